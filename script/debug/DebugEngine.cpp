@@ -212,8 +212,9 @@ void TypeFromData(TIFDatabase* db, TIFFieldData* data, TVarInfo& v)
 
 bool TIFDebugModel::TypeFromDomain(const QString& domain, TVarInfo& v)
 {
-    auto* item = FDatabase ? qobject_cast<TIFDataMetaItem*>(FindRefreshed(FDatabase, ifobDomain, domain))
-                           : nullptr;
+    auto* item = FDatabase
+                     ? qobject_cast<TIFDataMetaItem*>(FindRefreshed(FDatabase, ifobDomain, domain))
+                     : nullptr;
     if (!item || !item->GetDataType())
         return false;
     TypeFromData(FDatabase, item->GetDataType(), v);
@@ -222,8 +223,8 @@ bool TIFDebugModel::TypeFromDomain(const QString& domain, TVarInfo& v)
 
 bool TIFDebugModel::TypeFromColumn(const QString& table, const QString& column, TVarInfo& v)
 {
-    TIFField* field = FDatabase ? FDatabase->FindTableField(table.toUtf8(), column.toUtf8(), true)
-                                : nullptr;
+    TIFField* field =
+        FDatabase ? FDatabase->FindTableField(table.toUtf8(), column.toUtf8(), true) : nullptr;
     if (!field || !field->FieldType())
         return false;
     TypeFromData(FDatabase, field->FieldType(), v);
@@ -266,7 +267,8 @@ void TDebugEngine::SetDatabase(TIFDatabase* database)
     FOwnModel = std::make_unique<TIFDebugModel>(database);
     FStack.Model = FOwnModel.get();
     FStack.Firebird = database->GetServerKind() != skInterBase;
-    SetConnection(database->GetFIBDatabase(), database->MetaTransactProps(), database->GetSQLDialect(),
+    SetConnection(database->GetFIBDatabase(), database->MetaTransactProps(),
+                  database->GetSQLDialect(),
                   database->GetServerKind() != skInterBase && database->GetServerVersion() >= 3.0);
 }
 
@@ -343,8 +345,8 @@ bool TDebugEngine::SetInput(const QString& name, const QVariant& value)
         return false;
     // Names match exactly in dialect 3, without regard to case before.
     for (TVarInfo& v : a->Variables)
-        if (v.Kind == 1 && (v.Name == name ||
-                            (FStack.Dialect < 3 && v.Name.compare(name, Qt::CaseInsensitive) == 0))) {
+        if (v.Kind == 1 && (v.Name == name || (FStack.Dialect < 3 &&
+                                               v.Name.compare(name, Qt::CaseInsensitive) == 0))) {
             v.Value = value;
             return true;
         }
@@ -479,7 +481,8 @@ int TDebugEngine::RunToBreakpoint(int limit)
         if (!Step(smRun))
             break;
         TActivation* a = FStack.Top();
-        TDebugObject::TBreakpoint* b = a && a->Current ? a->Object->BreakpointAt(a->Current) : nullptr;
+        TDebugObject::TBreakpoint* b =
+            a && a->Current ? a->Object->BreakpointAt(a->Current) : nullptr;
         if (!b || !b->Enabled)
             continue;
         if (!b->Condition.trimmed().isEmpty() && !EvaluateCondition(b->Condition))
@@ -501,9 +504,9 @@ std::unique_ptr<TIbSqlParserCtx> TDebugEngine::EmbedInSource(const QString& text
         throw EEmptyContext();
     const QString& source = a->Object->SourceText;
     const int begin = FindTopLevelWord(source, QStringLiteral("BEGIN"));
-    const QString embedded =
-        begin < 0 ? text
-                  : source.left(begin + 5) + QStringLiteral("\n") + text + QStringLiteral(";\nEND;");
+    const QString embedded = begin < 0 ? text
+                                       : source.left(begin + 5) + QStringLiteral("\n") + text +
+                                             QStringLiteral(";\nEND;");
     TAnalyzeOptions options;
     options.Firebird = FStack.Firebird;
     options.Dialect = FStack.Dialect;
@@ -629,12 +632,13 @@ bool TDebugEngine::Validate(const QString& text, bool condition)
     try {
         TStatement* s = nullptr;
         TPrecompilerError error;
-        std::unique_ptr<TIbSqlParserCtx> parsed =
-            EmbedInSource(condition ? QStringLiteral("IF (%1) THEN EXIT").arg(text) : text, s, error);
+        std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(
+            condition ? QStringLiteral("IF (%1) THEN EXIT").arg(text) : text, s, error);
         if (!parsed || !s || !IsWanted(s, condition))
             return false;
         QString sql;
-        if (!SubstituteVariables(s, condition ? ConditionSql(s) : AssignmentSql(s, TargetOf(s, 0)), sql))
+        if (!SubstituteVariables(s, condition ? ConditionSql(s) : AssignmentSql(s, TargetOf(s, 0)),
+                                 sql))
             return false;
         EnsureTransaction();
         FQuery->Close();
@@ -745,7 +749,8 @@ bool TDebugEngine::HandleError(const TDebugFailure& failure)
                 if (h->SqlCode != 0)
                     match = match || h->SqlCode == failure.SqlCode;
                 if (!h->SqlState.isEmpty())
-                    match = match || QString(h->SqlState).remove(QLatin1Char('\'')) == failure.SqlState;
+                    match =
+                        match || QString(h->SqlState).remove(QLatin1Char('\'')) == failure.SqlState;
                 if (!h->GdsCode.isEmpty()) {
                     const int code = GdsCodeOf(h->GdsCode);
                     match = match || (code != 0 && code == failure.IBErrorNumber);
@@ -1006,7 +1011,8 @@ QString TDebugEngine::BuildBlockText(TStatement* s, const QString& sql, bool pro
         if (outs.isEmpty())
             body = QStringLiteral("BEGIN\r\n  %1;\r\nEND").arg(sql);
         else
-            body = QStringLiteral("BEGIN\r\n  %1\r\n  INTO %2;\r\n  SUSPEND;\r\nEND").arg(sql, list);
+            body =
+                QStringLiteral("BEGIN\r\n  %1\r\n  INTO %2;\r\n  SUSPEND;\r\nEND").arg(sql, list);
         break;
     case TStatement::skExecProc:
         if (outs.isEmpty())
@@ -1080,9 +1086,11 @@ TFIBQuery& TDebugEngine::Run(TStatement* s, const QString& sql, bool allConstant
             args << QLatin1Char(':') + p;
         }
     }
-    const QString argList = args.isEmpty() ? QString() : QStringLiteral("(%1)").arg(args.join(QStringLiteral(", ")));
-    const QString call = outs.isEmpty() ? QStringLiteral("EXECUTE PROCEDURE %1%2").arg(name, argList)
-                                        : QStringLiteral("SELECT * FROM %1%2").arg(name, argList);
+    const QString argList =
+        args.isEmpty() ? QString() : QStringLiteral("(%1)").arg(args.join(QStringLiteral(", ")));
+    const QString call = outs.isEmpty()
+                             ? QStringLiteral("EXECUTE PROCEDURE %1%2").arg(name, argList)
+                             : QStringLiteral("SELECT * FROM %1%2").arg(name, argList);
     auto drop = [&] {
         if (q.Open())
             q.Close();
@@ -1234,9 +1242,11 @@ void TDebugEngine::InitContextVariables(TActivation* a)
         ApplyTriggerEvents(a);
     if (server.isEmpty())
         return;
-    Exec(*FQuery, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(server.join(QStringLiteral(", "))));
+    Exec(*FQuery,
+         QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(server.join(QStringLiteral(", "))));
     for (int i = 0; i < targets.size(); ++i)
-        targets[i]->Value = FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *targets[i]);
+        targets[i]->Value =
+            FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *targets[i]);
     FQuery->Close();
 }
 
@@ -1286,7 +1296,8 @@ void TDebugEngine::DataStatement(TStatement* s)
         if (cursor && a->Cursors.count(cursor->CursorStatement))
             key = a->Cursors[cursor->CursorStatement]->property("dbkey").toByteArray();
         if (key.isEmpty())
-            throw Exception(QStringLiteral("Cursor %1 is not positioned on a row.").arg(cursorName));
+            throw Exception(
+                QStringLiteral("Cursor %1 is not positioned on a row.").arg(cursorName));
         text.replace(m.capturedStart(), m.capturedLength(),
                      QStringLiteral("WHERE RDB$DB_KEY = x'%1'")
                          .arg(QString::fromLatin1(key.toHex().toUpper())));
@@ -1317,7 +1328,8 @@ void TDebugEngine::UserException(TStatement* s)
 {
     QString text;
     SubstituteVariables(s, s->SqlText, text, false);
-    const QString shown = QStringLiteral("EXCEPTION %1").arg(text.isEmpty() ? s->Name : text).trimmed();
+    const QString shown =
+        QStringLiteral("EXCEPTION %1").arg(text.isEmpty() ? s->Name : text).trimmed();
     FLastStatement = LastStatementText(shown, QString(), 0);
     FLastStatementChanged = true;
     FNotices << QStringLiteral("Exception: ") + shown;
@@ -1353,7 +1365,8 @@ void TDebugEngine::PassArguments(const QString& call, TActivation* callee)
     if (BracketContents(call, from, args) && !args.isEmpty()) {
         Exec(*FQuery, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(args));
         for (int i = 0; i < inputs.size() && i < FQuery->FieldCount(); ++i)
-            inputs[i]->Value = FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *inputs[i]);
+            inputs[i]->Value =
+                FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *inputs[i]);
         FQuery->Close();
     }
     for (TVarInfo* v : inputs)
@@ -1370,8 +1383,8 @@ void TDebugEngine::ProcedureCall(TStatement* s, TStepMode mode)
     // A package routine (PKG.PROC) runs on the server.
     const int after = QStringLiteral("EXECUTE PROCEDURE ").size();
     int end = after;
-    while (end < s->SqlText.size() && !s->SqlText[end].isSpace() && s->SqlText[end] != QLatin1Char('(') &&
-           s->SqlText[end] != QLatin1Char('.'))
+    while (end < s->SqlText.size() && !s->SqlText[end].isSpace() &&
+           s->SqlText[end] != QLatin1Char('(') && s->SqlText[end] != QLatin1Char('.'))
         ++end;
     const bool package = s->SqlText.mid(end).trimmed().startsWith(QLatin1Char('.'));
     const bool trace = mode != smStepOver && (mode == smTraceInto || TraceEmbedded) && !context &&
@@ -1381,8 +1394,9 @@ void TDebugEngine::ProcedureCall(TStatement* s, TStepMode mode)
         // Loaded before the step by PrepareStep: the model is not read here.
         TDebugObject* object = FStack.FindByName(name);
         if (!object)
-            throw Exception(FPrepareFailure.isEmpty() ? QStringLiteral("Can't load procedure ") + name
-                                                      : FPrepareFailure);
+            throw Exception(FPrepareFailure.isEmpty()
+                                ? QStringLiteral("Can't load procedure ") + name
+                                : FPrepareFailure);
         QString substituted;
         SubstituteVariables(s, s->SqlText, substituted, true, caller);
         TActivation* callee = FStack.Push(object);
@@ -1394,8 +1408,8 @@ void TDebugEngine::ProcedureCall(TStatement* s, TStepMode mode)
     QString sql;
     const bool constants = SubstituteVariables(s, s->SqlText, sql, false);
     if (context) {
-        TFIBQuery& q = Run(s, QStringLiteral("SELECT %1 FROM RDB$DATABASE")
-                                  .arg(sql.mid(after)), constants);
+        TFIBQuery& q =
+            Run(s, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(sql.mid(after)), constants);
         // The function's value goes to a RETURNING_VALUES target.
         CopyResultToTargets(s, q);
         q.Close();
@@ -1438,7 +1452,8 @@ void TDebugEngine::CursorLoop(TStatement* s)
         bool constants = true;
         if (s->Kind == TStatement::skForExecStmt) {
             QString expr;
-            constants = SubstituteVariables(s, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(s->SqlText), expr);
+            constants = SubstituteVariables(
+                s, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(s->SqlText), expr);
             TFIBQuery& q = Run(s, expr, true);
             select = q.Eof() ? QString() : q.Fields(0).AsString().trimmed();
             q.Close();
@@ -1493,14 +1508,17 @@ void TDebugEngine::Suspend(TStatement* s)
     QStringList texts;
     QList<TVarInfo*> textVars;
     for (TVarInfo& v : a->Variables)
-        if (v.Kind == 2 && (v.FieldType == dftChar || v.FieldType == dftVarchar) && !v.Value.isNull()) {
+        if (v.Kind == 2 && (v.FieldType == dftChar || v.FieldType == dftVarchar) &&
+            !v.Value.isNull()) {
             texts << ValueToConstant(v, true, Format);
             textVars << &v;
         }
     if (!texts.isEmpty()) {
-        Exec(*FQuery, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(texts.join(QStringLiteral(", "))));
+        Exec(*FQuery,
+             QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(texts.join(QStringLiteral(", "))));
         for (int i = 0; i < textVars.size(); ++i)
-            textVars[i]->Value = FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *textVars[i]);
+            textVars[i]->Value =
+                FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *textVars[i]);
         FQuery->Close();
     }
     if (!FStack.HasCaller() && !FResultColumns.isEmpty()) {
@@ -1565,7 +1583,8 @@ void TDebugEngine::FetchCursor(TStatement* s)
             SetRowCount(1);
             CopyResultToTargets(s, cursor);
             if (cursor.FieldCount() > s->OutputVars.size())
-                cursor.setProperty("dbkey", cursor.Fields(cursor.FieldCount() - 1).AsString().toLatin1());
+                cursor.setProperty("dbkey",
+                                   cursor.Fields(cursor.FieldCount() - 1).AsString().toLatin1());
         }
         FRefresh = true;
     }

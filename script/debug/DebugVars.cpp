@@ -205,8 +205,8 @@ TDebugObject* TCallStack::LoadContext(const QString& name, const QString& source
         v.Kind = c->Direction;
         v.IsContextVariable = c->Implicit;
         v.Default = c->Default;
-        const bool column = v.Name.startsWith(QLatin1String("new.")) ||
-                            v.Name.startsWith(QLatin1String("old."));
+        const bool column =
+            v.Name.startsWith(QLatin1String("new.")) || v.Name.startsWith(QLatin1String("old."));
         if (Model) {
             if (c->DataType == TCtxVariable::dtDomain) {
                 QString domain = c->Source;
@@ -218,8 +218,8 @@ TDebugObject* TCallStack::LoadContext(const QString& name, const QString& source
                     Model->TypeFromColumn(c->Source.left(dot).remove(QLatin1Char('"')),
                                           c->Source.mid(dot + 1).remove(QLatin1Char('"')), v);
             } else if (column && v.IsContextVariable) {
-                if (!Model->TypeFromColumn(QString(relation).remove(QLatin1Char('"')), v.Name.mid(4),
-                                           v))
+                if (!Model->TypeFromColumn(QString(relation).remove(QLatin1Char('"')),
+                                           v.Name.mid(4), v))
                     v.FieldType = 1;
             }
         }
@@ -386,7 +386,8 @@ QString GetVariableTypeText(const TVarInfo& v, int32_t dialect)
     TIFTypeServer server;
     server.Dialect = dialect;
     int precision = v.Precision;
-    const TIFFieldType type = FieldTypeCodeToDataType(v.FieldType, v.Scale, v.SubType, precision, server);
+    const TIFFieldType type =
+        FieldTypeCodeToDataType(v.FieldType, v.Scale, v.SubType, precision, server);
     if (type == ibftUnknown)
         return QString();
     return FormatDataType(type, v.SubType, v.Size, precision, v.Scale, v.Size, 80, dialect, true,
@@ -429,7 +430,8 @@ QString ValueToConstant(const TVarInfo& v, bool cast, const TValueFormat& format
             if (c.unicode() < 32)
                 control = true;
         if (control) {
-            constant = QStringLiteral("x'%1'").arg(QString::fromLatin1(text.toUtf8().toHex().toUpper()));
+            constant =
+                QStringLiteral("x'%1'").arg(QString::fromLatin1(text.toUtf8().toHex().toUpper()));
             castable = false;
         } else {
             constant = Quoted(text);

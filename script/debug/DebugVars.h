@@ -55,7 +55,7 @@ struct TVarInfo {
     int32_t SubType = 0;
     QString Declaration;
     QString CharacterSet;
-    QVariant Value; // null when unset
+    QVariant Value;   // null when unset
     int32_t Kind = 0; // 0 variable, 1 input, 2 output
     bool IsContextVariable = false;
     QString Default; // the declared default text of a parameter
@@ -124,7 +124,8 @@ public:
     virtual QString ProcedureSource(const QString& name) = 0;
     // Types a variable from a domain or a table column; false when not found.
     virtual bool TypeFromDomain(const QString& domain, TVarInfo& variable) = 0;
-    virtual bool TypeFromColumn(const QString& table, const QString& column, TVarInfo& variable) = 0;
+    virtual bool TypeFromColumn(const QString& table, const QString& column,
+                                TVarInfo& variable) = 0;
 };
 
 // The loaded objects and the stack of activations (index 0 is the top).

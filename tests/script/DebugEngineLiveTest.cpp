@@ -50,7 +50,8 @@ const char* const Schema[] = {
     "CREATE TABLE DBG_T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), QTY INTEGER)",
     "CREATE GENERATOR DBG_G",
     "SET GENERATOR DBG_G TO 100",
-    "CREATE PROCEDURE DBG_SUM (N INTEGER, LIMIT INTEGER) RETURNS (I INTEGER, S BIGINT, NOTE VARCHAR(20)) AS\n"
+    "CREATE PROCEDURE DBG_SUM (N INTEGER, LIMIT INTEGER) RETURNS (I INTEGER, S BIGINT, NOTE "
+    "VARCHAR(20)) AS\n"
     "DECLARE VARIABLE J INTEGER = 0;\n"
     "BEGIN\n"
     "  S = 0;\n"
@@ -255,7 +256,10 @@ protected:
         TStatement* s = engine.CurrentStatement();
         if (!s)
             return QString();
-        return engine.Top()->Object->ParserContext->Text().mid(s->StartPos - 1, s->Length).simplified();
+        return engine.Top()
+            ->Object->ParserContext->Text()
+            .mid(s->StartPos - 1, s->Length)
+            .simplified();
     }
 
     static inline TStore* store = nullptr;
@@ -292,7 +296,8 @@ TEST_F(DebugEngineLive, StatementsAndValuesAfterChosenSteps)
         for (; taken < c.Steps; ++taken)
             ASSERT_TRUE(engine.Step()) << engine.LastFailure().Message.toStdString();
         SCOPED_TRACE(c.Steps);
-        EXPECT_TRUE(StatementText().contains(QString::fromUtf8(c.Next))) << StatementText().toStdString();
+        EXPECT_TRUE(StatementText().contains(QString::fromUtf8(c.Next)))
+            << StatementText().toStdString();
         EXPECT_EQ(Text("J"), QString::fromUtf8(c.J));
         EXPECT_EQ(Text("S"), QString::fromUtf8(c.S));
         EXPECT_EQ(Text("I"), QString::fromUtf8(c.I));
@@ -434,7 +439,8 @@ TEST_F(DebugEngineLive, HandlersInCallersAndUncaughtErrors)
     const TDebugFailure& f = engine.LastFailure();
     EXPECT_TRUE(f.Failed);
     EXPECT_EQ(f.ErrorCodeText(), QStringLiteral("335544517"));
-    EXPECT_TRUE(f.Details().contains(QStringLiteral("SQL Code: -836"))) << f.Details().toStdString();
+    EXPECT_TRUE(f.Details().contains(QStringLiteral("SQL Code: -836")))
+        << f.Details().toStdString();
     EXPECT_TRUE(engine.Finished());
 }
 
@@ -444,9 +450,11 @@ TEST_F(DebugEngineLive, ChangesStayInTheDebugTransactionUntilReset)
     engine.RunToEnd();
     ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
     // Seen in the debug transaction, not outside it.
-    engine.Start(QStringLiteral("probe"),
-                 QStringLiteral("EXECUTE BLOCK RETURNS (Q INTEGER) AS BEGIN SELECT SUM(QTY) FROM DBG_T INTO :Q; END"),
-                 dokScriptBlock);
+    engine.Start(
+        QStringLiteral("probe"),
+        QStringLiteral(
+            "EXECUTE BLOCK RETURNS (Q INTEGER) AS BEGIN SELECT SUM(QTY) FROM DBG_T INTO :Q; END"),
+        dokScriptBlock);
     engine.RunToEnd();
     EXPECT_EQ(Text(QStringLiteral("Q")), QStringLiteral("34"));
     EXPECT_EQ(ServerRows(QStringLiteral("SELECT SUM(QTY) FROM DBG_T")), QList<QStringList>{{"4"}});
@@ -505,29 +513,30 @@ TEST_F(DebugEngineLive, OtherStatementKinds)
     TRecordingHost host;
     engine.SetHost(&host);
     engine.Start(QStringLiteral("KINDS"),
-                 QStringLiteral(
-                     "EXECUTE BLOCK RETURNS (A INTEGER, B VARCHAR(31), F BOOLEAN, N INTEGER, E VARCHAR(40),\n"
-                     "  I INTEGER, R INTEGER) AS\n"
-                     "BEGIN\n"
-                     "  A = 5;\n"
-                     "  SELECT ID FROM DBG_T WHERE ID = -1 INTO :A;\n"
-                     "  R = ROW_COUNT;\n"
-                     "  I = 9;\n"
-                     "  FOR SELECT ID FROM DBG_T WHERE ID < 0 INTO :I DO A = 0;\n"
-                     "  RDB$SET_CONTEXT('USER_TRANSACTION', 'K', 'v1');\n"
-                     "  B = RDB$GET_CONTEXT('USER_TRANSACTION', 'K');\n"
-                     "  POST_EVENT 'dbg_event';\n"
-                     "  EXECUTE STATEMENT 'SELECT COUNT(*) FROM DBG_T' INTO :N;\n"
-                     "  FOR EXECUTE STATEMENT 'SELECT NAME FROM DBG_T WHERE ID <= 2 ORDER BY ID' INTO :E DO\n"
-                     "  BEGIN\n"
-                     "    IF (E = 'TWO') THEN LEAVE;\n"
-                     "  END\n"
-                     "  F = A > 4;\n"
-                     "  IN AUTONOMOUS TRANSACTION DO\n"
-                     "    UPDATE DBG_T SET QTY = QTY WHERE ID = 1;\n"
-                     "  R = R + ROW_COUNT;\n"
-                     "  SUSPEND;\n"
-                     "END"),
+                 QStringLiteral("EXECUTE BLOCK RETURNS (A INTEGER, B VARCHAR(31), F BOOLEAN, N "
+                                "INTEGER, E VARCHAR(40),\n"
+                                "  I INTEGER, R INTEGER) AS\n"
+                                "BEGIN\n"
+                                "  A = 5;\n"
+                                "  SELECT ID FROM DBG_T WHERE ID = -1 INTO :A;\n"
+                                "  R = ROW_COUNT;\n"
+                                "  I = 9;\n"
+                                "  FOR SELECT ID FROM DBG_T WHERE ID < 0 INTO :I DO A = 0;\n"
+                                "  RDB$SET_CONTEXT('USER_TRANSACTION', 'K', 'v1');\n"
+                                "  B = RDB$GET_CONTEXT('USER_TRANSACTION', 'K');\n"
+                                "  POST_EVENT 'dbg_event';\n"
+                                "  EXECUTE STATEMENT 'SELECT COUNT(*) FROM DBG_T' INTO :N;\n"
+                                "  FOR EXECUTE STATEMENT 'SELECT NAME FROM DBG_T WHERE ID <= 2 "
+                                "ORDER BY ID' INTO :E DO\n"
+                                "  BEGIN\n"
+                                "    IF (E = 'TWO') THEN LEAVE;\n"
+                                "  END\n"
+                                "  F = A > 4;\n"
+                                "  IN AUTONOMOUS TRANSACTION DO\n"
+                                "    UPDATE DBG_T SET QTY = QTY WHERE ID = 1;\n"
+                                "  R = R + ROW_COUNT;\n"
+                                "  SUSPEND;\n"
+                                "END"),
                  dokScriptBlock);
     engine.RunToEnd();
     ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
@@ -537,8 +546,8 @@ TEST_F(DebugEngineLive, OtherStatementKinds)
     } cases[] = {
         {"A", "5"},        // a select without a row keeps the target
         {"I", "< NULL >"}, // a loop over no rows leaves its target null
-        {"B", "'v1'"},     {"N", "3"}, {"E", "'TWO'"}, {"F", "True"},
-        {"R", "1"},        // 0 rows, then the one the update touched
+        {"B", "'v1'"},     {"N", "3"}, {"E", "'TWO'"},
+        {"F", "True"},     {"R", "1"}, // 0 rows, then the one the update touched
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Text(QString::fromUtf8(c.Name)), QString::fromUtf8(c.Text)) << c.Name;
@@ -579,7 +588,8 @@ TEST_F(DebugEngineLive, BreakpointConditionsAndEvalExpressions)
             break;
         }
     ASSERT_TRUE(suspend);
-    object->Breakpoints.append({suspend, QStringLiteral("S > 50"), QStringLiteral("NOTE = NOTE || 'x'")});
+    object->Breakpoints.append(
+        {suspend, QStringLiteral("S > 50"), QStringLiteral("NOTE = NOTE || 'x'")});
     struct TCase {
         const char* J;
         const char* Note;
@@ -598,12 +608,17 @@ TEST_F(DebugEngineLive, BreakpointConditionsAndEvalExpressions)
         bool Condition;
         bool Valid;
     } validations[] = {
-        {"", true, true},           {"S > 5", true, true},    {"NOSUCH > 1", true, false},
-        {"S > 'abc' +", true, false}, {"S = S + 1", false, true}, {"S + 1", false, false},
+        {"", true, true},
+        {"S > 5", true, true},
+        {"NOSUCH > 1", true, false},
+        {"S > 'abc' +", true, false},
+        {"S = S + 1", false, true},
+        {"S + 1", false, false},
     };
     for (const TValidation& v : validations) {
         const QString text = QString::fromUtf8(v.Text);
-        EXPECT_EQ(v.Condition ? engine.ValidateCondition(text) : engine.ValidateExpression(text), v.Valid)
+        EXPECT_EQ(v.Condition ? engine.ValidateCondition(text) : engine.ValidateExpression(text),
+                  v.Valid)
             << v.Text;
     }
 }
@@ -614,7 +629,8 @@ TEST_F(DebugEngineLive, BadInput)
     const int cached = engine.CallStack().CacheCount();
     try {
         engine.Start(QStringLiteral("BROKEN"),
-                     QStringLiteral("CREATE PROCEDURE BROKEN AS\nBEGIN\n  X = ;\nEND"), dokProcedure);
+                     QStringLiteral("CREATE PROCEDURE BROKEN AS\nBEGIN\n  X = ;\nEND"),
+                     dokProcedure);
         FAIL() << "no error";
     } catch (const EPrecompilerError& e) {
         EXPECT_EQ(e.GetLine(), 3);
@@ -622,9 +638,11 @@ TEST_F(DebugEngineLive, BadInput)
     }
     EXPECT_EQ(engine.CallStack().CacheCount(), cached);
 
-    engine.Start(QStringLiteral("CLOSER"),
-                 QStringLiteral("EXECUTE BLOCK AS DECLARE C CURSOR FOR (SELECT ID FROM DBG_T); BEGIN CLOSE C; END"),
-                 dokScriptBlock);
+    engine.Start(
+        QStringLiteral("CLOSER"),
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE C CURSOR FOR (SELECT ID FROM DBG_T); BEGIN CLOSE C; END"),
+        dokScriptBlock);
     EXPECT_FALSE(engine.Step());
     EXPECT_EQ(engine.LastFailure().Message, QStringLiteral("Attempt to close unopened cursor."));
 
@@ -641,20 +659,22 @@ TEST_F(DebugEngineLive, BlobValuesGoAsParameters)
         SCOPED_TRACE(procedure);
         engine.Reset();
         engine.ForceTemporaryProcedure = procedure;
-        engine.Start(QStringLiteral("DBG_BLOB"),
-                     QStringLiteral("CREATE PROCEDURE DBG_BLOB (T BLOB SUB_TYPE 1) RETURNS (L INTEGER) AS\n"
-                                    "BEGIN\n  L = CHAR_LENGTH(T);\n  L = L / 0;\nEND"),
-                     dokProcedure, {{"T", QStringLiteral("it's a 'blob'\nwith two lines")}});
+        engine.Start(
+            QStringLiteral("DBG_BLOB"),
+            QStringLiteral("CREATE PROCEDURE DBG_BLOB (T BLOB SUB_TYPE 1) RETURNS (L INTEGER) AS\n"
+                           "BEGIN\n  L = CHAR_LENGTH(T);\n  L = L / 0;\nEND"),
+            dokProcedure, {{"T", QStringLiteral("it's a 'blob'\nwith two lines")}});
         ASSERT_TRUE(engine.Step()) << engine.LastFailure().Message.toStdString();
         EXPECT_EQ(Text(QStringLiteral("L")), QStringLiteral("28"));
         EXPECT_TRUE(engine.LastStatement().contains(procedure ? "WYB$" : "EXECUTE BLOCK"))
             << engine.LastStatement().toStdString();
         // A failing statement leaves no temporary procedure either.
         EXPECT_FALSE(engine.Step());
-        engine.Start(QStringLiteral("probe2"),
-                     QStringLiteral("EXECUTE BLOCK RETURNS (Q INTEGER) AS BEGIN SELECT COUNT(*) FROM "
-                                    "RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING 'WYB$' INTO :Q; END"),
-                     dokScriptBlock);
+        engine.Start(
+            QStringLiteral("probe2"),
+            QStringLiteral("EXECUTE BLOCK RETURNS (Q INTEGER) AS BEGIN SELECT COUNT(*) FROM "
+                           "RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING 'WYB$' INTO :Q; END"),
+            dokScriptBlock);
         engine.RunToEnd();
         EXPECT_EQ(Text(QStringLiteral("Q")), QStringLiteral("0"));
     }
@@ -664,8 +684,9 @@ TEST_F(DebugEngineLive, BlobValuesGoAsParameters)
 TEST_F(DebugEngineLive, LongRequestIsCancelled)
 {
     engine.Start(QStringLiteral("LONG"),
-                 QStringLiteral("EXECUTE BLOCK RETURNS (Q BIGINT) AS BEGIN SELECT COUNT(*) FROM RDB$FIELDS A, "
-                                "RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D INTO :Q; END"),
+                 QStringLiteral(
+                     "EXECUTE BLOCK RETURNS (Q BIGINT) AS BEGIN SELECT COUNT(*) FROM RDB$FIELDS A, "
+                     "RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D INTO :Q; END"),
                  dokScriptBlock);
     QSignalSpy finished(&engine, &TDebugEngine::StepFinished);
     engine.StartStep();
