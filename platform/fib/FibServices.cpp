@@ -692,6 +692,12 @@ void TpFIBConfigService::BringDatabaseOnline()
         [](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_options, isc_spb_prp_db_online); });
 }
 
+void TpFIBConfigService::ActivateShadow()
+{
+    RunProperty(
+        [](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_options, isc_spb_prp_activate); });
+}
+
 void TpFIBConfigService::SetAsyncMode(bool value)
 {
     RunProperty([&](TFIBSpbBuilder& spb) {

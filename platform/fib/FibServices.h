@@ -259,6 +259,7 @@ public:
     // Mode: 0 forced, 1 deny new transactions, 2 deny new attachments.
     void ShutdownDatabase(int mode, int waitSeconds);
     void BringDatabaseOnline();
+    void ActivateShadow();
     void SetAsyncMode(bool value);
     void SetSQLDialect(int dialect);
     void SetPageBuffers(int buffers);
