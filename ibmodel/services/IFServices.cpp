@@ -337,6 +337,7 @@ void TIFBaseService::SetActive(bool value)
             throw EServiceError(
                 LookupText(QStringLiteral("sProtocolNotSupported"),
                            QStringLiteral("The SPX and named pipe protocols are not supported")));
+        SwitchLocalToTCP();
         OpenTunnel();
         if (!UsesLocalUtility())
             if (TFIBCustomService* component = GetServiceComponent())
@@ -410,15 +411,21 @@ void TIFBaseService::SetRoot(const QString& root)
 QString TIFBaseService::BuildServerName()
 {
     QString name = FServerName;
-    if (FProtocol == Local && FTCPAllowed) {
+    if (FProtocol == Local && FTCPAllowed)
         name = QStringLiteral("127.0.0.1");
-        FProtocol = TCP;
-        if (TFIBCustomService* component = GetServiceComponent())
-            component->SetProtocol(FProtocol);
-    }
-    if (!FPort.isEmpty() && FProtocol == TCP)
+    if (!FPort.isEmpty() && (FProtocol == TCP || FProtocol == Local))
         name += QLatin1Char('/') + FPort;
     return name;
+}
+
+void TIFBaseService::SwitchLocalToTCP()
+{
+    if (FProtocol != Local || !FTCPAllowed)
+        return;
+    FServerName = QStringLiteral("127.0.0.1");
+    SetProtocol(TCP);
+    if (TFIBCustomService* component = GetServiceComponent())
+        component->SetServerName(BuildServerName());
 }
 
 QString TIFBaseService::ServiceManagerName()

@@ -146,8 +146,11 @@ public:
 
     // Binds to a registered server instead of a database.
     void SetHost(TIFHost* host);
-    // The server part of the service manager's connection string.
+    // The server part of the service manager's connection string; a local
+    // server that allows TCP is reached through 127.0.0.1.
     QString BuildServerName();
+    // Applies that switch to the protocol and server name (on activation).
+    void SwitchLocalToTCP();
     // The service manager's connection string ("host/port:service_mgr").
     QString ServiceManagerName();
     // A database path as a connection string of the bound server.
