@@ -238,12 +238,15 @@ bool TFIBCustomService::ReadOutput(const TAbortQuestion& aborted)
     QByteArray buffer(kBlock, '\0');
     int stdinRequest = 0;
     const char itemsPlain[] = {char(isc_info_svc_to_eof)};
-    const char itemsStdin[] = {char(isc_info_svc_stdin), char(isc_info_svc_line)};
+    const char itemsStdin[] = {char(isc_info_svc_stdin), char(isc_info_svc_to_eof)};
     for (;;) {
         if (aborted && aborted())
             return false;
+        // The server waits at most a second for output: tag, 2-byte length, seconds.
         QByteArray send;
         send.append(char(isc_info_svc_timeout));
+        send.append(char(4));
+        send.append(char(0));
         for (int i = 0; i < 4; ++i)
             send.append(char(i == 0 ? 1 : 0));
         if (StdinSource && stdinRequest > 0) {
@@ -254,8 +257,6 @@ bool TFIBCustomService::ReadOutput(const TAbortQuestion& aborted)
             send.append(data);
             FStdinFed += data.size();
         }
-        // A job that reads its input gets line answers: a block answer would
-        // wait for output that cannot come before the input.
         const char* items = StdinSource ? itemsStdin : itemsPlain;
         const int itemCount = StdinSource ? int(sizeof itemsStdin) : int(sizeof itemsPlain);
         ISC_STATUS_ARRAY status{};

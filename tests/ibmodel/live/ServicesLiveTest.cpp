@@ -1,0 +1,434 @@
+// Service operations against the live server, through the services API and
+// the local utilities.
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBTables.h"
+#include "ibmodel/services/IFBackupServices.h"
+#include "ibmodel/services/IFMaintenanceServices.h"
+#include "ibmodel/services/IFServices.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace harlock {
+namespace {
+
+using test::FbTestEnv;
+using test::IscTestDb;
+
+#define EXPECT_QEQ(a, b) EXPECT_EQ(QString(a).toStdString(), QString(b).toStdString())
+
+const char* const kSchema[] = {
+    "create table CUSTOMERS (ID integer not null primary key, NAME varchar(40), NOTE blob sub_type 1)",
+    "create index IX_CUSTOMERS_NAME on CUSTOMERS (NAME)",
+    "create table ORDERS (ID integer not null primary key, CUSTOMER_ID integer, "
+    "constraint FK_ORDERS_CUSTOMERS foreign key (CUSTOMER_ID) references CUSTOMERS (ID))",
+    "create trigger CUSTOMERS_BD for CUSTOMERS before delete as begin end",
+    "execute block as declare i integer = 0; begin while (i < 500) do begin "
+    "insert into CUSTOMERS values (:i, 'name ' || :i, 'note ' || :i); "
+    "insert into ORDERS values (:i, :i); i = i + 1; end end",
+};
+
+QString UtilityFolder()
+{
+    return QFileInfo::exists(QStringLiteral("/usr/bin/gbak")) ? QStringLiteral("/usr/bin") : QString();
+}
+
+struct Log {
+    QStringList lines;
+    bool Has(const QString& text) const
+    {
+        for (const QString& line : lines)
+            if (line.contains(text))
+                return true;
+        return false;
+    }
+    std::string Text() const { return lines.join('\n').toStdString(); }
+};
+
+struct ServicesLive : test::LiveDatabaseTest {
+    ServicesLive() : LiveDatabaseTest("svc", "Shop", kSchema) {}
+
+    QStringList Login() const
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        return {QStringLiteral("user_name=") + env.user, QStringLiteral("password=") + env.password};
+    }
+    // Binds the operation to the fixture's database, with the local utilities when asked.
+    void Bind(TIFBaseService& op, bool utility, Log& log)
+    {
+        op.SetDatabase(&db);
+        op.SetParams(Login());
+        op.SetBinDirectory(UtilityFolder());
+        op.UseLocalUtility = utility;
+        op.OnMessage = [&log](TCoreService*, const QString& text, int32_t kind) {
+            log.lines << QString::number(kind) + QLatin1Char(':') + text;
+        };
+    }
+    QStringList Rows(IscTestDb& server, const QString& sql)
+    {
+        QList<QStringList> rows;
+        EXPECT_TRUE(server.query(sql, &rows)) << server.error().toStdString() << sql.toStdString();
+        QStringList flat;
+        for (const QStringList& row : rows)
+            flat << row.join(QLatin1Char(','));
+        return flat;
+    }
+    // What a backup and restore must keep: row counts and metadata.
+    QStringList Fingerprint(IscTestDb& server)
+    {
+        return Rows(server, "select (select count(*) from CUSTOMERS), (select count(*) from ORDERS), "
+                            "(select sum(char_length(NOTE)) from CUSTOMERS) from rdb$database") +
+               Rows(server, "select trim(rdb$relation_name) from rdb$relations where "
+                            "rdb$system_flag = 0 order by 1") +
+               Rows(server, "select trim(rdb$index_name), coalesce(rdb$index_inactive, 0) from "
+                            "rdb$indices where rdb$system_flag = 0 order by 1") +
+               Rows(server, "select trim(rdb$trigger_name) from rdb$triggers where "
+                            "rdb$system_flag = 0 order by 1");
+    }
+    bool Utilities() const { return !UtilityFolder().isEmpty(); }
+};
+
+TEST_F(ServicesLive, BackupThenRestorePlainAndZippedThroughBothWays)
+{
+    const QStringList expected = Fingerprint(admin);
+    for (const bool utility : {false, true}) {
+        if (utility && !Utilities())
+            continue;
+        for (const bool zipped : {false, true}) {
+            SCOPED_TRACE(std::string(utility ? "utility" : "services API") + (zipped ? " zipped" : ""));
+            const QString backupFile = path + QStringLiteral(".%1%2.fbk").arg(utility).arg(zipped);
+            Log log;
+            TIFBackupService backup;
+            Bind(backup, utility, log);
+            backup.SetBackupFile({backupFile});
+            backup.Compress = zipped;
+            backup.Run();
+            ASSERT_TRUE(backup.Success) << log.Text();
+            EXPECT_TRUE(log.Has(QStringLiteral("0:Backup complete"))) << log.Text();
+            EXPECT_TRUE(log.Has(QStringLiteral("gbak:")) || log.Has(QStringLiteral("writing"))) << log.Text();
+            EXPECT_EQ(log.Has(QStringLiteral("4:File compression completed")), zipped);
+            EXPECT_FALSE(QFile::exists(backupFile + QLatin1Char('~')));
+            {
+                QFile f(backupFile);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.read(2) == "PK", zipped);
+            }
+
+            const QString target = FbTestEnv::get().newDatabasePath(QStringLiteral("svc_restored"));
+            Log restoreLog;
+            TIFRestoreService restore;
+            Bind(restore, utility, restoreLog);
+            restore.SetBackupFile({backupFile});
+            restore.SetDatabaseName({target});
+            restore.SetPageSize(16384);
+            restore.Run();
+            ASSERT_TRUE(restore.Success) << restoreLog.Text();
+            EXPECT_TRUE(restoreLog.Has(QStringLiteral("0:Restore complete")));
+            EXPECT_EQ(restoreLog.Has(QStringLiteral("File decompression completed")), zipped);
+            EXPECT_FALSE(QFile::exists(backupFile + QLatin1Char('~')));
+            IscTestDb copy;
+            ASSERT_TRUE(copy.attach(FbTestEnv::get().remote(target))) << copy.error().toStdString();
+            EXPECT_EQ(Fingerprint(copy), expected);
+            EXPECT_EQ(Rows(copy, "select mon$page_size from mon$database"), QStringList{"16384"});
+            copy.drop();
+            QFile::remove(backupFile);
+        }
+    }
+}
+
+TEST_F(ServicesLive, ShutdownModesThenOnlineAndSettingsReadBack)
+{
+    admin.detach();
+    for (const bool utility : {false, true}) {
+        if (utility && !Utilities())
+            continue;
+        SCOPED_TRACE(utility ? "utility" : "services API");
+        struct Mode {
+            uint8_t mode;
+        } modes[] = {{0}, {1}, {2}};
+        for (const Mode& m : modes) {
+            Log log;
+            TIFConfigService shut;
+            Bind(shut, utility, log);
+            shut.SetOperation(TIFConfigService::coShutdown);
+            shut.ShutdownMode = m.mode;
+            shut.ShutdownWait = 0;
+            shut.Run();
+            ASSERT_TRUE(shut.Success) << int(m.mode) << log.Text();
+            IscTestDb check;
+            ASSERT_TRUE(check.attach(FbTestEnv::get().remote(path))) << check.error().toStdString();
+            EXPECT_NE(Rows(check, "select mon$shutdown_mode from mon$database"), QStringList{"0"});
+            check.detach();
+            TIFConfigService online;
+            Bind(online, utility, log);
+            online.SetOperation(TIFConfigService::coOnline);
+            online.Run();
+            ASSERT_TRUE(online.Success) << log.Text();
+            ASSERT_TRUE(check.attach(FbTestEnv::get().remote(path))) << check.error().toStdString();
+            EXPECT_EQ(Rows(check, "select mon$shutdown_mode from mon$database"), QStringList{"0"});
+        }
+        Log log;
+        TIFConfigService sweep;
+        Bind(sweep, utility, log);
+        sweep.SetOperation(TIFConfigService::coSweepInterval);
+        sweep.SweepInterval = utility ? 4321 : 1234;
+        sweep.Run();
+        ASSERT_TRUE(sweep.Success) << log.Text();
+        TIFConfigService buffers;
+        Bind(buffers, utility, log);
+        buffers.SetOperation(TIFConfigService::coBuffers);
+        buffers.PageBuffers = utility ? 3000 : 2000;
+        buffers.Run();
+        ASSERT_TRUE(buffers.Success) << log.Text();
+        IscTestDb check;
+        ASSERT_TRUE(check.attach(FbTestEnv::get().remote(path)));
+        EXPECT_EQ(Rows(check, "select mon$sweep_interval, mon$page_buffers from mon$database"),
+                  QStringList{utility ? "4321,3000" : "1234,2000"});
+    }
+    ASSERT_TRUE(admin.attach(FbTestEnv::get().remote(path)));
+}
+
+TEST_F(ServicesLive, ShutdownBeforeAndOnlineAfterFrameTheJobAndAFailingShutdownStopsIt)
+{
+    admin.detach();
+    Log log;
+    TIFStatisticalService stats;
+    Bind(stats, false, log);
+    stats.SetOptions(1u << 2);
+    stats.ShutdownBefore = stats.BringOnlineAfter = true;
+    stats.ShutdownMode = 0;
+    EXPECT_EQ(stats.GetProgressRange(), 5);
+    stats.Run();
+    ASSERT_TRUE(stats.Success) << log.Text();
+    const qsizetype shut = log.lines.indexOf(QStringLiteral("0:Shutdown database complete"));
+    const qsizetype started = log.lines.indexOf(QStringLiteral("1:Operation started!"));
+    const qsizetype header = log.lines.indexOf(QRegularExpression(QStringLiteral("4:.*header page.*")));
+    const qsizetype done = log.lines.indexOf(QStringLiteral("0:Statistic collecting complete"));
+    const qsizetype ended = log.lines.indexOf(QStringLiteral("1:End of operation!"));
+    const qsizetype online = log.lines.indexOf(QStringLiteral("0:Bring online database complete"));
+    EXPECT_TRUE(shut >= 0 && shut < started && started < header && header < done && done < ended &&
+                ended < online)
+        << log.Text();
+    ASSERT_TRUE(admin.attach(FbTestEnv::get().remote(path)));
+    EXPECT_EQ(Rows(admin, "select mon$shutdown_mode from mon$database"), QStringList{"0"});
+
+    // Denying new attachments within no time fails while another attachment stays.
+    Log failing;
+    TIFBackupService backup;
+    Bind(backup, false, failing);
+    const QString file = path + QStringLiteral(".never.fbk");
+    backup.SetBackupFile({file});
+    backup.ShutdownBefore = true;
+    backup.ShutdownMode = 2;
+    backup.ShutdownWait = 0;
+    backup.Run();
+    EXPECT_FALSE(backup.Success);
+    EXPECT_FALSE(failing.Has(QStringLiteral("Operation started!"))) << failing.Text();
+    EXPECT_FALSE(failing.Has(QStringLiteral("Shutdown database complete"))) << failing.Text();
+    EXPECT_TRUE(failing.lines.last().startsWith(QStringLiteral("3:"))) << failing.Text();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(ServicesLive, ValidationAndStatisticsThroughBothWays)
+{
+    admin.detach();
+    for (const bool utility : {false, true}) {
+        if (utility && !Utilities())
+            continue;
+        SCOPED_TRACE(utility ? "utility" : "services API");
+        Log log;
+        TIFValidationService validation;
+        Bind(validation, utility, log);
+        validation.SetOptions((1u << 1) | (1u << 6)); // validate without repairing
+        validation.Run();
+        EXPECT_TRUE(validation.Success) << log.Text();
+        EXPECT_TRUE(log.Has(QStringLiteral("0:Validate complete"))) << log.Text();
+
+        // Firebird reports the header alone or the data, indices and system tables.
+        for (const uint8_t options : {uint8_t(1u << 2), uint8_t(0x39)}) {
+            Log stats;
+            TIFStatisticalService statistics;
+            Bind(statistics, utility, stats);
+            statistics.SetOptions(options);
+            statistics.Run();
+            EXPECT_TRUE(statistics.Success) << stats.Text();
+            EXPECT_TRUE(stats.Has(QStringLiteral("Database header page information"))) << stats.Text();
+            EXPECT_EQ(stats.Has(QStringLiteral("CUSTOMERS (")), options != (1u << 2)) << stats.Text();
+        }
+        // Firebird has no log pages.
+        Log refused;
+        TIFStatisticalService logPages;
+        Bind(logPages, utility, refused);
+        logPages.SetOptions(1u << 1);
+        logPages.Run();
+        EXPECT_FALSE(logPages.Success);
+        EXPECT_TRUE(refused.Has(QStringLiteral("no log pages"))) << refused.Text();
+    }
+    ASSERT_TRUE(admin.attach(FbTestEnv::get().remote(path)));
+}
+
+TEST_F(ServicesLive, IndexRecomputeAndRebuild)
+{
+    Log log;
+    TIBRebuildIndexService rebuild;
+    Bind(rebuild, false, log);
+    rebuild.Indices = {QStringLiteral("IX_CUSTOMERS_NAME")};
+    Exec("insert into CUSTOMERS (ID, NAME) select ID + 1000, 'same' from CUSTOMERS");
+    const QStringList before =
+        Rows(admin, "select rdb$statistics from rdb$indices where rdb$index_name = 'IX_CUSTOMERS_NAME'");
+    rebuild.Run();
+    ASSERT_TRUE(rebuild.Success) << log.Text();
+    EXPECT_TRUE(log.Has(QStringLiteral("0:Complete recomputing index IX_CUSTOMERS_NAME"))) << log.Text();
+    admin.detach();
+    ASSERT_TRUE(admin.attach(FbTestEnv::get().remote(path)));
+    EXPECT_NE(Rows(admin, "select rdb$statistics from rdb$indices where rdb$index_name = "
+                          "'IX_CUSTOMERS_NAME'"),
+              before);
+
+    Log rebuildLog;
+    TIBRebuildIndexService twice;
+    Bind(twice, false, rebuildLog);
+    twice.Indices = {QStringLiteral("IX_CUSTOMERS_NAME")};
+    twice.Rebuild = twice.Deactivate = true;
+    twice.Run();
+    ASSERT_TRUE(twice.Success) << rebuildLog.Text();
+    EXPECT_EQ(Rows(admin, "select coalesce(rdb$index_inactive, 0) from rdb$indices where "
+                          "rdb$index_name = 'IX_CUSTOMERS_NAME'"),
+              QStringList{"1"});
+    twice.Deactivate = false;
+    twice.Activate = true;
+    twice.Run();
+    ASSERT_TRUE(twice.Success) << rebuildLog.Text();
+    EXPECT_EQ(Rows(admin, "select coalesce(rdb$index_inactive, 0) from rdb$indices where "
+                          "rdb$index_name = 'IX_CUSTOMERS_NAME'"),
+              QStringList{"0"});
+    EXPECT_TRUE(rebuildLog.Has(QStringLiteral("0:Complete activating index IX_CUSTOMERS_NAME")));
+}
+
+TEST_F(ServicesLive, PurgeEmptiesTablesAndPutsTriggersAndRulesBack)
+{
+    const char* const state[] = {
+        "select coalesce(rdb$trigger_inactive, 0) from rdb$triggers where rdb$trigger_name = "
+        "'CUSTOMERS_BD'",
+        "select trim(rdb$delete_rule) from rdb$ref_constraints where rdb$constraint_name = "
+        "'FK_ORDERS_CUSTOMERS'",
+    };
+    // The deletion fails: the orders still refer to the customers.
+    Log failing;
+    TIBPurgeService purge;
+    Bind(purge, false, failing);
+    purge.Tables = {QStringLiteral("CUSTOMERS")};
+    purge.Flags = TIFTable::poDeactivateTriggers;
+    purge.Run();
+    EXPECT_FALSE(purge.Success);
+    EXPECT_EQ(Rows(admin, state[0]), QStringList{"0"});
+    EXPECT_EQ(Rows(admin, "select count(*) from CUSTOMERS"), QStringList{"500"});
+
+    for (const bool utility : {false, true}) {
+        if (utility && !Utilities())
+            continue;
+        Exec("insert into CUSTOMERS (ID) values (-1)");
+        Log log;
+        TIBPurgeService cascade;
+        Bind(cascade, utility, log);
+        cascade.Tables = {QStringLiteral("CUSTOMERS"), QStringLiteral("NO_SUCH_TABLE")};
+        cascade.Flags = TIFTable::poDeactivateTriggers | TIFTable::poChangeDeleteRule |
+                        TIFTable::poRecomputeStatistics;
+        cascade.FKAction = 3;
+        cascade.SweepAfter = true;
+        cascade.Run();
+        ASSERT_TRUE(cascade.Success) << log.Text();
+        EXPECT_TRUE(log.Has(QStringLiteral("0:Complete data deletion for table CUSTOMERS")));
+        EXPECT_FALSE(log.Has(QStringLiteral("NO_SUCH_TABLE"))) << log.Text();
+        EXPECT_TRUE(log.Has(QStringLiteral("0:Sweep complete"))) << log.Text();
+        EXPECT_QEQ(log.lines.at(log.lines.size() - 2), QStringLiteral("0:Purge complete"));
+        EXPECT_EQ(Rows(admin, "select (select count(*) from CUSTOMERS), (select count(*) from "
+                              "ORDERS) from rdb$database"),
+                  QStringList{"0,0"});
+        EXPECT_EQ(Rows(admin, state[0]), QStringList{"0"});
+        EXPECT_EQ(Rows(admin, state[1]), QStringList{"RESTRICT"});
+        EXPECT_FALSE(db.GetConnected());
+    }
+
+    // A Stop during the first table: no sweep and no closing message.
+    Exec("insert into CUSTOMERS (ID) values (1)");
+    Log stopped;
+    TIBPurgeService halted;
+    Bind(halted, false, stopped);
+    halted.Tables = {QStringLiteral("ORDERS"), QStringLiteral("CUSTOMERS")};
+    halted.SweepAfter = true;
+    bool stopNow = false;
+    halted.OnCheckAbort = [&](TCoreService*, bool& abort) { abort = stopNow; };
+    halted.OnMessage = [&](TCoreService*, const QString& text, int32_t kind) {
+        stopped.lines << QString::number(kind) + QLatin1Char(':') + text;
+        if (text.startsWith(QStringLiteral("Complete data deletion")))
+            stopNow = true;
+    };
+    halted.Run();
+    EXPECT_TRUE(stopped.Has(QStringLiteral("table ORDERS"))) << stopped.Text();
+    EXPECT_FALSE(stopped.Has(QStringLiteral("table CUSTOMERS"))) << stopped.Text();
+    EXPECT_FALSE(stopped.Has(QStringLiteral("Sweep complete"))) << stopped.Text();
+    EXPECT_FALSE(stopped.Has(QStringLiteral("Purge complete"))) << stopped.Text();
+    EXPECT_EQ(Rows(admin, "select count(*) from CUSTOMERS"), QStringList{"1"});
+}
+
+TEST_F(ServicesLive, NbackupLevelsThenTheChainRestore)
+{
+    if (!Utilities())
+        GTEST_SKIP() << "no nbackup";
+    const FbTestEnv& env = FbTestEnv::get();
+    const QString level0 = path + QStringLiteral(".l0.nbk");
+    const QString level1 = path + QStringLiteral(".l1.nbk");
+    for (int level : {0, 1}) {
+        if (level == 1)
+            Exec("insert into CUSTOMERS (ID, NAME) values (9999, 'after level 0')");
+        Log log;
+        TFBIncrementalBackupService backup;
+        backup.SetDatabase(&db);
+        backup.SetBinDirectory(UtilityFolder());
+        backup.UserName = env.user;
+        backup.Password = env.password;
+        backup.Level = level;
+        backup.BackupFile = level == 0 ? level0 : level1;
+        backup.OnMessage = [&](TCoreService*, const QString& text, int32_t kind) {
+            log.lines << QString::number(kind) + QLatin1Char(':') + text;
+        };
+        backup.Run();
+        ASSERT_TRUE(backup.Success) << log.Text();
+        EXPECT_FALSE(log.Text().find(env.password.toStdString()) != std::string::npos);
+        EXPECT_TRUE(QFile::exists(backup.BackupFile));
+    }
+    const QStringList expected = Fingerprint(admin);
+    const QString target = env.newDatabasePath(QStringLiteral("svc_nbk"));
+    Log log;
+    TFBIncrementalRestoreService restore;
+    restore.SetBinDirectory(UtilityFolder());
+    restore.DatabasePath = target;
+    restore.UserName = env.user;
+    restore.Password = env.password;
+    restore.BackupFiles = {level0, level1};
+    restore.Run();
+    ASSERT_TRUE(restore.Success) << log.Text();
+    // nbackup wrote the file as this process's user: the server must open it.
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                      QFileDevice::ReadOther | QFileDevice::WriteOther);
+    IscTestDb copy;
+    ASSERT_TRUE(copy.attach(env.remote(target))) << copy.error().toStdString();
+    EXPECT_EQ(Fingerprint(copy), expected);
+    copy.drop();
+    QFile::remove(level0);
+    QFile::remove(level1);
+}
+
+} // namespace
+} // namespace harlock
