@@ -132,10 +132,23 @@ void TIFBackupService::AfterUtilityStopped()
             PostMessage(e.Message(), smDetail);
         }
         FWatcher.reset();
-        return;
+        if (!IsLocalServer())
+            return;
     }
     // gbak wrote the file on this computer; what is there now is partial.
     QFile::remove(TargetFile());
+}
+
+void TIFBackupService::StopServiceJob()
+{
+    try {
+        TIFDBBasedService::StopServiceJob();
+    } catch (const EServiceStopped&) {
+        // The server leaves the partial file behind: remove it where this computer reaches it.
+        if (IsLocalServer())
+            QFile::remove(TargetFile());
+        throw;
+    }
 }
 
 void TIFBackupService::CompressBackup()

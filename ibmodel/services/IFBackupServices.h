@@ -35,6 +35,7 @@ public:
 protected:
     void BeforeUtilityStart() override;
     void AfterUtilityStopped() override;
+    void StopServiceJob() override;
 
 private:
     QString TargetFile() const;

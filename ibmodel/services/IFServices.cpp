@@ -696,6 +696,9 @@ int TIFDBBasedService::KillJobAttachments()
         tr.StartTransaction();
         FWatcher->ExecuteImmediate(QStringLiteral("delete") + where, &tr);
         tr.Commit();
+        PostMessage(LookupText(QStringLiteral("sJobAttachmentEnded"),
+                               QStringLiteral("The job's attachment was ended")),
+                    smDetail);
     }
     return int(count);
 }
@@ -711,7 +714,11 @@ void TIFDBBasedService::StopServiceJob()
     } catch (const Exception& e) {
         PostMessage(e.Message(), smDetail);
     }
-    WaitForServiceEnd(10000);
+    try {
+        WaitForServiceEnd(10000);
+    } catch (const Exception&) {
+        // The ended job's service answers with its failure.
+    }
     FWatcher.reset();
     RaiseStopped();
 }

@@ -6,12 +6,15 @@
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "ibmodel/services/IFServices.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/support/Eventually.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -428,6 +431,191 @@ TEST_F(ServicesLive, NbackupLevelsThenTheChainRestore)
     copy.drop();
     QFile::remove(level0);
     QFile::remove(level1);
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+// One large database for the Stop tests, made once.
+struct ServicesStopLive : ::testing::Test {
+    static inline QString BigPath;
+    static inline QString BigBackup;
+
+    static void SetUpTestSuite()
+    {
+        if (!FbTestEnv::get().available())
+            return;
+        IscTestDb server;
+        BigPath = FbTestEnv::get().newDatabasePath(QStringLiteral("svc_big"));
+        if (!server.create(FbTestEnv::get().remote(BigPath)))
+            return;
+        server.exec("create table BIG (ID integer not null, TXT varchar(2000))");
+        // Random text: neither the database nor the backup compresses it.
+        server.exec("execute block as declare i integer = 0; declare j integer; declare s "
+                    "varchar(2000); begin while (i < 40000) do begin s = ''; j = 0; "
+                    "while (j < 50) do begin s = s || uuid_to_char(gen_uuid()); j = j + 1; end "
+                    "insert into BIG values (:i, :s); i = i + 1; end end");
+        server.detach();
+    }
+    static void TearDownTestSuite()
+    {
+        if (BigPath.isEmpty())
+            return;
+        IscTestDb server;
+        if (server.attach(FbTestEnv::get().remote(BigPath)))
+            server.drop();
+        if (!BigBackup.isEmpty())
+            QFile::remove(BigBackup);
+    }
+
+    void SetUp() override
+    {
+        HARLOCK_REQUIRE_FB_SERVER();
+        ASSERT_FALSE(BigPath.isEmpty());
+        const FbTestEnv& env = FbTestEnv::get();
+        db->SetAlias("Big");
+        db->SetHost(env.host.toUtf8());
+        db->SetName(BigPath.toUtf8());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        db->ClearModifications(false);
+        // A second attachment of the same login must survive every Stop.
+        ASSERT_TRUE(other.attach(env.remote(BigPath))) << other.error().toStdString();
+    }
+
+    std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
+    IscTestDb other;
+
+    QStringList Login() const
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        return {QStringLiteral("user_name=") + env.user, QStringLiteral("password=") + env.password};
+    }
+    // Runs op, asking it to stop after its first output line; the time the
+    // Stop took, in ms.
+    qint64 RunAndStop(TCoreService& op, Log& log, int afterLines = 1)
+    {
+        QElapsedTimer sinceStop;
+        int lines = 0;
+        op.OnMessage = [&](TCoreService*, const QString& text, int32_t kind) {
+            log.lines << QString::number(kind) + QLatin1Char(':') + text;
+            if (kind == smDetail && ++lines == afterLines)
+                sinceStop.start();
+        };
+        op.OnCheckAbort = [&](TCoreService*, bool& abort) { abort = sinceStop.isValid(); };
+        op.Run();
+        return sinceStop.isValid() ? sinceStop.elapsed() : -1;
+    }
+    // Attachments to the big database other than this test's own.
+    int OtherAttachments()
+    {
+        QList<QStringList> rows;
+        other.query("select count(*) from mon$attachments where mon$attachment_id <> "
+                    "current_connection and mon$system_flag = 0",
+                    &rows);
+        return rows.isEmpty() ? -1 : rows[0][0].toInt();
+    }
+    void ExpectOtherSurvives()
+    {
+        QList<QStringList> rows;
+        EXPECT_TRUE(other.query("select count(*) from rdb$database", &rows)) << other.error().toStdString();
+    }
+    QString MakeBackup()
+    {
+        if (!BigBackup.isEmpty() && QFile::exists(BigBackup))
+            return BigBackup;
+        BigBackup = BigPath + QStringLiteral(".full.fbk");
+        TIFBackupService backup;
+        backup.SetDatabase(db.get());
+        backup.SetParams(Login());
+        backup.SetBackupFile({BigBackup});
+        backup.Run();
+        EXPECT_TRUE(backup.Success);
+        return BigBackup;
+    }
+};
+
+TEST_F(ServicesStopLive, StopEndsABackupOnTheServer)
+{
+    for (const bool utility : {false, true}) {
+        for (const bool serviceManager : {false, true}) {
+            if (utility ? UtilityFolder().isEmpty() : serviceManager)
+                continue;
+            SCOPED_TRACE(std::string(utility ? "gbak" : "services API") + (serviceManager ? " -se" : ""));
+            const QString file = BigPath + QStringLiteral(".stop%1%2.fbk").arg(utility).arg(serviceManager);
+            Log log;
+            TIFBackupService backup;
+            backup.SetDatabase(db.get());
+            backup.SetParams(Login());
+            backup.SetBinDirectory(UtilityFolder());
+            backup.UseLocalUtility = utility;
+            backup.UseServiceManager = serviceManager;
+            backup.SetBackupFile({file});
+            const qint64 ms = RunAndStop(backup, log, utility ? 2 : 1);
+            EXPECT_TRUE(backup.Stopped) << log.Text();
+            EXPECT_FALSE(backup.Success);
+            EXPECT_GE(ms, 0);
+            // A hang guard, not a speed goal.
+            EXPECT_LT(ms, 10000) << log.Text();
+            std::cout << "stop took " << ms << " ms\n";
+            if (!utility || serviceManager) {
+                EXPECT_TRUE(log.Has(QStringLiteral("4:The job's attachment was ended"))) << log.Text();
+            }
+            EXPECT_EVENTUALLY(OtherAttachments() == 0, 5000);
+            EXPECT_EVENTUALLY(!QFile::exists(file), 5000);
+            ExpectOtherSurvives();
+        }
+    }
+}
+
+TEST_F(ServicesStopLive, StopEndsAStdinRestoreAndDropsTheNewDatabase)
+{
+    const QString source = MakeBackup();
+    ASSERT_TRUE(QFileInfo(source).isReadable());
+    const QString target = FbTestEnv::get().newDatabasePath(QStringLiteral("svc_stop_restore"));
+    Log log;
+    TIFRestoreService restore;
+    restore.SetDatabase(db.get());
+    restore.SetParams(Login());
+    restore.SetBackupFile({source});
+    restore.SetDatabaseName({target});
+    ASSERT_TRUE(restore.FeedsStdin());
+    const qint64 ms = RunAndStop(restore, log, 3);
+    EXPECT_TRUE(restore.Stopped) << log.Text();
+    EXPECT_LT(ms, 10000) << log.Text();
+    std::cout << "stop took " << ms << " ms\n";
+    EXPECT_EVENTUALLY(!QFile::exists(target), 5000);
+    IscTestDb gone;
+    EXPECT_FALSE(gone.attach(FbTestEnv::get().remote(target)));
+    ExpectOtherSurvives();
+}
+
+TEST_F(ServicesStopLive, StopEndsAnNbackupAndEndsTheBackupLock)
+{
+    if (UtilityFolder().isEmpty())
+        GTEST_SKIP() << "no nbackup";
+    const FbTestEnv& env = FbTestEnv::get();
+    const QString file = BigPath + QStringLiteral(".stop.nbk");
+    Log log;
+    TFBIncrementalBackupService backup;
+    backup.SetDatabase(db.get());
+    backup.SetBinDirectory(UtilityFolder());
+    backup.UserName = env.user;
+    backup.Password = env.password;
+    backup.Level = 0;
+    backup.BackupFile = file;
+    const qint64 ms = RunAndStop(backup, log, 1);
+    EXPECT_TRUE(backup.Stopped) << log.Text();
+    EXPECT_LT(ms, 10000) << log.Text();
+    EXPECT_FALSE(QFile::exists(file));
+    QList<QStringList> rows;
+    ASSERT_TRUE(other.query("select mon$backup_state from mon$database", &rows));
+    EXPECT_EQ(rows.value(0).value(0), QStringLiteral("0"));
+    EXPECT_EVENTUALLY(OtherAttachments() == 0, 5000);
+    ExpectOtherSurvives();
 }
 
 } // namespace
