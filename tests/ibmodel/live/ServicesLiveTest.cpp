@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <iostream>
@@ -616,6 +617,110 @@ TEST_F(ServicesStopLive, StopEndsAnNbackupAndEndsTheBackupLock)
     EXPECT_EQ(rows.value(0).value(0), QStringLiteral("0"));
     EXPECT_EVENTUALLY(OtherAttachments() == 0, 5000);
     ExpectOtherSurvives();
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+// Every line of a verbose restore arrives, whole, as gbak itself prints it.
+TEST(ServicesLogLive, VerboseRestoreYieldsGbaksLines)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    if (UtilityFolder().isEmpty())
+        GTEST_SKIP() << "no gbak";
+    const FbTestEnv& env = FbTestEnv::get();
+    IscTestDb server;
+    const QString path = env.newDatabasePath(QStringLiteral("svc_tables"));
+    ASSERT_TRUE(server.create(env.remote(path))) << server.error().toStdString();
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(server.exec(QStringLiteral("create table T%1 (ID integer, NAME varchar(20))").arg(i)))
+            << server.error().toStdString();
+    server.detach();
+    std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
+    db->SetHost(env.host.toUtf8());
+    db->SetName(path.toUtf8());
+    const QStringList login{QStringLiteral("user_name=") + env.user,
+                            QStringLiteral("password=") + env.password};
+    const QString backupFile = path + QStringLiteral(".fbk");
+    TIFBackupService backup;
+    backup.SetDatabase(db.get());
+    backup.SetParams(login);
+    backup.SetBackupFile({backupFile});
+    backup.Run();
+    ASSERT_TRUE(backup.Success);
+
+    auto trimmed = [](const QStringList& lines) {
+        QStringList out;
+        for (const QString& line : lines)
+            if (!line.trimmed().isEmpty())
+                out << line.trimmed();
+        return out;
+    };
+    // gbak's own lines, through the service manager.
+    const QString reference = env.newDatabasePath(QStringLiteral("svc_tables_ref"));
+    QProcess gbak;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), env.user);
+    environment.insert(QStringLiteral("ISC_PASSWORD"), env.password);
+    gbak.setProcessEnvironment(environment);
+    gbak.start(UtilityFolder() + QStringLiteral("/gbak"),
+               {QStringLiteral("-c"), QStringLiteral("-se"), env.host + QStringLiteral(":service_mgr"),
+                backupFile, reference, QStringLiteral("-v")});
+    ASSERT_TRUE(gbak.waitForFinished(120000));
+    const QStringList gbakLines =
+        trimmed(QString::fromUtf8(gbak.readAllStandardOutput()).split(QLatin1Char('\n')));
+    ASSERT_GT(gbakLines.size(), 2000);
+
+    for (const bool stdinForm : {false, true}) {
+        SCOPED_TRACE(stdinForm ? "stdin" : "server file");
+        const QString target = env.newDatabasePath(QStringLiteral("svc_tables_restored"));
+        QStringList lines;
+        TIFRestoreService restore;
+        restore.SetDatabase(db.get());
+        restore.SetParams(login);
+        restore.SetBackupFile({backupFile});
+        restore.SetDatabaseName({target});
+        restore.FeedReadableFile = stdinForm;
+        EXPECT_EQ(restore.FeedsStdin(), stdinForm);
+        restore.OnMessage = [&](TCoreService*, const QString& text, int32_t kind) {
+            if (kind == smDetail || kind == smError)
+                lines << text;
+        };
+        restore.Run();
+        ASSERT_TRUE(restore.Success) << lines.join('\n').toStdString();
+        const QStringList got = trimmed(lines);
+        // gbak names no file it reads from its standard input.
+        QStringList expected = gbakLines;
+        if (stdinForm)
+            expected.removeIf([&](const QString& line) {
+                return line == QStringLiteral("gbak:opened file ") + backupFile;
+            });
+        for (qsizetype i = 0; i < qMin(got.size(), expected.size()); ++i)
+            if (got[i] != expected[i] && !got[i].contains(target)) {
+                ADD_FAILURE() << i << " got " << got[i].toStdString() << " expected "
+                              << expected[i].toStdString();
+                break;
+            }
+        ASSERT_EQ(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            // The restore's own file names differ.
+            if (got[i].contains(target) || expected[i].contains(reference))
+                continue;
+            ASSERT_EQ(got[i].toStdString(), expected[i].toStdString()) << i;
+        }
+        IscTestDb copy;
+        if (copy.attach(env.remote(target)))
+            copy.drop();
+    }
+    IscTestDb copy;
+    if (copy.attach(env.remote(reference)))
+        copy.drop();
+    if (server.attach(env.remote(path)))
+        server.drop();
+    QFile::remove(backupFile);
 }
 
 } // namespace
