@@ -61,13 +61,6 @@ TIFBackupService::TIFBackupService() : FComponent(std::make_unique<TpFIBBackupSe
     FComponent->Verbose = true;
 }
 
-TIFBackupService::~TIFBackupService()
-{
-    try {
-        SetActive(false);
-    } catch (const std::exception&) {
-    }
-}
 
 QString TIFBackupService::TargetFile() const
 {
@@ -203,13 +196,6 @@ TIFRestoreService::TIFRestoreService() : FComponent(std::make_unique<TpFIBRestor
     FComponent->Verbose = true;
 }
 
-TIFRestoreService::~TIFRestoreService()
-{
-    try {
-        SetActive(false);
-    } catch (const std::exception&) {
-    }
-}
 
 bool TIFRestoreService::IsUtilityAvailable() const
 {

@@ -10,7 +10,6 @@ namespace harlock {
 class TIFBackupService : public TIFDBBasedService {
 public:
     TIFBackupService();
-    ~TIFBackupService() override;
 
     // Bit n of the set: 0 -ignore, 1 -limbo, 2 -meta_data, 3 -garbage_collect,
     // 4 -old_descriptions, 5 -nt, 6 -convert.
@@ -49,7 +48,6 @@ private:
 class TIFRestoreService : public TIFBaseService {
 public:
     TIFRestoreService();
-    ~TIFRestoreService() override;
 
     // Bit n of the word: 0 -inactive, 1 -kill, 2 -no_validity, 3 -one_at_a_time,
     // 4 -replace_database, 5 -create_database, 6 -use_all_space, 7 -validate,

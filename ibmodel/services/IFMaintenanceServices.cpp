@@ -35,13 +35,6 @@ TIFValidationService::TIFValidationService()
 {
 }
 
-TIFValidationService::~TIFValidationService()
-{
-    try {
-        SetActive(false);
-    } catch (const std::exception&) {
-    }
-}
 
 QStringList TIFValidationService::GetCommandLine()
 {
@@ -99,13 +92,6 @@ TIFStatisticalService::TIFStatisticalService()
 {
 }
 
-TIFStatisticalService::~TIFStatisticalService()
-{
-    try {
-        SetActive(false);
-    } catch (const std::exception&) {
-    }
-}
 
 QStringList TIFStatisticalService::GetCommandLine()
 {
@@ -177,13 +163,6 @@ TIBRebuildIndexService::TIBRebuildIndexService() : FComponent(std::make_unique<T
 {
 }
 
-TIBRebuildIndexService::~TIBRebuildIndexService()
-{
-    try {
-        SetActive(false);
-    } catch (const std::exception&) {
-    }
-}
 
 QStringList TIBRebuildIndexService::Statements() const
 {
@@ -273,13 +252,6 @@ TIBPurgeService::TIBPurgeService() : FComponent(std::make_unique<TpFIBValidation
     FComponent->Options = 1u << 5;
 }
 
-TIBPurgeService::~TIBPurgeService()
-{
-    try {
-        SetActive(false);
-    } catch (const std::exception&) {
-    }
-}
 
 QStringList TIBPurgeService::GetCommandLine()
 {

@@ -8,7 +8,6 @@ namespace harlock {
 class TIFValidationService : public TIFDBBasedService {
 public:
     TIFValidationService();
-    ~TIFValidationService() override;
 
     // Bit n: 0 -list, 1 -no_update, 2 -ignore, 3 -kill, 4 -mend, 5 -sweep,
     // 6 -validate, 7 -full.
@@ -38,7 +37,6 @@ private:
 class TIFStatisticalService : public TIFDBBasedService {
 public:
     TIFStatisticalService();
-    ~TIFStatisticalService() override;
 
     // Bit n: 0 -data, 1 -log, 2 -header, 3 -index, 4 -system, 5 -r, 6 -t.
     uint8_t Options() const { return FComponent->Options; }
@@ -67,7 +65,6 @@ private:
 class TIBRebuildIndexService : public TIFBaseService {
 public:
     TIBRebuildIndexService();
-    ~TIBRebuildIndexService() override;
 
     QStringList Indices;
     bool Rebuild = false;
@@ -91,7 +88,6 @@ private:
 class TIBPurgeService : public TIFDBBasedService {
 public:
     TIBPurgeService();
-    ~TIBPurgeService() override;
 
     QStringList Tables;
     // Bit 0 deactivate triggers, 1 recompute index statistics, 2 change the

@@ -709,10 +709,21 @@ void TIFDBBasedService::StopServiceJob()
         TIFBaseService::StopServiceJob();
         return;
     }
-    try {
-        KillJobAttachments();
-    } catch (const Exception& e) {
-        PostMessage(e.Message(), smDetail);
+    // The job may not have attached yet: try for a while.
+    bool killed = false;
+    bool running = true;
+    QDeadlineTimer deadline(2000);
+    for (;;) {
+        try {
+            killed = KillJobAttachments() > 0;
+            running = !killed && IsServiceRunning();
+        } catch (const Exception& e) {
+            PostMessage(e.Message(), smDetail);
+            break;
+        }
+        if (killed || !running || deadline.hasExpired())
+            break;
+        QThread::msleep(20);
     }
     try {
         WaitForServiceEnd(10000);
@@ -720,6 +731,9 @@ void TIFDBBasedService::StopServiceJob()
         // The ended job's service answers with its failure.
     }
     FWatcher.reset();
+    // A job that ended by itself before the Stop reached it is done.
+    if (!killed && !running)
+        return;
     RaiseStopped();
 }
 
@@ -732,13 +746,6 @@ TIFConfigService::TIFConfigService() : FComponent(std::make_unique<TpFIBConfigSe
     };
 }
 
-TIFConfigService::~TIFConfigService()
-{
-    try {
-        SetActive(false);
-    } catch (const std::exception&) {
-    }
-}
 
 void TIFConfigService::SetOperation(uint8_t operation)
 {

@@ -277,7 +277,6 @@ public:
         coSweepInterval = 8,
     };
     TIFConfigService();
-    ~TIFConfigService() override;
 
     bool AsyncMode = false;
     bool ReserveSpace = false;

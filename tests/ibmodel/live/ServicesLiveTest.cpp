@@ -454,11 +454,19 @@ struct ServicesStopLive : ::testing::Test {
         if (!server.create(FbTestEnv::get().remote(BigPath)))
             return;
         server.exec("create table BIG (ID integer not null, TXT varchar(2000))");
-        // Random text: neither the database nor the backup compresses it.
-        server.exec("execute block as declare i integer = 0; declare j integer; declare s "
-                    "varchar(2000); begin while (i < 40000) do begin s = ''; j = 0; "
-                    "while (j < 50) do begin s = s || uuid_to_char(gen_uuid()); j = j + 1; end "
-                    "insert into BIG values (:i, :s); i = i + 1; end end");
+        // Random text that neither the database nor the backup compresses, as
+        // one expression per row (a growing PSQL variable would hold every
+        // intermediate text until the block ends), in batches of their own.
+        QStringList parts;
+        for (int j = 0; j < 50; ++j)
+            parts << QStringLiteral("uuid_to_char(gen_uuid())");
+        const QString text = parts.join(QStringLiteral(" || "));
+        for (int batch = 0; batch < 8; ++batch)
+            server.exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < "
+                                       "5000) do begin insert into BIG values (%1 + :i, %2); "
+                                       "i = i + 1; end end")
+                            .arg(batch * 5000)
+                            .arg(text));
         server.detach();
     }
     static void TearDownTestSuite()
@@ -495,14 +503,16 @@ struct ServicesStopLive : ::testing::Test {
         const FbTestEnv& env = FbTestEnv::get();
         return {QStringLiteral("user_name=") + env.user, QStringLiteral("password=") + env.password};
     }
-    // Runs op, asking it to stop after its first output line; the time the
-    // Stop took, in ms.
+    // Runs op, asking it to stop after its first output lines (none: once it
+    // has started); the time the Stop took, in ms.
     qint64 RunAndStop(TCoreService& op, Log& log, int afterLines = 1)
     {
         QElapsedTimer sinceStop;
         int lines = 0;
         op.OnMessage = [&](TCoreService*, const QString& text, int32_t kind) {
             log.lines << QString::number(kind) + QLatin1Char(':') + text;
+            if (afterLines == 0 && kind == smRunStep && !sinceStop.isValid())
+                sinceStop.start();
             if (kind == smDetail && ++lines == afterLines)
                 sinceStop.start();
         };
@@ -555,7 +565,8 @@ TEST_F(ServicesStopLive, StopEndsABackupOnTheServer)
             backup.UseLocalUtility = utility;
             backup.UseServiceManager = serviceManager;
             backup.SetBackupFile({file});
-            const qint64 ms = RunAndStop(backup, log, utility ? 2 : 1);
+            // The services API delivers its lines in blocks: stop it once it has started.
+            const qint64 ms = RunAndStop(backup, log, utility ? 2 : 0);
             EXPECT_TRUE(backup.Stopped) << log.Text();
             EXPECT_FALSE(backup.Success);
             EXPECT_GE(ms, 0);

@@ -390,34 +390,14 @@ TEST(ServiceArguments, UtilityOutputScanAndExitCodes)
             backup->SetBackupFile({fake.dir.path() + QStringLiteral("/x.fbk")});
             op = std::move(backup);
         } else {
-            auto purge = std::make_unique<TIBPurgeService>();
-            op = std::move(purge);
+            // The purge's own sweep is the utility job.
+            op = std::make_unique<TIBPurgeService>();
         }
         op->SetDatabase(b.db.get());
         op->SetBinDirectory(fake.dir.path());
         op->UseLocalUtility = true;
         op->SetParams(kLogin);
         ASSERT_TRUE(op->UsesLocalUtility());
-        if (auto* purge = dynamic_cast<TIBPurgeService*>(op.get())) {
-            // The purge's own sweep is the utility job; no tables, no connection.
-            RunResult r;
-            purge->OnMessage = [&](TCoreService*, const QString& text, int32_t kind) {
-                r.messages << QString::number(kind) + QLatin1Char(':') + text;
-            };
-            try {
-                purge->RunUtility();
-                r.success = true;
-            } catch (const EServiceError& e) {
-                r.messages << QStringLiteral("3:Failed: ") + e.Message();
-            }
-            EXPECT_EQ(r.success, c.success) << c.script;
-            ASSERT_FALSE(r.messages.isEmpty());
-            EXPECT_QEQ(r.messages.last(), QString::fromLatin1(c.lastMessage)) << c.script;
-            // The command line comes first, password masked.
-            EXPECT_TRUE(r.messages.first().startsWith(QStringLiteral("4:"))) << c.script;
-            EXPECT_FALSE(r.messages.join(' ').contains(QLatin1String("secret")));
-            continue;
-        }
         RunResult r;
         op->OnMessage = [&](TCoreService*, const QString& text, int32_t kind) {
             r.messages << QString::number(kind) + QLatin1Char(':') + text;
@@ -431,6 +411,8 @@ TEST(ServiceArguments, UtilityOutputScanAndExitCodes)
         EXPECT_EQ(r.success, c.success) << c.script;
         ASSERT_FALSE(r.messages.isEmpty());
         EXPECT_QEQ(r.messages.last(), QString::fromLatin1(c.lastMessage)) << c.script;
+        // The command line comes first, its password masked.
+        EXPECT_TRUE(r.messages.first().startsWith(QStringLiteral("4:"))) << c.script;
         EXPECT_FALSE(r.messages.join(' ').contains(QLatin1String("secret")));
     }
 }
