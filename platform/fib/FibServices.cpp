@@ -215,7 +215,7 @@ bool TFIBCustomService::ReadOutput(const TAbortQuestion& aborted)
     CheckActive();
     // The answer's data length is two bytes: a block stays below 64 KB.
     constexpr int kBlock = 65535;
-    constexpr int kMaxStdin = 32000;
+    constexpr int kMaxStdin = 65000; // the send buffer's length is two bytes too
     QByteArray pending;
     auto emitLine = [&](QByteArray line) {
         if (line.endsWith('\r'))
