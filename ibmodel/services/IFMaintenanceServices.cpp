@@ -20,6 +20,39 @@ QString QuotedAlias(const TCoreService& service)
     return QLatin1Char('"') + alias + QLatin1Char('"');
 }
 
+// Connects the database for a job and disconnects it afterwards when it was
+// not connected before, also on a failure.
+class TConnectedForJob {
+public:
+    explicit TConnectedForJob(TIFDatabase* database)
+        : FDatabase(database), FWasConnected(database->GetConnected())
+    {
+        if (FWasConnected)
+            return;
+        // A worker shows no login or error window: failures travel as exceptions.
+        const bool raise = FDatabase->RaiseConnectErrors;
+        FDatabase->RaiseConnectErrors = true;
+        try {
+            FDatabase->Connect();
+        } catch (...) {
+            FDatabase->RaiseConnectErrors = raise;
+            throw;
+        }
+        FDatabase->RaiseConnectErrors = raise;
+    }
+    ~TConnectedForJob()
+    {
+        if (!FWasConnected && FDatabase->GetConnected())
+            FDatabase->Disconnect();
+    }
+    TConnectedForJob(const TConnectedForJob&) = delete;
+    TConnectedForJob& operator=(const TConnectedForJob&) = delete;
+
+private:
+    TIFDatabase* FDatabase;
+    bool FWasConnected;
+};
+
 void MonitorFailure(const QString& text, const Exception& error)
 {
     if (auto* hook = MonitorHook())
@@ -192,36 +225,28 @@ void TIBRebuildIndexService::Execute()
     auto* db = dynamic_cast<TIFDatabase*>(Database);
     if (!db)
         throw EServiceError(QStringLiteral("No database is bound"));
-    const bool wasConnected = db->GetConnected();
+    TConnectedForJob connection(db);
     auto run = [&](const QString& sql, const char* id, const char* text, const QString& index) {
         db->ExecuteSQL(sql);
         PostMessage(LookupText(QLatin1String(id), QLatin1String(text)) + index, smStepDone);
     };
-    try {
-        for (const QString& raw : Indices) {
-            const QString index = raw.trimmed();
-            const QString name = QuoteName(db, index);
-            if (Rebuild) {
-                if (Deactivate)
-                    run(QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" INACTIVE"),
-                        "sIndexDeactivateComplete", "Complete deactivating index ", index);
-                if (Activate)
-                    run(QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" ACTIVE"),
-                        "sIndexActivateComplete", "Complete activating index ", index);
-            } else {
-                run(QStringLiteral("SET STATISTICS INDEX ") + name, "sIndexRecomputeComplete",
-                    "Complete recomputing index ", index);
-            }
-            if (IsAborted())
-                break;
+    for (const QString& raw : Indices) {
+        const QString index = raw.trimmed();
+        const QString name = QuoteName(db, index);
+        if (Rebuild) {
+            if (Deactivate)
+                run(QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" INACTIVE"),
+                    "sIndexDeactivateComplete", "Complete deactivating index ", index);
+            if (Activate)
+                run(QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" ACTIVE"),
+                    "sIndexActivateComplete", "Complete activating index ", index);
+        } else {
+            run(QStringLiteral("SET STATISTICS INDEX ") + name, "sIndexRecomputeComplete",
+                "Complete recomputing index ", index);
         }
-    } catch (...) {
-        if (!wasConnected && db->GetConnected())
-            db->Disconnect();
-        throw;
+        if (IsAborted())
+            break;
     }
-    if (!wasConnected && db->GetConnected())
-        db->Disconnect();
 }
 
 void TIBRebuildIndexService::DoBeforeExecute()
@@ -279,11 +304,9 @@ void TIBPurgeService::Execute()
     auto* db = dynamic_cast<TIFDatabase*>(Database);
     if (!db)
         throw EServiceError(QStringLiteral("No database is bound"));
-    const bool wasConnected = db->GetConnected();
-    if (!wasConnected)
-        db->Connect();
     bool aborted = false;
-    try {
+    {
+        TConnectedForJob connection(db);
         db->GetTables()->RefreshNames();
         for (const QString& name : Tables) {
             TIFTable* table = db->FindTable(name.trimmed().toUtf8(), false);
@@ -309,13 +332,7 @@ void TIBPurgeService::Execute()
                 break;
             }
         }
-    } catch (...) {
-        if (!wasConnected && db->GetConnected())
-            db->Disconnect();
-        throw;
     }
-    if (!wasConnected && db->GetConnected())
-        db->Disconnect();
     if (aborted) {
         Stopped = true;
         return;
