@@ -481,6 +481,17 @@ void TIFBaseService::AssignTunnelSettings(const ISSHTunnel* source)
 {
     if (!source)
         return;
+    CopyTunnelSettings(source);
+    if (auto* host = dynamic_cast<const TIFHost*>(source))
+        SetBinDirectory(host->BinDirectory);
+    else if (auto* other = dynamic_cast<const TIFBaseService*>(source))
+        SetBinDirectory(other->BinDirectory());
+    else
+        SetBinDirectory({});
+}
+
+void TIFBaseService::CopyTunnelSettings(const ISSHTunnel* source)
+{
     FSSH.Login = source->GetSSHLogin();
     FSSH.Password = source->GetSSHPassword();
     FSSH.Host = source->GetSSHHost();
@@ -489,12 +500,6 @@ void TIFBaseService::AssignTunnelSettings(const ISSHTunnel* source)
     FSSH.KeyPassphrase = source->GetSSHKeyPassphrase();
     FSSH.UseKeyFile = source->GetSSHUseKeyFile();
     FSSH.InUse = source->GetTunnelInUse();
-    if (auto* host = dynamic_cast<const TIFHost*>(source))
-        SetBinDirectory(host->BinDirectory);
-    else if (auto* other = dynamic_cast<const TIFBaseService*>(source))
-        SetBinDirectory(other->BinDirectory());
-    else
-        SetBinDirectory({});
 }
 
 void TIFBaseService::SetHost(TIFHost* host)
@@ -530,16 +535,11 @@ void TIFBaseService::SetDatabase(TMetaDatabase* database)
         SetRoot(host ? host->GetRoot() : db->Root());
     FServerName = Wide(db->GetHost());
     SetPort(Wide(db->GetPort()));
-    if (host) {
+    if (host)
         AssignTunnelSettings(host);
-        if (!FSSH.InUse && db->IsSSHConnection())
-            AssignTunnelSettings(db);
-        SetBinDirectory(host->BinDirectory);
-    } else {
-        const QString bin = BinDirectory();
-        AssignTunnelSettings(db);
-        SetBinDirectory(bin);
-    }
+    // A database may have a tunnel of its own; the bin folder is the host's.
+    if (!host || (!FSSH.InUse && db->IsSSHConnection()))
+        CopyTunnelSettings(db);
 }
 
 void TIFBaseService::RunNestedConfig(uint8_t operation)

@@ -208,6 +208,7 @@ protected:
     QStringList FParams;
 
 private:
+    void CopyTunnelSettings(const ISSHTunnel* source);
     void OpenTunnel();
     void CloseTunnel();
 

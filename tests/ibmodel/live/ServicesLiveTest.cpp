@@ -605,6 +605,27 @@ TEST_F(ServicesStopLive, StopEndsAStdinRestoreAndDropsTheNewDatabase)
     ExpectOtherSurvives();
 }
 
+TEST_F(ServicesStopLive, StopEndsALocalGbakRestoreAndDropsTheNewDatabase)
+{
+    if (UtilityFolder().isEmpty())
+        GTEST_SKIP() << "no gbak";
+    const QString source = MakeBackup();
+    const QString target = FbTestEnv::get().newDatabasePath(QStringLiteral("svc_stop_gbak"));
+    Log log;
+    TIFRestoreService restore;
+    restore.SetDatabase(db.get());
+    restore.SetParams(Login());
+    restore.SetBinDirectory(UtilityFolder());
+    restore.UseLocalUtility = true;
+    restore.SetBackupFile({source});
+    restore.SetDatabaseName({target});
+    const qint64 ms = RunAndStop(restore, log, 4);
+    EXPECT_TRUE(restore.Stopped) << log.Text();
+    EXPECT_LT(ms, 10000) << log.Text();
+    EXPECT_EVENTUALLY(!QFile::exists(target), 5000);
+    ExpectOtherSurvives();
+}
+
 TEST_F(ServicesStopLive, StopEndsAnNbackupAndEndsTheBackupLock)
 {
     if (UtilityFolder().isEmpty())
