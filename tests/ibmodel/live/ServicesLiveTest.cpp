@@ -626,6 +626,23 @@ TEST_F(ServicesStopLive, StopEndsALocalGbakRestoreAndDropsTheNewDatabase)
     ExpectOtherSurvives();
 }
 
+// The server cannot stop a validation that holds the database alone: the log
+// says so and the job ends as stopped once the server has finished it.
+TEST_F(ServicesStopLive, AnExclusiveValidationSaysItCannotStopAndEndsStopped)
+{
+    other.detach();
+    Log log;
+    TIFValidationService validation;
+    validation.SetDatabase(db.get());
+    validation.SetParams(Login());
+    validation.SetOptions((1u << 1) | (1u << 6));
+    RunAndStop(validation, log, 0);
+    EXPECT_TRUE(validation.Stopped) << log.Text();
+    EXPECT_TRUE(log.Has(QStringLiteral("4:The server cannot stop this job"))) << log.Text();
+    EXPECT_FALSE(log.Has(QStringLiteral("Validate complete"))) << log.Text();
+    ASSERT_TRUE(other.attach(FbTestEnv::get().remote(BigPath)));
+}
+
 TEST_F(ServicesStopLive, StopEndsAnNbackupAndEndsTheBackupLock)
 {
     if (UtilityFolder().isEmpty())
