@@ -1,5 +1,6 @@
 // Service operations against the live server, through the services API and
 // the local utilities.
+#include "foundation/util/ZipFile.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/services/IFBackupServices.h"
@@ -147,6 +148,31 @@ TEST_F(ServicesLive, BackupThenRestorePlainAndZippedThroughBothWays)
             QFile::remove(backupFile);
         }
     }
+}
+
+// A zip archive that holds no backup: the restore fails and its extracted copy goes.
+TEST_F(ServicesLive, AFailedRestoreOfAnArchiveLeavesNoExtractedCopy)
+{
+    const QString text = path + QStringLiteral(".txt");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a backup\n");
+    }
+    const QString archive = path + QStringLiteral(".zipped.fbk");
+    ZipSingleFile(text, archive);
+    Log log;
+    TIFRestoreService restore;
+    Bind(restore, false, log);
+    restore.SetBackupFile({archive});
+    restore.SetDatabaseName({FbTestEnv::get().newDatabasePath(QStringLiteral("svc_never"))});
+    restore.Run();
+    EXPECT_FALSE(restore.Success) << log.Text();
+    EXPECT_TRUE(log.Has(QStringLiteral("4:File decompression completed"))) << log.Text();
+    EXPECT_FALSE(QFile::exists(archive + QLatin1Char('~')));
+    EXPECT_TRUE(QFile::exists(archive));
+    QFile::remove(archive);
+    QFile::remove(text);
 }
 
 TEST_F(ServicesLive, ShutdownModesThenOnlineAndSettingsReadBack)
