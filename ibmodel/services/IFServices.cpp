@@ -27,7 +27,8 @@ QString Wide(const QByteArray& text)
 
 void WriteServiceMonitorLine(const QString& text)
 {
-    if (auto* hook = MonitorHook())
+    auto* hook = MonitorHook();
+    if (hook && hook->Enabled && hook->IsFlagWanted(tfServiceMessage))
         hook->WriteSQLData(text, tfServiceMessage);
 }
 

@@ -6,6 +6,7 @@
 #include "ibmodel/services/IFBackupServices.h"
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "ibmodel/services/IFServices.h"
+#include "platform/fib/FibSQLMonitor.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Eventually.h"
 
@@ -342,6 +343,40 @@ TEST_F(ServicesLive, IndexRecomputeAndRebuild)
                           "rdb$index_name = 'IX_CUSTOMERS_NAME'"),
               QStringList{"0"});
     EXPECT_TRUE(rebuildLog.Has(QStringLiteral("0:Complete activating index IX_CUSTOMERS_NAME")));
+}
+
+// The SQL monitor hears of an index run before and after its job.
+struct ServiceLineRecorder : TFIBSQLMonitorHook {
+    static inline QStringList lines;
+    bool IsFlagWanted(int) const override { return true; }
+    void WriteSQLData(const QString& text, int flag) override
+    {
+        if (flag == tfServiceMessage && text.startsWith(QLatin1String("--")))
+            lines << text;
+    }
+};
+
+TEST_F(ServicesLive, IndexRunWritesItsLinesToTheSqlMonitor)
+{
+    SetMonitorHookFactory([] { return std::make_unique<ServiceLineRecorder>(); });
+    ResetMonitorHook();
+    struct TRestoreHook {
+        ~TRestoreHook()
+        {
+            SetMonitorHookFactory({});
+            ResetMonitorHook();
+        }
+    } restoreHook;
+    ServiceLineRecorder::lines.clear();
+    Log log;
+    TIBRebuildIndexService rebuild;
+    Bind(rebuild, false, log);
+    rebuild.Indices = {QStringLiteral("IX_CUSTOMERS_NAME")};
+    rebuild.Run();
+    ASSERT_TRUE(rebuild.Success) << log.Text();
+    EXPECT_EQ(ServiceLineRecorder::lines.join('\n').toStdString(),
+              "-- Rebuild: [Attach] Starting rebuild indices for \"Shop\"\n"
+              "-- Rebuild: [Detach] Rebuilding indices for \"Shop\" complete");
 }
 
 TEST_F(ServicesLive, PurgeEmptiesTablesAndPutsTriggersAndRulesBack)
