@@ -1823,12 +1823,19 @@ void TfmAddColumn::CancelObject(TMetaObject*& item, bool missing)
 {
     ForgetMadeObjects();
     TfmIBSubObjEditor::CancelObject(item, missing);
-    if (IsStandalone()) {
-        // The objects are looked up again; what the failed apply made is gone.
-        auto* field = qobject_cast<TIFField*>(item);
-        if (field && !field->IsNew())
-            FindAutoincObjects(field, true);
-    }
+}
+
+void TfmAddColumn::RestoreStateAfterFailedApply()
+{
+    TfmIBSubObjEditor::RestoreStateAfterFailedApply();
+    if (!IsStandalone() || FNewTableMode || FLoadedName.isEmpty())
+        return;
+    // The objects are looked up again in the table as it was; what the failed apply
+    // made is gone.
+    TIFTable* table = ContainerTable();
+    TIFField* field = table ? table->FindField(FLoadedName.toUtf8()) : nullptr;
+    if (field && !field->IsNew())
+        FindAutoincObjects(field, true);
 }
 
 void TfmAddColumn::AfterApply(const QString& oldCaption)

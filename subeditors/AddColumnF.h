@@ -89,6 +89,7 @@ public:
     void RefreshActivePage() override;
     TMetaObject* FindEditedObject(const QString& newName, const QString& oldCaption) override;
     void CancelObject(TMetaObject*& item, bool missing) override;
+    void RestoreStateAfterFailedApply() override;
     void AfterApply(const QString& oldCaption) override;
     void NotifyExplorer() override;
 

@@ -610,6 +610,7 @@ bool TfmIBModalEditor::ApplyChanges()
         // The state before OK, put back when the apply fails.
         std::unique_ptr<TMetaObject> backup;
         try {
+            KeepStateBeforeApply();
             item = FindEditedObject(newName, oldCaption);
             if (!item) {
                 if (FEditingExisting) {
@@ -645,11 +646,11 @@ bool TfmIBModalEditor::ApplyChanges()
             FObjectCaption = QString::fromUtf8(item->GetName());
             result = true;
         } catch (const std::exception& e) {
+            // Whatever failed, the model goes back to the state before OK; the errors
+            // that were not reported yet are shown below.
             const bool quiet = dynamic_cast<const EConnectionLost*>(&e) ||
                                dynamic_cast<const ETransactionRollback*>(&e) ||
                                dynamic_cast<const ENoItem*>(&e);
-            if (!quiet)
-                throw;
             const bool missing = dynamic_cast<const ENoItem*>(&e) != nullptr;
             CancelObject(item, missing);
             if (!missing && item) {
@@ -662,9 +663,13 @@ bool TfmIBModalEditor::ApplyChanges()
                     item->CancelChanges();
                 }
             }
+            RestoreStateAfterFailedApply();
             FObjectCaption = oldCaption;
+            if (!quiet)
+                throw;
             return false;
         }
+        ForgetStateBeforeApply();
         AfterApply(oldCaption);
     } catch (const std::exception& e) {
         ShowSubEditorDatabaseError(e, objectName());
@@ -757,6 +762,36 @@ QObject* TfmIBSubObjEditor::GetOwnerTable(bool force)
         table = db->FindTable(name, false);
     }
     return table;
+}
+
+void TfmIBSubObjEditor::KeepStateBeforeApply()
+{
+    FUndoMark = -1;
+    auto* project = qobject_cast<TIFProject*>(Database());
+    if (!project || !OwnsDatabase() || OwnerName.isEmpty())
+        return;
+    TIFTable* table = project->FindTable(OwnerName.toUtf8(), false);
+    if (!table)
+        return;
+    // A step of the project's own history: undoing it gives the table back with its
+    // columns, keys and pending statements, and the objects dropped since.
+    FUndoMark = project->Project().HistoryPosition();
+    project->AddHistory(table, false);
+}
+
+void TfmIBSubObjEditor::RestoreStateAfterFailedApply()
+{
+    auto* project = qobject_cast<TIFProject*>(Database());
+    if (project && FUndoMark >= -1 && OwnsDatabase()) {
+        while (project->Project().HistoryPosition() > FUndoMark)
+            project->Undo();
+    }
+    FUndoMark = -2;
+}
+
+void TfmIBSubObjEditor::ForgetStateBeforeApply()
+{
+    FUndoMark = -2;
 }
 
 TMetaItemsCollection* TfmIBSubObjEditor::GetCollection()

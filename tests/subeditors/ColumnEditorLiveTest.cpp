@@ -434,6 +434,41 @@ TEST_F(ColumnEditorLive, RefusalsKeepTheWindowOpenAndApplyNothing)
     EXPECT_EQ(Column("T", "N").value(4), QStringLiteral("0"));
 }
 
+TEST_F(ColumnEditorLive, ARefusedApplyLeavesTheKeyAsItWas)
+{
+    // A new key column on a table with a row: the server refuses it. The editor's model
+    // keeps no key, so the second OK, renamed and without the key, adds only the column.
+    bool stayed = false;
+    bool keyLeft = true;
+    WhenShown([&](TfmAddColumn* form) {
+        form->edName->setText(QStringLiteral("C"));
+        Type(form, QStringLiteral("INTEGER"));
+        form->chPrimKey->click();
+        ASSERT_TRUE(form->chNotNull->isChecked());
+        form->done(QDialog::Accepted);
+        stayed = form->isVisible();
+        auto* table = qobject_cast<TIFTable*>(form->GetOwnerTable());
+        keyLeft = !table || table->GetPrimaryKey() != nullptr || table->IsModified();
+        form->edName->setText(QStringLiteral("C2"));
+        form->chPrimKey->click();
+        form->chNotNull->setChecked(false);
+        form->done(QDialog::Accepted);
+        if (form->isVisible())
+            form->done(QDialog::Rejected);
+    });
+    EXPECT_TRUE(New(QStringLiteral("T")));
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(keyLeft);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+    EXPECT_EQ(Value("select count(*) from rdb$relation_constraints where rdb$relation_name = 'T' and "
+                    "rdb$constraint_type = 'PRIMARY KEY'"),
+              QStringLiteral("0"));
+    EXPECT_EQ(Column("T", "C2").value(0), QStringLiteral("8"));
+    EXPECT_EQ(Column("T", "C"), QStringList());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 TEST_F(ColumnEditorLive, AutoincrementNamesAndTexts)
 {
     // T_ID_GEN is taken: the proposal gets a number.
