@@ -456,6 +456,39 @@ void TfmIBModalEditor::ShowDDL()
 void TfmIBModalEditor::GetDDLText(QString& text)
 {
     text.clear();
+    QString message;
+    TIFDatabase* db = Database();
+    if (!db || GetObjectType() < 0 || !ValidateName(message, false))
+        return;
+    // A stand-alone copy of the object, changed as the dialog shows it: the preview never
+    // touches the edited model.
+    TRefreshableMetaCollection* slot = nullptr;
+    db->CreateObjectCollection(slot, GetObjectType(), false);
+    std::unique_ptr<TRefreshableMetaCollection> temporary(slot);
+    auto* collection = qobject_cast<TMetaCollection*>(temporary.get());
+    if (!collection)
+        return;
+    TMetaObject* entry = collection->Add();
+    if (!entry)
+        return;
+    if (FEditingExisting) {
+        TMetaObject* object = FindObject(FObjectCaption, false);
+        if (!object)
+            return;
+        entry->SetStateFlag(mstRefreshing, true);
+        entry->Assign(object);
+        entry->SetStateFlag(mstRefreshing, false);
+        entry->ClearModifications(false);
+    }
+    const QString name = edName->text().trimmed();
+    if (QString::fromUtf8(entry->GetName()) != name)
+        entry->SetName(name.toUtf8());
+    ApplyToObject(entry);
+    StoreDescription(entry);
+    if (FEditingExisting)
+        entry->GetChangesText(text);
+    else
+        entry->GetDefinitionText(text);
 }
 
 void TfmIBModalEditor::GetStoredDefinition(TMetaObject* object, QString& text)

@@ -10,6 +10,7 @@
 #include "objeditors/ViewDomenF.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/EditFm.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "subeditors/DatatypeEditFm.h"
@@ -296,6 +297,13 @@ TEST_F(DomainEditorsLive, TheModalOpenersAnswerTheirCallers)
     form->PrepareEditObject("D_DEF", db);
     form->show();
     form->chNotNull->setChecked(true);
+    // The DDL page shows the pending change; the edited model is left alone.
+    form->ShowDDL();
+    ASSERT_NE(form->DDLFrame(), nullptr);
+    const QString ddl = form->DDLFrame()->frmEdit()->GetText();
+    EXPECT_TRUE(ddl.contains("ALTER DOMAIN D_DEF SET NOT NULL")) << ddl.toStdString();
+    EXPECT_FALSE(ddl.contains("CREATE DOMAIN")) << ddl.toStdString();
+    EXPECT_FALSE(qobject_cast<TIFDomain*>(form->FindObject("D_DEF", false))->GetNotNull());
     form->done(QDialog::Rejected);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].endsWith("Save changes?")) << questions[0].toStdString();

@@ -515,6 +515,7 @@ TEST_F(SmallEditorsLive, TheSelectorListsTheKindAndSwitchesTheWindow)
     EXPECT_EQ(editor->GetObjectName(), QString("G_TWO"));
     EXPECT_EQ(editor->edGenValue->text(), QString("42"));
     EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Small]"));
+    EXPECT_EQ(synced, QStringList({"38 G_ONE", "38 G_TWO"}));
 
     // A changed window asks; Cancel keeps the object, its input and the selection.
     editor->edGenValue->setText("43");
