@@ -22,6 +22,7 @@
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/editors/Editors.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,51 @@ TEST_F(DomainEditorsLive, AnArrayDomainReopensLockedAndNotDefinedStoresTheDefaul
         wide->TypeEditor()->aAddDimension->trigger();
     EXPECT_EQ(wide->TypeEditor()->tlArray->Count(), 16);
     EXPECT_EQ(asked, QStringList({"warning:Number of array dimensions can't exceed 16."}));
+}
+
+// The Object tab's group holds the dimension commands, which follow the grid; the Check
+// tab's the check text's file commands; the check text is what is quick-saved.
+TEST_F(DomainEditorsLive, TheNavigationBarFollowsTheTabAndTheCheckIsQuickSaved)
+{
+    TfmDomainView* window = Window({});
+    auto shown = [window] {
+        QStringList captions;
+        for (TNavBarItem* item : window->ngObject->Links())
+            if (item->IsShown())
+                captions << item->Caption();
+        return captions;
+    };
+    // What the window's status update does when it shows.
+    window->Pages->setCurrentWidget(window->tsObject);
+    window->UpdateActionsAndNavBar();
+    SelectType(window->TypeEditor(), ibftInteger);
+    EXPECT_EQ(window->ngObject->Caption(), QString("Array"));
+    EXPECT_EQ(window->ngObject->Links().size(), 5);
+    EXPECT_EQ(shown(), QStringList({"Add"}));
+    window->TypeEditor()->aAddDimension->trigger();
+    window->TypeEditor()->aAddDimension->trigger();
+    window->TypeEditor()->tlArray->SetFocusedNode(window->TypeEditor()->tlArray->Items(1));
+    EXPECT_EQ(shown(), QStringList({"Add", "Insert", "Delete", "Up"}));
+    ASSERT_EQ(window->DimensionButtons().size(), 5);
+    EXPECT_EQ(window->DimensionButtons()[3]->defaultAction(), window->TypeEditor()->aUpDimension);
+    EXPECT_FALSE(window->DimensionButtons()[0]->isHidden());
+
+    window->Pages->setCurrentWidget(window->tsCheck);
+    EXPECT_EQ(window->ngObject->Caption(), QString("Check"));
+    EXPECT_EQ(shown(), QStringList({"Save to file", "Load from file"}));
+    window->Pages->setCurrentWidget(window->tsDDL);
+    EXPECT_NE(window->ngObject->Caption(), QString("Check"));
+    EXPECT_NE(window->ngObject->Caption(), QString("Array"));
+    EXPECT_TRUE(window->DimensionButtons()[0]->isHidden());
+
+    window->frmCheck->SetText("VALUE > 0");
+    QStringList lines;
+    ASSERT_TRUE(window->GetQuickSaveText(lines));
+    EXPECT_EQ(lines, QStringList({"VALUE > 0"}));
+    window->SetModifiedState(false);
+    window->QuickLoadText({"VALUE < 9", "OR VALUE IS NULL"});
+    EXPECT_EQ(window->frmCheck->GetText(), QString("VALUE < 9\nOR VALUE IS NULL"));
+    EXPECT_TRUE(window->GetModifiedState());
 }
 
 TEST_F(DomainEditorsLive, TheModalOpenersAnswerTheirCallers)
