@@ -136,7 +136,7 @@ void TfmDomainView::BuildArrayCommands(QGroupBox* array)
     }
     FType->OnActionsUpdated = [this] {
         if (Pages->currentWidget() == tsObject)
-            UpdateNavBarGroupItems(ngObject, false);
+            UpdateNavBarGroup();
     };
 }
 

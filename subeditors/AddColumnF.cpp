@@ -551,6 +551,11 @@ uint32_t TfmAddColumn::GetRefreshKinds() const
     return (1u << ifobDomain) | (1u << ifobTable) | (1u << ifobGenerator) | (1u << ifobCollation);
 }
 
+uint32_t TfmAddColumn::GetRefreshNameKinds() const
+{
+    return (1u << ifobTable) | (1u << ifobGenerator);
+}
+
 TMetaObject* TfmAddColumn::NewScratchObject()
 {
     auto* field = new TIFField;
@@ -1324,6 +1329,18 @@ void TfmAddColumn::LoadFieldControls(TIFField* field)
 bool TfmAddColumn::HasAutoincrement() const
 {
     return FTrigger && (FGenerator || FProcedure);
+}
+
+void TfmAddColumn::SetAutoincObjects(TMetaObject* generator, TMetaObject* trigger,
+                                     TMetaObject* procedure)
+{
+    FGenerator = generator;
+    FTrigger = trigger;
+    FProcedure = procedure;
+    BeginUpdate();
+    LoadAutoincrement();
+    EndUpdate();
+    UpdateControls();
 }
 
 void TfmAddColumn::FindAutoincObjects(TIFField* field, bool reload)

@@ -260,14 +260,16 @@ void TfmIBModalEditor::SetDatabase(TIFDatabase* database)
         FDatabase = project;
         FOwnsDatabase = true;
     }
-    if (const uint32_t kinds = GetRefreshKinds()) {
+    const uint32_t names = GetRefreshNameKinds();
+    const uint32_t kinds = GetRefreshKinds() & ~names;
+    if (kinds | names) {
         TIFDatabase* db = Database();
         if (auto* project = qobject_cast<TIFProject*>(db)) {
             if (project->Source() && !project->Source()->GetConnected())
                 RunServerWork([&] { project->Source()->Connect(); });
-            RunModelWork(GetSourceDatabase(), [&] { project->LoadObjects(kinds, 0, 1); });
+            RunModelWork(GetSourceDatabase(), [&] { project->LoadObjects(kinds, names, 1); });
         } else {
-            RunModelWork(GetSourceDatabase(), [&] { db->RefreshObjects(kinds, 0, true); });
+            RunModelWork(GetSourceDatabase(), [&] { db->RefreshObjects(kinds, names, true); });
         }
     }
     AdjustToServerVersion(true);

@@ -89,6 +89,8 @@ public:
     TIFCompileSequence* GetCompileSequence() const;
     // Bits of the object kinds (TIFDBObject) loaded when the database is bound.
     virtual uint32_t GetRefreshKinds() const { return 0; }
+    // Of those, the kinds whose names are enough (their objects are read when needed).
+    virtual uint32_t GetRefreshNameKinds() const { return 0; }
     void SetModified(bool value) { FModified = value; }
     virtual void RefreshActivePage();
     virtual void SetDatabase(TIFDatabase* database);
