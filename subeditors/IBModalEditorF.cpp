@@ -731,8 +731,8 @@ void TfmIBModalEditor::NotifyExplorer()
 {
     auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow());
     if (explorer && GetSourceDatabase())
-        explorer->NotifyObjectChanged(FObjectCaption, GetObjectKindGroup(GetObjectKind()), -1, {},
-                                      this, GetSourceDatabase(), {});
+        explorer->NotifyObjectChanged(FObjectCaption, GetObjectKind(), -1, {}, this,
+                                      GetSourceDatabase(), {});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -912,8 +912,9 @@ void TfmIBSubObjEditor::NotifyExplorer()
         RunModelWork(GetSourceDatabase(), [&] { table->Refresh(); });
     if (!explorer)
         return;
-    explorer->NotifyObjectChanged(OwnerName, ogTables, GetObjectKindGroup(GetObjectKind()),
-                                  ObjectCaption(), this, source, {});
+    // GetObjectKind is already the window kind of the edited sub-object.
+    explorer->NotifyObjectChanged(OwnerName, ogTables, GetObjectKind(), ObjectCaption(), this,
+                                  source, {});
     TExplorerTree& tree = explorer->Tree();
     TcxTreeListNode* tables = tree.FindObjectNode(source, ogTables);
     TcxTreeListNode* tableNode = tables ? tree.FindChildNode(tables, -1, OwnerName) : nullptr;

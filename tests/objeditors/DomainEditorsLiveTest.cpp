@@ -1,6 +1,7 @@
 // The domain window and the modal domain editor on a scratch database: what they compile
 // reaches RDB$FIELDS (type, exact default, NOT NULL, CHECK, character set, dropped
 // defaults), an array domain reopens locked, and the modal openers answer their callers.
+#include "explorer/DBExplorerF.h"
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBFields.h"
@@ -19,6 +20,8 @@
 #include "subeditors/FieldDefValueFm.h"
 #include "subeditors/ModalViewDomainF.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "shell/GlobalDm.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/editors/Editors.h"
@@ -63,7 +66,8 @@ protected:
         ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
         for (const char* sql :
              {"CREATE DOMAIN D_ARR INTEGER[10,0:4]", "CREATE DOMAIN D_TEXT VARCHAR(20)",
-              "CREATE DOMAIN D_DEF INTEGER DEFAULT 5", "CREATE TABLE T_DEF (C INTEGER DEFAULT 3)"})
+              "CREATE DOMAIN D_DEF INTEGER DEFAULT 5", "CREATE TABLE T_DEF (C INTEGER DEFAULT 3)",
+              "CREATE DOMAIN D_BLOB BLOB SUB_TYPE 1 SEGMENT SIZE 100"})
             ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
         db = startup->Repository()->AddIFDatabase();
         db->SetAlias("Domains");
@@ -239,6 +243,11 @@ TEST_F(DomainEditorsLive, AnArrayDomainReopensLockedAndNotDefinedStoresTheDefaul
     TfmDomainView* text = Window("D_TEXT");
     EXPECT_FALSE(text->TypeEditor()->cbCollate->isEnabled());
     EXPECT_TRUE(text->TypeEditor()->edSize->isEnabled());
+    // So is an existing BLOB domain's sub-type.
+    TfmDomainView* blob = Window("D_BLOB");
+    EXPECT_EQ(blob->TypeEditor()->edScale->value(), 1);
+    EXPECT_FALSE(blob->TypeEditor()->edScale->isEnabled());
+    EXPECT_EQ(blob->TypeEditor()->edSize->value(), 100);
 
     TfmDomainView* window = Window({});
     window->edName->setText("D_NAME");
@@ -315,11 +324,24 @@ TEST_F(DomainEditorsLive, TheModalOpenersAnswerTheirCallers)
     struct TFree {
         ~TFree() { FreeAppSettings(); }
     } free;
-    // OK on the new domain's dialog as soon as it shows.
+    // OK on the new domain's dialog as soon as it shows; the explorer is told of the new
+    // domain.
+    TfmDBExplorer explorer;
+    QList<TObjectChange> changes;
+    explorer.OnBroadcast = [&](const TObjectChange& change) { changes << change; };
+    SetExplorerWindow(&explorer);
+    struct TNoExplorer {
+        ~TNoExplorer() { SetExplorerWindow(nullptr); }
+    } noExplorer;
     AcceptWhenShown({});
     QString name;
-    ASSERT_TRUE(NewDomainModal(db, name, false)) << asked.join('|').toStdString();
+    ASSERT_TRUE(NewDomainModal(db, name, true)) << asked.join('|').toStdString();
     EXPECT_EQ(name.toStdString(), "NEW_DOMAIN");
+    EXPECT_EVENTUALLY(!changes.isEmpty(), 5000);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].Name, name);
+    EXPECT_EQ(changes[0].Group, ogDomains);
+    EXPECT_EQ(changes[0].Database, db);
     EXPECT_EQ(
         Row("select rdb$field_type from rdb$fields where rdb$field_name = 'NEW_DOMAIN'").value(0),
         "7");
