@@ -140,6 +140,13 @@ void TfmDomainView::BuildArrayCommands(QGroupBox* array)
     };
 }
 
+QString TfmDomainView::GetTabCaption(QWidget* tab) const
+{
+    if (tab == tsCheck)
+        return Loc("sRefresh", "Refresh") + QLatin1Char(' ') + GetKindCaption();
+    return TfmDBObject::GetTabCaption(tab);
+}
+
 void TfmDomainView::UpdateNavBarGroup()
 {
     const bool objectTab = Pages->currentWidget() == tsObject;

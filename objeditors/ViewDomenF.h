@@ -45,6 +45,8 @@ public:
     // The Object tab's group is "Array" with the five dimension items and the tool
     // buttons; the Check tab's is "Check" with the check text's file commands.
     void UpdateNavBarGroup() override;
+    // On the Check tab "Refresh Domain".
+    QString GetTabCaption(QWidget* tab) const override;
     bool HasQuickSaveValue() const override { return true; }
     QStringList GetValueLines() const override;
     void SetValueLines(const QStringList& lines) override;

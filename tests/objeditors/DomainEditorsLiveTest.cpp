@@ -25,6 +25,7 @@
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/editors/Editors.h"
+#include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -303,7 +304,9 @@ TEST_F(DomainEditorsLive, TheNavigationBarFollowsTheTabAndTheCheckIsQuickSaved)
     window->Pages->setCurrentWidget(window->tsCheck);
     EXPECT_EQ(window->ngObject->Caption(), QString("Check"));
     EXPECT_EQ(shown(), QStringList({"Save to file", "Load from file"}));
+    EXPECT_EQ(window->aRefresh->text(), QString("Refresh Domain"));
     window->Pages->setCurrentWidget(window->tsDDL);
+    EXPECT_EQ(window->aRefresh->text(), QString("Refresh DDL"));
     EXPECT_NE(window->ngObject->Caption(), QString("Check"));
     EXPECT_NE(window->ngObject->Caption(), QString("Array"));
     EXPECT_TRUE(window->DimensionButtons()[0]->isHidden());
