@@ -801,7 +801,7 @@ QObject* TfmIBSubObjEditor::GetOwnerTable(bool force)
 
 void TfmIBSubObjEditor::KeepStateBeforeApply()
 {
-    FUndoMark = -1;
+    FUndoMark = -2;
     auto* project = qobject_cast<TIFProject*>(Database());
     if (!project || !OwnsDatabase() || OwnerName.isEmpty())
         return;
