@@ -130,11 +130,17 @@ TfmDBObject::TfmDBObject(QWidget* parent) : TfmBaseDBObject(parent)
     TNavBarItem* refresh = NavBar()->AddItem(QStringLiteral("nbiRefresh"), aRefresh->text());
     SetNavBarItemAction(refresh, aRefresh);
     DatabaseGroup()->AddLink(refresh);
-    connect(Pages, &QTabWidget::currentChanged, this, [this] {
-        const QString caption = GetTabCaption(Pages->currentWidget());
-        aRefresh->setText(caption);
-        aRefresh->setToolTip(caption);
-    });
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdateRefreshCaption(); });
+}
+
+void TfmDBObject::UpdateRefreshCaption()
+{
+    aRefresh->setEnabled(IsExistingObject());
+    const QString caption = GetTabCaption(Pages->currentWidget());
+    if (aRefresh->text() == caption)
+        return;
+    aRefresh->setText(caption);
+    aRefresh->setToolTip(caption);
 }
 
 QString TfmDBObject::GetTabCaption(QWidget* tab) const
@@ -303,7 +309,7 @@ void TfmDBObject::ObjectActionsUpdate()
     TfmBaseDBObject::ObjectActionsUpdate();
     // Printing needs the metadata print dialog.
     PrintAction()->setEnabled(IsLoaded() && HasCreator(creators::kPrintMetadata));
-    aRefresh->setEnabled(IsExistingObject());
+    UpdateRefreshCaption();
 }
 
 void TfmDBObject::RestoreLayout()
@@ -486,6 +492,7 @@ bool TfmDBObject::OpenObject(const QString& name, TMetaDatabase* database)
     FRestored = false;
     FFirstCompile = true;
     FLastName = name;
+    UpdateRefreshCaption();
     return result;
 }
 
@@ -496,6 +503,7 @@ void TfmDBObject::NewObject(const QString& name, TMetaDatabase* database)
     const auto unlock = qScopeGuard([this] { UnlockChangeHandlers(); });
     TfmBaseDBObject::NewObject(name, database);
     FObjectLoaded = true;
+    UpdateRefreshCaption();
 }
 
 void TfmDBObject::SetDescriptionSaved(bool value)

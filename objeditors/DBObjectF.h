@@ -165,6 +165,8 @@ private:
     void ReloadAfterCompile(const QString& newName, const QString& oldName, bool wasNew);
 
     void PermissionsPageShown(bool active);
+    // The refresh command: enabled for an existing object, captioned for the active tab.
+    void UpdateRefreshCaption();
     class TExplorerFrame* FExplorerFrame = nullptr;
     TPermitionsFrame* FPermissionsFrame = nullptr;
     // The object the frame shows ("" until loaded).
