@@ -171,6 +171,8 @@ void TRoad::ShotWindow(QWidget* window, const QString& suffix)
         name = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
     if (!suffix.isEmpty())
         name += QLatin1Char('-') + suffix;
+    // As the screen shows it: the layouts asked for are done before any paint.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     window->grab().save(ShotDir + QLatin1Char('/') + StepStem + QLatin1Char('-') + name + QStringLiteral(".png"));
 }
 

@@ -1356,6 +1356,37 @@ TEST_F(Walk, S19c_SwitchTheGeneratorThroughTheSelector)
     CloseWindow(editor);
 }
 
+// The DDL tab's "Open DDL in SQL Editor" link: the SQL editor shows the generator's DDL in
+// a tab of its own.
+TEST_F(Walk, S19c2_OpenTheDDLInTheSqlEditor)
+{
+    TfmViewGenerator* editor = OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("CUST_NO_GEN"));
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->Pages->tabBar(), Qt::LeftButton, {},
+                      editor->Pages->tabBar()->tabRect(editor->Pages->indexOf(editor->tsDDL)).center());
+    ASSERT_EQ(editor->Pages->currentWidget(), editor->tsDDL);
+    QToolButton* link = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            link = nullptr;
+            for (QToolButton* b : editor->findChildren<QToolButton*>(QStringLiteral("nbiOpenDDLinSQLEditorLink")))
+                if (b->isVisible())
+                    link = b;
+            return link != nullptr;
+        },
+        5000, QStringLiteral("the Open DDL in SQL Editor link")));
+    QTest::mouseClick(link, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor(
+        [] {
+            TfmIBSQLEditor* sql = SQLEditor();
+            return sql && sql->frmEdit->GetText().contains(QStringLiteral("CUST_NO_GEN"));
+        },
+        10000, QStringLiteral("the DDL in the SQL editor")));
+    EXPECT_EQ(SQLEditor()->GetDatabase(), EmployeeRegistration());
+    Road().ShotWindow(SQLEditor()->window(), QStringLiteral("ddl-in-sql-editor"));
+    CloseWindow(editor);
+}
+
 TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
 {
     TfmDomainView* editor = OpenFromFolder<TfmDomainView>(QStringLiteral("Domains"), QStringLiteral("BUDGET"));

@@ -1,6 +1,7 @@
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -195,4 +196,26 @@ TEST(NavBar, ChangesComeTogetherIntoOneContentThatIsCurrentWhenShownOrAsked)
     actions.first()->setVisible(false);
     EXPECT_EQ(bar.LinkButton(group, items.first()), nullptr);
     EXPECT_TRUE(bar.LinkButton(group, items.last()));
+}
+
+TEST(NavBar, AWideHostedControlKeepsTheColumnToTheBarsWidth)
+{
+    QWidget form;
+    TActionList list(&form);
+    auto* combo = new QComboBox(&form);
+    combo->addItem(QString(200, QLatin1Char('W')));
+    TNavBar bar(&form, "nbWidth");
+    bar.AddGroup("ngDatabase", "Database")->SetControl(combo, 30);
+    TNavBarGroup* links = bar.AddGroup("ngLinks", "Links");
+    TNavBarItem* item = bar.AddItem("nbiRun", QString(), list.Add("aRun", "Run"));
+    links->AddLink(item);
+    bar.setGeometry(0, 0, 200, 400);
+    form.resize(200, 400);
+    form.show();
+    QCoreApplication::processEvents();
+    QToolButton* button = bar.LinkButton(links, item);
+    ASSERT_TRUE(button);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_LE(button->mapTo(&bar, QPoint(button->width(), 0)).x(), bar.width());
+    EXPECT_LE(combo->width(), bar.width());
 }

@@ -388,7 +388,8 @@ void TNavBar::BeginUpdate()
 
 void TNavBar::EndUpdate()
 {
-    if (FLock > 0 && --FLock == 0 && FPending) {
+    // A rebuild put off by the bracket (asked in it or due when it began) comes now.
+    if (FLock > 0 && --FLock == 0 && (FPending || FStale)) {
         FPending = false;
         Changed();
     }
@@ -453,6 +454,10 @@ QWidget* TNavBar::makeGroupBody(TNavBarGroup* group)
     if (group->FControl) {
         group->FControl->setMinimumHeight(0);
         group->FControl->setMaximumHeight(QWIDGETSIZE_MAX);
+        // The bar's width is the control's: a wide text in it does not widen the column.
+        QSizePolicy policy = group->FControl->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        group->FControl->setSizePolicy(policy);
         return group->FControl;
     }
     auto* body = new QWidget;
