@@ -37,6 +37,7 @@
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/frames/BaseSelectObjectsFm.h"
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
@@ -267,6 +268,8 @@ TProgramWiring::TProgramWiring()
     InstallDependencyFrameCreator();
     // The Permissions tab of the object editors.
     InstallPermissionsFrameCreator();
+    // Tool-window bases and pickers: the class factory's object selection frame.
+    InstallSelectObjectsFrameCreator();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -276,6 +279,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();
     RemovePermissionsFrameCreator();
     RemoveConstraintEditorCreators();
