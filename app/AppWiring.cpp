@@ -37,6 +37,7 @@
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/ToDoF.h"
 #include "shell/frames/BaseSelectObjectsFm.h"
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
@@ -268,8 +269,10 @@ TProgramWiring::TProgramWiring()
     InstallDependencyFrameCreator();
     // The Permissions tab of the object editors.
     InstallPermissionsFrameCreator();
-    // Tool-window bases and pickers: the class factory's object selection frame.
+    // Tool-window bases and pickers: the class factory's object selection frame and the
+    // to-do list of a database (database window 5).
     InstallSelectObjectsFrameCreator();
+    InstallToDoWindow();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -279,6 +282,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();
     RemovePermissionsFrameCreator();

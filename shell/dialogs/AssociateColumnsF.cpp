@@ -86,13 +86,6 @@ TfmAssociateColumns::TfmAssociateColumns(QWidget* parent) : TfmDialog(parent)
     UpdateButtons();
 }
 
-TfmAssociateColumns::~TfmAssociateColumns()
-{
-    // The lists go one by one; none may report to a half-destroyed owner.
-    for (TcxTreeList* list : {tlClipFields, tlDSFields, tlLinks})
-        list->disconnect(this);
-}
-
 void TfmAssociateColumns::Load(const QStringList& clipColumns, const QStringList& gridColumns,
                                const std::vector<int>& links, bool header)
 {

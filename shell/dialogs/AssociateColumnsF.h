@@ -25,7 +25,6 @@ public:
     static constexpr int ColumnImage = 4;
 
     explicit TfmAssociateColumns(QWidget* parent = nullptr);
-    ~TfmAssociateColumns() override;
 
     // Lists both sets of columns and the links of same-named columns at the same position.
     void Load(const QStringList& clipColumns, const QStringList& gridColumns, const std::vector<int>& links,

@@ -90,13 +90,6 @@ TfrTripleList::TfrTripleList(QWidget* parent) : TLocalizedFrame(parent)
     UpdateActions();
 }
 
-TfrTripleList::~TfrTripleList()
-{
-    // The lists go one by one; none may report to a half-destroyed owner.
-    for (TcxTreeList* list : {tlDestination, tlSource, tlMap})
-        list->disconnect(this);
-}
-
 int TfrTripleList::RowPosition(const TcxTreeListNode* node)
 {
     return node ? node->data(0, PositionRole).toInt() : -1;

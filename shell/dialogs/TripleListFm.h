@@ -25,7 +25,6 @@ public:
     static constexpr int ButtonGap = 8;
 
     explicit TfrTripleList(QWidget* parent = nullptr);
-    ~TfrTripleList() override;
 
     // Clears the map and lists the strings with the image, each with its position as data.
     void SetDestinations(const QStringList& names, int imageIndex);
