@@ -28,9 +28,9 @@ TfmBasePrintPreview::TfmBasePrintPreview(QWidget* parent) : TBaseForm(parent)
     setMinimumSize(540, 380);
     resize(800, 600);
     alPreview = new TActionList(this, QStringLiteral("alPreview"));
-    aNextPage = alPreview->Add(QStringLiteral("aNextPage"), QString(), scNone, 37);
+    aNextPage = alPreview->Add(QStringLiteral("aNextPage"), QStringLiteral("Next"), scNone, 37);
     aNextPage->SetHint(QStringLiteral("Next page"));
-    aPrevPage = alPreview->Add(QStringLiteral("aPrevPage"), QString(), scNone, 39);
+    aPrevPage = alPreview->Add(QStringLiteral("aPrevPage"), QStringLiteral("Previous"), scNone, 39);
     aPrevPage->SetHint(QStringLiteral("Previos page"));
     aPrint = alPreview->Add(QStringLiteral("aPrint"), QStringLiteral("Print all"), scNone, 35);
     aPrint->SetHint(QStringLiteral("Print all pages"));

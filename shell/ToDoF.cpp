@@ -20,6 +20,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -184,6 +185,8 @@ TfmToDo::TfmToDo(QWidget* parent) : TfmBaseDBDependTool(parent)
         tlActions->CreateColumn(QString::fromLatin1(caption));
     tlActions->SetShowHeader(true);
     tlActions->setRootIsDecorated(false);
+    tlActions->header()->setStretchLastSection(true);
+    tlActions->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tlActions->setSortingEnabled(false);
     tlActions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tlActions->setUniformRowHeights(true);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,7 @@ TcxTreeList* MakeList(QWidget* parent, const QString& name, const QString& capti
     list->CreateColumn(caption, name + QStringLiteral("Column1"));
     list->SetShowHeader(true);
     list->setRootIsDecorated(false);
+    list->header()->setStretchLastSection(true);
     if (TdmImages* images = dmImages())
         list->SetImages(images->ImageList);
     return list;

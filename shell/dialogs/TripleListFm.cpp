@@ -4,6 +4,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -54,6 +55,7 @@ TfrTripleList::TfrTripleList(QWidget* parent) : TLocalizedFrame(parent)
             list->CreateColumn(captions[i], name + QStringLiteral("Column%1").arg(i + 1));
         list->SetShowHeader(true);
         list->setRootIsDecorated(false);
+        list->header()->setStretchLastSection(true);
         StyleList(list);
         return list;
     };
