@@ -2239,6 +2239,7 @@ TEST_F(Walk, S23a_ToDoList)
     Activate(window->tlActions);
     QTest::keyClick(window->tlActions, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(ToDoRows(window), QStringList({"Grant the reports role", "Check the salary history"}));
+    Road().Shot();
     QuitProgram();
 }
 
@@ -2259,6 +2260,7 @@ TEST_F(Walk, S23b_ToDoListAfterARestart)
     TfmToDo* window = OpenToDoList(Tree());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(ToDoRows(window), QStringList({"Grant the reports role", "Check the salary history"}));
+    Road().Shot();
     QuitProgram();
 }
 
