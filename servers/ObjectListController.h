@@ -90,7 +90,6 @@ private:
     QPointer<TMetaDatabase> FDatabase;
     QList<int32_t> FKinds;
     QList<int32_t> FOfferedKinds;
-    QList<int32_t> FTickedBefore;
     QList<TBarButton*> FKindItems;
     QList<TBarButton*> FSortItems;
     TBarButton* FTreeItem = nullptr;

@@ -52,7 +52,6 @@ TfmDBDependTool::TfmDBDependTool(QWidget* parent) : TfmBaseDBDependTool(parent)
     aRefresh->SetHint(QStringLiteral("Refresh"));
     aRefresh->SetImageIndex(34);
     aRefresh->OnExecute = [this](TAction*) {
-        FReload = false;
         try {
             Refresh();
         } catch (const std::exception& error) {
@@ -250,7 +249,6 @@ void TfmDBDependTool::SetDatabase(TMetaDatabase* database)
         project->Assign(source);
         project->ClearModifications(false);
     }
-    FReload = false;
     FProject = project;
     try {
         TfmBaseDBDependTool::SetDatabase(project ? static_cast<TMetaDatabase*>(project) : database);

@@ -97,7 +97,6 @@ private:
 
     TIFProject* FProject = nullptr;
     QPointer<TIFDatabase> FPreviousSource;
-    bool FReload = false;
     TAction* aRefresh = nullptr;
     TNavBarGroup* ngTools = nullptr;
     TNavBarItem* nbiRefresh = nullptr;

@@ -220,8 +220,7 @@ void TBaseSelectObjectsFrame::SetSelection(int32_t kind, const QStringList& name
     SetObjectKind(kind);
     dlObjects->RemoveItems(true);
     for (const QString& name : names)
-        if (dlObjects->IncludeItem(name))
-            continue;
+        dlObjects->IncludeItem(name);
     SetObjectKind(previous);
 }
 

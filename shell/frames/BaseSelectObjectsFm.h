@@ -87,7 +87,6 @@ private:
     int32_t FObjectKind = NoKind;
     std::vector<TSelectedObject> FSelection;
     bool FFilling = false;
-    bool FForcedListing = false;
 };
 
 // The class factory's selection frame ("CreateSelectObjectsFrame").
