@@ -15,6 +15,7 @@
 #include "tests/shell/helpers/LiveDatabase.h"
 #include "tests/shell/helpers/RolesToolWindow.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "tests/support/ExecutingCompileHook.h"
 
 #include <QApplication>
 
@@ -44,27 +45,16 @@ protected:
         source->SetAlias("Roles DB");
         PointAtLiveDatabase(source.get(), path);
         ASSERT_TRUE(source->Connect());
-        // The compile dialog's stand-in runs the statements on the target.
-        CompileExecutorHook() = [this](QObject*, TIFCompileSequence* sequence, QObject* target, bool,
-                                       int32_t, int32_t, bool) {
-            QStringList statements;
-            for (int64_t i = 0; i < sequence->Count(); ++i)
-                statements << sequence->GetStatement(i)->GetSQLText();
-            run << statements;
-            auto* database = qobject_cast<TIFDatabase*>(target);
-            if (!database)
-                return false;
-            try {
-                for (const QString& sql : statements)
-                    database->ExecuteSQL(sql);
-            } catch (const std::exception& e) {
-                errors << QString::fromUtf8(e.what());
-                return false;
-            }
-            // As the compile dialog does: statements sent over a lost attachment did nothing.
-            if (database->IsConnectionLost())
+        // The compile dialog's stand-in runs the statements on the target; as the dialog does,
+        // it reports statements sent over a lost attachment as a lost connection.
+        InstallExecutingCompileHook(run, errors);
+        CompileExecutorHook() = [executor = CompileExecutorHook()](QObject* object, TIFCompileSequence* sequence,
+                                                                  QObject* target, bool show, int32_t a, int32_t b,
+                                                                  bool flag) {
+            const bool applied = executor(object, sequence, target, show, a, b, flag);
+            if (auto* database = qobject_cast<TIFDatabase*>(target); database && database->IsConnectionLost())
                 throw EConnectionLost();
-            return true;
+            return applied;
         };
         window = CreateForm<TRolesToolWindow>();
         window->OnAskSave = [this](const QString&, bool& dontAsk) {
