@@ -2230,9 +2230,9 @@ TEST_F(Walk, S23a_ToDoList)
                                QTest::keyClicks(dialog->frmText, action);
                                PressButton(dialog, QStringLiteral("OK"));
                            });
-        Activate(window);
+        Activate(window->tlActions);
         QTest::mouseClick(window->tlActions->viewport(), Qt::LeftButton);
-        window->aAddItem->trigger();
+        QTest::keyClick(window->tlActions, Qt::Key_Insert);
         EXPECT_TRUE(entry.Wait());
     }
     EXPECT_EQ(ToDoRows(window), QStringList({"Check the salary history", "Grant the reports role"}));
