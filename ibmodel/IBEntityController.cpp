@@ -242,15 +242,25 @@ void TEntityController::RefreshItem(TIFMetaItem* object)
     TRefreshRequest request;
     object->GetRefreshRequest(request);
     bool produced = false;
-    ExecuteRefreshQuery(*collection, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
-        if (!object->LoadFromQuery(query, 0))
-            return nullptr;
-        produced = true;
-        return object;
-    });
+    const bool subObjects = !collection->IsRefreshing() && collection->GetSubObjectKinds();
+    // Its load ends after the sub-objects when the collection holds it under its name.
+    const int32_t index = collection->IndexOfName(object->GetName(), -1);
+    object->SetSubObjectsPending(subObjects && index >= 0 && collection->IFItem(index) == object);
+    try {
+        ExecuteRefreshQuery(*collection, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
+            if (!object->LoadFromQuery(query, 0))
+                return nullptr;
+            produced = true;
+            return object;
+        });
+    } catch (...) {
+        object->SetSubObjectsPending(false);
+        throw;
+    }
+    object->SetSubObjectsPending(false);
     if (!produced)
         RaiseNoItem(object->GetName());
-    if (!collection->IsRefreshing() && collection->GetSubObjectKinds())
+    if (subObjects)
         RefreshSubCollections(collection, object->GetName(), collection->GetSubObjectKinds());
 }
 

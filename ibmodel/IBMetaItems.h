@@ -69,6 +69,10 @@ public:
     TIFMetaItemsCollection* GetIFCollection() const;
     int32_t LastStatementKind() const { return FLastStatementKind; }
     void SetLastStatementKind(int32_t kind) { FLastStatementKind = kind; }
+    // True while a reload of the object has read its own row and its sub-objects are still
+    // to come (its load ends again after them).
+    bool SubObjectsPending() const { return FSubObjectsPending; }
+    void SetSubObjectsPending(bool pending) { FSubObjectsPending = pending; }
 
 private:
     std::unique_ptr<TIFCompileSequence> FCompileSequence;
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<TIFCompileSequence> FDescriptionSequence;
     TEntityController* FController = nullptr;
     int32_t FLastStatementKind = -1;
+    bool FSubObjectsPending = false;
 };
 
 // The face through which the entity controller fills a collection: the

@@ -1281,7 +1281,8 @@ void TIFContextMetaItem::AfterLoad(TIFMetaItem* source)
         const bool detect = db && db->property("DetectErroneousObjects").toBool();
         const bool analyse =
             !collection->IsRefreshing() || (detect && !collection->IsRefreshingNames());
-        if (analyse && !AnalysisDeferred())
+        // A reload analyses once, when its parameters have come.
+        if (analyse && !AnalysisDeferred() && !SubObjectsPending())
             Analyze();
     }
     FSourceChanged = false;

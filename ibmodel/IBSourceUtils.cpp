@@ -80,6 +80,9 @@ QString TrimStatementText(const QString& text, bool cutTrailingComments)
     QString s = TrimBlanksLeft(text);
     if (!cutTrailingComments)
         return TrimBlanksRight(s);
+    // Without a comment opener the text has no comments to keep apart.
+    if (!s.contains(QStringLiteral("--")) && !s.contains(QStringLiteral("/*")))
+        return TrimBlanksRight(s, true);
     TIBSourceLexer lexer;
     lexer.SetSource(s);
     qsizetype lastEnd = 0;
@@ -119,10 +122,14 @@ QString SplitSourceAtAs(QString& source, const IIBNameRules* database)
     if (!database || source.isEmpty())
         return {};
     TIBSourceLexer lexer = LexerFor(database);
-    std::vector<TTok> t = Tokens(lexer, source);
+    // Lexed up to the main BEGIN only: the body after it can be long.
+    std::vector<TTok> t;
     int nesting = 0;
     qsizetype mainBegin = -1;
-    for (size_t i = 0; i < t.size(); ++i) {
+    lexer.SetSource(source);
+    while (lexer.Next() != tokEnd) {
+        t.push_back({lexer.Code(), lexer.Start(), lexer.End(), lexer.IsComment()});
+        const size_t i = t.size() - 1;
         if (t[i].Code == tokBegin && nesting == 0) {
             mainBegin = t[i].Start;
             break;

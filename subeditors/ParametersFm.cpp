@@ -112,7 +112,6 @@ TParameterFrame::TParameterFrame(QWidget* parent) : TSubObjFrame(parent)
 {
     setObjectName(QStringLiteral("ParameterFrame"));
     BuildPages();
-    BuildTypePopup();
 
     TActionList* actions = FrameActions();
     aAppend = actions->Add(QStringLiteral("aAppend"), Loc("sAppend", "Append"), scNone, 192);
@@ -365,6 +364,8 @@ void TParameterFrame::BindGrid(TcxTreeList* grid)
 
 void TParameterFrame::BuildTypePopup()
 {
+    if (paVars)
+        return;
     paVars = new QFrame(this, Qt::Popup);
     paVars->setObjectName(QStringLiteral("paVars"));
     paVars->setFrameShape(QFrame::Box);
@@ -409,6 +410,10 @@ void TParameterFrame::BuildTypePopup()
     connect(pcVars, &QTabWidget::currentChanged, this, [this] { pcVarsChange(); });
     paVars->installEventFilter(this);
     paVars->hide();
+    if (TIFDatabase* db = IFDatabase()) {
+        frmDataType->SetDatabase(db);
+        frmCursorQuery->SetDatabase(db);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -583,8 +588,10 @@ void TParameterFrame::SetDatabase(TMetaDatabase* database)
         tlVarsDefaultValue->SetCaption(Loc("sDefValue", "Default Value"));
     }
     tsVars->SetCaption(caption);
-    frmDataType->SetDatabase(db);
-    frmCursorQuery->SetDatabase(db);
+    if (paVars) {
+        frmDataType->SetDatabase(db);
+        frmCursorQuery->SetDatabase(db);
+    }
 }
 
 void TParameterFrame::ApplyColumnVisibility()
@@ -1322,7 +1329,7 @@ void TParameterFrame::GridCustomDraw(TcxTreeList* grid, QPainter* painter,
 
 bool TParameterFrame::IsTypePopupShown() const
 {
-    return paVars->isVisible();
+    return paVars && paVars->isVisible();
 }
 
 void TParameterFrame::ShowTypePopup()
@@ -1333,6 +1340,7 @@ void TParameterFrame::ShowTypePopup()
         return;
     FPopupGrid = grid;
     FPopupNode = node;
+    BuildTypePopup();
     tlInTypePropertiesInitPopup();
     const QRect cell = grid->visualItemRect(node);
     const int typeColumn = Columns(grid).Type->ItemIndex();
@@ -1351,6 +1359,7 @@ void TParameterFrame::tlInTypePropertiesInitPopup()
     auto* item = qobject_cast<TIFParameter*>(ItemOfNode(grid, FPopupNode ? FPopupNode : grid->FocusedNode()));
     if (!item)
         return;
+    BuildTypePopup();
     frmCursorQuery->SetText({});
     TIFDatabase* db = IFDatabase();
     const int page = PageOfGrid(grid);
@@ -1374,6 +1383,8 @@ void TParameterFrame::tlInTypePropertiesInitPopup()
 
 void TParameterFrame::pcVarsChange()
 {
+    if (!paVars)
+        return;
     bnEditInQB->setVisible(!pcVars->HideTabs() && pcVars->ActivePage() == tsCursor);
     // The query builder lives above this library: disabled while the program has none.
     bnEditInQB->setEnabled(FindFormCreator(creators::kModalSQLBuilder) != nullptr);
@@ -1382,7 +1393,8 @@ void TParameterFrame::pcVarsChange()
 void TParameterFrame::ClosePopup()
 {
     FPopupClosing = true;
-    paVars->hide();
+    if (paVars)
+        paVars->hide();
     FPopupClosing = false;
     FPopupGrid = nullptr;
     FPopupNode = nullptr;
@@ -1392,7 +1404,7 @@ bool TParameterFrame::tlInTypePropertiesCloseQuery(bool ok)
 {
     TcxTreeList* grid = FPopupGrid;
     TcxTreeListNode* node = FPopupNode;
-    auto* item = grid ? qobject_cast<TIFParameter*>(ItemOfNode(grid, node)) : nullptr;
+    auto* item = grid && paVars ? qobject_cast<TIFParameter*>(ItemOfNode(grid, node)) : nullptr;
     if (!ok || !item) {
         ClosePopup();
         return true;

@@ -194,6 +194,7 @@ private:
         TcxTreeListColumn* NotNull = nullptr;
     };
     void BuildPages();
+    // The type popup is built when first shown.
     void BuildTypePopup();
     void BindGrid(TcxTreeList* grid);
     TcxTreeList* MakeGrid(TTabSheet* page, const QString& name, int tag);

@@ -201,7 +201,13 @@ EFIBInterBaseError TFIBClientLibrary::ErrorFromStatus(const ISC_STATUS* status,
     if (!prefix.isEmpty())
         message = prefix + QStringLiteral("\r\n") + message;
     SetLastIBErrorCode(ibCode);
-    return EFIBInterBaseError(message, sqlCode, ibCode, sqlMessage, ibMessage);
+    EFIBInterBaseError error(message, sqlCode, ibCode, sqlMessage, ibMessage);
+    if (e.fb_sqlstate) {
+        char state[8] = {};
+        e.fb_sqlstate(state, status);
+        error.SetSQLState(QString::fromLatin1(state));
+    }
+    return error;
 }
 
 } // namespace harlock

@@ -40,7 +40,8 @@ namespace harlock {
     X(isc_service_attach)                                                                          \
     X(isc_service_detach)                                                                          \
     X(isc_service_query)                                                                           \
-    X(isc_service_start) X(fb_cancel_operation) X(isc_get_client_version) X(fb_interpret)
+    X(isc_service_start) X(fb_cancel_operation) X(isc_get_client_version) X(fb_interpret) \
+        X(fb_sqlstate)
 
 // isc_interprete is deprecated but bound for clients without fb_interpret.
 #pragma GCC diagnostic push

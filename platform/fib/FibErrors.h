@@ -27,8 +27,12 @@ public:
     int IBErrorCode() const { return FIBErrorCode; }
     QString SQLMessage() const { return FSQLMessage; }
     QString IBMessage() const { return FIBMessage; }
+    // The five-character SQLSTATE the client reports; empty when it has none.
+    QString SQLState() const { return FSQLState; }
+    void SetSQLState(const QString& state) { FSQLState = state; }
 
 private:
+    QString FSQLState;
     int FSQLCode = 0;
     int FIBErrorCode = 0;
     QString FSQLMessage;

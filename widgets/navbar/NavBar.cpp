@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -321,6 +322,9 @@ void TNavBar::SetActiveGroup(TNavBarGroup* group)
         return;
     FActive = group;
     Changed();
+    // A switch shows the group's own control at once.
+    if (isVisible())
+        Flush();
     if (OnActiveGroupChanged)
         OnActiveGroupChanged(this);
 }
@@ -350,8 +354,21 @@ void TNavBar::SetMaxVisibleGroups(int value)
     Changed();
 }
 
+QList<QToolButton*> TNavBar::PaneButtons() const
+{
+    const_cast<TNavBar*>(this)->Flush();
+    return FPaneButtons;
+}
+
+QList<QToolButton*> TNavBar::SmallPaneButtons() const
+{
+    const_cast<TNavBar*>(this)->Flush();
+    return FSmallButtons;
+}
+
 QToolButton* TNavBar::LinkButton(const TNavBarGroup* group, const TNavBarItem* item) const
 {
+    const_cast<TNavBar*>(this)->Flush();
     for (const auto& entry : FLinkButtons)
         if (entry.first.first == group && entry.first.second == item)
             return entry.second;
@@ -373,7 +390,7 @@ void TNavBar::EndUpdate()
 {
     if (FLock > 0 && --FLock == 0 && FPending) {
         FPending = false;
-        rebuild();
+        Changed();
     }
 }
 
@@ -383,7 +400,27 @@ void TNavBar::Changed()
         FPending = true;
         return;
     }
-    rebuild();
+    // A window being built or updated changes its bar many times in a row.
+    FStale = true;
+    if (!FFlushPosted) {
+        FFlushPosted = true;
+        QTimer::singleShot(0, this, [this] {
+            FFlushPosted = false;
+            Flush();
+        });
+    }
+}
+
+void TNavBar::Flush()
+{
+    if (FStale && FLock == 0)
+        rebuild();
+}
+
+void TNavBar::showEvent(QShowEvent* event)
+{
+    Flush();
+    QWidget::showEvent(event);
 }
 
 QToolButton* TNavBar::makeHeader(TNavBarGroup* group, bool pane)
@@ -442,6 +479,7 @@ QWidget* TNavBar::makeGroupBody(TNavBarGroup* group)
 
 void TNavBar::rebuild()
 {
+    FStale = false;
     // Hosted controls survive the content they were placed in.
     for (TNavBarGroup* g : FGroups)
         if (g->FControl) {

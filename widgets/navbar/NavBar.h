@@ -156,8 +156,8 @@ public:
     int MaxVisibleGroups() const { return FMaxVisible; }
     void SetMaxVisibleGroups(int value);
     // Large group buttons of the navigation pane now.
-    QList<QToolButton*> PaneButtons() const { return FPaneButtons; }
-    QList<QToolButton*> SmallPaneButtons() const { return FSmallButtons; }
+    QList<QToolButton*> PaneButtons() const;
+    QList<QToolButton*> SmallPaneButtons() const;
     // The button of a link (explorer-bar view); nullptr when it does not show.
     QToolButton* LinkButton(const TNavBarGroup* group, const TNavBarItem* item) const;
 
@@ -166,11 +166,17 @@ public:
 
     void BeginUpdate();
     void EndUpdate();
-    // Rebuilds at once (or at the end of the update bracket).
+    // Rebuilds once (after the update bracket): at the next turn of the event loop, when
+    // shown or when its buttons are asked for, whichever comes first.
     void Changed();
+    // A pending rebuild of a hidden bar done now.
+    void Flush();
 
     std::function<void(TNavBar* sender)> OnActiveGroupChanged;
     std::function<void(TNavBarGroup* group)> OnGroupExpanded;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -185,6 +191,8 @@ private:
     int FMaxVisible = -1;
     int FLock = 0;
     bool FPending = false;
+    bool FStale = false;
+    bool FFlushPosted = false;
     int FTag = 0;
     QVBoxLayout* FLayout;
     QPointer<QWidget> FContent;

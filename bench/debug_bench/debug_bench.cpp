@@ -1,0 +1,118 @@
+// debug_bench DB N: steps a summing procedure of N loop turns to its end through the debugger
+// engine, then sends the same statement texts straight through TFIBQuery; prints both times,
+// their ratio, and the time per statement at N and at N/10.
+#include "bench/common/BenchDb.h"
+#include "script/debug/DebugEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace harlock;
+
+namespace {
+
+const char* const Source = "CREATE PROCEDURE DBG_SUM (N INTEGER, LIMIT BIGINT) RETURNS (I INTEGER, "
+                           "S BIGINT, NOTE VARCHAR(20)) AS\n"
+                           "DECLARE VARIABLE J INTEGER = 0;\n"
+                           "BEGIN\n"
+                           "  S = 0;\n"
+                           "  NOTE = 'ok';\n"
+                           "  WHILE (J < N) DO\n"
+                           "  BEGIN\n"
+                           "    J = J + 1;\n"
+                           "    I = J;\n"
+                           "    S = S + J * J;\n"
+                           "    IF (S > LIMIT) THEN\n"
+                           "      EXCEPTION DBG_E;\n"
+                           "    SUSPEND;\n"
+                           "  END\n"
+                           "  WHEN EXCEPTION DBG_E DO\n"
+                           "  BEGIN\n"
+                           "    NOTE = 'limit';\n"
+                           "    SUSPEND;\n"
+                           "  END\n"
+                           "END";
+
+struct TFigures {
+    double Engine = 0;
+    double Bare = 0;
+    int Statements = 0;
+};
+
+TFigures Measure(TpFIBDatabase& db, int n)
+{
+    TFigures f;
+    QStringList log;
+    {
+        TDebugEngine engine;
+        engine.SetConnection(&db, {QStringLiteral("concurrency"), QStringLiteral("nowait")}, 3);
+        engine.SqlLog = &log;
+        QElapsedTimer timer;
+        timer.start();
+        engine.Start(QStringLiteral("DBG_SUM"), QString::fromUtf8(Source), dokProcedure,
+                     {{QStringLiteral("N"), n},
+                      {QStringLiteral("LIMIT"), qlonglong(4000000000000000000LL)}});
+        engine.RunToEnd(100000000);
+        f.Engine = double(timer.nsecsElapsed()) / 1e9;
+        if (engine.LastFailure().Failed)
+            throw std::runtime_error(engine.LastFailure().Message.toStdString());
+        if (engine.Results().size() != n)
+            throw std::runtime_error("wrong number of rows");
+        engine.Reset();
+    }
+    f.Statements = int(log.size());
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.SetTRParams({QStringLiteral("concurrency"), QStringLiteral("nowait")});
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    QElapsedTimer timer;
+    timer.start();
+    tr.StartTransaction();
+    for (const QString& sql : log) {
+        q.SetSQLText(sql);
+        q.ExecQuery();
+        if (!q.Eof() && q.FieldCount() > 0)
+            (void)q.Fields(0).AsString();
+        q.Close();
+    }
+    tr.Rollback();
+    f.Bare = double(timer.nsecsElapsed()) / 1e9;
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: debug_bench DB N\n");
+        return 2;
+    }
+    const QString dbName = QString::fromLocal8Bit(argv[1]);
+    const int n = std::max(10, std::atoi(argv[2]));
+    try {
+        TpFIBDatabase db;
+        bench::openOrCreate(db, dbName);
+        const TFigures small = Measure(db, n / 10);
+        const TFigures large = Measure(db, n);
+        std::printf("statements %d\n", large.Statements);
+        std::printf("engine %.3f s\n", large.Engine);
+        std::printf("bare calls %.3f s\n", large.Bare);
+        std::printf("engine/bare %.2f (goal <= 1.5)\n", large.Engine / large.Bare);
+        const double perLarge = large.Engine / large.Statements * 1e6;
+        const double perSmall = small.Engine / small.Statements * 1e6;
+        std::printf("per statement at N=%d %.1f us, at N=%d %.1f us, ratio %.2f (goal <= 1.2)\n", n,
+                    perLarge, n / 10, perSmall, perLarge / perSmall);
+        db.Close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "debug_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

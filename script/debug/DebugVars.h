@@ -1,0 +1,194 @@
+#pragma once
+// Bookkeeping of the PSQL debugger: the parsed objects it has loaded, the activations of the
+// call stack with their variables and positions, the rule of the next statement, and the
+// texts of variable values.
+
+#include "foundation/util/Exception.h"
+#include "ibmodel/IBPsqlBuilders.h"
+#include "sqlparse/script/PsqlContext.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace harlock {
+
+class TFIBQuery;
+
+// Object kinds the debugger steps.
+enum TDebugObjectKind : int32_t {
+    dokProcedure = 8,
+    dokTrigger = 39,
+    dokDatabaseTrigger = 77,
+    dokScriptBlock = 111
+};
+
+// Field type codes as the debugger keeps them (BOOLEAN is 17 inside the program).
+enum TDebugFieldType : int32_t {
+    dftSmallint = 7,
+    dftInteger = 8,
+    dftFloat = 10,
+    dftDate = 12,
+    dftTime = 13,
+    dftChar = 14,
+    dftBigint = 16,
+    dftBoolean = 17,
+    dftDouble = 27,
+    dftTimestamp = 35,
+    dftVarchar = 37,
+    dftBlob = 261
+};
+
+// One parameter or variable of an activation.
+struct TVarInfo {
+    bool Watched = false;
+    QString Name;
+    int32_t FieldType = 0;
+    int32_t Size = 0;
+    int32_t Precision = 0;
+    int32_t Scale = 0; // zero or negative
+    int32_t SubType = 0;
+    QString Declaration;
+    QString CharacterSet;
+    QVariant Value;   // null when unset
+    int32_t Kind = 0; // 0 variable, 1 input, 2 output
+    bool IsContextVariable = false;
+    QString Default; // the declared default text of a parameter
+};
+
+class EEmptyContext : public Exception {
+public:
+    EEmptyContext() : Exception(QStringLiteral("Empty context")) {}
+};
+class EOutOfStack : public Exception {
+public:
+    EOutOfStack() : Exception(QStringLiteral("Out of stack")) {}
+};
+
+// The name of the cursor-position variable.
+inline const QString DbKeyVariable = QStringLiteral("&&&db_key");
+
+// One loaded object: its parse tree, statements in source order, variable templates and
+// breakpoints. Shared by every activation of the object.
+class TDebugObject {
+public:
+    QString Name;
+    int32_t Kind = dokProcedure;
+    QString SourceText;
+    std::unique_ptr<TIbSqlParserCtx> ParserContext;
+    QList<TStatement*> Statements;
+    std::vector<TVarInfo> Templates;
+    TTriggerEvents TriggerEvents = 0;
+    struct TBreakpoint {
+        TStatement* Statement = nullptr;
+        QString Condition;
+        QString Expression;
+        bool Enabled = true;
+    };
+    QList<TBreakpoint> Breakpoints;
+    TBreakpoint* BreakpointAt(const TStatement* statement);
+
+    // The first statement to run: the root, a block entered.
+    TStatement* FirstStatement() const;
+    int VariableIndex(const QString& name) const;
+};
+
+// One running call of an object: its own variables, position and open cursors.
+class TActivation {
+public:
+    explicit TActivation(TDebugObject* object);
+    ~TActivation();
+
+    TDebugObject* Object;
+    std::vector<TVarInfo> Variables;
+    TStatement* Current = nullptr;
+    // Open cursors by the statement that owns them (loop or cursor declaration).
+    std::map<const TStatement*, std::unique_ptr<TFIBQuery>> Cursors;
+    bool ContextVariablesPending = false;
+
+    TVarInfo* FindVariable(const QString& name);
+    TVarInfo& EnsureVariable(const QString& name, int32_t fieldType, int32_t size);
+    void CloseCursors();
+};
+
+// Supplies what a load needs of the database model. Called on the main thread.
+class IDebugModel {
+public:
+    virtual ~IDebugModel() = default;
+    // The definition text of a stored procedure; empty when there is none.
+    virtual QString ProcedureSource(const QString& name) = 0;
+    // Types a variable from a domain or a table column; false when not found.
+    virtual bool TypeFromDomain(const QString& domain, TVarInfo& variable) = 0;
+    virtual bool TypeFromColumn(const QString& table, const QString& column,
+                                TVarInfo& variable) = 0;
+};
+
+// The loaded objects and the stack of activations (index 0 is the top).
+class TCallStack {
+public:
+    TCallStack() = default;
+    TCallStack(const TCallStack&) = delete;
+    TCallStack& operator=(const TCallStack&) = delete;
+
+    IDebugModel* Model = nullptr;
+    int32_t Dialect = 3;
+    bool Firebird = true;
+
+    // The cached object of the name (exact comparison), parsed and typed when new. Throws
+    // EPrecompilerError for a source that does not parse; nothing is cached then.
+    TDebugObject* LoadContext(const QString& name, const QString& source, int32_t kind);
+    TDebugObject* FindByName(const QString& name) const;
+    // A new activation of the object on top; variables start null.
+    TActivation* Push(TDebugObject* object);
+    // Removes the top activation; the caller gets the outputs and moves on. Answers the
+    // new top (null when the stack is empty).
+    TActivation* Pop();
+    // Removes the top activation without copying anything.
+    void Discard();
+    void Clear();
+
+    int Count() const { return int(FStack.size()); }
+    TActivation* Top() const { return FStack.empty() ? nullptr : FStack.back().get(); }
+    TActivation* At(int index) const { return FStack[FStack.size() - 1 - size_t(index)].get(); }
+    bool HasCaller() const { return FStack.size() > 1; }
+    int CacheCount() const { return int(FCache.size()); }
+
+    // Moves the top activation on by the next-statement rule.
+    void Advance(int direction = 0);
+
+private:
+    void CollectStatements(TDebugObject* object, TStatement* statement);
+    std::vector<std::unique_ptr<TDebugObject>> FCache;
+    std::vector<std::unique_ptr<TActivation>> FStack;
+};
+
+// The statement that follows: direction 1 enters, 0 is the normal step, -1 leaves.
+TStatement* NextStatement(TStatement* statement, int direction);
+
+// The loop of a LEAVE / BREAK (its label, or the innermost), null outside loops.
+TStatement* FindLeaveTarget(TStatement* statement);
+
+// Texts of values.
+struct TValueFormat {
+    int32_t Dialect = 3;
+    int32_t FractionDigits = 3;
+    bool Firebird3 = true; // BOOLEAN written TRUE / FALSE
+    QString DateFormat = QStringLiteral("dd.MM.yyyy");
+    QString TimeFormat = QStringLiteral("hh:mm:ss");
+    QString DateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+    QChar DecimalSeparator = QLatin1Char('.');
+};
+
+QString FormatVariableValue(const TVarInfo& variable, const TValueFormat& format);
+QString GetVariableTypeText(const TVarInfo& variable, int32_t dialect);
+// The value as an SQL constant; with cast, wrapped in CAST(… AS type) (not for BLOB and
+// hexadecimal strings).
+QString ValueToConstant(const TVarInfo& variable, bool cast, const TValueFormat& format);
+QString GetVariableKindText(int32_t kind);
+
+} // namespace harlock
