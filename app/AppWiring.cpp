@@ -37,6 +37,8 @@
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/ToDoF.h"
+#include "shell/frames/BaseSelectObjectsFm.h"
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
@@ -267,6 +269,10 @@ TProgramWiring::TProgramWiring()
     InstallDependencyFrameCreator();
     // The Permissions tab of the object editors.
     InstallPermissionsFrameCreator();
+    // Tool-window bases and pickers: the class factory's object selection frame and the
+    // to-do list of a database (database window 5).
+    InstallSelectObjectsFrameCreator();
+    InstallToDoWindow();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -276,6 +282,8 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveToDoWindow();
+    RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();
     RemovePermissionsFrameCreator();
     RemoveConstraintEditorCreators();

@@ -31,21 +31,33 @@ bool FindCompareKindText(std::span<const TCompareKindText> rows, int32_t kind, Q
 bool FindComparePropertyText(std::span<const TComparePropertyText> rows, int32_t propertyId,
                              QString& textKey, QString& caption);
 
-// The server-independent texts of compared object kinds and properties; a
-// server flavour derives its own texts class and answers its further kinds.
+// The server-independent texts of compared object types and properties; a
+// server flavour derives its own texts class and answers its further types.
 class TBaseCompareConsts {
 public:
     virtual ~TBaseCompareConsts() = default;
 
-    // Empty texts and image -1 for a kind it does not know.
-    virtual void GetObjectTypeText(int32_t kind, QString& textKey, int32_t& imageIndex,
-                                   QString& listCaption, QString& caption) const;
-    // Empty texts for a property it does not know.
-    virtual void GetPropertyText(int32_t propertyId, QString& textKey, QString& caption) const;
+    // Key, picture, extra name and caption of a compared object type; a type it
+    // does not know leaves key, picture and caption as they are and the extra
+    // name empty.
+    virtual void GetObjectTypeInfo(uint8_t type, QString& textKey, int32_t& imageIndex,
+                                   QString& extraName, QString& caption) const;
+    // Key and caption of a property; a code it does not know leaves both as they are.
+    virtual void GetPropertyTypeInfo(uint16_t propertyId, QString& textKey, QString& caption) const;
 };
 
-// Maps a kind's image index to the icon index of the kind.
+// Maps a type's picture to what the caller wants of it (the object kind whose
+// tree picture it is, the icon index of the kind).
 using TCompareImageMapper = std::function<int32_t(int32_t imageIndex)>;
+
+// The checked lookups: the key is cleared first and an empty key raises
+// ECompareInfoError "No information of object type." ("… property type.").
+// kind is the picture through the mapper (the picture itself without one).
+void GetObjectTypeChecked(const TBaseCompareConsts& consts, uint8_t type, QString& textKey,
+                          int32_t& kind, QString& extraName, QString& caption,
+                          const TCompareImageMapper& mapper = {});
+void GetPropertyTypeChecked(const TBaseCompareConsts& consts, uint16_t propertyId, QString& textKey,
+                            QString& caption);
 
 // Registers the two providers of the compare information tables that read
 // consts: "No information of object type." or "No information of property

@@ -367,19 +367,19 @@ bool InheritsClass(const QMetaObject* cls, const QMetaObject* base)
 
 // ---- texts
 
-void TIFCompareConsts::GetObjectTypeText(int32_t kind, QString& textKey, int32_t& imageIndex,
+void TIFCompareConsts::GetObjectTypeInfo(uint8_t kind, QString& textKey, int32_t& imageIndex,
                                          QString& listCaption, QString& caption) const
 {
     if (FindCompareKindText(kIFKinds, kind, textKey, imageIndex, listCaption, caption))
         return;
-    TBaseCompareConsts::GetObjectTypeText(kind, textKey, imageIndex, listCaption, caption);
+    TBaseCompareConsts::GetObjectTypeInfo(kind, textKey, imageIndex, listCaption, caption);
 }
 
-void TIFCompareConsts::GetPropertyText(int32_t propertyId, QString& textKey, QString& caption) const
+void TIFCompareConsts::GetPropertyTypeInfo(uint16_t propertyId, QString& textKey, QString& caption) const
 {
     if (FindComparePropertyText(kIFProperties, propertyId, textKey, caption))
         return;
-    TBaseCompareConsts::GetPropertyText(propertyId, textKey, caption);
+    TBaseCompareConsts::GetPropertyTypeInfo(propertyId, textKey, caption);
 }
 
 const TIFCompareConsts& IFCompareConsts()
@@ -413,7 +413,7 @@ TnewIbCompareOptions::TnewIbCompareOptions(QObject* parent) : TdbcCompareOptions
         // on the providers being registered.
         QString key, listCaption, caption;
         int32_t image = -1;
-        IFCompareConsts().GetObjectTypeText(kind.Kind, key, image, listCaption, caption);
+        IFCompareConsts().GetObjectTypeInfo(kind.Kind, key, image, listCaption, caption);
         AddKind(kind.Kind, QStringLiteral("%1 Compare Options")
                                .arg(listCaption.isEmpty() ? caption : listCaption));
         std::vector<uint16_t> readOnly;

@@ -88,9 +88,9 @@ enum : int32_t {
 // The texts of the kinds and properties of the flavour.
 class TIFCompareConsts : public TBaseCompareConsts {
 public:
-    void GetObjectTypeText(int32_t kind, QString& textKey, int32_t& imageIndex,
+    void GetObjectTypeInfo(uint8_t kind, QString& textKey, int32_t& imageIndex,
                            QString& listCaption, QString& caption) const override;
-    void GetPropertyText(int32_t propertyId, QString& textKey, QString& caption) const override;
+    void GetPropertyTypeInfo(uint16_t propertyId, QString& textKey, QString& caption) const override;
 };
 const TIFCompareConsts& IFCompareConsts();
 // Registers the providers of the compare information tables over TIFCompareConsts.

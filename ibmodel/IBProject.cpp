@@ -320,8 +320,10 @@ void TIFProject::ApplyCompileSequence()
     TIFCompileSequence* sequence = CompileSequence();
     const TCompileExecutorHook& runner = CompileExecutorHook();
     if (!runner || !FSource) {
+        // Nothing reaches the source: the changes stay pending.
         sequence->Clear();
-        return;
+        throw ECommitNotPossible(!FSource ? QStringLiteral("The project has no source database.")
+                                          : QStringLiteral("No compile executor is installed."));
     }
     bool applied = false;
     try {

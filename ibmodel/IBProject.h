@@ -65,7 +65,8 @@ public:
     // The script items' drop statements and the objects' changes, with the
     // waiting statements, go to the runner with the source as target. A
     // refusing runner raises ETransactionRollback; the compile sequence is
-    // emptied in every case. Without a runner nothing runs.
+    // emptied in every case. Without a runner or a source nothing runs and
+    // ECommitNotPossible is raised; the changes stay pending.
     void ApplyCompileSequence();
     void Clear();
     // The designer's project stream: byte-order mark, then the project's XML.

@@ -9,6 +9,7 @@
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
+#include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/StatusBar.h"
@@ -16,6 +17,7 @@
 #include "widgets/grid/GridNavigator.h"
 
 #include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -403,6 +405,7 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     };
 
     OnAsk = &TBaseDataFrame::AskWithButtons;
+    OnAssociateColumns = &AssociateColumns;
     OnShowError = [](const QString& text) { ErrorMessage(text); };
     FTotal = -1;
     FNavigator->OnButtonClick = [this](TGridNavigator&, int index, bool& handled) {

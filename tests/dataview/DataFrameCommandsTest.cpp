@@ -5,6 +5,8 @@
 #include "MemDataFrame.h"
 
 #include "dataview/grid/DataClipboard.h"
+#include "shell/dialogs/AssociateColumnsF.h"
+#include "widgets/treelist/TreeList.h"
 #include "dataview/layout/StoredGridLayout.h"
 #include "platform/Registry.h"
 #include "settings/GridOptions.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -223,6 +226,52 @@ TEST(DataFrameClipboard, PastedRecordsComeBackUnchanged)
     const int count = frame.Data.RecordCount();
     frame.PasteRecords();
     EXPECT_EQ(frame.Data.RecordCount(), count + 2);
+}
+
+TEST(DataFrameClipboard, TheAssociationDialogPairsAHeaderlessClipboard)
+{
+    TTypedFrame frame;
+    frame.Fill = FillTexts;
+    frame.OpenQuery();
+    frame.Grid()->SetFocusedView(frame.RootView());
+    const int count = frame.Data.RecordCount();
+    // The frame asks the dialog by default: the first clipboard column goes to TXT, the
+    // second to ID.
+    TClipboardCache::Instance()->SetText(QStringLiteral("\"7\"\t\"8\""));
+    QStringList clipSeen, gridSeen;
+    AssociateColumnsRunner = [&](TfmAssociateColumns* dialog) {
+        for (int i = 0; i < dialog->tlClipFields->Count(); ++i)
+            clipSeen << dialog->tlClipFields->Items(i)->Texts(0);
+        for (int i = 0; i < dialog->tlDSFields->Count(); ++i)
+            gridSeen << dialog->tlDSFields->Items(i)->Texts(0);
+        EXPECT_FALSE(dialog->FirstRowIsHeader());
+        EXPECT_TRUE(dialog->LinkTexts().isEmpty());
+        for (auto [clip, grid] : {std::pair{0, 1}, {1, 0}}) {
+            dialog->tlClipFields->SetFocusedNode(dialog->tlClipFields->Items(clip));
+            dialog->tlDSFields->SetFocusedNode(dialog->tlDSFields->Items(grid));
+            dialog->AddLink();
+        }
+        return int(QDialog::Accepted);
+    };
+    frame.PasteRecords();
+    EXPECT_EQ(clipSeen, QStringList({"7", "8"}));
+    EXPECT_EQ(gridSeen, QStringList({"ID", "TXT"}));
+    // A single pasted record stays in insert mode for the user to finish.
+    EXPECT_EQ(frame.Data.State(), dsInsert);
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("ID"))->AsInteger(), 8);
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("TXT"))->AsWideString(), QStringLiteral("7"));
+    frame.Data.Post();
+    EXPECT_EQ(frame.Data.RecordCount(), count + 1);
+
+    // Cancel pastes nothing.
+    const int before = frame.Data.RecordCount();
+    AssociateColumnsRunner = [](TfmAssociateColumns* dialog) {
+        dialog->AddAllLinks();
+        return int(QDialog::Rejected);
+    };
+    frame.PasteRecords();
+    EXPECT_EQ(frame.Data.RecordCount(), before);
+    AssociateColumnsRunner = nullptr;
 }
 
 TEST(DataFrameClipboard, PasteErrors)

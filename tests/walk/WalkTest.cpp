@@ -32,6 +32,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
+#include "shell/ToDoF.h"
 #include "shell/StartUp.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
@@ -2187,6 +2188,111 @@ TEST_F(Walk, S22_Quit)
                                           "and mon$attachment_id <> current_connection");
     EXPECT_TRUE(QTest::qWaitFor([&] { return Road().ServerValue(others).trimmed() == QLatin1String("0"); }, 10000))
         << Road().ServerValue(others).toStdString() << " attachments left";
+}
+
+// The program starts again over the store the walk has filled; no first-run window.
+void RestartProgram()
+{
+    Road().StartUp = std::make_unique<TStartUp>(ProgramStartUpOptions({}));
+    ASSERT_TRUE(Road().StartUp->Start()) << "a running copy took over";
+    ASSERT_TRUE(WaitFor([] { return Road().Main() && Road().Main()->isVisible() && Road().Explorer() &&
+                                    Road().Explorer()->isVisible() && !SplashWindow(); },
+                        20000, QStringLiteral("the main window with its explorer, the splash gone")));
+}
+
+// Quits through Database > Exit, answering the quit question.
+void QuitProgram()
+{
+    TModalAnswer sure(QStringLiteral("the quit question"), ByText(QStringLiteral("Are you sure you wish to quit")),
+                      Press(QStringLiteral("OK")));
+    sure.SetOptional();
+    QPointer<TfmMain> main(Road().Main());
+    ASSERT_TRUE(ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}));
+    EXPECT_TRUE(sure.Wait());
+    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000, QStringLiteral("the main window to close")));
+    EXPECT_TRUE(WaitForWorkers(10000));
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// View > To-Do List for the database selected in the explorer.
+TfmToDo* OpenToDoList(QTreeWidget* tree)
+{
+    TcxTreeListNode* node = Road().Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    if (!node) {
+        ADD_FAILURE() << "no node of the walk's database";
+        return nullptr;
+    }
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    if (!ClickMenu(Road().Main(), {QStringLiteral("View"), QStringLiteral("To-Do List")})) {
+        ADD_FAILURE() << "View > To-Do List is missing or disabled";
+        return nullptr;
+    }
+    TfmToDo* window = nullptr;
+    WaitFor([&] { return (window = FindFormByClass<TfmToDo>()) && window->isVisible(); }, 10000,
+            QStringLiteral("the to-do window"));
+    return window;
+}
+
+QStringList ToDoRows(TfmToDo* window)
+{
+    QStringList rows;
+    for (int i = 0; i < window->tlActions->Count(); ++i)
+        rows << window->tlActions->Items(i)->Texts(0);
+    return rows;
+}
+
+// Two entries added in the dialog, the second moved up; the list survives a restart under
+// the walk's database only.
+TEST_F(Walk, S23a_ToDoList)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmToDo* window = OpenToDoList(Tree());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("To-Do Items - [%1]").arg(QString::fromUtf8(EmployeeRegistration()->GetAlias())));
+    for (const char* text : {"Check the salary history", "Grant the reports role"}) {
+        const QString action = QString::fromLatin1(text);
+        TModalAnswer entry(QStringLiteral("the new to-do entry"), ByObjectName(QStringLiteral("fmToDoItem")),
+                           [action](QWidget* w) {
+                               auto* dialog = static_cast<TfmToDoItem*>(w);
+                               QTest::mouseClick(dialog->frmText->viewport(), Qt::LeftButton);
+                               QTest::keyClicks(dialog->frmText, action);
+                               PressButton(dialog, QStringLiteral("OK"));
+                           });
+        Activate(window->tlActions);
+        QTest::mouseClick(window->tlActions->viewport(), Qt::LeftButton);
+        QTest::keyClick(window->tlActions, Qt::Key_Insert);
+        EXPECT_TRUE(entry.Wait());
+    }
+    EXPECT_EQ(ToDoRows(window), QStringList({"Check the salary history", "Grant the reports role"}));
+    Activate(window->tlActions);
+    QTest::keyClick(window->tlActions, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(ToDoRows(window), QStringList({"Grant the reports role", "Check the salary history"}));
+    Road().Shot();
+    QuitProgram();
+}
+
+TEST_F(Walk, S23b_ToDoListAfterARestart)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->GetToDoItems()->Count(), 2);
+    EXPECT_EQ(db->GetToDoItems()->GetItem(0)->Action, QStringLiteral("Grant the reports role"));
+    // No other registration took them.
+    TIFRepository* repository = Repository();
+    for (int i = 0; repository && i < repository->GetDatabases()->Count(); ++i) {
+        TIFDatabase* other = repository->GetDatabases()->GetItem(i);
+        EXPECT_TRUE(other == db || other->GetToDoItems()->Count() == 0) << other->GetAlias().toStdString();
+    }
+    TfmToDo* window = OpenToDoList(Tree());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ToDoRows(window), QStringList({"Grant the reports role", "Check the salary history"}));
+    Road().Shot();
+    QuitProgram();
 }
 
 } // namespace

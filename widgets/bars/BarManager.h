@@ -305,6 +305,7 @@ public:
     // Shows it at a global position; false when aborted.
     bool Popup(const QPoint& globalPos);
     QMenu* Menu() const { return FMenu.get(); }
+    TBarManager* Manager() const { return FManager; }
     std::function<void(TBarPopupMenu* sender, bool& abort)> OnPopup;
 
 private:

@@ -534,6 +534,9 @@ TcxTreeList::TcxTreeList(QWidget* parent, const QString& name) : QTreeWidget(par
 TcxTreeList::~TcxTreeList()
 {
     FDestroying = true;
+    // A list going away tells no one that its current row changed: the receivers may be
+    // half destroyed already (the list's owner).
+    blockSignals(true);
     clear();
 }
 

@@ -15,7 +15,7 @@ namespace {
 // A flavour's texts: a kind and a property of its own (with its own spelling).
 class TTestCompareConsts : public TBaseCompareConsts {
 public:
-    void GetObjectTypeText(int32_t kind, QString& textKey, int32_t& imageIndex,
+    void GetObjectTypeInfo(uint8_t kind, QString& textKey, int32_t& imageIndex,
                            QString& listCaption, QString& caption) const override
     {
         if (kind == 50) {
@@ -25,16 +25,16 @@ public:
             caption = "Generators";
             return;
         }
-        TBaseCompareConsts::GetObjectTypeText(kind, textKey, imageIndex, listCaption, caption);
+        TBaseCompareConsts::GetObjectTypeInfo(kind, textKey, imageIndex, listCaption, caption);
     }
-    void GetPropertyText(int32_t propertyId, QString& textKey, QString& caption) const override
+    void GetPropertyTypeInfo(uint16_t propertyId, QString& textKey, QString& caption) const override
     {
         if (propertyId == 449) {
             textKey = "sExpresson";
             caption = "Expresson";
             return;
         }
-        TBaseCompareConsts::GetPropertyText(propertyId, textKey, caption);
+        TBaseCompareConsts::GetPropertyTypeInfo(propertyId, textKey, caption);
     }
 };
 

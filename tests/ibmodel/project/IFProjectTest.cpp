@@ -149,11 +149,26 @@ TEST(IFProject, CommitGoesThroughTheRunnerWithTheSource)
     project->Commit();
     EXPECT_TRUE(seen.isEmpty());
 
-    // Without a runner nothing runs, and the sequence is emptied.
+    // Without a runner nothing runs and that is no success: the drop stays pending.
     CompileExecutorHook() = nullptr;
     project->ScriptList()->AddItem()->DropStatement = "DROP TABLE X;";
-    EXPECT_NO_THROW(project->Commit());
+    EXPECT_THROW(project->Commit(), ECommitNotPossible);
     EXPECT_EQ(project->CompileSequence()->Count(), 0);
+    EXPECT_EQ(project->ScriptList()->Count(), 1);
+    EXPECT_TRUE(project->IsModified());
+}
+
+TEST(IFProject, ApplyWithoutASourceFailsAndKeepsTheChanges)
+{
+    auto project = Make<TIFProject>();
+    int runs = 0;
+    CompileExecutorHook() = [&](QObject*, TIFCompileSequence*, QObject*, bool, int32_t, int32_t,
+                                bool) { return ++runs > 0; };
+    project->ScriptList()->AddItem()->DropStatement = "DROP TABLE X;";
+    EXPECT_THROW(project->ApplyCompileSequence(), ECommitNotPossible);
+    CompileExecutorHook() = nullptr;
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(project->ScriptList()->Count(), 1);
 }
 
 TEST(IFProject, UnknownClassesHaveNoKindAndAShortStreamKeepsTheScriptItems)
