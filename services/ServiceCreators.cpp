@@ -1,6 +1,7 @@
 #include "services/ServiceCreators.h"
 
 #include "services/DatabaseBackupF.h"
+#include "services/DatabaseRestoreF.h"
 
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -33,11 +34,14 @@ QObject* CreateBackupWizard(QObject* request)
 void InstallServiceWizardCreators()
 {
     RegisterFormCreator(creators::kBackupWizard, CreateBackupWizard);
+    // The restore wizard never starts from a database.
+    RegisterFormCreator(creators::kRestoreWizard, [](QObject*) -> QObject* { return ShowDatabaseRestoreWizard(); });
 }
 
 void RemoveServiceWizardCreators()
 {
     UnregisterFormCreator(creators::kBackupWizard);
+    UnregisterFormCreator(creators::kRestoreWizard);
 }
 
 } // namespace harlock
