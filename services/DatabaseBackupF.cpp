@@ -9,6 +9,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/services/IFBackupServices.h"
 #include "shell/controls/cxDvsEdit.h"
+#include "shell/wizards/dnWInfoPanel.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -242,6 +243,8 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
 {
     setObjectName(QStringLiteral("fmDatabaseBackup"));
     setWindowTitle(QStringLiteral("Backup Database"));
+    wipWizard->SetCaption(QStringLiteral("Backup Database"));
+    SetWizardPicture(QStringLiteral("document-save"));
     TemplateExtension = QStringLiteral("bmt");
     TemplateFilter = QStringLiteral("Templates (*.bmt);;All Files (*)");
     laWelcome->setText(QStringLiteral("Welcome to the Backup Database Wizard!\nThis wizard allows you to "

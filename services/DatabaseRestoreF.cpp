@@ -12,6 +12,7 @@
 #include "metamodel/servers/TolvServerIdent.h"
 #include "shell/GlobalDm.h"
 #include "shell/controls/cxDvsEdit.h"
+#include "shell/wizards/dnWInfoPanel.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -135,6 +136,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
 {
     setObjectName(QStringLiteral("fmDatabaseRestore"));
     setWindowTitle(QStringLiteral("Restore Database"));
+    wipWizard->SetCaption(QStringLiteral("Restore Database"));
     TemplateExtension = QStringLiteral("rmt");
     TemplateFilter = QStringLiteral("Templates (*.rmt);;All Files (*)");
     laWelcome->setText(QStringLiteral("Welcome to the Database Restore Wizard!\nThis wizard allows you to "
@@ -268,6 +270,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     chRegister = Check(tsFinish, "chRegister", "Register the database after restoring");
     chRegister->setChecked(true);
     tsFinish->layout()->addWidget(chRegister);
+    SetWizardPicture(QStringLiteral("document-revert"));
 
     connect(rbNewDatabase, &QRadioButton::toggled, this, [this] { TargetChanged(); });
     connect(cbDatabase2, &QComboBox::currentIndexChanged, this, [this] { TargetChanged(); });

@@ -222,8 +222,12 @@ void TfmServiceWizard::AfterConstruction()
     if (IsConstructed())
         return;
     TfmThreadedWizard::AfterConstruction();
-    if (cbCloseWizard && cbCloseWizard->parentWidget() != tsFinish)
+    // The close-after-run box goes below the progress frame.
+    if (cbCloseWizard) {
+        cbCloseWizard->setParent(tsFinish);
+        tsFinish->layout()->removeWidget(cbCloseWizard);
         tsFinish->layout()->addWidget(cbCloseWizard);
+    }
 }
 
 TWizardThread* TfmServiceWizard::CreateThread()

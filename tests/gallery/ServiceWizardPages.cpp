@@ -4,7 +4,11 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "services/DatabaseBackupF.h"
+#include "services/DatabaseRestoreF.h"
+#include "shell/controls/cxDvsEdit.h"
 #include "shell/TolvBaseF.h"
+
+#include <QRadioButton>
 
 namespace harlock {
 namespace {
@@ -74,6 +78,30 @@ HARLOCK_GALLERY_PAGE("BackupWizard", "nbackup", [] { return Backup(1, 1); });
 HARLOCK_GALLERY_PAGE("BackupWizard", "online-dump", [] { return Backup(2, 1); });
 HARLOCK_GALLERY_PAGE("BackupWizard", "archive", [] { return Backup(3, 1); });
 HARLOCK_GALLERY_PAGE("BackupWizard", "finished-with-errors", [] { return FinishedWithErrors(); });
+
+class TGalleryRestore : public TfmDatabaseRestore {
+public:
+    QList<TIFHost*> RegisteredHosts() const override { return {GalleryHost()}; }
+    QList<TMetaDatabase*> RegisteredDatabases() const override { return {GalleryDatabase()}; }
+    TIFHost* HostOf(TMetaDatabase*) const override { return GalleryHost(); }
+};
+
+QWidget* Restore(int page, bool existing)
+{
+    auto* wizard = new TGalleryRestore;
+    wizard->AfterConstruction();
+    wizard->edSourceName->setText(QStringLiteral("/backup/employee-2024.3.7-9.5.3.FBK"));
+    wizard->edFileName->setText(QStringLiteral("/var/lib/firebird/data/employee2.fdb"));
+    if (existing)
+        wizard->rbExistingDatabase->setChecked(true);
+    wizard->SetActivePage(page);
+    return wizard;
+}
+
+HARLOCK_GALLERY_PAGE("RestoreWizard", "full-new-file", [] { return Restore(1, false); });
+HARLOCK_GALLERY_PAGE("RestoreWizard", "full-existing-database", [] { return Restore(1, true); });
+HARLOCK_GALLERY_PAGE("RestoreWizard", "options", [] { return Restore(2, false); });
+HARLOCK_GALLERY_PAGE("RestoreWizard", "finish", [] { return Restore(3, false); });
 
 } // namespace
 } // namespace harlock
