@@ -221,24 +221,6 @@ void TDatabaseBackupThread::FillService()
 // ---------------------------------------------------------------------------------------
 // Wizard
 
-namespace {
-
-QRadioButton* Radio(QWidget* parent, const char* name, const char* caption)
-{
-    auto* radio = new QRadioButton(QString::fromUtf8(caption), parent);
-    radio->setObjectName(QString::fromLatin1(name));
-    return radio;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-} // namespace
-
 TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(parent)
 {
     setObjectName(QStringLiteral("fmDatabaseBackup"));
@@ -259,9 +241,9 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     rgBackupType = new QGroupBox(QStringLiteral(" Backup type "), first);
     rgBackupType->setObjectName(QStringLiteral("rgBackupType"));
     auto* types = new QHBoxLayout(rgBackupType);
-    rbFullBackup = Radio(rgBackupType, "rbFullBackup", "Full backup");
-    rbArchiveBackup = Radio(rgBackupType, "rbArchiveBackup", "Archive backup");
-    rbIncremantal = Radio(rgBackupType, "rbIncremantal", "Incremental backup");
+    rbFullBackup = NewNamedRadio(rgBackupType, "rbFullBackup", "Full backup");
+    rbArchiveBackup = NewNamedRadio(rgBackupType, "rbArchiveBackup", "Archive backup");
+    rbIncremantal = NewNamedRadio(rgBackupType, "rbIncremantal", "Incremental backup");
     rbFullBackup->setChecked(true);
     types->addWidget(rbFullBackup);
     types->addWidget(rbArchiveBackup);
@@ -292,13 +274,13 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     gbStoreMode = new QGroupBox(QStringLiteral(" Store mode "), tsPrefs);
     gbStoreMode->setObjectName(QStringLiteral("gbStoreMode"));
     auto* store = new QHBoxLayout(gbStoreMode);
-    rbLocal = Radio(gbStoreMode, "rbLocal", "Local");
-    rbServer = Radio(gbStoreMode, "rbServer", "Server");
+    rbLocal = NewNamedRadio(gbStoreMode, "rbLocal", "Local");
+    rbServer = NewNamedRadio(gbStoreMode, "rbServer", "Server");
     rbServer->setChecked(true);
     rbLocal->setEnabled(false);
     store->addWidget(rbLocal);
     store->addWidget(rbServer);
-    chCompress = Check(tsPrefs, "chCompress", "Compression");
+    chCompress = NewNamedCheck(tsPrefs, "chCompress", "Compression");
     chCompress->setEnabled(false);
     auto* row = new QHBoxLayout;
     row->addWidget(gbExecutionMode, 1);
@@ -310,7 +292,7 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     tsIncrementalFB = new QWidget;
     tsIncrementalFB->setObjectName(QStringLiteral("tsIncrementalFB"));
     auto* fb = new QFormLayout(tsIncrementalFB);
-    chAutoRenameFile = Check(tsIncrementalFB, "chAutoRenameFile", "Generate backup name");
+    chAutoRenameFile = NewNamedCheck(tsIncrementalFB, "chAutoRenameFile", "Generate backup name");
     edLevel = new QSpinBox(tsIncrementalFB);
     edLevel->setObjectName(QStringLiteral("edLevel"));
     edLevel->setRange(0, 2147483647);
@@ -321,8 +303,8 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     rbIBIncExecMode = new QGroupBox(QStringLiteral(" Execution mode "));
     rbIBIncExecMode->setObjectName(QStringLiteral("rbIBIncExecMode"));
     auto* ibModes = new QVBoxLayout(rbIBIncExecMode);
-    rbIBIncLocal = Radio(rbIBIncExecMode, "rbIBIncLocal", "Use local utilities");
-    rbIBIncService = Radio(rbIBIncExecMode, "rbIBIncService", "Use services");
+    rbIBIncLocal = NewNamedRadio(rbIBIncExecMode, "rbIBIncLocal", "Use local utilities");
+    rbIBIncService = NewNamedRadio(rbIBIncExecMode, "rbIBIncService", "Use services");
     rbIBIncService->setChecked(true);
     ibModes->addWidget(rbIBIncLocal);
     ibModes->addWidget(rbIBIncService);
@@ -330,7 +312,7 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     tsIncrementalIB = new QWidget;
     tsIncrementalIB->setObjectName(QStringLiteral("tsIncrementalIB"));
     auto* ib = new QVBoxLayout(tsIncrementalIB);
-    chOverwriteOldFile = Check(tsIncrementalIB, "chOverwriteOldFile", "Overwrite old file");
+    chOverwriteOldFile = NewNamedCheck(tsIncrementalIB, "chOverwriteOldFile", "Overwrite old file");
     chOverwriteOldFile->setToolTip(QStringLiteral("Indicates the current online dump files should be deleted "
                                                   "and a full database dump executed"));
     ib->addWidget(chOverwriteOldFile);
@@ -342,8 +324,8 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     auto* archive = new QVBoxLayout(tsArchiveBackupIB);
     auto* gbArchiveBackupType = new QGroupBox(QStringLiteral(" Archive Backup Type"), tsArchiveBackupIB);
     auto* archiveTypes = new QVBoxLayout(gbArchiveBackupType);
-    rbDatabaseBackup = Radio(gbArchiveBackupType, "rbDatabaseBackup", "Database backup");
-    rbJournalsBackup = Radio(gbArchiveBackupType, "rbJournalsBackup", "Journals backup");
+    rbDatabaseBackup = NewNamedRadio(gbArchiveBackupType, "rbDatabaseBackup", "Database backup");
+    rbJournalsBackup = NewNamedRadio(gbArchiveBackupType, "rbJournalsBackup", "Journals backup");
     rbDatabaseBackup->setChecked(true);
     archiveTypes->addWidget(rbDatabaseBackup);
     archiveTypes->addWidget(rbJournalsBackup);
@@ -354,13 +336,13 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     gbGeneral = new QGroupBox(QStringLiteral(" General "), tsOption);
     gbGeneral->setObjectName(QStringLiteral("gbGeneral"));
     auto* general = new QGridLayout(gbGeneral);
-    chIgnoreCheckSum = Check(gbGeneral, "chIgnoreCheckSum", "Ignore check sum");
-    chIgnoreLimbo = Check(gbGeneral, "chIgnoreLimbo", "Ignore transaction in &Limbo");
-    chMetadataOnly = Check(gbGeneral, "chMetadataOnly", "Backup &metadata only");
-    chGarbage = Check(gbGeneral, "chGarbage", "&Garbage collection");
+    chIgnoreCheckSum = NewNamedCheck(gbGeneral, "chIgnoreCheckSum", "Ignore check sum");
+    chIgnoreLimbo = NewNamedCheck(gbGeneral, "chIgnoreLimbo", "Ignore transaction in &Limbo");
+    chMetadataOnly = NewNamedCheck(gbGeneral, "chMetadataOnly", "Backup &metadata only");
+    chGarbage = NewNamedCheck(gbGeneral, "chGarbage", "&Garbage collection");
     chGarbage->setChecked(true);
-    chOldMetaDescription = Check(gbGeneral, "chOldMetaDescription", "&Old metadata description");
-    chConvertToTables = Check(gbGeneral, "chConvertToTables", "Convert to &tables");
+    chOldMetaDescription = NewNamedCheck(gbGeneral, "chOldMetaDescription", "&Old metadata description");
+    chConvertToTables = NewNamedCheck(gbGeneral, "chConvertToTables", "Convert to &tables");
     cbFormat = new QComboBox(gbGeneral);
     cbFormat->setObjectName(QStringLiteral("cbFormat"));
     cbFormat->addItems({QStringLiteral("Transportable"), QStringLiteral("Non-Transportable")});
@@ -425,10 +407,7 @@ TServiceThread* TfmDatabaseBackup::CreateServiceThread()
 
 bool TfmDatabaseBackup::UtilityExists(const QString& binDirectory) const
 {
-    QString folder = binDirectory;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return QFileInfo::exists(folder + QStringLiteral("gbak"));
+    return UtilityInFolder(binDirectory, {"gbak"});
 }
 
 bool TfmDatabaseBackup::CanGoNext() const

@@ -111,20 +111,6 @@ void TDatabaseRestoreThread::BindDatabase()
 
 namespace {
 
-QRadioButton* Radio(QWidget* parent, const char* name, const char* caption)
-{
-    auto* radio = new QRadioButton(QString::fromUtf8(caption), parent);
-    radio->setObjectName(QString::fromLatin1(name));
-    return radio;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
 QString HostCaption(TIFHost* host)
 {
     return TemplateHostCaption(QString::fromUtf8(host->GetName()), QString::fromUtf8(host->GetPort()));
@@ -156,10 +142,10 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     rgRestoreType = new QGroupBox(QStringLiteral(" Restore type "), first);
     rgRestoreType->setObjectName(QStringLiteral("rgRestoreType"));
     auto* types = new QGridLayout(rgRestoreType);
-    rbRestoreFull = Radio(rgRestoreType, "rbRestoreFull", "Restore from full backup");
-    rbIncremental = Radio(rgRestoreType, "rbIncremental", "Restore from incremental backup (Firebird only)");
-    rbArchiveBackup = Radio(rgRestoreType, "rbArchiveBackup", "Restore from Journal Archive (Interbase only)");
-    rbOnlineDump = Radio(rgRestoreType, "rbOnlineDump", "Restore Online Dump (Interbase only)");
+    rbRestoreFull = NewNamedRadio(rgRestoreType, "rbRestoreFull", "Restore from full backup");
+    rbIncremental = NewNamedRadio(rgRestoreType, "rbIncremental", "Restore from incremental backup (Firebird only)");
+    rbArchiveBackup = NewNamedRadio(rgRestoreType, "rbArchiveBackup", "Restore from Journal Archive (Interbase only)");
+    rbOnlineDump = NewNamedRadio(rgRestoreType, "rbOnlineDump", "Restore Online Dump (Interbase only)");
     rbRestoreFull->setChecked(true);
     for (QRadioButton* other : {rbIncremental, rbArchiveBackup, rbOnlineDump})
         other->setEnabled(false);
@@ -181,8 +167,8 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
 
     auto* gbRestoreInto = new QGroupBox(QStringLiteral(" Restore into "), first);
     auto* into = new QFormLayout(gbRestoreInto);
-    rbNewDatabase = Radio(gbRestoreInto, "rbNewDatabase", "New database (into database file)");
-    rbExistingDatabase = Radio(gbRestoreInto, "rbExistingDatabase", "Existing database (into database)");
+    rbNewDatabase = NewNamedRadio(gbRestoreInto, "rbNewDatabase", "New database (into database file)");
+    rbExistingDatabase = NewNamedRadio(gbRestoreInto, "rbExistingDatabase", "Existing database (into database)");
     rbNewDatabase->setChecked(true);
     cbDatabase2 = new QComboBox(gbRestoreInto);
     cbDatabase2->setObjectName(QStringLiteral("cbDatabase2"));
@@ -192,8 +178,8 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     edFileName->SetTitle(QStringLiteral("Browse"));
     edFileName->SetFilter(QStringLiteral("InterBase Database files (*.gdb)|*.gdb|InterBase Database files (*.ib)|*.ib|"
                                          "Firebird Database files (*.fdb)|*.fdb|All Files (*.*)|*.*"));
-    rbHostExists = Radio(gbRestoreInto, "rbHostExists", "Existing host");
-    rbHostNew = Radio(gbRestoreInto, "rbHostNew", "New host");
+    rbHostExists = NewNamedRadio(gbRestoreInto, "rbHostExists", "Existing host");
+    rbHostNew = NewNamedRadio(gbRestoreInto, "rbHostNew", "New host");
     // Two choices in one box: each pair excludes only its own.
     auto* intoGroup = new QButtonGroup(gbRestoreInto);
     intoGroup->addButton(rbNewDatabase);
@@ -232,8 +218,8 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     auto* prefs = static_cast<QVBoxLayout*>(tsPrefs->layout());
     auto* gbRestoreMode = new QGroupBox(QStringLiteral(" Restore mode "), tsPrefs);
     auto* modes = new QHBoxLayout(gbRestoreMode);
-    rbLocal = Radio(gbRestoreMode, "rbLocal", "Local");
-    rbServer = Radio(gbRestoreMode, "rbServer", "Server");
+    rbLocal = NewNamedRadio(gbRestoreMode, "rbLocal", "Local");
+    rbServer = NewNamedRadio(gbRestoreMode, "rbServer", "Server");
     rbServer->setChecked(true);
     rbLocal->setEnabled(false);
     modes->addWidget(rbLocal);
@@ -246,12 +232,12 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
 
     auto* gbGeneral = new QGroupBox(QStringLiteral(" General "), tsOption);
     auto* general = new QGridLayout(gbGeneral);
-    chDeactivateIndexes = Check(gbGeneral, "chDeactivateIndexes", "Deactivate indexes");
-    chNoShadow = Check(gbGeneral, "chNoShadow", "Don't recreate shadow files");
-    chNoValidity = Check(gbGeneral, "chNoValidity", "Don't enforce validity conditions");
-    chCommitAfterTable = Check(gbGeneral, "chCommitAfterTable", "Commit after each table");
-    chReplaceExisting = Check(gbGeneral, "chReplaceExisting", "Replace existing database");
-    chUseAllSpace = Check(gbGeneral, "chUseAllSpace", "Use all space");
+    chDeactivateIndexes = NewNamedCheck(gbGeneral, "chDeactivateIndexes", "Deactivate indexes");
+    chNoShadow = NewNamedCheck(gbGeneral, "chNoShadow", "Don't recreate shadow files");
+    chNoValidity = NewNamedCheck(gbGeneral, "chNoValidity", "Don't enforce validity conditions");
+    chCommitAfterTable = NewNamedCheck(gbGeneral, "chCommitAfterTable", "Commit after each table");
+    chReplaceExisting = NewNamedCheck(gbGeneral, "chReplaceExisting", "Replace existing database");
+    chUseAllSpace = NewNamedCheck(gbGeneral, "chUseAllSpace", "Use all space");
     cbPageSize = new QComboBox(gbGeneral);
     cbPageSize->setObjectName(QStringLiteral("cbPageSize"));
     cbPageSize->addItems({QStringLiteral("1024"), QStringLiteral("2048"), QStringLiteral("4096"),
@@ -267,7 +253,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     general->addWidget(cbPageSize, r, 1);
     static_cast<QVBoxLayout*>(tsOption->layout())->insertWidget(0, gbGeneral);
 
-    chRegister = Check(tsFinish, "chRegister", "Register the database after restoring");
+    chRegister = NewNamedCheck(tsFinish, "chRegister", "Register the database after restoring");
     chRegister->setChecked(true);
     tsFinish->layout()->addWidget(chRegister);
     SetWizardPicture(QStringLiteral("document-revert"));
@@ -392,13 +378,7 @@ QString TfmDatabaseRestore::GetWindowText() const
 
 bool TfmDatabaseRestore::UtilityExists(const QString& binDirectory) const
 {
-    QString folder = binDirectory;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    for (const char* utility : {"gbak", "gfix", "nbackup"})
-        if (QFileInfo::exists(folder + QString::fromLatin1(utility)))
-            return true;
-    return false;
+    return UtilityInFolder(binDirectory, {"gbak", "gfix", "nbackup"});
 }
 
 bool TfmDatabaseRestore::CanGoNext() const

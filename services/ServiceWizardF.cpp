@@ -319,23 +319,30 @@ void TfmServiceWizard::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------------------------------
 // InterBase/Firebird service wizard
 
-namespace {
-
-QRadioButton* NewRadio(QWidget* parent, const char* name, const char* caption)
+QRadioButton* NewNamedRadio(QWidget* parent, const char* name, const char* caption)
 {
     auto* radio = new QRadioButton(QString::fromUtf8(caption), parent);
     radio->setObjectName(QString::fromLatin1(name));
     return radio;
 }
 
-QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption)
+QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption)
 {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
 }
 
-} // namespace
+bool UtilityInFolder(const QString& folder, std::initializer_list<const char*> utilities)
+{
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    for (const char* utility : utilities)
+        if (QFileInfo::exists(path + QString::fromLatin1(utility)))
+            return true;
+    return false;
+}
 
 TfmIBServiceWizard::TfmIBServiceWizard(QWidget* parent) : TfmServiceWizard(parent)
 {
@@ -355,15 +362,15 @@ TfmIBServiceWizard::TfmIBServiceWizard(QWidget* parent) : TfmServiceWizard(paren
     tsPrefs->setObjectName(QStringLiteral("tsPrefs"));
     auto* prefs = new QVBoxLayout(tsPrefs);
     prefs->setContentsMargins(0, 0, 0, 0);
-    chShutdownBefore = NewCheck(tsPrefs, "chShutdownBefore", "Shutdown database before service start");
-    chBringOnlineAfter = NewCheck(tsPrefs, "chBringOnlineAfter", "Bring database online after service finished");
+    chShutdownBefore = NewNamedCheck(tsPrefs, "chShutdownBefore", "Shutdown database before service start");
+    chBringOnlineAfter = NewNamedCheck(tsPrefs, "chBringOnlineAfter", "Bring database online after service finished");
     gbExecutionMode = new QGroupBox(QStringLiteral(" Execution mode "), tsPrefs);
     gbExecutionMode->setObjectName(QStringLiteral("gbExecutionMode"));
     auto* modes = new QVBoxLayout(gbExecutionMode);
-    rbUseLocal = NewRadio(gbExecutionMode, "rbUseLocal", "Use local utilities");
-    chUseServiceManager = NewCheck(gbExecutionMode, "chUseServiceManager", "Use service manager (use files on server)");
+    rbUseLocal = NewNamedRadio(gbExecutionMode, "rbUseLocal", "Use local utilities");
+    chUseServiceManager = NewNamedCheck(gbExecutionMode, "chUseServiceManager", "Use service manager (use files on server)");
     chUseServiceManager->setEnabled(false);
-    rbUseService = NewRadio(gbExecutionMode, "rbUseService", "Use services");
+    rbUseService = NewNamedRadio(gbExecutionMode, "rbUseService", "Use services");
     rbUseService->setChecked(true);
     modes->addWidget(rbUseLocal);
     modes->addWidget(chUseServiceManager);
@@ -382,9 +389,9 @@ TfmIBServiceWizard::TfmIBServiceWizard(QWidget* parent) : TfmServiceWizard(paren
     paShutdown = new QGroupBox(QStringLiteral(" Shutdown Mode "), tsOption);
     paShutdown->setObjectName(QStringLiteral("paShutdown"));
     auto* shutdown = new QVBoxLayout(paShutdown);
-    rbShForced = NewRadio(paShutdown, "rbShForced", "&Forced");
-    rbShDenyTransactions = NewRadio(paShutdown, "rbShDenyTransactions", "Deny new &transactions");
-    rbShDenyAttachments = NewRadio(paShutdown, "rbShDenyAttachments", "Deny new &attachments");
+    rbShForced = NewNamedRadio(paShutdown, "rbShForced", "&Forced");
+    rbShDenyTransactions = NewNamedRadio(paShutdown, "rbShDenyTransactions", "Deny new &transactions");
+    rbShDenyAttachments = NewNamedRadio(paShutdown, "rbShDenyAttachments", "Deny new &attachments");
     rbShForced->setChecked(true);
     auto* waitRow = new QHBoxLayout;
     auto* laShWait = new QLabel(QStringLiteral("Wait (seconds)"), paShutdown);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QCheckBox;
@@ -29,6 +30,12 @@ class TIFDatabase;
 class TIFHost;
 class TMemIniFile;
 class TfmServiceWizard;
+
+// A radio button and a check box with the form's object name.
+QRadioButton* NewNamedRadio(QWidget* parent, const char* name, const char* caption);
+QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption);
+// Whether any of the utilities is in the folder.
+bool UtilityInFolder(const QString& folder, std::initializer_list<const char*> utilities);
 
 // The progress pane of the service wizards, with a "Result" list of table messages.
 class TServiceProgressFrame : public TProgressFrame {
