@@ -3,6 +3,7 @@
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
 
+#include "foundation/util/Exception.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "shell/controls/cxDvsEdit.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,77 @@ public:
     TIFHost* HostOf(TMetaDatabase*) const override { return Host; }
     TIFHost* Host = nullptr;
 };
+
+class TTemplateRestore : public TfmDatabaseRestore {
+public:
+    QList<TIFHost*> RegisteredHosts() const override { return Hosts; }
+    QList<TMetaDatabase*> RegisteredDatabases() const override { return {}; }
+    QList<TIFHost*> Hosts;
+};
+
+TEST(RestoreTemplates, WrittenByteForByteAndLoadedBackByHostCaption)
+{
+    std::unique_ptr<TIFHost> gds{CreateMetaObject<TIFHost>(nullptr)};
+    gds->SetName("alpha");
+    gds->SetPort("gds_db");
+    gds->SetLogin(QStringLiteral("SYSDBA"));
+    gds->SetPassword(QStringLiteral("masterkey"));
+    std::unique_ptr<TIFHost> other{CreateMetaObject<TIFHost>(nullptr)};
+    other->SetName("beta");
+    other->SetPort("3051");
+    auto make = [&] {
+        auto* w = new TTemplateRestore;
+        w->Hosts = {gds.get(), other.get()};
+        w->AfterConstruction();
+        return w;
+    };
+    QTemporaryDir dir;
+    std::unique_ptr<TTemplateRestore> wizard(make());
+    EXPECT_EQ(wizard->cbHost->itemText(0), QStringLiteral("alpha"));
+    EXPECT_EQ(wizard->cbHost->itemText(1), QStringLiteral("beta:3051"));
+    wizard->cbHost->setCurrentIndex(1);
+    wizard->edSourceName->setText(QStringLiteral("/b/shop.fbk"));
+    wizard->edFileName->setText(QStringLiteral("/d/shop2.fdb"));
+    wizard->chCommitAfterTable->setChecked(true);
+    wizard->cbPageSize->setCurrentText(QStringLiteral("16384"));
+    const QString file = dir.filePath(QStringLiteral("r.rmt"));
+    wizard->SaveTemplate(file);
+    QFile written(file), expected(QStringLiteral(HARLOCK_TEST_DATA_DIR "/services/restore.rmt"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.toStdString(), expected.readAll().toStdString());
+    EXPECT_FALSE(bytes.contains("masterkey"));
+
+    std::unique_ptr<TTemplateRestore> again(make());
+    again->LoadTemplate(file);
+    EXPECT_EQ(again->cbHost->currentIndex(), 1);
+    EXPECT_EQ(again->edFileName->text(), QStringLiteral("/d/shop2.fdb"));
+    EXPECT_TRUE(again->chCommitAfterTable->isChecked());
+    EXPECT_EQ(again->PageSize(), 16384);
+
+    struct Case {
+        const char* port;
+        bool found;
+    } cases[] = {{"gds_db", true}, {"3050", true}, {"", true}, {"3051", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        QByteArray text = bytes;
+        text.replace("Host=beta\r\nPort=3051", QByteArray("Host=alpha\r\nPort=") + c.port);
+        QFile f(dir.filePath(QStringLiteral("c.rmt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        try {
+            again->LoadTemplate(f.fileName());
+            EXPECT_TRUE(c.found);
+            EXPECT_EQ(again->cbHost->currentIndex(), 0);
+        } catch (const Exception& e) {
+            EXPECT_FALSE(c.found);
+            EXPECT_EQ(e.Message(), QStringLiteral("Unknown host name 'alpha:3051' in the template file."));
+        }
+    }
+}
 
 const char* const kSchema[] = {
     "create table ITEMS (ID integer not null primary key, NAME varchar(20))",
