@@ -326,6 +326,41 @@ TEST_F(BackupWizardLive, FullBackupThroughServicesAndGbakZippedOrNot)
     }
 }
 
+TEST_F(BackupWizardLive, NbackupLevelsZeroAndOne)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/nbackup")) || !QFileInfo::exists(QStringLiteral("/usr/bin/gbak")))
+        GTEST_SKIP() << "no nbackup";
+    host->SetName(test::FbTestEnv::get().host.toUtf8());
+    host->BinDirectory = QStringLiteral("/usr/bin");
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        const QString file = path + QStringLiteral(".l%1.nbk").arg(level);
+        QPointer<TTestBackup> wizard(new TTestBackup);
+        wizard->Host = host.get();
+        wizard->AfterConstruction();
+        wizard->SetDatabase(&db);
+        wizard->SetServerIdentity(2, 4.0, true);
+        wizard->SelectKind(1);
+        ASSERT_EQ(wizard->BackupType(), TfmDatabaseBackup::btIncremental);
+        wizard->edPassword->setText(test::FbTestEnv::get().password);
+        wizard->edLevel->setValue(level);
+        wizard->edFileName->setText(file);
+        wizard->FileNameEdited = true;
+        wizard->show();
+        wizard->SetActivePage(wizard->PageCount() - 1);
+        wizard->Run();
+        ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+        test::Eventually([] { return false; }, 50);
+        const QString log = wizard->ProgressFrame->LogLines().join('\n');
+        EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
+        EXPECT_FALSE(log.contains(test::FbTestEnv::get().password));
+        EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+        delete wizard.data();
+    }
+    QFile::remove(path + QStringLiteral(".l0.nbk"));
+    QFile::remove(path + QStringLiteral(".l1.nbk"));
+}
+
 TEST_F(BackupWizardLive, AFailingBackupEndsInTheErrorStatus)
 {
     bool ok = true;
