@@ -100,12 +100,6 @@ void TDatabaseRestoreThread::FillService()
     Filled = true;
 }
 
-void TDatabaseRestoreThread::BindDatabase()
-{
-    // The target database is bound without a login prompt; the restore creates its file.
-    TServiceThread::BindDatabase();
-}
-
 // ---------------------------------------------------------------------------------------
 // Wizard
 
@@ -561,11 +555,6 @@ void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
     SetShutdownModeIndex(ini.ReadInteger(g, "ShutdownMode", 0));
     edShWait->setValue(ini.ReadInteger(g, "WaitInterval", 0));
     chRegister->setChecked(boolKey("RegisterAfter", chRegister->isChecked()));
-}
-
-bool TfmDatabaseRestore::event(QEvent* event)
-{
-    return TfmIBServiceWizard::event(event);
 }
 
 TfmDatabaseRestore* ShowDatabaseRestoreWizard()

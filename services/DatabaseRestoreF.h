@@ -33,10 +33,6 @@ public:
     ~TDatabaseRestoreThread() override;
     TCoreService* CreateService() override;
     void FillService() override;
-    void BindDatabase() override;
-
-private:
-    std::unique_ptr<TIFHost> FHost;
 };
 
 class TfmDatabaseRestore : public TfmIBServiceWizard {
@@ -96,9 +92,6 @@ public:
     QCheckBox* chUseAllSpace = nullptr;
     QComboBox* cbPageSize = nullptr;
     QCheckBox* chRegister = nullptr;
-
-protected:
-    bool event(QEvent* event) override;
 
 private:
     void TargetChanged();

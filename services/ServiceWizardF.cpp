@@ -311,11 +311,6 @@ void TfmServiceWizard::ProcessFinished()
         OnRunEnded(!RunFailed);
 }
 
-void TfmServiceWizard::closeEvent(QCloseEvent* event)
-{
-    TfmThreadedWizard::closeEvent(event);
-}
-
 // ---------------------------------------------------------------------------------------
 // InterBase/Firebird service wizard
 
@@ -563,11 +558,6 @@ void TfmIBServiceWizard::aNextExecute()
         raise();
     }
     TfmServiceWizard::aNextExecute();
-}
-
-void TfmIBServiceWizard::aReadyExecute()
-{
-    TfmServiceWizard::aReadyExecute();
 }
 
 void TfmIBServiceWizard::ProcessFinished()

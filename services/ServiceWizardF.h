@@ -110,9 +110,6 @@ public:
     TServiceProgressFrame* ProgressFrame = nullptr;
     // Called once a run has ended (after the frame's end message).
     std::function<void(bool succeeded)> OnRunEnded;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 };
 
 // The first page of the InterBase/Firebird service wizards (database, shutdown before,
@@ -165,7 +162,6 @@ public:
 
 protected:
     void aNextExecute() override;
-    void aReadyExecute() override;
     void UpdateExecutionModes();
     void ExecutionModeClicked();
     QList<QPointer<TMetaDatabase>> FDatabases;
