@@ -31,6 +31,7 @@
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
+#include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseMainF.h"
@@ -232,6 +233,8 @@ TProgramWiring::TProgramWiring()
     InstallExplorerUIHooks();
     InstallExplorerCreators();
     InstallOptionsExportCreator();
+    // The backup and restore wizards under every name their commands use.
+    InstallServiceWizardCreators();
     MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
     InstallTextFrameHooks();
     // The explorer answers the text frames: objects dragged in, their texts, locating.
@@ -302,6 +305,7 @@ TProgramWiring::~TProgramWiring()
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
+    RemoveServiceWizardCreators();
     RemoveExplorerTextHooks();
     ServerUIHooks() = {};
     // Then the server kind, in its own reverse order.

@@ -26,6 +26,8 @@
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
+#include "services/DatabaseBackupF.h"
+#include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
 #include "settings/IBOptions.h"
@@ -2134,6 +2136,48 @@ TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
 TEST_F(Walk, S21_NoNewsWindowOpenedByItself)
 {
     EXPECT_TRUE(Road().NewsWindowsSeen.isEmpty()) << "it opened in " << Road().NewsWindowsSeen.join(QStringLiteral(", ")).toStdString();
+}
+
+// The Services menu's Backup Database opens the backup wizard on the walk's database; a
+// full backup through the services API writes the file and the log tells of success.
+TEST_F(Walk, S23b_BackupADatabase)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Services"), QStringLiteral("Backup Database")}));
+    QPointer<TfmDatabaseBackup> wizard;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<TfmDatabaseBackup*>(w); b && b->isVisible())
+                wizard = b;
+        return !wizard.isNull();
+    }, 10000, QStringLiteral("the backup wizard to open")));
+    if (wizard->GetDatabase() != db) {
+        ASSERT_TRUE(wizard->SelectDatabaseByCaption(QString::fromUtf8(db->GetAlias())));
+    }
+    ASSERT_EQ(wizard->GetDatabase(), db);
+    EXPECT_TRUE(wizard->rbUseService->isChecked());
+    const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-backup.fbk");
+    QFile::remove(file);
+    wizard->Next();
+    QTest::keyClicks(wizard->edFileName, QStringLiteral("x"));
+    wizard->edFileName->setText(file);
+    if (wizard->edPassword->text().isEmpty())
+        wizard->edPassword->setText(test::FbTestEnv::get().password);
+    wizard->Next();
+    while (wizard->ActivePageIndex() < wizard->PageCount() - 1)
+        wizard->Next();
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000, QStringLiteral("the backup to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Backup complete"))) << log.toStdString();
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!"));
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    QFile::remove(file);
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once

@@ -1,0 +1,568 @@
+#include "services/DatabaseRestoreF.h"
+
+#include "services/ServiceTemplates.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/storing/IniFiles.h"
+#include "foundation/util/Exception.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/services/IFBackupServices.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/TolvServerIdent.h"
+#include "shell/GlobalDm.h"
+#include "shell/controls/cxDvsEdit.h"
+#include "shell/wizards/dnWInfoPanel.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDynamicPropertyChangeEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+
+namespace harlock {
+
+uint32_t RestoreOptionBits(const TRestoreOptionChoice& c)
+{
+    uint32_t bits = 0;
+    if (c.DeactivateIndexes)
+        bits |= 1;
+    if (c.NoShadow)
+        bits |= 2;
+    if (c.NoValidity)
+        bits |= 4;
+    // One table at a time is what "Commit after each table" asks for.
+    if (c.CommitAfterTable)
+        bits |= 8;
+    if (c.UseAllSpace)
+        bits |= 64;
+    bits |= c.Replace ? 16 : 32;
+    return bits;
+}
+
+QString TemplateHostCaption(const QString& host, const QString& port)
+{
+    const QString p = port.trimmed();
+    if (p.isEmpty() || p == QLatin1String("3050") || p.compare(QLatin1String("gds_db"), Qt::CaseInsensitive) == 0)
+        return host;
+    return host + QLatin1Char(':') + p;
+}
+
+// ---------------------------------------------------------------------------------------
+// Thread
+
+TDatabaseRestoreThread::TDatabaseRestoreThread(TfmDatabaseRestore* wizard, TProgressFrame* frame)
+    : TServiceThread(wizard, frame)
+{
+}
+
+TDatabaseRestoreThread::~TDatabaseRestoreThread() = default;
+
+TCoreService* TDatabaseRestoreThread::CreateService()
+{
+    return new TIFRestoreService;
+}
+
+void TDatabaseRestoreThread::FillService()
+{
+    auto* w = static_cast<TfmDatabaseRestore*>(Wizard);
+    auto* restore = static_cast<TIFRestoreService*>(Service);
+    if (!DatabaseCopy)
+        throw Exception(LocalizeString(QStringLiteral("sDatabaseInvalid"),
+                                       QStringLiteral("Cannot connect to the database. Database file is invalid.")));
+    if (w->chShutdownBefore->isEnabled() && w->chShutdownBefore->isChecked()) {
+        restore->ShutdownBefore = true;
+        restore->ShutdownMode = uint8_t(w->ShutdownModeIndex());
+        restore->ShutdownWait = w->edShWait->value();
+    }
+    restore->BringOnlineAfter = w->chBringOnlineAfter->isEnabled() && w->chBringOnlineAfter->isChecked();
+    const bool local = w->rbUseLocal->isEnabled() && w->rbUseLocal->isChecked();
+    restore->SetBinDirectory(local ? w->BinDirectory : QString());
+    restore->SetParams({QStringLiteral("user_name=") + QString::fromUtf8(DatabaseCopy->GetLogin()),
+                        QStringLiteral("password=") + QString::fromUtf8(DatabaseCopy->GetPassword())});
+    restore->SetBackupFile({w->edSourceName->text().trimmed()});
+    restore->SetDatabaseName({QString::fromUtf8(DatabaseCopy->GetName())});
+    TRestoreOptionChoice choice = w->OptionChoice();
+    choice.Replace = choice.Replace || !w->IntoNewDatabase();
+    restore->SetOptions(RestoreOptionBits(choice));
+    restore->SetPageSize(w->PageSize());
+    restore->UseLocalUtility = local;
+    TIFHost* host = w->TargetHost();
+    restore->UseServiceManager = local && (w->rbServer->isChecked() || (host && host->IsLocalServer()));
+    Filled = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Wizard
+
+namespace {
+
+QString HostCaption(TIFHost* host)
+{
+    return TemplateHostCaption(QString::fromUtf8(host->GetName()), QString::fromUtf8(host->GetPort()));
+}
+
+} // namespace
+
+TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(parent)
+{
+    setObjectName(QStringLiteral("fmDatabaseRestore"));
+    setWindowTitle(QStringLiteral("Restore Database"));
+    wipWizard->SetCaption(QStringLiteral("Restore Database"));
+    TemplateExtension = QStringLiteral("rmt");
+    TemplateFilter = QStringLiteral("Templates (*.rmt);;All Files (*)");
+    laWelcome->setText(QStringLiteral("Welcome to the Database Restore Wizard!\nThis wizard allows you to "
+                                      "restore the specified database."));
+    laWill->setText(QStringLiteral("Click \"Run\" to restore the specified database."));
+    SetPageComment(1, QStringLiteral("Specify the database to restore"));
+    SetPageComment(2, QStringLiteral("Specify the database restore options"));
+    SetPageComment(3, QStringLiteral("Click \"Run\" to begin restore"));
+
+    // The framework's database list is not used: the target is chosen below.
+    QWidget* first = Page(1);
+    auto* firstLayout = static_cast<QVBoxLayout*>(first->layout());
+    cbDatabase->hide();
+    if (QLayoutItem* label = firstLayout->itemAt(0); label && label->widget())
+        label->widget()->hide();
+
+    rgRestoreType = new QGroupBox(QStringLiteral(" Restore type "), first);
+    rgRestoreType->setObjectName(QStringLiteral("rgRestoreType"));
+    auto* types = new QGridLayout(rgRestoreType);
+    rbRestoreFull = NewNamedRadio(rgRestoreType, "rbRestoreFull", "Restore from full backup");
+    rbIncremental = NewNamedRadio(rgRestoreType, "rbIncremental", "Restore from incremental backup (Firebird only)");
+    rbArchiveBackup = NewNamedRadio(rgRestoreType, "rbArchiveBackup", "Restore from Journal Archive (Interbase only)");
+    rbOnlineDump = NewNamedRadio(rgRestoreType, "rbOnlineDump", "Restore Online Dump (Interbase only)");
+    rbRestoreFull->setChecked(true);
+    for (QRadioButton* other : {rbIncremental, rbArchiveBackup, rbOnlineDump})
+        other->setEnabled(false);
+    types->addWidget(rbRestoreFull, 0, 0);
+    types->addWidget(rbIncremental, 0, 1);
+    types->addWidget(rbArchiveBackup, 1, 0);
+    types->addWidget(rbOnlineDump, 1, 1);
+
+    auto* source = new QWidget(first);
+    auto* form = new QFormLayout(source);
+    form->setContentsMargins(0, 0, 0, 0);
+    edSourceName = new TcxFilenameEdit(source, QStringLiteral("edSourceName"));
+    edSourceName->SetKind(dkOpen);
+    edSourceName->SetTitle(QStringLiteral("Browse"));
+    edSourceName->SetDefaultExt(QStringLiteral("gbk"));
+    edSourceName->SetFilter(QStringLiteral("IB/FB Backup Files (*.gbk;*.ibk;*.fbk)|*.gbk;*.ibk;*.fbk|IB/FB Archived "
+                                           "Backup Files (*.zgbk;*.zibk;*.zfbk)|*.zgbk;*.zibk;*.zfbk|All Files (*.*)|*.*"));
+    form->addRow(QStringLiteral("Source file"), edSourceName);
+
+    auto* gbRestoreInto = new QGroupBox(QStringLiteral(" Restore into "), first);
+    auto* into = new QFormLayout(gbRestoreInto);
+    rbNewDatabase = NewNamedRadio(gbRestoreInto, "rbNewDatabase", "New database (into database file)");
+    rbExistingDatabase = NewNamedRadio(gbRestoreInto, "rbExistingDatabase", "Existing database (into database)");
+    rbNewDatabase->setChecked(true);
+    cbDatabase2 = new QComboBox(gbRestoreInto);
+    cbDatabase2->setObjectName(QStringLiteral("cbDatabase2"));
+    cbDatabase2->setEnabled(false);
+    edFileName = new TcxFilenameEdit(gbRestoreInto, QStringLiteral("edFileName"));
+    edFileName->SetKind(dkSave);
+    edFileName->SetTitle(QStringLiteral("Browse"));
+    edFileName->SetFilter(QStringLiteral("InterBase Database files (*.gdb)|*.gdb|InterBase Database files (*.ib)|*.ib|"
+                                         "Firebird Database files (*.fdb)|*.fdb|All Files (*.*)|*.*"));
+    rbHostExists = NewNamedRadio(gbRestoreInto, "rbHostExists", "Existing host");
+    rbHostNew = NewNamedRadio(gbRestoreInto, "rbHostNew", "New host");
+    // Two choices in one box: each pair excludes only its own.
+    auto* intoGroup = new QButtonGroup(gbRestoreInto);
+    intoGroup->addButton(rbNewDatabase);
+    intoGroup->addButton(rbExistingDatabase);
+    auto* hostGroup = new QButtonGroup(gbRestoreInto);
+    hostGroup->addButton(rbHostExists);
+    hostGroup->addButton(rbHostNew);
+    rbHostExists->setChecked(true);
+    rbHostNew->setEnabled(false);
+    cbHost = new QComboBox(gbRestoreInto);
+    cbHost->setObjectName(QStringLiteral("cbHost"));
+    into->addRow(rbNewDatabase);
+    into->addRow(QStringLiteral("&File name"), edFileName);
+    auto* hosts = new QHBoxLayout;
+    hosts->addWidget(rbHostExists);
+    hosts->addWidget(cbHost, 1);
+    hosts->addWidget(rbHostNew);
+    into->addRow(hosts);
+    into->addRow(rbExistingDatabase, cbDatabase2);
+
+    gbLoginAs = new QGroupBox(QStringLiteral(" Login as "), first);
+    auto* login = new QFormLayout(gbLoginAs);
+    edUserName = new QLineEdit(gbLoginAs);
+    edUserName->setObjectName(QStringLiteral("edUserName"));
+    edPassword = new QLineEdit(gbLoginAs);
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setEchoMode(QLineEdit::Password);
+    login->addRow(QStringLiteral("User name"), edUserName);
+    login->addRow(QStringLiteral("Password"), edPassword);
+
+    firstLayout->insertWidget(2, rgRestoreType);
+    firstLayout->insertWidget(3, source);
+    firstLayout->insertWidget(4, gbRestoreInto);
+    firstLayout->insertWidget(5, gbLoginAs);
+
+    auto* prefs = static_cast<QVBoxLayout*>(tsPrefs->layout());
+    auto* gbRestoreMode = new QGroupBox(QStringLiteral(" Restore mode "), tsPrefs);
+    auto* modes = new QHBoxLayout(gbRestoreMode);
+    rbLocal = NewNamedRadio(gbRestoreMode, "rbLocal", "Local");
+    rbServer = NewNamedRadio(gbRestoreMode, "rbServer", "Server");
+    rbServer->setChecked(true);
+    rbLocal->setEnabled(false);
+    modes->addWidget(rbLocal);
+    modes->addWidget(rbServer);
+    auto* row = new QHBoxLayout;
+    row->addWidget(gbExecutionMode, 1);
+    row->addWidget(gbRestoreMode, 1);
+    prefs->insertLayout(2, row);
+    chUseServiceManager->hide();
+
+    auto* gbGeneral = new QGroupBox(QStringLiteral(" General "), tsOption);
+    auto* general = new QGridLayout(gbGeneral);
+    chDeactivateIndexes = NewNamedCheck(gbGeneral, "chDeactivateIndexes", "Deactivate indexes");
+    chNoShadow = NewNamedCheck(gbGeneral, "chNoShadow", "Don't recreate shadow files");
+    chNoValidity = NewNamedCheck(gbGeneral, "chNoValidity", "Don't enforce validity conditions");
+    chCommitAfterTable = NewNamedCheck(gbGeneral, "chCommitAfterTable", "Commit after each table");
+    chReplaceExisting = NewNamedCheck(gbGeneral, "chReplaceExisting", "Replace existing database");
+    chUseAllSpace = NewNamedCheck(gbGeneral, "chUseAllSpace", "Use all space");
+    cbPageSize = new QComboBox(gbGeneral);
+    cbPageSize->setObjectName(QStringLiteral("cbPageSize"));
+    cbPageSize->addItems({QStringLiteral("1024"), QStringLiteral("2048"), QStringLiteral("4096"),
+                          QStringLiteral("8192"), QStringLiteral("16384")});
+    cbPageSize->setEditable(true);
+    int r = 0;
+    for (QCheckBox* box : {chDeactivateIndexes, chNoShadow, chNoValidity})
+        general->addWidget(box, r++, 0);
+    r = 0;
+    for (QCheckBox* box : {chCommitAfterTable, chReplaceExisting, chUseAllSpace})
+        general->addWidget(box, r++, 1);
+    general->addWidget(new QLabel(QStringLiteral("Page size:"), gbGeneral), r, 0);
+    general->addWidget(cbPageSize, r, 1);
+    static_cast<QVBoxLayout*>(tsOption->layout())->insertWidget(0, gbGeneral);
+
+    chRegister = NewNamedCheck(tsFinish, "chRegister", "Register the database after restoring");
+    chRegister->setChecked(true);
+    tsFinish->layout()->addWidget(chRegister);
+    SetWizardPicture(QStringLiteral("document-revert"));
+
+    connect(rbNewDatabase, &QRadioButton::toggled, this, [this] { TargetChanged(); });
+    connect(cbDatabase2, &QComboBox::currentIndexChanged, this, [this] { TargetChanged(); });
+    connect(cbHost, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
+    connect(rbUseLocal, &QRadioButton::toggled, this, [this](bool on) {
+        rbLocal->setEnabled(on);
+        if (!on)
+            rbServer->setChecked(true);
+    });
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(edSourceName), static_cast<QLineEdit*>(edFileName)})
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
+}
+
+TfmDatabaseRestore::~TfmDatabaseRestore() = default;
+
+void TfmDatabaseRestore::AfterConstruction()
+{
+    if (IsConstructed())
+        return;
+    TfmIBServiceWizard::AfterConstruction();
+    FillHostList();
+    FTargets.clear();
+    cbDatabase2->clear();
+    for (TMetaDatabase* database : RegisteredDatabases()) {
+        FTargets.append(database);
+        cbDatabase2->addItem(DatabaseCaption(database));
+    }
+    TargetChanged();
+}
+
+QList<TIFHost*> TfmDatabaseRestore::RegisteredHosts() const
+{
+    QList<TIFHost*> list;
+    if (TdmGlobal* global = dmGlobal())
+        if (auto* repository = qobject_cast<TIFRepository*>(global->Repository()))
+            for (int32_t i = 0; i < repository->GetIFHosts()->Count(); ++i)
+                if (TIFHost* host = repository->GetIFHosts()->GetItem(i); !host->IsEmbedded())
+                    list.append(host);
+    return list;
+}
+
+void TfmDatabaseRestore::FillHostList()
+{
+    const QSignalBlocker block(cbHost);
+    cbHost->clear();
+    FHosts.clear();
+    for (TIFHost* host : RegisteredHosts()) {
+        FHosts.append(host);
+        cbHost->addItem(HostCaption(host));
+    }
+    cbHost->setCurrentIndex(FHosts.isEmpty() ? -1 : 0);
+    HostChanged();
+}
+
+TIFHost* TfmDatabaseRestore::TargetHost() const
+{
+    if (!IntoNewDatabase()) {
+        auto* db = qobject_cast<TIFDatabase*>(TargetDatabase());
+        return db ? HostOf(db) : nullptr;
+    }
+    const int index = cbHost->currentIndex();
+    return index >= 0 && index < FHosts.size() ? FHosts.at(index).data() : nullptr;
+}
+
+TMetaDatabase* TfmDatabaseRestore::TargetDatabase() const
+{
+    if (IntoNewDatabase())
+        return nullptr;
+    const int index = cbDatabase2->currentIndex();
+    return index >= 0 && index < FTargets.size() ? FTargets.at(index).data() : nullptr;
+}
+
+bool TfmDatabaseRestore::IntoNewDatabase() const
+{
+    return rbNewDatabase->isChecked();
+}
+
+void TfmDatabaseRestore::TargetChanged()
+{
+    const bool fresh = IntoNewDatabase();
+    edFileName->setEnabled(fresh);
+    cbHost->setEnabled(fresh);
+    rbHostExists->setEnabled(fresh);
+    chRegister->setEnabled(fresh);
+    chReplaceExisting->setEnabled(fresh);
+    cbDatabase2->setEnabled(!fresh);
+    gbLoginAs->setEnabled(!fresh);
+    chShutdownBefore->setEnabled(!fresh);
+    chBringOnlineAfter->setEnabled(!fresh);
+    if (TMetaDatabase* target = TargetDatabase()) {
+        edUserName->setText(QString::fromUtf8(target->GetLogin()).toUpper());
+        edPassword->setText(QString::fromUtf8(target->GetPassword()));
+        edFileName->setText(QString::fromUtf8(target->GetName()));
+    }
+    HostChanged();
+}
+
+void TfmDatabaseRestore::HostChanged()
+{
+    TIFHost* host = TargetHost();
+    const bool local = host && !host->BinDirectory.isEmpty() && UtilityExists(host->BinDirectory);
+    BinDirectory = local ? host->BinDirectory : QString();
+    rbUseLocal->setEnabled(local);
+    if (!local)
+        rbUseService->setChecked(true);
+    ExecutionModeClicked();
+    UpdateButtons();
+}
+
+QByteArray TfmDatabaseRestore::TemplateProduct() const
+{
+    return kRestoreTemplateProduct;
+}
+
+QString TfmDatabaseRestore::GetWindowText() const
+{
+    return LocalizeString(QStringLiteral("sRestoreWizard"), QStringLiteral("Restore Database Wizard"));
+}
+
+bool TfmDatabaseRestore::UtilityExists(const QString& binDirectory) const
+{
+    return UtilityInFolder(binDirectory, {"gbak", "gfix", "nbackup"});
+}
+
+bool TfmDatabaseRestore::CanGoNext() const
+{
+    if (!TfmIBServiceWizard::CanGoNext())
+        return false;
+    if (ActivePageIndex() != 1)
+        return true;
+    if (edSourceName->text().trimmed().isEmpty())
+        return false;
+    return IntoNewDatabase() ? TargetHost() && !edFileName->text().trimmed().isEmpty() : TargetDatabase() != nullptr;
+}
+
+TRestoreOptionChoice TfmDatabaseRestore::OptionChoice() const
+{
+    TRestoreOptionChoice c;
+    c.DeactivateIndexes = chDeactivateIndexes->isChecked();
+    c.NoShadow = chNoShadow->isChecked();
+    c.NoValidity = chNoValidity->isChecked();
+    c.CommitAfterTable = chCommitAfterTable->isChecked();
+    c.Replace = chReplaceExisting->isEnabled() && chReplaceExisting->isChecked();
+    c.UseAllSpace = chUseAllSpace->isChecked();
+    return c;
+}
+
+int TfmDatabaseRestore::PageSize() const
+{
+    bool ok = false;
+    const int size = cbPageSize->currentText().trimmed().toInt(&ok);
+    return ok ? size : 1024;
+}
+
+std::unique_ptr<TIFDatabase> TfmDatabaseRestore::MakeRegistration() const
+{
+    TIFHost* host = TargetHost();
+    if (!host)
+        return nullptr;
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    const QString file = edFileName->text().trimmed();
+    db->SetAlias(QFileInfo(file).completeBaseName().toUtf8());
+    db->SetHost(host->GetName());
+    db->SetPort(host->GetPort());
+    db->SetProtocol(host->GetProtocol());
+    db->SetName(file.toUtf8());
+    const QString login = IntoNewDatabase() ? host->GetLogin() : edUserName->text();
+    const QString password = IntoNewDatabase() ? host->GetPassword() : edPassword->text();
+    db->SetLogin(login.toUtf8());
+    db->SetPassword(password.toUtf8());
+    db->SetStorePasswords(!password.isEmpty());
+    db->SetLoginPrompt(false);
+    db->ClearModifications(false);
+    return db;
+}
+
+TServiceThread* TfmDatabaseRestore::CreateServiceThread()
+{
+    return new TDatabaseRestoreThread(this, ProgressFrame);
+}
+
+TWizardThread* TfmDatabaseRestore::CreateThread()
+{
+    TServiceThread* thread = CreateServiceThread();
+    if (TMetaDatabase* target = TargetDatabase()) {
+        thread->CopyDatabase(target);
+        if (thread->DatabaseCopy && !edPassword->text().isEmpty()) {
+            thread->DatabaseCopy->SetLogin(edUserName->text().toUtf8());
+            thread->DatabaseCopy->SetPassword(edPassword->text().toUtf8());
+        }
+    } else {
+        thread->DatabaseCopy = MakeRegistration();
+    }
+    FRegistered = false;
+    return thread;
+}
+
+void TfmDatabaseRestore::ProcessFinished()
+{
+    TfmIBServiceWizard::ProcessFinished();
+    // Registration follows the end of a run without errors, once.
+    if (FRegistered || RunFailed || !LastRunSucceeded || !IntoNewDatabase() || !chRegister->isEnabled() ||
+        !chRegister->isChecked())
+        return;
+    std::unique_ptr<TIFDatabase> db = MakeRegistration();
+    if (!db)
+        return;
+    FRegistered = true;
+    if (RegisterHook) {
+        RegisterHook(db.release());
+        return;
+    }
+    TdmGlobal* global = dmGlobal();
+    auto* repository = global ? qobject_cast<TIFRepository*>(global->Repository()) : nullptr;
+    if (!repository)
+        return;
+    db->SetCollection(repository->GetDatabases());
+    db.release();
+    global->SaveRepository();
+    if (IExplorerWindow* explorer = GetExplorerWindow())
+        explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
+}
+
+void TfmDatabaseRestore::WriteTemplateKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    TIFHost* host = TargetHost();
+    ini.WriteString(g, "SourceFileName", edSourceName->text().toUtf8());
+    ini.WriteString(g, "IntoNewDatabase", TemplateBool(rbNewDatabase->isChecked()));
+    ini.WriteString(g, "DatabaseFilename", edFileName->text().toUtf8());
+    ini.WriteString(g, "IntoExistHost", TemplateBool(rbHostExists->isChecked()));
+    ini.WriteString(g, "Database", cbDatabase2->currentText().toUtf8());
+    ini.WriteString(g, "ShutdownBefore", TemplateBool(chShutdownBefore->isChecked()));
+    ini.WriteString(g, "BringOnlineAfter", TemplateBool(chBringOnlineAfter->isChecked()));
+    ini.WriteInteger(g, "ExecutionMode", rbUseService->isChecked() ? 1 : 0);
+    ini.WriteString(g, "UseServiceMgr", TemplateBool(chUseServiceManager->isChecked()));
+    ini.WriteInteger(g, "StoreMode", rbLocal->isChecked() ? 0 : rbServer->isChecked() ? 1 : -1);
+    ini.WriteString(g, "Host", host ? host->GetName() : QByteArray());
+    ini.WriteString(g, "Port", host ? host->GetPort() : QByteArray());
+    ini.WriteString(g, "Username", host ? host->GetLogin().toUtf8() : QByteArray());
+    ini.WriteString(g, "DeactivateIndex", TemplateBool(chDeactivateIndexes->isChecked()));
+    ini.WriteString(g, "NoShadow", TemplateBool(chNoShadow->isChecked()));
+    ini.WriteString(g, "NoValidity", TemplateBool(chNoValidity->isChecked()));
+    ini.WriteString(g, "CommitAfterTable", TemplateBool(chCommitAfterTable->isChecked()));
+    ini.WriteString(g, "ReplaceExist", TemplateBool(chReplaceExisting->isChecked()));
+    ini.WriteString(g, "UseAllSpace", TemplateBool(chUseAllSpace->isChecked()));
+    bool ok = false;
+    cbPageSize->currentText().trimmed().toInt(&ok);
+    if (ok)
+        ini.WriteString(g, "PageSize", cbPageSize->currentText().trimmed().toUtf8());
+    ini.WriteInteger(g, "ShutdownMode", ShutdownModeIndex());
+    ini.WriteInteger(g, "WaitInterval", edShWait->value());
+    ini.WriteString(g, "RegisterAfter", TemplateBool(chRegister->isChecked()));
+    ini.WriteInteger(g, "RestoreType", 0);
+}
+
+void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    auto boolKey = [&](const char* ident, bool current) { return ReadTemplateBool(ini, g, ident, current); };
+    edSourceName->setText(QString::fromUtf8(ini.ReadString(g, "SourceFileName", edSourceName->text().toUtf8())));
+    const bool fresh = boolKey("IntoNewDatabase", rbNewDatabase->isChecked());
+    (fresh ? rbNewDatabase : rbExistingDatabase)->setChecked(true);
+    if (!fresh) {
+        const QString name = QString::fromUtf8(ini.ReadString(g, "Database", cbDatabase2->currentText().toUtf8()));
+        const int index = cbDatabase2->findText(name, Qt::MatchFixedString);
+        if (index < 0)
+            throw Exception(LocalizeString(QStringLiteral("sUnknownDatabaseInTemplate"),
+                                           QStringLiteral("Unknown database name '%s' in the template file."))
+                                .replace(QStringLiteral("%s"), name));
+        cbDatabase2->setCurrentIndex(index);
+    } else {
+        const QString caption = TemplateHostCaption(QString::fromUtf8(ini.ReadString(g, "Host", {})),
+                                                    QString::fromUtf8(ini.ReadString(g, "Port", {})));
+        const int index = cbHost->findText(caption, Qt::MatchFixedString);
+        if (index < 0)
+            throw Exception(LocalizeString(QStringLiteral("sUnknownHostInTemplate"),
+                                           QStringLiteral("Unknown host name '%s' in the template file."))
+                                .replace(QStringLiteral("%s"), caption));
+        cbHost->setCurrentIndex(index);
+        edFileName->setText(QString::fromUtf8(ini.ReadString(g, "DatabaseFilename", edFileName->text().toUtf8())));
+    }
+    chShutdownBefore->setChecked(boolKey("ShutdownBefore", false));
+    chBringOnlineAfter->setChecked(boolKey("BringOnlineAfter", false));
+    if (ini.ReadInteger(g, "ExecutionMode", 0) == 0 && rbUseLocal->isEnabled())
+        rbUseLocal->setChecked(true);
+    else
+        rbUseService->setChecked(true);
+    chUseServiceManager->setChecked(boolKey("UseServiceMgr", false));
+    const int store = ini.ReadInteger(g, "StoreMode", -1);
+    if (store == 0 && rbLocal->isEnabled())
+        rbLocal->setChecked(true);
+    else if (store == 1)
+        rbServer->setChecked(true);
+    chDeactivateIndexes->setChecked(boolKey("DeactivateIndex", chDeactivateIndexes->isChecked()));
+    chNoShadow->setChecked(boolKey("NoShadow", chNoShadow->isChecked()));
+    chNoValidity->setChecked(boolKey("NoValidity", chNoValidity->isChecked()));
+    chCommitAfterTable->setChecked(boolKey("CommitAfterTable", chCommitAfterTable->isChecked()));
+    chReplaceExisting->setChecked(boolKey("ReplaceExist", chReplaceExisting->isChecked()));
+    chUseAllSpace->setChecked(boolKey("UseAllSpace", chUseAllSpace->isChecked()));
+    cbPageSize->setCurrentText(QString::fromUtf8(ini.ReadString(g, "PageSize", "1024")));
+    SetShutdownModeIndex(ini.ReadInteger(g, "ShutdownMode", 0));
+    edShWait->setValue(ini.ReadInteger(g, "WaitInterval", 0));
+    chRegister->setChecked(boolKey("RegisterAfter", chRegister->isChecked()));
+}
+
+TfmDatabaseRestore* ShowDatabaseRestoreWizard()
+{
+    auto* wizard = CreateForm<TfmDatabaseRestore>();
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    wizard->show();
+    return wizard;
+}
+
+} // namespace harlock

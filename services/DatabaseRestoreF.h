@@ -1,0 +1,107 @@
+#pragma once
+
+// The restore wizard: a full backup restored through the restore service or gbak into a
+// new file on a registered host or over a registered database, then registered.
+
+#include "services/ServiceWizardF.h"
+
+class QLineEdit;
+
+namespace harlock {
+
+class TcxFilenameEdit;
+
+// The option check boxes as the restore operation's bits.
+struct TRestoreOptionChoice {
+    bool DeactivateIndexes = false;
+    bool NoShadow = false;
+    bool NoValidity = false;
+    bool CommitAfterTable = false;
+    bool Replace = false;
+    bool UseAllSpace = false;
+};
+uint32_t RestoreOptionBits(const TRestoreOptionChoice& choice);
+// The host caption of a template's "Host" and "Port": the name alone for the default port.
+QString TemplateHostCaption(const QString& host, const QString& port);
+
+class TfmDatabaseRestore;
+
+class TDatabaseRestoreThread : public TServiceThread {
+    Q_OBJECT
+public:
+    TDatabaseRestoreThread(TfmDatabaseRestore* wizard, TProgressFrame* frame);
+    ~TDatabaseRestoreThread() override;
+    TCoreService* CreateService() override;
+    void FillService() override;
+};
+
+class TfmDatabaseRestore : public TfmIBServiceWizard {
+    Q_OBJECT
+public:
+    explicit TfmDatabaseRestore(QWidget* parent = nullptr);
+    ~TfmDatabaseRestore() override;
+
+    void AfterConstruction() override;
+    QByteArray TemplateProduct() const override;
+    TServiceThread* CreateServiceThread() override;
+    TWizardThread* CreateThread() override;
+    void WriteTemplateKeys(TMemIniFile& ini) override;
+    void ReadTemplateKeys(TMemIniFile& ini) override;
+    int GetImageIndex() const override { return 0; }
+    QString GetWindowText() const override;
+    bool CanGoNext() const override;
+    bool UtilityExists(const QString& binDirectory) const override;
+    void ProcessFinished() override;
+
+    // The registered hosts the host list offers (not embedded ones).
+    virtual QList<TIFHost*> RegisteredHosts() const;
+    // Registers the restored database (the explorer's registration); replaceable for tests.
+    std::function<void(TIFDatabase* database)> RegisterHook;
+    void FillHostList();
+    TIFHost* TargetHost() const;
+    TMetaDatabase* TargetDatabase() const;
+    TRestoreOptionChoice OptionChoice() const;
+    int PageSize() const;
+    bool IntoNewDatabase() const;
+    // The database the registration adds, made from the target host and file.
+    std::unique_ptr<TIFDatabase> MakeRegistration() const;
+
+    QGroupBox* rgRestoreType = nullptr;
+    QRadioButton* rbRestoreFull = nullptr;
+    QRadioButton* rbIncremental = nullptr;
+    QRadioButton* rbArchiveBackup = nullptr;
+    QRadioButton* rbOnlineDump = nullptr;
+    TcxFilenameEdit* edSourceName = nullptr;
+    QRadioButton* rbNewDatabase = nullptr;
+    QRadioButton* rbExistingDatabase = nullptr;
+    QComboBox* cbDatabase2 = nullptr;
+    TcxFilenameEdit* edFileName = nullptr;
+    QRadioButton* rbHostExists = nullptr;
+    QRadioButton* rbHostNew = nullptr;
+    QComboBox* cbHost = nullptr;
+    QGroupBox* gbLoginAs = nullptr;
+    QLineEdit* edUserName = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QRadioButton* rbLocal = nullptr;
+    QRadioButton* rbServer = nullptr;
+    QCheckBox* chDeactivateIndexes = nullptr;
+    QCheckBox* chNoShadow = nullptr;
+    QCheckBox* chNoValidity = nullptr;
+    QCheckBox* chCommitAfterTable = nullptr;
+    QCheckBox* chReplaceExisting = nullptr;
+    QCheckBox* chUseAllSpace = nullptr;
+    QComboBox* cbPageSize = nullptr;
+    QCheckBox* chRegister = nullptr;
+
+private:
+    void TargetChanged();
+    void HostChanged();
+    QList<QPointer<TMetaDatabase>> FTargets;
+    QList<QPointer<TIFHost>> FHosts;
+    bool FRegistered = false;
+};
+
+// Opens a restore wizard as a free window.
+TfmDatabaseRestore* ShowDatabaseRestoreWizard();
+
+} // namespace harlock

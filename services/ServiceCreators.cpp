@@ -1,0 +1,72 @@
+#include "services/ServiceCreators.h"
+
+#include "services/DatabaseBackupF.h"
+#include "services/DatabaseRestoreF.h"
+
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
+
+#include <QDynamicPropertyChangeEvent>
+#include <QPointer>
+#include <QVariant>
+
+namespace harlock {
+
+namespace {
+
+// What a creator hands back: the main window runs a returned dialog modally, so the free
+// wizard stays out of its hands; the "Database" the caller then sets reaches the wizard.
+class TWizardRequest : public QObject {
+public:
+    explicit TWizardRequest(TfmIBServiceWizard* wizard) : FWizard(wizard) { deleteLater(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database" && FWizard)
+            if (auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()))
+                FWizard->SetDatabase(database);
+        return QObject::event(event);
+    }
+
+private:
+    QPointer<TfmIBServiceWizard> FWizard;
+};
+
+// The explorer's request carries "Database" and "Kind"; the main window sets "Database"
+// on the returned window instead.
+QObject* CreateBackupWizard(QObject* request)
+{
+    TMetaDatabase* database = nullptr;
+    int kind = 0;
+    if (request) {
+        database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
+        const QVariant k = request->property("Kind");
+        // Only the backup kinds count; an object kind leaves the full backup.
+        if (k.isValid() && (k.toInt() == 1 || k.toInt() == 2))
+            kind = k.toInt();
+    }
+    return new TWizardRequest(ShowDatabaseBackupWizard(database, kind));
+}
+
+} // namespace
+
+void InstallServiceWizardCreators()
+{
+    RegisterFormCreator(creators::kBackupWizard, CreateBackupWizard);
+    // The restore wizard never starts from a database.
+    RegisterFormCreator(creators::kRestoreWizard, [](QObject*) -> QObject* {
+        ShowDatabaseRestoreWizard();
+        return new TWizardRequest(nullptr);
+    });
+}
+
+void RemoveServiceWizardCreators()
+{
+    UnregisterFormCreator(creators::kBackupWizard);
+    UnregisterFormCreator(creators::kRestoreWizard);
+}
+
+} // namespace harlock

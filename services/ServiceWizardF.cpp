@@ -1,0 +1,574 @@
+#include "services/ServiceWizardF.h"
+
+#include "services/ServiceTemplates.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/storing/IniFiles.h"
+#include "foundation/util/Exception.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/core/DBACoreServices.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "shell/CommonFunx.h"
+#include "shell/GlobalDm.h"
+#include "shell/dialogs/dnDialogs.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMutex>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace harlock {
+
+// ---------------------------------------------------------------------------------------
+// Progress frame
+
+TServiceProgressFrame::TServiceProgressFrame(QWidget* parent) : TProgressFrame(parent)
+{
+    setObjectName(QStringLiteral("ServiceProgressFrame"));
+    tlResult = new QTreeWidget(this);
+    tlResult->setObjectName(QStringLiteral("tlResult"));
+    tlResult->setHeaderLabels({QStringLiteral("Table name"), QStringLiteral("Operation"),
+                               QStringLiteral("Message type"), QStringLiteral("Message text")});
+    tlResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The framework's wizards show the log alone.
+    tlResult->hide();
+}
+
+// ---------------------------------------------------------------------------------------
+// Thread
+
+TServiceThread::TServiceThread(TfmServiceWizard* wizard, TProgressFrame* frame)
+    : TWizardThread(wizard, nullptr), FFrame(frame)
+{
+}
+
+TServiceThread::~TServiceThread() = default;
+
+TfmServiceWizard* TServiceThread::ServiceWizard() const
+{
+    return static_cast<TfmServiceWizard*>(Wizard);
+}
+
+void TServiceThread::Message(const QString& text, int32_t kind)
+{
+    switch (kind) {
+    case 0:
+    case 1:
+        Progress(FFrame, pmStatusAndLog, 0, text);
+        Progress(FFrame, pmStep, -1);
+        break;
+    case 2:
+        Progress(FFrame, pmStatusAndLog, 0, text);
+        break;
+    case 3:
+        HadErrors = true;
+        Progress(FFrame, pmError, 0, text);
+        Progress(FFrame, pmStep, -1);
+        break;
+    case 4:
+        Progress(FFrame, pmLog, 0, text);
+        break;
+    default:
+        break;
+    }
+}
+
+void TServiceThread::BindDatabase()
+{
+    if (Service && DatabaseCopy) {
+        DatabaseCopy->SetLoginPrompt(false);
+        Service->SetDatabase(DatabaseCopy.get());
+    }
+}
+
+namespace {
+
+// A call queued to the main thread that a worker may give up waiting for: the call
+// runs under the lock and only while the worker still waits.
+struct TMainThreadCall {
+    QMutex Lock;
+    bool Abandoned = false;
+    bool Done = false;
+};
+
+} // namespace
+
+bool TServiceThread::RunOnMainThread(const std::function<void()>& call)
+{
+    auto state = std::make_shared<TMainThreadCall>();
+    QMetaObject::invokeMethod(
+        Wizard,
+        [state, call] {
+            QMutexLocker lock(&state->Lock);
+            if (state->Abandoned)
+                return;
+            call();
+            state->Done = true;
+        },
+        Qt::QueuedConnection);
+    for (;;) {
+        {
+            QMutexLocker lock(&state->Lock);
+            if (state->Done)
+                return true;
+            if (isInterruptionRequested() || !WizardAlive()) {
+                state->Abandoned = true;
+                return false;
+            }
+        }
+        QThread::msleep(5);
+    }
+}
+
+void TServiceThread::run()
+{
+    std::unique_ptr<TCoreService> service(CreateService());
+    Service = service.get();
+    service->OnBeforeExecute = [](TCoreService*) {};
+    service->OnAfterExecute = [](TCoreService*) {};
+    service->OnCheckAbort = [this](TCoreService*, bool& abort) {
+        abort = isInterruptionRequested() || !WizardAlive();
+    };
+    service->TextLookup = [](const QString& id, const QString& defaultText, QString& text) {
+        text = LocalizeString(id, defaultText);
+    };
+    Progress(FFrame, pmClearLog, 0);
+    Progress(FFrame, pmStatusAndLog, 0, LocalizeString(QStringLiteral("sPreparing"), QStringLiteral("Preparing...")));
+
+    Filled = false;
+    QString fillError;
+    RunOnMainThread([this, &fillError] {
+        try {
+            FillService();
+        } catch (const std::exception& error) {
+            Filled = false;
+            fillError = QString::fromUtf8(error.what());
+        }
+    });
+    Progress(FFrame, pmStart, service->GetProgressRange());
+    if (Filled) {
+        service->OnMessage = [this](TCoreService*, const QString& text, int32_t kind) { Message(text, kind); };
+        BindDatabase();
+        try {
+            service->Run();
+        } catch (...) {
+        }
+        Succeeded = service->Success;
+        if (Succeeded)
+            Progress(FFrame, pmCompleted);
+        else if (isInterruptionRequested())
+            Progress(FFrame, pmInterrupted);
+        else
+            Progress(FFrame, pmFailed);
+    } else {
+        Progress(FFrame, pmStatusAndLog, 0,
+                 fillError.isEmpty()
+                     ? LocalizeString(QStringLiteral("sUnknownErrorOnInit"),
+                                      QStringLiteral("There is an unknown error on process initialization."))
+                     : fillError);
+        Progress(FFrame, pmFailed);
+        Succeeded = false;
+    }
+    if (!Succeeded || HadErrors)
+        Wizard->RunFailed = true;
+    if (WizardAlive()) {
+        const bool succeeded = Succeeded;
+        QMetaObject::invokeMethod(
+            Wizard, [wizard = QPointer<TfmThreadedWizard>(Wizard), succeeded] {
+                if (auto* w = static_cast<TfmServiceWizard*>(wizard.data()))
+                    w->LastRunSucceeded = succeeded;
+            },
+            Qt::QueuedConnection);
+    }
+    AfterRun();
+    RunOnMainThread([this] { Finish(); });
+    Service = nullptr;
+    service.reset();
+    if (DatabaseCopy && DatabaseCopy->GetConnected())
+        DatabaseCopy->Disconnect();
+}
+
+// ---------------------------------------------------------------------------------------
+// Service wizard
+
+TfmServiceWizard::TfmServiceWizard(QWidget* parent) : TfmThreadedWizard(parent)
+{
+    setObjectName(QStringLiteral("fmServiceWizard"));
+    ProgressFrame = new TServiceProgressFrame(tsFinish);
+    ProgressFrame->ShowPercentInCaption = true;
+    tsFinish->layout()->addWidget(ProgressFrame);
+    laReady->hide();
+}
+
+TfmServiceWizard::~TfmServiceWizard() = default;
+
+void TfmServiceWizard::AfterConstruction()
+{
+    if (IsConstructed())
+        return;
+    TfmThreadedWizard::AfterConstruction();
+    // The close-after-run box goes below the progress frame.
+    if (cbCloseWizard) {
+        cbCloseWizard->setParent(tsFinish);
+        tsFinish->layout()->removeWidget(cbCloseWizard);
+        tsFinish->layout()->addWidget(cbCloseWizard);
+    }
+}
+
+TWizardThread* TfmServiceWizard::CreateThread()
+{
+    TServiceThread* thread = CreateServiceThread();
+    thread->CopyDatabase(GetDatabase());
+    return thread;
+}
+
+TMetaDatabase* TfmServiceWizard::FindDatabase() const
+{
+    if (DatabaseAlias.isEmpty())
+        return nullptr;
+    if (TdmGlobal* global = dmGlobal())
+        if (TMetaDatabases* databases = global->GetDatabases())
+            for (int32_t i = 0; i < databases->Count(); ++i)
+                if (QString::fromUtf8(databases->GetItem(i)->GetAlias()) == DatabaseAlias)
+                    return databases->GetItem(i);
+    return nullptr;
+}
+
+QString TfmServiceWizard::GetTemplatesKey() const
+{
+    return QStringLiteral("Templates\\") + GetStorageSection();
+}
+
+void TfmServiceWizard::LoadTemplate(const QString& fileName)
+{
+    try {
+        CheckServiceTemplate(fileName, TemplateProduct());
+        TMemIniFile ini(fileName);
+        TemplateComment.clear();
+        for (int i = 0; ini.ValueExists("#Comment#", "Line" + QByteArray::number(i)); ++i)
+            TemplateComment << QString::fromUtf8(ini.ReadString("#Comment#", "Line" + QByteArray::number(i), {}));
+        ReadTemplateKeys(ini);
+    } catch (...) {
+        UpdateButtons();
+        throw;
+    }
+    UpdateButtons();
+}
+
+void TfmServiceWizard::SaveTemplate(const QString& fileName)
+{
+    WriteServiceTemplate(fileName, TemplateProduct(), TemplateComment,
+                         [this](TMemIniFile& ini) { WriteTemplateKeys(ini); });
+}
+
+bool TfmServiceWizard::ExecuteSaveTemplateDialog(QString& fileName)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (;;) {
+        const QString typed = QFileDialog::getSaveFileName(this, QStringLiteral("Save Template Options"),
+                                                           fileName, TemplateFilter);
+        if (typed.isNull())
+            return false;
+        QString warning;
+        const QString name = TemplateDialogFileName(typed, TemplateExtension, documents,
+                                                    QCoreApplication::applicationName(), &warning);
+        if (name.isEmpty()) {
+            ShowMessageText(warning);
+            continue;
+        }
+        bool ok = false;
+        const QString comment = QInputDialog::getMultiLineText(this, QStringLiteral("Save Template Options"),
+                                                               QStringLiteral("&Comment"),
+                                                               TemplateComment.join(QLatin1Char('\n')), &ok);
+        if (!ok)
+            return false;
+        TemplateComment = comment.isEmpty() ? QStringList() : comment.split(QLatin1Char('\n'));
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        fileName = name;
+        return true;
+    }
+}
+
+void TfmServiceWizard::ProcessFinished()
+{
+    TfmThreadedWizard::ProcessFinished();
+    if (OnRunEnded)
+        OnRunEnded(!RunFailed);
+}
+
+// ---------------------------------------------------------------------------------------
+// InterBase/Firebird service wizard
+
+QRadioButton* NewNamedRadio(QWidget* parent, const char* name, const char* caption)
+{
+    auto* radio = new QRadioButton(QString::fromUtf8(caption), parent);
+    radio->setObjectName(QString::fromLatin1(name));
+    return radio;
+}
+
+QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+bool UtilityInFolder(const QString& folder, std::initializer_list<const char*> utilities)
+{
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    for (const char* utility : utilities)
+        if (QFileInfo::exists(path + QString::fromLatin1(utility)))
+            return true;
+    return false;
+}
+
+TfmIBServiceWizard::TfmIBServiceWizard(QWidget* parent) : TfmServiceWizard(parent)
+{
+    setObjectName(QStringLiteral("fmIBServiceWizard"));
+    auto* first = new QWidget;
+    first->setObjectName(QStringLiteral("tsDatabase"));
+    auto* firstLayout = new QVBoxLayout(first);
+    auto* laDatabase = new QLabel(QStringLiteral("Database"), first);
+    cbDatabase = new QComboBox(first);
+    cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
+    laDatabase->setBuddy(cbDatabase);
+    firstLayout->addWidget(laDatabase);
+    firstLayout->addWidget(cbDatabase);
+    pcPrefs = new QStackedWidget(first);
+    pcPrefs->setObjectName(QStringLiteral("pcPrefs"));
+    tsPrefs = new QWidget;
+    tsPrefs->setObjectName(QStringLiteral("tsPrefs"));
+    auto* prefs = new QVBoxLayout(tsPrefs);
+    prefs->setContentsMargins(0, 0, 0, 0);
+    chShutdownBefore = NewNamedCheck(tsPrefs, "chShutdownBefore", "Shutdown database before service start");
+    chBringOnlineAfter = NewNamedCheck(tsPrefs, "chBringOnlineAfter", "Bring database online after service finished");
+    gbExecutionMode = new QGroupBox(QStringLiteral(" Execution mode "), tsPrefs);
+    gbExecutionMode->setObjectName(QStringLiteral("gbExecutionMode"));
+    auto* modes = new QVBoxLayout(gbExecutionMode);
+    rbUseLocal = NewNamedRadio(gbExecutionMode, "rbUseLocal", "Use local utilities");
+    chUseServiceManager = NewNamedCheck(gbExecutionMode, "chUseServiceManager", "Use service manager (use files on server)");
+    chUseServiceManager->setEnabled(false);
+    rbUseService = NewNamedRadio(gbExecutionMode, "rbUseService", "Use services");
+    rbUseService->setChecked(true);
+    modes->addWidget(rbUseLocal);
+    modes->addWidget(chUseServiceManager);
+    modes->addWidget(rbUseService);
+    prefs->addWidget(chShutdownBefore);
+    prefs->addWidget(chBringOnlineAfter);
+    prefs->addWidget(gbExecutionMode);
+    prefs->addStretch(1);
+    pcPrefs->addWidget(tsPrefs);
+    firstLayout->addWidget(pcPrefs, 1);
+    InsertPage(first);
+
+    tsOption = new QWidget;
+    tsOption->setObjectName(QStringLiteral("tsOption"));
+    auto* options = new QVBoxLayout(tsOption);
+    paShutdown = new QGroupBox(QStringLiteral(" Shutdown Mode "), tsOption);
+    paShutdown->setObjectName(QStringLiteral("paShutdown"));
+    auto* shutdown = new QVBoxLayout(paShutdown);
+    rbShForced = NewNamedRadio(paShutdown, "rbShForced", "&Forced");
+    rbShDenyTransactions = NewNamedRadio(paShutdown, "rbShDenyTransactions", "Deny new &transactions");
+    rbShDenyAttachments = NewNamedRadio(paShutdown, "rbShDenyAttachments", "Deny new &attachments");
+    rbShForced->setChecked(true);
+    auto* waitRow = new QHBoxLayout;
+    auto* laShWait = new QLabel(QStringLiteral("Wait (seconds)"), paShutdown);
+    edShWait = new QSpinBox(paShutdown);
+    edShWait->setObjectName(QStringLiteral("edShWait"));
+    edShWait->setRange(0, 32767);
+    laShWait->setBuddy(edShWait);
+    waitRow->addWidget(laShWait);
+    waitRow->addWidget(edShWait);
+    waitRow->addStretch(1);
+    for (QRadioButton* radio : {rbShForced, rbShDenyTransactions, rbShDenyAttachments})
+        shutdown->addWidget(radio);
+    shutdown->addLayout(waitRow);
+    paShutdown->hide();
+    options->addWidget(paShutdown);
+    options->addStretch(1);
+    InsertPage(tsOption);
+
+    connect(cbDatabase, &QComboBox::currentIndexChanged, this, &TfmIBServiceWizard::DatabaseIndexChanged);
+    connect(chShutdownBefore, &QCheckBox::toggled, this, [this](bool on) { paShutdown->setVisible(on); });
+    connect(rbUseLocal, &QRadioButton::toggled, this, [this] { ExecutionModeClicked(); });
+    connect(rbUseService, &QRadioButton::toggled, this, [this] { ExecutionModeClicked(); });
+}
+
+TfmIBServiceWizard::~TfmIBServiceWizard() = default;
+
+void TfmIBServiceWizard::AfterConstruction()
+{
+    if (IsConstructed())
+        return;
+    TfmServiceWizard::AfterConstruction();
+    FillDatabaseList();
+}
+
+QList<TMetaDatabase*> TfmIBServiceWizard::RegisteredDatabases() const
+{
+    QList<TMetaDatabase*> list;
+    if (TdmGlobal* global = dmGlobal())
+        if (TMetaDatabases* databases = global->GetDatabases())
+            for (int32_t i = 0; i < databases->Count(); ++i)
+                if (qobject_cast<TIFDatabase*>(databases->GetItem(i)))
+                    list.append(databases->GetItem(i));
+    return list;
+}
+
+QString TfmIBServiceWizard::DatabaseCaption(TMetaDatabase* database)
+{
+    return database ? QString::fromUtf8(database->GetAlias()) : QString();
+}
+
+void TfmIBServiceWizard::FillDatabaseList()
+{
+    FChanging = true;
+    cbDatabase->clear();
+    FDatabases.clear();
+    for (TMetaDatabase* database : RegisteredDatabases()) {
+        FDatabases.append(database);
+        cbDatabase->addItem(DatabaseCaption(database));
+    }
+    cbDatabase->setCurrentIndex(-1);
+    FChanging = false;
+}
+
+bool TfmIBServiceWizard::SelectDatabaseByCaption(const QString& caption)
+{
+    for (int i = 0; i < cbDatabase->count(); ++i)
+        if (cbDatabase->itemText(i).compare(caption, Qt::CaseInsensitive) == 0) {
+            if (cbDatabase->currentIndex() == i)
+                DatabaseIndexChanged(i);
+            else
+                cbDatabase->setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
+TIFDatabase* TfmIBServiceWizard::IFDatabase() const
+{
+    return qobject_cast<TIFDatabase*>(GetDatabase());
+}
+
+TIFHost* TfmIBServiceWizard::HostOf(TMetaDatabase* database) const
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    return db ? db->GetRegisteredHost() : nullptr;
+}
+
+bool TfmIBServiceWizard::UtilityExists(const QString& binDirectory) const
+{
+    Q_UNUSED(binDirectory);
+    return true;
+}
+
+void TfmIBServiceWizard::SetDatabase(TMetaDatabase* database)
+{
+    int index = FDatabases.indexOf(QPointer<TMetaDatabase>(database));
+    if (database && index < 0) {
+        // A database the list does not hold (a private repository's) joins it.
+        FChanging = true;
+        FDatabases.append(database);
+        cbDatabase->addItem(DatabaseCaption(database));
+        FChanging = false;
+        index = int(FDatabases.size()) - 1;
+    }
+    if (cbDatabase->currentIndex() == index && database == Database)
+        return;
+    if (cbDatabase->currentIndex() == index)
+        DatabaseIndexChanged(index);
+    else
+        cbDatabase->setCurrentIndex(index);
+}
+
+void TfmIBServiceWizard::DatabaseIndexChanged(int index)
+{
+    if (FChanging)
+        return;
+    TMetaDatabase* database = index >= 0 && index < FDatabases.size() ? FDatabases.at(index).data() : nullptr;
+    TfmServiceWizard::SetDatabase(database);
+    DatabaseAlias = database ? QString::fromUtf8(database->GetAlias()) : QString();
+    UpdateExecutionModes();
+    DatabaseChanged();
+    UpdateButtons();
+}
+
+void TfmIBServiceWizard::UpdateExecutionModes()
+{
+    TIFHost* host = HostOf(GetDatabase());
+    const bool local = host && !host->BinDirectory.isEmpty() && UtilityExists(host->BinDirectory);
+    BinDirectory = local ? host->BinDirectory : QString();
+    rbUseLocal->setEnabled(local);
+    const bool services = !(host && host->IsEmbedded());
+    rbUseService->setEnabled(services);
+    if (!local && services)
+        rbUseService->setChecked(true);
+    else if (!services && local)
+        rbUseLocal->setChecked(true);
+    ExecutionModeClicked();
+}
+
+void TfmIBServiceWizard::ExecutionModeClicked()
+{
+    chUseServiceManager->setEnabled(rbUseLocal->isChecked() && rbUseLocal->isEnabled());
+}
+
+int TfmIBServiceWizard::ShutdownModeIndex() const
+{
+    if (rbShDenyTransactions->isChecked())
+        return 1;
+    if (rbShDenyAttachments->isChecked())
+        return 2;
+    return 0;
+}
+
+void TfmIBServiceWizard::SetShutdownModeIndex(int index)
+{
+    (index == 1 ? rbShDenyTransactions : index == 2 ? rbShDenyAttachments : rbShForced)->setChecked(true);
+}
+
+void TfmIBServiceWizard::aNextExecute()
+{
+    TMetaDatabase* database = GetDatabase();
+    if (ActivePageIndex() == 1 && chShutdownBefore->isChecked() && database && database->GetConnected()) {
+        if (!ConfirmMessage(LocalizeString(QStringLiteral("sNeedReconnectDB"),
+                                           QStringLiteral("The database need to close connection.\nDo you wish "
+                                                          "to save changes and disconnect from the database now?"))))
+            return;
+        if (IExplorerWindow* explorer = GetExplorerWindow())
+            DatabaseDisconnected = explorer->DisconnectDatabase(database);
+        raise();
+    }
+    TfmServiceWizard::aNextExecute();
+}
+
+void TfmIBServiceWizard::ProcessFinished()
+{
+    TfmServiceWizard::ProcessFinished();
+    if (DatabaseDisconnected) {
+        DatabaseDisconnected = false;
+        if (IExplorerWindow* explorer = GetExplorerWindow())
+            if (TMetaDatabase* database = FindDatabase())
+                explorer->ConnectDatabase(database, true);
+    }
+}
+
+} // namespace harlock

@@ -1,0 +1,237 @@
+// The restore wizard: option bits, host captions, and a live backup and restore round
+// trip that registers the new database.
+#include "services/DatabaseBackupF.h"
+#include "services/DatabaseRestoreF.h"
+
+#include "foundation/util/Exception.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "shell/controls/cxDvsEdit.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/support/Eventually.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+TEST(RestoreOptions, BitsWithCommitAfterEachTableAsOneTableAtATime)
+{
+    struct Case {
+        TRestoreOptionChoice choice;
+        uint32_t bits;
+    } cases[] = {
+        {{}, 32},
+        {{.CommitAfterTable = true}, 32 | 8},
+        {{.Replace = true}, 16},
+        {{.DeactivateIndexes = true, .NoShadow = true, .NoValidity = true, .UseAllSpace = true}, 1 | 2 | 4 | 64 | 32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RestoreOptionBits(c.choice), c.bits);
+}
+
+TEST(RestoreTemplates, HostCaptions)
+{
+    EXPECT_EQ(TemplateHostCaption(QStringLiteral("srv"), QString()), QStringLiteral("srv"));
+    EXPECT_EQ(TemplateHostCaption(QStringLiteral("srv"), QStringLiteral("3050")), QStringLiteral("srv"));
+    EXPECT_EQ(TemplateHostCaption(QStringLiteral("srv"), QStringLiteral("GDS_DB")), QStringLiteral("srv"));
+    EXPECT_EQ(TemplateHostCaption(QStringLiteral("srv"), QStringLiteral("3051")), QStringLiteral("srv:3051"));
+}
+
+class TTestRestore : public TfmDatabaseRestore {
+public:
+    QList<TIFHost*> RegisteredHosts() const override { return {Host}; }
+    QList<TMetaDatabase*> RegisteredDatabases() const override { return {}; }
+    TIFHost* HostOf(TMetaDatabase*) const override { return Host; }
+    TIFHost* Host = nullptr;
+};
+
+class TTemplateRestore : public TfmDatabaseRestore {
+public:
+    QList<TIFHost*> RegisteredHosts() const override { return Hosts; }
+    QList<TMetaDatabase*> RegisteredDatabases() const override { return {}; }
+    QList<TIFHost*> Hosts;
+};
+
+TEST(RestoreTemplates, WrittenByteForByteAndLoadedBackByHostCaption)
+{
+    std::unique_ptr<TIFHost> gds{CreateMetaObject<TIFHost>(nullptr)};
+    gds->SetName("alpha");
+    gds->SetPort("gds_db");
+    gds->SetLogin(QStringLiteral("SYSDBA"));
+    gds->SetPassword(QStringLiteral("masterkey"));
+    std::unique_ptr<TIFHost> other{CreateMetaObject<TIFHost>(nullptr)};
+    other->SetName("beta");
+    other->SetPort("3051");
+    auto make = [&] {
+        auto* w = new TTemplateRestore;
+        w->Hosts = {gds.get(), other.get()};
+        w->AfterConstruction();
+        return w;
+    };
+    QTemporaryDir dir;
+    std::unique_ptr<TTemplateRestore> wizard(make());
+    EXPECT_EQ(wizard->cbHost->itemText(0), QStringLiteral("alpha"));
+    EXPECT_EQ(wizard->cbHost->itemText(1), QStringLiteral("beta:3051"));
+    wizard->cbHost->setCurrentIndex(1);
+    wizard->edSourceName->setText(QStringLiteral("/b/shop.fbk"));
+    wizard->edFileName->setText(QStringLiteral("/d/shop2.fdb"));
+    wizard->chCommitAfterTable->setChecked(true);
+    wizard->cbPageSize->setCurrentText(QStringLiteral("16384"));
+    const QString file = dir.filePath(QStringLiteral("r.rmt"));
+    wizard->SaveTemplate(file);
+    QFile written(file), expected(QStringLiteral(HARLOCK_TEST_DATA_DIR "/services/restore.rmt"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.toStdString(), expected.readAll().toStdString());
+    EXPECT_FALSE(bytes.contains("masterkey"));
+
+    std::unique_ptr<TTemplateRestore> again(make());
+    again->LoadTemplate(file);
+    EXPECT_EQ(again->cbHost->currentIndex(), 1);
+    EXPECT_EQ(again->edFileName->text(), QStringLiteral("/d/shop2.fdb"));
+    EXPECT_TRUE(again->chCommitAfterTable->isChecked());
+    EXPECT_EQ(again->PageSize(), 16384);
+
+    struct Case {
+        const char* port;
+        bool found;
+    } cases[] = {{"gds_db", true}, {"3050", true}, {"", true}, {"3051", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        QByteArray text = bytes;
+        text.replace("Host=beta\r\nPort=3051", QByteArray("Host=alpha\r\nPort=") + c.port);
+        QFile f(dir.filePath(QStringLiteral("c.rmt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        try {
+            again->LoadTemplate(f.fileName());
+            EXPECT_TRUE(c.found);
+            EXPECT_EQ(again->cbHost->currentIndex(), 0);
+        } catch (const Exception& e) {
+            EXPECT_FALSE(c.found);
+            EXPECT_EQ(e.Message(), QStringLiteral("Unknown host name 'alpha:3051' in the template file."));
+        }
+    }
+}
+
+const char* const kSchema[] = {
+    "create table ITEMS (ID integer not null primary key, NAME varchar(20))",
+    "execute block as declare i integer = 0; begin while (i < 40) do begin "
+    "insert into ITEMS values (:i, 'n' || :i); i = i + 1; end end",
+};
+
+struct RestoreWizardLive : test::LiveDatabaseTest {
+    RestoreWizardLive() : LiveDatabaseTest("rswiz", "RestoreShop", kSchema) {}
+};
+
+TEST_F(RestoreWizardLive, BackupThenRestoreIntoANewFileAndRegisterIt)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString backup = env.newDatabasePath(QStringLiteral("rswiz_bk")) + QStringLiteral(".fbk");
+    {
+        auto* wizard = CreateForm<TfmDatabaseBackup>();
+        wizard->SetDatabase(&db);
+        wizard->edPassword->setText(env.password);
+        wizard->edFileName->setText(backup);
+        wizard->FileNameEdited = true;
+        wizard->show();
+        wizard->SetActivePage(wizard->PageCount() - 1);
+        wizard->Run();
+        ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+        test::Eventually([] { return false; }, 50);
+        ASSERT_TRUE(wizard->LastRunSucceeded) << wizard->ProgressFrame->LogLines().join('\n').toStdString();
+        delete wizard;
+    }
+    for (const bool utility : {false, true}) {
+        if (utility && !QFileInfo::exists(QStringLiteral("/usr/bin/gbak")))
+            continue;
+        SCOPED_TRACE(utility ? "gbak" : "services");
+        std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
+        host->SetName(env.host.toUtf8());
+        host->SetLogin(env.user);
+        host->SetPassword(env.password);
+        host->BinDirectory = QStringLiteral("/usr/bin");
+        const QString target = env.newDatabasePath(QStringLiteral("rswiz_new"));
+        auto* wizard = new TTestRestore;
+        wizard->Host = host.get();
+        wizard->AfterConstruction();
+        std::unique_ptr<TIFDatabase> registered;
+        int registrations = 0;
+        wizard->RegisterHook = [&](TIFDatabase* database) {
+            ++registrations;
+            registered.reset(database);
+        };
+        wizard->edSourceName->setText(backup);
+        wizard->edFileName->setText(target);
+        wizard->chCommitAfterTable->setChecked(true);
+        wizard->cbPageSize->setCurrentText(QStringLiteral("16384"));
+        if (utility)
+            wizard->rbUseLocal->setChecked(true);
+        wizard->show();
+        wizard->SetActivePage(1);
+        EXPECT_TRUE(wizard->CanGoNext());
+        wizard->SetActivePage(wizard->PageCount() - 1);
+        wizard->Run();
+        ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+        test::Eventually([] { return false; }, 50);
+        const std::string log = wizard->ProgressFrame->LogLines().join('\n').toStdString();
+        EXPECT_TRUE(wizard->LastRunSucceeded) << log;
+        EXPECT_NE(log.find("Restore complete"), std::string::npos) << log;
+        ASSERT_EQ(registrations, 1);
+        EXPECT_EQ(QString::fromUtf8(registered->GetName()), target);
+        EXPECT_EQ(QString::fromUtf8(registered->GetHost()), env.host);
+        delete wizard;
+
+        test::IscTestDb copy;
+        ASSERT_TRUE(copy.attach(env.remote(target))) << copy.error().toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(copy.query(QStringLiteral("select count(*) from ITEMS"), &rows));
+        EXPECT_EQ(rows.value(0).value(0), QStringLiteral("40"));
+        ASSERT_TRUE(copy.query(QStringLiteral("select mon$page_size from mon$database"), &rows));
+        EXPECT_EQ(rows.value(0).value(0), QStringLiteral("16384"));
+        copy.drop();
+    }
+    QFile::remove(backup);
+}
+
+TEST_F(RestoreWizardLive, AFailedRestoreRegistersNothing)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
+    host->SetName(env.host.toUtf8());
+    host->SetLogin(env.user);
+    host->SetPassword(env.password);
+    auto* wizard = new TTestRestore;
+    wizard->Host = host.get();
+    wizard->AfterConstruction();
+    int registrations = 0;
+    wizard->RegisterHook = [&](TIFDatabase* database) {
+        ++registrations;
+        delete database;
+    };
+    wizard->edSourceName->setText(env.newDatabasePath(QStringLiteral("rswiz_missing")) + QStringLiteral(".fbk"));
+    wizard->edFileName->setText(env.newDatabasePath(QStringLiteral("rswiz_never")));
+    wizard->show();
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+    test::Eventually([] { return false; }, 50);
+    EXPECT_FALSE(wizard->LastRunSucceeded);
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Error occured during process!"));
+    EXPECT_EQ(registrations, 0);
+    delete wizard;
+}
+
+} // namespace
+} // namespace harlock
