@@ -2140,7 +2140,7 @@ TEST_F(Walk, S21_NoNewsWindowOpenedByItself)
 
 // The Services menu's Backup Database opens the backup wizard on the walk's database; a
 // full backup through the services API writes the file and the log tells of success.
-TEST_F(Walk, S23b_BackupADatabase)
+TEST_F(Walk, S21b_BackupADatabase)
 {
     TIFDatabase* db = EmployeeRegistration();
     ASSERT_NE(db, nullptr);
