@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBPsqlObjects.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 #include "shell/CommonFunx.h"
@@ -200,7 +201,8 @@ void TfmBaseDebug::BuildActions()
         TAction* action = ObjectActions()->Add(QString::fromLatin1(name), QString::fromUtf8(caption));
         if (!keys.isEmpty())
             action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
+        // Shown in menus; the keys themselves go through the window's key filter.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
         action->OnExecute = [run = std::move(run)](TAction*) { run(); };
         return action;
@@ -298,8 +300,10 @@ void TfmBaseDebug::FormCreate()
         UpdateActions();
     };
     frmEdit->OnCaretPosChanged = [this](TSQLUniMemo*, QPoint) { UpdateActions(); };
-    memo->installEventFilter(this);
-    connect(tlParams, &QTreeWidget::itemDoubleClicked, this, [this] {});
+    for (QWidget* w : {static_cast<QWidget*>(memo), static_cast<QWidget*>(tlParams), static_cast<QWidget*>(tlWatches),
+                       static_cast<QWidget*>(tlBreakpoints), static_cast<QWidget*>(tlMessages),
+                       static_cast<QWidget*>(tlStack), static_cast<QWidget*>(tlResults)})
+        w->installEventFilter(this);
     UpdateActions();
 }
 
@@ -977,13 +981,47 @@ void TfmBaseDebug::UpdateActions()
     stStatus->SetPanelText(0, state);
 }
 
+TAction* TfmBaseDebug::KeyAction(const QKeyEvent* key) const
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    TAction* target = nullptr;
+    switch (key->key()) {
+    case Qt::Key_F8:
+        target = mods == Qt::NoModifier      ? aStepOver
+                 : mods == Qt::ShiftModifier ? aUntilReturn
+                 : mods == Qt::ControlModifier ? aToggleBreakpoint
+                                               : nullptr;
+        break;
+    case Qt::Key_F9:
+        target = mods == Qt::NoModifier ? aRun : nullptr;
+        break;
+    case Qt::Key_F7:
+        target = mods == Qt::NoModifier ? aTraceInto : nullptr;
+        break;
+    case Qt::Key_F4:
+        target = mods == Qt::NoModifier ? aRunToCursor : mods == Qt::ControlModifier ? aCloseDebugger : nullptr;
+        break;
+    case Qt::Key_F2:
+        target = mods == Qt::ControlModifier ? aReset : nullptr;
+        break;
+    case Qt::Key_Control:
+        target = FRunning ? aPause : nullptr;
+        break;
+    default:
+        break;
+    }
+    return target && target->isEnabled() ? target : nullptr;
+}
+
 bool TfmBaseDebug::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // The window's keys go before the controls' and before shortcuts of other windows.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // The Ctrl key alone pauses a Run.
-        if (key->key() == Qt::Key_Control && FRunning) {
-            Pause();
+        if (TAction* target = KeyAction(key)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                target->trigger();
             return true;
         }
     }
@@ -992,8 +1030,8 @@ bool TfmBaseDebug::eventFilter(QObject* watched, QEvent* event)
 
 void TfmBaseDebug::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Control && FRunning) {
-        Pause();
+    if (TAction* target = KeyAction(event)) {
+        target->trigger();
         return;
     }
     TfmBaseDBDepend::keyPressEvent(event);
@@ -1062,6 +1100,10 @@ void InstallDebugWindows()
         if (name.contains(QLatin1Char('\\')))
             name = name.section(QLatin1Char('\\'), -1);
         QVariantMap inputs = request->property("InputValues").toMap();
+        if (auto* given = qobject_cast<TIFParameters*>(request->property("Inputs").value<QObject*>()))
+            for (int32_t i = 0; i < given->Count(); ++i)
+                if (TIFParameter* p = given->GetItem(i); p && !p->GetValue().isNull())
+                    inputs.insert(QString::fromUtf8(p->GetName()), p->GetValue());
         return OpenDebugWindow(database, kind, name, inputs, request->property("Text").toString());
     });
 }

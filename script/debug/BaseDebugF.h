@@ -151,6 +151,8 @@ private:
     void BuildBars();
     void UpdateActions();
     bool Confirm(const QString& text);
+    // The enabled action a key stands for; null for other keys.
+    TAction* KeyAction(const QKeyEvent* key) const;
 
     void BeginRun(TStepMode mode);
     void NextStep();
