@@ -182,7 +182,7 @@ void TfmBaseDebug::BuildControls()
         tlMessages->CreateColumn(QString::fromLatin1(c))->SetWidth(c[0] == 'T' && c[1] == 'e' ? 400 : 110);
     tlMessages->setRootIsDecorated(false);
     tlMessages->SetEditing(false);
-    connect(tlMessages, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(tlMessages, &QTreeWidget::currentItemChanged, mmMessages, [this] {
         TcxTreeListNode* n = tlMessages->FocusedNode();
         const int i = n ? n->Values(0 + 4).toInt() : -1;
         mmMessages->setPlainText(i >= 0 && i < FMessageRecords.size() ? FMessageRecords[i].Details : QString());
@@ -421,6 +421,7 @@ bool TfmBaseDebug::StartDebugging()
     FDisplayedName.clear();
     ShowDisplayedContext();
     FillWatchesPage();
+    UpdateActions();
     return true;
 }
 
@@ -781,6 +782,7 @@ void TfmBaseDebug::ShowDisplayedContext()
         frmLastStatement->SetText(FEngine.LastStatement());
         frmLastStatement->SetReadOnly(true);
     }
+    UpdateActions();
 }
 
 void TfmBaseDebug::RefreshValues()

@@ -58,6 +58,7 @@ public:
     void UpdateCaption() override;
     bool FormCloseQuery() override;
     QString GetBarsStoragePath() const override;
+    bool CanCompile() const override { return false; }
 
     virtual QString GetKindCaption() const;
     virtual bool IsSupportedKind(int32_t kind) const { return kind == dokProcedure || kind == dokScriptBlock; }
