@@ -1,4 +1,5 @@
 #include "script/debug/BaseDebugF.h"
+#include "script/debug/BreakpointPropsF.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
@@ -1108,10 +1109,26 @@ void InstallDebugWindows()
                     inputs.insert(QString::fromUtf8(p->GetName()), p->GetValue());
         return OpenDebugWindow(database, kind, name, inputs, request->property("Text").toString());
     });
+    // "Breakpoint Properties..." of an edit frame in debug mode: inside the debugger the server
+    // checks the texts, elsewhere any text is taken.
+    EditFrameHooks().BreakpointProperties = [](QWidget* frame, int line) {
+        auto* edit = qobject_cast<TEditFrame*>(frame);
+        TBreakpoint* b = edit ? edit->smmEdit()->GetBreakpointAt(line) : nullptr;
+        if (!b || (b->State != bsEnabled && b->State != bsDisabled))
+            return;
+        TfmBaseDebug* debugger = nullptr;
+        for (QWidget* w = frame; w && !debugger; w = w->parentWidget())
+            debugger = qobject_cast<TfmBaseDebug*>(w);
+        if (ShowBreakpointProps(b, debugger ? static_cast<QWidget*>(debugger) : frame->window(),
+                                debugger ? debugger->DisplayedName() : QString()) &&
+            debugger)
+            debugger->BreakpointChanged(b);
+    };
 }
 
 void RemoveDebugWindows()
 {
+    EditFrameHooks().BreakpointProperties = nullptr;
     UnregisterFormCreator(creators::kDebugWindow);
 }
 

@@ -95,6 +95,8 @@ public:
     QString DisplayedName() const { return FDisplayedName; }
     // The breakpoint on a 0-based line of the context on display (null when not a marker line).
     TBreakpoint* BreakpointAt(int line) const;
+    // A breakpoint of the context on display whose properties changed: its row follows.
+    void BreakpointChanged(TBreakpoint* breakpoint) { UpdateBreakpointRow(breakpoint, FDisplayedName); }
     // The text of a breakpoint's Passes cell.
     static QString PassesText(const TBreakpoint& breakpoint);
 

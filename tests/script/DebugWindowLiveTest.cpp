@@ -3,6 +3,13 @@
 // Pause during a long Run, Reset and errors.
 #include "ibmodel/IBMeta.h"
 #include "script/debug/BaseDebugF.h"
+#include "script/debug/BreakpointPropsF.h"
+#include "foundation/util/TolvCommonFunx.h"
+#include "shell/dialogs/OkCancelFr.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
@@ -448,6 +455,71 @@ TEST_F(DebugWindowLive, TriggerRunsWithItsEventAndNewValues)
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(w->State(), TfmBaseDebug::dsFinished);
     EXPECT_EQ(Value(w->tlParams, QStringLiteral("new.NAME")), QStringLiteral("'ABC'"));
+}
+
+TEST_F(DebugWindowLive, BreakpointPropertiesAreCheckedByTheServerInsideTheDebugger)
+{
+    TfmBaseDebug* w = Open(QStringLiteral("DBG_SUM"), {{"N", 5}, {"LIMIT", 1000}});
+    ASSERT_TRUE(w);
+    TBreakpoint* b = SetBreakpoint(w, QStringLiteral("S = S + J * J"));
+    ASSERT_TRUE(b);
+    QStringList errors;
+    TfmBreakpointProps::ErrorHook() = [&](const QString& text) { errors << text; };
+    struct TCase {
+        const char* Condition;
+        const char* Eval;
+        bool Debugger; // owned by the debugger window
+        bool Accepted;
+        const char* Error;
+    } cases[] = {
+        {"S >", "", true, false, "Breakpoint condition 'S >' is invalid"},
+        {"S > 5", "S + 1", true, false, "Eval expression 'S + 1' is invalid"},
+        {"S > 5", "NOTE = 'x'", true, true, nullptr},
+        {"", "", true, true, nullptr},
+        {"S >", "S + 1", false, true, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Condition) + " / " + c.Eval);
+        errors.clear();
+        b->Condition.clear();
+        b->EvalExpression.clear();
+        bool refused = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfmBreakpointProps*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->edAddress->text(), c.Debugger ? QStringLiteral("DBG_SUM") : QString());
+            dialog->meCondition->setCurrentText(QString::fromUtf8(c.Condition));
+            dialog->meEval->setCurrentText(QString::fromUtf8(c.Eval));
+            dialog->sePasses->setValue(2);
+            dialog->frmOkCancel->buOK->click();
+            if (dialog->isVisible()) {
+                refused = true;
+                dialog->frmOkCancel->buCancel->click();
+            }
+        });
+        const bool ok = ShowBreakpointProps(b, c.Debugger ? static_cast<QWidget*>(w) : nullptr,
+                                            c.Debugger ? QStringLiteral("dbg_sum") : QString());
+        EXPECT_EQ(ok, c.Accepted);
+        EXPECT_EQ(refused, !c.Accepted);
+        if (c.Error) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.Error))) << errors[0].toStdString();
+        } else {
+            EXPECT_TRUE(errors.isEmpty());
+            EXPECT_EQ(b->Condition, QString::fromUtf8(c.Condition));
+            EXPECT_EQ(b->EvalExpression, QString::fromUtf8(c.Eval));
+            EXPECT_EQ(b->PassCount, 2);
+        }
+    }
+    TfmBreakpointProps::ErrorHook() = nullptr;
+    // The two histories are kept apart.
+    QStringList conditions, evals;
+    LoadHistoryFromRegistry(conditions, TfmBreakpointProps::ConditionHistoryKey());
+    LoadHistoryFromRegistry(evals, TfmBreakpointProps::EvalHistoryKey());
+    EXPECT_TRUE(conditions.contains(QStringLiteral("S > 5")));
+    EXPECT_FALSE(conditions.contains(QStringLiteral("NOTE = 'x'")));
+    EXPECT_TRUE(evals.contains(QStringLiteral("NOTE = 'x'")));
+    EXPECT_FALSE(evals.contains(QStringLiteral("S > 5")));
 }
 
 } // namespace
