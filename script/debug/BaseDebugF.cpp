@@ -1,4 +1,5 @@
 #include "script/debug/BaseDebugF.h"
+#include "script/debug/AddWatchF.h"
 #include "script/debug/BreakpointPropsF.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -245,6 +246,10 @@ void TfmBaseDebug::BuildActions()
                     v->Watched = false;
         }
         FillWatchesPage();
+    });
+    aWatchSelection = add("aWatchSelection", "Watch Selection...", {}, [this] {
+        if (TActivation* a = FEngine.Top(); a && ShowAddWatch(a->Variables))
+            FillWatchesPage();
     });
     aDeleteAllWatches = add("aDeleteAllWatches", "Delete All Watches", {}, [this] {
         for (int i = 0; i < FEngine.CallStack().Count(); ++i)
@@ -971,6 +976,7 @@ void TfmBaseDebug::UpdateActions()
     aReset->setEnabled(true);
     aAddWatch->setEnabled(!FRunning && FState != dsBusy && !VariableUnderCaret().isEmpty());
     aDeleteWatch->setEnabled(tlWatches->Count() > 0);
+    aWatchSelection->setEnabled(!FRunning && FState != dsBusy && FEngine.Top() != nullptr);
     aDeleteAllWatches->setEnabled(tlWatches->Count() > 0);
     QString state;
     switch (FState) {

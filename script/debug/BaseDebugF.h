@@ -134,6 +134,7 @@ public:
     TAction* aTraceEmbedded = nullptr;
     TAction* aAddWatch = nullptr;
     TAction* aDeleteWatch = nullptr;
+    TAction* aWatchSelection = nullptr;
     TAction* aDeleteAllWatches = nullptr;
     TAction* aCloseDebugger = nullptr;
 

@@ -3,7 +3,11 @@
 #include "tests/gallery/Gallery.h"
 
 #include "ibmodel/IBMeta.h"
+#include "script/debug/AddWatchF.h"
 #include "script/debug/BaseDebugF.h"
+#include "script/debug/BreakpointPropsF.h"
+#include "shell/TolvBaseF.h"
+#include "sqleditor/control/SQLUniMemo.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
@@ -197,6 +201,32 @@ HARLOCK_GALLERY_PAGE("Debugger", "call-stack", []() -> QWidget* {
     Settle(w);
     w->Pages->SetActivePage(w->tsStack);
     return w;
+});
+
+HARLOCK_GALLERY_PAGE("DebuggerDialogs", "breakpoint-properties", []() -> QWidget* {
+    static TBreakpoint breakpoint;
+    breakpoint.Line = 16;
+    breakpoint.Condition = QStringLiteral("S > 5");
+    breakpoint.EvalExpression = QStringLiteral("NOTE = NOTE || 'x'");
+    breakpoint.PassCount = 3;
+    auto* dialog = CreateForm<TfmBreakpointProps>();
+    dialog->SetBreakpoint(&breakpoint, QStringLiteral("dbg_sum"));
+    return dialog;
+});
+
+HARLOCK_GALLERY_PAGE("DebuggerDialogs", "add-watch", []() -> QWidget* {
+    static std::vector<TVarInfo> variables;
+    variables.clear();
+    for (const char* name : {"N", "LIMIT", "I", "S", "NOTE", "J"}) {
+        TVarInfo v;
+        v.Name = QString::fromLatin1(name);
+        v.Kind = variables.size() < 2 ? 1 : variables.size() < 5 ? 2 : 0;
+        v.Watched = v.Name == QLatin1String("S");
+        variables.push_back(v);
+    }
+    auto* dialog = CreateForm<TfmAddWatch>();
+    dialog->SetVariables(&variables);
+    return dialog;
 });
 
 } // namespace

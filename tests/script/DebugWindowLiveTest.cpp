@@ -3,7 +3,9 @@
 // Pause during a long Run, Reset and errors.
 #include "ibmodel/IBMeta.h"
 #include "script/debug/BaseDebugF.h"
+#include "script/debug/AddWatchF.h"
 #include "script/debug/BreakpointPropsF.h"
+#include "shell/controls/dnDualList.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include <QCheckBox>
@@ -520,6 +522,42 @@ TEST_F(DebugWindowLive, BreakpointPropertiesAreCheckedByTheServerInsideTheDebugg
     EXPECT_FALSE(conditions.contains(QStringLiteral("NOTE = 'x'")));
     EXPECT_TRUE(evals.contains(QStringLiteral("NOTE = 'x'")));
     EXPECT_FALSE(evals.contains(QStringLiteral("S > 5")));
+}
+
+TEST_F(DebugWindowLive, AddWatchMovesVariablesBothWaysAndCancelKeepsThem)
+{
+    TfmBaseDebug* w = Open(QStringLiteral("DBG_SUM"), {{"N", 5}, {"LIMIT", 1000}});
+    ASSERT_TRUE(w);
+    std::vector<TVarInfo>& vars = w->Engine().Top()->Variables;
+    w->Engine().Top()->FindVariable(QStringLiteral("N"))->Watched = true;
+    struct TCase {
+        bool Ok;
+        const char* Watched; // afterwards
+    } cases[] = {{false, "N"}, {true, "J S"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Ok);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfmAddWatch*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            ASSERT_EQ(dialog->dlWatches->SelectedList()->Count(), 1);
+            EXPECT_TRUE(dialog->dlWatches->ExcludeItem(QStringLiteral("N")));
+            EXPECT_TRUE(dialog->dlWatches->IncludeItem(QStringLiteral("S")));
+            EXPECT_TRUE(dialog->dlWatches->IncludeItem(QStringLiteral("J")));
+            (c.Ok ? dialog->frmOkCancel->buOK : dialog->frmOkCancel->buCancel)->click();
+        });
+        w->aWatchSelection->trigger();
+        QStringList watched;
+        for (const TVarInfo& v : vars)
+            if (v.Watched)
+                watched << v.Name;
+        watched.sort();
+        EXPECT_EQ(watched.join(u' '), QString::fromUtf8(c.Watched));
+    }
+    QStringList rows;
+    for (int i = 0; i < w->tlWatches->Count(); ++i)
+        rows << w->tlWatches->Items(i)->Texts(0) + u'@' + w->tlWatches->Items(i)->Texts(1);
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"J@DBG_SUM", "S@DBG_SUM"}));
 }
 
 } // namespace
