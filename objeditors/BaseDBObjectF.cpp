@@ -385,9 +385,12 @@ void TfmBaseDBDependObject::ObjectSelectorChanged(TcxCustomTreeListComboBox* sel
     });
     const QString name = GetSelectedObjectName(selector);
     if (QuerySaveChanges(false)) {
-        if (!name.isEmpty() && name != GetObjectName())
+        if (!name.isEmpty() && name != GetObjectName()) {
             RenameObject(name);
-        else
+            // The explorer follows the switch.
+            if (GetObjectName() == name && ObjectEditorExplorerHooks().SyncSelection)
+                ObjectEditorExplorerHooks().SyncSelection(name, GetObjectKind(), GetDatabase());
+        } else
             SelectObjectInList(GetObjectName(), false);
         return;
     }

@@ -357,6 +357,7 @@ void TfmCompile::ShowProgress(TcxTreeListNode* node)
         return;
     }
     tlLogs->setUpdatesEnabled(true);
+    ApplyPendingFocus();
     tlLogs->scrollToItem(node);
     tlLogs->viewport()->repaint();
     FProgressClock.start();
@@ -387,13 +388,23 @@ TcxTreeListNode* TfmCompile::AddStatementNode(TIFCompileStatement* statement, bo
     node->SetValues(CheckColumn, checked);
     node->setData(0, StatementRole, QVariant::fromValue(quintptr(statement)));
     node->SetTexts(OperationColumn, GetOperationCaption(statement));
+    // Focused when the list is next repainted: a focus change lays the whole list out.
+    FPendingFocus = node;
+    ShowProgress(node);
+    return node;
+}
+
+void TfmCompile::ApplyPendingFocus()
+{
+    TcxTreeListNode* node = FPendingFocus;
+    FPendingFocus = nullptr;
+    if (!node)
+        return;
     const bool detached = FFocusEventDetached;
     FFocusEventDetached = true;
     tlLogs->SetFocusedNode(node);
     node->SetSelected(true);
     FFocusEventDetached = detached;
-    ShowProgress(node);
-    return node;
 }
 
 QString TfmCompile::GetOperationCaption(const TBaseStatement* statement, int* imageIndex)
@@ -607,6 +618,7 @@ void TfmCompile::ListRemaining(int64_t from)
 
 void TfmCompile::FocusNode(TcxTreeListNode* node)
 {
+    FPendingFocus = nullptr;
     FFocusEventDetached = true;
     if (node) {
         tlLogs->SetFocusedNode(node);
@@ -837,6 +849,7 @@ void TfmCompile::aRepeatExecute()
     }
     EndProgress();
     UpdateActions();
+    ApplyPendingFocus();
     FocusNode(failed >= 0 ? tlLogs->Items(failed) : tlLogs->FocusedNode());
     if (RunFinishedHook())
         RunFinishedHook()(this);

@@ -172,6 +172,8 @@ private:
     QWidget* WaitPlace();
     void Guarded(const std::function<void()>& action);
     void ShowProgress(TcxTreeListNode* node);
+    // The last statement's node focused now when a run left it pending.
+    void ApplyPendingFocus();
     void EndProgress();
 
     std::unique_ptr<TIFCompileBlobSequence> FSequence;
@@ -193,6 +195,7 @@ private:
     bool FEditorDirty = false;
     bool FEdited = false;
     bool FFocusEventDetached = false;
+    TcxTreeListNode* FPendingFocus = nullptr;
     std::atomic<bool> FCancelRequested{false};
     std::atomic<uint32_t> FRunningHandle{0};
     std::exception_ptr FPendingException;

@@ -18,6 +18,8 @@
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -122,6 +124,39 @@ TfmDBObject::TfmDBObject(QWidget* parent) : TfmBaseDBObject(parent)
     connect(edName, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
     connect(Pages, &QTabWidget::currentChanged, this,
             [this] { PermissionsPageShown(Pages->currentWidget() == tsPermissions); });
+    aRefresh = ObjectActions()->Add(QStringLiteral("aRefresh"), Loc("sRefresh", "Refresh"));
+    aRefresh->SetCategory(QStringLiteral("Object"));
+    aRefresh->OnExecute = [this](TAction*) { QuerySaveChanges(true); };
+    TNavBarItem* refresh = NavBar()->AddItem(QStringLiteral("nbiRefresh"), aRefresh->text());
+    SetNavBarItemAction(refresh, aRefresh);
+    DatabaseGroup()->AddLink(refresh);
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdateRefreshCaption(); });
+}
+
+void TfmDBObject::UpdateRefreshCaption()
+{
+    aRefresh->setEnabled(IsExistingObject());
+    const QString caption = GetTabCaption(Pages->currentWidget());
+    if (aRefresh->text() == caption)
+        return;
+    aRefresh->setText(caption);
+    aRefresh->setToolTip(caption);
+}
+
+QString TfmDBObject::GetTabCaption(QWidget* tab) const
+{
+    if (tab == tsDependencies)
+        return Loc("sRefreshDependencies", "Refresh Dependencies");
+    if (tab == tsPermissions)
+        return Loc("sRefreshPermissions", "Refresh Permissions");
+    if (tab == tsDescription)
+        return Loc("sRefreshDescription", "Refresh Description");
+    if (tab == tsDDL)
+        return Loc("sRefreshDDL", "Refresh DDL");
+    if (tab == tsResults)
+        return Loc("sRefreshData", "Refresh Data");
+    const QString refresh = Loc("sRefresh", "Refresh");
+    return tab == tsObject ? refresh + QLatin1Char(' ') + GetKindCaption() : refresh;
 }
 
 TfmDBObject::~TfmDBObject() = default;
@@ -274,6 +309,7 @@ void TfmDBObject::ObjectActionsUpdate()
     TfmBaseDBObject::ObjectActionsUpdate();
     // Printing needs the metadata print dialog.
     PrintAction()->setEnabled(IsLoaded() && HasCreator(creators::kPrintMetadata));
+    UpdateRefreshCaption();
 }
 
 void TfmDBObject::RestoreLayout()
@@ -456,6 +492,7 @@ bool TfmDBObject::OpenObject(const QString& name, TMetaDatabase* database)
     FRestored = false;
     FFirstCompile = true;
     FLastName = name;
+    UpdateRefreshCaption();
     return result;
 }
 
@@ -466,6 +503,7 @@ void TfmDBObject::NewObject(const QString& name, TMetaDatabase* database)
     const auto unlock = qScopeGuard([this] { UnlockChangeHandlers(); });
     TfmBaseDBObject::NewObject(name, database);
     FObjectLoaded = true;
+    UpdateRefreshCaption();
 }
 
 void TfmDBObject::SetDescriptionSaved(bool value)

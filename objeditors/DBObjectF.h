@@ -140,6 +140,10 @@ public:
     TPermitionsFrame* PermissionsFrame() const { return FPermissionsFrame; }
     // Shows the privileges of the window's object when the tab is active and not loaded.
     void RefreshPermissions();
+    // The caption of the refresh command on a tab ("Refresh DDL", "Refresh Generator").
+    virtual QString GetTabCaption(QWidget* tab) const;
+    // Reloads the active tab, asking first about unsaved changes.
+    TAction* aRefresh = nullptr;
     // The Results and Permissions tabs: hidden until their panes' creators exist.
     QWidget* tsResults = nullptr;
     QWidget* tsPermissions = nullptr;
@@ -161,6 +165,8 @@ private:
     void ReloadAfterCompile(const QString& newName, const QString& oldName, bool wasNew);
 
     void PermissionsPageShown(bool active);
+    // The refresh command: enabled for an existing object, captioned for the active tab.
+    void UpdateRefreshCaption();
     class TExplorerFrame* FExplorerFrame = nullptr;
     TPermitionsFrame* FPermissionsFrame = nullptr;
     // The object the frame shows ("" until loaded).

@@ -17,15 +17,19 @@
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "widgets/core/Actions.h"
 #include "widgets/editors/Editors.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -87,7 +91,79 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
     frmCheck->setObjectName(QStringLiteral("frmCheck"));
     checkBox->addWidget(frmCheck);
     Pages->insertTab(Pages->indexOf(tsObject) + 1, tsCheck, Loc("sCheckTab", "Chec&k"));
+    BuildArrayCommands(array);
     EndLoad();
+}
+
+void TfmDomainView::BuildArrayCommands(QGroupBox* array)
+{
+    auto* tools = new QWidget(array);
+    tools->setObjectName(QStringLiteral("paDimensionTools"));
+    auto* toolsLayout = new QHBoxLayout(tools);
+    toolsLayout->setContentsMargins(0, 0, 0, 0);
+    for (QAction* action : {FType->aAddDimension, FType->aInsDimension, FType->aDelDimension,
+                            FType->aUpDimension, FType->aDownDimension}) {
+        const QString name = action->objectName().mid(1);
+        TNavBarItem* item = NavBar()->AddItem(QStringLiteral("nbi") + name, action->text());
+        item->SetAction(action);
+        FDimensionItems.append(item);
+        auto* button = new QToolButton(tools);
+        button->setObjectName(QStringLiteral("bu") + name);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toolsLayout->addWidget(button);
+        FDimensionButtons.append(button);
+    }
+    toolsLayout->addStretch(1);
+    if (auto* box = qobject_cast<QBoxLayout*>(array->layout()))
+        box->insertWidget(0, tools);
+
+    const struct {
+        const char* Name;
+        const char* Caption;
+        const char* Action;
+    } checkCommands[] = {{"nbiSaveCheckToFile", "Save to file", "sqlSaveToFile"},
+                         {"nbiLoadCheckFromFile", "Load from file", "sqlLoadFromFile"}};
+    for (const auto& command : checkCommands) {
+        TNavBarItem* item = NavBar()->AddItem(QString::fromLatin1(command.Name),
+                                              Loc(command.Name, command.Caption));
+        const QString actionName = QString::fromLatin1(command.Action);
+        item->OnClick = [this, actionName](TNavBarItem*) {
+            if (TAction* action = frmCheck->FindFrameAction(actionName))
+                action->trigger();
+        };
+        FCheckItems.append(item);
+    }
+    FType->OnActionsUpdated = [this] {
+        if (Pages->currentWidget() == tsObject)
+            UpdateNavBarGroup();
+    };
+}
+
+QString TfmDomainView::GetTabCaption(QWidget* tab) const
+{
+    if (tab == tsCheck)
+        return Loc("sRefresh", "Refresh") + QLatin1Char(' ') + GetKindCaption();
+    return TfmDBObject::GetTabCaption(tab);
+}
+
+void TfmDomainView::UpdateNavBarGroup()
+{
+    const bool objectTab = Pages->currentWidget() == tsObject;
+    const bool checkTab = Pages->currentWidget() == tsCheck;
+    for (QToolButton* button : FDimensionButtons)
+        button->setVisible(objectTab);
+    if (!objectTab && !checkTab) {
+        TfmDBObject::UpdateNavBarGroup();
+        return;
+    }
+    const auto links = ngObject->Links();
+    for (TNavBarItem* item : links)
+        ngObject->RemoveLink(item);
+    ngObject->SetCaption(objectTab ? Loc("sArray", "Array") : Loc("sCheck", "Check"));
+    for (TNavBarItem* item : objectTab ? FDimensionItems : FCheckItems)
+        ngObject->AddLink(item);
+    UpdateNavBarGroupItems(ngObject, false);
 }
 
 TfmDomainView::~TfmDomainView()

@@ -9,12 +9,14 @@
 
 class QCheckBox;
 class QGroupBox;
+class QToolButton;
 
 namespace harlock {
 
 class TDefaultValueFrame;
 class TDomainTypeEditor;
 class TEditFrame;
+class TNavBarItem;
 
 class TfmDomainView : public TfmDBObject {
     Q_OBJECT
@@ -40,6 +42,11 @@ public:
     void LoadFromObject(TMetaObject* object) override;
     void BeginLoad() override;
     void EndLoad() override;
+    // The Object tab's group is "Array" with the five dimension items and the tool
+    // buttons; the Check tab's is "Check" with the check text's file commands.
+    void UpdateNavBarGroup() override;
+    // On the Check tab "Refresh Domain".
+    QString GetTabCaption(QWidget* tab) const override;
     bool HasQuickSaveValue() const override { return true; }
     QStringList GetValueLines() const override;
     void SetValueLines(const QStringList& lines) override;
@@ -55,8 +62,17 @@ public:
     QCheckBox* chUseDefault = nullptr;
     TDefaultValueFrame* frmDomainDefault = nullptr;
 
+    // Add, Insert, Delete, Up, Down.
+    QList<QToolButton*> DimensionButtons() const { return FDimensionButtons; }
+    QList<TNavBarItem*> DimensionItems() const { return FDimensionItems; }
+    QList<TNavBarItem*> CheckItems() const { return FCheckItems; }
+
 private:
+    void BuildArrayCommands(QGroupBox* array);
     TDomainTypeEditor* FType = nullptr;
+    QList<QToolButton*> FDimensionButtons;
+    QList<TNavBarItem*> FDimensionItems;
+    QList<TNavBarItem*> FCheckItems;
 };
 
 TfmDBObject* EditDomain(const QString& name, TMetaDatabase* database);

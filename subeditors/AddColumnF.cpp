@@ -551,6 +551,11 @@ uint32_t TfmAddColumn::GetRefreshKinds() const
     return (1u << ifobDomain) | (1u << ifobTable) | (1u << ifobGenerator) | (1u << ifobCollation);
 }
 
+uint32_t TfmAddColumn::GetRefreshNameKinds() const
+{
+    return (1u << ifobTable) | (1u << ifobGenerator);
+}
+
 TMetaObject* TfmAddColumn::NewScratchObject()
 {
     auto* field = new TIFField;
@@ -1326,6 +1331,18 @@ bool TfmAddColumn::HasAutoincrement() const
     return FTrigger && (FGenerator || FProcedure);
 }
 
+void TfmAddColumn::SetAutoincObjects(TMetaObject* generator, TMetaObject* trigger,
+                                     TMetaObject* procedure)
+{
+    FGenerator = generator;
+    FTrigger = trigger;
+    FProcedure = procedure;
+    BeginUpdate();
+    LoadAutoincrement();
+    EndUpdate();
+    UpdateControls();
+}
+
 void TfmAddColumn::FindAutoincObjects(TIFField* field, bool reload)
 {
     FGenerator = nullptr;
@@ -1823,12 +1840,19 @@ void TfmAddColumn::CancelObject(TMetaObject*& item, bool missing)
 {
     ForgetMadeObjects();
     TfmIBSubObjEditor::CancelObject(item, missing);
-    if (IsStandalone()) {
-        // The objects are looked up again; what the failed apply made is gone.
-        auto* field = qobject_cast<TIFField*>(item);
-        if (field && !field->IsNew())
-            FindAutoincObjects(field, true);
-    }
+}
+
+void TfmAddColumn::RestoreStateAfterFailedApply()
+{
+    TfmIBSubObjEditor::RestoreStateAfterFailedApply();
+    if (!IsStandalone() || FNewTableMode || FLoadedName.isEmpty())
+        return;
+    // The objects are looked up again in the table as it was; what the failed apply
+    // made is gone.
+    TIFTable* table = ContainerTable();
+    TIFField* field = table ? table->FindField(FLoadedName.toUtf8()) : nullptr;
+    if (field && !field->IsNew())
+        FindAutoincObjects(field, true);
 }
 
 void TfmAddColumn::AfterApply(const QString& oldCaption)

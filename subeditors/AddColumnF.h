@@ -77,6 +77,9 @@ public:
     QString GetKindFolderName() const override { return QStringLiteral("Fields"); }
     QString GetKindCaption() const override;
     uint32_t GetRefreshKinds() const override;
+    // Tables and generators by name: the owner table and the column's generator are read
+    // when they are needed.
+    uint32_t GetRefreshNameKinds() const override;
     TMetaObject* NewScratchObject() override;
     void GetItemChangesText(TMetaObject* item, QString& text) override;
     void SetDatabase(TIFDatabase* database) override;
@@ -89,6 +92,7 @@ public:
     void RefreshActivePage() override;
     TMetaObject* FindEditedObject(const QString& newName, const QString& oldCaption) override;
     void CancelObject(TMetaObject*& item, bool missing) override;
+    void RestoreStateAfterFailedApply() override;
     void AfterApply(const QString& oldCaption) override;
     void NotifyExplorer() override;
 
@@ -102,6 +106,9 @@ public:
     QList<TColumnDimension> ArrayRows() const;
     void SetArrayRows(const QList<TColumnDimension>& rows);
     bool HasAutoincrement() const;
+    // Takes these as the edited column's autoincrement objects, as the lookup does from
+    // the server (offline pictures have none to read).
+    void SetAutoincObjects(TMetaObject* generator, TMetaObject* trigger, TMetaObject* procedure);
     TIFTable* ContainerTable() const;
 
     // Handlers.

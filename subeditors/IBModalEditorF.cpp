@@ -260,14 +260,16 @@ void TfmIBModalEditor::SetDatabase(TIFDatabase* database)
         FDatabase = project;
         FOwnsDatabase = true;
     }
-    if (const uint32_t kinds = GetRefreshKinds()) {
+    const uint32_t names = GetRefreshNameKinds();
+    const uint32_t kinds = GetRefreshKinds() & ~names;
+    if (kinds | names) {
         TIFDatabase* db = Database();
         if (auto* project = qobject_cast<TIFProject*>(db)) {
             if (project->Source() && !project->Source()->GetConnected())
                 RunServerWork([&] { project->Source()->Connect(); });
-            RunModelWork(GetSourceDatabase(), [&] { project->LoadObjects(kinds, 0, 1); });
+            RunModelWork(GetSourceDatabase(), [&] { project->LoadObjects(kinds, names, 1); });
         } else {
-            RunModelWork(GetSourceDatabase(), [&] { db->RefreshObjects(kinds, 0, true); });
+            RunModelWork(GetSourceDatabase(), [&] { db->RefreshObjects(kinds, names, true); });
         }
     }
     AdjustToServerVersion(true);
@@ -456,6 +458,39 @@ void TfmIBModalEditor::ShowDDL()
 void TfmIBModalEditor::GetDDLText(QString& text)
 {
     text.clear();
+    QString message;
+    TIFDatabase* db = Database();
+    if (!db || GetObjectType() < 0 || !ValidateName(message, false))
+        return;
+    // A stand-alone copy of the object, changed as the dialog shows it: the preview never
+    // touches the edited model.
+    TRefreshableMetaCollection* slot = nullptr;
+    db->CreateObjectCollection(slot, GetObjectType(), false);
+    std::unique_ptr<TRefreshableMetaCollection> temporary(slot);
+    auto* collection = qobject_cast<TMetaCollection*>(temporary.get());
+    if (!collection)
+        return;
+    TMetaObject* entry = collection->Add();
+    if (!entry)
+        return;
+    if (FEditingExisting) {
+        TMetaObject* object = FindObject(FObjectCaption, false);
+        if (!object)
+            return;
+        entry->SetStateFlag(mstRefreshing, true);
+        entry->Assign(object);
+        entry->SetStateFlag(mstRefreshing, false);
+        entry->ClearModifications(false);
+    }
+    const QString name = edName->text().trimmed();
+    if (QString::fromUtf8(entry->GetName()) != name)
+        entry->SetName(name.toUtf8());
+    ApplyToObject(entry);
+    StoreDescription(entry);
+    if (FEditingExisting)
+        entry->GetChangesText(text);
+    else
+        entry->GetDefinitionText(text);
 }
 
 void TfmIBModalEditor::GetStoredDefinition(TMetaObject* object, QString& text)
@@ -610,6 +645,7 @@ bool TfmIBModalEditor::ApplyChanges()
         // The state before OK, put back when the apply fails.
         std::unique_ptr<TMetaObject> backup;
         try {
+            KeepStateBeforeApply();
             item = FindEditedObject(newName, oldCaption);
             if (!item) {
                 if (FEditingExisting) {
@@ -645,11 +681,11 @@ bool TfmIBModalEditor::ApplyChanges()
             FObjectCaption = QString::fromUtf8(item->GetName());
             result = true;
         } catch (const std::exception& e) {
+            // Whatever failed, the model goes back to the state before OK; the errors
+            // that were not reported yet are shown below.
             const bool quiet = dynamic_cast<const EConnectionLost*>(&e) ||
                                dynamic_cast<const ETransactionRollback*>(&e) ||
                                dynamic_cast<const ENoItem*>(&e);
-            if (!quiet)
-                throw;
             const bool missing = dynamic_cast<const ENoItem*>(&e) != nullptr;
             CancelObject(item, missing);
             if (!missing && item) {
@@ -662,9 +698,13 @@ bool TfmIBModalEditor::ApplyChanges()
                     item->CancelChanges();
                 }
             }
+            RestoreStateAfterFailedApply();
             FObjectCaption = oldCaption;
+            if (!quiet)
+                throw;
             return false;
         }
+        ForgetStateBeforeApply();
         AfterApply(oldCaption);
     } catch (const std::exception& e) {
         ShowSubEditorDatabaseError(e, objectName());
@@ -691,8 +731,8 @@ void TfmIBModalEditor::NotifyExplorer()
 {
     auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow());
     if (explorer && GetSourceDatabase())
-        explorer->NotifyObjectChanged(FObjectCaption, GetObjectKindGroup(GetObjectKind()), -1, {},
-                                      this, GetSourceDatabase(), {});
+        explorer->NotifyObjectChanged(FObjectCaption, GetObjectKind(), -1, {}, this,
+                                      GetSourceDatabase(), {});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -757,6 +797,36 @@ QObject* TfmIBSubObjEditor::GetOwnerTable(bool force)
         table = db->FindTable(name, false);
     }
     return table;
+}
+
+void TfmIBSubObjEditor::KeepStateBeforeApply()
+{
+    FUndoMark = -2;
+    auto* project = qobject_cast<TIFProject*>(Database());
+    if (!project || !OwnsDatabase() || OwnerName.isEmpty())
+        return;
+    TIFTable* table = project->FindTable(OwnerName.toUtf8(), false);
+    if (!table)
+        return;
+    // A step of the project's own history: undoing it gives the table back with its
+    // columns, keys and pending statements, and the objects dropped since.
+    FUndoMark = project->Project().HistoryPosition();
+    project->AddHistory(table, false);
+}
+
+void TfmIBSubObjEditor::RestoreStateAfterFailedApply()
+{
+    auto* project = qobject_cast<TIFProject*>(Database());
+    if (project && FUndoMark >= -1 && OwnsDatabase()) {
+        while (project->Project().HistoryPosition() > FUndoMark)
+            project->Undo();
+    }
+    FUndoMark = -2;
+}
+
+void TfmIBSubObjEditor::ForgetStateBeforeApply()
+{
+    FUndoMark = -2;
 }
 
 TMetaItemsCollection* TfmIBSubObjEditor::GetCollection()
@@ -842,8 +912,9 @@ void TfmIBSubObjEditor::NotifyExplorer()
         RunModelWork(GetSourceDatabase(), [&] { table->Refresh(); });
     if (!explorer)
         return;
-    explorer->NotifyObjectChanged(OwnerName, ogTables, GetObjectKindGroup(GetObjectKind()),
-                                  ObjectCaption(), this, source, {});
+    // GetObjectKind is already the window kind of the edited sub-object.
+    explorer->NotifyObjectChanged(OwnerName, ogTables, GetObjectKind(), ObjectCaption(), this,
+                                  source, {});
     TExplorerTree& tree = explorer->Tree();
     TcxTreeListNode* tables = tree.FindObjectNode(source, ogTables);
     TcxTreeListNode* tableNode = tables ? tree.FindChildNode(tables, -1, OwnerName) : nullptr;

@@ -73,6 +73,11 @@ public:
     virtual void ClearCompileSequence();
     virtual void ApplyToObject(TMetaObject* item) {}
     virtual void CancelObject(TMetaObject*& item, bool missing);
+    // Around OK's changes: what a kind keeps besides the edited object, put back when the
+    // apply fails (after CancelObject and the object's own restore), or forgotten.
+    virtual void KeepStateBeforeApply() {}
+    virtual void RestoreStateAfterFailedApply() {}
+    virtual void ForgetStateBeforeApply() {}
     virtual void DisableChangeEvents();
     virtual void EnableChangeEvents();
     virtual TMetaObject* FindEditedObject(const QString& newName, const QString& oldCaption);
@@ -84,6 +89,8 @@ public:
     TIFCompileSequence* GetCompileSequence() const;
     // Bits of the object kinds (TIFDBObject) loaded when the database is bound.
     virtual uint32_t GetRefreshKinds() const { return 0; }
+    // Of those, the kinds whose names are enough (their objects are read when needed).
+    virtual uint32_t GetRefreshNameKinds() const { return 0; }
     void SetModified(bool value) { FModified = value; }
     virtual void RefreshActivePage();
     virtual void SetDatabase(TIFDatabase* database);
@@ -187,8 +194,16 @@ public:
     // The sub-collection of the table that holds objects of the edited kind.
     virtual TMetaItemsCollection* GetSubCollection(QObject* table) const = 0;
     TMetaItemsCollection* GetCollection() override;
+    // Standalone: the owner table's state is a step of the project's history.
+    void KeepStateBeforeApply() override;
+    void RestoreStateAfterFailedApply() override;
+    void ForgetStateBeforeApply() override;
 
     QString OwnerName;
+
+private:
+    // The history position before the kept step; -2 when none is kept.
+    int32_t FUndoMark = -2;
 };
 
 } // namespace harlock

@@ -94,6 +94,15 @@ void RunConsoleTool(const QString& programFile, const QStringList& parameters, Q
                     QString& outputText, const TConsoleLogCallback& log,
                     const QString& workingDirectory, bool checkExitCode)
 {
+    RunConsoleTool(programFile, parameters, errorText, outputText, log, workingDirectory,
+                   checkExitCode, {});
+}
+
+void RunConsoleTool(const QString& programFile, const QStringList& parameters, QString& errorText,
+                    QString& outputText, const TConsoleLogCallback& log,
+                    const QString& workingDirectory, bool checkExitCode,
+                    const std::function<bool()>& stopRequested)
+{
     errorText.clear();
     const QString commandLine = MaskedCommandLine(programFile, parameters);
     const QFileInfo program(programFile);
@@ -142,12 +151,25 @@ void RunConsoleTool(const QString& programFile, const QStringList& parameters, Q
                 log(text, kLogKind);
         }
     };
+    bool stopped = false;
     while (process.state() != QProcess::NotRunning) {
         process.waitForFinished(10);
         drain();
+        if (!stopped && stopRequested && stopRequested()) {
+            stopped = true;
+            process.terminate();
+            if (!process.waitForFinished(2000)) {
+                process.kill();
+                process.waitForFinished(-1);
+            }
+        }
     }
     drain();
     outputText = collectedOutput;
+    if (stopped) {
+        errorText = QStringLiteral("The program was stopped.");
+        throw EConsoleToolStopped(errorText);
+    }
 
     if (!checkExitCode) {
         if (!collectedError.isEmpty()) {

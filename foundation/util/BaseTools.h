@@ -44,6 +44,20 @@ void RunConsoleTool(const QString& programFile, const QStringList& parameters, Q
                     QString& outputText, const TConsoleLogCallback& log = {},
                     const QString& workingDirectory = {}, bool checkExitCode = false);
 
+// Raised by the stoppable RunConsoleTool when the tool was ended on request.
+class EConsoleToolStopped : public EConsoleToolError {
+public:
+    using EConsoleToolError::EConsoleToolError;
+};
+
+// RunConsoleTool that asks stopRequested while the tool runs (at least every
+// 10 ms); on yes the tool is asked to end, killed after two seconds, and
+// EConsoleToolStopped is raised once it has gone.
+void RunConsoleTool(const QString& programFile, const QStringList& parameters, QString& errorText,
+                    QString& outputText, const TConsoleLogCallback& log,
+                    const QString& workingDirectory, bool checkExitCode,
+                    const std::function<bool()>& stopRequested);
+
 // The command line as shown to the user: arguments joined by blanks (quoted
 // when they hold blanks) and every password value written as "*****".
 QString MaskedCommandLine(const QString& programFile, const QStringList& parameters);

@@ -3,6 +3,8 @@
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibSQLMonitor.h"
 
+#include <QThread>
+
 namespace harlock {
 
 namespace {
@@ -176,6 +178,7 @@ void TFIBCustomService::CheckActive()
 void TFIBCustomService::Start(const QByteArray& request)
 {
     CheckActive();
+    FStdinFed = 0;
     ISC_STATUS_ARRAY status{};
     auto start = Client()->need(Client()->api().isc_service_start);
     start(status, &FHandle, nullptr, static_cast<unsigned short>(request.size()),
@@ -207,39 +210,110 @@ bool TFIBCustomService::IsServiceRunning()
     return false;
 }
 
-QStringList TFIBCustomService::ReadOutput()
+bool TFIBCustomService::ReadOutput(const TAbortQuestion& aborted)
 {
-    QStringList lines;
+    CheckActive();
+    // The answer's data length is two bytes: a block stays below 64 KB.
+    constexpr int kBlock = 65535;
+    constexpr int kMaxStdin = 65000; // the send buffer's length is two bytes too
+    QByteArray pending;
+    auto emitLine = [&](QByteArray line) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (OnTextNotify)
+            OnTextNotify(this, QString::fromUtf8(line));
+    };
+    auto takeLines = [&] {
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype nl = pending.indexOf('\n', from);
+            if (nl < 0)
+                break;
+            emitLine(pending.mid(from, nl - from));
+            from = nl + 1;
+        }
+        pending.remove(0, from);
+    };
+    auto query = Client()->need(Client()->api().isc_service_query);
+    QByteArray buffer(kBlock, '\0');
+    int stdinRequest = 0;
+    const char itemsPlain[] = {char(isc_info_svc_to_eof)};
+    const char itemsStdin[] = {char(isc_info_svc_stdin), char(isc_info_svc_to_eof)};
     for (;;) {
-        const QByteArray answer = Query(QByteArray(1, char(isc_info_svc_line)), 16384);
-        const char* p = answer.constData();
-        const char* end = p + answer.size();
-        bool finished = false;
+        if (aborted && aborted())
+            return false;
+        // The server waits at most a second for output: tag, 2-byte length, seconds.
+        QByteArray send;
+        send.append(char(isc_info_svc_timeout));
+        send.append(char(4));
+        send.append(char(0));
+        for (int i = 0; i < 4; ++i)
+            send.append(char(i == 0 ? 1 : 0));
+        if (StdinSource && stdinRequest > 0) {
+            const QByteArray data = StdinSource->read(qMin(stdinRequest, kMaxStdin));
+            send.append(char(isc_info_svc_line));
+            send.append(char(data.size() & 0xFF));
+            send.append(char((data.size() >> 8) & 0xFF));
+            send.append(data);
+            FStdinFed += data.size();
+        }
+        const char* items = StdinSource ? itemsStdin : itemsPlain;
+        const int itemCount = StdinSource ? int(sizeof itemsStdin) : int(sizeof itemsPlain);
+        ISC_STATUS_ARRAY status{};
+        buffer.fill('\0');
+        query(status, &FHandle, nullptr, static_cast<unsigned short>(send.size()),
+              send.constData(), static_cast<unsigned short>(itemCount), items,
+              static_cast<unsigned short>(buffer.size()), buffer.data());
+        CheckStatus(status);
+        const char* p = buffer.constData();
+        const char* end = p + buffer.size();
+        bool gotData = false;
+        bool timedOut = false;
+        stdinRequest = 0;
         while (p < end && *p != isc_info_end) {
             const char item = *p++;
-            if (item == isc_info_svc_line) {
+            if (item == isc_info_svc_to_eof || item == isc_info_svc_line) {
+                if (end - p < 2)
+                    break;
                 const int len = readShort(p);
                 p += 2;
-                if (len == 0) {
-                    finished = true;
-                    break;
+                const int n = int(qMin<qsizetype>(len, end - p));
+                if (n > 0) {
+                    pending.append(p, n);
+                    if (item == isc_info_svc_line)
+                        pending.append('\n');
+                    gotData = true;
                 }
-                const QString line = QString::fromUtf8(p, len);
-                p += len;
-                lines << line;
-                if (OnTextNotify)
-                    OnTextNotify(this, line);
-            } else if (item == isc_info_truncated || item == isc_info_data_not_ready ||
-                       item == isc_info_svc_timeout) {
-                continue;
+                p += n;
+            } else if (item == isc_info_svc_stdin) {
+                if (end - p < 4)
+                    break;
+                stdinRequest = readInt(p);
+                p += 4;
+            } else if (item == isc_info_svc_timeout) {
+                timedOut = true;
+            } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
+                gotData = true;
             } else {
                 break;
             }
         }
-        if (finished)
+        takeLines();
+        if (gotData || timedOut || stdinRequest > 0)
+            continue;
+        // The output has ended; the job may still be finishing.
+        if (!IsServiceRunning())
+            break;
+        for (int i = 0; i < 10 && !(aborted && aborted()); ++i)
+            QThread::msleep(10);
+        if (aborted && aborted())
+            return false;
+        if (!IsServiceRunning())
             break;
     }
-    return lines;
+    if (!pending.isEmpty())
+        emitLine(pending);
+    return true;
 }
 
 // ---------------------------------------------------------------- security
@@ -405,7 +479,6 @@ void TpFIBBackupService::ServiceStart()
         spb.AddByte(isc_spb_verbose);
     spb.AddInteger(isc_spb_options, Options & 0x7F);
     Start(spb.Data());
-    ReadOutput();
 }
 
 void TpFIBRestoreService::ServiceStart()
@@ -428,7 +501,10 @@ void TpFIBRestoreService::ServiceStart()
         options |= isc_spb_res_create;
     TFIBSpbBuilder spb;
     spb.AddByte(isc_action_svc_restore);
-    addFileLines(spb, BackupFile, isc_spb_bkp_file, 0);
+    if (StdinSource)
+        spb.AddString(isc_spb_bkp_file, QByteArrayLiteral("stdin"));
+    else
+        addFileLines(spb, BackupFile, isc_spb_bkp_file, 0);
     const QString target = DatabaseName.isEmpty() ? QString() : DatabaseName.first().trimmed();
     spb.AddString(isc_spb_dbname, target.toUtf8());
     if (Verbose)
@@ -437,7 +513,6 @@ void TpFIBRestoreService::ServiceStart()
         spb.AddInteger(isc_spb_res_page_size, uint32_t(PageSize));
     spb.AddInteger(isc_spb_options, options);
     Start(spb.Data());
-    ReadOutput();
 }
 
 QList<TLimboTransactionInfo> TpFIBValidationService::FetchLimboTransactionInfo()
@@ -574,7 +649,6 @@ void TpFIBValidationService::ServiceStart()
     if (options)
         spb.AddInteger(isc_spb_options, options);
     Start(spb.Data());
-    ReadOutput();
 }
 
 void TpFIBStatisticalService::ServiceStart()
@@ -591,7 +665,6 @@ void TpFIBStatisticalService::ServiceStart()
         spb.AddString(isc_spb_sts_table, TableNames.join(QLatin1Char(' ')).toUtf8());
     }
     Start(spb.Data());
-    ReadOutput();
 }
 
 // ---------------------------------------------------------------- configuration
@@ -618,6 +691,12 @@ void TpFIBConfigService::BringDatabaseOnline()
 {
     RunProperty(
         [](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_options, isc_spb_prp_db_online); });
+}
+
+void TpFIBConfigService::ActivateShadow()
+{
+    RunProperty(
+        [](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_options, isc_spb_prp_activate); });
 }
 
 void TpFIBConfigService::SetAsyncMode(bool value)

@@ -4,6 +4,7 @@
 #include "platform/fib/FibProtocol.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -72,8 +73,19 @@ public:
     QString ServiceName() const;
     // isc_info_svc_running.
     bool IsServiceRunning();
-    // Reads output lines until the service ends; each goes to OnTextNotify.
-    QStringList ReadOutput();
+    // Answers true when the caller wants the read loop to give up.
+    using TAbortQuestion = std::function<bool()>;
+    // Reads the started job's output in blocks of up to 64 KB (the server waits
+    // at most a second for each) until the job ends; lines are put together
+    // across blocks and each goes to OnTextNotify. Between blocks, and every
+    // 100 ms while the output has ended but the job still runs, aborted is
+    // asked: on yes the loop returns false and the job may still run on the
+    // server. Feeds StdinSource to the job when the server asks for input.
+    bool ReadOutput(const TAbortQuestion& aborted = {});
+    // Data the job reads as its standard input (a restore from "stdin"); not owned.
+    QIODevice* StdinSource = nullptr;
+    // Bytes fed from StdinSource so far.
+    qint64 StdinFed() const { return FStdinFed; }
     // Text that monitor records add after the service's own line.
     virtual QString SupplementaryText() const { return {}; }
 
@@ -99,6 +111,7 @@ private:
     QString FTitle;
     isc_svc_handle FHandle = 0;
     TFIBClientLibrary* FClient = nullptr;
+    qint64 FStdinFed = 0;
 };
 
 // A service that works on one database.
@@ -171,7 +184,7 @@ public:
     QStringList BackupFile; // "file[=length]" lines
     uint32_t Options = 0;
     bool Verbose = false;
-    // Starts the backup and reads its output until it ends.
+    // Starts the backup; returns once the server has the job (ReadOutput follows).
     void ServiceStart();
 };
 
@@ -187,6 +200,8 @@ public:
     uint32_t Options = 0;
     int PageSize = 0;
     bool Verbose = false;
+    // Starts the restore; with StdinSource set the backup is read from it
+    // instead of BackupFile. ReadOutput follows.
     void ServiceStart();
 };
 
@@ -211,6 +226,8 @@ public:
     // 0 none, 1 commit, 2 rollback, 3 recover two-phase: applied to the limbo
     // transactions that option 0 lists.
     int GlobalAction = 0;
+    // Starts the job (ReadOutput follows); a listing of limbo transactions with
+    // its global action is done before it returns.
     void ServiceStart();
     // Lists the limbo transactions of the database.
     QList<TLimboTransactionInfo> FetchLimboTransactionInfo();
@@ -231,6 +248,7 @@ public:
     uint8_t Options = 0;
     // The tables that option 6 reports on.
     QStringList TableNames;
+    // Starts the job (ReadOutput follows).
     void ServiceStart();
 };
 
@@ -241,6 +259,7 @@ public:
     // Mode: 0 forced, 1 deny new transactions, 2 deny new attachments.
     void ShutdownDatabase(int mode, int waitSeconds);
     void BringDatabaseOnline();
+    void ActivateShadow();
     void SetAsyncMode(bool value);
     void SetSQLDialect(int dialect);
     void SetPageBuffers(int buffers);

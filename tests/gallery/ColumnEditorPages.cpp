@@ -4,6 +4,9 @@
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBSmallObjects.h"
+#include "ibmodel/IBTriggers.h"
 #include "ibmodel/IBTables.h"
 #include "settings/IBOptions.h"
 #include "shell/controls/cxTreeListComboBox.h"
@@ -126,8 +129,36 @@ void Autoincrement(TfmAddColumn* form)
     form->UpdateControls();
 }
 
+// ORDER_NO of ORDERS fed by a generator through a trigger and a wrapper procedure, with
+// "Autoincrement" unchecked: the Disable page offers the three drops.
+QWidget* DisableAutoincrement()
+{
+    if (!GetAppSettings())
+        CreateAppSettings();
+    auto* form = CreateForm<TfmAddColumn>();
+    // Free objects owned by the page: the shared database stays as the other pages know it.
+    auto* generator = new TIFGenerator;
+    auto* trigger = new TIFTrigger;
+    auto* procedure = new TIFProcedure;
+    generator->setParent(form);
+    trigger->setParent(form);
+    procedure->setParent(form);
+    generator->SetName("ORDERS_ORDER_NO_GEN");
+    trigger->SetName("BI_ORDERS_ORDER_NO");
+    trigger->SetRelationName(QStringLiteral("ORDERS"));
+    procedure->SetName("ORDERS_ORDER_NO_AUTOINC");
+    form->OwnerName = QStringLiteral("ORDERS");
+    form->PrepareEditObject(QStringLiteral("ORDER_NO"), OrdersDatabase());
+    form->SetAutoincObjects(generator, trigger, procedure);
+    form->chAutoincrement->setChecked(false);
+    form->setProperty("GalleryPage", QStringLiteral("tsAutoincrementDisable"));
+    return form;
+}
+
 } // namespace
 
+HARLOCK_GALLERY_PAGE("ColumnEditor", "autoincrement-disable", [] { return DisableAutoincrement(); },
+                     ShowPage);
 HARLOCK_GALLERY_PAGE("ColumnEditor", "field-standard-type", [] {
     return NewColumnOn("tsObject", [](TfmAddColumn* form) {
         form->edName->setText(QStringLiteral("CUSTOMER"));

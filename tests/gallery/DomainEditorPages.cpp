@@ -77,6 +77,11 @@ QWidget* DomainWindow(bool array, bool checkTab)
     TIFDatabase* db = DomainsDatabase(editor);
     if (array) {
         editor->OpenObject(QStringLiteral("D_GRID"), db);
+        // Offline the editor's project reads nothing: the page loads the stored domain.
+        auto* domains = qobject_cast<TIFDomains*>(db->GetObjectCollection(ifobDomain));
+        editor->LockChangeHandlers();
+        editor->LoadFromObject(domains->FindByName("D_GRID"));
+        editor->UnlockChangeHandlers();
     } else {
         editor->NewObject(QStringLiteral("NEW_DOMAIN"), db);
         TDomainTypeEditor* type = editor->TypeEditor();

@@ -43,6 +43,16 @@ TIFDatabase* GalleryDatabase(bool local)
     return db;
 }
 
+// Offline the editor's project reads nothing from the database: the page loads the stored
+// object into the controls itself, as the project would have.
+void ShowStored(TfmDBObject* editor, TIFDatabase* db, int32_t objectType)
+{
+    auto* collection = qobject_cast<TMetaCollection*>(db->GetObjectCollection(objectType));
+    editor->LockChangeHandlers();
+    editor->LoadFromObject(collection->GetItem(0));
+    editor->UnlockChangeHandlers();
+}
+
 template <typename T>
 T* Editor(TIFDatabase* db)
 {
@@ -69,6 +79,7 @@ QWidget* OpenedException()
     TIFDatabase* db = GalleryDatabase(false);
     auto* editor = Editor<TfmViewException>(db);
     editor->OpenObject(QStringLiteral("CUSTOMER_ON_HOLD"), db);
+    ShowStored(editor, db, ifobException);
     return editor;
 }
 
@@ -89,6 +100,7 @@ QWidget* OpenedBlobFilter()
     TIFDatabase* db = GalleryDatabase(false);
     auto* editor = Editor<TfmViewBlobFilter>(db);
     editor->OpenObject(QStringLiteral("DESC_FILTER"), db);
+    ShowStored(editor, db, ifobBlobFilter);
     return editor;
 }
 

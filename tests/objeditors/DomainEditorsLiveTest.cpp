@@ -1,6 +1,7 @@
 // The domain window and the modal domain editor on a scratch database: what they compile
 // reaches RDB$FIELDS (type, exact default, NOT NULL, CHECK, character set, dropped
 // defaults), an array domain reopens locked, and the modal openers answer their callers.
+#include "explorer/DBExplorerF.h"
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBFields.h"
@@ -10,6 +11,7 @@
 #include "objeditors/ViewDomenF.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/EditFm.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "subeditors/DatatypeEditFm.h"
@@ -18,9 +20,13 @@
 #include "subeditors/FieldDefValueFm.h"
 #include "subeditors/ModalViewDomainF.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "shell/GlobalDm.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/editors/Editors.h"
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAction>
@@ -33,6 +39,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +67,8 @@ protected:
         ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
         for (const char* sql :
              {"CREATE DOMAIN D_ARR INTEGER[10,0:4]", "CREATE DOMAIN D_TEXT VARCHAR(20)",
-              "CREATE DOMAIN D_DEF INTEGER DEFAULT 5", "CREATE TABLE T_DEF (C INTEGER DEFAULT 3)"})
+              "CREATE DOMAIN D_DEF INTEGER DEFAULT 5", "CREATE TABLE T_DEF (C INTEGER DEFAULT 3)",
+              "CREATE DOMAIN D_BLOB BLOB SUB_TYPE 1 SEGMENT SIZE 100"})
             ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
         db = startup->Repository()->AddIFDatabase();
         db->SetAlias("Domains");
@@ -236,6 +244,11 @@ TEST_F(DomainEditorsLive, AnArrayDomainReopensLockedAndNotDefinedStoresTheDefaul
     TfmDomainView* text = Window("D_TEXT");
     EXPECT_FALSE(text->TypeEditor()->cbCollate->isEnabled());
     EXPECT_TRUE(text->TypeEditor()->edSize->isEnabled());
+    // So is an existing BLOB domain's sub-type.
+    TfmDomainView* blob = Window("D_BLOB");
+    EXPECT_EQ(blob->TypeEditor()->edScale->value(), 1);
+    EXPECT_FALSE(blob->TypeEditor()->edScale->isEnabled());
+    EXPECT_EQ(blob->TypeEditor()->edSize->value(), 100);
 
     TfmDomainView* window = Window({});
     window->edName->setText("D_NAME");
@@ -261,17 +274,77 @@ TEST_F(DomainEditorsLive, AnArrayDomainReopensLockedAndNotDefinedStoresTheDefaul
     EXPECT_EQ(asked, QStringList({"warning:Number of array dimensions can't exceed 16."}));
 }
 
+// The Object tab's group holds the dimension commands, which follow the grid; the Check
+// tab's the check text's file commands; the check text is what is quick-saved.
+TEST_F(DomainEditorsLive, TheNavigationBarFollowsTheTabAndTheCheckIsQuickSaved)
+{
+    TfmDomainView* window = Window({});
+    auto shown = [window] {
+        QStringList captions;
+        for (TNavBarItem* item : window->ngObject->Links())
+            if (item->IsShown())
+                captions << item->Caption();
+        return captions;
+    };
+    // What the window's status update does when it shows.
+    window->Pages->setCurrentWidget(window->tsObject);
+    window->UpdateActionsAndNavBar();
+    SelectType(window->TypeEditor(), ibftInteger);
+    EXPECT_EQ(window->ngObject->Caption(), QString("Array"));
+    EXPECT_EQ(window->ngObject->Links().size(), 5);
+    EXPECT_EQ(shown(), QStringList({"Add"}));
+    window->TypeEditor()->aAddDimension->trigger();
+    window->TypeEditor()->aAddDimension->trigger();
+    window->TypeEditor()->tlArray->SetFocusedNode(window->TypeEditor()->tlArray->Items(1));
+    EXPECT_EQ(shown(), QStringList({"Add", "Insert", "Delete", "Up"}));
+    ASSERT_EQ(window->DimensionButtons().size(), 5);
+    EXPECT_EQ(window->DimensionButtons()[3]->defaultAction(), window->TypeEditor()->aUpDimension);
+    EXPECT_FALSE(window->DimensionButtons()[0]->isHidden());
+
+    window->Pages->setCurrentWidget(window->tsCheck);
+    EXPECT_EQ(window->ngObject->Caption(), QString("Check"));
+    EXPECT_EQ(shown(), QStringList({"Save to file", "Load from file"}));
+    EXPECT_EQ(window->aRefresh->text(), QString("Refresh Domain"));
+    window->Pages->setCurrentWidget(window->tsDDL);
+    EXPECT_EQ(window->aRefresh->text(), QString("Refresh DDL"));
+    EXPECT_NE(window->ngObject->Caption(), QString("Check"));
+    EXPECT_NE(window->ngObject->Caption(), QString("Array"));
+    EXPECT_TRUE(window->DimensionButtons()[0]->isHidden());
+
+    window->frmCheck->SetText("VALUE > 0");
+    QStringList lines;
+    ASSERT_TRUE(window->GetQuickSaveText(lines));
+    EXPECT_EQ(lines, QStringList({"VALUE > 0"}));
+    window->SetModifiedState(false);
+    window->QuickLoadText({"VALUE < 9", "OR VALUE IS NULL"});
+    EXPECT_EQ(window->frmCheck->GetText(), QString("VALUE < 9\nOR VALUE IS NULL"));
+    EXPECT_TRUE(window->GetModifiedState());
+}
+
 TEST_F(DomainEditorsLive, TheModalOpenersAnswerTheirCallers)
 {
     CreateAppSettings();
     struct TFree {
         ~TFree() { FreeAppSettings(); }
     } free;
-    // OK on the new domain's dialog as soon as it shows.
+    // OK on the new domain's dialog as soon as it shows; the explorer is told of the new
+    // domain.
+    TfmDBExplorer explorer;
+    QList<TObjectChange> changes;
+    explorer.OnBroadcast = [&](const TObjectChange& change) { changes << change; };
+    SetExplorerWindow(&explorer);
+    struct TNoExplorer {
+        ~TNoExplorer() { SetExplorerWindow(nullptr); }
+    } noExplorer;
     AcceptWhenShown({});
     QString name;
-    ASSERT_TRUE(NewDomainModal(db, name, false)) << asked.join('|').toStdString();
+    ASSERT_TRUE(NewDomainModal(db, name, true)) << asked.join('|').toStdString();
     EXPECT_EQ(name.toStdString(), "NEW_DOMAIN");
+    EXPECT_EVENTUALLY(!changes.isEmpty(), 5000);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].Name, name);
+    EXPECT_EQ(changes[0].Group, ogDomains);
+    EXPECT_EQ(changes[0].Database, db);
     EXPECT_EQ(
         Row("select rdb$field_type from rdb$fields where rdb$field_name = 'NEW_DOMAIN'").value(0),
         "7");
@@ -296,6 +369,13 @@ TEST_F(DomainEditorsLive, TheModalOpenersAnswerTheirCallers)
     form->PrepareEditObject("D_DEF", db);
     form->show();
     form->chNotNull->setChecked(true);
+    // The DDL page shows the pending change; the edited model is left alone.
+    form->ShowDDL();
+    ASSERT_NE(form->DDLFrame(), nullptr);
+    const QString ddl = form->DDLFrame()->frmEdit()->GetText();
+    EXPECT_TRUE(ddl.contains("ALTER DOMAIN D_DEF SET NOT NULL")) << ddl.toStdString();
+    EXPECT_FALSE(ddl.contains("CREATE DOMAIN")) << ddl.toStdString();
+    EXPECT_FALSE(qobject_cast<TIFDomain*>(form->FindObject("D_DEF", false))->GetNotNull());
     form->done(QDialog::Rejected);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].endsWith("Save changes?")) << questions[0].toStdString();

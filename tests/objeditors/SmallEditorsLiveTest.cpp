@@ -515,6 +515,7 @@ TEST_F(SmallEditorsLive, TheSelectorListsTheKindAndSwitchesTheWindow)
     EXPECT_EQ(editor->GetObjectName(), QString("G_TWO"));
     EXPECT_EQ(editor->edGenValue->text(), QString("42"));
     EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Small]"));
+    EXPECT_EQ(synced, QStringList({"38 G_ONE", "38 G_TWO"}));
 
     // A changed window asks; Cancel keeps the object, its input and the selection.
     editor->edGenValue->setText("43");
@@ -563,6 +564,31 @@ TEST_F(SmallEditorsLive, TheStoredPageOrTheObjectTabWithOpenEditTab)
 
 // Print and Dependency Tree are enabled only once their creators are installed; the tree
 // opens for the window's object and database.
+// The Refresh command reads the object again; a changed window asks first, and Cancel
+// keeps the input. Its caption names what the active tab shows.
+TEST_F(SmallEditorsLive, RefreshReadsTheObjectAgain)
+{
+    auto* editor = Open<TfmViewGenerator>("G_ONE");
+    EXPECT_EQ(editor->aRefresh->text(), QString("Refresh Generator"));
+    ASSERT_TRUE(editor->aRefresh->isEnabled());
+    ASSERT_TRUE(admin.exec("SET GENERATOR G_ONE TO 99")) << admin.error().toStdString();
+    editor->aRefresh->trigger();
+    EXPECT_EQ(editor->edGenValue->text(), QString("99"));
+
+    editor->edGenValue->setText("5");
+    ObjectEditorDialogs().YesNoCancel = [this](const QString& text) {
+        asked << text;
+        return int(QMessageBox::Cancel);
+    };
+    editor->aRefresh->trigger();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(editor->edGenValue->text(), QString("5"));
+    editor->Pages->setCurrentWidget(editor->tsDDL);
+    EXPECT_EQ(editor->aRefresh->text(), QString("Refresh DDL"));
+    // A new object has nothing to read.
+    EXPECT_FALSE(New<TfmViewGenerator>("G_NEW")->aRefresh->isEnabled());
+}
+
 TEST_F(SmallEditorsLive, PrintAndDependencyTreeWaitForTheirCreators)
 {
     auto* editor = Open<TfmViewGenerator>("G_ONE");

@@ -13,7 +13,9 @@
 #include "shell/controls/cxTreeListComboBox.h"
 #include "sqleditor/EditFm.h"
 #include "subeditors/AddColumnF.h"
+#include "subeditors/DomainTypeFm.h"
 #include "subeditors/FieldDefValueFm.h"
+#include "subeditors/ModalViewDomainF.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -432,6 +434,79 @@ TEST_F(ColumnEditorLive, RefusalsKeepTheWindowOpenAndApplyNothing)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(Column("T", "N").value(4), QStringLiteral("0"));
+}
+
+TEST_F(ColumnEditorLive, ARefusedApplyLeavesTheKeyAsItWas)
+{
+    // A new key column on a table with a row: the server refuses it. The editor's model
+    // keeps no key, so the second OK, renamed and without the key, adds only the column.
+    bool stayed = false;
+    bool keyLeft = true;
+    WhenShown([&](TfmAddColumn* form) {
+        form->edName->setText(QStringLiteral("C"));
+        Type(form, QStringLiteral("INTEGER"));
+        form->chPrimKey->click();
+        ASSERT_TRUE(form->chNotNull->isChecked());
+        form->done(QDialog::Accepted);
+        stayed = form->isVisible();
+        auto* table = qobject_cast<TIFTable*>(form->GetOwnerTable());
+        keyLeft = !table || table->GetPrimaryKey() != nullptr || table->IsModified();
+        form->edName->setText(QStringLiteral("C2"));
+        form->chPrimKey->click();
+        form->chNotNull->setChecked(false);
+        form->done(QDialog::Accepted);
+        if (form->isVisible())
+            form->done(QDialog::Rejected);
+    });
+    EXPECT_TRUE(New(QStringLiteral("T")));
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(keyLeft);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+    EXPECT_EQ(Value("select count(*) from rdb$relation_constraints where rdb$relation_name = 'T' and "
+                    "rdb$constraint_type = 'PRIMARY KEY'"),
+              QStringLiteral("0"));
+    EXPECT_EQ(Column("T", "C2").value(0), QStringLiteral("8"));
+    EXPECT_EQ(Column("T", "C"), QStringList());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(ColumnEditorLive, EditDomainChangesTheDomainTheColumnIsBasedOn)
+{
+    // The domain dialog opened from the column's page changes D_NAME in the editor's
+    // project: the page shows the changed type at once, and OK applies both.
+    QString info;
+    WhenShown([&](TfmAddColumn* form) {
+        form->edName->setText(QStringLiteral("C7"));
+        form->gbBasedOn->ItemButton(cboDomain)->click();
+        for (int i = 0; i < form->tlcDomain->Tree()->Count(); ++i)
+            if (form->tlcDomain->Tree()->Items(i)->text(0) == QStringLiteral("D_NAME"))
+                form->tlcDomain->SelectNode(form->tlcDomain->Tree()->Items(i));
+        ASSERT_TRUE(form->btnEditDomain->isEnabled());
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            auto* dialog = qobject_cast<TfmModalDomainView*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            dialog->TypeEditor()->edSize->setValue(50);
+            dialog->done(QDialog::Accepted);
+        });
+        timer->start();
+        form->btnEditDomain->click();
+        info = form->laDomainInfo->text();
+        form->done(QDialog::Accepted);
+        if (form->isVisible())
+            form->done(QDialog::Rejected);
+    });
+    EXPECT_TRUE(New(QStringLiteral("T")));
+    EXPECT_TRUE(info.startsWith(QStringLiteral("    VARCHAR(50)"))) << info.toStdString();
+    EXPECT_EQ(Column("T", "C7").value(8), QStringLiteral("D_NAME"));
+    EXPECT_EQ(Column("T", "C7").value(1), QStringLiteral("50"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
 }
 
 TEST_F(ColumnEditorLive, AutoincrementNamesAndTexts)

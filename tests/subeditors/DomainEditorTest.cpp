@@ -154,6 +154,19 @@ TEST_F(DomainEditor, ArrayActionsAddMoveAndRefuseTheSeventeenth)
     EXPECT_EQ(type->GetDimensionsText().toStdString(), "[5:6,2]");
     EXPECT_EQ(type->tlArray->Items(0)->Texts(0).toStdString(), "1");
     EXPECT_EQ(type->FieldData()->Dimensions().toStdString(), "[5:6,2]");
+    // A row dragged onto another takes its place; onto itself it is refused.
+    TcxTreeList* grid = type->tlArray;
+    bool accept = false;
+    grid->OnDragOverNodes(grid, {grid->Items(0)}, grid->Items(0), accept);
+    EXPECT_FALSE(accept);
+    grid->OnDragOverNodes(grid, {grid->Items(0)}, grid->Items(1), accept);
+    ASSERT_TRUE(accept);
+    form->SetModified(false);
+    grid->OnMoveTo(grid, {grid->Items(0)}, grid->Items(1));
+    EXPECT_EQ(type->GetDimensionsText().toStdString(), "[2,5:6]");
+    EXPECT_EQ(type->FieldData()->Dimensions().toStdString(), "[2,5:6]");
+    EXPECT_EQ(grid->Items(0)->Texts(0).toStdString(), "1");
+    EXPECT_TRUE(form->IsModified());
     // An array takes no default.
     EXPECT_FALSE(form->frmDomainDefault->FrameEnabled());
     while (type->tlArray->Count() < TDomainTypeEditor::MaxDimensions)

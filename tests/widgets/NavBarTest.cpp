@@ -163,3 +163,36 @@ TEST(NavBar, UnchangedValuesKeepTheBuiltButtons)
     item->SetVisible(false);
     EXPECT_EQ(bar.LinkButton(group, item), nullptr);
 }
+
+TEST(NavBar, ChangesComeTogetherIntoOneContentThatIsCurrentWhenShownOrAsked)
+{
+    QWidget form;
+    TActionList list(&form);
+    TNavBar bar(&form, "nbBatch");
+    TNavBarGroup* group = bar.AddGroup("ngLinks", "Links");
+    QList<TNavBarItem*> items;
+    QList<TAction*> actions;
+    for (int i = 0; i < 20; ++i) {
+        TAction* action = list.Add(QStringLiteral("aLink%1").arg(i), QStringLiteral("Link %1").arg(i));
+        actions << action;
+        items << bar.AddItem(QStringLiteral("nbiLink%1").arg(i), QString(), action);
+        group->AddLink(items.last());
+    }
+    // Hidden: nothing is built per change; the buttons are there when asked for.
+    EXPECT_EQ(bar.findChild<QToolButton*>("nbiLink19Link"), nullptr);
+    ASSERT_TRUE(bar.LinkButton(group, items.last()));
+    EXPECT_EQ(bar.findChildren<QWidget*>("ngLinksLinks").size(), 1);
+
+    // Shown: a change is painted after the turn of the event loop, or read at once.
+    form.show();
+    group->SetCaption("Renamed");
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (QToolButton* header : bar.findChildren<QToolButton*>("ngLinksHeader"))
+        if (header->isVisible())
+            shown << header->text();
+    EXPECT_EQ(shown, QStringList({"Renamed"}));
+    actions.first()->setVisible(false);
+    EXPECT_EQ(bar.LinkButton(group, items.first()), nullptr);
+    EXPECT_TRUE(bar.LinkButton(group, items.last()));
+}

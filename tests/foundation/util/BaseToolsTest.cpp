@@ -302,3 +302,28 @@ TEST(RunConsoleTool, ProgramThatCannotStart)
     ASSERT_EQ(r.log.size(), 1u); // the command line, logged before the start
     EXPECT_TRUE(r.log.front().text.endsWith("-pa *****"));
 }
+
+// A stop request ends the tool after its first output, whether it obeys the
+// request to end or has to be killed.
+TEST(RunConsoleTool, StopRequestEndsTheToolAndRaisesStopped)
+{
+    const QStringList scripts[] = {
+        {"-c", "echo started; exec sleep 60"},
+        {"-c", "trap '' TERM; echo started; while :; do sleep 1; done"},
+    };
+    for (const QStringList& args : scripts) {
+        QString error, output;
+        bool sawOutput = false;
+        bool stopped = false;
+        try {
+            RunConsoleTool(
+                kSh, args, error, output,
+                [&](const QString& text, int32_t) { sawOutput |= text.contains("started"); }, {},
+                false, [&] { return sawOutput; });
+        } catch (const EConsoleToolStopped&) {
+            stopped = true;
+        }
+        EXPECT_TRUE(stopped) << args.join(' ').toStdString();
+        EXPECT_EQ(output, "started\n");
+    }
+}

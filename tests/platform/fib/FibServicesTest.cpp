@@ -89,6 +89,7 @@ TEST(FibServices, BackupRestoreValidateStatisticsAndConfiguration)
     backup.OnTextNotify = [&](TFIBCustomService*, const QString& line) { lines << line; };
     backup.Attach();
     backup.ServiceStart();
+    backup.ReadOutput();
     EXPECT_FALSE(backup.IsServiceRunning());
     backup.Detach();
     EXPECT_FALSE(lines.isEmpty());
@@ -102,6 +103,7 @@ TEST(FibServices, BackupRestoreValidateStatisticsAndConfiguration)
     restore.PageSize = 16384;
     restore.Attach();
     restore.ServiceStart();
+    restore.ReadOutput();
     restore.Detach();
     {
         TpFIBDatabase copy;
@@ -119,11 +121,11 @@ TEST(FibServices, BackupRestoreValidateStatisticsAndConfiguration)
     validation.SetDatabaseName(t.path);
     validation.Options = 32; // the sweep alone
     validation.Attach();
-    EXPECT_NO_THROW(validation.ServiceStart());
+    EXPECT_NO_THROW(validation.ServiceStart(); validation.ReadOutput());
     // Validation needs the database to itself.
     t.db->Close();
     validation.Options = (1u << 6) | (1u << 1); // validate, no update
-    EXPECT_NO_THROW(validation.ServiceStart());
+    EXPECT_NO_THROW(validation.ServiceStart(); validation.ReadOutput());
     validation.Detach();
     t.db->Open();
 
@@ -135,6 +137,7 @@ TEST(FibServices, BackupRestoreValidateStatisticsAndConfiguration)
     stats.OnTextNotify = [&](TFIBCustomService*, const QString& line) { statLines << line; };
     stats.Attach();
     stats.ServiceStart();
+    stats.ReadOutput();
     stats.Detach();
     EXPECT_TRUE(statLines.join('\n').contains(QStringLiteral("Database header page information")))
         << statLines.join('\n').toStdString();
@@ -143,6 +146,7 @@ TEST(FibServices, BackupRestoreValidateStatisticsAndConfiguration)
     stats.TableNames = {QStringLiteral("B")};
     stats.Attach();
     stats.ServiceStart();
+    stats.ReadOutput();
     stats.Detach();
     const QString report = statLines.join('\n');
     EXPECT_TRUE(report.contains(QStringLiteral("B ("))) << report.toStdString();
@@ -264,6 +268,7 @@ TEST(FibServices, LimboTransactionsAreListedAndResolved)
     validation.GlobalAction = 2; // roll them back
     validation.Options = 1;      // list limbo
     validation.ServiceStart();
+    validation.ReadOutput();
     EXPECT_TRUE(validation.FetchLimboTransactionInfo().isEmpty());
     validation.Detach();
 
