@@ -1,6 +1,7 @@
 #include "script/debug/BaseDebugF.h"
 #include "script/debug/AddWatchF.h"
 #include "script/debug/BreakpointPropsF.h"
+#include "script/debug/ModifyVarF.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
@@ -310,6 +311,7 @@ void TfmBaseDebug::FormCreate()
                        static_cast<QWidget*>(tlBreakpoints), static_cast<QWidget*>(tlMessages),
                        static_cast<QWidget*>(tlStack), static_cast<QWidget*>(tlResults)})
         w->installEventFilter(this);
+    connect(tlParams, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyFocusedVariable(); });
     UpdateActions();
 }
 
@@ -920,6 +922,19 @@ void TfmBaseDebug::DebugMessage(int kind, const QString& caption, const QString&
     AddDebugMessage(kind, caption, text, line, column);
 }
 
+void TfmBaseDebug::ModifyFocusedVariable()
+{
+    TActivation* a = FEngine.Top();
+    TcxTreeListNode* n = tlParams->FocusedNode();
+    TVarInfo* v = a && n && !FRunning && FState != dsBusy ? a->FindVariable(n->Texts(0)) : nullptr;
+    if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
+        return;
+    if (v->Kind == 1)
+        FInputs.insert(v->Name, v->Value);
+    FillVariablesPage();
+    FillWatchesPage();
+}
+
 // ---- Actions and keys
 
 QString TfmBaseDebug::VariableUnderCaret() const
@@ -1097,6 +1112,7 @@ TfmBaseDebug* OpenDebugWindow(TMetaDatabase* database, int32_t kind, const QStri
 
 void InstallDebugWindows()
 {
+    InstallModifyVariable();
     // The factory's request carries no name and gets a bare window; the editors' and the
     // explorer's requests open (or raise) the object's window.
     RegisterFormCreator(creators::kDebugWindow, [](QObject* request) -> QObject* {
@@ -1134,6 +1150,7 @@ void InstallDebugWindows()
 
 void RemoveDebugWindows()
 {
+    UnregisterFormCreator(creators::kCreateModifyVariable);
     EditFrameHooks().BreakpointProperties = nullptr;
     UnregisterFormCreator(creators::kDebugWindow);
 }

@@ -85,6 +85,8 @@ public:
     void RunToCursor();
     void ToggleBreakpointAtCaret();
     void AddWatchAtCaret();
+    // The Modify Variable dialog for the focused Parameters row.
+    void ModifyFocusedVariable();
 
     TState State() const { return FState; }
     bool Running() const { return FRunning; }
