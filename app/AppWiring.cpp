@@ -28,6 +28,7 @@
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
 #include "script/IBSQLScriptF.h"
+#include "script/debug/BaseDebugF.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
@@ -243,6 +244,8 @@ TProgramWiring::TProgramWiring()
     // The SQL Script windows: the class factory's creator, the explorer's opener and
     // the main window's script commands.
     InstallSQLScriptWindows();
+    // The PSQL debugger: its window and opener, and its dialogs.
+    InstallDebugWindows();
     // Every metadata change runs through the compile dialog, shown as the settings say.
     InstallCompileDialog();
     // The object editors under the explorer's opener names.

@@ -314,7 +314,10 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     connect(FMemo, &TSyntaxMemo::TextChanged, this,
             [this](qint64 offset, qint64 removed, qint64 inserted, int) { TextChanged(offset, removed, inserted); });
     connect(FMemo, &TSyntaxMemo::CaretMoved, this, [this](QPoint pos) {
-        FMemo->ClearErrorLine();
+        // The caret leaving the error line clears its mark (the report of the move that put
+        // the caret there can come later).
+        if (pos.y() != FMemo->ErrorLine())
+            FMemo->ClearErrorLine();
         if (FStatusBar && barTag(FStatusBar) != FMemo->Tag())
             return; // another editor owns the shared bar
         SetEditStatusPanel(1, QString::asprintf("%5d:%5d", pos.x() + 1, pos.y() + 1), false);

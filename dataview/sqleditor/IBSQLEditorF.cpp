@@ -188,12 +188,12 @@ TfmIBSQLEditor::TfmIBSQLEditor(QWidget* parent) : TfmThreadedSQLEditor(parent)
     aAutoDDL->SetHint(QStringLiteral("Toggle AutoDDL"));
     // The debugger and the view and procedure makers register their entry points with
     // the class factory; until then the actions stay disabled.
-    aDebug = add("aDebug", "Debug Query", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9), [] {});
+    aDebug = add("aDebug", "Debug Query", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9), [this] { DebugQuery(); });
     aCreateView = add("aCreateView", "Create View", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V),
                       [this] { CreateViewFromResults(); });
     aCreateProc = add("aCreateProc", "Create Procedure",
                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [this] { CreateProcedureFromResults(); });
-    aDebug->setEnabled(false);
+    aDebug->setEnabled(FindFormCreator(creators::kDebugWindow) != nullptr);
     aCreateView->setEnabled(FindFormCreator(creators::kCreateViewFromQuery) != nullptr);
     aCreateProc->setEnabled(FindFormCreator(creators::kCreateProcedureFromQuery) != nullptr);
 
@@ -641,6 +641,24 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     if ((db && db->GetAutoCommit()) || IsFirstStatementOfText(index))
         RenewResultsFrame();
     StartStatement(index, text, statement->IsExecuteStatement(), stop);
+}
+
+void TfmIBSQLEditor::DebugQuery()
+{
+    const TFormCreator* creator = FindFormCreator(creators::kDebugWindow);
+    if (!creator || !*creator)
+        return;
+    const int tab = ActiveTab();
+    QString caption = tab >= 0 ? tcHistory->tabText(tab) : QString();
+    if (caption.startsWith(QLatin1Char('&')))
+        caption.remove(0, 1);
+    QObject request;
+    request.setProperty("Database", QVariant::fromValue<QObject*>(GetDatabase()));
+    request.setProperty("Kind", 111);
+    request.setProperty("Name", caption);
+    request.setProperty("Inputs", QVariant::fromValue<QObject*>(FInputParams.get()));
+    request.setProperty("Text", GetQueryText());
+    (*creator)(&request);
 }
 
 void TfmIBSQLEditor::CreateProcedureFromResults()

@@ -27,6 +27,8 @@ bool IsUnpreparedStatementKind(int32_t kind);
 class TfmIBSQLEditor : public TfmThreadedSQLEditor {
     Q_OBJECT
 public:
+    // The debugger on the editor's text as a script block.
+    void DebugQuery();
     // A new selectable procedure from the results' query (the creator's window).
     void CreateProcedureFromResults();
     void CreateViewFromResults();

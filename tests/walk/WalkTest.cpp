@@ -21,6 +21,7 @@
 #include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
 #include "script/IBSQLScriptF.h"
+#include "script/debug/BaseDebugF.h"
 #include "servers/AliasesFile.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
@@ -74,6 +75,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QBuffer>
 #include <QComboBox>
@@ -1980,6 +1982,52 @@ TEST_F(Walk, S19p_DeclareAnExternalFunction)
     EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
     EXPECT_FALSE(editor->IsSignatureEditable()) << "Firebird 3 keeps the signature of a declared function";
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// The debugger from a procedure editor: Debug pressed on SHOW_LANGS, two steps with F8,
+// the loop variable on the Parameters and Variables page, the window closed.
+TEST_F(Walk, S19q_DebugAProcedure)
+{
+    TfmProcView* editor = OpenFromFolder<TfmProcView>(QStringLiteral("Procedures"), QStringLiteral("SHOW_LANGS"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("SUSPEND")); }, 10000,
+                        QStringLiteral("the loaded body")));
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    QTest::keyClick(memo, Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
+    TfmDebug* debug = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (debug = FindFormByClass<TfmDebug>()) != nullptr && debug->isVisible(); },
+                        10000, QStringLiteral("the debugger window")));
+    EXPECT_TRUE(debug->windowTitle().startsWith(QStringLiteral("Stored Procedure Debug - [SHOW_LANGS]")))
+        << debug->windowTitle().toStdString();
+    Activate(debug);
+    TSQLUniMemo* source = debug->SourceFrame()->smmEdit();
+    QTest::mouseClick(source->viewport(), Qt::LeftButton);
+    for (int step = 0; step < 2; ++step) {
+        const int line = debug->ExecutionLine();
+        ASSERT_TRUE(WaitFor([&] { return debug->aStepOver->isEnabled(); }, 10000, QStringLiteral("Step Over")));
+        QTest::keyClick(source, Qt::Key_F8);
+        ASSERT_TRUE(WaitFor([&] { return debug->State() == TfmBaseDebug::dsReady && debug->ExecutionLine() != line; },
+                            10000, QStringLiteral("the step's end")))
+            << "step " << step << " state " << int(debug->State()) << " line " << line << " now "
+            << debug->ExecutionLine();
+    }
+    QString value;
+    for (int i = 0; i < debug->tlParams->Count(); ++i)
+        if (debug->tlParams->Items(i)->Texts(0) == QLatin1String("I"))
+            value = debug->tlParams->Items(i)->Texts(1);
+    EXPECT_EQ(value, QStringLiteral("1"))
+        << debug->SourceFrame()->GetText().split(QLatin1Char('\n')).value(debug->ExecutionLine()).toStdString();
+    EXPECT_GE(debug->ExecutionLine(), 0);
+    Road().ShotWindow(debug->window(), QStringLiteral("stepped"));
+    QPointer<TfmDebug> closed(debug);
+    CloseWindow(debug);
+    EXPECT_TRUE(WaitFor([&] { return !closed || !closed->isVisible(); }, 5000, QStringLiteral("the closed debugger")));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();

@@ -1,0 +1,1158 @@
+#include "script/debug/BaseDebugF.h"
+#include "script/debug/AddWatchF.h"
+#include "script/debug/BreakpointPropsF.h"
+#include "script/debug/ModifyVarF.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBPsqlObjects.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
+#include "shell/CommonFunx.h"
+#include "shell/TolvBaseF.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "sqleditor/BaseEditFm.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/AlignLayout.h"
+#include "widgets/core/Splitter.h"
+#include "widgets/core/StatusBar.h"
+#include "widgets/navbar/NavBar.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+QWidget* MakePanel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    new TAlignLayout(panel);
+    return panel;
+}
+
+void Place(QWidget* parent, QWidget* child, TAlign align)
+{
+    static_cast<TAlignLayout*>(parent->layout())->AddControl(child, align);
+}
+
+TcxTreeList* MakeList(QWidget* page, const QString& name, const QStringList& columns)
+{
+    new TAlignLayout(page);
+    auto* list = new TcxTreeList(page, name);
+    Place(page, list, alClient);
+    for (const QString& c : columns)
+        list->CreateColumn(c)->SetWidth(c == QLatin1String("Value") || c == QLatin1String("Text") ? 220 : 110);
+    list->setRootIsDecorated(false);
+    list->setSortingEnabled(false);
+    list->SetEditing(false);
+    return list;
+}
+
+QList<TfmBaseDebug*>& OpenWindows()
+{
+    static QList<TfmBaseDebug*> windows;
+    return windows;
+}
+
+const char* const DebugInProgress = "Debug session in progress!\r\nAre you sure to cancel current session?";
+
+// Line and column (0-based) of a 1-based character position in a text.
+QPoint PositionOf(const QString& text, int position)
+{
+    const QString before = text.left(std::max(0, position - 1));
+    const int line = int(before.count(QLatin1Char('\n')));
+    const int column = int(before.size() - before.lastIndexOf(QLatin1Char('\n')) - 1);
+    return {column, line};
+}
+
+// Node kinds of the explorer to object kinds of the debugger.
+int32_t DebugKindOf(int32_t kind)
+{
+    switch (kind) {
+    case 26:
+        return dokProcedure;
+    case 60:
+        return dokTrigger;
+    case 108:
+        return dokDatabaseTrigger;
+    default:
+        return kind;
+    }
+}
+
+} // namespace
+
+QList<TfmBaseDebug*> DebugWindows()
+{
+    return OpenWindows();
+}
+
+TfmBaseDebug::TfmBaseDebug(QWidget* parent) : TfmBaseDBDepend(parent)
+{
+    setObjectName(QStringLiteral("fmDebug"));
+    OpenWindows().append(this);
+    BuildControls();
+    BuildActions();
+    BuildBars();
+    FEngine.SetHost(this);
+    connect(&FEngine, &TDebugEngine::StepFinished, this, [this](bool ok) { StepDone(ok); });
+}
+
+TfmBaseDebug::~TfmBaseDebug()
+{
+    OpenWindows().removeAll(this);
+    if (FWaitCursor)
+        QApplication::restoreOverrideCursor();
+    if (FEngine.Stepping()) {
+        FEngine.CancelStatement();
+        // The worker posts to the engine; let it end before the engine goes.
+        while (FEngine.Stepping())
+            QCoreApplication::sendPostedEvents(&FEngine);
+    }
+    FEngine.Reset();
+    if (frmEdit && frmEdit->smmEdit())
+        frmEdit->smmEdit()->SetBreakpoints(nullptr);
+    FBreakpoints.clear();
+}
+
+void TfmBaseDebug::BuildControls()
+{
+    QWidget* client = ClientPanel();
+    new TAlignLayout(client);
+    stStatus = new TStatusBar(client, QStringLiteral("stStatus"));
+    Place(client, stStatus, alBottom);
+
+    QWidget* paPages = MakePanel(client, QStringLiteral("paPages"));
+    Place(client, paPages, alBottom);
+    SetAlignedExtent(paPages, alBottom, 220);
+    auto* spEditorSplitter = new TSplitter(client, QStringLiteral("spEditorSplitter"));
+    Place(client, spEditorSplitter, alBottom);
+    spEditorSplitter->SetControl(paPages);
+    spEditorSplitter->SetOpenSize(220);
+
+    tcEdit = new QTabBar(client);
+    tcEdit->setObjectName(QStringLiteral("tcEdit"));
+    tcEdit->setVisible(false);
+    Place(client, tcEdit, alTop);
+    frmEdit = new TEditFrame(client);
+    frmEdit->setObjectName(QStringLiteral("frmEdit"));
+    Place(client, frmEdit, alClient);
+
+    Pages = new TPageControl(paPages, QStringLiteral("Pages"));
+    Place(paPages, Pages, alClient);
+    tsParams = Pages->AddPage(QStringLiteral("tsParams"), QStringLiteral("&Parameters and Variables"));
+    tsWatches = Pages->AddPage(QStringLiteral("tsWatches"), QStringLiteral("&Watches"));
+    tsResult = Pages->AddPage(QStringLiteral("tsResult"), QStringLiteral("&Results"));
+    tsLastStmt = Pages->AddPage(QStringLiteral("tsLastStmt"), QStringLiteral("Last &Statement"));
+    tsBreakpoints = Pages->AddPage(QStringLiteral("tsBreakpoints"), QStringLiteral("&Breakpoints"));
+    tsMessages = Pages->AddPage(QStringLiteral("tsMessages"), QStringLiteral("&Messages"));
+    tsStack = Pages->AddPage(QStringLiteral("tsStack"), QStringLiteral("&Call Stack"));
+    tlParams = MakeList(tsParams, QStringLiteral("tlParams"), {"Name", "Value", "Type", "Kind"});
+    tlWatches = MakeList(tsWatches, QStringLiteral("tlWatches"), {"Name", "Address", "Value", "Type", "Kind"});
+    tlResults = MakeList(tsResult, QStringLiteral("tlResults"), {"#"});
+    tlBreakpoints = MakeList(tsBreakpoints, QStringLiteral("tlBreakpoints"),
+                             {"Address", "Line", "Condition", "Eval expression", "Passes"});
+    tlStack = MakeList(tsStack, QStringLiteral("tlStack"), {"Call"});
+    tlStack->SetShowHeader(false);
+    tlStack->Columns(0)->SetWidth(400);
+
+    new TAlignLayout(tsMessages);
+    mmMessages = new QPlainTextEdit(tsMessages);
+    mmMessages->setObjectName(QStringLiteral("mmMessages"));
+    mmMessages->setReadOnly(true);
+    Place(tsMessages, mmMessages, alBottom);
+    SetAlignedExtent(mmMessages, alBottom, 60);
+    tlMessages = new TcxTreeList(tsMessages, QStringLiteral("tlMessages"));
+    Place(tsMessages, tlMessages, alClient);
+    for (const char* c : {"Address", "Line", "Type", "Text"})
+        tlMessages->CreateColumn(QString::fromLatin1(c))->SetWidth(c[0] == 'T' && c[1] == 'e' ? 400 : 110);
+    tlMessages->setRootIsDecorated(false);
+    tlMessages->SetEditing(false);
+    connect(tlMessages, &QTreeWidget::currentItemChanged, mmMessages, [this] {
+        TcxTreeListNode* n = tlMessages->FocusedNode();
+        const int i = n ? n->Values(0 + 4).toInt() : -1;
+        mmMessages->setPlainText(i >= 0 && i < FMessageRecords.size() ? FMessageRecords[i].Details : QString());
+    });
+
+    new TAlignLayout(tsLastStmt);
+    frmLastStatement = new TEditFrame(tsLastStmt);
+    frmLastStatement->setObjectName(QStringLiteral("frmLastStatement"));
+    Place(tsLastStmt, frmLastStatement, alClient);
+}
+
+void TfmBaseDebug::BuildActions()
+{
+    auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
+                      std::function<void()> run) {
+        TAction* action = ObjectActions()->Add(QString::fromLatin1(name), QString::fromUtf8(caption));
+        if (!keys.isEmpty())
+            action->setShortcut(keys);
+        // Shown in menus; the keys themselves go through the window's key filter.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        action->OnExecute = [run = std::move(run)](TAction*) { run(); };
+        return action;
+    };
+    aRun = add("aRun", "Run", QKeySequence(Qt::Key_F9), [this] { Run(); });
+    aPause = add("aPause", "Pause", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Pause(); });
+    aReset = add("aReset", "Reset", QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { Reset(); });
+    aTraceInto = add("aTraceInto", "Trace Into", QKeySequence(Qt::Key_F7), [this] { TraceInto(); });
+    aStepOver = add("aStepOver", "Step Over", QKeySequence(Qt::Key_F8), [this] { StepOver(); });
+    aUntilReturn = add("aUntilReturn", "Run Until Return", QKeySequence(Qt::SHIFT | Qt::Key_F8),
+                       [this] { RunUntilReturn(); });
+    aRunToCursor = add("aRunToCursor", "Run to Cursor", QKeySequence(Qt::Key_F4), [this] { RunToCursor(); });
+    aToggleBreakpoint = add("aToggleBreakpoint", "Toggle Breakpoint", QKeySequence(Qt::CTRL | Qt::Key_F8),
+                            [this] { ToggleBreakpointAtCaret(); });
+    aToggleBreakpoint->SetHint(QStringLiteral("Add/Remove Breakpoint"));
+    aCommit = add("aCommit", "Commit Retaining", {}, [this] {
+        FEngine.CommitRetaining();
+        UpdateActions();
+    });
+    aTraceEmbedded = add("aTraceEmbedded", "Trace Embedded Calls", {}, [this] {
+        FEngine.TraceEmbedded = aTraceEmbedded->isChecked();
+    });
+    aTraceEmbedded->setCheckable(true);
+    aTraceEmbedded->SetHint(QStringLiteral("Always trace embedded calls"));
+    aAddWatch = add("aAddWatch", "Add Watch at Cursor", QKeySequence(Qt::CTRL | Qt::Key_F5),
+                    [this] { AddWatchAtCaret(); });
+    aDeleteWatch = add("aDeleteWatch", "Delete Watch", {}, [this] {
+        TcxTreeListNode* n = tlWatches->FocusedNode();
+        if (!n)
+            return;
+        if (TDebugObject* o = FEngine.CallStack().FindByName(n->Texts(1)))
+            for (TVarInfo& v : o->Templates)
+                if (v.Name == n->Texts(0))
+                    v.Watched = false;
+        for (int i = 0; i < FEngine.CallStack().Count(); ++i) {
+            TActivation* a = FEngine.CallStack().At(i);
+            if (a->Object->Name == n->Texts(1))
+                if (TVarInfo* v = a->FindVariable(n->Texts(0)))
+                    v->Watched = false;
+        }
+        FillWatchesPage();
+    });
+    aWatchSelection = add("aWatchSelection", "Watch Selection...", {}, [this] {
+        if (TActivation* a = FEngine.Top(); a && ShowAddWatch(a->Variables))
+            FillWatchesPage();
+    });
+    aDeleteAllWatches = add("aDeleteAllWatches", "Delete All Watches", {}, [this] {
+        for (int i = 0; i < FEngine.CallStack().Count(); ++i)
+            for (TVarInfo& v : FEngine.CallStack().At(i)->Variables)
+                v.Watched = false;
+        FillWatchesPage();
+    });
+    aCloseDebugger = add("aCloseDebugger", "Close Debugger", QKeySequence(Qt::CTRL | Qt::Key_F4),
+                         [this] { close(); });
+    FEngine.TraceEmbedded = false;
+}
+
+void TfmBaseDebug::BuildBars()
+{
+    bm = new TBarManager(this, QStringLiteral("bm"));
+    bm->AddCategory(QStringLiteral("Default"));
+    dcTop = new TBarDockControl(bm, this, QStringLiteral("dcTop"), dsTop);
+    dcTop->setProperty(kFormFrameProperty, true);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(0, dcTop);
+    barDebug = bm->AddBar(QStringLiteral("DebugBar"), QStringLiteral("Debug"), dcTop, 0, 0);
+    barDebug->setProperty("AllowClose", false);
+    barDebug->SetWholeRow(true);
+    barDebug->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (TAction* a : {aRun, aPause, aReset, aStepOver, aTraceInto, aUntilReturn, aRunToCursor})
+        barDebug->addAction(a);
+
+    TNavBar* bar = NavBar();
+    TNavBarGroup* debug = bar->AddGroup(QStringLiteral("ngDebug"), QStringLiteral("Debug"));
+    for (TAction* a : {aRun, aPause, aReset, aStepOver, aTraceInto, aUntilReturn, aRunToCursor,
+                       aToggleBreakpoint, aAddWatch, aTraceEmbedded, aCommit}) {
+        TNavBarItem* it = bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->Caption());
+        SetNavBarItemAction(it, a);
+        debug->AddLink(it);
+    }
+}
+
+void TfmBaseDebug::FormCreate()
+{
+    TfmBaseDBDepend::FormCreate();
+    frmEdit->SetStatusBar(stStatus);
+    frmEdit->SetReadOnly(true);
+    frmEdit->SetDebugMode(true);
+    frmLastStatement->SetReadOnly(true);
+    frmLastStatement->SetStatusBar(nullptr);
+    if (TNavBarGroup* g = DatabaseListGroup())
+        g->SetVisible(false);
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    memo->OnSetBreakpointStyle = [this](TSQLUniMemo*, TBreakpoint* b) {
+        if (b->State == bsEnabled || b->State == bsDisabled)
+            UpdateBreakpointRow(b, FDisplayedName);
+        else
+            RemoveBreakpointRow(b);
+        UpdateActions();
+    };
+    frmEdit->OnCaretPosChanged = [this](TSQLUniMemo*, QPoint) { UpdateActions(); };
+    for (QWidget* w : {static_cast<QWidget*>(memo), static_cast<QWidget*>(tlParams), static_cast<QWidget*>(tlWatches),
+                       static_cast<QWidget*>(tlBreakpoints), static_cast<QWidget*>(tlMessages),
+                       static_cast<QWidget*>(tlStack), static_cast<QWidget*>(tlResults)})
+        w->installEventFilter(this);
+    connect(tlParams, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyFocusedVariable(); });
+    UpdateActions();
+}
+
+void TfmBaseDebug::SetDatabase(TMetaDatabase* database)
+{
+    TfmBaseDBDepend::SetDatabase(database);
+    frmEdit->SetDatabase(database);
+    frmLastStatement->SetDatabase(database);
+    if (auto* db = qobject_cast<TIFDatabase*>(database))
+        FEngine.SetDatabase(db);
+}
+
+QString TfmBaseDebug::GetKindCaption() const
+{
+    return FKind == dokScriptBlock ? Loc("sScriptDebug", "Script Debug")
+                                   : Loc("sProcDebug", "Stored Procedure Debug");
+}
+
+QString TfmDebug::GetKindCaption() const
+{
+    if (DebuggedKind() == dokTrigger)
+        return Loc("sTrigDebug", "Trigger Debug");
+    if (DebuggedKind() == dokDatabaseTrigger)
+        return Loc("sDBTrigDebug", "DB Trigger Debug");
+    return TfmBaseDebug::GetKindCaption();
+}
+
+bool TfmDebug::IsSupportedKind(int32_t kind) const
+{
+    return TfmBaseDebug::IsSupportedKind(kind) || kind == dokTrigger || kind == dokDatabaseTrigger;
+}
+
+void TfmBaseDebug::UpdateCaption()
+{
+    const QString name = FDisplayedName.isEmpty() ? FName : FDisplayedName;
+    QString caption = GetKindCaption();
+    if (TMetaDatabase* db = GetDatabase())
+        caption += QStringLiteral(" - [%1] - [%2]").arg(name, QString::fromUtf8(db->GetAlias()));
+    else
+        caption += QStringLiteral(" - [%1]").arg(name);
+    setWindowTitle(caption);
+    if (barDebug)
+        barDebug->setWindowTitle(caption);
+}
+
+QString TfmBaseDebug::GetBarsStoragePath() const
+{
+    return TfmBaseDBDepend::GetBarsStoragePath() + QStringLiteral("\\CommonBars\\Debugger");
+}
+
+void TfmBaseDebug::SetDebugged(int32_t kind, const QString& name, const QString& source)
+{
+    FKind = kind;
+    FName = name;
+    FSource = source;
+    SetObjectName(name);
+    UpdateCaption();
+}
+
+bool TfmBaseDebug::Confirm(const QString& text)
+{
+    if (OnConfirm)
+        return OnConfirm(text);
+    return ConfirmMessage(text);
+}
+
+// ---- Starting
+
+bool TfmBaseDebug::StartDebugging()
+{
+    if (FState == dsBusy) {
+        // The statement in progress is cancelled first; the restart follows its end.
+        if (!Confirm(Loc("sDebugInProgress", DebugInProgress)))
+            return false;
+        FResetPending = true;
+        FRunning = false;
+        FEngine.CancelStatement();
+        return true;
+    }
+    if (FState != dsFinished && FState != dsError && FState != dsClosing &&
+        !Confirm(Loc("sDebugInProgress", DebugInProgress)))
+        return false;
+    FRunning = false;
+    FStoppedAt = nullptr;
+    FEngine.Reset();
+    tlStack->Clear();
+    tlMessages->Clear();
+    FMessageRecords.clear();
+    mmMessages->clear();
+    frmLastStatement->SetReadOnly(false);
+    frmLastStatement->Clear();
+    frmLastStatement->SetReadOnly(true);
+    for (auto& [name, points] : FBreakpoints)
+        for (int i = 0; i < points->Count(); ++i)
+            if (points->Item(i).State >= bsEnabled) {
+                points->Item(i).HitCount = 0;
+                UpdateBreakpointRow(&points->Item(i), name);
+            }
+    FEngine.SetTriggerEvents(FEvents);
+    try {
+        FEngine.Start(FName, FSource, FKind, FInputs, FEvents);
+    } catch (const EPrecompilerError& e) {
+        AddDebugMessage(1, Loc("sPrecompilerError", "Precompiler Error"), e.GetErrorText(), e.GetLine() - 1,
+                        e.GetPosition() - 1);
+        FState = dsFinished;
+        UpdateActions();
+        return false;
+    } catch (const std::exception& e) {
+        AddDebugMessage(1, Loc("sError", "Error"), QString::fromUtf8(e.what()), -1, -1);
+        FState = dsFinished;
+        UpdateActions();
+        return false;
+    }
+    FState = dsReady;
+    FDisplayedName.clear();
+    ShowDisplayedContext();
+    FillWatchesPage();
+    UpdateActions();
+    return true;
+}
+
+// ---- Stepping
+
+void TfmBaseDebug::StepOver()
+{
+    if (!aStepOver->isEnabled())
+        return;
+    FRunning = false;
+    CheckBreakpoint();
+    StartOneStep(smStepOver);
+}
+
+void TfmBaseDebug::TraceInto()
+{
+    if (!aStepOver->isEnabled())
+        return;
+    FRunning = false;
+    CheckBreakpoint();
+    StartOneStep(smTraceInto);
+}
+
+void TfmBaseDebug::Run()
+{
+    if (!aRun->isEnabled())
+        return;
+    BeginRun(smRun);
+}
+
+void TfmBaseDebug::RunUntilReturn()
+{
+    if (!aStepOver->isEnabled())
+        return;
+    FUntilReturn = true;
+    FReturnDepth = FEngine.CallStack().Count();
+    BeginRun(smRun);
+}
+
+void TfmBaseDebug::RunToCursor()
+{
+    if (!aStepOver->isEnabled())
+        return;
+    FCursorContext = FDisplayedName;
+    FCursorLine = frmEdit->smmEdit()->CaretLine();
+    BeginRun(smRun);
+}
+
+void TfmBaseDebug::Pause()
+{
+    if (!FRunning)
+        return;
+    FRunning = false;
+    if (FEngine.Stepping()) {
+        FPauseRequested = true;
+    } else {
+        FState = dsPaused;
+        EndRun();
+    }
+    UpdateActions();
+}
+
+bool TfmBaseDebug::Reset()
+{
+    const bool ok = StartDebugging();
+    UpdateActions();
+    return ok;
+}
+
+void TfmBaseDebug::BeginRun(TStepMode mode)
+{
+    FRunning = true;
+    FRunMode = mode;
+    frmEdit->smmEdit()->ShowDebugLine(-1, 0);
+    UpdateActions();
+    NextStep();
+}
+
+void TfmBaseDebug::NextStep()
+{
+    if (!FRunning)
+        return EndRun();
+    if (FEngine.Finished()) {
+        FState = dsFinished;
+        return EndRun();
+    }
+    if (CheckBreakpoint()) {
+        FState = dsPaused;
+        return EndRun();
+    }
+    StartOneStep(FRunMode);
+}
+
+void TfmBaseDebug::StartOneStep(TStepMode mode)
+{
+    if (FState == dsBusy || FState == dsClosing || FEngine.Stepping())
+        return;
+    if (FState == dsFinished || FState == dsError)
+        return;
+    FState = dsBusy;
+    FStepLine = CurrentStatementLine(FEngine.Top(), &FStepColumn);
+    if (!FRunning && !FWaitCursor) {
+        FWaitCursor = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    UpdateActions();
+    FEngine.StartStep(mode);
+}
+
+void TfmBaseDebug::StepDone(bool ok)
+{
+    if (FWaitCursor) {
+        FWaitCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
+    const bool closing = FState == dsClosing;
+    if (FResetPending) {
+        FResetPending = false;
+        FState = dsFinished;
+        StartDebugging();
+        UpdateActions();
+        return;
+    }
+    if (closing) {
+        FRunning = false;
+        close();
+        return;
+    }
+    const bool paused = FPauseRequested;
+    FPauseRequested = false;
+    if (!ok && FEngine.LastFailure().Failed) {
+        const TDebugFailure& f = FEngine.LastFailure();
+        FState = dsError;
+        FRunning = false;
+        EndRun();
+        AddDebugMessage(1, f.ErrorCodeText(), f.Message, FStepLine, FStepColumn, f.Details());
+        return;
+    }
+    if (FEngine.Finished()) {
+        FState = dsFinished;
+        FRunning = false;
+        return EndRun();
+    }
+    FState = paused ? dsPaused : dsReady;
+    if (FRunning) {
+        if (FUntilReturn && FEngine.CallStack().Count() < FReturnDepth) {
+            FState = dsPaused;
+            FRunning = false;
+        } else if (FCursorLine >= 0 && FEngine.Top() && FEngine.Top()->Object->Name == FCursorContext &&
+                   CurrentStatementLine(FEngine.Top()) == FCursorLine) {
+            FState = dsPaused;
+            FRunning = false;
+        }
+    }
+    if (FRunning)
+        return NextStep();
+    EndRun();
+}
+
+void TfmBaseDebug::EndRun()
+{
+    FRunning = false;
+    FUntilReturn = false;
+    FCursorLine = -1;
+    ShowDisplayedContext();
+    UpdateActions();
+}
+
+bool TfmBaseDebug::CheckBreakpoint()
+{
+    TActivation* a = FEngine.Top();
+    TStatement* s = a ? a->Current : nullptr;
+    if (!s)
+        return false;
+    if (FStoppedAt == s) {
+        FStoppedAt = nullptr;
+        return false;
+    }
+    TBreakpoints* points = BreakpointsOf(a->Object->Name);
+    TBreakpoint* b = points ? points->FindByLine(CurrentStatementLine(a)) : nullptr;
+    if (!b || b->State != bsEnabled)
+        return false;
+    if (!EvaluateCondition(b))
+        return false;
+    ++b->HitCount;
+    UpdateBreakpointRow(b, a->Object->Name);
+    const bool stop = (b->PassCount < 2 || b->PassCount == b->HitCount) && b->Break && FRunning;
+    EvaluateExpression(b);
+    if (stop)
+        FStoppedAt = s;
+    return stop;
+}
+
+bool TfmBaseDebug::EvaluateCondition(TBreakpoint* b)
+{
+    if (b->Condition.trimmed().isEmpty())
+        return true;
+    try {
+        return FEngine.EvaluateCondition(b->Condition);
+    } catch (const EBPException& e) {
+        AddDebugMessage(1, Loc("sBreakpointError", "Breakpoint Error"), e.Message(), b->Line, 0,
+                        e.Error.ErrorText);
+    } catch (const std::exception& e) {
+        AddDebugMessage(1, Loc("sError", "Error"), QString::fromUtf8(e.what()), b->Line, 0);
+    }
+    return false;
+}
+
+void TfmBaseDebug::EvaluateExpression(TBreakpoint* b)
+{
+    if (b->EvalExpression.trimmed().isEmpty())
+        return;
+    try {
+        FEngine.EvaluateExpression(b->EvalExpression);
+    } catch (const EBPException& e) {
+        AddDebugMessage(1, Loc("sBreakpointError", "Breakpoint Error"), e.Message(), b->Line, 0,
+                        e.Error.ErrorText);
+    } catch (const std::exception& e) {
+        AddDebugMessage(1, Loc("sError", "Error"), QString::fromUtf8(e.what()), b->Line, 0);
+    }
+}
+
+QString TfmBaseDebug::PassesText(const TBreakpoint& b)
+{
+    if (b.PassCount < 2)
+        return QString::number(b.HitCount);
+    const int shown = b.HitCount == 0 ? 0 : (b.HitCount % b.PassCount == 0 ? b.PassCount : b.HitCount % b.PassCount);
+    QString format = Loc("sPasses", "%d of %d");
+    const int first = int(format.indexOf(QLatin1String("%d")));
+    if (first >= 0)
+        format.replace(first, 2, QString::number(shown));
+    return format.replace(QLatin1String("%d"), QString::number(b.PassCount));
+}
+
+// ---- Breakpoints
+
+TBreakpoints* TfmBaseDebug::BreakpointsOf(const QString& name)
+{
+    auto it = FBreakpoints.find(name);
+    return it == FBreakpoints.end() ? nullptr : it->second.get();
+}
+
+TBreakpoint* TfmBaseDebug::BreakpointAt(int line) const
+{
+    return frmEdit->smmEdit()->GetBreakpointAt(line);
+}
+
+void TfmBaseDebug::MarkStatementLines(TDebugObject* object)
+{
+    auto& points = FBreakpoints[object->Name];
+    if (!points)
+        points = std::make_unique<TBreakpoints>(frmEdit->smmEdit());
+    frmEdit->smmEdit()->SetBreakpoints(points.get());
+    const QString& text = object->ParserContext->Text();
+    for (TStatement* s : object->Statements) {
+        const int line = PositionOf(text, s->StartPos).y();
+        if (!points->FindByLine(line))
+            frmEdit->smmEdit()->AddBreakpoint(line, bsAvailable);
+    }
+}
+
+void TfmBaseDebug::ToggleBreakpointAtCaret()
+{
+    frmEdit->smmEdit()->ToggleBreakpoint(frmEdit->smmEdit()->CaretLine());
+}
+
+void TfmBaseDebug::UpdateBreakpointRow(TBreakpoint* b, const QString& context)
+{
+    TcxTreeListNode* row = nullptr;
+    for (int i = 0; i < tlBreakpoints->Count() && !row; ++i)
+        if (tlBreakpoints->Items(i)->Values(5).value<quintptr>() == quintptr(b))
+            row = tlBreakpoints->Items(i);
+    if (!row) {
+        row = tlBreakpoints->Add();
+        row->SetValues(5, QVariant::fromValue(quintptr(b)));
+    }
+    row->SetImageIndex(b->State == bsEnabled ? 221 : 498);
+    row->SetTexts(0, context);
+    row->SetTexts(1, QString::number(b->Line + 1));
+    row->SetTexts(2, b->Condition);
+    row->SetTexts(3, b->EvalExpression);
+    row->SetTexts(4, PassesText(*b));
+}
+
+void TfmBaseDebug::RemoveBreakpointRow(TBreakpoint* b)
+{
+    for (int i = tlBreakpoints->Count() - 1; i >= 0; --i)
+        if (tlBreakpoints->Items(i)->Values(5).value<quintptr>() == quintptr(b))
+            delete tlBreakpoints->Items(i);
+}
+
+// ---- Showing
+
+int TfmBaseDebug::CurrentStatementLine(TActivation* a, int* column) const
+{
+    if (!a || !a->Current || !a->Object->ParserContext)
+        return -1;
+    const QPoint p = PositionOf(a->Object->ParserContext->Text(), a->Current->StartPos);
+    if (column)
+        *column = p.x();
+    return p.y();
+}
+
+int TfmBaseDebug::ExecutionLine() const
+{
+    return frmEdit->smmEdit()->DebugLine();
+}
+
+void TfmBaseDebug::ShowSource(TActivation* a)
+{
+    if (FShownSourceOf == a->Object->Name && frmEdit->smmEdit()->Breakpoints() == BreakpointsOf(a->Object->Name))
+        return;
+    FShownSourceOf = a->Object->Name;
+    frmEdit->SetReadOnly(false);
+    frmEdit->SetText(a->Object->ParserContext->Text());
+    frmEdit->SetReadOnly(true);
+    MarkStatementLines(a->Object);
+}
+
+void TfmBaseDebug::ShowDisplayedContext()
+{
+    TActivation* a = FEngine.Top();
+    if (!a) {
+        frmEdit->smmEdit()->ShowDebugLine(-1, 0);
+        FillCallStack();
+        FillResults();
+        UpdateActions();
+        return;
+    }
+    ShowSource(a);
+    if (FDisplayedName != a->Object->Name) {
+        FDisplayedName = a->Object->Name;
+        UpdateCaption();
+    }
+    // One tab per context seen so far.
+    int tab = -1;
+    for (int i = 0; i < tcEdit->count(); ++i)
+        if (tcEdit->tabText(i) == FDisplayedName)
+            tab = i;
+    if (tab < 0)
+        tab = tcEdit->addTab(FDisplayedName);
+    {
+        const QSignalBlocker block(tcEdit);
+        tcEdit->setCurrentIndex(tab);
+    }
+    tcEdit->setVisible(tcEdit->count() > 1);
+    int column = 0;
+    const int line = CurrentStatementLine(a, &column);
+    frmEdit->smmEdit()->ShowDebugLine(line, column);
+    if (line >= 0)
+        frmEdit->smmEdit()->SetCaretPos(QPoint(column, line));
+    FillVariablesPage();
+    FillWatchesPage();
+    FillResults();
+    FillCallStack();
+    if (!FEngine.LastStatement().isEmpty()) {
+        frmLastStatement->SetReadOnly(false);
+        frmLastStatement->SetText(FEngine.LastStatement());
+        frmLastStatement->SetReadOnly(true);
+    }
+    UpdateActions();
+}
+
+void TfmBaseDebug::RefreshValues()
+{
+    if (FRunning)
+        return;
+    FillVariablesPage();
+}
+
+void TfmBaseDebug::FillVariablesPage()
+{
+    TActivation* a = FEngine.Top();
+    tlParams->Clear();
+    if (!a)
+        return;
+    for (const TVarInfo& v : a->Variables) {
+        if (v.Name == DbKeyVariable)
+            continue;
+        TcxTreeListNode* n = tlParams->Add();
+        n->SetTexts(0, v.Name);
+        n->SetTexts(1, FormatVariableValue(v, FEngine.Format));
+        n->SetTexts(2, GetVariableTypeText(v, FEngine.Format.Dialect));
+        n->SetTexts(3, GetVariableKindText(v.Kind));
+        n->SetImageIndex(v.Kind == 1 ? 216 : v.Kind == 2 ? 217 : 215);
+    }
+}
+
+void TfmBaseDebug::FillWatchesPage()
+{
+    tlWatches->Clear();
+    for (int i = FEngine.CallStack().Count() - 1; i >= 0; --i) {
+        TActivation* a = FEngine.CallStack().At(i);
+        for (const TVarInfo& v : a->Variables) {
+            if (!v.Watched)
+                continue;
+            TcxTreeListNode* n = tlWatches->Add();
+            n->SetTexts(0, v.Name);
+            n->SetTexts(1, a->Object->Name);
+            n->SetTexts(2, FormatVariableValue(v, FEngine.Format));
+            n->SetTexts(3, GetVariableTypeText(v, FEngine.Format.Dialect));
+            n->SetTexts(4, GetVariableKindText(v.Kind));
+        }
+    }
+}
+
+void TfmBaseDebug::FillResults()
+{
+    const QStringList& columns = FEngine.ResultColumns();
+    while (tlResults->ColumnCount() < columns.size() + 1)
+        tlResults->CreateColumn()->SetWidth(70);
+    for (int i = 1; i < tlResults->ColumnCount(); ++i) {
+        tlResults->Columns(i)->SetCaption(i - 1 < columns.size() ? columns[i - 1] : QString());
+        tlResults->Columns(i)->SetVisible(i - 1 < columns.size());
+    }
+    tsResult->SetTabVisible(!columns.isEmpty());
+    const QList<QStringList>& rows = FEngine.Results();
+    while (tlResults->Count() > rows.size())
+        delete tlResults->Items(tlResults->Count() - 1);
+    for (int r = tlResults->Count(); r < rows.size(); ++r) {
+        TcxTreeListNode* n = tlResults->Add();
+        for (int c = 0; c < rows[r].size(); ++c)
+            n->SetTexts(c, rows[r][c]);
+    }
+}
+
+void TfmBaseDebug::FillCallStack()
+{
+    tlStack->Clear();
+    for (int i = 0; i < FEngine.CallStack().Count(); ++i) {
+        TActivation* a = FEngine.CallStack().At(i);
+        QString text = a->Object->Name;
+        if (a->Object->Kind != dokTrigger && a->Object->Kind != dokDatabaseTrigger) {
+            QStringList values;
+            for (const TVarInfo& v : a->Variables)
+                if (v.Kind == 1)
+                    values << FormatVariableValue(v, FEngine.Format);
+            text += QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        TcxTreeListNode* n = tlStack->Add();
+        n->SetTexts(0, text);
+        n->SetImageIndex(i == 0 ? 233 : -1);
+    }
+}
+
+// ---- Messages
+
+void TfmBaseDebug::AddDebugMessage(int32_t entryKind, const QString& title, const QString& message,
+                                   int line, int column, const QString& details)
+{
+    TExceptionWithContext record;
+    record.Title = title;
+    record.Message = message;
+    record.Details = details.isEmpty() ? message : details;
+    record.Line = line;
+    record.Column = column;
+    record.EntryKind = entryKind;
+    if (TActivation* a = FEngine.Top()) {
+        record.ContextName = a->Object->Name;
+        record.ContextKind = a->Object->Kind;
+    }
+    FMessageRecords << record;
+    TcxTreeListNode* n = tlMessages->Add();
+    n->SetImageIndex(entryKind == 0 ? 288 : entryKind == 1 ? 218 : entryKind == 4 ? 284 : 65);
+    n->SetTexts(0, record.ContextName);
+    n->SetTexts(1, line >= 0 ? QString::number(line + 1) : QString());
+    n->SetTexts(2, title);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    n->SetTexts(3, QString(message).replace(blanks, QStringLiteral(" ")).trimmed());
+    n->SetValues(4, int(FMessageRecords.size() - 1));
+    tlMessages->SetFocusedNode(n);
+    if (entryKind == 1) {
+        Pages->SetActivePage(tsMessages);
+        if (line >= 0) {
+            // A caret move clears the error mark: the caret goes there first.
+            frmEdit->smmEdit()->SetCaretPos(QPoint(std::max(0, column), line));
+            frmEdit->smmEdit()->ShowErrorLine(line, std::max(0, column));
+        }
+    }
+}
+
+void TfmBaseDebug::DebugMessage(int kind, const QString& caption, const QString& text, int position)
+{
+    Q_UNUSED(position);
+    // A failed step's error comes with its failure; errors a handler took stay unshown.
+    if (kind == mkError)
+        return;
+    int column = -1;
+    const int line = CurrentStatementLine(FEngine.Top(), &column);
+    AddDebugMessage(kind, caption, text, line, column);
+}
+
+void TfmBaseDebug::ModifyFocusedVariable()
+{
+    TActivation* a = FEngine.Top();
+    TcxTreeListNode* n = tlParams->FocusedNode();
+    TVarInfo* v = a && n && !FRunning && FState != dsBusy ? a->FindVariable(n->Texts(0)) : nullptr;
+    if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
+        return;
+    if (v->Kind == 1)
+        FInputs.insert(v->Name, v->Value);
+    FillVariablesPage();
+    FillWatchesPage();
+}
+
+// ---- Actions and keys
+
+QString TfmBaseDebug::VariableUnderCaret() const
+{
+    TActivation* a = FEngine.Top();
+    if (!a || FDisplayedName != a->Object->Name)
+        return {};
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    const QPoint p = memo->CaretPos();
+    const QStringList lines = memo->Text().split(QLatin1Char('\n'));
+    if (p.y() < 0 || p.y() >= lines.size())
+        return {};
+    const QString& line = lines[p.y()];
+    auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    int start = std::min<int>(p.x(), int(line.size()));
+    int end = start;
+    while (start > 0 && word(line[start - 1]))
+        --start;
+    while (end < line.size() && word(line[end]))
+        ++end;
+    const QString name = line.mid(start, end - start).toUpper();
+    if (name.isEmpty())
+        return {};
+    for (const TVarInfo& v : a->Variables)
+        if (v.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return v.Name;
+    return {};
+}
+
+void TfmBaseDebug::AddWatchAtCaret()
+{
+    const QString name = VariableUnderCaret();
+    if (name.isEmpty())
+        return;
+    if (TVarInfo* v = FEngine.Top()->FindVariable(name))
+        v->Watched = true;
+    FillWatchesPage();
+}
+
+void TfmBaseDebug::UpdateActions()
+{
+    if (!aRun)
+        return;
+    const bool idle = !FRunning && FState != dsBusy && FState != dsFinished && FState != dsError &&
+                      FState != dsClosing;
+    const bool current = FEngine.CurrentStatement() != nullptr;
+    aPause->setEnabled(FRunning);
+    aCommit->setEnabled(!FEngine.Stepping() && FEngine.InDebugTransaction());
+    aRun->setEnabled(idle);
+    aTraceEmbedded->setEnabled(idle);
+    for (TAction* a : {aTraceInto, aStepOver, aUntilReturn, aRunToCursor})
+        a->setEnabled(idle && current);
+    aToggleBreakpoint->setEnabled(FState != dsBusy || !FRunning);
+    aReset->setEnabled(true);
+    aAddWatch->setEnabled(!FRunning && FState != dsBusy && !VariableUnderCaret().isEmpty());
+    aDeleteWatch->setEnabled(tlWatches->Count() > 0);
+    aWatchSelection->setEnabled(!FRunning && FState != dsBusy && FEngine.Top() != nullptr);
+    aDeleteAllWatches->setEnabled(tlWatches->Count() > 0);
+    QString state;
+    switch (FState) {
+    case dsReady: state = QStringLiteral("Ready"); break;
+    case dsBusy: state = FRunning ? QStringLiteral("Running") : QStringLiteral("Busy"); break;
+    case dsFinished: state = QStringLiteral("Finished"); break;
+    case dsPaused: state = QStringLiteral("Paused"); break;
+    case dsError: state = QStringLiteral("Error"); break;
+    case dsClosing: state = QStringLiteral("Closing"); break;
+    }
+    stStatus->SetPanelText(0, state);
+}
+
+TAction* TfmBaseDebug::KeyAction(const QKeyEvent* key) const
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    TAction* target = nullptr;
+    switch (key->key()) {
+    case Qt::Key_F8:
+        target = mods == Qt::NoModifier      ? aStepOver
+                 : mods == Qt::ShiftModifier ? aUntilReturn
+                 : mods == Qt::ControlModifier ? aToggleBreakpoint
+                                               : nullptr;
+        break;
+    case Qt::Key_F9:
+        target = mods == Qt::NoModifier ? aRun : nullptr;
+        break;
+    case Qt::Key_F7:
+        target = mods == Qt::NoModifier ? aTraceInto : nullptr;
+        break;
+    case Qt::Key_F4:
+        target = mods == Qt::NoModifier ? aRunToCursor : mods == Qt::ControlModifier ? aCloseDebugger : nullptr;
+        break;
+    case Qt::Key_F2:
+        target = mods == Qt::ControlModifier ? aReset : nullptr;
+        break;
+    case Qt::Key_Control:
+        target = FRunning ? aPause : nullptr;
+        break;
+    default:
+        break;
+    }
+    return target && target->isEnabled() ? target : nullptr;
+}
+
+bool TfmBaseDebug::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window's keys go before the controls' and before shortcuts of other windows.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (TAction* target = KeyAction(key)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                target->trigger();
+            return true;
+        }
+    }
+    return TfmBaseDBDepend::eventFilter(watched, event);
+}
+
+void TfmBaseDebug::keyPressEvent(QKeyEvent* event)
+{
+    if (TAction* target = KeyAction(event)) {
+        target->trigger();
+        return;
+    }
+    TfmBaseDBDepend::keyPressEvent(event);
+}
+
+bool TfmBaseDebug::FormCloseQuery()
+{
+    if (FRunning || FState == dsBusy) {
+        if (!Confirm(Loc("sDebugInProgress", DebugInProgress)))
+            return false;
+        if (FEngine.Stepping()) {
+            // The window closes once the statement in progress has been cancelled.
+            FState = dsClosing;
+            FRunning = false;
+            FEngine.CancelStatement();
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Opening
+
+TfmBaseDebug* OpenDebugWindow(TMetaDatabase* database, int32_t kind, const QString& name,
+                              const QVariantMap& inputs, const QString& source)
+{
+    for (TfmBaseDebug* w : OpenWindows())
+        if (w->DebuggedName() == name && w->DebuggedKind() == kind) {
+            if (w->isMinimized())
+                w->showNormal();
+            w->raise();
+            w->activateWindow();
+            return w;
+        }
+    QString text = source;
+    if (text.trimmed().isEmpty() && kind == dokProcedure)
+        if (auto* db = qobject_cast<TIFDatabase*>(database))
+            text = TIFDebugModel(db).ProcedureSource(name);
+    auto* window = CreateForm<TfmDebug>();
+    window->SetDatabase(database);
+    window->SetDebugged(kind, name, text);
+    window->SetInputValues(inputs);
+    if (!window->StartDebugging()) {
+        const QString message = window->Messages().isEmpty() ? QString() : window->Messages().last().Message;
+        delete window;
+        if (!message.isEmpty())
+            ShowErrorText(message);
+        return nullptr;
+    }
+    window->resize(900, 640);
+    window->show();
+    return window;
+}
+
+void InstallDebugWindows()
+{
+    InstallModifyVariable();
+    // The factory's request carries no name and gets a bare window; the editors' and the
+    // explorer's requests open (or raise) the object's window.
+    RegisterFormCreator(creators::kDebugWindow, [](QObject* request) -> QObject* {
+        if (!request || !request->property("Name").isValid())
+            return CreateForm<TfmDebug>();
+        auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
+        const int32_t kind = DebugKindOf(request->property("Kind").toInt());
+        QString name = request->property("Name").toString();
+        // An explorer path ends in the object's name.
+        if (name.contains(QLatin1Char('\\')))
+            name = name.section(QLatin1Char('\\'), -1);
+        QVariantMap inputs = request->property("InputValues").toMap();
+        if (auto* given = qobject_cast<TIFParameters*>(request->property("Inputs").value<QObject*>()))
+            for (int32_t i = 0; i < given->Count(); ++i)
+                if (TIFParameter* p = given->GetItem(i); p && !p->GetValue().isNull())
+                    inputs.insert(QString::fromUtf8(p->GetName()), p->GetValue());
+        return OpenDebugWindow(database, kind, name, inputs, request->property("Text").toString());
+    });
+    // "Breakpoint Properties..." of an edit frame in debug mode: inside the debugger the server
+    // checks the texts, elsewhere any text is taken.
+    EditFrameHooks().BreakpointProperties = [](QWidget* frame, int line) {
+        auto* edit = qobject_cast<TEditFrame*>(frame);
+        TBreakpoint* b = edit ? edit->smmEdit()->GetBreakpointAt(line) : nullptr;
+        if (!b || (b->State != bsEnabled && b->State != bsDisabled))
+            return;
+        TfmBaseDebug* debugger = nullptr;
+        for (QWidget* w = frame; w && !debugger; w = w->parentWidget())
+            debugger = qobject_cast<TfmBaseDebug*>(w);
+        if (ShowBreakpointProps(b, debugger ? static_cast<QWidget*>(debugger) : frame->window(),
+                                debugger ? debugger->DisplayedName() : QString()) &&
+            debugger)
+            debugger->BreakpointChanged(b);
+    };
+}
+
+void RemoveDebugWindows()
+{
+    UnregisterFormCreator(creators::kCreateModifyVariable);
+    EditFrameHooks().BreakpointProperties = nullptr;
+    UnregisterFormCreator(creators::kDebugWindow);
+}
+
+} // namespace harlock

@@ -1,0 +1,240 @@
+#pragma once
+// The PSQL debugger window: the source of the context on display with its breakpoints and
+// execution line, the value pages, and the stepping commands over TDebugEngine. A Run is a
+// chain of worker steps: each step's completion starts the next unless the window is paused,
+// closing or at a stop, so the window stays responsive throughout.
+
+#include "script/debug/DebugEngine.h"
+#include "shell/BaseDBDependF.h"
+
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+class QTabBar;
+class QTimer;
+class QPlainTextEdit;
+
+namespace harlock {
+
+class TEditFrame;
+class TBaseEditFrame;
+class TBarManager;
+class TBar;
+class TBarDockControl;
+class TcxTreeList;
+class TcxTreeListNode;
+class TPageControl;
+class TTabSheet;
+class TStatusBar;
+class TIFDatabase;
+class TBreakpoints;
+struct TBreakpoint;
+
+// One Messages row.
+struct TExceptionWithContext {
+    QString Title;
+    QString Message;
+    QString Details;
+    int Line = -1;
+    int Column = -1;
+    QString ContextName;
+    int32_t ContextKind = -1;
+    int32_t EntryKind = 1; // 0 exception, 1 error, 4 event
+};
+
+class TfmBaseDebug : public TfmBaseDBDepend, private IDebugHost {
+    Q_OBJECT
+public:
+    enum TState : uint8_t { dsReady = 0, dsBusy = 1, dsFinished = 2, dsPaused = 3, dsError = 4, dsClosing = 5 };
+
+    explicit TfmBaseDebug(QWidget* parent = nullptr);
+    ~TfmBaseDebug() override;
+
+    TBarManager* GetToolbars() const override { return bm; }
+    int32_t GetObjectKind() const override { return 47; }
+    void SetDatabase(TMetaDatabase* database) override;
+    void UpdateCaption() override;
+    bool FormCloseQuery() override;
+    QString GetBarsStoragePath() const override;
+    bool CanCompile() const override { return false; }
+
+    virtual QString GetKindCaption() const;
+    virtual bool IsSupportedKind(int32_t kind) const { return kind == dokProcedure || kind == dokScriptBlock; }
+
+    // The debugged object; set before StartDebugging.
+    void SetDebugged(int32_t kind, const QString& name, const QString& source);
+    void SetInputValues(const QVariantMap& values) { FInputs = values; }
+    const QVariantMap& InputValues() const { return FInputs; }
+    void SetTriggerEventsToRun(TTriggerEvents events) { FEvents = events; }
+    QString DebuggedName() const { return FName; }
+    int32_t DebuggedKind() const { return FKind; }
+
+    // Starts (or restarts) the debugged object; false when it could not start, or the user
+    // kept the session running.
+    bool StartDebugging();
+
+    // ---- Commands ----
+    void Run();
+    void Pause();
+    bool Reset();
+    void StepOver();
+    void TraceInto();
+    void RunUntilReturn();
+    void RunToCursor();
+    void ToggleBreakpointAtCaret();
+    void AddWatchAtCaret();
+    // The Modify Variable dialog for the focused Parameters row.
+    void ModifyFocusedVariable();
+
+    TState State() const { return FState; }
+    bool Running() const { return FRunning; }
+    TDebugEngine& Engine() { return FEngine; }
+    TEditFrame* SourceFrame() const { return frmEdit; }
+    // 0-based line of the execution mark; -1 without one.
+    int ExecutionLine() const;
+    QString DisplayedName() const { return FDisplayedName; }
+    // The breakpoint on a 0-based line of the context on display (null when not a marker line).
+    TBreakpoint* BreakpointAt(int line) const;
+    // A breakpoint of the context on display whose properties changed: its row follows.
+    void BreakpointChanged(TBreakpoint* breakpoint) { UpdateBreakpointRow(breakpoint, FDisplayedName); }
+    // The text of a breakpoint's Passes cell.
+    static QString PassesText(const TBreakpoint& breakpoint);
+
+    // Confirmations (true: Yes); a test or caller may answer them.
+    std::function<bool(const QString& text)> OnConfirm;
+    std::function<void(const QString& text)> OnShowError;
+
+    TPageControl* Pages = nullptr;
+    TTabSheet* tsParams = nullptr;
+    TTabSheet* tsWatches = nullptr;
+    TTabSheet* tsResult = nullptr;
+    TTabSheet* tsLastStmt = nullptr;
+    TTabSheet* tsBreakpoints = nullptr;
+    TTabSheet* tsMessages = nullptr;
+    TTabSheet* tsStack = nullptr;
+    TcxTreeList* tlParams = nullptr;
+    TcxTreeList* tlWatches = nullptr;
+    TcxTreeList* tlResults = nullptr;
+    TcxTreeList* tlBreakpoints = nullptr;
+    TcxTreeList* tlMessages = nullptr;
+    TcxTreeList* tlStack = nullptr;
+    QPlainTextEdit* mmMessages = nullptr;
+    TEditFrame* frmLastStatement = nullptr;
+    QTabBar* tcEdit = nullptr;
+
+    TAction* aRun = nullptr;
+    TAction* aPause = nullptr;
+    TAction* aReset = nullptr;
+    TAction* aTraceInto = nullptr;
+    TAction* aStepOver = nullptr;
+    TAction* aUntilReturn = nullptr;
+    TAction* aRunToCursor = nullptr;
+    TAction* aToggleBreakpoint = nullptr;
+    TAction* aCommit = nullptr;
+    TAction* aTraceEmbedded = nullptr;
+    TAction* aAddWatch = nullptr;
+    TAction* aDeleteWatch = nullptr;
+    TAction* aWatchSelection = nullptr;
+    TAction* aDeleteAllWatches = nullptr;
+    TAction* aCloseDebugger = nullptr;
+
+    const QList<TExceptionWithContext>& Messages() const { return FMessageRecords; }
+
+protected:
+    void FormCreate() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // IDebugHost
+    void DebugMessage(int kind, const QString& caption, const QString& text, int position) override;
+    void RefreshValues() override;
+
+    void BuildControls();
+    void BuildActions();
+    void BuildBars();
+    void UpdateActions();
+    bool Confirm(const QString& text);
+    // The enabled action a key stands for; null for other keys.
+    TAction* KeyAction(const QKeyEvent* key) const;
+
+    void BeginRun(TStepMode mode);
+    void NextStep();
+    void StartOneStep(TStepMode mode);
+    void StepDone(bool ok);
+    void EndRun();
+    // Stops the run before the current statement when a breakpoint there says so.
+    bool CheckBreakpoint();
+    bool EvaluateCondition(TBreakpoint* b);
+    void EvaluateExpression(TBreakpoint* b);
+    void AddDebugMessage(int32_t entryKind, const QString& title, const QString& message, int line,
+                         int column, const QString& details = {});
+
+    void ShowDisplayedContext();
+    void ShowSource(TActivation* activation);
+    void MarkStatementLines(TDebugObject* object);
+    TBreakpoints* BreakpointsOf(const QString& name);
+    void FillVariablesPage();
+    void FillWatchesPage();
+    void FillResults();
+    void FillCallStack();
+    void UpdateBreakpointRow(TBreakpoint* b, const QString& context);
+    void RemoveBreakpointRow(TBreakpoint* b);
+    QString VariableUnderCaret() const;
+    int CurrentStatementLine(TActivation* a, int* column = nullptr) const;
+
+    TDebugEngine FEngine;
+    int32_t FKind = dokProcedure;
+    QString FName;
+    QString FSource;
+    QVariantMap FInputs;
+    TTriggerEvents FEvents = 0;
+    QString FDisplayedName;
+    QString FShownSourceOf;
+    TState FState = dsFinished;
+    bool FRunning = false;
+    bool FStopHere = false;
+    bool FResetPending = false;
+    bool FPauseRequested = false;
+    bool FWaitCursor = false;
+    int FStepLine = -1;
+    int FStepColumn = -1;
+    TStepMode FRunMode = smRun;
+    int FReturnDepth = 0;
+    bool FUntilReturn = false;
+    QString FCursorContext;
+    int FCursorLine = -1;
+    QString FLastError;
+    std::map<QString, std::unique_ptr<TBreakpoints>> FBreakpoints;
+    const TStatement* FStoppedAt = nullptr;
+    QList<TExceptionWithContext> FMessageRecords;
+
+    TEditFrame* frmEdit = nullptr;
+    TStatusBar* stStatus = nullptr;
+    TBarManager* bm = nullptr;
+    TBarDockControl* dcTop = nullptr;
+    TBar* barDebug = nullptr;
+};
+
+// The Firebird debugger window: kind captions of triggers and database triggers.
+class TfmDebug : public TfmBaseDebug {
+    Q_OBJECT
+public:
+    using TfmBaseDebug::TfmBaseDebug;
+    QString GetKindCaption() const override;
+    bool IsSupportedKind(int32_t kind) const override;
+};
+
+// The debugger window of the object, brought to the front when one is open; null when the
+// source does not start. inputs: values by input name.
+TfmBaseDebug* OpenDebugWindow(TMetaDatabase* database, int32_t kind, const QString& name,
+                              const QVariantMap& inputs, const QString& source);
+QList<TfmBaseDebug*> DebugWindows();
+
+// The creators "CreateDebugger" / "DebugWindow".
+void InstallDebugWindows();
+void RemoveDebugWindows();
+
+} // namespace harlock
