@@ -4,6 +4,7 @@
 // chain of worker steps: each step's completion starts the next unless the window is paused,
 // closing or at a stop, so the window stays responsive throughout.
 
+#include "script/debug/BreakpointPropsF.h"
 #include "script/debug/DebugEngine.h"
 #include "shell/BaseDBDependF.h"
 
@@ -44,7 +45,7 @@ struct TExceptionWithContext {
     int32_t EntryKind = 1; // 0 exception, 1 error, 4 event
 };
 
-class TfmBaseDebug : public TfmBaseDBDepend, private IDebugHost {
+class TfmBaseDebug : public TfmBaseDBDepend, public IBreakpointChecker, private IDebugHost {
     Q_OBJECT
 public:
     enum TState : uint8_t { dsReady = 0, dsBusy = 1, dsFinished = 2, dsPaused = 3, dsError = 4, dsClosing = 5 };
@@ -91,6 +92,9 @@ public:
     TState State() const { return FState; }
     bool Running() const { return FRunning; }
     TDebugEngine& Engine() { return FEngine; }
+    // IBreakpointChecker: through the engine's server checks.
+    bool CheckBreakpointCondition(const QString& condition) override { return FEngine.ValidateCondition(condition); }
+    bool CheckBreakpointExpression(const QString& expression) override { return FEngine.ValidateExpression(expression); }
     TEditFrame* SourceFrame() const { return frmEdit; }
     // 0-based line of the execution mark; -1 without one.
     int ExecutionLine() const;

@@ -6,7 +6,6 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
-#include "script/debug/BaseDebugF.h"
 #include "sqleditor/control/SQLUniMemo.h"
 
 #include <QCheckBox>
@@ -172,10 +171,10 @@ bool ShowBreakpointProps(TBreakpoint* breakpoint, QWidget* owner, const QString&
     if (!breakpoint)
         return false;
     std::unique_ptr<TfmBreakpointProps> form(CreateForm<TfmBreakpointProps>(owner));
-    if (auto* debugger = qobject_cast<TfmBaseDebug*>(owner)) {
-        form->ValidateCondition = [debugger](const QString& text) { return debugger->Engine().ValidateCondition(text); };
-        form->ValidateExpression = [debugger](const QString& text) {
-            return debugger->Engine().ValidateExpression(text);
+    if (auto* checker = dynamic_cast<IBreakpointChecker*>(owner)) {
+        form->ValidateCondition = [checker](const QString& text) { return checker->CheckBreakpointCondition(text); };
+        form->ValidateExpression = [checker](const QString& text) {
+            return checker->CheckBreakpointExpression(text);
         };
     }
     form->SetBreakpoint(breakpoint, context);

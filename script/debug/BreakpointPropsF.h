@@ -16,6 +16,14 @@ namespace harlock {
 struct TBreakpoint;
 class TOkCancelFrame;
 
+// An owner window that checks a breakpoint's texts on the server (the debugger window).
+class IBreakpointChecker {
+public:
+    virtual ~IBreakpointChecker() = default;
+    virtual bool CheckBreakpointCondition(const QString& condition) = 0;
+    virtual bool CheckBreakpointExpression(const QString& expression) = 0;
+};
+
 class TfmBreakpointProps : public TfmDialog {
     Q_OBJECT
 public:
