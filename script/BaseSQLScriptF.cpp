@@ -69,19 +69,6 @@ TBaseSQLScriptOptions* ScriptOptions()
     return settings && settings->GetTools() ? settings->GetTools()->GetSQLScript() : nullptr;
 }
 
-QWidget* MakePanel(QWidget* parent, const QString& name)
-{
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    new TAlignLayout(panel);
-    return panel;
-}
-
-void Place(QWidget* parent, QWidget* child, TAlign align)
-{
-    static_cast<TAlignLayout*>(parent->layout())->AddControl(child, align);
-}
-
 QString Loc(const char* id, const char* text)
 {
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
@@ -169,7 +156,7 @@ void TfmBaseSQLScript::BuildControls()
     new TAlignLayout(client);
 
     stScript = new TStatusBar(client, QStringLiteral("stScript"));
-    Place(client, stScript, alBottom);
+    PlaceAligned(client, stScript, alBottom);
     // The message panel is 6; 7 shows a flavour's state, 8 holds the progress bar.
     for (int width : {70, 100, 80, 80, 80, 150, 200, 80, 80})
         stScript->AddPanel(width);
@@ -180,8 +167,8 @@ void TfmBaseSQLScript::BuildControls()
     stScript->SetPanelControl(8, pbProgress);
     pbProgress->hide();
 
-    paOpenAsDpnd = MakePanel(client, QStringLiteral("paOpenAsDpnd"));
-    Place(client, paOpenAsDpnd, alTop);
+    paOpenAsDpnd = MakeAlignPanel(client, QStringLiteral("paOpenAsDpnd"));
+    PlaceAligned(client, paOpenAsDpnd, alTop);
     SetAlignedExtent(paOpenAsDpnd, alTop, 30);
     auto* returnButton = new QPushButton(QStringLiteral("Return"), paOpenAsDpnd);
     returnButton->setObjectName(QStringLiteral("buReturn"));
@@ -194,20 +181,20 @@ void TfmBaseSQLScript::BuildControls()
     paOpenAsDpnd->hide();
 
     Pages = new TPageControl(client, QStringLiteral("Pages"));
-    Place(client, Pages, alClient);
+    PlaceAligned(client, Pages, alClient);
     tsScript = Pages->AddPage(QStringLiteral("tsScript"), QStringLiteral("Script"));
     tsResults = Pages->AddPage(QStringLiteral("tsResults"), QStringLiteral("Results"));
 
     new TAlignLayout(tsScript);
-    QWidget* paMessages = MakePanel(tsScript, QStringLiteral("paMessages"));
-    Place(tsScript, paMessages, alBottom);
+    QWidget* paMessages = MakeAlignPanel(tsScript, QStringLiteral("paMessages"));
+    PlaceAligned(tsScript, paMessages, alBottom);
     SetAlignedExtent(paMessages, alBottom, 120);
     spMessages = new TSplitter(tsScript, QStringLiteral("spMessages"));
-    Place(tsScript, spMessages, alBottom);
+    PlaceAligned(tsScript, spMessages, alBottom);
     spMessages->SetControl(paMessages);
     spMessages->SetOpenSize(120);
     tlMessages = new TcxTreeList(paMessages, QStringLiteral("tlMessages"));
-    Place(paMessages, tlMessages, alClient);
+    PlaceAligned(paMessages, tlMessages, alClient);
     tlMessages->CreateColumn(QStringLiteral("Statement #"), QStringLiteral("tlcNumber"))->SetWidth(80);
     tlMessages->CreateColumn(QStringLiteral("Message"), QStringLiteral("tlcMessage"))->SetWidth(600);
     tlMessages->CreateColumn(QStringLiteral("SQL"), QStringLiteral("tlcSQL"))->SetVisible(false);
@@ -220,12 +207,12 @@ void TfmBaseSQLScript::BuildControls()
 
     frmEdit = new TEditFrame(tsScript);
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
-    Place(tsScript, frmEdit, alClient);
+    PlaceAligned(tsScript, frmEdit, alClient);
 
     new TAlignLayout(tsResults);
     frmRes = new TEditFrame(tsResults);
     frmRes->setObjectName(QStringLiteral("frmRes"));
-    Place(tsResults, frmRes, alClient);
+    PlaceAligned(tsResults, frmRes, alClient);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));

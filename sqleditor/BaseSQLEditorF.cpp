@@ -58,29 +58,16 @@ bool KeepContents()
     return options && options->SQLEditorKeepContents;
 }
 
-QWidget* MakePanel(QWidget* parent, const QString& name)
-{
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    new TAlignLayout(panel);
-    return panel;
-}
-
-void Place(QWidget* parent, QWidget* child, TAlign align)
-{
-    static_cast<TAlignLayout*>(parent->layout())->AddControl(child, align);
-}
-
 // A panel on a side of its parent with the splitter that sizes it.
 QWidget* MakeSplitPanel(QWidget* parent, const QString& name, TAlign align, int extent,
                         const QString& splitterName, TSplitter** splitter)
 {
-    QWidget* panel = MakePanel(parent, name);
-    Place(parent, panel, align);
+    QWidget* panel = MakeAlignPanel(parent, name);
+    PlaceAligned(parent, panel, align);
     if (extent > 0)
         SetAlignedExtent(panel, align, extent);
     *splitter = new TSplitter(parent, splitterName);
-    Place(parent, *splitter, align);
+    PlaceAligned(parent, *splitter, align);
     (*splitter)->SetControl(panel);
     return panel;
 }
@@ -139,15 +126,15 @@ void TfmBaseSQLEditor::BuildControls()
     Q_UNUSED(outer);
 
     stEditor = new TStatusBar(client, QStringLiteral("stEditor"));
-    Place(client, stEditor, alBottom);
-    paClient = MakePanel(client, QStringLiteral("paClient"));
-    Place(client, paClient, alClient);
+    PlaceAligned(client, stEditor, alBottom);
+    paClient = MakeAlignPanel(client, QStringLiteral("paClient"));
+    PlaceAligned(client, paClient, alClient);
 
     paMessage = MakeSplitPanel(paClient, QStringLiteral("paMessage"), alBottom, 120,
                                QStringLiteral("spMessage"), &spMessage);
     pcMessage = new TPageControl(paMessage, QStringLiteral("pcMessage"));
     pcMessage->SetHideTabs(true);
-    Place(paMessage, pcMessage, alClient);
+    PlaceAligned(paMessage, pcMessage, alClient);
     TTabSheet* tsMessage = pcMessage->AddPage(QStringLiteral("tsMessage"), QStringLiteral("Message"));
     mmMessage = new QPlainTextEdit(tsMessage);
     mmMessage->setObjectName(QStringLiteral("mmMessage"));
@@ -157,7 +144,7 @@ void TfmBaseSQLEditor::BuildControls()
     pcMessage->AddPage(QStringLiteral("tsPlan"), QStringLiteral("Plan"));
 
     Pages = new TPageControl(paClient, QStringLiteral("Pages"));
-    Place(paClient, Pages, alClient);
+    PlaceAligned(paClient, Pages, alClient);
     tsEdit = Pages->AddPage(QStringLiteral("tsEdit"), QStringLiteral("&Edit"));
     tsDiagram = Pages->AddPage(QStringLiteral("tsDiagram"), QStringLiteral("&Plan"));
     tsResults = Pages->AddPage(QStringLiteral("tsResults"), QStringLiteral("Res&ults"));
@@ -167,15 +154,15 @@ void TfmBaseSQLEditor::BuildControls()
     new TAlignLayout(tsEdit);
     paResults = MakeSplitPanel(tsEdit, QStringLiteral("paResults"), alBottom, 0,
                                QStringLiteral("spResults"), &spResults);
-    paEditor = MakePanel(tsEdit, QStringLiteral("paEditor"));
-    Place(tsEdit, paEditor, alClient);
+    paEditor = MakeAlignPanel(tsEdit, QStringLiteral("paEditor"));
+    PlaceAligned(tsEdit, paEditor, alClient);
     tcHistory = new TTabControl(paEditor, QStringLiteral("tcHistory"));
     tcHistory->SetTabsAtBottom(true);
-    Place(paEditor, tcHistory, alBottom);
+    PlaceAligned(paEditor, tcHistory, alBottom);
     auto& creator = EditFrameCreator();
     frmEdit = creator ? creator(paEditor) : new TBaseEditFrame(paEditor);
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
-    Place(paEditor, frmEdit, alClient);
+    PlaceAligned(paEditor, frmEdit, alClient);
 
     // Plan page.
     new TAlignLayout(tsDiagram);
@@ -183,17 +170,17 @@ void TfmBaseSQLEditor::BuildControls()
                                     QStringLiteral("spHorDiagram"), &spHorDiagram);
     paDiagramTree = MakeSplitPanel(paDiagramPanel, QStringLiteral("paDiagramTree"), alTop, 200,
                                    QStringLiteral("spVertDiagram"), &spVertDiagram);
-    paDiagram = MakePanel(tsDiagram, QStringLiteral("paDiagram"));
-    Place(tsDiagram, paDiagram, alClient);
+    paDiagram = MakeAlignPanel(tsDiagram, QStringLiteral("paDiagram"));
+    PlaceAligned(tsDiagram, paDiagram, alClient);
     ptDiagram = new TPlanTree(paDiagram);
     ptDiagram->setObjectName(QStringLiteral("ptDiagram"));
-    Place(paDiagram, ptDiagram, alClient);
+    PlaceAligned(paDiagram, ptDiagram, alClient);
 
     // Logs page.
     new TAlignLayout(tsLogs);
     frmLog = creator ? creator(tsLogs) : new TBaseEditFrame(tsLogs);
     frmLog->setObjectName(QStringLiteral("frmLog"));
-    Place(tsLogs, frmLog, alClient);
+    PlaceAligned(tsLogs, frmLog, alClient);
     new TAlignLayout(tsResults);
 
     tsEdit->installEventFilter(this);
@@ -572,7 +559,7 @@ void TfmBaseSQLEditor::CreateResultsFrame()
         QWidget* parent = options && options->QueryResultsOnSameTab ? paResults : tsResults;
         FResultsFrame = creator(this, parent, GetDatabase());
         if (FResultsFrame)
-            Place(parent, FResultsFrame, alClient);
+            PlaceAligned(parent, FResultsFrame, alClient);
     }
     UpdateDeleteShortcut();
 }
@@ -621,7 +608,7 @@ void TfmBaseSQLEditor::ApplyResultsOnSameTab(bool on)
     const bool focused = FResultsFrame->hasFocus() || FResultsFrame->isAncestorOf(focusWidget());
     if (on && FResultsFrame->parentWidget() != paResults) {
         FResultsFrame->setParent(paResults);
-        Place(paResults, FResultsFrame, alClient);
+        PlaceAligned(paResults, FResultsFrame, alClient);
         FResultsFrame->show();
         if (visible) {
             tsResults->SetTabVisible(false);
@@ -636,7 +623,7 @@ void TfmBaseSQLEditor::ApplyResultsOnSameTab(bool on)
             frmEdit->setFocus();
     } else if (!on && FResultsFrame->parentWidget() != tsResults) {
         FResultsFrame->setParent(tsResults);
-        Place(tsResults, FResultsFrame, alClient);
+        PlaceAligned(tsResults, FResultsFrame, alClient);
         FResultsFrame->show();
         if (visible) {
             paResults->setVisible(false);

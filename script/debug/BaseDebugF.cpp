@@ -39,24 +39,11 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-QWidget* MakePanel(QWidget* parent, const QString& name)
-{
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    new TAlignLayout(panel);
-    return panel;
-}
-
-void Place(QWidget* parent, QWidget* child, TAlign align)
-{
-    static_cast<TAlignLayout*>(parent->layout())->AddControl(child, align);
-}
-
 TcxTreeList* MakeList(QWidget* page, const QString& name, const QStringList& columns)
 {
     new TAlignLayout(page);
     auto* list = new TcxTreeList(page, name);
-    Place(page, list, alClient);
+    PlaceAligned(page, list, alClient);
     for (const QString& c : columns)
         list->CreateColumn(c)->SetWidth(c == QLatin1String("Value") || c == QLatin1String("Text") ? 220 : 110);
     list->setRootIsDecorated(false);
@@ -137,26 +124,26 @@ void TfmBaseDebug::BuildControls()
     QWidget* client = ClientPanel();
     new TAlignLayout(client);
     stStatus = new TStatusBar(client, QStringLiteral("stStatus"));
-    Place(client, stStatus, alBottom);
+    PlaceAligned(client, stStatus, alBottom);
 
-    QWidget* paPages = MakePanel(client, QStringLiteral("paPages"));
-    Place(client, paPages, alBottom);
+    QWidget* paPages = MakeAlignPanel(client, QStringLiteral("paPages"));
+    PlaceAligned(client, paPages, alBottom);
     SetAlignedExtent(paPages, alBottom, 220);
     auto* spEditorSplitter = new TSplitter(client, QStringLiteral("spEditorSplitter"));
-    Place(client, spEditorSplitter, alBottom);
+    PlaceAligned(client, spEditorSplitter, alBottom);
     spEditorSplitter->SetControl(paPages);
     spEditorSplitter->SetOpenSize(220);
 
     tcEdit = new QTabBar(client);
     tcEdit->setObjectName(QStringLiteral("tcEdit"));
     tcEdit->setVisible(false);
-    Place(client, tcEdit, alTop);
+    PlaceAligned(client, tcEdit, alTop);
     frmEdit = new TEditFrame(client);
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
-    Place(client, frmEdit, alClient);
+    PlaceAligned(client, frmEdit, alClient);
 
     Pages = new TPageControl(paPages, QStringLiteral("Pages"));
-    Place(paPages, Pages, alClient);
+    PlaceAligned(paPages, Pages, alClient);
     tsParams = Pages->AddPage(QStringLiteral("tsParams"), QStringLiteral("&Parameters and Variables"));
     tsWatches = Pages->AddPage(QStringLiteral("tsWatches"), QStringLiteral("&Watches"));
     tsResult = Pages->AddPage(QStringLiteral("tsResult"), QStringLiteral("&Results"));
@@ -177,10 +164,10 @@ void TfmBaseDebug::BuildControls()
     mmMessages = new QPlainTextEdit(tsMessages);
     mmMessages->setObjectName(QStringLiteral("mmMessages"));
     mmMessages->setReadOnly(true);
-    Place(tsMessages, mmMessages, alBottom);
+    PlaceAligned(tsMessages, mmMessages, alBottom);
     SetAlignedExtent(mmMessages, alBottom, 60);
     tlMessages = new TcxTreeList(tsMessages, QStringLiteral("tlMessages"));
-    Place(tsMessages, tlMessages, alClient);
+    PlaceAligned(tsMessages, tlMessages, alClient);
     for (const char* c : {"Address", "Line", "Type", "Text"})
         tlMessages->CreateColumn(QString::fromLatin1(c))->SetWidth(c[0] == 'T' && c[1] == 'e' ? 400 : 110);
     tlMessages->setRootIsDecorated(false);
@@ -194,7 +181,7 @@ void TfmBaseDebug::BuildControls()
     new TAlignLayout(tsLastStmt);
     frmLastStatement = new TEditFrame(tsLastStmt);
     frmLastStatement->setObjectName(QStringLiteral("frmLastStatement"));
-    Place(tsLastStmt, frmLastStatement, alClient);
+    PlaceAligned(tsLastStmt, frmLastStatement, alClient);
 }
 
 void TfmBaseDebug::BuildActions()

@@ -177,4 +177,17 @@ void TAlignLayout::setGeometry(const QRect& rect)
     }
 }
 
+QWidget* MakeAlignPanel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    new TAlignLayout(panel);
+    return panel;
+}
+
+void PlaceAligned(QWidget* panel, QWidget* child, TAlign align)
+{
+    static_cast<TAlignLayout*>(panel->layout())->AddControl(child, align);
+}
+
 } // namespace harlock

@@ -39,6 +39,11 @@ private:
     QList<QLayoutItem*> FItems;
 };
 
+// A named panel whose children sit by their align.
+QWidget* MakeAlignPanel(QWidget* parent, const QString& name);
+// Adds a child to a panel made by MakeAlignPanel.
+void PlaceAligned(QWidget* panel, QWidget* child, TAlign align);
+
 // The size a control keeps along its align (height for top/bottom, width for left/right).
 int AlignedExtent(const QWidget* widget, TAlign align);
 void SetAlignedExtent(QWidget* widget, TAlign align, int extent);
