@@ -500,6 +500,7 @@ bool TfmBaseDebug::StartDebugging()
             return false;
         FResetPending = true;
         FRunning = false;
+        FEngine.RequestStop();
         FEngine.CancelStatement();
         return true;
     }
@@ -598,6 +599,7 @@ void TfmBaseDebug::Pause()
     FRunning = false;
     if (FEngine.Stepping()) {
         FPauseRequested = true;
+        FEngine.RequestStop();
     } else {
         FState = dsPaused;
         EndRun();
@@ -653,7 +655,33 @@ void TfmBaseDebug::StartOneStep(TStepMode mode)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     UpdateActions();
-    FEngine.StartStep(mode);
+    if (FRunning)
+        FEngine.StartRun(mode, RunLimits());
+    else
+        FEngine.StartStep(mode);
+}
+
+TDebugEngine::TRunLimits TfmBaseDebug::RunLimits() const
+{
+    // A Run comes back to the main thread before every statement that may stop it.
+    TDebugEngine::TRunLimits limits;
+    for (const auto& [name, points] : FBreakpoints) {
+        auto lines = FStatementLines.find(name);
+        if (lines == FStatementLines.end())
+            continue;
+        for (int i = 0; i < points->Count(); ++i)
+            if (points->Item(i).State == bsEnabled)
+                for (const auto& [line, statement] : lines->second)
+                    if (line == points->Item(i).Line)
+                        limits.Stops.insert(statement);
+    }
+    if (FCursorLine >= 0)
+        if (auto lines = FStatementLines.find(FCursorContext); lines != FStatementLines.end())
+            for (const auto& [line, statement] : lines->second)
+                if (line == FCursorLine)
+                    limits.Stops.insert(statement);
+    limits.ReturnDepth = FUntilReturn ? FReturnDepth : 0;
+    return limits;
 }
 
 void TfmBaseDebug::StepDone(bool ok)
@@ -682,6 +710,13 @@ void TfmBaseDebug::StepDone(bool ok)
         FState = dsError;
         FRunning = false;
         EndRun();
+        // A Run's failing statement is the engine's, not the one the run started at.
+        if (f.Position >= 0)
+            if (TDebugObject* o = FEngine.CallStack().FindByName(f.Context); o && o->ParserContext) {
+                const QPoint p = PositionOf(o->ParserContext->Text(), f.Position);
+                FStepLine = p.y();
+                FStepColumn = p.x();
+            }
         AddDebugMessage(1, f.ErrorCodeText(), f.Message, FStepLine, FStepColumn, f.Details());
         return;
     }
@@ -838,8 +873,11 @@ void TfmBaseDebug::MarkStatementLines(TDebugObject* object)
         points = std::make_unique<TBreakpoints>(frmEdit->smmEdit());
     frmEdit->smmEdit()->SetBreakpoints(points.get());
     const QString& text = object->ParserContext->Text();
+    auto& lines = FStatementLines[object->Name];
+    lines.clear();
     for (TStatement* s : object->Statements) {
         const int line = PositionOf(text, s->StartPos).y();
+        lines.emplace_back(line, s);
         if (!points->FindByLine(line))
             frmEdit->smmEdit()->AddBreakpoint(line, bsAvailable);
     }
@@ -1550,6 +1588,7 @@ bool TfmBaseDebug::FormCloseQuery()
             // The window closes once the statement in progress has been cancelled.
             FState = dsClosing;
             FRunning = false;
+            FEngine.RequestStop();
             FEngine.CancelStatement();
             return false;
         }

@@ -234,6 +234,7 @@ private:
     TBreakpoint* FocusedBreakpoint(QString* context = nullptr) const;
     void SourcePageChanged(int index);
     void SelectSourcePage(const QString& name, int32_t kind);
+    TDebugEngine::TRunLimits RunLimits() const;
     void ModifyFocusedWatch();
     TState FCheckState = dsReady;
     void AddDebugMessage(int32_t entryKind, const QString& title, const QString& message, int line,
@@ -275,6 +276,8 @@ private:
     int FCursorLine = -1;
     QString FLastError;
     std::map<QString, std::unique_ptr<TBreakpoints>> FBreakpoints;
+    // The 0-based source line of every statement, by context.
+    std::map<QString, std::vector<std::pair<int, const TStatement*>>> FStatementLines;
     const TStatement* FStoppedAt = nullptr;
     // The breakpoint under evaluation and what follows it.
     TBreakpoint* FEvaluated = nullptr;

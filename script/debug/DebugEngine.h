@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <QStringList>
 
@@ -46,11 +47,13 @@ struct TDebugFailure {
     int IBErrorNumber = 0;
     QString ExceptionName;
     QString SqlState;
+    // The statement that failed: its object and source position (-1 when none).
+    QString Context;
+    int Position = -1;
     QString ErrorCodeText() const;
     QString Details() const; // "…SQL Code: n\r\nIB Error Number: n" for server errors
 };
 
-// An invalid breakpoint condition or eval expression, with the parser's error record.
 // The outcome of a breakpoint's condition and eval expression run on a worker.
 struct TBreakpointEvaluation {
     struct TFailure {
@@ -64,6 +67,7 @@ struct TBreakpointEvaluation {
     TFailure Expression;
 };
 
+// An invalid breakpoint condition or eval expression, with the parser's error record.
 class EBPException : public Exception {
 public:
     EBPException(const QString& message, const TPrecompilerError& error)
@@ -121,6 +125,19 @@ public:
     // engine is called until then, but CancelStatement.
     void StartStep(TStepMode mode = smStepOver);
     bool Stepping() const { return FStepping; }
+    // Where a Run on a worker returns to the main thread before it would run the statement.
+    struct TRunLimits {
+        QSet<const TStatement*> Stops;
+        // Returns once the stack is shallower (0: never).
+        int ReturnDepth = 0;
+        // Returns after this long, so that the caller sees changes made meanwhile.
+        int SliceMs = 50;
+    };
+    // Steps on one worker until a limit, the end, a failure or RequestStop; StepFinished
+    // follows on the main thread as after one step.
+    void StartRun(TStepMode mode, TRunLimits limits);
+    // Ends a StartRun after the statement in progress (any thread).
+    void RequestStop() { FStopRequested = true; }
     // A request of the step is on the server now.
     bool RequestRunning() const { return FRunning.load() != nullptr; }
     // Stops the request that runs (any thread).
@@ -182,6 +199,8 @@ signals:
 
 private:
     bool DoStep(TStepMode mode);
+    // The statement needs the main thread first (a procedure to load for tracing).
+    bool NeedsPreparation(const TStatement* s, TStepMode mode) const;
     void PrepareStep(TStepMode mode);
     void Deliver();
     void ExecuteStatement(TStatement* s, TStepMode mode);
@@ -242,6 +261,7 @@ private:
     std::unique_ptr<TFIBQuery> FQuery;
     std::atomic<TFIBQuery*> FRunning{nullptr};
     std::atomic<bool> FStepping{false};
+    std::atomic<bool> FStopRequested{false};
     QPointer<QThread> FWorker;
     QStringList FResultColumns;
     QList<QStringList> FResults;

@@ -407,8 +407,9 @@ TEST_F(DebugWindowLive, PauseStopsALongRunAndTheWindowStaysResponsive)
     probe.start();
     w->aRun->trigger();
     EXPECT_TRUE(w->Running());
-    ASSERT_TRUE(Eventually([w] { return w->tlResults->Count() >= 0 && w->Engine().Results().size() >= 3; }, 20000));
-    EXPECT_GT(ticks, 3);
+    // The engine belongs to the worker while it runs: the window is watched from outside.
+    ASSERT_TRUE(Eventually([&] { return ticks > 5; }, 20000));
+    EXPECT_TRUE(w->Running());
     EXPECT_TRUE(w->aPause->isEnabled());
     EXPECT_FALSE(w->aStepOver->isEnabled());
     QTest::keyClick(w->SourceFrame()->smmEdit(), Qt::Key_Control, Qt::ControlModifier);
@@ -424,8 +425,10 @@ TEST_F(DebugWindowLive, PauseStopsALongRunAndTheWindowStaysResponsive)
     EXPECT_EQ(Asked.size(), 1);
     EXPECT_EQ(w->tlResults->Count(), 0);
     // Closing during a Run asks and closes once the step is over.
+    ticks = 0;
     w->aRun->trigger();
-    ASSERT_TRUE(Eventually([w] { return w->Engine().Results().size() >= 1; }, 20000));
+    ASSERT_TRUE(Eventually([&] { return ticks > 5; }, 20000));
+    ASSERT_TRUE(w->Running());
     Asked.clear();
     QPointer<TfmBaseDebug> guard(w);
     w->close();
