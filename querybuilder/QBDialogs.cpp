@@ -88,6 +88,14 @@ QString WithoutAccelerator(QString caption)
     return caption;
 }
 
+// Line breaks of Windows texts (CR LF, or a lone CR) as the text layout knows them.
+QString WithLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 QRect WrappedRect(const QFontMetrics& metrics, const QString& text, int width)
 {
     return metrics.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap | Qt::TextExpandTabs, text);
@@ -148,8 +156,9 @@ QPushButton* AddButton(QBForm* form, const QString& name, const QString& caption
 
 } // namespace
 
-QBForm* CreateQBMessageDialog(const QString& message, TMsgDlgType kind, TMsgDlgButtons buttons)
+QBForm* CreateQBMessageDialog(const QString& messageText, TMsgDlgType kind, TMsgDlgButtons buttons)
 {
+    const QString message = WithLineFeeds(messageText);
     auto form = std::make_unique<QBForm>();
     form->setFont(QApplication::font("QMessageBox"));
     form->setLayoutDirection(QApplication::layoutDirection());
@@ -245,9 +254,10 @@ bool ConfirmDialog(const QString& message)
     return QBMessageDlg(message, mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo), 0) == mrYes;
 }
 
-QDialog* CreateQBInputDialog(const QString& caption, const QString& prompt, const QString& text,
+QDialog* CreateQBInputDialog(const QString& caption, const QString& promptText, const QString& text,
                              QChar passwordChar)
 {
+    const QString prompt = WithLineFeeds(promptText);
     auto form = std::make_unique<QBForm>();
     if (QWidget* main = GetMainForm())
         form->setFont(main->font());
@@ -264,18 +274,17 @@ QDialog* CreateQBInputDialog(const QString& caption, const QString& prompt, cons
     label->adjustSize();
     const int half = ScreenRect().width() / 2;
     const int promptWidth = metrics.horizontalAdvance(prompt);
-    const bool wrapped = promptWidth >= half || prompt.contains(QLatin1Char('\r'))
-                         || prompt.contains(QLatin1Char('\n'));
+    const bool wrapped = promptWidth >= half || prompt.contains(QLatin1Char('\n'));
     if (wrapped) {
         QRect bounds = WrappedRect(metrics, prompt, half);
+        // The label keeps the measured width (narrower, it would wrap again and cut its
+        // last line), and the box is never narrower than the plain one.
         bounds.translate(10, 5);
-        bounds.setRight(bounds.right() - 5);
         bounds.setBottom(bounds.bottom() + 5);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(bounds);
-        // Never narrower than the plain box, so that the edit and the buttons keep their room.
-        clientWidth = std::max(baseWidth, bounds.right() + 5);
+        clientWidth = std::max(baseWidth, bounds.right() + 1 + 10);
     } else if (promptWidth > clientWidth) {
         clientWidth = promptWidth + 10;
     }

@@ -155,6 +155,9 @@ TEST(QBDialogs, MultiLinePromptDeepensAndWidensTheInputBox)
     auto* edit = lines->findChild<QLineEdit*>(QStringLiteral("Edit"));
     auto* ok = Button(lines.get(), "OK");
     ASSERT_TRUE(prompt && edit && ok);
+    // The wrapped prompt shows all its lines in its bounds.
+    EXPECT_LE(prompt->heightForWidth(prompt->width()), prompt->height());
+    EXPECT_GE(prompt->height(), 3 * prompt->fontMetrics().lineSpacing());
     EXPECT_GT(edit->y(), prompt->y() + prompt->height() - 1);
     EXPECT_GT(ok->y(), edit->y() + edit->height() - 1);
     EXPECT_LE(ok->y() + ok->height(), lines->height());
