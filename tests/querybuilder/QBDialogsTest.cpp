@@ -182,3 +182,42 @@ TEST(QBDialogs, DialogShowHandlerSeesEveryDialog)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QBDialogs, MessageDialogPositionHelpAndReadingOrder)
+{
+    const struct {
+        int x;
+        int y;
+        bool movedX;
+        bool movedY;
+    } places[] = {{30, 40, true, true}, {30, -1, true, false}, {-1, 40, false, true}, {-1, -1, false, false}};
+    for (const auto& place : places) {
+        std::unique_ptr<qbdialogs::TMessageForm> centred(
+            CreateQBMessageDialog("x", mtInformation, MsgButton(mbOK) | MsgButton(mbHelp)));
+        QPoint at;
+        bool helpKeptItOpen = false;
+        WhenModal([&](QWidget* form) {
+            at = form->pos();
+            Button(form, "Help")->click();
+            helpKeptItOpen = form->isVisible();
+            Button(form, "OK")->click();
+        });
+        EXPECT_EQ(QBMessageDlgPos("x", mtInformation, MsgButton(mbOK) | MsgButton(mbHelp), 7, place.x, place.y),
+                  mrOk);
+        EXPECT_TRUE(helpKeptItOpen);
+        EXPECT_EQ(at.x(), place.movedX ? place.x : centred->x()) << place.x << "," << place.y;
+        EXPECT_EQ(at.y(), place.movedY ? place.y : centred->y()) << place.x << "," << place.y;
+    }
+
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    std::unique_ptr<qbdialogs::TMessageForm> mirrored(CreateQBMessageDialog("x", mtWarning, MsgButton(mbOK)));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    std::unique_ptr<qbdialogs::TMessageForm> plain(CreateQBMessageDialog("x", mtWarning, MsgButton(mbOK)));
+    const QRect right = mirrored->findChild<QLabel*>(QStringLiteral("Message"))->geometry();
+    const QRect left = plain->findChild<QLabel*>(QStringLiteral("Message"))->geometry();
+    EXPECT_EQ(right.left(), plain->width() - left.left() - left.width());
+}
+
+} // namespace
