@@ -17,11 +17,19 @@
 #include <QThread>
 #include <QUuid>
 
+#include <functional>
+
 namespace harlock {
 
 namespace {
 
 constexpr int IscExcept = 335544517;
+
+QString InvalidExpressionText(const QString& expression)
+{
+    return QStringLiteral("Eval expression '%1' is invalid. It should be a SQL assignment operation.")
+        .arg(expression);
+}
 
 // Symbolic GDSCODE names of the client's error list that handlers name most.
 int GdsCodeOf(const QString& name)
@@ -455,6 +463,54 @@ void TDebugEngine::StartStep(TStepMode mode)
     worker->start();
 }
 
+void TDebugEngine::StartEvaluation(const QString& condition, const QString& expression)
+{
+    FStepping = true;
+    QThread* worker = QThread::create([this, condition, expression] {
+        TBreakpointEvaluation result;
+        auto guarded = [](TBreakpointEvaluation::TFailure& failure, const std::function<void()>& run) {
+            try {
+                run();
+                return true;
+            } catch (const EBPException& e) {
+                failure = {true, true, e.Message(), e.Error.ErrorText};
+            } catch (const std::exception& e) {
+                failure = {true, false, QString::fromUtf8(e.what()), {}};
+            }
+            return false;
+        };
+        result.Holds = condition.trimmed().isEmpty();
+        if (!result.Holds)
+            guarded(result.Condition, [&] { result.Holds = EvaluateCondition(condition); });
+        if (result.Holds && !expression.trimmed().isEmpty())
+            guarded(result.Expression, [&] {
+                TStatement* s = nullptr;
+                TPrecompilerError error;
+                std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
+                if (!parsed || !s || !IsWanted(s, false))
+                    throw EBPException(InvalidExpressionText(expression), error);
+                try {
+                    AssignValue(s, TargetOf(s, 0));
+                } catch (...) {
+                    DropPending();
+                    throw;
+                }
+                DropPending();
+            });
+        QMetaObject::invokeMethod(
+            this,
+            [this, result] {
+                FStepping = false;
+                Deliver();
+                emit EvaluationFinished(result);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    FWorker = worker;
+    worker->start();
+}
+
 void TDebugEngine::CancelStatement()
 {
     if (TFIBQuery* q = FRunning.load())
@@ -592,10 +648,7 @@ void TDebugEngine::EvaluateExpression(const QString& expression)
     TPrecompilerError error;
     std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
     if (!parsed || !s || !IsWanted(s, false))
-        throw EBPException(QStringLiteral("Eval expression '%1' is invalid. It should be a SQL "
-                                          "assignment operation.")
-                               .arg(expression),
-                           error);
+        throw EBPException(InvalidExpressionText(expression), error);
     AssignValue(s, TargetOf(s, 0));
     DropPending();
     Deliver();

@@ -51,6 +51,19 @@ struct TDebugFailure {
 };
 
 // An invalid breakpoint condition or eval expression, with the parser's error record.
+// The outcome of a breakpoint's condition and eval expression run on a worker.
+struct TBreakpointEvaluation {
+    struct TFailure {
+        bool Failed = false;
+        bool Breakpoint = false; // the text is no condition or no assignment
+        QString Message;
+        QString ErrorText;
+    };
+    bool Holds = false;
+    TFailure Condition;
+    TFailure Expression;
+};
+
 class EBPException : public Exception {
 public:
     EBPException(const QString& message, const TPrecompilerError& error)
@@ -121,6 +134,10 @@ public:
     // Throw EBPException for a text that is no condition or no assignment.
     bool EvaluateCondition(const QString& condition);
     void EvaluateExpression(const QString& expression);
+    // Both on a worker, the expression only when the condition holds (a blank condition
+    // holds, a failing one does not); EvaluationFinished follows on the main thread. The
+    // same contract as StartStep: Stepping() meanwhile, CancelStatement stops it.
+    void StartEvaluation(const QString& condition, const QString& expression);
     // Whether the server accepts them; a blank text is valid.
     bool ValidateCondition(const QString& condition);
     bool ValidateExpression(const QString& expression);
@@ -131,6 +148,7 @@ public:
 
     bool Finished() const;
     TCallStack& CallStack() { return FStack; }
+    const TCallStack& CallStack() const { return FStack; }
     TActivation* Top() const { return FStack.Top(); }
     TStatement* CurrentStatement() const;
     // 1-based line of the current statement in its source; 0 without one.
@@ -160,6 +178,7 @@ public:
 
 signals:
     void StepFinished(bool ok);
+    void EvaluationFinished(const TBreakpointEvaluation& result);
 
 private:
     bool DoStep(TStepMode mode);
