@@ -25,6 +25,7 @@ public:
     virtual void StyleLayoutChanged() {}
 };
 
+// The owner must outlive the palette or style it is connected to (it owns them).
 // Installs the repaint rules: condition colours repaint the condition panels, every
 // other colour the work area. Repaints are update() calls, so an Assign that changes
 // many colours paints once. The palette's OnChange stays the caller's.
