@@ -34,6 +34,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolTip>
 
 namespace harlock {
 
@@ -373,6 +374,19 @@ void TfmBaseDebug::FormCreate()
         RequestNavigation(target);
     });
     connect(tcEdit, &QTabBar::currentChanged, this, [this](int index) { SourcePageChanged(index); });
+    // A procedure named in the source opens as a page; the page's own name opens its editor.
+    frmEdit->OnLinkClicked = [this](const QPoint&, const QString& name, int kind) {
+        const int page = tcEdit->currentIndex();
+        if (kind == dokProcedure && (page < 0 || tcEdit->tabText(page) != name)) {
+            TNavigation target;
+            target.Name = name;
+            target.Kind = dokProcedure;
+            RequestNavigation(target);
+        } else if (EditFrameHooks().LocateObject && GetDatabase()) {
+            EditFrameHooks().LocateObject(GetDatabase(), name);
+        }
+    };
+    memo->viewport()->installEventFilter(this);
 
     pmBreakpoints = new QMenu(this);
     pmBreakpoints->setObjectName(QStringLiteral("pmBreakpoints"));
@@ -1134,6 +1148,8 @@ void TfmBaseDebug::Navigate()
             (target.Kind < 0 || stack.At(i)->Object->Kind == target.Kind))
             activation = stack.At(i);
     TDebugObject* object = activation ? activation->Object : stack.FindByName(target.Name);
+    if (!object && (target.Kind < 0 || target.Kind == dokProcedure))
+        object = FEngine.LoadForDisplay(target.Name);
     if (!object || !object->ParserContext) {
         const QString text = QStringLiteral("Can't load object ") + target.Name;
         if (OnShowError)
@@ -1438,11 +1454,15 @@ void TfmBaseDebug::EditParameters()
 
 QString TfmBaseDebug::VariableUnderCaret() const
 {
+    return VariableAt(frmEdit->smmEdit()->CaretPos());
+}
+
+QString TfmBaseDebug::VariableAt(const QPoint& p) const
+{
     TActivation* a = DisplayedActivation();
     if (!a || FDisplayedName != a->Object->Name)
         return {};
     TSQLUniMemo* memo = frmEdit->smmEdit();
-    const QPoint p = memo->CaretPos();
     const QStringList lines = memo->Text().split(QLatin1Char('\n'));
     if (p.y() < 0 || p.y() >= lines.size())
         return {};
@@ -1557,6 +1577,23 @@ TAction* TfmBaseDebug::KeyAction(const QKeyEvent* key) const
 
 bool TfmBaseDebug::eventFilter(QObject* watched, QEvent* event)
 {
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    if (event->type() == QEvent::ToolTip && watched == memo->viewport()) {
+        // A variable of the context on display shows its value.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const long position = long(memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE,
+                                                       long(help->pos().x()), long(help->pos().y())));
+        const QString name = position >= 0 && !FRunning && FState != dsBusy
+                                 ? VariableAt(memo->StrPosToCaretPos(memo->PositionToOffset(position)))
+                                 : QString();
+        TActivation* a = name.isEmpty() ? nullptr : DisplayedActivation();
+        if (TVarInfo* v = a ? a->FindVariable(name) : nullptr)
+            QToolTip::showText(help->globalPos(), name + QStringLiteral(" = ") + FormatVariableValue(*v, FEngine.Format),
+                               memo->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
     // The window's keys go before the controls' and before shortcuts of other windows.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -371,6 +371,15 @@ TDebugObject* TDebugEngine::LoadProcedure(const QString& name)
     return FStack.LoadContext(name, source, dokProcedure);
 }
 
+TDebugObject* TDebugEngine::LoadForDisplay(const QString& name)
+{
+    try {
+        return LoadProcedure(name);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 void TDebugEngine::StartProcedure(const QString& name, const QVariantMap& inputs)
 {
     TDebugObject* object = LoadProcedure(name);

@@ -116,6 +116,9 @@ public:
                const QVariantMap& inputs = {}, TTriggerEvents events = 0);
     // An input of the started object; false when it has none of the name.
     bool SetInput(const QString& name, const QVariant& value);
+    // A stored procedure loaded (or found loaded) for display; null when the model has no
+    // source for it or the source does not parse. Main thread, between steps.
+    TDebugObject* LoadForDisplay(const QString& name);
     // A stored procedure by name, its source from the model.
     void StartProcedure(const QString& name, const QVariantMap& inputs = {});
 

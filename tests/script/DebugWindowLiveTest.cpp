@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -705,6 +707,17 @@ TEST_F(DebugWindowLive, NavigationShowsTheChosenContextAndAStepReturnsToTheTop)
     ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
     EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
 
+    // A procedure named in the source opens as a page of its own, loaded from the database.
+    TfmBaseDebug* sum = Open(QStringLiteral("DBG_SUM"), {{"N", 1}, {"LIMIT", 1000}});
+    ASSERT_TRUE(sum);
+    sum->SourceFrame()->OnLinkClicked(QPoint(), QStringLiteral("DBG_FAIL"), dokProcedure);
+    ASSERT_TRUE(Eventually([sum] { return !sum->NavigationPending(); }, 2000));
+    EXPECT_EQ(sum->DisplayedName(), QStringLiteral("DBG_FAIL"));
+    EXPECT_EQ(sum->tcEdit->count(), 2);
+    EXPECT_TRUE(sum->SourceFrame()->GetText().contains(QStringLiteral("INSERT INTO DBG_T")));
+    EXPECT_EQ(sum->ExecutionLine(), -1);
+    EXPECT_FALSE(sum->aEvaluate->isEnabled());
+
     // A context that was never loaded cannot be shown.
     QStringList errors;
     w->OnShowError = [&](const QString& text) { errors << text; };
@@ -819,6 +832,24 @@ TEST_F(DebugWindowLive, EvaluateModifiesTheVariableUnderTheCaretAndTheEditorMenu
     w->aRun->trigger();
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(w->tlResults->Count(), 1);
+
+    // A variable's hint is its value; another word has none.
+    {
+        TSQLUniMemo* memo = w->SourceFrame()->smmEdit();
+        const auto hintAt = [&](const QString& lineText, const QString& word) {
+            const int l = LineOf(w, lineText);
+            const int c = int(memo->Text().split(u'\n').value(l).indexOf(word)) + 1;
+            const long pos = long(memo->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, long(l), long(c)));
+            const QPoint at(int(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, pos)),
+                            int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, pos)) + 2);
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, at, memo->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(memo->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        EXPECT_EQ(hintAt(QStringLiteral("WHILE (J < N)"), QStringLiteral("WHILE")), QString());
+        EXPECT_EQ(hintAt(QStringLiteral("WHILE (J < N)"), QStringLiteral("N)")), QStringLiteral("N = 1"));
+    }
 
     // The editor's menu takes the enabled stepping commands once per show.
     ASSERT_TRUE(w->Reset());
