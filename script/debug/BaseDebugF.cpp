@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace harlock {
 
 namespace {
@@ -406,6 +408,25 @@ void TfmBaseDebug::FormCreate()
     pmPages->setObjectName(QStringLiteral("pmPages"));
     pmPages->addAction(aClosePage);
     pmPages->addAction(aCloseOther);
+    pmPages->addSeparator();
+    // One checked item per page, by caption; choosing one selects its page.
+    QMenu* pages = pmPages->addMenu(QStringLiteral("Pages"));
+    pages->setObjectName(QStringLiteral("smPages"));
+    connect(pages, &QMenu::aboutToShow, this, [this, pages] {
+        pages->clear();
+        QList<int> order;
+        for (int i = 0; i < tcEdit->count(); ++i)
+            order << i;
+        std::sort(order.begin(), order.end(), [this](int a, int b) {
+            return tcEdit->tabText(a).compare(tcEdit->tabText(b), Qt::CaseInsensitive) < 0;
+        });
+        for (int i : order) {
+            QAction* item = pages->addAction(tcEdit->tabText(i));
+            item->setCheckable(true);
+            item->setChecked(i == tcEdit->currentIndex());
+            connect(item, &QAction::triggered, this, [this, i] { tcEdit->setCurrentIndex(i); });
+        }
+    });
     tcEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tcEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const int index = tcEdit->tabAt(at);
