@@ -1,6 +1,7 @@
 #include "querybuilder/SQLBuilderProcParamF.h"
 
 #include "foundation/util/SysErrors.h"
+#include "platform/db/DBTypes.h"
 #include "querybuilder/QBFloatPanel.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
@@ -179,13 +180,29 @@ QVariant TfmSQLBuilderProcParam::EditorValue() const
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
         return n;
     }
-    const QVariant value = editor ? editor->EditValue() : QVariant();
+    QVariant value;
+    try {
+        value = editor ? editor->EditValue() : QVariant();
+    } catch (const EConvertError&) {
+        // An invalid date or time is stored as NULL.
+        value = QVariant();
+    }
     if (type == 5)
         return value.toBool();
     if (type == 6 || type == 7 || type == 8)
         return value.isNull() ? QVariant::fromValue(nullptr) : QVariant(value.toDouble());
-    if (type == 9 || type == 10 || type == 11 || type == 36)
-        return value.isNull() ? QVariant::fromValue(nullptr) : value;
+    if (type == 9 || type == 10 || type == 11 || type == 36) {
+        if (!value.isValid() || value.isNull())
+            return QVariant::fromValue(nullptr);
+        if (value.metaType() != QMetaType::fromType<TSQLTimeStamp>())
+            return value;
+        const auto stamp = value.value<TSQLTimeStamp>();
+        if (type == 9)
+            return stamp.ToDate();
+        if (type == 10)
+            return stamp.ToTime();
+        return stamp.ToDateTime();
+    }
     return value.isNull() ? QVariant(QString()) : QVariant(value.toString());
 }
 
