@@ -300,6 +300,8 @@ TQBWorkArea::~TQBWorkArea()
 {
     // The owner may already be gone: lines, pairs and boxes are freed without hooks or
     // model changes.
+    FAliasEditor->removeEventFilter(this);
+    FSearchBox->removeEventFilter(this);
     FHot = nullptr;
     FSelected = nullptr;
     qDeleteAll(FLinks);
