@@ -44,7 +44,11 @@ void TQBSimpleBox::Paint(QPainter& painter)
     bold.setBold(true);
     painter.setFont(bold);
     painter.setPen(Qt::white);
-    painter.drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, Alias());
+    // Point-placed text is the cheap path; the painter's clip keeps it inside the box.
+    const QFontMetrics boldMetrics(bold);
+    painter.drawText(caption.left() + 4, caption.top() + (Caption + boldMetrics.ascent() - boldMetrics.descent()) / 2, Alias());
+    const QFontMetrics metrics(font);
+    const int baseline = (RowHeight + metrics.ascent() - metrics.descent()) / 2;
     if (Expanded()) {
         for (TQBListItem* row : Rows()) {
             const QRect rr = RowRect(row);
@@ -54,17 +58,21 @@ void TQBSimpleBox::Paint(QPainter& painter)
                 painter.fillRect(rr, QColor(0xFF, 0xE0, 0x80));
             else if (row == CurrentRow() && Selected)
                 painter.fillRect(rr, QColor(0xDD, 0xE8, 0xF8));
-            QFont rowFont = font;
-            rowFont.setBold(row->Joined);
-            rowFont.setItalic(row->RowKind == qrkParameter);
-            painter.setFont(rowFont);
+            if (row->Joined || row->RowKind == qrkParameter) {
+                QFont rowFont = font;
+                rowFont.setBold(row->Joined);
+                rowFont.setItalic(row->RowKind == qrkParameter);
+                painter.setFont(rowFont);
+            } else {
+                painter.setFont(font);
+            }
             painter.setPen(Qt::black);
             QString text = row->Name;
             if (row->RowKind == qrkParameter)
                 text += row->Defined() ? (row->Value.isNull() ? QStringLiteral(" = NULL")
                                                               : QStringLiteral(" = ") + row->Value.toString())
                                        : QStringLiteral(" = ?");
-            painter.drawText(rr.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+            painter.drawText(rr.left() + 4, rr.top() + baseline, text);
         }
     }
     painter.setFont(font);

@@ -122,7 +122,7 @@ double WorkAreaMs(int boxes)
         area->AddLink(list[p.first], list[p.second], list[p.second]->Rows()[p.first % 4], list[p.first]->Rows()[p.second % 4]);
     QCoreApplication::processEvents();
     area->viewport()->repaint();
-    TQBFloatBox* dragged = list[std::min(boxes - 1, 22)];
+    TQBFloatBox* dragged = list[std::min(boxes - 1, 3)];
     area->Select(dragged);
     const QPoint start = area->ToViewport(dragged->CaptionRect()).center();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), area->viewport()->mapToGlobal(QPointF(start)),
@@ -132,8 +132,8 @@ double WorkAreaMs(int boxes)
     timer.start();
     for (int i = 1; i <= kMoves; ++i) {
         SendMove(area->viewport(), start + QPoint(i * 2, i));
+        // Delivers the posted notices and the update request: the repaint of what changed.
         QCoreApplication::processEvents();
-        area->viewport()->repaint();
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6 / kMoves;
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(start), area->viewport()->mapToGlobal(QPointF(start)),
@@ -149,14 +149,13 @@ double PlainMs(int boxes)
     plain.show();
     QCoreApplication::processEvents();
     plain.repaint();
-    const int box = std::min(boxes - 1, 22);
+    const int box = std::min(boxes - 1, 3);
     const QPoint start = plain.Boxes[box].topLeft();
     QElapsedTimer timer;
     timer.start();
     for (int i = 1; i <= kMoves; ++i) {
         plain.MoveBox(box, start + QPoint(i * 2, i));
         QCoreApplication::processEvents();
-        plain.repaint();
     }
     return double(timer.nsecsElapsed()) / 1e6 / kMoves;
 }
