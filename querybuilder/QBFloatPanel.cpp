@@ -304,12 +304,17 @@ TQBWorkArea::~TQBWorkArea()
     FSearchBox->removeEventFilter(this);
     FHot = nullptr;
     FSelected = nullptr;
+    FreeLinesAndPairs();
+    qDeleteAll(FBoxes);
+    FBoxes.clear();
+}
+
+void TQBWorkArea::FreeLinesAndPairs()
+{
     qDeleteAll(FLinks);
     FLinks.clear();
     qDeleteAll(FPairs);
     FPairs.clear();
-    qDeleteAll(FBoxes);
-    FBoxes.clear();
 }
 
 TQBSelectParser* TQBWorkArea::Parser() const { return FOwner ? FOwner->QueryParser() : nullptr; }
@@ -425,14 +430,20 @@ QString TQBWorkArea::UniqueBoxAlias(const QString& alias, const QString& prefix)
     }
 }
 
+QString TQBWorkArea::NewBoxAlias(const QString& name, const QString& alias, const QString& prefix)
+{
+    const QString given = alias.trimmed().isEmpty() ? name : alias.trimmed();
+    const QString unique = UniqueBoxAlias(given, prefix);
+    Select(nullptr);
+    return unique;
+}
+
 TQBFloatBox* TQBWorkArea::AddTable(const QString& name, const QString& alias, const TQBFieldList& fields)
 {
     const auto& create = QBFloatFactory().CreateTable;
     if (!create)
         return nullptr;
-    const QString given = alias.trimmed().isEmpty() ? name : alias.trimmed();
-    const QString unique = UniqueBoxAlias(given, QStringLiteral("TABLE_"));
-    Select(nullptr);
+    const QString unique = NewBoxAlias(name, alias, QStringLiteral("TABLE_"));
     return PlaceBox(create(this, name, fields), unique, std::nullopt, false);
 }
 
@@ -442,9 +453,7 @@ TQBFloatBox* TQBWorkArea::AddTableAt(const QString& name, const QString& alias, 
     const auto& create = QBFloatFactory().CreateTable;
     if (!create)
         return nullptr;
-    const QString given = alias.trimmed().isEmpty() ? name : alias.trimmed();
-    const QString unique = UniqueBoxAlias(given, QStringLiteral("TABLE_"));
-    Select(nullptr);
+    const QString unique = NewBoxAlias(name, alias, QStringLiteral("TABLE_"));
     return PlaceBox(create(this, name, fields), unique, point, false);
 }
 
@@ -454,9 +463,7 @@ TQBFloatBox* TQBWorkArea::AddStoredProc(const QString& name, const QString& alia
     const auto& create = QBFloatFactory().CreateStoredProc;
     if (!create)
         return nullptr;
-    const QString given = alias.trimmed().isEmpty() ? name : alias.trimmed();
-    const QString unique = UniqueBoxAlias(given, QStringLiteral("PROC_"));
-    Select(nullptr);
+    const QString unique = NewBoxAlias(name, alias, QStringLiteral("PROC_"));
     return PlaceBox(create(this, parameters, name, fields), unique, std::nullopt, true);
 }
 
@@ -526,10 +533,7 @@ void TQBWorkArea::Clear()
     FDragRow = nullptr;
     FDropTarget = nullptr;
     FHighlighted = nullptr;
-    qDeleteAll(FLinks);
-    FLinks.clear();
-    qDeleteAll(FPairs);
-    FPairs.clear();
+    FreeLinesAndPairs();
     FArrangements.Clear();
     for (TQBFloatBox* box : FBoxes) {
         TQBObjectArrangement& a = FArrangements.Add();
@@ -1310,26 +1314,23 @@ void TQBWorkArea::HoverTimeout()
 
 void TQBWorkArea::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
+QPoint TQBWorkArea::OwnerPoint(const QPoint& viewportPos) const
+{
+    auto* ownerWidget = dynamic_cast<QWidget*>(FOwner);
+    return ownerWidget ? viewport()->mapTo(ownerWidget, viewportPos) : viewportPos;
+}
+
 void TQBWorkArea::dragMoveEvent(QDragMoveEvent* event)
 {
     bool accept = false;
-    auto* ownerWidget = dynamic_cast<QWidget*>(FOwner);
-    const QPoint pos = ownerWidget ? viewport()->mapTo(ownerWidget, event->position().toPoint())
-                                   : event->position().toPoint();
-    FOwner->DragOver(event, pos, accept);
+    FOwner->DragOver(event, OwnerPoint(event->position().toPoint()), accept);
     if (accept)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void TQBWorkArea::dropEvent(QDropEvent* event)
-{
-    auto* ownerWidget = dynamic_cast<QWidget*>(FOwner);
-    const QPoint pos = ownerWidget ? viewport()->mapTo(ownerWidget, event->position().toPoint())
-                                   : event->position().toPoint();
-    FOwner->DragDrop(event, pos);
-}
+void TQBWorkArea::dropEvent(QDropEvent* event) { FOwner->DragDrop(event, OwnerPoint(event->position().toPoint())); }
 
 // ---- Keyboard ----
 

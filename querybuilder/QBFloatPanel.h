@@ -439,6 +439,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The alias a new box gets; the selection is dropped.
+    QString NewBoxAlias(const QString& name, const QString& alias, const QString& prefix);
+    void FreeLinesAndPairs();
+    QPoint OwnerPoint(const QPoint& viewportPos) const;
     TQBFloatBox* PlaceBox(TQBFloatBox* box, const QString& alias, const std::optional<QPoint>& at,
                           bool procedure);
     void UpdateScrollRanges();

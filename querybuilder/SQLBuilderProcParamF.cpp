@@ -206,25 +206,17 @@ QVariant TfmSQLBuilderProcParam::EditorValue() const
     return value.isNull() ? QVariant(QString()) : QVariant(value.toString());
 }
 
-void TfmSQLBuilderProcParam::cbUndefinedClick()
-{
-    if (FUpdating)
-        return;
-    TUpdating updating(FUpdating);
-    if (cbUndefined->isChecked()) {
-        cbNull->setChecked(false);
-        if (TEditValue* editor = EditValueOf(FEditor))
-            editor->SetEditValue(QVariant());
-    }
-}
+void TfmSQLBuilderProcParam::cbUndefinedClick() { ExclusiveTick(cbUndefined, cbNull); }
 
-void TfmSQLBuilderProcParam::cbNullClick()
+void TfmSQLBuilderProcParam::cbNullClick() { ExclusiveTick(cbNull, cbUndefined); }
+
+void TfmSQLBuilderProcParam::ExclusiveTick(QCheckBox* clicked, QCheckBox* other)
 {
     if (FUpdating)
         return;
     TUpdating updating(FUpdating);
-    if (cbNull->isChecked()) {
-        cbUndefined->setChecked(false);
+    if (clicked->isChecked()) {
+        other->setChecked(false);
         if (TEditValue* editor = EditValueOf(FEditor))
             editor->SetEditValue(QVariant());
     }

@@ -47,6 +47,8 @@ private:
     QVariant EditorValue() const;
     void cbUndefinedClick();
     void cbNullClick();
+    // A ticked box unticks the other and empties the editor.
+    void ExclusiveTick(QCheckBox* clicked, QCheckBox* other);
     void EditPropertiesChange();
 
     TQBListItem* FItem = nullptr;
