@@ -68,24 +68,27 @@ bool TfmBaseQBPrintPreview::LayoutPages()
     if (!o.FooterText.isEmpty())
         BottomEdge += TextHeight + 2;
     PageSize = QSize(PaperSize.width() - LeftEdge - RightEdge, PaperSize.height() - TopEdge - BottomEdge);
-    const bool fits = PageSize.width() > 0 && PageSize.height() > 0;
-    const int pw = std::max(1, PageSize.width());
-    const int ph = std::max(1, PageSize.height());
-    PagesAcross = std::max(1, (DiagramSize.width() + pw - 1) / pw);
-    PagesDown = std::max(1, (DiagramSize.height() + ph - 1) / ph);
-    return fits;
+    if (PageSize.width() <= 0 || PageSize.height() <= 0) {
+        // No page area: one empty page rather than a count without bound.
+        PagesAcross = 1;
+        PagesDown = 1;
+        return false;
+    }
+    PagesAcross = std::max(1, (DiagramSize.width() + PageSize.width() - 1) / PageSize.width());
+    PagesDown = std::max(1, (DiagramSize.height() + PageSize.height() - 1) / PageSize.height());
+    return true;
 }
 
 void TfmBaseQBPrintPreview::PreparePreview()
 {
     if (!LayoutPages()) {
         // Margins, header and footer that leave no page area: the last options that fit stay.
+        const QString text = QStringLiteral("The margins, header and footer leave no room for the diagram");
+        if (OnError)
+            OnError(text);
+        else
+            ErrorMessage(text);
         if (Options && FGoodOptions) {
-            const QString text = QStringLiteral("The margins, header and footer leave no room for the diagram");
-            if (OnError)
-                OnError(text);
-            else
-                ErrorMessage(text);
             Options->Assign(FGoodOptions.get());
             LayoutPages();
         }

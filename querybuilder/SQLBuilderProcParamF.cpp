@@ -157,7 +157,7 @@ void TfmSQLBuilderProcParam::SetEditorValue(const QVariant& value)
         } else if (type == 5) {
             const int id = value.metaType().id();
             const bool small = id == QMetaType::Short || id == QMetaType::Int || id == QMetaType::UChar
-                               || id == QMetaType::Bool || id == QMetaType::LongLong;
+                               || id == QMetaType::Bool;
             editor->SetEditValue(small && value.toInt() == 1);
         } else if (type == 6 || type == 7 || type == 8) {
             editor->SetEditValue(value.toString().toDouble());

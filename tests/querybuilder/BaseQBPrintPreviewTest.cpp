@@ -186,6 +186,21 @@ TEST_F(PreviewTest, OptionsThatLeaveNoPageAreaAreRefused)
     EXPECT_EQ(options.LeftMargin, 10);
     EXPECT_EQ(options.RightMargin, 10);
     EXPECT_GT(preview.PageSize.width(), 0);
+
+    // Options that never fitted leave one empty page.
+    TfmBaseQBPrintPreview fresh;
+    TPrintOptions wide;
+    wide.TopMargin = 150;
+    wide.BottomMargin = 150;
+    fresh.Query = &diagram;
+    fresh.Options = &wide;
+    fresh.Metrics = [this] { return metrics; };
+    fresh.ScreenDpi = QSize(96, 96);
+    fresh.OnError = [this](const QString& text) { errors << text; };
+    diagram.Extent = QSize(3000, 3000);
+    fresh.UpdatePageControls();
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(fresh.GetPageCount(), 1);
 }
 
 TEST_F(PreviewTest, OnePrintJobToPdfHoldsEveryPrintedPage)
