@@ -649,8 +649,9 @@ TQBFloatLine* TQBWorkArea::AddLink(TQBFloatBox* source, TQBFloatBox* target, TQB
     targetRow->Repaint();
 
     std::exception_ptr failure;
+    // As in RemoveLink, the model's joins are kept only while it has a table list.
     TQBSelectParser* parser = Parser();
-    if (parser && parser->Joins) {
+    if (parser && parser->Joins && parser->Tables && parser->Tables->Count() > 0) {
         const QString s = source->Alias();
         const QString t = target->Alias();
         TQBJoinDefs* joins = parser->Joins;

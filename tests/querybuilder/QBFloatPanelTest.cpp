@@ -476,3 +476,65 @@ TEST_F(WorkAreaTest, DiagramExtentAndPart)
     EXPECT_TRUE(area->DrawDiagramPart(painter, false, 850, 0, 100, 100));
     EXPECT_FALSE(area->DrawDiagramPart(painter, false, 0, 0, 100, 100));
 }
+
+TEST_F(WorkAreaTest, DropsThatMakeNoLine)
+{
+    TQBFloatBox* o = area->AddTable(QStringLiteral("ORDERS"), QStringLiteral("O"), kOrderFields);
+    TQBFloatBox* c = area->AddTable(QStringLiteral("CUSTOMERS"), QStringLiteral("C"), kCustFields);
+    struct Case {
+        const char* name;
+        QPoint end;
+    } cases[] = {
+        {"own box", ViewportPoint(o->RowRect(RowOf(o, "ID")))},
+        {"caption", ViewportPoint(c->CaptionRect())},
+        {"background", QPoint(area->viewport()->width() - 5, area->viewport()->height() - 5)},
+    };
+    for (const Case& k : cases) {
+        area->Select(o);
+        const QPoint start = ViewportPoint(o->RowRect(RowOf(o, "CUST_ID")));
+        QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+        Move(start + QPoint(0, 8), Qt::LeftButton);
+        Move(k.end, Qt::LeftButton);
+        EXPECT_EQ(area->DropTarget(), nullptr) << k.name;
+        QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::NoModifier, k.end);
+        EXPECT_TRUE(area->Links().isEmpty()) << k.name;
+    }
+    EXPECT_EQ(QRect(o->Left(), o->Top(), o->Width(), o->Height()).topLeft(), QPoint(50, 20)) << "a field drag moves no box";
+}
+
+TEST_F(WorkAreaTest, DoubleClickEditsTheAliasOrShowsTheLinkProperties)
+{
+    struct TLinkOwner : TTestOwner {
+        int shown = 0;
+        bool ShowLinkProperties(TQBFloatLine*) override { return ++shown > 0; }
+    };
+    TLinkOwner linkOwner;
+    linkOwner.resize(520, 420);
+    linkOwner.show();
+    auto* local = new TQBWorkArea(&linkOwner);
+    local->setGeometry(0, 0, 520, 420);
+    local->show();
+    TQBFloatBox* o = local->AddTable(QStringLiteral("ORDERS"), {}, kOrderFields);
+    TQBFloatBox* c = local->AddTable(QStringLiteral("CUSTOMERS"), {}, kCustFields);
+    TQBFloatLine* line = local->AddLink(o, c, RowOf(c, "ID"), RowOf(o, "ID"));
+    ASSERT_NE(line, nullptr);
+    const QPoint caption = local->ToViewport(o->CaptionRect()).center();
+    QTest::mouseClick(local->viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+    QTest::mouseDClick(local->viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+    EXPECT_TRUE(local->AliasEditor()->isVisible());
+    EXPECT_EQ(local->AliasEditor()->text(), QStringLiteral("ORDERS"));
+    QTest::keyClick(local->AliasEditor(), Qt::Key_Escape);
+    // A real double click starts with a press, which selects what it hits.
+    local->Select(line);
+    QTest::mouseClick(local->viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+    QTest::mouseDClick(local->viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+    EXPECT_EQ(linkOwner.shown, 0) << "the click selected the box again";
+    QTest::keyClick(local->AliasEditor(), Qt::Key_Escape);
+    local->Select(line);
+    const QPoint onLine = local->ToViewport(line->Region().boundingRect()).center();
+    ASSERT_NE(line->HitTest(local->ToArea(onLine)), qhcNone);
+    QTest::mouseClick(local->viewport(), Qt::LeftButton, Qt::NoModifier, onLine);
+    QTest::mouseDClick(local->viewport(), Qt::LeftButton, Qt::NoModifier, onLine);
+    EXPECT_EQ(linkOwner.shown, 1);
+    delete local;
+}
