@@ -6,7 +6,11 @@
 #include "platform/Registry.h"
 #include "widgets/bars/BarManager.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QFile>
+#include <QKeySequenceEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -432,6 +436,105 @@ TEST_F(PluginHostTest, MainCommandsFollowTheMenuTree)
     Manager->RemoveToolbarButtons(bar);
     EXPECT_EQ(menu->ItemLinks().Count(), 0);
     EXPECT_EQ(bar->ItemLinks().Count(), 0);
+}
+
+// The dialog's tree below a node as text, as Shape does for the manager's tree.
+QString TreeShape(const QTreeWidgetItem* node)
+{
+    QStringList parts;
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem* child = node->child(i);
+        parts << (TfmPlugins::GlyphOf(child) == TfmPlugins::GlyphSubmenu
+                      ? child->text(0) + QLatin1Char('{') + TreeShape(child) + QLatin1Char('}')
+                      : child->text(0));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+TEST_F(PluginHostTest, DialogAddsOnlyNewPluginsAndPlacesThem)
+{
+    TIBPluginRegistration* plain = Register("plain", "Tools");
+    ASSERT_NE(plain, nullptr);
+    Manager->AddToMenuTree(plain);
+    TfmPlugins dialog(Manager.get());
+    EXPECT_EQ(TreeShape(dialog.RootNode), QStringLiteral("Tools{Fixture Plugin}"));
+    // A plug-in node inside a submenu is selected: the new tool goes after it in that submenu.
+    dialog.tvPlugins->setCurrentItem(dialog.RootNode->child(0)->child(0));
+    Chosen = {Fixture("plain"), Fixture("nooptions"), Fixture("keep")};
+    dialog.aAddExecute();
+    EXPECT_EQ(Filters, QStringList{QStringLiteral("Dunmere Plugins (*.so);;Shared Libraries (*.so)")});
+    EXPECT_EQ(Manager->Count(), 2);
+    EXPECT_EQ(PluginErrors, QStringList{QStringLiteral("This library is not Dunmere Plugin!")});
+    EXPECT_EQ(TreeShape(dialog.RootNode), QStringLiteral("Tools{Fixture Plugin Fixture Keep}"));
+    EXPECT_EQ(dialog.SelectedRegistration(), Manager->Item(1));
+    EXPECT_EQ(dialog.laName->text(), QStringLiteral(" Fixture Keep"));
+
+    // A tab plug-in goes to the tools for objects, and its page names its tab caption.
+    Chosen = {Fixture("tab")};
+    dialog.aAddExecute();
+    EXPECT_EQ(dialog.pcPlugins->currentIndex(), 1);
+    ASSERT_EQ(dialog.clbPlugins->count(), 1);
+    EXPECT_EQ(dialog.clbPlugins->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(dialog.laMenuCaption->text(), QStringLiteral("Tab caption"));
+    EXPECT_FALSE(dialog.hkMenu->isEnabled());
+    EXPECT_TRUE(dialog.chBuildIn->isChecked());
+    // Declining its removal keeps it active.
+    Answer = false;
+    dialog.clbPlugins->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(dialog.clbPlugins->item(0)->checkState(), Qt::Checked);
+    EXPECT_FALSE(Manager->Item(2)->DeleteOnRestart);
+    EXPECT_TRUE(Manager->Item(2)->Active);
+}
+
+TEST_F(PluginHostTest, DialogSubmenusAndOrderReachTheMenuOnlyWithOk)
+{
+    TIBPluginRegistration* a = Register("plain");
+    TIBPluginRegistration* b = Register("keep", "Sub");
+    ASSERT_TRUE(a && b);
+    Manager->AddToMenuTree(a);
+    Manager->AddToMenuTree(b);
+    Manager->SaveList();
+    {
+        TfmPlugins dialog(Manager.get());
+        EXPECT_EQ(TreeShape(dialog.RootNode), QStringLiteral("Fixture Plugin Sub{Fixture Keep}"));
+        QTreeWidgetItem* sub = dialog.RootNode->child(1);
+        dialog.tvPlugins->setCurrentItem(sub);
+        dialog.aAddMenuExecute();
+        EXPECT_EQ(TreeShape(dialog.RootNode), QStringLiteral("Fixture Plugin Sub{Fixture Keep Submenu{}}"));
+        // Deleting a submenu moves its children, in order, to the end of its parent.
+        dialog.tvPlugins->setCurrentItem(sub);
+        dialog.UpdateActions();
+        EXPECT_TRUE(dialog.aDeleteMenu->isEnabled());
+        dialog.aDeleteMenuExecute();
+        EXPECT_EQ(TreeShape(dialog.RootNode), QStringLiteral("Fixture Plugin Fixture Keep Submenu{}"));
+        dialog.reject();
+    }
+    EXPECT_EQ(Shape(Manager->MenuTree()), QStringLiteral("Fixture Plugin Sub{Fixture Keep}")) << "Cancel";
+    EXPECT_EQ(b->MenuPath, QByteArray("Sub"));
+
+    TfmPlugins dialog(Manager.get());
+    // The plain tool moves down into the submenu, at its head.
+    QTreeWidgetItem* node = dialog.RootNode->child(0);
+    dialog.tvPlugins->setCurrentItem(node);
+    dialog.UpdateActions();
+    EXPECT_FALSE(dialog.aUp->isEnabled());
+    dialog.aDownExecute();
+    EXPECT_EQ(TreeShape(dialog.RootNode), QStringLiteral("Sub{Fixture Keep} Fixture Plugin"));
+    dialog.aUpExecute();
+    EXPECT_EQ(TreeShape(dialog.RootNode), QStringLiteral("Sub{Fixture Plugin Fixture Keep}"));
+    // Double-clicking the root or a submenu changes nothing; a tool toggles.
+    dialog.ToggleNode(dialog.RootNode);
+    dialog.ToggleNode(dialog.RootNode->child(0));
+    dialog.ToggleNode(node);
+    EXPECT_FALSE(a->Active);
+    EXPECT_EQ(TfmPlugins::GlyphOf(node), TfmPlugins::GlyphInactive);
+    dialog.accept();
+    EXPECT_EQ(Shape(Manager->MenuTree()), QStringLiteral("Sub{Fixture Plugin Fixture Keep}"));
+    EXPECT_EQ(a->MenuPath, QByteArray("Sub"));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(Server.GetPluginsKey() + QStringLiteral("\\Items\\Item0"), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("MenuPath")), QStringLiteral("Sub"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Active")), QStringLiteral("False"));
 }
 
 } // namespace
