@@ -6,6 +6,7 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBTables.h"
 #include "metamodel/core/MetaGenerics.h"
 #include "platform/Exception.h"
 #include "platform/fib/FibDatabase.h"
@@ -401,9 +402,10 @@ void* HostGetTables(int32_t index, int32_t* count)
         TIFDatabase* db = DatabaseAt(index);
         if (!db || !db->GetConnected())
             return nullptr;
-        TMetaTables* tables = static_cast<TMetaDatabase*>(db)->GetTables(true);
+        TIFTables* tables = db->GetTables();
         if (!tables)
             return nullptr;
+        tables->CheckRefresh();
         if (count)
             *count = tables->Count();
         return HandleOf(tables, db);
@@ -413,10 +415,10 @@ void* HostGetTables(int32_t index, int32_t* count)
 int32_t HostGetTableInfo(void* handle, int32_t tableIndex, TPluginTableInfo* info)
 {
     return Guarded<int32_t>(-1, [&]() -> int32_t {
-        auto* tables = qobject_cast<TMetaTables*>(CollectionOf(handle));
+        auto* tables = qobject_cast<TIFTables*>(CollectionOf(handle));
         if (!tables || !info || tableIndex < 0 || tableIndex >= tables->Count())
             return -1;
-        TMetaTable* table = tables->GetItem(tableIndex);
+        TIFTable* table = tables->GetItem(tableIndex);
         info->TableName = Hold(gTableTexts[0], table->GetName());
         info->TableDescription = Hold(gTableTexts[1], table->GetCommentText().toUtf8());
         return 0;
@@ -433,12 +435,11 @@ void* HostGetFields(int32_t index, const char* tableName, int32_t* count)
         TIFDatabase* db = DatabaseAt(index);
         if (!tableName || !db || !db->GetConnected())
             return nullptr;
-        const QByteArray name(tableName);
-        if (!db->FindTable(name, false))
-            static_cast<TMetaDatabase*>(db)->GetTables(true);
-        TMetaFields* fields = db->FindFieldCollection(name, true);
+        TIFTable* table = db->FindTable(QByteArray(tableName), false);
+        TIFFields* fields = table ? table->GetFields() : nullptr;
         if (!fields)
             return nullptr;
+        fields->Refresh();
         if (count)
             *count = fields->Count();
         return HandleOf(fields, db);
