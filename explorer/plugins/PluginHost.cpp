@@ -41,6 +41,8 @@ void InstallPluginHost()
         PluginManager()->RemoveMenuItems(menu);
         PluginManager()->RemoveToolbarButtons(bar);
         FreePluginHostObjects();
+        // The next main window reads the list again, as a new start does.
+        gListLoaded = false;
     };
     RegisterFormCreator(creators::kPluginOptions, [](QObject*) -> QObject* {
         EnsureListLoaded();

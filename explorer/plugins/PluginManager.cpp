@@ -4,12 +4,10 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/PropRoutines.h"
 #include "platform/Registry.h"
-#include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -39,19 +37,6 @@ void ShowError(const QString& text)
 QByteArray TextOf(const char* text) { return text ? QByteArray(text) : QByteArray(); }
 
 } // namespace
-
-TPluginDialogs& PluginDialogs()
-{
-    static TPluginDialogs dialogs{
-        [](const QString& text) { ErrorMessage(text); },
-        [](const QString& text) { InformationMessage(text); },
-        [](const QString& text) { return ConfirmMessage(text); },
-        [](QWidget* parent, const QString& folder, const QString& filter) {
-            return QFileDialog::getOpenFileNames(parent, QString(), folder, filter);
-        },
-    };
-    return dialogs;
-}
 
 int GetObjectEditorKind(int editor)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/util/Classes.h"
 #include "platform/PluginApi.h"
+#include "explorer/plugins/PluginsProcs.h"
 #include "platform/PluginLibrary.h"
 #include "widgets/core/ImageLists.h"
 
@@ -26,16 +27,6 @@ class TBarItem;
 class TBarItemLinks;
 class TBarManager;
 class TBarSubItem;
-
-// The boxes of the plug-in host; tests answer them.
-struct TPluginDialogs {
-    std::function<void(const QString& text)> Error;
-    std::function<void(const QString& text)> Information;
-    std::function<bool(const QString& text)> Confirm;
-    // The files chosen in the open dialog (empty: cancelled).
-    std::function<QStringList(QWidget* parent, const QString& folder, const QString& filter)> OpenFiles;
-};
-TPluginDialogs& PluginDialogs();
 
 // Object kind of an editor value; -1 for oeNone and any other value.
 int GetObjectEditorKind(int editor);

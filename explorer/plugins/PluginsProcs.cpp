@@ -1,6 +1,5 @@
 #include "explorer/plugins/PluginsProcs.h"
 
-#include "explorer/plugins/PluginManager.h"
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
@@ -14,8 +13,10 @@
 #include "platform/fib/FibTransaction.h"
 #include "servers/IFServer.h"
 #include "shell/GlobalDm.h"
+#include "shell/dialogs/dnDialogs.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QPointer>
 #include <QThread>
 
@@ -760,6 +761,19 @@ TPluginHostApi MakeApi()
 }
 
 } // namespace
+
+TPluginDialogs& PluginDialogs()
+{
+    static TPluginDialogs dialogs{
+        [](const QString& text) { ErrorMessage(text); },
+        [](const QString& text) { InformationMessage(text); },
+        [](const QString& text) { return ConfirmMessage(text); },
+        [](QWidget* parent, const QString& folder, const QString& filter) {
+            return QFileDialog::getOpenFileNames(parent, QString(), folder, filter);
+        },
+    };
+    return dialogs;
+}
 
 const TPluginHostApi& PluginHostApi()
 {
