@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QListWidget>
@@ -301,6 +302,32 @@ TEST_F(PluginHostTest, RunsLoadAndFreeTheLibraryUnlessItStaysLoaded)
     EXPECT_EQ(PluginErrors, QStringList{QStringLiteral("Unable to load plugin!")});
     EXPECT_EQ(Manager->Count(), 2);
     EXPECT_FALSE(Manager->Execute(&owner, -1, {}, 5));
+
+    // A file that is no plug-in any more: the run refuses it and the tool becomes inactive.
+    const QString swapped = Dir.filePath(QStringLiteral("swapped.so"));
+    ASSERT_TRUE(QFile::copy(Fixture("plain"), swapped));
+    ASSERT_TRUE(Manager->RegisterLibrary(swapped));
+    ASSERT_TRUE(QFile::remove(swapped));
+    ASSERT_TRUE(QFile::copy(Fixture("nooptions"), swapped));
+    PluginErrors.clear();
+    EXPECT_FALSE(Manager->Execute(&owner, -1, {}, 2));
+    EXPECT_EQ(PluginErrors, QStringList{QStringLiteral("This library is not Dunmere Plugin!")});
+    EXPECT_FALSE(Manager->Item(2)->Active);
+}
+
+TEST_F(PluginHostTest, TheGlyphComesFromThePictureBesideTheLibrary)
+{
+    TImageList images(nullptr, QSize(16, 16));
+    Manager->SetImages(&images);
+    const QString copy = Dir.filePath(QStringLiteral("pictured.so"));
+    ASSERT_TRUE(QFile::copy(Fixture("plain"), copy));
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(copy + QStringLiteral(".png")));
+    ASSERT_TRUE(Manager->RegisterLibrary(copy));
+    ASSERT_TRUE(Manager->RegisterLibrary(Fixture("keep")));
+    EXPECT_EQ(Manager->Item(0)->ImageIndex, images.Count() - 1);
+    EXPECT_EQ(Manager->Item(1)->ImageIndex, -1) << "no picture, no glyph";
 }
 
 TEST_F(PluginHostTest, HostErrorsOfAPluginCallAreShownAfterTheCall)
