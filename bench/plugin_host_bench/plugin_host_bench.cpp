@@ -2,6 +2,7 @@
 // query with four typed parameters, as a plug-in runs it) and the same ROWS through a bare
 // prepared query of the data-access layer, in one run; prints rows/s of each and the ratio.
 #include "bench/common/BenchDb.h"
+#include "bench/common/BenchRegistration.h"
 #include "explorer/plugins/PluginsProcs.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibQuery.h"
@@ -43,13 +44,8 @@ int main(int argc, char** argv)
         TIFRepository repository;
         server.SetupRepository(&repository);
         TIFDatabase* db = repository.AddIFDatabase();
-        const qsizetype colon = connection.indexOf(QLatin1Char(':'));
         db->SetAlias("Bench");
-        db->SetHost(connection.left(colon).toUtf8());
-        db->SetName(connection.mid(colon + 1).toUtf8());
-        db->SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
-        db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
-        db->SetCharSet("UTF8");
+        bench::describeRegistration(db, connection);
         if (!db->Connect()) {
             std::fprintf(stderr, "cannot connect\n");
             return 1;

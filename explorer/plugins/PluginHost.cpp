@@ -47,7 +47,8 @@ void InstallPluginHost()
     RegisterFormCreator(creators::kPluginOptions, [](QObject*) -> QObject* {
         EnsureListLoaded();
         auto* dialog = new TfmPlugins(PluginManager(), nullptr);
-        QObject::connect(dialog, &QDialog::accepted, [] {
+        // Removals take effect at once, so the commands are rebuilt after Cancel too.
+        QObject::connect(dialog, &QDialog::finished, [] {
             if (auto* main = qobject_cast<TfmMain*>(MainWindow()))
                 main->BuildPluginMenus();
         });

@@ -303,10 +303,12 @@ bool TIBPluginManager::LoadPluginLibrary(int index)
         return false;
     if (r->Library && r->Library->IsLoaded())
         return true;
+    FLoadedNoPlugin = false;
     auto library = std::make_shared<TPluginLibrary>();
     if (!library->Load(QString::fromUtf8(r->PathTo)))
         return false;
     if (!Validate(*library, false)) {
+        FLoadedNoPlugin = true;
         r->Active = false;
         return false;
     }
@@ -342,7 +344,7 @@ bool TIBPluginManager::Execute(QWidget* owner, int kind, const QByteArray& objec
         return false;
     const bool wasLoaded = r->Library && r->Library->IsLoaded();
     if (!LoadPluginLibrary(index)) {
-        ShowError(r->Active ? UnableToLoadText() : NotPluginText());
+        ShowError(FLoadedNoPlugin ? NotPluginText() : UnableToLoadText());
         return false;
     }
     const QByteArray name = objectName;
@@ -367,7 +369,7 @@ bool TIBPluginManager::ExecuteOptions(int index)
     if (!r)
         return false;
     if (!LoadPluginLibrary(index)) {
-        ShowError(r->Active ? UnableToLoadText() : NotPluginText());
+        ShowError(FLoadedNoPlugin ? NotPluginText() : UnableToLoadText());
         return false;
     }
     TPluginOptionsExecuteProc options = r->OptionsExecute;

@@ -237,6 +237,8 @@ private:
     TPluginHostApi FHostApi{};
     QPointer<TImageList> FImages;
     QString FRegistryKey;
+    // The last LoadPluginLibrary loaded a file that is no plug-in.
+    bool FLoadedNoPlugin = false;
     std::map<const TBarItem*, std::unique_ptr<TCommand>> FCommands;
 };
 
