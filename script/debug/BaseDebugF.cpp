@@ -1668,9 +1668,10 @@ TfmBaseDebug* OpenDebugWindow(TMetaDatabase* database, int32_t kind, const QStri
             return w;
         }
     QString text = source;
-    if (text.trimmed().isEmpty() && kind == dokProcedure)
+    // The explorer's request for a trigger or procedure carries no text: the model has it.
+    if (text.trimmed().isEmpty())
         if (auto* db = qobject_cast<TIFDatabase*>(database))
-            text = TIFDebugModel(db).ProcedureSource(name);
+            text = TIFDebugModel(db).ObjectSource(kind, name);
     auto* window = CreateForm<TfmDebug>();
     window->SetDatabase(database);
     window->SetDebugged(kind, name, text);

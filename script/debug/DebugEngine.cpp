@@ -4,6 +4,7 @@
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "platform/fib/FibDatabase.h"
@@ -168,9 +169,21 @@ TIFMetaItem* FindRefreshed(TIFDatabase* database, int kind, const QString& name)
 {
     if (!database)
         return nullptr;
-    auto find = [&] {
-        return kind == ifobProcedure ? database->FindProcedure(name.toUtf8(), true)
-                                     : database->FindDomain(name.toUtf8(), true);
+    auto find = [&]() -> TIFMetaItem* {
+        if (kind == ifobProcedure)
+            return database->FindProcedure(name.toUtf8(), true);
+        if (kind == ifobDomain)
+            return database->FindDomain(name.toUtf8(), true);
+        TRefreshableMetaCollection* collection = database->GetObjectCollection(kind);
+        for (int32_t i = 0; collection && i < collection->Count(); ++i) {
+            TMetaNamedItem* entry = collection->GetItem(i);
+            if (!entry || QString::fromUtf8(entry->GetName()) != name)
+                continue;
+            // Trigger lists hold light entries that stand for the object.
+            auto* light = qobject_cast<TIFListItem*>(entry);
+            return qobject_cast<TIFMetaItem*>(light ? light->GetObject() : entry);
+        }
+        return nullptr;
     };
     TIFMetaItem* item = find();
     if (!item && database->GetConnected())
@@ -185,7 +198,16 @@ TIFMetaItem* FindRefreshed(TIFDatabase* database, int kind, const QString& name)
 
 QString TIFDebugModel::ProcedureSource(const QString& name)
 {
-    TIFMetaItem* item = FindRefreshed(FDatabase, ifobProcedure, name);
+    return ObjectSource(dokProcedure, name);
+}
+
+QString TIFDebugModel::ObjectSource(int32_t kind, const QString& name)
+{
+    const int modelKind = kind == dokTrigger           ? int(ifobTrigger)
+                          : kind == dokDatabaseTrigger ? int(ifobDBTrigger)
+                          : kind == dokProcedure       ? int(ifobProcedure)
+                                                       : -1;
+    TIFMetaItem* item = modelKind < 0 ? nullptr : FindRefreshed(FDatabase, modelKind, name);
     if (!item)
         return QString();
     FDatabase->PushDefinitionOptions();

@@ -82,6 +82,9 @@ class TIFDebugModel : public IDebugModel {
 public:
     explicit TIFDebugModel(TIFDatabase* database) : FDatabase(database) {}
     QString ProcedureSource(const QString& name) override;
+    // The definition text of a procedure, trigger or database trigger (debug kinds); empty
+    // when there is none.
+    QString ObjectSource(int32_t kind, const QString& name);
     bool TypeFromDomain(const QString& domain, TVarInfo& variable) override;
     bool TypeFromColumn(const QString& table, const QString& column, TVarInfo& variable) override;
 

@@ -784,11 +784,14 @@ TEST_F(DebugWindowLive, ParametersSetTheInputsAndATriggersEvent)
     w->aParameters->trigger();
     EXPECT_EQ(Value(w->tlParams, QStringLiteral("N")), QStringLiteral("2"));
 
-    // A trigger opened as the explorer opens it, without an event: the dialog offers the
+    // A trigger opened as the explorer opens it, without its text or an event: the text comes
+    // from the database, and the dialog offers the
     // events of its definition, and the chosen one with the new values runs.
-    const QString source = QString::fromUtf8(Schema[6]);
-    TfmBaseDebug* t = OpenDebugWindow(db, dokTrigger, QStringLiteral("DBG_BIU"), {}, source);
+    const QString stored = TIFDebugModel(db).ObjectSource(dokTrigger, QStringLiteral("DBG_BIU"));
+    ASSERT_TRUE(stored.contains(QStringLiteral("UPPER(NEW.NAME)"))) << stored.toStdString();
+    TfmBaseDebug* t = OpenDebugWindow(db, dokTrigger, QStringLiteral("DBG_BIU"), {}, {});
     ASSERT_TRUE(t);
+    EXPECT_TRUE(t->SourceFrame()->GetText().contains(QStringLiteral("NEW.NAME = UPPER(NEW.NAME)")));
     t->OnConfirm = [](const QString&) { return true; };
     TTriggerEvents seen = 0;
     t->OnEditParameters = [&](TIFParameters* parameters, TTriggerEvents& events) {
