@@ -8,9 +8,13 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// Indentation stops at this column, so that deep nesting cannot make the output grow
+// with the square of the input.
+constexpr int MaxIndent = 128;
+
 QString Spaces(int n)
 {
-    return n > 0 ? QString(n, u' ') : QString();
+    return n > 0 ? QString(std::min(n, MaxIndent), u' ') : QString();
 }
 
 bool IsBreakChar(QChar c)
@@ -88,9 +92,33 @@ bool OnlyColons(const QString& s)
     return true;
 }
 
-bool IsQuotedName(const QString& s)
+// Case of a name token; quoted parts keep theirs.
+QString CaseName(const QString& s, TCaseWord mode)
 {
-    return !s.isEmpty() && (s[0] == u'"' || s[0] == u'`' || s[0] == u'[');
+    if (mode == cwDefault)
+        return s;
+    if (!s.contains(u'"') && !s.contains(u'`') && !s.contains(u'['))
+        return ApplyCase(s, mode);
+    QString out;
+    QString plain;
+    QChar close;
+    for (QChar c : s) {
+        if (!close.isNull()) {
+            out += c;
+            if (c == close)
+                close = QChar();
+            continue;
+        }
+        if (c == u'"' || c == u'`' || c == u'[') {
+            out += ApplyCase(plain, mode);
+            plain.clear();
+            out += c;
+            close = c == u'[' ? QChar(u']') : c;
+        } else {
+            plain += c;
+        }
+    }
+    return out + ApplyCase(plain, mode);
 }
 
 // Joining these two characters without a blank would make one token of two.
@@ -352,7 +380,8 @@ QString TSQLFormat::Format()
 {
     Reset();
     FParser->Reset();
-    FParser->SetTabWidth(std::max(0, Options.TabWidth));
+    // A removed tab would join the tokens on either side.
+    FParser->SetTabWidth(std::max(1, Options.TabWidth));
     FParser->SetText(FSource);
     FBuilder.Clear();
     FBuilder.WrapIndent = Spaces(Options.ListIndent);
@@ -366,7 +395,7 @@ QString TSQLFormat::Format()
             FCancelled = true;
             return {};
         }
-        FParser->NextBigToken();
+        NextToken();
         const TBigToken& cur = FParser->Current();
         if (cur.Kind == bkOpenBracket) {
             ++FBracketDepth;
@@ -400,6 +429,29 @@ QString TSQLFormat::Format()
         end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
     }
     return TrimRight(FBuilder.Text()) + end;
+}
+
+void TSQLFormat::NextToken()
+{
+    FParser->NextBigToken();
+    // A parameter mark before a quoted name ends the parser's word inside the quotes:
+    // the pieces stay one token.
+    auto open = [](const TBigToken& t) {
+        return t.Kind == bkName && (t.Text.count(u'"') % 2 == 1 || t.Text.count(u'\'') % 2 == 1);
+    };
+    while (open(FParser->Current()) && FParser->Next().Kind != bkEnd) {
+        TBigToken merged = FParser->Current();
+        const TBigToken previous = FParser->Previous();
+        FParser->NextBigToken();
+        const TBigToken& piece = FParser->Current();
+        merged.Text += piece.LeadingBlanks + piece.Text;
+        merged.FullText = merged.LeadingBlanks + merged.Text;
+        merged.EndPosition = piece.EndPosition;
+        merged.EndColumn = piece.EndColumn;
+        merged.EndLine = piece.EndLine;
+        FParser->Current() = merged;
+        FParser->Previous() = previous;
+    }
 }
 
 void TSQLFormat::AppendToken(const QString& text)
@@ -894,8 +946,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         break;
     }
     case bkName:
-        if (!IsQuotedName(t))
-            t = ApplyCase(t, Options.CaseIdentifier);
+        t = CaseName(t, Options.CaseIdentifier);
         if ((t == u"=" && prev.Text == u":" && Options.ServerType == 13) ||
             (Options.ServerType == 18 && (OnlyColons(t) || OnlyColons(prev.Text))))
             r = t;
@@ -1013,7 +1064,7 @@ void TSQLFormat::LayoutSubQuery()
         }
         if (FParser->Next().Kind == bkEnd)
             break;
-        FParser->NextBigToken();
+        NextToken();
     }
     FBaseIndent = baseIndent;
     FClause = clause;

@@ -57,7 +57,7 @@ struct TSQLFormatOptions {
     TOrAndOption OrAnd = opOrAndRight;
     int32_t ListIndent = 2;
     int32_t RightMargin = 150;
-    int32_t TabWidth = 0; // spaces for a tab outside quotes; 0 removes it
+    int32_t TabWidth = 0; // spaces for a tab outside quotes; at least one
     int32_t ServerType = 0;
 };
 
@@ -166,6 +166,7 @@ protected:
 private:
     void Reset();
     int PopKind();
+    void NextToken();
     void AppendToken(const QString& text);
     // DML layout
     void StartStatement();

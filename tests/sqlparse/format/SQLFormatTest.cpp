@@ -58,7 +58,7 @@ TEST(SQLFormat, StatementContexts)
         {"blanks only", "  \n\t \r\n", ""},
         {"no context words", "a  b\tc\r\nd\re\nf", "a  b    c\nd\ne\nf",
          [](TSQLFormatOptions& o) { o.TabWidth = 4; }},
-        {"tab removed with width 0", "a\tb", "ab"},
+        {"tab width 0 keeps the tokens apart", "a\tb", "a b"},
         {"tab in quotes kept", "x '\t'", "x '\t'", [](TSQLFormatOptions& o) { o.TabWidth = 4; }},
         {"column list", "CREATE TABLE T (A INTEGER, B INTEGER)", "CREATE TABLE T(\n    A INTEGER,\n    B INTEGER)"},
         {"blank lines shrink, single break stays",
