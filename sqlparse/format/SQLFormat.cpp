@@ -1,5 +1,7 @@
 #include "sqlparse/format/SQLFormat.h"
 
+#include "sqlparse/dialects/SimpleSqlParser.h"
+
 #include <algorithm>
 
 namespace harlock {

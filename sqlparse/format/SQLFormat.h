@@ -4,12 +4,12 @@
 // (CREATE, ALTER, DROP, GRANT, BEGIN...END) re-indented, everything else copied. Only
 // whitespace, line breaks and the case of keywords and unquoted names change.
 
-#include "sqlparse/dialects/SimpleSqlParser.h"
-
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,6 +64,7 @@ struct TSQLFormatOptions {
 QString ApplyCase(const QString& text, TCaseWord mode);
 
 class TSQLFormat;
+class TSimpleSqlParser;
 
 // Output lines of a run; wraps at the formatter's right margin.
 class TStringBuilder {
@@ -203,11 +204,11 @@ private:
     int FCaseDepth = 0;
     int FCaseColumn = 0;
     std::vector<int> FCaseStack;
-    uint8_t FPrevClass = bkNone;
-    uint8_t FPrevPrevClass = bkNone;
-    uint8_t FCurClass = bkNone;
+    uint8_t FPrevClass = 0;
+    uint8_t FPrevPrevClass = 0;
+    uint8_t FCurClass = 0;
     int32_t FCurClassPos = -1; // start of the token FCurClass belongs to
-    uint8_t FNextClass = bkNone;
+    uint8_t FNextClass = 0;
     QString FNextText;
     QString FPlaced1; // text placed for the last token
     QString FPlaced2; // and for the one before

@@ -1,6 +1,7 @@
 // The SQL formatter over any text, with the options drawn from the input's first byte:
 // it ends, and keeps every token.
 #include "sqlparse/format/SQLFormat.h"
+#include "sqlparse/dialects/Tokenizers.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Layout of SQL texts by the formatter: golden outputs, exact bytes with CR LF breaks.
 #include "sqlparse/format/SQLFormat.h"
+#include "sqlparse/dialects/SimpleSqlParser.h"
 
 #include "tests/sqlparse/dialects/QStringPrinter.h"
 

@@ -1,6 +1,7 @@
 // The formatter changes whitespace, line breaks and case only: the token sequence of the
 // corpora survives every option set.
 #include "sqlparse/format/SQLFormat.h"
+#include "sqlparse/dialects/Tokenizers.h"
 
 #include <gtest/gtest.h>
 
