@@ -4,6 +4,7 @@
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "platform/fib/FibDatabase.h"
@@ -17,11 +18,19 @@
 #include <QThread>
 #include <QUuid>
 
+#include <functional>
+
 namespace harlock {
 
 namespace {
 
 constexpr int IscExcept = 335544517;
+
+QString InvalidExpressionText(const QString& expression)
+{
+    return QStringLiteral("Eval expression '%1' is invalid. It should be a SQL assignment operation.")
+        .arg(expression);
+}
 
 // Symbolic GDSCODE names of the client's error list that handlers name most.
 int GdsCodeOf(const QString& name)
@@ -160,9 +169,21 @@ TIFMetaItem* FindRefreshed(TIFDatabase* database, int kind, const QString& name)
 {
     if (!database)
         return nullptr;
-    auto find = [&] {
-        return kind == ifobProcedure ? database->FindProcedure(name.toUtf8(), true)
-                                     : database->FindDomain(name.toUtf8(), true);
+    auto find = [&]() -> TIFMetaItem* {
+        if (kind == ifobProcedure)
+            return database->FindProcedure(name.toUtf8(), true);
+        if (kind == ifobDomain)
+            return database->FindDomain(name.toUtf8(), true);
+        TRefreshableMetaCollection* collection = database->GetObjectCollection(kind);
+        for (int32_t i = 0; collection && i < collection->Count(); ++i) {
+            TMetaNamedItem* entry = collection->GetItem(i);
+            if (!entry || QString::fromUtf8(entry->GetName()) != name)
+                continue;
+            // Trigger lists hold light entries that stand for the object.
+            auto* light = qobject_cast<TIFListItem*>(entry);
+            return qobject_cast<TIFMetaItem*>(light ? light->GetObject() : entry);
+        }
+        return nullptr;
     };
     TIFMetaItem* item = find();
     if (!item && database->GetConnected())
@@ -177,7 +198,16 @@ TIFMetaItem* FindRefreshed(TIFDatabase* database, int kind, const QString& name)
 
 QString TIFDebugModel::ProcedureSource(const QString& name)
 {
-    TIFMetaItem* item = FindRefreshed(FDatabase, ifobProcedure, name);
+    return ObjectSource(dokProcedure, name);
+}
+
+QString TIFDebugModel::ObjectSource(int32_t kind, const QString& name)
+{
+    const int modelKind = kind == dokTrigger           ? int(ifobTrigger)
+                          : kind == dokDatabaseTrigger ? int(ifobDBTrigger)
+                          : kind == dokProcedure       ? int(ifobProcedure)
+                                                       : -1;
+    TIFMetaItem* item = modelKind < 0 ? nullptr : FindRefreshed(FDatabase, modelKind, name);
     if (!item)
         return QString();
     FDatabase->PushDefinitionOptions();
@@ -363,6 +393,15 @@ TDebugObject* TDebugEngine::LoadProcedure(const QString& name)
     return FStack.LoadContext(name, source, dokProcedure);
 }
 
+TDebugObject* TDebugEngine::LoadForDisplay(const QString& name)
+{
+    try {
+        return LoadProcedure(name);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 void TDebugEngine::StartProcedure(const QString& name, const QVariantMap& inputs)
 {
     TDebugObject* object = LoadProcedure(name);
@@ -447,6 +486,94 @@ void TDebugEngine::StartStep(TStepMode mode)
                 FStepping = false;
                 Deliver();
                 emit StepFinished(ok);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    FWorker = worker;
+    worker->start();
+}
+
+bool TDebugEngine::NeedsPreparation(const TStatement* s, TStepMode mode) const
+{
+    if (s->Kind != TStatement::skExecProc || mode == smStepOver || s->ObjectNames.isEmpty())
+        return false;
+    if (mode != smTraceInto && !TraceEmbedded)
+        return false;
+    return FStack.FindByName(s->ObjectNames.first()) == nullptr;
+}
+
+void TDebugEngine::StartRun(TStepMode mode, TRunLimits limits)
+{
+    PrepareStep(mode);
+    FStepping = true;
+    FStopRequested = false;
+    QThread* worker = QThread::create([this, mode, limits = std::move(limits)] {
+        QElapsedTimer slice;
+        slice.start();
+        bool ok = DoStep(mode);
+        while (ok && !FStopRequested.load() && !Finished() && slice.elapsed() < limits.SliceMs) {
+            if (limits.ReturnDepth > 0 && FStack.Count() < limits.ReturnDepth)
+                break;
+            const TStatement* next = FStack.Top() ? FStack.Top()->Current : nullptr;
+            if (!next || limits.Stops.contains(next) || NeedsPreparation(next, mode))
+                break;
+            ok = DoStep(mode);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok] {
+                FStepping = false;
+                Deliver();
+                emit StepFinished(ok);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    FWorker = worker;
+    worker->start();
+}
+
+void TDebugEngine::StartEvaluation(const QString& condition, const QString& expression)
+{
+    FStepping = true;
+    QThread* worker = QThread::create([this, condition, expression] {
+        TBreakpointEvaluation result;
+        auto guarded = [](TBreakpointEvaluation::TFailure& failure, const std::function<void()>& run) {
+            try {
+                run();
+                return true;
+            } catch (const EBPException& e) {
+                failure = {true, true, e.Message(), e.Error.ErrorText};
+            } catch (const std::exception& e) {
+                failure = {true, false, QString::fromUtf8(e.what()), {}};
+            }
+            return false;
+        };
+        result.Holds = condition.trimmed().isEmpty();
+        if (!result.Holds)
+            guarded(result.Condition, [&] { result.Holds = EvaluateCondition(condition); });
+        if (result.Holds && !expression.trimmed().isEmpty())
+            guarded(result.Expression, [&] {
+                TStatement* s = nullptr;
+                TPrecompilerError error;
+                std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
+                if (!parsed || !s || !IsWanted(s, false))
+                    throw EBPException(InvalidExpressionText(expression), error);
+                try {
+                    AssignValue(s, TargetOf(s, 0));
+                } catch (...) {
+                    DropPending();
+                    throw;
+                }
+                DropPending();
+            });
+        QMetaObject::invokeMethod(
+            this,
+            [this, result] {
+                FStepping = false;
+                Deliver();
+                emit EvaluationFinished(result);
             },
             Qt::QueuedConnection);
     });
@@ -592,10 +719,7 @@ void TDebugEngine::EvaluateExpression(const QString& expression)
     TPrecompilerError error;
     std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
     if (!parsed || !s || !IsWanted(s, false))
-        throw EBPException(QStringLiteral("Eval expression '%1' is invalid. It should be a SQL "
-                                          "assignment operation.")
-                               .arg(expression),
-                           error);
+        throw EBPException(InvalidExpressionText(expression), error);
     AssignValue(s, TargetOf(s, 0));
     DropPending();
     Deliver();
@@ -703,6 +827,10 @@ bool TDebugEngine::DoStep(TStepMode mode)
     } catch (const std::exception& e) {
         FFailure.Failed = true;
         FFailure.Message = QString::fromUtf8(e.what());
+    }
+    if (TStatement* failed = CurrentStatement()) {
+        FFailure.Context = FStack.Top()->Object->Name;
+        FFailure.Position = failed->StartPos;
     }
     FMessages.append({IDebugHost::mkError, QStringLiteral("Error"), FFailure.Message,
                       CurrentStatement() ? CurrentStatement()->StartPos : 0});
@@ -1336,9 +1464,15 @@ void TDebugEngine::UserException(TStatement* s)
     FMessages.append({IDebugHost::mkException, QStringLiteral("Exception"),
                       QStringLiteral("Exception ") + shown, s->StartPos});
     if (s->Name.isEmpty()) {
-        if (!FHandled.Failed)
-            throw TErrorOf({true, QStringLiteral("Exception re-raised outside a handler"), -836,
-                            IscExcept, QString(), QStringLiteral("HY000")});
+        if (!FHandled.Failed) {
+            TDebugFailure f;
+            f.Failed = true;
+            f.Message = QStringLiteral("Exception re-raised outside a handler");
+            f.SqlCode = -836;
+            f.IBErrorNumber = IscExcept;
+            f.SqlState = QStringLiteral("HY000");
+            throw TErrorOf(f);
+        }
         throw TErrorOf(FHandled);
     }
     TDebugFailure f;
