@@ -1,36 +1,12 @@
 // The SQL formatter over any text, with the options drawn from the input's first byte:
 // it ends, and keeps every token.
 #include "sqlparse/format/SQLFormat.h"
-#include "sqlparse/dialects/Tokenizers.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/sqlparse/format/FormatTokens.h"
 
 #include <cstdlib>
 
 using namespace harlock;
-
-namespace {
-
-QStringList Tokens(const QString& text)
-{
-    static TIBTokenizer tokenizer;
-    tokenizer.SetText(text);
-    QStringList out;
-    for (qsizetype n = 0; !(tokenizer.Current().Kind() & tkEOF) && n <= text.size(); ++n) {
-        const TToken& t = tokenizer.Current();
-        QString s = t.Text();
-        s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        if (t.Kind() & tkComment)
-            s = s.trimmed();
-        else if (!(t.Kind() & tkQuoted))
-            s = s.toUpper();
-        if (!s.isEmpty())
-            out << s;
-        tokenizer.NextToken();
-    }
-    return out;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -46,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     format->SetSQLText(text);
     const QString out = (seed & 0x80) ? format->FormatSelection(seed & 0x0F) : format->FormatText();
     // Only whitespace and case may change.
-    if (Tokens(out) != Tokens(text.simplified().isEmpty() ? QString() : text))
+    if (test::FormatTokens(out) != test::FormatTokens(text.simplified().isEmpty() ? QString() : text))
         std::abort();
     return 0;
 }

@@ -1231,7 +1231,7 @@ TEST_F(Walk, S18a_FormatAStatementWithCtrlShiftF)
     QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(memo->FormatRunning());
     ASSERT_TRUE(editor->frmEdit->frmWaiting()->IsShowing());
-    Road().Shot();
+    Road().ShotWindow(editor, QStringLiteral("long-run"));
     editor->frmEdit->frmWaiting()->CancelButton()->click();
     ASSERT_TRUE(WaitFor([&] { return !memo->FormatRunning(); }, 60000, QStringLiteral("the run to stop")));
     EXPECT_FALSE(editor->frmEdit->frmWaiting()->IsShowing());

@@ -1,7 +1,7 @@
 // The formatter changes whitespace, line breaks and case only: the token sequence of the
 // corpora survives every option set.
 #include "sqlparse/format/SQLFormat.h"
-#include "sqlparse/dialects/Tokenizers.h"
+#include "tests/sqlparse/format/FormatTokens.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +18,7 @@ QString ReadData(const char* name)
     return QString::fromUtf8(file.readAll());
 }
 
-// Tokens of a text, words upper-cased, line breaks inside tokens as LF, a line comment's
-// own line break dropped.
-QStringList Tokens(const QString& text)
-{
-    TIBTokenizer tokenizer;
-    tokenizer.SetText(text);
-    QStringList out;
-    for (qsizetype guard = 0; !(tokenizer.Current().Kind() & tkEOF) && guard <= text.size(); ++guard) {
-        const TToken& t = tokenizer.Current();
-        QString s = t.Text();
-        s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        if (t.Kind() & tkComment)
-            s = s.trimmed();
-        else if (!(t.Kind() & tkQuoted))
-            s = s.toUpper();
-        if (!s.isEmpty())
-            out << s;
-        tokenizer.NextToken();
-    }
-    return out;
-}
+using test::FormatTokens;
 
 struct OptionSet {
     const char* name;
@@ -80,7 +60,7 @@ TEST(SQLFormatTokens, CorporaKeepTheirTokens)
                            QStringLiteral("\nSELECT\tA,\tB FROM T WHERE X IN (SELECT Y FROM U) AND Z BETWEEN 1 AND 2;\n"
                                           "SELECT CASE WHEN A = 1 THEN (SELECT 1 FROM RDB$DATABASE) ELSE 2 END FROM T;\n"
                                           "CREATE TABLE T (A DECIMAL(10 2), B INTEGER)\n");
-    const QStringList before = Tokens(corpus);
+    const QStringList before = FormatTokens(corpus);
     ASSERT_GT(before.size(), 1000);
     for (int type = 1; type <= 10; ++type) {
         auto format = CreateSQLFormat(type);
@@ -90,7 +70,7 @@ TEST(SQLFormatTokens, CorporaKeepTheirTokens)
             format->Options.ServerType = type;
             set.tweak(format->Options);
             format->SetSQLText(corpus);
-            const QStringList after = Tokens(format->FormatText());
+            const QStringList after = FormatTokens(format->FormatText());
             if (after != before) {
                 qsizetype i = 0;
                 while (i < before.size() && i < after.size() && before[i] == after[i])
@@ -108,10 +88,10 @@ TEST(SQLFormatTokens, StatementsOneByOne)
     const QStringList statements = ReadData("sqlparse/psql_corpus.sql").split(u'^');
     auto format = CreateSQLFormat(10);
     for (const QString& statement : statements) {
-        const QStringList before = Tokens(statement);
+        const QStringList before = FormatTokens(statement);
         format->Options = TSQLFormatOptions{};
         format->SetSQLText(statement);
-        EXPECT_EQ(Tokens(format->FormatText()), before) << statement.toStdString();
-        EXPECT_EQ(Tokens(format->FormatSelection(7)), before) << statement.toStdString();
+        EXPECT_EQ(FormatTokens(format->FormatText()), before) << statement.toStdString();
+        EXPECT_EQ(FormatTokens(format->FormatSelection(7)), before) << statement.toStdString();
     }
 }
