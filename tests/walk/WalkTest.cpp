@@ -1210,7 +1210,7 @@ TEST_F(Walk, S18a_FormatAStatementWithCtrlShiftF)
     EXPECT_EQ(editor->frmEdit->GetText(),
               QStringLiteral("select a.x,\n       b.y\nfrom t a\n     join u b on a.id = b.id\n"
                              "where a.x > 1 and\n      b.y < 2\norder by 1"));
-    Road().Shot();
+    Road().ShotWindow(editor, QStringLiteral("formatted"));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor->frmEdit->GetText(), typed);
 
