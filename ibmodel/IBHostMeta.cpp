@@ -534,6 +534,7 @@ TIFHost::TIFHost(TCollection* collection) : TMetaHost(collection)
     FUsers = new TIFUsers(this);
     FSecurityService = std::make_unique<TpFIBSecurityService>();
     SetNameSpace("gds_db");
+    SetConnectionType(dbctDirect);
 }
 
 TIFHost::~TIFHost()
@@ -894,15 +895,40 @@ void TIFHost::SetConnected(bool value)
     if (value == GetConnected())
         return;
     if (value) {
-        if (IFModelHooks().HostLogin && IsLoginPromptNeeded() && !IFModelHooks().HostLogin(this))
+        if (!PrepareConnect())
             throw EQuietException(QStringLiteral("Login cancelled"));
-        if (GetLibraryWarnings() && IFModelHooks().LibraryWarning)
-            IFModelHooks().LibraryWarning(this);
-        ConfigureSecurityService(*FSecurityService);
-        FSecurityService->Attach();
+        AttachPrepared();
     } else {
         FSecurityService->Detach();
     }
+}
+
+bool TIFHost::PrepareConnect()
+{
+    if (IFModelHooks().HostLogin && IsLoginPromptNeeded() && !IFModelHooks().HostLogin(this))
+        return false;
+    if (GetLibraryWarnings() && IFModelHooks().LibraryWarning)
+        IFModelHooks().LibraryWarning(this);
+    return true;
+}
+
+void TIFHost::AttachPrepared()
+{
+    if (GetConnected())
+        return;
+    ConfigureSecurityService(*FSecurityService);
+    try {
+        FSecurityService->Attach();
+    } catch (const EFIBError& e) {
+        SetConnectionError(FLastError, e);
+        throw;
+    } catch (const Exception& e) {
+        FLastError = {};
+        FLastError.Message = e.Message();
+        FLastError.OtherFailure = true;
+        throw;
+    }
+    ClearPingResult(FLastError);
 }
 
 void TIFHost::DoRefresh()

@@ -353,6 +353,12 @@ public:
     TpFIBSecurityService* SecurityService() const { return FSecurityService.get(); }
     bool GetConnected() const override;
     void SetConnected(bool value) override;
+    // The GUI part of a connect: the login prompt (false when cancelled) and the
+    // client-library warning.
+    bool PrepareConnect();
+    // Attaches the security service without asking anything (a worker may run it); a
+    // failure is kept as the host's last error, a success clears it.
+    void AttachPrepared();
     void Connect() { SetConnected(true); }
     void Disconnect() { SetConnected(false); }
     TIFUsers* Users() const { return FUsers; }
