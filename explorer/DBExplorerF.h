@@ -196,6 +196,8 @@ public:
     // Reads the host's users in a worker (when not read yet or when forced) and fills its
     // Users folder after the databases; false after a cancel or a failure.
     bool RefreshHostFolders(TIFHost* host, bool force);
+    // True while a connect or users read of the host runs.
+    bool IsHostBusy(const TMetaHost* host) const;
     // The host most recently connected here, nullptr when none.
     TIFHost* CurrentHost() const;
     // What the connect worker runs to attach a host (AttachPrepared when not set).

@@ -71,6 +71,11 @@ TIFHost* TfmDBExplorer::CurrentHost() const
     return FCurrentHost.data();
 }
 
+bool TfmDBExplorer::IsHostBusy(const TMetaHost* host) const
+{
+    return FBusyHosts.contains(host);
+}
+
 TIFHost* TfmDBExplorer::NodeHost(const TcxTreeListNode* node) const
 {
     return FindNodeHost(node);

@@ -929,6 +929,10 @@ void TIFHost::AttachPrepared()
         throw;
     }
     ClearPingResult(FLastError);
+    // A registration added in this run is no object still to create on the server: its
+    // users read once it is attached.
+    if (IsNew())
+        ClearModifications(false);
 }
 
 void TIFHost::DoRefresh()
