@@ -12,6 +12,7 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
 
@@ -1245,6 +1246,58 @@ TIFMetaItem* TIFEmbeddedUsers::CreateItemFromQuery(TFIBQuery& query, int mode)
         user->SetActive(!query.Fields(6).IsNull() &&
                         query.Fields(6).AsString().trimmed().toUpper() == QLatin1String("Y"));
     return item;
+}
+
+// ---- role memberships of server users
+
+QStringList RoleMembershipStatements(TIFRole* role)
+{
+    QStringList list;
+    if (!role)
+        return list;
+    TIFDatabase* database = role->GetIFDatabase();
+    const QString name = QuoteName(database, QString::fromUtf8(role->GetName()));
+    const QStringList members = role->GetRoleMembers();
+    const QStringList& loaded = role->LoadedMembers();
+    for (const QString& member : members)
+        if (!loaded.contains(member))
+            list << QStringLiteral("GRANT %1 TO %2").arg(name, QuoteName(database, member));
+    for (const QString& member : loaded)
+        if (!members.contains(member))
+            list << QStringLiteral("REVOKE %1 FROM %2").arg(name, QuoteName(database, member));
+    return list;
+}
+
+bool ExecuteRoleStatements(TIFDatabase* database, const QStringList& statements)
+{
+    if (statements.isEmpty() || !database)
+        return false;
+    TpFIBDatabase* fib = database->GetFIBDatabase();
+    if (!fib)
+        return false;
+    for (const QString& sql : statements)
+        fib->ExecuteImmediate(sql);
+    return true;
+}
+
+void ApplyRoleMemberships(TMetaRepository* repository)
+{
+    TMetaDatabases* databases = repository ? repository->Databases() : nullptr;
+    for (int32_t i = 0; databases && i < databases->Count(); ++i) {
+        auto* database = qobject_cast<TIFDatabase*>(databases->GetItem(i));
+        if (!database || !database->GetConnected())
+            continue;
+        auto* roles = qobject_cast<TIFRoles*>(database->GetObjectCollection(ifobRole));
+        for (int32_t r = 0; roles && r < roles->Count(); ++r) {
+            TIFRole* role = roles->GetItem(r);
+            const QStringList statements = RoleMembershipStatements(role);
+            if (statements.isEmpty())
+                continue;
+            ExecuteRoleStatements(database, statements);
+            role->TakeLoadedMembers();
+            role->ClearModifications(false);
+        }
+    }
 }
 
 } // namespace harlock
