@@ -12,6 +12,7 @@
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
+#include "shell/TolvBaseF.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QComboBox>
@@ -22,6 +23,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace harlock {
 
@@ -63,7 +66,7 @@ int RunDialog(TfmUserEdit* dialog)
 // Applies the edited user and then the role memberships recorded meanwhile.
 void ApplyUser(TIFUser* user)
 {
-    user->ApplyChanges();
+    user->Commit();
     ApplyRoleMemberships(TIFServer::Repository());
 }
 
@@ -327,7 +330,8 @@ bool NewUser(TIFUser* user)
 {
     if (!user || !user->GetHost())
         return false;
-    TfmUserEdit dialog;
+    std::unique_ptr<TfmUserEdit> owned(CreateForm<TfmUserEdit>());
+    TfmUserEdit& dialog = *owned;
     dialog.SetupNewUser(user);
     if (RunDialog(&dialog) != QDialog::Accepted) {
         DropRecordedRoles();
@@ -350,7 +354,8 @@ bool EditUser(TIFUser* user)
 {
     if (!user || IsPublic(user->GetName()))
         return false;
-    TfmUserEdit dialog;
+    std::unique_ptr<TfmUserEdit> owned(CreateForm<TfmUserEdit>());
+    TfmUserEdit& dialog = *owned;
     dialog.SetupEditUser(user);
     if (RunDialog(&dialog) != QDialog::Accepted) {
         DropRecordedRoles();
