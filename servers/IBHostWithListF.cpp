@@ -112,6 +112,7 @@ TfmIBHostWithList::TfmIBHostWithList(QWidget* parent) : TfmBaseChildWithNavBar(p
             RefreshContent();
     });
     FillHosts();
+    ObjectActionsUpdate();
 }
 
 void TfmIBHostWithList::AddToolButton(TAction* action, bool groupStart)
@@ -246,7 +247,7 @@ QList<int> TfmIBHostWithList::ColumnWidths() const
     TcxTreeList* list = GetListControl();
     for (int i = 0; i < list->ColumnCount(); ++i) {
         TcxTreeListColumn* column = list->Columns(i);
-        widths << (column->Visible() ? column->Width() : -column->Width());
+        widths << (column->Visible() ? column->Width() : -FHiddenWidths.value(i, column->Width()));
     }
     return widths;
 }
@@ -259,10 +260,13 @@ void TfmIBHostWithList::ApplyColumnWidths(const QList<int>& widths)
         if (width == 0)
             continue;
         TcxTreeListColumn* column = list->Columns(i);
-        column->SetWidth(std::abs(width));
-        // The first column always shows.
-        if (i > 0)
-            column->SetVisible(width > 0);
+        // A hidden column has no width of its own: the one it shows again with is kept.
+        const bool visible = i == 0 || width > 0;
+        if (!visible)
+            FHiddenWidths.insert(i, std::abs(width));
+        column->SetVisible(visible);
+        if (visible)
+            column->SetWidth(std::abs(width));
     }
 }
 

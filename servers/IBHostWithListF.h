@@ -6,6 +6,7 @@
 
 #include "shell/BaseChildWithNavBarF.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -78,6 +79,8 @@ protected:
     TBar* FToolBar = nullptr;
     bool FUpdating = false;
     QPointer<TIFHost> FHost;
+    // The widths of hidden columns by index.
+    QHash<int, int> FHiddenWidths;
 };
 
 } // namespace harlock

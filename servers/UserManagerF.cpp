@@ -90,6 +90,7 @@ TfmUserManager::TfmUserManager(QWidget* parent) : TfmIBHostWithList(parent)
     tlList->CreateColumn(QStringLiteral("Last Name"), QStringLiteral("tlcUserLastname"))->SetWidth(110);
     tlList->SetShowHeader(true);
     UpdateCaption();
+    ObjectActionsUpdate();
 }
 
 QString TfmUserManager::GetObjectName() const

@@ -217,3 +217,51 @@ TEST_F(LiveUserManager, AMismatchedConfirmationKeepsTheDialogOpenAndWritesNothin
 }
 
 } // namespace
+
+namespace {
+
+class UserManagerWindow : public ExplorerTest {
+protected:
+    bool WithGlobalDm() const override { return true; }
+};
+
+TEST_F(UserManagerWindow, ColumnWidthsRoundTripWithHiddenColumnsNegative)
+{
+    std::unique_ptr<TfmUserManager> first(CreateForm<TfmUserManager>());
+    first->ApplyColumnWidths({150, -70, 90, 60});
+    EXPECT_EQ(first->ColumnWidths(), (QList<int>{150, -70, 90, 60}));
+    EXPECT_FALSE(first->tlList->Columns(1)->Visible());
+    first->SaveColumnLayout();
+
+    // The next window restores them as it is made.
+    std::unique_ptr<TfmUserManager> second(CreateForm<TfmUserManager>());
+    EXPECT_EQ(second->ColumnWidths(), (QList<int>{150, -70, 90, 60}));
+    EXPECT_FALSE(second->tlList->Columns(1)->Visible());
+
+    // The first column always shows; a zero keeps a column as it is.
+    second->ApplyColumnWidths({-100, 0});
+    EXPECT_TRUE(second->tlList->Columns(0)->Visible());
+    EXPECT_EQ(second->ColumnWidths().mid(0, 2), (QList<int>{100, -70}));
+}
+
+TEST_F(UserManagerWindow, WithoutAHostTheListIsEmptyAndTheCommandsOff)
+{
+    TIFHost* host = Repository->AddHost();
+    host->SetName("nowhere.invalid");
+    std::unique_ptr<TfmUserManager> window(CreateForm<TfmUserManager>());
+    window->FillHosts();
+    ASSERT_EQ(window->cbServers->count(), 2);
+    EXPECT_EQ(window->cbServers->itemText(0), QStringLiteral("(Select the server)"));
+    EXPECT_EQ(window->cbServers->itemText(1), QStringLiteral("nowhere.invalid"));
+    EXPECT_EQ(window->GetRegisteredHost(), nullptr);
+    EXPECT_FALSE(window->aAdd->isEnabled());
+    EXPECT_FALSE(window->aRefresh->isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("User Manager"));
+    // Declining the connect leaves the placeholder chosen.
+    ServerUIHooks().AskYesNo = [](const QString&) { return false; };
+    EXPECT_TRUE(window->SelectHostText(QStringLiteral("nowhere.invalid")));
+    EXPECT_EQ(window->cbServers->currentIndex(), 0);
+    EXPECT_EQ(window->tlList->Count(), 0);
+}
+
+} // namespace
