@@ -2393,7 +2393,7 @@ TEST_F(Walk, S23b_ToDoListAfterARestart)
 // connected, and the user manager adding a user with a role and deleting it again.
 TIFHost* WalkHost()
 {
-    TIFRepository* repository = Road().Repository();
+    TIFRepository* repository = Repository();
     return repository && repository->GetIFHosts()->Count() > 0 ? repository->GetIFHosts()->GetItem(0) : nullptr;
 }
 
