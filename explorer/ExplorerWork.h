@@ -3,8 +3,6 @@
 // The explorer's server work off the GUI thread: one worker per piece of work while the
 // GUI thread waits in an event loop behind the waiting frame.
 
-#include "explorer/DBExplorerF.h"
-
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -13,6 +11,8 @@
 class QObject;
 
 namespace harlock {
+
+class IExplorerWait;
 
 // One piece of server work: Cancel asks the server to stop and returns at once, the
 // worker's end cleans up.
