@@ -335,51 +335,46 @@ void TfmUserEdit::done(int result)
     TfmDialogTree::done(result);
 }
 
-bool NewUser(TIFUser* user)
+namespace {
+
+// Shows the editor in its mode and writes the user after OK: a new user's failure goes to
+// the database-error box, an edited user's to the error box; a rollback is silent.
+bool RunUserEditor(TIFUser* user, bool isNew)
 {
-    if (!user || !user->GetHost())
-        return false;
-    std::unique_ptr<TfmUserEdit> owned(CreateForm<TfmUserEdit>());
-    TfmUserEdit& dialog = *owned;
-    dialog.SetupNewUser(user);
-    if (RunDialog(&dialog) != QDialog::Accepted) {
+    std::unique_ptr<TfmUserEdit> dialog(CreateForm<TfmUserEdit>());
+    if (isNew)
+        dialog->SetupNewUser(user);
+    else
+        dialog->SetupEditUser(user);
+    if (RunDialog(dialog.get()) != QDialog::Accepted) {
         DropRecordedRoles();
         return false;
     }
-    dialog.SaveToUser();
+    dialog->SaveToUser();
     try {
         ApplyUser(user);
     } catch (const ETransactionRollback&) {
         return false;
     } catch (const std::exception& error) {
-        if (IServerKind* kind = GetServerKind())
-            kind->ShowDatabaseError(error, dialog.objectName());
+        if (!isNew)
+            ShowError(QString::fromUtf8(error.what()));
+        else if (IServerKind* kind = GetServerKind())
+            kind->ShowDatabaseError(error, dialog->objectName());
         return false;
     }
     return true;
 }
 
+} // namespace
+
+bool NewUser(TIFUser* user)
+{
+    return user && user->GetHost() && RunUserEditor(user, true);
+}
+
 bool EditUser(TIFUser* user)
 {
-    if (!user || IsPublic(user->GetName()))
-        return false;
-    std::unique_ptr<TfmUserEdit> owned(CreateForm<TfmUserEdit>());
-    TfmUserEdit& dialog = *owned;
-    dialog.SetupEditUser(user);
-    if (RunDialog(&dialog) != QDialog::Accepted) {
-        DropRecordedRoles();
-        return false;
-    }
-    dialog.SaveToUser();
-    try {
-        ApplyUser(user);
-    } catch (const ETransactionRollback&) {
-        return false;
-    } catch (const std::exception& error) {
-        ShowError(QString::fromUtf8(error.what()));
-        return false;
-    }
-    return true;
+    return user && !IsPublic(user->GetName()) && RunUserEditor(user, false);
 }
 
 } // namespace harlock
