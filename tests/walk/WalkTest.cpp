@@ -2505,4 +2505,28 @@ TEST_F(Walk, S24c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
     QuitProgram();
 }
 
+// A host set to connect at start-up is connected by the start, its node connected.
+TEST_F(Walk, S24d_AnAutoConnectHostConnectsAtStartUp)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(WalkHost(), nullptr);
+    WalkHost()->AutoConnect = true;
+    ASSERT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return host->GetConnected(); }, 20000, QStringLiteral("the host to connect at start-up")));
+    if (!Explorer()->aShowHosts->isChecked())
+        Explorer()->aShowHosts->trigger();
+    EXPECT_TRUE(WaitFor([&] { return NodeKind(Explorer()->FindHostNode(host)) == nkHost; }, 5000,
+                        QStringLiteral("the host's node to show it connected")));
+    host->AutoConnect = false;
+    EXPECT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+}
+
 } // namespace
