@@ -35,6 +35,7 @@
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/IBOptionsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -259,6 +260,8 @@ TProgramWiring::TProgramWiring()
     InstallViewEditors();
     InstallTableEditor();
     InstallObjectTemplates();
+    // The environment options dialog and the forms' global shortcuts.
+    InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
     InstallNewObjectDialog();
@@ -288,6 +291,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveOptionsDialog();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();

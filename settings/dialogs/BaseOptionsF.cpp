@@ -1,0 +1,626 @@
+#include "settings/dialogs/BaseOptionsF.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "settings/BaseOptions.h"
+#include "settings/EnvOptions.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseChildF.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/BaseF.h"
+#include "shell/BaseMainF.h"
+#include "shell/CommonFunx.h"
+#include "shell/dialogs/OkCancelFr.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/pages/PageControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaProperty>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+constexpr char CategoryProperty[] = "OptionsCategoryId";
+
+QVBoxLayout* HostLayout(QWidget* host)
+{
+    if (auto* box = qobject_cast<QVBoxLayout*>(host->layout()))
+        return box;
+    auto* box = new QVBoxLayout(host);
+    box->setContentsMargins(8, 8, 8, 8);
+    box->setSpacing(4);
+    if (qobject_cast<TTabSheet*>(host))
+        box->addStretch(1);
+    return box;
+}
+
+// Every form of the screen: the top-level windows and the forms inside them (MDI children).
+QList<TBaseForm*> ScreenForms()
+{
+    QList<TBaseForm*> forms;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<TBaseForm*>(top))
+            forms << form;
+        for (TBaseForm* inner : top->findChildren<TBaseForm*>())
+            forms << inner;
+    }
+    return forms;
+}
+
+// Whether two groups hold the same value in every published property, sub-groups included.
+bool SameOptions(const QObject* a, const QObject* b)
+{
+    if (!a || !b)
+        return a == b;
+    const QMetaObject* meta = a->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QVariant left = property.read(a);
+        const QVariant right = b->property(property.name());
+        auto* leftObject = left.value<QObject*>();
+        if (leftObject || right.value<QObject*>()) {
+            if (!SameOptions(leftObject, right.value<QObject*>()))
+                return false;
+        } else if (left != right) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TfmBaseOptions::TfmBaseOptions(QWidget* parent) : TfmDialogTree(parent)
+{
+    setObjectName(QStringLiteral("fmBaseOptions"));
+    setWindowTitle(Loc("sEnvironmentOptionsCaption", "Environment Options"));
+    resize(640, 480);
+
+    auto* row = qobject_cast<QHBoxLayout*>(paButtons->layout());
+    buDefaults = new QToolButton(paButtons);
+    buDefaults->setObjectName(QStringLiteral("buDefaults"));
+    buDefaults->setText(Loc("sResetToDefaults", "&Reset to Defaults"));
+    buDefaults->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    buDefaults->setPopupMode(QToolButton::MenuButtonPopup);
+    pmDefaults = new QMenu(buDefaults);
+    pmDefaults->setObjectName(QStringLiteral("pmDefaults"));
+    bbCurrent = pmDefaults->addAction(Loc("sResetCurrentCategory", "Reset Current Category"));
+    bbCurrent->setObjectName(QStringLiteral("bbCurrent"));
+    bbAll = pmDefaults->addAction(Loc("sResetAllCategories", "Reset All Categories"));
+    bbAll->setObjectName(QStringLiteral("bbAll"));
+    buDefaults->setMenu(pmDefaults);
+    connect(pmDefaults, &QMenu::aboutToShow, this, [this] { bbCurrent->setEnabled(CanResetCurrent()); });
+    connect(buDefaults, &QToolButton::clicked, this, [this] {
+        bbCurrent->setEnabled(CanResetCurrent());
+        pmDefaults->popup(buDefaults->mapToGlobal(QPoint(0, buDefaults->height())));
+    });
+    connect(bbCurrent, &QAction::triggered, this, &TfmBaseOptions::ResetCurrentCategoryClick);
+    connect(bbAll, &QAction::triggered, this, &TfmBaseOptions::ResetAllCategoriesClick);
+    buApply = new QPushButton(Loc("sApplyButton", "&Apply"), paButtons);
+    buApply->setObjectName(QStringLiteral("buApply"));
+    connect(buApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
+    if (row) {
+        row->insertWidget(0, buDefaults);
+        row->addWidget(buApply);
+    }
+}
+
+TfmBaseOptions::~TfmBaseOptions() = default;
+
+void TfmBaseOptions::InitHelpContext()
+{
+    HelpContext = 11110;
+}
+
+void TfmBaseOptions::FormCreate()
+{
+    ShortcutsChanged = false;
+    FSettings = CreateSettings();
+    if (TIBAppSettings* global = GetAppSettings())
+        FSettings->Assign(global);
+    BuildPages();
+    AdjustPages();
+    TfmDialogTree::FormCreate();
+    RestartNoteShown = false;
+}
+
+TTabSheet* TfmBaseOptions::AddOptionsPage(const QString& name, const QString& caption, int tag,
+                                          int categoryId, int helpContext)
+{
+    TTabSheet* sheet = AddPage(name, caption, tag, -1, helpContext);
+    sheet->setProperty(CategoryProperty, categoryId);
+    HostLayout(sheet);
+    return sheet;
+}
+
+void TfmBaseOptions::AddWidget(QWidget* host, QWidget* widget)
+{
+    QVBoxLayout* box = HostLayout(host);
+    if (qobject_cast<TTabSheet*>(host))
+        box->insertWidget(box->count() - 1, widget);
+    else
+        box->addWidget(widget);
+}
+
+QGroupBox* TfmBaseOptions::AddGroup(QWidget* page, const QString& name, const QString& caption)
+{
+    auto* group = new QGroupBox(caption, page);
+    group->setObjectName(name);
+    HostLayout(group);
+    AddWidget(page, group);
+    return group;
+}
+
+void TfmBaseOptions::Bind(std::function<void()> load, std::function<void()> save)
+{
+    FBindings.append({std::move(load), std::move(save)});
+}
+
+QCheckBox* TfmBaseOptions::AddCheck(QWidget* host, const QString& name, const QString& caption,
+                                    std::function<bool&()> option, bool inverted)
+{
+    auto* box = new QCheckBox(caption, host);
+    box->setObjectName(name);
+    AddWidget(host, box);
+    Bind([box, option, inverted] { box->setChecked(option() != inverted); },
+         [box, option, inverted] { option() = box->isChecked() != inverted; });
+    return box;
+}
+
+void TfmBaseOptions::BuildPages()
+{
+    TBaseAppSettings* s = FSettings.get();
+    auto prefs = [s]() -> TBaseEnvPreferences& { return *s->GetEnvPreferences(); };
+    auto conf = [s]() -> TBaseConfirmations& { return *s->GetConfirmations(); };
+    auto windows = [s]() -> TBaseWindows& { return *s->GetWindows(); };
+    auto tools = [s]() -> TBaseToolOptions& { return *s->GetTools(); };
+    auto explorer = [s]() -> TBaseDBExplorerOptions& { return *s->GetDBExplorer(); };
+
+    // Preferences
+    tsPreferences = AddOptionsPage(QStringLiteral("tsPreferences"), Loc("sPreferences", "Preferences"), 1000,
+                                   ciPreferences, 11111);
+    chSplash = AddCheck(tsPreferences, QStringLiteral("chSplash"), Loc("sShowSplash", "Show splash screen at startup"),
+                        [prefs]() -> bool& { return prefs().ShowSplash; });
+    chSaveDesktop = AddCheck(tsPreferences, QStringLiteral("chSaveDesktop"),
+                             Loc("sRestoreDesktop", "Restore desktop on connection to database"),
+                             [prefs]() -> bool& { return prefs().SaveDesktop; });
+    chNotRestoreIfNoRefresh = AddCheck(
+        tsPreferences, QStringLiteral("chNotRestoreIfNoRefresh"),
+        Loc("sNotRestoreIfNoRefresh",
+            "Do not restore if 'Refresh objects on connection' database registration option is off"),
+        [prefs]() -> bool& { return prefs().NotRestoreDesktopIfNoRefresh; });
+    chNotRestoreIfNoRefresh->setContentsMargins(16, 0, 0, 0);
+    chDisableMultiInsts = AddCheck(tsPreferences, QStringLiteral("chDisableMultiInsts"),
+                                   Loc("sDisableMultiInsts", "Disable multiple instances"),
+                                   [prefs]() -> bool& { return prefs().MultiInstances; }, true);
+    chShowDesktopPanel = AddCheck(tsPreferences, QStringLiteral("chShowDesktopPanel"),
+                                  Loc("sShowDesktopPanel", "Show desktop panel (for MDI environment only)"),
+                                  [prefs]() -> bool& { return prefs().ShowDesktopPanel; });
+    buResetToolBars = new QPushButton(Loc("sResetToolBars", "Reset all toolbars and menus"), tsPreferences);
+    buResetToolBars->setObjectName(QStringLiteral("buResetToolBars"));
+    buResetToolBars->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    AddWidget(tsPreferences, buResetToolBars);
+    connect(buResetToolBars, &QPushButton::clicked, this, &TfmBaseOptions::ResetToolBarsClick);
+    // Kept for the layout of the page; the passwords are always kept encrypted.
+    chEncPasswords = new QCheckBox(Loc("sEncPasswords", "Encrypted passwords"), tsPreferences);
+    chEncPasswords->setObjectName(QStringLiteral("chEncPasswords"));
+    chEncPasswords->hide();
+    connect(chSaveDesktop, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+
+    // Confirmations
+    tsConfirmations = AddOptionsPage(QStringLiteral("tsConfirmations"), Loc("sConfirmations", "Confirmations"),
+                                     2000, ciConfirmations, 11112);
+    chObjectSave = AddCheck(tsConfirmations, QStringLiteral("chObjectSave"),
+                            Loc("sConfirmObjectSave", "Confirm saving the object (or document) upon closing the editor"),
+                            [conf]() -> bool& { return conf().SaveObject; });
+    chObjectDrop = AddCheck(tsConfirmations, QStringLiteral("chObjectDrop"),
+                            Loc("sConfirmObjectDrop", "Confirm &dropping of object"),
+                            [conf]() -> bool& { return conf().DropObject; });
+    chExit = AddCheck(tsConfirmations, QStringLiteral("chExit"), Loc("sConfirmExit", "Confirm e&xit from Dunmere"),
+                      [conf]() -> bool& { return conf().AppExit; });
+    chSuccess = AddCheck(tsConfirmations, QStringLiteral("chSuccess"),
+                         Loc("sConfirmSuccess", "Confirm s&uccessful compilation"),
+                         [conf]() -> bool& { return conf().SuccessCompile; });
+    chSuccess->hide();
+    chTranCommit = new QCheckBox(Loc("sConfirmTranCommit", "Confirm transaction commit"), tsConfirmations);
+    chTranCommit->setObjectName(QStringLiteral("chTranCommit"));
+    AddWidget(tsConfirmations, chTranCommit);
+    chTranRollback = new QCheckBox(Loc("sConfirmTranRollback", "Confirm transaction rollback"), tsConfirmations);
+    chTranRollback->setObjectName(QStringLiteral("chTranRollback"));
+    AddWidget(tsConfirmations, chTranRollback);
+    Bind(
+        [this, conf] {
+            chTranCommit->setChecked(conf().TranConfirmations.testFlag(TBaseConfirmations::etcTranCommit));
+            chTranRollback->setChecked(conf().TranConfirmations.testFlag(TBaseConfirmations::etcTranRollback));
+        },
+        [this, conf] {
+            TBaseConfirmations::TTranConfirmations set;
+            set.setFlag(TBaseConfirmations::etcTranCommit, chTranCommit->isChecked());
+            set.setFlag(TBaseConfirmations::etcTranRollback, chTranRollback->isChecked());
+            conf().TranConfirmations = set;
+        });
+    cbConfirmDeletingRecords = AddCheck(tsConfirmations, QStringLiteral("cbConfirmDeletingRecords"),
+                                        Loc("sConfirmDeletingRecords", "Confirm deleting records"),
+                                        [conf]() -> bool& { return conf().DeletingRecords; });
+    chAddToDictionary = AddCheck(tsConfirmations, QStringLiteral("chAddToDictionary"),
+                                 Loc("sConfirmAddToDictionary", "Confirm addition into spell checking dictionary"),
+                                 [conf]() -> bool& { return conf().AddToDictionary; });
+    chRemoveMisprint = AddCheck(tsConfirmations, QStringLiteral("chRemoveMisprint"),
+                                Loc("sConfirmRemoveMisprint", "Confirm transformation of misprint into substitution"),
+                                [conf]() -> bool& { return conf().RemoveMisprint; });
+    chObjectExit = AddCheck(tsConfirmations, QStringLiteral("chObjectExit"),
+                            Loc("sConfirmObjectExit", "Confirm exit from &editor (if object is changed)"),
+                            [conf]() -> bool& { return conf().ExitEditor; });
+    chObjectExit->hide();
+
+    // Windows
+    tsWindows = AddOptionsPage(QStringLiteral("tsWindows"), Loc("sWindows", "Windows"), 3000, ciWindows, 11113);
+    rgEnvStyle = new TcxRadioGroup(tsWindows, QStringLiteral("rgEnvStyle"), Loc("sEnvStyle", " Environment style "));
+    rgEnvStyle->SetItems({Loc("sMDIEnvironment", "MDI environment (like Microsoft Office applications)"),
+                          Loc("sFloatingEnvironment", "Floating windows environment (like a classic visual IDE)")});
+    AddWidget(tsWindows, rgEnvStyle);
+    rgZoom = new TcxRadioGroup(tsWindows, QStringLiteral("rgZoom"), Loc("sZoomOptions", " Zoom options "));
+    rgZoom->SetItems({Loc("sZoomFullScreen", "Full screen"), Loc("sZoomMainForm", "Restricted by Main Form"),
+                      Loc("sZoomMainInspector", "Restricted by Main Form and DB Explorer"),
+                      Loc("sZoomJustified", "Justified by Main Form and DB Explorer")});
+    AddWidget(tsWindows, rgZoom);
+    Bind(
+        [this, windows] {
+            rgEnvStyle->SetItemIndex(windows().NewMDIStyle ? 0 : 1);
+            const int zoom = int(windows().ZoomOptions);
+            if (zoom >= 0 && zoom < 4)
+                rgZoom->SetItemIndex(zoom);
+        },
+        [this, windows] {
+            windows().NewMDIStyle = rgEnvStyle->ItemIndex() == 0;
+            const int zoom = rgZoom->ItemIndex();
+            windows().ZoomOptions =
+                zoom >= 0 && zoom < 4 ? TBaseWindows::TZoomOptions(zoom) : TBaseWindows::zooFullScreen;
+        });
+    rgEnvStyle->OnChange = [this](TcxRadioGroup*) { UpdateEnabling(); };
+    QGroupBox* restrictions =
+        AddGroup(tsWindows, QStringLiteral("gbRestrictions"), Loc("sWindowsRestrictions", " Windows restrictions "));
+    chWinRestrict = AddCheck(restrictions, QStringLiteral("chWinRestrict"),
+                             Loc("sEditorsRestricted", "Number of open editors is restricted"),
+                             [windows]() -> bool& { return windows().EditorsRestricted; });
+    auto* numberRow = new QWidget(restrictions);
+    auto* numberLayout = new QHBoxLayout(numberRow);
+    numberLayout->setContentsMargins(16, 0, 0, 0);
+    auto* laNumber = new QLabel(Loc("sNumber", "Number"), numberRow);
+    laNumber->setObjectName(QStringLiteral("laOpenNumber"));
+    edOpenNumber = new QSpinBox(numberRow);
+    edOpenNumber->setObjectName(QStringLiteral("edOpenNumber"));
+    edOpenNumber->setRange(1, 1000);
+    laNumber->setBuddy(edOpenNumber);
+    numberLayout->addWidget(laNumber);
+    numberLayout->addWidget(edOpenNumber);
+    numberLayout->addStretch(1);
+    AddWidget(restrictions, numberRow);
+    Bind([this, windows] { edOpenNumber->setValue(windows().EditorsCount); },
+         [this, windows] { windows().EditorsCount = edOpenNumber->value(); });
+    connect(chWinRestrict, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+    QGroupBox* bars =
+        AddGroup(tsWindows, QStringLiteral("gbBarStyle"), Loc("sBarStyle", " Bar style for child forms "));
+    auto radio = [bars, this](const char* name, const QString& caption) {
+        auto* button = new QRadioButton(caption, bars);
+        button->setObjectName(QString::fromLatin1(name));
+        AddWidget(bars, button);
+        return button;
+    };
+    rbToolBar = radio("rbToolBar", Loc("sToolbar", "Toolbar"));
+    rbNavBar = radio("rbNavBar", Loc("sNavigationBar", "Navigation bar"));
+    rbBothBars = radio("rbBothBars", Loc("sBothBars", "Both"));
+    Bind(
+        [this, windows] {
+            rbToolBar->setChecked(windows().BarType == TBaseWindows::dnbtTool);
+            rbNavBar->setChecked(windows().BarType == TBaseWindows::dnbtNav);
+            rbBothBars->setChecked(windows().BarType == TBaseWindows::dnbtBoth);
+        },
+        [this, windows] {
+            if (rbToolBar->isChecked())
+                windows().BarType = TBaseWindows::dnbtTool;
+            else if (rbNavBar->isChecked())
+                windows().BarType = TBaseWindows::dnbtNav;
+            else if (rbBothBars->isChecked())
+                windows().BarType = TBaseWindows::dnbtBoth;
+        });
+    chFloatingBars = AddCheck(tsWindows, QStringLiteral("chFloatingBars"),
+                              Loc("sFloatingBars", "Enable floating toolbars"),
+                              [windows]() -> bool& { return windows().FloatingBars; });
+
+    // Tools
+    tsTools = AddOptionsPage(QStringLiteral("tsTools"), Loc("sTools", "Tools"), 4001, ciTools, 11114);
+    chShowConnectedDBs = AddCheck(tsTools, QStringLiteral("chShowConnectedDBs"),
+                                  Loc("sShowConnectedDBs", "Show only connected databases in drop-down menu"),
+                                  [tools]() -> bool& { return tools().ShowConnectedDBs; });
+    chAllowParams = AddCheck(tsTools, QStringLiteral("chAllowParams"),
+                             Loc("sAllowParams", "Allow using parameters in query text"),
+                             [tools]() -> bool& { return tools().AllowParams; });
+    QGroupBox* opened = AddGroup(tsTools, QStringLiteral("gbActiveDatabase"),
+                                 Loc("sNewToolFormFor", " New tool form should be opened for "));
+    auto* fromExplorer =
+        new QRadioButton(Loc("sActiveDbFromDbExplorer", "Database currently selected in DB Explorer"), opened);
+    fromExplorer->setObjectName(QStringLiteral("rbActiveDbFromDbExplorer"));
+    auto* fromEditor =
+        new QRadioButton(Loc("sActiveDbFromFocusedEditor", "Database selected in currently focused form"), opened);
+    fromEditor->setObjectName(QStringLiteral("rbActiveDbFromFocusedEditor"));
+    AddWidget(opened, fromExplorer);
+    AddWidget(opened, fromEditor);
+    rbActiveDbFromDbExplorer = fromExplorer;
+    rbActiveDbFromFocusedEditor = fromEditor;
+    Bind(
+        [this, tools] {
+            rbActiveDbFromDbExplorer->setChecked(tools().ActiveDatabaseFromDBExplorer);
+            rbActiveDbFromFocusedEditor->setChecked(!tools().ActiveDatabaseFromDBExplorer);
+        },
+        [this, tools] { tools().ActiveDatabaseFromDBExplorer = rbActiveDbFromDbExplorer->isChecked(); });
+
+    // Search
+    tsSearch = AddOptionsPage(QStringLiteral("tsSearch"), Loc("sSearch", "Search"), 3510, ciSearch, 11114012);
+    QGroupBox* search = AddGroup(tsSearch, QStringLiteral("gbSearchOptions"), Loc("sSearchOptions", " Search options "));
+    chSearchByGroup = AddCheck(search, QStringLiteral("chSearchByGroup"), Loc("sSearchByGroup", "Search by categories"),
+                               [explorer]() -> bool& { return explorer().SearchByCategory; });
+    chCaseSensitiveSearsh = AddCheck(search, QStringLiteral("chCaseSensitiveSearsh"),
+                                     Loc("sCaseSensitiveSearch", "Use case sensitive search"),
+                                     [explorer]() -> bool& { return explorer().UseCaseSensitiveSearch; });
+    chNotSearchInCollapsed = AddCheck(search, QStringLiteral("chNotSearchInCollapsed"),
+                                      Loc("sNotSearchInCollapsed", "Don't search in collapsed nodes"),
+                                      [explorer]() -> bool& { return explorer().SearchInCollapsedNodes; }, true);
+    chSearchStartWith = AddCheck(search, QStringLiteral("chSearchStartWith"),
+                                 Loc("sSearchStartWith", "Start-with search"),
+                                 [explorer]() -> bool& { return explorer().SearchStartWith; });
+}
+
+void TfmBaseOptions::AdjustPages() {}
+
+void TfmBaseOptions::UpdateEnabling()
+{
+    chNotRestoreIfNoRefresh->setEnabled(chSaveDesktop->isChecked());
+    rgZoom->setEnabled(rgEnvStyle->ItemIndex() == 1);
+    edOpenNumber->setEnabled(chWinRestrict->isChecked());
+}
+
+void TfmBaseOptions::LoadControls()
+{
+    for (const TBinding& binding : FBindings)
+        binding.Load();
+    UpdateEnabling();
+}
+
+void TfmBaseOptions::SaveControls()
+{
+    for (const TBinding& binding : FBindings)
+        binding.Save();
+    BuildCategoryTree();
+}
+
+void TfmBaseOptions::CommitSettings()
+{
+    TIBAppSettings* global = GetAppSettings();
+    if (!global)
+        return;
+    global->Assign(FSettings.get());
+    global->Save();
+}
+
+int TfmBaseOptions::PageIndex(TTabSheet* sheet) const
+{
+    for (int i = 0; i < pcPages->PageCount(); ++i)
+        if (pcPages->Page(i) == sheet)
+            return i;
+    return -1;
+}
+
+int TfmBaseOptions::GetCategoryId() const
+{
+    TTabSheet* page = pcPages->ActivePage();
+    if (!page)
+        return ciNone;
+    if (page == tsFindOption)
+        return ciFindOption;
+    return page->property(CategoryProperty).toInt();
+}
+
+bool TfmBaseOptions::CanResetCurrent() const
+{
+    return GetCategoryId() != ciFindOption && GetCategoryId() != ciNone;
+}
+
+int TfmBaseOptions::GetPageIndexForKind(int kind) const
+{
+    Q_UNUSED(kind);
+    return PageIndex(tsPreferences);
+}
+
+void TfmBaseOptions::ResetCurrentCategory()
+{
+    TBaseAppSettings* s = FSettings.get();
+    switch (GetCategoryId()) {
+    case ciPreferences:
+        s->GetEnvPreferences()->SetDefaults();
+        break;
+    case ciConfirmations:
+        s->GetConfirmations()->SetDefaults();
+        break;
+    case ciWindows:
+        s->GetWindows()->SetDefaults();
+        break;
+    case ciTools: {
+        // The report options keep their print-data settings; only the paper size goes back.
+        TBaseReportOptions* reports = s->GetReports();
+        TBaseReportOptions kept;
+        kept.Assign(reports);
+        s->GetTools()->SetDefaults();
+        TBaseReportOptions defaults;
+        defaults.SetDefaults();
+        const auto paper = defaults.PaperSize;
+        reports->Assign(&kept);
+        reports->PaperSize = paper;
+        break;
+    }
+    case ciSearch: {
+        TBaseDBExplorerOptions defaults;
+        defaults.SetDefaults();
+        TBaseDBExplorerOptions* explorer = s->GetDBExplorer();
+        explorer->SearchByCategory = defaults.SearchByCategory;
+        explorer->UseCaseSensitiveSearch = defaults.UseCaseSensitiveSearch;
+        explorer->SearchInCollapsedNodes = defaults.SearchInCollapsedNodes;
+        explorer->SearchStartWith = defaults.SearchStartWith;
+        break;
+    }
+    default:
+        ResetExtraCategory(GetCategoryId());
+        break;
+    }
+}
+
+void TfmBaseOptions::ResetCurrentCategoryClick()
+{
+    if (!CanResetCurrent())
+        return;
+    const QString caption = GetPageCaption(pcPages->ActivePageIndex());
+    const QString text =
+        LocalizeMessage(QStringLiteral("sResetEnvironmentCategory"),
+                        QStringLiteral("Environment options in '%s' category will be set to default values. "
+                                       "Proceed anyway?"))
+            .replace(QStringLiteral("%s"), caption);
+    if (ShowMessageDialog(text, mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)) != mrYes)
+        return;
+    SaveControls();
+    ResetCurrentCategory();
+    LoadControls();
+}
+
+void TfmBaseOptions::ResetAllCategoriesClick()
+{
+    if (ShowMessageDialog(Loc("sResetEnvironmentOptions", "Environment options will be set to default values. Continue?"),
+                          mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)) != mrYes)
+        return;
+    TBaseAppSettings* s = FSettings.get();
+    s->GetEnvPreferences()->SetDefaults();
+    s->GetConfirmations()->SetDefaults();
+    s->GetWindows()->SetDefaults();
+    s->GetFonts()->SetDefaults();
+    s->GetGrid()->SetDefaults();
+    s->GetInfoDirect()->SetDefaults();
+    s->GetTools()->SetDefaults();
+    s->GetLocalization()->SetDefaults();
+    s->GetDBExplorer()->SetDefaults();
+    s->GetPreferences()->GetGlobalShortCuts()->SetDefaults();
+    ShortcutsChanged = true;
+    LoadControls();
+}
+
+bool TfmBaseOptions::ValidateOptions()
+{
+    return ValidateExtra();
+}
+
+void TfmBaseOptions::SelectPageAndFocus(TTabSheet* sheet, QWidget* control)
+{
+    SelectPage(sheet);
+    if (control)
+        control->setFocus();
+}
+
+void TfmBaseOptions::ShowRestartNoteOnce()
+{
+    if (RestartNoteShown)
+        return;
+    TIBAppSettings* global = GetAppSettings();
+    if (!global || global->GetWindows()->MDIStyle == global->GetWindows()->NewMDIStyle)
+        return;
+    InformationMessage(Loc("sEnvStyleChangedRestart",
+                           "Environment style has been changed. Changes will take effect after the application "
+                           "is restarted."));
+    RestartNoteShown = true;
+}
+
+void TfmBaseOptions::ApplyToOpenWindows(bool monitorChanged)
+{
+    for (TBaseForm* form : ScreenForms()) {
+        if (form == this)
+            continue;
+        if (auto* child = qobject_cast<TfmBaseDBDepend*>(form))
+            AdjustControlsToServer(child, child->GetDatabase(), true);
+        else
+            AdjustControlsToServer(form, nullptr, false);
+        form->LayoutRestored();
+        if (ShortcutsChanged)
+            form->ApplyGlobalShortcuts();
+    }
+    if (monitorChanged && MainWindowHooks().ApplySQLMonitorSettings)
+        MainWindowHooks().ApplySQLMonitorSettings();
+}
+
+bool TfmBaseOptions::ApplyClick()
+{
+    if (!ValidateOptions())
+        return false;
+    SaveControls();
+    const bool monitorChanged = GetAppSettings() && !SameOptions(FSettings->GetTools()->GetSQLMonitor(),
+                                                                 GetAppSettings()->GetTools()->GetSQLMonitor());
+    CommitSettings();
+    ApplyToOpenWindows(monitorChanged);
+    ShowRestartNoteOnce();
+    return true;
+}
+
+bool TfmBaseOptions::ShowForKind(int kind)
+{
+    const int index = GetPageIndexForKind(kind);
+    return ExecuteAtPage(index >= 0 && index < pcPages->PageCount() ? index : 0);
+}
+
+bool TfmBaseOptions::Execute()
+{
+    LoadControls();
+    return TfmDialogTree::Execute();
+}
+
+void TfmBaseOptions::done(int result)
+{
+    // OK closes only once the options pass; they are then committed and applied.
+    if (result == QDialog::Accepted) {
+        if (!ValidateOptions())
+            return;
+        QCoreApplication::processEvents();
+        StartWait();
+        SaveControls();
+        const bool monitorChanged = GetAppSettings() && !SameOptions(FSettings->GetTools()->GetSQLMonitor(),
+                                                                     GetAppSettings()->GetTools()->GetSQLMonitor());
+        CommitSettings();
+        StopWait();
+        ApplyToOpenWindows(monitorChanged);
+        ShowRestartNoteOnce();
+    }
+    TfmDialogTree::done(result);
+}
+
+void TfmBaseOptions::ResetToolBarsClick()
+{
+    buResetToolBars->setEnabled(false);
+    struct TEnable {
+        QPushButton* Button;
+        ~TEnable() { Button->setEnabled(true); }
+    } enable{buResetToolBars};
+    ResetToolbars();
+}
+
+} // namespace harlock

@@ -1,0 +1,162 @@
+#pragma once
+
+// The environment options dialog: every program-wide setting on a page of a category
+// tree, edited on a working copy that OK and Apply commit to the settings object.
+
+#include "shell/dialogs/DialogTreeF.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QCheckBox;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace harlock {
+
+class TBaseAppSettings;
+class TIBAppSettings;
+class TTabSheet;
+class TcxRadioGroup;
+
+class TfmBaseOptions : public TfmDialogTree {
+    Q_OBJECT
+public:
+    // The category numbers of the pages (0 for a page without one).
+    enum TCategoryId {
+        ciNone = 0,
+        ciFindOption = 1,
+        ciPreferences = 2,
+        ciConfirmations = 3,
+        ciWindows = 4,
+        ciTools = 5,
+        ciDBExplorer = 6,
+        ciSearch = 100,
+    };
+
+    explicit TfmBaseOptions(QWidget* parent = nullptr);
+    ~TfmBaseOptions() override;
+
+    bool Execute() override;
+    bool HasFindOptionPage() const override { return true; }
+    void InitHelpContext() override;
+
+    // Controls → working copy.
+    virtual void SaveControls();
+    // Working copy → global settings, then saved to the registry.
+    virtual void CommitSettings();
+    virtual std::unique_ptr<TBaseAppSettings> CreateSettings() = 0;
+    // Resets the option groups of the active category in the working copy.
+    virtual void ResetCurrentCategory();
+    virtual void ResetExtraCategory(int categoryId) = 0;
+    virtual bool CanResetCurrent() const;
+    virtual int GetCategoryId() const;
+    virtual int GetPageIndexForKind(int kind) const;
+    virtual void AdjustPages();
+    virtual bool ValidateExtra() { return true; }
+    virtual bool ValidateOptions();
+    // Working copy → controls; the enabling rules follow.
+    virtual void LoadControls();
+
+    // Focuses the page for the kind code (the first category when none maps), then Execute.
+    bool ShowForKind(int kind);
+    // The two resets of "&Reset to Defaults", each after its question.
+    void ResetCurrentCategoryClick();
+    void ResetAllCategoriesClick();
+    // Validates, saves, commits and applies; the dialog stays open.
+    bool ApplyClick();
+
+    TBaseAppSettings* WorkingCopy() const { return FSettings.get(); }
+    int PageIndex(TTabSheet* sheet) const;
+
+    bool ShortcutsChanged = false;
+    bool RestartNoteShown = false;
+
+    QToolButton* buDefaults = nullptr;
+    QMenu* pmDefaults = nullptr;
+    QAction* bbCurrent = nullptr;
+    QAction* bbAll = nullptr;
+    QPushButton* buApply = nullptr;
+
+    TTabSheet* tsPreferences = nullptr;
+    QCheckBox* chSplash = nullptr;
+    QCheckBox* chSaveDesktop = nullptr;
+    QCheckBox* chNotRestoreIfNoRefresh = nullptr;
+    QCheckBox* chDisableMultiInsts = nullptr;
+    QCheckBox* chShowDesktopPanel = nullptr;
+    QPushButton* buResetToolBars = nullptr;
+    QCheckBox* chEncPasswords = nullptr;
+
+    TTabSheet* tsConfirmations = nullptr;
+    QCheckBox* chObjectSave = nullptr;
+    QCheckBox* chObjectDrop = nullptr;
+    QCheckBox* chExit = nullptr;
+    QCheckBox* chSuccess = nullptr;
+    QCheckBox* chTranCommit = nullptr;
+    QCheckBox* chTranRollback = nullptr;
+    QCheckBox* cbConfirmDeletingRecords = nullptr;
+    QCheckBox* chAddToDictionary = nullptr;
+    QCheckBox* chRemoveMisprint = nullptr;
+    QCheckBox* chObjectExit = nullptr;
+
+    TTabSheet* tsWindows = nullptr;
+    TcxRadioGroup* rgEnvStyle = nullptr;
+    TcxRadioGroup* rgZoom = nullptr;
+    QCheckBox* chWinRestrict = nullptr;
+    QSpinBox* edOpenNumber = nullptr;
+    QAbstractButton* rbToolBar = nullptr;
+    QAbstractButton* rbNavBar = nullptr;
+    QAbstractButton* rbBothBars = nullptr;
+    QCheckBox* chFloatingBars = nullptr;
+
+    TTabSheet* tsTools = nullptr;
+    QCheckBox* chShowConnectedDBs = nullptr;
+    QCheckBox* chAllowParams = nullptr;
+    QAbstractButton* rbActiveDbFromDbExplorer = nullptr;
+    QAbstractButton* rbActiveDbFromFocusedEditor = nullptr;
+
+    TTabSheet* tsSearch = nullptr;
+    QCheckBox* chSearchByGroup = nullptr;
+    QCheckBox* chCaseSensitiveSearsh = nullptr;
+    QCheckBox* chNotSearchInCollapsed = nullptr;
+    QCheckBox* chSearchStartWith = nullptr;
+
+protected:
+    void FormCreate() override;
+    void done(int result) override;
+    // Makes the pages and their bindings; the flavour adds its own after the base's.
+    virtual void BuildPages();
+    // The enabling rules of the controls.
+    virtual void UpdateEnabling();
+
+    TTabSheet* AddOptionsPage(const QString& name, const QString& caption, int tag, int categoryId,
+                              int helpContext);
+    QGroupBox* AddGroup(QWidget* page, const QString& name, const QString& caption);
+    // A check box on a page or in a group box, bound to a Boolean option.
+    QCheckBox* AddCheck(QWidget* host, const QString& name, const QString& caption,
+                        std::function<bool&()> option, bool inverted = false);
+    void AddWidget(QWidget* host, QWidget* widget);
+    void Bind(std::function<void()> load, std::function<void()> save);
+    // After the two steps of a commit: the open windows take the settings.
+    void ApplyToOpenWindows(bool monitorChanged);
+    void ShowRestartNoteOnce();
+
+    std::unique_ptr<TBaseAppSettings> FSettings;
+
+private:
+    struct TBinding {
+        std::function<void()> Load;
+        std::function<void()> Save;
+    };
+    void SelectPageAndFocus(TTabSheet* sheet, QWidget* control);
+    void ResetToolBarsClick();
+    QList<TBinding> FBindings;
+};
+
+} // namespace harlock

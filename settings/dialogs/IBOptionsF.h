@@ -1,0 +1,41 @@
+#pragma once
+
+// The InterBase/Firebird flavour of the environment options dialog, the one the program
+// creates, and its creator.
+
+#include "settings/dialogs/BaseOptionsF.h"
+
+namespace harlock {
+
+class TfmIBOptions : public TfmBaseOptions {
+    Q_OBJECT
+public:
+    explicit TfmIBOptions(QWidget* parent = nullptr);
+
+    std::unique_ptr<TBaseAppSettings> CreateSettings() override;
+    void ResetExtraCategory(int categoryId) override;
+    int GetPageIndexForKind(int kind) const override;
+    // The object name of the page a kind code opens; empty for "Preferences".
+    static QString PageNameForKind(int kind);
+
+    QCheckBox* chShowLibraryWarnings = nullptr;
+    QCheckBox* chShowRefreshWarnings = nullptr;
+    QCheckBox* chShowNONEConnectionWarnings = nullptr;
+    QCheckBox* chShowConnectedServices = nullptr;
+
+protected:
+    void BuildPages() override;
+};
+
+// Creates the dialog, opens it at the page of the kind code and frees it; true for OK.
+bool ShowEnvironmentOptions(int kind);
+
+// Every action of the list whose name a global shortcut names takes that shortcut.
+void ApplyGlobalShortcutsFromSettings(TActionList* list);
+
+// The "ShowOptionsDialog" creator (the owner's "Page" property holds the kind code; it
+// answers the owner for OK, null otherwise) and the global shortcut hook of the forms.
+void InstallOptionsDialog();
+void RemoveOptionsDialog();
+
+} // namespace harlock

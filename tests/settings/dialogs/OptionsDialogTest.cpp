@@ -1,0 +1,421 @@
+#include "settings/dialogs/IBOptionsF.h"
+
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
+#include "settings/BaseOptions.h"
+#include "settings/EnvOptions.h"
+#include "settings/GlobalShortcuts.h"
+#include "settings/IBOptions.h"
+#include "settings/ToolGroupOptions.h"
+#include "shell/BaseF.h"
+#include "shell/dialogs/OkCancelFr.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "tests/settings/SettingsTestSupport.h"
+#include "foundation/util/ShortCuts.h"
+#include "widgets/core/Actions.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace harlock;
+
+namespace {
+
+class OptionsDialog : public test::SettingsTest {
+protected:
+    void SetUp() override
+    {
+        test::SettingsTest::SetUp();
+        ASSERT_EQ(GetAppSettings(), nullptr);
+        CreateAppSettings()->ProgramFileVersion = QStringLiteral("5.5.3.52046");
+        GetAppSettings()->Save();
+        MessageFormShowHook = [this](QWidget* form) {
+            auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel"));
+            Boxes << (label ? label->text() : QString());
+            const QString answer = Answer;
+            QTimer::singleShot(0, form, [form, answer] {
+                for (QPushButton* b : form->findChildren<QPushButton*>())
+                    if (b->text().remove(QLatin1Char('&')) == answer) {
+                        b->click();
+                        return;
+                    }
+                form->close();
+            });
+        };
+        Dialog.reset(CreateForm<TfmIBOptions>());
+        Dialog->LoadControls();
+    }
+    void TearDown() override
+    {
+        Dialog.reset();
+        MessageFormShowHook = nullptr;
+        FreeAppSettings();
+        test::SettingsTest::TearDown();
+    }
+    template <class T>
+    T* Control(const char* name)
+    {
+        auto* control = Dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    void Show(TTabSheet* sheet)
+    {
+        Dialog->SelectPage(sheet);
+        ASSERT_EQ(Dialog->pcPages->ActivePage(), sheet);
+    }
+    // Every check box and radio group of the dialog set to another state.
+    void EditEveryControl()
+    {
+        for (QCheckBox* box : Dialog->findChildren<QCheckBox*>())
+            box->setChecked(!box->isChecked());
+        for (TcxRadioGroup* group : Dialog->findChildren<TcxRadioGroup*>())
+            group->SetItemIndex((group->ItemIndex() + 1) % group->Items().size());
+        Dialog->rbToolBar->setChecked(true);
+        Dialog->rbActiveDbFromFocusedEditor->setChecked(true);
+        for (QSpinBox* spin : Dialog->findChildren<QSpinBox*>())
+            spin->setValue(spin->value() + 3);
+    }
+    // The settings part of the store: the dialogs' own placements under "Forms" left out.
+    QString Store() const
+    {
+        QStringList kept;
+        bool placement = false;
+        for (const QString& line : test::DumpRegistryTree(Branch()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                placement = line.startsWith(QLatin1String("[Forms"));
+            if (!placement)
+                kept << line;
+        }
+        return kept.join(QLatin1Char('\n'));
+    }
+
+    std::unique_ptr<TfmIBOptions> Dialog;
+    QStringList Boxes;
+    QString Answer = QStringLiteral("Yes");
+};
+
+// The category tree: the landed pages in tag order, the option search page last.
+TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
+{
+    QStringList top;
+    for (int i = 0; i < Dialog->tlCategories->Count(); ++i)
+        top << Dialog->tlCategories->Items(i)->Texts(0);
+    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,Search,Tools,Find Option");
+    EXPECT_EQ(Dialog->windowTitle(), "Environment Options");
+    EXPECT_TRUE(Control<QCheckBox>("chEncPasswords")->isHidden());
+    EXPECT_FALSE(Dialog->chSuccess->isHidden());
+    EXPECT_TRUE(Dialog->chObjectExit->isHidden());
+}
+
+// Cancel after editing every page leaves the store and the settings object as they were.
+TEST_F(OptionsDialog, CancelAfterEditingEveryPageChangesNothing)
+{
+    const QString before = Store();
+    const QStringList values = test::PublishedValues(GetAppSettings());
+    EditEveryControl();
+    Dialog->reject();
+    EXPECT_EQ(Store().toStdString(), before.toStdString());
+    EXPECT_EQ(test::DiffLines(test::PublishedValues(GetAppSettings()), values), "");
+}
+
+// OK writes exactly the options whose controls changed.
+TEST_F(OptionsDialog, OkStoresExactlyTheChangedOptions)
+{
+    const QStringList before = Store().split(QLatin1Char('\n'));
+    Dialog->chDisableMultiInsts->setChecked(!Dialog->chDisableMultiInsts->isChecked());
+    Dialog->chExit->setChecked(false);
+    Dialog->edOpenNumber->setValue(17);
+    Dialog->accept();
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    QStringList changed;
+    for (const QString& line : Store().split(QLatin1Char('\n')))
+        if (!before.contains(line))
+            changed << line.section(QLatin1Char('='), 0, 0).trimmed();
+    changed.sort();
+    EXPECT_EQ(changed.join(QLatin1Char(',')).toStdString(), "AppExit,EditorsCount,MultiInstances");
+    EXPECT_FALSE(GetAppSettings()->GetEnvPreferences()->MultiInstances);
+    EXPECT_FALSE(GetAppSettings()->GetConfirmations()->AppExit);
+    EXPECT_EQ(GetAppSettings()->GetWindows()->EditorsCount, 17);
+}
+
+// How control states convert to option values.
+TEST_F(OptionsDialog, ControlsConvertToTheirOptions)
+{
+    TIBAppSettings* s = GetAppSettings();
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::function<bool()> holds;
+    };
+    const std::vector<Case> cases = {
+        {"ticked Disable multiple instances", [&] { Dialog->chDisableMultiInsts->setChecked(true); },
+         [&] { return !s->GetEnvPreferences()->MultiInstances; }},
+        {"cleared Disable multiple instances", [&] { Dialog->chDisableMultiInsts->setChecked(false); },
+         [&] { return s->GetEnvPreferences()->MultiInstances; }},
+        {"ticked Don't search in collapsed nodes", [&] { Dialog->chNotSearchInCollapsed->setChecked(true); },
+         [&] { return !s->GetDBExplorer()->SearchInCollapsedNodes; }},
+        {"commit alone", [&] {
+             Dialog->chTranCommit->setChecked(true);
+             Dialog->chTranRollback->setChecked(false);
+         },
+         [&] { return s->GetConfirmations()->TranConfirmations == TBaseConfirmations::etcTranCommit; }},
+        {"neither transaction box", [&] {
+             Dialog->chTranCommit->setChecked(false);
+             Dialog->chTranRollback->setChecked(false);
+         },
+         [&] { return s->GetConfirmations()->TranConfirmations == TBaseConfirmations::TTranConfirmations(); }},
+        {"floating windows change the new style only", [&] { Dialog->rgEnvStyle->SetItemIndex(1); },
+         [&] { return !s->GetWindows()->NewMDIStyle && s->GetWindows()->MDIStyle; }},
+        {"no zoom item saves full screen", [&] { Dialog->rgZoom->SetItemIndex(-1); },
+         [&] { return s->GetWindows()->ZoomOptions == TBaseWindows::zooFullScreen; }},
+        {"navigation bar", [&] { Dialog->rbNavBar->setChecked(true); },
+         [&] { return s->GetWindows()->BarType == TBaseWindows::dnbtNav; }},
+        {"focused form's database", [&] { Dialog->rbActiveDbFromFocusedEditor->setChecked(true); },
+         [&] { return !s->GetTools()->ActiveDatabaseFromDBExplorer; }},
+        {"flavour warning box", [&] { Dialog->chShowNONEConnectionWarnings->setChecked(false); },
+         [&] { return !static_cast<TIBConfirmations*>(s->GetConfirmations())->NONECharsetWarning; }},
+        {"services box", [&] { Dialog->chShowConnectedServices->setChecked(true); },
+         [&] { return static_cast<TIBToolOptions*>(s->GetTools())->ShowConnectedSrvs; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog->LoadControls();
+        c.edit();
+        ASSERT_TRUE(Dialog->ApplyClick());
+        EXPECT_TRUE(c.holds());
+    }
+}
+
+// Loading: stored values select their controls, and the enabling rules follow the boxes.
+TEST_F(OptionsDialog, LoadingSelectsTheStoredValuesAndEnables)
+{
+    TBaseAppSettings* copy = Dialog->WorkingCopy();
+    copy->GetWindows()->NewMDIStyle = false;
+    copy->GetWindows()->ZoomOptions = TBaseWindows::zooJustified;
+    copy->GetWindows()->EditorsRestricted = false;
+    copy->GetEnvPreferences()->SaveDesktop = false;
+    Dialog->LoadControls();
+    EXPECT_EQ(Dialog->rgEnvStyle->ItemIndex(), 1);
+    EXPECT_EQ(Dialog->rgZoom->ItemIndex(), 3);
+    EXPECT_TRUE(Dialog->rgZoom->isEnabled());
+    EXPECT_FALSE(Dialog->edOpenNumber->isEnabled());
+    EXPECT_FALSE(Dialog->chNotRestoreIfNoRefresh->isEnabled());
+    Dialog->rgEnvStyle->SetItemIndex(0);
+    Dialog->chWinRestrict->setChecked(true);
+    Dialog->chSaveDesktop->setChecked(true);
+    EXPECT_FALSE(Dialog->rgZoom->isEnabled());
+    EXPECT_TRUE(Dialog->edOpenNumber->isEnabled());
+    EXPECT_TRUE(Dialog->chNotRestoreIfNoRefresh->isEnabled());
+    // A stored zoom outside the items leaves the group as it was.
+    copy->GetWindows()->ZoomOptions = TBaseWindows::TZoomOptions(7);
+    Dialog->LoadControls();
+    EXPECT_EQ(Dialog->rgZoom->ItemIndex(), 3);
+}
+
+// The restart note follows a switch to floating windows once, across Apply and OK.
+TEST_F(OptionsDialog, TheRestartNoteShowsOnceAcrossApplyAndOk)
+{
+    Dialog->rgEnvStyle->SetItemIndex(1);
+    ASSERT_TRUE(Dialog->ApplyClick());
+    ASSERT_TRUE(Dialog->ApplyClick());
+    Dialog->accept();
+    EXPECT_EQ(Boxes, QStringList{"Environment style has been changed. Changes will take effect after the "
+                                 "application is restarted."});
+    EXPECT_FALSE(GetAppSettings()->GetWindows()->NewMDIStyle);
+    EXPECT_TRUE(GetAppSettings()->GetWindows()->MDIStyle);
+}
+
+TEST_F(OptionsDialog, NoRestartNoteWhileTheStyleStays)
+{
+    Dialog->chExit->setChecked(false);
+    Dialog->accept();
+    EXPECT_EQ(Boxes, QStringList());
+}
+
+// Reset Current Category: what each category sets back, and what it keeps.
+TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
+{
+    TBaseAppSettings* copy = Dialog->WorkingCopy();
+    struct Case {
+        TTabSheet* page;
+        const char* reset;
+        const char* kept;
+    };
+    const std::vector<Case> cases = {
+        {Dialog->tsPreferences, "ShowSplash", "AppExit"},
+        {Dialog->tsConfirmations, "AppExit", "ShowSplash"},
+        {Dialog->tsWindows, "EditorsCount", "AppExit"},
+        {Dialog->tsTools, "AllowParams", "PrintData"},
+        {Dialog->tsSearch, "SearchStartWith", "ShowHint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reset);
+        copy->GetEnvPreferences()->ShowSplash = false;
+        copy->GetConfirmations()->AppExit = false;
+        copy->GetWindows()->EditorsCount = 44;
+        copy->GetTools()->AllowParams = !TBaseToolOptions().AllowParams;
+        copy->GetReports()->PaperSize = 3;
+        copy->GetReports()->DontSavePrintDataOpts = TBaseReportOptions::TPrintDataParts(0x5);
+        copy->GetDBExplorer()->SearchStartWith = true;
+        copy->GetDBExplorer()->ShowHint = false;
+        Dialog->LoadControls();
+        Show(c.page);
+        ASSERT_TRUE(Dialog->CanResetCurrent());
+        Dialog->ResetCurrentCategoryClick();
+        const QString reset = QString::fromLatin1(c.reset);
+        const QString kept = QString::fromLatin1(c.kept);
+        auto isDefault = [&](const QString& name) {
+            if (name == "ShowSplash")
+                return copy->GetEnvPreferences()->ShowSplash;
+            if (name == "AppExit")
+                return copy->GetConfirmations()->AppExit;
+            if (name == "EditorsCount")
+                return copy->GetWindows()->EditorsCount == 10;
+            if (name == "AllowParams")
+                return copy->GetTools()->AllowParams == TBaseToolOptions().AllowParams;
+            if (name == "PrintData")
+                return copy->GetReports()->DontSavePrintDataOpts == TBaseReportOptions::TPrintDataParts();
+            if (name == "SearchStartWith")
+                return !copy->GetDBExplorer()->SearchStartWith;
+            return copy->GetDBExplorer()->ShowHint;
+        };
+        EXPECT_TRUE(isDefault(reset));
+        EXPECT_FALSE(isDefault(kept));
+    }
+    // "Tools" puts the paper size back while the print data stay.
+    TBaseReportOptions defaults;
+    defaults.SetDefaults();
+    EXPECT_EQ(copy->GetReports()->PaperSize, 3);
+    Show(Dialog->tsTools);
+    Dialog->ResetCurrentCategoryClick();
+    EXPECT_EQ(copy->GetReports()->PaperSize, defaults.PaperSize);
+    EXPECT_EQ(Boxes.first(), "Environment options in 'Preferences' category will be set to default values. "
+                             "Proceed anyway?");
+}
+
+// A reset keeps what was edited on the other pages, and "No" resets nothing.
+TEST_F(OptionsDialog, ResetKeepsEditsOnOtherPagesAndNoKeepsAll)
+{
+    Dialog->chExit->setChecked(false);
+    Dialog->chSplash->setChecked(false);
+    Show(Dialog->tsPreferences);
+    Answer = QStringLiteral("No");
+    Dialog->ResetCurrentCategoryClick();
+    EXPECT_FALSE(Dialog->chSplash->isChecked());
+    Answer = QStringLiteral("Yes");
+    Dialog->ResetCurrentCategoryClick();
+    EXPECT_TRUE(Dialog->chSplash->isChecked());
+    EXPECT_FALSE(Dialog->chExit->isChecked());
+    // Nothing reached the settings object.
+    EXPECT_TRUE(GetAppSettings()->GetConfirmations()->AppExit);
+}
+
+TEST_F(OptionsDialog, ResetAllSetsTheDefaultsAndMarksTheShortcuts)
+{
+    Dialog->chExit->setChecked(false);
+    Dialog->edOpenNumber->setValue(99);
+    Dialog->ResetAllCategoriesClick();
+    EXPECT_TRUE(Dialog->chExit->isChecked());
+    EXPECT_EQ(Dialog->edOpenNumber->value(), 10);
+    EXPECT_TRUE(Dialog->ShortcutsChanged);
+}
+
+TEST_F(OptionsDialog, TheOptionSearchPageOffersNoCurrentReset)
+{
+    Show(Dialog->tsFindOption);
+    EXPECT_FALSE(Dialog->CanResetCurrent());
+    emit Dialog->pmDefaults->aboutToShow();
+    EXPECT_FALSE(Dialog->bbCurrent->isEnabled());
+    Show(Dialog->tsWindows);
+    emit Dialog->pmDefaults->aboutToShow();
+    EXPECT_TRUE(Dialog->bbCurrent->isEnabled());
+}
+
+// Kind codes and their pages; pages that are not there and unknown kinds open "Preferences".
+TEST_F(OptionsDialog, KindCodesMapToTheirPages)
+{
+    const std::vector<std::pair<int, const char*>> cases = {
+        {1, "tsTableEditor"}, {10, "tsSQLEditor"}, {11, "tsSQLScript"},  {12, "tsQueryBuilder"},
+        {13, "tsSQLMonitor"}, {20, "tsVDD"},       {1001, "tsGrid"},     {2, "tsObjEditors"},
+        {91, "tsObjEditors"}, {8, "tsVisualModeEditors"}, {77, "tsVisualModeEditors"},
+        {25, "tsDatabaseMonitor"}, {46, "tsDependencies"}, {-1, ""}, {0, ""}, {5, ""}, {999, ""},
+    };
+    for (const auto& [kind, page] : cases) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(TfmIBOptions::PageNameForKind(kind), QString::fromLatin1(page));
+        const int index = Dialog->GetPageIndexForKind(kind);
+        TTabSheet* sheet = Dialog->pcPages->Page(index);
+        ASSERT_NE(sheet, nullptr);
+        if (QString::fromLatin1(page).isEmpty() || !Dialog->findChild<TTabSheet*>(QString::fromLatin1(page)))
+            EXPECT_EQ(sheet, Dialog->tsPreferences);
+        else
+            EXPECT_EQ(sheet->objectName(), page);
+    }
+}
+
+// The creator opens the dialog at the owner's page and answers the owner for OK only.
+TEST_F(OptionsDialog, TheCreatorOpensTheDialogAndCommitsOnOk)
+{
+    Dialog.reset();
+    InstallOptionsDialog();
+    const TFormCreator* creator = FindFormCreator(creators::kShowOptionsDialog);
+    ASSERT_NE(creator, nullptr);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        QString shown;
+        QTimer::singleShot(0, [&shown, ok] {
+            auto* dialog = qobject_cast<TfmIBOptions*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->pcPages->ActivePage()->objectName();
+            dialog->chExit->setChecked(false);
+            if (ok)
+                dialog->frmOkCancel->buOK->click();
+            else
+                dialog->frmOkCancel->buCancel->click();
+        });
+        QObject owner;
+        owner.setProperty("Page", 5);
+        QObject* answer = (*creator)(&owner);
+        EXPECT_EQ(shown, "tsPreferences");
+        EXPECT_EQ(answer, ok ? &owner : nullptr);
+        EXPECT_EQ(GetAppSettings()->GetConfirmations()->AppExit, !ok);
+    }
+    RemoveOptionsDialog();
+    EXPECT_EQ(FindFormCreator(creators::kShowOptionsDialog), nullptr);
+}
+
+// The forms' shortcut hook gives every action the shortcut the settings name for it.
+TEST_F(OptionsDialog, GlobalShortcutsReachTheActionsTheyName)
+{
+    Dialog.reset();
+    InstallOptionsDialog();
+    TActionList list(nullptr);
+    TAction* editor = list.Add(QStringLiteral("aSQLEditor"), QStringLiteral("SQL Editor"));
+    TAction* other = list.Add(QStringLiteral("aSomethingElse"), QStringLiteral("Other"), TextToShortCut("Ctrl+K"));
+    ApplyGlobalShortcutsToList(&list);
+    EXPECT_EQ(ShortCutToText(editor->ShortCut()), "F12");
+    TGlobalShortCut* shortcut = GetAppSettings()->GetPreferences()->GetGlobalShortCuts()->FindByActionName("aSQLEditor");
+    ASSERT_NE(shortcut, nullptr);
+    shortcut->SetShortCut(TextToShortCut("Ctrl+Shift+F5"));
+    ApplyGlobalShortcutsToList(&list);
+    EXPECT_EQ(ShortCutToText(editor->ShortCut()), "Shift+Ctrl+F5");
+    EXPECT_EQ(ShortCutToText(other->ShortCut()), "Ctrl+K");
+    RemoveOptionsDialog();
+}
+
+} // namespace
