@@ -205,7 +205,16 @@ void TfmBaseOptions::BuildPages()
         Loc("sNotRestoreIfNoRefresh",
             "Do not restore if 'Refresh objects on connection' database registration option is off"),
         [prefs]() -> bool& { return prefs().NotRestoreDesktopIfNoRefresh; });
-    chNotRestoreIfNoRefresh->setContentsMargins(16, 0, 0, 0);
+    if (auto* box = qobject_cast<QVBoxLayout*>(tsPreferences->layout())) {
+        // Indented under the box that enables it.
+        auto* indent = new QWidget(tsPreferences);
+        auto* row = new QHBoxLayout(indent);
+        row->setContentsMargins(18, 0, 0, 0);
+        const int at = box->indexOf(chNotRestoreIfNoRefresh);
+        box->removeWidget(chNotRestoreIfNoRefresh);
+        row->addWidget(chNotRestoreIfNoRefresh);
+        box->insertWidget(at, indent);
+    }
     chDisableMultiInsts = AddCheck(tsPreferences, QStringLiteral("chDisableMultiInsts"),
                                    Loc("sDisableMultiInsts", "Disable multiple instances"),
                                    [prefs]() -> bool& { return prefs().MultiInstances; }, true);
@@ -371,6 +380,23 @@ void TfmBaseOptions::BuildPages()
         },
         [this, tools] { tools().ActiveDatabaseFromDBExplorer = rbActiveDbFromDbExplorer->isChecked(); });
 
+    // Table Editor
+    tsTableEditor = AddOptionsPage(QStringLiteral("tsTableEditor"), Loc("sTableEditor", "Table Editor"), 4200,
+                                   ciTableEditor, 11114021);
+    auto tableEditor = [s]() -> TBaseTableEditorOptions& { return *s->GetTools()->GetTableEditor(); };
+    chOpenFieldsTab = AddCheck(tsTableEditor, QStringLiteral("chOpenFieldsTab"),
+                               Loc("sOpenFieldsTab", "Always open the Fields tab"),
+                               [tableEditor]() -> bool& { return tableEditor().OpenFieldsTab; });
+    chShowObjExplorer = AddCheck(tsTableEditor, QStringLiteral("chShowObjExplorer"),
+                                 Loc("sShowObjExplorer", "Automatically show Object Explorer"),
+                                 [tableEditor]() -> bool& { return tableEditor().ShowObjExplorer; });
+    chDoNotRecCount = AddCheck(tsTableEditor, QStringLiteral("chDoNotRecCount"),
+                               Loc("sDoNotRecCount", "Do not retrieve record count for a table"),
+                               [tableEditor]() -> bool& { return tableEditor().DoNotRecCount; });
+    cbWordWrapDesc = AddCheck(tsTableEditor, QStringLiteral("cbWordWrapDesc"),
+                              Loc("sWordWrapDesc", "Word wrap of objects description"),
+                              [tools]() -> bool& { return tools().WordWrapDesc; });
+
     // Search
     tsSearch = AddOptionsPage(QStringLiteral("tsSearch"), Loc("sSearch", "Search"), 3510, ciSearch, 11114012);
     QGroupBox* search = AddGroup(tsSearch, QStringLiteral("gbSearchOptions"), Loc("sSearchOptions", " Search options "));
@@ -474,6 +500,9 @@ void TfmBaseOptions::ResetCurrentCategory()
         reports->PaperSize = paper;
         break;
     }
+    case ciTableEditor:
+        s->GetTools()->GetTableEditor()->SetDefaults();
+        break;
     case ciSearch: {
         TBaseDBExplorerOptions defaults;
         defaults.SetDefaults();

@@ -37,6 +37,7 @@ public:
         ciWindows = 4,
         ciTools = 5,
         ciDBExplorer = 6,
+        ciTableEditor = 7,
         ciSearch = 100,
     };
 
@@ -120,6 +121,12 @@ public:
     QCheckBox* chAllowParams = nullptr;
     QAbstractButton* rbActiveDbFromDbExplorer = nullptr;
     QAbstractButton* rbActiveDbFromFocusedEditor = nullptr;
+
+    TTabSheet* tsTableEditor = nullptr;
+    QCheckBox* chOpenFieldsTab = nullptr;
+    QCheckBox* chShowObjExplorer = nullptr;
+    QCheckBox* chDoNotRecCount = nullptr;
+    QCheckBox* cbWordWrapDesc = nullptr;
 
     TTabSheet* tsSearch = nullptr;
     QCheckBox* chSearchByGroup = nullptr;

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QBoxLayout>
 #include <QHash>
+#include <QLabel>
 
 namespace harlock {
 
@@ -58,6 +59,7 @@ void TfmIBOptions::BuildPages()
     chShowConnectedServices = AddCheck(tsTools, QStringLiteral("chShowConnectedServices"),
                                        Loc("sShowConnectedServices", "Show only connected databases for services"),
                                        [tools]() -> bool& { return tools().ShowConnectedSrvs; });
+    BuildEditorPages();
     // Right below the database list box of the base page.
     if (auto* box = qobject_cast<QBoxLayout*>(tsTools->layout())) {
         box->removeWidget(chShowConnectedServices);
@@ -65,9 +67,148 @@ void TfmIBOptions::BuildPages()
     }
 }
 
+void TfmIBOptions::BuildEditorPages()
+{
+    TBaseAppSettings* s = FSettings.get();
+    auto tools = [s]() -> TIBToolOptions& { return *static_cast<TIBToolOptions*>(s->GetTools()); };
+    auto editors = [tools]() -> TIBObjEditorsOptions& { return *tools().GetObjEditors(); };
+    auto procs = [editors]() -> TIBStoredProcOptions& { return *editors().GetStoredProc(); };
+    auto table = [tools]() -> TIBTableEditorOptions& {
+        return *static_cast<TIBTableEditorOptions*>(tools().GetTableEditor());
+    };
+    auto note = [](TTabSheet* page, const QString& name, const QStringList& lines) {
+        auto* label = new QLabel(lines.join(QLatin1Char('\n')), page);
+        label->setObjectName(name);
+        return label;
+    };
+
+    // Object Editors
+    tsObjEditors = AddOptionsPage(QStringLiteral("tsObjEditors"), Loc("sObjectEditors", "Object Editors"), 4901,
+                                  ciObjectEditors, 1111402);
+    chShowDescriptions = AddCheck(tsObjEditors, QStringLiteral("chShowDescriptions"),
+                                  Loc("sShowDescriptions", "Show description in objects DDL"),
+                                  [editors]() -> bool& { return editors().ShowObjectDescriptions; });
+    chShowPrivileges = AddCheck(tsObjEditors, QStringLiteral("chShowPrivileges"),
+                                Loc("sShowPrivileges", "Show privileges in objects DDL"),
+                                [editors]() -> bool& { return editors().ShowObjectPrivilegies; });
+    chShowObjExplorer2 = AddCheck(tsObjEditors, QStringLiteral("chShowObjExplorer2"),
+                                  Loc("sShowObjExplorer2", "Automatically show Object Explorer *"),
+                                  [table]() -> bool& { return table().ShowObjExplorer; });
+    // Saved after the hidden box of the table editor page, so this one wins.
+    cbWordWrapDesc2 = AddCheck(tsObjEditors, QStringLiteral("cbWordWrapDesc2"),
+                               Loc("sWordWrapDesc", "Word wrap of objects description"),
+                               [tools]() -> bool& { return tools().WordWrapDesc; });
+    chConfirmRestoringChanges = AddCheck(
+        tsObjEditors, QStringLiteral("chConfirmRestoringChanges"),
+        Loc("sConfirmRestoringChanges", "Restore the object changes after abnormal closure of editor"),
+        [editors]() -> bool& { return editors().RestoreChangesAfterLostConnect; });
+    chOpenOnEditTab = AddCheck(tsObjEditors, QStringLiteral("chOpenOnEditTab"),
+                               Loc("sOpenOnEditTab", "Always open editor on first tab"),
+                               [editors]() -> bool& { return editors().OpenEditTab; });
+    chKeepLayoutSeparately = AddCheck(tsObjEditors, QStringLiteral("chKeepLayoutSeparately"),
+                                      Loc("sKeepLayoutSeparately", "Keep layout for each editor separately"),
+                                      [editors]() -> bool& { return editors().KeepLayoutSeparately; });
+    chTabByObExpl = AddCheck(tsObjEditors, QStringLiteral("chTabByObExpl"),
+                             Loc("sTabByObExpl", "Search subobjects by double click in Object Explorer *"),
+                             [editors]() -> bool& { return editors().TabByExplorer; });
+    chOLIgnoreCase = AddCheck(tsObjEditors, QStringLiteral("chOLIgnoreCase"), Loc("sOLIgnoreCase", "Ignore case"),
+                              [editors]() -> bool& { return editors().ObjectListCaseSens; }, true);
+    chOLIgnoreCase->hide();
+    AddWidget(tsObjEditors, note(tsObjEditors, QStringLiteral("laObjEditorsNote"),
+                                 {Loc("sNote", "Note:"),
+                                  Loc("sObjEditorsNote",
+                                      "* Regarding table, view, stored procedure, trigger and DB trigger editors.")}));
+    connect(chKeepLayoutSeparately, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+
+    // Table Editor: the flavour's boxes replace the base's.
+    tsTableEditor->SetTag(4910);
+    for (QCheckBox* box : {chOpenFieldsTab, chShowObjExplorer, chDoNotRecCount, cbWordWrapDesc})
+        box->hide();
+    chFillNotNull = AddCheck(tsTableEditor, QStringLiteral("chFillNotNull"),
+                             Loc("sFillNotNull", "Fill fields marked as NOT NULL with selected values"),
+                             [table]() -> bool& { return table().FillNotNullColumns; });
+    chFillNotNull->hide();
+    chShowAutoincObjects = AddCheck(tsTableEditor, QStringLiteral("chShowAutoincObjects"),
+                                    Loc("sShowAutoincObjects", "Show Autoincrement objects in DDL"),
+                                    [table]() -> bool& { return table().ShowAutoincObjects; });
+    chTriggerDblClick = AddCheck(
+        tsTableEditor, QStringLiteral("chTriggerDblClick"),
+        Loc("sTriggerDblClick", "Open separate editor for trigger at Triggers tab by double clicking"),
+        [table]() -> bool& { return table().SeparateTriggerEditor; });
+
+    // Visual Mode Editors
+    tsVisualModeEditors = AddOptionsPage(QStringLiteral("tsVisualModeEditors"),
+                                         Loc("sVisualModeEditors", "Visual Mode Editors"), 4922, ciVisualModeEditors,
+                                         11114022);
+    chVisualMode = new QCheckBox(Loc("sVisualMode", "Force applying of visual mode for all editors"),
+                                 tsVisualModeEditors);
+    chVisualMode->setObjectName(QStringLiteral("chVisualMode"));
+    AddWidget(tsVisualModeEditors, chVisualMode);
+    // Only while the layouts are not kept per editor: ticking that box clears it and saves
+    // False; left disabled all along, the stored value passes through.
+    Bind(
+        [this, procs, editors] {
+            FLoadedSeparate = editors().KeepLayoutSeparately;
+            chVisualMode->setChecked(procs().VisualMode && !FLoadedSeparate);
+        },
+        [this, procs] {
+            const bool separate = chKeepLayoutSeparately->isChecked();
+            if (!(separate && FLoadedSeparate))
+                procs().VisualMode = chVisualMode->isChecked() && !separate;
+        });
+    chTriggerMessages = AddCheck(tsVisualModeEditors, QStringLiteral("chTriggerMessages"),
+                                 Loc("sTriggerMessages", "Show Trigger Messages in DDL **"),
+                                 [procs]() -> bool& { return procs().ShowTriggerMessages; });
+    chAutoGrant = AddCheck(tsVisualModeEditors, QStringLiteral("chAutoGrant"),
+                           Loc("sAutoGrant", "Set grants when compiling"),
+                           [procs]() -> bool& { return procs().Autogrants; });
+    chCompile = AddCheck(tsVisualModeEditors, QStringLiteral("chCompile"),
+                         Loc("sRecompileDepends", "Recompile dependencies *"),
+                         [procs]() -> bool& { return procs().RecompileDepends; });
+    chShowCommentsInScripts = AddCheck(tsVisualModeEditors, QStringLiteral("chShowCommentsInScripts"),
+                                       Loc("sShowCommentsInScripts", "Show descriptions as comments in script"),
+                                       [editors]() -> bool& { return editors().ShowCommentsInScript; });
+    chQuoteLocalVariables = AddCheck(
+        tsVisualModeEditors, QStringLiteral("chQuoteLocalVariables"),
+        Loc("sQuoteLocalVariables", "Quote local variable names in visual mode automatically if needed *"),
+        [procs]() -> bool& { return procs().QuoteLocalVariables; });
+    chPreCompile = AddCheck(tsVisualModeEditors, QStringLiteral("chPreCompile"),
+                            Loc("sPreCompile", "Parse text of stored procedures and triggers before compiling"),
+                            [procs]() -> bool& { return procs().Precompile; });
+    chPreCompile->hide();
+    chShowSPParams = AddCheck(tsVisualModeEditors, QStringLiteral("chShowSPParams"),
+                              Loc("sShowSPParams", "Show procedure header in the procedure text"),
+                              [procs]() -> bool& { return procs().ShowProcHeader; });
+    chShowSPParams->hide();
+    AddWidget(tsVisualModeEditors,
+              note(tsVisualModeEditors, QStringLiteral("laVisualModeNote"),
+                   {Loc("sNote", "Note:"),
+                    Loc("sVisualModeNote1", "* Regarding stored procedure, trigger and DB trigger editors."),
+                    Loc("sVisualModeNote2", "** Regarding trigger and DB trigger editors.")}));
+}
+
+void TfmIBOptions::UpdateEnabling()
+{
+    TfmBaseOptions::UpdateEnabling();
+    const bool separate = chKeepLayoutSeparately->isChecked();
+    chVisualMode->setEnabled(!separate);
+    if (separate)
+        chVisualMode->setChecked(false);
+}
+
 void TfmIBOptions::ResetExtraCategory(int categoryId)
 {
-    Q_UNUSED(categoryId);
+    auto* tools = static_cast<TIBToolOptions*>(FSettings->GetTools());
+    switch (categoryId) {
+    case ciObjectEditors:
+        tools->GetObjEditors()->SetDefaults();
+        break;
+    case ciVisualModeEditors:
+        tools->GetObjEditors()->GetStoredProc()->SetDefaults();
+        break;
+    default:
+        break;
+    }
 }
 
 QString TfmIBOptions::PageNameForKind(int kind)

@@ -10,6 +10,8 @@ namespace harlock {
 class TfmIBOptions : public TfmBaseOptions {
     Q_OBJECT
 public:
+    enum TIBCategoryId { ciVisualModeEditors = 28, ciObjectEditors = 32 };
+
     explicit TfmIBOptions(QWidget* parent = nullptr);
 
     std::unique_ptr<TBaseAppSettings> CreateSettings() override;
@@ -23,8 +25,39 @@ public:
     QCheckBox* chShowNONEConnectionWarnings = nullptr;
     QCheckBox* chShowConnectedServices = nullptr;
 
+    QCheckBox* chFillNotNull = nullptr;
+    QCheckBox* chShowAutoincObjects = nullptr;
+    QCheckBox* chTriggerDblClick = nullptr;
+
+    TTabSheet* tsObjEditors = nullptr;
+    QCheckBox* chShowDescriptions = nullptr;
+    QCheckBox* chShowPrivileges = nullptr;
+    QCheckBox* chShowObjExplorer2 = nullptr;
+    QCheckBox* cbWordWrapDesc2 = nullptr;
+    QCheckBox* chConfirmRestoringChanges = nullptr;
+    QCheckBox* chOpenOnEditTab = nullptr;
+    QCheckBox* chKeepLayoutSeparately = nullptr;
+    QCheckBox* chTabByObExpl = nullptr;
+    QCheckBox* chOLIgnoreCase = nullptr;
+
+    TTabSheet* tsVisualModeEditors = nullptr;
+    QCheckBox* chVisualMode = nullptr;
+    QCheckBox* chTriggerMessages = nullptr;
+    QCheckBox* chAutoGrant = nullptr;
+    QCheckBox* chCompile = nullptr;
+    QCheckBox* chShowCommentsInScripts = nullptr;
+    QCheckBox* chQuoteLocalVariables = nullptr;
+    QCheckBox* chPreCompile = nullptr;
+    QCheckBox* chShowSPParams = nullptr;
+
 protected:
     void BuildPages() override;
+    void UpdateEnabling() override;
+
+private:
+    void BuildEditorPages();
+    // "Keep layout for each editor separately" as it was loaded.
+    bool FLoadedSeparate = false;
 };
 
 // Creates the dialog, opens it at the page of the kind code and frees it; true for OK.

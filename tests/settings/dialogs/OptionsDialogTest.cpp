@@ -114,9 +114,16 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     QStringList top;
     for (int i = 0; i < Dialog->tlCategories->Count(); ++i)
         top << Dialog->tlCategories->Items(i)->Texts(0);
-    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,Search,Tools,Find Option");
+    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,Search,Tools,Object Editors,Find Option");
     EXPECT_EQ(Dialog->windowTitle(), "Environment Options");
+    TcxTreeListNode* editors = Dialog->tlCategories->Items(5);
+    ASSERT_EQ(editors->Count(), 2);
+    EXPECT_EQ(editors->Items(0)->Texts(0), "Table Editor");
+    EXPECT_EQ(editors->Items(1)->Texts(0), "Visual Mode Editors");
     EXPECT_TRUE(Control<QCheckBox>("chEncPasswords")->isHidden());
+    for (const char* hidden : {"chOpenFieldsTab", "chShowObjExplorer", "chDoNotRecCount", "cbWordWrapDesc",
+                               "chFillNotNull", "chOLIgnoreCase", "chPreCompile", "chShowSPParams"})
+        EXPECT_TRUE(Control<QCheckBox>(hidden)->isHidden()) << hidden;
     EXPECT_FALSE(Dialog->chSuccess->isHidden());
     EXPECT_TRUE(Dialog->chObjectExit->isHidden());
 }
@@ -156,6 +163,9 @@ TEST_F(OptionsDialog, OkStoresExactlyTheChangedOptions)
 TEST_F(OptionsDialog, ControlsConvertToTheirOptions)
 {
     TIBAppSettings* s = GetAppSettings();
+    auto editorsOf = [](TBaseAppSettings* settings) {
+        return static_cast<TIBToolOptions*>(settings->GetTools())->GetObjEditors();
+    };
     struct Case {
         const char* what;
         std::function<void()> edit;
@@ -190,6 +200,39 @@ TEST_F(OptionsDialog, ControlsConvertToTheirOptions)
          [&] { return !static_cast<TIBConfirmations*>(s->GetConfirmations())->NONECharsetWarning; }},
         {"services box", [&] { Dialog->chShowConnectedServices->setChecked(true); },
          [&] { return static_cast<TIBToolOptions*>(s->GetTools())->ShowConnectedSrvs; }},
+        {"the object editors' word wrap box wins over the hidden one", [&] {
+             Dialog->cbWordWrapDesc->setChecked(false);
+             Dialog->cbWordWrapDesc2->setChecked(true);
+         },
+         [&] { return s->GetTools()->WordWrapDesc; }},
+        {"Object Explorer box of the editors page", [&] { Dialog->chShowObjExplorer2->setChecked(false); },
+         [&] { return !s->GetTools()->GetTableEditor()->ShowObjExplorer; }},
+        {"layouts per editor clear and disable the visual mode", [&] {
+             editorsOf(Dialog->WorkingCopy())->KeepLayoutSeparately = false;
+             editorsOf(Dialog->WorkingCopy())->GetStoredProc()->VisualMode = true;
+             Dialog->LoadControls();
+             EXPECT_TRUE(Dialog->chVisualMode->isChecked());
+             Dialog->chKeepLayoutSeparately->setChecked(true);
+         },
+         [&] {
+             return !Dialog->chVisualMode->isEnabled() && !Dialog->chVisualMode->isChecked() &&
+                    !static_cast<TIBToolOptions*>(s->GetTools())->GetObjEditors()->GetStoredProc()->VisualMode;
+         }},
+        {"a visual mode disabled all along passes through", [&] {
+             editorsOf(Dialog->WorkingCopy())->KeepLayoutSeparately = true;
+             editorsOf(Dialog->WorkingCopy())->GetStoredProc()->VisualMode = true;
+             Dialog->LoadControls();
+             EXPECT_FALSE(Dialog->chVisualMode->isEnabled());
+             EXPECT_FALSE(Dialog->chVisualMode->isChecked());
+         },
+         [&] { return static_cast<TIBToolOptions*>(s->GetTools())->GetObjEditors()->GetStoredProc()->VisualMode; }},
+        {"visual mode for all editors", [&] {
+             Dialog->chKeepLayoutSeparately->setChecked(false);
+             Dialog->chVisualMode->setChecked(true);
+         },
+         [&] { return static_cast<TIBToolOptions*>(s->GetTools())->GetObjEditors()->GetStoredProc()->VisualMode; }},
+        {"ignore case inverted", [&] { Dialog->chOLIgnoreCase->setChecked(true); },
+         [&] { return !static_cast<TIBToolOptions*>(s->GetTools())->GetObjEditors()->ObjectListCaseSens; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,6 +304,10 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         {Dialog->tsWindows, "EditorsCount", "AppExit"},
         {Dialog->tsTools, "AllowParams", "PrintData"},
         {Dialog->tsSearch, "SearchStartWith", "ShowHint"},
+        {Dialog->tsObjEditors, "OpenEditTab", "AppExit"},
+        {Dialog->tsObjEditors, "Autogrants", "AppExit"},
+        {Dialog->tsVisualModeEditors, "Autogrants", "OpenEditTab"},
+        {Dialog->tsTableEditor, "DoNotRecCount", "OpenEditTab"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reset);
@@ -272,6 +319,10 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         copy->GetReports()->DontSavePrintDataOpts = TBaseReportOptions::TPrintDataParts(0x5);
         copy->GetDBExplorer()->SearchStartWith = true;
         copy->GetDBExplorer()->ShowHint = false;
+        auto* editors = static_cast<TIBToolOptions*>(copy->GetTools())->GetObjEditors();
+        editors->OpenEditTab = false;
+        editors->GetStoredProc()->Autogrants = true;
+        copy->GetTools()->GetTableEditor()->DoNotRecCount = true;
         Dialog->LoadControls();
         Show(c.page);
         ASSERT_TRUE(Dialog->CanResetCurrent());
@@ -289,6 +340,12 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
                 return copy->GetTools()->AllowParams == TBaseToolOptions().AllowParams;
             if (name == "PrintData")
                 return copy->GetReports()->DontSavePrintDataOpts == TBaseReportOptions::TPrintDataParts();
+            if (name == "OpenEditTab")
+                return editors->OpenEditTab;
+            if (name == "Autogrants")
+                return !editors->GetStoredProc()->Autogrants;
+            if (name == "DoNotRecCount")
+                return !copy->GetTools()->GetTableEditor()->DoNotRecCount;
             if (name == "SearchStartWith")
                 return !copy->GetDBExplorer()->SearchStartWith;
             return copy->GetDBExplorer()->ShowHint;

@@ -1,0 +1,27 @@
+// Gallery pages of the environment options dialog, one per page.
+#include "tests/gallery/Gallery.h"
+
+#include "settings/dialogs/IBOptionsF.h"
+#include "shell/TolvBaseF.h"
+#include "widgets/pages/PageControl.h"
+
+using namespace harlock;
+
+namespace {
+
+QWidget* OptionsAt(const char* page)
+{
+    auto* dialog = CreateForm<TfmIBOptions>();
+    dialog->LoadControls();
+    if (auto* sheet = dialog->findChild<TTabSheet*>(QString::fromLatin1(page)))
+        dialog->SelectPage(sheet);
+    return dialog;
+}
+
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "preferences", [] { return OptionsAt("tsPreferences"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "confirmations", [] { return OptionsAt("tsConfirmations"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "windows", [] { return OptionsAt("tsWindows"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "tools", [] { return OptionsAt("tsTools"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "search", [] { return OptionsAt("tsSearch"); });
+
+} // namespace
