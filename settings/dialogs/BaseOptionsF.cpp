@@ -4,6 +4,7 @@
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/OptionsControls.h"
 #include "shell/BaseChildF.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/BaseF.h"
@@ -181,6 +182,42 @@ QCheckBox* TfmBaseOptions::AddCheck(QWidget* host, const QString& name, const QS
     Bind([box, option, inverted] { box->setChecked(option() != inverted); },
          [box, option, inverted] { option() = box->isChecked() != inverted; });
     return box;
+}
+
+QSpinBox* TfmBaseOptions::AddSpin(QWidget* host, const QString& name, const QString& caption, int minimum,
+                                  int maximum, std::function<int32_t&()> option)
+{
+    auto* row = new QWidget(host);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(caption, row);
+    label->setObjectName(QStringLiteral("la") + name.mid(2));
+    auto* spin = new QSpinBox(row);
+    spin->setObjectName(name);
+    spin->setRange(minimum, maximum);
+    label->setBuddy(spin);
+    layout->addWidget(label);
+    layout->addWidget(spin);
+    layout->addStretch(1);
+    AddWidget(host, row);
+    Bind([spin, option] { spin->setValue(option()); }, [spin, option] { option() = spin->value(); });
+    return spin;
+}
+
+TTaggedRadioGroup* TfmBaseOptions::AddTaggedGroup(QWidget* host, const QString& name, const QString& caption,
+                                                  const QList<QPair<QString, int>>& items, std::function<int()> get,
+                                                  std::function<void(int)> set, int limit)
+{
+    auto* group = new TTaggedRadioGroup(host, name, caption);
+    group->SetTaggedItems(items);
+    AddWidget(host, group);
+    Bind([group, get] { group->SelectTag(get()); },
+         [group, set, limit] {
+             const int tag = group->SelectedTag();
+             if (tag >= 0 && tag < limit)
+                 set(tag);
+         });
+    return group;
 }
 
 void TfmBaseOptions::BuildPages()
@@ -380,6 +417,43 @@ void TfmBaseOptions::BuildPages()
         },
         [this, tools] { tools().ActiveDatabaseFromDBExplorer = rbActiveDbFromDbExplorer->isChecked(); });
 
+    // DB Explorer
+    tsDBExplorer = AddOptionsPage(QStringLiteral("tsDBExplorer"), Loc("sDBExplorer", "DB Explorer"), 4101,
+                                  ciDBExplorer, 1111401);
+    gbGeneralOptions =
+        AddGroup(tsDBExplorer, QStringLiteral("gbGeneralOptions"), Loc("sGeneralOptions", " General options "));
+    chAutoExpandNavigationPane = AddCheck(gbGeneralOptions, QStringLiteral("chAutoExpandNavigationPane"),
+                                          Loc("sAutoExpandNavigationPane", "Auto expand navigation pane"),
+                                          [explorer]() -> bool& { return explorer().AutoExpandNavigationPane; });
+    chShowHost = AddCheck(gbGeneralOptions, QStringLiteral("chShowHost"), Loc("sShowHost", "Show hosts in DB Explorer"),
+                          [explorer]() -> bool& { return explorer().ShowHosts; });
+    chShowTblSubobjs = AddCheck(gbGeneralOptions, QStringLiteral("chShowTblSubobjs"),
+                                Loc("sShowTblSubobjs", "Show table subobjects"),
+                                [explorer]() -> bool& { return explorer().ShowTableSubobjs; });
+    edRecentCount = AddSpin(gbGeneralOptions, QStringLiteral("edRecentCount"),
+                            Loc("sRecentCount", "Recent objects count"), 1, 100,
+                            [explorer]() -> int32_t& { return explorer().RecentCount; });
+    chRenameInPlace = AddCheck(gbGeneralOptions, QStringLiteral("chRenameInPlace"),
+                               Loc("sRenameInPlace", "Rename objects by editing in place"),
+                               [explorer]() -> bool& { return explorer().RenameInPlace; });
+    cbSortByAliases = AddCheck(gbGeneralOptions, QStringLiteral("cbSortByAliases"),
+                               Loc("sSortByAliases", "Sort by aliases"),
+                               [explorer]() -> bool& { return explorer().SortByAliases; });
+    chRefreshOnShowInSQLAssistant =
+        AddCheck(gbGeneralOptions, QStringLiteral("chRefreshOnShowInSQLAssistant"),
+                 Loc("sRefreshOnShowInSQLAssistant", "Refresh object on showing in SQL Assistant"),
+                 [explorer]() -> bool& { return explorer().RefreshOnShowInSQLAssistant; });
+    chShowHint = AddCheck(gbGeneralOptions, QStringLiteral("chShowHint"), Loc("sShowHint", "Show hint"),
+                          [explorer]() -> bool& { return explorer().ShowHint; });
+    rgTablesDetails = AddTaggedGroup(
+        tsDBExplorer, QStringLiteral("rgTablesDetails"),
+        Loc("sTablesDetails", " Table details in SQL Assistant "),
+        {{Loc("sFields", "Fields"), 0}, {Loc("sIndices", "Indices"), 1}, {Loc("sForeignKeys", "Foreign keys"), 2},
+         {Loc("sTableStatus", "Table status"), 3}, {Loc("sDescription", "Description"), 4},
+         {Loc("sDefinition", "Definition"), 5}},
+        [explorer] { return int(explorer().GetTableDetails()); },
+        [explorer](int tag) { explorer().SetTableDetails(TBaseDBExplorerOptions::TTableDetails(tag)); });
+
     // Table Editor
     tsTableEditor = AddOptionsPage(QStringLiteral("tsTableEditor"), Loc("sTableEditor", "Table Editor"), 4200,
                                    ciTableEditor, 11114021);
@@ -398,7 +472,7 @@ void TfmBaseOptions::BuildPages()
                               [tools]() -> bool& { return tools().WordWrapDesc; });
 
     // Search
-    tsSearch = AddOptionsPage(QStringLiteral("tsSearch"), Loc("sSearch", "Search"), 3510, ciSearch, 11114012);
+    tsSearch = AddOptionsPage(QStringLiteral("tsSearch"), Loc("sSearch", "Search"), 4102, ciSearch, 11114012);
     QGroupBox* search = AddGroup(tsSearch, QStringLiteral("gbSearchOptions"), Loc("sSearchOptions", " Search options "));
     chSearchByGroup = AddCheck(search, QStringLiteral("chSearchByGroup"), Loc("sSearchByGroup", "Search by categories"),
                                [explorer]() -> bool& { return explorer().SearchByCategory; });
@@ -500,6 +574,9 @@ void TfmBaseOptions::ResetCurrentCategory()
         reports->PaperSize = paper;
         break;
     }
+    case ciDBExplorer:
+        s->GetDBExplorer()->SetDefaults();
+        break;
     case ciTableEditor:
         s->GetTools()->GetTableEditor()->SetDefaults();
         break;

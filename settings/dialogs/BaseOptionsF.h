@@ -23,6 +23,8 @@ namespace harlock {
 class TBaseAppSettings;
 class TIBAppSettings;
 class TTabSheet;
+class TColorComboBox;
+class TTaggedRadioGroup;
 class TcxRadioGroup;
 
 class TfmBaseOptions : public TfmDialogTree {
@@ -122,6 +124,18 @@ public:
     QAbstractButton* rbActiveDbFromDbExplorer = nullptr;
     QAbstractButton* rbActiveDbFromFocusedEditor = nullptr;
 
+    TTabSheet* tsDBExplorer = nullptr;
+    QGroupBox* gbGeneralOptions = nullptr;
+    QCheckBox* chAutoExpandNavigationPane = nullptr;
+    QCheckBox* chShowHost = nullptr;
+    QCheckBox* chShowTblSubobjs = nullptr;
+    QSpinBox* edRecentCount = nullptr;
+    QCheckBox* chRenameInPlace = nullptr;
+    QCheckBox* cbSortByAliases = nullptr;
+    QCheckBox* chRefreshOnShowInSQLAssistant = nullptr;
+    QCheckBox* chShowHint = nullptr;
+    TTaggedRadioGroup* rgTablesDetails = nullptr;
+
     TTabSheet* tsTableEditor = nullptr;
     QCheckBox* chOpenFieldsTab = nullptr;
     QCheckBox* chShowObjExplorer = nullptr;
@@ -149,6 +163,13 @@ protected:
     QCheckBox* AddCheck(QWidget* host, const QString& name, const QString& caption,
                         std::function<bool&()> option, bool inverted = false);
     void AddWidget(QWidget* host, QWidget* widget);
+    // A labelled spin box bound to an integer option.
+    QSpinBox* AddSpin(QWidget* host, const QString& name, const QString& caption, int minimum, int maximum,
+                      std::function<int32_t&()> option);
+    // A radio group whose item tags are the option's values; saving keeps tags below limit.
+    TTaggedRadioGroup* AddTaggedGroup(QWidget* host, const QString& name, const QString& caption,
+                                      const QList<QPair<QString, int>>& items, std::function<int()> get,
+                                      std::function<void(int)> set, int limit = 11);
     void Bind(std::function<void()> load, std::function<void()> save);
     // After the two steps of a commit: the open windows take the settings.
     void ApplyToOpenWindows(bool monitorChanged);

@@ -6,13 +6,16 @@
 #include "settings/BaseOptions.h"
 #include "settings/GlobalShortcuts.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/OptionsControls.h"
 #include "shell/BaseF.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
 #include <QBoxLayout>
+#include <QGroupBox>
 #include <QHash>
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace harlock {
@@ -59,12 +62,136 @@ void TfmIBOptions::BuildPages()
     chShowConnectedServices = AddCheck(tsTools, QStringLiteral("chShowConnectedServices"),
                                        Loc("sShowConnectedServices", "Show only connected databases for services"),
                                        [tools]() -> bool& { return tools().ShowConnectedSrvs; });
+    BuildExplorerPages();
     BuildEditorPages();
     // Right below the database list box of the base page.
     if (auto* box = qobject_cast<QBoxLayout*>(tsTools->layout())) {
         box->removeWidget(chShowConnectedServices);
         box->insertWidget(box->indexOf(chShowConnectedDBs) + 1, chShowConnectedServices);
     }
+}
+
+void TfmIBOptions::BuildExplorerPages()
+{
+    TBaseAppSettings* s = FSettings.get();
+    auto explorer = [s]() -> TIBDBExplorerOptions& {
+        return *static_cast<TIBDBExplorerOptions*>(s->GetDBExplorer());
+    };
+    tsDBExplorer->SetTag(3501);
+    tsSearch->SetTag(3510);
+
+    // The flavour's boxes of "DB Explorer", after the table subobjects.
+    auto insertAfter = [this](QWidget* anchor, QWidget* widget) {
+        auto* box = qobject_cast<QBoxLayout*>(gbGeneralOptions->layout());
+        box->removeWidget(widget);
+        box->insertWidget(box->indexOf(anchor) + 1, widget);
+    };
+    chShowViewSubobjs = AddCheck(gbGeneralOptions, QStringLiteral("chShowViewSubobjs"),
+                                 Loc("sShowViewSubobjs", "Show view subobjects"),
+                                 [explorer]() -> bool& { return explorer().ShowViewSubobjs; });
+    chShowProcSubobjs = AddCheck(gbGeneralOptions, QStringLiteral("chShowProcSubobjs"),
+                                 Loc("sShowProcSubobjs", "Show procedure subobjects"),
+                                 [explorer]() -> bool& { return explorer().ShowProcedureSubobjs; });
+    chShowUDFSubobjs = AddCheck(gbGeneralOptions, QStringLiteral("chShowUDFSubobjs"),
+                                Loc("sShowUDFSubobjs", "Show UDF subobjects"),
+                                [explorer]() -> bool& { return explorer().ShowUDFSubobjs; });
+    insertAfter(chShowTblSubobjs, chShowViewSubobjs);
+    insertAfter(chShowViewSubobjs, chShowProcSubobjs);
+    insertAfter(chShowProcSubobjs, chShowUDFSubobjs);
+    auto colorRow = [this](const QString& name, const QString& caption, QLabel** label) {
+        auto* row = new QWidget(gbGeneralOptions);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* text = new QLabel(caption, row);
+        text->setObjectName(QStringLiteral("la") + name.mid(3));
+        auto* combo = new TColorComboBox(row, name);
+        text->setBuddy(combo);
+        layout->addWidget(text);
+        layout->addWidget(combo);
+        layout->addStretch(1);
+        AddWidget(gbGeneralOptions, row);
+        if (label)
+            *label = text;
+        return combo;
+    };
+    ccbSystemObjectColor =
+        colorRow(QStringLiteral("ccbSystemObjectColor"), Loc("sSystemObjectColor", "System object color"), nullptr);
+    Bind([this, explorer] { ccbSystemObjectColor->SetColorValue(explorer().SystemObjectsColor); },
+         [this, explorer] { explorer().SystemObjectsColor = ccbSystemObjectColor->ColorValue(); });
+    chDetectErrObjects = AddCheck(gbGeneralOptions, QStringLiteral("chDetectErrObjects"),
+                                  Loc("sDetectErrObjects", "Detect erroneous objects"),
+                                  [explorer]() -> bool& { return explorer().DetectErroneousObjects; });
+    ccbErroneousObjectColor = colorRow(QStringLiteral("ccbErroneousObjectColor"),
+                                       Loc("sErroneousObjectColor", "Erroneous object color"),
+                                       &laErroneousObjectColor);
+    Bind([this, explorer] { ccbErroneousObjectColor->SetColorValue(explorer().ErroneousObjectsColor); },
+         [this, explorer] { explorer().ErroneousObjectsColor = ccbErroneousObjectColor->ColorValue(); });
+    connect(chDetectErrObjects, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+
+    // SQL Assistant: the table details move here, with the flavour's items.
+    tsSQLAssistant = AddOptionsPage(QStringLiteral("tsSQLAssistant"), Loc("sSQLAssistant", "SQL Assistant"), 3512,
+                                    ciSQLAssistant, 11114011);
+    const QString fields = Loc("sFields", "Fields");
+    const QString description = Loc("sDescription", "Description");
+    const QString definition = Loc("sDefinition", "Definition");
+    rgTablesDetails->SetTaggedItems({{fields, 0},
+                                     {Loc("sPrimaryKeys", "Primary keys"), 9},
+                                     {Loc("sUniques", "Uniques"), 10},
+                                     {Loc("sForeignKeys", "Foreign keys"), 2},
+                                     {Loc("sChecks", "Checks"), 6},
+                                     {Loc("sIndices", "Indices"), 1},
+                                     {Loc("sTriggers", "Triggers"), 7},
+                                     {description, 4},
+                                     {definition, 5}});
+    rgTablesDetails->SetColumns(3);
+    rgTablesDetails->setParent(tsSQLAssistant);
+    static_cast<QVBoxLayout*>(tsSQLAssistant->layout())->insertWidget(0, rgTablesDetails);
+    auto details = [explorer](auto getter, auto setter) {
+        return std::make_pair(std::function<int()>([explorer, getter] { return int((explorer().*getter)()); }),
+                              std::function<void(int)>([explorer, setter](int tag) {
+                                  (explorer().*setter)(TBaseDBExplorerOptions::TTableDetails(tag));
+                              }));
+    };
+    const auto views = details(&TIBDBExplorerOptions::GetViewDetails, &TIBDBExplorerOptions::SetViewDetails);
+    rgViewDetails = AddTaggedGroup(tsSQLAssistant, QStringLiteral("rgViewDetails"),
+                                   Loc("sViewDetails", " Views' details in SQL Assistant "),
+                                   {{fields, 0}, {Loc("sTriggers", "Triggers"), 7}, {description, 4}, {definition, 5}},
+                                   views.first, views.second);
+    const auto procs = details(&TIBDBExplorerOptions::GetProcedureDetails, &TIBDBExplorerOptions::SetProcedureDetails);
+    rgProcDetails = AddTaggedGroup(tsSQLAssistant, QStringLiteral("rgProcDetails"),
+                                   Loc("sProcDetails", " Procedures' details in SQL Assistant "),
+                                   {{Loc("sParameters", "Parameters"), 0}, {description, 4}, {definition, 5}},
+                                   procs.first, procs.second);
+    const auto udfs = details(&TIBDBExplorerOptions::GetUDFDetails, &TIBDBExplorerOptions::SetUDFDetails);
+    rgUDFDetails = AddTaggedGroup(tsSQLAssistant, QStringLiteral("rgUDFDetails"),
+                                  Loc("sUDFDetails", " UDFs' details in SQL Assistant "),
+                                  {{Loc("sArguments", "Arguments"), 0}, {description, 4}, {definition, 5}},
+                                  udfs.first, udfs.second);
+    rgExceptionDetails = AddTaggedGroup(
+        tsSQLAssistant, QStringLiteral("rgExceptionDetails"),
+        Loc("sExceptionDetails", " Exceptions' details in SQL Assistant "),
+        {{Loc("sMessageText", "Message text"), 0}, {description, 1}, {definition, 2}},
+        [explorer] { return int(explorer().ExceptionDetails); },
+        [explorer](int tag) { explorer().ExceptionDetails = TIBDBExplorerOptions::TExceptionDetails(tag); });
+    rgGeneratorDetails = AddTaggedGroup(
+        tsSQLAssistant, QStringLiteral("rgGeneratorDetails"),
+        Loc("sGeneratorDetails", " Generators' details in SQL Assistant "),
+        {{Loc("sValue", "Value"), 0}, {definition, 1}}, [explorer] { return int(explorer().GeneratorDetails); },
+        [explorer](int tag) { explorer().GeneratorDetails = TIBDBExplorerOptions::TGeneratorDetails(tag); });
+    // Side by side, so that the page keeps the dialog's height.
+    for (TTaggedRadioGroup* group : {rgViewDetails, rgProcDetails, rgUDFDetails, rgExceptionDetails, rgGeneratorDetails})
+        group->SetColumns(int(group->Items().size()));
+    chShowError = AddCheck(
+        tsSQLAssistant, QStringLiteral("chShowError"),
+        Loc("sShowError",
+            "Show error messages for erroneous objects (triggers, stored procedures) in SQL Assistant"),
+        [explorer]() -> bool& { return explorer().ShowErrorsInAssistant; });
+}
+
+bool TfmIBOptions::CanResetCurrent() const
+{
+    const int id = GetCategoryId();
+    return TfmBaseOptions::CanResetCurrent() && id != ciSQLAssistant && id != ciDatabaseMonitor;
 }
 
 void TfmIBOptions::BuildEditorPages()
@@ -190,6 +317,8 @@ void TfmIBOptions::BuildEditorPages()
 void TfmIBOptions::UpdateEnabling()
 {
     TfmBaseOptions::UpdateEnabling();
+    ccbErroneousObjectColor->setEnabled(chDetectErrObjects->isChecked());
+    laErroneousObjectColor->setEnabled(chDetectErrObjects->isChecked());
     const bool separate = chKeepLayoutSeparately->isChecked();
     chVisualMode->setEnabled(!separate);
     if (separate)

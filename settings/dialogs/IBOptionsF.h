@@ -5,17 +5,25 @@
 
 #include "settings/dialogs/BaseOptionsF.h"
 
+class QLabel;
+
 namespace harlock {
 
 class TfmIBOptions : public TfmBaseOptions {
     Q_OBJECT
 public:
-    enum TIBCategoryId { ciVisualModeEditors = 28, ciObjectEditors = 32 };
+    enum TIBCategoryId {
+        ciVisualModeEditors = 28,
+        ciDatabaseMonitor = 29,
+        ciSQLAssistant = 30,
+        ciObjectEditors = 32,
+    };
 
     explicit TfmIBOptions(QWidget* parent = nullptr);
 
     std::unique_ptr<TBaseAppSettings> CreateSettings() override;
     void ResetExtraCategory(int categoryId) override;
+    bool CanResetCurrent() const override;
     int GetPageIndexForKind(int kind) const override;
     // The object name of the page a kind code opens; empty for "Preferences".
     static QString PageNameForKind(int kind);
@@ -24,6 +32,22 @@ public:
     QCheckBox* chShowRefreshWarnings = nullptr;
     QCheckBox* chShowNONEConnectionWarnings = nullptr;
     QCheckBox* chShowConnectedServices = nullptr;
+
+    QCheckBox* chShowViewSubobjs = nullptr;
+    QCheckBox* chShowProcSubobjs = nullptr;
+    QCheckBox* chShowUDFSubobjs = nullptr;
+    TColorComboBox* ccbSystemObjectColor = nullptr;
+    QCheckBox* chDetectErrObjects = nullptr;
+    TColorComboBox* ccbErroneousObjectColor = nullptr;
+    QLabel* laErroneousObjectColor = nullptr;
+
+    TTabSheet* tsSQLAssistant = nullptr;
+    TTaggedRadioGroup* rgViewDetails = nullptr;
+    TTaggedRadioGroup* rgProcDetails = nullptr;
+    TTaggedRadioGroup* rgUDFDetails = nullptr;
+    TTaggedRadioGroup* rgExceptionDetails = nullptr;
+    TTaggedRadioGroup* rgGeneratorDetails = nullptr;
+    QCheckBox* chShowError = nullptr;
 
     QCheckBox* chFillNotNull = nullptr;
     QCheckBox* chShowAutoincObjects = nullptr;
@@ -56,6 +80,7 @@ protected:
 
 private:
     void BuildEditorPages();
+    void BuildExplorerPages();
     // "Keep layout for each editor separately" as it was loaded.
     bool FLoadedSeparate = false;
 };

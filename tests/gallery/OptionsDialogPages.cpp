@@ -23,5 +23,10 @@ HARLOCK_GALLERY_PAGE("EnvironmentOptions", "confirmations", [] { return OptionsA
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "windows", [] { return OptionsAt("tsWindows"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "tools", [] { return OptionsAt("tsTools"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "search", [] { return OptionsAt("tsSearch"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "db-explorer", [] { return OptionsAt("tsDBExplorer"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-assistant", [] { return OptionsAt("tsSQLAssistant"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "object-editors", [] { return OptionsAt("tsObjEditors"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "table-editor", [] { return OptionsAt("tsTableEditor"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "visual-mode-editors", [] { return OptionsAt("tsVisualModeEditors"); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "settings/GlobalShortcuts.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
+#include "settings/dialogs/OptionsControls.h"
 #include "shell/BaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -114,8 +115,13 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     QStringList top;
     for (int i = 0; i < Dialog->tlCategories->Count(); ++i)
         top << Dialog->tlCategories->Items(i)->Texts(0);
-    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,Search,Tools,Object Editors,Find Option");
+    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Find Option");
     EXPECT_EQ(Dialog->windowTitle(), "Environment Options");
+    TcxTreeListNode* explorer = Dialog->tlCategories->Items(3);
+    ASSERT_EQ(explorer->Count(), 2);
+    EXPECT_EQ(explorer->Items(0)->Texts(0), "Search");
+    EXPECT_EQ(explorer->Items(1)->Texts(0), "SQL Assistant");
+    EXPECT_EQ(Dialog->rgTablesDetails->parentWidget(), Dialog->tsSQLAssistant);
     TcxTreeListNode* editors = Dialog->tlCategories->Items(5);
     ASSERT_EQ(editors->Count(), 2);
     EXPECT_EQ(editors->Items(0)->Texts(0), "Table Editor");
@@ -198,6 +204,10 @@ TEST_F(OptionsDialog, ControlsConvertToTheirOptions)
          [&] { return !s->GetTools()->ActiveDatabaseFromDBExplorer; }},
         {"flavour warning box", [&] { Dialog->chShowNONEConnectionWarnings->setChecked(false); },
          [&] { return !static_cast<TIBConfirmations*>(s->GetConfirmations())->NONECharsetWarning; }},
+        {"view subobjects", [&] { Dialog->chShowViewSubobjs->setChecked(true); },
+         [&] { return static_cast<TIBDBExplorerOptions*>(s->GetDBExplorer())->ShowViewSubobjs; }},
+        {"recent objects count", [&] { Dialog->edRecentCount->setValue(33); },
+         [&] { return s->GetDBExplorer()->RecentCount == 33; }},
         {"services box", [&] { Dialog->chShowConnectedServices->setChecked(true); },
          [&] { return static_cast<TIBToolOptions*>(s->GetTools())->ShowConnectedSrvs; }},
         {"the object editors' word wrap box wins over the hidden one", [&] {
@@ -308,6 +318,7 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         {Dialog->tsObjEditors, "Autogrants", "AppExit"},
         {Dialog->tsVisualModeEditors, "Autogrants", "OpenEditTab"},
         {Dialog->tsTableEditor, "DoNotRecCount", "OpenEditTab"},
+        {Dialog->tsDBExplorer, "ShowHint", "AppExit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reset);
@@ -350,6 +361,7 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
                 return !copy->GetDBExplorer()->SearchStartWith;
             return copy->GetDBExplorer()->ShowHint;
         };
+
         EXPECT_TRUE(isDefault(reset));
         EXPECT_FALSE(isDefault(kept));
     }
@@ -391,15 +403,66 @@ TEST_F(OptionsDialog, ResetAllSetsTheDefaultsAndMarksTheShortcuts)
     EXPECT_TRUE(Dialog->ShortcutsChanged);
 }
 
-TEST_F(OptionsDialog, TheOptionSearchPageOffersNoCurrentReset)
+TEST_F(OptionsDialog, SomeCategoriesOfferNoCurrentReset)
 {
-    Show(Dialog->tsFindOption);
-    EXPECT_FALSE(Dialog->CanResetCurrent());
-    emit Dialog->pmDefaults->aboutToShow();
-    EXPECT_FALSE(Dialog->bbCurrent->isEnabled());
+    for (TTabSheet* page : {Dialog->tsFindOption, Dialog->tsSQLAssistant}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        Show(page);
+        EXPECT_FALSE(Dialog->CanResetCurrent());
+        emit Dialog->pmDefaults->aboutToShow();
+        EXPECT_FALSE(Dialog->bbCurrent->isEnabled());
+    }
     Show(Dialog->tsWindows);
     emit Dialog->pmDefaults->aboutToShow();
     EXPECT_TRUE(Dialog->bbCurrent->isEnabled());
+}
+
+// The SQL Assistant groups select by the values their items carry.
+TEST_F(OptionsDialog, DetailGroupsSelectByTheirItemValues)
+{
+    auto* explorer = static_cast<TIBDBExplorerOptions*>(Dialog->WorkingCopy()->GetDBExplorer());
+    explorer->ExceptionDetails = TIBDBExplorerOptions::edDescription;
+    explorer->GeneratorDetails = TIBDBExplorerOptions::gdValue;
+    explorer->SetProcedureDetails(TBaseDBExplorerOptions::tdDDL);
+    explorer->SetUDFDetails(TBaseDBExplorerOptions::tdIndices);
+    explorer->SetTableDetails(TBaseDBExplorerOptions::tdUnique);
+    Dialog->LoadControls();
+    auto caption = [](TTaggedRadioGroup* group) {
+        const int index = group->ItemIndex();
+        return index < 0 ? QString() : group->Items().at(index);
+    };
+    EXPECT_EQ(caption(Dialog->rgExceptionDetails), "Description");
+    EXPECT_EQ(caption(Dialog->rgGeneratorDetails), "Value");
+    EXPECT_EQ(caption(Dialog->rgProcDetails), "Definition");
+    EXPECT_EQ(caption(Dialog->rgTablesDetails), "Uniques");
+    // No UDF item carries "Indices": none is selected and the stored value stays.
+    EXPECT_EQ(Dialog->rgUDFDetails->ItemIndex(), -1);
+    Dialog->rgExceptionDetails->SetItemIndex(2);
+    Dialog->rgTablesDetails->SetItemIndex(1);
+    Dialog->SaveControls();
+    EXPECT_EQ(explorer->ExceptionDetails, TIBDBExplorerOptions::edDDL);
+    EXPECT_EQ(explorer->GetUDFDetails(), TBaseDBExplorerOptions::tdIndices);
+    EXPECT_EQ(explorer->GetTableDetails(), TBaseDBExplorerOptions::tdPrimaryKeys);
+}
+
+// The colour combos keep named and unnamed colours; the erroneous colour follows its box.
+TEST_F(OptionsDialog, ColourCombosKeepTheirColours)
+{
+    auto* explorer = static_cast<TIBDBExplorerOptions*>(Dialog->WorkingCopy()->GetDBExplorer());
+    explorer->SystemObjectsColor = 0x123456;
+    explorer->ErroneousObjectsColor = clRed;
+    explorer->DetectErroneousObjects = false;
+    Dialog->LoadControls();
+    EXPECT_EQ(Dialog->ccbSystemObjectColor->currentText(), "$00123456");
+    EXPECT_EQ(Dialog->ccbErroneousObjectColor->currentText(), "Red");
+    EXPECT_FALSE(Dialog->ccbErroneousObjectColor->isEnabled());
+    Dialog->chDetectErrObjects->setChecked(true);
+    EXPECT_TRUE(Dialog->ccbErroneousObjectColor->isEnabled());
+    Dialog->ccbErroneousObjectColor->setCurrentIndex(Dialog->ccbErroneousObjectColor->findText("WindowText"));
+    Dialog->SaveControls();
+    EXPECT_EQ(explorer->SystemObjectsColor, 0x123456);
+    EXPECT_EQ(explorer->ErroneousObjectsColor, clWindowText);
+    EXPECT_TRUE(explorer->DetectErroneousObjects);
 }
 
 // Kind codes and their pages; pages that are not there and unknown kinds open "Preferences".
