@@ -3,7 +3,9 @@
 #include "foundation/locale/LanguageSource.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
+#include "settings/GlobalShortcuts.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/ShortCutEditF.h"
 #include "settings/dialogs/OptionsControls.h"
 #include "shell/BaseChildF.h"
 #include "shell/BaseDBDependF.h"
@@ -14,18 +16,21 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHash>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -38,6 +43,8 @@ QString Loc(const char* id, const char* text)
 }
 
 constexpr char CategoryProperty[] = "OptionsCategoryId";
+// The index of the shortcut a row of the shortcut tree stands for (absent on group rows).
+constexpr int ShortcutRole = Qt::UserRole + 0x31;
 
 QVBoxLayout* HostLayout(QWidget* host)
 {
@@ -471,6 +478,8 @@ void TfmBaseOptions::BuildPages()
                               Loc("sWordWrapDesc", "Word wrap of objects description"),
                               [tools]() -> bool& { return tools().WordWrapDesc; });
 
+    BuildShortcutsPage();
+
     // Search
     tsSearch = AddOptionsPage(QStringLiteral("tsSearch"), Loc("sSearch", "Search"), 4102, ciSearch, 11114012);
     QGroupBox* search = AddGroup(tsSearch, QStringLiteral("gbSearchOptions"), Loc("sSearchOptions", " Search options "));
@@ -485,6 +494,92 @@ void TfmBaseOptions::BuildPages()
     chSearchStartWith = AddCheck(search, QStringLiteral("chSearchStartWith"),
                                  Loc("sSearchStartWith", "Start-with search"),
                                  [explorer]() -> bool& { return explorer().SearchStartWith; });
+}
+
+void TfmBaseOptions::BuildShortcutsPage()
+{
+    tsGlobalShortcuts = AddOptionsPage(QStringLiteral("tsGlobalShortcuts"),
+                                       Loc("sGlobalShortcuts", "Global Shortcuts"), 80000, ciGlobalShortcuts, 11119);
+    tlGlobalShortcuts = new TcxTreeList(tsGlobalShortcuts, QStringLiteral("tlGlobalShortcuts"));
+    tlGlobalShortcuts->CreateColumn(Loc("sShortcutName", "Shortcut Name"));
+    tlGlobalShortcuts->CreateColumn(Loc("sShortcut", "Shortcut"));
+    tlGlobalShortcuts->SetEditing(false);
+    tlGlobalShortcuts->setSortingEnabled(false);
+    tlGlobalShortcuts->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tlGlobalShortcuts->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    tlGlobalShortcuts->header()->resizeSection(1, 150);
+    tlGlobalShortcuts->header()->setStretchLastSection(false);
+    auto* box = static_cast<QVBoxLayout*>(tsGlobalShortcuts->layout());
+    box->insertWidget(0, tlGlobalShortcuts, 1);
+    box->setStretch(box->count() - 1, 0);
+    tlGlobalShortcuts->OnDblClick = [this](TcxTreeList*, const TcxTreeListHitTest&) {
+        EditShortcutRow(tlGlobalShortcuts->FocusedNode());
+    };
+    ShortCutEditor = [](TShortCut& shortCut) { return EditShortCut(shortCut); };
+    Bind([this] { LoadShortcuts(); }, [this] { SaveShortcuts(); });
+}
+
+void TfmBaseOptions::LoadShortcuts()
+{
+    TGlobalShortcuts* shortcuts = FSettings->GetPreferences()->GetGlobalShortCuts();
+    tlGlobalShortcuts->BeginUpdate();
+    tlGlobalShortcuts->Clear();
+    QHash<QString, TcxTreeListNode*> groups;
+    for (int i = 0; i < TGlobalShortcuts::kCount; ++i) {
+        TGlobalShortCut* shortcut = shortcuts->GetShortcut(i);
+        if (!shortcut)
+            continue;
+        const QString group = GetShortcutCategoryCaption(TGlobalShortcuts::CommandCategory(i));
+        TcxTreeListNode*& parent = groups[group];
+        if (!parent) {
+            parent = tlGlobalShortcuts->Add();
+            parent->SetTexts(0, group);
+        }
+        TcxTreeListNode* row = parent->AddChild();
+        row->SetTexts(0, GetShortcutCaption(i));
+        row->SetTexts(1, ShortCutToText(TShortCut(shortcut->GetShortCut())));
+        row->setData(0, ShortcutRole, i);
+        auto* cell = new QWidget(tlGlobalShortcuts);
+        auto* cellRow = new QHBoxLayout(cell);
+        cellRow->setContentsMargins(0, 0, 0, 0);
+        cellRow->addStretch(1);
+        auto* ellipsis = new QToolButton(cell);
+        ellipsis->setObjectName(QStringLiteral("buShortcut%1").arg(i));
+        ellipsis->setText(QStringLiteral("..."));
+        ellipsis->setFixedSize(18, 16);
+        cellRow->addWidget(ellipsis);
+        tlGlobalShortcuts->setItemWidget(row, 1, cell);
+        connect(ellipsis, &QToolButton::clicked, this, [this, row] {
+            row->SetFocused(true);
+            EditShortcutRow(row);
+        });
+    }
+    tlGlobalShortcuts->FullExpand();
+    tlGlobalShortcuts->EndUpdate();
+}
+
+void TfmBaseOptions::SaveShortcuts()
+{
+    TGlobalShortcuts* shortcuts = FSettings->GetPreferences()->GetGlobalShortCuts();
+    for (TcxTreeListNode* node = tlGlobalShortcuts->Items(0); node; node = node->GetNext()) {
+        const QVariant index = node->data(0, ShortcutRole);
+        if (!index.isValid())
+            continue;
+        if (TGlobalShortCut* shortcut = shortcuts->GetShortcut(index.toInt()))
+            shortcut->SetShortCut(TextToShortCut(node->Texts(1)));
+    }
+}
+
+bool TfmBaseOptions::EditShortcutRow(TcxTreeListNode* node)
+{
+    if (!node || !node->data(0, ShortcutRole).isValid() || !ShortCutEditor)
+        return false;
+    TShortCut shortCut = TextToShortCut(node->Texts(1));
+    if (!ShortCutEditor(shortCut))
+        return false;
+    node->SetTexts(1, ShortCutToText(shortCut));
+    ShortcutsChanged = true;
+    return true;
 }
 
 void TfmBaseOptions::AdjustPages() {}
@@ -576,6 +671,10 @@ void TfmBaseOptions::ResetCurrentCategory()
     }
     case ciDBExplorer:
         s->GetDBExplorer()->SetDefaults();
+        break;
+    case ciGlobalShortcuts:
+        s->GetPreferences()->GetGlobalShortCuts()->SetDefaults();
+        ShortcutsChanged = true;
         break;
     case ciTableEditor:
         s->GetTools()->GetTableEditor()->SetDefaults();

@@ -5,6 +5,8 @@
 
 #include "shell/dialogs/DialogTreeF.h"
 
+#include "foundation/util/ShortCuts.h"
+
 #include <QList>
 
 #include <functional>
@@ -24,6 +26,8 @@ class TBaseAppSettings;
 class TIBAppSettings;
 class TTabSheet;
 class TColorComboBox;
+class TcxTreeList;
+class TcxTreeListNode;
 class TTaggedRadioGroup;
 class TcxRadioGroup;
 
@@ -40,6 +44,7 @@ public:
         ciTools = 5,
         ciDBExplorer = 6,
         ciTableEditor = 7,
+        ciGlobalShortcuts = 26,
         ciSearch = 100,
     };
 
@@ -142,6 +147,13 @@ public:
     QCheckBox* chDoNotRecCount = nullptr;
     QCheckBox* cbWordWrapDesc = nullptr;
 
+    TTabSheet* tsGlobalShortcuts = nullptr;
+    TcxTreeList* tlGlobalShortcuts = nullptr;
+    // Opens the shortcut dialog on a shortcut row; true when a new key was entered.
+    bool EditShortcutRow(TcxTreeListNode* node);
+    // The shortcut dialog, replaceable for tests.
+    std::function<bool(TShortCut& shortCut)> ShortCutEditor;
+
     TTabSheet* tsSearch = nullptr;
     QCheckBox* chSearchByGroup = nullptr;
     QCheckBox* chCaseSensitiveSearsh = nullptr;
@@ -183,6 +195,9 @@ private:
         std::function<void()> Save;
     };
     void SelectPageAndFocus(TTabSheet* sheet, QWidget* control);
+    void BuildShortcutsPage();
+    void LoadShortcuts();
+    void SaveShortcuts();
     void ResetToolBarsClick();
     QList<TBinding> FBindings;
 };

@@ -2,6 +2,7 @@
 #include "tests/gallery/Gallery.h"
 
 #include "settings/dialogs/IBOptionsF.h"
+#include "settings/dialogs/ShortCutEditF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/pages/PageControl.h"
 
@@ -27,6 +28,12 @@ HARLOCK_GALLERY_PAGE("EnvironmentOptions", "db-explorer", [] { return OptionsAt(
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-assistant", [] { return OptionsAt("tsSQLAssistant"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "object-editors", [] { return OptionsAt("tsObjEditors"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "table-editor", [] { return OptionsAt("tsTableEditor"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "global-shortcuts", [] { return OptionsAt("tsGlobalShortcuts"); });
+HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
+    auto* dialog = CreateForm<TfmShortCutEdit>();
+    dialog->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+Shift+F5")));
+    return dialog;
+});
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "visual-mode-editors", [] { return OptionsAt("tsVisualModeEditors"); });
 
 } // namespace

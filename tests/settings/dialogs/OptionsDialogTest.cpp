@@ -9,6 +9,7 @@
 #include "settings/ToolGroupOptions.h"
 #include "settings/dialogs/OptionsControls.h"
 #include "shell/BaseF.h"
+#include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/settings/SettingsTestSupport.h"
@@ -115,7 +116,7 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     QStringList top;
     for (int i = 0; i < Dialog->tlCategories->Count(); ++i)
         top << Dialog->tlCategories->Items(i)->Texts(0);
-    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Find Option");
+    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Global Shortcuts,Find Option");
     EXPECT_EQ(Dialog->windowTitle(), "Environment Options");
     TcxTreeListNode* explorer = Dialog->tlCategories->Items(3);
     ASSERT_EQ(explorer->Count(), 2);
@@ -319,6 +320,7 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         {Dialog->tsVisualModeEditors, "Autogrants", "OpenEditTab"},
         {Dialog->tsTableEditor, "DoNotRecCount", "OpenEditTab"},
         {Dialog->tsDBExplorer, "ShowHint", "AppExit"},
+        {Dialog->tsGlobalShortcuts, "F12", "AppExit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reset);
@@ -334,6 +336,7 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         editors->OpenEditTab = false;
         editors->GetStoredProc()->Autogrants = true;
         copy->GetTools()->GetTableEditor()->DoNotRecCount = true;
+        copy->GetPreferences()->GetGlobalShortCuts()->FindByActionName("aSQLEditor")->SetShortCut(0);
         Dialog->LoadControls();
         Show(c.page);
         ASSERT_TRUE(Dialog->CanResetCurrent());
@@ -351,6 +354,9 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
                 return copy->GetTools()->AllowParams == TBaseToolOptions().AllowParams;
             if (name == "PrintData")
                 return copy->GetReports()->DontSavePrintDataOpts == TBaseReportOptions::TPrintDataParts();
+            if (name == "F12")
+                return copy->GetPreferences()->GetGlobalShortCuts()->FindByActionName("aSQLEditor")->GetShortCut() ==
+                       TextToShortCut("F12");
             if (name == "OpenEditTab")
                 return editors->OpenEditTab;
             if (name == "Autogrants")
@@ -517,6 +523,64 @@ TEST_F(OptionsDialog, TheCreatorOpensTheDialogAndCommitsOnOk)
     }
     RemoveOptionsDialog();
     EXPECT_EQ(FindFormCreator(creators::kShowOptionsDialog), nullptr);
+}
+
+// The shortcut tree: its groups and keys, edits through the shortcut dialog, and a changed
+// key reaches an open window's action on OK.
+TEST_F(OptionsDialog, AChangedGlobalShortcutReachesAnOpenWindow)
+{
+    InstallOptionsDialog();
+    TcxTreeListNode* row = nullptr;
+    QStringList groups;
+    for (int i = 0; i < Dialog->tlGlobalShortcuts->Count(); ++i)
+        groups << Dialog->tlGlobalShortcuts->Items(i)->Texts(0);
+    for (TcxTreeListNode* node = Dialog->tlGlobalShortcuts->Items(0); node; node = node->GetNext())
+        if (node->Texts(0) == "SQL Editor" && node->Parent())
+            row = node;
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(groups.contains("Windows"));
+    EXPECT_TRUE(groups.contains("SQL Editor"));
+    EXPECT_EQ(row->Texts(1), "F12");
+    // Group rows open nothing.
+    int asked = 0;
+    Dialog->ShortCutEditor = [&asked](TShortCut& key) {
+        ++asked;
+        EXPECT_EQ(key, TextToShortCut("F12"));
+        key = TextToShortCut("Ctrl+Shift+F5");
+        return true;
+    };
+    EXPECT_FALSE(Dialog->EditShortcutRow(row->Parent()));
+    EXPECT_FALSE(Dialog->ShortcutsChanged);
+    std::unique_ptr<TBaseForm> window(CreateForm<TBaseForm>());
+    auto* list = new TActionList(window.get());
+    TAction* action = list->Add(QStringLiteral("aSQLEditor"), QStringLiteral("SQL Editor"));
+    window->show();
+    ASSERT_TRUE(Dialog->EditShortcutRow(row));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(row->Texts(1), "Shift+Ctrl+F5");
+    EXPECT_TRUE(Dialog->ShortcutsChanged);
+    EXPECT_EQ(action->ShortCut(), 0);
+    Dialog->accept();
+    EXPECT_EQ(ShortCutToText(action->ShortCut()), "Shift+Ctrl+F5");
+    EXPECT_EQ(GetAppSettings()->GetPreferences()->GetGlobalShortCuts()->FindByActionName("aSQLEditor")->GetShortCut(),
+              TextToShortCut("Ctrl+Shift+F5"));
+    RemoveOptionsDialog();
+}
+
+// Cancel after a shortcut edit keeps the stored key.
+TEST_F(OptionsDialog, CancelKeepsTheStoredShortcut)
+{
+    Dialog->ShortCutEditor = [](TShortCut& key) {
+        key = TextToShortCut("Ctrl+K");
+        return true;
+    };
+    TcxTreeListNode* row = Dialog->tlGlobalShortcuts->Items(0)->Items(0);
+    const QString before = row->Texts(1);
+    ASSERT_TRUE(Dialog->EditShortcutRow(row));
+    Dialog->reject();
+    Dialog.reset(CreateForm<TfmIBOptions>());
+    Dialog->LoadControls();
+    EXPECT_EQ(Dialog->tlGlobalShortcuts->Items(0)->Items(0)->Texts(1), before);
 }
 
 // The forms' shortcut hook gives every action the shortcut the settings name for it.
