@@ -20,6 +20,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +33,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QFrame>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
@@ -478,6 +482,7 @@ void TfmBaseOptions::BuildPages()
                               Loc("sWordWrapDesc", "Word wrap of objects description"),
                               [tools]() -> bool& { return tools().WordWrapDesc; });
 
+    BuildFontsPage();
     BuildShortcutsPage();
 
     // Search
@@ -494,6 +499,130 @@ void TfmBaseOptions::BuildPages()
     chSearchStartWith = AddCheck(search, QStringLiteral("chSearchStartWith"),
                                  Loc("sSearchStartWith", "Start-with search"),
                                  [explorer]() -> bool& { return explorer().SearchStartWith; });
+}
+
+QString TfmBaseOptions::ClampTypedFontSize(const QString& text, int largest)
+{
+    bool number = false;
+    const int size = text.trimmed().toInt(&number);
+    if (!number)
+        return text;
+    if (size > largest)
+        return QString::number(largest);
+    if (size <= 0)
+        return QStringLiteral("8");
+    return text;
+}
+
+int TfmBaseOptions::StoredFontSize(const QString& text, int largest)
+{
+    bool number = false;
+    const int size = text.trimmed().toInt(&number);
+    return number && size >= 6 && size <= largest ? size : 8;
+}
+
+void TfmBaseOptions::BuildFontsPage()
+{
+    tsFonts = AddOptionsPage(QStringLiteral("tsFonts"), Loc("sFonts", "Fonts"), 5000, ciFonts, 11115);
+    auto fontRow = [this](const QString& comboName, const QString& comboCaption, const QString& sizeName,
+                          const QString& sizeCaption, const QStringList& sizes, int largest, QFontComboBox** combo,
+                          QComboBox** size) {
+        auto* row = new QWidget(tsFonts);
+        auto* grid = new QHBoxLayout(row);
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto* nameLabel = new QLabel(comboCaption, row);
+        nameLabel->setObjectName(QStringLiteral("la") + comboName.mid(2));
+        *combo = new QFontComboBox(row);
+        (*combo)->setObjectName(comboName);
+        nameLabel->setBuddy(*combo);
+        auto* sizeLabel = new QLabel(sizeCaption, row);
+        sizeLabel->setObjectName(QStringLiteral("la") + sizeName.mid(2));
+        *size = new QComboBox(row);
+        (*size)->setObjectName(sizeName);
+        (*size)->setEditable(true);
+        (*size)->setInsertPolicy(QComboBox::NoInsert);
+        (*size)->addItems(sizes);
+        sizeLabel->setBuddy(*size);
+        grid->addWidget(nameLabel);
+        grid->addWidget(*combo, 1);
+        grid->addWidget(sizeLabel);
+        grid->addWidget(*size);
+        AddWidget(tsFonts, row);
+        QComboBox* box = *size;
+        connect(box, &QComboBox::editTextChanged, this, [this, box, largest](const QString& text) {
+            const QString kept = ClampTypedFontSize(text, largest);
+            if (kept != text)
+                box->setEditText(kept);
+            UpdateFontSamples();
+        });
+        connect(*combo, &QFontComboBox::currentFontChanged, this, [this] { UpdateFontSamples(); });
+    };
+    fontRow(QStringLiteral("cbFonts"), Loc("sSysFontName", "System font name"), QStringLiteral("cbFontSize"),
+            Loc("sSysFontSize", "System font size"), {"8", "10", "11", "12", "14", "16", "18"}, 18, &cbFonts,
+            &cbFontSize);
+    paSample = new QLabel(Loc("sSampleText", "Sample Text 12345"), tsFonts);
+    paSample->setObjectName(QStringLiteral("paSample"));
+    paSample->setFrameShape(QFrame::StyledPanel);
+    paSample->setAlignment(Qt::AlignCenter);
+    paSample->setMinimumHeight(48);
+    AddWidget(tsFonts, paSample);
+    fontRow(QStringLiteral("cbGridFonts"), Loc("sGridFontName", "Grid font name"), QStringLiteral("cbGridFontSize"),
+            Loc("sGridFontSize", "Grid font size"),
+            {"8", "10", "11", "12", "14", "16", "18", "19", "20", "21", "22", "23", "24"}, 24, &cbGridFonts,
+            &cbGridFontSize);
+    grSample = new QTableWidget(3, 7, tsFonts);
+    grSample->setObjectName(QStringLiteral("grSample"));
+    grSample->setHorizontalHeaderLabels(
+        {"ID", "FIRST_NAME", "LAST_NAME", "GENDER", "IS_ACTIVE", "SALARY", "BIRTH_DATE"});
+    const QStringList rows[] = {{"1", "Robert", "Nelson", "M", "True", "105900.00", "1958-12-28"},
+                                {"2", "Leslie", "Young", "F", "True", "97500.00", "1960-02-05"},
+                                {"3", "Kim", "Lambert", "M", "False", "102750.00", "1962-11-13"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 7; ++c)
+            grSample->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    grSample->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grSample->verticalHeader()->hide();
+    AddWidget(tsFonts, grSample);
+    Bind(
+        [this] {
+            TAppFonts* f = FSettings->GetFonts();
+            cbFonts->setCurrentFont(QFont(QString::fromUtf8(f->SysFontName)));
+            cbFontSize->setEditText(QString::number(f->SysFontSize));
+            cbGridFonts->setCurrentFont(QFont(QString::fromUtf8(f->GridFontName)));
+            cbGridFontSize->setEditText(QString::number(f->GridFontSize));
+            FShownSysFont = cbFonts->currentFont().family();
+            FShownGridFont = cbGridFonts->currentFont().family();
+            UpdateFontSamples();
+        },
+        [this] {
+            // A stored font that is not installed shows as a substitute; unless another font
+            // is chosen, the stored name stays.
+            TAppFonts* f = FSettings->GetFonts();
+            if (cbFonts->currentFont().family() != FShownSysFont)
+                f->SysFontName = cbFonts->currentFont().family().toUtf8();
+            f->SysFontSize = StoredFontSize(cbFontSize->currentText(), 18);
+            if (cbGridFonts->currentFont().family() != FShownGridFont)
+                f->GridFontName = cbGridFonts->currentFont().family().toUtf8();
+            f->GridFontSize = StoredFontSize(cbGridFontSize->currentText(), 24);
+        });
+}
+
+void TfmBaseOptions::UpdateFontSamples()
+{
+    if (!paSample || !grSample)
+        return;
+    // A size that is no number leaves the sample as it was.
+    bool number = false;
+    QFont system = cbFonts->currentFont();
+    const int systemSize = cbFontSize->currentText().trimmed().toInt(&number);
+    if (number && systemSize > 0)
+        system.setPointSize(systemSize);
+    paSample->setFont(system);
+    QFont grid = cbGridFonts->currentFont();
+    const int gridSize = cbGridFontSize->currentText().trimmed().toInt(&number);
+    if (number && gridSize > 0)
+        grid.setPointSize(gridSize);
+    grSample->setFont(grid);
 }
 
 void TfmBaseOptions::BuildShortcutsPage()
@@ -671,6 +800,9 @@ void TfmBaseOptions::ResetCurrentCategory()
     }
     case ciDBExplorer:
         s->GetDBExplorer()->SetDefaults();
+        break;
+    case ciFonts:
+        s->GetFonts()->SetDefaults();
         break;
     case ciGlobalShortcuts:
         s->GetPreferences()->GetGlobalShortCuts()->SetDefaults();

@@ -13,6 +13,10 @@
 #include <memory>
 
 class QAbstractButton;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QTableWidget;
 class QCheckBox;
 class QGroupBox;
 class QMenu;
@@ -44,6 +48,7 @@ public:
         ciTools = 5,
         ciDBExplorer = 6,
         ciTableEditor = 7,
+        ciFonts = 17,
         ciGlobalShortcuts = 26,
         ciSearch = 100,
     };
@@ -147,6 +152,19 @@ public:
     QCheckBox* chDoNotRecCount = nullptr;
     QCheckBox* cbWordWrapDesc = nullptr;
 
+    TTabSheet* tsFonts = nullptr;
+    QFontComboBox* cbFonts = nullptr;
+    QComboBox* cbFontSize = nullptr;
+    QLabel* paSample = nullptr;
+    QFontComboBox* cbGridFonts = nullptr;
+    QComboBox* cbGridFontSize = nullptr;
+    QTableWidget* grSample = nullptr;
+    // A typed font size as the size box keeps it: above the largest size the largest, 0 or
+    // below the smallest; other text as typed.
+    static QString ClampTypedFontSize(const QString& text, int largest);
+    // The size a font size text stores: 8 for text that is no number or lies outside 6..largest.
+    static int StoredFontSize(const QString& text, int largest);
+
     TTabSheet* tsGlobalShortcuts = nullptr;
     TcxTreeList* tlGlobalShortcuts = nullptr;
     // Opens the shortcut dialog on a shortcut row; true when a new key was entered.
@@ -196,10 +214,14 @@ private:
     };
     void SelectPageAndFocus(TTabSheet* sheet, QWidget* control);
     void BuildShortcutsPage();
+    void BuildFontsPage();
+    void UpdateFontSamples();
     void LoadShortcuts();
     void SaveShortcuts();
     void ResetToolBarsClick();
     QList<TBinding> FBindings;
+    QString FShownSysFont;
+    QString FShownGridFont;
 };
 
 } // namespace harlock

@@ -78,6 +78,7 @@ void TfmIBOptions::BuildExplorerPages()
         return *static_cast<TIBDBExplorerOptions*>(s->GetDBExplorer());
     };
     tsDBExplorer->SetTag(3501);
+    tsFonts->SetTag(6000);
     tsSearch->SetTag(3510);
 
     // The flavour's boxes of "DB Explorer", after the table subobjects.

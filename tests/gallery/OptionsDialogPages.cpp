@@ -28,6 +28,7 @@ HARLOCK_GALLERY_PAGE("EnvironmentOptions", "db-explorer", [] { return OptionsAt(
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-assistant", [] { return OptionsAt("tsSQLAssistant"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "object-editors", [] { return OptionsAt("tsObjEditors"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "table-editor", [] { return OptionsAt("tsTableEditor"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "fonts", [] { return OptionsAt("tsFonts"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "global-shortcuts", [] { return OptionsAt("tsGlobalShortcuts"); });
 HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
     auto* dialog = CreateForm<TfmShortCutEdit>();

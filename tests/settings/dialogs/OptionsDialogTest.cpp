@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -116,7 +118,7 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     QStringList top;
     for (int i = 0; i < Dialog->tlCategories->Count(); ++i)
         top << Dialog->tlCategories->Items(i)->Texts(0);
-    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Global Shortcuts,Find Option");
+    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Fonts,Global Shortcuts,Find Option");
     EXPECT_EQ(Dialog->windowTitle(), "Environment Options");
     TcxTreeListNode* explorer = Dialog->tlCategories->Items(3);
     ASSERT_EQ(explorer->Count(), 2);
@@ -164,6 +166,44 @@ TEST_F(OptionsDialog, OkStoresExactlyTheChangedOptions)
     EXPECT_FALSE(GetAppSettings()->GetEnvPreferences()->MultiInstances);
     EXPECT_FALSE(GetAppSettings()->GetConfirmations()->AppExit);
     EXPECT_EQ(GetAppSettings()->GetWindows()->EditorsCount, 17);
+}
+
+// Font sizes: typed text is kept within the list's range, saved text that is no size gives 8.
+TEST_F(OptionsDialog, FontSizesKeepToTheirRange)
+{
+    struct Case {
+        const char* typed;
+        int largest;
+        const char* shown;
+        int stored;
+    };
+    const std::vector<Case> cases = {
+        {"30", 18, "18", 18}, {"0", 18, "8", 8},   {"-4", 18, "8", 8},   {"abc", 18, "abc", 8},
+        {"12", 18, "12", 12}, {"5", 18, "5", 8},   {"30", 24, "24", 24}, {"19", 24, "19", 19},
+        {"", 18, "", 8},
+    };
+    TAppFonts* fonts = GetAppSettings()->GetFonts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " / " + std::to_string(c.largest));
+        Dialog->LoadControls();
+        QComboBox* box = c.largest == 18 ? Dialog->cbFontSize : Dialog->cbGridFontSize;
+        box->setEditText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->currentText().toStdString(), c.shown);
+        ASSERT_TRUE(Dialog->ApplyClick());
+        EXPECT_EQ(c.largest == 18 ? fonts->SysFontSize : fonts->GridFontSize, c.stored);
+    }
+}
+
+// A stored font that is not installed keeps its name unless another font is chosen.
+TEST_F(OptionsDialog, AnUninstalledFontKeepsItsName)
+{
+    Dialog->WorkingCopy()->GetFonts()->SysFontName = "No Such Font Family";
+    Dialog->LoadControls();
+    Dialog->SaveControls();
+    EXPECT_EQ(Dialog->WorkingCopy()->GetFonts()->SysFontName, "No Such Font Family");
+    Dialog->cbFonts->setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
+    Dialog->SaveControls();
+    EXPECT_EQ(Dialog->WorkingCopy()->GetFonts()->SysFontName, Dialog->cbFonts->currentFont().family().toUtf8());
 }
 
 // How control states convert to option values.
@@ -321,6 +361,7 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         {Dialog->tsTableEditor, "DoNotRecCount", "OpenEditTab"},
         {Dialog->tsDBExplorer, "ShowHint", "AppExit"},
         {Dialog->tsGlobalShortcuts, "F12", "AppExit"},
+        {Dialog->tsFonts, "GridFontSize", "AppExit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reset);
@@ -336,6 +377,7 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         editors->OpenEditTab = false;
         editors->GetStoredProc()->Autogrants = true;
         copy->GetTools()->GetTableEditor()->DoNotRecCount = true;
+        copy->GetFonts()->GridFontSize = 23;
         copy->GetPreferences()->GetGlobalShortCuts()->FindByActionName("aSQLEditor")->SetShortCut(0);
         Dialog->LoadControls();
         Show(c.page);
@@ -354,6 +396,8 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
                 return copy->GetTools()->AllowParams == TBaseToolOptions().AllowParams;
             if (name == "PrintData")
                 return copy->GetReports()->DontSavePrintDataOpts == TBaseReportOptions::TPrintDataParts();
+            if (name == "GridFontSize")
+                return copy->GetFonts()->GridFontSize != 23;
             if (name == "F12")
                 return copy->GetPreferences()->GetGlobalShortCuts()->FindByActionName("aSQLEditor")->GetShortCut() ==
                        TextToShortCut("F12");
