@@ -4,6 +4,7 @@
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
 #include "settings/GlobalShortcuts.h"
+#include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/ShortCutEditF.h"
 #include "settings/dialogs/OptionsControls.h"
@@ -483,6 +484,7 @@ void TfmBaseOptions::BuildPages()
                               [tools]() -> bool& { return tools().WordWrapDesc; });
 
     BuildFontsPage();
+    BuildGridPages();
     BuildShortcutsPage();
 
     // Search
@@ -625,6 +627,226 @@ void TfmBaseOptions::UpdateFontSamples()
     grSample->setFont(grid);
 }
 
+QAbstractButton* TfmBaseOptions::AddRadio(QWidget* host, const QString& name, const QString& caption)
+{
+    auto* button = new QRadioButton(caption, host);
+    button->setObjectName(name);
+    AddWidget(host, button);
+    return button;
+}
+
+void TfmBaseOptions::BuildGridPages()
+{
+    TBaseAppSettings* s = FSettings.get();
+    auto grid = [s]() -> TBaseGridOptions& { return *s->GetGrid(); };
+
+    // Grid
+    tsGrid = AddOptionsPage(QStringLiteral("tsGrid"), Loc("sGrid", "Grid"), 6001, ciGrid, 11116);
+    auto* general = AddGroup(tsGrid, QStringLiteral("gbGridGeneral"), Loc("sGeneralOptions", " General options "));
+    chImmediateEditor = AddCheck(general, QStringLiteral("chImmediateEditor"),
+                                 Loc("sImmediateEditor", "Show editor immediately"),
+                                 [grid]() -> bool& { return grid().ImmediateEditor; });
+    chAutoSearch = AddCheck(general, QStringLiteral("chAutoSearch"), Loc("sAutoSearch", "Enable auto-search in grid"),
+                            [grid]() -> bool& { return grid().AutoSearch; });
+    chAlwaysShowEditor = AddCheck(general, QStringLiteral("chAlwaysShowEditor"),
+                                  Loc("sAlwaysShowEditor", "Always show editor"),
+                                  [grid]() -> bool& { return grid().AlwaysShowEditor; });
+    chCellAutoHeight = AddCheck(general, QStringLiteral("chCellAutoHeight"), Loc("sCellAutoHeight", "Cell auto-height"),
+                                [grid]() -> bool& { return grid().CellAutoHeight; });
+    edCellTextMaxLineCount = AddSpin(general, QStringLiteral("edCellTextMaxLineCount"),
+                                     Loc("sCellTextMaxLineCount", "Cell max line count"), 0, 1000,
+                                     [grid]() -> int32_t& { return grid().CellTextMaxLineCount; });
+    chColumnAutoWidth = AddCheck(general, QStringLiteral("chColumnAutoWidth"),
+                                 Loc("sColumnAutoWidth", "Column auto-width"),
+                                 [grid]() -> bool& { return grid().ColumnAutoWidth; });
+    chStripy = AddCheck(general, QStringLiteral("chStripy"), Loc("sStripyGrids", "Striped &grids"),
+                        [grid]() -> bool& { return grid().StripyGrid; });
+    // The stored default 0 (no limit) shows as it is rather than turning into 1.
+    edCellTextMaxLineCount->setSpecialValueText(Loc("sNoLimit", "no limit"));
+    connect(chCellAutoHeight, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+    auto* layout = AddGroup(tsGrid, QStringLiteral("gbGridLayout"), Loc("sGridLayout", " Grid layout preference "));
+    rbSaveLayout = AddRadio(layout, QStringLiteral("rbSaveLayout"), Loc("sSaveLayout", "Save and restore layout"));
+    rbAutoWidth = AddRadio(layout, QStringLiteral("rbAutoWidth"), Loc("sAutoWidth", "Autofit column widths"));
+    Bind(
+        [this, grid] {
+            rbSaveLayout->setChecked(grid().GetSaveGridView());
+            rbAutoWidth->setChecked(!grid().GetSaveGridView());
+        },
+        [this, grid] {
+            grid().SetSaveGridView(rbSaveLayout->isChecked());
+            grid().SetFitWidths(rbAutoWidth->isChecked());
+        });
+    chRestoreSort = AddCheck(layout, QStringLiteral("chRestoreSort"),
+                             Loc("sRestoreSort", "Restore sorting (except SQL sort)"),
+                             [grid]() -> bool& { return grid().DontRestoreSorting; }, true);
+    connect(rbSaveLayout, &QAbstractButton::toggled, this, [this] { UpdateEnabling(); });
+    auto* levels = new QWidget(tsGrid);
+    auto* levelsRow = new QHBoxLayout(levels);
+    levelsRow->setContentsMargins(0, 0, 0, 0);
+    auto* root = new QGroupBox(Loc("sRootLevelOptions", " Root level options "), levels);
+    root->setObjectName(QStringLiteral("gbRootLevel"));
+    auto* detail = new QGroupBox(Loc("sDetailLevelOptions", " Detail level options "), levels);
+    detail->setObjectName(QStringLiteral("gbDetailLevel"));
+    levelsRow->addWidget(root);
+    levelsRow->addWidget(detail);
+    AddWidget(tsGrid, levels);
+    const QString groupBy = Loc("sShowGroupByBox", "Show \"Group By\" box");
+    const QString indicator = Loc("sShowIndicator", "Show indicator");
+    const QString navigator = Loc("sShowNavigator", "Show navigator");
+    const QString newItemRow = Loc("sShowNewItemRow", "Show \"New Item Row\"");
+    AddCheck(root, QStringLiteral("chRootGroupByBox"), groupBy, [grid]() -> bool& { return grid().RootGroupByBox; });
+    AddCheck(root, QStringLiteral("chRootIndicator"), indicator, [grid]() -> bool& { return grid().RootIndicator; });
+    AddCheck(root, QStringLiteral("chRootNavigator"), navigator, [grid]() -> bool& { return grid().RootNavigator; });
+    AddCheck(root, QStringLiteral("chRootNewItemRow"), newItemRow,
+             [grid]() -> bool& { return grid().RootNewItemRow; });
+    AddCheck(detail, QStringLiteral("chDetailGroupByBox"), groupBy,
+             [grid]() -> bool& { return grid().DetailGroupByBox; });
+    AddCheck(detail, QStringLiteral("chDetailIndicator"), indicator,
+             [grid]() -> bool& { return grid().DetailIndicator; });
+    AddCheck(detail, QStringLiteral("chDetailNavigator"), navigator,
+             [grid]() -> bool& { return grid().DetailNavigator; });
+    AddCheck(detail, QStringLiteral("chDetailNewItemRow"), newItemRow,
+             [grid]() -> bool& { return grid().DetailNewItemRow; });
+    AddCheck(detail, QStringLiteral("chHideDetailTabsForOne"),
+             Loc("sHideDetailTabsForOne", "Hide tabs for single detail"),
+             [grid]() -> bool& { return grid().HideDetailTabsForOne; });
+    auto* selection = AddGroup(tsGrid, QStringLiteral("gbSelection"), Loc("sSelection", " Selection "));
+    rbSelRows = AddRadio(selection, QStringLiteral("rbSelRows"), Loc("sRowSelection", "Row selection"));
+    rbSelCells = AddRadio(selection, QStringLiteral("rbSelCells"), Loc("sCellSelection", "Cell selection"));
+    Bind(
+        [this, grid] {
+            rbSelCells->setChecked(grid().CellSelect);
+            rbSelRows->setChecked(!grid().CellSelect);
+        },
+        [this, grid] { grid().CellSelect = rbSelCells->isChecked(); });
+    chRowMultiSelect = AddCheck(selection, QStringLiteral("chRowMultiSelect"),
+                                Loc("sRowMultiSelect", "Row/cell multi-selection"),
+                                [grid]() -> bool& { return grid().RowMultiSelect; });
+    // The layout and selection groups side by side, so that the page keeps the dialog's height.
+    if (auto* box = qobject_cast<QVBoxLayout*>(tsGrid->layout())) {
+        auto* pair = new QWidget(tsGrid);
+        auto* pairRow = new QHBoxLayout(pair);
+        pairRow->setContentsMargins(0, 0, 0, 0);
+        const int at = box->indexOf(layout);
+        box->removeWidget(layout);
+        box->removeWidget(selection);
+        pairRow->addWidget(layout);
+        pairRow->addWidget(selection);
+        box->insertWidget(at, pair);
+    }
+
+    // Data Options
+    tsDataOptions = AddOptionsPage(QStringLiteral("tsDataOptions"), Loc("sDataOptions", "Data Options"), 6100,
+                                   ciDataOptions, 1111601);
+    rgDefGridMode = new TcxRadioGroup(tsDataOptions, QStringLiteral("rgDefGridMode"),
+                                      Loc("sDefGridMode", " Default grid mode "));
+    rgDefGridMode->SetItems({Loc("sLoadAllRows", "Load all rows *"), Loc("sLoadVisibleRows", "Load visible rows *")});
+    rgDefGridMode->SetColumns(2);
+    AddWidget(tsDataOptions, rgDefGridMode);
+    Bind([this, grid] { rgDefGridMode->SetItemIndex(grid().LoadAllRowsMode ? 0 : 1); },
+         [this, grid] { grid().LoadAllRowsMode = rgDefGridMode->ItemIndex() != 1; });
+    auto* count = AddGroup(tsDataOptions, QStringLiteral("gbRecordsCount"),
+                           Loc("sRecordsCountMode", " Default records count retrieving mode"));
+    rbAlwaysGetCount = AddRadio(count, QStringLiteral("rbAlwaysGetCount"), Loc("sAlwaysRetrieve", "Always retrieve"));
+    rbNeverGetCount = AddRadio(count, QStringLiteral("rbNeverGetCount"), Loc("sNeverRetrieve", "Never retrieve"));
+    rbSometimes = AddRadio(count, QStringLiteral("rbSometimes"),
+                           Loc("sRetrieveForQuickQueries", "Retrieve for quick queries"));
+    auto* latencyRow = new QWidget(count);
+    auto* latency = new QHBoxLayout(latencyRow);
+    latency->setContentsMargins(18, 0, 0, 0);
+    auto* laLatency = new QLabel(Loc("sQuickQueryLatency", "Quick query latency"), latencyRow);
+    laLatency->setObjectName(QStringLiteral("laQuickQueryLatency"));
+    seQuickQueryLatency = new QSpinBox(latencyRow);
+    seQuickQueryLatency->setObjectName(QStringLiteral("seQuickQueryLatency"));
+    seQuickQueryLatency->setRange(10, 100000);
+    seQuickQueryLatency->setSingleStep(10);
+    laLatency->setBuddy(seQuickQueryLatency);
+    latency->addWidget(laLatency);
+    latency->addWidget(seQuickQueryLatency);
+    latency->addWidget(new QLabel(Loc("sMsec", "msec"), latencyRow));
+    latency->addStretch(1);
+    AddWidget(count, latencyRow);
+    Bind(
+        [this, grid] {
+            rbAlwaysGetCount->setChecked(grid().GetRecordsCountMode == TBaseGridOptions::grcAlways);
+            rbNeverGetCount->setChecked(grid().GetRecordsCountMode == TBaseGridOptions::grcNever);
+            rbSometimes->setChecked(grid().GetRecordsCountMode == TBaseGridOptions::grcSometimes);
+            seQuickQueryLatency->setValue(int(grid().QuickQueryLatency));
+        },
+        [this, grid] {
+            if (rbAlwaysGetCount->isChecked())
+                grid().GetRecordsCountMode = TBaseGridOptions::grcAlways;
+            else if (rbNeverGetCount->isChecked())
+                grid().GetRecordsCountMode = TBaseGridOptions::grcNever;
+            else if (rbSometimes->isChecked())
+                grid().GetRecordsCountMode = TBaseGridOptions::grcSometimes;
+            grid().QuickQueryLatency = uint32_t(seQuickQueryLatency->value());
+        });
+    for (QAbstractButton* button : {rbAlwaysGetCount, rbNeverGetCount, rbSometimes})
+        connect(button, &QAbstractButton::toggled, this, [this] { UpdateEnabling(); });
+    gbLimitOptions = AddGroup(tsDataOptions, QStringLiteral("gbLimitOptions"),
+                              Loc("sLimitOptions", " Limit options in table and view editors "));
+    raSelectAll = AddRadio(gbLimitOptions, QStringLiteral("raSelectAll"),
+                           Loc("sSelectAll", "Select all records from a table *"));
+    raSelectLimited = AddRadio(gbLimitOptions, QStringLiteral("raSelectLimited"), Loc("sSelectOnly", "Select only"));
+    edLimit = AddSpin(gbLimitOptions, QStringLiteral("edLimit"), Loc("sRecords", "records *"), 1, 2147483647,
+                      [grid]() -> int32_t& { return grid().LimitRecords; });
+    Bind(
+        [this, grid] {
+            raSelectAll->setChecked(grid().SelectAll);
+            raSelectLimited->setChecked(!grid().SelectAll);
+        },
+        [this, grid] { grid().SelectAll = raSelectAll->isChecked(); });
+    connect(raSelectLimited, &QAbstractButton::toggled, this, [this] { UpdateEnabling(); });
+    auto* advanced = AddGroup(tsDataOptions, QStringLiteral("gbDataAdvanced"), Loc("sAdvanced", " Advanced "));
+    edSwitchToGridModeRecs =
+        AddSpin(advanced, QStringLiteral("edSwitchToGridModeRecs"),
+                Loc("sSwitchToGridModeRecs", "Load visible rows mode if records more than *"), 1, 2147483647,
+                [grid]() -> int32_t& { return grid().SwitchToGridModeRecs; });
+    chSharedConnection =
+        AddCheck(advanced, QStringLiteral("chSharedConnection"),
+                 Loc("sSharedConnection", "Use separate connections for each data view within a database *"),
+                 [grid]() -> bool& { return grid().SharedConnection; }, true);
+    edStrFldWidth = AddSpin(advanced, QStringLiteral("edStrFldWidth"),
+                            Loc("sStrFldWidth", "String fields width (chars)"), 0, 5000,
+                            [grid]() -> int32_t& { return grid().StrFldsWidth; });
+    chSQLSort = AddCheck(advanced, QStringLiteral("chSQLSort"),
+                         Loc("sSQLSort", "Perform data sorting on client in data view *"),
+                         [grid]() -> bool& { return grid().SQLSort; }, true);
+    cbSQLFilter = AddCheck(advanced, QStringLiteral("cbSQLFilter"),
+                           Loc("sSQLFilter", "Perform data filtration on client in data view *"),
+                           [grid]() -> bool& { return grid().SQLFilter; }, true);
+    chAsyncExecution = new QCheckBox(Loc("sAsyncExecution", "Asynchronous query execution"), advanced);
+    chAsyncExecution->setObjectName(QStringLiteral("chAsyncExecution"));
+    AddWidget(advanced, chAsyncExecution);
+    // One connection for all data views runs no query asynchronously: loaded that way, the
+    // box is disabled and clear, and the stored value passes through.
+    Bind(
+        [this, grid] {
+            FAsyncLoadedDisabled = grid().SharedConnection;
+            chAsyncExecution->setEnabled(!grid().SharedConnection);
+            chAsyncExecution->setChecked(grid().AsyncQueryExecution && !grid().SharedConnection);
+        },
+        [this, grid] {
+            if (!(FAsyncLoadedDisabled && !chSharedConnection->isChecked()))
+                grid().AsyncQueryExecution = chAsyncExecution->isChecked();
+        });
+    connect(chSharedConnection, &QCheckBox::clicked, this, [this](bool separate) {
+        chAsyncExecution->setEnabled(separate);
+        chAsyncExecution->setChecked(separate);
+    });
+    auto* note = new QLabel(
+        Loc("sDataOptionsNote",
+            "Note: Changing the options marked with the asterisk (*) symbol does not influence the way data are "
+            "viewed in currently opened windows. These options are used as default values for Data Options "
+            "parameters for newly registered databases. To change the options for registered databases please use "
+            "Database Registration Info dialog."),
+        tsDataOptions);
+    note->setObjectName(QStringLiteral("laDataOptionsNote"));
+    note->setWordWrap(true);
+    AddWidget(tsDataOptions, note);
+}
+
 void TfmBaseOptions::BuildShortcutsPage()
 {
     tsGlobalShortcuts = AddOptionsPage(QStringLiteral("tsGlobalShortcuts"),
@@ -718,6 +940,12 @@ void TfmBaseOptions::UpdateEnabling()
     chNotRestoreIfNoRefresh->setEnabled(chSaveDesktop->isChecked());
     rgZoom->setEnabled(rgEnvStyle->ItemIndex() == 1);
     edOpenNumber->setEnabled(chWinRestrict->isChecked());
+    edCellTextMaxLineCount->setEnabled(chCellAutoHeight->isChecked());
+    if (QWidget* label = tsGrid->findChild<QWidget*>(QStringLiteral("laCellTextMaxLineCount")))
+        label->setEnabled(chCellAutoHeight->isChecked());
+    chRestoreSort->setEnabled(rbSaveLayout->isChecked());
+    seQuickQueryLatency->setEnabled(rbSometimes->isChecked());
+    edLimit->setEnabled(raSelectLimited->isChecked());
 }
 
 void TfmBaseOptions::LoadControls()
@@ -763,7 +991,9 @@ int TfmBaseOptions::GetCategoryId() const
 
 bool TfmBaseOptions::CanResetCurrent() const
 {
-    return GetCategoryId() != ciFindOption && GetCategoryId() != ciNone;
+    const int id = GetCategoryId();
+    // The grid's sub-pages are reset with "Grid".
+    return id != ciFindOption && id != ciNone && (id < ciDataOptions || id > ciColumnOptions);
 }
 
 int TfmBaseOptions::GetPageIndexForKind(int kind) const
@@ -804,6 +1034,13 @@ void TfmBaseOptions::ResetCurrentCategory()
     case ciFonts:
         s->GetFonts()->SetDefaults();
         break;
+    case ciGrid: {
+        s->GetGrid()->SetDefaults();
+        TBaseReportOptions defaults;
+        defaults.SetDefaults();
+        s->GetReports()->DontSavePrintDataOpts = defaults.DontSavePrintDataOpts;
+        break;
+    }
     case ciGlobalShortcuts:
         s->GetPreferences()->GetGlobalShortCuts()->SetDefaults();
         ShortcutsChanged = true;

@@ -49,6 +49,9 @@ public:
         ciDBExplorer = 6,
         ciTableEditor = 7,
         ciFonts = 17,
+        ciGrid = 18,
+        ciDataOptions = 19,
+        ciColumnOptions = 23,
         ciGlobalShortcuts = 26,
         ciSearch = 100,
     };
@@ -165,6 +168,38 @@ public:
     // The size a font size text stores: 8 for text that is no number or lies outside 6..largest.
     static int StoredFontSize(const QString& text, int largest);
 
+    TTabSheet* tsGrid = nullptr;
+    QCheckBox* chImmediateEditor = nullptr;
+    QCheckBox* chAutoSearch = nullptr;
+    QCheckBox* chAlwaysShowEditor = nullptr;
+    QCheckBox* chCellAutoHeight = nullptr;
+    QSpinBox* edCellTextMaxLineCount = nullptr;
+    QCheckBox* chColumnAutoWidth = nullptr;
+    QCheckBox* chStripy = nullptr;
+    QAbstractButton* rbSaveLayout = nullptr;
+    QAbstractButton* rbAutoWidth = nullptr;
+    QCheckBox* chRestoreSort = nullptr;
+    QAbstractButton* rbSelRows = nullptr;
+    QAbstractButton* rbSelCells = nullptr;
+    QCheckBox* chRowMultiSelect = nullptr;
+
+    TTabSheet* tsDataOptions = nullptr;
+    QSpinBox* edSwitchToGridModeRecs = nullptr;
+    QCheckBox* chSharedConnection = nullptr;
+    QSpinBox* edStrFldWidth = nullptr;
+    QCheckBox* chSQLSort = nullptr;
+    QCheckBox* cbSQLFilter = nullptr;
+    QCheckBox* chAsyncExecution = nullptr;
+    TcxRadioGroup* rgDefGridMode = nullptr;
+    QAbstractButton* rbAlwaysGetCount = nullptr;
+    QAbstractButton* rbNeverGetCount = nullptr;
+    QAbstractButton* rbSometimes = nullptr;
+    QSpinBox* seQuickQueryLatency = nullptr;
+    QAbstractButton* raSelectAll = nullptr;
+    QAbstractButton* raSelectLimited = nullptr;
+    QSpinBox* edLimit = nullptr;
+    QGroupBox* gbLimitOptions = nullptr;
+
     TTabSheet* tsGlobalShortcuts = nullptr;
     TcxTreeList* tlGlobalShortcuts = nullptr;
     // Opens the shortcut dialog on a shortcut row; true when a new key was entered.
@@ -215,12 +250,16 @@ private:
     void SelectPageAndFocus(TTabSheet* sheet, QWidget* control);
     void BuildShortcutsPage();
     void BuildFontsPage();
+    void BuildGridPages();
+    QAbstractButton* AddRadio(QWidget* host, const QString& name, const QString& caption);
     void UpdateFontSamples();
     void LoadShortcuts();
     void SaveShortcuts();
     void ResetToolBarsClick();
     QList<TBinding> FBindings;
     QString FShownSysFont;
+    // "Asynchronous query execution" was disabled when the controls were loaded.
+    bool FAsyncLoadedDisabled = false;
     QString FShownGridFont;
 };
 

@@ -79,6 +79,16 @@ void TfmIBOptions::BuildExplorerPages()
     };
     tsDBExplorer->SetTag(3501);
     tsFonts->SetTag(6000);
+    // "Grid" opens a level over its pages; the last one below it closes the level.
+    tsGrid->SetTag(7001);
+    tsDataOptions->SetTag(7102);
+    gbLimitOptions->hide();
+    auto grid = [s]() -> TIBGridOptions& { return *static_cast<TIBGridOptions*>(s->GetGrid()); };
+    chSortByPrimaryKey = AddCheck(tsDataOptions->findChild<QGroupBox*>(QStringLiteral("gbDataAdvanced")),
+                                  QStringLiteral("chSortByPrimaryKey"), Loc("sSortByPrimaryKey", "Sort by primary key"),
+                                  [grid]() -> bool& { return grid().SortByPrimaryKey; });
+    chSortByPrimaryKey->setToolTip(
+        Loc("sSortByPrimaryKeyHint", "Use primary key sorting as default sorting for table datagrid"));
     tsSearch->SetTag(3510);
 
     // The flavour's boxes of "DB Explorer", after the table subobjects.

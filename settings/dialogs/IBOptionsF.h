@@ -32,6 +32,7 @@ public:
     QCheckBox* chShowRefreshWarnings = nullptr;
     QCheckBox* chShowNONEConnectionWarnings = nullptr;
     QCheckBox* chShowConnectedServices = nullptr;
+    QCheckBox* chSortByPrimaryKey = nullptr;
 
     QCheckBox* chShowViewSubobjs = nullptr;
     QCheckBox* chShowProcSubobjs = nullptr;

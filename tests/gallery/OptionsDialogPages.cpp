@@ -29,6 +29,8 @@ HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-assistant", [] { return OptionsA
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "object-editors", [] { return OptionsAt("tsObjEditors"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "table-editor", [] { return OptionsAt("tsTableEditor"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "fonts", [] { return OptionsAt("tsFonts"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "grid", [] { return OptionsAt("tsGrid"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "data-options", [] { return OptionsAt("tsDataOptions"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "global-shortcuts", [] { return OptionsAt("tsGlobalShortcuts"); });
 HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
     auto* dialog = CreateForm<TfmShortCutEdit>();

@@ -5,6 +5,7 @@
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
 #include "settings/GlobalShortcuts.h"
+#include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
 #include "settings/dialogs/OptionsControls.h"
@@ -118,7 +119,7 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     QStringList top;
     for (int i = 0; i < Dialog->tlCategories->Count(); ++i)
         top << Dialog->tlCategories->Items(i)->Texts(0);
-    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Fonts,Global Shortcuts,Find Option");
+    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Fonts,Grid,Global Shortcuts,Find Option");
     EXPECT_EQ(Dialog->windowTitle(), "Environment Options");
     TcxTreeListNode* explorer = Dialog->tlCategories->Items(3);
     ASSERT_EQ(explorer->Count(), 2);
@@ -206,6 +207,42 @@ TEST_F(OptionsDialog, AnUninstalledFontKeepsItsName)
     EXPECT_EQ(Dialog->WorkingCopy()->GetFonts()->SysFontName, Dialog->cbFonts->currentFont().family().toUtf8());
 }
 
+// One connection for all data views runs no query asynchronously.
+TEST_F(OptionsDialog, SeparateConnectionsGoWithAsynchronousExecution)
+{
+    TBaseGridOptions* stored = GetAppSettings()->GetGrid();
+    struct Case {
+        const char* what;
+        bool shared;
+        bool async;
+        std::function<void()> edit;
+        bool savedShared;
+        bool savedAsync;
+    };
+    const std::vector<Case> cases = {
+        {"clearing separate connections clears the asynchronous box", false, true,
+         [&] { Dialog->chSharedConnection->click(); }, true, false},
+        {"ticking it ticks the asynchronous box", true, false, [&] { Dialog->chSharedConnection->click(); }, false,
+         true},
+        {"left shared, the stored value passes through", true, true, [] {}, true, true},
+        {"separate, the box as set", false, true, [&] { Dialog->chAsyncExecution->setChecked(false); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog->WorkingCopy()->GetGrid()->SharedConnection = c.shared;
+        Dialog->WorkingCopy()->GetGrid()->AsyncQueryExecution = c.async;
+        Dialog->LoadControls();
+        EXPECT_EQ(Dialog->chSharedConnection->isChecked(), !c.shared);
+        EXPECT_EQ(Dialog->chAsyncExecution->isEnabled(), !c.shared);
+        EXPECT_EQ(Dialog->chAsyncExecution->isChecked(), c.async && !c.shared);
+        c.edit();
+        EXPECT_EQ(Dialog->chAsyncExecution->isEnabled(), !c.savedShared);
+        ASSERT_TRUE(Dialog->ApplyClick());
+        EXPECT_EQ(stored->SharedConnection, c.savedShared);
+        EXPECT_EQ(stored->AsyncQueryExecution, c.savedAsync);
+    }
+}
+
 // How control states convert to option values.
 TEST_F(OptionsDialog, ControlsConvertToTheirOptions)
 {
@@ -249,6 +286,24 @@ TEST_F(OptionsDialog, ControlsConvertToTheirOptions)
          [&] { return static_cast<TIBDBExplorerOptions*>(s->GetDBExplorer())->ShowViewSubobjs; }},
         {"recent objects count", [&] { Dialog->edRecentCount->setValue(33); },
          [&] { return s->GetDBExplorer()->RecentCount == 33; }},
+        {"autofit column widths", [&] { Dialog->rbAutoWidth->setChecked(true); },
+         [&] { return s->GetGrid()->GetFitWidths() && !s->GetGrid()->GetSaveGridView(); }},
+        {"restore sorting inverted", [&] {
+             Dialog->rbSaveLayout->setChecked(true);
+             Dialog->chRestoreSort->setChecked(false);
+         },
+         [&] { return s->GetGrid()->GetSaveGridView() && s->GetGrid()->DontRestoreSorting; }},
+        {"cell selection", [&] { Dialog->rbSelCells->setChecked(true); }, [&] { return s->GetGrid()->CellSelect; }},
+        {"client sorting inverted", [&] { Dialog->chSQLSort->setChecked(true); },
+         [&] { return !s->GetGrid()->SQLSort; }},
+        {"load visible rows", [&] { Dialog->rgDefGridMode->SetItemIndex(1); },
+         [&] { return !s->GetGrid()->LoadAllRowsMode; }},
+        {"no grid mode item loads all", [&] { Dialog->rgDefGridMode->SetItemIndex(-1); },
+         [&] { return s->GetGrid()->LoadAllRowsMode; }},
+        {"quick queries", [&] { Dialog->rbSometimes->setChecked(true); },
+         [&] { return s->GetGrid()->GetRecordsCountMode == TBaseGridOptions::grcSometimes; }},
+        {"sort by primary key", [&] { Dialog->chSortByPrimaryKey->setChecked(true); },
+         [&] { return static_cast<TIBGridOptions*>(s->GetGrid())->SortByPrimaryKey; }},
         {"services box", [&] { Dialog->chShowConnectedServices->setChecked(true); },
          [&] { return static_cast<TIBToolOptions*>(s->GetTools())->ShowConnectedSrvs; }},
         {"the object editors' word wrap box wins over the hidden one", [&] {
@@ -362,6 +417,8 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         {Dialog->tsDBExplorer, "ShowHint", "AppExit"},
         {Dialog->tsGlobalShortcuts, "F12", "AppExit"},
         {Dialog->tsFonts, "GridFontSize", "AppExit"},
+        {Dialog->tsGrid, "PrintData", "AppExit"},
+        {Dialog->tsGrid, "NullText", "GridFontSize"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reset);
@@ -378,6 +435,7 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         editors->GetStoredProc()->Autogrants = true;
         copy->GetTools()->GetTableEditor()->DoNotRecCount = true;
         copy->GetFonts()->GridFontSize = 23;
+        copy->GetGrid()->NullText = "<nothing>";
         copy->GetPreferences()->GetGlobalShortCuts()->FindByActionName("aSQLEditor")->SetShortCut(0);
         Dialog->LoadControls();
         Show(c.page);
@@ -396,6 +454,8 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
                 return copy->GetTools()->AllowParams == TBaseToolOptions().AllowParams;
             if (name == "PrintData")
                 return copy->GetReports()->DontSavePrintDataOpts == TBaseReportOptions::TPrintDataParts();
+            if (name == "NullText")
+                return copy->GetGrid()->NullText != "<nothing>";
             if (name == "GridFontSize")
                 return copy->GetFonts()->GridFontSize != 23;
             if (name == "F12")
@@ -455,7 +515,7 @@ TEST_F(OptionsDialog, ResetAllSetsTheDefaultsAndMarksTheShortcuts)
 
 TEST_F(OptionsDialog, SomeCategoriesOfferNoCurrentReset)
 {
-    for (TTabSheet* page : {Dialog->tsFindOption, Dialog->tsSQLAssistant}) {
+    for (TTabSheet* page : {Dialog->tsFindOption, Dialog->tsSQLAssistant, Dialog->tsDataOptions}) {
         SCOPED_TRACE(page->objectName().toStdString());
         Show(page);
         EXPECT_FALSE(Dialog->CanResetCurrent());
