@@ -74,8 +74,13 @@ void TQBPalette::Assign(TPersistent* source)
             qpcPredicate,         qpcOperation,    qpcGroup,
             qpcSubQuery,
         };
-        for (const TQBPaletteColor which : order)
-            SetColor(which, other->FColors[which]);
+        for (const TQBPaletteColor which : order) {
+            // The underline colour's writer stores without notifying.
+            if (which == qpcConditionUnderlineText)
+                SetConditionUnderlineText(other->FColors[which]);
+            else
+                SetColor(which, other->FColors[which]);
+        }
         return;
     }
     TPersistent::Assign(source);
@@ -119,18 +124,20 @@ TQBStyle::TQBStyle(QObject* owner)
     : TPersistent(nullptr), FOwner(owner), FObjectStyle(new TQBObjectStyle(owner))
 {
     FObjectStyle->setParent(this);
-    FObjectStyle->OnChange = [this](QObject*) { Changed(); };
+    FObjectStyle->OnChange = [this](QObject*) { Changed(qspObjectStyle); };
 }
 
-void TQBStyle::Changed()
+void TQBStyle::Changed(TQBStyleProperty which)
 {
+    if (OnStyleChanged)
+        OnStyleChanged(which);
     if (OnChange)
         OnChange(this);
 }
 
 void TQBStyle::SetButtonStyle(TQBButtonStyle value)
 {
-    Store(FButtonStyle, value, [this] { Changed(); });
+    Store(FButtonStyle, value, [this] { Changed(qspButtonStyle); });
 }
 
 void TQBStyle::SetObjectStyle(TQBObjectStyle* value)
@@ -141,12 +148,12 @@ void TQBStyle::SetObjectStyle(TQBObjectStyle* value)
 
 void TQBStyle::SetTableStyle(TQBTableStyle value)
 {
-    Store(FTableStyle, value, [this] { Changed(); });
+    Store(FTableStyle, value, [this] { Changed(qspTableStyle); });
 }
 
 void TQBStyle::SetOldStyleLook(bool value)
 {
-    Store(FOldStyleLook, value, [this] { Changed(); });
+    Store(FOldStyleLook, value, [this] { Changed(qspOldStyleLook); });
 }
 
 void TQBStyle::Assign(TPersistent* source)

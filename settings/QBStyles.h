@@ -140,6 +140,8 @@ public:
     Q_ENUM(TQBButtonStyle)
     enum TQBTableStyle { qtsStandard, qtsXPStyle };
     Q_ENUM(TQBTableStyle)
+    // Which property changed; qspObjectStyle for any property of the object style.
+    enum TQBStyleProperty { qspButtonStyle, qspObjectStyle, qspTableStyle, qspOldStyleLook };
 
 private:
     Q_PROPERTY(TQBButtonStyle ButtonStyle READ GetButtonStyle WRITE SetButtonStyle)
@@ -161,10 +163,12 @@ public:
     void SetTableStyle(TQBTableStyle value);
     void SetOldStyleLook(bool value);
 
+    // The owner control repaints what shows the property; called before OnChange.
+    std::function<void(TQBStyleProperty which)> OnStyleChanged;
     std::function<void(QObject* sender)> OnChange;
 
 private:
-    void Changed();
+    void Changed(TQBStyleProperty which);
 
     QObject* FOwner;
     TQBButtonStyle FButtonStyle = qbsUltraFlat;

@@ -4,6 +4,8 @@
 #include "script/debug/ModifyVarF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBDataTypes.h"
+#include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -14,6 +16,7 @@
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "sqleditor/execution/IBInputParamsF.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
@@ -26,9 +29,11 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTimer>
 
 namespace harlock {
 
@@ -100,6 +105,13 @@ TfmBaseDebug::TfmBaseDebug(QWidget* parent) : TfmBaseDBDepend(parent)
     BuildBars();
     FEngine.SetHost(this);
     connect(&FEngine, &TDebugEngine::StepFinished, this, [this](bool ok) { StepDone(ok); });
+    connect(&FEngine, &TDebugEngine::EvaluationFinished, this,
+            [this](const TBreakpointEvaluation& result) { BreakpointEvaluated(result); });
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setSingleShot(true);
+    Timer->setInterval(100);
+    connect(Timer, &QTimer::timeout, this, [this] { Navigate(); });
 }
 
 TfmBaseDebug::~TfmBaseDebug()
@@ -247,6 +259,30 @@ void TfmBaseDebug::BuildActions()
     });
     aCloseDebugger = add("aCloseDebugger", "Close Debugger", QKeySequence(Qt::CTRL | Qt::Key_F4),
                          [this] { close(); });
+    aParameters = add("aParameters", "Parameters", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+                      [this] { EditParameters(); });
+    aEvaluate = add("aEvaluate", "Evaluate/Modify...", {}, [this] { EvaluateAtCaret(); });
+    aToggleBreakpointStyle = add("aToggleBreakpointStyle", "Enabled", {}, [this] { ToggleFocusedBreakpointEnabled(); });
+    aToggleBreakpointStyle->setCheckable(true);
+    aToggleBreakpointStyle->SetHint(QStringLiteral("Breakpoint Enabled"));
+    aBreakpointProperties = add("aBreakpointProperties", "Properties...", {}, [this] {
+        QString context;
+        if (TBreakpoint* b = FocusedBreakpoint(&context)) {
+            TNavigation target;
+            target.Name = context;
+            target.Line = b->Line;
+            target.Column = 0;
+            target.Breakpoint = b;
+            RequestNavigation(target);
+        }
+    });
+    aDeleteBreakpoint = add("aDeleteBreakpoint", "Delete", {}, [this] { DeleteFocusedBreakpoint(); });
+    aDeleteBreakpoint->SetHint(QStringLiteral("Delete Breakpoint"));
+    aDeleteAllBreakpoints = add("aDeleteAllBreakpoints", "Delete All Breakpoints", {}, [this] { DeleteAllBreakpoints(); });
+    aEnableAllBreakpoints = add("aEnableAllBreakpoints", "Enable All Breakpoints", {}, [this] { SetAllBreakpoints(true); });
+    aDisableAllBreakpoints = add("aDisableAllBreakpoints", "Disable All Breakpoints", {}, [this] { SetAllBreakpoints(false); });
+    aClosePage = add("aClosePage", "Close Page", {}, [this] { CloseSourcePage(tcEdit->currentIndex()); });
+    aCloseOther = add("aCloseOther", "Close Other Pages", {}, [this] { CloseOtherSourcePages(); });
     FEngine.TraceEmbedded = false;
 }
 
@@ -268,7 +304,7 @@ void TfmBaseDebug::BuildBars()
     TNavBar* bar = NavBar();
     TNavBarGroup* debug = bar->AddGroup(QStringLiteral("ngDebug"), QStringLiteral("Debug"));
     for (TAction* a : {aRun, aPause, aReset, aStepOver, aTraceInto, aUntilReturn, aRunToCursor,
-                       aToggleBreakpoint, aAddWatch, aTraceEmbedded, aCommit}) {
+                       aToggleBreakpoint, aAddWatch, aEvaluate, aParameters, aTraceEmbedded, aCommit}) {
         TNavBarItem* it = bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->Caption());
         SetNavBarItemAction(it, a);
         debug->AddLink(it);
@@ -299,6 +335,95 @@ void TfmBaseDebug::FormCreate()
                        static_cast<QWidget*>(tlStack), static_cast<QWidget*>(tlResults)})
         w->installEventFilter(this);
     connect(tlParams, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyFocusedVariable(); });
+    connect(tlWatches, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyFocusedWatch(); });
+    connect(tlBreakpoints, &QTreeWidget::itemDoubleClicked, this, [this] {
+        QString context;
+        if (TBreakpoint* b = FocusedBreakpoint(&context)) {
+            TNavigation target;
+            target.Name = context;
+            target.Line = b->Line;
+            target.Column = 0;
+            RequestNavigation(target);
+        }
+    });
+    connect(tlBreakpoints, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    connect(tlMessages, &QTreeWidget::itemDoubleClicked, this, [this] {
+        TcxTreeListNode* n = tlMessages->FocusedNode();
+        const int i = n ? n->Values(4).toInt() : -1;
+        if (i < 0 || i >= FMessageRecords.size() || FMessageRecords[i].ContextName.isEmpty())
+            return;
+        const TExceptionWithContext& record = FMessageRecords[i];
+        TNavigation target;
+        target.Name = record.ContextName;
+        target.Kind = record.ContextKind;
+        target.Line = record.Line;
+        target.Column = record.Column;
+        target.ErrorMark = true;
+        RequestNavigation(target);
+    });
+    connect(tlStack, &QTreeWidget::itemDoubleClicked, this, [this] {
+        TcxTreeListNode* n = tlStack->FocusedNode();
+        const int index = n ? tlStack->indexOfTopLevelItem(n) : -1;
+        if (index < 0 || index >= FEngine.CallStack().Count())
+            return;
+        TNavigation target;
+        target.Name = FEngine.CallStack().At(index)->Object->Name;
+        target.Activation = index;
+        target.Refresh = true;
+        RequestNavigation(target);
+    });
+    connect(tcEdit, &QTabBar::currentChanged, this, [this](int index) { SourcePageChanged(index); });
+
+    pmBreakpoints = new QMenu(this);
+    pmBreakpoints->setObjectName(QStringLiteral("pmBreakpoints"));
+    pmBreakpoints->addAction(aToggleBreakpointStyle);
+    pmBreakpoints->addAction(aBreakpointProperties);
+    pmBreakpoints->addAction(aDeleteBreakpoint);
+    pmBreakpoints->addSeparator();
+    pmBreakpoints->addAction(aEnableAllBreakpoints);
+    pmBreakpoints->addAction(aDisableAllBreakpoints);
+    pmBreakpoints->addAction(aDeleteAllBreakpoints);
+    tlBreakpoints->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tlBreakpoints, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateActions();
+        pmBreakpoints->popup(tlBreakpoints->viewport()->mapToGlobal(at));
+    });
+    pmPages = new QMenu(this);
+    pmPages->setObjectName(QStringLiteral("pmPages"));
+    pmPages->addAction(aClosePage);
+    pmPages->addAction(aCloseOther);
+    tcEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tcEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int index = tcEdit->tabAt(at);
+        if (index >= 0)
+            tcEdit->setCurrentIndex(index);
+        UpdateActions();
+        pmPages->popup(tcEdit->mapToGlobal(at));
+    });
+    // The stepping commands join the editor's own menu (which is kept between shows), each
+    // group where its actions apply.
+    frmEdit->OnContextMenuShown = [this](QMenu* menu) {
+        for (QAction* a : std::as_const(FEditorMenuItems)) {
+            menu->removeAction(a);
+            if (a->isSeparator())
+                delete a;
+        }
+        FEditorMenuItems.clear();
+        UpdateActions();
+        for (const QList<TAction*>& group : QList<QList<TAction*>>{
+                 {aRun, aTraceInto, aStepOver, aUntilReturn, aRunToCursor}, {aAddWatch, aEvaluate}, {aTraceEmbedded}}) {
+            bool separated = false;
+            for (TAction* a : group) {
+                if (!a->isEnabled())
+                    continue;
+                if (!separated && !menu->isEmpty())
+                    FEditorMenuItems << menu->addSeparator();
+                separated = true;
+                menu->addAction(a);
+                FEditorMenuItems << a;
+            }
+        }
+    };
     UpdateActions();
 }
 
@@ -375,6 +500,7 @@ bool TfmBaseDebug::StartDebugging()
             return false;
         FResetPending = true;
         FRunning = false;
+        FEngine.RequestStop();
         FEngine.CancelStatement();
         return true;
     }
@@ -427,8 +553,9 @@ void TfmBaseDebug::StepOver()
     if (!aStepOver->isEnabled())
         return;
     FRunning = false;
-    CheckBreakpoint();
-    StartOneStep(smStepOver);
+    ReturnToTop();
+    // A true breakpoint reached by a step counts its hit and runs its eval, and never stops.
+    CheckBreakpoint([this](bool) { StartOneStep(smStepOver); });
 }
 
 void TfmBaseDebug::TraceInto()
@@ -436,8 +563,8 @@ void TfmBaseDebug::TraceInto()
     if (!aStepOver->isEnabled())
         return;
     FRunning = false;
-    CheckBreakpoint();
-    StartOneStep(smTraceInto);
+    ReturnToTop();
+    CheckBreakpoint([this](bool) { StartOneStep(smTraceInto); });
 }
 
 void TfmBaseDebug::Run()
@@ -472,6 +599,7 @@ void TfmBaseDebug::Pause()
     FRunning = false;
     if (FEngine.Stepping()) {
         FPauseRequested = true;
+        FEngine.RequestStop();
     } else {
         FState = dsPaused;
         EndRun();
@@ -488,6 +616,7 @@ bool TfmBaseDebug::Reset()
 
 void TfmBaseDebug::BeginRun(TStepMode mode)
 {
+    ReturnToTop();
     FRunning = true;
     FRunMode = mode;
     frmEdit->smmEdit()->ShowDebugLine(-1, 0);
@@ -503,11 +632,14 @@ void TfmBaseDebug::NextStep()
         FState = dsFinished;
         return EndRun();
     }
-    if (CheckBreakpoint()) {
-        FState = dsPaused;
-        return EndRun();
-    }
-    StartOneStep(FRunMode);
+    CheckBreakpoint([this](bool stop) {
+        if (stop || !FRunning) {
+            if (stop)
+                FState = dsPaused;
+            return EndRun();
+        }
+        StartOneStep(FRunMode);
+    });
 }
 
 void TfmBaseDebug::StartOneStep(TStepMode mode)
@@ -523,7 +655,33 @@ void TfmBaseDebug::StartOneStep(TStepMode mode)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     UpdateActions();
-    FEngine.StartStep(mode);
+    if (FRunning)
+        FEngine.StartRun(mode, RunLimits());
+    else
+        FEngine.StartStep(mode);
+}
+
+TDebugEngine::TRunLimits TfmBaseDebug::RunLimits() const
+{
+    // A Run comes back to the main thread before every statement that may stop it.
+    TDebugEngine::TRunLimits limits;
+    for (const auto& [name, points] : FBreakpoints) {
+        auto lines = FStatementLines.find(name);
+        if (lines == FStatementLines.end())
+            continue;
+        for (int i = 0; i < points->Count(); ++i)
+            if (points->Item(i).State == bsEnabled)
+                for (const auto& [line, statement] : lines->second)
+                    if (line == points->Item(i).Line)
+                        limits.Stops.insert(statement);
+    }
+    if (FCursorLine >= 0)
+        if (auto lines = FStatementLines.find(FCursorContext); lines != FStatementLines.end())
+            for (const auto& [line, statement] : lines->second)
+                if (line == FCursorLine)
+                    limits.Stops.insert(statement);
+    limits.ReturnDepth = FUntilReturn ? FReturnDepth : 0;
+    return limits;
 }
 
 void TfmBaseDebug::StepDone(bool ok)
@@ -552,6 +710,13 @@ void TfmBaseDebug::StepDone(bool ok)
         FState = dsError;
         FRunning = false;
         EndRun();
+        // A Run's failing statement is the engine's, not the one the run started at.
+        if (f.Position >= 0)
+            if (TDebugObject* o = FEngine.CallStack().FindByName(f.Context); o && o->ParserContext) {
+                const QPoint p = PositionOf(o->ParserContext->Text(), f.Position);
+                FStepLine = p.y();
+                FStepColumn = p.x();
+            }
         AddDebugMessage(1, f.ErrorCodeText(), f.Message, FStepLine, FStepColumn, f.Details());
         return;
     }
@@ -585,58 +750,95 @@ void TfmBaseDebug::EndRun()
     UpdateActions();
 }
 
-bool TfmBaseDebug::CheckBreakpoint()
+void TfmBaseDebug::CheckBreakpoint(std::function<void(bool stop)> next)
 {
     TActivation* a = FEngine.Top();
     TStatement* s = a ? a->Current : nullptr;
     if (!s)
-        return false;
+        return next(false);
     if (FStoppedAt == s) {
         FStoppedAt = nullptr;
-        return false;
+        return next(false);
     }
     TBreakpoints* points = BreakpointsOf(a->Object->Name);
     TBreakpoint* b = points ? points->FindByLine(CurrentStatementLine(a)) : nullptr;
     if (!b || b->State != bsEnabled)
-        return false;
-    if (!EvaluateCondition(b))
-        return false;
+        return next(false);
+    if (b->Condition.trimmed().isEmpty() && b->EvalExpression.trimmed().isEmpty())
+        return next(FinishBreakpoint(b, a->Object->Name));
+    // The condition and the eval expression go to the server: on a worker, as a step does.
+    FEvaluated = b;
+    FEvaluatedContext = a->Object->Name;
+    FAfterBreakpoint = std::move(next);
+    FCheckState = FState;
+    FState = dsBusy;
+    if (!FRunning && !FWaitCursor) {
+        FWaitCursor = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    UpdateActions();
+    FEngine.StartEvaluation(b->Condition, b->EvalExpression);
+}
+
+void TfmBaseDebug::BreakpointEvaluated(const TBreakpointEvaluation& result)
+{
+    if (FWaitCursor) {
+        FWaitCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
+    TBreakpoint* b = FEvaluated;
+    const QString context = FEvaluatedContext;
+    std::function<void(bool)> next = std::move(FAfterBreakpoint);
+    FEvaluated = nullptr;
+    FAfterBreakpoint = nullptr;
+    if (FState == dsClosing) {
+        FRunning = false;
+        close();
+        return;
+    }
+    FState = FCheckState;
+    if (FResetPending) {
+        FResetPending = false;
+        FState = dsFinished;
+        StartDebugging();
+        UpdateActions();
+        return;
+    }
+    const int line = b ? b->Line : 0;
+    if (result.Condition.Failed)
+        ReportBreakpointFailure(result.Condition, line);
+    // A breakpoint switched off or removed meanwhile no longer counts.
+    const bool stop = b && result.Holds && b->State == bsEnabled && FinishBreakpoint(b, context);
+    if (result.Expression.Failed)
+        ReportBreakpointFailure(result.Expression, line);
+    if (!FRunning)
+        RefreshValues();
+    if (FPauseRequested) {
+        FPauseRequested = false;
+        FState = dsPaused;
+        return EndRun();
+    }
+    if (next)
+        next(stop);
+}
+
+bool TfmBaseDebug::FinishBreakpoint(TBreakpoint* b, const QString& context)
+{
     ++b->HitCount;
-    UpdateBreakpointRow(b, a->Object->Name);
+    UpdateBreakpointRow(b, context);
     const bool stop = (b->PassCount < 2 || b->PassCount == b->HitCount) && b->Break && FRunning;
-    EvaluateExpression(b);
     if (stop)
-        FStoppedAt = s;
+        FStoppedAt = FEngine.Top() ? FEngine.Top()->Current : nullptr;
     return stop;
 }
 
-bool TfmBaseDebug::EvaluateCondition(TBreakpoint* b)
+void TfmBaseDebug::ReportBreakpointFailure(const TBreakpointEvaluation::TFailure& failure, int line)
 {
-    if (b->Condition.trimmed().isEmpty())
-        return true;
-    try {
-        return FEngine.EvaluateCondition(b->Condition);
-    } catch (const EBPException& e) {
-        AddDebugMessage(1, Loc("sBreakpointError", "Breakpoint Error"), e.Message(), b->Line, 0,
-                        e.Error.ErrorText);
-    } catch (const std::exception& e) {
-        AddDebugMessage(1, Loc("sError", "Error"), QString::fromUtf8(e.what()), b->Line, 0);
-    }
-    return false;
-}
-
-void TfmBaseDebug::EvaluateExpression(TBreakpoint* b)
-{
-    if (b->EvalExpression.trimmed().isEmpty())
-        return;
-    try {
-        FEngine.EvaluateExpression(b->EvalExpression);
-    } catch (const EBPException& e) {
-        AddDebugMessage(1, Loc("sBreakpointError", "Breakpoint Error"), e.Message(), b->Line, 0,
-                        e.Error.ErrorText);
-    } catch (const std::exception& e) {
-        AddDebugMessage(1, Loc("sError", "Error"), QString::fromUtf8(e.what()), b->Line, 0);
-    }
+    if (failure.Breakpoint)
+        AddDebugMessage(1, Loc("sBreakpointError", "Breakpoint Error"), failure.Message, line, 0,
+                        failure.ErrorText);
+    else
+        AddDebugMessage(1, Loc("sError", "Error"), failure.Message, line, 0);
 }
 
 QString TfmBaseDebug::PassesText(const TBreakpoint& b)
@@ -671,8 +873,11 @@ void TfmBaseDebug::MarkStatementLines(TDebugObject* object)
         points = std::make_unique<TBreakpoints>(frmEdit->smmEdit());
     frmEdit->smmEdit()->SetBreakpoints(points.get());
     const QString& text = object->ParserContext->Text();
+    auto& lines = FStatementLines[object->Name];
+    lines.clear();
     for (TStatement* s : object->Statements) {
         const int line = PositionOf(text, s->StartPos).y();
+        lines.emplace_back(line, s);
         if (!points->FindByLine(line))
             frmEdit->smmEdit()->AddBreakpoint(line, bsAvailable);
     }
@@ -725,15 +930,49 @@ int TfmBaseDebug::ExecutionLine() const
     return frmEdit->smmEdit()->DebugLine();
 }
 
-void TfmBaseDebug::ShowSource(TActivation* a)
+void TfmBaseDebug::ShowSource(TDebugObject* object)
 {
-    if (FShownSourceOf == a->Object->Name && frmEdit->smmEdit()->Breakpoints() == BreakpointsOf(a->Object->Name))
+    if (FShownSourceOf == object->Name && frmEdit->smmEdit()->Breakpoints() == BreakpointsOf(object->Name))
         return;
-    FShownSourceOf = a->Object->Name;
+    FShownSourceOf = object->Name;
     frmEdit->SetReadOnly(false);
-    frmEdit->SetText(a->Object->ParserContext->Text());
+    frmEdit->SetText(object->ParserContext->Text());
     frmEdit->SetReadOnly(true);
-    MarkStatementLines(a->Object);
+    MarkStatementLines(object);
+}
+
+void TfmBaseDebug::SelectSourcePage(const QString& name, int32_t kind)
+{
+    // One tab per context seen so far, known by its name and kind.
+    int tab = -1;
+    for (int i = 0; i < tcEdit->count() && tab < 0; ++i)
+        if (tcEdit->tabText(i) == name && tcEdit->tabData(i).toInt() == kind)
+            tab = i;
+    const QSignalBlocker block(tcEdit);
+    if (tab < 0) {
+        tab = tcEdit->addTab(name);
+        tcEdit->setTabData(tab, kind);
+    }
+    tcEdit->setCurrentIndex(tab);
+    tcEdit->setVisible(tcEdit->count() > 1);
+}
+
+TActivation* TfmBaseDebug::DisplayedActivation() const
+{
+    if (FShownObject)
+        return nullptr;
+    if (FShown)
+        for (int i = 0; i < FEngine.CallStack().Count(); ++i)
+            if (FEngine.CallStack().At(i) == FShown)
+                return FShown;
+    return FEngine.Top();
+}
+
+void TfmBaseDebug::ReturnToTop()
+{
+    TActivation* top = FEngine.Top();
+    if (FShown || FShownObject || (top && FDisplayedName != top->Object->Name))
+        ShowDisplayedContext();
 }
 
 void TfmBaseDebug::ShowDisplayedContext()
@@ -746,23 +985,14 @@ void TfmBaseDebug::ShowDisplayedContext()
         UpdateActions();
         return;
     }
-    ShowSource(a);
+    FShown = nullptr;
+    FShownObject = nullptr;
+    ShowSource(a->Object);
     if (FDisplayedName != a->Object->Name) {
         FDisplayedName = a->Object->Name;
         UpdateCaption();
     }
-    // One tab per context seen so far.
-    int tab = -1;
-    for (int i = 0; i < tcEdit->count(); ++i)
-        if (tcEdit->tabText(i) == FDisplayedName)
-            tab = i;
-    if (tab < 0)
-        tab = tcEdit->addTab(FDisplayedName);
-    {
-        const QSignalBlocker block(tcEdit);
-        tcEdit->setCurrentIndex(tab);
-    }
-    tcEdit->setVisible(tcEdit->count() > 1);
+    SelectSourcePage(FDisplayedName, a->Object->Kind);
     int column = 0;
     const int line = CurrentStatementLine(a, &column);
     frmEdit->smmEdit()->ShowDebugLine(line, column);
@@ -789,11 +1019,12 @@ void TfmBaseDebug::RefreshValues()
 
 void TfmBaseDebug::FillVariablesPage()
 {
-    TActivation* a = FEngine.Top();
+    TActivation* a = DisplayedActivation();
     tlParams->Clear();
-    if (!a)
+    const std::vector<TVarInfo>* variables = a ? &a->Variables : FShownObject ? &FShownObject->Templates : nullptr;
+    if (!variables)
         return;
-    for (const TVarInfo& v : a->Variables) {
+    for (const TVarInfo& v : *variables) {
         if (v.Name == DbKeyVariable)
             continue;
         TcxTreeListNode* n = tlParams->Add();
@@ -858,7 +1089,182 @@ void TfmBaseDebug::FillCallStack()
         }
         TcxTreeListNode* n = tlStack->Add();
         n->SetTexts(0, text);
-        n->SetImageIndex(i == 0 ? 233 : -1);
+        n->SetImageIndex(a == DisplayedActivation() ? 233 : -1);
+    }
+}
+
+// ---- Navigation
+
+void TfmBaseDebug::RequestNavigation(const TNavigation& target)
+{
+    Timer->stop();
+    FNavigation = target;
+    Timer->start();
+}
+
+bool TfmBaseDebug::NavigationPending() const
+{
+    return Timer->isActive();
+}
+
+void TfmBaseDebug::SourcePageChanged(int index)
+{
+    if (index < 0)
+        return;
+    TNavigation target;
+    target.Name = tcEdit->tabText(index);
+    target.Kind = tcEdit->tabData(index).toInt();
+    RequestNavigation(target);
+}
+
+void TfmBaseDebug::Navigate()
+{
+    Timer->stop();
+    const TNavigation target = FNavigation;
+    FNavigation = {};
+    // The engine is not read while a worker uses it; a Run moves the display itself.
+    if (tcEdit->currentIndex() < 0 || FRunning || FEngine.Stepping())
+        return;
+    TCallStack& stack = FEngine.CallStack();
+    TActivation* activation = nullptr;
+    if (target.Activation >= 0 && target.Activation < stack.Count())
+        activation = stack.At(target.Activation);
+    for (int i = 0; i < stack.Count() && !activation; ++i)
+        if (stack.At(i)->Object->Name == target.Name &&
+            (target.Kind < 0 || stack.At(i)->Object->Kind == target.Kind))
+            activation = stack.At(i);
+    TDebugObject* object = activation ? activation->Object : stack.FindByName(target.Name);
+    if (!object || !object->ParserContext) {
+        const QString text = QStringLiteral("Can't load object ") + target.Name;
+        if (OnShowError)
+            OnShowError(text);
+        else
+            ShowErrorText(text);
+        UpdateActions();
+        return;
+    }
+    ShowContextOf(object, activation);
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    if (target.Line >= 0)
+        memo->SetCaretPos(QPoint(std::max(0, target.Column), target.Line));
+    if (target.ErrorMark && target.Line >= 0)
+        memo->ShowErrorLine(target.Line, std::max(0, target.Column));
+    if (target.Breakpoint && ShowBreakpointProps(target.Breakpoint, this, object->Name))
+        UpdateBreakpointRow(target.Breakpoint, object->Name);
+    memo->setFocus();
+    UpdateActions();
+}
+
+void TfmBaseDebug::ShowContextOf(TDebugObject* object, TActivation* activation)
+{
+    if (activation && activation == FEngine.Top()) {
+        ShowDisplayedContext();
+        return;
+    }
+    FShown = activation;
+    FShownObject = activation ? nullptr : object;
+    ShowSource(object);
+    if (FDisplayedName != object->Name) {
+        FDisplayedName = object->Name;
+        UpdateCaption();
+    }
+    SelectSourcePage(object->Name, object->Kind);
+    int column = 0;
+    const int line = CurrentStatementLine(activation, &column);
+    frmEdit->smmEdit()->ShowDebugLine(line, column);
+    if (line >= 0)
+        frmEdit->smmEdit()->SetCaretPos(QPoint(column, line));
+    FillVariablesPage();
+    FillCallStack();
+}
+
+void TfmBaseDebug::CloseSourcePage(int index)
+{
+    if (index < 0 || index >= tcEdit->count() || FRunning || FState == dsBusy)
+        return;
+    if (tcEdit->tabText(index) == FName && tcEdit->tabData(index).toInt() == FKind)
+        return;
+    // The page that becomes selected is shown through the tab change.
+    tcEdit->removeTab(index);
+    tcEdit->setVisible(tcEdit->count() > 1);
+    UpdateActions();
+}
+
+void TfmBaseDebug::CloseOtherSourcePages()
+{
+    if (FRunning || FState == dsBusy)
+        return;
+    const int keep = tcEdit->currentIndex();
+    const QSignalBlocker block(tcEdit);
+    for (int i = tcEdit->count() - 1; i >= 0; --i)
+        if (i != keep && !(tcEdit->tabText(i) == FName && tcEdit->tabData(i).toInt() == FKind))
+            tcEdit->removeTab(i);
+    tcEdit->setVisible(tcEdit->count() > 1);
+    UpdateActions();
+}
+
+// ---- Breakpoint list
+
+TBreakpoint* TfmBaseDebug::FocusedBreakpoint(QString* context) const
+{
+    TcxTreeListNode* n = tlBreakpoints ? tlBreakpoints->FocusedNode() : nullptr;
+    if (!n)
+        return nullptr;
+    if (context)
+        *context = n->Texts(0);
+    return reinterpret_cast<TBreakpoint*>(n->Values(5).value<quintptr>());
+}
+
+void TfmBaseDebug::BreakpointRowCommand(TBreakpoint* b, const QString& context, int state)
+{
+    if (!b || b->State == state)
+        return;
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    if (context == FShownSourceOf && memo->Breakpoints() == BreakpointsOf(context)) {
+        // Through the editor, whose breakpoint event updates or removes the row.
+        if (state == bsAvailable)
+            memo->ToggleBreakpoint(b->Line);
+        else
+            memo->ToggleBreakpointEnabled(b->Line);
+        return;
+    }
+    b->SetState(TBreakpointState(state));
+    if (state == bsAvailable)
+        RemoveBreakpointRow(b);
+    else
+        UpdateBreakpointRow(b, context);
+    UpdateActions();
+}
+
+void TfmBaseDebug::ToggleFocusedBreakpointEnabled()
+{
+    QString context;
+    if (TBreakpoint* b = FocusedBreakpoint(&context))
+        BreakpointRowCommand(b, context, b->State == bsEnabled ? bsDisabled : bsEnabled);
+}
+
+void TfmBaseDebug::DeleteFocusedBreakpoint()
+{
+    QString context;
+    if (TBreakpoint* b = FocusedBreakpoint(&context))
+        BreakpointRowCommand(b, context, bsAvailable);
+}
+
+void TfmBaseDebug::DeleteAllBreakpoints()
+{
+    for (int i = tlBreakpoints->Count() - 1; i >= 0; --i) {
+        TcxTreeListNode* n = tlBreakpoints->Items(i);
+        BreakpointRowCommand(reinterpret_cast<TBreakpoint*>(n->Values(5).value<quintptr>()), n->Texts(0),
+                             bsAvailable);
+    }
+}
+
+void TfmBaseDebug::SetAllBreakpoints(bool enabled)
+{
+    for (int i = 0; i < tlBreakpoints->Count(); ++i) {
+        TcxTreeListNode* n = tlBreakpoints->Items(i);
+        BreakpointRowCommand(reinterpret_cast<TBreakpoint*>(n->Values(5).value<quintptr>()), n->Texts(0),
+                             enabled ? bsEnabled : bsDisabled);
     }
 }
 
@@ -911,22 +1317,128 @@ void TfmBaseDebug::DebugMessage(int kind, const QString& caption, const QString&
 
 void TfmBaseDebug::ModifyFocusedVariable()
 {
-    TActivation* a = FEngine.Top();
+    TActivation* a = DisplayedActivation();
     TcxTreeListNode* n = tlParams->FocusedNode();
     TVarInfo* v = a && n && !FRunning && FState != dsBusy ? a->FindVariable(n->Texts(0)) : nullptr;
     if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
         return;
-    if (v->Kind == 1)
+    // The debugged object's inputs start the next session with the value.
+    const int count = FEngine.CallStack().Count();
+    if (v->Kind == 1 && count > 0 && a == FEngine.CallStack().At(count - 1))
         FInputs.insert(v->Name, v->Value);
     FillVariablesPage();
     FillWatchesPage();
+}
+
+void TfmBaseDebug::ModifyFocusedWatch()
+{
+    TcxTreeListNode* n = tlWatches->FocusedNode();
+    if (!n || FRunning || FState == dsBusy)
+        return;
+    TActivation* owner = nullptr;
+    for (int i = 0; i < FEngine.CallStack().Count() && !owner; ++i)
+        if (FEngine.CallStack().At(i)->Object->Name == n->Texts(1))
+            owner = FEngine.CallStack().At(i);
+    TVarInfo* v = owner ? owner->FindVariable(n->Texts(0)) : nullptr;
+    if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
+        return;
+    const int count = FEngine.CallStack().Count();
+    if (v->Kind == 1 && owner == FEngine.CallStack().At(count - 1))
+        FInputs.insert(v->Name, v->Value);
+    FillVariablesPage();
+    FillWatchesPage();
+}
+
+void TfmBaseDebug::EvaluateAtCaret()
+{
+    const QString name = VariableUnderCaret();
+    if (name.isEmpty() || FRunning || FState == dsBusy)
+        return;
+    Pages->SetActivePage(tsParams);
+    for (int i = 0; i < tlParams->Count(); ++i)
+        if (tlParams->Items(i)->Texts(0) == name) {
+            tlParams->SetFocusedNode(tlParams->Items(i));
+            ModifyFocusedVariable();
+            return;
+        }
+}
+
+void TfmBaseDebug::EditParameters()
+{
+    if (!aParameters->isEnabled())
+        return;
+    TActivation* a = DisplayedActivation();
+    if (!a)
+        return;
+    const bool trigger = a->Object->Kind == dokTrigger;
+    if (!trigger && a->Object->Kind != dokProcedure && a->Object->Kind != dokScriptBlock)
+        return;
+    auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
+    const TIFTypeServer server = TIFTypeServer::Of(database);
+    std::unique_ptr<TIFParameters> parameters(TIFParameters::Create<TIFInputParameter>(nullptr));
+    for (const TVarInfo& v : a->Variables) {
+        if (v.Kind != 1 || v.Name == DbKeyVariable)
+            continue;
+        TIFParameter* p = parameters->Add();
+        p->SetName(v.Name.toUtf8());
+        TIFFieldData* type = p->GetDataType();
+        int precision = v.Precision;
+        TIFFieldType ib = FieldTypeCodeToDataType(v.FieldType, v.Scale, v.SubType, precision, server);
+        if (ib == ibftUnknown)
+            ib = ibftVarchar;
+        type->SetDataType(ib);
+        type->SetScale(v.Scale);
+        type->SetSubType(v.SubType);
+        type->SetPrecision(precision);
+        if (ib == ibftChar || ib == ibftVarchar)
+            type->SetCharacterLen(v.Size);
+        p->SetValue(v.Value.isValid() && !v.Value.isNull() ? v.Value : QVariant::fromValue(nullptr));
+    }
+    // A trigger offers the events of its definition, the one it runs with chosen.
+    TTriggerEvents events = trigger ? a->Object->TriggerEvents : 0;
+    int chosen = -1;
+    for (int e = 0; trigger && e < 3 && chosen < 0; ++e)
+        if (FEngine.TriggerEvents() & TriggerEventBit(e))
+            chosen = e;
+    bool ok = false;
+    const QString caption = GetDatabase() ? QString::fromUtf8(GetDatabase()->GetAlias()) : QString();
+    if (OnEditParameters)
+        ok = OnEditParameters(parameters.get(), events);
+    else if (trigger)
+        ok = EditInputParams(parameters.get(), events, false, FName, chosen, caption, this);
+    else
+        ok = EditInputParams(parameters.get(), false, FName, caption, this);
+    if (!ok)
+        return;
+    if (trigger && events) {
+        FEvents = events;
+        FEngine.SetTriggerEvents(events);
+    }
+    const bool exact = FEngine.Format.Dialect >= 3;
+    const int count = FEngine.CallStack().Count();
+    const bool outermost = count > 0 && a == FEngine.CallStack().At(count - 1);
+    for (int32_t i = 0; i < parameters->Count(); ++i) {
+        TIFParameter* p = parameters->GetItem(i);
+        const QString name = QString::fromUtf8(p->GetName());
+        for (TVarInfo& v : a->Variables) {
+            if (v.Kind != 1 || (exact ? v.Name != name : v.Name.compare(name, Qt::CaseInsensitive) != 0))
+                continue;
+            const QVariant value = p->GetValue();
+            v.Value = value.isValid() && !value.isNull() ? value : QVariant();
+            if (outermost)
+                FInputs.insert(v.Name, v.Value);
+        }
+    }
+    FillVariablesPage();
+    FillWatchesPage();
+    FillCallStack();
 }
 
 // ---- Actions and keys
 
 QString TfmBaseDebug::VariableUnderCaret() const
 {
-    TActivation* a = FEngine.Top();
+    TActivation* a = DisplayedActivation();
     if (!a || FDisplayedName != a->Object->Name)
         return {};
     TSQLUniMemo* memo = frmEdit->smmEdit();
@@ -956,7 +1468,7 @@ void TfmBaseDebug::AddWatchAtCaret()
     const QString name = VariableUnderCaret();
     if (name.isEmpty())
         return;
-    if (TVarInfo* v = FEngine.Top()->FindVariable(name))
+    if (TVarInfo* v = DisplayedActivation()->FindVariable(name))
         v->Watched = true;
     FillWatchesPage();
 }
@@ -980,6 +1492,19 @@ void TfmBaseDebug::UpdateActions()
     aDeleteWatch->setEnabled(tlWatches->Count() > 0);
     aWatchSelection->setEnabled(!FRunning && FState != dsBusy && FEngine.Top() != nullptr);
     aDeleteAllWatches->setEnabled(tlWatches->Count() > 0);
+    aEvaluate->setEnabled(aAddWatch->isEnabled());
+    aParameters->setEnabled(idle && FKind != dokDatabaseTrigger && FEngine.Top() != nullptr);
+    TBreakpoint* focused = FocusedBreakpoint();
+    aToggleBreakpointStyle->setEnabled(focused != nullptr);
+    aToggleBreakpointStyle->setChecked(focused && focused->State == bsEnabled);
+    aBreakpointProperties->setEnabled(focused && !FRunning && FState != dsBusy);
+    aDeleteBreakpoint->setEnabled(focused != nullptr);
+    for (TAction* a : {aDeleteAllBreakpoints, aEnableAllBreakpoints, aDisableAllBreakpoints})
+        a->setEnabled(tlBreakpoints->Count() > 0);
+    const int page = tcEdit->currentIndex();
+    const bool own = page >= 0 && tcEdit->tabText(page) == FName && tcEdit->tabData(page).toInt() == FKind;
+    aClosePage->setEnabled(page >= 0 && !own && !FRunning && FState != dsBusy);
+    aCloseOther->setEnabled(tcEdit->count() > 2 || (tcEdit->count() == 2 && !own && !FRunning));
     QString state;
     switch (FState) {
     case dsReady: state = QStringLiteral("Ready"); break;
@@ -1014,6 +1539,12 @@ TAction* TfmBaseDebug::KeyAction(const QKeyEvent* key) const
         break;
     case Qt::Key_F2:
         target = mods == Qt::ControlModifier ? aReset : nullptr;
+        break;
+    case Qt::Key_P:
+        target = mods == (Qt::ControlModifier | Qt::ShiftModifier) ? aParameters : nullptr;
+        break;
+    case Qt::Key_F5:
+        target = mods == Qt::ControlModifier ? aAddWatch : nullptr;
         break;
     case Qt::Key_Control:
         target = FRunning ? aPause : nullptr;
@@ -1057,6 +1588,7 @@ bool TfmBaseDebug::FormCloseQuery()
             // The window closes once the statement in progress has been cancelled.
             FState = dsClosing;
             FRunning = false;
+            FEngine.RequestStop();
             FEngine.CancelStatement();
             return false;
         }

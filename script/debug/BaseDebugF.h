@@ -10,9 +10,11 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
+class QMenu;
 class QTabBar;
 class QTimer;
 class QPlainTextEdit;
@@ -30,6 +32,7 @@ class TPageControl;
 class TTabSheet;
 class TStatusBar;
 class TIFDatabase;
+class TIFParameters;
 class TBreakpoints;
 struct TBreakpoint;
 
@@ -88,6 +91,38 @@ public:
     void AddWatchAtCaret();
     // The Modify Variable dialog for the focused Parameters row.
     void ModifyFocusedVariable();
+    // The variable under the caret focused on its page, then its Modify Variable dialog.
+    void EvaluateAtCaret();
+    // The input values (and a trigger's event) in the input parameters dialog.
+    void EditParameters();
+
+    // A pending move of the display: to a context (an activation of the call stack by its
+    // index, else the innermost of the name, else a loaded one), a caret position, the
+    // error mark, the values refreshed, a breakpoint's properties. Requests come together
+    // in the 100 ms timer, so that no context loads inside the handler that asked.
+    struct TNavigation {
+        QString Name;
+        int32_t Kind = -1;
+        int Activation = -1;
+        int Line = -1;
+        int Column = -1;
+        bool ErrorMark = false;
+        bool Refresh = false;
+        TBreakpoint* Breakpoint = nullptr;
+    };
+    void RequestNavigation(const TNavigation& target);
+    bool NavigationPending() const;
+    // The activation on display; null for a loaded context that is not on the stack.
+    TActivation* DisplayedActivation() const;
+
+    // Breakpoint list commands on the focused Breakpoints row, or on every row.
+    void ToggleFocusedBreakpointEnabled();
+    void DeleteFocusedBreakpoint();
+    void DeleteAllBreakpoints();
+    void SetAllBreakpoints(bool enabled);
+    // Closes a source page (never the debugged object's own).
+    void CloseSourcePage(int index);
+    void CloseOtherSourcePages();
 
     TState State() const { return FState; }
     bool Running() const { return FRunning; }
@@ -143,6 +178,21 @@ public:
     TAction* aWatchSelection = nullptr;
     TAction* aDeleteAllWatches = nullptr;
     TAction* aCloseDebugger = nullptr;
+    TAction* aParameters = nullptr;
+    TAction* aEvaluate = nullptr;
+    TAction* aToggleBreakpointStyle = nullptr;
+    TAction* aBreakpointProperties = nullptr;
+    TAction* aDeleteBreakpoint = nullptr;
+    TAction* aDeleteAllBreakpoints = nullptr;
+    TAction* aEnableAllBreakpoints = nullptr;
+    TAction* aDisableAllBreakpoints = nullptr;
+    TAction* aClosePage = nullptr;
+    TAction* aCloseOther = nullptr;
+    QMenu* pmBreakpoints = nullptr;
+    QMenu* pmPages = nullptr;
+    // Runs instead of the input parameters dialog (tests answer it): the parameters and the
+    // trigger events, true for OK.
+    std::function<bool(TIFParameters* parameters, TTriggerEvents& events)> OnEditParameters;
 
     const QList<TExceptionWithContext>& Messages() const { return FMessageRecords; }
 
@@ -169,15 +219,29 @@ private:
     void StartOneStep(TStepMode mode);
     void StepDone(bool ok);
     void EndRun();
-    // Stops the run before the current statement when a breakpoint there says so.
-    bool CheckBreakpoint();
-    bool EvaluateCondition(TBreakpoint* b);
-    void EvaluateExpression(TBreakpoint* b);
+    // Tests the breakpoint of the current statement, on a worker when it has a condition or
+    // an eval expression, then goes on with whether the run stops there.
+    void CheckBreakpoint(std::function<void(bool stop)> next);
+    void BreakpointEvaluated(const TBreakpointEvaluation& result);
+    bool FinishBreakpoint(TBreakpoint* b, const QString& context);
+    void ReportBreakpointFailure(const TBreakpointEvaluation::TFailure& failure, int line);
+    void Navigate();
+    void ShowContextOf(TDebugObject* object, TActivation* activation);
+    // Back to the top of the stack when another context is on display.
+    void ReturnToTop();
+    // state: the breakpoint state to set (1 removes the breakpoint).
+    void BreakpointRowCommand(TBreakpoint* b, const QString& context, int state);
+    TBreakpoint* FocusedBreakpoint(QString* context = nullptr) const;
+    void SourcePageChanged(int index);
+    void SelectSourcePage(const QString& name, int32_t kind);
+    TDebugEngine::TRunLimits RunLimits() const;
+    void ModifyFocusedWatch();
+    TState FCheckState = dsReady;
     void AddDebugMessage(int32_t entryKind, const QString& title, const QString& message, int line,
                          int column, const QString& details = {});
 
     void ShowDisplayedContext();
-    void ShowSource(TActivation* activation);
+    void ShowSource(TDebugObject* object);
     void MarkStatementLines(TDebugObject* object);
     TBreakpoints* BreakpointsOf(const QString& name);
     void FillVariablesPage();
@@ -212,7 +276,20 @@ private:
     int FCursorLine = -1;
     QString FLastError;
     std::map<QString, std::unique_ptr<TBreakpoints>> FBreakpoints;
+    // The 0-based source line of every statement, by context.
+    std::map<QString, std::vector<std::pair<int, const TStatement*>>> FStatementLines;
     const TStatement* FStoppedAt = nullptr;
+    // The breakpoint under evaluation and what follows it.
+    TBreakpoint* FEvaluated = nullptr;
+    QString FEvaluatedContext;
+    std::function<void(bool)> FAfterBreakpoint;
+    // The activation on display when it is not the top; FShownObject for a context that
+    // is loaded but not on the stack.
+    TActivation* FShown = nullptr;
+    TDebugObject* FShownObject = nullptr;
+    TNavigation FNavigation;
+    QList<QAction*> FEditorMenuItems;
+    QTimer* Timer = nullptr;
     QList<TExceptionWithContext> FMessageRecords;
 
     TEditFrame* frmEdit = nullptr;

@@ -17,11 +17,19 @@
 #include <QThread>
 #include <QUuid>
 
+#include <functional>
+
 namespace harlock {
 
 namespace {
 
 constexpr int IscExcept = 335544517;
+
+QString InvalidExpressionText(const QString& expression)
+{
+    return QStringLiteral("Eval expression '%1' is invalid. It should be a SQL assignment operation.")
+        .arg(expression);
+}
 
 // Symbolic GDSCODE names of the client's error list that handlers name most.
 int GdsCodeOf(const QString& name)
@@ -455,6 +463,94 @@ void TDebugEngine::StartStep(TStepMode mode)
     worker->start();
 }
 
+bool TDebugEngine::NeedsPreparation(const TStatement* s, TStepMode mode) const
+{
+    if (s->Kind != TStatement::skExecProc || mode == smStepOver || s->ObjectNames.isEmpty())
+        return false;
+    if (mode != smTraceInto && !TraceEmbedded)
+        return false;
+    return FStack.FindByName(s->ObjectNames.first()) == nullptr;
+}
+
+void TDebugEngine::StartRun(TStepMode mode, TRunLimits limits)
+{
+    PrepareStep(mode);
+    FStepping = true;
+    FStopRequested = false;
+    QThread* worker = QThread::create([this, mode, limits = std::move(limits)] {
+        QElapsedTimer slice;
+        slice.start();
+        bool ok = DoStep(mode);
+        while (ok && !FStopRequested.load() && !Finished() && slice.elapsed() < limits.SliceMs) {
+            if (limits.ReturnDepth > 0 && FStack.Count() < limits.ReturnDepth)
+                break;
+            const TStatement* next = FStack.Top() ? FStack.Top()->Current : nullptr;
+            if (!next || limits.Stops.contains(next) || NeedsPreparation(next, mode))
+                break;
+            ok = DoStep(mode);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok] {
+                FStepping = false;
+                Deliver();
+                emit StepFinished(ok);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    FWorker = worker;
+    worker->start();
+}
+
+void TDebugEngine::StartEvaluation(const QString& condition, const QString& expression)
+{
+    FStepping = true;
+    QThread* worker = QThread::create([this, condition, expression] {
+        TBreakpointEvaluation result;
+        auto guarded = [](TBreakpointEvaluation::TFailure& failure, const std::function<void()>& run) {
+            try {
+                run();
+                return true;
+            } catch (const EBPException& e) {
+                failure = {true, true, e.Message(), e.Error.ErrorText};
+            } catch (const std::exception& e) {
+                failure = {true, false, QString::fromUtf8(e.what()), {}};
+            }
+            return false;
+        };
+        result.Holds = condition.trimmed().isEmpty();
+        if (!result.Holds)
+            guarded(result.Condition, [&] { result.Holds = EvaluateCondition(condition); });
+        if (result.Holds && !expression.trimmed().isEmpty())
+            guarded(result.Expression, [&] {
+                TStatement* s = nullptr;
+                TPrecompilerError error;
+                std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
+                if (!parsed || !s || !IsWanted(s, false))
+                    throw EBPException(InvalidExpressionText(expression), error);
+                try {
+                    AssignValue(s, TargetOf(s, 0));
+                } catch (...) {
+                    DropPending();
+                    throw;
+                }
+                DropPending();
+            });
+        QMetaObject::invokeMethod(
+            this,
+            [this, result] {
+                FStepping = false;
+                Deliver();
+                emit EvaluationFinished(result);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    FWorker = worker;
+    worker->start();
+}
+
 void TDebugEngine::CancelStatement()
 {
     if (TFIBQuery* q = FRunning.load())
@@ -592,10 +688,7 @@ void TDebugEngine::EvaluateExpression(const QString& expression)
     TPrecompilerError error;
     std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
     if (!parsed || !s || !IsWanted(s, false))
-        throw EBPException(QStringLiteral("Eval expression '%1' is invalid. It should be a SQL "
-                                          "assignment operation.")
-                               .arg(expression),
-                           error);
+        throw EBPException(InvalidExpressionText(expression), error);
     AssignValue(s, TargetOf(s, 0));
     DropPending();
     Deliver();
@@ -703,6 +796,10 @@ bool TDebugEngine::DoStep(TStepMode mode)
     } catch (const std::exception& e) {
         FFailure.Failed = true;
         FFailure.Message = QString::fromUtf8(e.what());
+    }
+    if (TStatement* failed = CurrentStatement()) {
+        FFailure.Context = FStack.Top()->Object->Name;
+        FFailure.Position = failed->StartPos;
     }
     FMessages.append({IDebugHost::mkError, QStringLiteral("Error"), FFailure.Message,
                       CurrentStatement() ? CurrentStatement()->StartPos : 0});
@@ -1336,9 +1433,15 @@ void TDebugEngine::UserException(TStatement* s)
     FMessages.append({IDebugHost::mkException, QStringLiteral("Exception"),
                       QStringLiteral("Exception ") + shown, s->StartPos});
     if (s->Name.isEmpty()) {
-        if (!FHandled.Failed)
-            throw TErrorOf({true, QStringLiteral("Exception re-raised outside a handler"), -836,
-                            IscExcept, QString(), QStringLiteral("HY000")});
+        if (!FHandled.Failed) {
+            TDebugFailure f;
+            f.Failed = true;
+            f.Message = QStringLiteral("Exception re-raised outside a handler");
+            f.SqlCode = -836;
+            f.IBErrorNumber = IscExcept;
+            f.SqlState = QStringLiteral("HY000");
+            throw TErrorOf(f);
+        }
         throw TErrorOf(FHandled);
     }
     TDebugFailure f;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <QStringList>
 
@@ -46,8 +47,24 @@ struct TDebugFailure {
     int IBErrorNumber = 0;
     QString ExceptionName;
     QString SqlState;
+    // The statement that failed: its object and source position (-1 when none).
+    QString Context;
+    int Position = -1;
     QString ErrorCodeText() const;
     QString Details() const; // "…SQL Code: n\r\nIB Error Number: n" for server errors
+};
+
+// The outcome of a breakpoint's condition and eval expression run on a worker.
+struct TBreakpointEvaluation {
+    struct TFailure {
+        bool Failed = false;
+        bool Breakpoint = false; // the text is no condition or no assignment
+        QString Message;
+        QString ErrorText;
+    };
+    bool Holds = false;
+    TFailure Condition;
+    TFailure Expression;
 };
 
 // An invalid breakpoint condition or eval expression, with the parser's error record.
@@ -108,6 +125,19 @@ public:
     // engine is called until then, but CancelStatement.
     void StartStep(TStepMode mode = smStepOver);
     bool Stepping() const { return FStepping; }
+    // Where a Run on a worker returns to the main thread before it would run the statement.
+    struct TRunLimits {
+        QSet<const TStatement*> Stops;
+        // Returns once the stack is shallower (0: never).
+        int ReturnDepth = 0;
+        // Returns after this long, so that the caller sees changes made meanwhile.
+        int SliceMs = 50;
+    };
+    // Steps on one worker until a limit, the end, a failure or RequestStop; StepFinished
+    // follows on the main thread as after one step.
+    void StartRun(TStepMode mode, TRunLimits limits);
+    // Ends a StartRun after the statement in progress (any thread).
+    void RequestStop() { FStopRequested = true; }
     // A request of the step is on the server now.
     bool RequestRunning() const { return FRunning.load() != nullptr; }
     // Stops the request that runs (any thread).
@@ -121,6 +151,10 @@ public:
     // Throw EBPException for a text that is no condition or no assignment.
     bool EvaluateCondition(const QString& condition);
     void EvaluateExpression(const QString& expression);
+    // Both on a worker, the expression only when the condition holds (a blank condition
+    // holds, a failing one does not); EvaluationFinished follows on the main thread. The
+    // same contract as StartStep: Stepping() meanwhile, CancelStatement stops it.
+    void StartEvaluation(const QString& condition, const QString& expression);
     // Whether the server accepts them; a blank text is valid.
     bool ValidateCondition(const QString& condition);
     bool ValidateExpression(const QString& expression);
@@ -131,6 +165,7 @@ public:
 
     bool Finished() const;
     TCallStack& CallStack() { return FStack; }
+    const TCallStack& CallStack() const { return FStack; }
     TActivation* Top() const { return FStack.Top(); }
     TStatement* CurrentStatement() const;
     // 1-based line of the current statement in its source; 0 without one.
@@ -160,9 +195,12 @@ public:
 
 signals:
     void StepFinished(bool ok);
+    void EvaluationFinished(const TBreakpointEvaluation& result);
 
 private:
     bool DoStep(TStepMode mode);
+    // The statement needs the main thread first (a procedure to load for tracing).
+    bool NeedsPreparation(const TStatement* s, TStepMode mode) const;
     void PrepareStep(TStepMode mode);
     void Deliver();
     void ExecuteStatement(TStatement* s, TStepMode mode);
@@ -223,6 +261,7 @@ private:
     std::unique_ptr<TFIBQuery> FQuery;
     std::atomic<TFIBQuery*> FRunning{nullptr};
     std::atomic<bool> FStepping{false};
+    std::atomic<bool> FStopRequested{false};
     QPointer<QThread> FWorker;
     QStringList FResultColumns;
     QList<QStringList> FResults;

@@ -113,13 +113,14 @@ bool ContainsAggregate(const QString& text, const QStringList& names)
     for (const QString& name : names) {
         if (name.isEmpty())
             continue;
-        const qsizetype at = text.indexOf(name, 0, Qt::CaseSensitive);
-        if (at < 0)
-            continue;
-        const qsizetype position = at + 1;
-        if (IsFollowedByParen(position + name.size(), text)
-            && (position == 1 || IsPrecededByDelimiter(position, text)))
-            return true;
+        // Every occurrence counts: "ACCOUNT(" before "COUNT(" must not hide the call.
+        for (qsizetype at = text.indexOf(name, 0, Qt::CaseSensitive); at >= 0;
+             at = text.indexOf(name, at + 1, Qt::CaseSensitive)) {
+            const qsizetype position = at + 1;
+            if (IsFollowedByParen(position + name.size(), text)
+                && (position == 1 || IsPrecededByDelimiter(position, text)))
+                return true;
+        }
     }
     return false;
 }
@@ -161,8 +162,12 @@ QString EncodeStoredText(const QString& text, QChar quote, QChar code)
     const QString quoted = QuoteText(text, quote, quote);
     QString result;
     bool previousPrintable = true;
+    QChar previous;
     for (const QChar ch : quoted) {
-        const bool printable = ch.unicode() >= 32;
+        // A code after a quote would read back as the start of a code run, so it is
+        // written as a code run itself.
+        const bool printable = ch.unicode() >= 32 && !(ch == code && previous == quote);
+        previous = ch;
         if (printable) {
             if (!previousPrintable)
                 result += quote;

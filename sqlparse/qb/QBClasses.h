@@ -50,8 +50,8 @@ QString ExtractFieldName(const QString& name, QChar open, QChar close);
 bool IsFollowedByParen(qsizetype position, const QString& text);
 // The character before the 1-based position is one of + - * / | , ( or a blank.
 bool IsPrecededByDelimiter(qsizetype position, const QString& text);
-// The text calls one of the names (exact case, the first occurrence of each name
-// as a whole word followed by "(").
+// The text calls one of the names (exact case, any occurrence of a name as a whole
+// word followed by "(").
 bool ContainsAggregate(const QString& text, const QStringList& names);
 // The trimmed text is not empty and holds one of + - * / | , (.
 bool IsExpression(const QString& text);
@@ -62,8 +62,8 @@ bool IsInteger(const QString& text);
 qsizetype TextPos(const QString& sub, const QString& text, bool caseSensitive);
 void UpperCaseList(QStringList* list);
 
-// The form of a query text inside an INI value: quoted, control characters as
-// code + decimal number outside the quoted parts.
+// The form of a query text inside an INI value: quoted, control characters (and a
+// code character right after a quote) as code + decimal number outside the quoted parts.
 QString EncodeStoredText(const QString& text, QChar quote, QChar code);
 QString DecodeStoredText(const QString& text, QChar quote, QChar code);
 

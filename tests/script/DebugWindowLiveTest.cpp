@@ -5,6 +5,8 @@
 #include "script/debug/BaseDebugF.h"
 #include "script/debug/AddWatchF.h"
 #include "script/debug/BreakpointPropsF.h"
+#include "script/debug/ModifyVarF.h"
+#include "ibmodel/IBPsqlObjects.h"
 #include "shell/controls/dnDualList.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "shell/dialogs/OkCancelFr.h"
@@ -21,9 +23,13 @@
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/core/Actions.h"
+#include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +93,12 @@ const char* const Schema[] = {
     "  END\n"
     "END",
     "INSERT INTO DBG_T (ID, NAME, QTY) VALUES (1, 'ONE', 1)",
+    "CREATE PROCEDURE DBG_OUTER (K INTEGER) RETURNS (T BIGINT) AS\n"
+    "BEGIN\n"
+    "  T = 0;\n"
+    "  EXECUTE PROCEDURE DBG_FACT(:K) RETURNING_VALUES :T;\n"
+    "  T = T + 1;\n"
+    "END",
 };
 
 struct TStore {
@@ -395,8 +407,9 @@ TEST_F(DebugWindowLive, PauseStopsALongRunAndTheWindowStaysResponsive)
     probe.start();
     w->aRun->trigger();
     EXPECT_TRUE(w->Running());
-    ASSERT_TRUE(Eventually([w] { return w->tlResults->Count() >= 0 && w->Engine().Results().size() >= 3; }, 20000));
-    EXPECT_GT(ticks, 3);
+    // The engine belongs to the worker while it runs: the window is watched from outside.
+    ASSERT_TRUE(Eventually([&] { return ticks > 5; }, 20000));
+    EXPECT_TRUE(w->Running());
     EXPECT_TRUE(w->aPause->isEnabled());
     EXPECT_FALSE(w->aStepOver->isEnabled());
     QTest::keyClick(w->SourceFrame()->smmEdit(), Qt::Key_Control, Qt::ControlModifier);
@@ -412,8 +425,10 @@ TEST_F(DebugWindowLive, PauseStopsALongRunAndTheWindowStaysResponsive)
     EXPECT_EQ(Asked.size(), 1);
     EXPECT_EQ(w->tlResults->Count(), 0);
     // Closing during a Run asks and closes once the step is over.
+    ticks = 0;
     w->aRun->trigger();
-    ASSERT_TRUE(Eventually([w] { return w->Engine().Results().size() >= 1; }, 20000));
+    ASSERT_TRUE(Eventually([&] { return ticks > 5; }, 20000));
+    ASSERT_TRUE(w->Running());
     Asked.clear();
     QPointer<TfmBaseDebug> guard(w);
     w->close();
@@ -561,3 +576,259 @@ TEST_F(DebugWindowLive, AddWatchMovesVariablesBothWaysAndCancelKeepsThem)
 }
 
 } // namespace
+
+namespace {
+
+QStringList RowTexts(TcxTreeList* list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->Count(); ++i)
+        texts << list->Items(i)->Texts(column);
+    return texts;
+}
+
+void FocusRow(TcxTreeList* list, int column, const QString& text)
+{
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Items(i)->Texts(column) == text)
+            list->SetFocusedNode(list->Items(i));
+}
+
+void DoubleClickFocused(TcxTreeList* list)
+{
+    emit list->itemDoubleClicked(list->FocusedNode(), 0);
+}
+
+} // namespace
+
+TEST_F(DebugWindowLive, BreakpointListCommandsGoThroughTheEditorAndTheRows)
+{
+    TfmBaseDebug* w = Open(QStringLiteral("DBG_SUM"), {{"N", 5}, {"LIMIT", 1000}});
+    ASSERT_TRUE(w);
+    TBreakpoint* sum = SetBreakpoint(w, QStringLiteral("S = S + J * J"));
+    TBreakpoint* suspend = SetBreakpoint(w, QStringLiteral("SUSPEND;"));
+    ASSERT_TRUE(sum && suspend);
+    const QString sumLine = QString::number(sum->Line + 1);
+    const QString suspendLine = QString::number(suspend->Line + 1);
+    ASSERT_EQ(w->tlBreakpoints->Count(), 2);
+    QStringList menu;
+    for (QAction* a : w->pmBreakpoints->actions())
+        if (!a->isSeparator())
+            menu << a->objectName();
+    EXPECT_EQ(menu, QStringList({"aToggleBreakpointStyle", "aBreakpointProperties", "aDeleteBreakpoint",
+                                 "aEnableAllBreakpoints", "aDisableAllBreakpoints", "aDeleteAllBreakpoints"}));
+
+    // Disabled from its row: the editor's mark follows and a Run passes it.
+    FocusRow(w->tlBreakpoints, 1, sumLine);
+    EXPECT_TRUE(w->aToggleBreakpointStyle->isEnabled());
+    EXPECT_TRUE(w->aToggleBreakpointStyle->isChecked());
+    w->aToggleBreakpointStyle->trigger();
+    EXPECT_EQ(sum->State, bsDisabled);
+    EXPECT_FALSE(w->aToggleBreakpointStyle->isChecked());
+    w->aRun->trigger();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(w->State(), TfmBaseDebug::dsPaused);
+    EXPECT_EQ(w->ExecutionLine(), suspend->Line);
+
+    // Disable all, then enable all.
+    w->aDisableAllBreakpoints->trigger();
+    EXPECT_EQ(sum->State, bsDisabled);
+    EXPECT_EQ(suspend->State, bsDisabled);
+    w->aEnableAllBreakpoints->trigger();
+    EXPECT_EQ(sum->State, bsEnabled);
+    EXPECT_EQ(suspend->State, bsEnabled);
+
+    // Delete one: its row goes, the line is a plain marker again.
+    FocusRow(w->tlBreakpoints, 1, suspendLine);
+    w->aDeleteBreakpoint->trigger();
+    EXPECT_EQ(suspend->State, bsAvailable);
+    EXPECT_EQ(RowTexts(w->tlBreakpoints, 1), QStringList({sumLine}));
+    w->aDeleteAllBreakpoints->trigger();
+    EXPECT_EQ(w->tlBreakpoints->Count(), 0);
+    EXPECT_EQ(sum->State, bsAvailable);
+    EXPECT_FALSE(w->aDeleteAllBreakpoints->isEnabled());
+    w->aRun->trigger();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(w->State(), TfmBaseDebug::dsFinished);
+}
+
+TEST_F(DebugWindowLive, NavigationShowsTheChosenContextAndAStepReturnsToTheTop)
+{
+    TfmBaseDebug* w = Open(QStringLiteral("DBG_OUTER"), {{"K", 3}});
+    ASSERT_TRUE(w);
+    const int call = LineOf(w, QStringLiteral("EXECUTE PROCEDURE"));
+    while (w->ExecutionLine() != call && w->State() == TfmBaseDebug::dsReady) {
+        w->aStepOver->trigger();
+        ASSERT_TRUE(Idle(w));
+    }
+    w->aTraceInto->trigger();
+    ASSERT_TRUE(Idle(w));
+    ASSERT_EQ(w->tlStack->Count(), 2);
+    ASSERT_EQ(w->tcEdit->count(), 2);
+    EXPECT_TRUE(w->tcEdit->isVisibleTo(w));
+    EXPECT_EQ(w->tcEdit->tabText(w->tcEdit->currentIndex()), QStringLiteral("DBG_FACT"));
+
+    // The caller's row of the call stack: its source, position and values, after the timer.
+    w->tlStack->SetFocusedNode(w->tlStack->Items(1));
+    DoubleClickFocused(w->tlStack);
+    EXPECT_TRUE(w->NavigationPending());
+    EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_FACT"));
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
+    EXPECT_EQ(w->ExecutionLine(), call);
+    EXPECT_EQ(Value(w->tlParams, QStringLiteral("K")), QStringLiteral("3"));
+    EXPECT_EQ(w->tlStack->Items(1)->ImageIndex(), 233);
+    EXPECT_EQ(w->tlStack->Items(0)->ImageIndex(), -1);
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("[DBG_OUTER]")));
+    // The debugged object's page stays; the other can be closed.
+    EXPECT_FALSE(w->aClosePage->isEnabled());
+
+    // A step goes on in the top context, which is shown again first.
+    w->aStepOver->trigger();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_FACT"));
+    EXPECT_EQ(Value(w->tlParams, QStringLiteral("N")), QStringLiteral("3"));
+    EXPECT_EQ(w->tlStack->Items(0)->ImageIndex(), 233);
+
+    // Page tabs: choosing the caller's page shows it; the callee's page closes, and closing
+    // shows the page that stays.
+    w->tcEdit->setCurrentIndex(0);
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
+    w->tcEdit->setCurrentIndex(1);
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_FACT"));
+    EXPECT_TRUE(w->aClosePage->isEnabled());
+    w->aClosePage->trigger();
+    EXPECT_EQ(w->tcEdit->count(), 1);
+    EXPECT_FALSE(w->tcEdit->isVisibleTo(w));
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
+
+    // A context that was never loaded cannot be shown.
+    QStringList errors;
+    w->OnShowError = [&](const QString& text) { errors << text; };
+    TfmBaseDebug::TNavigation target;
+    target.Name = QStringLiteral("NO_SUCH_PROC");
+    w->RequestNavigation(target);
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    EXPECT_EQ(errors, QStringList({"Can't load object NO_SUCH_PROC"}));
+    EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
+
+    // Run to the end from a caller's display.
+    w->aRun->trigger();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(w->State(), TfmBaseDebug::dsFinished);
+    EXPECT_EQ(Value(w->tlParams, QStringLiteral("T")), QStringLiteral("7"));
+}
+
+TEST_F(DebugWindowLive, AMessageRowLeadsToItsStatementWithTheErrorMark)
+{
+    TfmBaseDebug* w = Open(QStringLiteral("DBG_FAIL"), {{"K", 1}});
+    ASSERT_TRUE(w);
+    w->aRun->trigger();
+    ASSERT_TRUE(Idle(w));
+    ASSERT_EQ(w->tlMessages->Count(), 1);
+    const int insert = LineOf(w, QStringLiteral("INSERT"));
+    w->SourceFrame()->smmEdit()->SetCaretPos(QPoint(0, 0));
+    w->SourceFrame()->smmEdit()->ShowErrorLine(-1, 0);
+    w->tlMessages->SetFocusedNode(w->tlMessages->Items(0));
+    DoubleClickFocused(w->tlMessages);
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    EXPECT_EQ(w->SourceFrame()->smmEdit()->CaretLine(), insert);
+    EXPECT_EQ(w->SourceFrame()->smmEdit()->ErrorLine(), insert);
+}
+
+TEST_F(DebugWindowLive, ParametersSetTheInputsAndATriggersEvent)
+{
+    TfmBaseDebug* w = Open(QStringLiteral("DBG_SUM"), {{"N", 5}, {"LIMIT", 1000}});
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->aParameters->isEnabled());
+    QStringList offered;
+    w->OnEditParameters = [&](TIFParameters* parameters, TTriggerEvents& events) {
+        for (int32_t i = 0; i < parameters->Count(); ++i)
+            offered << QString::fromUtf8(parameters->GetItem(i)->GetName()) + u'=' +
+                           parameters->GetItem(i)->GetValue().toString();
+        EXPECT_EQ(events, TTriggerEvents(0));
+        if (TIFParameter* n = parameters->FindByName("N"))
+            n->SetValue(2);
+        return true;
+    };
+    w->aParameters->trigger();
+    EXPECT_EQ(offered, QStringList({"N=5", "LIMIT=1000"}));
+    EXPECT_EQ(Value(w->tlParams, QStringLiteral("N")), QStringLiteral("2"));
+    w->aRun->trigger();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(w->tlResults->Count(), 2);
+    // The new input starts the next session too.
+    ASSERT_TRUE(w->Reset());
+    EXPECT_EQ(Value(w->tlParams, QStringLiteral("N")), QStringLiteral("2"));
+    // Cancel changes nothing.
+    w->OnEditParameters = [](TIFParameters* parameters, TTriggerEvents&) {
+        parameters->FindByName("N")->SetValue(9);
+        return false;
+    };
+    w->aParameters->trigger();
+    EXPECT_EQ(Value(w->tlParams, QStringLiteral("N")), QStringLiteral("2"));
+
+    // A trigger opened as the explorer opens it, without an event: the dialog offers the
+    // events of its definition, and the chosen one with the new values runs.
+    const QString source = QString::fromUtf8(Schema[6]);
+    TfmBaseDebug* t = OpenDebugWindow(db, dokTrigger, QStringLiteral("DBG_BIU"), {}, source);
+    ASSERT_TRUE(t);
+    t->OnConfirm = [](const QString&) { return true; };
+    TTriggerEvents seen = 0;
+    t->OnEditParameters = [&](TIFParameters* parameters, TTriggerEvents& events) {
+        seen = events;
+        events = TriggerEventBit(teInsert);
+        TIFParameter* name = parameters->FindByName("new.NAME");
+        EXPECT_TRUE(name);
+        if (name)
+            name->SetValue(QStringLiteral("abc"));
+        return true;
+    };
+    t->aParameters->trigger();
+    EXPECT_EQ(seen, TriggerEventBit(teInsert) | TriggerEventBit(teUpdate));
+    t->aRun->trigger();
+    ASSERT_TRUE(Idle(t));
+    EXPECT_EQ(t->State(), TfmBaseDebug::dsFinished);
+    EXPECT_EQ(Value(t->tlParams, QStringLiteral("new.NAME")), QStringLiteral("'ABC'"));
+}
+
+TEST_F(DebugWindowLive, EvaluateModifiesTheVariableUnderTheCaretAndTheEditorMenuOffersTheSteps)
+{
+    TfmBaseDebug* w = Open(QStringLiteral("DBG_SUM"), {{"N", 5}, {"LIMIT", 1000}});
+    ASSERT_TRUE(w);
+    const int line = LineOf(w, QStringLiteral("WHILE (J < N)"));
+    const int column = int(w->SourceFrame()->smmEdit()->Text().split(u'\n').value(line).indexOf(u'N'));
+    w->SourceFrame()->smmEdit()->SetCaretPos(QPoint(column, line));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->aEvaluate->isEnabled());
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfmBaseModifyVar*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        shown = dialog->ceNumEdit->text();
+        dialog->ceNumEdit->setText(QStringLiteral("1"));
+        dialog->frmOkCancel->buOK->click();
+    });
+    w->aEvaluate->trigger();
+    EXPECT_EQ(shown, QStringLiteral("5"));
+    EXPECT_EQ(w->Pages->ActivePage(), w->tsParams);
+    EXPECT_EQ(Value(w->tlParams, QStringLiteral("N")), QStringLiteral("1"));
+    w->aRun->trigger();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(w->tlResults->Count(), 1);
+
+    // The editor's menu takes the enabled stepping commands once per show.
+    ASSERT_TRUE(w->Reset());
+    w->SourceFrame()->smmEdit()->SetCaretPos(QPoint(0, 0));
+    QMenu menu;
+    for (int i = 0; i < 2; ++i)
+        w->SourceFrame()->OnContextMenuShown(&menu);
+    QStringList names;
+    for (QAction* a : menu.actions())
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(names, QStringList({"aRun", "aTraceInto", "aStepOver", "aUntilReturn", "aRunToCursor", "-",
+                                  "aTraceEmbedded"}));
+}

@@ -2028,6 +2028,13 @@ TEST_F(Walk, S19q_DebugAProcedure)
         << debug->SourceFrame()->GetText().split(QLatin1Char('\n')).value(debug->ExecutionLine()).toStdString();
     EXPECT_GE(debug->ExecutionLine(), 0);
     Road().ShotWindow(debug->window(), QStringLiteral("stepped"));
+    // The input values in their dialog, which OK closes.
+    TModalAnswer inputs(QStringLiteral("the input parameters dialog"),
+                        [](QWidget* w) { return w->windowTitle().startsWith(QStringLiteral("Input Parameters")); },
+                        Press(QStringLiteral("OK")));
+    QTest::keyClick(source, Qt::Key_P, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(inputs.Wait());
+    EXPECT_EQ(debug->State(), TfmBaseDebug::dsReady);
     QPointer<TfmDebug> closed(debug);
     CloseWindow(debug);
     EXPECT_TRUE(WaitFor([&] { return !closed || !closed->isVisible(); }, 5000, QStringLiteral("the closed debugger")));

@@ -88,7 +88,9 @@ TEST(QBClasses, ContainsAggregateLooksAtWholeWordsBeforeAParenthesis)
         {"SUM (X)", true},     {"1+COUNT(*)", true},       {"(COUNT(*))", true},
         {"X, MAX(Y)", true},   {"A * AVG  (B)", true},     {"MYSUM(X)", false},
         {"SUM", false},        {"SUM X", false},           {"sum(x)", false},
-        {"ACCOUNT(1) + COUNT(*)", false}, {"", false},     {"A_MIN(X)", false},
+        {"ACCOUNT(1) + COUNT(*)", true}, {"", false},      {"A_MIN(X)", false},
+        {"ACCOUNT(1)", false}, {"MYSUM(1)+SUM(2)", true}, {"SUMX, SUM (A)", true},
+        {"COUNTER + COUNT", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ContainsAggregate(c.text, names), c.expected) << c.text.toStdString();
@@ -137,7 +139,8 @@ TEST(QBClasses, CharacterTestsAreAsciiOnly)
 
 TEST(QBClasses, StoredTextRoundTrip)
 {
-    const QString texts[] = {"SELECT *\r\nFROM \"T\"", "\nabc", "plain", "", "a\tb\r\n"};
+    const QString texts[] = {"SELECT *\r\nFROM \"T\"", "\nabc", "plain", "", "a\tb\r\n",
+                             "WHERE \"#A\" = '#'", "\"#10\"", "#", "\"##\n#\"", "a\n#5"};
     for (const QString& text : texts) {
         const QString stored = EncodeStoredText(text, u'"', u'#');
         ASSERT_TRUE(stored.startsWith(u'"') && stored.endsWith(u'"')) << stored.toStdString();
@@ -147,6 +150,12 @@ TEST(QBClasses, StoredTextRoundTrip)
     }
     EXPECT_EQ(EncodeStoredText("\nabc", u'"', u'#'), "\"\"\"#10\"abc\"\"");
     EXPECT_EQ(EncodeStoredText("a\r\nb", u'"', u'#'), "\"\"a\"#13#10\"b\"\"");
+    // A "#" right after a quote becomes a code run; texts without the pair stay byte-for-byte.
+    EXPECT_EQ(EncodeStoredText("\"#", u'"', u'#'), "\"\"\"\"\"#35\"\"\"");
+    EXPECT_EQ(EncodeStoredText("#", u'"', u'#'), "\"\"\"#35\"\"\"");
+    EXPECT_EQ(EncodeStoredText("a#b", u'"', u'#'), "\"\"a#b\"\"");
+    // Stored before the pair was written as a code run: read as it always was.
+    EXPECT_EQ(DecodeStoredText("\"a\"\"#b\"", u'"', u'#'), "a");
     // A code that does not convert adds nothing.
     EXPECT_EQ(DecodeStoredText("\"a\"#x\"b\"", u'"', u'#'), "ab");
 }
