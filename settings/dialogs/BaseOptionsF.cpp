@@ -105,33 +105,15 @@ TfmBaseOptions::TfmBaseOptions(QWidget* parent) : TfmDialogTree(parent)
     setWindowTitle(Loc("sEnvironmentOptionsCaption", "Environment Options"));
     resize(640, 480);
 
-    auto* row = qobject_cast<QHBoxLayout*>(paButtons->layout());
-    buDefaults = new QToolButton(paButtons);
-    buDefaults->setObjectName(QStringLiteral("buDefaults"));
-    buDefaults->setText(Loc("sResetToDefaults", "&Reset to Defaults"));
-    buDefaults->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    buDefaults->setPopupMode(QToolButton::MenuButtonPopup);
-    pmDefaults = new QMenu(buDefaults);
-    pmDefaults->setObjectName(QStringLiteral("pmDefaults"));
-    bbCurrent = pmDefaults->addAction(Loc("sResetCurrentCategory", "Reset Current Category"));
-    bbCurrent->setObjectName(QStringLiteral("bbCurrent"));
-    bbAll = pmDefaults->addAction(Loc("sResetAllCategories", "Reset All Categories"));
-    bbAll->setObjectName(QStringLiteral("bbAll"));
-    buDefaults->setMenu(pmDefaults);
-    connect(pmDefaults, &QMenu::aboutToShow, this, [this] { bbCurrent->setEnabled(CanResetCurrent()); });
-    connect(buDefaults, &QToolButton::clicked, this, [this] {
-        bbCurrent->setEnabled(CanResetCurrent());
-        pmDefaults->popup(buDefaults->mapToGlobal(QPoint(0, buDefaults->height())));
-    });
+    const TDefaultsButtons buttons = AddDefaultsButtons([this] { return CanResetCurrent(); });
+    buDefaults = buttons.Defaults;
+    pmDefaults = buttons.Menu;
+    bbCurrent = buttons.Current;
+    bbAll = buttons.All;
+    buApply = buttons.Apply;
     connect(bbCurrent, &QAction::triggered, this, &TfmBaseOptions::ResetCurrentCategoryClick);
     connect(bbAll, &QAction::triggered, this, &TfmBaseOptions::ResetAllCategoriesClick);
-    buApply = new QPushButton(Loc("sApplyButton", "&Apply"), paButtons);
-    buApply->setObjectName(QStringLiteral("buApply"));
     connect(buApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
-    if (row) {
-        row->insertWidget(0, buDefaults);
-        row->addWidget(buApply);
-    }
 }
 
 TfmBaseOptions::~TfmBaseOptions() = default;
