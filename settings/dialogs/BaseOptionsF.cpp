@@ -5,6 +5,7 @@
 #include "settings/EnvOptions.h"
 #include "settings/GlobalShortcuts.h"
 #include "settings/GridOptions.h"
+#include "settings/ToolGroupOptions.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/ShortCutEditF.h"
 #include "settings/dialogs/OptionsControls.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QTableWidget>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -817,6 +819,55 @@ void TfmBaseOptions::BuildGridPages()
         chAsyncExecution->setEnabled(separate);
         chAsyncExecution->setChecked(separate);
     });
+    // Print Data: a ticked box saves and restores its part; the options keep the clear ones.
+    tsPrintData = AddOptionsPage(QStringLiteral("tsPrintData"), Loc("sPrintData", "Print Data"), 6200, ciPrintData,
+                                 1111602);
+    auto* parts = AddGroup(tsPrintData, QStringLiteral("gbPrintDataParts"),
+                           Loc("sPrintDataParts", " Save/restore following print data properties "));
+    const std::pair<const char*, const char*> captions[] = {
+        {"sPdoCards", "Card view representation"},
+        {"sPdoDetails", "Detail view representation"},
+        {"sPdoExpanding", "Expanding"},
+        {"sPdoFormatting", "Formatting"},
+        {"sPdoLevels", "Level options"},
+        {"sPdoOnEveryPage", "\"On every page\" options"},
+        {"sPdoPagination", "Pagination"},
+        {"sPdoPreview", "Preview options"},
+        {"sPdoRefinements", "Image options (refinements)"},
+        {"sPdoSelection", "Selection options"},
+        {"sPdoSize", "Report size options"},
+        {"sPdoView", "Showing grid elements"},
+        {"sPdoPageNumberFormat", "Page number format"},
+        {"sPdoPrinterPage", "Page settings"},
+        {"sPdoReportTitle", "Report title"},
+    };
+    auto* partsGrid = new QWidget(parts);
+    auto* partsLayout = new QGridLayout(partsGrid);
+    partsLayout->setContentsMargins(0, 0, 0, 0);
+    int tag = 0;
+    for (const auto& [id, text] : captions) {
+        auto* box = new QCheckBox(Loc(id, text), partsGrid);
+        box->setObjectName(QStringLiteral("chPrintData%1").arg(++tag));
+        box->setProperty("Tag", tag);
+        partsLayout->addWidget(box, (tag - 1) % 8, (tag - 1) / 8);
+        PrintDataBoxes << box;
+    }
+    AddWidget(parts, partsGrid);
+    Bind(
+        [this, s] {
+            const int skipped = int(s->GetReports()->DontSavePrintDataOpts);
+            for (int i = 0; i < PrintDataBoxes.size(); ++i)
+                PrintDataBoxes[i]->setChecked(!(skipped & (1 << i)));
+        },
+        [this, s] {
+            int saved = 0;
+            for (int i = 0; i < PrintDataBoxes.size(); ++i)
+                if (PrintDataBoxes[i]->isChecked())
+                    saved |= 1 << i;
+            s->GetReports()->DontSavePrintDataOpts =
+                TBaseReportOptions::TPrintDataParts(TBaseReportOptions::kAllPrintDataParts & ~saved);
+        });
+
     auto* note = new QLabel(
         Loc("sDataOptionsNote",
             "Note: Changing the options marked with the asterisk (*) symbol does not influence the way data are "

@@ -51,6 +51,7 @@ public:
         ciFonts = 17,
         ciGrid = 18,
         ciDataOptions = 19,
+        ciPrintData = 20,
         ciColumnOptions = 23,
         ciGlobalShortcuts = 26,
         ciSearch = 100,
@@ -199,6 +200,10 @@ public:
     QAbstractButton* raSelectLimited = nullptr;
     QSpinBox* edLimit = nullptr;
     QGroupBox* gbLimitOptions = nullptr;
+
+    TTabSheet* tsPrintData = nullptr;
+    // The fifteen boxes of the print-data parts, in the order of their flags.
+    QList<QCheckBox*> PrintDataBoxes;
 
     TTabSheet* tsGlobalShortcuts = nullptr;
     TcxTreeList* tlGlobalShortcuts = nullptr;

@@ -81,7 +81,8 @@ void TfmIBOptions::BuildExplorerPages()
     tsFonts->SetTag(6000);
     // "Grid" opens a level over its pages; the last one below it closes the level.
     tsGrid->SetTag(7001);
-    tsDataOptions->SetTag(7102);
+    tsDataOptions->SetTag(7100);
+    tsPrintData->SetTag(7202);
     gbLimitOptions->hide();
     auto grid = [s]() -> TIBGridOptions& { return *static_cast<TIBGridOptions*>(s->GetGrid()); };
     chSortByPrimaryKey = AddCheck(tsDataOptions->findChild<QGroupBox*>(QStringLiteral("gbDataAdvanced")),

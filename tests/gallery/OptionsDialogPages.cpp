@@ -31,6 +31,7 @@ HARLOCK_GALLERY_PAGE("EnvironmentOptions", "table-editor", [] { return OptionsAt
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "fonts", [] { return OptionsAt("tsFonts"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "grid", [] { return OptionsAt("tsGrid"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "data-options", [] { return OptionsAt("tsDataOptions"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "print-data", [] { return OptionsAt("tsPrintData"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "global-shortcuts", [] { return OptionsAt("tsGlobalShortcuts"); });
 HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
     auto* dialog = CreateForm<TfmShortCutEdit>();

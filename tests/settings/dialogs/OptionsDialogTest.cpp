@@ -126,6 +126,10 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     EXPECT_EQ(explorer->Items(0)->Texts(0), "Search");
     EXPECT_EQ(explorer->Items(1)->Texts(0), "SQL Assistant");
     EXPECT_EQ(Dialog->rgTablesDetails->parentWidget(), Dialog->tsSQLAssistant);
+    TcxTreeListNode* grid = Dialog->tlCategories->Items(7);
+    ASSERT_EQ(grid->Count(), 2);
+    EXPECT_EQ(grid->Items(0)->Texts(0), "Data Options");
+    EXPECT_EQ(grid->Items(1)->Texts(0), "Print Data");
     TcxTreeListNode* editors = Dialog->tlCategories->Items(5);
     ASSERT_EQ(editors->Count(), 2);
     EXPECT_EQ(editors->Items(0)->Texts(0), "Table Editor");
@@ -205,6 +209,26 @@ TEST_F(OptionsDialog, AnUninstalledFontKeepsItsName)
     Dialog->cbFonts->setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
     Dialog->SaveControls();
     EXPECT_EQ(Dialog->WorkingCopy()->GetFonts()->SysFontName, Dialog->cbFonts->currentFont().family().toUtf8());
+}
+
+// The print-data boxes: ticked parts are saved and restored, the options keep the others.
+TEST_F(OptionsDialog, PrintDataBoxesStoreTheSkippedParts)
+{
+    TBaseReportOptions* reports = Dialog->WorkingCopy()->GetReports();
+    ASSERT_EQ(Dialog->PrintDataBoxes.size(), 15);
+    reports->DontSavePrintDataOpts = TBaseReportOptions::TPrintDataParts(TBaseReportOptions::pdoCards |
+                                                                        TBaseReportOptions::pdoReportTitle);
+    Dialog->LoadControls();
+    EXPECT_FALSE(Control<QCheckBox>("chPrintData1")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>("chPrintData2")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>("chPrintData15")->isChecked());
+    EXPECT_EQ(Control<QCheckBox>("chPrintData14")->text(), "Page settings");
+    Control<QCheckBox>("chPrintData14")->setChecked(false);
+    Control<QCheckBox>("chPrintData1")->setChecked(true);
+    Dialog->SaveControls();
+    EXPECT_EQ(reports->DontSavePrintDataOpts,
+              TBaseReportOptions::TPrintDataParts(TBaseReportOptions::pdoPrinterPage |
+                                                  TBaseReportOptions::pdoReportTitle));
 }
 
 // One connection for all data views runs no query asynchronously.
@@ -515,7 +539,7 @@ TEST_F(OptionsDialog, ResetAllSetsTheDefaultsAndMarksTheShortcuts)
 
 TEST_F(OptionsDialog, SomeCategoriesOfferNoCurrentReset)
 {
-    for (TTabSheet* page : {Dialog->tsFindOption, Dialog->tsSQLAssistant, Dialog->tsDataOptions}) {
+    for (TTabSheet* page : {Dialog->tsFindOption, Dialog->tsSQLAssistant, Dialog->tsDataOptions, Dialog->tsPrintData}) {
         SCOPED_TRACE(page->objectName().toStdString());
         Show(page);
         EXPECT_FALSE(Dialog->CanResetCurrent());
