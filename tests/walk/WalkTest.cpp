@@ -35,6 +35,7 @@
 #include "shell/controls/dnDualList.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/ToDoF.h"
@@ -1198,6 +1199,48 @@ TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !editor->frmEdit->CompletionListShowing(); }, 5000,
                         QStringLiteral("Escape to close the list")));
+}
+
+TEST_F(Walk, S18a_FormatAStatementWithCtrlShiftF)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    const QString typed =
+        QStringLiteral("select a.x, b.y from t a join u b on a.id=b.id where a.x>1 and b.y<2 order by 1");
+    TypeStatement(editor, typed);
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    // The stored settings' defaults: no clause element on a line of its own.
+    EXPECT_EQ(editor->frmEdit->GetText(),
+              QStringLiteral("select a.x,\n       b.y\nfrom t a\n     join u b on a.id = b.id\n"
+                             "where a.x > 1 and\n      b.y < 2\norder by 1"));
+    Road().ShotWindow(editor, QStringLiteral("formatted"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->frmEdit->GetText(), typed);
+
+    // A long script from a file formats behind the waiting panel; Cancel leaves it as it was.
+    QTemporaryDir folder;
+    QString fileName = folder.filePath(QStringLiteral("long.sql"));
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int n = 0; n < 10000; ++n)
+            file.write(QStringLiteral("select a, b from t where x = %1\n and y = 2;\n").arg(n).toUtf8());
+    }
+    ASSERT_TRUE(editor->frmEdit->LoadFromFile(fileName, false, {}, ctUtf8));
+    ASSERT_TRUE(WaitFor([&] { return !editor->frmEdit->IsLoading(); }, 60000, QStringLiteral("the script to load")));
+    const QString loaded = editor->frmEdit->GetText();
+    ASSERT_EQ(loaded.count(u'\n'), 20000);
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(memo->FormatRunning());
+    ASSERT_TRUE(editor->frmEdit->frmWaiting()->IsShowing());
+    Road().ShotWindow(editor, QStringLiteral("long-run"));
+    editor->frmEdit->frmWaiting()->CancelButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !memo->FormatRunning(); }, 60000, QStringLiteral("the run to stop")));
+    EXPECT_FALSE(editor->frmEdit->frmWaiting()->IsShowing());
+    EXPECT_EQ(editor->frmEdit->GetText(), loaded);
 }
 
 TEST_F(Walk, S19_CancelALongQuery)
