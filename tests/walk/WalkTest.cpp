@@ -2652,6 +2652,9 @@ TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
 
     TModalAnswer editor(QStringLiteral("the user editor"), ByObjectName(QStringLiteral("fmUserEdit")), [&](QWidget* w) {
         auto* dialog = static_cast<TfmUserEdit*>(w);
+        // The proposed name is selected when the dialog shows, but a focus change on the way
+        // (the window system's activation) can drop the selection: the user selects it first.
+        QTest::keyClick(dialog->edName, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(dialog->edName, name.toLower());
         EXPECT_EQ(dialog->edName->text(), name);
         QTest::keyClicks(dialog->edPassword, QStringLiteral("walk1"));
