@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/util/Exception.h"
+#include "reports/HTMLText.h"
 
 #include <QHash>
 #include <QImage>
@@ -153,24 +154,6 @@ class HTMLReportException : public Exception {
 public:
     HTMLReportException() : Exception(QString()) {}
 };
-
-// ---- text helpers
-
-// Markup of a plain text: & < > and " as entities.
-QString EscapeHTML(const QString& s);
-// A link text: markup-escaped, every space a non-breaking one.
-QString EscapeText(const QString& s);
-// A comment as markup: escaped, line breaks as "<br>".
-QString CommentToHTML(const QString& s);
-QString ToURLPath(const QString& s);
-QString EscapeHash(const QString& s);
-// The base file name of an object page made from its name.
-QString MakeFileName(const QString& s);
-// A file or link name part without the characters that break paths and links.
-QString MakePathPart(const QString& s);
-// An href attribute value of a relative page path: "\\" as "/"; "%", "#", quotes and angle
-// brackets percent-coded; "&" as an entity.
-QString MakeHref(const QString& path);
 
 // The registration of one object page.
 struct THTMLReportObjectFile {

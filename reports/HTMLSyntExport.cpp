@@ -1,6 +1,6 @@
 #include "reports/HTMLSyntExport.h"
 
-#include "reports/HTMLReport.h"
+#include "reports/HTMLText.h"
 #include "sqleditor/control/SQLUniSyn.h"
 
 #include <QStringList>
