@@ -101,9 +101,9 @@ void THTMLWriter::BeginTable(const QString& width)
 void THTMLWriter::WriteHeaderCell(const QString& width, const QString& caption)
 {
     if (width.isEmpty())
-        WriteLine(QStringLiteral("<TH><P CLASS=\"Base2\"><B>%1</B></P>").arg(EscapeHTML(caption)));
+        WriteLine(QStringLiteral("<TH><P CLASS=\"Base2\"><B>%1</B></P></TH>").arg(EscapeHTML(caption)));
     else
-        WriteLine(QStringLiteral("<TH WIDTH=\"%1\"><P CLASS=\"Base2\"><B>%2</B></P>")
+        WriteLine(QStringLiteral("<TH WIDTH=\"%1\"><P CLASS=\"Base2\"><B>%2</B></P></TH>")
                       .arg(width, EscapeHTML(caption)));
 }
 
@@ -162,7 +162,7 @@ void THTMLWriter::WriteLinkCell(const QString& page, const QString& text)
     }
     WriteText(QStringLiteral("<TD><P CLASS=\"Base2\">"));
     WriteLink(MakePathPart(page), EscapeText(text));
-    WriteText(QStringLiteral("</TD>"));
+    WriteText(QStringLiteral("</P></TD>\r\n"));
 }
 
 void THTMLWriter::WriteFolderLinkCell(const QString& folder, const QString& page,
@@ -177,7 +177,7 @@ void THTMLWriter::WriteFolderLinkCell(const QString& folder, const QString& page
         target += QLatin1Char('/');
     WriteText(QStringLiteral("<TD><P CLASS=\"Base2\">"));
     WriteLink(target + MakePathPart(page), EscapeText(text));
-    WriteText(QStringLiteral("</TD>"));
+    WriteText(QStringLiteral("</P></TD>\r\n"));
 }
 
 void THTMLWriter::WriteLink(const QString& href, const QString& markup)

@@ -469,8 +469,10 @@ void TibHTMLReport::WriteSection(THTMLReportObjectType kind, const QString& widt
               section, MainIndexUp, MainIndexUp, GetObjectPage(kind, list.first().Name), ImagesUp,
               [&](THTMLWriter& w, int) {
                   w.BeginTable(width);
+                  w.BeginRow();
                   for (const TColumn& column : columns)
                       w.WriteHeaderCell(QLatin1String(column.Width), QLatin1String(column.Caption));
+                  w.EndRow();
                   WriteSectionRows(kind, row, w);
                   w.EndTable();
                   w.WriteLine(QStringLiteral("<BR>"));
@@ -538,8 +540,10 @@ void TibHTMLReport::WriteParameters(THTMLWriter& w, const QString& caption, cons
                                      .arg(kind, caption.toLower(), entry.Name));
         } else {
             w.BeginTable(QStringLiteral("90%"));
+            w.BeginRow();
             w.WriteHeaderCell(QStringLiteral("30%"), QStringLiteral("Parameter"));
             w.WriteHeaderCell({}, QStringLiteral("Type"));
+            w.EndRow();
             for (TIFParameter* parameter : items) {
                 w.BeginRow();
                 w.WriteTextCell(Name(parameter));
@@ -563,8 +567,10 @@ QString TibHTMLReport::DomainDefault(const QByteArray& domain)
 void TibHTMLReport::WriteReferenceHeader(THTMLWriter& w)
 {
     w.BeginTable();
+    w.BeginRow();
     for (const char* caption : {"Table", "Foreign Key", "Fields", "FK Fields", "DEL Rule", "UPD Rule"})
         w.WriteHeaderCell({}, QLatin1String(caption));
+    w.EndRow();
 }
 
 void TibHTMLReport::WriteReferenceRow(THTMLWriter& w, const QString& table, TIFForeign* key)
@@ -588,10 +594,12 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
 
     w.WriteHeading(QStringLiteral("Fields"));
     w.BeginTable(QStringLiteral("90%"));
+    w.BeginRow();
     for (const auto& [width, caption] : {std::pair{"1%", "PK"}, {"1%", "FK"}, {"1%", "Name"},
                                          {"1%", "Domain"}, {"10%", "Data type"}, {"1%", "Not null"},
                                          {"1%", "Default"}, {"", "Description"}})
         w.WriteHeaderCell(QLatin1String(width), QLatin1String(caption));
+    w.EndRow();
     const TIFPrimary* primary = table->GetPrimaryKey();
     for (TIFField* field : Items<TIFField>(table->GetFields())) {
         const QString name = Name(field);
@@ -629,10 +637,12 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
     const QList<TIFTrigger*> triggers = Items<TIFTrigger>(table->GetTriggerCollection());
     if (!triggers.isEmpty()) {
         w.BeginTable(QStringLiteral("90%"));
+        w.BeginRow();
         for (const auto& [width, caption] : {std::pair{"15%", "Trigger"}, {"20%", "Type"},
                                              {"5%", "Active"}, {"5%", "Position"},
                                              {"", "Description"}})
             w.WriteHeaderCell(QLatin1String(width), QLatin1String(caption));
+        w.EndRow();
         for (TIFTrigger* trigger : triggers) {
             w.BeginRow();
             if (trigger->GetSystem())
@@ -657,8 +667,10 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
     const QList<TIFIndex*> indices = Items<TIFIndex>(table->GetIndices());
     if (!indices.isEmpty()) {
         w.BeginTable();
+        w.BeginRow();
         for (const char* caption : {"Index", "Fields", "Active", "Unique", "Order"})
             w.WriteHeaderCell({}, QLatin1String(caption));
+        w.EndRow();
         for (TIFIndex* index : indices) {
             w.BeginRow();
             if (index->GetSystem())
@@ -718,9 +730,11 @@ void TibHTMLReport::WriteViewPage(THTMLWriter& w, const TEntry& entry)
     WriteDescription(w, QStringLiteral("View"), entry);
     w.WriteHeading(QStringLiteral("Columns"));
     w.BeginTable(QStringLiteral("90%"));
+    w.BeginRow();
     w.WriteHeaderCell(QStringLiteral("10%"), QStringLiteral("Column"));
     w.WriteHeaderCell(QStringLiteral("10%"), QStringLiteral("Type"));
     w.WriteHeaderCell(QStringLiteral("70%"), QStringLiteral("Description"));
+    w.EndRow();
     for (TIFField* field : Items<TIFField>(view->GetFields())) {
         w.BeginRow();
         w.WriteTextCell(Name(field));
@@ -735,10 +749,12 @@ void TibHTMLReport::WriteViewPage(THTMLWriter& w, const TEntry& entry)
     const QList<TIFTrigger*> triggers = Items<TIFTrigger>(view->GetTriggers());
     if (!triggers.isEmpty()) {
         w.BeginTable(QStringLiteral("90%"));
+        w.BeginRow();
         for (const auto& [width, caption] : {std::pair{"15%", "Trigger"}, {"25%", "Type"},
                                              {"5%", "Active"}, {"5%", "Position"},
                                              {"", "Description"}})
             w.WriteHeaderCell(QLatin1String(width), QLatin1String(caption));
+        w.EndRow();
         for (TIFTrigger* trigger : triggers) {
             w.BeginRow();
             w.WriteFolderLinkCell(QStringLiteral("../Triggers"),
