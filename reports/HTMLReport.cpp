@@ -156,27 +156,26 @@ void THTMLWriter::WriteCheckCell(bool checked, const QString& prefix)
 
 void THTMLWriter::WriteLinkCell(const QString& page, const QString& text)
 {
-    if (page.isEmpty()) {
-        WriteTextCell(text);
-        return;
-    }
-    WriteText(QStringLiteral("<TD><P CLASS=\"Base2\">"));
-    WriteLink(MakePathPart(page), EscapeText(text));
-    WriteText(QStringLiteral("</P></TD>\r\n"));
+    WriteHrefCell(page.isEmpty() ? QString() : MakePathPart(page), text);
 }
 
 void THTMLWriter::WriteFolderLinkCell(const QString& folder, const QString& page,
                                       const QString& text)
 {
-    if (page.isEmpty()) {
-        WriteTextCell(text);
-        return;
-    }
     QString target = folder;
     if (!target.endsWith(QLatin1Char('/')))
         target += QLatin1Char('/');
+    WriteHrefCell(page.isEmpty() ? QString() : target + MakePathPart(page), text);
+}
+
+void THTMLWriter::WriteHrefCell(const QString& href, const QString& text)
+{
+    if (href.isEmpty()) {
+        WriteTextCell(text);
+        return;
+    }
     WriteText(QStringLiteral("<TD><P CLASS=\"Base2\">"));
-    WriteLink(target + MakePathPart(page), EscapeText(text));
+    WriteLink(href, EscapeText(text));
     WriteText(QStringLiteral("</P></TD>\r\n"));
 }
 

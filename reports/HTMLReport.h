@@ -216,6 +216,8 @@ public:
 
 private:
     void WriteCellMarkup(const QString& markup, const QString& align);
+    // A link cell; without an href the text as a plain cell.
+    void WriteHrefCell(const QString& href, const QString& text);
 };
 
 // The server-independent HTML report: the file set, the page names, the page frame,

@@ -586,6 +586,41 @@ void TibHTMLReport::WriteReferenceRow(THTMLWriter& w, const QString& table, TIFF
     w.EndRow();
 }
 
+void TibHTMLReport::WriteTriggerTable(THTMLWriter& w, const QList<TIFTrigger*>& triggers,
+                                      const QString& owner, const QString& ownerName)
+{
+    // A view's triggers are always links; a table's system triggers are text. The view page
+    // gives the type column more room and aligns the positions right.
+    const bool view = owner == QLatin1String("view");
+    if (!triggers.isEmpty()) {
+        w.BeginTable(QStringLiteral("90%"));
+        w.BeginRow();
+        for (const auto& [width, caption] :
+             {std::pair{"15%", "Trigger"}, {view ? "25%" : "20%", "Type"}, {"5%", "Active"},
+              {"5%", "Position"}, {"", "Description"}})
+            w.WriteHeaderCell(QLatin1String(width), QLatin1String(caption));
+        w.EndRow();
+        for (TIFTrigger* trigger : triggers) {
+            w.BeginRow();
+            if (trigger->GetSystem() && !view)
+                w.WriteTextCell(Name(trigger));
+            else
+                w.WriteFolderLinkCell(QStringLiteral("../Triggers"),
+                                      LinkPage(E::moTrigger, Name(trigger)), Name(trigger));
+            w.WriteTextCell(TriggerType(trigger));
+            w.WriteCheckCell(!trigger->GetInactive(), QStringLiteral("../"));
+            w.WriteTextCell(QString::number(trigger->GetPosition()),
+                            view ? QStringLiteral("right") : QString());
+            w.WriteCommentCell(trigger->GetCommentText());
+            w.EndRow();
+        }
+        w.EndTable();
+    } else {
+        w.WriteBaseParagraph(QStringLiteral("There are no triggers for %1 %2").arg(owner, ownerName));
+    }
+    w.WriteLine(QStringLiteral("<BR>"));
+}
+
 void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
 {
     auto* table = static_cast<TIFTable*>(entry.Object);
@@ -634,34 +669,8 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
 
     w.WriteEmptyParagraph();
     w.WriteHeading(QStringLiteral("Triggers"));
-    const QList<TIFTrigger*> triggers = Items<TIFTrigger>(table->GetTriggerCollection());
-    if (!triggers.isEmpty()) {
-        w.BeginTable(QStringLiteral("90%"));
-        w.BeginRow();
-        for (const auto& [width, caption] : {std::pair{"15%", "Trigger"}, {"20%", "Type"},
-                                             {"5%", "Active"}, {"5%", "Position"},
-                                             {"", "Description"}})
-            w.WriteHeaderCell(QLatin1String(width), QLatin1String(caption));
-        w.EndRow();
-        for (TIFTrigger* trigger : triggers) {
-            w.BeginRow();
-            if (trigger->GetSystem())
-                w.WriteTextCell(Name(trigger));
-            else
-                w.WriteFolderLinkCell(QStringLiteral("../Triggers"),
-                                      LinkPage(E::moTrigger, Name(trigger)), Name(trigger));
-            w.WriteTextCell(TriggerType(trigger));
-            w.WriteCheckCell(!trigger->GetInactive(), QStringLiteral("../"));
-            w.WriteTextCell(QString::number(trigger->GetPosition()));
-            w.WriteCommentCell(trigger->GetCommentText());
-            w.EndRow();
-        }
-        w.EndTable();
-    } else {
-        w.WriteBaseParagraph(QStringLiteral("There are no triggers for table %1").arg(entry.Name));
-    }
-    w.WriteLine(QStringLiteral("<BR>"));
-
+    WriteTriggerTable(w, Items<TIFTrigger>(table->GetTriggerCollection()), QStringLiteral("table"),
+                      entry.Name);
     w.WriteEmptyParagraph();
     w.WriteHeading(QStringLiteral("Indices"));
     const QList<TIFIndex*> indices = Items<TIFIndex>(table->GetIndices());
@@ -746,30 +755,7 @@ void TibHTMLReport::WriteViewPage(THTMLWriter& w, const TEntry& entry)
     w.WriteLine(QStringLiteral("<BR>"));
     w.WriteEmptyParagraph();
     w.WriteHeading(QStringLiteral("Triggers"));
-    const QList<TIFTrigger*> triggers = Items<TIFTrigger>(view->GetTriggers());
-    if (!triggers.isEmpty()) {
-        w.BeginTable(QStringLiteral("90%"));
-        w.BeginRow();
-        for (const auto& [width, caption] : {std::pair{"15%", "Trigger"}, {"25%", "Type"},
-                                             {"5%", "Active"}, {"5%", "Position"},
-                                             {"", "Description"}})
-            w.WriteHeaderCell(QLatin1String(width), QLatin1String(caption));
-        w.EndRow();
-        for (TIFTrigger* trigger : triggers) {
-            w.BeginRow();
-            w.WriteFolderLinkCell(QStringLiteral("../Triggers"),
-                                  LinkPage(E::moTrigger, Name(trigger)), Name(trigger));
-            w.WriteTextCell(TriggerType(trigger));
-            w.WriteCheckCell(!trigger->GetInactive(), QStringLiteral("../"));
-            w.WriteTextCell(QString::number(trigger->GetPosition()), QStringLiteral("right"));
-            w.WriteCommentCell(trigger->GetCommentText());
-            w.EndRow();
-        }
-        w.EndTable();
-    } else {
-        w.WriteBaseParagraph(QStringLiteral("There are no triggers for view %1").arg(entry.Name));
-    }
-    w.WriteLine(QStringLiteral("<BR>"));
+    WriteTriggerTable(w, Items<TIFTrigger>(view->GetTriggers()), QStringLiteral("view"), entry.Name);
     w.WriteEmptyParagraph();
     WriteDefinition(w, view);
 }

@@ -12,6 +12,7 @@ namespace harlock {
 
 class TIFDatabase;
 class TIFForeign;
+class TIFTrigger;
 class TMetaObject;
 
 // The InterBase/Firebird HTML report of one database: the chosen kinds' objects from the
@@ -62,6 +63,8 @@ private:
     void WriteDescription(THTMLWriter& w, const QString& caption, const TEntry& entry);
     void WriteDefinition(THTMLWriter& w, TMetaObject* object);
     void WriteParameters(THTMLWriter& w, const QString& caption, const TEntry& entry);
+    void WriteTriggerTable(THTMLWriter& w, const QList<TIFTrigger*>& triggers, const QString& owner,
+                           const QString& ownerName);
     void WriteTablePage(THTMLWriter& w, const TEntry& entry);
     void WriteViewPage(THTMLWriter& w, const TEntry& entry);
     void WriteReferenceHeader(THTMLWriter& w);
