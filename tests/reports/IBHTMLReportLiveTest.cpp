@@ -2,9 +2,11 @@
 #include "reports/HTMLReportRunner.h"
 #include "reports/IBHTMLReport.h"
 #include "tests/reports/ReportTestSupport.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -312,4 +314,47 @@ TEST_F(ReportDatabase, AbortInTheMiddleOfASection)
     EXPECT_TRUE(QFile::exists(File("Tables/CUSTOMER.html")));
     EXPECT_FALSE(QFile::exists(File("Tables/NOTES.html")));
     EXPECT_FALSE(ReadAll(File("Tables/Index.html")).contains("</HTML>"));
+}
+
+TEST_F(ReportDatabase, WorkerThreadReportsToTheGuiThread)
+{
+    Seed(SchemaStatements, std::size(SchemaStatements));
+    struct Case {
+        const char* Label;
+        bool StopFirst;
+    };
+    for (const Case c : {Case{"run", false}, Case{"stopped before the first page", true}}) {
+        SCOPED_TRACE(c.Label);
+        QTemporaryDir folder;
+        THTMLReportSettings settings;
+        settings.Folder = folder.path();
+        settings.ObjectTypes.set(E::moTable);
+        THTMLReportThread thread(db.get(), settings);
+        QObject gui; // handlers run queued on the GUI thread
+        int total = -1, started = 0, finished = 0;
+        bool aborted = false, failed = true;
+        QObject::connect(&thread, &THTMLReportThread::TotalKnown, &gui, [&](int t) {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            total = t;
+        });
+        QObject::connect(&thread, &THTMLReportThread::ObjectStarted, &gui,
+                         [&](const QString&) { ++started; });
+        QObject::connect(&thread, &THTMLReportThread::ReportFinished, &gui,
+                         [&](bool a, bool f, const QString&) {
+                             ++finished;
+                             aborted = a;
+                             failed = f;
+                         });
+        if (c.StopFirst)
+            thread.Stop();
+        thread.start();
+        ASSERT_EVENTUALLY(finished == 1, 30000);
+        thread.wait();
+        EXPECT_FALSE(failed) << thread.Result().Error.toStdString();
+        EXPECT_EQ(aborted, c.StopFirst);
+        EXPECT_EQ(total, 3);
+        EXPECT_EQ(started, c.StopFirst ? 0 : 3);
+        EXPECT_EQ(QFile::exists(folder.path() + "/Tables/ORDERS.html"), !c.StopFirst);
+        db->Disconnect();
+    }
 }
