@@ -1,6 +1,7 @@
 #include "reports/HTMLReport.h"
 
 #include "reports/HTMLSyntExport.h"
+#include "foundation/charsets/EncoderStream.h"
 #include "shell/HTMLReportCSS.h"
 #include "sqleditor/control/SQLUniSyn.h"
 
@@ -82,7 +83,7 @@ void THTMLWriter::WriteText(const QString& markup)
 
 void THTMLWriter::WriteNarrowText(const QByteArray& markup)
 {
-    WriteText(QString::fromLocal8Bit(markup));
+    WriteText(DecodeText(markup, ctAscii));
 }
 
 void THTMLWriter::WriteLine(const QString& markup)

@@ -135,6 +135,7 @@ TEST(HTMLWriter, ElementWritersGolden)
         {"WriteSectionEntry 0", [&] { w.WriteSectionEntry(0, "Roles", "Roles"); }},
         {"WriteSectionEntry 3", [&] { w.WriteSectionEntry(3, "Foreign Keys", "Foreign Keys"); }},
         {"WriteText UTF-8", [&] { w.WriteText(QString::fromUtf8("Größe")); }},
+        {"WriteNarrowText", [&] { w.WriteNarrowText(QByteArray("Gr\xc3\xb6\xc3\x9f") + "e"); }},
     };
     for (const auto& [label, call] : calls) {
         w.WriteText(QStringLiteral("\n== %1\n").arg(QLatin1String(label)));
