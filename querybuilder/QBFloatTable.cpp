@@ -712,11 +712,11 @@ void TQBTable::KeyDown(int& key, Qt::KeyboardModifiers shift)
         break;
     case Qt::Key_Right:
     case Qt::Key_Down:
-        FocusRow(CurrentRow() ? current + 1 : current);
+        FocusRow(current + 1);
         break;
     case Qt::Key_Left:
     case Qt::Key_Up:
-        FocusRow(CurrentRow() ? current - 1 : current);
+        FocusRow(current - 1);
         break;
     case Qt::Key_PageUp:
         FocusRow(current - page);
