@@ -351,6 +351,8 @@ void TQBWorkArea::scrollContentsBy(int, int)
 {
     HideAliasEditor(true);
     FSearchBox->hide();
+    if (auto* box = dynamic_cast<TQBFloatBox*>(FSelected))
+        box->AreaScrolled();
     viewport()->update();
 }
 

@@ -190,6 +190,8 @@ public:
     virtual void DblClick();
     // A parameter row's defined flag changed.
     virtual void ParameterDefinedChanged(TQBListItem*) {}
+    // The work area scrolled while the box was selected (child controls follow).
+    virtual void AreaScrolled() {}
 
     void Repaint();
 

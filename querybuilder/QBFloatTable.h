@@ -90,6 +90,7 @@ public:
     void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
     void DblClick() override;
     void ParameterDefinedChanged(TQBListItem* row) override;
+    void AreaScrolled() override { UpdateScrollBar(); }
 
 protected:
     // Height for the visible rows.

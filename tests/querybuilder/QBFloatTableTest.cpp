@@ -265,6 +265,11 @@ TEST_F(BoxTest, ScrollingClampsAndFollowsTheScrollBar)
     }
     EXPECT_EQ(bar->maximum(), 4);
     EXPECT_EQ(bar->pageStep(), 5);
+    // The bar stays at the list's right edge when the box moves or the area scrolls.
+    box->MoveBy(30, 20);
+    EXPECT_EQ(bar->geometry().topRight(), area->ToViewport(box->ListRect()).topRight());
+    area->verticalScrollBar()->setValue(15);
+    EXPECT_EQ(bar->geometry().topRight(), area->ToViewport(box->ListRect()).topRight());
     bar->setValue(3);
     EXPECT_EQ(box->TopRow(), 3);
     EXPECT_TRUE(box->RowRect(box->Rows()[2]).isEmpty());
