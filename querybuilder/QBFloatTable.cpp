@@ -683,6 +683,19 @@ void TQBTable::DblClick()
     }
 }
 
+void TQBTable::Close()
+{
+    FClosing = true;
+    for (TQBListItem* row : Rows())
+        if (row->RowKind == qrkField && row->Defined()) {
+            row->SetDefined(false);
+            if (Owner->OnFieldCheckChanged)
+                Owner->OnFieldCheckChanged(this, row);
+        }
+    UpdateCheckState();
+    TQBFloatBox::Close();
+}
+
 void TQBTable::FillPopupMenu(QMenu* menu, int, int hitCode, int)
 {
     if (hitCode != qhcCaption)

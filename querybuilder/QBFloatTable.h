@@ -89,6 +89,8 @@ public:
     void MouseLeave(TQBMouseMessage& message, int hitCode) override;
     void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
     void DblClick() override;
+    // Unchecks the checked output rows, telling the work area of each, then closes.
+    void Close() override;
     void ParameterDefinedChanged(TQBListItem* row) override;
     void AreaScrolled() override { UpdateScrollBar(); }
 

@@ -184,8 +184,9 @@ void TQBLink::Paint(QPainter& painter)
     QList<QPoint> line = FPoints;
     const int startDir = FPoints[0].x() < FPoints[1].x() ? 1 : -1;
     const int endDir = FPoints[n - 1].x() < FPoints[n - 2].x() ? 1 : -1;
+    // Leaving to the left the line starts one pixel further out, off the box's edge.
     if (startDir < 0)
-        line[0].rx() += 1;
+        line[0].rx() -= 1;
     painter.drawPolyline(line.data(), int(line.size()));
     for (int i = 2; i < n - 2; ++i)
         painter.drawEllipse(FPoints[i], 3, 3);

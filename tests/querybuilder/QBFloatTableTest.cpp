@@ -1,11 +1,15 @@
 #include "querybuilder/QBFloatTable.h"
 #include "querybuilder/QBLinkProp.h"
+#include "settings/QBStyles.h"
 
 #include "platform/Exception.h"
 #include "sqlparse/qb/QBParser.h"
 #include "tests/support/Eventually.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -18,7 +22,11 @@ namespace {
 class TBoxOwner : public QWidget, public TQBWorkAreaOwner {
 public:
     TQBSelectParser Parser;
+    TQBPalette Palette;
+    TQBStyle Style;
     TQBSelectParser* QueryParser() const override { return const_cast<TQBSelectParser*>(&Parser); }
+    const TQBPalette* QBPalette() const override { return &Palette; }
+    const TQBStyle* QBStyle() const override { return &Style; }
 };
 
 TQBFieldList Fields(const QStringList& names, uint8_t type = 3)
@@ -355,7 +363,16 @@ TEST_F(BoxTest, MouseMovesResizesCollapsesAndCloses)
     EXPECT_EQ(box->PressedButton(), -1);
     QApplication::processEvents();
     EXPECT_EQ(area->BoxCount(), 1);
+    // Closing unchecks the checked output rows first, telling the work area of each.
+    box->SetChecked(box->Rows()[0], true);
+    box->SetChecked(box->Rows()[2], true);
+    QStringList unchecked;
+    area->OnFieldCheckChanged = [&](TQBFloatBox*, TQBListItem* row) {
+        if (!row->Defined())
+            unchecked << row->Name;
+    };
     Click(box->ButtonRect(2).center());
+    EXPECT_EQ(unchecked, QStringList({QStringLiteral("F1"), QStringLiteral("F3")}));
     EXPECT_EVENTUALLY(area->BoxCount() == 0, 2000);
 }
 
@@ -366,6 +383,36 @@ TEST_F(BoxTest, FindItemUsesTheParsersNameRules)
     EXPECT_EQ(box->FindItem(QStringLiteral("NAME")), box->Rows()[1]);
     EXPECT_EQ(box->FindItem(QStringLiteral("\"NAME\"")), box->Rows()[1]);
     EXPECT_EQ(box->FindItem(QStringLiteral("OTHER")), nullptr);
+}
+
+TEST_F(BoxTest, PaintsInTheOwnersPaletteInBothLooks)
+{
+    TQBTable* box = AddTable(QStringLiteral("T"), Numbered(QStringLiteral("F"), 2));
+    auto* proc = dynamic_cast<TQBTable*>(area->AddStoredProc(QStringLiteral("P"), {}, {}, Numbered(QStringLiteral("F"), 2)));
+    box->SetBounds(50, 50, 150, box->Height());
+    proc->SetBounds(300, 50, 150, proc->Height());
+    area->Select(nullptr);
+    const auto colourAt = [&](const TQBTable* b) {
+        QImage image(600, 300, QImage::Format_RGB32);
+        QPainter painter(&image);
+        area->DrawDiagramPart(painter, true, 0, 0, 600, 300);
+        painter.end();
+        const QRect row = b->RowRect(b->Rows()[0]);
+        return QColor(image.pixel(row.right() - 2, row.center().y()));
+    };
+    struct Case {
+        TQBStyle::TQBTableStyle look;
+        TColor table;
+        TColor proc;
+    };
+    const Case cases[] = {{TQBStyle::qtsStandard, 0x00FFFF, 0xFF0000}, {TQBStyle::qtsXPStyle, 0x00FF00, 0x0000FF}};
+    for (const Case& c : cases) {
+        owner.Style.SetTableStyle(c.look);
+        owner.Palette.SetTableClient(c.table);
+        owner.Palette.SetProcClient(c.proc);
+        EXPECT_EQ(colourAt(box), ColorToQColor(c.table)) << int(c.look);
+        EXPECT_EQ(colourAt(proc), ColorToQColor(c.proc)) << int(c.look);
+    }
 }
 
 TEST(QBFieldTypeNames, Table)
