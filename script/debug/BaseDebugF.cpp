@@ -10,6 +10,8 @@
 #include "ibmodel/IBPsqlObjects.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "settings/GridOptions.h"
+#include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -320,6 +322,16 @@ void TfmBaseDebug::FormCreate()
     frmEdit->SetStatusBar(stStatus);
     frmEdit->SetReadOnly(true);
     frmEdit->SetDebugMode(true);
+    // Values show dates and times as the grids do.
+    if (TBaseGridOptions* grid = GetAppSettings() ? GetAppSettings()->GetGrid() : nullptr) {
+        const auto take = [](QString& target, const QByteArray& pattern) {
+            if (!pattern.trimmed().isEmpty())
+                target = QString::fromUtf8(pattern).trimmed();
+        };
+        take(FEngine.Format.DateFormat, grid->GetDateFormat());
+        take(FEngine.Format.TimeFormat, grid->GetTimeFormat());
+        take(FEngine.Format.DateTimeFormat, grid->GetDateTimeFormat());
+    }
     frmLastStatement->SetReadOnly(true);
     frmLastStatement->SetStatusBar(nullptr);
     if (TNavBarGroup* g = DatabaseListGroup())

@@ -9,6 +9,8 @@
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/plugins/PluginManager.h"
+#include "explorer/plugins/PluginsF.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "objeditors/CompileF.h"
@@ -33,6 +35,7 @@
 #include "shell/controls/dnDualList.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/ToDoF.h"
@@ -1193,6 +1196,48 @@ TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !editor->frmEdit->CompletionListShowing(); }, 5000,
                         QStringLiteral("Escape to close the list")));
+}
+
+TEST_F(Walk, S18a_FormatAStatementWithCtrlShiftF)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    const QString typed =
+        QStringLiteral("select a.x, b.y from t a join u b on a.id=b.id where a.x>1 and b.y<2 order by 1");
+    TypeStatement(editor, typed);
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    // The stored settings' defaults: no clause element on a line of its own.
+    EXPECT_EQ(editor->frmEdit->GetText(),
+              QStringLiteral("select a.x,\n       b.y\nfrom t a\n     join u b on a.id = b.id\n"
+                             "where a.x > 1 and\n      b.y < 2\norder by 1"));
+    Road().ShotWindow(editor, QStringLiteral("formatted"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->frmEdit->GetText(), typed);
+
+    // A long script from a file formats behind the waiting panel; Cancel leaves it as it was.
+    QTemporaryDir folder;
+    QString fileName = folder.filePath(QStringLiteral("long.sql"));
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int n = 0; n < 10000; ++n)
+            file.write(QStringLiteral("select a, b from t where x = %1\n and y = 2;\n").arg(n).toUtf8());
+    }
+    ASSERT_TRUE(editor->frmEdit->LoadFromFile(fileName, false, {}, ctUtf8));
+    ASSERT_TRUE(WaitFor([&] { return !editor->frmEdit->IsLoading(); }, 60000, QStringLiteral("the script to load")));
+    const QString loaded = editor->frmEdit->GetText();
+    ASSERT_EQ(loaded.count(u'\n'), 20000);
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(memo->FormatRunning());
+    ASSERT_TRUE(editor->frmEdit->frmWaiting()->IsShowing());
+    Road().ShotWindow(editor, QStringLiteral("long-run"));
+    editor->frmEdit->frmWaiting()->CancelButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !memo->FormatRunning(); }, 60000, QStringLiteral("the run to stop")));
+    EXPECT_FALSE(editor->frmEdit->frmWaiting()->IsShowing());
+    EXPECT_EQ(editor->frmEdit->GetText(), loaded);
 }
 
 TEST_F(Walk, S19_CancelALongQuery)
@@ -2390,6 +2435,100 @@ TEST_F(Walk, S23b_ToDoListAfterARestart)
     TfmToDo* window = OpenToDoList(Tree());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(ToDoRows(window), QStringList({"Grant the reports role", "Check the salary history"}));
+    Road().Shot();
+    QuitProgram();
+}
+
+// The walk's plug-in: a common tool that stays loaded after its runs.
+QString FixturePlugin() { return QStringLiteral(HARLOCK_PLUGIN_FIXTURE_DIR "/plugin_fixture_keep.so"); }
+
+QString PluginOutput() { return Road().ShotDir + QStringLiteral("/plugin-output.txt"); }
+
+// Options > Plugins Options... answered by act on the dialog, which ends with OK.
+void RunPluginsDialog(const std::function<void(TfmPlugins*)>& act)
+{
+    TModalAnswer answer(QStringLiteral("the plug-in list dialog"), ByObjectName(QStringLiteral("fmPlugins")),
+                        [act](QWidget* w) {
+                            auto* dialog = static_cast<TfmPlugins*>(w);
+                            act(dialog);
+                            Road().ShotWindow(dialog);
+                            PressButton(dialog, QStringLiteral("OK"));
+                        });
+    ASSERT_TRUE(ClickMenu(Road().Main(), {QStringLiteral("Options"), QStringLiteral("Plugins Options")}));
+    EXPECT_TRUE(answer.Wait());
+}
+
+// The user adds the plug-in under Tools > Data and runs it from the Plugins menu with the
+// database connected: it writes what the host routines answered.
+TEST_F(Walk, S24a_AddAPluginAndRunItFromThePluginsMenu)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ConnectByDoubleClick(db, Explorer()->Tree().FindDatabaseNode(db));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // The open dialog answers with the fixture, as a user picks the file.
+    PluginDialogs().OpenFiles = [](QWidget*, const QString&, const QString&) { return QStringList{FixturePlugin()}; };
+    RunPluginsDialog([](TfmPlugins* dialog) {
+        dialog->tvPlugins->setCurrentItem(dialog->RootNode);
+        dialog->aAddMenu->trigger();
+        dialog->tvPlugins->currentItem()->setText(0, QStringLiteral("Tools"));
+        dialog->aAddMenu->trigger();
+        dialog->tvPlugins->currentItem()->setText(0, QStringLiteral("Data"));
+        dialog->aAdd->trigger();
+    });
+    ASSERT_EQ(PluginManager()->Count(), 1);
+    EXPECT_EQ(PluginManager()->Item(0)->MenuPath, QByteArray("Tools\\Data"));
+    QFile::remove(PluginOutput());
+    qputenv("HARLOCK_PLUGIN_FIXTURE_OUT", PluginOutput().toLocal8Bit());
+    qputenv("HARLOCK_PLUGIN_FIXTURE_SQL", "select dept_no from department where dept_no in ('000', '100') order by 1");
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Plugins"), QStringLiteral("Tools"), QStringLiteral("Data"),
+                                   QStringLiteral("Fixture Run")}));
+    QFile out(PluginOutput());
+    ASSERT_TRUE(WaitFor([&] { return out.exists(); }, 10000, QStringLiteral("the plug-in's output")));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray text = out.readAll();
+    const int count = Repository()->GetDatabases()->Count();
+    EXPECT_EQ(text, "databases " + QByteArray::number(count) + "\nconnected " + db->GetAlias() + "\nrow 000\nrow 100\n");
+    qunsetenv("HARLOCK_PLUGIN_FIXTURE_OUT");
+    qunsetenv("HARLOCK_PLUGIN_FIXTURE_SQL");
+    Road().Shot();
+    QuitProgram();
+}
+
+// After a restart the entry is still there; removed, it goes at the next start.
+TEST_F(Walk, S24b_ThePluginSurvivesARestartAndIsRemovedOnTheNextOne)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(PluginManager()->Count(), 1);
+    EXPECT_TRUE(PluginManager()->Item(0)->Active);
+    auto* plugins = qobject_cast<TBarSubItem*>(Main()->Item(QStringLiteral("bbPlugins")));
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_TRUE(plugins->Enabled());
+    TModalAnswer confirm(QStringLiteral("the removal question"), ByText(QStringLiteral("Remove plugin")),
+                         Press(QStringLiteral("Yes")));
+    TModalAnswer later(QStringLiteral("the removal at the next start"),
+                       ByText(QStringLiteral("It will be removed after Dunmere restart")), Press(QStringLiteral("OK")));
+    RunPluginsDialog([](TfmPlugins* dialog) {
+        QTreeWidgetItem* tool = dialog->RootNode->child(0)->child(0)->child(0);
+        dialog->tvPlugins->setCurrentItem(tool);
+        dialog->aRemove->trigger();
+    });
+    EXPECT_TRUE(confirm.Wait());
+    EXPECT_TRUE(later.Wait());
+    ASSERT_EQ(PluginManager()->Count(), 1);
+    EXPECT_TRUE(PluginManager()->Item(0)->DeleteOnRestart);
+    QuitProgram();
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(PluginManager()->Count(), 0);
+    plugins = qobject_cast<TBarSubItem*>(Main()->Item(QStringLiteral("bbPlugins")));
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_FALSE(plugins->Enabled());
     Road().Shot();
     QuitProgram();
 }
