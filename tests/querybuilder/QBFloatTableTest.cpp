@@ -1,6 +1,4 @@
-#include "querybuilder/QBFloatTable.h"
-#include "querybuilder/QBLinkProp.h"
-#include "settings/QBStyles.h"
+#include "tests/querybuilder/QBBoxFixture.h"
 
 #include "platform/Exception.h"
 #include "sqlparse/qb/QBParser.h"
@@ -19,16 +17,6 @@ using namespace harlock;
 
 namespace {
 
-class TBoxOwner : public QWidget, public TQBWorkAreaOwner {
-public:
-    TQBSelectParser Parser;
-    TQBPalette Palette;
-    TQBStyle Style;
-    TQBSelectParser* QueryParser() const override { return const_cast<TQBSelectParser*>(&Parser); }
-    const TQBPalette* QBPalette() const override { return &Palette; }
-    const TQBStyle* QBStyle() const override { return &Style; }
-};
-
 TQBFieldList Fields(const QStringList& names, uint8_t type = 3)
 {
     TQBFieldList list;
@@ -45,23 +33,11 @@ TQBFieldList Numbered(const QString& prefix, int count, uint8_t kind = 2)
     return list;
 }
 
-struct BoxTest : ::testing::Test {
-    void SetUp() override
-    {
-        InstallQBFloatObjects();
-        owner.resize(700, 500);
-        area = new TQBWorkArea(&owner);
-        area->setGeometry(0, 0, 700, 500);
-        owner.show();
-        owner.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
-    }
-    void TearDown() override { delete area; }
+struct BoxTest : harlock::test::BoxFixture {
     TQBTable* AddTable(const QString& name, const TQBFieldList& fields, const QString& alias = {})
     {
         return dynamic_cast<TQBTable*>(area->AddTable(name, alias, fields));
     }
-    QPoint At(const QPoint& areaPoint) const { return areaPoint - area->ScrollOffset(); }
     QWidget* View() const { return area->viewport(); }
     void Click(const QPoint& areaPoint) { QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, At(areaPoint)); }
     void Drag(const QPoint& from, const QPoint& to)
@@ -83,8 +59,6 @@ struct BoxTest : ::testing::Test {
         return nullptr;
     }
 
-    TBoxOwner owner;
-    TQBWorkArea* area = nullptr;
 };
 
 TEST(QBTableCreate, RefusesAMissingWorkArea)

@@ -1,5 +1,5 @@
-#include "querybuilder/QBLinkProp.h"
 #include "querybuilder/QBThemes.h"
+#include "tests/querybuilder/QBBoxFixture.h"
 
 #include "platform/Exception.h"
 #include "sqlparse/qb/QBParser.h"
@@ -21,39 +21,15 @@ using namespace harlock;
 
 namespace {
 
-class TLinkOwner : public QWidget, public TQBWorkAreaOwner {
-public:
-    TQBSelectParser Parser;
-    TfmLinkProp* Dialog = nullptr;
-    int Shown = 0;
-    TQBSelectParser* QueryParser() const override { return const_cast<TQBSelectParser*>(&Parser); }
-    bool ShowLinkProperties(TQBFloatLine* line) override
-    {
-        ++Shown;
-        if (!Dialog)
-            return false;
-        Dialog->Link = line;
-        Dialog->Prepare();
-        Dialog->Apply();
-        return true;
-    }
-};
-
 const TQBFieldList kOrders = {{QStringLiteral("ID"), 3, 2}, {QStringLiteral("CUST_ID"), 3, 2},
                               {QStringLiteral("NOTE"), 1, 2}};
 const TQBFieldList kCustomers = {{QStringLiteral("ID"), 3, 2}, {QStringLiteral("NAME"), 1, 2},
                                  {QStringLiteral("REGION"), 3, 2}};
 
-struct LinkTest : ::testing::Test {
+struct LinkTest : harlock::test::BoxFixture {
     void SetUp() override
     {
-        InstallQBFloatObjects();
-        owner.resize(700, 500);
-        area = new TQBWorkArea(&owner);
-        area->setGeometry(0, 0, 700, 500);
-        owner.show();
-        owner.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+        BoxFixture::SetUp();
         owner.Parser.ParseText(QStringLiteral("SELECT * FROM ORDERS O, CUSTOMERS C"));
         orders = dynamic_cast<TQBTable*>(area->AddTable(QStringLiteral("ORDERS"), QStringLiteral("O"), kOrders));
         customers = dynamic_cast<TQBTable*>(area->AddTable(QStringLiteral("CUSTOMERS"), QStringLiteral("C"), kCustomers));
@@ -64,14 +40,13 @@ struct LinkTest : ::testing::Test {
     void TearDown() override
     {
         TQBLink::ConfirmHandler = nullptr;
-        delete area;
+        BoxFixture::TearDown();
     }
     TQBLink* Link(TQBTable* from, const char* fromRow, TQBTable* to, const char* toRow)
     {
         return dynamic_cast<TQBLink*>(
             area->AddLink(from, to, to->FindItem(QLatin1String(toRow)), from->FindItem(QLatin1String(fromRow))));
     }
-    QPoint At(const QPoint& areaPoint) const { return areaPoint - area->ScrollOffset(); }
     QImage Render()
     {
         QImage image(700, 500, QImage::Format_RGB32);
@@ -80,8 +55,6 @@ struct LinkTest : ::testing::Test {
         return image;
     }
 
-    TLinkOwner owner;
-    TQBWorkArea* area = nullptr;
     TQBTable* orders = nullptr;
     TQBTable* customers = nullptr;
     TQBLink* link = nullptr;
