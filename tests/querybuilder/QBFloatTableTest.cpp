@@ -267,6 +267,34 @@ TEST_F(BoxTest, ScrollingClampsAndFollowsTheScrollBar)
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST_F(BoxTest, LinksAttachToTheCaptionOrBottomForHiddenRows)
+{
+    TQBTable* box = AddTable(QStringLiteral("T"), Numbered(QStringLiteral("F"), 10));
+    box->SetBounds(100, 100, 150, box->Height());
+    box->ScrollTo(2);
+    const QRect caption(100, 100, 150, box->CaptionHeight());
+    const int bottom = box->Top() + box->Height();
+    struct Case {
+        int row;
+        bool expanded;
+        int top;
+        int height;
+    };
+    const Case cases[] = {
+        {0, true, caption.top(), caption.height()},
+        {2, true, box->RowRect(box->Rows()[2]).top(), box->RowHeight()},
+        {7, true, box->RowRect(box->Rows()[7]).top(), box->RowHeight()},
+        {8, true, bottom - 4, 4},
+        {5, false, caption.top(), caption.height()},
+    };
+    for (const Case& c : cases) {
+        box->SetExpanded(c.expanded);
+        const QRect r = box->ItemBoundsRect(box->Rows()[c.row]);
+        EXPECT_EQ(QPoint(r.left(), r.width()), QPoint(100, 150)) << c.row;
+        EXPECT_EQ(QPoint(r.top(), r.height()), QPoint(c.top, c.height)) << c.row;
+    }
+}
+
 TEST_F(BoxTest, KeysMoveTheFocusedRow)
 {
     TQBTable* box = AddTable(QStringLiteral("T"), Numbered(QStringLiteral("F"), 10));
