@@ -328,7 +328,7 @@ void TQBLink::DeleteLink()
 {
     const QString question = DeleteQuestion();
     if (ConfirmHandler ? ConfirmHandler(question) : ConfirmDialog(question))
-        DeleteSelf();
+        TQBFloatLine::DeleteSelf();
 }
 
 void TQBLink::ShowProperties()

@@ -72,6 +72,8 @@ public:
     void DeletePoint();
     // Asks, then lets the work area remove the link.
     void DeleteLink();
+    // The work area's Delete key: asks as DeleteLink does.
+    void DeleteSelf() override { DeleteLink(); }
     // The owner's link properties dialog; repaints after OK.
     void ShowProperties();
     // The question DeleteLink asks.

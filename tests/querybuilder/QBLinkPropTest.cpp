@@ -197,8 +197,16 @@ TEST_F(LinkTest, SelectBendDragAndDelete)
     EXPECT_EQ(area->Links().size(), 1);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0], QStringLiteral("Do you really want to delete the link between \r\nORDERS and CUSTOMERS"));
+    // The Delete key asks the same question.
+    area->Select(link);
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(area->Links().size(), 1);
     answer = true;
-    link->DeleteLink();
+    area->Select(link);
+    QTest::keyClick(area, Qt::Key_Delete);
     EXPECT_EVENTUALLY(area->Links().isEmpty(), 2000);
     EXPECT_EQ(owner.Parser.Joins->Count(), 0);
 }
