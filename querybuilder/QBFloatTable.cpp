@@ -813,11 +813,11 @@ void TQBTable::PaintCaption(QPainter& p, bool themed)
     p.setFont(bold);
     p.setPen(QBColor(Owner, Selected ? TQBPalette::qpcActiveCaptionText : TQBPalette::qpcInactiveCaptionText));
     const QRect text = CaptionRect();
-    QString caption2 = GetCaptionText();
-    if (caption2.trimmed().isEmpty())
-        caption2 = QStringLiteral(" ");
+    QString title = GetCaptionText();
+    if (title.trimmed().isEmpty())
+        title = QStringLiteral(" ");
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(bold).elidedText(caption2, Qt::ElideRight, text.width()));
+               QFontMetrics(bold).elidedText(title, Qt::ElideRight, text.width()));
     p.setFont(Owner->BoxFont());
     PaintButton(p, 1, themed);
     PaintButton(p, 2, themed);
