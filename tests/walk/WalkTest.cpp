@@ -29,6 +29,8 @@
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
+#include "servers/IBUserEditF.h"
+#include "servers/UserManagerF.h"
 #include "services/DatabaseBackupF.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
@@ -2530,6 +2532,139 @@ TEST_F(Walk, S24b_ThePluginSurvivesARestartAndIsRemovedOnTheNextOne)
     ASSERT_NE(plugins, nullptr);
     EXPECT_FALSE(plugins->Enabled());
     Road().Shot();
+    QuitProgram();
+}
+
+// The registered host with Show Hosts on: not connected after a start, its Users folder once
+// connected, and the user manager adding a user with a role and deleting it again.
+TIFHost* WalkHost()
+{
+    TIFRepository* repository = Repository();
+    return repository && repository->GetIFHosts()->Count() > 0 ? repository->GetIFHosts()->GetItem(0) : nullptr;
+}
+
+TEST_F(Walk, S25a_ShowHostsShowsTheHostNotConnected)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    if (!Explorer()->aShowHosts->isChecked())
+        Explorer()->aShowHosts->trigger();
+    EXPECT_TRUE(Explorer()->aShowHosts->isChecked());
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostNode(host) != nullptr; }, 5000,
+                        QStringLiteral("the host's node")));
+    EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHostDisconnected);
+    Road().Shot();
+}
+
+TEST_F(Walk, S25b_ConnectToHostShowsTheUsersFolder)
+{
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    TcxTreeListNode* node = Explorer()->FindHostNode(host);
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 5000,
+                        QStringLiteral("Connect to Host to be enabled")));
+    EXPECT_EQ(Explorer()->aConnectToDb->text(), QStringLiteral("Connect to Host"));
+    Explorer()->aConnectToDb->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostFolderNode(host) != nullptr; }, 20000,
+                        QStringLiteral("the host's Users folder")));
+    EXPECT_TRUE(host->GetConnected());
+    EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHost);
+    TcxTreeListNode* users = Explorer()->FindHostFolderNode(host);
+    EXPECT_NE(FindNode(Tree(), test::FbTestEnv::get().user.toUpper(), users), nullptr)
+        << ChildCaptions(users).join(QStringLiteral(", ")).toStdString();
+    Road().Shot();
+}
+
+TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create role walk_role"))) << Road().Admin.error().toStdString();
+    if (!db->GetConnected()) {
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        ConnectByDoubleClick(db, node);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const QString name = QStringLiteral("H61W%1_USER").arg(QCoreApplication::applicationPid());
+    const auto dropLeft = qScopeGuard([&] {
+        if (Road().ServerValue(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(name))
+                .trimmed() != QLatin1String("0"))
+            Road().Admin.exec(QStringLiteral("drop user %1").arg(name));
+    });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("User Manager")}));
+    TfmUserManager* manager = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        manager = FindUserManager();
+        return manager && manager->isVisible() && manager->GetRegisteredHost() == WalkHost() &&
+               manager->tlList->Count() > 0;
+    }, 20000, QStringLiteral("the user manager listing the host's users")));
+    Road().ShotWindow(manager, QStringLiteral("users"));
+
+    TModalAnswer editor(QStringLiteral("the user editor"), ByObjectName(QStringLiteral("fmUserEdit")), [&](QWidget* w) {
+        auto* dialog = static_cast<TfmUserEdit*>(w);
+        QTest::keyClicks(dialog->edName, name.toLower());
+        EXPECT_EQ(dialog->edName->text(), name);
+        QTest::keyClicks(dialog->edPassword, QStringLiteral("walk1"));
+        QTest::keyClicks(dialog->edPasswordConfirm, QStringLiteral("walk1"));
+        QTest::keyClicks(dialog->edFirstName, QStringLiteral("Walk"));
+        const int index = dialog->cbDatabase->findText(QString::fromUtf8(db->GetAlias()));
+        ASSERT_GE(index, 0);
+        dialog->SelectPage(dialog->tsRoles);
+        dialog->ChooseDatabase(index);
+        const QList<QListWidgetItem*> roles = dialog->lbAvailable->findItems(QStringLiteral("WALK_ROLE"), Qt::MatchExactly);
+        ASSERT_EQ(roles.size(), 1);
+        roles.first()->setSelected(true);
+        QTest::mouseClick(dialog->buAdd, Qt::LeftButton);
+        EXPECT_EQ(dialog->lbSelected->count(), 1);
+        Road().ShotWindow(w, QStringLiteral("roles"));
+        PressButton(w, QStringLiteral("OK"));
+    });
+    manager->aAdd->Execute();
+    ASSERT_TRUE(editor.Wait());
+    const QString inUsers = QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(name);
+    const QString inRole = QStringLiteral("select count(*) from rdb$user_privileges where rdb$relation_name = "
+                                          "'WALK_ROLE' and rdb$user = '%1'").arg(name);
+    EXPECT_EQ(Road().ServerValue(inUsers).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(inRole).trimmed(), QStringLiteral("1"));
+    ASSERT_NE(manager->tlList->FocusedNode(), nullptr);
+    EXPECT_EQ(manager->tlList->FocusedNode()->Texts(0), name);
+
+    TModalAnswer sure(QStringLiteral("the delete question"), ByText(QStringLiteral("Are you sure that you want to delete user")),
+                      Press(QStringLiteral("Yes")));
+    manager->aDelete->Execute();
+    ASSERT_TRUE(sure.Wait());
+    EXPECT_EQ(Road().ServerValue(inUsers).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(Road().ServerValue(inRole).trimmed(), QStringLiteral("0"));
+    QuitProgram();
+}
+
+// A host set to connect at start-up is connected by the start, its node connected.
+TEST_F(Walk, S25d_AnAutoConnectHostConnectsAtStartUp)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(WalkHost(), nullptr);
+    WalkHost()->AutoConnect = true;
+    ASSERT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return host->GetConnected(); }, 20000, QStringLiteral("the host to connect at start-up")));
+    if (!Explorer()->aShowHosts->isChecked())
+        Explorer()->aShowHosts->trigger();
+    EXPECT_TRUE(WaitFor([&] { return NodeKind(Explorer()->FindHostNode(host)) == nkHost; }, 5000,
+                        QStringLiteral("the host's node to show it connected")));
+    host->AutoConnect = false;
+    EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
 }
 
