@@ -2,9 +2,12 @@
 
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
+#include "services/GrantManagerF.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 
 #include <QDynamicPropertyChangeEvent>
@@ -51,6 +54,17 @@ QObject* CreateBackupWizard(QObject* request)
     return new TWizardRequest(ShowDatabaseBackupWizard(database, kind));
 }
 
+// The explorer and the editors pass "Database", "Name" and "Kind"; the main window passes
+// itself and sets "Database" on the returned window.
+QObject* CreateGrantManager(QObject* request)
+{
+    auto* database = request ? qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+    const QString name = request ? request->property("Name").toString() : QString();
+    const QVariant kind = request ? request->property("Kind") : QVariant();
+    const int32_t group = kind.isValid() && !name.isEmpty() ? GetObjectKindGroup(kind.toInt()) : 0;
+    return ShowGrantManager(database, name, group < 0 ? 0 : group);
+}
+
 } // namespace
 
 void InstallServiceWizardCreators()
@@ -61,12 +75,14 @@ void InstallServiceWizardCreators()
         ShowDatabaseRestoreWizard();
         return new TWizardRequest(nullptr);
     });
+    RegisterFormCreator(creators::kGrantManager, CreateGrantManager);
 }
 
 void RemoveServiceWizardCreators()
 {
     UnregisterFormCreator(creators::kBackupWizard);
     UnregisterFormCreator(creators::kRestoreWizard);
+    UnregisterFormCreator(creators::kGrantManager);
 }
 
 } // namespace harlock
