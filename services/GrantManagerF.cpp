@@ -13,6 +13,7 @@
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "platform/Exception.h"
+#include "shell/CommonFunx.h"
 #include "shell/ImagesDm.h"
 #include "shell/TolvBaseF.h"
 #include "shell/controls/dnDualList.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDynamicPropertyChangeEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -168,13 +170,27 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
     tlGrantees->SetShowHeader(false);
     tlGrantees->setRootIsDecorated(false);
     leftBox->addWidget(tlGrantees);
-    auto* legend = new QLabel(left);
-    legend->setObjectName(QStringLiteral("lbLegend"));
-    legend->setWordWrap(true);
-    legend->setText(Loc("sLegend", "Legend") + QStringLiteral(":\n") +
-                    Loc("sRevokedNotSet", "Revoked (not set)") + QLatin1Char('\n') + Loc("sGranted", "Granted") +
-                    QLatin1Char('\n') + Loc("sGrantedWithGO", "Granted with grant option") + QLatin1Char('\n') +
-                    Loc("sHasColumnGrants", "Has grants for columns"));
+    auto* legend = new QWidget(left);
+    legend->setObjectName(QStringLiteral("paLegend"));
+    auto* legendBox = new QGridLayout(legend);
+    legendBox->setContentsMargins(0, 4, 0, 0);
+    legendBox->addWidget(new QLabel(Loc("sLegend", "Legend"), legend), 0, 0, 1, 2);
+    const struct {
+        int Image;
+        const char* Id;
+        const char* Text;
+    } legendRows[] = {{TGrantsFrame::ImageNotGranted, "sRevokedNotSet", "Revoked (not set)"},
+                      {TGrantsFrame::ImageGranted, "sGranted", "Granted"},
+                      {TGrantsFrame::ImageGrantOption, "sGrantedWithGO", "Granted with grant option"},
+                      {TGrantsFrame::ImageColumnMark, "sHasColumnGrants", "Has grants for columns"}};
+    int legendRow = 1;
+    for (const auto& row : legendRows) {
+        auto* picture = new QLabel(legend);
+        picture->setPixmap(GridImages(this)->Pixmap(row.Image));
+        legendBox->addWidget(picture, legendRow, 0);
+        legendBox->addWidget(new QLabel(Loc(row.Id, row.Text), legend), legendRow++, 1);
+    }
+    legendBox->setColumnStretch(1, 1);
     leftBox->addWidget(legend);
 
     pcGrants = new TPageControl(splitter, QStringLiteral("pcGrants"));
@@ -284,6 +300,30 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
     add(aGrantOnAllWGO, "aGrantOnAllWGO", "Grant on All with Grant Option", 2, 2);
     add(aGrantAllOnAll, "aGrantAllOnAll", "Grant All on All", 1, 3);
     add(aRevokeAllOnAll, "aRevokeAllOnAll", "Revoke All on All", 0, 3);
+    // The grant items run the frame's actions on "Object Grants" and the grid's on "DDL Grants".
+    const std::array<TAction*, 11> ddlActions{aGrant,       aRevoke,     aGrantWithGO,   aGrantAll,
+                                              aRevokeAll,   aGrantAllWGO, aGrantOnAll,   aRevokeOnAll,
+                                              aGrantOnAllWGO, aGrantAllOnAll, aRevokeAllOnAll};
+    const std::array<TAction*, 11> frameActions{
+        frGrants->aGrant,      frGrants->aRevoke,      frGrants->aGrantWithGO,   frGrants->aGrantAll,
+        frGrants->aRevokeAll,  frGrants->aGrantAllWGO, frGrants->aGrantOnAll,    frGrants->aRevokeOnAll,
+        frGrants->aGrantOnAllWGO, frGrants->aGrantAllOnAll, frGrants->aRevokeAllOnAll};
+    std::vector<TNavBarItem*> items;
+    for (TAction* action : ddlActions) {
+        TNavBarItem* item = NavBar()->AddItem(QStringLiteral("nbi") + action->objectName().mid(1), action->Caption());
+        ToolsGroup()->AddLink(item);
+        items.push_back(item);
+    }
+    auto link = [this, items, ddlActions, frameActions] {
+        if (pcGrants->ActivePage() == tsRoles)
+            return;
+        const bool ddl = pcGrants->ActivePage() == tsDDL;
+        for (size_t i = 0; i < items.size(); ++i)
+            SetNavBarItemAction(items[i], ddl ? ddlActions[i] : frameActions[i]);
+    };
+    link();
+    pcGrants->OnChange = [link](TPageControl*) { link(); };
+    UpdateDDLActions();
 
     tlDDL->OnCustomDrawCell = [this](TcxTreeList* list, QPainter* painter, TcxTreeListCustomDrawInfo& info) {
         if (!info.Node || !info.Column || info.Column->ItemIndex() == 0)

@@ -1,0 +1,122 @@
+// The grant manager on a small database of the test server: the object grants of a user with
+// column privileges, and the DDL grants.
+
+#include "tests/gallery/Gallery.h"
+
+#include "ibmodel/IBMeta.h"
+#include "services/GrantManagerF.h"
+#include "settings/IBOptions.h"
+#include "shell/TolvBaseF.h"
+#include "subeditors/GrantsFm.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace harlock::gallery {
+namespace {
+
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+// One scratch database with a few objects and grants, dropped when the gallery ends.
+class TSecurityScene {
+public:
+    static TSecurityScene& Get()
+    {
+        static TSecurityScene scene;
+        return scene;
+    }
+    TIFDatabase* Database() const { return FDatabase.get(); }
+    ~TSecurityScene()
+    {
+        if (FDatabase)
+            FDatabase->Disconnect();
+        FDatabase.reset();
+        IscTestDb admin;
+        if (!FPath.isEmpty() && admin.attach(FbTestEnv::get().remote(FPath)))
+            admin.drop();
+    }
+
+private:
+    TSecurityScene()
+    {
+        if (!GetAppSettings())
+            CreateAppSettings();
+        const FbTestEnv& env = FbTestEnv::get();
+        if (!env.available())
+            return;
+        FPath = env.newDatabasePath(QStringLiteral("gallery_grants"));
+        IscTestDb admin;
+        if (!admin.create(env.remote(FPath)))
+            return;
+        for (const char* sql : {"create table CUSTOMERS (ID integer, NAME varchar(40), CITY varchar(30))",
+                                "create table ORDERS (ID integer, CUSTOMER_ID integer, TOTAL numeric(12,2))",
+                                "create view V_SALES as select ID, TOTAL from ORDERS",
+                                "create procedure CLOSE_MONTH as begin end",
+                                "create role REPORTER", "create role CLERK",
+                                "grant select on CUSTOMERS to REPORTER with grant option",
+                                "grant select, insert on ORDERS to REPORTER",
+                                "grant update (NAME) on CUSTOMERS to REPORTER",
+                                "grant execute on procedure CLOSE_MONTH to REPORTER",
+                                "grant create table to REPORTER", "grant alter any view to REPORTER with grant option"})
+            if (!admin.exec(QString::fromUtf8(sql)))
+                return;
+        admin.detach();
+        std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+        db->SetAlias("Sales");
+        db->SetHost(env.host.toUtf8());
+        db->SetName(FPath.toUtf8());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        db->SetCharSet("UTF8");
+        db->ClearModifications(false);
+        if (db->Connect())
+            FDatabase = std::move(db);
+    }
+    QString FPath;
+    std::unique_ptr<TIFDatabase> FDatabase;
+};
+
+TfmGrantManager* GrantManagerOn(int page)
+{
+    auto* window = CreateForm<TfmGrantManager>();
+    window->resize(900, 560);
+    window->UserReader = [](TIFDatabase*) { return QStringList({"PUBLIC", "SYSDBA", "ANN"}); };
+    window->SetSkipConnectCheck(true);
+    if (TIFDatabase* db = TSecurityScene::Get().Database()) {
+        window->SetDatabase(db);
+        window->SetGranteeKind(54);
+        window->ChooseGrantee(QStringLiteral("REPORTER"));
+        window->RefreshTimerTimer();
+    }
+    window->pcGrants->SetActivePageIndex(page);
+    return window;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("GrantManager", "object-grants", [] {
+    TfmGrantManager* window = GrantManagerOn(0);
+    // The column pane of CUSTOMERS.
+    TcxTreeList* list = window->frGrants->tlGrants;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Items(i)->Texts(0).contains(QLatin1String("CUSTOMERS"))) {
+            window->frGrants->tlGrantsEnter(list);
+            list->setCurrentItem(list->Items(i), window->frGrants->tlcGrantsSelect->ItemIndex());
+            window->frGrants->ColTimerTimer();
+        }
+    return window;
+});
+
+HARLOCK_GALLERY_PAGE("GrantManager", "ddl-grants", [] {
+    TfmGrantManager* window = GrantManagerOn(1);
+    window->FocusDDLCell(1, 0);
+    return window;
+});
+
+} // namespace harlock::gallery
