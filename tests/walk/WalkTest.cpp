@@ -28,6 +28,8 @@
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
 #include "services/DatabaseBackupF.h"
+#include "services/GrantManagerF.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
@@ -2233,6 +2235,67 @@ TEST_F(Walk, S21b_BackupADatabase)
     wizard->close();
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
     QFile::remove(file);
+}
+
+// The grant manager from the Tools menu: the user picks roles as grantees, clicks a role,
+// grants SELECT on COUNTRY with Space on its cell and saves with Ctrl+F9.
+TEST_F(Walk, S21c_GrantSelectToARoleInTheGrantManager)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create role WALK_READER"))) << Road().Admin.error().toStdString();
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Grant Manager")}));
+    QPointer<TfmGrantManager> window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = TfmGrantManager::Instance();
+        return window && window->isVisible();
+    }, 10000, QStringLiteral("the grant manager to open")));
+    if (window->GetSourceDatabase() != db)
+        window->SetDatabase(db);
+    ASSERT_EQ(window->GetSourceDatabase(), db);
+    const int roles = window->cbGranteeType->findData(int(nkRole));
+    ASSERT_GE(roles, 0);
+    window->cbGranteeType->setCurrentIndex(roles);
+    TcxTreeListNode* role = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 0; i < window->tlGrantees->Count(); ++i)
+            if (window->tlGrantees->Items(i)->Texts(0) == QLatin1String("WALK_READER"))
+                role = window->tlGrantees->Items(i);
+        return role != nullptr;
+    }, 5000, QStringLiteral("the new role in the grantee list")));
+    window->tlGrantees->scrollToItem(role);
+    QTest::mouseClick(window->tlGrantees->viewport(), Qt::LeftButton, {},
+                      window->tlGrantees->visualItemRect(role).center());
+    EXPECT_EQ(window->GranteeName(), QStringLiteral("WALK_READER"));
+    TGrantsFrame* grid = window->frGrants;
+    TcxTreeListNode* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        country = nullptr;
+        for (int i = 0; i < grid->tlGrants->Count(); ++i)
+            if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("COUNTRY"))
+                country = grid->tlGrants->Items(i);
+        return country != nullptr && !window->RefreshPending();
+    }, 5000, QStringLiteral("COUNTRY in the object grid")));
+    const int select = grid->tlcGrantsSelect->ItemIndex();
+    grid->tlGrants->scrollToItem(country);
+    const QRect cell = grid->tlGrants->visualRect(grid->tlGrants->indexFromItem(country, select));
+    QTest::mouseClick(grid->tlGrants->viewport(), Qt::LeftButton, {}, cell.center());
+    Activate(grid->tlGrants);
+    QTest::keyClick(grid->tlGrants, Qt::Key_Space);
+    EXPECT_EQ(country->Values(select).toInt(), TGrantsFrame::ImageGranted);
+    EXPECT_TRUE(window->IsModified());
+    Road().ShotWindow(window, QStringLiteral("grant-manager"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("grant-manager-compile")));
+    dialog.SetOptional();
+    QTest::keyClick(grid->tlGrants, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !window->IsModified(); }, 10000, QStringLiteral("the save to end")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'WALK_READER' "
+                                                "and rdb$relation_name = 'COUNTRY' and rdb$privilege = 'S'")),
+              QStringLiteral("1"));
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
