@@ -3,6 +3,7 @@
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
 #include "services/GrantManagerF.h"
+#include "services/RoleManagerF.h"
 
 #include "metamodel/core/MetaDatabases.h"
 #include "ibmodel/IBMeta.h"
@@ -65,6 +66,11 @@ QObject* CreateGrantManager(QObject* request)
     return ShowGrantManager(database, name, group < 0 ? 0 : group);
 }
 
+TIFDatabase* RequestDatabase(QObject* request)
+{
+    return request ? qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+}
+
 } // namespace
 
 void InstallServiceWizardCreators()
@@ -76,6 +82,15 @@ void InstallServiceWizardCreators()
         return new TWizardRequest(nullptr);
     });
     RegisterFormCreator(creators::kGrantManager, CreateGrantManager);
+    RegisterFormCreator(creators::kRoleManager,
+                        [](QObject* request) -> QObject* { return ShowRoleManager(RequestDatabase(request)); });
+    // The explorer's "new object" command: "Changed" tells it that a role was created.
+    RegisterFormCreator(creators::kNewRole, [](QObject* request) -> QObject* {
+        const bool created = CreateRole(RequestDatabase(request));
+        if (request)
+            request->setProperty("Changed", created);
+        return nullptr;
+    });
 }
 
 void RemoveServiceWizardCreators()
@@ -83,6 +98,8 @@ void RemoveServiceWizardCreators()
     UnregisterFormCreator(creators::kBackupWizard);
     UnregisterFormCreator(creators::kRestoreWizard);
     UnregisterFormCreator(creators::kGrantManager);
+    UnregisterFormCreator(creators::kRoleManager);
+    UnregisterFormCreator(creators::kNewRole);
 }
 
 } // namespace harlock
