@@ -1,10 +1,14 @@
-// The grant manager on a small database of the test server: the object grants of a user with
-// column privileges, and the DDL grants.
+// The grant and role managers on a small database of the test server: the object grants of a
+// role with column privileges, the DDL grants, the roles with a description, and the members
+// dialog.
 
 #include "tests/gallery/Gallery.h"
 
 #include "ibmodel/IBMeta.h"
+#include "metamodel/core/RefreshableCollection.h"
 #include "services/GrantManagerF.h"
+#include "services/RoleManagerF.h"
+#include "shell/controls/dnDualList.h"
 #include "settings/IBOptions.h"
 #include "shell/TolvBaseF.h"
 #include "subeditors/GrantsFm.h"
@@ -13,7 +17,7 @@
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
-#include <QTemporaryDir>
+#include <QPlainTextEdit>
 
 #include <memory>
 
@@ -63,7 +67,9 @@ private:
                                 "grant select, insert on ORDERS to REPORTER",
                                 "grant update (NAME) on CUSTOMERS to REPORTER",
                                 "grant execute on procedure CLOSE_MONTH to REPORTER",
-                                "grant create table to REPORTER", "grant alter any view to REPORTER with grant option"})
+                                "grant create table to REPORTER", "grant alter any view to REPORTER with grant option",
+                                "grant REPORTER to ANN", "grant REPORTER to BOB", "grant CLERK to CAROL",
+                                "comment on role REPORTER is 'Reads the monthly sales reports'"})
             if (!admin.exec(QString::fromUtf8(sql)))
                 return;
         admin.detach();
@@ -117,6 +123,31 @@ HARLOCK_GALLERY_PAGE("GrantManager", "ddl-grants", [] {
     TfmGrantManager* window = GrantManagerOn(1);
     window->FocusDDLCell(1, 0);
     return window;
+});
+
+HARLOCK_GALLERY_PAGE("RoleManager", "description", [] {
+    auto* window = CreateForm<TfmRoleManager>();
+    window->resize(760, 460);
+    window->SetSkipConnectCheck(true);
+    if (TIFDatabase* db = TSecurityScene::Get().Database()) {
+        window->SetDatabase(db);
+        window->FocusRole(QStringLiteral("REPORTER"));
+    }
+    return window;
+});
+
+HARLOCK_GALLERY_PAGE("RoleMembers", "selected", []() -> QWidget* {
+    auto* dialog = CreateForm<TfmRoleMembers>();
+    TIFDatabase* db = TSecurityScene::Get().Database();
+    if (db) {
+        db->GetObjectCollection(ifobRole)->Refresh();
+        RoleToolHooks().ReadUsers = [](TIFDatabase*) {
+            return QStringList({"ANN", "BOB", "CAROL", "DAVE", "SYSDBA"});
+        };
+        dialog->Setup(db, QStringLiteral("REPORTER"), false);
+        RoleToolHooks().ReadUsers = nullptr;
+    }
+    return dialog;
 });
 
 } // namespace harlock::gallery

@@ -29,6 +29,7 @@
 #include "servers/IBRegHostWizardF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/GrantManagerF.h"
+#include "services/RoleManagerF.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
@@ -2293,6 +2294,48 @@ TEST_F(Walk, S21c_GrantSelectToARoleInTheGrantManager)
     EXPECT_TRUE(WaitFor([&] { return !window->IsModified(); }, 10000, QStringLiteral("the save to end")));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'WALK_READER' "
                                                 "and rdb$relation_name = 'COUNTRY' and rdb$privilege = 'S'")),
+              QStringLiteral("1"));
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
+// The role manager from the Tools menu: the user adds a role in lower case through the input
+// box, sees it listed in upper case and saves with Ctrl+F9.
+TEST_F(Walk, S21d_AddARoleInTheRoleManager)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Role Manager")}));
+    QPointer<TfmRoleManager> window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = TfmRoleManager::Instance();
+        return window && window->isVisible();
+    }, 10000, QStringLiteral("the role manager to open")));
+    if (window->GetSourceDatabase() != db)
+        window->SetDatabase(db);
+    ASSERT_EQ(window->GetSourceDatabase(), db);
+    TModalAnswer name(QStringLiteral("the role name"), ByText(QStringLiteral("New role name")), [](QWidget* box) {
+        auto* edit = box->findChild<QLineEdit*>(QStringLiteral("Edit"));
+        if (!edit)
+            return;
+        QTest::keyClicks(edit, QStringLiteral("walk_clerk"));
+        Road().ShotWindow(box, QStringLiteral("role-name"));
+        PressButton(box, QStringLiteral("OK"));
+    });
+    window->aAddRole->trigger();
+    EXPECT_TRUE(name.Wait());
+    ASSERT_NE(window->CurrentRole(), nullptr);
+    EXPECT_EQ(window->CurrentRole()->GetName(), QByteArray("WALK_CLERK"));
+    EXPECT_TRUE(window->IsModified());
+    Road().ShotWindow(window, QStringLiteral("role-manager"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("role-manager-compile")));
+    dialog.SetOptional();
+    Activate(window->tlList);
+    QTest::keyClick(window->tlList, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !window->IsModified(); }, 10000, QStringLiteral("the save to end")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$roles where rdb$role_name = 'WALK_CLERK'")),
               QStringLiteral("1"));
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
