@@ -3,6 +3,7 @@
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
 #include "services/GrantManagerF.h"
+#include "services/LocalizeF.h"
 #include "services/RoleManagerF.h"
 
 #include "metamodel/core/MetaDatabases.h"
@@ -82,6 +83,7 @@ void InstallServiceWizardCreators()
         return new TWizardRequest(nullptr);
     });
     RegisterFormCreator(creators::kGrantManager, CreateGrantManager);
+    RegisterFormCreator(creators::kServerMessagesEditor, [](QObject*) -> QObject* { return ShowMessageFileEditor(); });
     RegisterFormCreator(creators::kRoleManager,
                         [](QObject* request) -> QObject* { return ShowRoleManager(RequestDatabase(request)); });
     // The explorer's "new object" command: "Changed" tells it that a role was created.
@@ -99,6 +101,7 @@ void RemoveServiceWizardCreators()
     UnregisterFormCreator(creators::kRestoreWizard);
     UnregisterFormCreator(creators::kGrantManager);
     UnregisterFormCreator(creators::kRoleManager);
+    UnregisterFormCreator(creators::kServerMessagesEditor);
     UnregisterFormCreator(creators::kNewRole);
 }
 
