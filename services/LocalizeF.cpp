@@ -183,8 +183,7 @@ TfmLocalize::TfmLocalize(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     // The toolbar "ToolBar" with the same commands.
     FBars = new TBarManager(this, QStringLiteral("bm"));
     auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
-    if (auto* outer = qobject_cast<QBoxLayout*>(layout()))
-        outer->insertWidget(0, dock);
+    box->insertWidget(0, dock);
     TBar* bar = FBars->AddBar(QStringLiteral("ToolBar"), QStringLiteral("ToolBar"), dock, 0, 0);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     TBarItemLinks& links = bar->ItemLinks();

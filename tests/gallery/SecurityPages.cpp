@@ -1,12 +1,13 @@
 // The grant and role managers on a small database of the test server: the object grants of a
 // role with column privileges, the DDL grants, the roles with a description, and the members
-// dialog.
+// dialog; the message file editor with an edited row and its edit dialog.
 
 #include "tests/gallery/Gallery.h"
 
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "services/GrantManagerF.h"
+#include "services/LocalizeF.h"
 #include "services/RoleManagerF.h"
 #include "shell/controls/dnDualList.h"
 #include "settings/IBOptions.h"
@@ -18,6 +19,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -147,6 +149,37 @@ HARLOCK_GALLERY_PAGE("RoleMembers", "selected", []() -> QWidget* {
         dialog->Setup(db, QStringLiteral("REPORTER"), false);
         RoleToolHooks().ReadUsers = nullptr;
     }
+    return dialog;
+});
+
+HARLOCK_GALLERY_PAGE("MessageEditor", "modified-row", [] {
+    auto* window = CreateForm<TfmLocalize>();
+    window->resize(820, 420);
+    static QTemporaryDir dir;
+    TMessageFile file;
+    const char* texts[] = {"arithmetic exception, numeric overflow, or string truncation",
+                           "invalid database key", "unsuccessful metadata update", "lock conflict on no wait transaction",
+                           "unknown switch \"@1\"", "table @1 does not exist", "column @1 is not defined\\tin table @2"};
+    int number = 335544321;
+    for (const char* text : texts) {
+        TMessageRow row;
+        row.Number = number++;
+        row.Text = QString::fromUtf8(text);
+        file.Rows.append(row);
+    }
+    file.Save(dir.filePath(QStringLiteral("firebird.msg")));
+    window->LoadFile(dir.filePath(QStringLiteral("firebird.msg")));
+    window->FocusIndex(4);
+    window->SetFocusedText(QStringLiteral("no such switch \"@1\""));
+    window->FocusIndex(1);
+    return window;
+});
+
+HARLOCK_GALLERY_PAGE("MessageEditDialog", "count-red", [] {
+    auto* dialog = CreateForm<TfmLocalizeEdit>();
+    const QString original = QStringLiteral("unsuccessful metadata update\\ntable @1 is in use");
+    dialog->Setup(QStringLiteral("Message #335544351"), original,
+                  original + QStringLiteral("\\n") + QString(240, QLatin1Char('x')));
     return dialog;
 });
 
