@@ -10,11 +10,10 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "subeditors/GrantsFm.h"
-#include "tests/shell/helpers/LiveDatabase.h"
+#include "tests/services/helpers/ToolTestDatabase.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ExecutingCompileHook.h"
-#include "tests/support/IscTestDb.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -47,25 +46,19 @@ protected:
         if (!FbTestEnv::get().available())
             GTEST_SKIP() << "no Firebird server";
         CreateAppSettings();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("grantmanager"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        for (const char* sql : {"create table GM_T (A integer, B integer)",
-                                "create view GM_V as select A from GM_T",
-                                "create procedure GM_P as begin end",
-                                "create role GM_R1", "create role GM_R2"})
-            ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << sql << admin.error().toStdString();
+        scratch = std::make_unique<TToolTestDatabase>();
+        const QString error = scratch->Create(QStringLiteral("grantmanager"),
+                                              {"create table GM_T (A integer, B integer)",
+                                               "create view GM_V as select A from GM_T",
+                                               "create procedure GM_P as begin end", "create role GM_R1",
+                                               "create role GM_R2"});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         InstallExecutingCompileHook(run, errors);
     }
     void Open(bool oldServer = false)
     {
-        if (oldServer)
-            source.reset(new TOldServerDatabase(nullptr));
-        else
-            source.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        source->SetAlias("Grants DB");
-        PointAtLiveDatabase(source.get(), path);
-        ASSERT_TRUE(source->Connect());
+        ASSERT_TRUE(scratch->Connect(oldServer ? new TOldServerDatabase(nullptr) : CreateMetaObject<TIFDatabase>(nullptr),
+                                     "Grants DB"));
         window = CreateForm<TfmGrantManager>();
         window->UserReader = [this](TIFDatabase*) {
             if (!userError.isEmpty())
@@ -79,22 +72,13 @@ protected:
             return int(mrNo);
         };
         window->SetSkipConnectCheck(true);
-        window->SetDatabase(source.get());
+        window->SetDatabase(scratch->Source.get());
     }
     void TearDown() override
     {
         CompileExecutorHook() = nullptr;
         delete window;
-        if (source) {
-            if (source->GetConnected())
-                source->Disconnect();
-            source.reset();
-        }
-        if (!path.isEmpty()) {
-            admin.detach();
-            if (admin.attach(FbTestEnv::get().remote(path)))
-                admin.drop();
-        }
+        scratch.reset();
         if (GetAppSettings())
             FreeAppSettings();
         TempRegistryTest::TearDown();
@@ -102,19 +86,10 @@ protected:
     // "privilege option [column]" of one grantee on one object, sorted.
     QStringList ServerPrivileges(const QString& grantee, const QString& object)
     {
-        IscTestDb reader;
-        QList<QStringList> rows;
-        if (!reader.attach(FbTestEnv::get().remote(path)) ||
-            !reader.query(QStringLiteral("select trim(rdb$privilege), rdb$grant_option, "
-                                         "trim(coalesce(rdb$field_name, '')) from rdb$user_privileges "
-                                         "where rdb$user = '%1' and rdb$relation_name = '%2' order by 1, 3")
-                              .arg(grantee, object),
-                          &rows))
-            return {QStringLiteral("error: ") + reader.error()};
-        QStringList lines;
-        for (const QStringList& row : rows)
-            lines << row.join(QLatin1Char(' ')).simplified();
-        return lines;
+        return scratch->Query(QStringLiteral("select trim(rdb$privilege), rdb$grant_option, "
+                                             "trim(coalesce(rdb$field_name, '')) from rdb$user_privileges "
+                                             "where rdb$user = '%1' and rdb$relation_name = '%2' order by 1, 3")
+                                  .arg(grantee, object));
     }
     void Select(int32_t granteeKind, const QString& name)
     {
@@ -145,9 +120,7 @@ protected:
         return saved;
     }
 
-    IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> source;
+    std::unique_ptr<TToolTestDatabase> scratch;
     TfmGrantManager* window = nullptr;
     QList<QStringList> run;
     QStringList errors;

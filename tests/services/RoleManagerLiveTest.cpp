@@ -10,10 +10,9 @@
 #include "shell/TolvBaseF.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/dnDialogs.h"
-#include "tests/shell/helpers/LiveDatabase.h"
+#include "tests/services/helpers/ToolTestDatabase.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/ExecutingCompileHook.h"
-#include "tests/support/IscTestDb.h"
 
 #include "widgets/core/Actions.h"
 
@@ -43,11 +42,10 @@ protected:
         if (!FbTestEnv::get().available())
             GTEST_SKIP() << "no Firebird server";
         CreateAppSettings();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("rolemanager"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        for (const char* sql : {"create role RM_R1", "create role RM_R2", "grant RM_R2 to RM_GHOST"})
-            ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << sql << admin.error().toStdString();
+        scratch = std::make_unique<TToolTestDatabase>();
+        const QString error = scratch->Create(QStringLiteral("rolemanager"),
+                                              {"create role RM_R1", "create role RM_R2", "grant RM_R2 to RM_GHOST"});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         InstallExecutingCompileHook(run, errors);
         RoleToolHooks().Input = [this](const QString&, const QString&, QString& value) {
             ++inputs;
@@ -69,10 +67,8 @@ protected:
     }
     void Open(bool oldStructure = false)
     {
-        source.reset(oldStructure ? new TOldStructureDatabase(nullptr) : CreateMetaObject<TIFDatabase>(nullptr));
-        source->SetAlias("Roles DB");
-        PointAtLiveDatabase(source.get(), path);
-        ASSERT_TRUE(source->Connect());
+        ASSERT_TRUE(scratch->Connect(
+            oldStructure ? new TOldStructureDatabase(nullptr) : CreateMetaObject<TIFDatabase>(nullptr), "Roles DB"));
         window = CreateForm<TfmRoleManager>();
         window->OnSaveError = [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
         window->OnAskSave = [](const QString&, bool& dontAsk) {
@@ -80,38 +76,19 @@ protected:
             return int(mrNo);
         };
         window->SetSkipConnectCheck(true);
-        window->SetDatabase(source.get());
+        window->SetDatabase(scratch->Source.get());
     }
     void TearDown() override
     {
         RoleToolHooks() = {};
         CompileExecutorHook() = nullptr;
         delete window;
-        if (source) {
-            if (source->GetConnected())
-                source->Disconnect();
-            source.reset();
-        }
-        if (!path.isEmpty()) {
-            admin.detach();
-            if (admin.attach(FbTestEnv::get().remote(path)))
-                admin.drop();
-        }
+        scratch.reset();
         if (GetAppSettings())
             FreeAppSettings();
         TempRegistryTest::TearDown();
     }
-    QStringList Query(const QString& sql)
-    {
-        IscTestDb reader;
-        QList<QStringList> rows;
-        if (!reader.attach(FbTestEnv::get().remote(path)) || !reader.query(sql, &rows))
-            return {QStringLiteral("error: ") + reader.error()};
-        QStringList lines;
-        for (const QStringList& row : rows)
-            lines << row.join(QLatin1Char(' ')).simplified();
-        return lines;
-    }
+    QStringList Query(const QString& sql) { return scratch->Query(sql); }
     QStringList ServerRoles()
     {
         return Query("select trim(rdb$role_name) from rdb$roles where rdb$role_name starting 'RM_' order by 1");
@@ -123,9 +100,7 @@ protected:
                          .arg(QLatin1String(role)));
     }
 
-    IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> source;
+    std::unique_ptr<TToolTestDatabase> scratch;
     TfmRoleManager* window = nullptr;
     QList<QStringList> run;
     QStringList errors, shown, questions, answers;
@@ -246,7 +221,7 @@ TEST_F(RoleManagerLive, AnOlderStructureHidesTheDescription)
 TEST_F(RoleManagerLive, CreateRoleRunsTheCreationAtOnce)
 {
     std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
-    PointAtLiveDatabase(db.get(), path);
+    PointAtLiveDatabase(db.get(), scratch->Path);
     ASSERT_TRUE(db->Connect());
     db->GetObjectCollection(ifobRole)->Refresh();
     answers = {"rm_r2", "rm_created"};
