@@ -281,6 +281,22 @@ protected:
         ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
         EXPECT_TRUE(slow.Wait());
     }
+    // The employee database connected again (an earlier step disconnects it) and chosen in
+    // the explorer, as the Tools menu's database tools need it.
+    TIFDatabase* ConnectedEmployeeForATool()
+    {
+        TIFDatabase* db = EmployeeRegistration();
+        TcxTreeListNode* node = db ? Explorer()->Tree().FindDatabaseNode(db) : nullptr;
+        if (!node)
+            return db;
+        if (!db->GetConnected())
+            ConnectByDoubleClick(db, node);
+        Activate(Tree());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        WaitFor([db] { return db->GetConnected() && dmGlobal()->GetCurrentDatabase() == db; }, 20000,
+                QStringLiteral("the employee database to be connected and current"));
+        return db;
+    }
 
     // Opens a folder of the walk's database as on the keyboard (a click, then Right) and the
     // object in it by a double click; the editor of class T that shows it, or nullptr with a
@@ -2289,7 +2305,7 @@ TEST_F(Walk, S21b_BackupADatabase)
 // grants SELECT on COUNTRY with Space on its cell and saves with Ctrl+F9.
 TEST_F(Walk, S21c_GrantSelectToARoleInTheGrantManager)
 {
-    TIFDatabase* db = EmployeeRegistration();
+    TIFDatabase* db = ConnectedEmployeeForATool();
     ASSERT_NE(db, nullptr);
     ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create role WALK_READER"))) << Road().Admin.error().toStdString();
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Grant Manager")}));
@@ -2350,7 +2366,7 @@ TEST_F(Walk, S21c_GrantSelectToARoleInTheGrantManager)
 // box, sees it listed in upper case and saves with Ctrl+F9.
 TEST_F(Walk, S21d_AddARoleInTheRoleManager)
 {
-    TIFDatabase* db = EmployeeRegistration();
+    TIFDatabase* db = ConnectedEmployeeForATool();
     ASSERT_NE(db, nullptr);
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Role Manager")}));
     QPointer<TfmRoleManager> window;
