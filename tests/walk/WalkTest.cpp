@@ -2411,7 +2411,7 @@ TEST_F(Walk, S21d_AddARoleInTheRoleManager)
 // all the same, its worker stopped through the server.
 // Options > Environment Options: "Confirm successful compilation" cleared on the
 // Confirmations page and OK reach the compile runs at once; a change cancelled is dropped.
-TEST_F(Walk, S21c_EnvironmentOptionsTakeEffectOnOk)
+TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
 {
     auto run = [this](bool tick, const QString& button, const QString& shot) {
         Activate(Main());
