@@ -2,6 +2,9 @@
 
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
+#include "services/DatabaseStartStopF.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/DatabaseValidationF.h"
 
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -51,6 +54,11 @@ QObject* CreateBackupWizard(QObject* request)
     return new TWizardRequest(ShowDatabaseBackupWizard(database, kind));
 }
 
+TMetaDatabase* RequestDatabase(QObject* request)
+{
+    return request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+}
+
 } // namespace
 
 void InstallServiceWizardCreators()
@@ -61,12 +69,24 @@ void InstallServiceWizardCreators()
         ShowDatabaseRestoreWizard();
         return new TWizardRequest(nullptr);
     });
+    RegisterFormCreator(creators::kValidationWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseValidationWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStatisticsWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStatisticsWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStartStopWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStartStopWizard(RequestDatabase(request)));
+    });
 }
 
 void RemoveServiceWizardCreators()
 {
     UnregisterFormCreator(creators::kBackupWizard);
     UnregisterFormCreator(creators::kRestoreWizard);
+    UnregisterFormCreator(creators::kValidationWizard);
+    UnregisterFormCreator(creators::kStatisticsWizard);
+    UnregisterFormCreator(creators::kStartStopWizard);
 }
 
 } // namespace harlock
