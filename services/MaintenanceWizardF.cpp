@@ -127,6 +127,12 @@ void TMaintenanceThread::Message(const QString& text, int32_t kind)
     FLog.write("\n");
 }
 
+void TMaintenanceThread::AfterRun()
+{
+    FLog.close();
+    FLogFailed = true;
+}
+
 void TMaintenanceThread::FillCommon(TIFBaseService* service)
 {
     TfmIBServiceWizard* w = IBWizard();

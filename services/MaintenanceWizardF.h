@@ -45,6 +45,8 @@ class TMaintenanceThread : public TServiceThread {
 public:
     TMaintenanceThread(TfmIBServiceWizard* wizard, TProgressFrame* frame, const QString& logFile);
     void Message(const QString& text, int32_t kind) override;
+    // Closes the log file once the job has ended.
+    void AfterRun() override;
 
 protected:
     // Shutdown before, online after, execution mode, bin folder and login lines.

@@ -10,7 +10,11 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/services/IFMaintenanceServices.h"
+#include "shell/GlobalDm.h"
 #include "shell/controls/cxDvsEdit.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/support/Eventually.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -18,9 +22,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -366,6 +373,213 @@ TEST_F(Fixture, StartStopTemplateByteForByteAndBack)
     again->LoadTemplate(file);
     EXPECT_EQ(again->Operation(), int(TfmDatabaseStartStop::kOnline));
     EXPECT_EQ(again->ShutdownModeIndex(), 1);
+}
+
+
+// ---------------------------------------------------------------------------------------
+// Live
+
+const char* const kSchema[] = {
+    "create table ITEMS (ID integer not null primary key, NAME varchar(20))",
+    "create index ITEMS_NAME on ITEMS (NAME)",
+    "execute block as declare i integer = 0; begin while (i < 200) do begin "
+    "insert into ITEMS values (:i, 'n' || :i); i = i + 1; end end",
+};
+
+// The explorer's connect and disconnect, counted.
+class TFakeExplorer : public IExplorerWindow {
+public:
+    TMetaDatabase* SelectedDatabase() const override { return nullptr; }
+    TMetaDatabase* FirstConnectedDatabase() const override { return nullptr; }
+    void PostRepositoryMessage(int, QObject*) override {}
+    bool ConnectDatabase(TMetaDatabase* database, bool) override
+    {
+        ++Connects;
+        database->Connect();
+        return database->GetConnected();
+    }
+    bool DisconnectDatabase(TMetaDatabase* database) override
+    {
+        ++Disconnects;
+        database->Disconnect();
+        return true;
+    }
+    int Connects = 0;
+    int Disconnects = 0;
+};
+
+struct MaintenanceLive : test::LiveDatabaseTest {
+    MaintenanceLive() : LiveDatabaseTest("mtwiz", "MaintShop", kSchema) {}
+    std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
+
+    void SetUp() override
+    {
+        LiveDatabaseTest::SetUp();
+        host->SetName(test::FbTestEnv::get().host.toUtf8());
+        host->BinDirectory = QFileInfo::exists(QStringLiteral("/usr/bin/gfix")) ? QStringLiteral("/usr/bin") : QString();
+    }
+    void TearDown() override
+    {
+        // Tests that needed the database alone let go of the admin attachment.
+        if (!admin.handle())
+            admin.attach(test::FbTestEnv::get().remote(path));
+        LiveDatabaseTest::TearDown();
+    }
+
+    template <class W>
+    std::unique_ptr<W> Make()
+    {
+        auto wizard = std::make_unique<W>();
+        wizard->Host = host.get();
+        wizard->AfterConstruction();
+        wizard->SetDatabase(&db);
+        return wizard;
+    }
+    // Runs the wizard from its last page; the log once all of it is written.
+    static QString Run(TfmServiceWizard& wizard)
+    {
+        wizard.show();
+        wizard.SetActivePage(wizard.PageCount() - 1);
+        wizard.Run();
+        EXPECT_TRUE(test::Eventually([&] { return wizard.ThreadFinished; }, 60000));
+        test::Eventually([&] { return wizard.ProgressFrame->PendingLineCount() == 0; }, 2000);
+        test::Eventually([] { return false; }, 50);
+        return wizard.ProgressFrame->LogLines().join(QLatin1Char('\n'));
+    }
+    QString ShutdownMode()
+    {
+        test::IscTestDb probe;
+        QList<QStringList> rows;
+        if (!probe.attach(test::FbTestEnv::get().remote(path)) ||
+            !probe.query(QStringLiteral("select mon$shutdown_mode from mon$database"), &rows) || rows.isEmpty())
+            return probe.error();
+        probe.detach();
+        return rows.first().first().trimmed();
+    }
+};
+
+TEST_F(MaintenanceLive, ValidationThroughServicesAndGfix)
+{
+    admin.detach();
+    for (bool utility : {false, true}) {
+        if (utility && host->BinDirectory.isEmpty())
+            continue;
+        SCOPED_TRACE(utility ? "gfix" : "services");
+        QTemporaryDir dir;
+        auto wizard = Make<TTestValidation>();
+        ASSERT_EQ(wizard->rbUseLocal->isEnabled(), utility || !host->BinDirectory.isEmpty());
+        (utility ? wizard->rbUseLocal : wizard->rbUseService)->setChecked(true);
+        wizard->chValidateFull->setChecked(true);
+        wizard->LogFile->chWriteLog->setChecked(true);
+        wizard->LogFile->feLogFileName->setText(dir.filePath(QStringLiteral("v.log")));
+        const QString log = Run(*wizard);
+        EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Validate complete"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(test::FbTestEnv::get().password));
+        QFile file(dir.filePath(QStringLiteral("v.log")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_TRUE(written.contains("Validate complete")) << written.toStdString();
+    }
+}
+
+TEST_F(MaintenanceLive, StatisticsLogHoldsWhatTheUtilityPrints)
+{
+    const QString fbstat = QStringLiteral("/usr/bin/fbstat");
+    if (!QFileInfo::exists(fbstat))
+        GTEST_SKIP() << "no fbstat";
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    struct Case {
+        int item;
+        const char* option;
+    } cases[] = {{1, "-h"}, {0, "-a"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        QProcess process;
+        process.start(fbstat, {QString::fromLatin1(c.option), QStringLiteral("-user"), env.user,
+                               QStringLiteral("-password"), env.password, env.remote(path)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        QStringList expected;
+        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty() && !line.contains(QStringLiteral("time"), Qt::CaseInsensitive) &&
+                !line.contains(QStringLiteral("Attributes")) && !line.contains(QStringLiteral("transaction")) &&
+                !line.contains(QStringLiteral("Next attachment")) && !line.contains(QStringLiteral("Next header")))
+                expected << line.trimmed();
+        ASSERT_FALSE(expected.isEmpty());
+
+        auto wizard = Make<TTestStatistics>();
+        EXPECT_FALSE(wizard->FOptions->button(TfmDatabaseStatisticsService::kLogPagesItem)->isEnabled());
+        wizard->SetOptionIndex(c.item);
+        const QString log = Run(*wizard);
+        EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
+        EXPECT_TRUE(wizard->ProgressFrame->smmLog->font().fixedPitch());
+        QStringList lines;
+        for (const QString& line : log.split(QLatin1Char('\n')))
+            lines << line.trimmed();
+        for (const QString& line : expected)
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+        EXPECT_GE(lines.size(), expected.size());
+        EXPECT_EQ(log.contains(QStringLiteral("ITEMS (")), c.item == 0) << log.toStdString();
+    }
+}
+
+TEST_F(MaintenanceLive, ForcedShutdownThenOnlineReconnectsTheExplorer)
+{
+    admin.detach();
+    TFakeExplorer explorer;
+    IExplorerWindow* previous = GetExplorerWindow();
+    SetExplorerWindow(&explorer);
+    QStringList questions;
+    const auto previousHook = MessageFormShowHook;
+    MessageFormShowHook = [&questions](QWidget* form) {
+        if (auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel")))
+            questions << label->text();
+        QTimer::singleShot(0, form, [form] {
+            for (QPushButton* b : form->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Yes")) {
+                    b->click();
+                    return;
+                }
+        });
+    };
+    db.RaiseConnectErrors = true;
+    db.Connect();
+    ASSERT_TRUE(db.GetConnected());
+
+    auto shutdown = Make<TTestStartStop>();
+    shutdown->Registered = &db;
+    shutdown->rbUseService->setChecked(true);
+    shutdown->SetOperation(TfmDatabaseStartStop::kShutdown);
+    shutdown->SetShutdownModeIndex(0);
+    shutdown->edShWait->setValue(0);
+    shutdown->show();
+    shutdown->SetActivePage(1);
+    shutdown->Next();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(explorer.Disconnects, 1);
+    EXPECT_FALSE(db.GetConnected());
+    EXPECT_EQ(shutdown->ActivePageIndex(), 2);
+    QString log = Run(*shutdown);
+    EXPECT_TRUE(shutdown->LastRunSucceeded) << log.toStdString();
+    EXPECT_EQ(ShutdownMode(), QStringLiteral("1"));
+    EXPECT_EQ(explorer.Connects, 1);
+    EXPECT_TRUE(db.GetConnected());
+
+    auto online = Make<TTestStartStop>();
+    online->rbUseLocal->setChecked(!host->BinDirectory.isEmpty());
+    online->show();
+    online->SetActivePage(1);
+    online->Next();
+    EXPECT_EQ(online->ActivePageIndex(), 3);
+    EXPECT_EQ(questions.size(), 1);
+    log = Run(*online);
+    EXPECT_TRUE(online->LastRunSucceeded) << log.toStdString();
+    EXPECT_EQ(ShutdownMode(), QStringLiteral("0"));
+    EXPECT_EQ(explorer.Disconnects, 1);
+
+    db.Disconnect();
+    MessageFormShowHook = previousHook;
+    SetExplorerWindow(previous);
 }
 
 } // namespace
