@@ -5,6 +5,7 @@
 #include "services/DatabaseStartStopF.h"
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
+#include "services/IBRebuildIndexWizardF.h"
 
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -78,6 +79,9 @@ void InstallServiceWizardCreators()
     RegisterFormCreator(creators::kStartStopWizard, [](QObject* request) -> QObject* {
         return new TWizardRequest(ShowDatabaseStartStopWizard(RequestDatabase(request)));
     });
+    RegisterFormCreator(creators::kIndexRebuild, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
+    });
 }
 
 void RemoveServiceWizardCreators()
@@ -87,6 +91,7 @@ void RemoveServiceWizardCreators()
     UnregisterFormCreator(creators::kValidationWizard);
     UnregisterFormCreator(creators::kStatisticsWizard);
     UnregisterFormCreator(creators::kStartStopWizard);
+    UnregisterFormCreator(creators::kIndexRebuild);
 }
 
 } // namespace harlock
