@@ -26,6 +26,29 @@ namespace {
 
 constexpr int IscExcept = 335544517;
 
+// The items of a comma list outside brackets and quotes.
+int TopLevelItemCount(const QString& list)
+{
+    int count = 1;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : list) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 QString InvalidExpressionText(const QString& expression)
 {
     return QStringLiteral("Eval expression '%1' is invalid. It should be a SQL assignment operation.")
@@ -1485,27 +1508,66 @@ void TDebugEngine::UserException(TStatement* s)
     throw TErrorOf(f);
 }
 
-void TDebugEngine::PassArguments(const QString& call, TActivation* callee)
+QVariantList TDebugEngine::ArgumentValues(TStatement* s, const QString& call, bool constants,
+                                          TDebugObject* callee)
 {
-    // The argument list, written with the caller's values, is evaluated as one select list.
+    // The argument list, written with the caller's values, is evaluated as one select list;
+    // BLOB values go as parameters of an EXECUTE BLOCK that selects it.
     int from = QStringLiteral("EXECUTE PROCEDURE ").size();
     while (from < call.size() && !call[from].isSpace() && call[from] != QLatin1Char('('))
         ++from;
-    QList<TVarInfo*> inputs;
-    for (TVarInfo& v : callee->Variables)
+    QList<const TVarInfo*> inputs;
+    for (const TVarInfo& v : callee->Templates)
         if (v.Kind == 1)
             inputs << &v;
     QString args;
-    if (BracketContents(call, from, args) && !args.isEmpty()) {
-        Exec(*FQuery, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(args));
-        for (int i = 0; i < inputs.size() && i < FQuery->FieldCount(); ++i)
-            inputs[i]->Value =
-                FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *inputs[i]);
-        FQuery->Close();
+    if (!BracketContents(call, from, args) || args.trimmed().isEmpty())
+        return {};
+    const QString select = QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(args);
+    if (constants) {
+        Exec(*FQuery, select);
+    } else {
+        TActivation* caller = FStack.Top();
+        TPsqlParameterList ins(1), outs(2);
+        QStringList seen;
+        for (TCtxVariable* ref : s->InputVars) {
+            TVarInfo* v = caller ? caller->FindVariable(ref->Name) : nullptr;
+            const QString name = ParamName(ref->Name);
+            if (!v || seen.contains(name))
+                continue;
+            seen << name;
+            ins.Add({name, GetVariableTypeText(*v, Format.Dialect), {}, {}, {}});
+        }
+        QStringList targets;
+        const int count = std::min<int>(int(inputs.size()), TopLevelItemCount(args));
+        for (int i = 0; i < count; ++i) {
+            const QString name = MakeTemporaryName();
+            outs.Add({name, GetVariableTypeText(*inputs[i], Format.Dialect), {}, {}, {}});
+            targets << QLatin1Char(':') + name;
+        }
+        const QString body = QStringLiteral("BEGIN\r\n  %1\r\n  INTO %2;\r\n  SUSPEND;\r\nEND")
+                                 .arg(select, targets.join(QStringLiteral(", ")));
+        EnsureTransaction();
+        Exec(*FQuery, BuildExecuteBlockDDL(nullptr, &ins, &outs, false, body, nullptr), s);
     }
-    for (TVarInfo* v : inputs)
-        if (v->Value.isNull() && !v->Default.isEmpty())
-            v->Value = TextToValue(v->Default, *v);
+    QVariantList values;
+    for (int i = 0; i < inputs.size() && i < FQuery->FieldCount(); ++i)
+        values << (FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *inputs[i]));
+    FQuery->Close();
+    return values;
+}
+
+void TDebugEngine::PassArguments(const QVariantList& values, TActivation* callee)
+{
+    int i = 0;
+    for (TVarInfo& v : callee->Variables)
+        if (v.Kind == 1) {
+            if (i < values.size())
+                v.Value = values[i];
+            ++i;
+            if (v.Value.isNull() && !v.Default.isEmpty())
+                v.Value = TextToValue(v.Default, v);
+        }
 }
 
 void TDebugEngine::ProcedureCall(TStatement* s, TStepMode mode)
@@ -1532,9 +1594,11 @@ void TDebugEngine::ProcedureCall(TStatement* s, TStepMode mode)
                                 ? QStringLiteral("Can't load procedure ") + name
                                 : FPrepareFailure);
         QString substituted;
-        SubstituteVariables(s, s->SqlText, substituted, true, caller);
+        const bool constants = SubstituteVariables(s, s->SqlText, substituted, true, caller);
+        // Evaluated while the caller is on top, so that its variables bind.
+        const QVariantList values = ArgumentValues(s, substituted, constants, object);
         TActivation* callee = FStack.Push(object);
-        PassArguments(substituted, callee);
+        PassArguments(values, callee);
         InitContextVariables(callee);
         FRefresh = true;
         return;

@@ -234,7 +234,9 @@ private:
     void CloseCursor(TStatement* s);
     void InitContextVariables(TActivation* a);
     void ApplyTriggerEvents(TActivation* a);
-    void PassArguments(const QString& call, TActivation* callee);
+    // The callee's input values from a call's argument list, on the caller's variables.
+    QVariantList ArgumentValues(TStatement* s, const QString& call, bool constants, TDebugObject* callee);
+    void PassArguments(const QVariantList& values, TActivation* callee);
     void DropTemporary(const QString& name);
     void DropPending();
 

@@ -29,6 +29,8 @@
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
+#include "servers/IBUserEditF.h"
+#include "servers/UserManagerF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
@@ -37,6 +39,7 @@
 #include "shell/controls/dnDualList.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/ToDoF.h"
@@ -1198,6 +1201,48 @@ TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !editor->frmEdit->CompletionListShowing(); }, 5000,
                         QStringLiteral("Escape to close the list")));
+}
+
+TEST_F(Walk, S18a_FormatAStatementWithCtrlShiftF)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    const QString typed =
+        QStringLiteral("select a.x, b.y from t a join u b on a.id=b.id where a.x>1 and b.y<2 order by 1");
+    TypeStatement(editor, typed);
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    // The stored settings' defaults: no clause element on a line of its own.
+    EXPECT_EQ(editor->frmEdit->GetText(),
+              QStringLiteral("select a.x,\n       b.y\nfrom t a\n     join u b on a.id = b.id\n"
+                             "where a.x > 1 and\n      b.y < 2\norder by 1"));
+    Road().ShotWindow(editor, QStringLiteral("formatted"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->frmEdit->GetText(), typed);
+
+    // A long script from a file formats behind the waiting panel; Cancel leaves it as it was.
+    QTemporaryDir folder;
+    QString fileName = folder.filePath(QStringLiteral("long.sql"));
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int n = 0; n < 10000; ++n)
+            file.write(QStringLiteral("select a, b from t where x = %1\n and y = 2;\n").arg(n).toUtf8());
+    }
+    ASSERT_TRUE(editor->frmEdit->LoadFromFile(fileName, false, {}, ctUtf8));
+    ASSERT_TRUE(WaitFor([&] { return !editor->frmEdit->IsLoading(); }, 60000, QStringLiteral("the script to load")));
+    const QString loaded = editor->frmEdit->GetText();
+    ASSERT_EQ(loaded.count(u'\n'), 20000);
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(memo->FormatRunning());
+    ASSERT_TRUE(editor->frmEdit->frmWaiting()->IsShowing());
+    Road().ShotWindow(editor, QStringLiteral("long-run"));
+    editor->frmEdit->frmWaiting()->CancelButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !memo->FormatRunning(); }, 60000, QStringLiteral("the run to stop")));
+    EXPECT_FALSE(editor->frmEdit->frmWaiting()->IsShowing());
+    EXPECT_EQ(editor->frmEdit->GetText(), loaded);
 }
 
 TEST_F(Walk, S19_CancelALongQuery)
@@ -2599,6 +2644,139 @@ TEST_F(Walk, S24b_ThePluginSurvivesARestartAndIsRemovedOnTheNextOne)
     ASSERT_NE(plugins, nullptr);
     EXPECT_FALSE(plugins->Enabled());
     Road().Shot();
+    QuitProgram();
+}
+
+// The registered host with Show Hosts on: not connected after a start, its Users folder once
+// connected, and the user manager adding a user with a role and deleting it again.
+TIFHost* WalkHost()
+{
+    TIFRepository* repository = Repository();
+    return repository && repository->GetIFHosts()->Count() > 0 ? repository->GetIFHosts()->GetItem(0) : nullptr;
+}
+
+TEST_F(Walk, S25a_ShowHostsShowsTheHostNotConnected)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    if (!Explorer()->aShowHosts->isChecked())
+        Explorer()->aShowHosts->trigger();
+    EXPECT_TRUE(Explorer()->aShowHosts->isChecked());
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostNode(host) != nullptr; }, 5000,
+                        QStringLiteral("the host's node")));
+    EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHostDisconnected);
+    Road().Shot();
+}
+
+TEST_F(Walk, S25b_ConnectToHostShowsTheUsersFolder)
+{
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    TcxTreeListNode* node = Explorer()->FindHostNode(host);
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 5000,
+                        QStringLiteral("Connect to Host to be enabled")));
+    EXPECT_EQ(Explorer()->aConnectToDb->text(), QStringLiteral("Connect to Host"));
+    Explorer()->aConnectToDb->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostFolderNode(host) != nullptr; }, 20000,
+                        QStringLiteral("the host's Users folder")));
+    EXPECT_TRUE(host->GetConnected());
+    EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHost);
+    TcxTreeListNode* users = Explorer()->FindHostFolderNode(host);
+    EXPECT_NE(FindNode(Tree(), test::FbTestEnv::get().user.toUpper(), users), nullptr)
+        << ChildCaptions(users).join(QStringLiteral(", ")).toStdString();
+    Road().Shot();
+}
+
+TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create role walk_role"))) << Road().Admin.error().toStdString();
+    if (!db->GetConnected()) {
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        ConnectByDoubleClick(db, node);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const QString name = QStringLiteral("H61W%1_USER").arg(QCoreApplication::applicationPid());
+    const auto dropLeft = qScopeGuard([&] {
+        if (Road().ServerValue(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(name))
+                .trimmed() != QLatin1String("0"))
+            Road().Admin.exec(QStringLiteral("drop user %1").arg(name));
+    });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("User Manager")}));
+    TfmUserManager* manager = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        manager = FindUserManager();
+        return manager && manager->isVisible() && manager->GetRegisteredHost() == WalkHost() &&
+               manager->tlList->Count() > 0;
+    }, 20000, QStringLiteral("the user manager listing the host's users")));
+    Road().ShotWindow(manager, QStringLiteral("users"));
+
+    TModalAnswer editor(QStringLiteral("the user editor"), ByObjectName(QStringLiteral("fmUserEdit")), [&](QWidget* w) {
+        auto* dialog = static_cast<TfmUserEdit*>(w);
+        QTest::keyClicks(dialog->edName, name.toLower());
+        EXPECT_EQ(dialog->edName->text(), name);
+        QTest::keyClicks(dialog->edPassword, QStringLiteral("walk1"));
+        QTest::keyClicks(dialog->edPasswordConfirm, QStringLiteral("walk1"));
+        QTest::keyClicks(dialog->edFirstName, QStringLiteral("Walk"));
+        const int index = dialog->cbDatabase->findText(QString::fromUtf8(db->GetAlias()));
+        ASSERT_GE(index, 0);
+        dialog->SelectPage(dialog->tsRoles);
+        dialog->ChooseDatabase(index);
+        const QList<QListWidgetItem*> roles = dialog->lbAvailable->findItems(QStringLiteral("WALK_ROLE"), Qt::MatchExactly);
+        ASSERT_EQ(roles.size(), 1);
+        roles.first()->setSelected(true);
+        QTest::mouseClick(dialog->buAdd, Qt::LeftButton);
+        EXPECT_EQ(dialog->lbSelected->count(), 1);
+        Road().ShotWindow(w, QStringLiteral("roles"));
+        PressButton(w, QStringLiteral("OK"));
+    });
+    manager->aAdd->Execute();
+    ASSERT_TRUE(editor.Wait());
+    const QString inUsers = QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(name);
+    const QString inRole = QStringLiteral("select count(*) from rdb$user_privileges where rdb$relation_name = "
+                                          "'WALK_ROLE' and rdb$user = '%1'").arg(name);
+    EXPECT_EQ(Road().ServerValue(inUsers).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(inRole).trimmed(), QStringLiteral("1"));
+    ASSERT_NE(manager->tlList->FocusedNode(), nullptr);
+    EXPECT_EQ(manager->tlList->FocusedNode()->Texts(0), name);
+
+    TModalAnswer sure(QStringLiteral("the delete question"), ByText(QStringLiteral("Are you sure that you want to delete user")),
+                      Press(QStringLiteral("Yes")));
+    manager->aDelete->Execute();
+    ASSERT_TRUE(sure.Wait());
+    EXPECT_EQ(Road().ServerValue(inUsers).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(Road().ServerValue(inRole).trimmed(), QStringLiteral("0"));
+    QuitProgram();
+}
+
+// A host set to connect at start-up is connected by the start, its node connected.
+TEST_F(Walk, S25d_AnAutoConnectHostConnectsAtStartUp)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(WalkHost(), nullptr);
+    WalkHost()->AutoConnect = true;
+    ASSERT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return host->GetConnected(); }, 20000, QStringLiteral("the host to connect at start-up")));
+    if (!Explorer()->aShowHosts->isChecked())
+        Explorer()->aShowHosts->trigger();
+    EXPECT_TRUE(WaitFor([&] { return NodeKind(Explorer()->FindHostNode(host)) == nkHost; }, 5000,
+                        QStringLiteral("the host's node to show it connected")));
+    host->AutoConnect = false;
+    EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
 }
 
