@@ -8,6 +8,8 @@
 #include "services/DatabaseStartStopF.h"
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
+#include "services/IBRebuildIndexWizardF.h"
+#include "shell/controls/dnDualList.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/TolvBaseF.h"
 
@@ -176,6 +178,19 @@ QWidget* StartStop(int page)
     return wizard;
 }
 
+QWidget* RebuildIndices(int page)
+{
+    auto* wizard = Maintenance<TfmIBRebuildIndexWizard>(page);
+    wizard->rbRebuild->setChecked(true);
+    for (const char* name : {"CUSTNAMEX", "CUSTREGION", "RDB$FOREIGN23", "RDB$PRIMARY22", "MAXSALX", "MINSALX"})
+        wizard->dlIndices->AddSourceItem(QString::fromLatin1(name), 5, 0);
+    wizard->dlIndices->IncludeItem(QStringLiteral("CUSTNAMEX"));
+    wizard->dlIndices->IncludeItem(QStringLiteral("MAXSALX"));
+    return wizard;
+}
+
+HARLOCK_GALLERY_PAGE("RebuildIndexWizard", "options", [] { return RebuildIndices(2); });
+HARLOCK_GALLERY_PAGE("RebuildIndexWizard", "indices", [] { return RebuildIndices(3); });
 HARLOCK_GALLERY_PAGE("ValidationWizard", "options", [] { return ValidationOptions(); });
 HARLOCK_GALLERY_PAGE("ValidationWizard", "finish", [] { return Maintenance<TfmDatabaseValidationService>(3); });
 HARLOCK_GALLERY_PAGE("StatisticsWizard", "options", [] { return Maintenance<TfmDatabaseStatisticsService>(2); });
