@@ -167,12 +167,7 @@ void TfmDatabaseStartStop::ReadTemplateKeys(TMemIniFile& ini)
 TfmDatabaseStartStop* ShowDatabaseStartStopWizard(TMetaDatabase* database)
 {
     auto* wizard = CreateForm<TfmDatabaseStartStop>();
-    wizard->setAttribute(Qt::WA_DeleteOnClose);
-    if (database)
-        wizard->SetDatabase(database);
-    else if (wizard->cbDatabase->count() > 0)
-        wizard->cbDatabase->setCurrentIndex(0);
-    wizard->show();
+    ShowFreeWizard(wizard, database);
     return wizard;
 }
 

@@ -183,12 +183,7 @@ TServiceThread* TfmDatabaseStatisticsService::CreateServiceThread()
 void TfmDatabaseStatisticsService::WriteTemplateKeys(TMemIniFile& ini)
 {
     const QByteArray g = "General";
-    ini.WriteString(g, "Database", cbDatabase->currentText().toUtf8());
-    ini.WriteString(g, "ShutdownBefore", TemplateBool(chShutdownBefore->isChecked()));
-    ini.WriteString(g, "BringOnlineAfter", TemplateBool(chBringOnlineAfter->isChecked()));
-    ini.WriteString(g, "UseServiceMgr", TemplateBool(rbUseService->isChecked()));
-    ini.WriteInteger(g, "ShutdownMode", ShutdownModeIndex());
-    ini.WriteInteger(g, "WaitInterval", edShWait->value());
+    WriteTemplateExecution(this, ini);
     ini.WriteInteger(g, "Option", OptionIndex());
     ini.WriteString(g, "WriteLogToFile", TemplateBool(LogFile->chWriteLog->isChecked()));
     ini.WriteString(g, "LogFileName", LogFile->feLogFileName->text().toUtf8());
@@ -210,12 +205,7 @@ void TfmDatabaseStatisticsService::ReadTemplateKeys(TMemIniFile& ini)
 TfmDatabaseStatisticsService* ShowDatabaseStatisticsWizard(TMetaDatabase* database)
 {
     auto* wizard = CreateForm<TfmDatabaseStatisticsService>();
-    wizard->setAttribute(Qt::WA_DeleteOnClose);
-    if (database)
-        wizard->SetDatabase(database);
-    else if (wizard->cbDatabase->count() > 0)
-        wizard->cbDatabase->setCurrentIndex(0);
-    wizard->show();
+    ShowFreeWizard(wizard, database);
     return wizard;
 }
 

@@ -160,12 +160,7 @@ TServiceThread* TfmDatabaseValidationService::CreateServiceThread()
 void TfmDatabaseValidationService::WriteTemplateKeys(TMemIniFile& ini)
 {
     const QByteArray g = "General";
-    ini.WriteString(g, "Database", cbDatabase->currentText().toUtf8());
-    ini.WriteString(g, "ShutdownBefore", TemplateBool(chShutdownBefore->isChecked()));
-    ini.WriteString(g, "BringOnlineAfter", TemplateBool(chBringOnlineAfter->isChecked()));
-    ini.WriteString(g, "UseServiceMgr", TemplateBool(rbUseService->isChecked()));
-    ini.WriteInteger(g, "ShutdownMode", ShutdownModeIndex());
-    ini.WriteInteger(g, "WaitInterval", edShWait->value());
+    WriteTemplateExecution(this, ini);
     ini.WriteString(g, "CheckDB", TemplateBool(chCheckDB->isChecked()));
     ini.WriteString(g, "Limbo", TemplateBool(chLimbo->isChecked()));
     ini.WriteString(g, "KillShadows", TemplateBool(chKillShadows->isChecked()));
@@ -203,12 +198,7 @@ void TfmDatabaseValidationService::ReadTemplateKeys(TMemIniFile& ini)
 TfmDatabaseValidationService* ShowDatabaseValidationWizard(TMetaDatabase* database)
 {
     auto* wizard = CreateForm<TfmDatabaseValidationService>();
-    wizard->setAttribute(Qt::WA_DeleteOnClose);
-    if (database)
-        wizard->SetDatabase(database);
-    else if (wizard->cbDatabase->count() > 0)
-        wizard->cbDatabase->setCurrentIndex(0);
-    wizard->show();
+    ShowFreeWizard(wizard, database);
     return wizard;
 }
 

@@ -216,12 +216,7 @@ TServiceThread* TfmIBRebuildIndexWizard::CreateServiceThread()
 void TfmIBRebuildIndexWizard::WriteTemplateKeys(TMemIniFile& ini)
 {
     const QByteArray g = "General";
-    ini.WriteString(g, "Database", cbDatabase->currentText().toUtf8());
-    ini.WriteString(g, "ShutdownBefore", TemplateBool(chShutdownBefore->isChecked()));
-    ini.WriteString(g, "BringOnlineAfter", TemplateBool(chBringOnlineAfter->isChecked()));
-    ini.WriteString(g, "UseServiceMgr", TemplateBool(rbUseService->isChecked()));
-    ini.WriteInteger(g, "ShutdownMode", ShutdownModeIndex());
-    ini.WriteInteger(g, "WaitInterval", edShWait->value());
+    WriteTemplateExecution(this, ini);
     ini.WriteString(g, "Rebuild", TemplateBool(rbRebuild->isChecked()));
     ini.WriteString(g, "Deactivate", TemplateBool(chDeactivate->isChecked()));
     ini.WriteString(g, "Activate", TemplateBool(chActivate->isChecked()));
@@ -259,12 +254,7 @@ void TfmIBRebuildIndexWizard::ReadTemplateKeys(TMemIniFile& ini)
 TfmIBRebuildIndexWizard* ShowRebuildIndexWizard(TMetaDatabase* database)
 {
     auto* wizard = CreateForm<TfmIBRebuildIndexWizard>();
-    wizard->setAttribute(Qt::WA_DeleteOnClose);
-    if (database)
-        wizard->SetDatabase(database);
-    else if (wizard->cbDatabase->count() > 0)
-        wizard->cbDatabase->setCurrentIndex(0);
-    wizard->show();
+    ShowFreeWizard(wizard, database);
     return wizard;
 }
 

@@ -82,6 +82,27 @@ void ReadTemplateExecution(TfmIBServiceWizard* w, TMemIniFile& ini)
     ReadTemplateShutdown(w, ini);
 }
 
+void WriteTemplateExecution(TfmIBServiceWizard* w, TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    ini.WriteString(g, "Database", w->cbDatabase->currentText().toUtf8());
+    ini.WriteString(g, "ShutdownBefore", TemplateBool(w->chShutdownBefore->isChecked()));
+    ini.WriteString(g, "BringOnlineAfter", TemplateBool(w->chBringOnlineAfter->isChecked()));
+    ini.WriteString(g, "UseServiceMgr", TemplateBool(w->rbUseService->isChecked()));
+    ini.WriteInteger(g, "ShutdownMode", w->ShutdownModeIndex());
+    ini.WriteInteger(g, "WaitInterval", w->edShWait->value());
+}
+
+void ShowFreeWizard(TfmIBServiceWizard* wizard, TMetaDatabase* database)
+{
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    if (database)
+        wizard->SetDatabase(database);
+    else if (wizard->cbDatabase->count() > 0)
+        wizard->cbDatabase->setCurrentIndex(0);
+    wizard->show();
+}
+
 QStringList DatabaseParamLines(TMetaDatabase* database)
 {
     QStringList lines;

@@ -37,6 +37,14 @@ void ReadTemplateExecution(TfmIBServiceWizard* wizard, TMemIniFile& ini);
 void ReadTemplateShutdown(TfmIBServiceWizard* wizard, TMemIniFile& ini);
 void ReadTemplateServiceMode(TfmIBServiceWizard* wizard, TMemIniFile& ini);
 
+// Writes "Database", "ShutdownBefore", "BringOnlineAfter", "UseServiceMgr",
+// "ShutdownMode" and "WaitInterval" in that order.
+void WriteTemplateExecution(TfmIBServiceWizard* wizard, TMemIniFile& ini);
+
+// Binds a new wizard to the database (none: the first registered) and shows it as a
+// free window that goes when closed.
+void ShowFreeWizard(TfmIBServiceWizard* wizard, TMetaDatabase* database);
+
 // The login lines of a database: user, password and role (empty ones left out).
 QStringList DatabaseParamLines(TMetaDatabase* database);
 

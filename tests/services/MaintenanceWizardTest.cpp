@@ -103,6 +103,15 @@ struct Fixture : ::testing::Test {
         EXPECT_EQ(bytes.toStdString(), expected.readAll().toStdString());
         return bytes;
     }
+    // The loaded wizard writes the same bytes again.
+    static void ExpectSavedAgain(TfmServiceWizard& again, const QString& file, const QByteArray& bytes)
+    {
+        again.TemplateComment = QStringList{QStringLiteral("weekly")};
+        again.SaveTemplate(file + QStringLiteral("2"));
+        QFile second(file + QStringLiteral("2"));
+        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+        EXPECT_EQ(second.readAll().toStdString(), bytes.toStdString());
+    }
     static void Write(const QString& file, const QByteArray& text)
     {
         QFile f(file);
@@ -198,11 +207,7 @@ TEST_F(Fixture, ValidationTemplateByteForByteAndBack)
     EXPECT_EQ(again->edShWait->value(), 30);
     EXPECT_TRUE(again->rbUseLocal->isChecked());
     EXPECT_EQ(again->LogFile->ChosenFile(), QStringLiteral("/logs/shop.log"));
-    again->TemplateComment = wizard->TemplateComment;
-    again->SaveTemplate(file + QStringLiteral("2"));
-    QFile second(file + QStringLiteral("2"));
-    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(second.readAll().toStdString(), bytes.toStdString());
+    ExpectSavedAgain(*again, file, bytes);
 
     // A database no item shows.
     QByteArray text = bytes;
@@ -309,11 +314,7 @@ TEST_F(Fixture, StatisticsTemplateByteForByteAndBack)
     EXPECT_EQ(again->OptionIndex(), 3);
     EXPECT_TRUE(again->rbUseLocal->isChecked());
     EXPECT_EQ(again->LogFile->ChosenFile(), QStringLiteral("/logs/stats.log"));
-    again->TemplateComment = wizard->TemplateComment;
-    again->SaveTemplate(file + QStringLiteral("2"));
-    QFile second(file + QStringLiteral("2"));
-    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(second.readAll().toStdString(), bytes.toStdString());
+    ExpectSavedAgain(*again, file, bytes);
 
     // An item that does not exist leaves the choice as it was.
     QByteArray text = bytes;
@@ -359,11 +360,7 @@ TEST_F(Fixture, StartStopTemplateByteForByteAndBack)
     EXPECT_TRUE(again->rbShDenyAttachments->isChecked());
     EXPECT_EQ(again->edShWait->value(), 5);
     EXPECT_TRUE(again->TabVisible(2));
-    again->TemplateComment = wizard->TemplateComment;
-    again->SaveTemplate(file + QStringLiteral("2"));
-    QFile second(file + QStringLiteral("2"));
-    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(second.readAll().toStdString(), bytes.toStdString());
+    ExpectSavedAgain(*again, file, bytes);
 
     // Out-of-range indices keep the current choices.
     QByteArray text = bytes;
