@@ -6,9 +6,6 @@
 #include "foundation/storing/IniFiles.h"
 #include "foundation/util/Exception.h"
 #include "ibmodel/services/IFServices.h"
-#include "metamodel/core/MetaDatabases.h"
-#include "shell/GlobalDm.h"
-#include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/dnWInfoPanel.h"
 
 #include <QBoxLayout>
@@ -125,16 +122,8 @@ bool TfmDatabaseStartStop::CanGoNext() const
 
 void TfmDatabaseStartStop::aNextExecute()
 {
-    TMetaDatabase* database = GetDatabase();
-    if (ActivePageIndex() == 1 && Operation() != kOnline && database && database->GetConnected()) {
-        if (!ConfirmMessage(LocalizeString(QStringLiteral("sNeedReconnectDB"),
-                                           QStringLiteral("The database need to close connection.\nDo you wish "
-                                                          "to save changes and disconnect from the database now?"))))
-            return;
-        if (IExplorerWindow* explorer = GetExplorerWindow())
-            DatabaseDisconnected = explorer->DisconnectDatabase(database);
-        raise();
-    }
+    if (ActivePageIndex() == 1 && Operation() != kOnline && !DisconnectForShutdown())
+        return;
     TfmIBServiceWizard::aNextExecute();
 }
 
