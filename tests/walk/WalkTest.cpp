@@ -2331,7 +2331,7 @@ QString RunServiceWizard(TfmIBServiceWizard* wizard, const QString& what)
 // The explorer's Tasks menu validates the walk's database: the database is shut down before
 // (its explorer connection closed on the wizard's question) and brought online after, the
 // structure checked through the validation service, and the explorer connected again.
-TEST_F(Walk, S21c_ValidateADatabaseFromTheExplorer)
+TEST_F(Walk, S21b2_ValidateADatabaseFromTheExplorer)
 {
     TIFDatabase* db = EmployeeRegistration();
     ASSERT_NE(db, nullptr);
@@ -2373,7 +2373,7 @@ TEST_F(Walk, S21c_ValidateADatabaseFromTheExplorer)
 
 // The Tasks menu's statistics of the walk's database: every statistic, in a fixed-pitch log
 // that names the database's tables.
-TEST_F(Walk, S21d_CollectStatisticsFromTheExplorer)
+TEST_F(Walk, S21b3_CollectStatisticsFromTheExplorer)
 {
     TIFDatabase* db = EmployeeRegistration();
     ASSERT_NE(db, nullptr);
