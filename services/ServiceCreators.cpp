@@ -5,6 +5,10 @@
 #include "services/GrantManagerF.h"
 #include "services/LocalizeF.h"
 #include "services/RoleManagerF.h"
+#include "services/DatabaseStartStopF.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/DatabaseValidationF.h"
+#include "services/IBRebuildIndexWizardF.h"
 
 #include "metamodel/core/MetaDatabases.h"
 #include "ibmodel/IBMeta.h"
@@ -93,6 +97,18 @@ void InstallServiceWizardCreators()
             request->setProperty("Changed", created);
         return nullptr;
     });
+    RegisterFormCreator(creators::kValidationWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseValidationWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStatisticsWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStatisticsWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStartStopWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStartStopWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kIndexRebuild, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
+    });
 }
 
 void RemoveServiceWizardCreators()
@@ -103,6 +119,10 @@ void RemoveServiceWizardCreators()
     UnregisterFormCreator(creators::kRoleManager);
     UnregisterFormCreator(creators::kServerMessagesEditor);
     UnregisterFormCreator(creators::kNewRole);
+    UnregisterFormCreator(creators::kValidationWizard);
+    UnregisterFormCreator(creators::kStatisticsWizard);
+    UnregisterFormCreator(creators::kStartStopWizard);
+    UnregisterFormCreator(creators::kIndexRebuild);
 }
 
 } // namespace harlock
