@@ -2,6 +2,10 @@
 
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
+#include "services/IBSQLMonF.h"
+#include "services/IBSQLMonitor.h"
+
+#include "shell/BaseMainF.h"
 
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -67,6 +71,20 @@ void RemoveServiceWizardCreators()
 {
     UnregisterFormCreator(creators::kBackupWizard);
     UnregisterFormCreator(creators::kRestoreWizard);
+}
+
+void InstallMonitorCreators()
+{
+    RegisterFormCreator(creators::kSQLMonitor, [](QObject*) -> QObject* { return ShowSQLMonitor(); });
+    MainWindowHooks().ApplySQLMonitorSettings = [] { ApplySQLMonitorSettings(); };
+    MainWindowHooks().CloseSQLMonitor = [] { CloseSQLMonitor(); };
+}
+
+void RemoveMonitorCreators()
+{
+    UnregisterFormCreator(creators::kSQLMonitor);
+    MainWindowHooks().ApplySQLMonitorSettings = nullptr;
+    MainWindowHooks().CloseSQLMonitor = nullptr;
 }
 
 } // namespace harlock

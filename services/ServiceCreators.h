@@ -7,4 +7,9 @@ namespace harlock {
 void InstallServiceWizardCreators();
 void RemoveServiceWizardCreators();
 
+// The monitor windows (SQL monitor, database monitor, event monitor) under every name
+// their commands use, and the main window's SQL monitor hooks.
+void InstallMonitorCreators();
+void RemoveMonitorCreators();
+
 } // namespace harlock

@@ -1,0 +1,59 @@
+#include "services/MonitorWindowSupport.h"
+
+#include "shell/BaseChildWithNavBarF.h"
+#include "shell/CommonFunx.h"
+
+#include "foundation/util/ShortCuts.h"
+#include "metamodel/core/SingletonRegister.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
+
+#include <QBoxLayout>
+
+namespace harlock {
+
+QString MonitorText(const char* key, const char* text)
+{
+    return GetLocalizedText(QString::fromLatin1(key), QString::fromUtf8(text));
+}
+
+TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const QString& barName,
+                       const QString& groupName, const QString& groupCaption, const QList<TMonitorCommand>& commands,
+                       TNavBarGroup** groupOut)
+{
+    bars = new TBarManager(window, QStringLiteral("bm"));
+    auto* dock = new TBarDockControl(bars, window, QStringLiteral("dcTop"), dsTop);
+    dock->setProperty(kFormFrameProperty, true);
+    if (auto* box = qobject_cast<QBoxLayout*>(window->layout()))
+        box->insertWidget(0, dock);
+    TBar* bar = bars->AddBar(barName, barName, dock, 0, 0);
+    bar->SetWholeRow(true);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    TNavBarGroup* group = window->NavBar()->AddGroup(groupName, groupCaption);
+    TBarItemLinks& links = bar->ItemLinks();
+    links.BeginUpdate();
+    for (const TMonitorCommand& c : commands) {
+        TAction* action = window->ObjectActions()->Add(QString::fromLatin1(c.Name), QString::fromLatin1(c.Caption),
+                                                       c.Key ? TextToShortCut(QString::fromLatin1(c.Key)) : scNone);
+        action->SetCategory(barName);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        auto run = c.Run;
+        action->OnExecute = [run](TAction*) { run(); };
+        if (c.Slot)
+            *c.Slot = action;
+        auto* button = bars->AddItem<TBarButton>(QStringLiteral("bb") + QString::fromLatin1(c.Name + 1));
+        button->SetAction(action);
+        links.Add(button);
+        TNavBarItem* item = window->NavBar()->AddItem(QStringLiteral("nbi") + QString::fromLatin1(c.Name + 1),
+                                                      QString::fromLatin1(c.NavCaption ? c.NavCaption : c.Caption));
+        SetNavBarItemAction(item, action);
+        group->AddLink(item);
+    }
+    links.EndUpdate();
+    if (groupOut)
+        *groupOut = group;
+    return bar;
+}
+
+} // namespace harlock

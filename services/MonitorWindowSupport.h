@@ -1,0 +1,35 @@
+#pragma once
+
+// The tool bar, navigation bar group and actions that the monitor windows build alike.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace harlock {
+
+class TAction;
+class TBar;
+class TBarManager;
+class TNavBarGroup;
+class TfmBaseChildWithNavBar;
+
+struct TMonitorCommand {
+    TAction** Slot;
+    const char* Name;
+    const char* Caption;
+    const char* NavCaption;
+    const char* Key;
+    std::function<void()> Run;
+};
+
+// Makes the window's bar manager with one tool bar docked at the top and one navigation bar
+// group, an action per command in both.
+TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const QString& barName,
+                       const QString& groupName, const QString& groupCaption, const QList<TMonitorCommand>& commands,
+                       TNavBarGroup** group = nullptr);
+
+QString MonitorText(const char* key, const char* text);
+
+} // namespace harlock
