@@ -2,6 +2,7 @@
 
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
+#include "services/DBInfoF.h"
 #include "services/IBSQLMonF.h"
 #include "services/IBSQLMonitor.h"
 
@@ -14,6 +15,8 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QPointer>
 #include <QVariant>
+
+#include <functional>
 
 namespace harlock {
 
@@ -73,8 +76,48 @@ void RemoveServiceWizardCreators()
     UnregisterFormCreator(creators::kRestoreWizard);
 }
 
+namespace {
+
+// The database monitor of a request's "Database", or of the one the main window sets later.
+class TMonitorRequest : public QObject {
+public:
+    explicit TMonitorRequest(std::function<void(TMetaDatabase*)> bind) : FBind(std::move(bind)) { deleteLater(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database")
+            FBind(qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()));
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void(TMetaDatabase*)> FBind;
+};
+
+TMetaDatabase* RequestDatabase(QObject* request)
+{
+    return request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+}
+
+QObject* CreateDatabaseMonitor(QObject* request)
+{
+    if (TMetaDatabase* database = RequestDatabase(request)) {
+        ShowDatabaseMonitor(database);
+        return new TMonitorRequest([](TMetaDatabase*) {});
+    }
+    return new TMonitorRequest([](TMetaDatabase* database) {
+        if (database)
+            ShowDatabaseMonitor(database);
+    });
+}
+
+} // namespace
+
 void InstallMonitorCreators()
 {
+    RegisterFormCreator(creators::kDatabaseMonitor, CreateDatabaseMonitor);
     RegisterFormCreator(creators::kSQLMonitor, [](QObject*) -> QObject* { return ShowSQLMonitor(); });
     MainWindowHooks().ApplySQLMonitorSettings = [] { ApplySQLMonitorSettings(); };
     MainWindowHooks().CloseSQLMonitor = [] { CloseSQLMonitor(); };
@@ -83,6 +126,7 @@ void InstallMonitorCreators()
 void RemoveMonitorCreators()
 {
     UnregisterFormCreator(creators::kSQLMonitor);
+    UnregisterFormCreator(creators::kDatabaseMonitor);
     MainWindowHooks().ApplySQLMonitorSettings = nullptr;
     MainWindowHooks().CloseSQLMonitor = nullptr;
 }
