@@ -1,6 +1,7 @@
 #include "services/IBSQLMonitor.h"
 
-#include "foundation/datetime/DateTimeFraction.h"
+#include "services/MonitorWindowSupport.h"
+
 #include "foundation/util/CommonClasses.h"
 #include "metamodel/monitor/TolvFIBMonitor.h"
 #include "platform/PasswordMask.h"
@@ -67,12 +68,6 @@ const std::vector<TKindInfo>& Kinds()
 QString KindName(const TKindInfo& kind)
 {
     return kind.Key ? GetLocalizedText(QString::fromLatin1(kind.Key), QString::fromLatin1(kind.Name)) : QString();
-}
-
-TDateTime ToDelphiTime(const QDateTime& time)
-{
-    static const QDate epoch(1899, 12, 30);
-    return double(epoch.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 bool IsBlank(QChar c) { return c.isSpace() || c.unicode() < 32; }
@@ -172,10 +167,7 @@ QStringList TIBSQLMonitor::FormatRecord(const QString& text, int kindByte, const
     lines.prepend(QStringLiteral("-- ") + GetLocalizedText(QStringLiteral("sApplication"), QStringLiteral("Application")) +
                   QStringLiteral(": ") + application);
     if (showTime) {
-        const TFormatSettings settings = FormatSettings();
-        const QString stamp = FormatDateTimeWithFraction(settings.ShortDateFormat + QLatin1Char(' ') + settings.LongTimeFormat,
-                                                         0, false, ToDelphiTime(time));
-        lines.prepend(QStringLiteral("-- [") + stamp + QStringLiteral("]") + QString(15, QLatin1Char('-')));
+        lines.prepend(QStringLiteral("-- [") + MonitorTimeText(time) + QStringLiteral("]") + QString(15, QLatin1Char('-')));
     }
     lines.prepend(QString());
     return lines;

@@ -3,6 +3,7 @@
 #include "shell/BaseChildWithNavBarF.h"
 #include "shell/CommonFunx.h"
 
+#include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/util/ShortCuts.h"
 #include "metamodel/core/SingletonRegister.h"
 #include "widgets/bars/BarManager.h"
@@ -16,6 +17,15 @@ namespace harlock {
 QString MonitorText(const char* key, const char* text)
 {
     return GetLocalizedText(QString::fromLatin1(key), QString::fromUtf8(text));
+}
+
+QString MonitorTimeText(const QDateTime& time)
+{
+    static const QDate epoch(1899, 12, 30);
+    const TDateTime value = double(epoch.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86400000.0;
+    const TFormatSettings settings = FormatSettings();
+    return FormatDateTimeWithFraction(settings.ShortDateFormat + QLatin1Char(' ') + settings.LongTimeFormat, 0, false,
+                                      value);
 }
 
 TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const QString& barName,

@@ -2,6 +2,7 @@
 
 // The tool bar, navigation bar group and actions that the monitor windows build alike.
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -31,5 +32,7 @@ TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const
                        TNavBarGroup** group = nullptr);
 
 QString MonitorText(const char* key, const char* text);
+// A time in the user's short date and long time format.
+QString MonitorTimeText(const QDateTime& time);
 
 } // namespace harlock

@@ -2,6 +2,7 @@
 
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
+#include "services/AlertEventsF.h"
 #include "services/DBInfoF.h"
 #include "services/IBSQLMonF.h"
 #include "services/IBSQLMonitor.h"
@@ -118,6 +119,8 @@ QObject* CreateDatabaseMonitor(QObject* request)
 void InstallMonitorCreators()
 {
     RegisterFormCreator(creators::kDatabaseMonitor, CreateDatabaseMonitor);
+    RegisterFormCreator(creators::kEventMonitor, [](QObject*) -> QObject* { return ShowEventAlerter(); });
+    HoldEventList();
     RegisterFormCreator(creators::kSQLMonitor, [](QObject*) -> QObject* { return ShowSQLMonitor(); });
     MainWindowHooks().ApplySQLMonitorSettings = [] { ApplySQLMonitorSettings(); };
     MainWindowHooks().CloseSQLMonitor = [] { CloseSQLMonitor(); };
@@ -127,6 +130,8 @@ void RemoveMonitorCreators()
 {
     UnregisterFormCreator(creators::kSQLMonitor);
     UnregisterFormCreator(creators::kDatabaseMonitor);
+    UnregisterFormCreator(creators::kEventMonitor);
+    ReleaseEventList();
     MainWindowHooks().ApplySQLMonitorSettings = nullptr;
     MainWindowHooks().CloseSQLMonitor = nullptr;
 }

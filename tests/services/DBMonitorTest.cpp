@@ -3,21 +3,15 @@
 // Statements page and cancelled, the window's own attachment on the Users page.
 #include "services/DBInfoF.h"
 
-#include "ibmodel/IBMeta.h"
-#include "servers/ClassFactory.h"
-#include "servers/IFServer.h"
-#include "metamodel/servers/ServerKind.h"
 #include "platform/Exception.h"
+#include "tests/services/LiveMonitorFixture.h"
 #include "widgets/core/Actions.h"
 #include "tests/support/Eventually.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
 
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -198,45 +192,11 @@ TEST_F(DBMonitorWindow, InterBasePagesAndActions)
 
 // ---- live
 
-struct TTestStore {
-    struct TFile {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } File;
-    TIFServer Server;
-    TIBClassFactory Factory;
-    TServerKindInstaller Installer{&Server, &Factory};
-};
-
-struct DBMonitorLive : ::testing::Test {
-    void SetUp() override
-    {
-        if (!test::FbTestEnv::get().available())
-            GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: no Firebird server";
-        const test::FbTestEnv& env = test::FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("dbmonitor"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        db.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        db->SetAlias("Watched");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(path.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        ASSERT_TRUE(db->Connect());
-    }
+struct DBMonitorLive : test::TLiveMonitorTest {
     void TearDown() override
     {
         delete window.data();
-        if (db) {
-            db->Disconnect();
-            db.reset();
-        }
-        if (!path.isEmpty())
-            admin.drop();
+        test::TLiveMonitorTest::TearDown();
     }
     void RefreshPage(int page)
     {
@@ -253,10 +213,6 @@ struct DBMonitorLive : ::testing::Test {
         return -1;
     }
 
-    TTestStore store;
-    test::IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> db;
     QPointer<TfmDBInfo> window;
 };
 
