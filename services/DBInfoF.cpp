@@ -513,12 +513,7 @@ void TfmDBInfo::Bind(TIFDatabase* database)
     if (!source || !source->Connected())
         throw Exception(QStringLiteral("The database is not connected"));
     const int kind = database->IsInterBase7OrLater() ? 1 : 2;
-    auto own = std::make_unique<TpFIBDatabase>();
-    own->SetName(QStringLiteral("dbMonitor"));
-    own->SetLibraryName(source->LibraryName());
-    own->SetDBName(source->DBName());
-    own->SetSQLDialect(source->SQLDialect());
-    own->SetDBParams(source->DBParams());
+    std::unique_ptr<TpFIBDatabase> own = PrivateConnection(*source, QStringLiteral("dbMonitor"));
     QString table;
     TpFIBDatabase* db = own.get();
     RunServerWork(

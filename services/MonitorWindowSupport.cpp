@@ -6,6 +6,7 @@
 #include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/util/ShortCuts.h"
 #include "metamodel/core/SingletonRegister.h"
+#include "platform/fib/FibDatabase.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
@@ -26,6 +27,17 @@ QString MonitorTimeText(const QDateTime& time)
     const TFormatSettings settings = FormatSettings();
     return FormatDateTimeWithFraction(settings.ShortDateFormat + QLatin1Char(' ') + settings.LongTimeFormat, 0, false,
                                       value);
+}
+
+std::unique_ptr<TpFIBDatabase> PrivateConnection(const TpFIBDatabase& source, const QString& name)
+{
+    auto own = std::make_unique<TpFIBDatabase>();
+    own->SetName(name);
+    own->SetLibraryName(source.LibraryName());
+    own->SetDBName(source.DBName());
+    own->SetSQLDialect(source.SQLDialect());
+    own->SetDBParams(source.DBParams());
+    return own;
 }
 
 TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const QString& barName,

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace harlock {
 
@@ -15,6 +16,7 @@ class TBar;
 class TBarManager;
 class TNavBarGroup;
 class TfmBaseChildWithNavBar;
+class TpFIBDatabase;
 
 struct TMonitorCommand {
     TAction** Slot;
@@ -34,5 +36,8 @@ TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const
 QString MonitorText(const char* key, const char* text);
 // A time in the user's short date and long time format.
 QString MonitorTimeText(const QDateTime& time);
+// A connection of the tool's own with the settings of the registered database's connection;
+// not yet open.
+std::unique_ptr<TpFIBDatabase> PrivateConnection(const TpFIBDatabase& source, const QString& name);
 
 } // namespace harlock

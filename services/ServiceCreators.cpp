@@ -6,6 +6,7 @@
 #include "services/DBInfoF.h"
 #include "services/IBSQLMonF.h"
 #include "services/IBSQLMonitor.h"
+#include "services/TablesChangesF.h"
 
 #include "shell/BaseMainF.h"
 
@@ -119,6 +120,13 @@ QObject* CreateDatabaseMonitor(QObject* request)
 void InstallMonitorCreators()
 {
     RegisterFormCreator(creators::kDatabaseMonitor, CreateDatabaseMonitor);
+    RegisterFormCreator(creators::kTableAlteringMonitor, [](QObject* request) -> QObject* {
+        if (TMetaDatabase* database = RequestDatabase(request)) {
+            ShowTableChanges(database);
+            return new TMonitorRequest([](TMetaDatabase*) {});
+        }
+        return new TMonitorRequest([](TMetaDatabase* database) { ShowTableChanges(database); });
+    });
     RegisterFormCreator(creators::kEventMonitor, [](QObject*) -> QObject* { return ShowEventAlerter(); });
     HoldEventList();
     RegisterFormCreator(creators::kSQLMonitor, [](QObject*) -> QObject* { return ShowSQLMonitor(); });
@@ -131,6 +139,7 @@ void RemoveMonitorCreators()
     UnregisterFormCreator(creators::kSQLMonitor);
     UnregisterFormCreator(creators::kDatabaseMonitor);
     UnregisterFormCreator(creators::kEventMonitor);
+    UnregisterFormCreator(creators::kTableAlteringMonitor);
     ReleaseEventList();
     MainWindowHooks().ApplySQLMonitorSettings = nullptr;
     MainWindowHooks().CloseSQLMonitor = nullptr;

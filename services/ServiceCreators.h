@@ -7,7 +7,7 @@ namespace harlock {
 void InstallServiceWizardCreators();
 void RemoveServiceWizardCreators();
 
-// The monitor windows (SQL monitor, database monitor, event monitor) under every name
+// The monitor windows (SQL, database, event and table altering monitors) under every name
 // their commands use, and the main window's SQL monitor hooks.
 void InstallMonitorCreators();
 void RemoveMonitorCreators();
