@@ -49,7 +49,7 @@ TfmAlerts::TfmAlerts(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     setObjectName(QStringLiteral("fmAlerts"));
     SetObjectName(MonitorText("sEventMonitor", "Event Monitor"));
     setWindowTitle(MonitorText("sEventMonitor", "Event Monitor"));
-    resize(600, 400);
+    resize(780, 420);
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(0, 0, 0, 0);
     lvEvents = new QTreeWidget(ClientPanel());
@@ -58,7 +58,7 @@ TfmAlerts::TfmAlerts(QWidget* parent) : TfmBaseChildWithNavBar(parent)
                                QStringLiteral("Count")});
     lvEvents->setRootIsDecorated(false);
     lvEvents->setUniformRowHeights(true);
-    lvEvents->header()->resizeSection(0, 200);
+    lvEvents->header()->resizeSection(0, 170);
     lvEvents->header()->resizeSection(1, 160);
     lvEvents->header()->resizeSection(2, 160);
     lvEvents->header()->resizeSection(3, 50);

@@ -377,9 +377,13 @@ TfmDBInfo::TfmDBInfo(QWidget* parent) : TfmBaseDBDependTool(parent)
                                                     : QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+        view->setWordWrap(false);
         view->horizontalHeader()->setStretchLastSection(true);
         Views[page] = view;
     }
+    Views[pgDatabase]->horizontalHeader()->setStretchLastSection(true);
+    Views[pgDatabase]->horizontalHeader()->setMinimumSectionSize(60);
     auto withPane = [](QTableView* view, QPlainTextEdit*& pane, const char* name) {
         auto* split = new QSplitter(Qt::Vertical);
         split->addWidget(view);
@@ -410,8 +414,7 @@ TfmDBInfo::TfmDBInfo(QWidget* parent) : TfmBaseDBDependTool(parent)
                          {&aStart, "aStart", "Start Monitor", nullptr, nullptr, [this] { SetPaused(false); }},
                          {&aRefresh, "aRefreshMonitor", "Refresh", nullptr, "F5", [this] { Refresh(); }},
                      });
-    TNavBarGroup* remote = nullptr;
-    BuildMonitorBars(this, FBars, QStringLiteral("Remote Control"), QStringLiteral("ngRemoteControl"),
+    BuildMonitorBars(this, FBars, QStringLiteral("Tools"), QStringLiteral("ngRemoteControl"),
                      QStringLiteral("Remote Control"),
                      {
                          {&aCommit, "aCommitTransaction", "Commit Transaction", nullptr, nullptr,
@@ -425,7 +428,7 @@ TfmDBInfo::TfmDBInfo(QWidget* parent) : TfmBaseDBDependTool(parent)
                          {&aCancelStatement, "aCancelStatement", "Cancel Statement", nullptr, nullptr,
                           [this] { CancelStatements(); }},
                      },
-                     &remote);
+                     &FRemoteGroup);
     connect(pcMain, &QTabWidget::currentChanged, this, [this] {
         ObjectActionsUpdate();
         Refresh();
@@ -610,6 +613,7 @@ void TfmDBInfo::ShowRows(int page, TMonitorRows rows)
     for (const QModelIndex& index : view->selectionModel()->selectedRows())
         selected << key(index.row());
     view->setUpdatesEnabled(false);
+    const int columnsBefore = Models[page]->columnCount();
     Models[page]->SetRows(page, std::move(rows));
     if (FServerKind == 2 && page != pgDatabase) {
         const QStringList& visible = FirebirdColumns(page);
@@ -634,6 +638,10 @@ void TfmDBInfo::ShowRows(int page, TMonitorRows rows)
         else
             view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     }
+    if (page == pgDatabase)
+        view->setColumnWidth(0, 260);
+    else if (Models[page]->columnCount() != columnsBefore)
+        view->resizeColumnsToContents();
     view->setUpdatesEnabled(true);
     if (page == pgMemory) {
         auto* chartView = qobject_cast<QChartView*>(Views[pgMemory]->property("pageWidget").value<QObject*>());
@@ -718,6 +726,8 @@ void TfmDBInfo::ObjectActionsUpdate()
     show(aShutdownUser, ib && page == pgUsers);
     show(aCancelOperation, ib && page == pgUsers);
     show(aCancelStatement, page == pgStatements);
+    if (FRemoteGroup)
+        UpdateNavBarGroupItems(FRemoteGroup, false);
 }
 
 void TfmDBInfo::ExecuteRemote(const QString& sql)

@@ -175,6 +175,7 @@ private:
     int PageSelector(int tab) const;
 
     TBarManager* FBars = nullptr;
+    TNavBarGroup* FRemoteGroup = nullptr;
     QPointer<TIFDatabase> FMonitored;
     std::unique_ptr<TpFIBDatabase> FPrivate;
     std::unique_ptr<dbinfo::TRefreshingThread> FThread;

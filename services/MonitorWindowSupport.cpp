@@ -44,14 +44,22 @@ TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const
                        const QString& groupName, const QString& groupCaption, const QList<TMonitorCommand>& commands,
                        TNavBarGroup** groupOut)
 {
-    bars = new TBarManager(window, QStringLiteral("bm"));
-    auto* dock = new TBarDockControl(bars, window, QStringLiteral("dcTop"), dsTop);
-    dock->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(window->layout()))
-        box->insertWidget(0, dock);
-    TBar* bar = bars->AddBar(barName, barName, dock, 0, 0);
-    bar->SetWholeRow(true);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A second call adds its buttons to the bar of that name, or a new bar on the same dock.
+    TBar* bar = bars ? bars->BarByName(barName) : nullptr;
+    if (!bar) {
+        if (!bars)
+            bars = new TBarManager(window, QStringLiteral("bm"));
+        auto* dock = window->findChild<TBarDockControl*>(QStringLiteral("dcTop"));
+        if (!dock) {
+            dock = new TBarDockControl(bars, window, QStringLiteral("dcTop"), dsTop);
+            dock->setProperty(kFormFrameProperty, true);
+            if (auto* box = qobject_cast<QBoxLayout*>(window->layout()))
+                box->insertWidget(0, dock);
+        }
+        bar = bars->AddBar(barName, barName, dock, 0, 0);
+        bar->SetWholeRow(true);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     TNavBarGroup* group = window->NavBar()->AddGroup(groupName, groupCaption);
     TBarItemLinks& links = bar->ItemLinks();
     links.BeginUpdate();

@@ -27,8 +27,8 @@ struct TMonitorCommand {
     std::function<void()> Run;
 };
 
-// Makes the window's bar manager with one tool bar docked at the top and one navigation bar
-// group, an action per command in both.
+// Makes the window's bar manager (unless bars is set) with a tool bar of the name docked at the
+// top, and one navigation bar group; an action per command in both.
 TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const QString& barName,
                        const QString& groupName, const QString& groupCaption, const QList<TMonitorCommand>& commands,
                        TNavBarGroup** group = nullptr);
