@@ -15,7 +15,9 @@
 #include "metamodel/servers/ServerKind.h"
 
 #include <QDynamicPropertyChangeEvent>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -80,17 +82,28 @@ void RemoveServiceWizardCreators()
 
 namespace {
 
-// The database monitor of a request's "Database", or of the one the main window sets later.
+// Binds a database window to the database of the request, or to the one the main window sets
+// later. Binding may wait for the server in an event loop, so it runs once the caller is done
+// with the request.
 class TMonitorRequest : public QObject {
 public:
     explicit TMonitorRequest(std::function<void(TMetaDatabase*)> bind) : FBind(std::move(bind)) { deleteLater(); }
+
+    void Schedule(TMetaDatabase* database)
+    {
+        QPointer<TMetaDatabase> guarded = database;
+        QTimer::singleShot(0, qApp, [bind = FBind, guarded] {
+            if (guarded)
+                bind(guarded);
+        });
+    }
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::DynamicPropertyChange &&
             static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database")
-            FBind(qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()));
+            Schedule(qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()));
         return QObject::event(event);
     }
 
@@ -98,34 +111,24 @@ private:
     std::function<void(TMetaDatabase*)> FBind;
 };
 
-TMetaDatabase* RequestDatabase(QObject* request)
+template <typename Show> QObject* DatabaseWindowCreator(QObject* request, Show show)
 {
-    return request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
-}
-
-QObject* CreateDatabaseMonitor(QObject* request)
-{
-    if (TMetaDatabase* database = RequestDatabase(request)) {
-        ShowDatabaseMonitor(database);
-        return new TMonitorRequest([](TMetaDatabase*) {});
-    }
-    return new TMonitorRequest([](TMetaDatabase* database) {
-        if (database)
-            ShowDatabaseMonitor(database);
-    });
+    auto* answer = new TMonitorRequest([show](TMetaDatabase* database) { show(database); });
+    if (request)
+        if (auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()))
+            answer->Schedule(database);
+    return answer;
 }
 
 } // namespace
 
 void InstallMonitorCreators()
 {
-    RegisterFormCreator(creators::kDatabaseMonitor, CreateDatabaseMonitor);
-    RegisterFormCreator(creators::kTableAlteringMonitor, [](QObject* request) -> QObject* {
-        if (TMetaDatabase* database = RequestDatabase(request)) {
-            ShowTableChanges(database);
-            return new TMonitorRequest([](TMetaDatabase*) {});
-        }
-        return new TMonitorRequest([](TMetaDatabase* database) { ShowTableChanges(database); });
+    RegisterFormCreator(creators::kDatabaseMonitor, [](QObject* request) {
+        return DatabaseWindowCreator(request, [](TMetaDatabase* database) { ShowDatabaseMonitor(database); });
+    });
+    RegisterFormCreator(creators::kTableAlteringMonitor, [](QObject* request) {
+        return DatabaseWindowCreator(request, [](TMetaDatabase* database) { ShowTableChanges(database); });
     });
     RegisterFormCreator(creators::kEventMonitor, [](QObject*) -> QObject* { return ShowEventAlerter(); });
     HoldEventList();
