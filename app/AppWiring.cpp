@@ -2,6 +2,7 @@
 
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/plugins/PluginHost.h"
 #include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -233,6 +234,7 @@ TProgramWiring::TProgramWiring()
     InstallRegistrationCreators();
     InstallExplorerUIHooks();
     InstallExplorerCreators();
+    InstallPluginHost();
     InstallOptionsExportCreator();
     // The backup and restore wizards under every name their commands use.
     InstallServiceWizardCreators();

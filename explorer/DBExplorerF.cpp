@@ -1,5 +1,6 @@
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerRules.h"
+#include "explorer/ExplorerWork.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
@@ -87,16 +88,6 @@ QString AliasOf(TMetaDatabase* database)
 {
     return database ? QString::fromUtf8(database->GetAlias()) : QString();
 }
-
-// The worker that runs one piece of server work for the explorer: the GUI thread waits
-// in an event loop behind the waiting frame; Cancel asks the server to stop and returns
-// at once, the worker's end cleans up.
-struct TWorkerJob {
-    std::atomic<bool> Cancelled{false};
-    std::atomic<bool> Done{false};
-    std::exception_ptr Error;
-    bool Result = false;
-};
 
 } // namespace
 
@@ -260,11 +251,16 @@ void TfmDBExplorer::BuildWindow()
     aConnectToDb = action("aConnectToDb", Loc("sConnect", "Connect"), [this] {
         if (TManagerDatabase* database = FocusedDatabase())
             ConnectDatabase(database, true, true);
+        else if (TIFHost* host = NodeHost(FMainTree->FocusedNode()))
+            ConnectHostObject(host);
     });
     aDisconnectFromDB = action("aDisconnectFromDB", Loc("sDisconnect", "Disconnect"), [this] {
         TcxTreeListNode* node = FMainTree->FocusedNode();
         if (TManagerDatabase* database = FocusedDatabase()) {
             DisconnectDatabase(database);
+        } else if (TIFHost* registered = NodeHost(node)) {
+            DisconnectHost(node->Texts(0));
+            (void)registered;
         } else if (node && IsHostNodeKind(NodeKind(node))) {
             if (!ExplorerDialogs().AskYesNo(
                     Loc("sDisconnectAllOnHost",
@@ -498,15 +494,6 @@ bool TfmDBExplorer::ToolbarVisible(int index) const
     if (index == 2)
         return !FAssistantPane->isHidden();
     return false;
-}
-
-bool TfmDBExplorer::DisconnectHost(const QString& host)
-{
-    bool all = true;
-    for (TManagerDatabase* database : RegisteredDatabases())
-        if (database->GetConnected() && GetDatabaseDisplayName(database) == host)
-            all = DisconnectDatabase(database) && all;
-    return all;
 }
 
 void TfmDBExplorer::ResetToolbars()
@@ -776,9 +763,18 @@ void TfmDBExplorer::UpdateActions()
     TcxTreeListNode* node = FMainTree->FocusedNode();
     TManagerDatabase* database = FocusedDatabase();
     const bool busy = database && FBusy.contains(database);
-    aConnectToDb->setEnabled(database && !database->GetConnected() && !busy);
-    aDisconnectFromDB->setEnabled(!busy && ((database && database->GetConnected()) ||
-                                            (node && IsHostNodeKind(NodeKind(node)))));
+    TIFHost* host = database ? nullptr : NodeHost(node);
+    const bool hostBusy = host && FBusyHosts.contains(host);
+    aConnectToDb->setEnabled((database && !database->GetConnected() && !busy) ||
+                             (host && !hostBusy && !host->GetConnected() && !host->IsEmbedded()));
+    aDisconnectFromDB->setEnabled(
+        !busy && !hostBusy &&
+        ((database && database->GetConnected()) || (host && host->GetConnected()) ||
+         (!host && !database && node && IsHostNodeKind(NodeKind(node)))));
+    const bool hostNode = host != nullptr;
+    aConnectToDb->setText(hostNode ? Loc("sConnectToHost", "Connect to Host") : Loc("sConnect", "Connect"));
+    aDisconnectFromDB->setText(hostNode ? Loc("sDisconnectFromHost", "Disconnect from Host")
+                                        : Loc("sDisconnect", "Disconnect"));
     aRefresh->setEnabled(node && !FRefreshing && !busy);
     aUnregisterDb->setEnabled(database && !busy);
     aUnregisterHost->setEnabled(node && !busy);
@@ -811,10 +807,8 @@ std::vector<std::function<void()>*>& RunningExplorerWork()
     return running;
 }
 
-// Runs work on the database's model in a worker (holding its lock) while the GUI thread
-// shows the waiting frame. False when the user
-// cancelled (onCancel ran; the worker finishes alone, then `cleanup` runs on the GUI
-// thread); an exception of the work is raised again here.
+} // namespace
+
 bool RunExplorerWork(QObject* context, const QObject* database, std::unique_ptr<IExplorerWait>& wait,
                      const std::shared_ptr<TWorkerJob>& job, std::function<bool()> work,
                      std::function<void()> onCancel, std::function<void()> cleanup)
@@ -868,6 +862,8 @@ bool RunExplorerWork(QObject* context, const QObject* database, std::unique_ptr<
         std::rethrow_exception(job->Error);
     return true;
 }
+
+namespace {
 
 uint32_t KindBit(int32_t nodeKind)
 {
@@ -1394,7 +1390,16 @@ void TfmDBExplorer::RefreshFocused()
     if (!node || FRefreshing)
         return;
     TManagerDatabase* database = FTree.NodeDatabase(node);
-    if (!database || !database->GetConnected() || FBusy.contains(database))
+    if (!database) {
+        // A host node or its Users folder reads the host's users again.
+        TcxTreeListNode* top = node;
+        while (top->Parent())
+            top = top->Parent();
+        if (TIFHost* host = NodeHost(top); host && host->GetConnected())
+            RefreshHostFolders(host, true);
+        return;
+    }
+    if (!database->GetConnected() || FBusy.contains(database))
         return;
     FChangeTimer.stop();
     // The place of the user: the focused node's path comes back after the reload.

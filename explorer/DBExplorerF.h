@@ -39,6 +39,8 @@ class TMetaItemsCollection;
 class TMetaObject;
 struct TNodeFacts;
 class TRefreshableMetaCollection;
+class TIFHost;
+class TMetaHost;
 
 // The questions and boxes the explorer shows; tests replace them.
 struct TExplorerDialogs {
@@ -117,7 +119,12 @@ public:
     int AssistantHeight() const override;
     void SetAssistantHeight(int height) override;
     void SetScriptFolder(TMetaDatabase* database, const QString& folder) override;
+    // The registered host whose display text (or, failing that, name) is host: its
+    // databases with DisconnectWithHost on are disconnected, then the host.
     bool DisconnectHost(const QString& host) override;
+    bool ConnectHost(const QString& name, const QString& port, int kind) override;
+    void RebuildHostNode(const QString& host, bool flag) override;
+    bool EditHostRegistrationAt(const QString& displayName, const TFoundOption& option) override;
     void ResetToolbars() override;
     void AdaptAndShow(bool visible) override { setVisible(visible); }
     void RefreshActions() override { UpdateActions(); }
@@ -172,6 +179,29 @@ public:
     // Builds one folder's object nodes from its collection (name order, one batch).
     void LoadFolderObjects(TcxTreeListNode* folder, TRefreshableMetaCollection* collection,
                            int32_t kind, bool withSubFolders);
+
+    // ---- Hosts
+    // The registered host a host node stands for; nullptr for other nodes.
+    TIFHost* NodeHost(const TcxTreeListNode* node) const;
+    TcxTreeListNode* FindHostNode(TMetaHost* host) const;
+    // The Users folder below the host's node, nullptr when none.
+    TcxTreeListNode* FindHostFolderNode(TMetaHost* host) const;
+    // Connects the host in a worker behind the waiting frame (Cancel returns at once and
+    // undoes a late attachment), then builds its Users folder.
+    bool ConnectHostObject(TIFHost* host);
+    bool DisconnectHostObject(TIFHost* host);
+    // Asks before a host's SSH tunnel replaces another connected host's; after Yes the
+    // conflicting hosts are disconnected.
+    bool CheckSSHConflicts(TIFHost* host);
+    // Reads the host's users in a worker (when not read yet or when forced) and fills its
+    // Users folder after the databases; false after a cancel or a failure.
+    bool RefreshHostFolders(TIFHost* host, bool force);
+    // True while a connect or users read of the host runs.
+    bool IsHostBusy(const TMetaHost* host) const;
+    // The host most recently connected here, nullptr when none.
+    TIFHost* CurrentHost() const;
+    // What the connect worker runs to attach a host (AttachPrepared when not set).
+    std::function<void(TIFHost* host)> HostConnector;
 
     // ---- Unregistering
     void UnregisterDatabase(TManagerDatabase* database, bool ask);
@@ -364,6 +394,8 @@ private:
     bool FBatchUnregister = false;
     bool FDestroying = false;
     mutable QPointer<TMetaDatabase> FFirstConnected;
+    QPointer<TIFHost> FCurrentHost;
+    QSet<const QObject*> FBusyHosts;
     QString FLastSelectedDB;
     int FAssistantHeight = 0;
     int FSaveCount = 0;

@@ -1,7 +1,9 @@
 #include "explorer/ExplorerTree.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "ibmodel/IBHostMeta.h"
 #include "metamodel/core/MetaRepository.h"
+#include "servers/IFServer.h"
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "widgets/treelist/TreeList.h"
@@ -168,6 +170,45 @@ TcxTreeListNode* ChildAt(TcxTreeList* tree, TcxTreeListNode* parent, int index)
 // ---------------------------------------------------------------------------------------
 // Kinds
 
+TIFHost* FindRegisteredHost(const QString& name, const QString& port, int32_t tunnel)
+{
+    TIFHosts* hosts = TIFServer::RegisteredHosts();
+    return hosts ? hosts->FindHost(name.toUtf8(), port.toUtf8(), TDBConnectionType(tunnel & 0x7F))
+                 : nullptr;
+}
+
+TIFHost* FindNodeHost(const TcxTreeListNode* node)
+{
+    const TExplorerObject* payload = NodePayload(node);
+    if (!payload || !IsHostNodeKind(NodeKind(node)))
+        return nullptr;
+    return FindRegisteredHost(payload->Name, payload->CaptionSuffix, payload->GetParentKindCode());
+}
+
+int32_t GetHostNodeKind(TIFHost* host)
+{
+    if (!host)
+        return nkHostDisconnected;
+    if (host->HasConnectionError())
+        return nkHostFailed;
+    if (host->GetConnected() || host->IsEmbedded()) {
+        TBaseServer* server = Server();
+        const int32_t tunnel = int32_t(host->GetConnectionType());
+        return server ? server->GetHostNodeKind(tunnel) : nkHost;
+    }
+    return nkHostDisconnected;
+}
+
+void UpdateHostNodeState(TcxTreeListNode* node, TIFHost* host)
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload || !host)
+        return;
+    const int32_t kind = GetHostNodeKind(host);
+    SetNodeKind(node, kind);
+    payload->ConnectionState = kind == nkHostFailed ? 1 : kind == nkHostDisconnected ? 2 : 0;
+}
+
 bool IsHostNodeKind(int32_t kind)
 {
     return kind == nkHostOther || GetObjectKindGroup(kind) == ogHosts;
@@ -257,6 +298,12 @@ TcxTreeListNode* TExplorerTree::AddDatabaseNode(TManagerDatabase* database,
                 before = child;
         }
     }
+    // Databases come before the host's Users folder.
+    for (int i = 0; i < ChildCount(FTree, parent) && !before && parent; ++i) {
+        TcxTreeListNode* child = ChildAt(FTree, parent, i);
+        if (!IsDatabaseNodeKind(NodeKind(child)))
+            before = child;
+    }
     TcxTreeListNode* node = InsertExplorerNode(FTree, parent, before, {}, nkDatabase);
     SetupDatabaseNode(node, database);
     return node;
@@ -269,8 +316,11 @@ TcxTreeListNode* TExplorerTree::EnsureHostNode(const QString& name, const QStrin
         if (IsHostNodeKind(NodeKind(FTree->Items(i))) && FTree->Items(i)->Texts(0) == caption)
             return FTree->Items(i);
     TBaseServer* server = Server();
-    return AddExplorerNode(FTree, nullptr, caption, server ? server->GetHostNodeKind(tunnel) : 11,
-                           TExplorerObject::CreateHost(name, port, tunnel));
+    TcxTreeListNode* node =
+        AddExplorerNode(FTree, nullptr, caption, server ? server->GetHostNodeKind(tunnel) : 11,
+                        TExplorerObject::CreateHost(name, port, tunnel));
+    UpdateHostNodeState(node, FindRegisteredHost(name, port, tunnel));
+    return node;
 }
 
 bool TExplorerTree::IsNodeOfHost(TcxTreeListNode* node, const QList<TMetaHost*>& hosts)

@@ -19,6 +19,7 @@ namespace harlock {
 
 class TcxTreeList;
 class TcxTreeListNode;
+class TIFHost;
 class TManagerDatabase;
 class TMetaHost;
 class TMetaDatabase;
@@ -73,6 +74,16 @@ TcxTreeListNode* InsertExplorerNode(TcxTreeList* tree, TcxTreeListNode* parent,
 // The children of parent (the top nodes of tree for nullptr).
 int ChildCount(TcxTreeList* tree, TcxTreeListNode* parent);
 TcxTreeListNode* ChildAt(TcxTreeList* tree, TcxTreeListNode* parent, int index);
+
+// The registered host of the three values, nullptr when none.
+TIFHost* FindRegisteredHost(const QString& name, const QString& port, int32_t tunnel);
+// The registered host of a host node's payload, nullptr when none.
+TIFHost* FindNodeHost(const TcxTreeListNode* node);
+// 329 after a failed attempt, the connected kind of the tunnel (11, 25, 215) when connected
+// or embedded, else 121.
+int32_t GetHostNodeKind(TIFHost* host);
+// Kind and connection state of a host node from its host; nothing without either.
+void UpdateHostNodeState(TcxTreeListNode* node, TIFHost* host);
 
 // Kind groups.
 bool IsHostNodeKind(int32_t kind);

@@ -12,6 +12,7 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
 
@@ -534,6 +535,7 @@ TIFHost::TIFHost(TCollection* collection) : TMetaHost(collection)
     FUsers = new TIFUsers(this);
     FSecurityService = std::make_unique<TpFIBSecurityService>();
     SetNameSpace("gds_db");
+    SetConnectionType(dbctDirect);
 }
 
 TIFHost::~TIFHost()
@@ -894,15 +896,44 @@ void TIFHost::SetConnected(bool value)
     if (value == GetConnected())
         return;
     if (value) {
-        if (IFModelHooks().HostLogin && IsLoginPromptNeeded() && !IFModelHooks().HostLogin(this))
+        if (!PrepareConnect())
             throw EQuietException(QStringLiteral("Login cancelled"));
-        if (GetLibraryWarnings() && IFModelHooks().LibraryWarning)
-            IFModelHooks().LibraryWarning(this);
-        ConfigureSecurityService(*FSecurityService);
-        FSecurityService->Attach();
+        AttachPrepared();
     } else {
         FSecurityService->Detach();
     }
+}
+
+bool TIFHost::PrepareConnect()
+{
+    if (IFModelHooks().HostLogin && IsLoginPromptNeeded() && !IFModelHooks().HostLogin(this))
+        return false;
+    if (GetLibraryWarnings() && IFModelHooks().LibraryWarning)
+        IFModelHooks().LibraryWarning(this);
+    return true;
+}
+
+void TIFHost::AttachPrepared()
+{
+    if (GetConnected())
+        return;
+    ConfigureSecurityService(*FSecurityService);
+    try {
+        FSecurityService->Attach();
+    } catch (const EFIBError& e) {
+        SetConnectionError(FLastError, e);
+        throw;
+    } catch (const Exception& e) {
+        FLastError = {};
+        FLastError.Message = e.Message();
+        FLastError.OtherFailure = true;
+        throw;
+    }
+    ClearPingResult(FLastError);
+    // A registration added in this run is no object still to create on the server: its
+    // users read once it is attached.
+    if (IsNew())
+        ClearModifications(false);
 }
 
 void TIFHost::DoRefresh()
@@ -1215,6 +1246,58 @@ TIFMetaItem* TIFEmbeddedUsers::CreateItemFromQuery(TFIBQuery& query, int mode)
         user->SetActive(!query.Fields(6).IsNull() &&
                         query.Fields(6).AsString().trimmed().toUpper() == QLatin1String("Y"));
     return item;
+}
+
+// ---- role memberships of server users
+
+QStringList RoleMembershipStatements(TIFRole* role)
+{
+    QStringList list;
+    if (!role)
+        return list;
+    TIFDatabase* database = role->GetIFDatabase();
+    const QString name = QuoteName(database, QString::fromUtf8(role->GetName()));
+    const QStringList members = role->GetRoleMembers();
+    const QStringList& loaded = role->LoadedMembers();
+    for (const QString& member : members)
+        if (!loaded.contains(member))
+            list << QStringLiteral("GRANT %1 TO %2").arg(name, QuoteName(database, member));
+    for (const QString& member : loaded)
+        if (!members.contains(member))
+            list << QStringLiteral("REVOKE %1 FROM %2").arg(name, QuoteName(database, member));
+    return list;
+}
+
+bool ExecuteRoleStatements(TIFDatabase* database, const QStringList& statements)
+{
+    if (statements.isEmpty() || !database)
+        return false;
+    TpFIBDatabase* fib = database->GetFIBDatabase();
+    if (!fib)
+        return false;
+    for (const QString& sql : statements)
+        fib->ExecuteImmediate(sql);
+    return true;
+}
+
+void ApplyRoleMemberships(TMetaRepository* repository)
+{
+    TMetaDatabases* databases = repository ? repository->Databases() : nullptr;
+    for (int32_t i = 0; databases && i < databases->Count(); ++i) {
+        auto* database = qobject_cast<TIFDatabase*>(databases->GetItem(i));
+        if (!database || !database->GetConnected())
+            continue;
+        auto* roles = qobject_cast<TIFRoles*>(database->GetObjectCollection(ifobRole));
+        for (int32_t r = 0; roles && r < roles->Count(); ++r) {
+            TIFRole* role = roles->GetItem(r);
+            const QStringList statements = RoleMembershipStatements(role);
+            if (statements.isEmpty())
+                continue;
+            ExecuteRoleStatements(database, statements);
+            role->TakeLoadedMembers();
+            role->ClearModifications(false);
+        }
+    }
 }
 
 } // namespace harlock

@@ -353,6 +353,12 @@ public:
     TpFIBSecurityService* SecurityService() const { return FSecurityService.get(); }
     bool GetConnected() const override;
     void SetConnected(bool value) override;
+    // The GUI part of a connect: the login prompt (false when cancelled) and the
+    // client-library warning.
+    bool PrepareConnect();
+    // Attaches the security service without asking anything (a worker may run it); a
+    // failure is kept as the host's last error, a success clears it.
+    void AttachPrepared();
     void Connect() { SetConnected(true); }
     void Disconnect() { SetConnected(false); }
     TIFUsers* Users() const { return FUsers; }
@@ -416,6 +422,18 @@ TIFHost* FindDatabaseHost(TIFDatabase* database);
 // Gives the client-library warning of the database's host when its warnings are
 // on and the warning hook is installed (a database's connect calls it).
 void GiveDatabaseLibraryWarning(TIFDatabase* database);
+
+class TIFRole;
+
+// The GRANT and REVOKE statements that take the role's members from those last read to
+// those recorded, names quoted for the role's database.
+QStringList RoleMembershipStatements(TIFRole* role);
+// Runs each statement in a transaction of its own on the database's attachment; false when
+// there is none to run. The first failure is raised.
+bool ExecuteRoleStatements(TIFDatabase* database, const QStringList& statements);
+// Writes the recorded role memberships of every connected database of the repository; the
+// roles then take their new members as read.
+void ApplyRoleMemberships(TMetaRepository* repository);
 
 // The registered hosts of a repository.
 class TIFHosts : public TMetaHosts {

@@ -38,6 +38,14 @@ enum : uint32_t {
     WM_NEWSDOWNLOADPROGRESS = 1800,
     // A database was switched on or off (to a child window).
     WM_DATABASESWITCHED = 0xB065,
+    // To the query builder's work area: a box moved (wParam the box), was resized, collapsed or
+    // scrolled (wParam), closes itself (lParam); the lines of a box go (lParam); a line deletes
+    // itself (lParam).
+    WM_QBBOXMOVED = 0xB067,
+    WM_QBBOXRESIZED = 0xB068,
+    WM_QBBOXCLOSE = 0xB069,
+    WM_QBREMOVEBOXLINKS = 0xB06A,
+    WM_QBLINKDELETE = 0xB06B,
     // Worker progress (to a progress frame or a DDL frame).
     WM_WORKERPROGRESS = 0xB100,
     // To the explorer: wParam 4 reload the registrations, 5 repaint the object in lParam.

@@ -1,4 +1,5 @@
 #include "servers/RegistrationCreators.h"
+#include "servers/UserManagerF.h"
 
 #include "servers/DatabaseLoginF.h"
 #include "servers/IBHostOptionsF.h"
@@ -26,6 +27,7 @@ QWidget* OwnerWidget(QObject* owner)
 
 void InstallRegistrationCreators()
 {
+    RegisterUserManagerCreator();
     RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
         auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -300,7 +300,7 @@ void TfmMain::LayoutRestored()
     TfmBaseMain::LayoutRestored();
 }
 
-bool TfmMain::CloseDatabases(bool)
+bool TfmMain::CloseDatabases(bool atShutdown)
 {
     IExplorerWindow* explorer = GetExplorerWindow();
     if (!explorer)
@@ -308,7 +308,8 @@ bool TfmMain::CloseDatabases(bool)
     for (TIFHost* host : RegisteredHosts())
         if (!explorer->DisconnectHost(QString::fromUtf8(host->GetName())))
             return false;
-    return true;
+    // Databases that stay connected when their host goes.
+    return TfmBaseMain::CloseDatabases(atShutdown);
 }
 
 void TfmMain::TimerTimer()

@@ -1,5 +1,7 @@
 #include "sqleditor/BaseEditFm.h"
 
+#include "settings/SQLFormatterSettings.h"
+
 #include "foundation/charsets/EncoderStream.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
@@ -345,6 +347,15 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     connect(FMemo, &TSyntaxMemo::CommandExecuted, this, &TBaseEditFrame::CommandExecuted);
     FMemo->OnCheckCommand = [this](int command, void*) { return CheckCommand(command); };
     FMemo->OnExtraCommand = [this](int command, void*) { return ExtraCommand(command); };
+    FMemo->OnReadFormatterParams = [this](TSQLUniMemo*, TSQLFormat* format) { ReadFormatterParams(format); };
+    FMemo->OnFormatRunning = [this](TSQLUniMemo*, bool running) {
+        if (running) {
+            FWaiting->SetCancelVisible(true);
+            FWaiting->ShowWaiting(Loc("sFormattingSQL", "Formatting SQL..."));
+        } else {
+            FWaiting->HideWaiting();
+        }
+    };
 
     FSkippedMisprints.clear();
     FSearchMemo = std::make_unique<TFrameSearchMemo>(FMemo);
@@ -382,6 +393,10 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     FWaiting->setObjectName(QStringLiteral("frmWaiting"));
     FWaiting->hide();
     FWaiting->OnCancel = [this](TWaitingFrame*) {
+        if (FMemo->FormatRunning()) {
+            FMemo->CancelFormat();
+            return;
+        }
         StopLoading(false);
         if (OnStop)
             OnStop(this);
@@ -1046,6 +1061,13 @@ void TBaseEditFrame::SetCharset(TCharsetType value)
 }
 
 // -- settings --------------------------------------------------------------------------------
+
+void TBaseEditFrame::ReadFormatterParams(TSQLFormat* format)
+{
+    if (format)
+        format->Options = SQLFormatOptionsFromSettings(GetFormatterOptions(), GetEditorProperties(),
+                                                       format->Options.ServerType);
+}
 
 void TBaseEditFrame::SetEditorProperties(TEditorProperties* value)
 {

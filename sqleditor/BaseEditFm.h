@@ -30,6 +30,8 @@ class TSQLUniSyn;
 class TsqlBaseAction;
 class TsqlCustomCommandAction;
 class TWaitingFrame;
+class TBaseSQLFormatterOptions;
+class TSQLFormat;
 
 // Comment markers of a text: block style (0) wraps, line style (1) prefixes every line.
 struct TCommentSyntax {
@@ -263,6 +265,10 @@ protected:
     virtual void PrepareSearchDialog(QWidget* dialog) {}
     virtual bool IsEditorKeyAction(TAction* action) const;
     virtual TEditorProperties* GetEditorProperties() const { return FEditorProperties; }
+    // The stored formatter settings; none in the base frame.
+    virtual TBaseSQLFormatterOptions* GetFormatterOptions() const { return nullptr; }
+    // The memo's formatter takes the formatter settings, the right margin and the tabs.
+    void ReadFormatterParams(TSQLFormat* format);
     virtual bool IsCommandAvailable(int command) const { return true; }
     bool HasProgressBar() const { return FProgressBar != nullptr; }
     virtual bool ShowReplaceDialog(const QString& findText, bool selectionOnly);

@@ -177,6 +177,12 @@ void PrintEditorText(QPrinter* printer, const QString& title, const QString& tex
 
 // -- frame -----------------------------------------------------------------------------------
 
+TBaseSQLFormatterOptions* TEditFrame::GetFormatterOptions() const
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings ? settings->GetFormatter() : nullptr;
+}
+
 TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent, syn)
 {
     setObjectName(QStringLiteral("EditFrame"));

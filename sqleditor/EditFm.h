@@ -100,6 +100,7 @@ public:
     ~TEditFrame() override;
 
     void AfterConstruction() override;
+    TBaseSQLFormatterOptions* GetFormatterOptions() const override;
 
     TMetaDatabase* GetDatabase() const;
     // Binds the frame to a database: server type, dialect, quoting, controls adapted.

@@ -11,15 +11,21 @@
 
 namespace harlock::bench {
 
-inline std::unique_ptr<TIFDatabase> registration(const QString& connection)
+// Fills a registration (one of a repository, say) with the connection and the login.
+inline void describeRegistration(TIFDatabase* db, const QString& connection)
 {
     const qsizetype colon = connection.indexOf(QLatin1Char(':'));
-    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
     db->SetHost(connection.left(colon).toUtf8());
     db->SetName(connection.mid(colon + 1).toUtf8());
     db->SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
     db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
     db->SetCharSet("UTF8");
+}
+
+inline std::unique_ptr<TIFDatabase> registration(const QString& connection)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    describeRegistration(db.get(), connection);
     return db;
 }
 

@@ -3,6 +3,7 @@
 // rows painted in the grid, beside a bare prepare, execute and first fetch of the
 // rewritten select in the same run. Prints the seconds of each and the ratio to
 // (bare + 0.15 s).
+#include "bench/common/BenchRegistration.h"
 #include "bench/dataset_bench/DsBenchTable.h"
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/results/ResultsFm.h"
@@ -83,14 +84,9 @@ int main(int argc, char** argv)
     if (!startup.LoadRepository())
         return 1;
     const QString connection = QString::fromLocal8Bit(argv[1]);
-    const qsizetype colon = connection.indexOf(QLatin1Char(':'));
     TIFDatabase* db = startup.Repository()->AddIFDatabase();
     db->SetAlias("Bench");
-    db->SetHost(connection.left(colon).toUtf8());
-    db->SetName(connection.mid(colon + 1).toUtf8());
-    db->SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
-    db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
-    db->SetCharSet("UTF8");
+    bench::describeRegistration(db, connection);
     db->ClearModifications(false);
     if (!db->Connect()) {
         std::fprintf(stderr, "cannot connect\n");

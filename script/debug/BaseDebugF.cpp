@@ -10,6 +10,8 @@
 #include "ibmodel/IBPsqlObjects.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "settings/GridOptions.h"
+#include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -34,6 +36,9 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace harlock {
 
@@ -317,6 +322,16 @@ void TfmBaseDebug::FormCreate()
     frmEdit->SetStatusBar(stStatus);
     frmEdit->SetReadOnly(true);
     frmEdit->SetDebugMode(true);
+    // Values show dates and times as the grids do.
+    if (TBaseGridOptions* grid = GetAppSettings() ? GetAppSettings()->GetGrid() : nullptr) {
+        const auto take = [](QString& target, const QByteArray& pattern) {
+            if (!pattern.trimmed().isEmpty())
+                target = QString::fromUtf8(pattern).trimmed();
+        };
+        take(FEngine.Format.DateFormat, grid->GetDateFormat());
+        take(FEngine.Format.TimeFormat, grid->GetTimeFormat());
+        take(FEngine.Format.DateTimeFormat, grid->GetDateTimeFormat());
+    }
     frmLastStatement->SetReadOnly(true);
     frmLastStatement->SetStatusBar(nullptr);
     if (TNavBarGroup* g = DatabaseListGroup())
@@ -373,6 +388,19 @@ void TfmBaseDebug::FormCreate()
         RequestNavigation(target);
     });
     connect(tcEdit, &QTabBar::currentChanged, this, [this](int index) { SourcePageChanged(index); });
+    // A procedure named in the source opens as a page; the page's own name opens its editor.
+    frmEdit->OnLinkClicked = [this](const QPoint&, const QString& name, int kind) {
+        const int page = tcEdit->currentIndex();
+        if (kind == dokProcedure && (page < 0 || tcEdit->tabText(page) != name)) {
+            TNavigation target;
+            target.Name = name;
+            target.Kind = dokProcedure;
+            RequestNavigation(target);
+        } else if (EditFrameHooks().LocateObject && GetDatabase()) {
+            EditFrameHooks().LocateObject(GetDatabase(), name);
+        }
+    };
+    memo->viewport()->installEventFilter(this);
 
     pmBreakpoints = new QMenu(this);
     pmBreakpoints->setObjectName(QStringLiteral("pmBreakpoints"));
@@ -392,6 +420,25 @@ void TfmBaseDebug::FormCreate()
     pmPages->setObjectName(QStringLiteral("pmPages"));
     pmPages->addAction(aClosePage);
     pmPages->addAction(aCloseOther);
+    pmPages->addSeparator();
+    // One checked item per page, by caption; choosing one selects its page.
+    QMenu* pages = pmPages->addMenu(QStringLiteral("Pages"));
+    pages->setObjectName(QStringLiteral("smPages"));
+    connect(pages, &QMenu::aboutToShow, this, [this, pages] {
+        pages->clear();
+        QList<int> order;
+        for (int i = 0; i < tcEdit->count(); ++i)
+            order << i;
+        std::sort(order.begin(), order.end(), [this](int a, int b) {
+            return tcEdit->tabText(a).compare(tcEdit->tabText(b), Qt::CaseInsensitive) < 0;
+        });
+        for (int i : order) {
+            QAction* item = pages->addAction(tcEdit->tabText(i));
+            item->setCheckable(true);
+            item->setChecked(i == tcEdit->currentIndex());
+            connect(item, &QAction::triggered, this, [this, i] { tcEdit->setCurrentIndex(i); });
+        }
+    });
     tcEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tcEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const int index = tcEdit->tabAt(at);
@@ -1134,6 +1181,8 @@ void TfmBaseDebug::Navigate()
             (target.Kind < 0 || stack.At(i)->Object->Kind == target.Kind))
             activation = stack.At(i);
     TDebugObject* object = activation ? activation->Object : stack.FindByName(target.Name);
+    if (!object && (target.Kind < 0 || target.Kind == dokProcedure))
+        object = FEngine.LoadForDisplay(target.Name);
     if (!object || !object->ParserContext) {
         const QString text = QStringLiteral("Can't load object ") + target.Name;
         if (OnShowError)
@@ -1438,11 +1487,15 @@ void TfmBaseDebug::EditParameters()
 
 QString TfmBaseDebug::VariableUnderCaret() const
 {
+    return VariableAt(frmEdit->smmEdit()->CaretPos());
+}
+
+QString TfmBaseDebug::VariableAt(const QPoint& p) const
+{
     TActivation* a = DisplayedActivation();
     if (!a || FDisplayedName != a->Object->Name)
         return {};
     TSQLUniMemo* memo = frmEdit->smmEdit();
-    const QPoint p = memo->CaretPos();
     const QStringList lines = memo->Text().split(QLatin1Char('\n'));
     if (p.y() < 0 || p.y() >= lines.size())
         return {};
@@ -1557,6 +1610,23 @@ TAction* TfmBaseDebug::KeyAction(const QKeyEvent* key) const
 
 bool TfmBaseDebug::eventFilter(QObject* watched, QEvent* event)
 {
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    if (event->type() == QEvent::ToolTip && watched == memo->viewport()) {
+        // A variable of the context on display shows its value.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const long position = long(memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE,
+                                                       long(help->pos().x()), long(help->pos().y())));
+        const QString name = position >= 0 && !FRunning && FState != dsBusy
+                                 ? VariableAt(memo->StrPosToCaretPos(memo->PositionToOffset(position)))
+                                 : QString();
+        TActivation* a = name.isEmpty() ? nullptr : DisplayedActivation();
+        if (TVarInfo* v = a ? a->FindVariable(name) : nullptr)
+            QToolTip::showText(help->globalPos(), name + QStringLiteral(" = ") + FormatVariableValue(*v, FEngine.Format),
+                               memo->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
     // The window's keys go before the controls' and before shortcuts of other windows.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -1610,9 +1680,10 @@ TfmBaseDebug* OpenDebugWindow(TMetaDatabase* database, int32_t kind, const QStri
             return w;
         }
     QString text = source;
-    if (text.trimmed().isEmpty() && kind == dokProcedure)
+    // The explorer's request for a trigger or procedure carries no text: the model has it.
+    if (text.trimmed().isEmpty())
         if (auto* db = qobject_cast<TIFDatabase*>(database))
-            text = TIFDebugModel(db).ProcedureSource(name);
+            text = TIFDebugModel(db).ObjectSource(kind, name);
     auto* window = CreateForm<TfmDebug>();
     window->SetDatabase(database);
     window->SetDebugged(kind, name, text);

@@ -251,6 +251,8 @@ private:
     void UpdateBreakpointRow(TBreakpoint* b, const QString& context);
     void RemoveBreakpointRow(TBreakpoint* b);
     QString VariableUnderCaret() const;
+    // The variable of the context on display named at a (column, line) of the source.
+    QString VariableAt(const QPoint& position) const;
     int CurrentStatementLine(TActivation* a, int* column = nullptr) const;
 
     TDebugEngine FEngine;

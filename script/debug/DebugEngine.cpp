@@ -4,6 +4,7 @@
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "platform/fib/FibDatabase.h"
@@ -24,6 +25,29 @@ namespace harlock {
 namespace {
 
 constexpr int IscExcept = 335544517;
+
+// The items of a comma list outside brackets and quotes.
+int TopLevelItemCount(const QString& list)
+{
+    int count = 1;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : list) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            ++count;
+        }
+    }
+    return count;
+}
 
 QString InvalidExpressionText(const QString& expression)
 {
@@ -168,9 +192,21 @@ TIFMetaItem* FindRefreshed(TIFDatabase* database, int kind, const QString& name)
 {
     if (!database)
         return nullptr;
-    auto find = [&] {
-        return kind == ifobProcedure ? database->FindProcedure(name.toUtf8(), true)
-                                     : database->FindDomain(name.toUtf8(), true);
+    auto find = [&]() -> TIFMetaItem* {
+        if (kind == ifobProcedure)
+            return database->FindProcedure(name.toUtf8(), true);
+        if (kind == ifobDomain)
+            return database->FindDomain(name.toUtf8(), true);
+        TRefreshableMetaCollection* collection = database->GetObjectCollection(kind);
+        for (int32_t i = 0; collection && i < collection->Count(); ++i) {
+            TMetaNamedItem* entry = collection->GetItem(i);
+            if (!entry || QString::fromUtf8(entry->GetName()) != name)
+                continue;
+            // Trigger lists hold light entries that stand for the object.
+            auto* light = qobject_cast<TIFListItem*>(entry);
+            return qobject_cast<TIFMetaItem*>(light ? light->GetObject() : entry);
+        }
+        return nullptr;
     };
     TIFMetaItem* item = find();
     if (!item && database->GetConnected())
@@ -185,7 +221,16 @@ TIFMetaItem* FindRefreshed(TIFDatabase* database, int kind, const QString& name)
 
 QString TIFDebugModel::ProcedureSource(const QString& name)
 {
-    TIFMetaItem* item = FindRefreshed(FDatabase, ifobProcedure, name);
+    return ObjectSource(dokProcedure, name);
+}
+
+QString TIFDebugModel::ObjectSource(int32_t kind, const QString& name)
+{
+    const int modelKind = kind == dokTrigger           ? int(ifobTrigger)
+                          : kind == dokDatabaseTrigger ? int(ifobDBTrigger)
+                          : kind == dokProcedure       ? int(ifobProcedure)
+                                                       : -1;
+    TIFMetaItem* item = modelKind < 0 ? nullptr : FindRefreshed(FDatabase, modelKind, name);
     if (!item)
         return QString();
     FDatabase->PushDefinitionOptions();
@@ -369,6 +414,15 @@ TDebugObject* TDebugEngine::LoadProcedure(const QString& name)
     if (source.trimmed().isEmpty())
         throw Exception(QStringLiteral("Can't load procedure ") + name);
     return FStack.LoadContext(name, source, dokProcedure);
+}
+
+TDebugObject* TDebugEngine::LoadForDisplay(const QString& name)
+{
+    try {
+        return LoadProcedure(name);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }
 
 void TDebugEngine::StartProcedure(const QString& name, const QVariantMap& inputs)
@@ -1454,27 +1508,66 @@ void TDebugEngine::UserException(TStatement* s)
     throw TErrorOf(f);
 }
 
-void TDebugEngine::PassArguments(const QString& call, TActivation* callee)
+QVariantList TDebugEngine::ArgumentValues(TStatement* s, const QString& call, bool constants,
+                                          TDebugObject* callee)
 {
-    // The argument list, written with the caller's values, is evaluated as one select list.
+    // The argument list, written with the caller's values, is evaluated as one select list;
+    // BLOB values go as parameters of an EXECUTE BLOCK that selects it.
     int from = QStringLiteral("EXECUTE PROCEDURE ").size();
     while (from < call.size() && !call[from].isSpace() && call[from] != QLatin1Char('('))
         ++from;
-    QList<TVarInfo*> inputs;
-    for (TVarInfo& v : callee->Variables)
+    QList<const TVarInfo*> inputs;
+    for (const TVarInfo& v : callee->Templates)
         if (v.Kind == 1)
             inputs << &v;
     QString args;
-    if (BracketContents(call, from, args) && !args.isEmpty()) {
-        Exec(*FQuery, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(args));
-        for (int i = 0; i < inputs.size() && i < FQuery->FieldCount(); ++i)
-            inputs[i]->Value =
-                FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *inputs[i]);
-        FQuery->Close();
+    if (!BracketContents(call, from, args) || args.trimmed().isEmpty())
+        return {};
+    const QString select = QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(args);
+    if (constants) {
+        Exec(*FQuery, select);
+    } else {
+        TActivation* caller = FStack.Top();
+        TPsqlParameterList ins(1), outs(2);
+        QStringList seen;
+        for (TCtxVariable* ref : s->InputVars) {
+            TVarInfo* v = caller ? caller->FindVariable(ref->Name) : nullptr;
+            const QString name = ParamName(ref->Name);
+            if (!v || seen.contains(name))
+                continue;
+            seen << name;
+            ins.Add({name, GetVariableTypeText(*v, Format.Dialect), {}, {}, {}});
+        }
+        QStringList targets;
+        const int count = std::min<int>(int(inputs.size()), TopLevelItemCount(args));
+        for (int i = 0; i < count; ++i) {
+            const QString name = MakeTemporaryName();
+            outs.Add({name, GetVariableTypeText(*inputs[i], Format.Dialect), {}, {}, {}});
+            targets << QLatin1Char(':') + name;
+        }
+        const QString body = QStringLiteral("BEGIN\r\n  %1\r\n  INTO %2;\r\n  SUSPEND;\r\nEND")
+                                 .arg(select, targets.join(QStringLiteral(", ")));
+        EnsureTransaction();
+        Exec(*FQuery, BuildExecuteBlockDDL(nullptr, &ins, &outs, false, body, nullptr), s);
     }
-    for (TVarInfo* v : inputs)
-        if (v->Value.isNull() && !v->Default.isEmpty())
-            v->Value = TextToValue(v->Default, *v);
+    QVariantList values;
+    for (int i = 0; i < inputs.size() && i < FQuery->FieldCount(); ++i)
+        values << (FQuery->Eof() ? QVariant() : FieldToValue(FQuery->Fields(i), *inputs[i]));
+    FQuery->Close();
+    return values;
+}
+
+void TDebugEngine::PassArguments(const QVariantList& values, TActivation* callee)
+{
+    int i = 0;
+    for (TVarInfo& v : callee->Variables)
+        if (v.Kind == 1) {
+            if (i < values.size())
+                v.Value = values[i];
+            ++i;
+            if (v.Value.isNull() && !v.Default.isEmpty())
+                v.Value = TextToValue(v.Default, v);
+        }
 }
 
 void TDebugEngine::ProcedureCall(TStatement* s, TStepMode mode)
@@ -1501,9 +1594,11 @@ void TDebugEngine::ProcedureCall(TStatement* s, TStepMode mode)
                                 ? QStringLiteral("Can't load procedure ") + name
                                 : FPrepareFailure);
         QString substituted;
-        SubstituteVariables(s, s->SqlText, substituted, true, caller);
+        const bool constants = SubstituteVariables(s, s->SqlText, substituted, true, caller);
+        // Evaluated while the caller is on top, so that its variables bind.
+        const QVariantList values = ArgumentValues(s, substituted, constants, object);
         TActivation* callee = FStack.Push(object);
-        PassArguments(substituted, callee);
+        PassArguments(values, callee);
         InitContextVariables(callee);
         FRefresh = true;
         return;

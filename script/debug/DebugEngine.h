@@ -82,6 +82,9 @@ class TIFDebugModel : public IDebugModel {
 public:
     explicit TIFDebugModel(TIFDatabase* database) : FDatabase(database) {}
     QString ProcedureSource(const QString& name) override;
+    // The definition text of a procedure, trigger or database trigger (debug kinds); empty
+    // when there is none.
+    QString ObjectSource(int32_t kind, const QString& name);
     bool TypeFromDomain(const QString& domain, TVarInfo& variable) override;
     bool TypeFromColumn(const QString& table, const QString& column, TVarInfo& variable) override;
 
@@ -116,6 +119,9 @@ public:
                const QVariantMap& inputs = {}, TTriggerEvents events = 0);
     // An input of the started object; false when it has none of the name.
     bool SetInput(const QString& name, const QVariant& value);
+    // A stored procedure loaded (or found loaded) for display; null when the model has no
+    // source for it or the source does not parse. Main thread, between steps.
+    TDebugObject* LoadForDisplay(const QString& name);
     // A stored procedure by name, its source from the model.
     void StartProcedure(const QString& name, const QVariantMap& inputs = {});
 
@@ -228,7 +234,9 @@ private:
     void CloseCursor(TStatement* s);
     void InitContextVariables(TActivation* a);
     void ApplyTriggerEvents(TActivation* a);
-    void PassArguments(const QString& call, TActivation* callee);
+    // The callee's input values from a call's argument list, on the caller's variables.
+    QVariantList ArgumentValues(TStatement* s, const QString& call, bool constants, TDebugObject* callee);
+    void PassArguments(const QVariantList& values, TActivation* callee);
     void DropTemporary(const QString& name);
     void DropPending();
 

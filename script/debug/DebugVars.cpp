@@ -1,6 +1,7 @@
 #include "script/debug/DebugVars.h"
 
 #include "ibmodel/IBDataTypes.h"
+#include "platform/db/DBTypes.h"
 #include "platform/fib/FibQuery.h"
 
 #include <QDate>
@@ -305,6 +306,18 @@ QString TimeText(const QTime& t, int digits)
     return text;
 }
 
+// A time in the shown pattern, with the fraction digits unless the pattern has its own.
+QString ShownTime(const QTime& t, const TValueFormat& format)
+{
+    QString text = FormatDateTime(format.TimeFormat, TSQLTimeStamp::FromTime(t));
+    if (format.FractionDigits > 0 && !format.TimeFormat.contains(QLatin1Char('z'), Qt::CaseInsensitive)) {
+        // Milliseconds are the finest the value keeps.
+        QString fraction = QString::number(t.msec()).rightJustified(3, QLatin1Char('0'));
+        text += QLatin1Char('.') + fraction.leftJustified(format.FractionDigits, QLatin1Char('0'), true);
+    }
+    return text;
+}
+
 // The date, and the time when it is not midnight.
 QString DateTimeConstant(const QDateTime& dt, const TValueFormat& format)
 {
@@ -359,11 +372,11 @@ QString FormatVariableValue(const TVarInfo& v, const TValueFormat& format)
         return QString::number(v.Value.toDouble(), 'g', 15);
     case dftDate:
         if (format.Dialect >= 2)
-            return v.Value.toDate().toString(format.DateFormat);
-        return v.Value.toDateTime().toString(format.DateFormat) + QLatin1Char(' ') +
-               TimeText(v.Value.toDateTime().time(), format.FractionDigits);
+            return FormatDateTime(format.DateFormat, TSQLTimeStamp::FromDate(v.Value.toDate()));
+        return FormatDateTime(format.DateFormat, TSQLTimeStamp::FromDate(v.Value.toDateTime().date())) +
+               QLatin1Char(' ') + ShownTime(v.Value.toDateTime().time(), format);
     case dftTime:
-        return TimeText(v.Value.toTime(), format.FractionDigits);
+        return ShownTime(v.Value.toTime(), format);
     case dftChar:
         return Quoted(v.Value.toString());
     case dftVarchar: {
@@ -375,7 +388,7 @@ QString FormatVariableValue(const TVarInfo& v, const TValueFormat& format)
     case dftBoolean:
         return v.Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case dftTimestamp:
-        return v.Value.toDateTime().toString(format.DateTimeFormat);
+        return FormatDateTime(format.DateTimeFormat, TSQLTimeStamp::FromDateTime(v.Value.toDateTime()));
     default:
         return v.Value.toString();
     }

@@ -178,9 +178,11 @@ struct TValueFormat {
     int32_t Dialect = 3;
     int32_t FractionDigits = 3;
     bool Firebird3 = true; // BOOLEAN written TRUE / FALSE
-    QString DateFormat = QStringLiteral("dd.MM.yyyy");
-    QString TimeFormat = QStringLiteral("hh:mm:ss");
-    QString DateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+    // Shown values follow the grid's patterns (d, m, yyyy, h, n, s, z as in the grid options);
+    // constants for the server never do.
+    QString DateFormat = QStringLiteral("dd.mm.yyyy");
+    QString TimeFormat = QStringLiteral("h:n:s");
+    QString DateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn:ss");
     QChar DecimalSeparator = QLatin1Char('.');
 };
 

@@ -1,6 +1,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 
 #include "servers/SQLEditorAids.h"
+#include "sqlparse/format/SQLFormat.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -366,10 +367,20 @@ TSQLUniMemo::TSQLUniMemo(TSQLUniSyn* syn, QWidget* parent)
     FReanalyseTimer.setInterval(0);
     connect(&FReanalyseTimer, &QTimer::timeout, this, &TSQLUniMemo::Reanalyse);
     connect(this, &QsciScintilla::textChanged, &FReanalyseTimer, qOverload<>(&QTimer::start));
+    // An edit while a worker formats makes its result stale.
+    connect(this, &QsciScintilla::textChanged, this, [this] {
+        ++FTextRevision;
+        CancelFormat();
+    });
 }
 
 TSQLUniMemo::~TSQLUniMemo()
 {
+    if (FFormatThread) {
+        CancelFormat();
+        FFormatThread->wait();
+        delete FFormatThread;
+    }
     if (FBreakpoints)
         FBreakpoints->MemoGone();
     if (FThread) {
@@ -834,8 +845,123 @@ int32_t TSQLUniMemo::KeyToCommand(uint32_t pair) const
     return command;
 }
 
+struct TSQLUniMemo::TFormatRun {
+    std::atomic<bool> Cancel{false};
+    std::unique_ptr<TSQLFormat> Format;
+    QString Text;
+    QString Result;
+    bool Selection = false;
+    int Column = 0;
+    int64_t Start = 0;
+    int64_t End = 0;
+    uint64_t Revision = 0;
+};
+
+TSQLFormat* TSQLUniMemo::SQLFormat()
+{
+    const int type = FSyn ? int(FSyn->ServerType()) : 0;
+    if (type != FFormatType) {
+        FFormatType = type;
+        FFormat = CreateSQLFormat(type);
+        if (FFormat && OnReadFormatterParams)
+            OnReadFormatterParams(this, FFormat.get());
+    }
+    return FFormat.get();
+}
+
+bool TSQLUniMemo::FormatSQL()
+{
+    if (FFormatThread || isReadOnly())
+        return false;
+    TSQLFormat* format = SQLFormat();
+    if (!format)
+        return false;
+    if (OnReadFormatterParams)
+        OnReadFormatterParams(this, format);
+    format->Options.ServerType = FFormatType & 0x7F;
+    auto run = std::make_shared<TFormatRun>();
+    run->Selection = hasSelectedText();
+    if (run->Selection) {
+        int lineFrom, indexFrom, lineTo, indexTo;
+        getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        run->Text = selectedText();
+        run->Column = indexFrom;
+        run->Start = SendScintilla(SCI_GETSELECTIONSTART);
+        run->End = SendScintilla(SCI_GETSELECTIONEND);
+    } else {
+        run->Text = text();
+        run->End = SendScintilla(SCI_GETLENGTH);
+    }
+    if (run->Text.count(u'\n') < FormatInBackgroundLines) {
+        format->SetCancelFlag(nullptr);
+        format->SetSQLText(run->Text);
+        const QString result = run->Selection ? format->FormatSelection(run->Column) : format->FormatText();
+        format->SetSQLText(QString());
+        ApplyFormatted(result, run->Start, run->End);
+        return true;
+    }
+    // A worker lays out a copy with a formatter of its own.
+    run->Format = CreateSQLFormat(FFormatType);
+    run->Format->Options = format->Options;
+    run->Format->SetCancelFlag(&run->Cancel);
+    run->Revision = FTextRevision;
+    FFormatRun = run;
+    FFormatThread = QThread::create([run] {
+        run->Format->SetSQLText(run->Text);
+        run->Result = run->Selection ? run->Format->FormatSelection(run->Column) : run->Format->FormatText();
+    });
+    connect(FFormatThread, &QThread::finished, this, &TSQLUniMemo::FormatRunDone, Qt::QueuedConnection);
+    FFormatThread->start();
+    if (OnFormatRunning)
+        OnFormatRunning(this, true);
+    return true;
+}
+
+void TSQLUniMemo::CancelFormat()
+{
+    if (FFormatRun)
+        FFormatRun->Cancel = true;
+}
+
+void TSQLUniMemo::FormatRunDone()
+{
+    if (!FFormatThread)
+        return;
+    FFormatThread->wait();
+    delete FFormatThread;
+    FFormatThread = nullptr;
+    const std::shared_ptr<TFormatRun> run = std::move(FFormatRun);
+    if (run && !run->Cancel && !run->Format->Cancelled() && run->Revision == FTextRevision)
+        ApplyFormatted(run->Result, run->Start, run->End);
+    if (OnFormatRunning)
+        OnFormatRunning(this, false);
+}
+
+void TSQLUniMemo::ApplyFormatted(QString text, int64_t start, int64_t end)
+{
+    // The formatter writes CR LF; the text keeps the document's line ends.
+    if (eolMode() == EolUnix)
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    else if (eolMode() == EolMac)
+        text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    int64_t offsets[10];
+    for (int n = 0; n < 10; ++n) {
+        const int line = BookmarkLine(n);
+        offsets[n] = line < 0 ? -1 : int64_t(SendScintilla(SCI_POSITIONFROMLINE, long(line)));
+    }
+    SendScintilla(SCI_SETSEL, long(start), long(end));
+    ReplaceSelText(text);
+    const int64_t length = SendScintilla(SCI_GETLENGTH);
+    for (int n = 0; n < 10; ++n)
+        if (offsets[n] >= 0)
+            SetBookmark(n, int(SendScintilla(SCI_LINEFROMPOSITION, long(std::min(offsets[n], length)))));
+}
+
 bool TSQLUniMemo::IsCommandEnabled(int commandId) const
 {
+    if (commandId == ecFormat)
+        return FSyn && HasSQLFormat(int(FSyn->ServerType())) && !isReadOnly() && !FFormatThread &&
+               (!OnCheckCommand || OnCheckCommand(commandId, nullptr));
     if (commandId != ecSelectCharacter)
         return TSyntaxMemo::IsCommandEnabled(commandId);
     return OnExtraCommand && !isReadOnly() && (!OnCheckCommand || OnCheckCommand(commandId, nullptr));
@@ -843,6 +969,8 @@ bool TSQLUniMemo::IsCommandEnabled(int commandId) const
 
 bool TSQLUniMemo::ExecCommand(int commandId)
 {
+    if (commandId == ecFormat)
+        return IsCommandEnabled(commandId) && FormatSQL();
     if (commandId != ecSelectCharacter)
         return TSyntaxMemo::ExecCommand(commandId);
     return IsCommandEnabled(commandId) && OnExtraCommand(commandId, nullptr);

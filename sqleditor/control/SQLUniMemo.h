@@ -23,6 +23,7 @@ QString NormalizeIdentifier(const QString& text, TServerType serverType, int dia
 bool IsShortCutAllowedOnLayout(uint16_t shortCut, int layout);
 
 class TSQLUniMemo;
+class TSQLFormat;
 
 enum TBreakpointState : uint8_t { bsNone = 0, bsAvailable = 1, bsEnabled = 2, bsDisabled = 3 };
 
@@ -197,7 +198,22 @@ public:
     // Layout code the guard uses (1050 Croatian, 1045 Polish); 0 follows the input method.
     void SetKeyboardLayout(int layout) { FKeyboardLayout = layout; }
     int32_t KeyToCommand(uint32_t pair) const override;
-    // 703 (select character) goes to the owner like the commands above 1000.
+    // Format SQL (1008): the selection, or the whole text, by the formatter of the
+    // analyser's server type. A text of more than FormatInBackgroundLines lines is laid out
+    // on a worker; its result goes in only when the text has not changed meanwhile.
+    static constexpr int FormatInBackgroundLines = 2000;
+    // Made again when the server type changes; null for a type without a formatter.
+    TSQLFormat* SQLFormat();
+    // After a formatter is made and before each run: the owner fills its options.
+    std::function<void(TSQLUniMemo*, TSQLFormat*)> OnReadFormatterParams;
+    // A worker run started (true) or ended (false).
+    std::function<void(TSQLUniMemo*, bool running)> OnFormatRunning;
+    bool FormatSQL();
+    void CancelFormat();
+    bool FormatRunning() const { return FFormatThread != nullptr; }
+
+    // 703 (select character) goes to the owner like the commands above 1000; 1008 is
+    // handled here.
     bool ExecCommand(int commandId) override;
     bool IsCommandEnabled(int commandId) const override;
 
@@ -244,6 +260,17 @@ private:
     TStyledRange FHover{0, 0, -1};
     int FHoverStyle = -1;
     int FKeyboardLayout = 0;
+
+    struct TFormatRun;
+    // Replaces bytes start..end with a formatted text as one undo step; bookmarks keep
+    // their offsets.
+    void ApplyFormatted(QString text, int64_t start, int64_t end);
+    void FormatRunDone();
+    std::unique_ptr<TSQLFormat> FFormat;
+    int FFormatType = -1;
+    QThread* FFormatThread = nullptr;
+    std::shared_ptr<TFormatRun> FFormatRun;
+    uint64_t FTextRevision = 0;
 };
 
 } // namespace harlock

@@ -6,6 +6,7 @@
 #include "script/debug/AddWatchF.h"
 #include "script/debug/BaseDebugF.h"
 #include "script/debug/BreakpointPropsF.h"
+#include "script/debug/ModifyVarF.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "servers/ClassFactory.h"
@@ -228,5 +229,30 @@ HARLOCK_GALLERY_PAGE("DebuggerDialogs", "add-watch", []() -> QWidget* {
     dialog->SetVariables(&variables);
     return dialog;
 });
+
+// Modify Variable with each kind of editor: a number, a dialect 1 date with its time, a
+// VARCHAR that is NULL, a BOOLEAN.
+QWidget* ModifyVariable(const char* name, int32_t fieldType, int32_t size, const QVariant& value, int dialect)
+{
+    static std::vector<std::unique_ptr<TVarInfo>> variables;
+    auto v = std::make_unique<TVarInfo>();
+    v->Name = QString::fromLatin1(name);
+    v->FieldType = fieldType;
+    v->Size = size;
+    v->Value = value;
+    v->Kind = 1;
+    auto* dialog = CreateForm<TfmModifyVar>();
+    dialog->SetDialect(dialect);
+    dialog->SetVariable(v.get());
+    variables.push_back(std::move(v));
+    return dialog;
+}
+
+HARLOCK_GALLERY_PAGE("DebuggerDialogs", "modify-variable-number", [] { return ModifyVariable("LIMIT", 8, 4, 1000, 3); });
+HARLOCK_GALLERY_PAGE("DebuggerDialogs", "modify-variable-date-dialect1", [] {
+    return ModifyVariable("HIRED", 35, 8, QDateTime(QDate(2026, 12, 29), QTime(9, 30)), 1);
+});
+HARLOCK_GALLERY_PAGE("DebuggerDialogs", "modify-variable-null-string", [] { return ModifyVariable("NOTE", 37, 20, QVariant(), 3); });
+HARLOCK_GALLERY_PAGE("DebuggerDialogs", "modify-variable-boolean", [] { return ModifyVariable("DONE", 17, 1, true, 3); });
 
 } // namespace

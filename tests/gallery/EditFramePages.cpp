@@ -67,6 +67,38 @@ void typeIntoFrame(QWidget* window)
     frame->smmEdit()->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0L);
 }
 
+// A script with one statement selected, ready for Format SQL.
+QWidget* frameForFormat()
+{
+    auto* frame = new TBaseEditFrame;
+    frame->resize(900, 380);
+    frame->SetEditorProperties(gallerySettings());
+    frame->AfterConstruction();
+    frame->smmEdit()->SyntAnalyzer()->SetServerType(TServerTypes::sqlFirebird21);
+    frame->SetText(QStringLiteral("-- orders of the last week\n"
+                                  "set term ^ ;\n"
+                                  "    select o.ID, c.NAME from ORDERS o join CUSTOMER c on c.ID = o.CUSTOMER_ID "
+                                  "where o.CREATED > current_date - 7 and c.NAME like 'A%' order by 2^\n"
+                                  "commit^\n"));
+    frame->smmEdit()->SetBookmark(1, 3);
+    return frame;
+}
+
+void selectStatement(QWidget* window)
+{
+    auto* memo = static_cast<TBaseEditFrame*>(window)->smmEdit();
+    memo->setSelection(2, 4, 2, memo->lineLength(2) - 2);
+    memo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0L);
+}
+
+void formatSelection(QWidget* window)
+{
+    selectStatement(window);
+    auto* memo = static_cast<TBaseEditFrame*>(window)->smmEdit();
+    memo->ExecCommand(1008);
+    memo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0L);
+}
+
 QWidget* findDialog()
 {
     FindInfo().FindText = QStringLiteral("CUSTOMER_ID");
@@ -146,6 +178,8 @@ void showSelectCharacter(QWidget* window)
 } // namespace
 
 HARLOCK_GALLERY_PAGE("SQLEditFrame", "status-panels", frameWithPanels, typeIntoFrame);
+HARLOCK_GALLERY_PAGE("SQLEditFrame", "format-selection-before", frameForFormat, selectStatement);
+HARLOCK_GALLERY_PAGE("SQLEditFrame", "format-selection-after", frameForFormat, formatSelection);
 HARLOCK_GALLERY_PAGE("SQLEditFrame", "parameter-hint", frameForPopups, showParameterHint);
 HARLOCK_GALLERY_PAGE("SQLEditFrame", "select-character", frameForPopups, showSelectCharacter);
 HARLOCK_GALLERY_PAGE("FindText", "case-sensitive", findDialog);

@@ -131,6 +131,16 @@ const char* const Schema[] = {
     "BEGIN\n"
     "  L = CHAR_LENGTH(T);\n"
     "END",
+    "CREATE PROCEDURE DBG_BLOB_LEN (T BLOB SUB_TYPE 1) RETURNS (L INTEGER) AS\n"
+    "BEGIN\n"
+    "  L = CHAR_LENGTH(T);\n"
+    "END",
+    "CREATE PROCEDURE DBG_BLOB_CALLER RETURNS (L INTEGER) AS\n"
+    "DECLARE VARIABLE B BLOB SUB_TYPE 1;\n"
+    "BEGIN\n"
+    "  B = 'it''s' || ASCII_CHAR(10) || 'two';\n"
+    "  EXECUTE PROCEDURE DBG_BLOB_LEN(:B) RETURNING_VALUES :L;\n"
+    "END",
     TriggerSource,
     "INSERT INTO DBG_T (ID, NAME, QTY) VALUES (1, 'ONE', 1)",
     "INSERT INTO DBG_T (ID, NAME, QTY) VALUES (2, 'TWO', NULL)",
@@ -679,6 +689,18 @@ TEST_F(DebugEngineLive, BlobValuesGoAsParameters)
         EXPECT_EQ(Text(QStringLiteral("Q")), QStringLiteral("0"));
     }
     engine.ForceTemporaryProcedure = false;
+
+    // A BLOB argument of a traced call reaches the callee as a parameter.
+    engine.Reset();
+    engine.StartProcedure(QStringLiteral("DBG_BLOB_CALLER"));
+    int steps = 0;
+    while (engine.CallStack().Count() < 2 && !engine.Finished() && steps++ < 10)
+        ASSERT_TRUE(engine.Step(smTraceInto)) << engine.LastFailure().Message.toStdString();
+    ASSERT_EQ(engine.CallStack().Count(), 2);
+    EXPECT_EQ(engine.Value(QStringLiteral("T")).toString(), QStringLiteral("it's\ntwo"));
+    engine.RunToEnd(100, smTraceInto);
+    EXPECT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
+    EXPECT_EQ(Text(QStringLiteral("L")), QStringLiteral("8"));
 }
 
 TEST_F(DebugEngineLive, LongRequestIsCancelled)

@@ -138,6 +138,35 @@ TEST(DebugVars, FormatVariableValueAndConstants)
         EXPECT_EQ(FormatVariableValue(v, format), QString::fromUtf8(c.Shown));
         EXPECT_EQ(ValueToConstant(v, true, format), QString::fromUtf8(c.Constant));
     }
+    // Shown dates and times take the grid's patterns; constants keep theirs.
+    {
+        TValueFormat grid;
+        grid.DateFormat = QStringLiteral("yyyy-mm-dd");
+        grid.TimeFormat = QStringLiteral("hh:nn:ss.zzz");
+        grid.DateTimeFormat = QStringLiteral("d/m/yy hh:nn");
+        struct TShown {
+            int Type;
+            QVariant Value;
+            int Dialect;
+            const char* Shown;
+        } shown[] = {
+            {dftDate, QDate(2024, 2, 9), 3, "2024-02-09"},
+            {dftDate, QDateTime(QDate(2024, 2, 9), QTime(7, 5, 3, 40)), 1, "2024-02-09 07:05:03.040"},
+            {dftTime, QTime(7, 5, 3, 40), 3, "07:05:03.040"},
+            {dftTimestamp, QDateTime(QDate(2024, 2, 9), QTime(7, 5)), 3, "9/2/24 07:05"},
+        };
+        for (const TShown& c : shown) {
+            SCOPED_TRACE(c.Shown);
+            TVarInfo v;
+            v.FieldType = c.Type;
+            v.Value = c.Value;
+            grid.Dialect = c.Dialect;
+            EXPECT_EQ(FormatVariableValue(v, grid), QString::fromUtf8(c.Shown));
+            TValueFormat plain;
+            plain.Dialect = c.Dialect;
+            EXPECT_EQ(ValueToConstant(v, false, grid), ValueToConstant(v, false, plain));
+        }
+    }
     // Before Firebird 3 a BOOLEAN is a comparison.
     TVarInfo b;
     b.FieldType = dftBoolean;

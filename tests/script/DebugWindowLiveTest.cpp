@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -705,6 +707,17 @@ TEST_F(DebugWindowLive, NavigationShowsTheChosenContextAndAStepReturnsToTheTop)
     ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
     EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
 
+    // A procedure named in the source opens as a page of its own, loaded from the database.
+    TfmBaseDebug* sum = Open(QStringLiteral("DBG_SUM"), {{"N", 1}, {"LIMIT", 1000}});
+    ASSERT_TRUE(sum);
+    sum->SourceFrame()->OnLinkClicked(QPoint(), QStringLiteral("DBG_FAIL"), dokProcedure);
+    ASSERT_TRUE(Eventually([sum] { return !sum->NavigationPending(); }, 2000));
+    EXPECT_EQ(sum->DisplayedName(), QStringLiteral("DBG_FAIL"));
+    EXPECT_EQ(sum->tcEdit->count(), 2);
+    EXPECT_TRUE(sum->SourceFrame()->GetText().contains(QStringLiteral("INSERT INTO DBG_T")));
+    EXPECT_EQ(sum->ExecutionLine(), -1);
+    EXPECT_FALSE(sum->aEvaluate->isEnabled());
+
     // A context that was never loaded cannot be shown.
     QStringList errors;
     w->OnShowError = [&](const QString& text) { errors << text; };
@@ -771,11 +784,14 @@ TEST_F(DebugWindowLive, ParametersSetTheInputsAndATriggersEvent)
     w->aParameters->trigger();
     EXPECT_EQ(Value(w->tlParams, QStringLiteral("N")), QStringLiteral("2"));
 
-    // A trigger opened as the explorer opens it, without an event: the dialog offers the
+    // A trigger opened as the explorer opens it, without its text or an event: the text comes
+    // from the database, and the dialog offers the
     // events of its definition, and the chosen one with the new values runs.
-    const QString source = QString::fromUtf8(Schema[6]);
-    TfmBaseDebug* t = OpenDebugWindow(db, dokTrigger, QStringLiteral("DBG_BIU"), {}, source);
+    const QString stored = TIFDebugModel(db).ObjectSource(dokTrigger, QStringLiteral("DBG_BIU"));
+    ASSERT_TRUE(stored.contains(QStringLiteral("UPPER(NEW.NAME)"))) << stored.toStdString();
+    TfmBaseDebug* t = OpenDebugWindow(db, dokTrigger, QStringLiteral("DBG_BIU"), {}, {});
     ASSERT_TRUE(t);
+    EXPECT_TRUE(t->SourceFrame()->GetText().contains(QStringLiteral("NEW.NAME = UPPER(NEW.NAME)")));
     t->OnConfirm = [](const QString&) { return true; };
     TTriggerEvents seen = 0;
     t->OnEditParameters = [&](TIFParameters* parameters, TTriggerEvents& events) {
@@ -819,6 +835,24 @@ TEST_F(DebugWindowLive, EvaluateModifiesTheVariableUnderTheCaretAndTheEditorMenu
     w->aRun->trigger();
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(w->tlResults->Count(), 1);
+
+    // A variable's hint is its value; another word has none.
+    {
+        TSQLUniMemo* memo = w->SourceFrame()->smmEdit();
+        const auto hintAt = [&](const QString& lineText, const QString& word) {
+            const int l = LineOf(w, lineText);
+            const int c = int(memo->Text().split(u'\n').value(l).indexOf(word)) + 1;
+            const long pos = long(memo->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, long(l), long(c)));
+            const QPoint at(int(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, pos)),
+                            int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, pos)) + 2);
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, at, memo->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(memo->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        EXPECT_EQ(hintAt(QStringLiteral("WHILE (J < N)"), QStringLiteral("WHILE")), QString());
+        EXPECT_EQ(hintAt(QStringLiteral("WHILE (J < N)"), QStringLiteral("N)")), QStringLiteral("N = 1"));
+    }
 
     // The editor's menu takes the enabled stepping commands once per show.
     ASSERT_TRUE(w->Reset());

@@ -9,6 +9,8 @@
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/plugins/PluginManager.h"
+#include "explorer/plugins/PluginsF.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "objeditors/CompileF.h"
@@ -27,6 +29,8 @@
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
+#include "servers/IBUserEditF.h"
+#include "servers/UserManagerF.h"
 #include "services/DBInfoF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/IBSQLMonF.h"
@@ -35,6 +39,7 @@
 #include "shell/controls/dnDualList.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/ToDoF.h"
@@ -1197,6 +1202,48 @@ TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !editor->frmEdit->CompletionListShowing(); }, 5000,
                         QStringLiteral("Escape to close the list")));
+}
+
+TEST_F(Walk, S18a_FormatAStatementWithCtrlShiftF)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    const QString typed =
+        QStringLiteral("select a.x, b.y from t a join u b on a.id=b.id where a.x>1 and b.y<2 order by 1");
+    TypeStatement(editor, typed);
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    // The stored settings' defaults: no clause element on a line of its own.
+    EXPECT_EQ(editor->frmEdit->GetText(),
+              QStringLiteral("select a.x,\n       b.y\nfrom t a\n     join u b on a.id = b.id\n"
+                             "where a.x > 1 and\n      b.y < 2\norder by 1"));
+    Road().ShotWindow(editor, QStringLiteral("formatted"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->frmEdit->GetText(), typed);
+
+    // A long script from a file formats behind the waiting panel; Cancel leaves it as it was.
+    QTemporaryDir folder;
+    QString fileName = folder.filePath(QStringLiteral("long.sql"));
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int n = 0; n < 10000; ++n)
+            file.write(QStringLiteral("select a, b from t where x = %1\n and y = 2;\n").arg(n).toUtf8());
+    }
+    ASSERT_TRUE(editor->frmEdit->LoadFromFile(fileName, false, {}, ctUtf8));
+    ASSERT_TRUE(WaitFor([&] { return !editor->frmEdit->IsLoading(); }, 60000, QStringLiteral("the script to load")));
+    const QString loaded = editor->frmEdit->GetText();
+    ASSERT_EQ(loaded.count(u'\n'), 20000);
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(memo->FormatRunning());
+    ASSERT_TRUE(editor->frmEdit->frmWaiting()->IsShowing());
+    Road().ShotWindow(editor, QStringLiteral("long-run"));
+    editor->frmEdit->frmWaiting()->CancelButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !memo->FormatRunning(); }, 60000, QStringLiteral("the run to stop")));
+    EXPECT_FALSE(editor->frmEdit->frmWaiting()->IsShowing());
+    EXPECT_EQ(editor->frmEdit->GetText(), loaded);
 }
 
 TEST_F(Walk, S19_CancelALongQuery)
@@ -2464,6 +2511,233 @@ TEST_F(Walk, S23b_ToDoListAfterARestart)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(ToDoRows(window), QStringList({"Grant the reports role", "Check the salary history"}));
     Road().Shot();
+    QuitProgram();
+}
+
+// The walk's plug-in: a common tool that stays loaded after its runs.
+QString FixturePlugin() { return QStringLiteral(HARLOCK_PLUGIN_FIXTURE_DIR "/plugin_fixture_keep.so"); }
+
+QString PluginOutput() { return Road().ShotDir + QStringLiteral("/plugin-output.txt"); }
+
+// Options > Plugins Options... answered by act on the dialog, which ends with OK.
+void RunPluginsDialog(const std::function<void(TfmPlugins*)>& act)
+{
+    TModalAnswer answer(QStringLiteral("the plug-in list dialog"), ByObjectName(QStringLiteral("fmPlugins")),
+                        [act](QWidget* w) {
+                            auto* dialog = static_cast<TfmPlugins*>(w);
+                            act(dialog);
+                            Road().ShotWindow(dialog);
+                            PressButton(dialog, QStringLiteral("OK"));
+                        });
+    ASSERT_TRUE(ClickMenu(Road().Main(), {QStringLiteral("Options"), QStringLiteral("Plugins Options")}));
+    EXPECT_TRUE(answer.Wait());
+}
+
+// The user adds the plug-in under Tools > Data and runs it from the Plugins menu with the
+// database connected: it writes what the host routines answered.
+TEST_F(Walk, S24a_AddAPluginAndRunItFromThePluginsMenu)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ConnectByDoubleClick(db, Explorer()->Tree().FindDatabaseNode(db));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // The open dialog answers with the fixture, as a user picks the file.
+    PluginDialogs().OpenFiles = [](QWidget*, const QString&, const QString&) { return QStringList{FixturePlugin()}; };
+    RunPluginsDialog([](TfmPlugins* dialog) {
+        dialog->tvPlugins->setCurrentItem(dialog->RootNode);
+        dialog->aAddMenu->trigger();
+        dialog->tvPlugins->currentItem()->setText(0, QStringLiteral("Tools"));
+        dialog->aAddMenu->trigger();
+        dialog->tvPlugins->currentItem()->setText(0, QStringLiteral("Data"));
+        dialog->aAdd->trigger();
+    });
+    ASSERT_EQ(PluginManager()->Count(), 1);
+    EXPECT_EQ(PluginManager()->Item(0)->MenuPath, QByteArray("Tools\\Data"));
+    QFile::remove(PluginOutput());
+    qputenv("HARLOCK_PLUGIN_FIXTURE_OUT", PluginOutput().toLocal8Bit());
+    qputenv("HARLOCK_PLUGIN_FIXTURE_SQL", "select dept_no from department where dept_no in ('000', '100') order by 1");
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Plugins"), QStringLiteral("Tools"), QStringLiteral("Data"),
+                                   QStringLiteral("Fixture Run")}));
+    QFile out(PluginOutput());
+    ASSERT_TRUE(WaitFor([&] { return out.exists(); }, 10000, QStringLiteral("the plug-in's output")));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray text = out.readAll();
+    const int count = Repository()->GetDatabases()->Count();
+    EXPECT_EQ(text, "databases " + QByteArray::number(count) + "\nconnected " + db->GetAlias() + "\nrow 000\nrow 100\n");
+    qunsetenv("HARLOCK_PLUGIN_FIXTURE_OUT");
+    qunsetenv("HARLOCK_PLUGIN_FIXTURE_SQL");
+    Road().Shot();
+    QuitProgram();
+}
+
+// After a restart the entry is still there; removed, it goes at the next start.
+TEST_F(Walk, S24b_ThePluginSurvivesARestartAndIsRemovedOnTheNextOne)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(PluginManager()->Count(), 1);
+    EXPECT_TRUE(PluginManager()->Item(0)->Active);
+    auto* plugins = qobject_cast<TBarSubItem*>(Main()->Item(QStringLiteral("bbPlugins")));
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_TRUE(plugins->Enabled());
+    TModalAnswer confirm(QStringLiteral("the removal question"), ByText(QStringLiteral("Remove plugin")),
+                         Press(QStringLiteral("Yes")));
+    TModalAnswer later(QStringLiteral("the removal at the next start"),
+                       ByText(QStringLiteral("It will be removed after Dunmere restart")), Press(QStringLiteral("OK")));
+    RunPluginsDialog([](TfmPlugins* dialog) {
+        QTreeWidgetItem* tool = dialog->RootNode->child(0)->child(0)->child(0);
+        dialog->tvPlugins->setCurrentItem(tool);
+        dialog->aRemove->trigger();
+    });
+    EXPECT_TRUE(confirm.Wait());
+    EXPECT_TRUE(later.Wait());
+    ASSERT_EQ(PluginManager()->Count(), 1);
+    EXPECT_TRUE(PluginManager()->Item(0)->DeleteOnRestart);
+    QuitProgram();
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(PluginManager()->Count(), 0);
+    plugins = qobject_cast<TBarSubItem*>(Main()->Item(QStringLiteral("bbPlugins")));
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_FALSE(plugins->Enabled());
+    Road().Shot();
+    QuitProgram();
+}
+
+// The registered host with Show Hosts on: not connected after a start, its Users folder once
+// connected, and the user manager adding a user with a role and deleting it again.
+TIFHost* WalkHost()
+{
+    TIFRepository* repository = Repository();
+    return repository && repository->GetIFHosts()->Count() > 0 ? repository->GetIFHosts()->GetItem(0) : nullptr;
+}
+
+TEST_F(Walk, S25a_ShowHostsShowsTheHostNotConnected)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    if (!Explorer()->aShowHosts->isChecked())
+        Explorer()->aShowHosts->trigger();
+    EXPECT_TRUE(Explorer()->aShowHosts->isChecked());
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostNode(host) != nullptr; }, 5000,
+                        QStringLiteral("the host's node")));
+    EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHostDisconnected);
+    Road().Shot();
+}
+
+TEST_F(Walk, S25b_ConnectToHostShowsTheUsersFolder)
+{
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    TcxTreeListNode* node = Explorer()->FindHostNode(host);
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 5000,
+                        QStringLiteral("Connect to Host to be enabled")));
+    EXPECT_EQ(Explorer()->aConnectToDb->text(), QStringLiteral("Connect to Host"));
+    Explorer()->aConnectToDb->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostFolderNode(host) != nullptr; }, 20000,
+                        QStringLiteral("the host's Users folder")));
+    EXPECT_TRUE(host->GetConnected());
+    EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHost);
+    TcxTreeListNode* users = Explorer()->FindHostFolderNode(host);
+    EXPECT_NE(FindNode(Tree(), test::FbTestEnv::get().user.toUpper(), users), nullptr)
+        << ChildCaptions(users).join(QStringLiteral(", ")).toStdString();
+    Road().Shot();
+}
+
+TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create role walk_role"))) << Road().Admin.error().toStdString();
+    if (!db->GetConnected()) {
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        ConnectByDoubleClick(db, node);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const QString name = QStringLiteral("H61W%1_USER").arg(QCoreApplication::applicationPid());
+    const auto dropLeft = qScopeGuard([&] {
+        if (Road().ServerValue(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(name))
+                .trimmed() != QLatin1String("0"))
+            Road().Admin.exec(QStringLiteral("drop user %1").arg(name));
+    });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("User Manager")}));
+    TfmUserManager* manager = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        manager = FindUserManager();
+        return manager && manager->isVisible() && manager->GetRegisteredHost() == WalkHost() &&
+               manager->tlList->Count() > 0;
+    }, 20000, QStringLiteral("the user manager listing the host's users")));
+    Road().ShotWindow(manager, QStringLiteral("users"));
+
+    TModalAnswer editor(QStringLiteral("the user editor"), ByObjectName(QStringLiteral("fmUserEdit")), [&](QWidget* w) {
+        auto* dialog = static_cast<TfmUserEdit*>(w);
+        QTest::keyClicks(dialog->edName, name.toLower());
+        EXPECT_EQ(dialog->edName->text(), name);
+        QTest::keyClicks(dialog->edPassword, QStringLiteral("walk1"));
+        QTest::keyClicks(dialog->edPasswordConfirm, QStringLiteral("walk1"));
+        QTest::keyClicks(dialog->edFirstName, QStringLiteral("Walk"));
+        const int index = dialog->cbDatabase->findText(QString::fromUtf8(db->GetAlias()));
+        ASSERT_GE(index, 0);
+        dialog->SelectPage(dialog->tsRoles);
+        dialog->ChooseDatabase(index);
+        const QList<QListWidgetItem*> roles = dialog->lbAvailable->findItems(QStringLiteral("WALK_ROLE"), Qt::MatchExactly);
+        ASSERT_EQ(roles.size(), 1);
+        roles.first()->setSelected(true);
+        QTest::mouseClick(dialog->buAdd, Qt::LeftButton);
+        EXPECT_EQ(dialog->lbSelected->count(), 1);
+        Road().ShotWindow(w, QStringLiteral("roles"));
+        PressButton(w, QStringLiteral("OK"));
+    });
+    manager->aAdd->Execute();
+    ASSERT_TRUE(editor.Wait());
+    const QString inUsers = QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(name);
+    const QString inRole = QStringLiteral("select count(*) from rdb$user_privileges where rdb$relation_name = "
+                                          "'WALK_ROLE' and rdb$user = '%1'").arg(name);
+    EXPECT_EQ(Road().ServerValue(inUsers).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(inRole).trimmed(), QStringLiteral("1"));
+    ASSERT_NE(manager->tlList->FocusedNode(), nullptr);
+    EXPECT_EQ(manager->tlList->FocusedNode()->Texts(0), name);
+
+    TModalAnswer sure(QStringLiteral("the delete question"), ByText(QStringLiteral("Are you sure that you want to delete user")),
+                      Press(QStringLiteral("Yes")));
+    manager->aDelete->Execute();
+    ASSERT_TRUE(sure.Wait());
+    EXPECT_EQ(Road().ServerValue(inUsers).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(Road().ServerValue(inRole).trimmed(), QStringLiteral("0"));
+    QuitProgram();
+}
+
+// A host set to connect at start-up is connected by the start, its node connected.
+TEST_F(Walk, S25d_AnAutoConnectHostConnectsAtStartUp)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(WalkHost(), nullptr);
+    WalkHost()->AutoConnect = true;
+    ASSERT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return host->GetConnected(); }, 20000, QStringLiteral("the host to connect at start-up")));
+    if (!Explorer()->aShowHosts->isChecked())
+        Explorer()->aShowHosts->trigger();
+    EXPECT_TRUE(WaitFor([&] { return NodeKind(Explorer()->FindHostNode(host)) == nkHost; }, 5000,
+                        QStringLiteral("the host's node to show it connected")));
+    host->AutoConnect = false;
+    EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
 }
 

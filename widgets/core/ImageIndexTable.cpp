@@ -36,6 +36,7 @@ const KindPictures kKinds[] = {
     {20, "document-print", 35, -1, -1, -1, -1}, // metadata print window
     {22, "format-text-bold", 293, 294, 295, 296, 122}, // Unique
     {24, "office-chart-bar", 56, -1, -1, -1, -1}, // visual database designer window
+    {25, "network-server", 82, -1, -1, -1, 11}, // Host (SSH tunnel)
     {26, "code-context", 142, 362, 363, 364, 38}, // Procedure
     {27, "code-function", 143, 366, 367, 368, 39}, // SQL Function
     {28, "view-form", 144, 370, 371, 372, 37}, // View
@@ -79,6 +80,7 @@ const KindPictures kKinds[] = {
     {110, "", 271, 653, 654, 655, 114},
     {119, "", 444, -1, -1, -1, 233},
     {120, "", 445, 275, 274, 276, 234},
+    {121, "state-offline", 82, -1, -1, -1, 11}, // Host (not connected)
     {123, "go-next", 313, -1, -1, -1, 118}, // Input Parameter
     {124, "go-previous", 314, -1, -1, -1, 129}, // Output Parameter
     {125, "media-playback-pause", 146, 151, 152, 153, 44}, // Index (inactive)
@@ -119,6 +121,7 @@ const KindPictures kKinds[] = {
     {193, "", 395, 414, 415, 416, 199},
     {194, "user-identity", 455, 420, 421, 422, 201}, // Embedded User
     {214, "globe", 253, -1, -1, -1, -1}, // news and update window
+    {215, "network-server", 82, -1, -1, -1, 11}, // Host (HTTP tunnel)
     {217, "", -1, -1, -1, -1, 8},
     {224, "", 394, -1, -1, -1, -1},
     {227, "", 448, 462, 463, 464, 248},
@@ -148,6 +151,7 @@ const KindPictures kKinds[] = {
     {321, "", 526, 632, 633, 634, 322},
     {323, "", 527, 638, 639, 640, 324},
     {325, "", 528, 635, 636, 637, 326},
+    {329, "state-error", 82, -1, -1, -1, 11}, // Host (failed connection)
     {330, "server-database", -1, -1, -1, -1, 226}, // Database
     {332, "languages", 491, -1, -1, -1, -1}, // form localization window
     {333, "", 544, 545, 546, 547, 334},

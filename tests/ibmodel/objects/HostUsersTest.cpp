@@ -16,6 +16,17 @@ using harlock::test::FbTestEnv;
 
 namespace {
 
+// A host made outside a repository (a connection test's, a registration's new host) is a
+// direct connection, like a loaded one without the setting.
+TEST(HostDefaults, AFreeHostIsADirectConnection)
+{
+    TIFHost host;
+    EXPECT_EQ(host.GetConnectionType(), dbctDirect);
+    EXPECT_FALSE(host.IsSSHConnection());
+    TIFRepository repository;
+    EXPECT_EQ(repository.AddHost()->GetConnectionType(), dbctDirect);
+}
+
 struct HostUsers : ::testing::Test {
     TIFHosts hosts{nullptr};
     TIFHost* host = nullptr;

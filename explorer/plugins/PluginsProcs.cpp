@@ -1,0 +1,803 @@
+#include "explorer/plugins/PluginsProcs.h"
+
+#include "ibmodel/IBDataTypes.h"
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBFields.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBTables.h"
+#include "metamodel/core/MetaGenerics.h"
+#include "platform/Exception.h"
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
+#include "servers/IFServer.h"
+#include "shell/GlobalDm.h"
+#include "shell/dialogs/dnDialogs.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QThread>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace harlock {
+
+namespace {
+
+QStringList gErrors;
+
+// Handles handed to plug-ins. A plug-in passes back only what it got; anything else is
+// answered like NULL.
+struct THostTransaction {
+    std::unique_ptr<TFIBTransaction> Transaction;
+};
+struct THostQuery {
+    std::unique_ptr<TFIBQuery> Query;
+    QByteArray Value; // the text or bytes of the last value handed out
+};
+struct THostCollection {
+    QPointer<TMetaCollection> Collection;
+    QPointer<TIFDatabase> Database;
+};
+
+std::map<void*, std::unique_ptr<THostTransaction>> gTransactions;
+std::map<void*, std::unique_ptr<THostQuery>> gQueries;
+std::map<void*, std::unique_ptr<THostCollection>> gCollections;
+
+// The texts of routines 2, 3, 5, 9 and 12: each routine its own, valid until its next call.
+QByteArray gAliasText;
+QByteArray gNameText;
+QByteArray gFormattedText;
+QByteArray gTableTexts[2];
+QByteArray gFieldTexts[10];
+
+bool OnGuiThread()
+{
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void Keep(const QString& text) { gErrors << text; }
+
+// Runs body on the GUI thread, keeping any error; failure answers otherwise.
+template <class R, class F> R Guarded(R failure, F&& body)
+{
+    if (!OnGuiThread())
+        return failure;
+    try {
+        return body();
+    } catch (const Exception& e) {
+        Keep(e.Message());
+    } catch (const std::exception& e) {
+        Keep(QString::fromUtf8(e.what()));
+    } catch (...) {
+        Keep(QStringLiteral("Unknown error in a host routine"));
+    }
+    return failure;
+}
+template <class F> void GuardedVoid(F&& body)
+{
+    Guarded(0, [&] {
+        body();
+        return 0;
+    });
+}
+
+TIFDatabases* Databases() { return TIFServer::RegisteredDatabases(); }
+
+TIFDatabase* DatabaseAt(int32_t index)
+{
+    TIFDatabases* dbs = Databases();
+    if (!dbs || index < 0 || index >= dbs->GetCount())
+        return nullptr;
+    return qobject_cast<TIFDatabase*>(dbs->GetItem(index));
+}
+
+const char* Hold(QByteArray& buffer, const QByteArray& text)
+{
+    buffer = text;
+    return buffer.constData();
+}
+
+THostTransaction* TransactionOf(void* handle)
+{
+    auto it = gTransactions.find(handle);
+    return it == gTransactions.end() ? nullptr : it->second.get();
+}
+THostQuery* QueryOf(void* handle)
+{
+    auto it = gQueries.find(handle);
+    return it == gQueries.end() ? nullptr : it->second.get();
+}
+TMetaCollection* CollectionOf(void* handle)
+{
+    auto it = gCollections.find(handle);
+    return it == gCollections.end() ? nullptr : it->second->Collection.data();
+}
+TIFDatabase* CollectionDatabase(void* handle)
+{
+    auto it = gCollections.find(handle);
+    return it == gCollections.end() ? nullptr : it->second->Database.data();
+}
+
+void* HandleOf(TMetaCollection* collection, TIFDatabase* database)
+{
+    for (auto& [handle, entry] : gCollections)
+        if (entry->Collection == collection)
+            return handle;
+    auto entry = std::make_unique<THostCollection>();
+    entry->Collection = collection;
+    entry->Database = database;
+    void* handle = entry.get();
+    gCollections[handle] = std::move(entry);
+    return handle;
+}
+
+// ---- values
+
+QVariant ValueAsIs(const TPluginValue* v)
+{
+    switch (v->Type) {
+    case pvInteger:
+        return QVariant(qlonglong(v->AsInteger));
+    case pvDouble:
+    case pvDateTime:
+        return QVariant(v->AsDouble);
+    case pvText:
+        return QVariant(v->Text ? QString::fromUtf8(v->Text, v->Length > 0 ? qsizetype(v->Length) : -1)
+                                : QString());
+    case pvBytes:
+        return QVariant(QByteArray(reinterpret_cast<const char*>(v->Bytes), v->Bytes ? qsizetype(v->Length) : 0));
+    case pvBoolean:
+        return QVariant(v->AsInteger != 0);
+    default:
+        return {};
+    }
+}
+
+int64_t ValueAsInt64(const TPluginValue* v)
+{
+    switch (v->Type) {
+    case pvDouble:
+    case pvDateTime:
+        return int64_t(std::llround(v->AsDouble));
+    case pvText: {
+        bool ok = false;
+        const QString text = ValueAsIs(v).toString().trimmed();
+        const qlonglong n = text.toLongLong(&ok);
+        if (ok)
+            return n;
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return int64_t(std::llround(d));
+    }
+    default:
+        return v->AsInteger;
+    }
+}
+
+double ValueAsDouble(const TPluginValue* v)
+{
+    switch (v->Type) {
+    case pvInteger:
+    case pvBoolean:
+        return double(v->AsInteger);
+    case pvText: {
+        bool ok = false;
+        const QString text = ValueAsIs(v).toString().trimmed();
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        return d;
+    }
+    default:
+        return v->AsDouble;
+    }
+}
+
+QString ValueAsText(const TPluginValue* v)
+{
+    switch (v->Type) {
+    case pvInteger:
+        return QString::number(v->AsInteger);
+    case pvDouble:
+        return QString::number(v->AsDouble, 'g', 17);
+    case pvBoolean:
+        return v->AsInteger ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return ValueAsIs(v).toString();
+    }
+}
+
+void SetAsIs(TFIBXSQLVAR& param, const TPluginValue* v)
+{
+    switch (v->Type) {
+    case pvNull:
+        param.Clear();
+        break;
+    case pvDateTime:
+        param.SetAsDateTime(v->AsDouble);
+        break;
+    case pvBytes:
+        param.SetAsBlob(QByteArray(reinterpret_cast<const char*>(v->Bytes), v->Bytes ? qsizetype(v->Length) : 0));
+        break;
+    default:
+        param.SetValue(ValueAsIs(v));
+    }
+}
+
+void SetByType(TFIBXSQLVAR& param, int32_t code, const TPluginValue* v)
+{
+    if (v->Type == pvNull) {
+        param.Clear();
+        return;
+    }
+    switch (code) {
+    case 7:
+    case 8:
+        param.SetAsInteger(int32_t(ValueAsInt64(v)));
+        break;
+    case 9:
+    case 10:
+    case 11:
+    case 27:
+        param.SetAsDouble(ValueAsDouble(v));
+        break;
+    case 12:
+        param.SetAsDate(ValueAsDouble(v));
+        break;
+    case 13:
+        param.SetAsTime(ValueAsDouble(v));
+        break;
+    case 35:
+        param.SetAsDateTime(ValueAsDouble(v));
+        break;
+    case 14:
+    case 37:
+        param.SetAsString(ValueAsText(v));
+        break;
+    case 16:
+        param.SetAsInt64(ValueAsInt64(v));
+        break;
+    default:
+        SetAsIs(param, v);
+    }
+}
+
+void ReadValue(THostQuery& q, TFIBXSQLVAR& field, TPluginValue* out)
+{
+    *out = TPluginValue{};
+    if (field.IsNull())
+        return;
+    auto text = [&](const QByteArray& bytes, int type) {
+        q.Value = bytes;
+        out->Type = type;
+        out->Length = q.Value.size();
+        if (type == pvText)
+            out->Text = q.Value.constData();
+        else
+            out->Bytes = reinterpret_cast<const uint8_t*>(q.Value.constData());
+    };
+    switch (field.SQLType()) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (field.SQLScale() == 0) {
+            out->Type = pvInteger;
+            out->AsInteger = field.AsInt64();
+        } else {
+            out->Type = pvDouble;
+            out->AsDouble = field.AsDouble();
+        }
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        out->Type = pvDouble;
+        out->AsDouble = field.AsDouble();
+        break;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        out->Type = pvDateTime;
+        out->AsDouble = field.SQLType() == SQL_TYPE_TIME ? field.AsTime() : field.AsDateTime();
+        break;
+    case SQL_BOOLEAN:
+        out->Type = pvBoolean;
+        out->AsInteger = field.AsBoolean() ? 1 : 0;
+        break;
+    case SQL_BLOB:
+        if (field.SQLSubType() == 1)
+            text(field.AsBlobText().toUtf8(), pvText);
+        else
+            text(field.AsBlob(), pvBytes);
+        break;
+    default:
+        text(field.AsString().toUtf8(), pvText);
+    }
+}
+
+// ---- the routines
+
+int32_t HostGetDatabaseCount()
+{
+    return Guarded<int32_t>(0, [] { return Databases() ? Databases()->GetCount() : 0; });
+}
+
+const char* HostGetDatabaseAlias(int32_t index)
+{
+    return Guarded<const char*>(nullptr, [&]() -> const char* {
+        TIFDatabase* db = DatabaseAt(index);
+        return db ? Hold(gAliasText, db->GetAlias()) : nullptr;
+    });
+}
+
+const char* HostGetDatabaseName(int32_t index)
+{
+    return Guarded<const char*>(nullptr, [&]() -> const char* {
+        TIFDatabase* db = DatabaseAt(index);
+        return db ? Hold(gNameText, db->GetName()) : nullptr;
+    });
+}
+
+TPluginBool HostIsDatabaseConnected(int32_t index)
+{
+    return Guarded<TPluginBool>(0, [&]() -> TPluginBool {
+        TIFDatabase* db = DatabaseAt(index);
+        return db && db->GetConnected() ? 1 : 0;
+    });
+}
+
+const char* HostFormatObjectName(const char* name, int32_t index)
+{
+    return Guarded<const char*>(nullptr, [&]() -> const char* {
+        TIFDatabase* db = DatabaseAt(index);
+        if (!name || !db)
+            return nullptr;
+        return Hold(gFormattedText, QuoteName(db, QByteArray(name)));
+    });
+}
+
+int32_t HostConnectDatabase(int32_t index)
+{
+    return Guarded<int32_t>(0, [&]() -> int32_t {
+        TIFDatabase* db = DatabaseAt(index);
+        if (!db)
+            return 0;
+        if (db->GetConnected())
+            return -1;
+        if (IExplorerWindow* explorer = GetExplorerWindow())
+            explorer->ConnectDatabase(db, true);
+        else
+            db->Connect();
+        return 0;
+    });
+}
+
+int32_t HostDisconnectDatabase(int32_t index)
+{
+    return Guarded<int32_t>(0, [&]() -> int32_t {
+        TIFDatabase* db = DatabaseAt(index);
+        if (!db)
+            return 0;
+        if (!db->GetConnected())
+            return -1;
+        if (IExplorerWindow* explorer = GetExplorerWindow())
+            explorer->DisconnectDatabase(db);
+        else
+            db->Disconnect();
+        return 0;
+    });
+}
+
+void* HostGetTables(int32_t index, int32_t* count)
+{
+    if (count)
+        *count = 0;
+    return Guarded<void*>(nullptr, [&]() -> void* {
+        TIFDatabase* db = DatabaseAt(index);
+        if (!db || !db->GetConnected())
+            return nullptr;
+        TIFTables* tables = db->GetTables();
+        if (!tables)
+            return nullptr;
+        tables->CheckRefresh();
+        if (count)
+            *count = tables->Count();
+        return HandleOf(tables, db);
+    });
+}
+
+int32_t HostGetTableInfo(void* handle, int32_t tableIndex, TPluginTableInfo* info)
+{
+    return Guarded<int32_t>(-1, [&]() -> int32_t {
+        auto* tables = qobject_cast<TIFTables*>(CollectionOf(handle));
+        if (!tables || !info || tableIndex < 0 || tableIndex >= tables->Count())
+            return -1;
+        TIFTable* table = tables->GetItem(tableIndex);
+        info->TableName = Hold(gTableTexts[0], table->GetName());
+        info->TableDescription = Hold(gTableTexts[1], table->GetCommentText().toUtf8());
+        return 0;
+    });
+}
+
+void HostFreeCollection(void*) {}
+
+void* HostGetFields(int32_t index, const char* tableName, int32_t* count)
+{
+    if (count)
+        *count = 0;
+    return Guarded<void*>(nullptr, [&]() -> void* {
+        TIFDatabase* db = DatabaseAt(index);
+        if (!tableName || !db || !db->GetConnected())
+            return nullptr;
+        TIFTable* table = db->FindTable(QByteArray(tableName), false);
+        TIFFields* fields = table ? table->GetFields() : nullptr;
+        if (!fields)
+            return nullptr;
+        fields->Refresh();
+        if (count)
+            *count = fields->Count();
+        return HandleOf(fields, db);
+    });
+}
+
+int32_t HostGetFieldInfo(void* handle, int32_t fieldIndex, TPluginFieldInfo* info)
+{
+    return Guarded<int32_t>(-1, [&]() -> int32_t {
+        auto* fields = qobject_cast<TMetaFields*>(CollectionOf(handle));
+        if (!fields || !info || fieldIndex < 0 || fieldIndex >= fields->Count())
+            return -1;
+        auto* field = qobject_cast<TIFField*>(fields->GetItem(fieldIndex));
+        if (!field)
+            return -1;
+        TIFFieldData* type = field->FieldType();
+        TIFDatabase* db = CollectionDatabase(handle);
+        const int dialect = db ? db->GetSQLDialect() : 3;
+        const bool firebird = !db || db->GetServerKind() != skInterBase;
+        const int code = type ? DataTypeToFieldTypeCode(type->DataType(), dialect, type->Precision(), firebird)
+                              : -1;
+        QByteArray* t = gFieldTexts;
+        info->FieldName = Hold(t[0], field->GetName());
+        info->Position = uint16_t(field->Pos());
+        info->TypeCode = code < 0 ? 65535 : uint16_t(code);
+        info->NotNull = field->NotNull() ? 1 : 0;
+        info->Domain = Hold(t[1], field->Domain());
+        info->SubType = type ? type->SubType() : 0;
+        info->SegmentSize = type ? uint16_t(type->SegmentSize()) : 0;
+        info->Size = type ? uint16_t(type->Size()) : 0;
+        info->Scale = type ? type->Scale() : 0;
+        info->CharacterLen = type ? type->CharacterLen() : 0;
+        info->Dimensions = Hold(t[2], type ? type->Dimensions().toUtf8() : QByteArray());
+        info->DefaultValue = Hold(t[3], field->GetDefaultValue().toUtf8());
+        info->ComputedBy = Hold(t[4], field->ComputedBy().toUtf8());
+        info->CollateID = field->CollateID();
+        info->CharacterSetID = type ? type->CharacterSetID() : 0;
+        info->Collate = Hold(t[5], field->Collate());
+        info->CharacterSet = Hold(t[6], type ? type->CharacterSet().toUtf8() : QByteArray());
+        info->TypeName = Hold(t[7], type ? type->GetTypeName().toUtf8() : QByteArray());
+        return 0;
+    });
+}
+
+void* HostCreateTransaction(int32_t index, const char* params)
+{
+    return Guarded<void*>(nullptr, [&]() -> void* {
+        TIFDatabase* db = DatabaseAt(index);
+        if (!db)
+            return nullptr;
+        auto entry = std::make_unique<THostTransaction>();
+        entry->Transaction = std::make_unique<TFIBTransaction>();
+        if (db->GetConnected())
+            entry->Transaction->SetDefaultDatabase(db->GetFIBDatabase());
+        if (params)
+            entry->Transaction->SetTRParams(QString::fromUtf8(params).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+        void* handle = entry.get();
+        gTransactions[handle] = std::move(entry);
+        return handle;
+    });
+}
+
+void HostStartTransaction(void* handle)
+{
+    GuardedVoid([&] {
+        if (THostTransaction* t = TransactionOf(handle))
+            t->Transaction->StartTransaction();
+    });
+}
+
+void HostCommitTransaction(void* handle)
+{
+    GuardedVoid([&] {
+        if (THostTransaction* t = TransactionOf(handle))
+            t->Transaction->Commit();
+    });
+}
+
+void HostRollbackTransaction(void* handle)
+{
+    GuardedVoid([&] {
+        if (THostTransaction* t = TransactionOf(handle))
+            t->Transaction->Rollback();
+    });
+}
+
+void HostFreeQuery(void* handle);
+
+void HostFreeTransaction(void* handle)
+{
+    GuardedVoid([&] {
+        if (QueryOf(handle)) {
+            HostFreeQuery(handle);
+            return;
+        }
+        auto it = gTransactions.find(handle);
+        if (it == gTransactions.end())
+            return;
+        // The queries on it lose their transaction first.
+        for (auto& [key, query] : gQueries)
+            if (query->Query->Transaction() == it->second->Transaction.get()) {
+                query->Query->Close();
+                query->Query->SetTransaction(nullptr);
+            }
+        std::unique_ptr<THostTransaction> entry = std::move(it->second);
+        gTransactions.erase(it);
+        if (entry->Transaction->Active())
+            entry->Transaction->Rollback();
+    });
+}
+
+void* HostCreateQuery(int32_t index, void* transaction)
+{
+    return Guarded<void*>(nullptr, [&]() -> void* {
+        TIFDatabase* db = DatabaseAt(index);
+        if (!db)
+            return nullptr;
+        THostTransaction* t = TransactionOf(transaction);
+        if (transaction && !t)
+            return nullptr;
+        auto entry = std::make_unique<THostQuery>();
+        entry->Query = std::make_unique<TFIBQuery>();
+        if (db->GetConnected())
+            entry->Query->SetDatabase(db->GetFIBDatabase());
+        if (t)
+            entry->Query->SetTransaction(t->Transaction.get());
+        entry->Query->SetGoToFirstRecordOnExecute(true);
+        void* handle = entry.get();
+        gQueries[handle] = std::move(entry);
+        return handle;
+    });
+}
+
+void HostPrepareQuery(void* handle)
+{
+    GuardedVoid([&] {
+        if (THostQuery* q = QueryOf(handle))
+            q->Query->Prepare();
+    });
+}
+
+void HostSetQuerySQL(void* handle, const char* sql)
+{
+    GuardedVoid([&] {
+        if (THostQuery* q = QueryOf(handle))
+            q->Query->SetSQLText(sql ? QString::fromUtf8(sql) : QString());
+    });
+}
+
+TPluginBool HostExecQuery(void* handle)
+{
+    return Guarded<TPluginBool>(0, [&]() -> TPluginBool {
+        THostQuery* q = QueryOf(handle);
+        if (!q || !q->Query->Transaction())
+            return 0;
+        if (!q->Query->Transaction()->Active())
+            q->Query->Transaction()->StartTransaction();
+        try {
+            q->Query->ExecQuery();
+        } catch (const std::exception&) {
+            return 0; // a rejected statement answers false without a box
+        }
+        return 1;
+    });
+}
+
+void HostSetParamCheck(void* handle, TPluginBool value)
+{
+    GuardedVoid([&] {
+        if (THostQuery* q = QueryOf(handle))
+            q->Query->SetParamCheck(value != 0);
+    });
+}
+
+void HostSetParamValue(void* handle, int32_t index, const TPluginValue* value)
+{
+    GuardedVoid([&] {
+        THostQuery* q = QueryOf(handle);
+        if (!q || !value || index < 0 || index >= q->Query->ParamCount())
+            return;
+        SetAsIs(q->Query->Params(index), value);
+    });
+}
+
+void HostSetParamValueByType(void* handle, int32_t index, int32_t typeCode, const TPluginValue* value)
+{
+    GuardedVoid([&] {
+        THostQuery* q = QueryOf(handle);
+        if (!q || !value || index < 0 || index >= q->Query->ParamCount())
+            return;
+        SetByType(q->Query->Params(index), typeCode, value);
+    });
+}
+
+TPluginBool HostGetFieldValueByName(void* handle, const char* name, TPluginValue* value)
+{
+    return Guarded<TPluginBool>(0, [&]() -> TPluginBool {
+        THostQuery* q = QueryOf(handle);
+        if (!q || !name || !value)
+            return 0;
+        TFIBXSQLVAR* field = q->Query->FindField(QString::fromUtf8(name));
+        if (!field)
+            return 0;
+        ReadValue(*q, *field, value);
+        return 1;
+    });
+}
+
+TPluginBool HostGetFieldValue(void* handle, int32_t index, TPluginValue* value)
+{
+    return Guarded<TPluginBool>(0, [&]() -> TPluginBool {
+        THostQuery* q = QueryOf(handle);
+        if (!q || !value || index < 0 || index >= q->Query->FieldCount())
+            return 0;
+        ReadValue(*q, q->Query->Fields(index), value);
+        return 1;
+    });
+}
+
+TPluginBool HostIsEof(void* handle)
+{
+    return Guarded<TPluginBool>(1, [&]() -> TPluginBool {
+        THostQuery* q = QueryOf(handle);
+        return !q || !q->Query->Open() || q->Query->Eof() ? 1 : 0;
+    });
+}
+
+void* HostNextRow(void* handle)
+{
+    return Guarded<void*>(nullptr, [&]() -> void* {
+        THostQuery* q = QueryOf(handle);
+        if (!q || !q->Query->Open())
+            return nullptr;
+        return q->Query->Next() ? handle : nullptr;
+    });
+}
+
+void HostFreeQuery(void* handle)
+{
+    GuardedVoid([&] {
+        if (TransactionOf(handle)) {
+            HostFreeTransaction(handle);
+            return;
+        }
+        auto it = gQueries.find(handle);
+        if (it == gQueries.end())
+            return;
+        std::unique_ptr<THostQuery> entry = std::move(it->second);
+        gQueries.erase(it);
+        if (entry->Query->Open())
+            entry->Query->Close();
+    });
+}
+
+void HostCloseQuery(void* handle)
+{
+    GuardedVoid([&] {
+        if (THostQuery* q = QueryOf(handle); q && q->Query->Open())
+            q->Query->Close();
+    });
+}
+
+void HostShowErrorBox(const char* text)
+{
+    GuardedVoid([&] {
+        if (text && PluginDialogs().Error)
+            PluginDialogs().Error(QString::fromUtf8(text));
+    });
+}
+
+void HostShowInfoBox(const char* text)
+{
+    GuardedVoid([&] {
+        if (text && PluginDialogs().Information)
+            PluginDialogs().Information(QString::fromUtf8(text));
+    });
+}
+
+TPluginHostApi MakeApi()
+{
+    TPluginHostApi api{};
+    api.AbiVersion = PLUGIN_ABI_VERSION;
+    api.Size = sizeof(TPluginHostApi);
+    api.HostGetDatabaseCount = HostGetDatabaseCount;
+    api.HostGetDatabaseAlias = HostGetDatabaseAlias;
+    api.HostGetDatabaseName = HostGetDatabaseName;
+    api.HostIsDatabaseConnected = HostIsDatabaseConnected;
+    api.HostFormatObjectName = HostFormatObjectName;
+    api.HostConnectDatabase = HostConnectDatabase;
+    api.HostDisconnectDatabase = HostDisconnectDatabase;
+    api.HostGetTables = HostGetTables;
+    api.HostGetTableInfo = HostGetTableInfo;
+    api.HostFreeTables = HostFreeCollection;
+    api.HostGetFields = HostGetFields;
+    api.HostGetFieldInfo = HostGetFieldInfo;
+    api.HostFreeFields = HostFreeCollection;
+    api.HostCreateTransaction = HostCreateTransaction;
+    api.HostStartTransaction = HostStartTransaction;
+    api.HostCommitTransaction = HostCommitTransaction;
+    api.HostRollbackTransaction = HostRollbackTransaction;
+    api.HostFreeTransaction = HostFreeTransaction;
+    api.HostCreateQuery = HostCreateQuery;
+    api.HostPrepareQuery = HostPrepareQuery;
+    api.HostSetQuerySQL = HostSetQuerySQL;
+    api.HostExecQuery = HostExecQuery;
+    api.HostSetParamCheck = HostSetParamCheck;
+    api.HostSetParamValue = HostSetParamValue;
+    api.HostSetParamValueByType = HostSetParamValueByType;
+    api.HostGetFieldValueByName = HostGetFieldValueByName;
+    api.HostGetFieldValue = HostGetFieldValue;
+    api.HostIsEof = HostIsEof;
+    api.HostNextRow = HostNextRow;
+    api.HostFreeQuery = HostFreeQuery;
+    api.HostCloseQuery = HostCloseQuery;
+    api.HostShowErrorBox = HostShowErrorBox;
+    api.HostShowInfoBox = HostShowInfoBox;
+    return api;
+}
+
+} // namespace
+
+TPluginDialogs& PluginDialogs()
+{
+    static TPluginDialogs dialogs{
+        [](const QString& text) { ErrorMessage(text); },
+        [](const QString& text) { InformationMessage(text); },
+        [](const QString& text) { return ConfirmMessage(text); },
+        [](QWidget* parent, const QString& folder, const QString& filter) {
+            return QFileDialog::getOpenFileNames(parent, QString(), folder, filter);
+        },
+    };
+    return dialogs;
+}
+
+const TPluginHostApi& PluginHostApi()
+{
+    static TPluginHostApi api = MakeApi();
+    api.Application = QCoreApplication::instance();
+    return api;
+}
+
+QStringList TakePluginHostErrors()
+{
+    QStringList errors;
+    errors.swap(gErrors);
+    return errors;
+}
+
+void FreePluginHostObjects()
+{
+    if (!OnGuiThread())
+        return;
+    while (!gQueries.empty())
+        HostFreeQuery(gQueries.begin()->first);
+    while (!gTransactions.empty())
+        HostFreeTransaction(gTransactions.begin()->first);
+    gCollections.clear();
+}
+
+} // namespace harlock

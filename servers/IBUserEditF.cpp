@@ -1,0 +1,380 @@
+#include "servers/IBUserEditF.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBSmallObjects.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "metamodel/servers/ServerKind.h"
+#include "servers/BaseServer.h"
+#include "servers/IFEditorHelpers.h"
+#include "servers/IFServer.h"
+#include "settings/IBOptions.h"
+#include "shell/GlobalDm.h"
+#include "shell/TolvBaseF.h"
+#include "widgets/pages/PageControl.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+void ShowError(const QString& text)
+{
+    if (const auto& show = ServerUIHooks().ErrorMessage)
+        show(text, {});
+}
+
+QLineEdit* AddEdit(QFormLayout* form, const char* name, const QString& caption, bool masked = false)
+{
+    auto* edit = new QLineEdit(form->parentWidget());
+    edit->setObjectName(QString::fromLatin1(name));
+    if (masked)
+        edit->setEchoMode(QLineEdit::Password);
+    form->addRow(caption, edit);
+    return edit;
+}
+
+bool IsPublic(const QByteArray& name)
+{
+    return name.compare("PUBLIC", Qt::CaseInsensitive) == 0;
+}
+
+int RunDialog(TfmUserEdit* dialog)
+{
+    if (UserEditRunner())
+        return UserEditRunner()(dialog);
+    return dialog->exec();
+}
+
+// Applies the edited user and then the role memberships recorded meanwhile.
+void ApplyUser(TIFUser* user)
+{
+    user->Commit();
+    ApplyRoleMemberships(TIFServer::Repository());
+}
+
+// Forgets memberships the dialog recorded but did not write.
+void DropRecordedRoles()
+{
+    TMetaRepository* repository = TIFServer::Repository();
+    TMetaDatabases* databases = repository ? repository->Databases() : nullptr;
+    for (int32_t i = 0; databases && i < databases->Count(); ++i) {
+        auto* database = qobject_cast<TIFDatabase*>(databases->GetItem(i));
+        auto* roles = database ? qobject_cast<TIFRoles*>(database->GetObjectCollection(ifobRole)) : nullptr;
+        for (int32_t r = 0; roles && r < roles->Count(); ++r)
+            if (roles->GetItem(r)->GetRoleMembers() != roles->GetItem(r)->LoadedMembers()) {
+                roles->GetItem(r)->SetRoleMembers(roles->GetItem(r)->LoadedMembers());
+                roles->GetItem(r)->ClearModifications(false);
+            }
+    }
+}
+
+} // namespace
+
+std::function<int(TfmUserEdit* dialog)>& UserEditRunner()
+{
+    static std::function<int(TfmUserEdit*)> runner;
+    return runner;
+}
+
+TfmUserEdit::TfmUserEdit(QWidget* parent) : TfmDialogTree(parent)
+{
+    setObjectName(QStringLiteral("fmUserEdit"));
+    resize(560, 400);
+    tsProperty = AddPage(QStringLiteral("tsProperty"), QStringLiteral("User"), 1002, -1, 10120);
+    tsRoles = AddPage(QStringLiteral("tsRoles"), QStringLiteral("Roles"), 2000, -1, 10120);
+
+    auto* form = new QFormLayout(tsProperty);
+    edName = AddEdit(form, "edName", QStringLiteral("Name"));
+    connect(edName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int at = edName->cursorPosition();
+        edName->setText(text.toUpper());
+        edName->setCursorPosition(at);
+    });
+    edPassword = AddEdit(form, "edPassword", QStringLiteral("Password"), true);
+    edPasswordConfirm = AddEdit(form, "edPasswordConfirm", QStringLiteral("Confirm password"), true);
+    edFirstName = AddEdit(form, "edFirstName", QStringLiteral("First name"));
+    edMiddleName = AddEdit(form, "edMiddleName", QStringLiteral("Middle name"));
+    edLastName = AddEdit(form, "edLastName", QStringLiteral("Last name"));
+
+    auto* grid = new QGridLayout(tsRoles);
+    grid->addWidget(new QLabel(QStringLiteral("Database"), tsRoles), 0, 0);
+    cbDatabase = new QComboBox(tsRoles);
+    cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
+    grid->addWidget(cbDatabase, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral(" Available Roles"), tsRoles), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral(" Selected Roles"), tsRoles), 1, 2);
+    lbAvailable = new QListWidget(tsRoles);
+    lbAvailable->setObjectName(QStringLiteral("lbAvailable"));
+    lbAvailable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbSelected = new QListWidget(tsRoles);
+    lbSelected->setObjectName(QStringLiteral("lbSelected"));
+    lbSelected->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->addWidget(lbAvailable, 2, 0);
+    grid->addWidget(lbSelected, 2, 2);
+    auto* buttons = new QVBoxLayout;
+    auto button = [this, buttons](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, tsRoles);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    buttons->addStretch();
+    buAddAll = button("buAddAll", QStringLiteral("Add all"));
+    buAdd = button("buAdd", QStringLiteral("Add selected"));
+    buRemove = button("buRemove", QStringLiteral("Remove selected"));
+    buRemoveAll = button("buRemoveAll", QStringLiteral("Remove all"));
+    buttons->addStretch();
+    grid->addLayout(buttons, 2, 1);
+    auto texts = [](QListWidget* list, bool selectedOnly) {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            if (!selectedOnly || list->item(i)->isSelected())
+                names << list->item(i)->text();
+        return names;
+    };
+    connect(buAddAll, &QPushButton::clicked, this, [this, texts] { AddRoles(texts(lbAvailable, false)); });
+    connect(buAdd, &QPushButton::clicked, this, [this, texts] { AddRoles(texts(lbAvailable, true)); });
+    connect(buRemove, &QPushButton::clicked, this, [this, texts] { RemoveRoles(texts(lbSelected, true)); });
+    connect(buRemoveAll, &QPushButton::clicked, this, [this, texts] { RemoveRoles(texts(lbSelected, false)); });
+    connect(cbDatabase, &QComboBox::activated, this, [this](int index) { ChooseDatabase(index); });
+}
+
+void TfmUserEdit::SetupNewUser(TIFUser* user)
+{
+    FUser = user;
+    FNew = true;
+    FMemberName.clear();
+    TBaseServer* server = GetBaseServer();
+    setWindowTitle(Loc("sNew", "New") + QLatin1Char(' ') +
+                   (server ? server->GetKindCaption(nkUser) : QStringLiteral("User")));
+    QString name = QString::fromUtf8(user->GetName());
+    if (name.isEmpty()) {
+        TIBAppSettings* settings = GetAppSettings();
+        name = settings ? QString::fromUtf8(settings->GetObjectNameTemplate(ogUsers)) : QString();
+        if (name.isEmpty())
+            name = QStringLiteral("NEW_USER");
+    }
+    if (TIFHost* host = user->GetHost()) {
+        name = MakeUniqueItemName(host->Users(), name);
+        SetHostName(QString::fromUtf8(host->GetName()));
+    }
+    edName->setText(name.toUpper());
+    edFirstName->setText(user->GetFirstName());
+    edMiddleName->setText(QString::fromUtf8(user->GetMiddleName()));
+    edLastName->setText(user->GetLastName());
+}
+
+void TfmUserEdit::SetupEditUser(TIFUser* user)
+{
+    FUser = user;
+    FNew = false;
+    TBaseServer* server = GetBaseServer();
+    const QString name = QString::fromUtf8(user->GetName());
+    setWindowTitle(server ? server->GetActionCaption(0, nkUser, name) : name);
+    edName->setText(name);
+    edName->setEnabled(false);
+    edFirstName->setText(user->GetFirstName());
+    edMiddleName->setText(QString::fromUtf8(user->GetMiddleName()));
+    edLastName->setText(user->GetLastName());
+    FMemberName = name;
+    if (TIFHost* host = user->GetHost())
+        SetHostName(QString::fromUtf8(host->GetName()));
+}
+
+void TfmUserEdit::SetHostName(const QString& host)
+{
+    FHostName = host;
+    FillDatabases();
+}
+
+void TfmUserEdit::FillDatabases()
+{
+    cbDatabase->clear();
+    lbAvailable->clear();
+    lbSelected->clear();
+    TMetaRepository* repository = TIFServer::Repository();
+    TMetaDatabases* databases = repository ? repository->Databases() : nullptr;
+    const bool any = databases && databases->Count() > 0;
+    if (QWidget* node = tsRoles)
+        node->setEnabled(any);
+    if (!any)
+        return;
+    for (int32_t i = 0; i < databases->Count(); ++i) {
+        auto* database = qobject_cast<TIFDatabase*>(databases->GetItem(i));
+        if (!database || QString::fromUtf8(database->GetHost()) != FHostName ||
+            database->IsLoginPromptNeeded())
+            continue;
+        cbDatabase->addItem(QString::fromUtf8(database->GetAlias()),
+                            QVariant::fromValue<QObject*>(database));
+    }
+    cbDatabase->setCurrentIndex(-1);
+}
+
+TIFRoles* TfmUserEdit::ChosenRoles() const
+{
+    auto* database = qobject_cast<TIFDatabase*>(cbDatabase->currentData().value<QObject*>());
+    if (!database || !database->GetConnected())
+        return nullptr;
+    return qobject_cast<TIFRoles*>(database->GetObjectCollection(ifobRole));
+}
+
+void TfmUserEdit::ChooseDatabase(int index)
+{
+    lbAvailable->clear();
+    lbSelected->clear();
+    cbDatabase->setCurrentIndex(index);
+    auto* database = qobject_cast<TIFDatabase*>(cbDatabase->itemData(index).value<QObject*>());
+    if (!database)
+        return;
+    if (!database->GetConnected()) {
+        const auto& ask = ServerUIHooks().AskYesNo;
+        const QString text =
+            Loc("sNotActiveConnect",
+                "The database '%s' is not active. Do you wish to connect to this database right now?")
+                .replace(QStringLiteral("%s"), QString::fromUtf8(database->GetAlias()));
+        if (ask && ask(text))
+            if (IExplorerWindow* explorer = GetExplorerWindow())
+                explorer->ConnectDatabase(database, true);
+    }
+    TIFRoles* roles = ChosenRoles();
+    if (!roles)
+        return;
+    roles->Refresh();
+    const QString member = FNew ? edName->text().trimmed() : FMemberName;
+    for (int32_t i = 0; i < roles->Count(); ++i) {
+        TIFRole* role = roles->GetItem(i);
+        const QString name = QString::fromUtf8(role->GetName());
+        (role->GetRoleMembers().contains(member) ? lbSelected : lbAvailable)->addItem(name);
+    }
+}
+
+void TfmUserEdit::AddRoles(const QStringList& names)
+{
+    TIFRoles* roles = ChosenRoles();
+    if (!FUser || !roles)
+        return;
+    if (FNew)
+        FUser->SetName(edName->text().trimmed().toUtf8());
+    for (const QString& name : names) {
+        FUser->GrantRole(name.toUtf8(), roles);
+        for (QListWidgetItem* item : lbAvailable->findItems(name, Qt::MatchExactly))
+            delete item;
+        lbSelected->addItem(name);
+    }
+}
+
+void TfmUserEdit::RemoveRoles(const QStringList& names)
+{
+    TIFRoles* roles = ChosenRoles();
+    if (!FUser || !roles)
+        return;
+    for (const QString& name : names) {
+        FUser->RevokeRole(name.toUtf8(), roles);
+        for (QListWidgetItem* item : lbSelected->findItems(name, Qt::MatchExactly))
+            delete item;
+        lbAvailable->addItem(name);
+    }
+}
+
+bool TfmUserEdit::PasswordsMatch()
+{
+    if (edPassword->text() == edPasswordConfirm->text())
+        return true;
+    ShowError(Loc("sPassConfirmNotMatch", "Password confirmation doesn't match password!"));
+    SelectPage(tsProperty);
+    edPassword->setFocus();
+    edPassword->selectAll();
+    edPasswordConfirm->clear();
+    return false;
+}
+
+void TfmUserEdit::SaveToUser()
+{
+    if (!FUser)
+        return;
+    if (FNew)
+        FUser->SetName(edName->text().trimmed().toUtf8());
+    if (!edPassword->text().isEmpty())
+        FUser->SetPassword(edPassword->text().toUtf8());
+    FUser->SetFirstName(edFirstName->text().trimmed());
+    FUser->SetMiddleName(edMiddleName->text().trimmed().toUtf8());
+    FUser->SetLastName(edLastName->text().trimmed());
+}
+
+void TfmUserEdit::showEvent(QShowEvent* event)
+{
+    TfmDialogTree::showEvent(event);
+    if (FNew) {
+        edName->setFocus();
+        edName->selectAll();
+    }
+}
+
+void TfmUserEdit::done(int result)
+{
+    if (result == QDialog::Accepted && !PasswordsMatch())
+        return;
+    TfmDialogTree::done(result);
+}
+
+namespace {
+
+// Shows the editor in its mode and writes the user after OK: a new user's failure goes to
+// the database-error box, an edited user's to the error box; a rollback is silent.
+bool RunUserEditor(TIFUser* user, bool isNew)
+{
+    std::unique_ptr<TfmUserEdit> dialog(CreateForm<TfmUserEdit>());
+    if (isNew)
+        dialog->SetupNewUser(user);
+    else
+        dialog->SetupEditUser(user);
+    if (RunDialog(dialog.get()) != QDialog::Accepted) {
+        DropRecordedRoles();
+        return false;
+    }
+    dialog->SaveToUser();
+    try {
+        ApplyUser(user);
+    } catch (const ETransactionRollback&) {
+        return false;
+    } catch (const std::exception& error) {
+        if (!isNew)
+            ShowError(QString::fromUtf8(error.what()));
+        else if (IServerKind* kind = GetServerKind())
+            kind->ShowDatabaseError(error, dialog->objectName());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool NewUser(TIFUser* user)
+{
+    return user && user->GetHost() && RunUserEditor(user, true);
+}
+
+bool EditUser(TIFUser* user)
+{
+    return user && !IsPublic(user->GetName()) && RunUserEditor(user, false);
+}
+
+} // namespace harlock

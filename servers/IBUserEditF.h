@@ -1,0 +1,88 @@
+#pragma once
+
+// The editor of a server user of a host: names, password with its confirmation, and the
+// user's roles in the host's registered databases.
+
+#include "shell/dialogs/DialogTreeF.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace harlock {
+
+class TIFAbstractUser;
+class TIFDatabase;
+class TIFRoles;
+class TIFUser;
+class TTabSheet;
+
+class TfmUserEdit : public TfmDialogTree {
+    Q_OBJECT
+public:
+    explicit TfmUserEdit(QWidget* parent = nullptr);
+
+    // New mode: the user of a host's users that the caller just added.
+    void SetupNewUser(TIFUser* user);
+    // Edit mode: the name is fixed, the password edits start empty.
+    void SetupEditUser(TIFUser* user);
+    // The host whose registered databases the Roles page lists.
+    void SetHostName(const QString& host);
+    QString HostName() const { return FHostName; }
+    // Shows the roles of the database at that entry of cbDatabase (asking to connect it
+    // through the explorer when it is not connected).
+    void ChooseDatabase(int index);
+    // Moves roles between the lists; the memberships are recorded on the role objects.
+    void AddRoles(const QStringList& names);
+    void RemoveRoles(const QStringList& names);
+    // The chosen database's roles, nullptr when none.
+    TIFRoles* ChosenRoles() const;
+    // The close check of OK: the password must match its confirmation.
+    bool PasswordsMatch();
+    // Takes the edits into the user (name trimmed, names trimmed, password as typed).
+    void SaveToUser();
+
+    TTabSheet* tsProperty = nullptr;
+    TTabSheet* tsRoles = nullptr;
+    QLineEdit* edName = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QLineEdit* edPasswordConfirm = nullptr;
+    QLineEdit* edFirstName = nullptr;
+    QLineEdit* edMiddleName = nullptr;
+    QLineEdit* edLastName = nullptr;
+    QComboBox* cbDatabase = nullptr;
+    QListWidget* lbAvailable = nullptr;
+    QListWidget* lbSelected = nullptr;
+    QPushButton* buAddAll = nullptr;
+    QPushButton* buAdd = nullptr;
+    QPushButton* buRemove = nullptr;
+    QPushButton* buRemoveAll = nullptr;
+
+    void done(int result) override;
+
+protected:
+    // A new user's proposed name is selected, so typing replaces it.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FillDatabases();
+    QPointer<TIFUser> FUser;
+    bool FNew = false;
+    QString FMemberName;
+    QString FHostName;
+};
+
+// Edits a server user the caller just added to a host's users; true when it was created
+// (on false the caller frees it).
+bool NewUser(TIFUser* user);
+// Edits an existing server user; "PUBLIC" is never edited.
+bool EditUser(TIFUser* user);
+// Runs the dialog instead of the modal loop when set (tests); answers the dialog result.
+std::function<int(TfmUserEdit* dialog)>& UserEditRunner();
+
+} // namespace harlock

@@ -1,0 +1,55 @@
+#pragma once
+
+// The user manager: the users of one registered host, added, edited and deleted through
+// the user editor.
+
+#include "servers/IBHostWithListF.h"
+
+namespace harlock {
+
+class TIFUser;
+
+class TfmUserManager : public TfmIBHostWithList {
+    Q_OBJECT
+    // Set by the main window after creating the window; read when it shows.
+    Q_PROPERTY(QString HostName READ HostName WRITE SetHostName)
+public:
+    explicit TfmUserManager(QWidget* parent = nullptr);
+
+    QString HostName() const { return FHostName; }
+    void SetHostName(const QString& host) { FHostName = host; }
+    int32_t GetObjectKind() const override { return 15; }
+    QString GetObjectName() const override;
+    void UpdateCaption() override;
+
+    void RefreshData() override;
+    void RefreshContent() override;
+    void AddItem() override;
+    void EditItem() override;
+    void DeleteItem() override;
+    bool CanEdit() const override;
+    bool CanDelete() const override;
+    bool CanAdd() const override;
+
+    // Fills the list from the host's users (read when outdated, or again with refresh) and
+    // focuses the node of name (else the row at the kept position, else the first).
+    void RefreshUsers(const QString& name, bool keepPosition, bool refresh);
+    // The user of the focused node, nullptr when none.
+    TIFUser* FocusedUser() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString FHostName;
+    bool FShownOnce = false;
+};
+
+// The open user manager, nullptr when none.
+TfmUserManager* FindUserManager();
+// Shows the one user manager (made when none is open) on the host.
+TfmUserManager* ShowUserManager(const QString& hostName, const QString& port, int32_t tunnelKind);
+// Registers the "UserManager" creator.
+void RegisterUserManagerCreator();
+
+} // namespace harlock

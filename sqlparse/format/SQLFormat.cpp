@@ -1,0 +1,1110 @@
+#include "sqlparse/format/SQLFormat.h"
+
+#include "sqlparse/dialects/SimpleSqlParser.h"
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Indentation stops at this column, so that deep nesting cannot make the output grow
+// with the square of the input.
+constexpr int MaxIndent = 128;
+
+QString Spaces(int n)
+{
+    return n > 0 ? QString(std::min(n, MaxIndent), u' ') : QString();
+}
+
+bool IsBreakChar(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x2028) ||
+           c == QChar(0x2029);
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QString TrimLeftBlanks(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+    return s.mid(i);
+}
+
+QString TrimLeftBlanksAndBreaks(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && (IsBlank(s[i]) || IsBreakChar(s[i])))
+        ++i;
+    return s.mid(i);
+}
+
+QString TrimRight(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && (s[n - 1].isSpace() || s[n - 1].category() == QChar::Other_Control))
+        --n;
+    return s.left(n);
+}
+
+int LeadingSpaces(const QString& s)
+{
+    int n = 0;
+    for (QChar c : s) {
+        if (c == u' ')
+            ++n;
+        else if (c == u'\r' || c == u'\n')
+            n = 0;
+        else
+            break;
+    }
+    return n;
+}
+
+// Line breaks in a token's whitespace, CR LF counted once.
+int CountBreaks(const QString& s)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\r') {
+            ++n;
+            if (i + 1 < s.size() && s[i + 1] == u'\n')
+                ++i;
+        } else if (s[i] == u'\n') {
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool OnlyColons(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c != u':')
+            return false;
+    return true;
+}
+
+// Case of a name token; quoted parts keep theirs.
+QString CaseName(const QString& s, TCaseWord mode)
+{
+    if (mode == cwDefault)
+        return s;
+    if (!s.contains(u'"') && !s.contains(u'`') && !s.contains(u'['))
+        return ApplyCase(s, mode);
+    QString out;
+    QString plain;
+    QChar close;
+    for (QChar c : s) {
+        if (!close.isNull()) {
+            out += c;
+            if (c == close)
+                close = QChar();
+            continue;
+        }
+        if (c == u'"' || c == u'`' || c == u'[') {
+            out += ApplyCase(plain, mode);
+            plain.clear();
+            out += c;
+            close = c == u'[' ? QChar(u']') : c;
+        } else {
+            plain += c;
+        }
+    }
+    return out + ApplyCase(plain, mode);
+}
+
+// Joining these two characters without a blank would make one token of two.
+bool Joins(QChar left, QChar right)
+{
+    static const QString apart = QStringLiteral("(),;.");
+    if (left.isNull() || IsBreakChar(left) || left.isSpace() || right.isSpace() || IsBreakChar(right))
+        return false;
+    return !apart.contains(left) && !apart.contains(right);
+}
+
+// Bit of the clause options for a clause code.
+uint16_t ClauseBit(int code)
+{
+    switch (code) {
+    case scSelect: return coSelect;
+    case scFrom: return coFrom;
+    case scWhere: return coWhere;
+    case scGroup: return coGroupBy;
+    case scOrder: return coOrderBy;
+    case scHaving: return coHaving;
+    case scInsert: return coInsert;
+    case scValues: return coValues;
+    case scUpdate: return coUpdate;
+    case scSet: return coSet;
+    case scDelete: return coDelete;
+    case scExecute: return coExecute;
+    case scInto: return coInto;
+    default: return 0;
+    }
+}
+
+bool IsVerb(int code)
+{
+    return code == scSelect || code == scInsert || code == scUpdate || code == scDelete ||
+           code == scExecute;
+}
+
+bool IsComment(uint8_t kind)
+{
+    return kind == bkLineComment || kind == bkComment;
+}
+
+} // namespace
+
+QString ApplyCase(const QString& text, TCaseWord mode)
+{
+    switch (mode) {
+    case cwUpper:
+        return text.toUpper();
+    case cwLower:
+        return text.toLower();
+    case cwUpperLower:
+        if (text.size() < 2)
+            return text.toUpper();
+        return text.left(1).toUpper() + text.mid(1).toLower();
+    default:
+        return text;
+    }
+}
+
+// --- TStringBuilder ---------------------------------------------------------------------
+
+void TStringBuilder::Clear()
+{
+    FLines.clear();
+    FBrackets.clear();
+    FBracketsBroken = false;
+    FWrapIndentAdded = false;
+    FPending = false;
+    FLastAppended.clear();
+}
+
+void TStringBuilder::Append(const QString& text)
+{
+    QString s = text;
+    if (FPending)
+        s.prepend(CRLF);
+    const qsizetype first = s.indexOf(CRLF);
+    const int b = int(first + 1);
+    const int lastLength = FLines.isEmpty() ? 0 : int(FLines.last().size());
+    int projected;
+    if (b == 0) {
+        projected = lastLength + int(s.size());
+    } else {
+        FWrapIndentAdded = false;
+        projected = 0;
+        if (b >= 2 && s.indexOf(CRLF, first + 2) < 0)
+            projected = lastLength + b - 1;
+    }
+    if (projected > FOwner->GetRightMargin() && !FLines.isEmpty() && !FLines.last().trimmed().isEmpty()) {
+        bool wrap = true;
+        if (s == u"." || s == u"," || FLastAppended == u".") {
+            if (b == 1) {
+                wrap = false;
+            } else if (!FLastAppended.isEmpty() && FLines.last().endsWith(FLastAppended) &&
+                       FLines.last().size() > FLastAppended.size()) {
+                FLines.last().chop(FLastAppended.size());
+                s.prepend(FLastAppended);
+            } else {
+                wrap = false;
+            }
+        }
+        if (wrap) {
+            QString indent;
+            if (b > 0) {
+                qsizetype i = first + 2;
+                while (i < s.size() && IsBlank(s[i]))
+                    indent += s[i++];
+            } else if (FLines.size() > 1) {
+                indent = Spaces(LeadingSpaces(FLines.last()));
+            }
+            if (!FWrapIndentAdded && ExtraIndent)
+                indent += WrapIndent;
+            FWrapIndentAdded = true;
+            s = CRLF + indent + TrimLeftBlanks(s);
+        }
+    }
+    FPending = false;
+
+    // Split at line breaks; a break that ends the text waits as a pending break.
+    qsizetype pos = 0;
+    bool firstPiece = true;
+    while (true) {
+        qsizetype i = pos;
+        while (i < s.size() && !IsBreakChar(s[i]))
+            ++i;
+        const QString piece = s.mid(pos, i - pos);
+        if (firstPiece) {
+            if (FLines.isEmpty())
+                FLines << piece;
+            else
+                FLines.last() += piece;
+            firstPiece = false;
+        } else {
+            FLines << piece;
+        }
+        if (i >= s.size())
+            break;
+        qsizetype len = (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
+        pos = i + len;
+        if (pos >= s.size()) {
+            FPending = true;
+            break;
+        }
+    }
+    FLastAppended = text;
+    if (!FBracketsBroken) {
+        const QString trimmed = text.trimmed();
+        if (trimmed == u"(") {
+            FBrackets.push_back(int(FLines.last().size()) - 1);
+        } else if (trimmed == u")") {
+            if (FBrackets.empty())
+                FBracketsBroken = true;
+            else
+                FBrackets.pop_back();
+        }
+    }
+}
+
+int TStringBuilder::LastOpenBracket() const
+{
+    if (FBracketsBroken || FBrackets.empty())
+        return -1;
+    return FBrackets.back();
+}
+
+void TStringBuilder::InsertLine(int index, const QString& text)
+{
+    FLines.insert(std::clamp(index, 0, int(FLines.size())), text);
+}
+
+QString TStringBuilder::Text() const
+{
+    QString out;
+    for (const QString& line : FLines)
+        out += line + CRLF;
+    return out;
+}
+
+int TStringBuilder::LastLineLength() const
+{
+    for (qsizetype i = FLines.size() - 1; i >= 0; --i) {
+        const QString t = TrimRight(FLines[i]);
+        if (!t.isEmpty())
+            return int(t.size());
+    }
+    return 0;
+}
+
+bool TStringBuilder::AtLineStart() const
+{
+    return FPending || FLines.isEmpty() || FLines.last().isEmpty();
+}
+
+QChar TStringBuilder::LastChar() const
+{
+    if (FPending || FLines.isEmpty() || FLines.last().isEmpty())
+        return QChar(u'\n');
+    return FLines.last().back();
+}
+
+// --- TSQLFormat -------------------------------------------------------------------------
+
+TSQLFormat::TSQLFormat() = default;
+
+TSQLFormat::~TSQLFormat() = default;
+
+void TSQLFormat::Init()
+{
+    InitDialect();
+}
+
+QString TSQLFormat::FormatText()
+{
+    FSelColumn = 0;
+    return Format();
+}
+
+QString TSQLFormat::FormatSelection(int startColumn)
+{
+    Options.Option |= opFormatSelection;
+    FSelColumn = std::max(0, startColumn);
+    QString result = Format();
+    Options.Option &= uint8_t(~opFormatSelection);
+    return result;
+}
+
+void TSQLFormat::Reset()
+{
+    FKind = FPrevKind = FPendingKind = 0;
+    FKindStack.clear();
+    FKindCount = 0;
+    FBlockDepth = FBracketDepth = 0;
+    FKeepInline = false;
+    FColumnState = 0;
+    FInStatement = FVerbSeen = false;
+    FStmtDepth = 0;
+    FClause = 0;
+    FClauseText.clear();
+    FFirstElement = FInLine = false;
+    FBaseColumn = 0;
+    FBaseIndent.clear();
+    FContIndent.clear();
+    FLineStart = false;
+    FSubDepth = 0;
+    FSubPending = false;
+    FCaseDepth = FCaseColumn = 0;
+    FCaseStack.clear();
+    FPrevClass = FPrevPrevClass = FCurClass = FNextClass = bkNone;
+    FCurClassPos = -1;
+    FNextText.clear();
+    FPlaced1.clear();
+    FPlaced2.clear();
+    FCancelled = false;
+}
+
+QString TSQLFormat::Format()
+{
+    Reset();
+    FParser->Reset();
+    // A removed tab would join the tokens on either side.
+    FParser->SetTabWidth(std::max(1, Options.TabWidth));
+    FParser->SetText(FSource);
+    FBuilder.Clear();
+    FBuilder.WrapIndent = Spaces(Options.ListIndent);
+    if (TrimRight(FSource).isEmpty())
+        return {};
+    FKind = 0;
+    FKindCount = FParser->Count();
+    QString tail;
+    for (;;) {
+        if (FCancel && FCancel->load(std::memory_order_relaxed)) {
+            FCancelled = true;
+            return {};
+        }
+        NextToken();
+        const TBigToken& cur = FParser->Current();
+        if (cur.Kind == bkOpenBracket) {
+            ++FBracketDepth;
+            if ((FBracketDepth & 1) && IsPrecisionType())
+                FKeepInline = true;
+        } else if (cur.Kind == bkCloseBracket) {
+            --FBracketDepth;
+        }
+        if (!(FBracketDepth & 1))
+            FKeepInline = false;
+        const bool dml = FInStatement || (cur.Kind == bkClause && IsVerb(cur.SectionCode) &&
+                                          FKind != 2 && CanFormatQuery());
+        if (cur.Kind == bkEnd) {
+            tail = cur.LeadingBlanks;
+            break;
+        }
+        TrackStatement();
+        if (dml && (Options.Option & opFormatQuery))
+            LayoutDmlToken();
+        else if (FKind != 0 && FKind != 5)
+            LayoutContextToken();
+        else
+            AppendToken(cur.LeadingBlanks + cur.Text);
+        SetKind(FPendingKind);
+    }
+    // The whitespace after the last token stays, its line breaks as CR LF.
+    QString end;
+    for (qsizetype i = 0; i < tail.size(); ++i) {
+        if (tail[i] == u'\r' && i + 1 < tail.size() && tail[i + 1] == u'\n')
+            continue;
+        end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
+    }
+    return TrimRight(FBuilder.Text()) + end;
+}
+
+void TSQLFormat::NextToken()
+{
+    FParser->NextBigToken();
+    // A parameter mark before a quoted name ends the parser's word inside the quotes:
+    // the pieces stay one token.
+    auto open = [](const TBigToken& t) {
+        return t.Kind == bkName && (t.Text.count(u'"') % 2 == 1 || t.Text.count(u'\'') % 2 == 1);
+    };
+    while (open(FParser->Current()) && FParser->Next().Kind != bkEnd) {
+        TBigToken merged = FParser->Current();
+        const TBigToken previous = FParser->Previous();
+        FParser->NextBigToken();
+        const TBigToken& piece = FParser->Current();
+        merged.Text += piece.LeadingBlanks + piece.Text;
+        merged.FullText = merged.LeadingBlanks + merged.Text;
+        merged.EndPosition = piece.EndPosition;
+        merged.EndColumn = piece.EndColumn;
+        merged.EndLine = piece.EndLine;
+        FParser->Current() = merged;
+        FParser->Previous() = previous;
+    }
+}
+
+void TSQLFormat::AppendToken(const QString& text)
+{
+    // A blank stays between two tokens that would otherwise run together.
+    if (!text.isEmpty() && !FParser->Current().LeadingBlanks.isEmpty() &&
+        Joins(FBuilder.LastChar(), text[0]))
+        FBuilder.Append(u' ' + text);
+    else
+        FBuilder.Append(text);
+}
+
+void TSQLFormat::SetKind(int kind)
+{
+    if (kind == FKind)
+        return;
+    if (OnKindChange)
+        OnKindChange(FKind, kind);
+    FKind = kind;
+    FKindCount = FParser->Count();
+}
+
+int TSQLFormat::PopKind()
+{
+    if (FKindStack.empty())
+        return 0;
+    const int kind = FKindStack.back();
+    FKindStack.pop_back();
+    return kind;
+}
+
+bool TSQLFormat::IsStatementEnd()
+{
+    const TBigToken& next = FParser->Next();
+    // The ELSE of an open CASE belongs to the expression.
+    if (next.Kind == bkElse && FCaseDepth > 0)
+        return false;
+    return FStopWords.contains(next.GetUpperText()) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
+}
+
+bool TSQLFormat::IsAlterWord(const QString& w) const
+{
+    static const QStringList words = {QStringLiteral("ALTER"),  QStringLiteral("GRANT"),
+                                      QStringLiteral("COMMIT"), QStringLiteral("RENAME"),
+                                      QStringLiteral("REVOKE"), QStringLiteral("ROLLBACK"),
+                                      QStringLiteral("SAVEPOINT")};
+    return words.contains(w);
+}
+
+bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
+{
+    static const QStringList pairs = {
+        QStringLiteral("NOT NULL"),     QStringLiteral("PRIMARY KEY"),   QStringLiteral("FOREIGN KEY"),
+        QStringLiteral("ON UPDATE"),    QStringLiteral("ON DELETE"),     QStringLiteral("NO ACTION"),
+        QStringLiteral("ADD CONSTRAINT"), QStringLiteral("DECLARE VARIABLE"), QStringLiteral("UNIQUE KEY")};
+    static const QStringList verbs = {QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("DROP")};
+    static const QStringList objects = {
+        QStringLiteral("TABLE"),   QStringLiteral("VIEW"),    QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),
+        QStringLiteral("TRIGGER"), QStringLiteral("CHECK"),   QStringLiteral("FOREIGN"),   QStringLiteral("INDEX"),
+        QStringLiteral("TYPE"),    QStringLiteral("TABLESPACE"), QStringLiteral("SYNONYM"), QStringLiteral("USER"),
+        QStringLiteral("ROLE"),    QStringLiteral("SEQUENCE"), QStringLiteral("SCHEMA"),   QStringLiteral("CLUSTER"),
+        QStringLiteral("PROC")};
+    return pairs.contains(p + u' ' + w) || (verbs.contains(p) && objects.contains(w));
+}
+
+bool TSQLFormat::IsPrecisionType() const
+{
+    const QString p = FParser->Previous().GetUpperText();
+    return p == u"DECIMAL" || p == u"REAL" || p == u"FLOAT";
+}
+
+void TSQLFormat::TrackStatement()
+{
+    const QString w = FParser->Current().GetUpperText();
+    FPrevKind = FKind;
+    if (w == u"CREATE") {
+        if (FKind != 0)
+            FKindStack.push_back(FKind);
+        SetKind(1);
+    }
+    if (w == u"DROP")
+        SetKind(3);
+    if (IsAlterWord(w)) {
+        if (FKind != 0)
+            FKindStack.push_back(FKind);
+        SetKind(2);
+    }
+    if (IsBlockOpener(w)) {
+        if (FKind == 4)
+            FKindStack.push_back(FKind);
+        SetKind(4);
+    }
+    DetectObjectKind(w);
+    FPendingKind = FKind;
+    if (IsStatementTerminator(w) && FPendingKind != 4)
+        FPendingKind = PopKind();
+    if (IsBlockCloser(w)) {
+        while (FPendingKind != 4 && !FKindStack.empty())
+            FPendingKind = PopKind();
+        FPendingKind = PopKind();
+    }
+    if (FKind == 1 && FParser->Count() - FKindCount > GetObjectWordWindow()) {
+        FPendingKind = 0;
+        SetKind(0);
+    }
+    UpdateColumnListState();
+    UpdateBlockDepth(w);
+}
+
+void TSQLFormat::DetectObjectKind(const QString& w)
+{
+    if (w == u"GRANT")
+        SetKind(27);
+    if (w == u"VIEW" && FKind == 2)
+        SetKind(46);
+    if (FKind != 1)
+        return;
+    static const std::pair<const char16_t*, int> words[] = {
+        {u"TABLE", 6},      {u"VIEW", 7},       {u"PROCEDURE", 8}, {u"PROC", 8},     {u"FUNCTION", 9},
+        {u"TRIGGER", 10},   {u"INDEX", 11},     {u"FOREIGN", 12},  {u"CHECK", 13},   {u"USER", 14},
+        {u"ROLE", 15},      {u"SYNONYM", 16},   {u"SEQUENCE", 17}, {u"TYPE", 18},    {u"TABLESPACE", 20},
+        {u"CLUSTER", 36},   {u"SCHEMA", 44}};
+    for (const auto& [word, kind] : words)
+        if (w == QStringView(word)) {
+            SetKind(kind);
+            return;
+        }
+}
+
+void TSQLFormat::UpdateBlockDepth(const QString& w)
+{
+    if (FKind != FPrevKind && (FKind == 4 || FKindStack.empty()))
+        FBlockDepth = 0;
+    if (FKind == 4) {
+        if (IsIndentOpener(w))
+            ++FBlockDepth;
+        if (IsIndentCloser(w))
+            --FBlockDepth;
+    } else if (w == u"SELECT") {
+        ++FBlockDepth;
+    }
+    if (FKind == 0 || FBlockDepth < 0)
+        FBlockDepth = 0;
+}
+
+void TSQLFormat::UpdateColumnListState()
+{
+    const TBigToken& cur = FParser->Current();
+    const int d = FBracketDepth;
+    if (FKind == 4 || d > 1)
+        FColumnState = 0;
+    else if (cur.Kind == bkOpenBracket || cur.Kind == bkCloseBracket || (cur.Kind == bkComma && d == 1))
+        FColumnState = 1;
+    else if (FColumnState == 1)
+        FColumnState = FParser->Previous().Kind == bkCloseBracket ? 0 : 2;
+    else if (FColumnState == 2)
+        FColumnState = 0;
+    if (FKeepInline)
+        FColumnState = 1;
+}
+
+QString TSQLFormat::BlockIndent(const QString& w) const
+{
+    if (FBlockDepth <= 0)
+        return {};
+    return Spaces(IsIndentOpener(w) ? FBlockDepth * 2 - 2 : FBlockDepth * 2);
+}
+
+QString TSQLFormat::BracketIndent() const
+{
+    const int d = FBracketDepth;
+    if (FKind == 4 && d > 0)
+        return Spaces(d * 2);
+    if (d == 1)
+        return Spaces(4);
+    if (d > 1 && FParser->Current().NewLine)
+        return Spaces(8);
+    return {};
+}
+
+QString TSQLFormat::NewLineIndent(const QString& w) const
+{
+    return CRLF + BlockIndent(w) + BracketIndent();
+}
+
+QString TSQLFormat::GetTokenSeparator() const
+{
+    const QString& blanks = FParser->Current().LeadingBlanks;
+    if (FKind == 4)
+        return blanks;
+    return blanks.contains(u' ') ? QStringLiteral(" ") : QString();
+}
+
+QString TSQLFormat::GetTokenText()
+{
+    const TBigToken& cur = FParser->Current();
+    const QString u = cur.GetUpperText();
+    const QString p = FParser->Previous().GetUpperText();
+    if (FColumnState == 1)
+        return cur.Text;
+    if (FColumnState == 2)
+        return NewLineIndent(u) + (IsOptionWord(u) ? QStringLiteral("  ") + cur.Text : cur.Text);
+    if (cur.NewLine && KeepsLineBreaks())
+        return IsOptionWord(u) && !IsGluedPair(p, u) ? QStringLiteral("  ") + cur.Text : cur.Text;
+    if (IsOptionWord(u) && !IsGluedPair(p, u))
+        return NewLineIndent(u) + QStringLiteral("  ") + cur.Text;
+    if (IsIndentOpener(u) || IsIndentCloser(u))
+        return NewLineIndent(u) + cur.Text;
+    return GetTokenSeparator() + cur.Text;
+}
+
+void TSQLFormat::LayoutContextToken()
+{
+    const TBigToken& cur = FParser->Current();
+    const QString t = GetTokenText();
+    if (cur.NewLine && FColumnState == 0 && !t.isEmpty() && KeepsLineBreaks()) {
+        const QString w = cur.GetUpperText();
+        if (IsGluedPair(FParser->Previous().GetUpperText(), w)) {
+            FBuilder.Append(QStringLiteral(" "));
+        } else {
+            const int breaks = CountBreaks(cur.LeadingBlanks);
+            QString s = breaks >= 2 ? CRLF + CRLF : breaks == 1 ? CRLF : QString();
+            FBuilder.Append(s + BlockIndent(w) + BracketIndent());
+        }
+    }
+    AppendToken(t);
+}
+
+// --- DML layout ---------------------------------------------------------------------------
+
+bool TSQLFormat::PrevIsComment() const
+{
+    return IsComment(FParser->Previous().Kind);
+}
+
+int TSQLFormat::KeywordColumn() const
+{
+    const TBigToken& cur = FParser->Current();
+    const QString& text = FParser->Text();
+    const qsizetype pos = qsizetype(cur.StartPosition) - 1 + cur.LeadingBlanks.size();
+    if (pos <= 0 || pos > text.size())
+        return 0;
+    qsizetype i = pos;
+    while (i > 0 && text[i - 1] != u'\n' && text[i - 1] != u'\r')
+        --i;
+    return int(pos - i);
+}
+
+void TSQLFormat::ReadClauseFlags()
+{
+    const uint16_t bit = ClauseBit(FClause);
+    FFirstElement = (Options.CRLFFirstElement & bit) != 0;
+    FInLine = (Options.InLine & bit) != 0;
+    FContIndent = ContinuationIndent();
+}
+
+QString TSQLFormat::ContinuationIndent() const
+{
+    if (FFirstElement)
+        return Spaces(Options.ListIndent) + FBaseIndent;
+    return Spaces(int(FClauseText.size()) + 1) + FBaseIndent;
+}
+
+void TSQLFormat::StartStatement()
+{
+    const TBigToken& cur = FParser->Current();
+    const bool selection = (Options.Option & opFormatSelection) != 0;
+    if (FKind != 0) {
+        FBaseColumn = FBlockDepth * 2;
+    } else {
+        FBuilder.Append(cur.LeadingBlanks);
+        if (FBuilder.HoldsLine())
+            FSelColumn = 0;
+        if (cur.NewLine && selection) {
+            const QString& blanks = cur.LeadingBlanks;
+            qsizetype i = blanks.size();
+            while (i > 0 && blanks[i - 1] == u' ')
+                --i;
+            FBaseColumn = int(blanks.size() - i) + FSelColumn;
+        } else {
+            FBaseColumn = KeywordColumn() + (selection ? FSelColumn : 0);
+        }
+    }
+    FBaseIndent = Spaces(FBaseColumn);
+    if (FKind != 0) {
+        const uint8_t code = cur.SectionCode;
+        if (cur.NewLine || code == scSelect || code == scInsert || code == scUpdate || code == scDelete)
+            FBuilder.Append(CRLF);
+        FBuilder.Append(BlockIndent(cur.GetUpperText()));
+    }
+    const uint8_t cls = AdvanceClassify();
+    FBuilder.Append(TrimLeftBlanksAndBreaks(Place(cls, true)));
+    FContIndent = ContinuationIndent();
+    FInStatement = true;
+}
+
+void TSQLFormat::EndStatement()
+{
+    FSubPending = false;
+    FVerbSeen = false;
+    FInStatement = false;
+    FSubDepth = 0;
+    FStmtDepth = 0;
+    FLineStart = true;
+}
+
+void TSQLFormat::LayoutDmlToken()
+{
+    if (!FInStatement) {
+        StartStatement();
+        return;
+    }
+    const uint8_t cls = AdvanceClassify();
+    const QString text = Place(cls, true);
+    FBuilder.ExtraIndent = FInLine ? !FFirstElement : true;
+    AppendToken(text);
+    FBuilder.ExtraIndent = true;
+    if (FInStatement && (FParser->Next().Kind == bkEnd || IsStatementEnd()))
+        EndStatement();
+}
+
+uint8_t TSQLFormat::AdvanceClassify()
+{
+    const TBigToken& prev = FParser->Previous();
+    FPrevPrevClass = FPrevClass;
+    FPrevClass = (FCurClassPos >= 0 && prev.StartPosition == FCurClassPos) ? FCurClass : prev.Kind;
+    uint8_t cls;
+    if (FSubPending) {
+        FSubPending = false;
+        ++FSubDepth;
+        LayoutSubQuery();
+        cls = 8;
+    } else {
+        cls = FParser->Current().Kind;
+        // Word lists without CASE give it as a name.
+        if (cls == bkName && FParser->Current().GetUpperText() == u"CASE")
+            cls = bkCase;
+    }
+    const TBigToken& cur = FParser->Current();
+    if (cur.Kind == bkClause) {
+        if (cur.SectionCode >= scSelect && cur.SectionCode <= scInto) {
+            FClause = cur.SectionCode;
+            FClauseText = CaseKw(cur.Text);
+        }
+        if (IsVerb(FClause))
+            FVerbSeen = true;
+        ReadClauseFlags();
+    }
+    if (cur.Kind == bkOpenBracket) {
+        ++FStmtDepth;
+    } else if (cur.Kind == bkCloseBracket) {
+        if (--FStmtDepth == -1 && cls != 8)
+            cls = bkSemicolon;
+    }
+    const TBigToken& next = FParser->Next();
+    FNextClass = next.Kind;
+    FNextText = next.Text;
+    FSubPending = (cur.Kind == bkOpenBracket && next.GetUpperText() == u"SELECT" && FVerbSeen) ||
+                  (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
+                   FVerbSeen);
+    FCurClass = cls;
+    FCurClassPos = cur.StartPosition;
+    return cls;
+}
+
+QString TSQLFormat::Separator() const
+{
+    QString s = QStringLiteral(" ");
+    if (FLineStart) {
+        s = FContIndent;
+        if (FSubPending && FParser->Current().Kind == bkCloseBracket) {
+            const int col = FBuilder.LastOpenBracket();
+            s = col < 0 ? FContIndent : Spaces(col);
+        }
+    }
+    if (FParser->Previous().Kind == bkOpenBracket && !(Options.Option & opSpaceIntoBracket))
+        s.clear();
+    if (FFirstElement && FInLine && FLineStart)
+        s = FContIndent;
+    return s;
+}
+
+QString TSQLFormat::BreakText() const
+{
+    if (IsComment(FNextClass) || FInLine)
+        return {};
+    return CRLF;
+}
+
+QString TSQLFormat::Place(uint8_t cls, bool layout)
+{
+    const TBigToken& cur = FParser->Current();
+    const TBigToken& prev = FParser->Previous();
+    QString t = cls == 8 ? QString() : cur.Text;
+    QString s = Separator();
+    QString b = BreakText();
+    const bool full = layout && !FInLine;
+    QString r;
+    switch (cls) {
+    case bkClause:
+        t = CaseKw(t);
+        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == u"SELECT" && FSubDepth > 0 &&
+            FPrevClass != bkClause)
+            s.clear();
+        if (!layout) {
+            r = s + t;
+            FLineStart = false;
+        } else {
+            b = FFirstElement ? CRLF : QString();
+            if (IsComment(FNextClass) || FNextClass == bkClause)
+                b.clear();
+            r = (PrevIsComment() ? QString() : CRLF) + FBaseIndent + t + b;
+            FLineStart = FFirstElement && !IsComment(FNextClass);
+        }
+        break;
+    case bkKeyword:
+        t = CaseKw(t);
+        r = (Options.ServerType == 18 && OnlyColons(prev.Text)) ? t : s + t;
+        FLineStart = false;
+        break;
+    case bkJoin:
+        t = CaseKw(t);
+        if (!layout) {
+            r = u' ' + t;
+        } else {
+            if (PrevIsComment())
+                b.clear();
+            r = (FClause == scFrom && !FInLine) ? b + s + t : s + t;
+        }
+        FLineStart = false;
+        break;
+    case bkComma:
+        if (layout && FStmtDepth == 0) {
+            r = u',' + b;
+            FLineStart = !IsComment(FNextClass);
+            if (FInLine)
+                FLineStart = false;
+        } else {
+            r = t;
+        }
+        break;
+    case bkOpenBracket:
+        r = t;
+        if (FNextText.toUpper() == u"SELECT" && full &&
+            (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
+             FPrevClass >= 12))
+            r = CRLF + FContIndent + t;
+        if (!(FPrevClass == bkName && !(Options.Option & opSpaceBeforeBracket)))
+            r = s + r;
+        FLineStart = false;
+        break;
+    case bkCloseBracket:
+        if ((Options.Option & opSpaceIntoBracket) || ((Options.Option & opFormatSubQuery) && s.size() > 1))
+            r = s + t;
+        else
+            r = t;
+        FLineStart = false;
+        break;
+    case bkAndOr: {
+        t = CaseKw(t);
+        if (!layout) {
+            r = u' ' + t;
+            FLineStart = false;
+            break;
+        }
+        const bool between = FPrevPrevClass == bkKeyword &&
+                             FPlaced2.trimmed().compare(QLatin1String("between"), Qt::CaseInsensitive) == 0;
+        if (FClause != scWhere || FInLine || between) {
+            r = u' ' + t;
+            FLineStart = false;
+            break;
+        }
+        switch (Options.OrAnd) {
+        case opOrAndLeft:
+            r = CRLF + s + t;
+            FLineStart = false;
+            break;
+        case opOrAndFull:
+        case opOrAndRight:
+            if (IsComment(FNextClass)) {
+                b.clear();
+                FLineStart = false;
+            } else {
+                FLineStart = true;
+            }
+            if (Options.OrAnd == opOrAndRight)
+                r = s + t + b;
+            else
+                r = (PrevIsComment() ? QString() : CRLF) + s + u' ' + t + b;
+            break;
+        }
+        break;
+    }
+    case bkName:
+        t = CaseName(t, Options.CaseIdentifier);
+        if ((t == u"=" && prev.Text == u":" && Options.ServerType == 13) ||
+            (Options.ServerType == 18 && (OnlyColons(t) || OnlyColons(prev.Text))))
+            r = t;
+        else
+            r = s + t;
+        FLineStart = false;
+        break;
+    case bkLineComment:
+        b = prev.Kind == bkLineComment ? QString() : CRLF;
+        r = cur.NewLine ? b + s + t : s + t;
+        FLineStart = true;
+        break;
+    case bkComment:
+        r = s + t;
+        if (FInLine) {
+            FLineStart = false;
+        } else if (FNextText != u"," && FNextText != u")") {
+            r += CRLF;
+            FLineStart = true;
+        } else {
+            FLineStart = false;
+        }
+        break;
+    case bkSemicolon:
+        r = t;
+        EndStatement();
+        break;
+    case bkCase:
+        t = CaseKw(t);
+        if (full) {
+            if (FCaseDepth > 0)
+                FCaseStack.push_back(FCaseColumn);
+            r = s + t;
+            FCaseColumn = int(r.size()) - 2 + (FLineStart ? 0 : FBuilder.LastLineLength());
+        } else {
+            // At a line start it takes the line's indentation.
+            r = (FLineStart ? s : QStringLiteral(" ")) + t;
+        }
+        FLineStart = false;
+        ++FCaseDepth;
+        break;
+    case bkWhen:
+    case bkElse:
+        t = CaseKw(t);
+        if (full && FCaseDepth > 0)
+            r = (PrevIsComment() ? QString() : CRLF) + Spaces(FCaseColumn) + t;
+        else
+            r = u' ' + t;
+        FLineStart = false;
+        break;
+    case bkEndWord:
+        if (FCaseDepth > 0) {
+            if (full) {
+                r = CRLF + Spaces(FCaseColumn - 2) + CaseKw(t);
+                if (!FCaseStack.empty()) {
+                    FCaseColumn = FCaseStack.back();
+                    FCaseStack.pop_back();
+                }
+            } else {
+                r = u' ' + t;
+            }
+            --FCaseDepth;
+        } else {
+            r = s + t;
+            EndStatement();
+        }
+        FLineStart = false;
+        break;
+    default:
+        if (!t.isEmpty()) {
+            r = s + t;
+            FLineStart = false;
+        }
+        break;
+    }
+    if (full) {
+        if ((FNextClass == bkJoin || FNextClass == bkWhen) && FClause == scFrom)
+            FLineStart = true;
+        if (FNextClass == bkAndOr && (Options.OrAnd == opOrAndFull || Options.OrAnd == opOrAndLeft))
+            FLineStart = true;
+    }
+    if (FNextClass == bkLineComment && FParser->Next().NewLine)
+        FLineStart = true;
+    FPlaced2 = FPlaced1;
+    FPlaced1 = r;
+    return r;
+}
+
+void TSQLFormat::LayoutSubQuery()
+{
+    const int clause = FClause;
+    const QString clauseText = FClauseText;
+    const QString baseIndent = FBaseIndent;
+    const QString contIndent = FContIndent;
+    const bool inLine = FInLine;
+    const bool firstElement = FFirstElement;
+    const int depth = FStmtDepth;
+    FStmtDepth = 0;
+    const QString p = FParser->Previous().Text;
+    const int c = FBuilder.LastLineLength();
+    FBaseIndent = Spaces(p == u")" ? c - int(p.size()) : c - int(p.size()) + 2);
+    const bool layout = (Options.Option & opFormatSubQuery) != 0;
+    for (;;) {
+        if (FCancel && FCancel->load(std::memory_order_relaxed))
+            break;
+        const uint8_t cls = AdvanceClassify();
+        const QString text = Place(cls, layout);
+        AppendToken(text);
+        if (FStmtDepth == 0 && FParser->Next().Kind == bkCloseBracket) {
+            if (layout) {
+                FBuilder.BreakPending();
+                FLineStart = true;
+            }
+            break;
+        }
+        if (FParser->Next().Kind == bkEnd)
+            break;
+        NextToken();
+    }
+    FBaseIndent = baseIndent;
+    FClause = clause;
+    FClauseText = clauseText;
+    FInLine = inLine;
+    FFirstElement = firstElement;
+    --FSubDepth;
+    FStmtDepth = depth + (FParser->Current().Kind == bkCloseBracket ? 1 : 0);
+    FContIndent = contIndent;
+}
+
+// --- dialects -----------------------------------------------------------------------------
+
+TIBSQLFormat::TIBSQLFormat()
+{
+    Init();
+}
+
+void TIBSQLFormat::InitDialect()
+{
+    FParser = std::make_unique<TSimpleIBParser>();
+    FStopWords = QStringList{QStringLiteral("BEGIN"), QStringLiteral("IF"), QStringLiteral("DO"),
+                             QStringLiteral("SUSPEND"), QStringLiteral("ELSE")};
+}
+
+bool HasSQLFormat(int serverType)
+{
+    const int code = serverType & 0x7F;
+    return code >= 1 && code <= 10;
+}
+
+std::unique_ptr<TSQLFormat> CreateSQLFormat(int serverType)
+{
+    if (!HasSQLFormat(serverType))
+        return nullptr;
+    auto format = std::make_unique<TIBSQLFormat>();
+    format->Options.ServerType = serverType & 0x7F;
+    return format;
+}
+
+} // namespace harlock

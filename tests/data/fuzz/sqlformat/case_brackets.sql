@@ -1,0 +1,2 @@
+¥SELECT CASE WHEN a=1 THEN (SELECT 1 FROM r) ELSE 2 END FROM t INTO :"Out Val" -- c
+)))((

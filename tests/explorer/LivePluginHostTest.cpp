@@ -1,0 +1,269 @@
+#include "tests/explorer/ExplorerTestSupport.h"
+
+#include "explorer/plugins/PluginManager.h"
+#include "explorer/plugins/PluginsProcs.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+// The host routines on live databases of both dialects, as a plug-in calls them.
+class LivePluginHost : public ExplorerTest {
+protected:
+    bool WithGlobalDm() const override { return true; }
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        HARLOCK_REQUIRE_FB_SERVER();
+        FSavedDialogs = PluginDialogs();
+        PluginDialogs().Error = [this](const QString& text) { PluginErrors << text; };
+        PluginDialogs().Information = [this](const QString& text) { PluginErrors << text; };
+    }
+    void TearDown() override
+    {
+        FreePluginHostObjects();
+        for (TIFDatabase* db : Created)
+            if (db->GetConnected())
+                db->Disconnect();
+        for (auto& server : Servers)
+            server->drop();
+        Servers.clear();
+        PluginDialogs() = FSavedDialogs;
+        ExplorerTest::TearDown();
+    }
+    // A database with a table of a NUMERIC(18,2) column; its index among the registrations.
+    int CreateDatabase(const char* alias, int dialect)
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        const QString path = env.newDatabasePath(QString::fromLatin1(alias));
+        auto server = std::make_unique<IscTestDb>();
+        if (!server->create(env.remote(path), QStringLiteral("UTF8"), dialect)) {
+            ADD_FAILURE() << server->error().toStdString();
+            return -1;
+        }
+        for (const char* sql : {"CREATE TABLE ORDERS_T (ID INTEGER NOT NULL, AMOUNT NUMERIC(18,2), NOTE VARCHAR(20))",
+                                "INSERT INTO ORDERS_T VALUES (1, 2.5, 'one')",
+                                "INSERT INTO ORDERS_T VALUES (2, NULL, 'two')"})
+            if (!server->exec(QString::fromUtf8(sql))) {
+                ADD_FAILURE() << server->error().toStdString() << " " << sql;
+                return -1;
+            }
+        server->detach();
+        Servers.push_back(std::move(server));
+        TIFDatabase* db = AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        db->SetCharSet("UTF8");
+        Created << db;
+        return Host.HostGetDatabaseCount() - 1;
+    }
+    // The field record of the named column.
+    bool FieldInfo(int db, const char* table, const char* column, TPluginFieldInfo& info)
+    {
+        int32_t count = 0;
+        void* fields = Host.HostGetFields(db, table, &count);
+        for (int i = 0; i < count; ++i)
+            if (Host.HostGetFieldInfo(fields, i, &info) == 0 && qstrcmp(info.FieldName, column) == 0)
+                return true;
+        return false;
+    }
+
+    const TPluginHostApi& Host = PluginHostApi();
+    QStringList PluginErrors;
+    QList<TIFDatabase*> Created;
+    std::vector<std::unique_ptr<IscTestDb>> Servers;
+
+private:
+    TPluginDialogs FSavedDialogs;
+};
+
+TEST_F(LivePluginHost, NamesTablesAndColumnsFollowTheDialect)
+{
+    const int d3 = CreateDatabase("plugin_d3", 3);
+    const int d1 = CreateDatabase("plugin_d1", 1);
+    ASSERT_GE(d3, 0);
+    ASSERT_GE(d1, 0);
+    int32_t count = 7;
+    EXPECT_EQ(Host.HostGetTables(d3, &count), nullptr) << "not connected yet";
+    EXPECT_EQ(count, 0);
+    for (int db : {d3, d1}) {
+        EXPECT_EQ(Host.HostConnectDatabase(db), 0);
+        ASSERT_TRUE(Host.HostIsDatabaseConnected(db));
+        EXPECT_EQ(Host.HostConnectDatabase(db), -1);
+    }
+    EXPECT_STREQ(Host.HostFormatObjectName("order", d3), "\"order\"");
+    EXPECT_STREQ(Host.HostFormatObjectName("order", d1), "ORDER");
+
+    void* tables = Host.HostGetTables(d3, &count);
+    ASSERT_NE(tables, nullptr) << TakePluginHostErrors().join(QLatin1Char('|')).toStdString();
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        TPluginTableInfo info{};
+        ASSERT_EQ(Host.HostGetTableInfo(tables, i, &info), 0);
+        names << QString::fromUtf8(info.TableName);
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("ORDERS_T"))) << names.join(QLatin1Char(',')).toStdString();
+    TPluginTableInfo none{};
+    EXPECT_EQ(Host.HostGetTableInfo(tables, count, &none), -1);
+    count = 7;
+    EXPECT_EQ(Host.HostGetFields(d3, "NO_SUCH_TABLE", &count), nullptr);
+    EXPECT_EQ(count, 0);
+
+    struct Case {
+        int db;
+        const char* column;
+        int typeCode;
+        bool notNull;
+    } cases[] = {
+        {d3, "AMOUNT", 16, false},
+        {d1, "AMOUNT", 27, false},
+        {d3, "ID", 8, true},
+        {d3, "NOTE", 37, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + (c.db == d3 ? " dialect 3" : " dialect 1"));
+        TPluginFieldInfo info{};
+        ASSERT_TRUE(FieldInfo(c.db, "ORDERS_T", c.column, info));
+        EXPECT_EQ(info.TypeCode, c.typeCode);
+        EXPECT_EQ(info.NotNull != 0, c.notNull);
+        EXPECT_NE(info.TypeName, nullptr);
+    }
+    TPluginFieldInfo note{};
+    ASSERT_TRUE(FieldInfo(d3, "ORDERS_T", "NOTE", note));
+    EXPECT_EQ(note.CharacterLen, 20);
+
+    EXPECT_EQ(Host.HostDisconnectDatabase(d1), 0);
+    EXPECT_EQ(Host.HostDisconnectDatabase(d1), -1);
+    EXPECT_TRUE(TakePluginHostErrors().isEmpty());
+    EXPECT_TRUE(PluginErrors.isEmpty());
+}
+
+TEST_F(LivePluginHost, PreparedRowsOfEveryParameterTypeReadBackEqual)
+{
+    const int db = CreateDatabase("plugin_rows", 3);
+    ASSERT_GE(db, 0);
+    ASSERT_EQ(Host.HostConnectDatabase(db), 0);
+    void* tr = Host.HostCreateTransaction(db, "write\nconcurrency\nnowait");
+    void* q = Host.HostCreateQuery(db, tr);
+    ASSERT_TRUE(tr && q);
+    Host.HostSetQuerySQL(q, "CREATE TABLE DATA_T (I INTEGER, S SMALLINT, B BIGINT, D DOUBLE PRECISION, "
+                            "F FLOAT, T VARCHAR(20), C CHAR(10), DT DATE, TM TIME, TS TIMESTAMP, "
+                            "N NUMERIC(18,2), X VARCHAR(10))");
+    ASSERT_TRUE(Host.HostExecQuery(q));
+    Host.HostCommitTransaction(tr);
+
+    // A statement the server rejects: false, no box.
+    Host.HostSetQuerySQL(q, "INSERT INTO NO_SUCH_TABLE VALUES (1)");
+    EXPECT_FALSE(Host.HostExecQuery(q));
+    Host.HostRollbackTransaction(tr);
+    EXPECT_TRUE(TakePluginHostErrors().isEmpty());
+
+    Host.HostSetQuerySQL(q, "INSERT INTO DATA_T VALUES (:I, :S, :B, :D, :F, :T, :C, :DT, :TM, :TS, :N, :X)");
+    Host.HostSetParamCheck(q, 1);
+    Host.HostPrepareQuery(q);
+    const int64_t big = int64_t(1) << 40;
+    const double day = 45000; // 2023-03-15
+    auto integer = [](int64_t v) { return TPluginValue{pvInteger, 0, v, 0, nullptr, nullptr, 0}; };
+    auto real = [](double v) { return TPluginValue{pvDouble, 0, 0, v, nullptr, nullptr, 0}; };
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray text = "text " + QByteArray::number(i);
+        const TPluginValue textValue{pvText, 0, 0, 0, text.constData(), nullptr, text.size()};
+        const TPluginValue values[] = {integer(i), integer(-i), integer(big + i), real(i / 4.0),
+                                       real(i / 2.0), textValue, textValue, real(day + i),
+                                       real(0.5), real(day + i + 0.25), real(i + 0.25), integer(i)};
+        const int codes[] = {8, 7, 16, 27, 10, 37, 14, 12, 13, 35, 27, 99};
+        for (int p = 0; p < 12; ++p)
+            Host.HostSetParamValueByType(q, p, codes[p], &values[p]);
+        if (i % 10 == 0) {
+            const TPluginValue null{};
+            Host.HostSetParamValue(q, 11, &null);
+        }
+        ASSERT_TRUE(Host.HostExecQuery(q)) << i;
+    }
+    Host.HostCommitTransaction(tr);
+    ASSERT_TRUE(TakePluginHostErrors().isEmpty());
+
+    Host.HostSetParamCheck(q, 0);
+    Host.HostSetQuerySQL(q, "SELECT I, S, B, D, F, T, C, DT, TM, TS, N, X FROM DATA_T ORDER BY I");
+    ASSERT_TRUE(Host.HostExecQuery(q));
+    int rows = 0;
+    while (!Host.HostIsEof(q)) {
+        SCOPED_TRACE(rows);
+        const int i = rows;
+        TPluginValue v{};
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 0, &v));
+        EXPECT_EQ(v.Type, pvInteger);
+        EXPECT_EQ(v.AsInteger, i);
+        ASSERT_TRUE(Host.HostGetFieldValueByName(q, "S", &v));
+        EXPECT_EQ(v.AsInteger, -i);
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 2, &v));
+        EXPECT_EQ(v.AsInteger, big + i);
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 3, &v));
+        EXPECT_DOUBLE_EQ(v.AsDouble, i / 4.0);
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 4, &v));
+        EXPECT_FLOAT_EQ(float(v.AsDouble), float(i / 2.0));
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 5, &v));
+        EXPECT_EQ(v.Type, pvText);
+        EXPECT_EQ(QByteArray(v.Text), "text " + QByteArray::number(i));
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 6, &v));
+        EXPECT_EQ(QByteArray(v.Text).trimmed(), "text " + QByteArray::number(i)) << "CHAR(10)";
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 7, &v));
+        EXPECT_EQ(v.Type, pvDateTime);
+        EXPECT_DOUBLE_EQ(v.AsDouble, day + i);
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 8, &v));
+        EXPECT_NEAR(v.AsDouble, 0.5, 1e-6);
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 9, &v));
+        EXPECT_NEAR(v.AsDouble, day + i + 0.25, 1e-6);
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 10, &v));
+        EXPECT_DOUBLE_EQ(v.AsDouble, i + 0.25);
+        ASSERT_TRUE(Host.HostGetFieldValue(q, 11, &v));
+        if (i % 10 == 0) {
+            EXPECT_EQ(v.Type, pvNull);
+        } else {
+            EXPECT_EQ(v.Type, pvText);
+            EXPECT_EQ(QByteArray(v.Text), QByteArray::number(i)) << "code 99 takes the value as it is";
+        }
+        EXPECT_FALSE(Host.HostGetFieldValue(q, 12, &v));
+        Host.HostNextRow(q);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 100);
+    Host.HostCloseQuery(q);
+    Host.HostCommitTransaction(tr);
+    Host.HostFreeQuery(q);
+    Host.HostFreeTransaction(tr);
+    EXPECT_TRUE(TakePluginHostErrors().isEmpty());
+    EXPECT_TRUE(PluginErrors.isEmpty());
+}
+
+TEST_F(LivePluginHost, TheFixtureReadsTheDatabasesThroughTheBlock)
+{
+    ASSERT_GE(CreateDatabase("plugin_idle", 3), 0);
+    const int db = CreateDatabase("plugin_run", 3);
+    ASSERT_GE(db, 0);
+    ASSERT_EQ(Host.HostConnectDatabase(db), 0);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    qputenv("HARLOCK_PLUGIN_FIXTURE_OUT", out.toLocal8Bit());
+    qputenv("HARLOCK_PLUGIN_FIXTURE_SQL", "SELECT ID FROM ORDERS_T ORDER BY ID");
+    TIBPluginManager manager;
+    ASSERT_TRUE(manager.RegisterLibrary(QStringLiteral(HARLOCK_PLUGIN_FIXTURE_DIR "/plugin_fixture_plain.so")));
+    QWidget owner;
+    EXPECT_TRUE(manager.Execute(&owner, -1, {}, 0));
+    qunsetenv("HARLOCK_PLUGIN_FIXTURE_OUT");
+    qunsetenv("HARLOCK_PLUGIN_FIXTURE_SQL");
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("databases 2\nconnected plugin_run\nrow 1\nrow 2\n"));
+    EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+#include "tests/explorer/LiveHostsSupport.h"
+
+#include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBSmallObjects.h"
+#include "servers/IBUserEditF.h"
+#include "servers/UserManagerF.h"
+#include "shell/TolvBaseF.h"
+#include "widgets/core/Actions.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+class LiveUserManager : public LiveHostsTest {
+protected:
+    void SetUp() override
+    {
+        LiveHostsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Prefix = QStringLiteral("H61U%1_").arg(QCoreApplication::applicationPid());
+        ServerUIHooks().AskYesNo = [this](const QString& text) {
+            Questions << text;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        UserEditRunner() = nullptr;
+        delete Window;
+        // Only the users of this run go.
+        for (TIFHost* host : Hosts) {
+            try {
+                if (!host->GetConnected())
+                    host->Connect();
+                host->Users()->Refresh();
+                for (int32_t i = host->Users()->Count() - 1; i >= 0; --i) {
+                    TIFUser* user = host->Users()->GetItem(i);
+                    if (QString::fromUtf8(user->GetName()).startsWith(Prefix)) {
+                        user->AddModification(mkDropped);
+                        user->Commit();
+                    }
+                }
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << error.what();
+            }
+        }
+        LiveHostsTest::TearDown();
+    }
+    TIFHost* ConnectedHost()
+    {
+        TIFHost* host = AddHost();
+        host->ClearModifications(false);
+        host->Connect();
+        Hosts << host;
+        return host;
+    }
+    void OpenManager(TIFHost* host)
+    {
+        Window = CreateForm<TfmUserManager>();
+        Window->SetHostName(Display(host));
+        Window->show();
+    }
+    int Row(const QString& name) const
+    {
+        for (int i = 0; i < Window->tlList->Count(); ++i)
+            if (Window->tlList->Items(i)->Texts(0) == name)
+                return i;
+        return -1;
+    }
+    void Focus(const QString& name)
+    {
+        const int row = Row(name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        Window->tlList->SetFocusedNode(Window->tlList->Items(row));
+    }
+    QList<QStringList> Query(const QString& sql)
+    {
+        IscTestDb db;
+        QList<QStringList> rows;
+        const FbTestEnv& env = FbTestEnv::get();
+        EXPECT_TRUE(db.attach(env.remote(QString::fromUtf8(Created.first()->GetName()))))
+            << db.error().toStdString();
+        EXPECT_TRUE(db.query(sql, &rows)) << db.error().toStdString();
+        db.detach();
+        return rows;
+    }
+    int SecurityUsers(const QString& name)
+    {
+        return Query(QStringLiteral("SELECT SEC$USER_NAME FROM SEC$USERS WHERE SEC$USER_NAME = '%1'")
+                         .arg(name))
+            .size();
+    }
+    int RoleGrants(const QString& name)
+    {
+        return Query(QStringLiteral("SELECT RDB$USER FROM RDB$USER_PRIVILEGES WHERE "
+                                    "RDB$RELATION_NAME = 'H61_ROLE' AND RDB$USER = '%1'")
+                         .arg(name))
+            .size();
+    }
+
+    QString Prefix;
+    QList<TIFHost*> Hosts;
+    TfmUserManager* Window = nullptr;
+};
+
+TEST_F(LiveUserManager, UsersAreCreatedEditedGivenARoleAndDeleted)
+{
+    TIFHost* host = ConnectedHost();
+    TIFDatabase* db = CreateDatabase("users_roles", {QStringLiteral("CREATE ROLE H61_ROLE")});
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->Connect());
+    OpenManager(host);
+    ASSERT_EQ(Window->GetRegisteredHost(), host);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("User Manager - [%1]").arg(Display(host)));
+    ASSERT_GE(Row(QStringLiteral("PUBLIC")), 0);
+
+    const QString first = Prefix + QStringLiteral("A"), second = Prefix + QStringLiteral("B");
+    struct TNewUser {
+        QString Name;
+        bool WithRole;
+    };
+    for (const TNewUser& c : {TNewUser{first, true}, TNewUser{second, false}}) {
+        UserEditRunner() = [&](TfmUserEdit* dialog) {
+            EXPECT_TRUE(dialog->edName->isEnabled());
+            dialog->edName->setText(c.Name);
+            dialog->edPassword->setText(QStringLiteral("pw1"));
+            dialog->edPasswordConfirm->setText(QStringLiteral("pw1"));
+            dialog->edFirstName->setText(QStringLiteral("  Ann "));
+            EXPECT_EQ(dialog->cbDatabase->count(), 1);
+            if (c.WithRole) {
+                dialog->ChooseDatabase(0);
+                dialog->AddRoles({QStringLiteral("H61_ROLE")});
+            }
+            dialog->done(QDialog::Accepted);
+            return dialog->result();
+        };
+        Window->aAdd->Execute();
+        ASSERT_GE(Row(c.Name), 0) << AllErrors().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Window->tlList->Items(Row(c.Name))->Texts(1), QStringLiteral("Ann"));
+        EXPECT_EQ(SecurityUsers(c.Name), 1);
+        EXPECT_EQ(RoleGrants(c.Name), c.WithRole ? 1 : 0);
+    }
+    // The focus follows the new user.
+    EXPECT_EQ(Window->tlList->FocusedNode()->Texts(0), second);
+
+    Focus(first);
+    UserEditRunner() = [&](TfmUserEdit* dialog) {
+        EXPECT_FALSE(dialog->edName->isEnabled());
+        EXPECT_TRUE(dialog->edPassword->text().isEmpty());
+        dialog->edLastName->setText(QStringLiteral("Smith"));
+        dialog->done(QDialog::Accepted);
+        return dialog->result();
+    };
+    Window->aEdit->Execute();
+    ASSERT_GE(Row(first), 0);
+    EXPECT_EQ(Window->tlList->Items(Row(first))->Texts(3), QStringLiteral("Smith"));
+    EXPECT_EQ(Window->tlList->FocusedNode()->Texts(0), first);
+
+    for (const QString& name : {first, second}) {
+        Focus(name);
+        Window->aDelete->Execute();
+        EXPECT_EQ(Row(name), -1);
+        EXPECT_EQ(SecurityUsers(name), 0);
+        EXPECT_EQ(RoleGrants(name), 0);
+    }
+    EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LiveUserManager, PublicIsNeverEditableOrDeletable)
+{
+    TIFHost* host = ConnectedHost();
+    OpenManager(host);
+    Focus(QStringLiteral("PUBLIC"));
+    EXPECT_FALSE(Window->aEdit->isEnabled());
+    EXPECT_FALSE(Window->aDelete->isEnabled());
+    EXPECT_TRUE(Window->aAdd->isEnabled());
+    bool shown = false;
+    UserEditRunner() = [&](TfmUserEdit*) {
+        shown = true;
+        return int(QDialog::Accepted);
+    };
+    EXPECT_FALSE(EditUser(host->Users()->FindByName("PUBLIC")));
+    Window->aDelete->Execute();
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_GE(Row(QStringLiteral("PUBLIC")), 0);
+}
+
+TEST_F(LiveUserManager, AMismatchedConfirmationKeepsTheDialogOpenAndWritesNothing)
+{
+    TIFHost* host = ConnectedHost();
+    OpenManager(host);
+    const QString name = Prefix + QStringLiteral("C");
+    UserEditRunner() = [&](TfmUserEdit* dialog) {
+        dialog->edName->setText(name);
+        dialog->edPassword->setText(QStringLiteral("one"));
+        dialog->edPasswordConfirm->setText(QStringLiteral("two"));
+        dialog->done(QDialog::Accepted);
+        // Still open: the close was refused and the confirmation cleared.
+        EXPECT_NE(dialog->result(), int(QDialog::Accepted));
+        EXPECT_TRUE(dialog->edPasswordConfirm->text().isEmpty());
+        EXPECT_EQ(dialog->edPassword->text(), QStringLiteral("one"));
+        return int(QDialog::Rejected);
+    };
+    Window->aAdd->Execute();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0].Caption, QStringLiteral("Password confirmation doesn't match password!"));
+    EXPECT_EQ(Row(name), -1);
+    host->Users()->Refresh();
+    EXPECT_EQ(host->Users()->FindByName(name.toUtf8()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class UserManagerWindow : public ExplorerTest {
+protected:
+    bool WithGlobalDm() const override { return true; }
+};
+
+TEST_F(UserManagerWindow, ColumnWidthsRoundTripWithHiddenColumnsNegative)
+{
+    std::unique_ptr<TfmUserManager> first(CreateForm<TfmUserManager>());
+    first->ApplyColumnWidths({150, -70, 90, 60});
+    EXPECT_EQ(first->ColumnWidths(), (QList<int>{150, -70, 90, 60}));
+    EXPECT_FALSE(first->tlList->Columns(1)->Visible());
+    first->SaveColumnLayout();
+
+    // The next window restores them as it is made.
+    std::unique_ptr<TfmUserManager> second(CreateForm<TfmUserManager>());
+    EXPECT_EQ(second->ColumnWidths(), (QList<int>{150, -70, 90, 60}));
+    EXPECT_FALSE(second->tlList->Columns(1)->Visible());
+
+    // The first column always shows; a zero keeps a column as it is.
+    second->ApplyColumnWidths({-100, 0});
+    EXPECT_TRUE(second->tlList->Columns(0)->Visible());
+    EXPECT_EQ(second->ColumnWidths().mid(0, 2), (QList<int>{100, -70}));
+}
+
+TEST_F(UserManagerWindow, WithoutAHostTheListIsEmptyAndTheCommandsOff)
+{
+    TIFHost* host = Repository->AddHost();
+    host->SetName("nowhere.invalid");
+    std::unique_ptr<TfmUserManager> window(CreateForm<TfmUserManager>());
+    window->FillHosts();
+    ASSERT_EQ(window->cbServers->count(), 2);
+    EXPECT_EQ(window->cbServers->itemText(0), QStringLiteral("(Select the server)"));
+    EXPECT_EQ(window->cbServers->itemText(1), QStringLiteral("nowhere.invalid"));
+    EXPECT_EQ(window->GetRegisteredHost(), nullptr);
+    EXPECT_FALSE(window->aAdd->isEnabled());
+    EXPECT_FALSE(window->aRefresh->isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("User Manager"));
+    // Declining the connect leaves the placeholder chosen.
+    ServerUIHooks().AskYesNo = [](const QString&) { return false; };
+    EXPECT_TRUE(window->SelectHostText(QStringLiteral("nowhere.invalid")));
+    EXPECT_EQ(window->cbServers->currentIndex(), 0);
+    EXPECT_EQ(window->tlList->Count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The formatter changes whitespace, line breaks and case only: the token sequence of the
+// corpora survives every option set.
+#include "sqlparse/format/SQLFormat.h"
+#include "tests/sqlparse/format/FormatTokens.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace harlock;
+
+namespace {
+
+QString ReadData(const char* name)
+{
+    QFile file(QStringLiteral(HARLOCK_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return QString::fromUtf8(file.readAll());
+}
+
+using test::FormatTokens;
+
+struct OptionSet {
+    const char* name;
+    void (*tweak)(TSQLFormatOptions&);
+};
+
+const OptionSet Sets[] = {
+    {"defaults", [](TSQLFormatOptions&) {}},
+    {"settings defaults, narrow",
+     [](TSQLFormatOptions& o) {
+         o.CRLFFirstElement = 0;
+         o.RightMargin = 30;
+         o.TabWidth = 4;
+     }},
+    {"everything in-line, brackets spaced",
+     [](TSQLFormatOptions& o) {
+         o.InLine = 0x3FFF;
+         o.Option = opFormatQuery | opSpaceBeforeBracket | opSpaceIntoBracket;
+         o.OrAnd = opOrAndLeft;
+         o.RightMargin = 40;
+     }},
+    {"full and/or, cased",
+     [](TSQLFormatOptions& o) {
+         o.OrAnd = opOrAndFull;
+         o.CaseReservedWord = cwLower;
+         o.CaseIdentifier = cwUpperLower;
+         o.ListIndent = 0;
+         o.RightMargin = 1;
+     }},
+    {"no DML layout", [](TSQLFormatOptions& o) { o.Option = 0; }},
+};
+
+} // namespace
+
+TEST(SQLFormatTokens, CorporaKeepTheirTokens)
+{
+    const QString corpus = ReadData("sqlparse/psql_corpus.sql") + u'\n' +
+                           ReadData("sqlparse/script/schema_and_data.sql") +
+                           QStringLiteral("\nSELECT\tA,\tB FROM T WHERE X IN (SELECT Y FROM U) AND Z BETWEEN 1 AND 2;\n"
+                                          "SELECT CASE WHEN A = 1 THEN (SELECT 1 FROM RDB$DATABASE) ELSE 2 END FROM T;\n"
+                                          "CREATE TABLE T (A DECIMAL(10 2), B INTEGER)\n");
+    const QStringList before = FormatTokens(corpus);
+    ASSERT_GT(before.size(), 1000);
+    for (int type = 1; type <= 10; ++type) {
+        auto format = CreateSQLFormat(type);
+        ASSERT_TRUE(format) << type;
+        for (const OptionSet& set : Sets) {
+            format->Options = TSQLFormatOptions{};
+            format->Options.ServerType = type;
+            set.tweak(format->Options);
+            format->SetSQLText(corpus);
+            const QStringList after = FormatTokens(format->FormatText());
+            if (after != before) {
+                qsizetype i = 0;
+                while (i < before.size() && i < after.size() && before[i] == after[i])
+                    ++i;
+                ADD_FAILURE() << "server type " << type << ", " << set.name << ": token " << i << " was "
+                              << before.value(i).toStdString() << ", is " << after.value(i).toStdString();
+            }
+        }
+    }
+}
+
+TEST(SQLFormatTokens, StatementsOneByOne)
+{
+    // Each statement of the corpus alone, also as a selection: no token lost or added.
+    const QStringList statements = ReadData("sqlparse/psql_corpus.sql").split(u'^');
+    auto format = CreateSQLFormat(10);
+    for (const QString& statement : statements) {
+        const QStringList before = FormatTokens(statement);
+        format->Options = TSQLFormatOptions{};
+        format->SetSQLText(statement);
+        EXPECT_EQ(FormatTokens(format->FormatText()), before) << statement.toStdString();
+        EXPECT_EQ(FormatTokens(format->FormatSelection(7)), before) << statement.toStdString();
+    }
+}
