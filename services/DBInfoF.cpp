@@ -282,8 +282,7 @@ TMonitorRows ReadRows(TpFIBDatabase& database, const QString& sql)
         return rows;
     TFIBTransaction tr;
     tr.SetDefaultDatabase(&database);
-    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                    QStringLiteral("nowait")});
+    tr.SetTRParams(MonitorReadParams());
     tr.StartTransaction();
     try {
         TFIBQuery q;

@@ -40,6 +40,12 @@ std::unique_ptr<TpFIBDatabase> PrivateConnection(const TpFIBDatabase& source, co
     return own;
 }
 
+QStringList MonitorReadParams()
+{
+    return {QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+            QStringLiteral("nowait")};
+}
+
 TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const QString& barName,
                        const QString& groupName, const QString& groupCaption, const QList<TMonitorCommand>& commands,
                        TNavBarGroup** groupOut)

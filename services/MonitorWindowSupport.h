@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -39,5 +40,7 @@ QString MonitorTimeText(const QDateTime& time);
 // A connection of the tool's own with the settings of the registered database's connection;
 // not yet open.
 std::unique_ptr<TpFIBDatabase> PrivateConnection(const TpFIBDatabase& source, const QString& name);
+// The parameters of the monitors' reading transactions: read committed, read only, no wait.
+QStringList MonitorReadParams();
 
 } // namespace harlock

@@ -77,8 +77,7 @@ void TTableChangesThread::run()
         }
         TFIBTransaction tr;
         tr.SetDefaultDatabase(FDatabase.get());
-        tr.SetTRParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                        QStringLiteral("nowait")});
+        tr.SetTRParams(MonitorReadParams());
         tr.StartTransaction();
         try {
             TFIBQuery q;
