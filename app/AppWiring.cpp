@@ -36,6 +36,7 @@
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/IBOptionsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -263,6 +264,8 @@ TProgramWiring::TProgramWiring()
     InstallViewEditors();
     InstallTableEditor();
     InstallObjectTemplates();
+    // The environment options dialog and the forms' global shortcuts.
+    InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
     InstallNewObjectDialog();
@@ -292,6 +295,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveOptionsDialog();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();

@@ -50,7 +50,9 @@
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
 #include "objeditors/NewTableF.h"
+#include "ibmodel/IBEntityController.h"
 #include "objeditors/ObjectTemplatesF.h"
+#include "settings/dialogs/IBOptionsF.h"
 #include "settings/Templates.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/BaseEditFm.h"
@@ -93,6 +95,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
@@ -2357,6 +2360,47 @@ TEST_F(Walk, S21b_BackupADatabase)
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
 // all the same, its worker stopped through the server.
+// Options > Environment Options: "Confirm successful compilation" cleared on the
+// Confirmations page and OK reach the compile runs at once; a change cancelled is dropped.
+TEST_F(Walk, S21c_EnvironmentOptionsTakeEffectOnOk)
+{
+    auto run = [this](bool tick, const QString& button, const QString& shot) {
+        Activate(Main());
+        TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
+                            [this, tick, button, shot](QWidget* window) {
+                                auto* form = qobject_cast<TfmIBOptions*>(window);
+                                ASSERT_NE(form, nullptr);
+                                QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Confirmations"));
+                                ASSERT_NE(node, nullptr);
+                                QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
+                                                  form->tlCategories->visualItemRect(node).center());
+                                QCheckBox* box = form->chSuccess;
+                                ASSERT_TRUE(box->isVisible()) << "the Confirmations page is not shown";
+                                if (box->isChecked() != tick)
+                                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+                                EXPECT_EQ(box->isChecked(), tick);
+                                if (!shot.isEmpty())
+                                    Road().ShotWindow(form, shot);
+                                PressButton(form, button);
+                            });
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Environment Options")}));
+        ASSERT_TRUE(dialog.Wait());
+    };
+    ASSERT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
+    run(false, QStringLiteral("OK"), QStringLiteral("confirmations"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(GetAppSettings()->GetConfirmations()->SuccessCompile);
+    EXPECT_FALSE(SuccessCompileSetting()) << "the compile runs still ask";
+    run(true, QStringLiteral("Cancel"), {});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(GetAppSettings()->GetConfirmations()->SuccessCompile);
+    EXPECT_FALSE(SuccessCompileSetting());
+    // Put back for the steps that follow.
+    run(true, QStringLiteral("OK"), {});
+    EXPECT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
+    EXPECT_TRUE(SuccessCompileSetting());
+}
+
 TEST_F(Walk, S22_Quit)
 {
     TIFDatabase* db = EmployeeRegistration();
@@ -2681,6 +2725,9 @@ TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
 
     TModalAnswer editor(QStringLiteral("the user editor"), ByObjectName(QStringLiteral("fmUserEdit")), [&](QWidget* w) {
         auto* dialog = static_cast<TfmUserEdit*>(w);
+        // The proposed name is selected when the dialog shows, but a focus change on the way
+        // (the window system's activation) can drop the selection: the user selects it first.
+        QTest::keyClick(dialog->edName, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(dialog->edName, name.toLower());
         EXPECT_EQ(dialog->edName->text(), name);
         QTest::keyClicks(dialog->edPassword, QStringLiteral("walk1"));
