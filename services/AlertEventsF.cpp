@@ -149,9 +149,7 @@ TfmAlerts* ShowEventAlerter()
     QPointer<TfmAlerts>& window = Global();
     if (!window)
         window = CreateForm<TfmAlerts>();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringMonitorToFront(window);
     return window;
 }
 

@@ -787,8 +787,7 @@ TfmDBInfo* ShowDatabaseMonitor(TMetaDatabase* database)
     if (window && window->isVisible()) {
         if (database)
             window->SetDatabase(database);
-        window->show();
-        window->raise();
+        BringMonitorToFront(window);
         return window;
     }
     delete window.data();
@@ -805,7 +804,7 @@ TfmDBInfo* ShowDatabaseMonitor(TMetaDatabase* database)
             return nullptr;
         }
     }
-    window->show();
+    BringMonitorToFront(window);
     return window;
 }
 

@@ -146,9 +146,7 @@ TfmIBSQLMonitor* ShowSQLMonitor()
     QPointer<TfmIBSQLMonitor>& window = Global();
     if (!window)
         window = CreateForm<TfmIBSQLMonitor>();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringMonitorToFront(window);
     return window;
 }
 

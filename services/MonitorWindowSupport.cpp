@@ -1,6 +1,7 @@
 #include "services/MonitorWindowSupport.h"
 
 #include "shell/BaseChildWithNavBarF.h"
+#include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 
 #include "foundation/datetime/DateTimeFraction.h"
@@ -12,6 +13,8 @@
 #include "widgets/navbar/NavBar.h"
 
 #include <QBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace harlock {
 
@@ -38,6 +41,20 @@ std::unique_ptr<TpFIBDatabase> PrivateConnection(const TpFIBDatabase& source, co
     own->SetSQLDialect(source.SQLDialect());
     own->SetDBParams(source.DBParams());
     return own;
+}
+
+void BringMonitorToFront(QWidget* window)
+{
+    window->show();
+    auto* child = qobject_cast<TfmBaseChild*>(window);
+    if (QMdiSubWindow* frame = child ? child->MdiSubWindow() : nullptr) {
+        if (QMdiArea* area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+        frame->raise();
+    } else {
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 QStringList MonitorReadParams()

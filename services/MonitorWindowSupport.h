@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace harlock {
 
 class TAction;
@@ -40,6 +42,8 @@ QString MonitorTimeText(const QDateTime& time);
 // A connection of the tool's own with the settings of the registered database's connection;
 // not yet open.
 std::unique_ptr<TpFIBDatabase> PrivateConnection(const TpFIBDatabase& source, const QString& name);
+// Shows a monitor window in front, its MDI frame activated when it has one.
+void BringMonitorToFront(QWidget* window);
 // The parameters of the monitors' reading transactions: read committed, read only, no wait.
 QStringList MonitorReadParams();
 

@@ -338,8 +338,7 @@ TfmTableChanges* ShowTableChanges(TMetaDatabase* database)
     if (!window)
         window = CreateForm<TfmTableChanges>();
     window->SetDatabase(database);
-    window->show();
-    window->raise();
+    BringMonitorToFront(window);
     return window;
 }
 
