@@ -57,9 +57,10 @@ QString EncodeIniText(const QString& text)
         if (c == u'"')
             out += u'"';
     }
-    if (quoted)
+    // A run at the end is followed by an empty quoted part, as after any run.
+    if (!quoted)
         out += u'"';
-    return out + u'"';
+    return out + QStringLiteral("\"\"");
 }
 
 QString DecodeIniText(const QString& value)

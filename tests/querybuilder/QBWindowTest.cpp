@@ -235,7 +235,11 @@ TEST(QBIniText, EncodesControlCharactersAndQuotes)
     const QString encoded = EncodeIniText(text);
     EXPECT_EQ(encoded, QStringLiteral("\"\"SELECT *\"#13#10\"FROM T WHERE N = \"\"x\"\"\"\""));
     EXPECT_EQ(DecodeIniText(encoded.mid(1, encoded.size() - 2)), text);
-    EXPECT_EQ(DecodeIniText(EncodeIniText(QString()).mid(1, 2)), QString());
+    EXPECT_EQ(EncodeIniText(QStringLiteral("A\r\n")), QStringLiteral("\"\"A\"#13#10\"\"\""));
+    for (const QString& s : {QString(), QStringLiteral("\r\n"), QStringLiteral("\"\""), QStringLiteral("a#13b\tc\r\n")}) {
+        const QString e = EncodeIniText(s);
+        EXPECT_EQ(DecodeIniText(e.mid(1, e.size() - 2)), s) << e.toStdString();
+    }
 }
 
 TEST_F(QueryBuilderTest, IniLayoutRoundTripKeepsPlacesAndBendPoints)
@@ -281,6 +285,27 @@ TEST_F(QueryBuilderTest, IniLayoutRoundTripKeepsPlacesAndBendPoints)
     }
     ASSERT_EQ(other.WorkArea()->Links().size(), 1);
     EXPECT_EQ(static_cast<TQBLink*>(other.WorkArea()->Links().first())->Points(), points);
+}
+
+TEST_F(QueryBuilderTest, IniLayoutMatchesTheGoldenFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("layout.ini"));
+    builder->SetSQL(QStringLiteral("SELECT O.ID, C.NAME FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID "
+                                   "WHERE C.NAME = '\"q\"'"));
+    Box(QStringLiteral("O"))->SetBounds(40, 30, 150, 100);
+    Box(QStringLiteral("C"))->SetBounds(400, 200, 160, 90);
+    auto* link = static_cast<TQBLink*>(builder->WorkArea()->Links().first());
+    QList<QPoint> points = link->Points();
+    points.insert(2, QPoint(300, 60));
+    link->SetPoints(points);
+    ASSERT_TRUE(builder->SaveToIniFile(file, true));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QFile golden(QStringLiteral(HARLOCK_TEST_DATA_DIR "/querybuilder/layout.ini"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes, golden.readAll()) << bytes.constData();
 }
 
 TEST_F(QueryBuilderTest, IniPointWithNegativeCoordinateIsDroppedAndChangedAliasKeepsDefaultPlace)
