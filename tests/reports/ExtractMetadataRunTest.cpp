@@ -5,6 +5,7 @@
 #include "shell/wizards/ProgressFm.h"
 #include "tests/ddl/extract/ExtractLiveSupport.h"
 #include "tests/reports/ReportTestSupport.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
@@ -396,6 +397,25 @@ TEST_F(ExtractRunLive, RefusedTableDataIsCountedOrEndsTheRunByTheAbortChoice)
             EXPECT_TRUE(ReadAll(choices.FileName).contains("INSERT INTO B"));
         EXPECT_EQ(limited->SyncUseCount(), 0);
     }
+}
+
+TEST_F(ExtractRunLive, WorkerThreadReportsToTheProgressFrameAndEnds)
+{
+    TProgressFrame frame;
+    TExtractRunChoices choices = WholeDatabase(Dir.filePath(QStringLiteral("thread.sql")));
+    choices.ExtractAll = false;
+    choices.Components = TExtractComponents::Data;
+    choices.DataTables = {QStringLiteral("A"), QStringLiteral("B")};
+    TExtractMetadataThread thread(nullptr, &frame, choices);
+    thread.CopyDatabase(Database.get());
+    thread.start();
+    ASSERT_EVENTUALLY(thread.isFinished() && frame.Completed, 60000);
+    EXPECT_EQ(thread.ErrorCount(), 0);
+    EXPECT_EQ(frame.ErrorCount, 0);
+    EXPECT_EQ(frame.StatusText().toStdString(), "Process completed successfully!");
+    EXPECT_EQ(thread.OutputFileName(), choices.FileName);
+    EXPECT_TRUE(ReadAll(choices.FileName).contains("INSERT INTO A"));
+    EXPECT_FALSE(ReadAll(choices.FileName).contains("CREATE TABLE"));
 }
 
 } // namespace
