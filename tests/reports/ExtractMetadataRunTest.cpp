@@ -12,9 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,7 +20,9 @@
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::Isql;
 using harlock::test::ReadAll;
+using harlock::test::RunIsqlWith;
 
 namespace {
 
@@ -67,26 +67,6 @@ TEST(ExtractScriptHeader, CompressedNamesGetTheZsqlExtension)
 
 // ---- live
 
-QString Isql()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-}
-
-bool RunIsql(const QStringList& arguments, QString* output, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(Isql(), arguments);
-    if (!input.isEmpty()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    if (!process.waitForFinished(300000))
-        return false;
-    const QByteArray error = process.readAllStandardError();
-    *output = QString::fromUtf8(error + process.readAllStandardOutput());
-    return process.exitCode() == 0 && error.isEmpty();
-}
-
 const char* const kSeed =
     "create table A (ID integer not null primary key, B_ID integer, NOTE blob sub_type 1, "
     "ARR integer[3]);\n"
@@ -125,7 +105,7 @@ protected:
             return;
         db.detach();
         QString output;
-        Seeded = RunIsql({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+        Seeded = RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
                           QStringLiteral("UTF8"), env.remote(*Path)},
                          &output, QByteArray(kSeed) + "commit;\n");
         if (!Seeded)
@@ -237,7 +217,7 @@ TEST_F(ExtractRunLive, ScriptRunByIsqlRebuildsTheSameDatabase)
         }
     } drop{b, env.remote(pathB)};
     QString output;
-    ASSERT_TRUE(RunIsql({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+    ASSERT_TRUE(RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
                          QStringLiteral("UTF8"), QStringLiteral("-i"), script, env.remote(pathB)},
                         &output))
         << output.toStdString();
