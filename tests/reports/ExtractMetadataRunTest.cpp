@@ -207,15 +207,7 @@ TEST_F(ExtractRunLive, ScriptRunByIsqlRebuildsTheSameDatabase)
     IscTestDb b;
     ASSERT_TRUE(b.create(env.remote(pathB))) << b.error().toStdString();
     b.detach();
-    struct TDrop {
-        IscTestDb& Db;
-        QString Connection;
-        ~TDrop()
-        {
-            if (Db.attach(Connection))
-                Db.drop();
-        }
-    } drop{b, env.remote(pathB)};
+    harlock::test::TDropDatabase drop{b, env.remote(pathB)};
     QString output;
     ASSERT_TRUE(RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
                          QStringLiteral("UTF8"), QStringLiteral("-i"), script, env.remote(pathB)},

@@ -3,6 +3,7 @@
 #include "ddl/IBExtractMetadata.h"
 #include "ibmodel/IBMeta.h"
 #include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
 
 #include <QFile>
 #include <QProcess>
@@ -55,6 +56,17 @@ inline QString ExtractWholeDatabase(TIFDatabase& db, const QString& scriptFile,
         bytes.remove(0, 3);
     return QString::fromUtf8(bytes);
 }
+
+// Drops a scratch database when the test leaves.
+struct TDropDatabase {
+    IscTestDb& Db;
+    QString Connection;
+    ~TDropDatabase()
+    {
+        if (Db.attach(Connection))
+            Db.drop();
+    }
+};
 
 inline QString Isql()
 {

@@ -360,15 +360,7 @@ TEST_P(ExtractRoundTrip, IsqlAndDataAgreeAfterTheRoundTrip)
     ASSERT_TRUE(b.create(env.remote(pathB))) << b.error().toStdString();
     a.detach();
     b.detach();
-    struct TDrop {
-        IscTestDb& Db;
-        QString Connection;
-        ~TDrop()
-        {
-            if (Db.attach(Connection))
-                Db.drop();
-        }
-    } dropA{a, env.remote(pathA)}, dropB{b, env.remote(pathB)};
+    harlock::test::TDropDatabase dropA{a, env.remote(pathA)}, dropB{b, env.remote(pathB)};
 
     QString output;
     ASSERT_TRUE(RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
