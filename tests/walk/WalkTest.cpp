@@ -31,12 +31,14 @@
 #include "servers/IBRegHostWizardF.h"
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
+#include "services/DBInfoF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/GrantManagerF.h"
 #include "services/RoleManagerF.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
+#include "services/IBSQLMonF.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
@@ -89,6 +91,8 @@
 #include <QButtonGroup>
 #include <QApplication>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QScopeGuard>
 #include <QBuffer>
 #include <QComboBox>
@@ -2231,6 +2235,75 @@ TEST_F(Walk, S19f_CreateADatabaseFromAScriptWithTheLoginAsked)
     CloseWindow(script);
     EXPECT_TRUE(save.Wait());
     EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+}
+
+// Tools > SQL Monitor shows, as it runs, the statement the SQL editor executes.
+TEST_F(Walk, S19r_TheSqlMonitorShowsTheEditorsStatement)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("SQL Monitor")}));
+    ASSERT_TRUE(WaitFor([] { return CurrentSQLMonitor() && CurrentSQLMonitor()->isVisible(); }, 10000,
+                        QStringLiteral("the SQL monitor")));
+    QPointer<TfmIBSQLMonitor> monitor = CurrentSQLMonitor();
+    const QString sql = QStringLiteral("select count(*) from employee where salary > 50000");
+    TypeStatement(editor, sql);
+    RunWithF9(editor);
+    EXPECT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return monitor && monitor->Text().contains(sql); }, 10000,
+                        QStringLiteral("the statement in the SQL monitor")));
+    const QString text = monitor->Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("-- Operation: Execute"))) << text.toStdString();
+    Road().Shot();
+    monitor->close();
+    EXPECT_TRUE(WaitFor([&] { return monitor.isNull(); }, 5000, QStringLiteral("the SQL monitor to close")));
+}
+
+// Tools > Database Monitor on the connected database lists the program's own attachment on
+// its Users page; the monitor only reads.
+TEST_F(Walk, S19s_TheDatabaseMonitorShowsItsOwnAttachment)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->GetConnected());
+    const dbinfo::TMonitorRows own =
+        dbinfo::ReadRows(*db->GetFIBDatabase(), QStringLiteral("select current_connection from rdb$database"));
+    ASSERT_EQ(own.Rows.size(), 1);
+    const QString id = own.Rows[0][0].toString();
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* show = Main()->Action(QStringLiteral("aDBInfo"));
+        return show && show->isEnabled();
+    }, 10000, QStringLiteral("Database Monitor to be enabled")));
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Database Monitor")}));
+    QPointer<TfmDBInfo> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* m = qobject_cast<TfmDBInfo*>(w); m && m->isVisible())
+                window = m;
+        return !window.isNull();
+    }, 10000, QStringLiteral("the database monitor")));
+    EXPECT_EQ(window->GetDatabase(), db);
+    QTabBar* tabs = window->pcMain->tabBar();
+    int users = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QLatin1String("Users"))
+            users = i;
+    ASSERT_GE(users, 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(users).center());
+    ASSERT_TRUE(WaitFor([&] {
+        const dbinfo::TMonitorRows& rows = window->Models[dbinfo::pgUsers]->Rows();
+        for (int r = 0; r < rows.Rows.size(); ++r)
+            if (rows.Value(r, QStringLiteral("MON$ATTACHMENT_ID")).toString() == id)
+                return true;
+        return false;
+    }, 10000, QStringLiteral("the program's attachment on the Users page")));
+    Road().Shot();
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return window.isNull(); }, 5000, QStringLiteral("the database monitor to close")));
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
