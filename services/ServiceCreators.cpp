@@ -2,14 +2,34 @@
 
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
+#include "services/GrantManagerF.h"
+#include "services/LocalizeF.h"
+#include "services/RoleManagerF.h"
+#include "services/DatabaseStartStopF.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/DatabaseValidationF.h"
+#include "services/IBRebuildIndexWizardF.h"
+#include "services/AlertEventsF.h"
+#include "services/DBInfoF.h"
+#include "services/IBSQLMonF.h"
+#include "services/IBSQLMonitor.h"
+#include "services/TablesChangesF.h"
+
+#include "shell/BaseMainF.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 
 #include <QDynamicPropertyChangeEvent>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
+
+#include <functional>
 
 namespace harlock {
 
@@ -51,6 +71,22 @@ QObject* CreateBackupWizard(QObject* request)
     return new TWizardRequest(ShowDatabaseBackupWizard(database, kind));
 }
 
+// The explorer and the editors pass "Database", "Name" and "Kind"; the main window passes
+// itself and sets "Database" on the returned window.
+QObject* CreateGrantManager(QObject* request)
+{
+    auto* database = request ? qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+    const QString name = request ? request->property("Name").toString() : QString();
+    const QVariant kind = request ? request->property("Kind") : QVariant();
+    const int32_t group = kind.isValid() && !name.isEmpty() ? GetObjectKindGroup(kind.toInt()) : 0;
+    return ShowGrantManager(database, name, group < 0 ? 0 : group);
+}
+
+TIFDatabase* RequestDatabase(QObject* request)
+{
+    return request ? qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+}
+
 } // namespace
 
 void InstallServiceWizardCreators()
@@ -61,12 +97,111 @@ void InstallServiceWizardCreators()
         ShowDatabaseRestoreWizard();
         return new TWizardRequest(nullptr);
     });
+    RegisterFormCreator(creators::kGrantManager, CreateGrantManager);
+    RegisterFormCreator(creators::kServerMessagesEditor, [](QObject*) -> QObject* { return ShowMessageFileEditor(); });
+    RegisterFormCreator(creators::kRoleManager,
+                        [](QObject* request) -> QObject* { return ShowRoleManager(RequestDatabase(request)); });
+    // The explorer's "new object" command: "Changed" tells it that a role was created.
+    RegisterFormCreator(creators::kNewRole, [](QObject* request) -> QObject* {
+        const bool created = CreateRole(RequestDatabase(request));
+        if (request)
+            request->setProperty("Changed", created);
+        return nullptr;
+    });
+    RegisterFormCreator(creators::kValidationWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseValidationWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStatisticsWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStatisticsWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStartStopWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStartStopWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kIndexRebuild, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
+    });
 }
 
 void RemoveServiceWizardCreators()
 {
     UnregisterFormCreator(creators::kBackupWizard);
     UnregisterFormCreator(creators::kRestoreWizard);
+    UnregisterFormCreator(creators::kGrantManager);
+    UnregisterFormCreator(creators::kRoleManager);
+    UnregisterFormCreator(creators::kServerMessagesEditor);
+    UnregisterFormCreator(creators::kNewRole);
+    UnregisterFormCreator(creators::kValidationWizard);
+    UnregisterFormCreator(creators::kStatisticsWizard);
+    UnregisterFormCreator(creators::kStartStopWizard);
+    UnregisterFormCreator(creators::kIndexRebuild);
+}
+
+namespace {
+
+// Binds a database window to the database of the request, or to the one the main window sets
+// later. Binding may wait for the server in an event loop, so it runs once the caller is done
+// with the request.
+class TMonitorRequest : public QObject {
+public:
+    explicit TMonitorRequest(std::function<void(TMetaDatabase*)> bind) : FBind(std::move(bind)) { deleteLater(); }
+
+    void Schedule(TMetaDatabase* database)
+    {
+        QPointer<TMetaDatabase> guarded = database;
+        QTimer::singleShot(0, qApp, [bind = FBind, guarded] {
+            if (guarded)
+                bind(guarded);
+        });
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database")
+            Schedule(qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()));
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void(TMetaDatabase*)> FBind;
+};
+
+template <typename Show> QObject* DatabaseWindowCreator(QObject* request, Show show)
+{
+    auto* answer = new TMonitorRequest([show](TMetaDatabase* database) { show(database); });
+    if (request)
+        if (auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()))
+            answer->Schedule(database);
+    return answer;
+}
+
+} // namespace
+
+void InstallMonitorCreators()
+{
+    RegisterFormCreator(creators::kDatabaseMonitor, [](QObject* request) {
+        return DatabaseWindowCreator(request, [](TMetaDatabase* database) { ShowDatabaseMonitor(database); });
+    });
+    RegisterFormCreator(creators::kTableAlteringMonitor, [](QObject* request) {
+        return DatabaseWindowCreator(request, [](TMetaDatabase* database) { ShowTableChanges(database); });
+    });
+    RegisterFormCreator(creators::kEventMonitor, [](QObject*) -> QObject* { return ShowEventAlerter(); });
+    HoldEventList();
+    RegisterFormCreator(creators::kSQLMonitor, [](QObject*) -> QObject* { return ShowSQLMonitor(); });
+    MainWindowHooks().ApplySQLMonitorSettings = [] { ApplySQLMonitorSettings(); };
+    MainWindowHooks().CloseSQLMonitor = [] { CloseSQLMonitor(); };
+}
+
+void RemoveMonitorCreators()
+{
+    UnregisterFormCreator(creators::kSQLMonitor);
+    UnregisterFormCreator(creators::kDatabaseMonitor);
+    UnregisterFormCreator(creators::kEventMonitor);
+    UnregisterFormCreator(creators::kTableAlteringMonitor);
+    ReleaseEventList();
+    MainWindowHooks().ApplySQLMonitorSettings = nullptr;
+    MainWindowHooks().CloseSQLMonitor = nullptr;
 }
 
 } // namespace harlock
