@@ -3,6 +3,7 @@
 #include "querybuilder/QBStorageClasses.h"
 #include "querybuilder/QBWindow.h"
 #include "settings/QBStyles.h"
+#include "tests/support/Eventually.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -214,6 +215,39 @@ TEST_F(QueryBuilderTest, DiagramEditsChangeTheText)
     const QString text = Flat(builder->GetSQL());
     EXPECT_TRUE(text.contains(QStringLiteral("K.NAME"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("C.NAME"))) << text.toStdString();
+}
+
+TEST_F(QueryBuilderTest, ClosingABoxDropsItsTableAndJoins)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID, C.NAME FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID"));
+    Box(QStringLiteral("C"))->Close();
+    ASSERT_EVENTUALLY(builder->WorkArea()->BoxCount() == 1, 5000);
+    const QString text = Flat(builder->GetSQL());
+    EXPECT_FALSE(text.contains(QStringLiteral("CUSTOMERS"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("O.ID"))) << text.toStdString();
+    EXPECT_TRUE(builder->WorkArea()->Links().isEmpty());
+}
+
+TEST_F(QueryBuilderTest, StoredLayoutIsWrittenOnDestructionAndReadBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("auto.ini"));
+    builder->Storage.StorageType = qstIniFile;
+    builder->Storage.IniFileName = file;
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));
+    Box(QStringLiteral("O"))->SetBounds(222, 111, 150, 100);
+    const QString text = builder->GetSQL();
+    builder.reset();
+
+    TCustomQueryBuilder other;
+    source.Install(other);
+    other.Storage.StorageType = qstIniFile;
+    other.Storage.IniFileName = file;
+    other.LoadStoredLayout();
+    EXPECT_EQ(other.GetSQL(), text);
+    TQBFloatBox* o = other.WorkArea()->FindBox(QStringLiteral("O"));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(QPoint(o->Left(), o->Top()), QPoint(222, 111));
 }
 
 TEST_F(QueryBuilderTest, SecondSameNamedColumnGetsAnAliasThatGoesWithTheFirst)
