@@ -51,9 +51,43 @@ const QStringList kPageCaptions = {QStringLiteral("Criteria"), QStringLiteral("S
 
 } // namespace
 
-TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent)
-    : QWidget(parent), FParser(std::make_unique<TQBSelectParser>())
+class TCustomQueryBuilder::TStandaloneOwner : public TQBParserOwner {
+public:
+    explicit TStandaloneOwner(TCustomQueryBuilder* builder) : FBuilder(builder) {}
+    bool OnlySelect() const override { return false; }
+    bool HasFullBuilder() const override { return false; }
+    TQBSelectParser* FullParser() override { return nullptr; }
+    TQBQueryTab AddSubQuery(bool, const QString&, const QString&) override { return {}; }
+    TQBQueryTab AddUnionMember(bool) override { return {}; }
+    void SetQueryText(const TQBQueryTab&, const QString&) override {}
+    void SetQueryAlias(const TQBQueryTab&, const QString&) override {}
+    void SelectQueryTab(const QString&) override {}
+    int QueryCount() const override { return 1; }
+    bool IsMainQuery(const TQBSelectParser*) const override { return true; }
+    QStringList QueryAliases() const override { return {}; }
+    void ListAllColumnNames(QStringList& names) const override
+    {
+        names.clear();
+        if (!FBuilder->FWorkArea)
+            return;
+        for (TQBFloatBox* box : FBuilder->FWorkArea->Boxes())
+            for (TQBListItem* row : box->Rows())
+                if (row->RowKind == qrkField)
+                    names.append(box->Alias() + u'.' + row->Name);
+    }
+
+private:
+    TCustomQueryBuilder* FBuilder;
+};
+
+TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSelectParser> parser)
+    : QWidget(parent), FParserOwner(std::make_unique<TStandaloneOwner>(this)),
+      FParser(parser ? std::move(parser) : std::make_unique<TQBSelectParser>())
 {
+    FParser->SetQueryOwner(FParserOwner.get());
+    // Error positions count from the text's own first line and column.
+    FParser->Scanner->LineOffset = 0;
+    FParser->Scanner->ColumnOffset = 0;
     InstallQBFloatObjects();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 // from the host through OnGetTableFieldsW; the control never talks to a database.
 
 #include "querybuilder/QBLinkProp.h"
+#include "sqlparse/qb/QBOwner.h"
 #include "sqlparse/qb/QBParser.h"
 
 #include <QWidget>
@@ -45,7 +46,8 @@ enum : uint8_t {
 class TCustomQueryBuilder : public QWidget, public TQBWorkAreaOwner {
     Q_OBJECT
 public:
-    explicit TCustomQueryBuilder(QWidget* parent = nullptr);
+    // Without a parser the control gets a base-dialect one; a flavour passes its own.
+    explicit TCustomQueryBuilder(QWidget* parent = nullptr, std::unique_ptr<TQBSelectParser> parser = {});
     ~TCustomQueryBuilder() override;
 
     TQBSelectParser* Parser() const { return FParser.get(); }
@@ -106,6 +108,9 @@ private:
     void ApplyTabs(uint8_t kindPages);
     void SaveStoredLayout();
 
+    // The parser's owner while the control stands alone: no query tabs.
+    class TStandaloneOwner;
+    std::unique_ptr<TQBParserOwner> FParserOwner;
     std::unique_ptr<TQBSelectParser> FParser;
     TQBWorkArea* FWorkArea = nullptr;
     TQBPageControl* FPages = nullptr;
