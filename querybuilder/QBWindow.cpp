@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <map>
 
 namespace harlock {
 
@@ -403,11 +402,9 @@ void TCustomQueryBuilder::SetFieldAlias(const QString& text, const QString& oldN
 
 void TCustomQueryBuilder::ApplyTabs(uint8_t kindPages)
 {
-    TTabSheet* active = FPages->ActivePage();
     for (int i = 0; i < FPages->PageCount(); ++i)
         FPages->Page(i)->SetTabVisible((kindPages & FVisibleTabs & (1u << i)) != 0);
-    if (!active || !active->TabVisible())
-        FPages->SelectFirstVisiblePage();
+    // Whatever was active before, the first visible page is active after.
     FPages->SelectFirstVisiblePage();
     FPages->setVisible((kindPages & FVisibleTabs) != 0);
 }

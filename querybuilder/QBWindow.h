@@ -82,6 +82,15 @@ public:
     // Equal types, or both in the numeric group, or both in the text group.
     static bool FieldTypesCompatible(uint8_t a, uint8_t b);
 
+    // The diagram for printing: its extent, and one page of it painted at the painter's
+    // origin; true when a box or link lies on the page.
+    QSize GetDiagramExtent() const { return FWorkArea->DiagramExtent(); }
+    bool PaintDiagram(QPainter& painter, bool fillBackground, int pageHeight, int pageWidth, int pageTop,
+                      int pageLeft)
+    {
+        return FWorkArea->DrawDiagramPart(painter, fillBackground, pageLeft, pageTop, pageWidth, pageHeight);
+    }
+
     // Layout: each returns false when anything on the way failed.
     TQBStorage Storage;
     bool SaveToIniFile(const QString& fileName, bool includeSQL);

@@ -23,7 +23,7 @@ public:
                                       {"TOTAL_VALUE", ftFloat}, {"QTY_ORDERED", ftInteger}});
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        Builder = new TQueryBuilderHost(this);
+        Builder = new TCustomQueryBuilder(this);
         layout->addWidget(Builder);
         Builder->OnGetTableFieldsW = [this](const QString& name, TDataSet*& data) {
             auto it = Tables.find(name.toUpper());
@@ -36,7 +36,6 @@ public:
     }
 
 private:
-    using TQueryBuilderHost = TCustomQueryBuilder;
     void Add(const QString& name, const QList<QPair<const char*, TFieldType>>& columns)
     {
         auto data = std::make_unique<TdxMemData>();
@@ -44,7 +43,6 @@ private:
             data->FieldDefs().Add(QLatin1String(column), type, type == ftString ? 30 : 0);
         Tables[name] = std::move(data);
     }
-    // Declared first so that the builder, which may still ask for fields, goes before them.
     std::map<QString, std::unique_ptr<TdxMemData>> Tables;
 
 public:
