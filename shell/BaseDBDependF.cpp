@@ -3,6 +3,7 @@
 #include "platform/Quit.h"
 #include "shell/ChildWindowOptions.h"
 #include "shell/CommonFunx.h"
+#include "shell/GlobalDm.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 
@@ -296,6 +297,9 @@ bool TfmBaseDBDepend::EnsureConnected(TMetaDatabase* database)
                                   : ShowMessageDialog(question, mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)) == mrYes;
     if (!yes)
         return false;
+    // The explorer's connect warns, marks a failed node and shows its own errors.
+    if (IExplorerWindow* explorer = GetExplorerWindow())
+        return explorer->ConnectDatabase(project, true) && project->GetConnected();
     QString error;
     const bool connected = ConnectDatabaseInWorker(project, &error, ClientPanel()) && project->GetConnected();
     if (!connected && !error.isEmpty())
