@@ -9,6 +9,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/ShortCuts.h"
+#include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
@@ -574,6 +575,11 @@ bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error, QWidget* w
         QString error;
     };
     auto result = std::make_shared<TResult>();
+    // The worker raises its connect errors; the caller shows them on this thread.
+    QPointer<TIFDatabase> model = qobject_cast<TIFDatabase*>(database);
+    const bool savedRaise = model && model->RaiseConnectErrors;
+    if (model)
+        model->RaiseConnectErrors = true;
     QThread* worker = QThread::create([database, result]() {
         // A connect left behind by a cancel still holds the database: the end waits for it.
         const TWorkerScope counted;
@@ -612,15 +618,20 @@ bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error, QWidget* w
     if (!result->done) {
         // Cancelled: stop waiting; an attachment that still arrives is detached.
         QPointer<TMetaDatabase> target(database);
-        QObject::connect(worker, &QThread::finished, worker, [worker, target, result]() {
-            if (target && result->connected && target->GetConnected())
-                target->Disconnect();
-            worker->deleteLater();
-        });
+        QObject::connect(worker, &QThread::finished, worker,
+                         [worker, target, result, model, savedRaise]() {
+                             if (model)
+                                 model->RaiseConnectErrors = savedRaise;
+                             if (target && result->connected && target->GetConnected())
+                                 target->Disconnect();
+                             worker->deleteLater();
+                         });
         return false;
     }
     worker->wait();
     delete worker;
+    if (model)
+        model->RaiseConnectErrors = savedRaise;
     if (error)
         *error = result->error;
     return result->connected;
