@@ -37,6 +37,7 @@
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/IBOptionsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -264,6 +265,8 @@ TProgramWiring::TProgramWiring()
     InstallViewEditors();
     InstallTableEditor();
     InstallObjectTemplates();
+    // The environment options dialog and the forms' global shortcuts.
+    InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
     InstallNewObjectDialog();
@@ -293,6 +296,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveOptionsDialog();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();
