@@ -6,6 +6,7 @@
 #include "servers/BaseServer.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
+#include "shell/dialogs/dnDialogs.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ TfmLostConnect::TfmLostConnect(QWidget* parent) : TfmDialog(parent)
     laMessage = new QLabel(this);
     laMessage->setObjectName(QStringLiteral("laMessage"));
     laMessage->setWordWrap(true);
-    laMessage->setMinimumWidth(300);
+    laMessage->setMinimumWidth(360);
     top->addWidget(laMessage, 1);
     outer->addLayout(top);
     auto* choices = new QVBoxLayout;
@@ -70,13 +71,11 @@ void TfmLostConnect::done(int result)
         return;
     FClosing = true;
     if (rbDisconnect->isChecked()) {
+        // A failing disconnect is shown; the connection is closed all the same.
         try {
             DisconnectOwner();
-        } catch (...) {
-            FClosing = false;
-            FAction = laCloseConnect;
-            TfmDialog::done(result);
-            throw;
+        } catch (const std::exception& error) {
+            ErrorMessage(QString::fromUtf8(error.what()));
         }
         FAction = laCloseConnect;
     } else {
