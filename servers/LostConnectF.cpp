@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -93,15 +94,10 @@ void TfmLostConnect::DisconnectOwner()
     const bool savedConfirm = confirmations && confirmations->SaveObject;
     if (confirmations)
         confirmations->SaveObject = false;
-    struct TRestoreConfirm {
-        TBaseConfirmations* Confirmations;
-        bool Value;
-        ~TRestoreConfirm()
-        {
-            if (Confirmations)
-                Confirmations->SaveObject = Value;
-        }
-    } restoreConfirm{confirmations, savedConfirm};
+    const auto restoreConfirm = qScopeGuard([confirmations, savedConfirm] {
+        if (confirmations)
+            confirmations->SaveObject = savedConfirm;
+    });
 
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
@@ -117,15 +113,10 @@ void TfmLostConnect::DisconnectOwner()
         // A second loss reported while the windows close must not start a new wait.
         TpFIBDatabase* fib = database->GetFIBDatabase();
         auto savedHandler = fib ? std::exchange(fib->OnLostConnect, nullptr) : nullptr;
-        struct TRestoreHandler {
-            TpFIBDatabase* Database;
-            decltype(savedHandler)& Handler;
-            ~TRestoreHandler()
-            {
-                if (Database)
-                    Database->OnLostConnect = std::move(Handler);
-            }
-        } restoreHandler{fib, savedHandler};
+        const auto restoreHandler = qScopeGuard([fib, &savedHandler] {
+            if (fib)
+                fib->OnLostConnect = std::move(savedHandler);
+        });
         explorer->DisconnectDatabase(database);
         if (fib && !fib->Connected()) {
             fib->StopRestoreTimer();
