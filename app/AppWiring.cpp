@@ -242,6 +242,8 @@ TProgramWiring::TProgramWiring()
     InstallOptionsExportCreator();
     // The backup and restore wizards under every name their commands use.
     InstallServiceWizardCreators();
+    // The SQL monitor, the database monitor and the event monitor.
+    InstallMonitorCreators();
     MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
     InstallTextFrameHooks();
     // The explorer answers the text frames: objects dragged in, their texts, locating.
@@ -318,6 +320,7 @@ TProgramWiring::~TProgramWiring()
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
     RemoveServiceWizardCreators();
+    RemoveMonitorCreators();
     RemoveExplorerTextHooks();
     RemoveLostConnectionHandler();
     ServerUIHooks() = {};

@@ -5,6 +5,17 @@
 #include "services/GrantManagerF.h"
 #include "services/LocalizeF.h"
 #include "services/RoleManagerF.h"
+#include "services/DatabaseStartStopF.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/DatabaseValidationF.h"
+#include "services/IBRebuildIndexWizardF.h"
+#include "services/AlertEventsF.h"
+#include "services/DBInfoF.h"
+#include "services/IBSQLMonF.h"
+#include "services/IBSQLMonitor.h"
+#include "services/TablesChangesF.h"
+
+#include "shell/BaseMainF.h"
 
 #include "metamodel/core/MetaDatabases.h"
 #include "ibmodel/IBMeta.h"
@@ -13,8 +24,12 @@
 #include "metamodel/servers/ServerKind.h"
 
 #include <QDynamicPropertyChangeEvent>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
+
+#include <functional>
 
 namespace harlock {
 
@@ -93,6 +108,18 @@ void InstallServiceWizardCreators()
             request->setProperty("Changed", created);
         return nullptr;
     });
+    RegisterFormCreator(creators::kValidationWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseValidationWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStatisticsWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStatisticsWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStartStopWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStartStopWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kIndexRebuild, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
+    });
 }
 
 void RemoveServiceWizardCreators()
@@ -103,6 +130,78 @@ void RemoveServiceWizardCreators()
     UnregisterFormCreator(creators::kRoleManager);
     UnregisterFormCreator(creators::kServerMessagesEditor);
     UnregisterFormCreator(creators::kNewRole);
+    UnregisterFormCreator(creators::kValidationWizard);
+    UnregisterFormCreator(creators::kStatisticsWizard);
+    UnregisterFormCreator(creators::kStartStopWizard);
+    UnregisterFormCreator(creators::kIndexRebuild);
+}
+
+namespace {
+
+// Binds a database window to the database of the request, or to the one the main window sets
+// later. Binding may wait for the server in an event loop, so it runs once the caller is done
+// with the request.
+class TMonitorRequest : public QObject {
+public:
+    explicit TMonitorRequest(std::function<void(TMetaDatabase*)> bind) : FBind(std::move(bind)) { deleteLater(); }
+
+    void Schedule(TMetaDatabase* database)
+    {
+        QPointer<TMetaDatabase> guarded = database;
+        QTimer::singleShot(0, qApp, [bind = FBind, guarded] {
+            if (guarded)
+                bind(guarded);
+        });
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database")
+            Schedule(qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()));
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void(TMetaDatabase*)> FBind;
+};
+
+template <typename Show> QObject* DatabaseWindowCreator(QObject* request, Show show)
+{
+    auto* answer = new TMonitorRequest([show](TMetaDatabase* database) { show(database); });
+    if (request)
+        if (auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()))
+            answer->Schedule(database);
+    return answer;
+}
+
+} // namespace
+
+void InstallMonitorCreators()
+{
+    RegisterFormCreator(creators::kDatabaseMonitor, [](QObject* request) {
+        return DatabaseWindowCreator(request, [](TMetaDatabase* database) { ShowDatabaseMonitor(database); });
+    });
+    RegisterFormCreator(creators::kTableAlteringMonitor, [](QObject* request) {
+        return DatabaseWindowCreator(request, [](TMetaDatabase* database) { ShowTableChanges(database); });
+    });
+    RegisterFormCreator(creators::kEventMonitor, [](QObject*) -> QObject* { return ShowEventAlerter(); });
+    HoldEventList();
+    RegisterFormCreator(creators::kSQLMonitor, [](QObject*) -> QObject* { return ShowSQLMonitor(); });
+    MainWindowHooks().ApplySQLMonitorSettings = [] { ApplySQLMonitorSettings(); };
+    MainWindowHooks().CloseSQLMonitor = [] { CloseSQLMonitor(); };
+}
+
+void RemoveMonitorCreators()
+{
+    UnregisterFormCreator(creators::kSQLMonitor);
+    UnregisterFormCreator(creators::kDatabaseMonitor);
+    UnregisterFormCreator(creators::kEventMonitor);
+    UnregisterFormCreator(creators::kTableAlteringMonitor);
+    ReleaseEventList();
+    MainWindowHooks().ApplySQLMonitorSettings = nullptr;
+    MainWindowHooks().CloseSQLMonitor = nullptr;
 }
 
 } // namespace harlock

@@ -31,10 +31,14 @@
 #include "servers/IBRegHostWizardF.h"
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
+#include "services/DBInfoF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/GrantManagerF.h"
 #include "services/RoleManagerF.h"
 #include "metamodel/servers/NodeKinds.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/DatabaseValidationF.h"
+#include "services/IBSQLMonF.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
@@ -84,8 +88,11 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QScopeGuard>
 #include <QBuffer>
 #include <QComboBox>
@@ -2230,6 +2237,75 @@ TEST_F(Walk, S19f_CreateADatabaseFromAScriptWithTheLoginAsked)
     EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
 }
 
+// Tools > SQL Monitor shows, as it runs, the statement the SQL editor executes.
+TEST_F(Walk, S19r_TheSqlMonitorShowsTheEditorsStatement)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("SQL Monitor")}));
+    ASSERT_TRUE(WaitFor([] { return CurrentSQLMonitor() && CurrentSQLMonitor()->isVisible(); }, 10000,
+                        QStringLiteral("the SQL monitor")));
+    QPointer<TfmIBSQLMonitor> monitor = CurrentSQLMonitor();
+    const QString sql = QStringLiteral("select count(*) from employee where salary > 50000");
+    TypeStatement(editor, sql);
+    RunWithF9(editor);
+    EXPECT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return monitor && monitor->Text().contains(sql); }, 10000,
+                        QStringLiteral("the statement in the SQL monitor")));
+    const QString text = monitor->Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("-- Operation: Execute"))) << text.toStdString();
+    Road().Shot();
+    monitor->close();
+    EXPECT_TRUE(WaitFor([&] { return monitor.isNull(); }, 5000, QStringLiteral("the SQL monitor to close")));
+}
+
+// Tools > Database Monitor on the connected database lists the program's own attachment on
+// its Users page; the monitor only reads.
+TEST_F(Walk, S19s_TheDatabaseMonitorShowsItsOwnAttachment)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->GetConnected());
+    const dbinfo::TMonitorRows own =
+        dbinfo::ReadRows(*db->GetFIBDatabase(), QStringLiteral("select current_connection from rdb$database"));
+    ASSERT_EQ(own.Rows.size(), 1);
+    const QString id = own.Rows[0][0].toString();
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* show = Main()->Action(QStringLiteral("aDBInfo"));
+        return show && show->isEnabled();
+    }, 10000, QStringLiteral("Database Monitor to be enabled")));
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Database Monitor")}));
+    QPointer<TfmDBInfo> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* m = qobject_cast<TfmDBInfo*>(w); m && m->isVisible())
+                window = m;
+        return !window.isNull();
+    }, 10000, QStringLiteral("the database monitor")));
+    EXPECT_EQ(window->GetDatabase(), db);
+    QTabBar* tabs = window->pcMain->tabBar();
+    int users = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QLatin1String("Users"))
+            users = i;
+    ASSERT_GE(users, 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(users).center());
+    ASSERT_TRUE(WaitFor([&] {
+        const dbinfo::TMonitorRows& rows = window->Models[dbinfo::pgUsers]->Rows();
+        for (int r = 0; r < rows.Rows.size(); ++r)
+            if (rows.Value(r, QStringLiteral("MON$ATTACHMENT_ID")).toString() == id)
+                return true;
+        return false;
+    }, 10000, QStringLiteral("the program's attachment on the Users page")));
+    Road().Shot();
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return window.isNull(); }, 5000, QStringLiteral("the database monitor to close")));
+}
+
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
 {
     const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 4");
@@ -2302,6 +2378,115 @@ TEST_F(Walk, S21b_BackupADatabase)
     wizard->close();
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
     QFile::remove(file);
+}
+
+// Runs a task of the employee database's Tasks menu in the explorer and returns the free
+// window of type W that it opens.
+template <class W>
+QPointer<W> OpenDatabaseTask(const QString& action, const QString& what)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    QPointer<W> window;
+    if (!db)
+        return window;
+    TfmDBExplorer* explorer = Road().Explorer();
+    explorer->SelectNode(explorer->Tree().FindDatabaseNode(db));
+    QMenu menu;
+    explorer->FillTasksMenu(&menu);
+    QAction* task = menu.findChild<QAction*>(action);
+    EXPECT_NE(task, nullptr) << action.toStdString() << " is not in the Tasks menu";
+    if (!task)
+        return window;
+    EXPECT_TRUE(task->isEnabled());
+    task->trigger();
+    WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
+                window = found;
+        return !window.isNull();
+    }, 10000, what);
+    return window;
+}
+
+// Goes through the wizard's pages to Run and waits for the end; the log.
+QString RunServiceWizard(TfmIBServiceWizard* wizard, const QString& what)
+{
+    while (wizard->ActivePageIndex() < wizard->PageCount() - 1)
+        wizard->Next();
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    QPointer<TfmIBServiceWizard> guard(wizard);
+    EXPECT_TRUE(WaitFor([&] { return guard && guard->ThreadFinished; }, 120000, what));
+    EXPECT_TRUE(WaitFor([&] { return guard && guard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    return guard ? guard->ProgressFrame->LogLines().join(QLatin1Char('\n')) : QString();
+}
+
+// The explorer's Tasks menu validates the walk's database: the database is shut down before
+// (its explorer connection closed on the wizard's question) and brought online after, the
+// structure checked through the validation service, and the explorer connected again.
+TEST_F(Walk, S21b2_ValidateADatabaseFromTheExplorer)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    ASSERT_TRUE(db->GetConnected());
+    QPointer<TfmDatabaseValidationService> wizard =
+        OpenDatabaseTask<TfmDatabaseValidationService>(QStringLiteral("aDBValidation"), QStringLiteral("the validation wizard"));
+    ASSERT_FALSE(wizard.isNull());
+    ASSERT_EQ(wizard->GetDatabase(), db);
+    EXPECT_TRUE(wizard->rbUseService->isChecked());
+    wizard->Next();
+    wizard->chShutdownBefore->setChecked(true);
+    wizard->chBringOnlineAfter->setChecked(true);
+    {
+        TModalAnswer question(QStringLiteral("the disconnect question"), ByText(QStringLiteral("need to close connection")),
+                              Press(QStringLiteral("Yes")));
+        wizard->Next();
+        EXPECT_TRUE(question.Wait());
+    }
+    EXPECT_FALSE(db->GetConnected());
+    ASSERT_EQ(wizard->ActivePageIndex(), 2);
+    EXPECT_TRUE(wizard->paShutdown->isVisible());
+    wizard->chCheckDB->setChecked(true);
+    Road().ShotWindow(wizard, QStringLiteral("validation-options"));
+    // The walk's own attachment would not survive the forced shutdown.
+    Road().Admin.detach();
+    const QString log = RunServiceWizard(wizard, QStringLiteral("the validation to end"));
+    EXPECT_TRUE(Road().Admin.attach(Road().EmployeeConnection())) << Road().Admin.error().toStdString();
+    ASSERT_FALSE(wizard.isNull());
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Validate complete"))) << log.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return db->GetConnected(); }, 10000, QStringLiteral("the explorer to connect again")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select mon$shutdown_mode from mon$database")), QStringLiteral("0"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+}
+
+// The Tasks menu's statistics of the walk's database: every statistic, in a fixed-pitch log
+// that names the database's tables.
+TEST_F(Walk, S21b3_CollectStatisticsFromTheExplorer)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    QPointer<TfmDatabaseStatisticsService> wizard =
+        OpenDatabaseTask<TfmDatabaseStatisticsService>(QStringLiteral("aDBStatistics"), QStringLiteral("the statistics wizard"));
+    ASSERT_FALSE(wizard.isNull());
+    ASSERT_EQ(wizard->GetDatabase(), db);
+    wizard->Next();
+    wizard->Next();
+    EXPECT_EQ(wizard->OptionIndex(), 0);
+    // Firebird has no log pages.
+    EXPECT_FALSE(wizard->FOptions->button(TfmDatabaseStatisticsService::kLogPagesItem)->isEnabled());
+    const QString log = RunServiceWizard(wizard, QStringLiteral("the statistics to end"));
+    ASSERT_FALSE(wizard.isNull());
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("COUNTRY ("))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Statistic collecting complete"))) << log.toStdString();
+    EXPECT_TRUE(wizard->ProgressFrame->smmLog->font().fixedPitch());
+    Road().ShotWindow(wizard, QStringLiteral("statistics-run"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
 }
 
 // The grant manager from the Tools menu: the user picks roles as grantees, clicks a role,
@@ -2407,8 +2592,6 @@ TEST_F(Walk, S21d_AddARoleInTheRoleManager)
     EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
 }
 
-// The quit comes while a count the server takes minutes for runs: the program ends at once
-// all the same, its worker stopped through the server.
 // Options > Environment Options: "Confirm successful compilation" cleared on the
 // Confirmations page and OK reach the compile runs at once; a change cancelled is dropped.
 TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
@@ -2450,6 +2633,8 @@ TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
     EXPECT_TRUE(SuccessCompileSetting());
 }
 
+// The quit comes while a count the server takes minutes for runs: the program ends at once
+// all the same, its worker stopped through the server.
 TEST_F(Walk, S22_Quit)
 {
     TIFDatabase* db = EmployeeRegistration();

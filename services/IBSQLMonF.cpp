@@ -1,0 +1,165 @@
+#include "services/IBSQLMonF.h"
+
+#include "services/IBSQLMonitor.h"
+#include "services/MonitorWindowSupport.h"
+
+#include "settings/BaseOptions.h"
+#include "settings/IBOptions.h"
+#include "widgets/core/Actions.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+
+namespace harlock {
+
+namespace {
+
+QPointer<TfmIBSQLMonitor>& Global()
+{
+    static QPointer<TfmIBSQLMonitor> window;
+    return window;
+}
+
+TSQLMonitorOptions* MonitorOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    return tools ? tools->GetSQLMonitor() : nullptr;
+}
+
+} // namespace
+
+TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(parent)
+{
+    setObjectName(QStringLiteral("fmIBSQLMonitor"));
+    SetObjectName(MonitorText("sSQLMonitor", "SQL Monitor"));
+    setWindowTitle(MonitorText("sSQLMonitor", "SQL Monitor"));
+    resize(720, 480);
+    auto* layout = new QVBoxLayout(ClientPanel());
+    layout->setContentsMargins(0, 0, 0, 0);
+    edSQL = new QPlainTextEdit(ClientPanel());
+    edSQL->setObjectName(QStringLiteral("edSQL"));
+    edSQL->setReadOnly(true);
+    edSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edSQL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    layout->addWidget(edSQL);
+
+    BuildMonitorBars(this, FBars, QStringLiteral("Tool Bar"), QStringLiteral("ngSQLMonitor"),
+                     MonitorText("sSQLMonitor", "SQL Monitor"),
+                     {
+                         {&aClear, "aClear", "Clear Contents", nullptr, "Ctrl+Shift+X", [this] { ClearContents(); }},
+                         {&aSave, "aSave", "Save to File", nullptr, "Ctrl+S",
+                          [this] {
+                              const QString name = OnAskFileName ? OnAskFileName()
+                                                                 : QFileDialog::getSaveFileName(
+                                                                       this, QString(), QString(),
+                                                                       QStringLiteral("Text Files (*.txt);;SQL Files "
+                                                                                      "(*.sql);;All files (*)"));
+                              if (!name.isEmpty())
+                                  SaveToFile(name);
+                          }},
+                         {&aAlwaysOnTop, "aAlwaysOnTop", "Always on Top", nullptr, nullptr,
+                          [this] { SetAlwaysOnTop(aAlwaysOnTop->isChecked()); }},
+                     });
+    aAlwaysOnTop->setCheckable(true);
+    if (TSQLMonitorOptions* options = MonitorOptions(); options && options->OnTop)
+        aAlwaysOnTop->setChecked(true);
+
+    FFlushTimer.setSingleShot(true);
+    FFlushTimer.setInterval(FlushIntervalMs);
+    connect(&FFlushTimer, &QTimer::timeout, this, &TfmIBSQLMonitor::FlushPending);
+    QPointer<TfmIBSQLMonitor> self(this);
+    FListener = ConnectSQLMonitorListener([self](TEventObject& event) {
+        if (self)
+            self->AddBlock(static_cast<TSQLMonitorEventObject&>(event).Lines);
+    });
+}
+
+TfmIBSQLMonitor::~TfmIBSQLMonitor()
+{
+    DisconnectSQLMonitorListener(FListener);
+    FListener = nullptr;
+}
+
+void TfmIBSQLMonitor::AddBlock(const QStringList& lines)
+{
+    if (!isVisible())
+        return;
+    FPending += lines;
+    if (!FFlushTimer.isActive())
+        FFlushTimer.start();
+}
+
+void TfmIBSQLMonitor::FlushPending()
+{
+    FFlushTimer.stop();
+    if (FPending.isEmpty())
+        return;
+    const QString text = FPending.join(QLatin1Char('\n'));
+    FPending.clear();
+    ++FUpdates;
+    edSQL->setUpdatesEnabled(false);
+    edSQL->appendPlainText(text);
+    edSQL->verticalScrollBar()->setValue(edSQL->verticalScrollBar()->maximum());
+    edSQL->setUpdatesEnabled(true);
+}
+
+void TfmIBSQLMonitor::ClearContents()
+{
+    FPending.clear();
+    edSQL->clear();
+}
+
+bool TfmIBSQLMonitor::SaveToFile(const QString& fileName) const
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QString text = edSQL->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return file.write(text.toUtf8()) >= 0;
+}
+
+void TfmIBSQLMonitor::SetAlwaysOnTop(bool value)
+{
+    if (aAlwaysOnTop->isChecked() != value)
+        aAlwaysOnTop->setChecked(value);
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, value);
+    if (visible)
+        show();
+    if (TSQLMonitorOptions* options = MonitorOptions())
+        options->OnTop = value;
+}
+
+bool TfmIBSQLMonitor::AlwaysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+QString TfmIBSQLMonitor::Text() const { return edSQL->toPlainText(); }
+
+TfmIBSQLMonitor* ShowSQLMonitor()
+{
+    QPointer<TfmIBSQLMonitor>& window = Global();
+    if (!window)
+        window = CreateForm<TfmIBSQLMonitor>();
+    BringMonitorToFront(window);
+    return window;
+}
+
+void CloseSQLMonitor()
+{
+    QPointer<TfmIBSQLMonitor>& window = Global();
+    if (window) {
+        window->close();
+        delete window.data();
+    }
+    window = nullptr;
+}
+
+TfmIBSQLMonitor* CurrentSQLMonitor() { return Global(); }
+
+} // namespace harlock

@@ -1,0 +1,66 @@
+#pragma once
+
+// The SQL monitor window: every block of the process's trace formatter appended, as it
+// happens, to a read-only text view; blocks are gathered and appended at most every 50 ms.
+
+#include "shell/BaseChildWithNavBarF.h"
+
+#include <QStringList>
+#include <QTimer>
+
+class QPlainTextEdit;
+
+namespace harlock {
+
+class TBarManager;
+class TEventConnectionInfo;
+
+class TfmIBSQLMonitor : public TfmBaseChildWithNavBar {
+    Q_OBJECT
+public:
+    static constexpr int32_t WindowKind = 13;
+    static constexpr int FlushIntervalMs = 50;
+
+    explicit TfmIBSQLMonitor(QWidget* parent = nullptr);
+    ~TfmIBSQLMonitor() override;
+
+    int32_t GetObjectKind() const override { return WindowKind; }
+    TBarManager* GetToolbars() const override { return FBars; }
+    void InitHelpContext() override { HelpContext = 9192; }
+
+    // A block from the formatter; dropped while the window is hidden.
+    void AddBlock(const QStringList& lines);
+    // Appends what is gathered in one update of the view.
+    void FlushPending();
+    void ClearContents();
+    bool SaveToFile(const QString& fileName) const;
+    void SetAlwaysOnTop(bool value);
+    bool AlwaysOnTop() const;
+    // The text in view.
+    QString Text() const;
+    int PendingLineCount() const { return int(FPending.size()); }
+    int UpdateCount() const { return FUpdates; }
+
+    QPlainTextEdit* edSQL = nullptr;
+    TAction* aClear = nullptr;
+    TAction* aSave = nullptr;
+    TAction* aAlwaysOnTop = nullptr;
+
+    // The file the Save action writes (a dialog when not set).
+    std::function<QString()> OnAskFileName;
+
+private:
+    TBarManager* FBars = nullptr;
+    TEventConnectionInfo* FListener = nullptr;
+    QStringList FPending;
+    QTimer FFlushTimer;
+    int FUpdates = 0;
+};
+
+// Brings the window to the front, made on first use.
+TfmIBSQLMonitor* ShowSQLMonitor();
+// Closes and frees the window.
+void CloseSQLMonitor();
+TfmIBSQLMonitor* CurrentSQLMonitor();
+
+} // namespace harlock

@@ -1,0 +1,283 @@
+// The database monitor: display codes, the timer's rules, the remote-control statements
+// (only integers reach them), and live: a long query of another attachment found on the
+// Statements page and cancelled, the window's own attachment on the Users page.
+#include "services/DBInfoF.h"
+
+#include "platform/Exception.h"
+#include "tests/services/LiveMonitorFixture.h"
+#include "widgets/core/Actions.h"
+#include "tests/support/Eventually.h"
+
+#include <QItemSelectionModel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace harlock {
+namespace {
+
+using namespace dbinfo;
+
+TEST(DBMonitorCodes, FirebirdDisplayTexts)
+{
+    struct TCase {
+        int Page;
+        const char* Column;
+        QVariant Value;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {pgTransactions, "MON$STATE", QStringLiteral("0"), "IDLE"},
+        {pgUsers, "MON$STATE", QStringLiteral("1"), "ACTIVE"},
+        {pgStatements, "MON$STATE", QStringLiteral("2"), "CANCELLED"},
+        {pgTransactions, "MON$STATE", QStringLiteral("2"), "2"},
+        {pgTransactions, "MON$ISOLATION_MODE", QStringLiteral("0"), "CONSISTENCY"},
+        {pgTransactions, "MON$ISOLATION_MODE", QStringLiteral("1"), "CONCURRENCY"},
+        {pgTransactions, "MON$ISOLATION_MODE", QStringLiteral("2"), "READ COMMITTED RECORD VERSION"},
+        {pgTransactions, "MON$ISOLATION_MODE", QStringLiteral("3"), "READ COMMITTED NO RECORD VERSION"},
+        {pgTransactions, "MON$ISOLATION_MODE", QStringLiteral("4"), "4"},
+        {pgTransactions, "MON$LOCK_TIMEOUT", QStringLiteral("-1"), "INFINITE WAIT"},
+        {pgTransactions, "MON$LOCK_TIMEOUT", QStringLiteral("0"), "NO WAIT"},
+        {pgTransactions, "MON$LOCK_TIMEOUT", QStringLiteral("10"), "Timeout 10"},
+        {pgTransactions, "MON$READ_ONLY", QStringLiteral("1"), "Y"},
+        {pgTransactions, "MON$AUTO_COMMIT", QStringLiteral("0"), "N"},
+        {pgTransactions, "MON$AUTO_UNDO", QStringLiteral("1"), "Y"},
+        {pgTransactions, "MON$AUTO_UNDO", QStringLiteral("7"), "7"},
+        {pgUsers, "MON$USER", QStringLiteral("SYSDBA"), "SYSDBA"},
+        {pgUsers, "MON$STATE", QVariant(), ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(DisplayText(c.Page, QString::fromLatin1(c.Column), c.Value), QString::fromLatin1(c.Shown))
+            << c.Column << " " << c.Value.toString().toStdString();
+    EXPECT_EQ(PoolDescription(QStringLiteral("CCH")), QStringLiteral(" Cache mgr/page buffers"));
+    EXPECT_EQ(PoolDescription(QStringLiteral("XYZ")), QString());
+}
+
+TEST(DBMonitorCodes, OnlyIntegersReachTheStatements)
+{
+    EXPECT_EQ(CancelStatementSQL(2, {QStringLiteral("12"), QStringLiteral("0); delete from t; --"), QVariant(),
+                                     QStringLiteral(" 7 ")}),
+              QStringLiteral("delete from MON$STATEMENTS where MON$STATEMENT_ID IN ( 12, 7 )"));
+    EXPECT_EQ(CancelStatementSQL(1, {QStringLiteral("3")}),
+              QStringLiteral("update TMP$STATEMENTS set TMP$STATE = 'CANCEL' where TMP$STATEMENT_ID IN ( 3 )"));
+    EXPECT_EQ(CancelStatementSQL(2, {QStringLiteral("1 or 1=1"), QVariant()}), QString());
+    EXPECT_EQ(CancelStatementSQL(2, {}), QString());
+    struct TCase {
+        TRemoteAction Action;
+        QVariant Id;
+        const char* Sql;
+    };
+    const TCase cases[] = {
+        {raCommit, QStringLiteral("42"), "update TMP$TRANSACTIONS set TMP$STATE = 'COMMIT' where TMP$TRANSACTION_ID = 42"},
+        {raCommit, QVariant(), "update TMP$TRANSACTIONS set TMP$STATE = 'COMMIT' where TMP$TRANSACTION_ID = -1"},
+        {raRollback, QStringLiteral("1 or 1=1"),
+         "update TMP$TRANSACTIONS set TMP$STATE = 'ROLLBACK' where TMP$TRANSACTION_ID = -1"},
+        {raShutdownUser, QStringLiteral("9"), "update TMP$ATTACHMENTS set TMP$STATE = 'SHUTDOWN' where TMP$ATTACHMENT_ID = 9"},
+        {raCancelOperation, QStringLiteral(""), "update TMP$ATTACHMENTS set TMP$STATE = 'CANCEL' where TMP$ATTACHMENT_ID = -1"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(RemoteActionSQL(c.Action, c.Id), QString::fromLatin1(c.Sql));
+}
+
+TEST(DBMonitorCodes, TimerRules)
+{
+    struct TCase {
+        bool StatementsPage;
+        int Selected;
+        int Interval;
+        bool Pause, Refresh;
+        int NextMs;
+    };
+    const TCase cases[] = {
+        {false, 0, 5, false, true, 5000}, {true, 1, 3, false, true, 3000}, {true, 2, 3, true, false, 0},
+        {false, 4, 3, false, true, 3000}, {false, 0, 0, false, false, 5000}, {true, 0, -1, false, false, 5000},
+    };
+    for (const TCase& c : cases) {
+        const TTick tick = DecideTick(c.StatementsPage, c.Selected, c.Interval);
+        EXPECT_EQ(tick.Pause, c.Pause);
+        EXPECT_EQ(tick.Refresh, c.Refresh);
+        EXPECT_EQ(tick.NextMs, c.NextMs);
+    }
+}
+
+TMonitorRows StatementRows()
+{
+    TMonitorRows rows;
+    rows.Columns = {QStringLiteral("MON$STATEMENT_ID"), QStringLiteral("MON$STATE"), QStringLiteral("MON$SQL_TEXT")};
+    rows.Rows = {{QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("select 1 from rdb$database")},
+                 {QStringLiteral("1) or (1=1"), QStringLiteral("0"), QStringLiteral("select 2 from rdb$database")},
+                 {QVariant(), QStringLiteral("2"), QVariant()}};
+    return rows;
+}
+
+struct DBMonitorWindow : ::testing::Test {
+    TfmDBInfo* window = CreateForm<TfmDBInfo>();
+    void TearDown() override { delete window; }
+};
+
+TEST_F(DBMonitorWindow, TimerPausesOnAMultipleSelection)
+{
+    window->BindOffline(2);
+    EXPECT_EQ(window->NextInterval(), 1000);
+    int interval = 0;
+    window->RefreshIntervalSetting = [&] { return interval; };
+    window->Tick();
+    EXPECT_EQ(window->NextInterval(), 5000);
+    interval = 7;
+    window->Tick();
+    EXPECT_EQ(window->NextInterval(), 7000);
+    window->SetActivePage(pgStatements);
+    window->ShowRows(pgStatements, StatementRows());
+    window->Views[pgStatements]->selectAll();
+    window->Tick();
+    EXPECT_TRUE(window->Paused());
+    EXPECT_TRUE(window->aStart->isVisible());
+    EXPECT_FALSE(window->aPause->isVisible());
+    // A refresh keeps the selection and the focused row.
+    window->Views[pgStatements]->setCurrentIndex(window->Models[pgStatements]->index(1, 0));
+    window->Views[pgStatements]->selectAll();
+    window->ShowRows(pgStatements, StatementRows());
+    EXPECT_EQ(window->Views[pgStatements]->selectionModel()->selectedRows().size(), 3);
+    EXPECT_EQ(window->Views[pgStatements]->currentIndex().row(), 1);
+    EXPECT_EQ(window->edStatementSQL->toPlainText(), QStringLiteral("select 2 from rdb$database"));
+}
+
+TEST_F(DBMonitorWindow, CancelSendsOnlyNumericIdentifiers)
+{
+    window->BindOffline(2);
+    QStringList run;
+    window->StatementRunner = [&](const QString& sql) { run << sql; };
+    window->SetActivePage(pgStatements);
+    window->ShowRows(pgStatements, StatementRows());
+    EXPECT_TRUE(window->aCancelStatement->isVisible());
+    EXPECT_FALSE(window->aCommit->isVisible());
+    window->Views[pgStatements]->selectAll();
+    window->CancelStatements();
+    EXPECT_EQ(run, QStringList{QStringLiteral("delete from MON$STATEMENTS where MON$STATEMENT_ID IN ( 12 )")});
+    run.clear();
+    window->Views[pgStatements]->clearSelection();
+    window->Views[pgStatements]->selectRow(1);
+    window->CancelStatements();
+    EXPECT_TRUE(run.isEmpty());
+    // Firebird has no remote commit.
+    EXPECT_THROW(window->RunRemoteAction(raCommit), Exception);
+}
+
+TEST_F(DBMonitorWindow, InterBasePagesAndActions)
+{
+    window->BindOffline(1);
+    QStringList captions;
+    for (int i = 0; i < window->pcMain->count(); ++i)
+        captions << window->pcMain->tabText(i);
+    EXPECT_EQ(captions, (QStringList{"Database", "Transactions", "Statements", "Users", "Procedures", "Relations",
+                                     "Triggers", "Memory usage"}));
+    QStringList run;
+    window->StatementRunner = [&](const QString& sql) { run << sql; };
+    TMonitorRows transactions;
+    transactions.Columns = {QStringLiteral("TMP$TRANSACTION_ID"), QStringLiteral("TMP$USER")};
+    transactions.Rows = {{QStringLiteral("5 or 1=1"), QStringLiteral("SYSDBA")}};
+    window->SetActivePage(pgTransactions);
+    window->ShowRows(pgTransactions, transactions);
+    EXPECT_TRUE(window->aCommit->isVisible());
+    window->Views[pgTransactions]->setCurrentIndex(window->Models[pgTransactions]->index(0, 0));
+    window->RunRemoteAction(raRollback);
+    EXPECT_EQ(run, QStringList{QStringLiteral(
+                       "update TMP$TRANSACTIONS set TMP$STATE = 'ROLLBACK' where TMP$TRANSACTION_ID = -1")});
+}
+
+// ---- live
+
+struct DBMonitorLive : test::TLiveMonitorTest {
+    void TearDown() override
+    {
+        delete window.data();
+        test::TLiveMonitorTest::TearDown();
+    }
+    void RefreshPage(int page)
+    {
+        const int before = window->RefreshCount();
+        window->SetActivePage(page);
+        ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > before && !window->IsRefreshing(); }, 10000));
+    }
+    int RowOf(int page, const QString& column, const std::function<bool(const QString&)>& match) const
+    {
+        const TMonitorRows& rows = window->Models[page]->Rows();
+        for (int r = 0; r < rows.Rows.size(); ++r)
+            if (match(rows.Value(r, column).toString()))
+                return r;
+        return -1;
+    }
+
+    QPointer<TfmDBInfo> window;
+};
+
+TEST_F(DBMonitorLive, UsersPageShowsTheProgramsAttachment)
+{
+    const TMonitorRows own = ReadRows(*db->GetFIBDatabase(), QStringLiteral("select current_connection from rdb$database"));
+    ASSERT_EQ(own.Rows.size(), 1);
+    const QString id = own.Rows[0][0].toString();
+    window = ShowDatabaseMonitor(db.get());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->ServerKind(), 2);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Database monitor - [Watched]"));
+    ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 10000));
+    EXPECT_GT(window->Models[pgDatabase]->rowCount(), 5);
+    // Pages not in view stay empty until shown; a page switch loads at once.
+    EXPECT_EQ(window->Models[pgUsers]->rowCount(), 0);
+    RefreshPage(pgUsers);
+    EXPECT_GE(RowOf(pgUsers, QStringLiteral("MON$ATTACHMENT_ID"), [&](const QString& v) { return v == id; }), 0);
+}
+
+TEST_F(DBMonitorLive, CancelStatementEndsAnotherAttachmentsQuery)
+{
+    test::IscTestDb other;
+    ASSERT_TRUE(other.attach(test::FbTestEnv::get().remote(path))) << other.error().toStdString();
+    QList<QStringList> own;
+    ASSERT_TRUE(other.query(QStringLiteral("select current_connection from rdb$database"), &own));
+    ASSERT_EQ(own.size(), 1);
+    const QString otherId = own[0][0].trimmed();
+    std::atomic<bool> done{false};
+    QString error;
+    std::thread worker([&] {
+        QList<QStringList> rows;
+        if (!other.query(QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d"), &rows))
+            error = other.error();
+        done = true;
+    });
+    window = ShowDatabaseMonitor(db.get());
+    ASSERT_TRUE(window);
+    window->SetPaused(true);
+    int row = -1;
+    ASSERT_TRUE(test::Eventually(
+        [&] {
+            if (!window->IsRefreshing()) {
+                RefreshPage(pgStatements);
+                row = RowOf(pgStatements, QStringLiteral("MON$SQL_TEXT"),
+                            [](const QString& v) { return v.contains(QStringLiteral("rdb$types d")); });
+            }
+            return row >= 0;
+        },
+        10000));
+    // Only the statement of the test's own second attachment is cancelled.
+    ASSERT_EQ(window->Models[pgStatements]->Rows().Value(row, QStringLiteral("MON$ATTACHMENT_ID")).toString(), otherId);
+    window->Views[pgStatements]->clearSelection();
+    window->Views[pgStatements]->selectRow(row);
+    window->CancelStatements();
+    ASSERT_EQ(window->SentStatements.size(), 1);
+    EXPECT_TRUE(window->SentStatements[0].startsWith(QStringLiteral("delete from MON$STATEMENTS where MON$STATEMENT_ID IN ( ")));
+    const bool ended = test::Eventually([&] { return done.load(); }, 20000);
+    if (!ended)
+        admin.exec(QStringLiteral("delete from MON$STATEMENTS where MON$ATTACHMENT_ID = ") + otherId);
+    worker.join();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(error.contains(QStringLiteral("cancel"), Qt::CaseInsensitive)) << error.toStdString();
+    window->WaitForRefresh();
+}
+
+} // namespace
+} // namespace harlock
