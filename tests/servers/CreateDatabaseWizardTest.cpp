@@ -12,6 +12,9 @@
 #include "shell/GlobalDm.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/SshTestEnv.h"
+#include "platform/SshForward.h"
+#include "servers/ConnectSSHFm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -254,6 +257,35 @@ TEST_F(CreateDatabaseWizard, PagesFollowTheHostChoiceAndTheFinishPageMasksThePas
     wizard->reject();
 }
 
+
+TEST_F(CreateDatabaseWizard, ANewHostThatIsRegisteredCannotPassTheHostPageUnlessItsTunnelDiffers)
+{
+    TIFHost* host = Repository()->AddHost();
+    host->SetName("srv");
+    host->SetPort("3050");
+    QStringList boxes;
+    RecordMessageBoxes(boxes);
+    std::unique_ptr<TfmDatabaseCreate> wizard(CreateForm<TfmDatabaseCreate>());
+    wizard->show();
+    wizard->SelectHost(nullptr);
+    QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsHost);
+    TIFConnectFrame* frame = wizard->frmConnect;
+    frame->SetProtocol(TCP);
+    frame->SetHostName(QStringLiteral("srv"));
+    frame->SetPort(QStringLiteral("3050"));
+    frame->IdentifyTimer->stop();
+    QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsHost);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("already exists"))) << boxes[0].toStdString();
+    wizard->cbUseTunneling->setChecked(true);
+    QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+    MessageFormShowHook = nullptr;
+    wizard->reject();
+}
+
 class LiveCreateDatabaseWizard : public CreateDatabaseWizard {
 protected:
     void SetUp() override
@@ -351,6 +383,62 @@ TEST_F(LiveCreateDatabaseWizard, OverAnExistingFileTheErrorIsShownAndTheInputKep
     EXPECT_FALSE(changed);
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(Repository()->GetDatabases()->Count(), 0);
+}
+
+TEST_F(LiveCreateDatabaseWizard, CreatesOnANewHostThroughAnSshTunnel)
+{
+    const SshTestEnv ssh;
+    if (!ssh.available())
+        GTEST_SKIP() << "HARLOCK_TEST_SSH_* not set: no test sshd";
+    const FbTestEnv& env = FbTestEnv::get();
+    QFile pub(ssh.hostPub);
+    ASSERT_TRUE(pub.open(QIODevice::ReadOnly));
+    const QList<QByteArray> parts = pub.readAll().trimmed().split(' ');
+    const QString knownHosts = FDir.filePath(QStringLiteral("known_hosts"));
+    QFile known(knownHosts);
+    ASSERT_TRUE(known.open(QIODevice::WriteOnly));
+    known.write("[127.0.0.1]:" + QByteArray::number(ssh.port) + ' ' + parts[0] + ' ' + parts[1] + '\n');
+    known.close();
+    sshfwd::SetKnownHostsFile(knownHosts);
+    sshfwd::SetHostKeyPrompt({});
+    std::vector<std::string> errors;
+    const bool changed = RunCreator({}, [&](TfmDatabaseCreate* wizard) {
+        wizard->ErrorHook = [&](const std::exception& e) { errors.push_back(e.what()); };
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsHost);
+        TIFConnectFrame* frame = wizard->frmConnect;
+        frame->SetProtocol(TCP);
+        frame->SetHostName(QStringLiteral("127.0.0.1"));
+        frame->SetPort(QStringLiteral("3050"));
+        frame->SetLogin(env.user);
+        frame->SetPassword(env.password);
+        frame->IdentifyTimer->stop();
+        wizard->cbUseTunneling->setChecked(true);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+        TConnectSSHFrame* tunnel = wizard->frmConnectSSH;
+        tunnel->SetHost(QStringLiteral("127.0.0.1"));
+        tunnel->SetPort(QString::number(ssh.port));
+        tunnel->SetLogin(ssh.user);
+        tunnel->SetUseKeyFile(true);
+        tunnel->SetKeyFile(ssh.key);
+        WalkToFinish(wizard, Path);
+        frame->IdentifyTimer->stop();
+        QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    });
+    sshfwd::SetKnownHostsFile({});
+    for (const std::string& e : errors)
+        ADD_FAILURE() << e;
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(QFile::exists(Path));
+    ASSERT_EQ(Repository()->GetIFHosts()->Count(), 1);
+    EXPECT_EQ(Repository()->GetIFHosts()->GetItem(0)->GetConnectionType(), dbctSSH);
+    ASSERT_EQ(Repository()->GetDatabases()->Count(), 1);
+    auto* registered = qobject_cast<TIFDatabase*>(Repository()->GetDatabases()->GetItem(0));
+    EXPECT_EQ(registered->DBConnectionType, dbctSSH);
+    EXPECT_EQ(registered->GetSSHLogin(), ssh.user);
+    EXPECT_TRUE(QString::fromUtf8(registered->GetAlias()).endsWith(QStringLiteral(" (SSH)")))
+        << registered->GetAlias().toStdString();
 }
 
 } // namespace
