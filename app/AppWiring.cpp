@@ -36,6 +36,7 @@
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/IBOptionsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -261,6 +262,8 @@ TProgramWiring::TProgramWiring()
     InstallViewEditors();
     InstallTableEditor();
     InstallObjectTemplates();
+    // The environment options dialog and the forms' global shortcuts.
+    InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
     InstallNewObjectDialog();
@@ -290,6 +293,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveOptionsDialog();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();

@@ -39,6 +39,19 @@ function(harlock_check_headers target)
   add_dependencies(harlock_header_check ${target}_headers)
 endfunction()
 
+# harlock_drop_nested_targets(<list variable>)
+#   Drops from the list the files of subfolders that have a CMakeLists.txt of their own:
+#   such a subfolder is a target of its own (settings/dialogs below settings).
+function(harlock_drop_nested_targets var)
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS LIST_DIRECTORIES false ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(kept ${${var}})
+  foreach(list_file IN LISTS nested)
+    get_filename_component(dir ${list_file} DIRECTORY)
+    list(FILTER kept EXCLUDE REGEX "^${dir}/")
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # harlock_library(<folder> [DEPS targets...])
 #   One static library per top folder, named harlock_<folder>, made of every
 #   .cpp/.h/.qrc below the folder. Include paths are rooted at the source tree,
@@ -49,6 +62,7 @@ function(harlock_library folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
     ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  harlock_drop_nested_targets(sources)
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.(cpp|c)$")
   if(NOT compiled)
@@ -73,6 +87,7 @@ function(harlock_test folder)
   string(REPLACE "/" "_" name ${folder})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/helpers/")
+  harlock_drop_nested_targets(sources)
   add_executable(test_${name} ${sources} ${HT_EXTRA_SOURCES})
   harlock_refresh_autogen(test_${name} "${sources}")
   target_link_libraries(test_${name} PRIVATE ${HT_DEPS} harlock_testsupport GTest::gtest GTest::gmock)

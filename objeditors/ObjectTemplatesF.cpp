@@ -158,31 +158,15 @@ TfmBaseObjectTemplates::TfmBaseObjectTemplates(QWidget* parent) : TfmDialogTree(
     setWindowTitle(Loc("sObjectTemplatesCaption", "Object Templates"));
     resize(617, 437);
 
-    auto* row = qobject_cast<QHBoxLayout*>(paButtons->layout());
-    buDefaults = new QToolButton(paButtons);
-    buDefaults->setObjectName(QStringLiteral("buDefaults"));
-    buDefaults->setText(Loc("sResetToDefaults", "&Reset to Defaults"));
-    buDefaults->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    buDefaults->setPopupMode(QToolButton::MenuButtonPopup);
-    pmDefaults = new QMenu(buDefaults);
-    pmDefaults->setObjectName(QStringLiteral("pmDefaults"));
-    bbCurrent = pmDefaults->addAction(Loc("sResetCurrentCategory", "Reset Current Category"));
-    bbCurrent->setObjectName(QStringLiteral("bbCurrent"));
-    bbAll = pmDefaults->addAction(Loc("sResetAllCategories", "Reset All Categories"));
-    bbAll->setObjectName(QStringLiteral("bbAll"));
-    buDefaults->setMenu(pmDefaults);
-    connect(pmDefaults, &QMenu::aboutToShow, this,
-            [this] { bbCurrent->setEnabled(CanResetCurrent()); });
-    connect(buDefaults, &QToolButton::clicked, this, &TfmBaseObjectTemplates::buDefaultsClick);
+    const TDefaultsButtons buttons = AddDefaultsButtons([this] { return CanResetCurrent(); });
+    buDefaults = buttons.Defaults;
+    pmDefaults = buttons.Menu;
+    bbCurrent = buttons.Current;
+    bbAll = buttons.All;
+    buApply = buttons.Apply;
     connect(bbCurrent, &QAction::triggered, this, &TfmBaseObjectTemplates::ResetCurrentCategory);
     connect(bbAll, &QAction::triggered, this, &TfmBaseObjectTemplates::ResetAllCategories);
-    buApply = new QPushButton(Loc("sApplyButton", "&Apply"), paButtons);
-    buApply->setObjectName(QStringLiteral("buApply"));
     connect(buApply, &QPushButton::clicked, this, &TfmBaseObjectTemplates::Apply);
-    if (row) {
-        row->insertWidget(0, buDefaults);
-        row->addWidget(buApply);
-    }
     OkIsDefault = false;
     if (frmOkCancel && frmOkCancel->buOK) {
         frmOkCancel->buOK->setDefault(false);
@@ -386,12 +370,6 @@ void TfmBaseObjectTemplates::Apply()
         return;
     settings->GetObjTemplates()->Assign(FTemplates.get());
     settings->Save();
-}
-
-void TfmBaseObjectTemplates::buDefaultsClick()
-{
-    bbCurrent->setEnabled(CanResetCurrent());
-    pmDefaults->popup(buDefaults->mapToGlobal(QPoint(0, buDefaults->height())));
 }
 
 void TfmBaseObjectTemplates::ResetAllCategories()

@@ -78,8 +78,6 @@ public:
     // The two resets of the defaults button, each after its warning.
     void ResetCurrentCategory();
     void ResetAllCategories();
-    // Enables "Reset Current Category" as CanResetCurrent says and pops the menu up.
-    void buDefaultsClick();
 
     TBaseTemplates* WorkingCopy() const { return FTemplates.get(); }
 

@@ -180,6 +180,14 @@ TQBListItem* TQBFloatBox::AddRow(const QString& name, uint8_t dataType, uint8_t 
     return FRowList.last();
 }
 
+void TQBFloatBox::ClearRows()
+{
+    FCurrentRow = nullptr;
+    FTopRow = 0;
+    FRowList.clear();
+    FRows.clear();
+}
+
 void TQBFloatBox::Close()
 {
     FClosing = true;
@@ -343,6 +351,8 @@ void TQBWorkArea::scrollContentsBy(int, int)
 {
     HideAliasEditor(true);
     FSearchBox->hide();
+    if (auto* box = dynamic_cast<TQBFloatBox*>(FSelected))
+        box->AreaScrolled();
     viewport()->update();
 }
 
@@ -958,9 +968,26 @@ bool TQBWorkArea::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::FocusOut) {
             HideAliasEditor(true);
         }
-    } else if (watched == FSearchBox && event->type() == QEvent::FocusOut) {
-        FSearchBox->hide();
-        setFocus();
+    } else if (watched == FSearchBox) {
+        if (event->type() == QEvent::FocusOut) {
+            FSearchBox->hide();
+            setFocus();
+        } else if (event->type() == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                FSearchBox->hide();
+                setFocus();
+                return true;
+            default:
+                break;
+            }
+        }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }

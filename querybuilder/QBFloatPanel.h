@@ -36,7 +36,9 @@ class QScrollBar;
 
 namespace harlock {
 
+class TQBPalette;
 class TQBSelectParser;
+class TQBStyle;
 class TQBWorkArea;
 class TQBFloatBox;
 class THintWindow;
@@ -170,6 +172,8 @@ public:
 
     const QList<TQBListItem*>& Rows() const { return FRowList; }
     TQBListItem* AddRow(const QString& name, uint8_t dataType, uint8_t rowKind = qrkField);
+    // Frees the rows; only for a box no line ends at.
+    void ClearRows();
     TQBListItem* CurrentRow() const { return FCurrentRow; }
     void SetCurrentRow(TQBListItem* row) { FCurrentRow = row; }
     // The row under a point, or none.
@@ -186,6 +190,8 @@ public:
     virtual void DblClick();
     // A parameter row's defined flag changed.
     virtual void ParameterDefinedChanged(TQBListItem*) {}
+    // The work area scrolled while the box was selected (child controls follow).
+    virtual void AreaScrolled() {}
 
     void Repaint();
 
@@ -270,6 +276,9 @@ public:
     virtual TQBSelectParser* QueryParser() const = 0;
     virtual QColor WorkSpaceColor() const { return QColor(0xAB, 0xAB, 0xAB); }
     virtual QColor ActiveCaptionColor() const { return QColor(0x99, 0xB4, 0xD1); }
+    // The colours and the look boxes and links paint with (none: the defaults).
+    virtual const TQBPalette* QBPalette() const { return nullptr; }
+    virtual const TQBStyle* QBStyle() const { return nullptr; }
     // A field drag shows a cursor labelled with alias "." field.
     virtual bool LabelledDragCursor() const { return false; }
     // Asked before a box or line is added (removing false) or removed (removing true).

@@ -2,9 +2,18 @@
 
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
+#include "services/GrantManagerF.h"
+#include "services/LocalizeF.h"
+#include "services/RoleManagerF.h"
+#include "services/DatabaseStartStopF.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/DatabaseValidationF.h"
+#include "services/IBRebuildIndexWizardF.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 
 #include <QDynamicPropertyChangeEvent>
@@ -51,6 +60,22 @@ QObject* CreateBackupWizard(QObject* request)
     return new TWizardRequest(ShowDatabaseBackupWizard(database, kind));
 }
 
+// The explorer and the editors pass "Database", "Name" and "Kind"; the main window passes
+// itself and sets "Database" on the returned window.
+QObject* CreateGrantManager(QObject* request)
+{
+    auto* database = request ? qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+    const QString name = request ? request->property("Name").toString() : QString();
+    const QVariant kind = request ? request->property("Kind") : QVariant();
+    const int32_t group = kind.isValid() && !name.isEmpty() ? GetObjectKindGroup(kind.toInt()) : 0;
+    return ShowGrantManager(database, name, group < 0 ? 0 : group);
+}
+
+TIFDatabase* RequestDatabase(QObject* request)
+{
+    return request ? qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+}
+
 } // namespace
 
 void InstallServiceWizardCreators()
@@ -61,12 +86,43 @@ void InstallServiceWizardCreators()
         ShowDatabaseRestoreWizard();
         return new TWizardRequest(nullptr);
     });
+    RegisterFormCreator(creators::kGrantManager, CreateGrantManager);
+    RegisterFormCreator(creators::kServerMessagesEditor, [](QObject*) -> QObject* { return ShowMessageFileEditor(); });
+    RegisterFormCreator(creators::kRoleManager,
+                        [](QObject* request) -> QObject* { return ShowRoleManager(RequestDatabase(request)); });
+    // The explorer's "new object" command: "Changed" tells it that a role was created.
+    RegisterFormCreator(creators::kNewRole, [](QObject* request) -> QObject* {
+        const bool created = CreateRole(RequestDatabase(request));
+        if (request)
+            request->setProperty("Changed", created);
+        return nullptr;
+    });
+    RegisterFormCreator(creators::kValidationWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseValidationWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStatisticsWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStatisticsWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kStartStopWizard, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabaseStartStopWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kIndexRebuild, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
+    });
 }
 
 void RemoveServiceWizardCreators()
 {
     UnregisterFormCreator(creators::kBackupWizard);
     UnregisterFormCreator(creators::kRestoreWizard);
+    UnregisterFormCreator(creators::kGrantManager);
+    UnregisterFormCreator(creators::kRoleManager);
+    UnregisterFormCreator(creators::kServerMessagesEditor);
+    UnregisterFormCreator(creators::kNewRole);
+    UnregisterFormCreator(creators::kValidationWizard);
+    UnregisterFormCreator(creators::kStatisticsWizard);
+    UnregisterFormCreator(creators::kStartStopWizard);
+    UnregisterFormCreator(creators::kIndexRebuild);
 }
 
 } // namespace harlock

@@ -1,6 +1,7 @@
 #pragma once
 
-// The service wizards under the creator names their callers use.
+// The service wizards and the security and message tools under the creator names their
+// callers use.
 
 namespace harlock {
 

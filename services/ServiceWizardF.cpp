@@ -545,18 +545,25 @@ void TfmIBServiceWizard::SetShutdownModeIndex(int index)
     (index == 1 ? rbShDenyTransactions : index == 2 ? rbShDenyAttachments : rbShForced)->setChecked(true);
 }
 
-void TfmIBServiceWizard::aNextExecute()
+bool TfmIBServiceWizard::DisconnectForShutdown()
 {
     TMetaDatabase* database = GetDatabase();
-    if (ActivePageIndex() == 1 && chShutdownBefore->isChecked() && database && database->GetConnected()) {
-        if (!ConfirmMessage(LocalizeString(QStringLiteral("sNeedReconnectDB"),
-                                           QStringLiteral("The database need to close connection.\nDo you wish "
-                                                          "to save changes and disconnect from the database now?"))))
-            return;
-        if (IExplorerWindow* explorer = GetExplorerWindow())
-            DatabaseDisconnected = explorer->DisconnectDatabase(database);
-        raise();
-    }
+    if (!database || !database->GetConnected())
+        return true;
+    if (!ConfirmMessage(LocalizeString(QStringLiteral("sNeedReconnectDB"),
+                                       QStringLiteral("The database need to close connection.\nDo you wish "
+                                                      "to save changes and disconnect from the database now?"))))
+        return false;
+    if (IExplorerWindow* explorer = GetExplorerWindow())
+        DatabaseDisconnected = explorer->DisconnectDatabase(database);
+    raise();
+    return true;
+}
+
+void TfmIBServiceWizard::aNextExecute()
+{
+    if (ActivePageIndex() == 1 && chShutdownBefore->isChecked() && !DisconnectForShutdown())
+        return;
     TfmServiceWizard::aNextExecute();
 }
 

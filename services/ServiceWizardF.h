@@ -162,6 +162,9 @@ public:
 
 protected:
     void aNextExecute() override;
+    // Before a shutdown: asks to close the program's connection of a connected database
+    // and has the explorer close it (connected again after the run); false on No.
+    bool DisconnectForShutdown();
     void UpdateExecutionModes();
     void ExecutionModeClicked();
     QList<QPointer<TMetaDatabase>> FDatabases;

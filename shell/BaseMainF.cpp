@@ -588,9 +588,8 @@ void TfmBaseMain::CreateMainActions()
     AddAction(QStringLiteral("aEnvOpt"), options, QStringLiteral("&Environment Options..."), {},
               QStringLiteral("preferences-system"))
         ->OnExecute = [this](TAction*) {
-        IServerKind* kind = GetServerKind();
-        if (!kind || !kind->ShowOptionsDialog(0))
-            RunCreator(creators::kOptionsDialog, this);
+        if (IServerKind* kind = GetServerKind())
+            kind->ShowOptionsDialog(-1);
     };
     AddCreatorAction(QStringLiteral("aEditorOpt"), options, QStringLiteral("E&ditor Options..."),
                      creators::kEditorOptions, QStringLiteral("preferences-other"));
@@ -1484,8 +1483,7 @@ void TfmBaseMain::MainActionsUpdate()
         a->setEnabled(HasCreator(creator));
     }
     // Enabled only with a dialog to open.
-    set("aEnvOpt", HasCreator(creators::kOptionsDialog) ||
-                       (GetServerKind() && GetServerKind()->HasOptionsDialog()));
+    set("aEnvOpt", GetServerKind() && GetServerKind()->HasOptionsDialog());
     set("aProjectInteraction", true);
     // A web link shows while the server kind has its address.
     for (const auto& [item, url] : FWebLinks) {

@@ -33,6 +33,17 @@ if not m:
     sys.exit("check-includes: no HARLOCK_FOLDERS list in CMakeLists.txt")
 order = {folder: rank for rank, folder in enumerate(m.group(1).split())}
 
+
+
+def folder_of(path):
+    """The listed folder a path lies in; a nested entry (settings/dialogs) wins over its parent."""
+    best = None
+    for folder in order:
+        if (path == folder or path.startswith(folder + "/")) and (best is None or len(folder) > len(best)):
+            best = folder
+    return best
+
+
 include_re = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 uses = {}  # unit -> {unit: first including file}
 header_uses = {}  # header -> {header: where}
@@ -46,18 +57,20 @@ for folder in order:
                 continue
             path = os.path.join(dirpath, name)
             rel = os.path.relpath(path, root)
+            if folder_of(rel) != folder:
+                continue
             unit = os.path.join(os.path.relpath(dirpath, root), stem)
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
             for line_no_text in include_re.finditer(text):
                 target = line_no_text.group(1)
                 line = text.count("\n", 0, line_no_text.start()) + 1
-                first = target.split("/", 1)[0]
-                if first in order and order[first] > order[folder]:
+                first = folder_of(target)
+                if first is not None and order[first] > order[folder]:
                     faults.append(f"{rel}:{line}: {folder}/ includes {target} of the higher library {first}/")
-                if first in order and ext == ".h":
+                if first is not None and ext == ".h":
                     header_uses.setdefault(rel, {}).setdefault(target, f"{rel}:{line}")
-                if first in order and target.endswith(".h"):
+                if first is not None and target.endswith(".h"):
                     used = os.path.splitext(target)[0]
                     if used != unit:
                         uses.setdefault(unit, {}).setdefault(used, f"{rel}:{line}")

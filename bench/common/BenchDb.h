@@ -94,4 +94,39 @@ inline long countRows(TpFIBDatabase& db, const QString& table)
     return n;
 }
 
+// The read-tables schema: `count` tables BT_<n> of 20 columns, 3 indices and 2 constraints
+// each, made when the database has no BT_0 yet.
+inline void createBenchTables(const QString& connection, int count)
+{
+    TpFIBDatabase db;
+    openOrCreate(db, connection);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    if (tableExists(db, tr, QStringLiteral("BT_0"))) {
+        tr.Commit();
+        return;
+    }
+    tr.Commit();
+    for (int t = 0; t < count; ++t) {
+        QStringList columns{QStringLiteral("ID integer not null"),
+                            QStringLiteral("REF_ID integer")};
+        for (int c = 2; c < 20; ++c)
+            columns.append(c % 3 == 0   ? QStringLiteral("C%1 varchar(40)").arg(c)
+                           : c % 3 == 1 ? QStringLiteral("C%1 numeric(15, 2) default 0").arg(c)
+                                        : QStringLiteral("C%1 timestamp").arg(c));
+        QStringList statements{
+            QStringLiteral("create table BT_%1 (%2, constraint PK_BT_%1 primary key (ID))")
+                .arg(t)
+                .arg(columns.join(", ")),
+            QStringLiteral("alter table BT_%1 add constraint CK_BT_%1 check (ID > 0)").arg(t),
+            QStringLiteral("create index IX_BT_%1_A on BT_%1 (C3)").arg(t),
+            QStringLiteral("create index IX_BT_%1_B on BT_%1 (C4, C5)").arg(t),
+            QStringLiteral("create descending index IX_BT_%1_C on BT_%1 (C6)").arg(t),
+        };
+        executeStatements(db, tr, statements);
+    }
+    std::fprintf(stderr, "created %d tables\n", count);
+}
+
 } // namespace harlock::bench

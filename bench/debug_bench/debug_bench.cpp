@@ -2,6 +2,7 @@
 // engine, then sends the same statement texts straight through TFIBQuery; prints both times,
 // their ratio, and the time per statement at N and at N/10.
 #include "bench/common/BenchDb.h"
+#include "bench/common/DebugBenchData.h"
 #include "script/debug/DebugEngine.h"
 
 #include <QCoreApplication>
@@ -14,27 +15,6 @@ using namespace harlock;
 
 namespace {
 
-const char* const Source = "CREATE PROCEDURE DBG_SUM (N INTEGER, LIMIT BIGINT) RETURNS (I INTEGER, "
-                           "S BIGINT, NOTE VARCHAR(20)) AS\n"
-                           "DECLARE VARIABLE J INTEGER = 0;\n"
-                           "BEGIN\n"
-                           "  S = 0;\n"
-                           "  NOTE = 'ok';\n"
-                           "  WHILE (J < N) DO\n"
-                           "  BEGIN\n"
-                           "    J = J + 1;\n"
-                           "    I = J;\n"
-                           "    S = S + J * J;\n"
-                           "    IF (S > LIMIT) THEN\n"
-                           "      EXCEPTION DBG_E;\n"
-                           "    SUSPEND;\n"
-                           "  END\n"
-                           "  WHEN EXCEPTION DBG_E DO\n"
-                           "  BEGIN\n"
-                           "    NOTE = 'limit';\n"
-                           "    SUSPEND;\n"
-                           "  END\n"
-                           "END";
 
 struct TFigures {
     double Engine = 0;
@@ -52,9 +32,8 @@ TFigures Measure(TpFIBDatabase& db, int n)
         engine.SqlLog = &log;
         QElapsedTimer timer;
         timer.start();
-        engine.Start(QStringLiteral("DBG_SUM"), QString::fromUtf8(Source), dokProcedure,
-                     {{QStringLiteral("N"), n},
-                      {QStringLiteral("LIMIT"), qlonglong(4000000000000000000LL)}});
+        engine.Start(QStringLiteral("DBG_SUM"), QString::fromUtf8(bench::DebugSumSource), dokProcedure,
+                     bench::DebugSumInputs(n));
         engine.RunToEnd(100000000);
         f.Engine = double(timer.nsecsElapsed()) / 1e9;
         if (engine.LastFailure().Failed)

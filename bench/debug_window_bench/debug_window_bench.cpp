@@ -7,6 +7,7 @@
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchRegistration.h"
 #include "bench/common/BenchTiming.h"
+#include "bench/common/DebugBenchData.h"
 #include "script/debug/BaseDebugF.h"
 #include "script/debug/DebugEngine.h"
 #include "servers/ClassFactory.h"
@@ -29,27 +30,6 @@ using namespace harlock;
 
 namespace {
 
-const char* const Source = "CREATE PROCEDURE DBG_SUM (N INTEGER, LIMIT BIGINT) RETURNS (I INTEGER, "
-                           "S BIGINT, NOTE VARCHAR(20)) AS\n"
-                           "DECLARE VARIABLE J INTEGER = 0;\n"
-                           "BEGIN\n"
-                           "  S = 0;\n"
-                           "  NOTE = 'ok';\n"
-                           "  WHILE (J < N) DO\n"
-                           "  BEGIN\n"
-                           "    J = J + 1;\n"
-                           "    I = J;\n"
-                           "    S = S + J * J;\n"
-                           "    IF (S > LIMIT) THEN\n"
-                           "      S = 0;\n"
-                           "    SUSPEND;\n"
-                           "  END\n"
-                           "END";
-
-QVariantMap Inputs(int n)
-{
-    return {{QStringLiteral("N"), n}, {QStringLiteral("LIMIT"), qlonglong(4000000000000000000LL)}};
-}
 
 // Statements per second of the engine stepping the procedure to its end.
 double EngineRate(const QString& dbName, int n)
@@ -62,7 +42,8 @@ double EngineRate(const QString& dbName, int n)
     engine.SqlLog = &log;
     QElapsedTimer timer;
     timer.start();
-    engine.Start(QStringLiteral("DBG_SUM"), QString::fromUtf8(Source), dokProcedure, Inputs(n));
+    engine.Start(QStringLiteral("DBG_SUM"), QString::fromUtf8(bench::DebugSumSource), dokProcedure,
+                 bench::DebugSumInputs(n));
     engine.RunToEnd(100000000);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (engine.LastFailure().Failed)
@@ -110,8 +91,8 @@ struct TWindowFigures {
 TWindowFigures WindowRun(TIFDatabase* database, int n)
 {
     TWindowFigures f;
-    TfmBaseDebug* w = OpenDebugWindow(database, dokProcedure, QStringLiteral("DBG_SUM"), Inputs(n),
-                                      QString::fromUtf8(Source));
+    TfmBaseDebug* w = OpenDebugWindow(database, dokProcedure, QStringLiteral("DBG_SUM"), bench::DebugSumInputs(n),
+                                      QString::fromUtf8(bench::DebugSumSource));
     if (!w)
         throw std::runtime_error("the debugger window did not start");
     w->OnConfirm = [](const QString&) { return true; };

@@ -23,43 +23,6 @@
 using namespace harlock;
 using namespace harlock::bench;
 
-namespace {
-
-void CreateTables(const QString& connection)
-{
-    TpFIBDatabase db;
-    openOrCreate(db, connection);
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    if (tableExists(db, tr, QStringLiteral("BT_0"))) {
-        tr.Commit();
-        return;
-    }
-    tr.Commit();
-    for (int t = 0; t < 500; ++t) {
-        QStringList columns{QStringLiteral("ID integer not null"),
-                            QStringLiteral("REF_ID integer")};
-        for (int c = 2; c < 20; ++c)
-            columns.append(c % 3 == 0   ? QStringLiteral("C%1 varchar(40)").arg(c)
-                           : c % 3 == 1 ? QStringLiteral("C%1 numeric(15, 2) default 0").arg(c)
-                                        : QStringLiteral("C%1 timestamp").arg(c));
-        QStringList statements{
-            QStringLiteral("create table BT_%1 (%2, constraint PK_BT_%1 primary key (ID))")
-                .arg(t)
-                .arg(columns.join(", ")),
-            QStringLiteral("alter table BT_%1 add constraint CK_BT_%1 check (ID > 0)").arg(t),
-            QStringLiteral("create index IX_BT_%1_A on BT_%1 (C3)").arg(t),
-            QStringLiteral("create index IX_BT_%1_B on BT_%1 (C4, C5)").arg(t),
-            QStringLiteral("create descending index IX_BT_%1_C on BT_%1 (C6)").arg(t),
-        };
-        executeStatements(db, tr, statements);
-    }
-    std::fprintf(stderr, "created 500 tables\n");
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -70,7 +33,7 @@ int main(int argc, char** argv)
     const QString connection = QString::fromLocal8Bit(argv[1]);
     try {
         if (argc > 2 && QByteArray(argv[2]) == "--create")
-            CreateTables(connection);
+            createBenchTables(connection, 500);
         std::unique_ptr<TIFDatabase> owned = registration(connection);
         TIFDatabase& db = *owned;
         if (!db.Connect()) {

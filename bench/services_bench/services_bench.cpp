@@ -2,7 +2,14 @@
 // statistics through the services API and through the local utility, each
 // alternated with the utility run by hand, as MB/s medians and log line counts.
 //
-//   services_bench <database path> <folder> [--create MB] [--runs N]
+//   services_bench <database path> <folder> [--create MB] [--runs N] [--stats] [--lists N]
+//
+// --stats runs the statistics wizard (all statistics, through its worker and progress
+// log) against fbstat -a; goal at least 0.95 of its throughput. --lists N makes a scratch
+// database of N tables beside the given one and fills the rebuild-index wizard's list from
+// it; goals: no event-loop stall of 100 ms or more, within 1.5x of the model's own read
+// (connect and query, no window) on the calling thread. Both
+// need a display (QT_QPA_PLATFORM=offscreen will do).
 //
 // The server is HARLOCK_TEST_FB_HOST (default localhost), the login ISC_USER and
 // ISC_PASSWORD, the utilities those of /usr/bin. With --create the database is
@@ -12,11 +19,16 @@
 
 #include "bench/common/BenchTiming.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/services/IFBackupServices.h"
 #include "ibmodel/services/IFMaintenanceServices.h"
+#include "platform/fib/FibQuery.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/IBRebuildIndexWizardF.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTransaction.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -129,11 +141,166 @@ void Drop(const QString& path)
     }
 }
 
+// The wizards on a database of no registered host.
+template <class W>
+class TBenchWizard : public W {
+public:
+    TIFHost* HostOf(TMetaDatabase*) const override { return nullptr; }
+    QList<TMetaDatabase*> RegisteredDatabases() const override { return {}; }
+};
+
+std::unique_ptr<TIFDatabase> BenchDatabase(const QString& path)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetAlias("Bench");
+    db->SetHost(Host().toUtf8());
+    db->SetName(path.toUtf8());
+    db->SetLogin(qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")).toUtf8());
+    db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
+    db->ClearModifications(false);
+    return db;
+}
+
+// Runs events until done answers true.
+void WaitUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+int StatsFigure(const QString& path, int runs)
+{
+    const double mb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    std::unique_ptr<TIFDatabase> db = BenchDatabase(path);
+    std::vector<double> wizard, tool;
+    int wizardLines = 0, toolLines = 0;
+    for (int run = 0; run < runs; ++run) {
+        auto w = std::make_unique<TBenchWizard<TfmDatabaseStatisticsService>>();
+        w->AfterConstruction();
+        w->SetDatabase(db.get());
+        w->show();
+        w->SetActivePage(w->PageCount() - 1);
+        QElapsedTimer t;
+        t.start();
+        w->Run();
+        WaitUntil([&] { return w->ThreadFinished && w->ProgressFrame->PendingLineCount() == 0; });
+        wizard.push_back(mb / (double(t.nsecsElapsed()) / 1e9));
+        wizardLines = int(w->ProgressFrame->LogLines().size());
+        if (!w->LastRunSucceeded)
+            std::fprintf(stderr, "statistics wizard failed\n");
+        const TSample s = RunTool(QStringLiteral("/usr/bin/fbstat"),
+                                  {QStringLiteral("-a"), QStringLiteral("-user"), qEnvironmentVariable("ISC_USER"),
+                                   QStringLiteral("-password"), qEnvironmentVariable("ISC_PASSWORD"),
+                                   Host() + QLatin1Char(':') + path});
+        tool.push_back(mb / s.Seconds);
+        toolLines = s.Lines;
+    }
+    const double ratio = bench::median(wizard) / std::max(1e-9, bench::median(tool));
+    std::printf("statistics wizard          %8.1f MB/s  %6d log lines\n", bench::median(wizard), wizardLines);
+    std::printf("statistics fbstat -a       %8.1f MB/s  %6d lines\n", bench::median(tool), toolLines);
+    std::printf("wizard / fbstat            %8.2f  (goal >= 0.95) %s\n", ratio, ratio >= 0.95 ? "met" : "MISSED");
+    return 0;
+}
+
+int ListsFigure(const QString& basePath, int tables, int runs)
+{
+    const QString path = basePath + QStringLiteral(".lists.fdb");
+    Drop(path);
+    {
+        TpFIBDatabase db;
+        db.SetDBName(Host() + QLatin1Char(':') + path);
+        db.SetDBParams({QStringLiteral("USER '%1' PASSWORD '%2'")
+                            .arg(qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")),
+                                 qEnvironmentVariable("ISC_PASSWORD")),
+                        QStringLiteral("PAGE_SIZE 8192")});
+        db.CreateDatabase();
+        for (int i = 0; i < tables; ++i)
+            db.ExecuteImmediate(QStringLiteral("create table T%1 (ID integer not null primary key, N integer)").arg(i));
+        db.Close();
+    }
+    std::unique_ptr<TIFDatabase> model = BenchDatabase(path);
+    const QString sql = QStringLiteral("select rdb$index_name, coalesce(rdb$unique_flag, 0), coalesce(rdb$system_flag, 0) "
+                                       "from rdb$indices where coalesce(rdb$system_flag, 0) = 0 "
+                                       "order by rdb$relation_name, rdb$index_name");
+    std::vector<double> fill, bare, modelRead, stalls;
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        auto w = std::make_unique<TBenchWizard<TfmIBRebuildIndexWizard>>();
+        w->AfterConstruction();
+        w->SetDatabase(model.get());
+        w->show();
+        bench::TStallMeter meter;
+        QElapsedTimer t;
+        t.start();
+        meter.Start();
+        w->FillIndexLists();
+        WaitUntil([&] { return !w->IsLoading(); });
+        stalls.push_back(meter.Stop());
+        fill.push_back(bench::ms(t));
+        if (!w->LoadError.isEmpty())
+            std::fprintf(stderr, "list failed: %s\n", qPrintable(w->LoadError));
+
+        // The bare read: attach, query, detach on the calling thread.
+        t.restart();
+        TpFIBDatabase db;
+        db.SetDBName(Host() + QLatin1Char(':') + path);
+        db.SetDBParams(Login());
+        db.Open();
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(&db);
+        tr.StartTransaction();
+        TFIBQuery q;
+        q.SetDatabase(&db);
+        q.SetTransaction(&tr);
+        q.SetSQLText(sql);
+        q.ExecQuery();
+        rows = 0;
+        while (!q.Eof()) {
+            ++rows;
+            q.Next();
+        }
+        q.Close();
+        tr.Commit();
+        db.Close();
+        bare.push_back(bench::ms(t));
+
+        // The model's own read: connect a registered database and read the list.
+        t.restart();
+        std::unique_ptr<TIFDatabase> copy = BenchDatabase(path);
+        copy->RaiseConnectErrors = true;
+        copy->Connect();
+        int modelRows = 0;
+        WithInternalQuery(copy.get(), [&](TFIBQuery& query) {
+            query.SetSQLText(sql);
+            query.ExecQuery();
+            for (; !query.Eof(); query.Next())
+                ++modelRows;
+            query.Close();
+        });
+        copy->Disconnect();
+        modelRead.push_back(bench::ms(t));
+    }
+    Drop(path);
+    const double ratio = bench::median(fill) / std::max(1e-9, bench::median(modelRead));
+    double worst = 0;
+    for (double s : stalls)
+        worst = std::max(worst, s);
+    std::printf("index list of %d tables   %8.1f ms  (%d indices)\n", tables, bench::median(fill), rows);
+    std::printf("bare query                 %8.1f ms\n", bench::median(bare));
+    std::printf("model read                 %8.1f ms\n", bench::median(modelRead));
+    std::printf("list / model read          %8.2f  (goal <= 1.5) %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
+    std::printf("longest event-loop stall   %8.1f ms  (goal < 100) %s\n", worst, worst < 100 ? "met" : "MISSED");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    bool gui = false;
+    for (int i = 1; i < argc; ++i)
+        gui = gui || QByteArray(argv[i]) == "--stats" || QByteArray(argv[i]) == "--lists";
+    std::unique_ptr<QCoreApplication> app(gui ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     if (argc < 3) {
         std::fprintf(stderr, "usage: services_bench <database path> <folder> [--create MB] [--runs N]\n");
         return 2;
@@ -142,9 +309,15 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[2]);
     int create = 0;
     int runs = 3;
+    bool stats = false;
+    int lists = 0;
     for (int i = 3; i < argc; ++i) {
         const QByteArray a = argv[i];
-        if (a == "--create")
+        if (a == "--stats")
+            stats = true;
+        else if (a == "--lists")
+            lists = (i + 1 < argc && argv[i + 1][0] != '-') ? atoi(argv[++i]) : 2000;
+        else if (a == "--create")
             create = (i + 1 < argc && argv[i + 1][0] != '-') ? atoi(argv[++i]) : 1024;
         else if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, atoi(argv[++i]));
@@ -155,6 +328,18 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "create failed: %s\n", e.what());
         return 1;
+    }
+    if (stats || lists > 0) {
+        try {
+            if (stats)
+                StatsFigure(path, runs);
+            if (lists > 0)
+                ListsFigure(path, lists, runs);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            return 1;
+        }
+        return 0;
     }
     const double mb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const QString bin = QStringLiteral("/usr/bin");

@@ -403,8 +403,10 @@ public:
     std::function<void(TGridView& view)> OnSummaryDialog;
     // Called once a frame is laid out after an open.
     std::function<void()> OnLayoutDone;
-    // The options dialog at the grid page (installed by the host).
+    // The options dialog at the grid page (installed by the host; without one, the server
+    // kind's options dialog opens at the page of GridOptionsPageKind).
     std::function<void()> OnProperties;
+    static constexpr int GridOptionsPageKind = 1001;
 
     // ================================================================ commands and pages
     // The settings the commands and the record form follow (read from the

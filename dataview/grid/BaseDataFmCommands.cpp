@@ -5,6 +5,7 @@
 #include "dataview/grid/BaseDataFm.h"
 
 #include "foundation/util/Exception.h"
+#include "metamodel/servers/ServerKind.h"
 #include "settings/EnvOptions.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
@@ -212,8 +213,11 @@ void TBaseDataFrame::CreateActions()
                 v->BestFit();
         });
     add(aProperties, "aProperties", gridCat, tr("&Properties..."), scNone, 59, [this] {
+        // Without a host of its own the environment options open at their grid page.
         if (OnProperties)
             OnProperties();
+        else if (IServerKind* kind = GetServerKind(); kind && kind->HasOptionsDialog())
+            kind->ShowOptionsDialog(GridOptionsPageKind);
     });
     add(aExpandAll, "aExpandAll", gridCat, tr("E&xpand All"), scNone, -1,
         [this] { ExpandAll(true); });

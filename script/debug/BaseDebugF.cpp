@@ -1034,17 +1034,7 @@ void TfmBaseDebug::ShowDisplayedContext()
     }
     FShown = nullptr;
     FShownObject = nullptr;
-    ShowSource(a->Object);
-    if (FDisplayedName != a->Object->Name) {
-        FDisplayedName = a->Object->Name;
-        UpdateCaption();
-    }
-    SelectSourcePage(FDisplayedName, a->Object->Kind);
-    int column = 0;
-    const int line = CurrentStatementLine(a, &column);
-    frmEdit->smmEdit()->ShowDebugLine(line, column);
-    if (line >= 0)
-        frmEdit->smmEdit()->SetCaretPos(QPoint(column, line));
+    ShowContextSource(a->Object, a);
     FillVariablesPage();
     FillWatchesPage();
     FillResults();
@@ -1212,6 +1202,13 @@ void TfmBaseDebug::ShowContextOf(TDebugObject* object, TActivation* activation)
     }
     FShown = activation;
     FShownObject = activation ? nullptr : object;
+    ShowContextSource(object, activation);
+    FillVariablesPage();
+    FillCallStack();
+}
+
+void TfmBaseDebug::ShowContextSource(TDebugObject* object, TActivation* activation)
+{
     ShowSource(object);
     if (FDisplayedName != object->Name) {
         FDisplayedName = object->Name;
@@ -1223,8 +1220,6 @@ void TfmBaseDebug::ShowContextOf(TDebugObject* object, TActivation* activation)
     frmEdit->smmEdit()->ShowDebugLine(line, column);
     if (line >= 0)
         frmEdit->smmEdit()->SetCaretPos(QPoint(column, line));
-    FillVariablesPage();
-    FillCallStack();
 }
 
 void TfmBaseDebug::CloseSourcePage(int index)

@@ -227,6 +227,8 @@ private:
     void ReportBreakpointFailure(const TBreakpointEvaluation::TFailure& failure, int line);
     void Navigate();
     void ShowContextOf(TDebugObject* object, TActivation* activation);
+    // The object's source on its page with the activation's execution line (none without one).
+    void ShowContextSource(TDebugObject* object, TActivation* activation);
     // Back to the top of the stack when another context is on display.
     void ReturnToTop();
     // state: the breakpoint state to set (1 removes the breakpoint).

@@ -500,15 +500,21 @@ bool TDebugEngine::Step(TStepMode mode)
 void TDebugEngine::StartStep(TStepMode mode)
 {
     PrepareStep(mode);
+    auto ok = std::make_shared<bool>(false);
+    StartWorker([this, mode, ok] { *ok = DoStep(mode); }, [this, ok] { emit StepFinished(*ok); });
+}
+
+void TDebugEngine::StartWorker(std::function<void()> work, std::function<void()> finished)
+{
     FStepping = true;
-    QThread* worker = QThread::create([this, mode] {
-        const bool ok = DoStep(mode);
+    QThread* worker = QThread::create([this, work = std::move(work), finished = std::move(finished)] {
+        work();
         QMetaObject::invokeMethod(
             this,
-            [this, ok] {
+            [this, finished] {
                 FStepping = false;
                 Deliver();
-                emit StepFinished(ok);
+                finished();
             },
             Qt::QueuedConnection);
     });
@@ -529,80 +535,61 @@ bool TDebugEngine::NeedsPreparation(const TStatement* s, TStepMode mode) const
 void TDebugEngine::StartRun(TStepMode mode, TRunLimits limits)
 {
     PrepareStep(mode);
-    FStepping = true;
     FStopRequested = false;
-    QThread* worker = QThread::create([this, mode, limits = std::move(limits)] {
-        QElapsedTimer slice;
-        slice.start();
-        bool ok = DoStep(mode);
-        while (ok && !FStopRequested.load() && !Finished() && slice.elapsed() < limits.SliceMs) {
-            if (limits.ReturnDepth > 0 && FStack.Count() < limits.ReturnDepth)
-                break;
-            const TStatement* next = FStack.Top() ? FStack.Top()->Current : nullptr;
-            if (!next || limits.Stops.contains(next) || NeedsPreparation(next, mode))
-                break;
-            ok = DoStep(mode);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, ok] {
-                FStepping = false;
-                Deliver();
-                emit StepFinished(ok);
-            },
-            Qt::QueuedConnection);
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    FWorker = worker;
-    worker->start();
+    auto ok = std::make_shared<bool>(false);
+    StartWorker(
+        [this, mode, limits = std::move(limits), ok] {
+            QElapsedTimer slice;
+            slice.start();
+            *ok = DoStep(mode);
+            while (*ok && !FStopRequested.load() && !Finished() && slice.elapsed() < limits.SliceMs) {
+                if (limits.ReturnDepth > 0 && FStack.Count() < limits.ReturnDepth)
+                    break;
+                const TStatement* next = FStack.Top() ? FStack.Top()->Current : nullptr;
+                if (!next || limits.Stops.contains(next) || NeedsPreparation(next, mode))
+                    break;
+                *ok = DoStep(mode);
+            }
+        },
+        [this, ok] { emit StepFinished(*ok); });
 }
 
 void TDebugEngine::StartEvaluation(const QString& condition, const QString& expression)
 {
-    FStepping = true;
-    QThread* worker = QThread::create([this, condition, expression] {
-        TBreakpointEvaluation result;
-        auto guarded = [](TBreakpointEvaluation::TFailure& failure, const std::function<void()>& run) {
-            try {
-                run();
-                return true;
-            } catch (const EBPException& e) {
-                failure = {true, true, e.Message(), e.Error.ErrorText};
-            } catch (const std::exception& e) {
-                failure = {true, false, QString::fromUtf8(e.what()), {}};
-            }
-            return false;
-        };
-        result.Holds = condition.trimmed().isEmpty();
-        if (!result.Holds)
-            guarded(result.Condition, [&] { result.Holds = EvaluateCondition(condition); });
-        if (result.Holds && !expression.trimmed().isEmpty())
-            guarded(result.Expression, [&] {
-                TStatement* s = nullptr;
-                TPrecompilerError error;
-                std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
-                if (!parsed || !s || !IsWanted(s, false))
-                    throw EBPException(InvalidExpressionText(expression), error);
+    auto result = std::make_shared<TBreakpointEvaluation>();
+    StartWorker(
+        [this, condition, expression, result] {
+            auto guarded = [](TBreakpointEvaluation::TFailure& failure, const std::function<void()>& run) {
                 try {
-                    AssignValue(s, TargetOf(s, 0));
-                } catch (...) {
-                    DropPending();
-                    throw;
+                    run();
+                    return true;
+                } catch (const EBPException& e) {
+                    failure = {true, true, e.Message(), e.Error.ErrorText};
+                } catch (const std::exception& e) {
+                    failure = {true, false, QString::fromUtf8(e.what()), {}};
                 }
-                DropPending();
-            });
-        QMetaObject::invokeMethod(
-            this,
-            [this, result] {
-                FStepping = false;
-                Deliver();
-                emit EvaluationFinished(result);
-            },
-            Qt::QueuedConnection);
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    FWorker = worker;
-    worker->start();
+                return false;
+            };
+            result->Holds = condition.trimmed().isEmpty();
+            if (!result->Holds)
+                guarded(result->Condition, [&] { result->Holds = EvaluateCondition(condition); });
+            if (result->Holds && !expression.trimmed().isEmpty())
+                guarded(result->Expression, [&] {
+                    TStatement* s = nullptr;
+                    TPrecompilerError error;
+                    std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
+                    if (!parsed || !s || !IsWanted(s, false))
+                        throw EBPException(InvalidExpressionText(expression), error);
+                    try {
+                        AssignValue(s, TargetOf(s, 0));
+                    } catch (...) {
+                        DropPending();
+                        throw;
+                    }
+                    DropPending();
+                });
+        },
+        [this, result] { emit EvaluationFinished(*result); });
 }
 
 void TDebugEngine::CancelStatement()

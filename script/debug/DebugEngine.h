@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -205,6 +206,9 @@ signals:
 
 private:
     bool DoStep(TStepMode mode);
+    // Runs work on a worker (Stepping() meanwhile); finished follows on the main thread after
+    // the messages are delivered.
+    void StartWorker(std::function<void()> work, std::function<void()> finished);
     // The statement needs the main thread first (a procedure to load for tracing).
     bool NeedsPreparation(const TStatement* s, TStepMode mode) const;
     void PrepareStep(TStepMode mode);

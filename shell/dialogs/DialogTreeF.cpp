@@ -1,6 +1,7 @@
 #include "shell/dialogs/DialogTreeF.h"
 
 #include "foundation/locale/FormLocalizer.h"
+#include "foundation/locale/LanguageSource.h"
 #include "metamodel/servers/ServerKind.h"
 #include "shell/BaseFm.h"
 #include "shell/ImagesDm.h"
@@ -14,9 +15,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -165,6 +168,42 @@ TfmDialogTree::~TfmDialogTree()
     tlCategories->OnFocusedNodeChanged = nullptr;
     if (FindOptionFrame() && isAncestorOf(FindOptionFrame()))
         delete FindOptionFrame().data();
+}
+
+TfmDialogTree::TDefaultsButtons TfmDialogTree::AddDefaultsButtons(std::function<bool()> canResetCurrent)
+{
+    TDefaultsButtons buttons;
+    buttons.Defaults = new QToolButton(paButtons);
+    buttons.Defaults->setObjectName(QStringLiteral("buDefaults"));
+    buttons.Defaults->setText(LocalizeMessage(QStringLiteral("sResetToDefaults"), QStringLiteral("&Reset to Defaults")));
+    buttons.Defaults->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    buttons.Defaults->setPopupMode(QToolButton::MenuButtonPopup);
+    buttons.Menu = new QMenu(buttons.Defaults);
+    buttons.Menu->setObjectName(QStringLiteral("pmDefaults"));
+    buttons.Current = buttons.Menu->addAction(
+        LocalizeMessage(QStringLiteral("sResetCurrentCategory"), QStringLiteral("Reset Current Category")));
+    buttons.Current->setObjectName(QStringLiteral("bbCurrent"));
+    buttons.All = buttons.Menu->addAction(
+        LocalizeMessage(QStringLiteral("sResetAllCategories"), QStringLiteral("Reset All Categories")));
+    buttons.All->setObjectName(QStringLiteral("bbAll"));
+    buttons.Defaults->setMenu(buttons.Menu);
+    QAction* current = buttons.Current;
+    connect(buttons.Menu, &QMenu::aboutToShow, this,
+            [current, canResetCurrent] { current->setEnabled(canResetCurrent()); });
+    // Pressing the button itself drops the menu down under it, as the arrow does.
+    QToolButton* defaults = buttons.Defaults;
+    QMenu* menu = buttons.Menu;
+    connect(defaults, &QToolButton::clicked, this, [defaults, menu, current, canResetCurrent] {
+        current->setEnabled(canResetCurrent());
+        menu->popup(defaults->mapToGlobal(QPoint(0, defaults->height())));
+    });
+    buttons.Apply = new QPushButton(LocalizeMessage(QStringLiteral("sApplyButton"), QStringLiteral("&Apply")), paButtons);
+    buttons.Apply->setObjectName(QStringLiteral("buApply"));
+    if (auto* row = qobject_cast<QHBoxLayout*>(paButtons->layout())) {
+        row->insertWidget(0, buttons.Defaults);
+        row->addWidget(buttons.Apply);
+    }
+    return buttons;
 }
 
 TTabSheet* TfmDialogTree::AddPage(const QString& name, const QString& caption, int tag,

@@ -7,7 +7,11 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
 
 namespace harlock {
 
@@ -57,6 +61,17 @@ public:
 
     void LayoutRestored() override;
     void LanguageChanged() override;
+
+    // "&Reset to Defaults" with its menu (Reset Current Category, offered while
+    // canResetCurrent says so, and Reset All Categories) left of OK, and "&Apply" on the right.
+    struct TDefaultsButtons {
+        QToolButton* Defaults = nullptr;
+        QMenu* Menu = nullptr;
+        QAction* Current = nullptr;
+        QAction* All = nullptr;
+        QPushButton* Apply = nullptr;
+    };
+    TDefaultsButtons AddDefaultsButtons(std::function<bool()> canResetCurrent);
 
     // A page of the dialog's page control with its tag (and help context when not 0).
     TTabSheet* AddPage(const QString& name, const QString& caption, int tag, int imageIndex = -1,

@@ -309,14 +309,8 @@ TSQLUniMemo::TSQLUniMemo(TSQLUniSyn* syn, QWidget* parent)
         style.Bold = bold;
         SetStyle(FStyleIndex[s], style);
     };
-    set(ssSQLKeyword, Qt::black, true);
-    set(ssSymbol, QColor(Qt::darkRed), true);
-    set(ssString, QColor(Qt::darkRed));
-    set(ssNumber, QColor(Qt::darkBlue), true);
-    set(ssComment, QColor(Qt::blue));
-    set(ssSQLDatatype, QColor(Qt::darkMagenta), true);
-    set(ssTableAlias, QColor(Qt::magenta));
-    set(ssCollation, Qt::black, true);
+    for (const TSQLStyleLook& look : DefaultSQLStyleLooks())
+        set(look.Style, look.Color, look.Bold);
     TMemoStyle link;
     link.Name = SQLStyleNames()[ssIdentifierLink];
     link.Color = QColor(Qt::darkCyan);

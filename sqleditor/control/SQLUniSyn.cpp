@@ -148,6 +148,16 @@ bool isMySQLKind(TServerType t)
 
 } // namespace
 
+const std::vector<TSQLStyleLook>& DefaultSQLStyleLooks()
+{
+    static const std::vector<TSQLStyleLook> looks = {
+        {ssSQLKeyword, Qt::black, true},         {ssSymbol, QColor(Qt::darkRed), true},
+        {ssString, QColor(Qt::darkRed), false},  {ssNumber, QColor(Qt::darkBlue), true},
+        {ssComment, QColor(Qt::blue), false},    {ssSQLDatatype, QColor(Qt::darkMagenta), true},
+        {ssTableAlias, QColor(Qt::magenta), false}, {ssCollation, Qt::black, true}};
+    return looks;
+}
+
 const QStringList& SQLStyleNames()
 {
     static const QStringList names{

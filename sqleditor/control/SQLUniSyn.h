@@ -3,6 +3,7 @@
 #include "foundation/util/ServerTypes.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -106,6 +107,15 @@ enum TSQLStyle : int8_t {
 
 // The names of the styles, indexed by TSQLStyle.
 const QStringList& SQLStyleNames();
+
+// The look the SQL editor gives a token style.
+struct TSQLStyleLook {
+    TSQLStyle Style;
+    QColor Color;
+    bool Bold = false;
+};
+// The editor's default looks of the token styles it colours.
+const std::vector<TSQLStyleLook>& DefaultSQLStyleLooks();
 // The names of the token types, indexed by TSQLTokenType.
 const QStringList& SQLTokenTypeNames();
 // The names of the token rules, indexed by TSQLTokenRule.

@@ -5,6 +5,7 @@
 #include "MemDataFrame.h"
 
 #include "dataview/grid/DataClipboard.h"
+#include "tests/support/FakeServerKind.h"
 #include "shell/dialogs/AssociateColumnsF.h"
 #include "widgets/treelist/TreeList.h"
 #include "dataview/layout/StoredGridLayout.h"
@@ -1136,3 +1137,22 @@ TEST(DataFrameCommands, ReopenKeepsTheRecordAndFormCopiesItsField)
     frame.UpdateActions();
     EXPECT_FALSE(frame.aPaste->isEnabled());
 }
+
+namespace {
+
+// Properties opens the host's dialog, or else the server kind's options at the grid page.
+TEST(DataFrameCommands, PropertiesOpensTheGridOptions)
+{
+    harlock::test::TFakeServerKindScope scope;
+    TMemDataFrame frame;
+    frame.aProperties->trigger();
+    EXPECT_EQ(scope.Kind.OptionsDialogCalls, 1);
+    EXPECT_EQ(scope.Kind.LastOptionsKind, TBaseDataFrame::GridOptionsPageKind);
+    int hosted = 0;
+    frame.OnProperties = [&hosted] { ++hosted; };
+    frame.aProperties->trigger();
+    EXPECT_EQ(hosted, 1);
+    EXPECT_EQ(scope.Kind.OptionsDialogCalls, 1);
+}
+
+} // namespace

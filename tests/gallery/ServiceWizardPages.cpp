@@ -5,9 +5,16 @@
 #include "ibmodel/IBMeta.h"
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
+#include "services/DatabaseStartStopF.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/DatabaseValidationF.h"
+#include "services/IBRebuildIndexWizardF.h"
+#include "shell/controls/dnDualList.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/TolvBaseF.h"
 
+#include <QFontDatabase>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 namespace harlock {
@@ -102,6 +109,94 @@ HARLOCK_GALLERY_PAGE("RestoreWizard", "full-new-file", [] { return Restore(1, fa
 HARLOCK_GALLERY_PAGE("RestoreWizard", "full-existing-database", [] { return Restore(1, true); });
 HARLOCK_GALLERY_PAGE("RestoreWizard", "options", [] { return Restore(2, false); });
 HARLOCK_GALLERY_PAGE("RestoreWizard", "finish", [] { return Restore(3, false); });
+
+// The maintenance wizards on the gallery's host and database.
+template <class W>
+class TGalleryMaintenance : public W {
+public:
+    TIFHost* HostOf(TMetaDatabase*) const override { return GalleryHost(); }
+    QList<TMetaDatabase*> RegisteredDatabases() const override { return {GalleryDatabase()}; }
+};
+
+template <class W>
+TGalleryMaintenance<W>* Maintenance(int page)
+{
+    auto* wizard = new TGalleryMaintenance<W>;
+    wizard->AfterConstruction();
+    wizard->SetDatabase(GalleryDatabase());
+    wizard->SetActivePage(page);
+    return wizard;
+}
+
+QWidget* ValidationOptions()
+{
+    auto* wizard = Maintenance<TfmDatabaseValidationService>(2);
+    wizard->chShutdownBefore->setChecked(true);
+    wizard->chValidateFull->setChecked(true);
+    return wizard;
+}
+
+QWidget* StatisticsFinished()
+{
+    auto* wizard = Maintenance<TfmDatabaseStatisticsService>(3);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setFixedPitch(true);
+    wizard->ProgressFrame->smmLog->setFont(fixed);
+    TProgressFrame* frame = wizard->ProgressFrame;
+    frame->ProgressMessage(pmStart, 3, {});
+    frame->ProgressMessage(pmStatusAndLog, 0, QStringLiteral("Statistics for \"Employee\" started"));
+    for (const char* line : {
+             "Database \"/var/lib/firebird/data/employee.fdb\"",
+             "Database header page information:",
+             "        Flags                   0",
+             "        Generation              1843",
+             "        Page size               8192",
+             "        ODS version             13.0",
+             "        Oldest transaction      1821",
+             "        Next transaction        1830",
+             "Analyzing database pages ...",
+             "COUNTRY (128)",
+             "    Primary pointer page: 226, Index root page: 227",
+             "    Average record length: 25.79, total records: 14",
+             "    Data pages: 1, data page slots: 1, average fill: 8%",
+             "    Index RDB$PRIMARY1 (0)",
+             "        Depth: 1, leaf buckets: 1, nodes: 14",
+             "        Average data length: 6.50, total dup: 0, max dup: 0",
+         })
+        frame->ProgressMessage(pmLog, 0, QString::fromLatin1(line));
+    frame->ProgressMessage(pmStatusAndLog, 0, QStringLiteral("Statistic collecting complete"));
+    frame->ProgressMessage(pmStep, -1, {});
+    frame->ProgressMessage(pmCompleted, 0, {});
+    return wizard;
+}
+
+QWidget* StartStop(int page)
+{
+    auto* wizard = Maintenance<TfmDatabaseStartStop>(1);
+    wizard->SetOperation(TfmDatabaseStartStop::kShutdown);
+    wizard->SetActivePage(page);
+    return wizard;
+}
+
+QWidget* RebuildIndices(int page)
+{
+    auto* wizard = Maintenance<TfmIBRebuildIndexWizard>(page);
+    wizard->rbRebuild->setChecked(true);
+    for (const char* name : {"CUSTNAMEX", "CUSTREGION", "RDB$FOREIGN23", "RDB$PRIMARY22", "MAXSALX", "MINSALX"})
+        wizard->dlIndices->AddSourceItem(QString::fromLatin1(name), 5, 0);
+    wizard->dlIndices->IncludeItem(QStringLiteral("CUSTNAMEX"));
+    wizard->dlIndices->IncludeItem(QStringLiteral("MAXSALX"));
+    return wizard;
+}
+
+HARLOCK_GALLERY_PAGE("RebuildIndexWizard", "options", [] { return RebuildIndices(2); });
+HARLOCK_GALLERY_PAGE("RebuildIndexWizard", "indices", [] { return RebuildIndices(3); });
+HARLOCK_GALLERY_PAGE("ValidationWizard", "options", [] { return ValidationOptions(); });
+HARLOCK_GALLERY_PAGE("ValidationWizard", "finish", [] { return Maintenance<TfmDatabaseValidationService>(3); });
+HARLOCK_GALLERY_PAGE("StatisticsWizard", "options", [] { return Maintenance<TfmDatabaseStatisticsService>(2); });
+HARLOCK_GALLERY_PAGE("StatisticsWizard", "finished-run", [] { return StatisticsFinished(); });
+HARLOCK_GALLERY_PAGE("StartStopWizard", "operation", [] { return StartStop(1); });
+HARLOCK_GALLERY_PAGE("StartStopWizard", "options", [] { return StartStop(2); });
 
 } // namespace
 } // namespace harlock

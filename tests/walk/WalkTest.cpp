@@ -33,6 +33,11 @@
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
 #include "services/DatabaseBackupF.h"
+#include "services/GrantManagerF.h"
+#include "services/RoleManagerF.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/DatabaseValidationF.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
@@ -49,7 +54,9 @@
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
 #include "objeditors/NewTableF.h"
+#include "ibmodel/IBEntityController.h"
 #include "objeditors/ObjectTemplatesF.h"
+#include "settings/dialogs/IBOptionsF.h"
 #include "settings/Templates.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/BaseEditFm.h"
@@ -80,6 +87,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QPointer>
 #include <QScopeGuard>
@@ -90,6 +98,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
@@ -278,6 +287,22 @@ protected:
         QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
         ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
         EXPECT_TRUE(slow.Wait());
+    }
+    // The employee database connected again (an earlier step disconnects it) and chosen in
+    // the explorer, as the Tools menu's database tools need it.
+    TIFDatabase* ConnectedEmployeeForATool()
+    {
+        TIFDatabase* db = EmployeeRegistration();
+        TcxTreeListNode* node = db ? Explorer()->Tree().FindDatabaseNode(db) : nullptr;
+        if (!node)
+            return db;
+        if (!db->GetConnected())
+            ConnectByDoubleClick(db, node);
+        Activate(Tree());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        WaitFor([db] { return db->GetConnected() && dmGlobal()->GetCurrentDatabase() == db; }, 20000,
+                QStringLiteral("the employee database to be connected and current"));
+        return db;
     }
 
     // Opens a folder of the walk's database as on the keyboard (a click, then Right) and the
@@ -2283,6 +2308,259 @@ TEST_F(Walk, S21b_BackupADatabase)
     QFile::remove(file);
 }
 
+// Runs a task of the employee database's Tasks menu in the explorer and returns the free
+// window of type W that it opens.
+template <class W>
+QPointer<W> OpenDatabaseTask(const QString& action, const QString& what)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    QPointer<W> window;
+    if (!db)
+        return window;
+    TfmDBExplorer* explorer = Road().Explorer();
+    explorer->SelectNode(explorer->Tree().FindDatabaseNode(db));
+    QMenu menu;
+    explorer->FillTasksMenu(&menu);
+    QAction* task = menu.findChild<QAction*>(action);
+    EXPECT_NE(task, nullptr) << action.toStdString() << " is not in the Tasks menu";
+    if (!task)
+        return window;
+    EXPECT_TRUE(task->isEnabled());
+    task->trigger();
+    WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
+                window = found;
+        return !window.isNull();
+    }, 10000, what);
+    return window;
+}
+
+// Goes through the wizard's pages to Run and waits for the end; the log.
+QString RunServiceWizard(TfmIBServiceWizard* wizard, const QString& what)
+{
+    while (wizard->ActivePageIndex() < wizard->PageCount() - 1)
+        wizard->Next();
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    QPointer<TfmIBServiceWizard> guard(wizard);
+    EXPECT_TRUE(WaitFor([&] { return guard && guard->ThreadFinished; }, 120000, what));
+    EXPECT_TRUE(WaitFor([&] { return guard && guard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    return guard ? guard->ProgressFrame->LogLines().join(QLatin1Char('\n')) : QString();
+}
+
+// The explorer's Tasks menu validates the walk's database: the database is shut down before
+// (its explorer connection closed on the wizard's question) and brought online after, the
+// structure checked through the validation service, and the explorer connected again.
+TEST_F(Walk, S21b2_ValidateADatabaseFromTheExplorer)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    ASSERT_TRUE(db->GetConnected());
+    QPointer<TfmDatabaseValidationService> wizard =
+        OpenDatabaseTask<TfmDatabaseValidationService>(QStringLiteral("aDBValidation"), QStringLiteral("the validation wizard"));
+    ASSERT_FALSE(wizard.isNull());
+    ASSERT_EQ(wizard->GetDatabase(), db);
+    EXPECT_TRUE(wizard->rbUseService->isChecked());
+    wizard->Next();
+    wizard->chShutdownBefore->setChecked(true);
+    wizard->chBringOnlineAfter->setChecked(true);
+    {
+        TModalAnswer question(QStringLiteral("the disconnect question"), ByText(QStringLiteral("need to close connection")),
+                              Press(QStringLiteral("Yes")));
+        wizard->Next();
+        EXPECT_TRUE(question.Wait());
+    }
+    EXPECT_FALSE(db->GetConnected());
+    ASSERT_EQ(wizard->ActivePageIndex(), 2);
+    EXPECT_TRUE(wizard->paShutdown->isVisible());
+    wizard->chCheckDB->setChecked(true);
+    Road().ShotWindow(wizard, QStringLiteral("validation-options"));
+    // The walk's own attachment would not survive the forced shutdown.
+    Road().Admin.detach();
+    const QString log = RunServiceWizard(wizard, QStringLiteral("the validation to end"));
+    EXPECT_TRUE(Road().Admin.attach(Road().EmployeeConnection())) << Road().Admin.error().toStdString();
+    ASSERT_FALSE(wizard.isNull());
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Validate complete"))) << log.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return db->GetConnected(); }, 10000, QStringLiteral("the explorer to connect again")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select mon$shutdown_mode from mon$database")), QStringLiteral("0"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+}
+
+// The Tasks menu's statistics of the walk's database: every statistic, in a fixed-pitch log
+// that names the database's tables.
+TEST_F(Walk, S21b3_CollectStatisticsFromTheExplorer)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    QPointer<TfmDatabaseStatisticsService> wizard =
+        OpenDatabaseTask<TfmDatabaseStatisticsService>(QStringLiteral("aDBStatistics"), QStringLiteral("the statistics wizard"));
+    ASSERT_FALSE(wizard.isNull());
+    ASSERT_EQ(wizard->GetDatabase(), db);
+    wizard->Next();
+    wizard->Next();
+    EXPECT_EQ(wizard->OptionIndex(), 0);
+    // Firebird has no log pages.
+    EXPECT_FALSE(wizard->FOptions->button(TfmDatabaseStatisticsService::kLogPagesItem)->isEnabled());
+    const QString log = RunServiceWizard(wizard, QStringLiteral("the statistics to end"));
+    ASSERT_FALSE(wizard.isNull());
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("COUNTRY ("))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Statistic collecting complete"))) << log.toStdString();
+    EXPECT_TRUE(wizard->ProgressFrame->smmLog->font().fixedPitch());
+    Road().ShotWindow(wizard, QStringLiteral("statistics-run"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+}
+
+// The grant manager from the Tools menu: the user picks roles as grantees, clicks a role,
+// grants SELECT on COUNTRY with Space on its cell and saves with Ctrl+F9.
+TEST_F(Walk, S21c_GrantSelectToARoleInTheGrantManager)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create role WALK_READER"))) << Road().Admin.error().toStdString();
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Grant Manager")}));
+    QPointer<TfmGrantManager> window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = TfmGrantManager::Instance();
+        return window && window->isVisible();
+    }, 10000, QStringLiteral("the grant manager to open")));
+    if (window->GetSourceDatabase() != db)
+        window->SetDatabase(db);
+    ASSERT_EQ(window->GetSourceDatabase(), db);
+    const int roles = window->cbGranteeType->findData(int(nkRole));
+    ASSERT_GE(roles, 0);
+    window->cbGranteeType->setCurrentIndex(roles);
+    TcxTreeListNode* role = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 0; i < window->tlGrantees->Count(); ++i)
+            if (window->tlGrantees->Items(i)->Texts(0) == QLatin1String("WALK_READER"))
+                role = window->tlGrantees->Items(i);
+        return role != nullptr;
+    }, 5000, QStringLiteral("the new role in the grantee list")));
+    window->tlGrantees->scrollToItem(role);
+    QTest::mouseClick(window->tlGrantees->viewport(), Qt::LeftButton, {},
+                      window->tlGrantees->visualItemRect(role).center());
+    EXPECT_EQ(window->GranteeName(), QStringLiteral("WALK_READER"));
+    TGrantsFrame* grid = window->frGrants;
+    TcxTreeListNode* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        country = nullptr;
+        for (int i = 0; i < grid->tlGrants->Count(); ++i)
+            if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("COUNTRY"))
+                country = grid->tlGrants->Items(i);
+        return country != nullptr && !window->RefreshPending();
+    }, 5000, QStringLiteral("COUNTRY in the object grid")));
+    const int select = grid->tlcGrantsSelect->ItemIndex();
+    grid->tlGrants->scrollToItem(country);
+    const QRect cell = grid->tlGrants->visualRect(grid->tlGrants->indexFromItem(country, select));
+    QTest::mouseClick(grid->tlGrants->viewport(), Qt::LeftButton, {}, cell.center());
+    Activate(grid->tlGrants);
+    QTest::keyClick(grid->tlGrants, Qt::Key_Space);
+    EXPECT_EQ(country->Values(select).toInt(), TGrantsFrame::ImageGranted);
+    EXPECT_TRUE(window->IsModified());
+    Road().ShotWindow(window, QStringLiteral("grant-manager"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("grant-manager-compile")));
+    dialog.SetOptional();
+    QTest::keyClick(grid->tlGrants, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !window->IsModified(); }, 10000, QStringLiteral("the save to end")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'WALK_READER' "
+                                                "and rdb$relation_name = 'COUNTRY' and rdb$privilege = 'S'")),
+              QStringLiteral("1"));
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
+// The role manager from the Tools menu: the user adds a role in lower case through the input
+// box, sees it listed in upper case and saves with Ctrl+F9.
+TEST_F(Walk, S21d_AddARoleInTheRoleManager)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Role Manager")}));
+    QPointer<TfmRoleManager> window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = TfmRoleManager::Instance();
+        return window && window->isVisible();
+    }, 10000, QStringLiteral("the role manager to open")));
+    if (window->GetSourceDatabase() != db)
+        window->SetDatabase(db);
+    ASSERT_EQ(window->GetSourceDatabase(), db);
+    TModalAnswer name(QStringLiteral("the role name"), ByText(QStringLiteral("New role name")), [](QWidget* box) {
+        auto* edit = box->findChild<QLineEdit*>(QStringLiteral("Edit"));
+        if (!edit)
+            return;
+        QTest::keyClicks(edit, QStringLiteral("walk_clerk"));
+        Road().ShotWindow(box, QStringLiteral("role-name"));
+        PressButton(box, QStringLiteral("OK"));
+    });
+    window->aAddRole->trigger();
+    EXPECT_TRUE(name.Wait());
+    ASSERT_NE(window->CurrentRole(), nullptr);
+    EXPECT_EQ(window->CurrentRole()->GetName(), QByteArray("WALK_CLERK"));
+    EXPECT_TRUE(window->IsModified());
+    Road().ShotWindow(window, QStringLiteral("role-manager"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("role-manager-compile")));
+    dialog.SetOptional();
+    Activate(window->tlList);
+    QTest::keyClick(window->tlList, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !window->IsModified(); }, 10000, QStringLiteral("the save to end")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$roles where rdb$role_name = 'WALK_CLERK'")),
+              QStringLiteral("1"));
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
+// Options > Environment Options: "Confirm successful compilation" cleared on the
+// Confirmations page and OK reach the compile runs at once; a change cancelled is dropped.
+TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
+{
+    auto run = [this](bool tick, const QString& button, const QString& shot) {
+        Activate(Main());
+        TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
+                            [this, tick, button, shot](QWidget* window) {
+                                auto* form = qobject_cast<TfmIBOptions*>(window);
+                                ASSERT_NE(form, nullptr);
+                                QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Confirmations"));
+                                ASSERT_NE(node, nullptr);
+                                QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
+                                                  form->tlCategories->visualItemRect(node).center());
+                                QCheckBox* box = form->chSuccess;
+                                ASSERT_TRUE(box->isVisible()) << "the Confirmations page is not shown";
+                                if (box->isChecked() != tick)
+                                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+                                EXPECT_EQ(box->isChecked(), tick);
+                                if (!shot.isEmpty())
+                                    Road().ShotWindow(form, shot);
+                                PressButton(form, button);
+                            });
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Environment Options")}));
+        ASSERT_TRUE(dialog.Wait());
+    };
+    ASSERT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
+    run(false, QStringLiteral("OK"), QStringLiteral("confirmations"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(GetAppSettings()->GetConfirmations()->SuccessCompile);
+    EXPECT_FALSE(SuccessCompileSetting()) << "the compile runs still ask";
+    run(true, QStringLiteral("Cancel"), {});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(GetAppSettings()->GetConfirmations()->SuccessCompile);
+    EXPECT_FALSE(SuccessCompileSetting());
+    // Put back for the steps that follow.
+    run(true, QStringLiteral("OK"), {});
+    EXPECT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
+    EXPECT_TRUE(SuccessCompileSetting());
+}
+
 // The quit comes while a count the server takes minutes for runs: the program ends at once
 // all the same, its worker stopped through the server.
 TEST_F(Walk, S22_Quit)
@@ -2609,6 +2887,9 @@ TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
 
     TModalAnswer editor(QStringLiteral("the user editor"), ByObjectName(QStringLiteral("fmUserEdit")), [&](QWidget* w) {
         auto* dialog = static_cast<TfmUserEdit*>(w);
+        // The proposed name is selected when the dialog shows, but a focus change on the way
+        // (the window system's activation) can drop the selection: the user selects it first.
+        QTest::keyClick(dialog->edName, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(dialog->edName, name.toLower());
         EXPECT_EQ(dialog->edName->text(), name);
         QTest::keyClicks(dialog->edPassword, QStringLiteral("walk1"));

@@ -1,0 +1,138 @@
+#pragma once
+
+// The table and procedure boxes of the work area: a caption with the caption check
+// square, the name and alias and the collapse and close buttons over a scrolling list of
+// field rows (and, for a procedure, its input parameter rows), each with a check mark.
+// A row's Defined flag is its check mark.
+
+#include "querybuilder/QBFloatPanel.h"
+
+#include <QMetaObject>
+
+namespace harlock {
+
+// The name shown for a field type in row hints ("Integer", "String", ...); empty for
+// types without one.
+QString FieldTypeName(uint8_t dataType);
+
+class TQBTable : public TQBFloatBox {
+public:
+    static constexpr int ButtonAreaWidth = 40;
+    static constexpr int BorderWidth = 2;
+    static constexpr int Margin = 2;
+    static constexpr int ScrollBarWidth = 16;
+    static constexpr int MaxVisibleRows = 6;
+
+    // Raises "Invalid parent for table object!" without a work area.
+    TQBTable(TQBWorkArea* owner, const QString& name, const TQBFieldList& fields);
+    ~TQBTable() override;
+
+    // Rebuilds the rows from the fields and resets the height to the visible rows.
+    virtual void LoadFields(const TQBFieldList& fields);
+
+    // The alias when not blank, else the table name.
+    QString GetQualifier() const { return Alias(); }
+    // "alias (TABLE)" when the alias differs from the name, else the name.
+    QString GetCaptionText() const;
+
+    int RowHeight() const { return FRowHeight; }
+    // The rows the list has room for.
+    int VisibleRows() const;
+    int CaptionHeight() const override { return FCaptionHeight; }
+    QSize MinimumSize() const;
+    QSize PreferredSize() const override;
+    // Clamps to the minimum size, fits the visible rows and keeps the list filled.
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetExpanded(bool value) override;
+    // Clamped to 0 ... rows - visible rows.
+    void SetTopRow(int row) override;
+    void ScrollTo(int row) { SetTopRow(row); }
+
+    // Geometry in area coordinates.
+    QRect CaptionRect() const override;
+    QRect ListRect() const;
+    QRect ButtonAreaRect() const;
+    // Button 1 (collapse or expand) or 2 (close).
+    QRect ButtonRect(int button) const;
+    QRect CheckSquareRect() const;
+    QRect RowRect(const TQBListItem* row) const override;
+    // Where a link attaches: the row, or the caption band or bottom border for a row
+    // scrolled out of view, the caption for a collapsed box.
+    QRect ItemBoundsRect(const TQBListItem* row) const;
+    TQBListItem* RowAt(const QPoint& point) const override;
+    // The check square of a row: row-height wide at its left.
+    QRect RowCheckRect(const TQBListItem* row) const;
+
+    // Check marks. SetChecked tells the work area about output rows.
+    void SetChecked(TQBListItem* row, bool value);
+    void SetCheckedQuiet(TQBListItem* row, bool value);
+    // 0 none, 1 some, 2 all output rows checked.
+    int CaptionCheckState() const { return FCheckState; }
+    // Sets the state and every output row to state == 2, with notification.
+    void SetAllChecked(int state);
+    // The first row of that name, compared by the parser's rules when there is one.
+    TQBListItem* FindItem(const QString& name) const;
+
+    int PressedButton() const { return FPressedButton; }
+    int HotButton() const { return FHotButton; }
+    // The list background.
+    virtual QColor GetClientColor() const;
+
+    void SetSelected(bool value) override;
+    QString GetHint() override;
+    void Paint(QPainter& painter) override;
+    int HitTest(const QPoint& point) override;
+    void FillPopupMenu(QMenu* menu, int x, int hitCode, int y) override;
+    void MouseDown(TQBMouseMessage& message, int hitCode) override;
+    void MouseMove(TQBMouseMessage& message, int hitCode) override;
+    void MouseUp(TQBMouseMessage& message, int hitCode) override;
+    void MouseLeave(TQBMouseMessage& message, int hitCode) override;
+    void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    void DblClick() override;
+    // Unchecks the checked output rows, telling the work area of each, then closes.
+    void Close() override;
+    void ParameterDefinedChanged(TQBListItem* row) override;
+    void AreaScrolled() override { UpdateScrollBar(); }
+
+protected:
+    // Height for the visible rows.
+    int HeightForRows(int rows) const;
+    void UpdateScrollBar();
+    void UpdateCheckState();
+    void FocusRow(int index);
+    int ButtonAt(const QPoint& point) const;
+    void PaintCaption(QPainter& painter, bool themed);
+    void PaintButton(QPainter& painter, int button, bool themed);
+    void PaintRows(QPainter& painter);
+    void Search(const QString& text);
+
+    int FCaptionHeight = 20;
+    int FRowHeight = 16;
+    int FCheckState = 0;
+    int FPressedButton = -1;
+    int FHotButton = -1;
+    QString FHint;
+    QPoint FDownPoint;
+    int FDownCode = 0;
+    QMetaObject::Connection FSearchConnection;
+};
+
+// A stored procedure's box: after the output columns one row per input parameter.
+class TQBStoredProc : public TQBTable {
+public:
+    TQBStoredProc(TQBWorkArea* owner, const TQBFieldList& parameters, const QString& name,
+                  const TQBFieldList& fields);
+
+    const TQBFieldList& Parameters() const { return FParameters; }
+    void LoadFields(const TQBFieldList& fields) override;
+    bool IsStoredProc() const override { return true; }
+    QColor GetClientColor() const override;
+
+private:
+    TQBFieldList FParameters;
+};
+
+// Makes the work area create these boxes.
+void InstallQBTableObjects();
+
+} // namespace harlock

@@ -1,0 +1,205 @@
+#include "services/DatabaseValidationF.h"
+
+#include "services/ServiceTemplates.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/storing/IniFiles.h"
+#include "foundation/util/Exception.h"
+#include "ibmodel/services/IFMaintenanceServices.h"
+#include "shell/controls/cxDvsEdit.h"
+#include "shell/wizards/dnWInfoPanel.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace harlock {
+
+uint8_t ValidationOptionBits(const TValidationChoice& c)
+{
+    uint8_t bits = 0;
+    auto set = [&bits](bool on, int bit) {
+        if (on)
+            bits |= uint8_t(1u << bit);
+    };
+    set(c.Limbo, 0);
+    set(c.CheckDB && c.ValidateDB, 1);
+    set(c.IgnoreCheckSum, 2);
+    set(c.KillShadows, 3);
+    set(c.Mend, 4);
+    set(c.Sweep, 5);
+    set(c.ValidateDB, 6);
+    set(c.ValidateFull && c.ValidateDB, 7);
+    return bits;
+}
+
+// ---------------------------------------------------------------------------------------
+// Thread
+
+TDatabaseValidationThread::TDatabaseValidationThread(TfmDatabaseValidationService* wizard,
+                                                     TProgressFrame* frame, const QString& logFile)
+    : TMaintenanceThread(wizard, frame, logFile)
+{
+}
+
+TCoreService* TDatabaseValidationThread::CreateService()
+{
+    auto* service = new TIFValidationService;
+    service->SetOptions(0);
+    // No global action on limbo transactions.
+    service->SetGlobalAction(3);
+    return service;
+}
+
+void TDatabaseValidationThread::FillService()
+{
+    if (!DatabaseCopy)
+        throw Exception(LocalizeString(QStringLiteral("sNoDatabaseToValidate"),
+                                       QStringLiteral("There is no database to validate.")));
+    auto* service = static_cast<TIFValidationService*>(Service);
+    FillCommon(service);
+    service->SetOptions(ValidationOptionBits(static_cast<TfmDatabaseValidationService*>(Wizard)->Choice()));
+    Filled = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Wizard
+
+TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : TfmIBServiceWizard(parent)
+{
+    setObjectName(QStringLiteral("fmDatabaseValidationService"));
+    setWindowTitle(QStringLiteral("Database Validation Wizard"));
+    wipWizard->SetCaption(QStringLiteral("Database Validation"));
+    SetWizardPicture(QStringLiteral("dialog-ok"));
+    TemplateExtension = QStringLiteral("vmt");
+    TemplateFilter = QStringLiteral("Templates (*.vmt);;All Files (*)");
+    laWill->setText(QStringLiteral("The wizard will validate the specified database."));
+    laWelcome->setText(QStringLiteral("Welcome to the Database Validation Wizard!\nThis wizard allows you to "
+                                      "validate the specified database."));
+    laReady->setText(QStringLiteral("Click \"Run\" to validate the specified database."));
+    SetPageComment(1, QStringLiteral("Specify the database to validate"));
+    SetPageComment(2, QStringLiteral("Validation options"));
+    SetPageComment(3, QStringLiteral("Click \"Run\" to start validation"));
+    chUseServiceManager->hide();
+
+    gbOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
+    gbOptions->setObjectName(QStringLiteral("gbOptions"));
+    auto* options = new QVBoxLayout(gbOptions);
+    chLimbo = NewNamedCheck(gbOptions, "chLimbo", "Return a list of limbo transactions");
+    chCheckDB = NewNamedCheck(gbOptions, "chCheckDB", "Validate the database, but don\u2019t repair it");
+    chIgnoreCheckSum = NewNamedCheck(gbOptions, "chIgnoreCheckSum", "Ignore all checksum errors");
+    chKillShadows = NewNamedCheck(gbOptions, "chKillShadows", "Kill all unavailable shadow files");
+    chMend = NewNamedCheck(gbOptions, "chMend", "Prepare a corrupt database for backup");
+    chSweep = NewNamedCheck(gbOptions, "chSweep", "Perform a database sweep");
+    chValidateDB = NewNamedCheck(gbOptions, "chValidateDB", "Validate the database structure (shutdown is required)");
+    chValidateFull = NewNamedCheck(gbOptions, "chValidateFull", "Validate record fragments");
+    chValidateDB->setChecked(true);
+    for (QCheckBox* box : {chLimbo, chCheckDB, chIgnoreCheckSum, chKillShadows, chMend, chSweep, chValidateDB,
+                           chValidateFull})
+        options->addWidget(box);
+    LogFile = new TLogFileGroup(tsOption, QStringLiteral("Log file options"));
+    auto* page = static_cast<QVBoxLayout*>(tsOption->layout());
+    page->insertWidget(1, gbOptions);
+    page->insertWidget(2, LogFile->gbLogFile);
+
+    // The server holds the database for the whole validation.
+    laStopNote = new QLabel(LocalizeString(QStringLiteral("sValidationCannotStop"),
+                                           QStringLiteral("A validation holds the database exclusively and the "
+                                                          "server cannot stop it: Stop ends the run only once "
+                                                          "the server has finished.")),
+                            tsFinish);
+    laStopNote->setObjectName(QStringLiteral("laStopNote"));
+    laStopNote->setWordWrap(true);
+    static_cast<QVBoxLayout*>(tsFinish->layout())->insertWidget(0, laStopNote);
+
+    connect(chValidateDB, &QCheckBox::toggled, this, [this] { ValidateDBChanged(); });
+    ValidateDBChanged();
+}
+
+TfmDatabaseValidationService::~TfmDatabaseValidationService() = default;
+
+QString TfmDatabaseValidationService::GetWindowText() const
+{
+    return LocalizeString(QStringLiteral("sValidationWizard"), QStringLiteral("Database Validation Wizard"));
+}
+
+void TfmDatabaseValidationService::ValidateDBChanged()
+{
+    chValidateFull->setEnabled(chValidateDB->isChecked());
+    chCheckDB->setEnabled(chValidateDB->isChecked());
+}
+
+bool TfmDatabaseValidationService::UtilityExists(const QString& binDirectory) const
+{
+    return UtilityInFolder(binDirectory, {"gfix"});
+}
+
+TValidationChoice TfmDatabaseValidationService::Choice() const
+{
+    TValidationChoice c;
+    c.Limbo = chLimbo->isChecked();
+    c.CheckDB = chCheckDB->isChecked() && chCheckDB->isEnabled();
+    c.IgnoreCheckSum = chIgnoreCheckSum->isChecked();
+    c.KillShadows = chKillShadows->isChecked();
+    c.Mend = chMend->isChecked();
+    c.Sweep = chSweep->isChecked();
+    c.ValidateDB = chValidateDB->isChecked();
+    c.ValidateFull = chValidateFull->isChecked() && chValidateFull->isEnabled();
+    return c;
+}
+
+TServiceThread* TfmDatabaseValidationService::CreateServiceThread()
+{
+    return new TDatabaseValidationThread(this, ProgressFrame, LogFile->ChosenFile());
+}
+
+void TfmDatabaseValidationService::WriteTemplateKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    WriteTemplateExecution(this, ini);
+    ini.WriteString(g, "CheckDB", TemplateBool(chCheckDB->isChecked()));
+    ini.WriteString(g, "Limbo", TemplateBool(chLimbo->isChecked()));
+    ini.WriteString(g, "KillShadows", TemplateBool(chKillShadows->isChecked()));
+    // The key's name is kept for the files that hold it: it stands for the checksum box.
+    ini.WriteString(g, "DatabaseFilename", TemplateBool(chIgnoreCheckSum->isChecked()));
+    ini.WriteString(g, "Mend", TemplateBool(chMend->isChecked()));
+    ini.WriteString(g, "Sweep", TemplateBool(chSweep->isChecked()));
+    ini.WriteString(g, "ValidateDB", TemplateBool(chValidateDB->isChecked()));
+    ini.WriteString(g, "ValidateFull", TemplateBool(chValidateFull->isChecked()));
+    ini.WriteString(g, "WriteLogToFile", TemplateBool(LogFile->chWriteLog->isChecked()));
+    ini.WriteString(g, "LogFileName", LogFile->feLogFileName->text().toUtf8());
+}
+
+void TfmDatabaseValidationService::ReadTemplateKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    auto box = [&](QCheckBox* check, const char* ident) {
+        check->setChecked(ReadTemplateBool(ini, g, ident, check->isChecked()));
+    };
+    box(chCheckDB, "CheckDB");
+    box(chLimbo, "Limbo");
+    box(chKillShadows, "KillShadows");
+    box(chIgnoreCheckSum, "DatabaseFilename");
+    box(chMend, "Mend");
+    box(chSweep, "Sweep");
+    box(chValidateDB, "ValidateDB");
+    box(chValidateFull, "ValidateFull");
+    ReadTemplateDatabase(this, ini);
+    ReadTemplateExecution(this, ini);
+    LogFile->chWriteLog->setChecked(ReadTemplateBool(ini, g, "WriteLogToFile", false));
+    LogFile->feLogFileName->setText(QString::fromUtf8(ini.ReadString(g, "LogFileName", {})));
+    UpdateButtons();
+}
+
+TfmDatabaseValidationService* ShowDatabaseValidationWizard(TMetaDatabase* database)
+{
+    auto* wizard = CreateForm<TfmDatabaseValidationService>();
+    ShowFreeWizard(wizard, database);
+    return wizard;
+}
+
+} // namespace harlock

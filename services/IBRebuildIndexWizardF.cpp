@@ -1,0 +1,261 @@
+#include "services/IBRebuildIndexWizardF.h"
+
+#include "services/ServiceTemplates.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/storing/IniFiles.h"
+#include "foundation/util/Exception.h"
+#include "ibmodel/services/IFMaintenanceServices.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace harlock {
+
+namespace {
+
+constexpr int kUniqueImage = 22;
+constexpr int kIndexImage = 5;
+
+QStringList ListTexts(TcxTreeList* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->Count(); ++i)
+        names << list->Items(i)->Texts(0);
+    return names;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Thread
+
+TIBRebuildIndexThread::TIBRebuildIndexThread(TfmIBRebuildIndexWizard* wizard, TProgressFrame* frame)
+    : TMaintenanceThread(wizard, frame, QString())
+{
+}
+
+TCoreService* TIBRebuildIndexThread::CreateService()
+{
+    return new TIBRebuildIndexService;
+}
+
+void TIBRebuildIndexThread::FillService()
+{
+    if (!DatabaseCopy)
+        throw Exception(LocalizeString(QStringLiteral("sNoDatabaseForIndices"),
+                                       QStringLiteral("There is no database to rebuild indices of.")));
+    auto* service = static_cast<TIBRebuildIndexService*>(Service);
+    auto* w = static_cast<TfmIBRebuildIndexWizard*>(Wizard);
+    FillCommon(service);
+    service->Rebuild = w->rbRebuild->isChecked();
+    service->Deactivate = w->chDeactivate->isChecked();
+    service->Activate = w->chActivate->isChecked();
+    service->Indices = w->SelectedIndices();
+    Filled = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Wizard
+
+TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBServiceWizard(parent)
+{
+    setObjectName(QStringLiteral("fmIBRebuildIndexWizard"));
+    setWindowTitle(QStringLiteral("Rebuild Indices Wizard"));
+    wipWizard->SetCaption(QStringLiteral("Rebuild Indices"));
+    SetWizardPicture(QStringLiteral("view-refresh"));
+    TemplateExtension = QStringLiteral("imt");
+    TemplateFilter = QStringLiteral("Templates (*.imt);;All Files (*)");
+    laWill->setText(QStringLiteral("The wizard will recompute the selectivity of a specified index or "
+                                   "activates/deactivates an index (reactivating a deactivated index rebuilds "
+                                   "and rebalances an index)."));
+    laWelcome->setText(QStringLiteral("Welcome to the Rebuild Indices Wizard!\nThis wizard allows you to rebuild "
+                                      "or recompute the specified indices."));
+    laReady->setText(QStringLiteral("Click \"Run\" to start recompute or rebuild indices"));
+    chUseServiceManager->hide();
+
+    gbOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
+    gbOptions->setObjectName(QStringLiteral("gbOptions"));
+    auto* options = new QVBoxLayout(gbOptions);
+    rbRecompute = NewNamedRadio(gbOptions, "rbRecompute", "Recompute indices");
+    rbRebuild = NewNamedRadio(gbOptions, "rbRebuild", "Rebuild indices");
+    chDeactivate = NewNamedCheck(gbOptions, "chDeactivate", "Deactivate indices");
+    chActivate = NewNamedCheck(gbOptions, "chActivate", "Activate indices");
+    chIncludeSystem = NewNamedCheck(gbOptions, "chIncludeSystem", "Include system indices");
+    rbRecompute->setChecked(true);
+    chDeactivate->setChecked(true);
+    chActivate->setChecked(true);
+    options->addWidget(rbRecompute);
+    options->addWidget(rbRebuild);
+    auto* boxes = new QVBoxLayout;
+    boxes->setContentsMargins(20, 0, 0, 0);
+    boxes->addWidget(chDeactivate);
+    boxes->addWidget(chActivate);
+    options->addLayout(boxes);
+    options->addWidget(chIncludeSystem);
+    static_cast<QVBoxLayout*>(tsOption->layout())->insertWidget(1, gbOptions);
+
+    tsIndices = new QWidget;
+    tsIndices->setObjectName(QStringLiteral("tsIndices"));
+    auto* indices = new QVBoxLayout(tsIndices);
+    dlIndices = new TExtraDualList(tsIndices, QStringLiteral("dlIndices"));
+    dlIndices->SetLeftCaption(LocalizeString(QStringLiteral("sAvailableIndices"), QStringLiteral("Available indices")));
+    dlIndices->SetRightCaption(LocalizeString(QStringLiteral("sSelectedIndices"), QStringLiteral("Selected indices")));
+    indices->addWidget(dlIndices);
+    InsertPage(tsIndices);
+    Loader = new TNameListLoader(dlIndices, this);
+
+    SetPageComment(1, QStringLiteral("Specify the database to recompute or rebuild indices"));
+    SetPageComment(2, QStringLiteral("Specify options"));
+    SetPageComment(3, QStringLiteral("Select indices to recompute or rebuild"));
+    SetPageComment(4, QStringLiteral("Click \"Run\" to start recompute or rebuild indices"));
+
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rbRecompute, rbRebuild, chDeactivate, chActivate})
+        connect(b, &QAbstractButton::toggled, this, [this] { ModeChanged(); });
+    dlIndices->AfterItemAdded = [this](TExtraDualList*) { UpdateButtons(); };
+    dlIndices->AfterItemRemoved = [this](TExtraDualList*) { UpdateButtons(); };
+    ModeChanged();
+}
+
+TfmIBRebuildIndexWizard::~TfmIBRebuildIndexWizard() = default;
+
+QString TfmIBRebuildIndexWizard::GetWindowText() const
+{
+    return LocalizeString(QStringLiteral("sRebuildIndexWizard"), QStringLiteral("Rebuild Indices Wizard"));
+}
+
+void TfmIBRebuildIndexWizard::ModeChanged()
+{
+    const bool rebuild = rbRebuild->isChecked();
+    chDeactivate->setEnabled(rebuild);
+    chActivate->setEnabled(rebuild);
+    chIncludeSystem->setEnabled(!rebuild);
+    if (rebuild)
+        chIncludeSystem->setChecked(false);
+    UpdateButtons();
+}
+
+bool TfmIBRebuildIndexWizard::IncludeSystem() const
+{
+    return chIncludeSystem->isChecked() && chIncludeSystem->isEnabled();
+}
+
+QStringList TfmIBRebuildIndexWizard::SelectedIndices() const
+{
+    return ListTexts(dlIndices->SelectedList());
+}
+
+bool TfmIBRebuildIndexWizard::CanGoNext() const
+{
+    if (!TfmIBServiceWizard::CanGoNext())
+        return false;
+    const QWidget* page = ActivePage();
+    if (ActivePageIndex() >= 1 && !GetDatabase())
+        return false;
+    if (page == tsOption)
+        return rbRecompute->isChecked() || chDeactivate->isChecked() || chActivate->isChecked();
+    if (page == tsIndices)
+        return !IsLoading() && dlIndices->SelectedList()->Count() > 0;
+    return true;
+}
+
+void TfmIBRebuildIndexWizard::aNextExecute()
+{
+    if (ActivePage() == tsOption)
+        FillIndexLists();
+    TfmIBServiceWizard::aNextExecute();
+}
+
+void TfmIBRebuildIndexWizard::FillIndexLists()
+{
+    TMetaDatabase* database = GetDatabase();
+    if (!database)
+        return;
+    const QStringList keep = Loader->IsLoading() || !FPendingSelection.isEmpty() ? FPendingSelection : SelectedIndices();
+    FPendingSelection = keep;
+    dlIndices->Clear();
+    LoadError.clear();
+    QString sql = QStringLiteral("select rdb$index_name, coalesce(rdb$unique_flag, 0), coalesce(rdb$system_flag, 0) "
+                                 "from rdb$indices");
+    if (!IncludeSystem())
+        sql += QStringLiteral(" where coalesce(rdb$system_flag, 0) = 0");
+    sql += QStringLiteral(" order by rdb$relation_name, rdb$index_name");
+    Loader->Start(database, sql, [this, keep](const QList<TNamedObject>& rows, const QString& error) {
+        LoadError = error;
+        ListsRead(rows, keep);
+    });
+    UpdateButtons();
+}
+
+void TfmIBRebuildIndexWizard::ListsRead(const QList<TNamedObject>& rows, const QStringList& keep)
+{
+    dlIndices->BeginUpdate();
+    dlIndices->Clear();
+    for (const TNamedObject& row : rows)
+        dlIndices->AddSourceItem(row.Name, row.Flag1 ? kUniqueImage : kIndexImage, 0);
+    for (const QString& name : keep)
+        dlIndices->IncludeItem(name);
+    dlIndices->EndUpdate();
+    FPendingSelection.clear();
+    UpdateButtons();
+}
+
+TServiceThread* TfmIBRebuildIndexWizard::CreateServiceThread()
+{
+    return new TIBRebuildIndexThread(this, ProgressFrame);
+}
+
+void TfmIBRebuildIndexWizard::WriteTemplateKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    WriteTemplateExecution(this, ini);
+    ini.WriteString(g, "Rebuild", TemplateBool(rbRebuild->isChecked()));
+    ini.WriteString(g, "Deactivate", TemplateBool(chDeactivate->isChecked()));
+    ini.WriteString(g, "Activate", TemplateBool(chActivate->isChecked()));
+    ini.WriteString(g, "IncludeSysIdxs", TemplateBool(IncludeSystem()));
+    const QStringList names = Loader->IsLoading() ? FPendingSelection : SelectedIndices();
+    ini.WriteInteger("Indices", "IndexCount", int(names.size()));
+    for (int i = 0; i < names.size(); ++i)
+        ini.WriteString("Indices", "Index" + QByteArray::number(i), names.at(i).toUtf8());
+}
+
+void TfmIBRebuildIndexWizard::ReadTemplateKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    ReadTemplateDatabase(this, ini);
+    ReadTemplateExecution(this, ini);
+    (ReadTemplateBool(ini, g, "Rebuild", false) ? rbRebuild : rbRecompute)->setChecked(true);
+    chDeactivate->setChecked(ReadTemplateBool(ini, g, "Deactivate", true));
+    chActivate->setChecked(ReadTemplateBool(ini, g, "Activate", true));
+    chIncludeSystem->setChecked(rbRecompute->isChecked() && ReadTemplateBool(ini, g, "IncludeSysIdxs", false));
+    QStringList names;
+    const int count = ini.ReadInteger("Indices", "IndexCount", 0);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(ini.ReadString("Indices", "Index" + QByteArray::number(i), {})).trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    // The names are chosen once the list has been read; a name no longer there is skipped.
+    dlIndices->Clear();
+    FPendingSelection = names;
+    Loader->Cancel();
+    FillIndexLists();
+    UpdateButtons();
+}
+
+TfmIBRebuildIndexWizard* ShowRebuildIndexWizard(TMetaDatabase* database)
+{
+    auto* wizard = CreateForm<TfmIBRebuildIndexWizard>();
+    ShowFreeWizard(wizard, database);
+    return wizard;
+}
+
+} // namespace harlock

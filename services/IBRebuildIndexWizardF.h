@@ -1,0 +1,71 @@
+#pragma once
+
+// The rebuild-index wizard: recomputes the selectivity of chosen indices, or rebuilds
+// them by deactivating and reactivating them. The index list is read in a worker.
+
+#include "services/MaintenanceWizardF.h"
+#include "services/NameListLoader.h"
+
+namespace harlock {
+
+class TExtraDualList;
+
+inline constexpr const char* kRebuildIndexTemplateProduct = "IBRebuildIndexService";
+
+class TfmIBRebuildIndexWizard;
+
+class TIBRebuildIndexThread : public TMaintenanceThread {
+    Q_OBJECT
+public:
+    TIBRebuildIndexThread(TfmIBRebuildIndexWizard* wizard, TProgressFrame* frame);
+    TCoreService* CreateService() override;
+    void FillService() override;
+};
+
+class TfmIBRebuildIndexWizard : public TfmIBServiceWizard {
+    Q_OBJECT
+public:
+    explicit TfmIBRebuildIndexWizard(QWidget* parent = nullptr);
+    ~TfmIBRebuildIndexWizard() override;
+
+    QByteArray TemplateProduct() const override { return kRebuildIndexTemplateProduct; }
+    TServiceThread* CreateServiceThread() override;
+    void WriteTemplateKeys(TMemIniFile& ini) override;
+    void ReadTemplateKeys(TMemIniFile& ini) override;
+    int GetImageIndex() const override { return 0; }
+    QString GetWindowText() const override;
+    bool CanGoNext() const override;
+
+    // Reads the index list again; the selected names stay selected when present.
+    void FillIndexLists();
+    // The selected index names, in list order.
+    QStringList SelectedIndices() const;
+    bool IncludeSystem() const;
+    bool IsLoading() const { return Loader->IsLoading(); }
+    // The last read's failure text.
+    QString LoadError;
+
+    QGroupBox* gbOptions = nullptr;
+    QRadioButton* rbRecompute = nullptr;
+    QRadioButton* rbRebuild = nullptr;
+    QCheckBox* chDeactivate = nullptr;
+    QCheckBox* chActivate = nullptr;
+    QCheckBox* chIncludeSystem = nullptr;
+    QWidget* tsIndices = nullptr;
+    TExtraDualList* dlIndices = nullptr;
+    TNameListLoader* Loader = nullptr;
+
+protected:
+    void aNextExecute() override;
+
+private:
+    void ModeChanged();
+    void ListsRead(const QList<TNamedObject>& rows, const QStringList& keep);
+    // The names to select once the running read is done.
+    QStringList FPendingSelection;
+};
+
+// Opens a rebuild-index wizard for the database, shown free.
+TfmIBRebuildIndexWizard* ShowRebuildIndexWizard(TMetaDatabase* database);
+
+} // namespace harlock

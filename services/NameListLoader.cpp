@@ -1,0 +1,114 @@
+#include "services/NameListLoader.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBQueryBrackets.h"
+#include "platform/fib/FibQuery.h"
+#include "shell/dialogs/WaitingFm.h"
+
+#include <QCoreApplication>
+
+namespace harlock {
+
+namespace {
+
+// Reads the rows on its own database copy; it never touches the window.
+class TNameListThread : public TWizardThread {
+public:
+    explicit TNameListThread(QString sql) : TWizardThread(nullptr, nullptr), FSql(std::move(sql)) {}
+
+    std::function<void(QList<TNamedObject>, QString)> Deliver;
+
+protected:
+    void run() override
+    {
+        QList<TNamedObject> rows;
+        QString error;
+        auto* db = qobject_cast<TIFDatabase*>(DatabaseCopy.get());
+        try {
+            if (!db)
+                throw Exception(LocalizeString(QStringLiteral("sNoDatabase"), QStringLiteral("There is no database.")));
+            db->RaiseConnectErrors = true;
+            db->Connect();
+            WithInternalQuery(db, TBracketsFailure::Commit, [&](TFIBQuery& q) {
+                q.SetSQLText(FSql);
+                q.ExecQuery();
+                const int columns = q.FieldCount();
+                while (!q.Eof() && !isInterruptionRequested()) {
+                    TNamedObject row;
+                    row.Name = q.Fields(0).AsString().trimmed();
+                    if (columns > 1)
+                        row.Flag1 = q.Fields(1).AsInteger();
+                    if (columns > 2)
+                        row.Flag2 = q.Fields(2).AsInteger();
+                    rows << row;
+                    q.Next();
+                }
+                q.Close();
+            });
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (db && db->GetConnected()) {
+            try {
+                db->Disconnect();
+            } catch (...) {
+            }
+        }
+        if (Deliver)
+            Deliver(std::move(rows), error);
+    }
+
+private:
+    QString FSql;
+};
+
+} // namespace
+
+TNameListLoader::TNameListLoader(QWidget* cover, QObject* parent) : QObject(parent)
+{
+    FWaiting = new TWaitingFrame(cover);
+    FWaiting->setObjectName(QStringLiteral("WaitingFrame"));
+    FWaiting->SetCancelVisible(true);
+    FWaiting->OnCancel = [this](TWaitingFrame*) { Cancel(); };
+}
+
+TNameListLoader::~TNameListLoader()
+{
+    ++FSerial;
+}
+
+void TNameListLoader::Cancel()
+{
+    ++FSerial;
+    FLoading = false;
+    FWaiting->HideWaiting();
+}
+
+void TNameListLoader::Start(TMetaDatabase* database, const QString& sql,
+                            std::function<void(const QList<TNamedObject>&, const QString&)> done)
+{
+    Cancel();
+    auto* thread = new TNameListThread(sql);
+    thread->CopyDatabase(database);
+    thread->SetFreeOnTerminate(true);
+    const quint64 serial = ++FSerial;
+    FLoading = true;
+    FWaiting->ShowWaiting();
+    QPointer<TNameListLoader> guard(this);
+    thread->Deliver = [guard, serial, done](QList<TNamedObject> rows, QString error) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, serial, done, rows = std::move(rows), error = std::move(error)] {
+                if (!guard || guard->FSerial != serial)
+                    return;
+                guard->FLoading = false;
+                guard->FWaiting->HideWaiting();
+                done(rows, error);
+            },
+            Qt::QueuedConnection);
+    };
+    thread->start();
+}
+
+} // namespace harlock

@@ -1,0 +1,271 @@
+#pragma once
+
+// The environment options dialog: every program-wide setting on a page of a category
+// tree, edited on a working copy that OK and Apply commit to the settings object.
+
+#include "shell/dialogs/DialogTreeF.h"
+
+#include "foundation/util/ShortCuts.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QTableWidget;
+class QCheckBox;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace harlock {
+
+class TBaseAppSettings;
+class TIBAppSettings;
+class TTabSheet;
+class TColorComboBox;
+class TcxTreeList;
+class TcxTreeListNode;
+class TTaggedRadioGroup;
+class TcxRadioGroup;
+
+class TfmBaseOptions : public TfmDialogTree {
+    Q_OBJECT
+public:
+    // The category numbers of the pages (0 for a page without one).
+    enum TCategoryId {
+        ciNone = 0,
+        ciFindOption = 1,
+        ciPreferences = 2,
+        ciConfirmations = 3,
+        ciWindows = 4,
+        ciTools = 5,
+        ciDBExplorer = 6,
+        ciTableEditor = 7,
+        ciFonts = 17,
+        ciGrid = 18,
+        ciDataOptions = 19,
+        ciPrintData = 20,
+        ciColumnOptions = 23,
+        ciGlobalShortcuts = 26,
+        ciSearch = 100,
+    };
+
+    explicit TfmBaseOptions(QWidget* parent = nullptr);
+    ~TfmBaseOptions() override;
+
+    bool Execute() override;
+    bool HasFindOptionPage() const override { return true; }
+    void InitHelpContext() override;
+
+    // Controls → working copy.
+    virtual void SaveControls();
+    // Working copy → global settings, then saved to the registry.
+    virtual void CommitSettings();
+    virtual std::unique_ptr<TBaseAppSettings> CreateSettings() = 0;
+    // Resets the option groups of the active category in the working copy.
+    virtual void ResetCurrentCategory();
+    virtual void ResetExtraCategory(int categoryId) = 0;
+    virtual bool CanResetCurrent() const;
+    virtual int GetCategoryId() const;
+    virtual int GetPageIndexForKind(int kind) const;
+    virtual void AdjustPages();
+    virtual bool ValidateExtra() { return true; }
+    virtual bool ValidateOptions();
+    // Working copy → controls; the enabling rules follow.
+    virtual void LoadControls();
+
+    // Focuses the page for the kind code (the first category when none maps), then Execute.
+    bool ShowForKind(int kind);
+    // The two resets of "&Reset to Defaults", each after its question.
+    void ResetCurrentCategoryClick();
+    void ResetAllCategoriesClick();
+    // Validates, saves, commits and applies; the dialog stays open.
+    bool ApplyClick();
+
+    TBaseAppSettings* WorkingCopy() const { return FSettings.get(); }
+    int PageIndex(TTabSheet* sheet) const;
+
+    bool ShortcutsChanged = false;
+    bool RestartNoteShown = false;
+
+    QToolButton* buDefaults = nullptr;
+    QMenu* pmDefaults = nullptr;
+    QAction* bbCurrent = nullptr;
+    QAction* bbAll = nullptr;
+    QPushButton* buApply = nullptr;
+
+    TTabSheet* tsPreferences = nullptr;
+    QCheckBox* chSplash = nullptr;
+    QCheckBox* chSaveDesktop = nullptr;
+    QCheckBox* chNotRestoreIfNoRefresh = nullptr;
+    QCheckBox* chDisableMultiInsts = nullptr;
+    QCheckBox* chShowDesktopPanel = nullptr;
+    QPushButton* buResetToolBars = nullptr;
+    QCheckBox* chEncPasswords = nullptr;
+
+    TTabSheet* tsConfirmations = nullptr;
+    QCheckBox* chObjectSave = nullptr;
+    QCheckBox* chObjectDrop = nullptr;
+    QCheckBox* chExit = nullptr;
+    QCheckBox* chSuccess = nullptr;
+    QCheckBox* chTranCommit = nullptr;
+    QCheckBox* chTranRollback = nullptr;
+    QCheckBox* cbConfirmDeletingRecords = nullptr;
+    QCheckBox* chAddToDictionary = nullptr;
+    QCheckBox* chRemoveMisprint = nullptr;
+    QCheckBox* chObjectExit = nullptr;
+
+    TTabSheet* tsWindows = nullptr;
+    TcxRadioGroup* rgEnvStyle = nullptr;
+    TcxRadioGroup* rgZoom = nullptr;
+    QCheckBox* chWinRestrict = nullptr;
+    QSpinBox* edOpenNumber = nullptr;
+    QAbstractButton* rbToolBar = nullptr;
+    QAbstractButton* rbNavBar = nullptr;
+    QAbstractButton* rbBothBars = nullptr;
+    QCheckBox* chFloatingBars = nullptr;
+
+    TTabSheet* tsTools = nullptr;
+    QCheckBox* chShowConnectedDBs = nullptr;
+    QCheckBox* chAllowParams = nullptr;
+    QAbstractButton* rbActiveDbFromDbExplorer = nullptr;
+    QAbstractButton* rbActiveDbFromFocusedEditor = nullptr;
+
+    TTabSheet* tsDBExplorer = nullptr;
+    QGroupBox* gbGeneralOptions = nullptr;
+    QCheckBox* chAutoExpandNavigationPane = nullptr;
+    QCheckBox* chShowHost = nullptr;
+    QCheckBox* chShowTblSubobjs = nullptr;
+    QSpinBox* edRecentCount = nullptr;
+    QCheckBox* chRenameInPlace = nullptr;
+    QCheckBox* cbSortByAliases = nullptr;
+    QCheckBox* chRefreshOnShowInSQLAssistant = nullptr;
+    QCheckBox* chShowHint = nullptr;
+    TTaggedRadioGroup* rgTablesDetails = nullptr;
+
+    TTabSheet* tsTableEditor = nullptr;
+    QCheckBox* chOpenFieldsTab = nullptr;
+    QCheckBox* chShowObjExplorer = nullptr;
+    QCheckBox* chDoNotRecCount = nullptr;
+    QCheckBox* cbWordWrapDesc = nullptr;
+
+    TTabSheet* tsFonts = nullptr;
+    QFontComboBox* cbFonts = nullptr;
+    QComboBox* cbFontSize = nullptr;
+    QLabel* paSample = nullptr;
+    QFontComboBox* cbGridFonts = nullptr;
+    QComboBox* cbGridFontSize = nullptr;
+    QTableWidget* grSample = nullptr;
+    // A typed font size as the size box keeps it: above the largest size the largest, 0 or
+    // below the smallest; other text as typed.
+    static QString ClampTypedFontSize(const QString& text, int largest);
+    // The size a font size text stores: 8 for text that is no number or lies outside 6..largest.
+    static int StoredFontSize(const QString& text, int largest);
+
+    TTabSheet* tsGrid = nullptr;
+    QCheckBox* chImmediateEditor = nullptr;
+    QCheckBox* chAutoSearch = nullptr;
+    QCheckBox* chAlwaysShowEditor = nullptr;
+    QCheckBox* chCellAutoHeight = nullptr;
+    QSpinBox* edCellTextMaxLineCount = nullptr;
+    QCheckBox* chColumnAutoWidth = nullptr;
+    QCheckBox* chStripy = nullptr;
+    QAbstractButton* rbSaveLayout = nullptr;
+    QAbstractButton* rbAutoWidth = nullptr;
+    QCheckBox* chRestoreSort = nullptr;
+    QAbstractButton* rbSelRows = nullptr;
+    QAbstractButton* rbSelCells = nullptr;
+    QCheckBox* chRowMultiSelect = nullptr;
+
+    TTabSheet* tsDataOptions = nullptr;
+    QSpinBox* edSwitchToGridModeRecs = nullptr;
+    QCheckBox* chSharedConnection = nullptr;
+    QSpinBox* edStrFldWidth = nullptr;
+    QCheckBox* chSQLSort = nullptr;
+    QCheckBox* cbSQLFilter = nullptr;
+    QCheckBox* chAsyncExecution = nullptr;
+    TcxRadioGroup* rgDefGridMode = nullptr;
+    QAbstractButton* rbAlwaysGetCount = nullptr;
+    QAbstractButton* rbNeverGetCount = nullptr;
+    QAbstractButton* rbSometimes = nullptr;
+    QSpinBox* seQuickQueryLatency = nullptr;
+    QAbstractButton* raSelectAll = nullptr;
+    QAbstractButton* raSelectLimited = nullptr;
+    QSpinBox* edLimit = nullptr;
+    QGroupBox* gbLimitOptions = nullptr;
+
+    TTabSheet* tsPrintData = nullptr;
+    // The fifteen boxes of the print-data parts, in the order of their flags.
+    QList<QCheckBox*> PrintDataBoxes;
+
+    TTabSheet* tsGlobalShortcuts = nullptr;
+    TcxTreeList* tlGlobalShortcuts = nullptr;
+    // Opens the shortcut dialog on a shortcut row; true when a new key was entered.
+    bool EditShortcutRow(TcxTreeListNode* node);
+    // The shortcut dialog, replaceable for tests.
+    std::function<bool(TShortCut& shortCut)> ShortCutEditor;
+
+    TTabSheet* tsSearch = nullptr;
+    QCheckBox* chSearchByGroup = nullptr;
+    QCheckBox* chCaseSensitiveSearsh = nullptr;
+    QCheckBox* chNotSearchInCollapsed = nullptr;
+    QCheckBox* chSearchStartWith = nullptr;
+
+protected:
+    void FormCreate() override;
+    void done(int result) override;
+    // Makes the pages and their bindings; the flavour adds its own after the base's.
+    virtual void BuildPages();
+    // The enabling rules of the controls.
+    virtual void UpdateEnabling();
+
+    TTabSheet* AddOptionsPage(const QString& name, const QString& caption, int tag, int categoryId,
+                              int helpContext);
+    QGroupBox* AddGroup(QWidget* page, const QString& name, const QString& caption);
+    // A check box on a page or in a group box, bound to a Boolean option.
+    QCheckBox* AddCheck(QWidget* host, const QString& name, const QString& caption,
+                        std::function<bool&()> option, bool inverted = false);
+    void AddWidget(QWidget* host, QWidget* widget);
+    // A labelled spin box bound to an integer option.
+    QSpinBox* AddSpin(QWidget* host, const QString& name, const QString& caption, int minimum, int maximum,
+                      std::function<int32_t&()> option);
+    // A radio group whose item tags are the option's values; saving keeps tags below limit.
+    TTaggedRadioGroup* AddTaggedGroup(QWidget* host, const QString& name, const QString& caption,
+                                      const QList<QPair<QString, int>>& items, std::function<int()> get,
+                                      std::function<void(int)> set, int limit = 11);
+    void Bind(std::function<void()> load, std::function<void()> save);
+    // After the two steps of a commit: the open windows take the settings.
+    void ApplyToOpenWindows(bool monitorChanged);
+    void ShowRestartNoteOnce();
+
+    std::unique_ptr<TBaseAppSettings> FSettings;
+
+private:
+    struct TBinding {
+        std::function<void()> Load;
+        std::function<void()> Save;
+    };
+    void SelectPageAndFocus(TTabSheet* sheet, QWidget* control);
+    void BuildShortcutsPage();
+    void BuildFontsPage();
+    void BuildGridPages();
+    QAbstractButton* AddRadio(QWidget* host, const QString& name, const QString& caption);
+    void UpdateFontSamples();
+    void LoadShortcuts();
+    void SaveShortcuts();
+    void ResetToolBarsClick();
+    QList<TBinding> FBindings;
+    QString FShownSysFont;
+    // "Asynchronous query execution" was disabled when the controls were loaded.
+    bool FAsyncLoadedDisabled = false;
+    QString FShownGridFont;
+};
+
+} // namespace harlock

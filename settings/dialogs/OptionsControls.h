@@ -1,0 +1,54 @@
+#pragma once
+
+// Small controls of the options pages: a colour combo over the settings' colour values and
+// a radio group whose items carry the enumeration values they stand for.
+
+#include "foundation/util/CommonClasses.h"
+#include "widgets/editors/Editors.h"
+
+#include <QComboBox>
+#include <QList>
+
+namespace harlock {
+
+// The system's default-colour entry of the colour combos.
+constexpr TColor clDefault = 0x20000000;
+
+// Named colours (system colours without their "cl", the sixteen standard colours) and the
+// values of other colours as "$00BBGGRR"; the last item picks any colour.
+class TColorComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TColorComboBox(QWidget* parent = nullptr, const QString& name = {}, bool withDefault = false);
+
+    TColor ColorValue() const;
+    // An unnamed colour gets an item of its own.
+    void SetColorValue(TColor color);
+    // The name a colour shows: "WindowText", "Red", "Default" or "$00BBGGRR".
+    static QString ColorName(TColor color);
+
+private:
+    void Picked(int index);
+    int IndexOf(TColor color) const;
+    int FLastIndex = -1;
+};
+
+// A radio group whose items carry values (tags): loading selects the first item of the
+// value (none when no item carries it), saving hands the selected item's value.
+class TTaggedRadioGroup : public TcxRadioGroup {
+    Q_OBJECT
+public:
+    using TcxRadioGroup::TcxRadioGroup;
+
+    void SetTaggedItems(const QList<QPair<QString, int>>& items);
+    QList<int> Tags() const { return FTags; }
+    void SetTags(const QList<int>& tags) { FTags = tags; }
+    void SelectTag(int tag);
+    // The selected item's tag; -1 with no item selected.
+    int SelectedTag() const;
+
+private:
+    QList<int> FTags;
+};
+
+} // namespace harlock

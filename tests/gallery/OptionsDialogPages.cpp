@@ -1,0 +1,43 @@
+// Gallery pages of the environment options dialog, one per page.
+#include "tests/gallery/Gallery.h"
+
+#include "settings/dialogs/IBOptionsF.h"
+#include "settings/dialogs/ShortCutEditF.h"
+#include "shell/TolvBaseF.h"
+#include "widgets/pages/PageControl.h"
+
+using namespace harlock;
+
+namespace {
+
+QWidget* OptionsAt(const char* page)
+{
+    auto* dialog = CreateForm<TfmIBOptions>();
+    dialog->LoadControls();
+    if (auto* sheet = dialog->findChild<TTabSheet*>(QString::fromLatin1(page)))
+        dialog->SelectPage(sheet);
+    return dialog;
+}
+
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "preferences", [] { return OptionsAt("tsPreferences"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "confirmations", [] { return OptionsAt("tsConfirmations"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "windows", [] { return OptionsAt("tsWindows"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "tools", [] { return OptionsAt("tsTools"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "search", [] { return OptionsAt("tsSearch"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "db-explorer", [] { return OptionsAt("tsDBExplorer"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-assistant", [] { return OptionsAt("tsSQLAssistant"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "object-editors", [] { return OptionsAt("tsObjEditors"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "table-editor", [] { return OptionsAt("tsTableEditor"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "fonts", [] { return OptionsAt("tsFonts"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "grid", [] { return OptionsAt("tsGrid"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "data-options", [] { return OptionsAt("tsDataOptions"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "print-data", [] { return OptionsAt("tsPrintData"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "global-shortcuts", [] { return OptionsAt("tsGlobalShortcuts"); });
+HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
+    auto* dialog = CreateForm<TfmShortCutEdit>();
+    dialog->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+Shift+F5")));
+    return dialog;
+});
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "visual-mode-editors", [] { return OptionsAt("tsVisualModeEditors"); });
+
+} // namespace
