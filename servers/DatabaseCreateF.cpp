@@ -756,16 +756,7 @@ void TfmDatabaseCreate::FillDatabase(TIFDatabase* database)
     } else {
         database->SetStorePasswords(!params.Password.isEmpty());
     }
-    if (TBaseServer* server = GetBaseServer())
-        server->FillNewDatabaseDefaults(database);
-    if (TIBAppSettings* settings = GetAppSettings()) {
-        if (TIBGridOptions* grid = settings->GetGridOptions()) {
-            database->StoreResult = grid->GetStoreResult();
-            database->SortByPrimaryKey = grid->SortByPrimaryKey;
-        }
-        if (TIBDBExplorerOptions* explorer = settings->GetDBExplorerOptions())
-            database->DetectErroneousObjects = explorer->DetectErroneousObjects;
-    }
+    ApplyNewDatabaseSettings(database);
     QString alias;
     MakeIFDatabaseAlias(QString::fromUtf8(database->GetName()), QString::fromUtf8(database->GetHost()),
                         QString::fromUtf8(database->GetPort()), GetTunnelKind(), alias);
@@ -819,13 +810,7 @@ void RegisterDatabaseCreateCreator()
 {
     RegisterFormCreator(creators::kCreateDatabase, [](QObject* request) -> QObject* {
         TIFRepository* repository = GlobalRepository();
-        TIFHost* host = nullptr;
-        const QString hostName = request ? request->property("HostName").toString() : QString();
-        if (repository && !hostName.isEmpty())
-            for (int32_t i = 0; i < repository->GetIFHosts()->Count(); ++i)
-                if (QString::fromUtf8(repository->GetIFHosts()->GetItem(i)->GetName())
-                        .compare(hostName, Qt::CaseInsensitive) == 0)
-                    host = repository->GetIFHosts()->GetItem(i);
+        TIFHost* host = FindRegisteredHostByName(request ? request->property("HostName").toString() : QString());
         bool registerIt = false;
         bool newHost = false;
         std::unique_ptr<TIFDatabase> database;

@@ -391,16 +391,7 @@ TEST_F(LiveCreateDatabaseWizard, CreatesOnANewHostThroughAnSshTunnel)
     if (!ssh.available())
         GTEST_SKIP() << "HARLOCK_TEST_SSH_* not set: no test sshd";
     const FbTestEnv& env = FbTestEnv::get();
-    QFile pub(ssh.hostPub);
-    ASSERT_TRUE(pub.open(QIODevice::ReadOnly));
-    const QList<QByteArray> parts = pub.readAll().trimmed().split(' ');
-    const QString knownHosts = FDir.filePath(QStringLiteral("known_hosts"));
-    QFile known(knownHosts);
-    ASSERT_TRUE(known.open(QIODevice::WriteOnly));
-    known.write("[127.0.0.1]:" + QByteArray::number(ssh.port) + ' ' + parts[0] + ' ' + parts[1] + '\n');
-    known.close();
-    sshfwd::SetKnownHostsFile(knownHosts);
-    sshfwd::SetHostKeyPrompt({});
+    ASSERT_TRUE(TrustTestSshd(ssh, FDir.filePath(QStringLiteral("known_hosts"))));
     std::vector<std::string> errors;
     const bool changed = RunCreator({}, [&](TfmDatabaseCreate* wizard) {
         wizard->ErrorHook = [&](const std::exception& e) { errors.push_back(e.what()); };
