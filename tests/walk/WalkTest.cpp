@@ -2976,7 +2976,7 @@ TEST_F(Walk, S26a_CreateADatabaseFromTheDatabaseMenu)
                             Road().ShotWindow(w, QStringLiteral("finish"));
                             QTest::mouseClick(create->RunButton(), Qt::LeftButton);
                         });
-    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Create Database...")}));
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Create Database")}));
     ASSERT_TRUE(wizard.Wait());
     TIFDatabase* created = nullptr;
     ASSERT_TRUE(WaitFor([&] {
