@@ -32,6 +32,7 @@
 #include "script/debug/BaseDebugF.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
+#include "servers/LostConnectF.h"
 #include "servers/RegistrationCreators.h"
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
@@ -234,6 +235,8 @@ TProgramWiring::TProgramWiring()
     InstallServerUIHooks();
     InstallRegistrationCreators();
     InstallExplorerUIHooks();
+    // A lost connection whose restore failed asks whether to disconnect or wait on.
+    InstallLostConnectionHandler();
     InstallExplorerCreators();
     InstallPluginHost();
     InstallOptionsExportCreator();
@@ -319,6 +322,7 @@ TProgramWiring::~TProgramWiring()
     RemoveServiceWizardCreators();
     RemoveMonitorCreators();
     RemoveExplorerTextHooks();
+    RemoveLostConnectionHandler();
     ServerUIHooks() = {};
     // Then the server kind, in its own reverse order.
     FServerKind.reset();

@@ -100,11 +100,39 @@ TExplorerDialogs& ExplorerDialogs()
         [](const QString& text) { return ConfirmMessage(text); },
         [](const QString& text) { InformationMessage(text); },
         [](const QString& text) { ErrorMessage(text); },
+        [](const QString& text, const QString& checkText, bool& checked) {
+            return ShowMessageDialogWithCheck(text, mtWarning, MsgButton(mbYes) | MsgButton(mbNo),
+                                              0, checkText, checked) == mrYes;
+        },
     };
     return dialogs;
 }
 
 namespace {
+
+// The warning before working with the connection character set NONE on a database whose
+// own character set is another; false when the user answered No.
+bool ConfirmNoneCharset(TIFDatabase* database)
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TIBConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    if (!confirmations || !confirmations->NONECharsetWarning || !database->GetConnected())
+        return true;
+    const QString defaultCharset = database->DefaultCharset().trimmed();
+    if (database->GetCharSet().trimmed().toUpper() != "NONE" || database->GetPassword().isEmpty() ||
+        defaultCharset.isEmpty() || defaultCharset.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString text = Loc("sNONECharsetWarning",
+                             "You try connecting to database with connection character set NONE.\r\n"
+                             "It may corrupt data or metadata of the database\r\nDo you want to continue?");
+    bool doNotShow = false;
+    const bool yes = !ExplorerDialogs().WarnYesNoWithCheck ||
+                     ExplorerDialogs().WarnYesNoWithCheck(
+                         text, Loc("sDoNotShowDlg", "Do not show this dialog again"), doNotShow);
+    if (doNotShow)
+        confirmations->NONECharsetWarning = false;
+    return yes;
+}
 
 // The shell's waiting frame laid over the explorer, with Cancel.
 class TFrameWait : public IExplorerWait {
@@ -1065,6 +1093,14 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
     }
     wait.reset();
     FBusy.remove(database);
+    if (connected && ifDatabase && !ConfirmNoneCharset(ifDatabase)) {
+        // No: the database stays disconnected, without a message.
+        try {
+            database->Disconnect();
+        } catch (const std::exception&) {
+        }
+        connected = false;
+    }
     if (!connected) {
         FTree.UpdateDatabaseNodeState(node, database);
         UpdateActions();

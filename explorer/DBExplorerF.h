@@ -47,6 +47,9 @@ struct TExplorerDialogs {
     std::function<bool(const QString& text)> AskYesNo;
     std::function<void(const QString& text)> Information;
     std::function<void(const QString& text)> Error;
+    // A warning answered Yes or No, with a check box whose state comes back in checked.
+    std::function<bool(const QString& text, const QString& checkText, bool& checked)>
+        WarnYesNoWithCheck;
 };
 TExplorerDialogs& ExplorerDialogs();
 

@@ -20,17 +20,22 @@ TRestoreErrorHook MakeRestoreErrorHook(TRestoreErrorPrompt prompt)
         QString text;
         if (auto* db = qobject_cast<TIFDatabase*>(owner)) {
             text = CommonLocalizeFormat(QStringLiteral("sDBConnectLost"),
-                                        QStringLiteral("The connection to the database %s is "
-                                                       "lost."),
+                                        QStringLiteral("Connection loss is detected for database "
+                                                       "%s. Please select one of the following "
+                                                       "actions:"),
                                         {QString::fromUtf8(db->GetAlias())});
         } else if (auto* host = qobject_cast<TIFHost*>(owner)) {
-            static const char* const types[] = {"direct", "SSH", "HTTP"};
+            QString name = QString::fromUtf8(host->GetName());
+            if (!host->GetPort().isEmpty())
+                name += QLatin1Char(':') + QString::fromUtf8(host->GetPort());
             const int type = int(host->GetConnectionType());
-            text = CommonLocalizeFormat(
-                QStringLiteral("sHostConnectLost"),
-                QStringLiteral("The connection to the server %s (port %s, %s connection) is lost."),
-                {QString::fromUtf8(host->GetName()), QString::fromUtf8(host->GetPort()),
-                 QString::fromLatin1(type >= 0 && type < 3 ? types[type] : "direct")});
+            if (type == 1 || type == 2)
+                name += QLatin1String(type == 1 ? " (SSH)" : " (HTTP)");
+            text = CommonLocalizeFormat(QStringLiteral("sHostConnectLost"),
+                                        QStringLiteral("Connection loss is detected for host %s. "
+                                                       "Please select one of the following "
+                                                       "actions:"),
+                                        {name});
         } else {
             action = laCloseConnect;
             return;

@@ -289,6 +289,16 @@ void TQBLink::MouseUp(TQBMouseMessage& message, int hitCode)
     TQBFloatLine::MouseUp(message, hitCode);
 }
 
+void TQBLink::SetPoints(const QList<QPoint>& points)
+{
+    if (points.size() < 2)
+        return;
+    Invalidate();
+    FPoints = points;
+    RecalcEnds();
+    Invalidate();
+}
+
 void TQBLink::InsertPoint()
 {
     const int n = int(FPoints.size());

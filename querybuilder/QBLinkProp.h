@@ -42,6 +42,8 @@ public:
     // coordinates, SetPoint takes area coordinates.
     QPoint GetPoint(int i) const;
     void SetPoint(int i, const QPoint& point);
+    // Replaces every point (area coordinates; at least 2) and recomputes the ends.
+    void SetPoints(const QList<QPoint>& points);
     QRect Bounds() const { return FBounds; }
     // Recomputes both ends from the rows' places; the new bounds.
     QRect RecalcEnds();

@@ -35,3 +35,72 @@ void TTolvIniFile::WriteString(const QString& section, const QString& ident, con
 }
 
 } // namespace harlock
+
+namespace harlock {
+
+QString EncodeIniText(const QString& text)
+{
+    QString out = QStringLiteral("\"\"");
+    bool quoted = true;
+    for (const QChar c : text) {
+        if (c.unicode() < 32) {
+            if (quoted)
+                out += u'"';
+            quoted = false;
+            out += u'#' + QString::number(c.unicode());
+            continue;
+        }
+        if (!quoted)
+            out += u'"';
+        quoted = true;
+        out += c;
+        if (c == u'"')
+            out += u'"';
+    }
+    // A run at the end is followed by an empty quoted part, as after any run.
+    if (!quoted)
+        out += u'"';
+    return out + QStringLiteral("\"\"");
+}
+
+QString DecodeIniText(const QString& value)
+{
+    QString out;
+    int i = 0;
+    const int n = int(value.size());
+    while (i < n) {
+        const QChar c = value[i];
+        if (c == u'"') {
+            ++i;
+            while (i < n) {
+                if (value[i] == u'"') {
+                    if (i + 1 < n && value[i + 1] == u'"') {
+                        out += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                out += value[i++];
+            }
+        } else if (c == u'#') {
+            int j = i + 1;
+            while (j < n && value[j].isDigit())
+                ++j;
+            if (j == i + 1) {
+                out += c;
+                ++i;
+                continue;
+            }
+            out += QChar(char16_t(value.mid(i + 1, j - i - 1).toUInt()));
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace harlock

@@ -37,3 +37,13 @@ public:
 };
 
 } // namespace harlock
+
+namespace harlock {
+
+// A text as one INI value: quoted with inner quotes doubled, control characters written
+// as #code runs outside the quotes, the whole in one more pair of quotes.
+QString EncodeIniText(const QString& text);
+// Reverses EncodeIniText after the reader removed the outer pair.
+QString DecodeIniText(const QString& value);
+
+} // namespace harlock

@@ -495,17 +495,7 @@ void TfmIBRegDBWizard::ApplyToDatabase(TManagerDatabase* target, bool keepAlias)
     database->SQLLog = chSQLLog->isChecked();
     database->SQLLogFile = edSQLLog->text().trimmed().toUtf8();
     database->SQLLogIsUnicode = chUnicodeEditorLog->isChecked();
-    // The data and explorer defaults of the program's settings.
-    if (TBaseServer* server = GetBaseServer())
-        server->FillNewDatabaseDefaults(database);
-    if (TIBAppSettings* settings = GetAppSettings()) {
-        if (TIBGridOptions* grid = settings->GetGridOptions()) {
-            database->StoreResult = grid->GetStoreResult();
-            database->SortByPrimaryKey = grid->SortByPrimaryKey;
-        }
-        if (TIBDBExplorerOptions* explorer = settings->GetDBExplorerOptions())
-            database->DetectErroneousObjects = explorer->DetectErroneousObjects;
-    }
+    ApplyNewDatabaseSettings(database);
 }
 
 QMenu* TfmIBRegDBWizard::CreateCopyAliasMenu()
@@ -769,10 +759,7 @@ TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
     const QString file = wizard->property("DatabaseFile").toString();
     TIFHost* host = nullptr;
     if (!hostName.isEmpty()) {
-        for (int32_t i = 0; i < repository->GetIFHosts()->Count(); ++i)
-            if (QString::fromUtf8(repository->GetIFHosts()->GetItem(i)->GetName())
-                    .compare(hostName, Qt::CaseInsensitive) == 0)
-                host = repository->GetIFHosts()->GetItem(i);
+        host = FindRegisteredHostByName(hostName);
         database->SetHost(hostName.toUtf8());
     } else if (repository->GetIFHosts()->Count() > 0) {
         // Without a host to start from, the wizard offers the first registered one.

@@ -1,11 +1,15 @@
 #include "servers/IFServerHelpers.h"
 
 #include "servers/BaseServer.h"
+#include "servers/DBPlacementFm.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
+#include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
 
 #include <QFileDialog>
@@ -113,6 +117,30 @@ QStringList LoadMRUList(const QString& listName)
 void SaveMRUList(const QString& listName, QStringList& list, const QString& item)
 {
     SaveHistoryToRegistry(list, item, MRUListKey(listName), QString(), 14);
+}
+
+void ApplyNewDatabaseSettings(TIFDatabase* database)
+{
+    if (TBaseServer* server = GetBaseServer())
+        server->FillNewDatabaseDefaults(database);
+    if (TIBAppSettings* settings = GetAppSettings()) {
+        if (TIBGridOptions* grid = settings->GetGridOptions()) {
+            database->StoreResult = grid->GetStoreResult();
+            database->SortByPrimaryKey = grid->SortByPrimaryKey;
+        }
+        if (TIBDBExplorerOptions* explorer = settings->GetDBExplorerOptions())
+            database->DetectErroneousObjects = explorer->DetectErroneousObjects;
+    }
+}
+
+TIFHost* FindRegisteredHostByName(const QString& name)
+{
+    TIFHosts* hosts = RegisteredHosts();
+    TIFHost* found = nullptr;
+    for (int32_t i = 0; hosts && !name.isEmpty() && i < hosts->Count(); ++i)
+        if (QString::fromUtf8(hosts->GetItem(i)->GetName()).compare(name, Qt::CaseInsensitive) == 0)
+            found = hosts->GetItem(i);
+    return found;
 }
 
 } // namespace harlock

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace harlock {
 
+class TIFDatabase;
+class TIFHost;
 class TMetaDatabases;
 
 // The text after the last "\", "/" or ":", without its extension.
@@ -30,6 +32,11 @@ bool BrowseDatabaseFile(QString& fileName, QWidget* parent = nullptr);
 
 // The filter of database file dialogs, localized.
 QString DatabaseFilesFilter();
+
+// The data and explorer defaults of the program's settings for a new registration.
+void ApplyNewDatabaseSettings(TIFDatabase* database);
+// The registered host of that name (any case) in the global repository; nullptr when none.
+TIFHost* FindRegisteredHostByName(const QString& name);
 
 // Most-recently-used list names under the server kind's MRU key.
 QString MRUListKey(const QString& listName);

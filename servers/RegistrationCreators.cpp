@@ -1,6 +1,7 @@
 #include "servers/RegistrationCreators.h"
 #include "servers/UserManagerF.h"
 
+#include "servers/DatabaseCreateF.h"
 #include "servers/DatabaseLoginF.h"
 #include "servers/IBHostOptionsF.h"
 #include "servers/IBRegDBWizardF.h"
@@ -28,6 +29,7 @@ QWidget* OwnerWidget(QObject* owner)
 void InstallRegistrationCreators()
 {
     RegisterUserManagerCreator();
+    RegisterDatabaseCreateCreator();
     RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
         auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -50,7 +52,7 @@ void InstallRegistrationCreators()
 
 void RemoveRegistrationCreators()
 {
-    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog"})
+    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard"})
         UnregisterFormCreator(QLatin1String(name));
     SetDatabaseLoginCallback({});
     IFModelHooks().HostLogin = {};

@@ -3,11 +3,13 @@
 #include "platform/Quit.h"
 #include "shell/ChildWindowOptions.h"
 #include "shell/CommonFunx.h"
+#include "shell/GlobalDm.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/ShortCuts.h"
+#include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
@@ -296,6 +298,9 @@ bool TfmBaseDBDepend::EnsureConnected(TMetaDatabase* database)
                                   : ShowMessageDialog(question, mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)) == mrYes;
     if (!yes)
         return false;
+    // The explorer's connect warns, marks a failed node and shows its own errors.
+    if (IExplorerWindow* explorer = GetExplorerWindow())
+        return explorer->ConnectDatabase(project, true) && project->GetConnected();
     QString error;
     const bool connected = ConnectDatabaseInWorker(project, &error, ClientPanel()) && project->GetConnected();
     if (!connected && !error.isEmpty())
@@ -570,6 +575,11 @@ bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error, QWidget* w
         QString error;
     };
     auto result = std::make_shared<TResult>();
+    // The worker raises its connect errors; the caller shows them on this thread.
+    QPointer<TIFDatabase> model = qobject_cast<TIFDatabase*>(database);
+    const bool savedRaise = model && model->RaiseConnectErrors;
+    if (model)
+        model->RaiseConnectErrors = true;
     QThread* worker = QThread::create([database, result]() {
         // A connect left behind by a cancel still holds the database: the end waits for it.
         const TWorkerScope counted;
@@ -608,15 +618,20 @@ bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error, QWidget* w
     if (!result->done) {
         // Cancelled: stop waiting; an attachment that still arrives is detached.
         QPointer<TMetaDatabase> target(database);
-        QObject::connect(worker, &QThread::finished, worker, [worker, target, result]() {
-            if (target && result->connected && target->GetConnected())
-                target->Disconnect();
-            worker->deleteLater();
-        });
+        QObject::connect(worker, &QThread::finished, worker,
+                         [worker, target, result, model, savedRaise]() {
+                             if (model)
+                                 model->RaiseConnectErrors = savedRaise;
+                             if (target && result->connected && target->GetConnected())
+                                 target->Disconnect();
+                             worker->deleteLater();
+                         });
         return false;
     }
     worker->wait();
     delete worker;
+    if (model)
+        model->RaiseConnectErrors = savedRaise;
     if (error)
         *error = result->error;
     return result->connected;

@@ -460,10 +460,11 @@ void TfmBaseMain::CreateMainActions()
     TAction* create = AddAction(QStringLiteral("aCreateDB"), database, QStringLiteral("&Create Database..."), {},
                                 QStringLiteral("document-new"));
     create->OnExecute = [](TAction*) {
-        if (HasCreator(creators::kCreateDatabase))
-            RunCreator(creators::kCreateDatabase, MainWindow());
-        else if (IExplorerWindow* e = GetExplorerWindow(); e && e->CanCreateDatabase())
+        // The explorer passes the focused host and shows the new registration.
+        if (IExplorerWindow* e = GetExplorerWindow(); e && e->CanCreateDatabase())
             e->NewDatabase();
+        else if (HasCreator(creators::kCreateDatabase))
+            RunCreator(creators::kCreateDatabase, MainWindow());
     };
     AddCreatorAction(QStringLiteral("aNewObject"), database, QStringLiteral("&New Object..."),
                      creators::kNewObject, QStringLiteral("document-new"));

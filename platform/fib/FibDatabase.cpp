@@ -1014,6 +1014,9 @@ void TpFIBDatabase::FinishRestoreConnect()
         TOnLostConnectAction action = laWaitRestore;
         if (OnErrorRestoreConnect)
             OnErrorRestoreConnect(*this, *error, action);
+        // A handler that stopped the wait while it asked and then answered to wait on.
+        if (action == laWaitRestore && FConnectionLost && !FHandle && !RestoreTimerActive())
+            StartRestoreTimer();
         if (action != laWaitRestore) {
             StopRestoreTimer();
             if (action == laTerminateApp && QCoreApplication::instance())

@@ -47,6 +47,12 @@ protected:
         };
         ExplorerDialogs().Information = [this](const QString& text) { Infos << text; };
         ExplorerDialogs().Error = [this](const QString& text) { BoxErrors << text; };
+        ExplorerDialogs().WarnYesNoWithCheck = [this](const QString& text, const QString&,
+                                                      bool& checked) {
+            Questions << text;
+            checked = CheckAnswer;
+            return Answer;
+        };
     }
     void TearDown() override
     {
@@ -91,6 +97,8 @@ protected:
     TIFRepository* Repository = nullptr;
     QStringList Questions, Infos, BoxErrors;
     bool Answer = true;
+    // What a check box of a question is left at.
+    bool CheckAnswer = false;
 
 private:
     TExplorerDialogs FDialogs;

@@ -13,6 +13,7 @@
 #include "sqleditor/EditFm.h"
 #include "sqleditor/ExplorerObjectHooks.h"
 
+#include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "tests/support/FbTestEnv.h"
@@ -1111,4 +1112,88 @@ TEST_F(LiveExplorerWindow, EditorsAddRefreshRemoveAndSelectObjectNodes)
     EXPECT_EQ(Explorer->Tree().FindChildNode(folder, -1, "GEN_NEW"), nullptr);
     EXPECT_EQ(folder->Count(), before);
     EXPECT_FALSE(Explorer->SyncSelection("GEN_NEW", group, db));
+}
+
+namespace {
+
+// A database window of the shell, connecting through what EnsureConnected does.
+class TConnectingWindow : public TfmBaseDBDepend {
+public:
+    using TfmBaseDBDepend::TfmBaseDBDepend;
+    TBarManager* GetToolbars() const override { return nullptr; }
+};
+
+} // namespace
+
+TEST_F(LiveExplorerWindow, CharsetNoneWarnsBeforeWorkGoesOn)
+{
+    TIFDatabase* db = CreateDatabase("explorer_none");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    TIBConfirmations* confirmations = GetAppSettings()->GetConfirmations();
+    struct Case {
+        const char* Charset;
+        bool Password, WarningOn, Yes, Tick;
+        bool Asked, Connected, WarningAfter;
+    } cases[] = {
+        {"NONE", true, true, true, false, true, true, true},
+        {"none", true, true, false, false, true, false, true},
+        {"NONE", true, true, false, true, true, false, false},
+        {"NONE", true, false, false, false, false, true, false},
+        {"UTF8", true, true, false, false, false, true, true},
+        // Without a password the server took the login from elsewhere: no warning.
+        {"NONE", false, true, false, false, false, true, true},
+    };
+    const QByteArray password = db->GetPassword();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Charset) + (c.Password ? " password" : "") +
+                     (c.WarningOn ? " on" : " off") + (c.Yes ? " yes" : " no"));
+        Questions.clear();
+        db->SetCharSet(c.Charset);
+        db->SetPassword(c.Password ? password : QByteArray());
+        confirmations->NONECharsetWarning = c.WarningOn;
+        Answer = c.Yes;
+        CheckAnswer = c.Tick;
+        if (!c.Password) {
+            // Decided before the connect; the connect itself needs the password.
+            ExplorerConnector() = [password](TManagerDatabase* database) {
+                auto* target = qobject_cast<TIFDatabase*>(database);
+                target->SetPassword(password);
+                const bool connected = target->Connect();
+                target->SetPassword({});
+                return connected;
+            };
+        }
+        EXPECT_EQ(Explorer->ConnectDatabase(db, false, true), c.Connected);
+        ExplorerConnector() = nullptr;
+        EXPECT_EQ(db->GetConnected(), c.Connected);
+        EXPECT_EQ(Questions.size(), c.Asked ? 1 : 0);
+        if (c.Asked) {
+            EXPECT_TRUE(Questions.value(0).contains("character set NONE"));
+        }
+        EXPECT_EQ(confirmations->NONECharsetWarning, c.WarningAfter);
+        // No leaves nothing behind: no message, no busy mark.
+        EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
+        EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
+        if (db->GetConnected()) {
+            EXPECT_TRUE(Explorer->DisconnectDatabase(db));
+        }
+    }
+    db->SetPassword(password);
+
+    // A database window's connect goes through the explorer and its warning.
+    db->SetCharSet("NONE");
+    confirmations->NONECharsetWarning = true;
+    Questions.clear();
+    Answer = false;
+    CheckAnswer = false;
+    TConnectingWindow window;
+    window.OnAskConnect = [](TMetaDatabase*) { return true; };
+    EXPECT_FALSE(window.EnsureConnected(db));
+    EXPECT_EQ(Questions.size(), 1);
+    EXPECT_FALSE(db->GetConnected());
+    Answer = true;
+    EXPECT_TRUE(window.EnsureConnected(db));
+    EXPECT_EQ(Questions.size(), 2);
+    EXPECT_TRUE(db->GetConnected());
 }

@@ -4,11 +4,13 @@
 #include "Gallery.h"
 
 #include "explorer/DBExplorerF.h"
+#include "ibmodel/IBConnection.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/ClassFactory.h"
 #include "servers/IBUserEditF.h"
+#include "servers/LostConnectF.h"
 #include "servers/IFServer.h"
 #include "servers/UserManagerF.h"
 #include "settings/IBOptions.h"
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -63,6 +66,7 @@ public:
             qputenv("HARLOCK_REGISTRY_FILE", FSavedRegistry);
     }
     TIFHost* Host(int index) { return FRepository.GetIFHosts()->GetItem(index); }
+    TIFDatabase* Database(int index) { return FRepository.GetDatabases()->GetItem(index); }
 
 private:
     QTemporaryDir FDir;
@@ -178,6 +182,29 @@ HARLOCK_GALLERY_PAGE("UserEdit", "roles", [] { return new TUserEditPage; }, [](Q
         dialog->lbAvailable->addItem(QString::fromLatin1(role));
     dialog->lbSelected->addItem(QStringLiteral("REPORTING"));
 });
+
+
+// "Connection Lost" for a database, and for a host with "Try to reconnect" chosen; the text
+// is the restore-error hook's.
+QWidget* MakeLostConnectPage(bool host)
+{
+    auto* scene = new THostScene;
+    auto* dialog = CreateForm<TfmLostConnect>();
+    scene->setParent(dialog);
+    QObject* owner = host ? static_cast<QObject*>(scene->Host(1))
+                          : static_cast<QObject*>(scene->Database(0));
+    TOnLostConnectAction action = laWaitRestore;
+    MakeRestoreErrorHook([dialog](QObject* lost, const QString& text, TOnLostConnectAction& asked) {
+        dialog->Setup(lost, text, asked);
+    })(owner, EFIBError(QStringLiteral("connection lost")), action);
+    if (host)
+        dialog->rbReconnect->setChecked(true);
+    dialog->adjustSize();
+    return dialog;
+}
+
+HARLOCK_GALLERY_PAGE("LostConnect", "database", [] { return MakeLostConnectPage(false); });
+HARLOCK_GALLERY_PAGE("LostConnect", "host-reconnect", [] { return MakeLostConnectPage(true); });
 
 } // namespace
 } // namespace harlock::gallery

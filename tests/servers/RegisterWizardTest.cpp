@@ -731,16 +731,7 @@ TEST_F(LiveRegisterWizard, RegistersTheDatabaseThroughAnSshTunnel)
     const SshEnv ssh;
     if (!ssh.available())
         GTEST_SKIP() << "HARLOCK_TEST_SSH_* not set: no test sshd";
-    QFile pub(ssh.hostPub);
-    ASSERT_TRUE(pub.open(QIODevice::ReadOnly));
-    const QList<QByteArray> parts = pub.readAll().trimmed().split(' ');
-    const QString knownHosts = FDir.filePath(QStringLiteral("known_hosts"));
-    QFile known(knownHosts);
-    ASSERT_TRUE(known.open(QIODevice::WriteOnly));
-    known.write("[127.0.0.1]:" + QByteArray::number(ssh.port) + ' ' + parts[0] + ' ' + parts[1] + '\n');
-    known.close();
-    sshfwd::SetKnownHostsFile(knownHosts);
-    sshfwd::SetHostKeyPrompt({});
+    ASSERT_TRUE(TrustTestSshd(ssh, FDir.filePath(QStringLiteral("known_hosts"))));
 
     auto* wizard = CreateForm<TfmIBRegDBWizard>();
     std::unique_ptr<TfmIBRegDBWizard> owner(wizard);

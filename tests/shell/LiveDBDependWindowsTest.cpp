@@ -3,6 +3,7 @@
 
 #include "shell/BaseDBDependF.h"
 
+#include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/Registry.h"
 #include "settings/EnvOptions.h"
@@ -250,3 +251,18 @@ TEST_F(LiveDBDependWindows, ReuseRestoresAMinimizedWindowAndPlacementsStayPerDat
 }
 
 } // namespace
+
+TEST_F(LiveDBDependWindows, AFailedConnectInTheWorkerComesBackAsTextNotThroughTheHook)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    // The hook shows windows: it must never run on the worker.
+    int hookCalls = 0;
+    IFModelHooks().ConnectError = [&](QObject*, bool, QString&) { ++hookCalls; };
+    QString error;
+    EXPECT_FALSE(ConnectDatabaseInWorker(&Missing, &error, nullptr));
+    IFModelHooks().ConnectError = nullptr;
+    EXPECT_EQ(hookCalls, 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(Missing.GetConnected());
+    EXPECT_FALSE(Missing.RaiseConnectErrors);
+}

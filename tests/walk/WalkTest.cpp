@@ -26,6 +26,7 @@
 #include "script/debug/BaseDebugF.h"
 #include "servers/AliasesFile.h"
 #include "servers/DBPlacementFm.h"
+#include "servers/DatabaseCreateF.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
@@ -3018,6 +3019,61 @@ TEST_F(Walk, S25d_AnAutoConnectHostConnectsAtStartUp)
     EXPECT_TRUE(WaitFor([&] { return NodeKind(Explorer()->FindHostNode(host)) == nkHost; }, 5000,
                         QStringLiteral("the host's node to show it connected")));
     host->AutoConnect = false;
+    EXPECT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+}
+
+// Database > Create Database makes a UTF8 database on the registered host; it stands
+// registered in the explorer and connects from there.
+TEST_F(Walk, S26a_CreateADatabaseFromTheDatabaseMenu)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString path = env.newDatabasePath(QStringLiteral("walk-wizard-created"));
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    TModalAnswer wizard(QStringLiteral("the create-database wizard"), ByObjectName(QStringLiteral("fmDatabaseCreate")),
+                        [&](QWidget* w) {
+                            auto* create = static_cast<TfmDatabaseCreate*>(w);
+                            create->SelectHost(host);
+                            Road().ShotWindow(w, QStringLiteral("begin"));
+                            QTest::mouseClick(create->buNext, Qt::LeftButton);
+                            ASSERT_EQ(create->ActivePage(), create->tsDatabase);
+                            create->feDBName->setEditText(path);
+                            create->cbPageSize->setCurrentText(QStringLiteral("8192"));
+                            create->cbCharSet->setCurrentText(QStringLiteral("UTF8"));
+                            Road().ShotWindow(w, QStringLiteral("database"));
+                            QTest::mouseClick(create->buNext, Qt::LeftButton);
+                            ASSERT_EQ(create->ActivePage(), create->tsFinish);
+                            Road().ShotWindow(w, QStringLiteral("finish"));
+                            QTest::mouseClick(create->RunButton(), Qt::LeftButton);
+                        });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Create Database")}));
+    ASSERT_TRUE(wizard.Wait());
+    TIFDatabase* created = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        TIFRepository* repository = Repository();
+        for (int i = 0; repository && i < repository->GetDatabases()->Count(); ++i)
+            if (auto* db = qobject_cast<TIFDatabase*>(repository->GetDatabases()->GetItem(i));
+                db && QString::fromUtf8(db->GetName()) == path)
+                created = db;
+        return created && Explorer()->Tree().FindDatabaseNode(created) != nullptr;
+    }, 10000, QStringLiteral("the new database registered in the explorer")));
+    ConnectByDoubleClick(created, Explorer()->Tree().FindDatabaseNode(created));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(created->GetConnected());
+    Road().Shot();
+    created->Disconnect();
+    test::IscTestDb check;
+    ASSERT_TRUE(check.attach(env.remote(path))) << check.error().toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(check.query(QStringLiteral("select mon$page_size, (select trim(rdb$character_set_name) from "
+                                           "rdb$database) from mon$database"),
+                            &rows));
+    EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("8192"), QStringLiteral("UTF8")}}));
+    check.drop();
+    delete created;
     EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
 }

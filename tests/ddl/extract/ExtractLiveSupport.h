@@ -3,8 +3,12 @@
 #include "ddl/IBExtractMetadata.h"
 #include "ibmodel/IBMeta.h"
 #include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -51,6 +55,39 @@ inline QString ExtractWholeDatabase(TIFDatabase& db, const QString& scriptFile,
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     return QString::fromUtf8(bytes);
+}
+
+// Drops a scratch database when the test leaves.
+struct TDropDatabase {
+    IscTestDb& Db;
+    QString Connection;
+    ~TDropDatabase()
+    {
+        if (Db.attach(Connection))
+            Db.drop();
+    }
+};
+
+inline QString Isql()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+}
+
+// Runs isql with arguments; its output (standard error first) and whether it succeeded.
+inline bool RunIsqlWith(const QStringList& arguments, QString* output, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(Isql(), arguments);
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    if (!process.waitForFinished(300000))
+        return false;
+    const QByteArray error = process.readAllStandardError();
+    *output = QString::fromUtf8(error + process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+           error.isEmpty();
 }
 
 } // namespace harlock::test

@@ -18,6 +18,8 @@
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::Isql;
+using harlock::test::RunIsqlWith;
 
 // The round trip of one small schema: built with isql, extracted with its data,
 // the script run with isql into a fresh database; both databases then agree in
@@ -197,28 +199,6 @@ const TRoundTripCase kCases[] = {
      "insert into F values (4, 16777216, 1e300);\n"},
 };
 
-QString Isql()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-}
-
-// Runs isql with arguments; its output (standard error first) and whether it succeeded.
-bool RunIsqlWith(const QStringList& arguments, QString* output, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(Isql(), arguments);
-    if (!input.isEmpty()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    if (!process.waitForFinished(300000))
-        return false;
-    const QByteArray error = process.readAllStandardError();
-    *output = QString::fromUtf8(error + process.readAllStandardOutput());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
-           error.isEmpty();
-}
-
 // isql's extraction without the lines that name the file or follow creation order.
 QString IsqlExtract(const QString& connection)
 {
@@ -380,15 +360,7 @@ TEST_P(ExtractRoundTrip, IsqlAndDataAgreeAfterTheRoundTrip)
     ASSERT_TRUE(b.create(env.remote(pathB))) << b.error().toStdString();
     a.detach();
     b.detach();
-    struct TDrop {
-        IscTestDb& Db;
-        QString Connection;
-        ~TDrop()
-        {
-            if (Db.attach(Connection))
-                Db.drop();
-        }
-    } dropA{a, env.remote(pathA)}, dropB{b, env.remote(pathB)};
+    harlock::test::TDropDatabase dropA{a, env.remote(pathA)}, dropB{b, env.remote(pathB)};
 
     QString output;
     ASSERT_TRUE(RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),

@@ -1,0 +1,241 @@
+// The layout of a query builder control in an INI file or under a registry key.
+
+#include "querybuilder/QBStorageClasses.h"
+#include "querybuilder/QBWindow.h"
+
+#include <map>
+
+namespace harlock {
+
+namespace {
+
+const QString kDiagramSection = QStringLiteral("Diagram properties");
+
+QList<TQBLink*> LinksOf(TQBWorkArea* area)
+{
+    QList<TQBLink*> links;
+    for (TQBFloatLine* line : area->Links())
+        if (auto* link = dynamic_cast<TQBLink*>(line))
+            links.append(link);
+    return links;
+}
+
+void ApplyPoints(TQBWorkArea* area, TQBLink* link, const QList<QPoint>& points)
+{
+    if (points.size() >= 2)
+        link->SetPoints(points);
+    link->RecalcEnds();
+    if (!area->Updating())
+        area->InvalidateArea(link->Region());
+}
+
+} // namespace
+
+bool TCustomQueryBuilder::SaveToIniFile(const QString& fileName, bool includeSQL)
+{
+    try {
+        TTolvIniFile ini(fileName);
+        ini.EraseSection(kDiagramSection.toUtf8());
+        if (includeSQL)
+            ini.WriteString(kDiagramSection, QStringLiteral("SQL"), EncodeIniText(GetSQL()));
+        for (TQBFloatBox* box : FWorkArea->Boxes()) {
+            const QByteArray s = box->Alias().toUtf8();
+            ini.EraseSection(s);
+            ini.WriteInteger(s, "Left", box->Left());
+            ini.WriteInteger(s, "Top", box->Top());
+            ini.WriteInteger(s, "Height", box->Height());
+            ini.WriteInteger(s, "Width", box->Width());
+        }
+        for (TQBLink* link : LinksOf(FWorkArea)) {
+            const QByteArray s = link->StorageKey().toUtf8();
+            ini.EraseSection(s);
+            for (int i = 0; i < link->PointCount(); ++i) {
+                const QPoint p = link->Points().at(i);
+                ini.WriteInteger(s, "PointX" + QByteArray::number(i), p.x());
+                ini.WriteInteger(s, "PointY" + QByteArray::number(i), p.y());
+            }
+        }
+        ini.UpdateFile();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TCustomQueryBuilder::LoadFromIniFile(const QString& fileName, bool includeSQL)
+{
+    BeginUpdate();
+    bool ok = true;
+    try {
+        TTolvIniFile ini(fileName);
+        if (includeSQL)
+            SetSQL(DecodeIniText(ini.ReadString(kDiagramSection, QStringLiteral("SQL"), QString())));
+        for (TQBFloatBox* box : FWorkArea->Boxes()) {
+            const QByteArray s = box->Alias().toUtf8();
+            const int left = ini.ReadInteger(s, "Left", -1);
+            const int top = ini.ReadInteger(s, "Top", -1);
+            if (left >= 0 && top >= 0)
+                box->SetBounds(left, top, box->Width(), box->Height());
+            else if (left >= 0)
+                box->SetBounds(left, box->Top(), box->Width(), box->Height());
+            else if (top >= 0)
+                box->SetBounds(box->Left(), top, box->Width(), box->Height());
+            const int height = ini.ReadInteger(s, "Height", -1);
+            if (height >= 0)
+                box->SetHeight(height);
+            const int width = ini.ReadInteger(s, "Width", -1);
+            if (width >= 0)
+                box->SetWidth(width);
+        }
+        for (TQBLink* link : LinksOf(FWorkArea)) {
+            const QByteArray s = link->StorageKey().toUtf8();
+            std::map<int, QByteArray> keys;
+            for (const QByteArray& key : ini.ReadSection(s)) {
+                if (!key.startsWith("PointX"))
+                    continue;
+                bool number = false;
+                const int n = key.mid(6).toInt(&number);
+                if (number)
+                    keys.emplace(n, key.mid(6));
+            }
+            QList<QPoint> points;
+            for (const auto& [n, suffix] : keys) {
+                if (!ini.ValueExists(s, "PointY" + suffix))
+                    continue;
+                const int x = ini.ReadInteger(s, "PointX" + suffix, -1);
+                const int y = ini.ReadInteger(s, "PointY" + suffix, -1);
+                if (x >= 0 && y >= 0)
+                    points.append({x, y});
+            }
+            ApplyPoints(FWorkArea, link, points);
+        }
+    } catch (...) {
+        ok = false;
+    }
+    EndUpdate();
+    return ok;
+}
+
+bool TCustomQueryBuilder::SaveToRegistry(uint32_t root, const QString& path, bool includeSQL)
+{
+    (void)root; // every root is the user's store
+    try {
+        TvrkRegistry reg;
+        const QString base = QLatin1Char('\\') + path;
+        if (reg.KeyExists(base))
+            reg.DeleteKey(base);
+        if (includeSQL) {
+            const QString text = GetSQL();
+            if (!text.isEmpty() && reg.OpenKeyW(base, true)) {
+                QByteArray bytes(int(text.size()) * 2, '\0');
+                for (int i = 0; i < text.size(); ++i) {
+                    bytes[2 * i] = char(text[i].unicode() & 0xFF);
+                    bytes[2 * i + 1] = char(text[i].unicode() >> 8);
+                }
+                reg.WriteBinaryData(QStringLiteral("SQLW"), bytes);
+            }
+        }
+        for (TQBFloatBox* box : FWorkArea->Boxes()) {
+            if (!reg.OpenKeyW(base + QStringLiteral("\\Tables\\") + box->Alias(), true))
+                return false;
+            reg.WriteInteger(QStringLiteral("Left"), box->Left());
+            reg.WriteInteger(QStringLiteral("Top"), box->Top());
+            reg.WriteInteger(QStringLiteral("Height"), box->Height());
+            reg.WriteInteger(QStringLiteral("Width"), box->Width());
+        }
+        for (TQBLink* link : LinksOf(FWorkArea)) {
+            for (int i = 0; i < link->PointCount(); ++i) {
+                if (!reg.OpenKeyW(base + QStringLiteral("\\Links\\") + link->StorageKey()
+                                      + QStringLiteral("\\Point") + QString::number(i),
+                                  true))
+                    return false;
+                reg.WriteInteger(QStringLiteral("PointX"), link->Points().at(i).x());
+                reg.WriteInteger(QStringLiteral("PointY"), link->Points().at(i).y());
+            }
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TCustomQueryBuilder::LoadFromRegistry(uint32_t root, const QString& path, bool includeSQL)
+{
+    (void)root;
+    BeginUpdate();
+    bool ok = true;
+    try {
+        TvrkRegistry reg;
+        const QString base = QLatin1Char('\\') + path;
+        if (reg.KeyExists(base) && reg.OpenKeyW(base, false)) {
+            if (includeSQL && reg.ValueExists(QStringLiteral("SQLW"))) {
+                const QByteArray bytes = reg.ReadBinaryData(QStringLiteral("SQLW"));
+                QString text((bytes.size() + 1) / 2, QChar(0));
+                for (int i = 0; i < text.size(); ++i) {
+                    const auto lo = uint8_t(bytes[2 * i]);
+                    const auto hi = 2 * i + 1 < bytes.size() ? uint8_t(bytes[2 * i + 1]) : 0;
+                    text[i] = QChar(char16_t(lo | (hi << 8)));
+                }
+                SetSQL(text);
+            }
+            for (TQBFloatBox* box : FWorkArea->Boxes()) {
+                const QString key = base + QStringLiteral("\\Tables\\") + box->Alias();
+                if (!reg.KeyExists(key) || !reg.OpenKeyW(key, false))
+                    continue;
+                auto read = [&](const char* name, int current) {
+                    return reg.ValueExists(QLatin1String(name)) ? reg.ReadInteger(QLatin1String(name)) : current;
+                };
+                const int left = read("Left", box->Left());
+                const int top = read("Top", box->Top());
+                box->SetBounds(left, top, box->Width(), box->Height());
+                box->SetHeight(read("Height", box->Height()));
+                box->SetWidth(read("Width", box->Width()));
+            }
+            for (TQBLink* link : LinksOf(FWorkArea)) {
+                const QString key = base + QStringLiteral("\\Links\\") + link->StorageKey();
+                if (!reg.KeyExists(key) || !reg.OpenKeyW(key, false))
+                    continue;
+                QStringList names;
+                reg.GetKeyNamesW(&names);
+                std::map<int, QString> ordered;
+                for (const QString& name : names) {
+                    bool number = false;
+                    const int n = name.mid(5).toInt(&number);
+                    if (name.startsWith(QLatin1String("Point")) && number)
+                        ordered.emplace(n, name);
+                }
+                QList<QPoint> points;
+                for (const auto& [n, name] : ordered) {
+                    if (!reg.OpenKeyW(key + QLatin1Char('\\') + name, false))
+                        continue;
+                    if (!reg.ValueExists(QStringLiteral("PointX")) || !reg.ValueExists(QStringLiteral("PointY")))
+                        continue;
+                    points.append({reg.ReadInteger(QStringLiteral("PointX")), reg.ReadInteger(QStringLiteral("PointY"))});
+                }
+                ApplyPoints(FWorkArea, link, points);
+            }
+        }
+    } catch (...) {
+        ok = false;
+    }
+    EndUpdate();
+    return ok;
+}
+
+void TCustomQueryBuilder::LoadStoredLayout()
+{
+    if (Storage.StorageType == qstRegistry && !Storage.RegistryPath.trimmed().isEmpty())
+        LoadFromRegistry(Storage.RegistryRoot, Storage.RegistryPath, Storage.IncludeSQL);
+    else if (Storage.StorageType == qstIniFile && !Storage.IniFileName.trimmed().isEmpty())
+        LoadFromIniFile(Storage.IniFileName, Storage.IncludeSQL);
+}
+
+void TCustomQueryBuilder::SaveStoredLayout()
+{
+    if (Storage.StorageType == qstRegistry && !Storage.RegistryPath.trimmed().isEmpty())
+        SaveToRegistry(Storage.RegistryRoot, Storage.RegistryPath, Storage.IncludeSQL);
+    else if (Storage.StorageType == qstIniFile && !Storage.IniFileName.trimmed().isEmpty())
+        SaveToIniFile(Storage.IniFileName, Storage.IncludeSQL);
+}
+
+} // namespace harlock

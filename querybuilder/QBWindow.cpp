@@ -1,0 +1,455 @@
+#include "querybuilder/QBWindow.h"
+
+#include "platform/Exception.h"
+#include "platform/db/DataSet.h"
+#include "querybuilder/QBControls.h"
+#include "querybuilder/QBStorageClasses.h"
+
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+bool IsNumericGroup(uint8_t t)
+{
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency:
+    case ftAutoInc: case ftBlob: case ftLargeint: case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextGroup(uint8_t t)
+{
+    switch (t) {
+    case ftString: case ftMemo: case ftFmtMemo: case ftFixedChar: case ftWideString: case ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TQBFieldList FieldsOf(const TDataSet* dataSet)
+{
+    TQBFieldList fields;
+    const TFieldDefs& defs = dataSet->FieldDefs();
+    for (int i = 0; i < defs.Count(); ++i)
+        fields.append({defs[i].Name, uint8_t(defs[i].DataType), qptOutput});
+    return fields;
+}
+
+const QStringList kPageCaptions = {QStringLiteral("Criteria"), QStringLiteral("Selection"),
+                                   QStringLiteral("Grouping criteria"), QStringLiteral("Sorting"),
+                                   QStringLiteral("Data")};
+
+} // namespace
+
+class TCustomQueryBuilder::TStandaloneOwner : public TQBParserOwner {
+public:
+    explicit TStandaloneOwner(TCustomQueryBuilder* builder) : FBuilder(builder) {}
+    bool OnlySelect() const override { return false; }
+    bool HasFullBuilder() const override { return false; }
+    TQBSelectParser* FullParser() override { return nullptr; }
+    TQBQueryTab AddSubQuery(bool, const QString&, const QString&) override { return {}; }
+    TQBQueryTab AddUnionMember(bool) override { return {}; }
+    void SetQueryText(const TQBQueryTab&, const QString&) override {}
+    void SetQueryAlias(const TQBQueryTab&, const QString&) override {}
+    void SelectQueryTab(const QString&) override {}
+    int QueryCount() const override { return 1; }
+    bool IsMainQuery(const TQBSelectParser*) const override { return true; }
+    QStringList QueryAliases() const override { return {}; }
+    void ListAllColumnNames(QStringList& names) const override
+    {
+        names.clear();
+        if (!FBuilder->FWorkArea)
+            return;
+        for (TQBFloatBox* box : FBuilder->FWorkArea->Boxes())
+            for (TQBListItem* row : box->Rows())
+                if (row->RowKind == qrkField)
+                    names.append(box->Alias() + u'.' + row->Name);
+    }
+
+private:
+    TCustomQueryBuilder* FBuilder;
+};
+
+TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSelectParser> parser)
+    : QWidget(parent), FParserOwner(std::make_unique<TStandaloneOwner>(this)),
+      FParser(parser ? std::move(parser) : std::make_unique<TQBSelectParser>())
+{
+    FParser->SetQueryOwner(FParserOwner.get());
+    // Error positions count from the text's own first line and column.
+    FParser->Scanner->LineOffset = 0;
+    FParser->Scanner->ColumnOffset = 0;
+    InstallQBFloatObjects();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setHandleWidth(5);
+    layout->addWidget(splitter);
+    FWorkArea = new TQBWorkArea(this);
+    FWorkArea->setParent(splitter);
+    FWorkArea->resize(300, 300);
+    FPages = new TQBPageControl(splitter, QStringLiteral("PageCtrl"));
+    FPages->resize(300, 200);
+    splitter->addWidget(FWorkArea);
+    splitter->addWidget(FPages);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({300, 200});
+    for (int i = 0; i < kPageCaptions.size(); ++i)
+        FPages->AddPage(QStringLiteral("Page%1").arg(i), tr(kPageCaptions[i].toUtf8().constData()));
+
+    FWorkArea->OnFieldCheckChanged = [this](TQBFloatBox* box, TQBListItem* row) { FieldCheckChanged(box, row); };
+    FWorkArea->OnBoxAdded = [this](TQBWorkArea*, TQBFloatBox* box) { TableAdded(box); };
+    FWorkArea->OnBoxClosing = [this](TQBWorkArea*, TQBFloatBox* box) { TableRemoved(box); };
+    FWorkArea->OnAliasChanged = [this](TQBFloatBox* box, const QString& old) { TableAliasChanged(box, old); };
+    FParser->OnParserErrorW = [this](TQBSelectParser* sender, const QString& message, const QString& token,
+                                     int line, int column) {
+        if (OnParserErrorW)
+            OnParserErrorW(sender, message, token, line, column);
+    };
+    SwitchToSelect();
+}
+
+TCustomQueryBuilder::~TCustomQueryBuilder()
+{
+    SaveStoredLayout();
+    // The boxes ask the parser while they go.
+    delete FWorkArea;
+    FWorkArea = nullptr;
+}
+
+TTabSheet* TCustomQueryBuilder::Page(int index) const
+{
+    return FPages->Page(index);
+}
+
+bool TCustomQueryBuilder::FieldTypesCompatible(uint8_t a, uint8_t b)
+{
+    if (a == b)
+        return true;
+    return (IsNumericGroup(a) && IsNumericGroup(b)) || (IsTextGroup(a) && IsTextGroup(b));
+}
+
+bool TCustomQueryBuilder::CheckLinkFieldsType() const
+{
+    return FWorkArea->CheckLinkFieldsType;
+}
+
+void TCustomQueryBuilder::SetCheckLinkFieldsType(bool value)
+{
+    FWorkArea->CheckLinkFieldsType = value;
+}
+
+void TCustomQueryBuilder::BeginUpdate()
+{
+    FUpdating = true;
+    FWorkArea->BeginUpdate();
+}
+
+void TCustomQueryBuilder::EndUpdate()
+{
+    FUpdating = false;
+    FWorkArea->EndUpdate();
+}
+
+void TCustomQueryBuilder::Clear()
+{
+    FWorkArea->Clear();
+    FParser->Clear();
+    FPages->SelectFirstVisiblePage();
+    update();
+}
+
+QString TCustomQueryBuilder::GetSQL()
+{
+    return FParser->GetSQL();
+}
+
+TQBTableDef* TCustomQueryBuilder::FindTableDef(const QString& qualifier) const
+{
+    TQBTableDefs* tables = FParser->Tables;
+    if (TQBTableDef* t = tables->FindTableByAlias(qualifier))
+        return t;
+    for (int i = 0; i < tables->Count(); ++i) {
+        TQBTableDef* t = tables->Items(i);
+        if (t->Alias.trimmed().isEmpty() && FParser->Tables->SameName(t->Name, qualifier))
+            return t;
+    }
+    return nullptr;
+}
+
+void TCustomQueryBuilder::SetSQL(const QString& text)
+{
+    struct TBuilding {
+        TCustomQueryBuilder* q;
+        explicit TBuilding(TCustomQueryBuilder* b) : q(b) { q->BeginUpdate(); q->FBuilding = true; }
+        ~TBuilding() { q->FBuilding = false; q->EndUpdate(); }
+    } building(this);
+
+    FParser->ParseText(text);
+    if (!FParser->ParsedOK)
+        return;
+    TQBTableDefs* tables = FParser->Tables;
+    TQBTableDef* blank = nullptr;
+    for (int i = 0; i < tables->Count(); ++i)
+        if (tables->Items(i)->Name.isEmpty())
+            blank = tables->Items(i);
+
+    QList<TQBTableDef*> defs;
+    for (int i = 0; i < tables->Count(); ++i)
+        if (!tables->Items(i)->IsBlank())
+            defs.append(tables->Items(i));
+    for (TQBTableDef* def : defs) {
+        TDataSet* dataSet = nullptr;
+        if (OnGetTableFieldsW)
+            OnGetTableFieldsW(def->Name, dataSet);
+        if (!dataSet)
+            break;
+        const TQBFieldList fields = FieldsOf(dataSet);
+        QStringList names;
+        for (const TQBFieldInfo& f : fields)
+            names.append(f.Name);
+        def->AdoptColumns(names);
+
+        auto* box = static_cast<TQBTable*>(FWorkArea->AddTable(def->Name, def->Alias, fields));
+        if (!box)
+            continue;
+        if (!def->Alias.isEmpty() && box->Name() != def->Alias)
+            box->SetAlias(def->Alias);
+
+        if (blank) {
+            for (int f = blank->Fields->Count() - 1; f >= 0; --f) {
+                TQBFieldDef* field = blank->Fields->Items(f);
+                if (field->GetName() == QLatin1String("*") || field->Kind == qikString)
+                    continue;
+                if (TQBListItem* row = box->FindItem(field->GetName()); row && field->IsPlainColumn()) {
+                    box->SetCheckedQuiet(row, true);
+                    blank->Fields->Delete(f);
+                }
+            }
+        }
+        for (int f = def->Fields->Count() - 1; f >= 0; --f) {
+            TQBFieldDef* field = def->Fields->Items(f);
+            if (field->GetName() == QLatin1String("*"))
+                continue;
+            TQBListItem* row = box->FindItem(field->GetName());
+            if (!row) {
+                if (field->Kind == qikPlain || field->Kind == qikColumn)
+                    FParser->ReportError(4, field->GetName(), 0, 0);
+                continue;
+            }
+            box->SetCheckedQuiet(row, !(field->IsInputParameter() && field->ValueText.isEmpty()));
+        }
+    }
+
+    MakeOutputNamesUnique();
+
+    // Links: the model already holds their joins.
+    for (int j = 0; j < FParser->Joins->Count(); ++j) {
+        TQBJoinDef* join = FParser->Joins->Items(j);
+        auto* left = static_cast<TQBTable*>(FWorkArea->FindBox(join->LeftAlias));
+        auto* right = static_cast<TQBTable*>(FWorkArea->FindBox(join->RightAlias));
+        if (!left || !right || join->LeftField.isEmpty() || join->RightField.isEmpty())
+            continue;
+        TQBListItem* leftRow = left->FindItem(join->LeftField);
+        TQBListItem* rightRow = right->FindItem(join->RightField);
+        if (!leftRow || !rightRow)
+            continue;
+        if (!FieldTypesCompatible(leftRow->DataType, rightRow->DataType))
+            throw Exception(QStringLiteral("Different data types of the fields \"%1\" and \"%2\"")
+                                .arg(join->LeftField, join->RightField));
+        if (TQBFloatLine* line = FWorkArea->AddLink(left, right, rightRow, leftRow)) {
+            line->Pair()->JoinKind = join->JoinKind;
+            static_cast<TQBLink*>(line)->Operator = join->Operator;
+        }
+    }
+
+    switch (FParser->StatementKind) {
+    case qskInsert: SwitchToInsert(); break;
+    case qskUpdate: SwitchToUpdate(); break;
+    case qskDelete: SwitchToDelete(); break;
+    default: SwitchToSelect(); break;
+    }
+}
+
+void TCustomQueryBuilder::TableAdded(TQBFloatBox* box)
+{
+    NeedRefreshQueryFields = true;
+    if (FBuilding)
+        return;
+    TQBTableDef* def = FindTableDef(box->Alias());
+    if (!def) {
+        def = FParser->Tables->Add();
+        def->SetTableName(box->Name());
+        if (!box->RawAlias().isEmpty())
+            def->SetTableAlias(box->RawAlias());
+    }
+}
+
+void TCustomQueryBuilder::TableRemoved(TQBFloatBox* box)
+{
+    NeedRefreshQueryFields = true;
+    TQBTableDef* def = FindTableDef(box->Alias());
+    if (!def)
+        return;
+    FParser->Joins->DeleteJoinsOfTable(box->Alias());
+    FParser->Tables->Delete(def->Index());
+}
+
+void TCustomQueryBuilder::TableAliasChanged(TQBFloatBox* box, const QString& oldName)
+{
+    TQBTableDef* def = FindTableDef(oldName);
+    if (!def)
+        return;
+    const QString now = box->Alias();
+    for (int j = 0; j < FParser->Joins->Count(); ++j) {
+        TQBJoinDef* join = FParser->Joins->Items(j);
+        if (FParser->Tables->SameName(join->LeftAlias, oldName))
+            join->LeftAlias = now;
+        if (FParser->Tables->SameName(join->RightAlias, oldName))
+            join->RightAlias = now;
+    }
+    def->SetTableAlias(box->RawAlias());
+}
+
+void TCustomQueryBuilder::FieldCheckChanged(TQBFloatBox* box, TQBListItem* row)
+{
+    NeedRefreshQueryFields = true;
+    TQBTableDef* def = FindTableDef(box->Alias());
+    if (!def)
+        return;
+    TQBFieldDef* field = def->Fields->FindByName(row->Name);
+    if (!row->Defined()) {
+        if (!field)
+            return;
+        FParser->GroupBy->removeAll(field->GetName());
+        FParser->GroupBy->removeAll(field->Alias);
+        def->Fields->Delete(field->Index());
+        // An automatic alias (the name and a number) goes when its twin is gone.
+        TQBFieldDef* only = nullptr;
+        int count = 0;
+        for (int t = 0; t < FParser->Tables->Count(); ++t) {
+            TQBFieldDefs* fields = FParser->Tables->Items(t)->Fields;
+            for (int f = 0; f < fields->Count(); ++f)
+                if (fields->Items(f)->GetName().compare(row->Name, Qt::CaseInsensitive) == 0) {
+                    only = fields->Items(f);
+                    ++count;
+                }
+        }
+        if (count == 1 && only->Alias.startsWith(row->Name, Qt::CaseInsensitive)) {
+            const QString rest = only->Alias.mid(row->Name.size());
+            if (!rest.isEmpty() && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit(); }))
+                only->Alias.clear();
+        }
+        return;
+    }
+    if (field)
+        return;
+    field = def->Fields->Add();
+    field->Text = row->Name;
+    field->Kind = qikColumn;
+    field->DataType = row->DataType;
+    field->Value = row->Value;
+    field->ValueText = row->Value.toString();
+    MakeOutputNamesUnique();
+}
+
+void TCustomQueryBuilder::MakeOutputNamesUnique()
+{
+    QStringList used;
+    auto outputName = [](TQBFieldDef* f) { return f->Alias.isEmpty() ? f->GetName() : f->Alias; };
+    for (int t = 0; t < FParser->Tables->Count(); ++t) {
+        TQBFieldDefs* fields = FParser->Tables->Items(t)->Fields;
+        for (int i = 0; i < fields->Count(); ++i) {
+            TQBFieldDef* field = fields->Items(i);
+            if (field->IsInputParameter() || field->GetName().isEmpty() || field->GetName() == QLatin1String("*"))
+                continue;
+            QString name = outputName(field);
+            if (used.contains(name, Qt::CaseInsensitive)) {
+                const QString base = field->GetName();
+                for (int n = 1;; ++n) {
+                    name = base + QString::number(n);
+                    if (!used.contains(name, Qt::CaseInsensitive) && !FParser->Tables->AliasInUse(name))
+                        break;
+                }
+                field->Alias = name;
+            }
+            used.append(name);
+        }
+    }
+}
+
+void TCustomQueryBuilder::SetFieldAlias(const QString& text, const QString& oldName, QString& newName)
+{
+    for (int t = 0; t < FParser->Tables->Count(); ++t)
+        if (TQBFieldDef* field = FParser->Tables->Items(t)->Fields->FindByAlias(oldName)) {
+            field->Alias = newName;
+            break;
+        }
+    const int at = FParser->OrderBy->indexOf(oldName) >= 0 ? FParser->OrderBy->indexOf(oldName)
+                                                             : FParser->OrderBy->indexOf(text);
+    if (at >= 0)
+        (*FParser->OrderBy)[at] = newName;
+    NeedRefreshQueryFields = true;
+}
+
+void TCustomQueryBuilder::ApplyTabs(uint8_t kindPages)
+{
+    for (int i = 0; i < FPages->PageCount(); ++i)
+        FPages->Page(i)->SetTabVisible((kindPages & FVisibleTabs & (1u << i)) != 0);
+    // Whatever was active before, the first visible page is active after.
+    FPages->SelectFirstVisiblePage();
+    FPages->setVisible((kindPages & FVisibleTabs) != 0);
+}
+
+static uint8_t KindPages(uint8_t kind)
+{
+    switch (kind) {
+    case qskInsert: return qbtData;
+    case qskUpdate: return qbtCriterions | qbtData;
+    case qskDelete: return qbtCriterions;
+    default: return qbtCriterions | qbtSelection | qbtGroupCriterions | qbtSorting;
+    }
+}
+
+void TCustomQueryBuilder::SetVisibleTabs(uint8_t value)
+{
+    if (value != FVisibleTabs) {
+        FVisibleTabs = value;
+        ApplyTabs(KindPages(FParser->StatementKind));
+    }
+    FPages->SelectFirstVisiblePage();
+}
+
+void TCustomQueryBuilder::SwitchToSelect()
+{
+    FParser->StatementKind = qskSelect;
+    ApplyTabs(KindPages(qskSelect));
+}
+
+void TCustomQueryBuilder::SwitchToInsert()
+{
+    FParser->StatementKind = qskInsert;
+    ApplyTabs(KindPages(qskInsert));
+}
+
+void TCustomQueryBuilder::SwitchToUpdate()
+{
+    FParser->StatementKind = qskUpdate;
+    ApplyTabs(KindPages(qskUpdate));
+}
+
+void TCustomQueryBuilder::SwitchToDelete()
+{
+    FParser->StatementKind = qskDelete;
+    ApplyTabs(KindPages(qskDelete));
+}
+
+} // namespace harlock

@@ -1,0 +1,329 @@
+#include "reports/ExtractMetadataRun.h"
+
+#include "ddl/IBExtractMetadata.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/locale/VersionInfo.h"
+#include "foundation/util/CompressedFileStream.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/ServerKind.h"
+#include "shell/wizards/ProgressFm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <memory>
+
+namespace harlock {
+
+namespace {
+
+QString Tr(const char* key, const char* text)
+{
+    return LocalizeString(QString::fromLatin1(key), QString::fromLatin1(text));
+}
+
+constexpr TIFDBObject kSelectableKinds[] = {
+    ifobTable,     ifobUDF,       ifobProcedure,  ifobFunction, ifobPackage,
+    ifobView,      ifobDomain,    ifobTrigger,    ifobDBTrigger, ifobRole,
+    ifobException, ifobGenerator, ifobBlobFilter, ifobEmbeddedUser, ifobCollation,
+};
+
+// Restricts a file to its owner before anything is written into it.
+bool CreatePrivateFile(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+QString ExtractScriptHeader(const QString& product, const QString& host, const QString& database)
+{
+    QStringList lines{product, QStringLiteral("Host     : ") + host,
+                      QStringLiteral("Database : ") + database};
+    qsizetype width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, line.size());
+    lines.insert(1, QString(width, QLatin1Char('-')));
+    QString text;
+    for (const QString& line : lines)
+        text += QStringLiteral("/* ") + line.leftJustified(width) + QStringLiteral(" */\n");
+    return text + QStringLiteral("\n\n");
+}
+
+QString CompressedScriptName(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? fileName : fileName.left(fileName.size() - suffix.size() - 1);
+    return base + QStringLiteral(".ZSQL");
+}
+
+void TExtractMetadataRun::Send(int32_t code, intptr_t value, const QString& text)
+{
+    if (Post)
+        Post(code, value, text);
+}
+
+void TExtractMetadataRun::FillLists(TIFMetaData& extractor, TIFDatabase& database,
+                                    const TExtractRunChoices& choices)
+{
+    IServerKind* kind = GetServerKind();
+    auto ownObject = [kind](const QString& name) { return kind && kind->IsServiceObjectName(name); };
+    if (choices.WithStructure()) {
+        if (choices.ExtractAll || choices.AllMeta) {
+            extractor.ExtractAll = true;
+            extractor.SelectAllObjects(false);
+            for (TIFDBObject k : {ifobTable, ifobGenerator, ifobTrigger})
+                if (QStringList* list = extractor.CreateList(k))
+                    list->removeIf(ownObject);
+        } else {
+            for (TIFDBObject k : kSelectableKinds) {
+                auto found = choices.Selected.find(k);
+                if (QStringList* list = extractor.CreateList(k); list && found != choices.Selected.end())
+                    *list = found->second;
+            }
+        }
+    }
+    if (!choices.WithData())
+        return;
+    QStringList tables;
+    if (choices.ExtractAll || choices.DataSame) {
+        if (const QStringList* list = extractor.CreateList(ifobTable))
+            tables = *list;
+    } else if (choices.AllData) {
+        TIFMetaData lister;
+        lister.SetDatabase(&database);
+        lister.SelectAllObjects(false);
+        if (const QStringList* list = lister.CreateList(ifobTable))
+            tables = *list;
+        tables.removeIf(ownObject);
+    } else {
+        tables = choices.DataTables;
+    }
+    for (const QString& table : tables)
+        extractor.DataTables.Add()->TableName = table.toUtf8();
+}
+
+void TExtractMetadataRun::Configure(TIFMetaData& extractor, const TExtractRunChoices& c)
+{
+    extractor.AddCreateDatabase = c.AddCreate;
+    extractor.IncludePassword = c.AddPassword;
+    extractor.AddClientLibrary = c.AddClient;
+    extractor.AddTunneling = c.AddTunneling;
+    extractor.AddConnect = c.AddConnect && !c.AddCreate;
+    extractor.UseDropObjects = c.UseDrop && !c.AddCreate;
+    extractor.IncludeDescriptions = c.IncludeDescriptions;
+    extractor.IncludeTriggerMessages = c.IncludeTriggerMessages;
+    extractor.SetIncludePrivileges(c.IncludePrivileges);
+    extractor.SetGenerators = c.SetGenerators;
+    extractor.AddJournal = c.AddJournal;
+    extractor.AddSetAutoDDL = c.AddSetAutoDDL;
+    extractor.AutoDDLOn = c.AutoDDLOn;
+    extractor.WithDependencies = c.WithDependencies;
+    extractor.RecordsInBlock = std::max(1, c.RecordsInBlock);
+    extractor.CommitAfterBlock = c.InsertCommit;
+    extractor.AddComments = true;
+    extractor.ExtractBlobs = !c.BlobNone;
+    extractor.BlobsToFile = c.BlobToFile;
+    extractor.BlobFileCompressed = c.CompressBlob;
+    extractor.BlobFileCompressionLevel = c.BlobCompressionLevel;
+    extractor.ArraysToFile = c.Arrays;
+    if (c.BlobToFile || c.Arrays)
+        extractor.BlobFileName = c.BlobFileName;
+    extractor.Charset = c.Charset;
+    // isql reads no byte-order mark.
+    extractor.WriteByteOrderMark = false;
+    extractor.AddToScript = true;
+    extractor.AddToSequence = false;
+}
+
+void TExtractMetadataRun::Hook(TIFMetaData& extractor, TIFDatabase& database,
+                               const TExtractRunChoices& choices)
+{
+    const int32_t block = std::max(1, choices.RecordsInBlock);
+    extractor.OnBeforeTableData = [this](TAbstractMetaData*, const QString& table) {
+        Send(pmStatusAndLog, 0, Tr("sExtractingDataFor", "Extracting data for %s...").replace(QStringLiteral("%s"), table));
+    };
+    extractor.OnRecord = [this, block](TAbstractMetaData*, const QString& table, int64_t n, bool& abort) {
+        if (n != 0 && n % block == 0)
+            Send(pmStatus, 0,
+                 Tr("sCopyingDataFor", "Copying data for table %s...").replace(QStringLiteral("%s"), table) +
+                     QStringLiteral(" (") +
+                     Tr("sRecordNumber", "Record %d").replace(QStringLiteral("%d"), QString::number(n)) +
+                     QStringLiteral(")"));
+        if (Stopping()) {
+            FInterrupted = true;
+            abort = true;
+        }
+    };
+    extractor.OnAfterTableData = [this](TAbstractMetaData*, const QString&) {
+        Send(pmStatusAndLog, 0, Tr("sCompleted", "Completed"));
+        Send(pmStep, -1);
+    };
+    extractor.OnBeforeObject = [this](TMetaData*, const QString& name, QObject*, bool& abort) {
+        Send(pmStatusAndLog, 0, Tr("sExtractingDefFor", "Extracting definition for %s...").replace(QStringLiteral("%s"), name));
+        if (Stopping()) {
+            FInterrupted = true;
+            abort = true;
+        }
+    };
+    extractor.OnAfterObject = [this](TMetaData*, const QString&, int32_t) {
+        Send(pmStep, -1);
+        Send(pmStatusAndLog, 0, Tr("sCompleted", "Completed"));
+    };
+    extractor.OnDataError = [this, &choices](TMetaData*, const QString&, const std::exception& error, bool& abort) {
+        ++FErrors;
+        Send(pmError, 0, QString::fromUtf8(error.what()));
+        Send(pmStep, -1);
+        if (Stopping()) {
+            FInterrupted = true;
+            abort = true;
+        } else if (choices.AbortOnError) {
+            abort = true;
+        }
+    };
+    extractor.OnProgressTotal = [this](TMetaData*, int64_t total) { Send(pmMaximum, static_cast<intptr_t>(total)); };
+    extractor.OnStart = [this, &database](TMetaData* sender, QIODevice* stream) {
+        const QString product =
+            Product.isEmpty() ? (GetVersionString(QStringLiteral("ProductName")) + QLatin1Char(' ') + GetAppFileVersion()).trimmed()
+                              : Product;
+        sender->WriteText(ExtractScriptHeader(product, QString::fromUtf8(database.GetHost()),
+                                              QString::fromUtf8(database.GetName())),
+                          stream);
+    };
+}
+
+QString TExtractMetadataRun::PrepareOutputName(const TExtractRunChoices& choices)
+{
+    if (choices.ToScriptEditor) {
+        // A fresh owner-only file: a fixed name in the shared folder could be planted or
+        // overwritten by another run.
+        QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/extract-XXXXXX.sql"));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            throw Exception(Tr("sFileWriteError", "File write error!"));
+        return temp.fileName();
+    }
+    return choices.Compress ? CompressedScriptName(choices.FileName) : choices.FileName;
+}
+
+bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& choices)
+{
+    FErrors = 0;
+    FInterrupted = false;
+    FOutputFileName.clear();
+    Send(pmStart, 0);
+    Send(pmStatusAndLog, 0, Tr("sPreparing", "Preparing..."));
+    const bool synced = database.AcquireSync();
+    std::unique_ptr<QIODevice> output;
+    std::unique_ptr<TIFMetaData> extractor;
+    auto release = [&] {
+        if (output)
+            output->close();
+        output.reset();
+        if (extractor)
+            extractor->BlobFile.reset();
+        extractor.reset();
+        if (synced)
+            database.ReleaseSync();
+        if (database.GetConnected()) {
+            try {
+                database.Disconnect();
+            } catch (...) {
+            }
+        }
+    };
+    try {
+        if (!database.GetConnected() && !database.Connect()) {
+            release();
+            Send(pmStatusAndLog, 0, Tr("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
+            Send(pmFailed);
+            return false;
+        }
+        extractor = std::make_unique<TIFMetaData>();
+        extractor->SetDatabase(&database);
+        Hook(*extractor, database, choices);
+        FillLists(*extractor, database, choices);
+        Configure(*extractor, choices);
+        FOutputFileName = PrepareOutputName(choices);
+        const bool secret = choices.AddPassword && (choices.AddCreate || choices.AddConnect);
+        if ((secret || choices.ToScriptEditor) && !CreatePrivateFile(FOutputFileName))
+            throw Exception(Tr("sFileWriteError", "File write error!"));
+        if (choices.Compress && !choices.ToScriptEditor) {
+            auto stream = std::make_unique<TCompressedFileStream>(
+                FOutputFileName, choices.CompressionLevel,
+                static_cast<int64_t>(std::clamp(choices.SplitMb, 1, 4000)) * 1024 * 1024);
+            stream->Recode = false;
+            stream->CharsetId = static_cast<uint8_t>(choices.Charset);
+            output = std::move(stream);
+        } else {
+            auto file = std::make_unique<QFile>(FOutputFileName);
+            if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw Exception(file->errorString());
+            output = std::move(file);
+        }
+        extractor->ExtractMetadata(output.get());
+        const bool aborted = extractor->Aborted.load();
+        release();
+        if (aborted && !FInterrupted) {
+            Send(pmStatusAndLog, 0, Tr("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
+            Send(pmFailed);
+            return false;
+        }
+        Send(FInterrupted ? pmInterrupted : pmCompleted);
+        return true;
+    } catch (const EExtractionAbort&) {
+        release();
+        if (FInterrupted) {
+            Send(pmInterrupted);
+            return true;
+        }
+        ++FErrors;
+        Send(pmStatusAndLog, 0, Tr("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
+        Send(pmFailed);
+        return false;
+    } catch (const std::exception& error) {
+        release();
+        ++FErrors;
+        Send(pmStatusAndLog, 0,
+             Tr("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString::fromUtf8(error.what())));
+        Send(pmFailed);
+        return false;
+    }
+}
+
+TExtractMetadataThread::TExtractMetadataThread(TfmThreadedWizard* wizard, TProgressFrame* frame,
+                                               const TExtractRunChoices& choices)
+    : TWizardThread(wizard, nullptr), FFrame(frame), FChoices(choices)
+{
+}
+
+void TExtractMetadataThread::run()
+{
+    auto* database = dynamic_cast<TIFDatabase*>(DatabaseCopy.get());
+    TExtractMetadataRun extraction;
+    extraction.Post = [this](int32_t code, intptr_t value, const QString& text) {
+        WaitWhilePaused();
+        Progress(FFrame, code, value, text);
+    };
+    extraction.StopRequested = [this] { return isInterruptionRequested() || !WizardAlive(); };
+    bool ended = false;
+    if (database)
+        ended = extraction.Run(*database, FChoices);
+    else {
+        Progress(FFrame, pmStart, 0);
+        Progress(FFrame, pmFailed);
+    }
+    FOutputFileName = extraction.OutputFileName();
+    FErrors = extraction.ErrorCount();
+    if (Wizard && (!ended || FErrors > 0))
+        Wizard->RunFailed = true;
+}
+
+} // namespace harlock

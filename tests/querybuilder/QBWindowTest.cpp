@@ -1,0 +1,412 @@
+#include "platform/db/MemData.h"
+#include "querybuilder/QBControls.h"
+#include "querybuilder/QBStorageClasses.h"
+#include "querybuilder/QBWindow.h"
+#include "settings/QBStyles.h"
+#include "tests/support/Eventually.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace harlock {
+namespace {
+
+// Columns the host hands the control, by table name.
+struct TFieldSource {
+    std::map<QString, std::unique_ptr<TdxMemData>> Tables;
+    void Add(const QString& name, const QList<QPair<QString, TFieldType>>& columns)
+    {
+        auto data = std::make_unique<TdxMemData>();
+        for (const auto& [column, type] : columns)
+            data->FieldDefs().Add(column, type, type == ftString ? 20 : 0);
+        Tables[name] = std::move(data);
+    }
+    void Install(TCustomQueryBuilder& builder)
+    {
+        builder.OnGetTableFieldsW = [this](const QString& name, TDataSet*& data) {
+            auto it = Tables.find(name.toUpper());
+            data = it == Tables.end() ? nullptr : it->second.get();
+        };
+    }
+};
+
+struct QueryBuilderTest : ::testing::Test {
+    void SetUp() override
+    {
+        source.Add(QStringLiteral("ORDERS"), {{QStringLiteral("ID"), ftInteger},
+                                              {QStringLiteral("CUST_ID"), ftInteger},
+                                              {QStringLiteral("AMOUNT"), ftFloat},
+                                              {QStringLiteral("NAME"), ftString},
+                                              {QStringLiteral("ODATE"), ftDate}});
+        source.Add(QStringLiteral("CUSTOMERS"), {{QStringLiteral("ID"), ftLargeint},
+                                                 {QStringLiteral("NAME"), ftString},
+                                                 {QStringLiteral("BORN"), ftDate}});
+        source.Add(QStringLiteral("ITEMS"), {{QStringLiteral("ORDER_ID"), ftInteger},
+                                             {QStringLiteral("QTY"), ftInteger}});
+        builder = std::make_unique<TCustomQueryBuilder>();
+        builder->resize(800, 600);
+        source.Install(*builder);
+    }
+
+    TQBTable* Box(const QString& qualifier) const
+    {
+        return static_cast<TQBTable*>(builder->WorkArea()->FindBox(qualifier));
+    }
+    QStringList Checked(const QString& qualifier) const
+    {
+        QStringList names;
+        if (TQBTable* box = Box(qualifier))
+            for (TQBListItem* row : box->Rows())
+                if (row->Defined())
+                    names.append(row->Name);
+        return names;
+    }
+    static QString Flat(const QString& s) { return s.simplified(); }
+
+    TFieldSource source;
+    std::unique_ptr<TCustomQueryBuilder> builder;
+};
+
+TEST_F(QueryBuilderTest, TextBuildsBoxesChecksAndLinksAndComesBackFromTheModel)
+{
+    struct Case {
+        const char* text;
+        QStringList boxes;
+        QMap<QString, QStringList> checked;
+        int links;
+    };
+    const Case cases[] = {
+        {"SELECT O.ID, O.AMOUNT FROM ORDERS O", {"O"}, {{"O", {"ID", "AMOUNT"}}}, 0},
+        {"SELECT * FROM ORDERS", {"ORDERS"}, {{"ORDERS", {}}}, 0},
+        {"SELECT O.ID, C.NAME FROM ORDERS O INNER JOIN CUSTOMERS C ON (O.CUST_ID = C.ID)",
+         {"O", "C"}, {{"O", {"ID"}}, {"C", {"NAME"}}}, 1},
+        {"SELECT O.ID, C.NAME FROM ORDERS O LEFT OUTER JOIN CUSTOMERS C ON (O.CUST_ID = C.ID)",
+         {"O", "C"}, {{"O", {"ID"}}, {"C", {"NAME"}}}, 1},
+        {"SELECT O.ID, I.QTY, C.NAME FROM ORDERS O INNER JOIN ITEMS I ON (O.ID = I.ORDER_ID) "
+         "INNER JOIN CUSTOMERS C ON (O.CUST_ID = C.ID)",
+         {"O", "I", "C"}, {{"O", {"ID"}}, {"I", {"QTY"}}, {"C", {"NAME"}}}, 2},
+        {"SELECT O.NAME, SUM(O.AMOUNT) FROM ORDERS O GROUP BY O.NAME", {"O"}, {{"O", {"NAME"}}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        builder->Clear();
+        builder->SetSQL(QString::fromLatin1(c.text));
+        ASSERT_EQ(builder->WorkArea()->BoxCount(), c.boxes.size());
+        for (const QString& q : c.boxes) {
+            ASSERT_NE(Box(q), nullptr) << q.toStdString();
+            EXPECT_EQ(Checked(q), c.checked.value(q)) << q.toStdString();
+        }
+        EXPECT_EQ(builder->WorkArea()->Links().size(), c.links);
+        const QString written = builder->GetSQL();
+        EXPECT_EQ(Flat(written), Flat(builder->Parser()->GetSQL()));
+        // What the control writes reads back into the same diagram and the same text.
+        TCustomQueryBuilder again;
+        source.Install(again);
+        again.SetSQL(written);
+        EXPECT_EQ(again.WorkArea()->BoxCount(), c.boxes.size());
+        EXPECT_EQ(again.WorkArea()->Links().size(), c.links);
+        EXPECT_EQ(again.GetSQL(), written);
+    }
+}
+
+TEST_F(QueryBuilderTest, StatementKindsChooseThePages)
+{
+    struct Case {
+        const char* text;
+        QList<int> pages;
+    };
+    const Case cases[] = {
+        {"SELECT O.ID FROM ORDERS O", {0, 1, 2, 3}},
+        {"INSERT INTO ORDERS (ID, AMOUNT) VALUES (1, 2)", {4}},
+        {"UPDATE ORDERS SET AMOUNT = 5 WHERE ID = 1", {0, 4}},
+        {"DELETE FROM ORDERS WHERE ID = 1", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        builder->Clear();
+        builder->SetSQL(QString::fromLatin1(c.text));
+        QList<int> visible;
+        for (int i = 0; i < 5; ++i)
+            if (builder->Page(i)->TabVisible())
+                visible.append(i);
+        EXPECT_EQ(visible, c.pages);
+        EXPECT_EQ(builder->PageCtrl()->ActivePageIndex(), c.pages.first());
+        EXPECT_EQ(builder->WorkArea()->BoxCount(), 1);
+        EXPECT_FALSE(builder->GetSQL().isEmpty());
+    }
+}
+
+TEST_F(QueryBuilderTest, VisibleTabsWithoutSelectionActivatesTheFirstVisiblePage)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));
+    builder->PageCtrl()->SetActivePageIndex(1);
+    builder->SetVisibleTabs(qbtAll & ~qbtSelection & ~qbtCriterions);
+    EXPECT_FALSE(builder->Page(1)->TabVisible());
+    EXPECT_EQ(builder->PageCtrl()->ActivePageIndex(), 2);
+}
+
+TEST_F(QueryBuilderTest, LinkTypesFollowTheCompatibilityGroups)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID"));
+    EXPECT_EQ(builder->WorkArea()->Links().size(), 1); // INTEGER with BIGINT
+
+    builder->Clear();
+    builder->SetCheckLinkFieldsType(false);
+    try {
+        builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.BORN"));
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Different data types of the fields \"CUST_ID\" and \"BORN\"");
+    }
+
+    struct Pair {
+        TFieldType a, b;
+        bool ok;
+    };
+    const Pair pairs[] = {{ftInteger, ftLargeint, true}, {ftSmallint, ftFMTBcd, true}, {ftString, ftMemo, true},
+                          {ftInteger, ftDate, false},   {ftBCD, ftInteger, false},   {ftBCD, ftBCD, true},
+                          {ftString, ftInteger, false}, {ftDate, ftTimeStamp, false}};
+    for (const Pair& p : pairs)
+        EXPECT_EQ(TCustomQueryBuilder::FieldTypesCompatible(p.a, p.b), p.ok) << p.a << " " << p.b;
+}
+
+TEST_F(QueryBuilderTest, TableWithoutFieldsStopsTheBoxes)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O, MISSING M, CUSTOMERS C"));
+    EXPECT_EQ(builder->WorkArea()->BoxCount(), 1);
+    EXPECT_NE(Box(QStringLiteral("O")), nullptr);
+}
+
+TEST_F(QueryBuilderTest, ParseErrorKeepsTheEarlierDiagram)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));
+    EXPECT_ANY_THROW(builder->SetSQL(QStringLiteral("SELECT FROM WHERE ,,")));
+    EXPECT_EQ(builder->WorkArea()->BoxCount(), 1);
+}
+
+TEST_F(QueryBuilderTest, DiagramEditsChangeTheText)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID"));
+    TQBTable* o = Box(QStringLiteral("O"));
+    TQBTable* c = Box(QStringLiteral("C"));
+    ASSERT_TRUE(o && c);
+
+    c->SetChecked(c->FindItem(QStringLiteral("NAME")), true);
+    EXPECT_TRUE(Flat(builder->GetSQL()).contains(QStringLiteral("C.NAME"))) << builder->GetSQL().toStdString();
+    o->SetChecked(o->FindItem(QStringLiteral("ID")), false);
+    EXPECT_FALSE(Flat(builder->GetSQL()).contains(QStringLiteral("O.ID,"))) << builder->GetSQL().toStdString();
+
+    // A second link, then the first one goes.
+    builder->WorkArea()->AddLink(o, c, c->FindItem(QStringLiteral("NAME")), o->FindItem(QStringLiteral("NAME")));
+    EXPECT_TRUE(Flat(builder->GetSQL()).contains(QStringLiteral("O.NAME = C.NAME"))) << builder->GetSQL().toStdString();
+    builder->WorkArea()->RemoveLink(builder->WorkArea()->Links().first(), 0, false);
+    EXPECT_FALSE(Flat(builder->GetSQL()).contains(QStringLiteral("CUST_ID"))) << builder->GetSQL().toStdString();
+
+    // Renaming an alias renames it everywhere.
+    builder->WorkArea()->ShowAliasEditor(c);
+    builder->WorkArea()->AliasEditor()->setText(QStringLiteral("K"));
+    builder->WorkArea()->AcceptAlias();
+    const QString text = Flat(builder->GetSQL());
+    EXPECT_TRUE(text.contains(QStringLiteral("K.NAME"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("C.NAME"))) << text.toStdString();
+}
+
+TEST_F(QueryBuilderTest, ClosingABoxDropsItsTableAndJoins)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID, C.NAME FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID"));
+    Box(QStringLiteral("C"))->Close();
+    ASSERT_EVENTUALLY(builder->WorkArea()->BoxCount() == 1, 5000);
+    const QString text = Flat(builder->GetSQL());
+    EXPECT_FALSE(text.contains(QStringLiteral("CUSTOMERS"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("O.ID"))) << text.toStdString();
+    EXPECT_TRUE(builder->WorkArea()->Links().isEmpty());
+}
+
+TEST_F(QueryBuilderTest, StoredLayoutIsWrittenOnDestructionAndReadBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("auto.ini"));
+    builder->Storage.StorageType = qstIniFile;
+    builder->Storage.IniFileName = file;
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));
+    Box(QStringLiteral("O"))->SetBounds(222, 111, 150, 100);
+    const QString text = builder->GetSQL();
+    builder.reset();
+
+    TCustomQueryBuilder other;
+    source.Install(other);
+    other.Storage.StorageType = qstIniFile;
+    other.Storage.IniFileName = file;
+    other.LoadStoredLayout();
+    EXPECT_EQ(other.GetSQL(), text);
+    TQBFloatBox* o = other.WorkArea()->FindBox(QStringLiteral("O"));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(QPoint(o->Left(), o->Top()), QPoint(222, 111));
+}
+
+TEST_F(QueryBuilderTest, SecondSameNamedColumnGetsAnAliasThatGoesWithTheFirst)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.NAME FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID"));
+    TQBTable* c = Box(QStringLiteral("C"));
+    c->SetChecked(c->FindItem(QStringLiteral("NAME")), true);
+    EXPECT_TRUE(Flat(builder->GetSQL()).contains(QStringLiteral("C.NAME AS NAME1"))) << builder->GetSQL().toStdString();
+    TQBTable* o = Box(QStringLiteral("O"));
+    o->SetChecked(o->FindItem(QStringLiteral("NAME")), false);
+    EXPECT_FALSE(Flat(builder->GetSQL()).contains(QStringLiteral("NAME1"))) << builder->GetSQL().toStdString();
+}
+
+// ---- Layout storage ----
+
+TEST(QBIniText, EncodesControlCharactersAndQuotes)
+{
+    const QString text = QStringLiteral("SELECT *\r\nFROM T WHERE N = \"x\"");
+    const QString encoded = EncodeIniText(text);
+    EXPECT_EQ(encoded, QStringLiteral("\"\"SELECT *\"#13#10\"FROM T WHERE N = \"\"x\"\"\"\""));
+    EXPECT_EQ(DecodeIniText(encoded.mid(1, encoded.size() - 2)), text);
+    EXPECT_EQ(EncodeIniText(QStringLiteral("A\r\n")), QStringLiteral("\"\"A\"#13#10\"\"\""));
+    for (const QString& s : {QString(), QStringLiteral("\r\n"), QStringLiteral("\"\""), QStringLiteral("a#13b\tc\r\n")}) {
+        const QString e = EncodeIniText(s);
+        EXPECT_EQ(DecodeIniText(e.mid(1, e.size() - 2)), s) << e.toStdString();
+    }
+}
+
+TEST_F(QueryBuilderTest, IniLayoutRoundTripKeepsPlacesAndBendPoints)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("layout.ini"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Foreign]\r\nKey=1\r\n");
+    }
+    builder->SetSQL(QStringLiteral("SELECT O.ID, C.NAME FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID "
+                                   "WHERE C.NAME <> 'a\"b'"));
+    Box(QStringLiteral("O"))->SetBounds(40, 30, 150, 120);
+    Box(QStringLiteral("C"))->SetBounds(400, 200, 160, 110);
+    auto* link = static_cast<TQBLink*>(builder->WorkArea()->Links().first());
+    QList<QPoint> points = link->Points();
+    points.insert(2, QPoint(300, 60));
+    points.insert(3, QPoint(300, 250));
+    link->SetPoints(points);
+    points = link->Points();
+    ASSERT_TRUE(builder->SaveToIniFile(file, true));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("[Foreign]\r\nKey=1\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("[O]\r\nLeft=40\r\nTop=30\r\nHeight=")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("[ORDERS_CUST_ID-CUSTOMERS_ID]\r\nPointX0=")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("PointX2=300\r\nPointY2=60\r\n")) << bytes.constData();
+
+    TCustomQueryBuilder other;
+    source.Install(other);
+    other.resize(800, 600);
+    ASSERT_TRUE(other.LoadFromIniFile(file, true));
+    EXPECT_EQ(other.GetSQL(), builder->GetSQL());
+    for (const char* q : {"O", "C"}) {
+        TQBFloatBox* a = builder->WorkArea()->FindBox(QLatin1String(q));
+        TQBFloatBox* b = other.WorkArea()->FindBox(QLatin1String(q));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(QRect(b->Left(), b->Top(), b->Width(), b->Height()),
+                  QRect(a->Left(), a->Top(), a->Width(), a->Height()));
+    }
+    ASSERT_EQ(other.WorkArea()->Links().size(), 1);
+    EXPECT_EQ(static_cast<TQBLink*>(other.WorkArea()->Links().first())->Points(), points);
+}
+
+TEST_F(QueryBuilderTest, IniLayoutMatchesTheGoldenFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("layout.ini"));
+    builder->SetSQL(QStringLiteral("SELECT O.ID, C.NAME FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID "
+                                   "WHERE C.NAME = '\"q\"'"));
+    Box(QStringLiteral("O"))->SetBounds(40, 30, 150, 100);
+    Box(QStringLiteral("C"))->SetBounds(400, 200, 160, 90);
+    auto* link = static_cast<TQBLink*>(builder->WorkArea()->Links().first());
+    QList<QPoint> points = link->Points();
+    points.insert(2, QPoint(300, 60));
+    link->SetPoints(points);
+    ASSERT_TRUE(builder->SaveToIniFile(file, true));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QFile golden(QStringLiteral(HARLOCK_TEST_DATA_DIR "/querybuilder/layout.ini"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes, golden.readAll()) << bytes.constData();
+}
+
+TEST_F(QueryBuilderTest, IniPointWithNegativeCoordinateIsDroppedAndChangedAliasKeepsDefaultPlace)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("layout.ini"));
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID"));
+    Box(QStringLiteral("O"))->SetBounds(300, 300, 150, 120);
+    auto* link = static_cast<TQBLink*>(builder->WorkArea()->Links().first());
+    QList<QPoint> points = link->Points();
+    points.insert(2, QPoint(-5, 60));
+    link->SetPoints(points);
+    ASSERT_TRUE(builder->SaveToIniFile(file, false));
+
+    TCustomQueryBuilder other;
+    source.Install(other);
+    other.SetSQL(QStringLiteral("SELECT P.ID FROM ORDERS P JOIN CUSTOMERS C ON P.CUST_ID = C.ID"));
+    const QPoint before(other.WorkArea()->FindBox(QStringLiteral("P"))->Left(),
+                        other.WorkArea()->FindBox(QStringLiteral("P"))->Top());
+    ASSERT_TRUE(other.LoadFromIniFile(file, false));
+    TQBFloatBox* p = other.WorkArea()->FindBox(QStringLiteral("P"));
+    EXPECT_EQ(QPoint(p->Left(), p->Top()), before);
+    EXPECT_EQ(static_cast<TQBLink*>(other.WorkArea()->Links().first())->PointCount(), points.size() - 1);
+}
+
+TEST_F(QueryBuilderTest, RegistryLayoutRoundTripWithTwelvePoints)
+{
+    QTemporaryDir dir;
+    qputenv("HARLOCK_REGISTRY_FILE", dir.filePath(QStringLiteral("reg.db")).toUtf8());
+    const QString path = QStringLiteral("Software\\Test\\Layout");
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID"));
+    Box(QStringLiteral("C"))->SetBounds(500, 300, 160, 110);
+    auto* link = static_cast<TQBLink*>(builder->WorkArea()->Links().first());
+    QList<QPoint> points = link->Points();
+    for (int i = 0; i < 8; ++i)
+        points.insert(2 + i, QPoint(200 + 10 * i, i == 3 ? -4 : 40 + 20 * i));
+    link->SetPoints(points);
+    points = link->Points();
+    ASSERT_EQ(points.size(), 12);
+
+    // A box of an earlier layout is removed by the new save.
+    {
+        TvrkRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyW(QLatin1Char('\\') + path + QStringLiteral("\\Tables\\OLD"), true));
+        reg.WriteInteger(QStringLiteral("Left"), 1);
+    }
+    ASSERT_TRUE(builder->SaveToRegistry(HKEY_CURRENT_USER, path, true));
+    {
+        TvrkRegistry reg;
+        EXPECT_FALSE(reg.KeyExists(QLatin1Char('\\') + path + QStringLiteral("\\Tables\\OLD")));
+        ASSERT_TRUE(reg.OpenKeyW(QLatin1Char('\\') + path, false));
+        const QByteArray sql = reg.ReadBinaryData(QStringLiteral("SQLW"));
+        EXPECT_EQ(sql.size(), builder->GetSQL().size() * 2);
+    }
+
+    TCustomQueryBuilder other;
+    source.Install(other);
+    ASSERT_TRUE(other.LoadFromRegistry(HKEY_CURRENT_USER, path, true));
+    EXPECT_EQ(other.GetSQL(), builder->GetSQL());
+    TQBFloatBox* c = other.WorkArea()->FindBox(QStringLiteral("C"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(QPoint(c->Left(), c->Top()), QPoint(500, 300));
+    ASSERT_EQ(other.WorkArea()->Links().size(), 1);
+    // The negative point stays when read from the registry.
+    EXPECT_EQ(static_cast<TQBLink*>(other.WorkArea()->Links().first())->Points(), points);
+    qunsetenv("HARLOCK_REGISTRY_FILE");
+}
+
+} // namespace
+} // namespace harlock
