@@ -23,6 +23,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStyle>
 #include <QFontComboBox>
 #include <QTableWidget>
 #include <QGridLayout>
@@ -39,6 +43,8 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace harlock {
 
@@ -470,6 +476,7 @@ void TfmBaseOptions::BuildPages()
     BuildFontsPage();
     BuildGridPages();
     BuildShortcutsPage();
+    BuildSQLMonitorPage();
 
     // Search
     tsSearch = AddOptionsPage(QStringLiteral("tsSearch"), Loc("sSearch", "Search"), 4102, ciSearch, 11114012);
@@ -485,6 +492,79 @@ void TfmBaseOptions::BuildPages()
     chSearchStartWith = AddCheck(search, QStringLiteral("chSearchStartWith"),
                                  Loc("sSearchStartWith", "Start-with search"),
                                  [explorer]() -> bool& { return explorer().SearchStartWith; });
+}
+
+QCheckBox* TfmBaseOptions::AddMonitorOperation(const QString& name, const QString& caption, int operation)
+{
+    TBaseAppSettings* s = FSettings.get();
+    const auto flag = TSQLMonitorOptions::TSQLMonitorOperation(operation);
+    auto* box = new QCheckBox(caption, gbSMOperations);
+    box->setObjectName(name);
+    AddWidget(gbSMOperations, box);
+    Bind([box, s, flag] { box->setChecked(s->GetTools()->GetSQLMonitor()->SQLMonitorOperations.testFlag(flag)); },
+         [box, s, flag] { s->GetTools()->GetSQLMonitor()->SQLMonitorOperations.setFlag(flag, box->isChecked()); });
+    return box;
+}
+
+void TfmBaseOptions::BuildSQLMonitorPage()
+{
+    TBaseAppSettings* s = FSettings.get();
+    auto monitor = [s]() -> TSQLMonitorOptions& { return *s->GetTools()->GetSQLMonitor(); };
+    tsSQLMonitor = AddOptionsPage(QStringLiteral("tsSQLMonitor"), Loc("sSQLMonitor", "SQL Monitor"), 4350,
+                                  ciSQLMonitor, 1111404);
+    gbSMOperations = AddGroup(tsSQLMonitor, QStringLiteral("gbSMOperations"), Loc("sOperations", " Operations "));
+    // Each box sets or clears its own operation; those without a box keep their state.
+    using Op = TSQLMonitorOptions;
+    chSMConnect = AddMonitorOperation(QStringLiteral("chSMConnect"), Loc("sConnect", "Connect"), Op::sqlmConnect);
+    chSMDiscnnect =
+        AddMonitorOperation(QStringLiteral("chSMDiscnnect"), Loc("sDisconnect", "Disconnect"), Op::sqlmDisconnect);
+    chSMTransStart = AddMonitorOperation(QStringLiteral("chSMTransStart"),
+                                         Loc("sStartOfTransaction", "Start of transaction"), Op::sqlmBegin);
+    chSMCommit = AddMonitorOperation(QStringLiteral("chSMCommit"), Loc("sCommit", "Commit"), Op::sqlmCommit);
+    chSMRollback = AddMonitorOperation(QStringLiteral("chSMRollback"), Loc("sRollback", "Rollback"), Op::sqlmRollback);
+    chSMExecute =
+        AddMonitorOperation(QStringLiteral("chSMExecute"), Loc("sExecuteQuery", "Execute query"), Op::sqlmExecute);
+
+    QGroupBox* log = AddGroup(tsSQLMonitor, QStringLiteral("gbSQLLog"), Loc("sSQLLog", " SQL log "));
+    chLogSQLEvents = AddCheck(log, QStringLiteral("chLogSQLEvents"),
+                              Loc("sLogSQLMonitorEvents", "Log SQL Monitor events to file"),
+                              [monitor]() -> bool& { return monitor().LogSQLEvents; });
+    edSQLLog = new TcxButtonEdit(log, QStringLiteral("edSQLLog"));
+    AddWidget(log, edSQLLog);
+    edSQLLog->AddButton(style()->standardIcon(QStyle::SP_DialogOpenButton), Loc("sBrowse", "Browse"));
+    edSQLLog->OnButtonClick = [this](TcxButtonEdit* edit, int) {
+        QString name = edit->text();
+        if (LogFileChooser && LogFileChooser(name))
+            edit->setText(name);
+    };
+    LogFileChooser = [this](QString& fileName) {
+        const QString chosen = QFileDialog::getSaveFileName(this, Loc("sSQLLog", " SQL log ").trimmed(), fileName,
+                                                            Loc("sLogFilesFilter", "Log files (*.log);;All files (*)"));
+        if (chosen.isEmpty())
+            return false;
+        fileName = chosen;
+        return true;
+    };
+    Bind([this, monitor] { edSQLLog->setText(QString::fromUtf8(monitor().SQLLogFile)); },
+         [this, monitor] { monitor().SQLLogFile = edSQLLog->text().toUtf8(); });
+    chClearSQLLog = AddCheck(log, QStringLiteral("chClearSQLLog"),
+                             Loc("sClearSQLLog", "Clear log file when it is greater than (KB)"),
+                             [monitor]() -> bool& { return monitor().ClearSQLLog; });
+    edSQLLogLimit = new QSpinBox(log);
+    edSQLLogLimit->setObjectName(QStringLiteral("edSQLLogLimit"));
+    edSQLLogLimit->setRange(1, std::numeric_limits<int32_t>::max());
+    edSQLLogLimit->setSingleStep(10);
+    AddWidget(log, edSQLLogLimit);
+    Bind([this, monitor] { edSQLLogLimit->setValue(monitor().SQLLogLimit); },
+         [this, monitor] { monitor().SQLLogLimit = edSQLLogLimit->value(); });
+    for (QCheckBox* box : {chLogSQLEvents, chClearSQLLog})
+        connect(box, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+
+    chSMShowTime = AddCheck(tsSQLMonitor, QStringLiteral("chSMShowTime"),
+                            Loc("sShowTimeOfOperation", "Show time of operation"),
+                            [monitor]() -> bool& { return monitor().ShowTime; });
+    chSMOnTop = AddCheck(tsSQLMonitor, QStringLiteral("chSMOnTop"), Loc("sAlwaysShowOnTop", "Always show on top"),
+                         [monitor]() -> bool& { return monitor().OnTop; });
 }
 
 QString TfmBaseOptions::ClampTypedFontSize(const QString& text, int largest)
@@ -979,6 +1059,10 @@ void TfmBaseOptions::UpdateEnabling()
     chRestoreSort->setEnabled(rbSaveLayout->isChecked());
     seQuickQueryLatency->setEnabled(rbSometimes->isChecked());
     edLimit->setEnabled(raSelectLimited->isChecked());
+    const bool logging = chLogSQLEvents->isChecked();
+    edSQLLog->setEnabled(logging);
+    chClearSQLLog->setEnabled(logging);
+    edSQLLogLimit->setEnabled(logging && chClearSQLLog->isChecked());
 }
 
 void TfmBaseOptions::LoadControls()
@@ -1081,6 +1165,9 @@ void TfmBaseOptions::ResetCurrentCategory()
     case ciTableEditor:
         s->GetTools()->GetTableEditor()->SetDefaults();
         break;
+    case ciSQLMonitor:
+        s->GetTools()->GetSQLMonitor()->SetDefaults();
+        break;
     case ciSearch: {
         TBaseDBExplorerOptions defaults;
         defaults.SetDefaults();
@@ -1136,6 +1223,17 @@ void TfmBaseOptions::ResetAllCategoriesClick()
 
 bool TfmBaseOptions::ValidateOptions()
 {
+    const QString logFile = edSQLLog->text();
+    if (chLogSQLEvents->isChecked() && !logFile.isEmpty() &&
+        logFile.toUtf8() != FSettings->GetTools()->GetSQLMonitor()->SQLLogFile) {
+        const QString folder = QFileInfo(logFile).path();
+        if (!QDir(folder).exists()) {
+            ErrorMessage(Loc("sSQLMonLogDirectoryNotExistsFmt", "The SQL monitor log file directory '%s' doesn't exist.")
+                             .replace(QStringLiteral("%s"), folder));
+            edSQLLog->setFocus();
+            return false;
+        }
+    }
     return ValidateExtra();
 }
 

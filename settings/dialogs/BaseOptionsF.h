@@ -34,6 +34,7 @@ class TcxTreeList;
 class TcxTreeListNode;
 class TTaggedRadioGroup;
 class TcxRadioGroup;
+class TcxButtonEdit;
 
 class TfmBaseOptions : public TfmDialogTree {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
         ciWindows = 4,
         ciTools = 5,
         ciDBExplorer = 6,
+        ciSQLMonitor = 10,
         ciTableEditor = 7,
         ciFonts = 17,
         ciGrid = 18,
@@ -212,6 +214,23 @@ public:
     // The shortcut dialog, replaceable for tests.
     std::function<bool(TShortCut& shortCut)> ShortCutEditor;
 
+    TTabSheet* tsSQLMonitor = nullptr;
+    QGroupBox* gbSMOperations = nullptr;
+    QCheckBox* chSMConnect = nullptr;
+    QCheckBox* chSMDiscnnect = nullptr;
+    QCheckBox* chSMTransStart = nullptr;
+    QCheckBox* chSMCommit = nullptr;
+    QCheckBox* chSMRollback = nullptr;
+    QCheckBox* chSMExecute = nullptr;
+    QCheckBox* chLogSQLEvents = nullptr;
+    TcxButtonEdit* edSQLLog = nullptr;
+    QCheckBox* chClearSQLLog = nullptr;
+    QSpinBox* edSQLLogLimit = nullptr;
+    QCheckBox* chSMShowTime = nullptr;
+    QCheckBox* chSMOnTop = nullptr;
+    // The save dialog of the log file button, replaceable for tests: true with a chosen name.
+    std::function<bool(QString& fileName)> LogFileChooser;
+
     TTabSheet* tsSearch = nullptr;
     QCheckBox* chSearchByGroup = nullptr;
     QCheckBox* chCaseSensitiveSearsh = nullptr;
@@ -221,6 +240,8 @@ public:
 protected:
     void FormCreate() override;
     void done(int result) override;
+    // A check box bound to one flag of the SQL monitor's operations.
+    QCheckBox* AddMonitorOperation(const QString& name, const QString& caption, int operation);
     // Makes the pages and their bindings; the flavour adds its own after the base's.
     virtual void BuildPages();
     // The enabling rules of the controls.
@@ -256,6 +277,7 @@ private:
     void BuildShortcutsPage();
     void BuildFontsPage();
     void BuildGridPages();
+    void BuildSQLMonitorPage();
     QAbstractButton* AddRadio(QWidget* host, const QString& name, const QString& caption);
     void UpdateFontSamples();
     void LoadShortcuts();

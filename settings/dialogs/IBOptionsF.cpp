@@ -46,9 +46,22 @@ void TfmIBOptions::BuildPages()
     auto conf = [s]() -> TIBConfirmations& { return *static_cast<TIBConfirmations*>(s->GetConfirmations()); };
     auto tools = [s]() -> TIBToolOptions& { return *static_cast<TIBToolOptions*>(s->GetTools()); };
 
-    // "Tools" opens a level only over the tool pages below it; while it stands alone it is
-    // a plain category.
-    tsTools->SetTag(4000);
+    // "Tools" opens a level over the tool pages; the last of them closes it.
+    tsTools->SetTag(4001);
+    tsSQLMonitor->SetTag(4352);
+    using Op = TSQLMonitorOptions;
+    chSMCommitRet = AddMonitorOperation(QStringLiteral("chSMCommitRet"), Loc("sCommitRetaining", "Commit Retaining"),
+                                        Op::sqlmCommitRetaining);
+    chSMRollbackRet = AddMonitorOperation(QStringLiteral("chSMRollbackRet"),
+                                          Loc("sRollbackRetaining", "Rollback Retaining"), Op::sqlmRollbackRetaining);
+    chSMPrepare = AddMonitorOperation(QStringLiteral("chSMPrepare"), Loc("sPrepareQuery", "Prepare Query"),
+                                      Op::sqlmPrepare);
+    chSMFetchRecord = AddMonitorOperation(QStringLiteral("chSMFetchRecord"), Loc("sFetchRecord", "Fetch Record"),
+                                          Op::sqlmFetchRecord);
+    chServices = AddMonitorOperation(QStringLiteral("chServices"), Loc("sServiceOperations", "Service operations"),
+                                     Op::sqlmServiceOperations);
+    chSMRecCount = AddMonitorOperation(QStringLiteral("chSMRecCount"),
+                                       Loc("sRecordsCountRequest", "Records count request"), Op::sqlmGetRecCount);
     chSuccess->show();
     chShowLibraryWarnings = AddCheck(tsConfirmations, QStringLiteral("chShowLibraryWarnings"),
                                      Loc("sShowLibraryWarnings", "Show client library warnings"),

@@ -42,6 +42,13 @@ public:
     TColorComboBox* ccbErroneousObjectColor = nullptr;
     QLabel* laErroneousObjectColor = nullptr;
 
+    QCheckBox* chSMCommitRet = nullptr;
+    QCheckBox* chSMRollbackRet = nullptr;
+    QCheckBox* chSMPrepare = nullptr;
+    QCheckBox* chSMFetchRecord = nullptr;
+    QCheckBox* chServices = nullptr;
+    QCheckBox* chSMRecCount = nullptr;
+
     TTabSheet* tsSQLAssistant = nullptr;
     TTaggedRadioGroup* rgViewDetails = nullptr;
     TTaggedRadioGroup* rgProcDetails = nullptr;

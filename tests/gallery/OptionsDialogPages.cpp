@@ -39,5 +39,6 @@ HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
     return dialog;
 });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "visual-mode-editors", [] { return OptionsAt("tsVisualModeEditors"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-monitor", [] { return OptionsAt("tsSQLMonitor"); });
 
 } // namespace

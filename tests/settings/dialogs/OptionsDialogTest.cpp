@@ -10,6 +10,7 @@
 #include "settings/ToolGroupOptions.h"
 #include "settings/dialogs/OptionsControls.h"
 #include "shell/BaseF.h"
+#include "shell/BaseMainF.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -107,6 +108,8 @@ protected:
         }
         return kept.join(QLatin1Char('\n'));
     }
+
+    QString Scratch() const { return FDir.path(); }
 
     std::unique_ptr<TfmIBOptions> Dialog;
     QStringList Boxes;
@@ -443,6 +446,7 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         {Dialog->tsFonts, "GridFontSize", "AppExit"},
         {Dialog->tsGrid, "PrintData", "AppExit"},
         {Dialog->tsGrid, "NullText", "GridFontSize"},
+        {Dialog->tsSQLMonitor, "SQLLogLimit", "AllowParams"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reset);
@@ -460,6 +464,7 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
         copy->GetTools()->GetTableEditor()->DoNotRecCount = true;
         copy->GetFonts()->GridFontSize = 23;
         copy->GetGrid()->NullText = "<nothing>";
+        copy->GetTools()->GetSQLMonitor()->SQLLogLimit = 777;
         copy->GetPreferences()->GetGlobalShortCuts()->FindByActionName("aSQLEditor")->SetShortCut(0);
         Dialog->LoadControls();
         Show(c.page);
@@ -493,6 +498,8 @@ TEST_F(OptionsDialog, ResetCurrentCategoryResetsItsOwnGroups)
                 return !copy->GetTools()->GetTableEditor()->DoNotRecCount;
             if (name == "SearchStartWith")
                 return !copy->GetDBExplorer()->SearchStartWith;
+            if (name == "SQLLogLimit")
+                return copy->GetTools()->GetSQLMonitor()->SQLLogLimit != 777;
             return copy->GetDBExplorer()->ShowHint;
         };
 
@@ -731,3 +738,183 @@ TEST_F(OptionsDialog, GlobalShortcutsReachTheActionsTheyName)
 }
 
 } // namespace
+
+// The SQL monitor page sits below "Tools" and closes its level.
+TEST_F(OptionsDialog, TheSQLMonitorPageIsAToolsPage)
+{
+    TcxTreeListNode* tools = Dialog->tlCategories->Items(4);
+    EXPECT_EQ(tools->Texts(0), "Tools");
+    ASSERT_EQ(tools->Count(), 1);
+    EXPECT_EQ(tools->Items(0)->Texts(0), "SQL Monitor");
+    EXPECT_EQ(Dialog->tlCategories->Items(5)->Texts(0), "Object Editors");
+}
+
+// Each of the twelve boxes sets or clears its own operation; operations without a box keep
+// their stored state, so an OK elsewhere never changes what the monitor records.
+TEST_F(OptionsDialog, MonitorOperationsFollowTheirBoxes)
+{
+    using Op = TSQLMonitorOptions;
+    const QList<QPair<QCheckBox*, Op::TSQLMonitorOperation>> boxes = {
+        {Dialog->chSMConnect, Op::sqlmConnect},           {Dialog->chSMDiscnnect, Op::sqlmDisconnect},
+        {Dialog->chSMTransStart, Op::sqlmBegin},          {Dialog->chSMCommit, Op::sqlmCommit},
+        {Dialog->chSMRollback, Op::sqlmRollback},         {Dialog->chSMExecute, Op::sqlmExecute},
+        {Dialog->chSMCommitRet, Op::sqlmCommitRetaining}, {Dialog->chSMRollbackRet, Op::sqlmRollbackRetaining},
+        {Dialog->chSMPrepare, Op::sqlmPrepare},           {Dialog->chSMFetchRecord, Op::sqlmFetchRecord},
+        {Dialog->chServices, Op::sqlmServiceOperations},  {Dialog->chSMRecCount, Op::sqlmGetRecCount},
+    };
+    const Op::TSQLMonitorOperations unboxed =
+        Op::sqlmCreate | Op::sqlmDrop | Op::sqlmDialect | Op::sqlmShow | Op::sqlmSavePoint;
+    Op::TSQLMonitorOperations all = unboxed;
+    for (const auto& box : boxes)
+        all |= box.second;
+    const std::vector<Op::TSQLMonitorOperations> stored = {
+        {}, all, unboxed, Op::sqlmConnect | Op::sqlmFetchRecord | Op::sqlmShow,
+        Op::sqlmExecute | Op::sqlmGetRecCount | Op::sqlmSavePoint};
+    TSQLMonitorOptions* monitor = Dialog->WorkingCopy()->GetTools()->GetSQLMonitor();
+    for (const Op::TSQLMonitorOperations& operations : stored) {
+        SCOPED_TRACE(int(operations));
+        monitor->SQLMonitorOperations = operations;
+        Dialog->LoadControls();
+        for (const auto& box : boxes)
+            EXPECT_EQ(box.first->isChecked(), operations.testFlag(box.second)) << box.first->objectName().toStdString();
+        Dialog->SaveControls();
+        EXPECT_EQ(int(monitor->SQLMonitorOperations), int(operations));
+        // One box toggled changes its operation only.
+        Dialog->chSMPrepare->setChecked(!Dialog->chSMPrepare->isChecked());
+        Dialog->SaveControls();
+        EXPECT_EQ(int(monitor->SQLMonitorOperations), int(operations ^ Op::sqlmPrepare));
+    }
+}
+
+// The file edit and the clear box follow logging; the size only logging with clearing.
+TEST_F(OptionsDialog, MonitorLogControlsFollowTheirBoxes)
+{
+    struct Case {
+        bool log, clear;
+        bool fileEnabled, clearEnabled, limitEnabled;
+    };
+    const std::vector<Case> cases = {
+        {false, false, false, false, false},
+        {false, true, false, false, false},
+        {true, false, true, true, false},
+        {true, true, true, true, true},
+    };
+    TSQLMonitorOptions* monitor = Dialog->WorkingCopy()->GetTools()->GetSQLMonitor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.log) + std::to_string(c.clear));
+        monitor->LogSQLEvents = c.log;
+        monitor->ClearSQLLog = c.clear;
+        Dialog->LoadControls();
+        EXPECT_EQ(Dialog->edSQLLog->isEnabled(), c.fileEnabled);
+        EXPECT_EQ(Dialog->chClearSQLLog->isEnabled(), c.clearEnabled);
+        EXPECT_EQ(Dialog->edSQLLogLimit->isEnabled(), c.limitEnabled);
+        // Toggling by hand runs the same rule.
+        Dialog->chLogSQLEvents->setChecked(!c.log);
+        EXPECT_EQ(Dialog->edSQLLog->isEnabled(), !c.log);
+        EXPECT_EQ(Dialog->edSQLLogLimit->isEnabled(), !c.log && c.clear);
+    }
+}
+
+// The log file, its limit and the two view options go to the working copy; the button's
+// save dialog fills the edit.
+TEST_F(OptionsDialog, MonitorLogOptionsAreSaved)
+{
+    Dialog->chLogSQLEvents->setChecked(true);
+    Dialog->chClearSQLLog->setChecked(true);
+    Dialog->edSQLLogLimit->setValue(2147483647);
+    Dialog->chSMOnTop->setChecked(true);
+    Dialog->chSMShowTime->setChecked(false);
+    const QString chosen = Scratch() + QStringLiteral("/m\u00fcnitor.log");
+    Dialog->LogFileChooser = [&](QString& name) {
+        EXPECT_EQ(name, "");
+        name = chosen;
+        return true;
+    };
+    Dialog->edSQLLog->OnButtonClick(Dialog->edSQLLog, 0);
+    EXPECT_EQ(Dialog->edSQLLog->text(), chosen);
+    Dialog->LogFileChooser = [](QString&) { return false; };
+    Dialog->edSQLLog->OnButtonClick(Dialog->edSQLLog, 0);
+    EXPECT_EQ(Dialog->edSQLLog->text(), chosen);
+    ASSERT_TRUE(Dialog->ApplyClick());
+    TSQLMonitorOptions* monitor = GetAppSettings()->GetTools()->GetSQLMonitor();
+    EXPECT_TRUE(monitor->LogSQLEvents);
+    EXPECT_TRUE(monitor->ClearSQLLog);
+    EXPECT_EQ(monitor->SQLLogLimit, 2147483647);
+    EXPECT_TRUE(monitor->OnTop);
+    EXPECT_FALSE(monitor->ShowTime);
+    EXPECT_EQ(QString::fromUtf8(monitor->SQLLogFile), chosen);
+}
+
+// A log file in a missing folder stops OK and Apply only while logging to file is on and the
+// name differs from the stored one.
+TEST_F(OptionsDialog, MonitorLogFolderIsChecked)
+{
+    const QString missing = Scratch() + QStringLiteral("/missing/sql.log");
+    const QString present = Scratch() + QStringLiteral("/sql.log");
+    struct Case {
+        bool log;
+        QString stored, typed;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {true, {}, missing, false}, {false, {}, missing, true}, {true, missing, missing, true},
+        {true, {}, present, true},  {true, present, {}, true},  {true, present, missing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.log) + " " + c.stored.toStdString() + " > " + c.typed.toStdString());
+        Boxes.clear();
+        TSQLMonitorOptions* monitor = Dialog->WorkingCopy()->GetTools()->GetSQLMonitor();
+        monitor->LogSQLEvents = c.log;
+        monitor->SQLLogFile = c.stored.toUtf8();
+        Dialog->LoadControls();
+        Show(Dialog->tsSQLMonitor);
+        Dialog->SelectPage(Dialog->tsPreferences);
+        Dialog->edSQLLog->setText(c.typed);
+        EXPECT_EQ(Dialog->ValidateOptions(), c.passes);
+        if (c.passes) {
+            EXPECT_TRUE(Boxes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(Boxes.size(), 1);
+        EXPECT_EQ(Boxes[0].toStdString(),
+                  ("The SQL monitor log file directory '" + Scratch() + "/missing' doesn't exist.").toStdString());
+        // The page stays, the working copy keeps the stored name.
+        EXPECT_EQ(Dialog->pcPages->ActivePage(), Dialog->tsPreferences);
+        EXPECT_EQ(monitor->SQLLogFile, c.stored.toUtf8());
+        Dialog->accept();
+        EXPECT_NE(Dialog->result(), QDialog::Accepted);
+        EXPECT_FALSE(Dialog->ApplyClick());
+    }
+}
+
+// OK and Apply hand changed monitor options to the running monitor; unchanged ones and Cancel
+// leave it alone.
+TEST_F(OptionsDialog, ChangedMonitorOptionsReachTheMonitor)
+{
+    int applied = 0;
+    QList<bool> seenOnTop;
+    MainWindowHooks().ApplySQLMonitorSettings = [&] {
+        ++applied;
+        seenOnTop << GetAppSettings()->GetTools()->GetSQLMonitor()->OnTop;
+    };
+    struct Restore {
+        ~Restore() { MainWindowHooks().ApplySQLMonitorSettings = nullptr; }
+    } restore;
+    Dialog->chExit->setChecked(!Dialog->chExit->isChecked());
+    ASSERT_TRUE(Dialog->ApplyClick());
+    EXPECT_EQ(applied, 0);
+    Dialog->chSMOnTop->setChecked(true);
+    ASSERT_TRUE(Dialog->ApplyClick());
+    EXPECT_EQ(applied, 1);
+    Dialog->chSMExecute->setChecked(!Dialog->chSMExecute->isChecked());
+    Dialog->accept();
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(seenOnTop, QList<bool>({true, true}));
+
+    std::unique_ptr<TfmIBOptions> cancelled(CreateForm<TfmIBOptions>());
+    cancelled->LoadControls();
+    cancelled->chSMOnTop->setChecked(false);
+    cancelled->reject();
+    EXPECT_EQ(applied, 2);
+    EXPECT_TRUE(GetAppSettings()->GetTools()->GetSQLMonitor()->OnTop);
+}
