@@ -597,21 +597,22 @@ bool TfmBaseDebug::StartDebugging()
 
 void TfmBaseDebug::StepOver()
 {
-    if (!aStepOver->isEnabled())
-        return;
-    FRunning = false;
-    ReturnToTop();
-    // A true breakpoint reached by a step counts its hit and runs its eval, and never stops.
-    CheckBreakpoint([this](bool) { StartOneStep(smStepOver); });
+    SingleStep(smStepOver);
 }
 
 void TfmBaseDebug::TraceInto()
+{
+    SingleStep(smTraceInto);
+}
+
+void TfmBaseDebug::SingleStep(TStepMode mode)
 {
     if (!aStepOver->isEnabled())
         return;
     FRunning = false;
     ReturnToTop();
-    CheckBreakpoint([this](bool) { StartOneStep(smTraceInto); });
+    // A true breakpoint reached by a step counts its hit and runs its eval, and never stops.
+    CheckBreakpoint([this, mode](bool) { StartOneStep(mode); });
 }
 
 void TfmBaseDebug::Run()

@@ -215,6 +215,7 @@ private:
     TAction* KeyAction(const QKeyEvent* key) const;
 
     void BeginRun(TStepMode mode);
+    void SingleStep(TStepMode mode);
     void NextStep();
     void StartOneStep(TStepMode mode);
     void StepDone(bool ok);
