@@ -26,22 +26,7 @@ TFigures Measure(TpFIBDatabase& db, int n)
 {
     TFigures f;
     QStringList log;
-    {
-        TDebugEngine engine;
-        engine.SetConnection(&db, {QStringLiteral("concurrency"), QStringLiteral("nowait")}, 3);
-        engine.SqlLog = &log;
-        QElapsedTimer timer;
-        timer.start();
-        engine.Start(QStringLiteral("DBG_SUM"), QString::fromUtf8(bench::DebugSumSource), dokProcedure,
-                     bench::DebugSumInputs(n));
-        engine.RunToEnd(100000000);
-        f.Engine = double(timer.nsecsElapsed()) / 1e9;
-        if (engine.LastFailure().Failed)
-            throw std::runtime_error(engine.LastFailure().Message.toStdString());
-        if (engine.Results().size() != n)
-            throw std::runtime_error("wrong number of rows");
-        engine.Reset();
-    }
+    f.Engine = bench::RunDebugSum(db, n, log);
     f.Statements = int(log.size());
     TFIBTransaction tr;
     tr.SetDefaultDatabase(&db);

@@ -37,20 +37,7 @@ double EngineRate(const QString& dbName, int n)
     TpFIBDatabase db;
     bench::openOrCreate(db, dbName);
     QStringList log;
-    TDebugEngine engine;
-    engine.SetConnection(&db, {QStringLiteral("concurrency"), QStringLiteral("nowait")}, 3);
-    engine.SqlLog = &log;
-    QElapsedTimer timer;
-    timer.start();
-    engine.Start(QStringLiteral("DBG_SUM"), QString::fromUtf8(bench::DebugSumSource), dokProcedure,
-                 bench::DebugSumInputs(n));
-    engine.RunToEnd(100000000);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (engine.LastFailure().Failed)
-        throw std::runtime_error(engine.LastFailure().Message.toStdString());
-    if (engine.Results().size() != n)
-        throw std::runtime_error("engine: wrong number of rows");
-    engine.Reset();
+    const double seconds = bench::RunDebugSum(db, n, log);
     db.Close();
     return double(log.size()) / seconds;
 }

@@ -1005,6 +1005,12 @@ void TfmBaseDebug::SelectSourcePage(const QString& name, int32_t kind)
     tcEdit->setVisible(tcEdit->count() > 1);
 }
 
+bool TfmBaseDebug::IsOutermost(const TActivation* activation) const
+{
+    const int count = FEngine.CallStack().Count();
+    return activation && count > 0 && activation == FEngine.CallStack().At(count - 1);
+}
+
 TActivation* TfmBaseDebug::DisplayedActivation() const
 {
     if (FShownObject)
@@ -1368,8 +1374,7 @@ void TfmBaseDebug::ModifyFocusedVariable()
     if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
         return;
     // The debugged object's inputs start the next session with the value.
-    const int count = FEngine.CallStack().Count();
-    if (v->Kind == 1 && count > 0 && a == FEngine.CallStack().At(count - 1))
+    if (v->Kind == 1 && IsOutermost(a))
         FInputs.insert(v->Name, v->Value);
     FillVariablesPage();
     FillWatchesPage();
@@ -1387,8 +1392,7 @@ void TfmBaseDebug::ModifyFocusedWatch()
     TVarInfo* v = owner ? owner->FindVariable(n->Texts(0)) : nullptr;
     if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
         return;
-    const int count = FEngine.CallStack().Count();
-    if (v->Kind == 1 && owner == FEngine.CallStack().At(count - 1))
+    if (v->Kind == 1 && IsOutermost(owner))
         FInputs.insert(v->Name, v->Value);
     FillVariablesPage();
     FillWatchesPage();
@@ -1460,8 +1464,7 @@ void TfmBaseDebug::EditParameters()
         FEngine.SetTriggerEvents(events);
     }
     const bool exact = FEngine.Format.Dialect >= 3;
-    const int count = FEngine.CallStack().Count();
-    const bool outermost = count > 0 && a == FEngine.CallStack().At(count - 1);
+    const bool outermost = IsOutermost(a);
     for (int32_t i = 0; i < parameters->Count(); ++i) {
         TIFParameter* p = parameters->GetItem(i);
         const QString name = QString::fromUtf8(p->GetName());

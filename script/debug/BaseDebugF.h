@@ -216,6 +216,8 @@ private:
 
     void BeginRun(TStepMode mode);
     void SingleStep(TStepMode mode);
+    // The activation of the debugged object itself (the bottom of the stack).
+    bool IsOutermost(const TActivation* activation) const;
     void NextStep();
     void StartOneStep(TStepMode mode);
     void StepDone(bool ok);
