@@ -10,6 +10,7 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/IBDuplicateWizardF.h"
 #include "objeditors/NewObjectF.h"
 #include "objeditors/NewTableF.h"
 #include "objeditors/NewViewModalF.h"
@@ -271,6 +272,7 @@ TProgramWiring::TProgramWiring()
     InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
+    InstallDuplicateWizard();
     InstallNewObjectDialog();
     InstallNewViewDialog();
     InstallNewTableEditors();
