@@ -232,11 +232,6 @@ void TfmDuplicateWizard::FillDatabaseLists()
 {
     cbSourceDB->clear();
     cbTargetDB->clear();
-    // The project tree holds no connected databases to copy between.
-    if (IExplorerWindow* explorer = GetExplorerWindow(); explorer && explorer->GetActiveTree() &&
-                                                         explorer->GetActiveTree()->objectName().contains(
-                                                             QStringLiteral("Project")))
-        return;
     TIFDatabases* databases = TIFServer::RegisteredDatabases();
     if (!databases)
         return;
@@ -244,6 +239,13 @@ void TfmDuplicateWizard::FillDatabaseLists()
     for (int32_t i = 0; i < databases->Count(); ++i)
         if (TIFDatabase* db = databases->GetItem(i); db && db->GetConnected())
             list << db;
+    SetDatabases(list);
+}
+
+void TfmDuplicateWizard::SetDatabases(const QList<TIFDatabase*>& list)
+{
+    cbSourceDB->clear();
+    cbTargetDB->clear();
     const QIcon icon = KindIcon(nkConnectedDatabase, false);
     for (TIFDatabase* db : list) {
         const QVariant value = QVariant::fromValue(static_cast<QObject*>(db));
@@ -453,7 +455,8 @@ void TfmDuplicateWizard::FillObjectList()
     };
     QList<TEntry> entries;
     RunModelWork(db, [&] {
-        collection->CheckRefreshNames();
+        if (!db->IsOffline())
+            collection->CheckRefreshNames();
         for (int32_t i = 0; i < collection->Count(); ++i) {
             auto* item = qobject_cast<TMetaNamedItem*>(collection->GetItem(i));
             if (!item || !server->IsEntryVisible(item))
@@ -545,7 +548,8 @@ TMetaNamedItemCollection* TfmDuplicateWizard::TargetCollection()
         server->GetAnyCollection(GetObjectKindGroup(FObjectKind), FTargetDatabase, false);
     if (!collection)
         return nullptr;
-    RunModelWork(FTargetDatabase, [collection] { collection->CheckRefreshNames(); }, {}, this);
+    if (!FTargetDatabase->IsOffline())
+        RunModelWork(FTargetDatabase, [collection] { collection->CheckRefreshNames(); }, {}, this);
     return qobject_cast<TMetaNamedItemCollection*>(collection);
 }
 

@@ -35,6 +35,8 @@ public:
     void UpdateButtons() override;
     QString GetStorageSection() const override { return QStringLiteral("DuplicateWizard"); }
 
+    // The databases both lists offer (the connected registered ones by default).
+    void SetDatabases(const QList<TIFDatabase*>& databases);
     // Presets the wizard (a kind and a name select the object and open the new-name page);
     // the caller shows it.
     void Preset(TIFDatabase* source, int32_t kind, TIFDatabase* target, const QString& name,

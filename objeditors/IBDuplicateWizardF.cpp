@@ -71,6 +71,7 @@ QString KindCaption(int32_t kind, bool plural)
 }
 
 constexpr int IsGroupColumn = 4;
+constexpr int DefinitionColumn = 5;
 // The statement kind of SET GENERATOR.
 constexpr int SettingGenerator = 94;
 
@@ -190,7 +191,8 @@ TfmIBDuplicateWizard::TfmIBDuplicateWizard(QWidget* parent)
     tlDetails->CreateColumn({}, QStringLiteral("tlDetailsOrgName"))->SetVisible(false);
     tlDetails->CreateColumn({}, QStringLiteral("tlDetailsGroup"))->SetVisible(false);
     tlDetails->CreateColumn({}, QStringLiteral("tlDetailsIsGroup"))->SetVisible(false);
-    for (int column : {OrgNameColumn, GroupColumn, IsGroupColumn})
+    tlDetails->CreateColumn({}, QStringLiteral("tlDetailsDefinition"))->SetVisible(false);
+    for (int column : {OrgNameColumn, GroupColumn, IsGroupColumn, DefinitionColumn})
         tlDetails->Columns(column)->Properties.ReadOnly = true;
     tlDetails->header()->setStretchLastSection(false);
     if (TdmImages* images = dmImages())
@@ -213,7 +215,7 @@ TfmIBDuplicateWizard::TfmIBDuplicateWizard(QWidget* parent)
         if (!node || node->Values(IsGroupColumn).toBool())
             return {};
         return Format(Loc("sSourceObjectDefinitionFmt", "Source object definition: %s"),
-                      {QStringLiteral("\r\n") + node->Values(OrgNameColumn).toString()});
+                      {QStringLiteral("\r\n") + node->Values(DefinitionColumn).toString()});
     };
     connect(chCopyData, &QCheckBox::toggled, this, [this] { UpdateTableOptions(); });
     connect(chDeactivateTriggers, &QCheckBox::toggled, this, [this] { MarkDirty(); });
@@ -264,7 +266,7 @@ bool TfmIBDuplicateWizard::AcceptSourceObject()
     const int grantKind = ObjectTypeToGrantObjectKind(type);
     auto* grants = qobject_cast<TIBGrants*>(source->GetObjectCollection(ifobGrant));
     QList<QPair<QString, int>> grantees;
-    if (grants && grantKind >= 0)
+    if (grants && grantKind >= 0 && !source->IsOffline())
         RunModelWork(source, [&] {
             grants->CheckRefreshLong();
             grants->GetObjectGrantees(SourceName(), grantKind, grantees);
@@ -292,11 +294,13 @@ void TfmIBDuplicateWizard::CollectDetails()
     TIFDatabase* source = SourceDatabase();
     const QByteArray name = SourceName().toUtf8();
     const bool table = ObjectKind() == nkTable;
+    // An offline database answers from its model.
+    const bool live = !source->IsOffline();
     bool found = false;
     RunModelWork(source, [&] {
         TMetaItemsCollection* triggers = nullptr;
         if (table) {
-            TIFTable* object = source->FindTable(name, true);
+            TIFTable* object = source->FindTable(name, live);
             if (!object)
                 return;
             found = true;
@@ -304,16 +308,16 @@ void TfmIBDuplicateWizard::CollectDetails()
                 TIFConstraint* constraint = object->GetConstraints()->GetItem(i);
                 const int group = int(constraint->GetConstraintType());
                 if (group >= ddgPrimary && group <= ddgUnique)
-                    FDetails.append({group, QString::fromUtf8(constraint->GetName()), ConstraintNodeKind(group)});
+                    FDetails.append({group, QString::fromUtf8(constraint->GetName()), ConstraintNodeKind(group),
+                                     constraint->GetCreateSQL()});
             }
             for (int32_t i = 0; i < object->GetIndices()->Count(); ++i) {
                 TIFIndex* index = object->GetIndices()->GetItem(i);
                 if (index->GetSystem())
                     continue;
-                FDetails.append({ddgIndices, QString::fromUtf8(index->GetName()),
-                                 index->IsExpressionIndex() ? int32_t(nkIndex) : int32_t(nkIndex)});
+                FDetails.append({ddgIndices, QString::fromUtf8(index->GetName()), nkIndex, index->GetCreateSQL()});
             }
-            for (int32_t i = 0; i < object->GetFields()->Count(); ++i) {
+            for (int32_t i = 0; live && i < object->GetFields()->Count(); ++i) {
                 TIFAutoincrement autoinc(object);
                 object->FindAutoincrement(object->GetFields()->GetItem(i), autoinc);
                 if (autoinc.GeneratorName.isEmpty())
@@ -328,17 +332,26 @@ void TfmIBDuplicateWizard::CollectDetails()
                     !FAutoProcedures.contains(QString::fromUtf8(autoinc.ProcedureName)))
                     FAutoProcedures << QString::fromUtf8(autoinc.ProcedureName);
             }
-            triggers = source->GetTableTriggers(name, true);
+            triggers = source->GetTableTriggers(name, live);
         } else {
-            found = source->FindView(name, true) != nullptr;
-            triggers = found ? source->GetViewTriggers(name, true) : nullptr;
+            found = source->FindView(name, live) != nullptr;
+            triggers = found ? source->GetViewTriggers(name, live) : nullptr;
         }
         for (const TDuplicateGenerator& generator : FGenerators)
-            FDetails.append({ddgGenerators, generator.Name, nkGenerator});
+            FDetails.append({ddgGenerators, generator.Name, nkGenerator,
+                             QStringLiteral("CREATE GENERATOR %1; /* %2 */").arg(generator.Name).arg(generator.Value)});
+        auto definition = [](TIFMetaItem* item) {
+            QString text;
+            if (item)
+                item->GetDefinitionText(text);
+            return text;
+        };
         for (const QString& trigger : FAutoTriggers)
-            FDetails.append({ddgAutoTriggers, trigger, nkTrigger});
+            FDetails.append({ddgAutoTriggers, trigger, nkTrigger,
+                             definition(qobject_cast<TIFMetaItem*>(source->FindTableTrigger(name, trigger.toUtf8(), false)))});
         for (const QString& procedure : FAutoProcedures)
-            FDetails.append({ddgAutoProcedures, procedure, nkProcedure});
+            FDetails.append({ddgAutoProcedures, procedure, nkProcedure,
+                             definition(source->FindProcedure(procedure.toUtf8(), live))});
         if (triggers)
             for (int32_t i = 0; i < triggers->Count(); ++i) {
                 auto* trigger = qobject_cast<TIFTrigger*>(triggers->GetItem(i));
@@ -347,7 +360,8 @@ void TfmIBDuplicateWizard::CollectDetails()
                 const QString triggerName = QString::fromUtf8(trigger->GetName());
                 if (!FAutoTriggers.contains(triggerName))
                     FDetails.append({ddgTriggers, triggerName,
-                                     trigger->GetInactive() ? int32_t(nkTriggerInactive) : int32_t(nkTrigger)});
+                                     trigger->GetInactive() ? int32_t(nkTriggerInactive) : int32_t(nkTrigger),
+                                     definition(trigger)});
             }
     }, {}, this);
     if (!found)
@@ -416,7 +430,7 @@ void TfmIBDuplicateWizard::FillDetails()
         proposed.insert(candidate.toUpper());
         return candidate;
     };
-    if (target)
+    if (target && !target->IsOffline())
         RunModelWork(target, [&] {
             if (TIFServer* server = GetIFServer())
                 for (int32_t kind : {nkGenerator, nkProcedure, nkTrigger, nkIndex})
@@ -430,6 +444,7 @@ void TfmIBDuplicateWizard::FillDetails()
         node->SetValues(OrgNameColumn, detail.Name);
         node->SetValues(GroupColumn, detail.Group);
         node->SetValues(IsGroupColumn, false);
+        node->SetValues(DefinitionColumn, detail.Definition);
         node->SetImageIndex(GetObjectImageIndex(detail.NodeKind));
     }
     tlDetails->FullExpand();
@@ -597,28 +612,29 @@ void TfmIBDuplicateWizard::GetDefinitionText(QString& text)
     TIFMetaItem* object = nullptr;
     QList<TIFTrigger*> triggers;
     QList<TIFMetaItem*> procedures;
+    const bool live = !source->IsOffline();
     RunModelWork(source, [&] {
         if (table)
-            object = source->FindTable(name, true);
+            object = source->FindTable(name, live);
         else if (view)
-            object = source->FindView(name, true);
+            object = source->FindView(name, live);
         else if (kind == nkTrigger || kind == nkTriggerInactive)
-            object = qobject_cast<TIFMetaItem*>(source->FindTableTrigger(OwnerName().toUtf8(), name, true));
+            object = qobject_cast<TIFMetaItem*>(source->FindTableTrigger(OwnerName().toUtf8(), name, live));
         else if (TIFServer* server = GetIFServer())
             object = qobject_cast<TIFMetaItem*>(
                 server->FindItemByPath(GetObjectKindGroup(kind), source, SourceName(), OwnerName(), {}, {}));
         if (kind == nkTrigger && !object)
-            object = qobject_cast<TIFMetaItem*>(source->FindViewTrigger(OwnerName().toUtf8(), name, true));
-        if (object && !table && !view)
+            object = qobject_cast<TIFMetaItem*>(source->FindViewTrigger(OwnerName().toUtf8(), name, live));
+        if (object && !table && !view && live)
             object->RefreshIfOutdated();
         if (table || view)
             if (TMetaItemsCollection* list =
-                    table ? source->GetTableTriggers(name, true) : source->GetViewTriggers(name, true))
+                    table ? source->GetTableTriggers(name, live) : source->GetViewTriggers(name, live))
                 for (int32_t i = 0; i < list->Count(); ++i)
                     if (auto* trigger = qobject_cast<TIFTrigger*>(list->GetItem(i)); trigger && !trigger->GetSystem())
                         triggers << trigger;
         for (const QString& procedure : FAutoProcedures)
-            if (TIFMetaItem* item = source->FindProcedure(procedure.toUtf8(), true))
+            if (TIFMetaItem* item = source->FindProcedure(procedure.toUtf8(), live))
                 procedures << item;
     }, {}, this);
     if (!object)
@@ -660,7 +676,7 @@ void TfmIBDuplicateWizard::GetDefinitionText(QString& text)
 
         auto* collection = qobject_cast<TMetaItemsCollection*>(target->GetObjectCollection(type));
         if (kind == nkTrigger || kind == nkTriggerInactive) {
-            collection = target->GetRelationTriggers(OwnerName().toUtf8(), true);
+            collection = target->GetRelationTriggers(OwnerName().toUtf8(), !target->IsOffline());
             if (!collection)
                 throw Exception(Format(Loc("sObjectNotFoundInDatabase", "Object '%s' not found in database '%s'"),
                                        {OwnerName(), QString::fromUtf8(target->GetAlias())}));

@@ -41,6 +41,8 @@ struct TDuplicateDetail {
     QString Name;
     // Image kind: an inactive trigger and an expression index have their own.
     int32_t NodeKind = -1;
+    // The source object's DDL, the hint of its node.
+    QString Definition;
 };
 
 // A generator that feeds a column of the source table, with its current value.

@@ -142,6 +142,10 @@ TEST_F(DuplicateWizardLive, ProposesNamesForTheTableAndItsSubObjects)
               int(ddgAutoTriggers));
     EXPECT_EQ(wizard->DetailNode("T_MARK")->Parent()->Values(TfmIBDuplicateWizard::GroupColumn).toInt(),
               int(ddgTriggers));
+    // A sub-object's hint is its source definition.
+    const QString hint = wizard->tlDetails->OnGetNodeHint(wizard->tlDetails, wizard->DetailNode("PK_T"), nullptr);
+    EXPECT_TRUE(hint.startsWith("Source object definition: ")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("PRIMARY KEY (ID)")) << hint.toStdString();
     EXPECT_TRUE(wizard->chCopyPrivs->isEnabled());
     EXPECT_FALSE(wizard->chDeactivateTriggers->isEnabled());
     wizard->chCopyData->setChecked(true);
