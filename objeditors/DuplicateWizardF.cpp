@@ -6,7 +6,6 @@
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/BaseServer.h"
-#include "servers/IFEditorHelpers.h"
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "settings/BaseOptions.h"
@@ -49,11 +48,11 @@ constexpr int OwnerRole = Qt::UserRole + 2;
 
 QIcon KindIcon(int32_t nodeKind, bool large)
 {
+    // A node kind is its picture's index in the node images.
     TdmImages* images = dmImages();
-    const int32_t index = GetObjectImageIndex(nodeKind);
-    if (!images || !images->ImageList || index < 0 || index >= images->ImageList->Count())
+    if (!images || !images->ImageList || nodeKind < 0 || nodeKind >= images->ImageList->Count())
         return {};
-    const QPixmap pixmap = images->ImageList->Pixmap(index);
+    const QPixmap pixmap = images->ImageList->Pixmap(nodeKind);
     return QIcon(large ? pixmap.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation) : pixmap);
 }
 
@@ -249,8 +248,9 @@ void TfmDuplicateWizard::SetDatabases(const QList<TIFDatabase*>& list)
     const QIcon icon = KindIcon(nkConnectedDatabase, false);
     for (TIFDatabase* db : list) {
         const QVariant value = QVariant::fromValue(static_cast<QObject*>(db));
-        cbSourceDB->addItem(icon, GetDatabaseDisplayName(db), value);
-        cbTargetDB->addItem(icon, GetDatabaseDisplayName(db), value);
+        const QString caption = QString::fromUtf8(db->GetAlias().isEmpty() ? db->GetName() : db->GetAlias());
+        cbSourceDB->addItem(icon, caption, value);
+        cbTargetDB->addItem(icon, caption, value);
     }
 }
 
@@ -561,8 +561,13 @@ bool TfmDuplicateWizard::NameExistsIn(const QString& name)
 
 QString TfmDuplicateWizard::MakeNewName(const QString& name, const QString& suffix)
 {
+    // The names were loaded by TargetCollection; nothing more is read here.
     TMetaNamedItemCollection* collection = TargetCollection();
-    return collection ? MakeUniqueItemName(collection, name + suffix) : name + suffix;
+    const QString base = name + suffix;
+    QString candidate = base;
+    for (int i = 1; collection && collection->FindByName(candidate.toUtf8(), -1); ++i)
+        candidate = base + QString::number(i);
+    return candidate;
 }
 
 void TfmDuplicateWizard::ProposeNewName(bool fromSource)

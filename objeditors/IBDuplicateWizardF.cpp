@@ -390,7 +390,7 @@ void TfmIBDuplicateWizard::FillDetails()
                 autoincs->SetValues(GroupColumn, int(ddgAutoincs));
                 autoincs->SetValues(IsGroupColumn, true);
                 autoincs->SetValues(SelectedColumn, true);
-                autoincs->SetImageIndex(GetObjectImageIndex(nkGenerator));
+                autoincs->SetImageIndex(int32_t(nkGenerator));
                 groups.insert(ddgAutoincs, autoincs);
             }
             node = autoincs->AddChild();
@@ -402,7 +402,7 @@ void TfmIBDuplicateWizard::FillDetails()
         node->SetValues(GroupColumn, code);
         node->SetValues(IsGroupColumn, true);
         node->SetValues(SelectedColumn, true);
-        node->SetImageIndex(GetObjectImageIndex(kind));
+        node->SetImageIndex(int32_t(kind));
         groups.insert(code, node);
         return node;
     };
@@ -445,7 +445,7 @@ void TfmIBDuplicateWizard::FillDetails()
         node->SetValues(GroupColumn, detail.Group);
         node->SetValues(IsGroupColumn, false);
         node->SetValues(DefinitionColumn, detail.Definition);
-        node->SetImageIndex(GetObjectImageIndex(detail.NodeKind));
+        node->SetImageIndex(int32_t(detail.NodeKind));
     }
     tlDetails->FullExpand();
     tlDetails->EndUpdate();

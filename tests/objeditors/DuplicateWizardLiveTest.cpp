@@ -293,6 +293,39 @@ TEST_F(DuplicateWizardLive, NameChecksSuffixesAndRoles)
     EXPECT_EQ(One("select count(*) from rdb$roles where rdb$role_name = 'R_DUP_NEW'"), "1");
 }
 
+// A trigger is a sub-object: it is copied beside its table whatever target was asked for,
+// and the target list cannot be changed.
+TEST_F(DuplicateWizardLive, TriggerCopiesStayBesideTheirTable)
+{
+    harlock::test::IscTestDb second;
+    const FbTestEnv& env = FbTestEnv::get();
+    const QString secondPath = env.newDatabasePath("duplicate3");
+    ASSERT_TRUE(second.create(env.remote(secondPath))) << second.error().toStdString();
+    TIFDatabase* target = startup->Repository()->AddIFDatabase();
+    target->SetAlias("duplicate3");
+    target->SetHost(env.host.toUtf8());
+    target->SetName(secondPath.toUtf8());
+    target->SetLogin(env.user.toUtf8());
+    target->SetPassword(env.password.toUtf8());
+    target->ClearModifications(false);
+    ASSERT_TRUE(target->Connect());
+    wizard.reset(CreateForm<TfmIBDuplicateWizard>());
+    wizard->SetDatabases({db, target});
+    wizard->Preset(db, nkTrigger, target, "T_MARK", "T");
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsNewObjectParam);
+    EXPECT_EQ(wizard->TargetDatabase(), db);
+    EXPECT_FALSE(wizard->paDbName->isEnabled());
+    EXPECT_EQ(wizard->edName->text(), QString("T_MARK_NEW"));
+    EXPECT_FALSE(wizard->TabVisible(wizard->pcWizard->indexOf(wizard->tsObjectDetails)));
+    ToFinish();
+    RunWizard();
+    EXPECT_TRUE(wizard->Success()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(One("select trim(rdb$relation_name) from rdb$triggers where rdb$trigger_name = 'T_MARK_NEW'"), "T");
+    wizard.reset();
+    target->Disconnect();
+    second.drop();
+}
+
 // A copy into a second database keeps the source name, takes the privileges of the users
 // there (a role the second database lacks is left out) and offers no data copy.
 TEST_F(DuplicateWizardLive, CopiesIntoASecondDatabase)
