@@ -1,5 +1,6 @@
 #include "objeditors/DuplicateWizardF.h"
 
+#include "explorer/BaseSelObjectF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaNamedItems.h"
@@ -48,18 +49,7 @@ constexpr int OwnerRole = Qt::UserRole + 2;
 
 QIcon KindIcon(int32_t nodeKind, bool large)
 {
-    // A node kind is its picture's index in the node images.
-    TdmImages* images = dmImages();
-    if (!images || !images->ImageList || nodeKind < 0 || nodeKind >= images->ImageList->Count())
-        return {};
-    const QPixmap pixmap = images->ImageList->Pixmap(nodeKind);
-    return QIcon(large ? pixmap.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation) : pixmap);
-}
-
-TBaseToolOptions* ToolOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetToolOptions() : nullptr;
+    return ObjectListIcon(nodeKind, large);
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr)
@@ -189,9 +179,7 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
     finish->addWidget(EditFrame, 1);
 
     SetPageComment(0, Loc("sDuplSelectSource", "Select the source database"));
-    SetPageComment(PageCount() - 1, Loc("sDuplCheckDefinition",
-                                        "Check the new object definition and click the \"Run\" button to "
-                                        "create the object"));
+    SetPageComment(PageCount() - 1, FinishPageComment());
     SetPageHelpContext(0, 5210);
     SetPageHelpContext(1, 5220);
     SetPageHelpContext(2, 5230);
@@ -214,16 +202,22 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
     connect(chCopyData, &QCheckBox::toggled, this, [this] { MarkDirty(); });
 }
 
+QString TfmDuplicateWizard::FinishPageComment()
+{
+    return Loc("sDuplCheckDefinition",
+               "Check the new object definition and click the \"Run\" button to create the object");
+}
+
 TfmDuplicateWizard::~TfmDuplicateWizard()
 {
-    if (TBaseToolOptions* tools = ToolOptions())
+    if (TBaseToolOptions* tools = ObjectListToolOptions())
         tools->SelectObjectViewStyle = FIconView;
 }
 
 void TfmDuplicateWizard::InitWizard()
 {
     FillDatabaseLists();
-    const TBaseToolOptions* tools = ToolOptions();
+    const TBaseToolOptions* tools = ObjectListToolOptions();
     SetIconView(tools && tools->SelectObjectViewStyle);
 }
 
@@ -296,7 +290,9 @@ void TfmDuplicateWizard::Preset(TIFDatabase* source, int32_t kind, TIFDatabase* 
         }
     for (int i = 0; i < lvDupl->count(); ++i) {
         QListWidgetItem* item = lvDupl->item(i);
-        if (item->text() == name && (ownerName.isEmpty() || item->data(OwnerRole).toString() == ownerName)) {
+        // Only a sub-object's entry names its owner.
+        const QString owner = item->data(OwnerRole).toString();
+        if (item->text() == name && (ownerName.isEmpty() || owner.isEmpty() || owner == ownerName)) {
             lvDupl->setCurrentItem(item);
             item->setSelected(true);
             break;
@@ -480,14 +476,8 @@ void TfmDuplicateWizard::SetIconView(bool icons)
     bbIcons->setChecked(icons);
     bbList->setChecked(!icons);
     QListWidgetItem* current = lvDupl->currentItem();
-    lvDupl->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
-    lvDupl->setIconSize(icons ? QSize(32, 32) : QSize(16, 16));
-    lvDupl->setResizeMode(QListView::Adjust);
-    lvDupl->setGridSize(icons ? QSize(110, 60) : QSize());
-    lvDupl->setWordWrap(icons);
+    SetObjectListStyle(lvDupl, icons, KindRole);
     lvDupl->setMovement(QListView::Static);
-    for (int i = 0; i < lvDupl->count(); ++i)
-        lvDupl->item(i)->setIcon(KindIcon(lvDupl->item(i)->data(KindRole).toInt(), icons));
     if (current)
         lvDupl->setCurrentItem(current);
 }

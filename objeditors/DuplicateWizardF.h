@@ -99,6 +99,7 @@ protected:
     void aNextExecute() override;
     void PageChanged() override;
 
+    static QString FinishPageComment();
     void SetSourceDatabase(TIFDatabase* database);
     void FillObjectList();
     void cbObjectsChange();

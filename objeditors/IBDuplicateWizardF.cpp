@@ -186,7 +186,7 @@ TfmIBDuplicateWizard::TfmIBDuplicateWizard(QWidget* parent)
     selected->Properties.Kind = ekCheckBox;
     selected->Properties.AllowGrayed = true;
     selected->Properties.ImmediatePost = true;
-    selected->SetWidth(40);
+    selected->SetWidth(90);
     tlDetails->CreateColumn({}, QStringLiteral("tlDetailsName"))->SetWidth(300);
     tlDetails->CreateColumn({}, QStringLiteral("tlDetailsOrgName"))->SetVisible(false);
     tlDetails->CreateColumn({}, QStringLiteral("tlDetailsGroup"))->SetVisible(false);
@@ -199,6 +199,9 @@ TfmIBDuplicateWizard::TfmIBDuplicateWizard(QWidget* parent)
         tlDetails->SetImages(images->ImageList);
     details->addWidget(tlDetails);
     InsertPage(tsObjectDetails, Loc("sDuplSpecifyDetails", "Specify object details"));
+    // The finish page moved one place on.
+    SetPageComment(PageCount() - 1, FinishPageComment());
+    SetPageHelpContext(PageCount() - 1, 5240);
     SetTabVisible(pcWizard->indexOf(tsObjectDetails), false);
 
     tlDetails->OnEditing = [](TcxTreeList*, TcxTreeListNode* node, TcxTreeListColumn* column, bool& allow) {
