@@ -1,6 +1,7 @@
 #include "objeditors/IBDuplicateWizardF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "ddl/IBExtractMetadata.h"
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBFields.h"
@@ -36,6 +37,9 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -237,11 +241,6 @@ TfmIBDuplicateWizard::~TfmIBDuplicateWizard() = default;
 
 void TfmIBDuplicateWizard::UpdateTableOptions()
 {
-    // The data are copied inside one database.
-    const bool same = TargetDatabase() == SourceDatabase();
-    chCopyData->setEnabled(same);
-    if (!same)
-        chCopyData->setChecked(false);
     chDeactivateTriggers->setEnabled(chCopyData->isChecked());
     MarkDirty();
 }
@@ -848,6 +847,51 @@ bool TfmIBDuplicateWizard::RunSequence(TIFCompileSequence* sequence, bool showDi
     return hook && hook(this, sequence, TargetDatabase(), showDialog, 0, 0, true);
 }
 
+bool TfmIBDuplicateWizard::ExtractTableData(const QString& folder)
+{
+    TIFDatabase* source = SourceDatabase();
+    TIFMetaData extractor;
+    extractor.SetDatabase(source);
+    extractor.Charset = ctUtf8;
+    extractor.WriteByteOrderMark = false;
+    extractor.IncludeDescriptions = false;
+    extractor.SetGenerators = false;
+    extractor.AddComments = false;
+    extractor.BlobsToFile = true;
+    extractor.ArraysToFile = true;
+    extractor.RecordsInBlock = 500;
+    extractor.CommitAfterBlock = false;
+    extractor.AddToSequence = true;
+    extractor.DataTables.Add()->TableName = SourceName().toUtf8();
+    extractor.TargetTableNames << SourceName() + QLatin1Char('=') + NewName();
+    extractor.SetBlobFileName(QDir(folder).filePath(QStringLiteral("data.blob")));
+    QFile script(QDir(folder).filePath(QStringLiteral("data.sql")));
+    if (!script.open(QIODevice::WriteOnly))
+        throw Exception(script.errorString());
+    const bool done = RunModelWork(
+        source,
+        [&] {
+            try {
+                extractor.ExtractMetadata(&script);
+            } catch (const EExtractionAbort&) {
+                extractor.Aborted = true;
+            }
+        },
+        [&] { extractor.Aborted = true; }, this, 300,
+        Loc("sDuplExtractingData", "Reading the rows of %1...").arg(SourceName()));
+    script.close();
+    if (!done || extractor.Aborted)
+        return false;
+    extractor.BlobFile.reset();
+    // Only the rows travel: the statements that write them and their BLOB file.
+    for (int64_t i = 0; i < extractor.CompileSequence->Count(); ++i) {
+        TIFCompileStatement* statement = extractor.CompileSequence->GetStatement(i);
+        if (statement->Kind == sInsertingData || statement->Kind == skSetBlobFile)
+            FData->AddStatement(statement);
+    }
+    return true;
+}
+
 bool TfmIBDuplicateWizard::CopyData(bool& dataFailed)
 {
     dataFailed = false;
@@ -873,7 +917,22 @@ bool TfmIBDuplicateWizard::CopyData(bool& dataFailed)
                                {NewName(), QString::fromUtf8(target->GetAlias())}));
     FData->Clear();
     QString script;
-    BuildCopyDataStatements(target, SourceName().toUtf8(), newName, script, FData.get());
+    // The rows for another database are written by the source's extractor into a private
+    // folder that goes with every way out of here.
+    std::unique_ptr<QTemporaryDir> folder;
+    if (target == SourceDatabase()) {
+        BuildCopyDataStatements(target, SourceName().toUtf8(), newName, script, FData.get());
+    } else {
+        folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            throw Exception(folder->errorString());
+        QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
+        if (!ExtractTableData(folder->path())) {
+            dataFailed = true;
+            return false;
+        }
+    }
     if (FData->Count() == 0)
         return true;
     TIFCompileSequence deactivation(nullptr);

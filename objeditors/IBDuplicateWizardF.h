@@ -109,6 +109,9 @@ private:
     void BuildGrantStatements(QString& text, const QStringList& copiedTriggers);
     bool RunSequence(TIFCompileSequence* sequence, bool showDialog);
     bool CopyData(bool& dataFailed);
+    // The extractor's statements for the source table's rows under the new name, its
+    // script and BLOB file in the folder; false when cancelled.
+    bool ExtractTableData(const QString& folder);
 
     QList<TDuplicateDetail> FDetails;
     QList<TDuplicateGenerator> FGenerators;

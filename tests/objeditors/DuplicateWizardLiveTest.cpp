@@ -12,6 +12,9 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -326,46 +329,111 @@ TEST_F(DuplicateWizardLive, TriggerCopiesStayBesideTheirTable)
     second.drop();
 }
 
-// A copy into a second database keeps the source name, takes the privileges of the users
-// there (a role the second database lacks is left out) and offers no data copy.
-TEST_F(DuplicateWizardLive, CopiesIntoASecondDatabase)
-{
-    harlock::test::IscTestDb second;
-    const FbTestEnv& env = FbTestEnv::get();
-    const QString secondPath = env.newDatabasePath("duplicate2");
-    ASSERT_TRUE(second.create(env.remote(secondPath))) << second.error().toStdString();
-    ASSERT_TRUE(second.exec("CREATE TABLE OTHER (A INTEGER)"));
-    TIFDatabase* target = startup->Repository()->AddIFDatabase();
-    target->SetAlias("duplicate2");
-    target->SetHost(env.host.toUtf8());
-    target->SetName(secondPath.toUtf8());
-    target->SetLogin(env.user.toUtf8());
-    target->SetPassword(env.password.toUtf8());
-    target->SetCharSet("UTF8");
-    target->ClearModifications(false);
-    ASSERT_TRUE(target->Connect());
+// A second registered database on the same server, dropped by the test.
+class DuplicateWizardTwoDatabases : public DuplicateWizardLive {
+protected:
+    void SetUp() override
     {
-        Open(db, nkTable, "T", target);
-        EXPECT_EQ(wizard->TargetDatabase(), target);
-        EXPECT_EQ(wizard->edName->text(), QString("T"));
-        EXPECT_EQ(DetailName("PK_T"), QString("PK_T"));
-        EXPECT_FALSE(wizard->chCopyData->isEnabled());
-        wizard->chCopyPrivs->setChecked(true);
-        ToFinish();
-        RunWizard();
-        EXPECT_TRUE(wizard->Success()) << boxes.join('\n').toStdString();
-        wizard.reset();
+        DuplicateWizardLive::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const FbTestEnv& env = FbTestEnv::get();
+        const QString secondPath = env.newDatabasePath("duplicate2");
+        ASSERT_TRUE(second.create(env.remote(secondPath))) << second.error().toStdString();
+        ASSERT_TRUE(second.exec("CREATE TABLE OTHER (A INTEGER)"));
+        target = startup->Repository()->AddIFDatabase();
+        target->SetAlias("duplicate2");
+        target->SetHost(env.host.toUtf8());
+        target->SetName(secondPath.toUtf8());
+        target->SetLogin(env.user.toUtf8());
+        target->SetPassword(env.password.toUtf8());
+        target->SetCharSet("UTF8");
+        target->ClearModifications(false);
+        ASSERT_TRUE(target->Connect());
+        // The extractor's private folder is made below a folder of the test's own.
+        savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
     }
+    void TearDown() override
+    {
+        wizard.reset();
+        if (target) {
+            qputenv("TMPDIR", savedTemp);
+            target->Disconnect();
+            second.drop();
+        }
+        DuplicateWizardLive::TearDown();
+    }
+    QString SecondValue(const QString& sql)
+    {
+        QList<QStringList> rows;
+        EXPECT_TRUE(second.query(sql, &rows)) << sql.toStdString() << ": " << second.error().toStdString();
+        return rows.value(0).value(0);
+    }
+    QStringList TempEntries() const { return QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+
+    harlock::test::IscTestDb second;
+    TIFDatabase* target = nullptr;
+    QTemporaryDir temp;
+    QByteArray savedTemp;
+};
+
+// The copy keeps the source name there, takes the privileges of the users (a role the
+// second database lacks is left out) and the rows with their array values, through the
+// extractor's statements and BLOB file; the triggers are active again, the generator holds
+// the source's value and the private folder is gone.
+TEST_F(DuplicateWizardTwoDatabases, CopiesTheTableWithItsRows)
+{
+    Open(db, nkTable, "T", target);
+    EXPECT_EQ(wizard->TargetDatabase(), target);
+    EXPECT_EQ(wizard->edName->text(), QString("T"));
+    EXPECT_EQ(DetailName("PK_T"), QString("PK_T"));
+    wizard->chCopyPrivs->setChecked(true);
+    wizard->chCopyData->setChecked(true);
+    wizard->chDeactivateTriggers->setChecked(true);
+    ToFinish();
+    RunWizard();
+    EXPECT_TRUE(wizard->Success()) << boxes.join('\n').toStdString();
+    // The data statements read their BLOB file from the private folder, which is gone now.
+    EXPECT_TRUE(run.join('\n').contains("SET BLOBFILE '" + temp.path())) << run.join('\n').toStdString();
+    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(", ").toStdString();
+    wizard.reset();
+    EXPECT_EQ(SecondValue("select trim(rdb$privilege) from rdb$user_privileges where rdb$user = 'JOHN' "
+                          "and rdb$relation_name = 'T'"),
+              "S");
+    EXPECT_EQ(SecondValue("select gen_id(G_T, 0) from rdb$database"), "41");
+    EXPECT_EQ(SecondValue("select count(*) from rdb$triggers where rdb$relation_name = 'T' and "
+                          "rdb$trigger_inactive = 0"),
+              "2");
     QList<QStringList> rows;
-    ASSERT_TRUE(second.query("select count(*) from rdb$relations where rdb$relation_name = 'T'", &rows));
-    EXPECT_EQ(rows.value(0).value(0), "1");
-    ASSERT_TRUE(second.query("select gen_id(G_T, 0) from rdb$database", &rows)) << second.error().toStdString();
-    ASSERT_TRUE(second.query("select trim(rdb$privilege) from rdb$user_privileges where rdb$user = 'JOHN' "
-                             "and rdb$relation_name = 'T'",
-                             &rows));
-    EXPECT_EQ(rows.value(0).value(0), "S");
-    target->Disconnect();
-    second.drop();
+    ASSERT_TRUE(second.query("select ID, NAME, ARR[1], ARR[2], ARR[3] from T order by ID", &rows))
+        << second.error().toStdString();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].mid(0, 2), QStringList({"1", "one"}));
+    EXPECT_EQ(rows[1], QStringList({"2", "two", "7", "8", "9"}));
+    EXPECT_EQ(rows[2].mid(0, 2), QStringList({"40", "forty"}));
+}
+
+// The second database refuses the rows (a copied trigger raises an exception): the table is
+// there without rows, the failure is reported instead of the success box and the private
+// folder is gone.
+TEST_F(DuplicateWizardTwoDatabases, RefusedRowsAreReported)
+{
+    ASSERT_TRUE(admin.exec("CREATE EXCEPTION E_NO 'refused'"));
+    ASSERT_TRUE(admin.exec("CREATE TRIGGER T_REFUSE FOR T ACTIVE BEFORE INSERT POSITION 2 AS BEGIN "
+                           "IF (NEW.ID = 40) THEN EXCEPTION E_NO; END"));
+    ASSERT_TRUE(second.exec("CREATE EXCEPTION E_NO 'refused'"));
+    Open(db, nkTable, "T", target);
+    wizard->chCopyData->setChecked(true);
+    ToFinish();
+    boxes.clear();
+    RunWizard();
+    EXPECT_TRUE(wizard->Success());
+    EXPECT_TRUE(boxes.join('\n').contains("The object 'T' has been created without its data."))
+        << boxes.join('\n').toStdString();
+    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(", ").toStdString();
+    wizard.reset();
+    EXPECT_EQ(SecondValue("select count(*) from T"), "0");
 }
 
 } // namespace

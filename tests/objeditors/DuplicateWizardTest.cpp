@@ -128,8 +128,6 @@ TEST_F(DuplicateWizard, ProposedNamesFollowTheTarget)
         EXPECT_EQ(wizard->ActivePage(), wizard->tsNewObjectParam) << c.source;
         EXPECT_EQ(wizard->edName->text(), QString(c.name)) << c.source << " same " << c.same;
         EXPECT_EQ(DetailName(QStringLiteral("PK_") + c.source), QString(c.key)) << c.source << " same " << c.same;
-        // The data are copied only inside one database.
-        EXPECT_EQ(wizard->chCopyData->isEnabled(), c.same) << c.source;
     }
 }
 
