@@ -1,6 +1,7 @@
 #include "objeditors/DuplicateWizardF.h"
 
 #include "explorer/BaseSelObjectF.h"
+#include "explorer/DBExplorerF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaNamedItems.h"
@@ -25,6 +26,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -586,6 +590,22 @@ void TfmDuplicateWizard::AfterSuccess()
     IExplorerWindow* explorer = GetExplorerWindow();
     if (!explorer || !FTargetDatabase)
         return;
+    // The explorer skips a database it is still reading in the background: the read ends
+    // first (the wait keeps painting; ten seconds at the most).
+    if (TfmDBExplorer::IsReadInBackground(FTargetDatabase)) {
+        QEventLoop loop;
+        QTimer poll;
+        QElapsedTimer clock;
+        clock.start();
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!FTargetDatabase || !TfmDBExplorer::IsReadInBackground(FTargetDatabase) || clock.elapsed() > 10000)
+                loop.quit();
+        });
+        poll.start(20);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!FTargetDatabase)
+            return;
+    }
     explorer->RefreshObjects(GetObjectKindGroup(FObjectKind), FTargetDatabase, false, false, true, true);
     if (cbOpenObject->isChecked())
         explorer->OpenObjectByName(NewName(), FTargetDatabase);

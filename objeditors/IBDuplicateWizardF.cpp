@@ -921,7 +921,9 @@ bool TfmIBDuplicateWizard::CopyData(bool& dataFailed)
     // folder that goes with every way out of here.
     std::unique_ptr<QTemporaryDir> folder;
     if (target == SourceDatabase()) {
-        BuildCopyDataStatements(target, SourceName().toUtf8(), newName, script, FData.get());
+        // The columns are read on the model, beside the explorer's own reads.
+        RunModelWork(target, [&] { BuildCopyDataStatements(target, SourceName().toUtf8(), newName, script, FData.get()); },
+                     {}, this);
     } else {
         folder = std::make_unique<QTemporaryDir>();
         if (!folder->isValid())
