@@ -2681,6 +2681,7 @@ TEST_F(Walk, S21g_DuplicateATableFromTheExplorer)
                             Road().ShotWindow(form, QStringLiteral("duplicate-new-name"));
                             form->Next();
                             ASSERT_EQ(form->ActivePage(), form->tsObjectDetails);
+                            Road().ShotWindow(form, QStringLiteral("duplicate-details"));
                             TcxTreeListNode* key = form->DetailNode(QStringLiteral("PK_WALK_DUP"));
                             ASSERT_NE(key, nullptr);
                             EXPECT_EQ(key->Values(TfmIBDuplicateWizard::NameColumn).toString(),
