@@ -318,8 +318,6 @@ bool TFullQueryBuilder::SaveToRegistry(uint32_t root, const QString& path, bool 
 {
     (void)root;
     try {
-        // The queries as the statement's own text builds them.
-        SetSQL(GetSQL());
         TvrkRegistry reg;
         const QString base = u'\\' + path;
         if (reg.KeyExists(base))
