@@ -12,6 +12,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QSplitter>
@@ -181,6 +182,9 @@ TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory)
     FTree = new TcxTreeList(FLeftPanel, QStringLiteral("QueryTree"));
     FTree->CreateColumn();
     FTree->SetShowHeader(false);
+    // Whole captions, with a scroll bar when the panel is narrower.
+    FTree->header()->setStretchLastSection(false);
+    FTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     FTree->SetImages(FImages);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     left->addWidget(FTree);

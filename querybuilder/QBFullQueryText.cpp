@@ -199,10 +199,15 @@ void TFullQueryBuilder::SetSQL(const QString& text)
 {
     struct TParsing {
         TFullQueryBuilder* b;
-        explicit TParsing(TFullQueryBuilder* builder) : b(builder) { ++b->FSyncing; }
+        explicit TParsing(TFullQueryBuilder* builder) : b(builder)
+        {
+            ++b->FSyncing;
+            b->setUpdatesEnabled(false);
+        }
         ~TParsing()
         {
             --b->FSyncing;
+            b->setUpdatesEnabled(true);
             b->UpdateStatementKinds();
         }
     };
