@@ -830,11 +830,16 @@ QStringList TFullQueryBuilder::Functions() const
     return FTemplate->Scanner->Functions;
 }
 
+void TFullQueryBuilder::SetWordList(QStringList TQBSQLScanner::*list, const QStringList& value)
+{
+    FTemplate->Scanner->*list = UpperSorted(value);
+    for (const auto& item : FQueries)
+        item->Control->Parser()->Scanner->*list = FTemplate->Scanner->*list;
+}
+
 void TFullQueryBuilder::SetFunctions(const QStringList& value)
 {
-    FTemplate->Scanner->Functions = UpperSorted(value);
-    for (const auto& item : FQueries)
-        item->Control->Parser()->Scanner->Functions = FTemplate->Scanner->Functions;
+    SetWordList(&TQBSQLScanner::Functions, value);
 }
 
 QStringList TFullQueryBuilder::Keywords() const
@@ -844,9 +849,7 @@ QStringList TFullQueryBuilder::Keywords() const
 
 void TFullQueryBuilder::SetKeywords(const QStringList& value)
 {
-    FTemplate->Scanner->Keywords = UpperSorted(value);
-    for (const auto& item : FQueries)
-        item->Control->Parser()->Scanner->Keywords = FTemplate->Scanner->Keywords;
+    SetWordList(&TQBSQLScanner::Keywords, value);
 }
 
 TQBScriptFormat* TFullQueryBuilder::ScriptFormat() const

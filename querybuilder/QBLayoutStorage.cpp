@@ -3,9 +3,23 @@
 #include "querybuilder/QBStorageClasses.h"
 #include "querybuilder/QBWindow.h"
 
+#include <functional>
 #include <map>
 
 namespace harlock {
+
+// What the four layout operations need of a builder: its whole text, its diagrams with the
+// prefix of their sections, and the update bracket around reading.
+struct TQBLayoutHost {
+    std::function<QString()> GetSQL;
+    std::function<void(const QString&)> SetSQL;
+    // prefixed: the file's sections carry the query captions.
+    std::function<QList<QPair<TQBWorkArea*, QString>>(bool prefixed)> Diagrams;
+    std::function<void(bool begin)> Update;
+    // Multi-query: "Query 1: " sections decide the prefix, table-name sections are read
+    // when a qualifier has none, and registry keys are box captions.
+    bool Multi = false;
+};
 
 namespace {
 
@@ -200,16 +214,16 @@ void LoadRegistryLayout(TvrkRegistry& reg, const QString& base, TQBWorkArea* are
     }
 }
 
-} // namespace
 
-bool TCustomQueryBuilder::SaveToIniFile(const QString& fileName, bool includeSQL)
+bool SaveIni(const TQBLayoutHost& host, const QString& fileName, bool includeSQL)
 {
     try {
         TTolvIniFile ini(fileName);
         ini.EraseSection(kDiagramSection.toUtf8());
         if (includeSQL)
-            ini.WriteString(kDiagramSection, QStringLiteral("SQL"), EncodeIniText(GetSQL()));
-        SaveIniLayout(ini, FWorkArea, QString());
+            ini.WriteString(kDiagramSection, QStringLiteral("SQL"), EncodeIniText(host.GetSQL()));
+        for (const auto& [area, prefix] : host.Diagrams(true))
+            SaveIniLayout(ini, area, prefix);
         ini.UpdateFile();
         return true;
     } catch (...) {
@@ -217,115 +231,46 @@ bool TCustomQueryBuilder::SaveToIniFile(const QString& fileName, bool includeSQL
     }
 }
 
-bool TCustomQueryBuilder::LoadFromIniFile(const QString& fileName, bool includeSQL)
+bool LoadIni(const TQBLayoutHost& host, const QString& fileName, bool includeSQL)
 {
-    BeginUpdate();
     bool ok = true;
+    bool updating = false;
     try {
         TTolvIniFile ini(fileName);
+        bool prefixed = !host.Multi;
+        for (const QByteArray& section : host.Multi ? ini.ReadSections() : QByteArrayList())
+            prefixed = prefixed || section.startsWith("Query 1: ");
+        if (!host.Multi) {
+            host.Update(true);
+            updating = true;
+        }
         if (includeSQL)
-            SetSQL(DecodeIniText(ini.ReadString(kDiagramSection, QStringLiteral("SQL"), QString())));
-        LoadIniLayout(ini, FWorkArea, QString(), false);
+            host.SetSQL(DecodeIniText(ini.ReadString(kDiagramSection, QStringLiteral("SQL"), QString())));
+        if (!updating) {
+            host.Update(true);
+            updating = true;
+        }
+        for (const auto& [area, prefix] : host.Diagrams(prefixed))
+            LoadIniLayout(ini, area, prefix, host.Multi);
     } catch (...) {
         ok = false;
     }
-    EndUpdate();
+    if (updating)
+        host.Update(false);
     return ok;
 }
 
-bool TCustomQueryBuilder::SaveToRegistry(uint32_t root, const QString& path, bool includeSQL)
+bool SaveRegistry(const TQBLayoutHost& host, const QString& path, bool includeSQL)
 {
-    (void)root; // every root is the user's store
     try {
         TvrkRegistry reg;
         const QString base = u'\\' + path;
         if (reg.KeyExists(base))
             reg.DeleteKey(base);
         if (includeSQL)
-            WriteRegistrySQL(reg, base, GetSQL());
-        return SaveRegistryLayout(reg, base, FWorkArea, false);
-    } catch (...) {
-        return false;
-    }
-}
-
-bool TCustomQueryBuilder::LoadFromRegistry(uint32_t root, const QString& path, bool includeSQL)
-{
-    (void)root;
-    BeginUpdate();
-    bool ok = true;
-    try {
-        TvrkRegistry reg;
-        const QString base = u'\\' + path;
-        if (reg.KeyExists(base) && reg.OpenKeyW(base, false)) {
-            QString text;
-            if (includeSQL && ReadRegistrySQL(reg, text))
-                SetSQL(text);
-            LoadRegistryLayout(reg, base, FWorkArea, false);
-        }
-    } catch (...) {
-        ok = false;
-    }
-    EndUpdate();
-    return ok;
-}
-
-// ---------------------------------------------------------------------------
-// The multi-query builder: every query's diagram in one file or key
-
-bool TFullQueryBuilder::SaveToIniFile(const QString& fileName, bool includeSQL)
-{
-    try {
-        TTolvIniFile ini(fileName);
-        ini.EraseSection(kDiagramSection.toUtf8());
-        if (includeSQL)
-            ini.WriteString(kDiagramSection, QStringLiteral("SQL"), EncodeIniText(GetSQL()));
-        for (const auto& item : FQueries)
-            SaveIniLayout(ini, item->Control->WorkArea(), item->Control->Caption + QStringLiteral(": "));
-        ini.UpdateFile();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool TFullQueryBuilder::LoadFromIniFile(const QString& fileName, bool includeSQL)
-{
-    BeginUpdate();
-    bool ok = true;
-    try {
-        TTolvIniFile ini(fileName);
-        bool prefixed = false;
-        for (const QByteArray& section : ini.ReadSections())
-            if (section.startsWith("Query 1: "))
-                prefixed = true;
-        if (includeSQL) {
-            EndUpdate();
-            SetSQL(DecodeIniText(ini.ReadString(kDiagramSection, QStringLiteral("SQL"), QString())));
-            BeginUpdate();
-        }
-        for (const auto& item : FQueries)
-            LoadIniLayout(ini, item->Control->WorkArea(),
-                          prefixed ? item->Control->Caption + QStringLiteral(": ") : QString(), true);
-    } catch (...) {
-        ok = false;
-    }
-    EndUpdate();
-    return ok;
-}
-
-bool TFullQueryBuilder::SaveToRegistry(uint32_t root, const QString& path, bool includeSQL)
-{
-    (void)root;
-    try {
-        TvrkRegistry reg;
-        const QString base = u'\\' + path;
-        if (reg.KeyExists(base))
-            reg.DeleteKey(base);
-        if (includeSQL)
-            WriteRegistrySQL(reg, base, GetSQL());
-        for (const auto& item : FQueries)
-            if (!SaveRegistryLayout(reg, base, item->Control->WorkArea(), true))
+            WriteRegistrySQL(reg, base, host.GetSQL());
+        for (const auto& [area, prefix] : host.Diagrams(false))
+            if (!SaveRegistryLayout(reg, base, area, host.Multi))
                 return false;
         return true;
     } catch (...) {
@@ -333,61 +278,144 @@ bool TFullQueryBuilder::SaveToRegistry(uint32_t root, const QString& path, bool 
     }
 }
 
-bool TFullQueryBuilder::LoadFromRegistry(uint32_t root, const QString& path, bool includeSQL)
+bool LoadRegistry(const TQBLayoutHost& host, const QString& path, bool includeSQL)
 {
-    (void)root;
-    BeginUpdate();
     bool ok = true;
+    bool updating = false;
     try {
         TvrkRegistry reg;
         const QString base = u'\\' + path;
         if (reg.KeyExists(base) && reg.OpenKeyW(base, false)) {
-            QString text;
-            if (includeSQL && ReadRegistrySQL(reg, text)) {
-                EndUpdate();
-                SetSQL(text);
-                BeginUpdate();
+            if (!host.Multi) {
+                host.Update(true);
+                updating = true;
             }
-            for (const auto& item : FQueries)
-                LoadRegistryLayout(reg, base, item->Control->WorkArea(), true);
+            QString text;
+            if (includeSQL && ReadRegistrySQL(reg, text))
+                host.SetSQL(text);
+            if (!updating) {
+                host.Update(true);
+                updating = true;
+            }
+            for (const auto& [area, prefix] : host.Diagrams(false))
+                LoadRegistryLayout(reg, base, area, host.Multi);
         }
     } catch (...) {
         ok = false;
     }
-    EndUpdate();
+    if (updating)
+        host.Update(false);
     return ok;
 }
 
-void TFullQueryBuilder::LoadStoredLayout()
+template <class Builder>
+void UseStorage(Builder& builder, bool load)
 {
-    if (Storage.StorageType == qstRegistry && !Storage.RegistryPath.trimmed().isEmpty())
-        LoadFromRegistry(Storage.RegistryRoot, Storage.RegistryPath, Storage.IncludeSQL);
-    else if (Storage.StorageType == qstIniFile && !Storage.IniFileName.trimmed().isEmpty())
-        LoadFromIniFile(Storage.IniFileName, Storage.IncludeSQL);
+    const TQBStorage& storage = builder.Storage;
+    if (storage.StorageType == qstRegistry && !storage.RegistryPath.trimmed().isEmpty()) {
+        if (load)
+            builder.LoadFromRegistry(storage.RegistryRoot, storage.RegistryPath, storage.IncludeSQL);
+        else
+            builder.SaveToRegistry(storage.RegistryRoot, storage.RegistryPath, storage.IncludeSQL);
+    } else if (storage.StorageType == qstIniFile && !storage.IniFileName.trimmed().isEmpty()) {
+        if (load)
+            builder.LoadFromIniFile(storage.IniFileName, storage.IncludeSQL);
+        else
+            builder.SaveToIniFile(storage.IniFileName, storage.IncludeSQL);
+    }
 }
 
-void TFullQueryBuilder::SaveStoredLayout()
+} // namespace
+
+// Every root is the user's store.
+
+TQBLayoutHost TCustomQueryBuilder::LayoutHost()
 {
-    if (Storage.StorageType == qstRegistry && !Storage.RegistryPath.trimmed().isEmpty())
-        SaveToRegistry(Storage.RegistryRoot, Storage.RegistryPath, Storage.IncludeSQL);
-    else if (Storage.StorageType == qstIniFile && !Storage.IniFileName.trimmed().isEmpty())
-        SaveToIniFile(Storage.IniFileName, Storage.IncludeSQL);
+    TQBLayoutHost host;
+    host.GetSQL = [this] { return GetSQL(); };
+    host.SetSQL = [this](const QString& text) { SetSQL(text); };
+    host.Diagrams = [this](bool) { return QList<QPair<TQBWorkArea*, QString>>{{FWorkArea, QString()}}; };
+    host.Update = [this](bool begin) { begin ? BeginUpdate() : EndUpdate(); };
+    return host;
+}
+
+bool TCustomQueryBuilder::SaveToIniFile(const QString& fileName, bool includeSQL)
+{
+    return SaveIni(LayoutHost(), fileName, includeSQL);
+}
+
+bool TCustomQueryBuilder::LoadFromIniFile(const QString& fileName, bool includeSQL)
+{
+    return LoadIni(LayoutHost(), fileName, includeSQL);
+}
+
+bool TCustomQueryBuilder::SaveToRegistry(uint32_t, const QString& path, bool includeSQL)
+{
+    return SaveRegistry(LayoutHost(), path, includeSQL);
+}
+
+bool TCustomQueryBuilder::LoadFromRegistry(uint32_t, const QString& path, bool includeSQL)
+{
+    return LoadRegistry(LayoutHost(), path, includeSQL);
 }
 
 void TCustomQueryBuilder::LoadStoredLayout()
 {
-    if (Storage.StorageType == qstRegistry && !Storage.RegistryPath.trimmed().isEmpty())
-        LoadFromRegistry(Storage.RegistryRoot, Storage.RegistryPath, Storage.IncludeSQL);
-    else if (Storage.StorageType == qstIniFile && !Storage.IniFileName.trimmed().isEmpty())
-        LoadFromIniFile(Storage.IniFileName, Storage.IncludeSQL);
+    UseStorage(*this, true);
 }
 
 void TCustomQueryBuilder::SaveStoredLayout()
 {
-    if (Storage.StorageType == qstRegistry && !Storage.RegistryPath.trimmed().isEmpty())
-        SaveToRegistry(Storage.RegistryRoot, Storage.RegistryPath, Storage.IncludeSQL);
-    else if (Storage.StorageType == qstIniFile && !Storage.IniFileName.trimmed().isEmpty())
-        SaveToIniFile(Storage.IniFileName, Storage.IncludeSQL);
+    UseStorage(*this, false);
+}
+
+// The multi-query builder keeps every query's diagram in the one file or key: INI sections
+// start with the query's caption; the statement is read back before the diagrams, so each
+// query is rebuilt with its boxes.
+TQBLayoutHost TFullQueryBuilder::LayoutHost()
+{
+    TQBLayoutHost host;
+    host.GetSQL = [this] { return GetSQL(); };
+    host.SetSQL = [this](const QString& text) { SetSQL(text); };
+    host.Diagrams = [this](bool prefixed) {
+        QList<QPair<TQBWorkArea*, QString>> diagrams;
+        for (const auto& item : FQueries)
+            diagrams.append({item->Control->WorkArea(), prefixed ? item->Control->Caption + QStringLiteral(": ") : QString()});
+        return diagrams;
+    };
+    host.Update = [this](bool begin) { begin ? BeginUpdate() : EndUpdate(); };
+    host.Multi = true;
+    return host;
+}
+
+bool TFullQueryBuilder::SaveToIniFile(const QString& fileName, bool includeSQL)
+{
+    return SaveIni(LayoutHost(), fileName, includeSQL);
+}
+
+bool TFullQueryBuilder::LoadFromIniFile(const QString& fileName, bool includeSQL)
+{
+    return LoadIni(LayoutHost(), fileName, includeSQL);
+}
+
+bool TFullQueryBuilder::SaveToRegistry(uint32_t, const QString& path, bool includeSQL)
+{
+    return SaveRegistry(LayoutHost(), path, includeSQL);
+}
+
+bool TFullQueryBuilder::LoadFromRegistry(uint32_t, const QString& path, bool includeSQL)
+{
+    return LoadRegistry(LayoutHost(), path, includeSQL);
+}
+
+void TFullQueryBuilder::LoadStoredLayout()
+{
+    UseStorage(*this, true);
+}
+
+void TFullQueryBuilder::SaveStoredLayout()
+{
+    UseStorage(*this, false);
 }
 
 } // namespace harlock

@@ -23,6 +23,7 @@ class QSplitter;
 namespace harlock {
 
 class TDataSet;
+struct TQBLayoutHost;
 class TImageList;
 class TQBComboBox;
 class TQBPageControl;
@@ -146,6 +147,7 @@ private:
     TQBTableDef* FindTableDef(const QString& qualifier) const;
     void ApplyTabs(uint8_t kindPages);
     void SaveStoredLayout();
+    TQBLayoutHost LayoutHost();
 
     // The parser's owner while the control stands alone: no query tabs.
     class TStandaloneOwner;
@@ -293,6 +295,8 @@ private:
     // The query's text with the derived tables of its subtree written in.
     QString FoldFromSubqueries(TcxTreeListNode* node, const QString& text);
     void SaveStoredLayout();
+    TQBLayoutHost LayoutHost();
+    void SetWordList(QStringList TQBSQLScanner::*list, const QStringList& value);
 
     TParserFactory FFactory;
     std::unique_ptr<TQBSelectParser> FTemplate;

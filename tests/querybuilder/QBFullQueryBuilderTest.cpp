@@ -597,7 +597,9 @@ TEST_F(FullQueryBuilderTest, IniLayoutKeepsALongStatementWhole)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("layout.ini"));
-    const QString text = QStringLiteral("SELECT O.ID FROM ORDERS O WHERE O.NAME = '%1' UNION SELECT C.ID FROM CUSTOMERS C")
+    // Longer than any profile buffer, and with text outside ASCII.
+    const QString text = QStringLiteral("SELECT O.ID FROM ORDERS O WHERE O.NAME = '%1 Zürich € 東京' UNION SELECT C.ID "
+                                        "FROM CUSTOMERS C")
                              .arg(QString(100000, u'w'));
     builder->SetSQL(text);
     ASSERT_TRUE(builder->SaveToIniFile(file, true));
@@ -605,6 +607,7 @@ TEST_F(FullQueryBuilderTest, IniLayoutKeepsALongStatementWhole)
     fields.Install(other);
     ASSERT_TRUE(other.LoadFromIniFile(file, true));
     EXPECT_GT(other.GetSQL().size(), 100000);
+    EXPECT_TRUE(other.GetSQL().contains(QStringLiteral("Zürich € 東京")));
     EXPECT_EQ(other.GetSQL(), builder->GetSQL());
     EXPECT_EQ(TreeOf(other), QStringList({"Query 1", "Query 2 [union]"}));
 }
