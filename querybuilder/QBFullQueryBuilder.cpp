@@ -395,8 +395,13 @@ TCustomQueryBuilder* TFullQueryBuilder::AddQuery(bool isUnion)
     item.Control->UnionAll = unionAll;
     const int image = isUnion ? kQueryImage : kSubqueryImage;
     item.Sheet->SetImageIndex(FUseIcons ? image : -1);
+    return Added(item, parent, image);
+}
+
+TCustomQueryBuilder* TFullQueryBuilder::Added(TItem& item, TcxTreeListNode* parent, int image)
+{
     TcxTreeListNode* node = parent ? parent->AddChild() : FTree->Add();
-    node->SetTexts(0, caption);
+    node->SetTexts(0, item.Control->Caption);
     node->SetImageIndex(image);
     node->SetSelectedIndex(image);
     if (parent)
@@ -437,17 +442,7 @@ TCustomQueryBuilder* TFullQueryBuilder::AddFromSubquery(bool asSibling, bool ask
     item.Control->IsFromSubquery = true;
     item.Control->Alias = name;
     item.Sheet->SetImageIndex(FUseIcons ? kQueryImage : -1);
-    TcxTreeListNode* node = parent->AddChild();
-    node->SetTexts(0, caption);
-    node->SetImageIndex(kQueryImage);
-    node->SetSelectedIndex(kQueryImage);
-    parent->SetExpanded(true);
-    FTree->SetFocusedNode(node);
-    UpdateStatementKinds();
-    if (FStyle->GetOldStyleLook() && QueryCount() == 2)
-        UpdateTreeVisibility();
-    if (OnAddQuery)
-        OnAddQuery(this);
+    Added(item, parent, kQueryImage);
     FSelector->setEnabled(false);
     return item.Control;
 }

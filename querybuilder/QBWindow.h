@@ -280,6 +280,9 @@ private:
     TItem* ItemOf(const TCustomQueryBuilder* query) const;
     TItem* ItemOf(const TcxTreeListNode* node) const;
     TItem& NewItem(const QString& caption);
+    // The new query's node under the parent (top level without one), selected; then the
+    // selector, the tree's visibility and OnAddQuery.
+    TCustomQueryBuilder* Added(TItem& item, TcxTreeListNode* parent, int image);
     void HandDown(TCustomQueryBuilder* query);
     void RemoveItem(TCustomQueryBuilder* query);
     void SetCaption(TcxTreeListNode* node, const QString& caption);
