@@ -490,6 +490,14 @@ void TFullQueryBuilder::DeleteQuery(const QString& caption)
             }
         }
     }
+    // So do the conditions that compare with a doomed query.
+    for (const auto& item : FQueries) {
+        if (doomed.contains(item->Control))
+            continue;
+        TQBSelectParser* parser = item->Control->Parser();
+        RemoveConditionsOn(parser->Where, doomed);
+        RemoveConditionsOn(parser->Having, doomed);
+    }
     // A derived table leaves its parent's FROM clause too.
     TItem* parentItem = ItemOf(node->Parent());
     TCustomQueryBuilder* deleted = ItemOf(node) ? ItemOf(node)->Control : nullptr;
@@ -517,6 +525,38 @@ void TFullQueryBuilder::DeleteQuery(const QString& caption)
         UpdateTreeVisibility();
     if (!FSelector->isEnabled() && QueryCount() < 2)
         FSelector->setEnabled(true);
+}
+
+namespace {
+
+bool RefersTo(const TQBFunctionDef* item, const QList<TCustomQueryBuilder*>& queries)
+{
+    return item && item->IsSubQuery && item->SubQuery
+           && std::any_of(queries.cbegin(), queries.cend(),
+                          [&](TCustomQueryBuilder* q) { return q->Parser() == item->SubQuery; });
+}
+
+} // namespace
+
+void TFullQueryBuilder::RemoveConditionsOn(TQBCriterions* conditions, const QList<TCustomQueryBuilder*>& queries)
+{
+    for (int i = conditions->Count() - 1; i >= 0; --i) {
+        TQBCriterion* criterion = conditions->Items(i);
+        bool refers = RefersTo(criterion->LeftOperand, queries);
+        TQBFunctionDefs* operands = criterion->Operands;
+        refers = refers
+                 || (operands->IsSubQuery && operands->SubQuery
+                     && std::any_of(queries.cbegin(), queries.cend(),
+                                    [&](TCustomQueryBuilder* q) { return q->Parser() == operands->SubQuery; }));
+        for (int o = 0; !refers && o < operands->Count(); ++o)
+            refers = RefersTo(operands->Items(o), queries);
+        if (criterion->SubCriteria && criterion->SubCriteria->Count() > 0) {
+            RemoveConditionsOn(criterion->SubCriteria, queries);
+            refers = refers || criterion->SubCriteria->Count() == 0;
+        }
+        if (refers)
+            conditions->Delete(i);
+    }
 }
 
 void TFullQueryBuilder::Renumber(TcxTreeListNode* node)

@@ -287,6 +287,8 @@ private:
     void RemoveItem(TCustomQueryBuilder* query);
     void SetCaption(TcxTreeListNode* node, const QString& caption);
     void Renumber(TcxTreeListNode* node);
+    // Conditions, groups left empty among them, that compare with one of the queries.
+    static void RemoveConditionsOn(TQBCriterions* conditions, const QList<TCustomQueryBuilder*>& queries);
     QString NextChildCaption(TcxTreeListNode* parent) const;
     QString UniqueCaption(const QString& base) const;
     void TreeSelectionChanged();

@@ -533,6 +533,33 @@ TEST_F(FullQueryBuilderTest, DeletingADerivedTableTakesItOutOfItsParent)
     EXPECT_EQ(builder->Query(0)->WorkArea()->BoxCount(), 1);
 }
 
+TEST_F(FullQueryBuilderTest, DeletingASubqueryTakesWhatUsesItOutOfItsParent)
+{
+    const QString text = QStringLiteral(
+        "SELECT O.ID, (SELECT MAX(C.ID) FROM CUSTOMERS C) AS M FROM ORDERS O "
+        "WHERE O.ID IN (SELECT I.ORDER_ID FROM ITEMS I) AND O.ID > 1");
+    const struct {
+        const char* deleted;
+        QStringList gone;
+        QStringList kept;
+    } cases[] = {
+        {"Query 1.1", {"AS M", "CUSTOMERS"}, {"O.ID IN (SELECT I.ORDER_ID FROM ITEMS I)", "O.ID > 1"}},
+        {"Query 1.2", {"IN (", "ITEMS"}, {"AS M", "WHERE\r\n  O.ID > 1\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        Reset();
+        builder->SetSQL(text);
+        builder->DeleteQuery(QString::fromLatin1(c.deleted));
+        const QString written = builder->GetSQL();
+        for (const QString& gone : c.gone)
+            EXPECT_FALSE(written.contains(gone)) << gone.toStdString() << " in\n" << written.toStdString();
+        for (const QString& kept : c.kept)
+            EXPECT_TRUE(written.contains(kept)) << kept.toStdString() << " not in\n" << written.toStdString();
+        EXPECT_EQ(TreeOf(*builder), QStringList({"Query 1", "  Query 1.1"}));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Layout
 
