@@ -214,6 +214,9 @@ TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory)
 TFullQueryBuilder::~TFullQueryBuilder()
 {
     SaveStoredLayout();
+    // The tree and the pages outlive the queries; they tell nobody of their last changes.
+    FTree->OnFocusedNodeChanged = nullptr;
+    FPages->OnChange = nullptr;
     for (const auto& item : FQueries)
         item->Control->Parser()->Released = true;
     while (!FQueries.empty())
@@ -453,6 +456,7 @@ void TFullQueryBuilder::RemoveItem(TCustomQueryBuilder* query)
     if (it == FQueries.end())
         return;
     query->Parser()->Released = true;
+    query->Parser()->SetQueryOwner(nullptr);
     TTabSheet* sheet = (*it)->Sheet;
     FQueries.erase(it);
     delete sheet;
