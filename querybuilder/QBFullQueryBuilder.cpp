@@ -464,10 +464,9 @@ void TFullQueryBuilder::RemoveItem(TCustomQueryBuilder* query)
 
 void TFullQueryBuilder::DeleteQuery(const QString& caption)
 {
-    if (caption == kFirstCaption)
-        return;
+    // The first query stays, whatever case the caption is given in.
     TcxTreeListNode* node = FindNode(caption);
-    if (!node)
+    if (!node || node == FTree->Items(0))
         return;
     // The queries of the subtree, children before their parent.
     QList<TCustomQueryBuilder*> doomed;

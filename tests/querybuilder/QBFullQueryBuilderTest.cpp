@@ -191,7 +191,12 @@ TEST_F(FullQueryBuilderTest, TreeTabsAndSelectorFollowAddingAndDeleting)
          },
          {"Query 1", "Query 2 [union]"}, {}, kSelectOnly},
         {"Query 1 is never deleted",
-         [](TFullQueryBuilder& b) { b.DeleteQuery(QStringLiteral("Query 1")); }, {"Query 1"}, {}, kAllKinds},
+         [](TFullQueryBuilder& b) {
+             b.DeleteQuery(QStringLiteral("Query 1"));
+             b.DeleteQuery(QStringLiteral("QUERY 1"));
+             b.DeleteQuery(QStringLiteral("Query 9"));
+         },
+         {"Query 1"}, {}, kAllKinds},
         {"a second box in the first query", [](TFullQueryBuilder& b) {
              b.SetSQL(QStringLiteral("SELECT O.ID, C.NAME FROM ORDERS O, CUSTOMERS C"));
          }, {"Query 1"}, {}, kSelectOnly},
