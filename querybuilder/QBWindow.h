@@ -171,6 +171,16 @@ using TQBOptions = TBaseQueryBuilderOptions::TQBGeneralOptions;
 // SetSQL splits one statement into them. The queries share the builder's settings.
 class TFullQueryBuilder : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(bool OnlySelect READ OnlySelect WRITE SetOnlySelect)
+    Q_PROPERTY(bool UnionAllByDefault MEMBER UnionAllByDefault)
+    Q_PROPERTY(bool UseIcons READ UseIcons WRITE SetUseIcons)
+    Q_PROPERTY(bool AllowFromSubqueries MEMBER AllowFromSubqueries)
+    Q_PROPERTY(QString About READ About WRITE SetAbout STORED false)
+    Q_PROPERTY(QString _Version READ Version WRITE SetVersion STORED false)
+    Q_PROPERTY(QStringList Aggregates READ Aggregates WRITE SetAggregates)
+    Q_PROPERTY(QStringList Functions READ Functions WRITE SetFunctions)
+    Q_PROPERTY(QStringList Keywords READ Keywords WRITE SetKeywords)
+    Q_PROPERTY(int TabHeight READ TabHeight WRITE SetTabHeight)
 public:
     // Every query, and the template that holds the shared word lists, gets a parser of the
     // factory; an InterBase/Firebird one without it (the base dialect knows no UNION).
@@ -247,6 +257,11 @@ public:
     TQBStyle* Style() const { return FStyle; }
     void SetStyle(TQBStyle* value);
     TQBSelectParser* TemplateParser() const { return FTemplate.get(); }
+    // Read-only texts: writing them does nothing.
+    QString About() const { return QString(); }
+    void SetAbout(const QString&) {}
+    QString Version() const { return QStringLiteral("3.10.1.1"); }
+    void SetVersion(const QString&) {}
 
     std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
     TQBParserErrorEventW OnParserErrorW;

@@ -343,6 +343,11 @@ TEST_F(FullQueryBuilderTest, SharedWordListsAreUpperCasedAndHandedToEveryQuery)
         EXPECT_EQ(builder->Query(i)->Parser()->Scanner->Keywords, QStringList({"FROM", "SELECT", "UNION"}));
         EXPECT_EQ(builder->Query(i)->Parser()->Aggregates, QStringList({"SUM", "LIST"}));
     }
+    // The same through the published properties; the version text cannot be written.
+    builder->setProperty("Keywords", QStringList({"where", "select"}));
+    EXPECT_EQ(builder->Query(1)->Parser()->Scanner->Keywords, QStringList({"SELECT", "WHERE"}));
+    builder->setProperty("_Version", QStringLiteral("1"));
+    EXPECT_EQ(builder->property("_Version").toString(), QStringLiteral("3.10.1.1"));
     // A query added later gets them too, and the script format follows its changes.
     builder->ScriptFormat()->SetKeywordsFormat(qfmLowerCase);
     TCustomQueryBuilder* later = builder->AddQuery(true);
