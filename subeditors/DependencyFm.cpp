@@ -1,5 +1,7 @@
 #include "subeditors/DependencyFm.h"
 
+#include "subeditors/DependencyCopy.h"
+
 #include "platform/Quit.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
@@ -175,9 +177,17 @@ QList<TDependencyPair> CollectDependencyPairs(const QList<TIFDependencyEntry>& d
 
 TIBDependencyThread::TIBDependencyThread(TIFDatabase* database, const QString& name, int32_t objectType,
                                          int mode, bool withDomains, bool subObjects)
-    : FDatabase(database), FDatabaseKey(database), FName(name), FObjectType(objectType), FMode(mode), FWithDomains(withDomains),
-      FSubObjects(subObjects)
+    : FCopy(std::make_unique<TDependencyCopy>(database)), FName(name), FObjectType(objectType), FMode(mode),
+      FWithDomains(withDomains), FSubObjects(subObjects)
 {
+}
+
+TIBDependencyThread::~TIBDependencyThread() = default;
+
+void TIBDependencyThread::Stop()
+{
+    FTerminated = true;
+    FCopy->Cancel();
 }
 
 void TIBDependencyThread::run()
@@ -185,12 +195,11 @@ void TIBDependencyThread::run()
     // The end of the program waits for the analysis before it frees the database.
     const TWorkerScope counted;
     try {
-        std::lock_guard<std::recursive_mutex> lock(ModelLock(FDatabaseKey));
-        // A stopped run does not touch the database: its owner may free it once it holds the lock.
         if (FTerminated)
             return;
-        TIFDatabase* database = FDatabase;
         emit StageStarted(0);
+        FCopy->Open();
+        TIFDatabase* database = FCopy->Database();
         emit StatusText(LocalizeMessage(QStringLiteral("sDependenceAnalysis"),
                                         QStringLiteral("Dependence Analysis...")));
         QList<TIFDependencyEntry> dependents;
@@ -208,19 +217,20 @@ void TIBDependencyThread::run()
             return FTerminated.load();
         };
         GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, progress);
-        if (FTerminated)
-            return;
-        emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
-        FPairs = CollectDependencyPairs(dependents, dependedOn, {FName, FObjectType}, FMode);
-        // Fields of views are listed under their view.
-        for (qsizetype i = 0; i < dependents.size(); ++i)
-            if (dependents[i].Kind == ifobView)
-                FViews.insert(dependents[i].Name);
+        if (!FTerminated) {
+            emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
+            FPairs = CollectDependencyPairs(dependents, dependedOn, {FName, FObjectType}, FMode);
+            // Fields of views are listed under their view.
+            for (qsizetype i = 0; i < dependents.size(); ++i)
+                if (dependents[i].Kind == ifobView)
+                    FViews.insert(dependents[i].Name);
+        }
     } catch (const std::exception& error) {
         FError = QString::fromUtf8(error.what());
         if (FError.isEmpty())
             FError = QStringLiteral("?");
     }
+    FCopy->Close();
 }
 
 // ---- the frame
@@ -421,8 +431,12 @@ void TDependencyFrame::LoadTerminated(TIBDependencyThread* thread)
                                   QStringLiteral("Process completed successfully!")));
     }
     FinishLoading();
-    if (tlOnObj->topLevelItemCount() == 0 && tlObjOn->topLevelItemCount() == 0)
+    const bool empty = tlOnObj->topLevelItemCount() == 0 && tlObjOn->topLevelItemCount() == 0;
+    // A failed run says so in the status text; it is no claim that nothing depends.
+    if (empty && thread->Error().isEmpty())
         ShowNoDependencies();
+    else if (empty)
+        frmWaiting->HideWaiting();
     else {
         frmWaiting->HideWaiting();
         TIBAppSettings* settings = GetAppSettings();

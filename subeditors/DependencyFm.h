@@ -2,7 +2,7 @@
 
 // The Dependencies tab of the object editors: what depends on the edited object (left tree)
 // and what it depends on (right tree), grouped by category with sub-objects under their
-// owners. A worker thread reads the database's dependency rows under the model lock and
+// owners. A worker thread reads the database's dependency rows on a private connection and
 // hands the pairs over when it ends; the GUI thread never waits for it.
 
 #include "ibmodel/IBAllDependencies.h"
@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -27,6 +28,7 @@ class QTreeWidgetItem;
 namespace harlock {
 
 class TBaseDDLFrame;
+class TDependencyCopy;
 class TIFDatabase;
 class TTitlePanel;
 class TWaitingFrame;
@@ -50,17 +52,19 @@ QList<TDependencyPair> CollectDependencyPairs(const QList<TIFDependencyEntry>& d
                                               const QList<TIFDependencyEntry>& dependedOn,
                                               const TIFDependencyEntry& object, int mode);
 
-// Reads every dependency row of the database (holding its model lock) and picks the pairs
-// of the analysed object. Progress and status texts are posted to the thread object's own
+// Reads every dependency row of the database on a copy with its own connection and picks
+// the pairs of the analysed object. Progress and status texts are posted to the thread object's own
 // signals (received on the GUI thread); the results are read after `finished`.
 class TIBDependencyThread : public QThread {
     Q_OBJECT
 public:
+    // GUI thread; the copy of the registration is made here.
     TIBDependencyThread(TIFDatabase* database, const QString& name, int32_t objectType, int mode,
                         bool withDomains, bool subObjects);
+    ~TIBDependencyThread() override;
 
-    // Asks the run to stop at its next row; any thread.
-    void Stop() { FTerminated = true; }
+    // Asks the run to stop at its next row and the server to end a running call; any thread.
+    void Stop();
     bool Stopped() const { return FTerminated; }
     // Valid once the thread has finished.
     const QList<TDependencyPair>& Pairs() const { return FPairs; }
@@ -81,8 +85,7 @@ protected:
     void run() override;
 
 private:
-    TIFDatabase* FDatabase;
-    const QObject* FDatabaseKey;
+    std::unique_ptr<TDependencyCopy> FCopy;
     QString FName;
     int32_t FObjectType;
     int FMode;
@@ -140,9 +143,11 @@ public:
     static QStringList FocusPath(QTreeWidget* tree);
     static void RestoreFocusPath(QTreeWidget* tree, const QStringList& path);
 
+    // Fills the trees with the pairs of an analysis (the thread's results).
+    void LoadResults(const QList<TDependencyPair>& pairs);
+
 private:
     void LoadTerminated(TIBDependencyThread* thread);
-    void LoadResults(const QList<TDependencyPair>& pairs);
     void FinishLoading();
     void ShowNoDependencies();
     void SetStatus(const QString& text);

@@ -1,0 +1,243 @@
+// The Dependency Tree window against a live server: the whole database read once on a
+// connection of its own, roots switched without a server call, a column switching
+// sub-objects on, a failing copy reported as an error and Cancel.
+#include "subeditors/IBDepTreeF.h"
+#include "subeditors/DependencyFm.h"
+#include "subeditors/ImgObjDepTreeView.h"
+
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibSQLMonitor.h"
+#include "servers/ClassFactory.h"
+#include "servers/IFServer.h"
+#include "settings/IBOptions.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "tests/support/Eventually.h"
+#include "widgets/core/Actions.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using namespace harlock;
+using harlock::test::Eventually;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+// Counts every statement the program prepares, on any connection.
+class TStatementCounter : public TFIBSQLMonitorHook {
+public:
+    static inline std::atomic<int> Prepared = 0;
+    void SQLPrepare(TFIBQuery&) override { ++Prepared; }
+};
+
+struct TPrivateStore {
+    struct TFile {
+        QTemporaryDir Dir;
+        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
+        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
+        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
+    } File;
+    TIFServer Server;
+    TIBClassFactory Factory;
+    TServerKindInstaller Installer{&Server, &Factory};
+    struct TSettings {
+        TSettings() { CreateAppSettings(); }
+        ~TSettings() { FreeAppSettings(); }
+    } Settings;
+};
+
+QStringList Captions(const std::vector<TDepItem*>& items)
+{
+    QStringList names;
+    for (const TDepItem* item : items)
+        names << item->Caption;
+    names.sort();
+    return names;
+}
+
+class DependencyTreeLive : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!FbTestEnv::get().available())
+            return;
+        const FbTestEnv& env = FbTestEnv::get();
+        Path = new QString(env.newDatabasePath("deptree"));
+        IscTestDb admin;
+        ASSERT_TRUE(admin.create(env.remote(*Path)));
+        for (const char* sql : {
+                 "CREATE DOMAIN DQ AS INTEGER",
+                 "CREATE TABLE T (A INTEGER, B INTEGER, C INTEGER, D DQ)",
+                 "CREATE TABLE LONE (X INTEGER)",
+                 "CREATE VIEW V AS SELECT A, B, C FROM T",
+                 "CREATE PROCEDURE P RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM T INTO :N; SUSPEND; END",
+                 "CREATE PROCEDURE R (I DQ) AS BEGIN IF (I > 0) THEN EXECUTE PROCEDURE R (I - 1); END",
+                 "CREATE FUNCTION F (X INTEGER) RETURNS INTEGER AS BEGIN RETURN X + 1; END",
+                 "CREATE TABLE TC (K INTEGER, CC COMPUTED BY (F(K)))",
+             })
+            ASSERT_TRUE(admin.exec(sql)) << sql;
+        admin.detach();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Path;
+        Path = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!FbTestEnv::get().available())
+            GTEST_SKIP() << "no Firebird server";
+        const FbTestEnv& env = FbTestEnv::get();
+        Db.reset(CreateMetaObject<TIFDatabase>(nullptr));
+        Db->SetAlias("deptree");
+        Db->SetHost(env.host.toUtf8());
+        Db->SetName(Path->toUtf8());
+        Db->SetLogin(env.user.toUtf8());
+        Db->SetPassword(env.password.toUtf8());
+        Db->SetCharSet("UTF8");
+        Db->ClearModifications(false);
+        ASSERT_TRUE(Db->Connect());
+    }
+
+    void TearDown() override
+    {
+        // Windows go before the database they show; a stopped worker owns only its copy.
+        Window.clear();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<TfmIBDepTree*>(widget))
+                delete widget;
+        Db.reset();
+    }
+
+    // Opens (or reuses) the window for the object and waits for its load.
+    TfmIBDepTree* Open(const QString& name, int32_t nodeKind)
+    {
+        TfmIBDepTree* window = ShowDependencyTree(Db.get(), name, nodeKind);
+        if (!window)
+            return nullptr;
+        Window = window;
+        window->OnLoaded = [this](TfmIBDepTree*) { ++Loads; };
+        if (window->IsLoading()) {
+            EXPECT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000)) << name.toStdString();
+        }
+        return window;
+    }
+    TIBToolOptions* Tools() const { return GetAppSettings()->GetToolOptions(); }
+
+    static QString* Path;
+    TPrivateStore Store;
+    std::unique_ptr<TIFDatabase> Db;
+    QPointer<TfmIBDepTree> Window;
+    int Loads = 0;
+};
+
+QString* DependencyTreeLive::Path = nullptr;
+
+TEST_F(DependencyTreeLive, WholeDatabaseOnceAndRootsWithoutAServerCall)
+{
+    TfmIBDepTree* window = Open("T", nkTable);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->StatusText(), QString("Process completed successfully!"));
+    ASSERT_TRUE(window->dtvDep->RootItem());
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QString("T"));
+    EXPECT_TRUE(window->windowTitle().contains("[deptree]")) << window->windowTitle().toStdString();
+    // The whole database came: objects that have nothing to do with T are there too.
+    EXPECT_TRUE(window->dtvDep->FindItem("F", nkFunction));
+    const QStringList dependents = Captions(window->dtvDep->RootItem()->Dependents());
+    for (const char* name : {"V", "P"})
+        EXPECT_TRUE(dependents.contains(name)) << dependents.join(' ').toStdString();
+    // A self reference of the recursive procedure is no link.
+    if (TDepItem* recursive = window->dtvDep->FindItem("R", nkProcedure)) {
+        EXPECT_FALSE(Captions(recursive->DependsOn()).contains("R"));
+    }
+
+    SetMonitorHookFactory([] { return std::make_unique<TStatementCounter>(); });
+    ResetMonitorHook();
+    struct TRestore {
+        ~TRestore()
+        {
+            SetMonitorHookFactory({});
+            ResetMonitorHook();
+        }
+    } restore;
+    TStatementCounter::Prepared = 0;
+    window->ItemChosen(window->dtvDep->FindItem("V", nkView));
+    window->ItemChosen(window->dtvDep->FindItem("P", nkProcedure));
+    window->GoBack();
+    window->GoForward();
+    window->SetViewStyle(1);
+    window->SetViewStyle(0);
+    ASSERT_TRUE(window->SelectRootByName("F", nkFunction));
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QString("F"));
+    EXPECT_EQ(TStatementCounter::Prepared.load(), 0);
+    EXPECT_FALSE(window->IsLoading());
+
+    // The same database reuses the window; an object without links says so.
+    EXPECT_EQ(ShowDependencyTree(Db.get(), "LONE", nkTable), window);
+    EXPECT_EQ(window->WaitingMessage(), QString("There are no dependencies for table 'LONE'."));
+    EXPECT_FALSE(window->dtvDep->RootItem());
+}
+
+TEST_F(DependencyTreeLive, AColumnSwitchesSubObjectsOnForGood)
+{
+    Tools()->ShowSubObjectsInDepTree = false;
+    TfmIBDepTree* window = Open("T", nkTable);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->aShowSubObj->isChecked());
+    const int items = window->dtvDep->ItemCount();
+    window = Open("T.A", nkField);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(Tools()->ShowSubObjectsInDepTree);
+    EXPECT_TRUE(window->aShowSubObj->isChecked());
+    EXPECT_GT(window->dtvDep->ItemCount(), items);
+    // Switching sub-objects off reloads without them.
+    window->aShowSubObj->OnExecute(window->aShowSubObj);
+    EXPECT_FALSE(Tools()->ShowSubObjectsInDepTree);
+    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000));
+    EXPECT_EQ(window->dtvDep->ItemCount(), items);
+}
+
+TEST_F(DependencyTreeLive, ACopyThatCannotConnectIsAnErrorAndCancelStops)
+{
+    // The registration's password no longer works; the program's own attachment stays.
+    Db->SetPassword("not the password");
+    TfmIBDepTree* window = Open("T", nkTable);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->StatusText().startsWith("Error: ")) << window->StatusText().toStdString();
+    EXPECT_EQ(window->dtvDep->ItemCount(), 0);
+    EXPECT_TRUE(window->WaitingMessage().isEmpty());
+
+    TDependencyFrame frame;
+    int loads = 0;
+    frame.OnLoaded = [&](TDependencyFrame*) { ++loads; };
+    frame.ShowDependencies("T", ogTables, 0, Db.get());
+    ASSERT_TRUE(Eventually([&] { return loads > 0; }, 20000));
+    EXPECT_TRUE(frame.StatusText().startsWith("Error: ")) << frame.StatusText().toStdString();
+    // A failure is no claim that the object has no dependencies.
+    EXPECT_TRUE(frame.WaitingMessage().isEmpty()) << frame.WaitingMessage().toStdString();
+
+    Db->SetPassword(FbTestEnv::get().password.toUtf8());
+    window->Reload();
+    ASSERT_TRUE(window->IsLoading());
+    window->frmWaiting->OnCancel(window->frmWaiting);
+    EXPECT_FALSE(window->IsLoading());
+    EXPECT_EQ(window->StatusText(), QString("Interrupted by user!"));
+    // The next request for a root loads again.
+    EXPECT_TRUE(window->SelectRootByName("T", nkTable));
+    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000));
+    ASSERT_TRUE(window->dtvDep->RootItem());
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QString("T"));
+}
+
+} // namespace
