@@ -142,7 +142,8 @@ void TIFDepTreeThread::run()
             for (qsizetype i = 0; i < dependents.size() && !FTerminated; ++i) {
                 const int32_t dependentKind = EntryNodeKind(dependents[i].Kind);
                 const int32_t dependedOnKind = EntryNodeKind(dependedOn[i].Kind);
-                if (dependentKind < 0 || dependedOnKind < 0)
+                // A self reference (a recursive procedure) is no link of the diagram.
+                if (dependentKind < 0 || dependedOnKind < 0 || dependents[i] == dependedOn[i])
                     continue;
                 FLinks.append({path(dependents[i]), dependentKind, path(dependedOn[i]), dependedOnKind});
             }
@@ -376,6 +377,7 @@ void TfmIBDepTree::UpdateCaption()
     if (IsLoading())
         text += QStringLiteral(" - ") + FProgressText + QStringLiteral("%");
     setWindowTitle(text);
+    TfmBaseDBDepend::UpdateCaption();
 }
 
 void TfmIBDepTree::SetDatabase(TMetaDatabase* database)

@@ -114,9 +114,12 @@ protected:
     {
         // Windows go before the database they show; a stopped worker owns only its copy.
         Window.clear();
+        QList<QPointer<QWidget>> windows;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (qobject_cast<TfmIBDepTree*>(widget))
-                delete widget;
+                windows << widget;
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
         Db.reset();
     }
 
