@@ -10,6 +10,10 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/IFServer.h"
+#include "servers/IFObjectPaths.h"
+#include "ibmodel/IBDependencies.h"
+#include "ibmodel/IBDomains.h"
+#include "ibmodel/IBTables.h"
 #include "settings/IBOptions.h"
 #include "shell/ImagesDm.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -173,12 +177,60 @@ QList<TDependencyPair> CollectDependencyPairs(const QList<TIFDependencyEntry>& d
     return pairs;
 }
 
+QList<TDependencyPair> DependencyPairsOf(const TIFDependencies& dependencies, const TIFDependencyEntry& object,
+                                         int mode, bool withDomains, bool subObjects)
+{
+    QList<TDependencyPair> pairs;
+    const auto add = [&pairs](const TDependencyPair& pair) {
+        if (!pairs.contains(pair))
+            pairs.append(pair);
+    };
+    for (int i = 0; i < dependencies.Count(); ++i) {
+        const TIFDependence* d = dependencies.GetItem(i);
+        const int dependent = d->DependentKind & 127;
+        const int dependedOn = d->DependedOnKind & 127;
+        // Fields and checks stand for their owners elsewhere in the list.
+        if (dependent == ifobField || dependent == ifobCheck || dependedOn == ifobField || dependedOn == ifobCheck)
+            continue;
+        const bool owner = d->OwnerDepends();
+        const int other = owner ? dependedOn : dependent;
+        if (!withDomains && other == ifobDomain)
+            continue;
+        const QString name = d->OtherName();
+        if (name.isEmpty() || (name == object.Name && other == object.Kind))
+            continue;
+        if (!owner && mode != 2) {
+            // Columns of the dependent that use the object stand for it.
+            bool columns = false;
+            for (const auto& [column, kind] : d->UsedColumns)
+                if (subObjects && column.startsWith(name + QLatin1Char('.'))) {
+                    add({name, dependent, column, kind, false});
+                    columns = true;
+                }
+            if (!columns)
+                add({object.Name, object.Kind, name, dependent, false});
+        } else if (owner && mode != 1) {
+            // The columns used, of the object depended on or of the analysed object.
+            bool columns = false;
+            for (const auto& [column, kind] : d->UsedColumns)
+                if (subObjects) {
+                    add({name, dependedOn, column, kind, true});
+                    columns = true;
+                }
+            if (!columns)
+                add({name, dependedOn, object.Name, object.Kind, true});
+        }
+    }
+    return pairs;
+}
+
 // ---- the thread
 
 TIBDependencyThread::TIBDependencyThread(TIFDatabase* database, const QString& name, int32_t objectType,
-                                         int mode, bool withDomains, bool subObjects)
+                                         int mode, bool withDomains, bool subObjects, bool simple,
+                                         int32_t editorKind)
     : FCopy(std::make_unique<TDependencyCopy>(database)), FName(name), FObjectType(objectType), FMode(mode),
-      FWithDomains(withDomains), FSubObjects(subObjects)
+      FWithDomains(withDomains), FSubObjects(subObjects), FSimple(simple), FEditorKind(editorKind)
 {
 }
 
@@ -188,6 +240,35 @@ void TIBDependencyThread::Stop()
 {
     FTerminated = true;
     FCopy->Cancel();
+}
+
+void TIBDependencyThread::ResolveFully(TIFDatabase* database)
+{
+    TIFServer* server = GetIFServer();
+    TMetaObject* found = server ? server->FindItemByNameEx(FEditorKind, database, FName) : nullptr;
+    TIFDependencies* dependencies = nullptr;
+    if (auto* table = qobject_cast<TIFTable*>(found))
+        dependencies = table->Dependencies();
+    else if (auto* domain = qobject_cast<TIFDomain*>(found))
+        dependencies = domain->Dependencies();
+    else if (auto* related = qobject_cast<TIFRelatedItem*>(found))
+        dependencies = related->Dependencies();
+    // A kind without a dependency list (a collation) has no results.
+    if (!dependencies || FTerminated)
+        return;
+    dependencies->OnStopRequested = [this] { return FTerminated.load(); };
+    dependencies->Refresh();
+    dependencies->OnStopRequested = nullptr;
+    if (FTerminated || dependencies->Interrupted())
+        return;
+    emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
+    FPairs = DependencyPairsOf(*dependencies, {FName, FObjectType}, FMode, FWithDomains, FSubObjects);
+    for (const TDependencyPair& pair : FPairs) {
+        if (pair.AnchorKind == ifobView)
+            FViews.insert(pair.Anchor);
+        if (pair.PartnerKind == ifobView)
+            FViews.insert(pair.Partner);
+    }
 }
 
 void TIBDependencyThread::run()
@@ -202,28 +283,32 @@ void TIBDependencyThread::run()
         TIFDatabase* database = FCopy->Database();
         emit StatusText(LocalizeMessage(QStringLiteral("sDependenceAnalysis"),
                                         QStringLiteral("Dependence Analysis...")));
-        QList<TIFDependencyEntry> dependents;
-        QList<TIFDependencyEntry> dependedOn;
-        TIFDependencyProgress progress;
-        progress.Start = [this](int steps) {
-            FPosition = 0;
-            emit StageStarted(steps);
-        };
-        progress.Step = [this] {
-            ++FPosition;
-            // One queued step at a time: the GUI reads the latest position.
-            if (!FStepPosted.exchange(true))
-                emit ProgressStepped(FPosition);
-            return FTerminated.load();
-        };
-        GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, progress);
-        if (!FTerminated) {
-            emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
-            FPairs = CollectDependencyPairs(dependents, dependedOn, {FName, FObjectType}, FMode);
-            // Fields of views are listed under their view.
-            for (qsizetype i = 0; i < dependents.size(); ++i)
-                if (dependents[i].Kind == ifobView)
-                    FViews.insert(dependents[i].Name);
+        if (FSimple) {
+            QList<TIFDependencyEntry> dependents;
+            QList<TIFDependencyEntry> dependedOn;
+            TIFDependencyProgress progress;
+            progress.Start = [this](int steps) {
+                FPosition = 0;
+                emit StageStarted(steps);
+            };
+            progress.Step = [this] {
+                ++FPosition;
+                // One queued step at a time: the GUI reads the latest position.
+                if (!FStepPosted.exchange(true))
+                    emit ProgressStepped(FPosition);
+                return FTerminated.load();
+            };
+            GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, progress);
+            if (!FTerminated) {
+                emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
+                FPairs = CollectDependencyPairs(dependents, dependedOn, {FName, FObjectType}, FMode);
+                // Fields of views are listed under their view.
+                for (qsizetype i = 0; i < dependents.size(); ++i)
+                    if (dependents[i].Kind == ifobView)
+                        FViews.insert(dependents[i].Name);
+            }
+        } else {
+            ResolveFully(database);
         }
     } catch (const std::exception& error) {
         FError = QString::fromUtf8(error.what());
@@ -370,7 +455,9 @@ void TDependencyFrame::ShowDependencies(const QString& name, int32_t editorKind,
     TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
     const bool domains = tools ? tools->ShowDomainsInDepTree : true;
     const bool subObjects = tools ? tools->ShowSubObjectsInDepTree : true;
-    auto* thread = new TIBDependencyThread(database, name, objectType & 127, FMode, domains, subObjects);
+    const bool simple = tools ? tools->UseSimpleDependencies : true;
+    auto* thread = new TIBDependencyThread(database, name, objectType & 127, FMode, domains, subObjects, simple,
+                                           editorKind);
     FThread = thread;
     connect(thread, &TIBDependencyThread::StageStarted, this, [this, thread](int maximum) {
         if (thread != FThread)

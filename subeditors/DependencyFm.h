@@ -52,6 +52,12 @@ QList<TDependencyPair> CollectDependencyPairs(const QList<TIFDependencyEntry>& d
                                               const QList<TIFDependencyEntry>& dependedOn,
                                               const TIFDependencyEntry& object, int mode);
 
+class TIFDependencies;
+// The same pairs from the object's own dependency list (full resolving): the columns a
+// dependence uses stand for it where sub-objects are shown; domains only when asked.
+QList<TDependencyPair> DependencyPairsOf(const TIFDependencies& dependencies, const TIFDependencyEntry& object,
+                                         int mode, bool withDomains, bool subObjects);
+
 // Reads every dependency row of the database on a copy with its own connection and picks
 // the pairs of the analysed object. Progress and status texts are posted to the thread object's own
 // signals (received on the GUI thread); the results are read after `finished`.
@@ -59,8 +65,10 @@ class TIBDependencyThread : public QThread {
     Q_OBJECT
 public:
     // GUI thread; the copy of the registration is made here.
+    // Simple resolving reads every dependency row of the database; full resolving the
+    // object's own dependency list (editorKind finds the object).
     TIBDependencyThread(TIFDatabase* database, const QString& name, int32_t objectType, int mode,
-                        bool withDomains, bool subObjects);
+                        bool withDomains, bool subObjects, bool simple = true, int32_t editorKind = -1);
     ~TIBDependencyThread() override;
 
     // Asks the run to stop at its next row and the server to end a running call; any thread.
@@ -85,12 +93,16 @@ protected:
     void run() override;
 
 private:
+    void ResolveFully(TIFDatabase* database);
+
     std::unique_ptr<TDependencyCopy> FCopy;
     QString FName;
     int32_t FObjectType;
     int FMode;
     bool FWithDomains;
     bool FSubObjects;
+    bool FSimple;
+    int32_t FEditorKind;
     std::atomic<bool> FTerminated = false;
     std::atomic<int> FPosition = 0;
     std::atomic<bool> FStepPosted = false;

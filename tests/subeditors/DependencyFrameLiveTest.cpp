@@ -7,6 +7,7 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
+#include "settings/IBOptions.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -35,6 +36,11 @@ struct TPrivateStore {
     TIFServer Server;
     TIBClassFactory Factory;
     TServerKindInstaller Installer{&Server, &Factory};
+    struct TSettings {
+        TSettings() { CreateAppSettings(); }
+        ~TSettings() { FreeAppSettings(); }
+    } Settings;
+    TIBToolOptions* Tools() const { return GetAppSettings()->GetToolOptions(); }
 };
 
 // "Category/Object/Sub" per node, depth first.
@@ -139,33 +145,48 @@ TEST_F(DependencyFrameLive, TreesOfTheFixture)
     struct Case {
         const char* name;
         int32_t kind;
+        bool withDomains;
         QStringList left;
         QStringList right;
+        // Lines neither tree may show.
+        QStringList absent;
     };
     const Case cases[] = {
-        {"V", ogViews, {}, {tables, tables + "/T", tables + "/T/A", tables + "/T/B", tables + "/T/C"}},
-        {"F", ogFunctions, {tables, tables + "/TC", tables + "/TC/CC"}, {}},
+        {"V", ogViews, true, {}, {tables, tables + "/T", tables + "/T/A", tables + "/T/B", tables + "/T/C"}, {}},
+        {"F", ogFunctions, true, {tables, tables + "/TC", tables + "/TC/CC"}, {}, {}},
         {"T",
          ogTables,
+         true,
          {views, views + "/V", procedures, procedures + "/P", triggers, triggers + "/TR"},
-         {domains, domains + "/DQ"}},
-        {"TC", ogTables, {}, {functions, functions + "/F", functions + "/F/CC"}},
+         {domains, domains + "/DQ"},
+         {}},
+        {"T", ogTables, false, {views + "/V", procedures + "/P"}, {}, {domains, domains + "/DQ"}},
+        {"TC", ogTables, true, {}, {functions, functions + "/F", functions + "/F/CC"}, {}},
+        // The recursive procedure does not list itself.
+        {"R", ogProcedures, true, {}, {}, {procedures + "/R"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Load(QString::fromLatin1(c.name), c.kind);
-        EXPECT_EQ(Frame->StatusText(), "Process completed successfully!");
-        const QStringList left = Dump(Frame->tlOnObj);
-        const QStringList right = Dump(Frame->tlObjOn);
-        for (const QString& line : c.left)
-            EXPECT_TRUE(left.contains(line)) << line.toStdString() << " in " << left.join(" | ").toStdString();
-        for (const QString& line : c.right)
-            EXPECT_TRUE(right.contains(line)) << line.toStdString() << " in " << right.join(" | ").toStdString();
+    // Full and simplified resolving give the same trees.
+    for (bool simple : {false, true}) {
+        Store.Tools()->UseSimpleDependencies = simple;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (simple ? " simplified" : " full") +
+                         (c.withDomains ? "" : " without domains"));
+            Store.Tools()->ShowDomainsInDepTree = c.withDomains;
+            Load(QString::fromLatin1(c.name), c.kind);
+            EXPECT_EQ(Frame->StatusText(), "Process completed successfully!");
+            const QStringList left = Dump(Frame->tlOnObj);
+            const QStringList right = Dump(Frame->tlObjOn);
+            for (const QString& line : c.left)
+                EXPECT_TRUE(left.contains(line)) << line.toStdString() << " in " << left.join(" | ").toStdString();
+            for (const QString& line : c.right)
+                EXPECT_TRUE(right.contains(line)) << line.toStdString() << " in " << right.join(" | ").toStdString();
+            for (const QString& line : c.absent)
+                EXPECT_FALSE(left.contains(line) || right.contains(line))
+                    << line.toStdString() << " in " << left.join(" | ").toStdString() << " / "
+                    << right.join(" | ").toStdString();
+        }
     }
-    // The recursive procedure does not list itself.
-    Load("R", ogProcedures);
-    EXPECT_FALSE(Dump(Frame->tlOnObj).join(" ").contains("/R")) << Dump(Frame->tlOnObj).join(" | ").toStdString();
-    EXPECT_FALSE(Dump(Frame->tlObjOn).join(" ").contains("/R")) << Dump(Frame->tlObjOn).join(" | ").toStdString();
+    Store.Tools()->ShowDomainsInDepTree = true;
 }
 
 TEST_F(DependencyFrameLive, NoDependenciesAndADisconnectedDatabase)
