@@ -263,6 +263,17 @@ void TIBDependencyThread::ResolveFully(TIFDatabase* database)
         return;
     emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
     FPairs = DependencyPairsOf(*dependencies, {FName, FObjectType}, FMode, FWithDomains, FSubObjects);
+    // The list names stored functions as external functions; one the database declares as
+    // an SQL function is shown as one.
+    const auto function = [&](const QString& name) {
+        return !server->FindItemByNameEx(ogUDFs, database, name) && server->FindItemByNameEx(ogFunctions, database, name);
+    };
+    for (TDependencyPair& pair : FPairs) {
+        if (pair.AnchorKind == ifobUDF && function(pair.Anchor))
+            pair.AnchorKind = ifobFunction;
+        if (pair.PartnerKind == ifobUDF && function(pair.Partner))
+            pair.PartnerKind = ifobFunction;
+    }
     for (const TDependencyPair& pair : FPairs) {
         if (pair.AnchorKind == ifobView)
             FViews.insert(pair.Anchor);

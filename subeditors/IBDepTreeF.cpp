@@ -681,8 +681,10 @@ void TfmIBDepTree::ObjectActionsUpdate()
     const bool finished = FFinished && !IsLoading();
     int width = 0, height = 0;
     dtvDep->GetContentSize(width, height);
-    for (TAction* action : {aRefresh, aSelObj, aShowSubObj, aShowDomains, aStyle, aBoth, aDependent, aDependOn})
+    for (TAction* action : {aRefresh, aShowSubObj, aShowDomains, aStyle, aBoth, aDependent, aDependOn})
         action->setEnabled(finished);
+    // A window opened without an object picks one; the choice loads what is missing.
+    aSelObj->setEnabled(!IsLoading() && GetDatabase());
     aPrevObj->setEnabled(finished && !FHistory.Back().isEmpty());
     aNextObj->setEnabled(finished && !FHistory.Forward().isEmpty());
     IServerKind* server = GetServerKind();

@@ -150,10 +150,13 @@ TEST_F(DependencyFrameLive, TreesOfTheFixture)
         QStringList right;
         // Lines neither tree may show.
         QStringList absent;
+        // The object's own dependency list does not tie a function to the computed column
+        // that calls it: only the whole database's rows do.
+        bool simplifiedOnly = false;
     };
     const Case cases[] = {
         {"V", ogViews, true, {}, {tables, tables + "/T", tables + "/T/A", tables + "/T/B", tables + "/T/C"}, {}},
-        {"F", ogFunctions, true, {tables, tables + "/TC", tables + "/TC/CC"}, {}, {}},
+        {"F", ogFunctions, true, {tables, tables + "/TC", tables + "/TC/CC"}, {}, {}, true},
         {"T",
          ogTables,
          true,
@@ -161,7 +164,8 @@ TEST_F(DependencyFrameLive, TreesOfTheFixture)
          {domains, domains + "/DQ"},
          {}},
         {"T", ogTables, false, {views + "/V", procedures + "/P"}, {}, {domains, domains + "/DQ"}},
-        {"TC", ogTables, true, {}, {functions, functions + "/F", functions + "/F/CC"}, {}},
+        {"TC", ogTables, true, {}, {functions, functions + "/F", functions + "/F/CC"}, {}, true},
+        {"TC", ogTables, true, {}, {functions, functions + "/F"}, {}},
         // The recursive procedure does not list itself.
         {"R", ogProcedures, true, {}, {}, {procedures + "/R"}},
     };
@@ -169,6 +173,8 @@ TEST_F(DependencyFrameLive, TreesOfTheFixture)
     for (bool simple : {false, true}) {
         Store.Tools()->UseSimpleDependencies = simple;
         for (const Case& c : cases) {
+            if (c.simplifiedOnly && !simple)
+                continue;
             SCOPED_TRACE(std::string(c.name) + (simple ? " simplified" : " full") +
                          (c.withDomains ? "" : " without domains"));
             Store.Tools()->ShowDomainsInDepTree = c.withDomains;
