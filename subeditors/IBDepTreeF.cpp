@@ -274,8 +274,7 @@ void TfmIBDepTree::BuildActions()
                        [this] { SaveAsPicture(); });
     aPrintSetup = add("aPrintSetup", "Print Setup...", "Print Setup", 110, nullptr,
                       [this] { ShowPrintOptions(*FPrintOptions, false, false, false); });
-    aPrintDiagram = add("aPrintDiagram", "Print...", "Print", 35, "Ctrl+P", [this] { Print(); });
-    aPrintDiagram->SetShortCut(scNone);
+    PrintAction()->SetImageIndex(35);
     aSelObj = add("aSelObj", "Select Object...", "Select Object", 135, "Ctrl+S", [this] { SelectObject(); });
 
     const auto button = [this](TAction* action) {
@@ -285,7 +284,7 @@ void TfmIBDepTree::BuildActions()
     };
     TBarItemLinks& links = bar->ItemLinks();
     links.BeginUpdate();
-    links.Add(button(aPrintDiagram));
+    links.Add(button(PrintAction()));
     links.Add(button(aPrintSetup));
     links.Add(button(aSaveAsImage), true);
     links.Add(button(aRefresh), true);
@@ -320,11 +319,9 @@ void TfmIBDepTree::BuildActions()
         group->AddLink(item);
         return item;
     };
-    ngGeneral = NavBar()->AddGroup(QStringLiteral("ngGeneral"), QStringLiteral("General"));
-    navItem(ngGeneral, aRefresh, "Refresh");
-    navItem(ngGeneral, aPrintDiagram, "Print");
-    navItem(ngGeneral, aPrintSetup, "Print setup");
-    navItem(ngGeneral, aSaveAsImage, "Save as picture");
+    navItem(DatabaseGroup(), aRefresh, "Refresh");
+    navItem(DatabaseGroup(), aPrintSetup, "Print setup");
+    navItem(DatabaseGroup(), aSaveAsImage, "Save as picture");
     ngObject = NavBar()->AddGroup(QStringLiteral("ngObject"), QStringLiteral("Object"));
     navItem(ngObject, aPrevObj, "Previous object");
     navItem(ngObject, aNextObj, "Next object");
@@ -475,24 +472,31 @@ void TfmIBDepTree::LoadTerminated(TIFDepTreeThread* thread)
     FThread = nullptr;
     thread->deleteLater();
     FFinished = true;
-    if (!thread->Error().isEmpty()) {
-        SetStatus(LocalizeFormat(QStringLiteral("sErrorFmt"), QStringLiteral("Error: %s"), {thread->Error()}));
-    } else {
-        for (const TDepTreeLink& link : thread->Links())
-            dtvDep->AddLink(link.DependedOn, link.DependedOnKind, link.DependentKind, link.Dependent);
-        SetStatus(Loc("sCompletedSuccessfully", "Process completed successfully!"));
-    }
     pbProgress->setValue(pbProgress->maximum());
     pbProgress->hide();
     frmWaiting->HideWaiting();
     FProgressText = QStringLiteral("0");
     ngObject->SetVisible(true);
-    UpdateCaption();
-    ObjectActionsUpdate();
-    if (thread->Error().isEmpty())
-        SelectCurrentObject();
+    if (!thread->Error().isEmpty()) {
+        SetStatus(LocalizeFormat(QStringLiteral("sErrorFmt"), QStringLiteral("Error: %s"), {thread->Error()}));
+        UpdateCaption();
+        ObjectActionsUpdate();
+    } else {
+        SetStatus(Loc("sCompletedSuccessfully", "Process completed successfully!"));
+        ShowLinks(thread->Links());
+    }
     if (OnLoaded)
         OnLoaded(this);
+}
+
+void TfmIBDepTree::ShowLinks(const QList<TDepTreeLink>& links)
+{
+    FFinished = true;
+    for (const TDepTreeLink& link : links)
+        dtvDep->AddLink(link.DependedOn, link.DependedOnKind, link.DependentKind, link.Dependent);
+    UpdateCaption();
+    ObjectActionsUpdate();
+    SelectCurrentObject();
 }
 
 void TfmIBDepTree::SetStatus(const QString& text)
@@ -695,7 +699,7 @@ void TfmIBDepTree::ObjectActionsUpdate()
     else
         aOpenEditor->setEnabled(finished && dtvDep->RootItem() && !service(dtvDep->RootItem()->Caption));
     aSetAsRoot->setEnabled(finished && FContextItem);
-    for (TAction* action : {aPrintDiagram, aPrintSetup, aSaveAsImage})
+    for (TAction* action : {PrintAction(), aPrintSetup, aSaveAsImage})
         action->setEnabled(finished && width > 0);
     icbStyle->setEnabled(finished);
 }

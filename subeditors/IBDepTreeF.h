@@ -100,9 +100,14 @@ public:
     void Refresh() override { Reload(); }
     void Print() override;
     bool IsRefreshing() const override { return IsLoading(); }
+    bool CanCompile() const override { return false; }
+    bool HasSQLHelp() const override { return false; }
 
     // Loads every dependency of the database (ignored while a load runs).
     void Reload();
+    // The links of a finished load go into the diagram and the window's object becomes the
+    // root.
+    void ShowLinks(const QList<TDepTreeLink>& links);
     // Stops a running load; its thread is freed when it has ended.
     void StopLoading();
     bool IsLoading() const { return FThread != nullptr; }
@@ -156,7 +161,6 @@ public:
     TBarPopupMenu* pmNextHistory = nullptr;
     QMenu* pmItem = nullptr;
     QMenu* pmArea = nullptr;
-    TNavBarGroup* ngGeneral = nullptr;
     TNavBarGroup* ngObject = nullptr;
     TNavBarGroup* ngLayout = nullptr;
     TNavBarItem* nbiShowSubObj = nullptr;
@@ -174,7 +178,6 @@ public:
     TAction* aOpenEditor = nullptr;
     TAction* aSaveAsImage = nullptr;
     TAction* aPrintSetup = nullptr;
-    TAction* aPrintDiagram = nullptr;
     TAction* aSelObj = nullptr;
 
 protected:

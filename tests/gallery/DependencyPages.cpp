@@ -50,7 +50,7 @@ QList<TDependencyPair> OrderPairs()
         {"ORDERS", ifobTable, "TRG_ORDERS_BI", ifobTrigger, false},
         {"D_MONEY", ifobDomain, "ORDERS.AMOUNT", ifobField, true},
         {"D_MONEY", ifobDomain, "ORDERS.TAX", ifobField, true},
-        {"G_ORDER_ID", ifobGenerator, "ORDERS", ifobTable, true},
+        {"G_ORDER_ID", ifobGenerator, "ORDERS.ID", ifobField, true},
         {"CUSTOMERS", ifobTable, "ORDERS.CUSTOMER_ID", ifobField, true},
     };
 }
@@ -82,16 +82,20 @@ TDependencyFrame* TabPage(int mode, int state)
     return frame;
 }
 
+QList<TDepTreeLink> DiagramLinks()
+{
+    return {
+        {"V_OPEN_ORDERS", 28, "ORDERS", 2},  {"P_BOOK_ORDER", 26, "ORDERS", 2},
+        {"P_BOOK_ORDER", 26, "V_OPEN_ORDERS", 28}, {"TRG_ORDERS_BI", 60, "ORDERS", 2},
+        {"TRG_ORDERS_BI", 60, "G_ORDER_ID", 59}, {"ORDERS", 2, "D_MONEY", 64},
+        {"ORDERS", 2, "CUSTOMERS", 2},        {"CUSTOMERS", 2, "REGIONS", 2},
+    };
+}
+
 void FillDiagram(TImgObjDepTreeView& view)
 {
-    view.AddLink("ORDERS", 2, 28, "V_OPEN_ORDERS");
-    view.AddLink("ORDERS", 2, 26, "P_BOOK_ORDER");
-    view.AddLink("V_OPEN_ORDERS", 28, 26, "P_BOOK_ORDER");
-    view.AddLink("ORDERS", 2, 60, "TRG_ORDERS_BI");
-    view.AddLink("G_ORDER_ID", 59, 60, "TRG_ORDERS_BI");
-    view.AddLink("D_MONEY", 64, 2, "ORDERS");
-    view.AddLink("CUSTOMERS", 2, 2, "ORDERS");
-    view.AddLink("REGIONS", 2, 2, "CUSTOMERS");
+    for (const TDepTreeLink& link : DiagramLinks())
+        view.AddLink(link.DependedOn, link.DependedOnKind, link.DependentKind, link.Dependent);
 }
 
 TfmIBDepTree* WindowPage(int style)
@@ -100,12 +104,10 @@ TfmIBDepTree* WindowPage(int style)
     GetAppSettings()->GetToolOptions()->DepTreeViewStyle = TBaseToolOptions::TDepTreeViewStyle(style);
     auto* window = CreateForm<TfmIBDepTree>();
     window->resize(900, 520);
-    FillDiagram(*window->dtvDep);
-    for (const char* name : {"CUSTOMERS", "REGIONS"})
-        window->ItemChosen(window->dtvDep->FindItem(QString::fromLatin1(name), 2));
+    window->SetObject(QStringLiteral("CUSTOMERS"), 2);
+    window->ShowLinks(DiagramLinks());
+    window->ItemChosen(window->dtvDep->FindItem("REGIONS", 2));
     window->ItemChosen(window->dtvDep->FindItem("ORDERS", 2));
-    window->SetViewStyle(style);
-    window->UpdateCaption();
     return window;
 }
 
