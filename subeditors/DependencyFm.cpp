@@ -1,8 +1,6 @@
 #include "subeditors/DependencyFm.h"
 
-#include "subeditors/DependencyCopy.h"
 
-#include "platform/Quit.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -229,17 +227,9 @@ QList<TDependencyPair> DependencyPairsOf(const TIFDependencies& dependencies, co
 TIBDependencyThread::TIBDependencyThread(TIFDatabase* database, const QString& name, int32_t objectType,
                                          int mode, bool withDomains, bool subObjects, bool simple,
                                          int32_t editorKind)
-    : FCopy(std::make_unique<TDependencyCopy>(database)), FName(name), FObjectType(objectType), FMode(mode),
-      FWithDomains(withDomains), FSubObjects(subObjects), FSimple(simple), FEditorKind(editorKind)
+    : TDependencyWorker(database), FName(name), FObjectType(objectType), FMode(mode), FWithDomains(withDomains),
+      FSubObjects(subObjects), FSimple(simple), FEditorKind(editorKind)
 {
-}
-
-TIBDependencyThread::~TIBDependencyThread() = default;
-
-void TIBDependencyThread::Stop()
-{
-    FTerminated = true;
-    FCopy->Cancel();
 }
 
 void TIBDependencyThread::ResolveFully(TIFDatabase* database)
@@ -284,49 +274,25 @@ void TIBDependencyThread::ResolveFully(TIFDatabase* database)
 
 void TIBDependencyThread::run()
 {
-    // The end of the program waits for the analysis before it frees the database.
-    const TWorkerScope counted;
-    try {
+    emit StageStarted(0);
+    RunOnCopy([this](TIFDatabase* database) {
+        emit StatusText(LocalizeMessage(QStringLiteral("sDependenceAnalysis"), QStringLiteral("Dependence Analysis...")));
+        if (!FSimple) {
+            ResolveFully(database);
+            return;
+        }
+        QList<TIFDependencyEntry> dependents;
+        QList<TIFDependencyEntry> dependedOn;
+        GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, Progress());
         if (FTerminated)
             return;
-        emit StageStarted(0);
-        FCopy->Open();
-        TIFDatabase* database = FCopy->Database();
-        emit StatusText(LocalizeMessage(QStringLiteral("sDependenceAnalysis"),
-                                        QStringLiteral("Dependence Analysis...")));
-        if (FSimple) {
-            QList<TIFDependencyEntry> dependents;
-            QList<TIFDependencyEntry> dependedOn;
-            TIFDependencyProgress progress;
-            progress.Start = [this](int steps) {
-                FPosition = 0;
-                emit StageStarted(steps);
-            };
-            progress.Step = [this] {
-                ++FPosition;
-                // One queued step at a time: the GUI reads the latest position.
-                if (!FStepPosted.exchange(true))
-                    emit ProgressStepped(FPosition);
-                return FTerminated.load();
-            };
-            GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, progress);
-            if (!FTerminated) {
-                emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
-                FPairs = CollectDependencyPairs(dependents, dependedOn, {FName, FObjectType}, FMode);
-                // Fields of views are listed under their view.
-                for (qsizetype i = 0; i < dependents.size(); ++i)
-                    if (dependents[i].Kind == ifobView)
-                        FViews.insert(dependents[i].Name);
-            }
-        } else {
-            ResolveFully(database);
-        }
-    } catch (const std::exception& error) {
-        FError = QString::fromUtf8(error.what());
-        if (FError.isEmpty())
-            FError = QStringLiteral("?");
-    }
-    FCopy->Close();
+        emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
+        FPairs = CollectDependencyPairs(dependents, dependedOn, {FName, FObjectType}, FMode);
+        // Fields of views are listed under their view.
+        for (qsizetype i = 0; i < dependents.size(); ++i)
+            if (dependents[i].Kind == ifobView)
+                FViews.insert(dependents[i].Name);
+    });
 }
 
 // ---- the frame
@@ -382,18 +348,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     HSplitter->setStretchFactor(0, 5);
     HSplitter->setStretchFactor(1, 3);
 
-    sbStatusBar = new QWidget(this);
-    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
-    auto* barLayout = new QHBoxLayout(sbStatusBar);
-    barLayout->setContentsMargins(2, 1, 2, 1);
-    laStatus = new QLabel(sbStatusBar);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
-    pbProgress = new QProgressBar(sbStatusBar);
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
-    pbProgress->setMaximumWidth(160);
-    pbProgress->hide();
-    barLayout->addWidget(laStatus, 1);
-    barLayout->addWidget(pbProgress);
+    sbStatusBar = CreateDependencyStatusBar(this, QStringLiteral("sbStatusBar"), laStatus, pbProgress);
     layout->addWidget(sbStatusBar);
 
     frmWaiting = new TWaitingFrame(this);

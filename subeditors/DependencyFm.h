@@ -6,6 +6,7 @@
 // hands the pairs over when it ends; the GUI thread never waits for it.
 
 #include "ibmodel/IBAllDependencies.h"
+#include "subeditors/DependencyWorker.h"
 
 #include <QList>
 #include <QPointer>
@@ -28,7 +29,6 @@ class QTreeWidgetItem;
 namespace harlock {
 
 class TBaseDDLFrame;
-class TDependencyCopy;
 class TIFDatabase;
 class TTitlePanel;
 class TWaitingFrame;
@@ -61,33 +61,18 @@ QList<TDependencyPair> DependencyPairsOf(const TIFDependencies& dependencies, co
 // Reads every dependency row of the database on a copy with its own connection and picks
 // the pairs of the analysed object. Progress and status texts are posted to the thread object's own
 // signals (received on the GUI thread); the results are read after `finished`.
-class TIBDependencyThread : public QThread {
+class TIBDependencyThread : public TDependencyWorker {
     Q_OBJECT
 public:
-    // GUI thread; the copy of the registration is made here.
     // Simple resolving reads every dependency row of the database; full resolving the
     // object's own dependency list (editorKind finds the object).
     TIBDependencyThread(TIFDatabase* database, const QString& name, int32_t objectType, int mode,
                         bool withDomains, bool subObjects, bool simple = true, int32_t editorKind = -1);
-    ~TIBDependencyThread() override;
 
-    // Asks the run to stop at its next row and the server to end a running call; any thread.
-    void Stop();
-    bool Stopped() const { return FTerminated; }
     // Valid once the thread has finished.
     const QList<TDependencyPair>& Pairs() const { return FPairs; }
-    // Empty on success.
-    const QString& Error() const { return FError; }
     // The views among the dependents (their fields go under a view, not a table).
     const QSet<QString>& Views() const { return FViews; }
-    int Position() const { return FPosition; }
-    // The GUI has taken the last posted step; the next step posts again.
-    void StepReceived() { FStepPosted = false; }
-
-signals:
-    void StageStarted(int maximum);
-    void ProgressStepped(int position);
-    void StatusText(const QString& text);
 
 protected:
     void run() override;
@@ -95,7 +80,6 @@ protected:
 private:
     void ResolveFully(TIFDatabase* database);
 
-    std::unique_ptr<TDependencyCopy> FCopy;
     QString FName;
     int32_t FObjectType;
     int FMode;
@@ -103,12 +87,8 @@ private:
     bool FSubObjects;
     bool FSimple;
     int32_t FEditorKind;
-    std::atomic<bool> FTerminated = false;
-    std::atomic<int> FPosition = 0;
-    std::atomic<bool> FStepPosted = false;
     QList<TDependencyPair> FPairs;
     QSet<QString> FViews;
-    QString FError;
 };
 
 class TDependencyFrame : public QWidget {

@@ -10,7 +10,6 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
-#include "platform/Quit.h"
 #include "servers/BaseServer.h"
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
@@ -21,7 +20,6 @@
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "subeditors/BaseDepTreePrintPreviewF.h"
-#include "subeditors/DependencyCopy.h"
 #include "subeditors/DepTreePicture.h"
 #include "subeditors/ImgObjDepTreeView.h"
 #include "widgets/bars/BarManager.h"
@@ -90,70 +88,41 @@ int32_t EntryNodeKind(int objectType)
 // ---- the thread
 
 TIFDepTreeThread::TIFDepTreeThread(TMetaDatabase* database, bool withDomains, bool subObjects)
-    : FCopy(std::make_unique<TDependencyCopy>(database)),
-      FAlias(database ? QString::fromUtf8(database->GetAlias()) : QString()), FWithDomains(withDomains),
-      FSubObjects(subObjects)
+    : TDependencyWorker(database), FAlias(database ? QString::fromUtf8(database->GetAlias()) : QString()),
+      FWithDomains(withDomains), FSubObjects(subObjects)
 {
-}
-
-TIFDepTreeThread::~TIFDepTreeThread() = default;
-
-void TIFDepTreeThread::Stop()
-{
-    FTerminated = true;
-    FCopy->Cancel();
 }
 
 void TIFDepTreeThread::run()
 {
-    // The end of the program waits for the read before it frees what it uses.
-    const TWorkerScope counted;
-    try {
-        emit StageStarted(0);
-        emit StatusText(LocalizeFormat(QStringLiteral("sRefreshingDB"), QStringLiteral("Refreshing %s"), {FAlias}));
-        FCopy->Open();
-        TIFDatabase* copy = FCopy->Database();
+    emit StageStarted(0);
+    emit StatusText(LocalizeFormat(QStringLiteral("sRefreshingDB"), QStringLiteral("Refreshing %s"), {FAlias}));
+    RunOnCopy([this](TIFDatabase* copy) {
         emit StatusText(Loc("sDependenceAnalysis", "Dependence Analysis..."));
         QList<TIFDependencyEntry> dependents;
         QList<TIFDependencyEntry> dependedOn;
-        TIFDependencyProgress progress;
-        progress.Start = [this](int steps) {
-            FPosition = 0;
-            emit StageStarted(steps);
+        GetAllDependencies(copy, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, Progress());
+        if (FTerminated || dependents.size() != dependedOn.size())
+            return;
+        emit StatusText(Loc("sLoadingTree", "Loading Tree..."));
+        // Each object is named once, however many rows it has.
+        QHash<QPair<QString, int>, QString> paths;
+        const auto path = [&](const TIFDependencyEntry& entry) {
+            const QPair<QString, int> key{entry.Name, entry.Kind};
+            auto it = paths.find(key);
+            if (it == paths.end())
+                it = paths.insert(key, GetObjectExplorerPath(copy, entry.Name, entry.Kind));
+            return *it;
         };
-        progress.Step = [this] {
-            ++FPosition;
-            if (!FStepPosted.exchange(true))
-                emit ProgressStepped(FPosition);
-            return FTerminated.load();
-        };
-        GetAllDependencies(copy, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, progress);
-        if (!FTerminated && dependents.size() == dependedOn.size()) {
-            emit StatusText(Loc("sLoadingTree", "Loading Tree..."));
-            // Each object is named once, however many rows it has.
-            QHash<QPair<QString, int>, QString> paths;
-            const auto path = [&](const TIFDependencyEntry& entry) {
-                const QPair<QString, int> key{entry.Name, entry.Kind};
-                auto it = paths.find(key);
-                if (it == paths.end())
-                    it = paths.insert(key, GetObjectExplorerPath(copy, entry.Name, entry.Kind));
-                return *it;
-            };
-            for (qsizetype i = 0; i < dependents.size() && !FTerminated; ++i) {
-                const int32_t dependentKind = EntryNodeKind(dependents[i].Kind);
-                const int32_t dependedOnKind = EntryNodeKind(dependedOn[i].Kind);
-                // A self reference (a recursive procedure) is no link of the diagram.
-                if (dependentKind < 0 || dependedOnKind < 0 || dependents[i] == dependedOn[i])
-                    continue;
-                FLinks.append({path(dependents[i]), dependentKind, path(dependedOn[i]), dependedOnKind});
-            }
+        for (qsizetype i = 0; i < dependents.size() && !FTerminated; ++i) {
+            const int32_t dependentKind = EntryNodeKind(dependents[i].Kind);
+            const int32_t dependedOnKind = EntryNodeKind(dependedOn[i].Kind);
+            // A self reference (a recursive procedure) is no link of the diagram.
+            if (dependentKind < 0 || dependedOnKind < 0 || dependents[i] == dependedOn[i])
+                continue;
+            FLinks.append({path(dependents[i]), dependentKind, path(dependedOn[i]), dependedOnKind});
         }
-    } catch (const std::exception& error) {
-        FError = QString::fromUtf8(error.what());
-        if (FError.isEmpty())
-            FError = QStringLiteral("?");
-    }
-    FCopy->Close();
+    });
     if (FTerminated)
         FLinks.clear();
 }
@@ -184,19 +153,7 @@ TfmIBDepTree::TfmIBDepTree(QWidget* parent) : TfmBaseDBDepend(parent)
     frmWaiting->OnCancel = [this](TWaitingFrame*) { StopLoading(); };
     frmWaiting->HideWaiting();
 
-    auto* status = new QWidget(ClientPanel());
-    status->setObjectName(QStringLiteral("Status"));
-    auto* statusLayout = new QHBoxLayout(status);
-    statusLayout->setContentsMargins(2, 1, 2, 1);
-    laStatus = new QLabel(status);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
-    pbProgress = new QProgressBar(status);
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
-    pbProgress->setMaximumWidth(160);
-    pbProgress->hide();
-    statusLayout->addWidget(laStatus, 1);
-    statusLayout->addWidget(pbProgress);
-    layout->addWidget(status);
+    layout->addWidget(CreateDependencyStatusBar(ClientPanel(), QStringLiteral("Status"), laStatus, pbProgress));
 
     BuildActions();
 

@@ -7,13 +7,12 @@
 
 #include "shell/BaseDBDependF.h"
 #include "subeditors/DepTreeHistory.h"
+#include "subeditors/DependencyWorker.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QThread>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +28,6 @@ class TBarButton;
 class TBarManager;
 class TBarPopupMenu;
 class TDepItem;
-class TDependencyCopy;
 class TImgObjDepTreeView;
 class TNavBarGroup;
 class TNavBarItem;
@@ -47,40 +45,21 @@ struct TDepTreeLink {
 
 // Reads the dependency rows of the database on a copy with its own connection and turns
 // them into explorer paths and node kinds; the links are read after `finished`.
-class TIFDepTreeThread : public QThread {
+class TIFDepTreeThread : public TDependencyWorker {
     Q_OBJECT
 public:
-    // GUI thread; the copy of the registration is made here.
     TIFDepTreeThread(TMetaDatabase* database, bool withDomains, bool subObjects);
-    ~TIFDepTreeThread() override;
 
-    // Any thread: the run stops at its next row and the server ends a running call.
-    void Stop();
-    bool Stopped() const { return FTerminated; }
     const QList<TDepTreeLink>& Links() const { return FLinks; }
-    // Empty on success.
-    const QString& Error() const { return FError; }
-    int Position() const { return FPosition; }
-    void StepReceived() { FStepPosted = false; }
-
-signals:
-    void StageStarted(int maximum);
-    void ProgressStepped(int position);
-    void StatusText(const QString& text);
 
 protected:
     void run() override;
 
 private:
-    std::unique_ptr<TDependencyCopy> FCopy;
     QString FAlias;
     bool FWithDomains;
     bool FSubObjects;
-    std::atomic<bool> FTerminated = false;
-    std::atomic<int> FPosition = 0;
-    std::atomic<bool> FStepPosted = false;
     QList<TDepTreeLink> FLinks;
-    QString FError;
 };
 
 class TfmIBDepTree : public TfmBaseDBDepend {

@@ -7,9 +7,10 @@
 // 20 procedures and 10 tables with a computed column that read ET_0, so that ET_0 has 50
 // dependents. The login comes from ISC_USER and ISC_PASSWORD.
 //
-// Prints the medians: the bare read (GetAllDependencies on the connected registration),
+// Prints the medians: the bare read (GetAllDependencies on the connected registration, and
+// on an attachment of its own as the workers read),
 // the tab of ET_0 in simplified resolving, the window's load, one root switch, and the
-// longest stall of the GUI thread over the tab and window runs.
+// longest stall of the GUI thread over the tab and the window runs.
 
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchModel.h"
@@ -121,14 +122,22 @@ int main(int argc, char** argv)
             longestStall = std::max(longestStall, ms(tick));
             tick.restart();
         });
-        const auto watched = [&](const std::function<void()>& run) {
+        // The longest stall per kind of run, over the measured rounds.
+        double tabStall = 0, windowStall = 0, switchStall = 0;
+        bool measured = false;
+        const auto watched = [&](double& stall, const std::function<void()>& run) {
+            longestStall = 0;
             tick.start();
             probe.start();
             run();
             probe.stop();
+            // The gap up to the end of the run counts too.
+            longestStall = std::max(longestStall, ms(tick));
+            if (measured)
+                stall = std::max(stall, longestStall);
         };
 
-        std::vector<double> bareMs, tabMs, windowMs, switchMs;
+        std::vector<double> bareMs, attachedMs, tabMs, windowMs, switchMs;
         int dependents = 0, links = 0;
         TDependencyFrame frame;
         frame.resize(800, 600);
@@ -140,6 +149,7 @@ int main(int argc, char** argv)
         window->OnLoaded = [&](TfmIBDepTree*) { ++windowLoads; };
         waitFor([&] { return !window->IsLoading(); });
         for (int round = 0; round <= rounds; ++round) {
+            measured = round > 0;
             QElapsedTimer t;
             t.start();
             QList<TIFDependencyEntry> dependentsList, dependedOn;
@@ -147,9 +157,23 @@ int main(int argc, char** argv)
                                tools->ShowDomainsInDepTree, tools->ShowSubObjectsInDepTree);
             const double bare = ms(t);
 
+            // The same read on an attachment of its own, as the workers make one.
+            t.restart();
+            {
+                std::unique_ptr<TIFDatabase> own(CreateMetaObject<TIFDatabase>(nullptr));
+                own->AssignSettings(db);
+                own->SetLoginPrompt(false);
+                own->Connect();
+                QList<TIFDependencyEntry> a, b;
+                GetAllDependencies(own.get(), a, b, tools->ShowSubObjectsInDepTree, tools->ShowDomainsInDepTree,
+                                   tools->ShowSubObjectsInDepTree);
+                own->Disconnect();
+            }
+            const double attached = ms(t);
+
             const int before = loads;
             t.restart();
-            watched([&] {
+            watched(tabStall, [&] {
                 frame.ShowDependencies(QStringLiteral("ET_0"), ogTables, 0, db);
                 waitFor([&] { return loads > before; });
             });
@@ -164,7 +188,7 @@ int main(int argc, char** argv)
 
             const int windowBefore = windowLoads;
             t.restart();
-            watched([&] {
+            watched(windowStall, [&] {
                 window->Reload();
                 waitFor([&] { return windowLoads > windowBefore; });
             });
@@ -178,7 +202,7 @@ int main(int argc, char** argv)
                 roots.assign(root->Dependents().begin(), root->Dependents().end());
             t.restart();
             int switches = 0;
-            watched([&] {
+            watched(switchStall, [&] {
                 for (TDepItem* item : roots) {
                     window->ItemChosen(item);
                     window->ItemChosen(root);
@@ -188,18 +212,24 @@ int main(int argc, char** argv)
             const double perSwitch = switches ? ms(t) / switches : 0;
             if (round > 0) {
                 bareMs.push_back(bare);
+                attachedMs.push_back(attached);
                 tabMs.push_back(tab);
                 windowMs.push_back(load);
                 switchMs.push_back(perSwitch);
             }
         }
         std::printf("bare dependency read: %.1f ms\n", median(bareMs));
+        std::printf("bare attach, read and detach: %.1f ms\n", median(attachedMs));
         std::printf("tab of ET_0, simplified (%d dependents): %.1f ms\n", dependents, median(tabMs));
         std::printf("tab over the bare read: %.1f ms\n", median(tabMs) - median(bareMs));
         std::printf("window load (%d items): %.1f ms\n", links, median(windowMs));
         std::printf("window load over the bare read: %.2fx\n", median(windowMs) / std::max(0.001, median(bareMs)));
+        std::printf("window load over the bare attach and read: %.2fx\n",
+                    median(windowMs) / std::max(0.001, median(attachedMs)));
         std::printf("root switch: %.2f ms\n", median(switchMs));
-        std::printf("longest GUI-thread stall: %.1f ms\n", longestStall);
+        std::printf("longest GUI-thread stall, tab: %.1f ms\n", tabStall);
+        std::printf("longest GUI-thread stall, window load: %.1f ms\n", windowStall);
+        std::printf("root switches without events between them: %.1f ms\n", switchStall);
         delete window;
     }
     FreeAppSettings();
