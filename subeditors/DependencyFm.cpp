@@ -425,24 +425,8 @@ void TDependencyFrame::ShowDependencies(const QString& name, int32_t editorKind,
     auto* thread = new TIBDependencyThread(database, name, objectType & 127, FMode, domains, subObjects, simple,
                                            editorKind);
     FThread = thread;
-    connect(thread, &TIBDependencyThread::StageStarted, this, [this, thread](int maximum) {
-        if (thread != FThread)
-            return;
-        frmWaiting->ShowWaiting();
-        pbProgress->setRange(0, std::max(0, maximum));
-        pbProgress->setValue(0);
-        pbProgress->show();
-    });
-    connect(thread, &TIBDependencyThread::ProgressStepped, this, [this, thread](int) {
-        if (thread != FThread)
-            return;
-        thread->StepReceived();
-        pbProgress->setValue(std::min(pbProgress->maximum(), thread->Position()));
-    });
-    connect(thread, &TIBDependencyThread::StatusText, this, [this, thread](const QString& text) {
-        if (thread == FThread)
-            SetStatus(text);
-    });
+    FollowDependencyWorker(thread, this, frmWaiting, pbProgress, [this, thread] { return thread == FThread; },
+                           [this](const QString& text) { SetStatus(text); });
     connect(thread, &QThread::finished, this, [this, thread] { LoadTerminated(thread); });
     thread->start(QThread::LowestPriority);
 }

@@ -5,6 +5,7 @@
 #include "platform/Quit.h"
 #include "platform/fib/FibDatabase.h"
 #include "servers/IFObjectPaths.h"
+#include "shell/dialogs/WaitingFm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +105,34 @@ TIFDependencyProgress TDependencyWorker::Progress()
         return FTerminated.load();
     };
     return progress;
+}
+
+void FollowDependencyWorker(TDependencyWorker* worker, QObject* window, TWaitingFrame* waiting, QProgressBar* bar,
+                            const std::function<bool()>& current, const std::function<void(const QString&)>& status,
+                            const std::function<void(int percent)>& changed)
+{
+    QObject::connect(worker, &TDependencyWorker::StageStarted, window, [=](int maximum) {
+        if (!current())
+            return;
+        waiting->ShowWaiting();
+        bar->setRange(0, std::max(0, maximum));
+        bar->setValue(0);
+        bar->show();
+        if (changed)
+            changed(0);
+    });
+    QObject::connect(worker, &TDependencyWorker::ProgressStepped, window, [=](int) {
+        if (!current())
+            return;
+        worker->StepReceived();
+        bar->setValue(std::min(bar->maximum(), worker->Position()));
+        if (changed && bar->maximum() > 0)
+            changed(std::min(100, (bar->value() * 100 + bar->maximum() / 2) / bar->maximum()));
+    });
+    QObject::connect(worker, &TDependencyWorker::StatusText, window, [=](const QString& text) {
+        if (current())
+            status(text);
+    });
 }
 
 QWidget* CreateDependencyStatusBar(QWidget* parent, const QString& name, QLabel*& text, QProgressBar*& progress)

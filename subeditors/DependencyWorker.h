@@ -85,6 +85,15 @@ private:
     QString FError;
 };
 
+class TWaitingFrame;
+
+// Follows a worker on a window while current() says it is the window's: a stage shows the
+// waiting panel and resets the bar, a step moves the bar, a status text goes to status;
+// changed(percent) runs after each stage and step.
+void FollowDependencyWorker(TDependencyWorker* worker, QObject* window, TWaitingFrame* waiting, QProgressBar* bar,
+                            const std::function<bool()>& current, const std::function<void(const QString&)>& status,
+                            const std::function<void(int percent)>& changed = {});
+
 // The status line of a dependency window: a text and a progress bar (hidden).
 QWidget* CreateDependencyStatusBar(QWidget* parent, const QString& name, QLabel*& text, QProgressBar*& progress);
 

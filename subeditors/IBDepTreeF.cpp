@@ -365,31 +365,13 @@ void TfmIBDepTree::Reload()
     auto* thread = new TIFDepTreeThread(database, tools ? tools->ShowDomainsInDepTree : true,
                                         tools ? tools->ShowSubObjectsInDepTree : true);
     FThread = thread;
-    connect(thread, &TIFDepTreeThread::StageStarted, this, [this, thread](int maximum) {
-        if (thread != FThread)
-            return;
-        frmWaiting->ShowWaiting();
-        pbProgress->setRange(0, std::max(0, maximum));
-        pbProgress->setValue(0);
-        pbProgress->show();
-        FProgressText = QStringLiteral("0");
-        UpdateCaption();
-    });
-    connect(thread, &TIFDepTreeThread::ProgressStepped, this, [this, thread](int) {
-        if (thread != FThread)
-            return;
-        thread->StepReceived();
-        pbProgress->setValue(std::min(pbProgress->maximum(), thread->Position()));
-        if (pbProgress->maximum() > 0) {
-            FProgressText = QString::number(std::min(100, (pbProgress->value() * 100 + pbProgress->maximum() / 2) /
-                                                              pbProgress->maximum()));
+    FollowDependencyWorker(
+        thread, this, frmWaiting, pbProgress, [this, thread] { return thread == FThread; },
+        [this](const QString& text) { SetStatus(text); },
+        [this](int percent) {
+            FProgressText = QString::number(percent);
             UpdateCaption();
-        }
-    });
-    connect(thread, &TIFDepTreeThread::StatusText, this, [this, thread](const QString& text) {
-        if (thread == FThread)
-            SetStatus(text);
-    });
+        });
     connect(thread, &QThread::finished, this, [this, thread] { LoadTerminated(thread); });
     ngObject->SetVisible(false);
     ObjectActionsUpdate();

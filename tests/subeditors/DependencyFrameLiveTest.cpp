@@ -11,6 +11,8 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/subeditors/helpers/DependencyFixture.h"
+#include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,16 +28,7 @@ using harlock::test::IscTestDb;
 
 namespace {
 
-struct TPrivateStore {
-    struct TFile {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } File;
-    TIFServer Server;
-    TIBClassFactory Factory;
-    TServerKindInstaller Installer{&Server, &Factory};
+struct TPrivateStore : harlock::test::TSubEditorTestStore {
     struct TSettings {
         TSettings() { CreateAppSettings(); }
         ~TSettings() { FreeAppSettings(); }
@@ -64,23 +57,7 @@ protected:
     {
         if (!FbTestEnv::get().available())
             return;
-        const FbTestEnv& env = FbTestEnv::get();
-        Path = new QString(env.newDatabasePath("depframe"));
-        IscTestDb admin;
-        ASSERT_TRUE(admin.create(env.remote(*Path)));
-        for (const char* sql : {
-                 "CREATE DOMAIN DQ AS INTEGER",
-                 "CREATE TABLE T (A INTEGER, B INTEGER, C INTEGER, D DQ)",
-                 "CREATE TABLE LONE (X INTEGER)",
-                 "CREATE VIEW V AS SELECT A, B, C FROM T",
-                 "CREATE PROCEDURE P RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM T INTO :N; SUSPEND; END",
-                 "CREATE PROCEDURE R (I DQ) AS BEGIN IF (I > 0) THEN EXECUTE PROCEDURE R (I - 1); END",
-                 "CREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN NEW.A = 1; END",
-                 "CREATE FUNCTION F (X INTEGER) RETURNS INTEGER AS BEGIN RETURN X + 1; END",
-                 "CREATE TABLE TC (K INTEGER, CC COMPUTED BY (F(K)))",
-             })
-            ASSERT_TRUE(admin.exec(sql)) << sql;
-        admin.detach();
+        Path = new QString(harlock::test::CreateDependencyDatabase("depframe"));
     }
     static void TearDownTestSuite()
     {
@@ -92,15 +69,9 @@ protected:
     {
         if (!FbTestEnv::get().available())
             GTEST_SKIP() << "no Firebird server";
-        const FbTestEnv& env = FbTestEnv::get();
-        Db.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        Db->SetHost(env.host.toUtf8());
-        Db->SetName(Path->toUtf8());
-        Db->SetLogin(env.user.toUtf8());
-        Db->SetPassword(env.password.toUtf8());
-        Db->SetCharSet("UTF8");
-        Db->ClearModifications(false);
-        ASSERT_TRUE(Db->Connect());
+        ASSERT_FALSE(Path->isEmpty());
+        Db = harlock::test::ConnectTestDatabase("depframe", *Path);
+        ASSERT_TRUE(Db);
         Frame = std::make_unique<TDependencyFrame>();
         Frame->resize(800, 600);
         Frame->OnLoaded = [this](TDependencyFrame*) { ++Loads; };
