@@ -51,27 +51,16 @@ QStringList Dump(QTreeWidget* tree)
     return lines;
 }
 
-class DependencyFrameLive : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!FbTestEnv::get().available())
-            return;
-        Path = new QString(harlock::test::CreateDependencyDatabase("depframe"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete Path;
-        Path = nullptr;
-    }
+class DependencyFrameLive : public harlock::test::TDependencyLiveTest<DependencyFrameLive> {
+public:
+    static constexpr const char* Prefix = "depframe";
 
+protected:
     void SetUp() override
     {
-        if (!FbTestEnv::get().available())
-            GTEST_SKIP() << "no Firebird server";
-        ASSERT_FALSE(Path->isEmpty());
-        Db = harlock::test::ConnectTestDatabase("depframe", *Path);
-        ASSERT_TRUE(Db);
+        TDependencyLiveTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         Frame = std::make_unique<TDependencyFrame>();
         Frame->resize(800, 600);
         Frame->OnLoaded = [this](TDependencyFrame*) { ++Loads; };
@@ -94,14 +83,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return Loads > before; }, 20000)) << name.toStdString();
     }
 
-    static QString* Path;
     TPrivateStore Store;
-    std::unique_ptr<TIFDatabase> Db;
     std::unique_ptr<TDependencyFrame> Frame;
     int Loads = 0;
 };
-
-QString* DependencyFrameLive::Path = nullptr;
 
 } // namespace
 

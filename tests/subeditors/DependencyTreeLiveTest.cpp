@@ -59,29 +59,11 @@ QStringList Captions(const std::vector<TDepItem*>& items)
     return names;
 }
 
-class DependencyTreeLive : public ::testing::Test {
+class DependencyTreeLive : public harlock::test::TDependencyLiveTest<DependencyTreeLive> {
+public:
+    static constexpr const char* Prefix = "deptree";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!FbTestEnv::get().available())
-            return;
-        Path = new QString(harlock::test::CreateDependencyDatabase("deptree"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete Path;
-        Path = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (!FbTestEnv::get().available())
-            GTEST_SKIP() << "no Firebird server";
-        ASSERT_FALSE(Path->isEmpty());
-        Db = harlock::test::ConnectTestDatabase("deptree", *Path);
-        ASSERT_TRUE(Db);
-    }
-
     void TearDown() override
     {
         // Windows go before the database they show; a stopped worker owns only its copy.
@@ -110,14 +92,10 @@ protected:
     }
     TIBToolOptions* Tools() const { return GetAppSettings()->GetToolOptions(); }
 
-    static QString* Path;
     TPrivateStore Store;
-    std::unique_ptr<TIFDatabase> Db;
     QPointer<TfmIBDepTree> Window;
     int Loads = 0;
 };
-
-QString* DependencyTreeLive::Path = nullptr;
 
 TEST_F(DependencyTreeLive, WholeDatabaseOnceAndRootsWithoutAServerCall)
 {

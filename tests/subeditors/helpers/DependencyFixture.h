@@ -6,10 +6,13 @@
 
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace harlock::test {
 
@@ -40,5 +43,34 @@ inline QString CreateDependencyDatabase(const char* prefix)
     admin.detach();
     return path;
 }
+
+// A live test over a dependency database made once for the suite (named after Suite's
+// Prefix), connected afresh for each test; it skips without a server.
+template <class Suite>
+class TDependencyLiveTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (FbTestEnv::get().available())
+            SuitePath() = CreateDependencyDatabase(Suite::Prefix);
+    }
+
+    void SetUp() override
+    {
+        if (!FbTestEnv::get().available())
+            GTEST_SKIP() << "no Firebird server";
+        ASSERT_FALSE(SuitePath().isEmpty());
+        Db = ConnectTestDatabase(Suite::Prefix, SuitePath());
+        ASSERT_TRUE(Db);
+    }
+
+    static QString& SuitePath()
+    {
+        static QString path;
+        return path;
+    }
+
+    std::unique_ptr<TIFDatabase> Db;
+};
 
 } // namespace harlock::test
