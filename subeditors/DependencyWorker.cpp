@@ -42,8 +42,11 @@ void TDependencyCopy::Open()
 
 void TDependencyCopy::Close()
 {
-    QMutexLocker lock(&FLock);
-    FOpen = false;
+    {
+        // A cancel running now ends before the attachment goes; later ones leave it alone.
+        QMutexLocker lock(&FLock);
+        FOpen = false;
+    }
     if (!FDatabase || !FDatabase->GetConnected())
         return;
     try {
