@@ -475,8 +475,15 @@ void TfmBaseOptions::BuildPages()
 
     BuildFontsPage();
     BuildGridPages();
+    BuildGridFormatPages();
+    BuildGridAdvancedPages();
     BuildShortcutsPage();
+    BuildSQLEditorPage();
     BuildSQLMonitorPage();
+    BuildSQLScriptPage();
+    BuildQueryBuilderPage();
+    BuildReportAndDependencyPages();
+    BuildDataExportPage();
 
     // Search
     tsSearch = AddOptionsPage(QStringLiteral("tsSearch"), Loc("sSearch", "Search"), 4102, ciSearch, 11114012);
@@ -1063,6 +1070,10 @@ void TfmBaseOptions::UpdateEnabling()
     edSQLLog->setEnabled(logging);
     chClearSQLLog->setEnabled(logging);
     edSQLLogLimit->setEnabled(logging && chClearSQLLog->isChecked());
+    chAlwaysSaveFavQueries->setEnabled(!chDontSaveSQLEditor->isChecked());
+    edMemoLines->setEnabled(chBigMemo->isChecked());
+    if (QWidget* label = tsGridAdvanced->findChild<QWidget*>(QStringLiteral("laMemoLines")))
+        label->setEnabled(chBigMemo->isChecked());
 }
 
 void TfmBaseOptions::LoadControls()
@@ -1167,6 +1178,28 @@ void TfmBaseOptions::ResetCurrentCategory()
         break;
     case ciSQLMonitor:
         s->GetTools()->GetSQLMonitor()->SetDefaults();
+        break;
+    case ciSQLEditor:
+        s->GetTools()->GetSQLEditor()->SetDefaults();
+        break;
+    case ciSQLScript:
+        s->GetTools()->GetSQLScript()->SetDefaults();
+        break;
+    case ciQueryBuilder:
+        s->GetTools()->GetQueryBuilder()->SetDefaults();
+        break;
+    case ciDataExport:
+        s->GetTools()->GetDataExport()->SetDefaults();
+        break;
+    case ciPrintMetadata: {
+        TBaseReportOptions defaults;
+        defaults.SetDefaults();
+        s->GetReports()->PaperSize = defaults.PaperSize;
+        break;
+    }
+    case ciDependencies:
+        // Only the options of the page; the tool options' others stay.
+        s->GetTools()->ResetDependencyDefaults();
         break;
     case ciSearch: {
         TBaseDBExplorerOptions defaults;

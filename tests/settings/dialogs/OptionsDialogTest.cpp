@@ -130,9 +130,11 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     EXPECT_EQ(explorer->Items(1)->Texts(0), "SQL Assistant");
     EXPECT_EQ(Dialog->rgTablesDetails->parentWidget(), Dialog->tsSQLAssistant);
     TcxTreeListNode* grid = Dialog->tlCategories->Items(7);
-    ASSERT_EQ(grid->Count(), 2);
-    EXPECT_EQ(grid->Items(0)->Texts(0), "Data Options");
-    EXPECT_EQ(grid->Items(1)->Texts(0), "Print Data");
+    QStringList gridPages;
+    for (int i = 0; i < grid->Count(); ++i)
+        gridPages << grid->Items(i)->Texts(0);
+    EXPECT_EQ(gridPages.join(QLatin1Char(',')).toStdString(),
+              "Data Options,Print Data,Color & Formats,Advanced,Column Options");
     TcxTreeListNode* editors = Dialog->tlCategories->Items(5);
     ASSERT_EQ(editors->Count(), 2);
     EXPECT_EQ(editors->Items(0)->Texts(0), "Table Editor");
@@ -739,13 +741,19 @@ TEST_F(OptionsDialog, GlobalShortcutsReachTheActionsTheyName)
 
 } // namespace
 
-// The SQL monitor page sits below "Tools" and closes its level.
-TEST_F(OptionsDialog, TheSQLMonitorPageIsAToolsPage)
+// The tool pages sit below "Tools" in tag order; "Data Export" closes the level.
+TEST_F(OptionsDialog, TheToolPagesSitBelowTools)
 {
     TcxTreeListNode* tools = Dialog->tlCategories->Items(4);
     EXPECT_EQ(tools->Texts(0), "Tools");
-    ASSERT_EQ(tools->Count(), 1);
-    EXPECT_EQ(tools->Items(0)->Texts(0), "SQL Monitor");
+    QStringList pages;
+    for (int i = 0; i < tools->Count(); ++i) {
+        pages << tools->Items(i)->Texts(0);
+        EXPECT_EQ(tools->Items(i)->Count(), 0) << pages.last().toStdString();
+    }
+    EXPECT_EQ(pages.join(QLatin1Char(',')).toStdString(),
+              "SQL Editor,SQL Monitor,SQL Script,Query Builder,Extract Database,Print Metadata,Database Monitor,"
+              "Dependencies,Data Export");
     EXPECT_EQ(Dialog->tlCategories->Items(5)->Texts(0), "Object Editors");
 }
 
