@@ -1191,6 +1191,9 @@ void TfmBaseOptions::ResetCurrentCategory()
     case ciDataExport:
         s->GetTools()->GetDataExport()->SetDefaults();
         break;
+    case ciVDD:
+        s->GetTools()->GetVDD()->SetDefaults();
+        break;
     case ciPrintMetadata: {
         TBaseReportOptions defaults;
         defaults.SetDefaults();

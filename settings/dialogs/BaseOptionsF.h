@@ -37,6 +37,7 @@ class TTaggedRadioGroup;
 class TcxRadioGroup;
 class TcxButtonEdit;
 class TDataFormatsFrame;
+class TVDBDOptionsFrame;
 
 class TfmBaseOptions : public TfmDialogTree {
     Q_OBJECT
@@ -55,6 +56,7 @@ public:
         ciSQLEditor = 8,
         ciSQLScript = 9,
         ciQueryBuilder = 11,
+        ciVDD = 13,
         ciPrintMetadata = 15,
         ciDataExport = 16,
         ciFonts = 17,
@@ -283,6 +285,9 @@ public:
     QComboBox* cbKeywordsFormat = nullptr;
     QComboBox* cbFunctionsFormat = nullptr;
     QCheckBox* chQBExplainQuery = nullptr;
+
+    TTabSheet* tsVDD = nullptr;
+    TVDBDOptionsFrame* frVDBDOptions = nullptr;
 
     TTabSheet* tsPrintMetadata = nullptr;
     TcxRadioGroup* raPaperSize = nullptr;

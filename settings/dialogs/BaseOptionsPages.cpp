@@ -9,6 +9,8 @@
 #include "settings/ToolGroupOptions.h"
 #include "settings/dialogs/DataFormatsFm.h"
 #include "settings/dialogs/OptionsControls.h"
+#include "settings/dialogs/VDBDOptionsFm.h"
+#include "metamodel/servers/ServerKind.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 
@@ -280,6 +282,15 @@ void TfmBaseOptions::BuildReportAndDependencyPages()
     TBaseAppSettings* s = FSettings.get();
     auto tools = [s]() -> TBaseToolOptions& { return *s->GetTools(); };
 
+    // Visual Database Designer: the frame edits the element styles of the working copy.
+    tsVDD = AddOptionsPage(QStringLiteral("tsVDD"), Loc("sVDD", "Visual Database Designer"), 4600, ciVDD, 1111408);
+    frVDBDOptions = new TVDBDOptionsFrame(tsVDD);
+    frVDBDOptions->InitElements(GetServerKind() ? GetServerKind()->GetDesignerElementKinds() : 0);
+    frVDBDOptions->HideAttrInfoOption();
+    AddWidget(tsVDD, frVDBDOptions);
+    Bind([this, s] { frVDBDOptions->LoadOptions(s->GetTools()->GetVDD()); },
+         [this, s] { frVDBDOptions->SaveOptions(s->GetTools()->GetVDD()); });
+
     // Print Metadata
     tsPrintMetadata = AddOptionsPage(QStringLiteral("tsPrintMetadata"), Loc("sPrintMetadata", "Print Metadata"), 4700,
                                      ciPrintMetadata, 1111410);
@@ -488,8 +499,10 @@ void TfmBaseOptions::BuildGridAdvancedPages()
     AddWidget(advanced, advancedGrid);
     int placed = 0;
     auto advancedCheck = [&](const char* name, const QString& caption, bool G::*option) {
-        QCheckBox* box = AddCheck(advancedGrid, QString::fromLatin1(name), caption,
-                                  [grid, option]() -> bool& { return grid().*option; });
+        auto* box = new QCheckBox(caption, advancedGrid);
+        box->setObjectName(QString::fromLatin1(name));
+        Bind([box, grid, option] { box->setChecked(grid().*option); },
+             [box, grid, option] { grid().*option = box->isChecked(); });
         advancedLayout->addWidget(box, placed / 2, placed % 2);
         ++placed;
         return box;

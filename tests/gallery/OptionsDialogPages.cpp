@@ -41,4 +41,17 @@ HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "visual-mode-editors", [] { return OptionsAt("tsVisualModeEditors"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-monitor", [] { return OptionsAt("tsSQLMonitor"); });
 
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-editor", [] { return OptionsAt("tsSQLEditor"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-script", [] { return OptionsAt("tsSQLScript"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "query-builder", [] { return OptionsAt("tsQueryBuilder"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "visual-database-designer", [] { return OptionsAt("tsVDD"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "extract-database", [] { return OptionsAt("tsExtractDatabase"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "print-metadata", [] { return OptionsAt("tsPrintMetadata"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "database-monitor", [] { return OptionsAt("tsDatabaseMonitor"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "dependencies", [] { return OptionsAt("tsDependencies"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "data-export", [] { return OptionsAt("tsDataExport"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "color-formats", [] { return OptionsAt("tsColorFormats"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "grid-advanced", [] { return OptionsAt("tsGridAdvanced"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "column-options", [] { return OptionsAt("tsColumnOptions"); });
+
 } // namespace

@@ -679,7 +679,7 @@ TEST_F(OptionsDialog, TheToolPagesSitBelowTools)
         EXPECT_EQ(tools->Items(i)->Count(), 0) << pages.last().toStdString();
     }
     EXPECT_EQ(pages.join(QLatin1Char(',')).toStdString(),
-              "SQL Editor,SQL Monitor,SQL Script,Query Builder,Extract Database,Print Metadata,Database Monitor,"
+              "SQL Editor,SQL Monitor,SQL Script,Query Builder,Visual Database Designer,Extract Database,Print Metadata,Database Monitor,"
               "Dependencies,Data Export");
     EXPECT_EQ(Dialog->tlCategories->Items(5)->Texts(0), "Object Editors");
 }

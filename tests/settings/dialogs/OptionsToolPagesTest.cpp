@@ -9,8 +9,12 @@
 #include "settings/ToolGroupOptions.h"
 #include "settings/dialogs/DataFormatsFm.h"
 #include "settings/dialogs/OptionsControls.h"
+#include "settings/dialogs/VDBDOptionsFm.h"
+#include "settings/DesignerAttrs.h"
 
 #include <QComboBox>
+#include <QFontComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 
 #include <functional>
@@ -386,6 +390,130 @@ TEST_F(OptionsToolPages, ResetCurrentCategoryOnTheToolPages)
         Show(page);
         EXPECT_FALSE(Dialog->CanResetCurrent());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The designer frame on its own options object.
+class DesignerOptions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Options.SetDefaults();
+        Frame.InitElements(InterBaseKinds);
+        Frame.LoadOptions(&Options);
+    }
+    QStringList Shown() const
+    {
+        QStringList captions;
+        for (int i = 0; i < Frame.lstElements->count(); ++i)
+            captions << Frame.lstElements->item(i)->text();
+        return captions;
+    }
+    static constexpr uint32_t InterBaseKinds = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 6) | (1u << 7) | (1u << 13);
+    TBaseVDDOptions Options;
+    TVDBDOptionsFrame Frame;
+};
+
+// The element list keeps the table order and only the kinds the server kind has.
+TEST_F(DesignerOptions, TheListShowsTheKindsOfTheServer)
+{
+    EXPECT_EQ(Shown().join(QLatin1Char(',')).toStdString(), "Workspace,Selected item,Table,Relation,Field,Comment");
+    Frame.InitElements(0);
+    EXPECT_EQ(Shown().size(), 14);
+    EXPECT_EQ(Shown().at(9), "Unique field");
+}
+
+// Which style controls each kind enables.
+TEST_F(DesignerOptions, ElementsEnableTheirStyleControls)
+{
+    struct Case {
+        int kind;
+        bool pen, font, fontColor;
+    };
+    const std::vector<Case> cases = {
+        {0, false, false, false}, {6, false, false, true}, {2, true, true, true},
+        {1, true, true, true},    {7, false, true, true},  {13, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Frame.SelectKind(c.kind);
+        ASSERT_EQ(Frame.SelectedKind(), c.kind);
+        EXPECT_EQ(Frame.edPenColor->isEnabled(), c.pen);
+        EXPECT_EQ(Frame.cbFontName->isEnabled(), c.font);
+        EXPECT_EQ(Frame.chBold->isEnabled(), c.font);
+        EXPECT_EQ(Frame.edFontColor->isEnabled(), c.fontColor);
+    }
+}
+
+// Style edits reach the selected element at once; a blank size stores 10.
+TEST_F(DesignerOptions, StyleEditsReachTheSelectedElement)
+{
+    Frame.SelectKind(vdbdTable);
+    TvDBDObjectAttr* table = Options.ObjectAttr(vdbdTable);
+    const TvDBDObjectAttr* field = Options.ObjectAttr(vdbdField);
+    const QByteArray fieldFont = field->GetFont()->Name;
+    const std::vector<std::pair<const char*, int>> sizes = {{"", 10}, {"14", 14}, {"999", 999}};
+    for (const auto& [text, stored] : sizes) {
+        SCOPED_TRACE(text);
+        Frame.cbVDDFontSize->setEditText(QString::fromLatin1(text));
+        EXPECT_EQ(table->GetFont()->Size, stored);
+    }
+    Frame.chItalic->setChecked(true);
+    Frame.edBrushColor->SetColorValue(clRed);
+    Frame.edPenColor->SetColorValue(clNavy);
+    EXPECT_TRUE(table->GetFont()->Style.testFlag(TFont::fsItalic));
+    EXPECT_TRUE(table->GetFont()->Style.testFlag(TFont::fsBold));
+    EXPECT_EQ(table->GetBackgroundColor(), clRed);
+    EXPECT_EQ(table->GetPenColor(), clNavy);
+    EXPECT_EQ(field->GetFont()->Name, fieldFont);
+    // Choosing another element shows its own style and changes nothing.
+    Frame.SelectKind(vdbdComment);
+    EXPECT_EQ(Frame.edBrushColor->ColorValue(), Options.ObjectAttr(vdbdComment)->GetBackgroundColor());
+    EXPECT_EQ(table->GetBackgroundColor(), clRed);
+}
+
+// Apply to All copies the selected style to every kind, those the list hides included.
+TEST_F(DesignerOptions, ApplyToAllReachesHiddenKinds)
+{
+    Frame.SelectKind(vdbdTable);
+    Frame.edBrushColor->SetColorValue(TColor(0x00FF00));
+    Frame.cbVDDFontSize->setEditText(QStringLiteral("22"));
+    Frame.ApplyToAllClick();
+    for (int kind = 0; kind < vdbdObjectTypeCount; ++kind) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(Options.ObjectAttr(TvDBDObjectType(kind))->GetBackgroundColor(), TColor(0x00FF00));
+        EXPECT_EQ(Options.ObjectAttr(TvDBDObjectType(kind))->GetFont()->Size, 22);
+    }
+}
+
+// The boxes and sizes load and save their options; the dialog hides the attribute box.
+TEST_F(DesignerOptions, OptionsLoadAndSave)
+{
+    Options.Notation = TBaseVDDOptions::mnIE;
+    Options.GridXSize = 200;
+    Options.DrawFKNames = true;
+    Options.OpenLastFile = true;
+    Frame.LoadOptions(&Options);
+    EXPECT_EQ(Frame.cbNotation->currentIndex(), 1);
+    EXPECT_EQ(Frame.seGridXSize->value(), 200);
+    EXPECT_TRUE(Frame.chDrawFKNames->isChecked());
+    Frame.cbNotation->setCurrentIndex(0);
+    Frame.seGridYSize->setValue(2);
+    Frame.chShowPageBorders->setChecked(false);
+    Frame.chOpenLastFile->setChecked(false);
+    TBaseVDDOptions saved;
+    Frame.SaveOptions(&saved);
+    EXPECT_EQ(saved.Notation, TBaseVDDOptions::mnIDEF1x);
+    EXPECT_EQ(saved.GridXSize, 200);
+    EXPECT_EQ(saved.GridYSize, 2);
+    EXPECT_FALSE(saved.DrawPageBounds);
+    EXPECT_FALSE(saved.OpenLastFile);
+    EXPECT_TRUE(saved.DrawFKNames);
+    EXPECT_LT(Frame.HideAttrInfoOption(), 0);
+    EXPECT_TRUE(Frame.chShowAttrInfo->isHidden());
 }
 
 } // namespace
