@@ -482,6 +482,7 @@ void TfmBaseOptions::BuildPages()
     BuildSQLMonitorPage();
     BuildSQLScriptPage();
     BuildQueryBuilderPage();
+    BuildQBStylePage();
     BuildReportAndDependencyPages();
     BuildDataExportPage();
 
@@ -1121,7 +1122,7 @@ bool TfmBaseOptions::CanResetCurrent() const
 {
     const int id = GetCategoryId();
     // The grid's sub-pages are reset with "Grid".
-    return id != ciFindOption && id != ciNone && (id < ciDataOptions || id > ciColumnOptions);
+    return id != ciFindOption && id != ciNone && id != ciQBStyle && (id < ciDataOptions || id > ciColumnOptions);
 }
 
 int TfmBaseOptions::GetPageIndexForKind(int kind) const

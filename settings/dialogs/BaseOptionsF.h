@@ -31,6 +31,7 @@ class TBaseAppSettings;
 class TIBAppSettings;
 class TTabSheet;
 class TColorComboBox;
+class TColorBox;
 class TcxTreeList;
 class TcxTreeListNode;
 class TTaggedRadioGroup;
@@ -56,6 +57,7 @@ public:
         ciSQLEditor = 8,
         ciSQLScript = 9,
         ciQueryBuilder = 11,
+        ciQBStyle = 12,
         ciVDD = 13,
         ciPrintMetadata = 15,
         ciDataExport = 16,
@@ -286,6 +288,16 @@ public:
     QComboBox* cbFunctionsFormat = nullptr;
     QCheckBox* chQBExplainQuery = nullptr;
 
+    TTabSheet* tsQBStyle = nullptr;
+    // The palette's colour boxes by option name ("ActiveCondition"...).
+    QList<QPair<QString, TColorBox*>> QBPaletteBoxes;
+    QComboBox* cbConditionButton = nullptr;
+    QComboBox* cbObjectBorderKind = nullptr;
+    QCheckBox* chFlatObjects = nullptr;
+    QCheckBox* chFlatObjectButtons = nullptr;
+    QCheckBox* cbXPTablesStyle = nullptr;
+    QCheckBox* cbShowIcons = nullptr;
+
     TTabSheet* tsVDD = nullptr;
     TVDBDOptionsFrame* frVDBDOptions = nullptr;
 
@@ -406,6 +418,7 @@ private:
     void BuildSQLEditorPage();
     void BuildSQLScriptPage();
     void BuildQueryBuilderPage();
+    void BuildQBStylePage();
     void BuildReportAndDependencyPages();
     void BuildDataExportPage();
     void BuildGridFormatPages();

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 #include <memory>
 
 namespace harlock {
@@ -218,7 +219,7 @@ void TfmBaseOptions::BuildQueryBuilderPage()
     TBaseAppSettings* s = FSettings.get();
     auto qb = [s]() -> TBaseQueryBuilderOptions& { return *s->GetTools()->GetQueryBuilder(); };
     using Q = TBaseQueryBuilderOptions;
-    tsQueryBuilder = AddOptionsPage(QStringLiteral("tsQueryBuilder"), Loc("sQueryBuilder", "Query Builder"), 4500,
+    tsQueryBuilder = AddOptionsPage(QStringLiteral("tsQueryBuilder"), Loc("sQueryBuilder", "Query Builder"), 4501,
                                     ciQueryBuilder, 1111406);
     // The members without a box keep their values, so that OK elsewhere changes nothing here.
     QGroupBox* general =
@@ -275,6 +276,98 @@ void TfmBaseOptions::BuildQueryBuilderPage()
                                 Loc("sExplainQuery", "&Explain query on execution"),
                                 [qb]() -> bool& { return qb().ExplainQuery; });
     chQBExplainQuery->hide();
+}
+
+void TfmBaseOptions::BuildQBStylePage()
+{
+    TBaseAppSettings* s = FSettings.get();
+    auto qb = [s]() -> TBaseQueryBuilderOptions& { return *s->GetTools()->GetQueryBuilder(); };
+    tsQBStyle = AddOptionsPage(QStringLiteral("tsQBStyle"), Loc("sQBStyle", "Style && Color Palette"), 4502, ciQBStyle,
+                               1111407);
+    QGroupBox* palette =
+        AddGroup(tsQBStyle, QStringLiteral("gbColorPalette"), Loc("sColorPalette", " Color palette "));
+    auto* boxes = new QWidget(palette);
+    auto* grid = new QGridLayout(boxes);
+    grid->setContentsMargins(0, 0, 0, 0);
+    AddWidget(palette, boxes);
+    const std::tuple<const char*, const char*, const char*, const char*> colors[] = {
+        {"pxActiveCondition", "ActiveCondition", "sActiveCondition", "Active condition row"},
+        {"pxConditionText", "ConditionText", "sConditionText", "Condition text"},
+        {"pxConditionItemText", "ConditionItemText", "sConditionItemText", "Condition item text"},
+        {"pxTableClient", "TableClient", "sTableClient", "Table client area"},
+        {"pxActiveCaption", "ActiveCaption", "sActiveTableCaption", "Active table caption*"},
+        {"pxActiveCaptionText", "ActiveCaptionText", "sActiveTableCaptionText", "Active table caption text*"},
+        {"pxInactiveCaption", "InactiveCaption", "sInactiveTableCaption", "Inactive table caption*"},
+        {"pxInactiveCaptionText", "InactiveCaptionText", "sInactiveTableCaptionText", "Inactive table caption text*"},
+        {"pxFieldText", "ItemText", "sFieldText", "Field text"},
+        {"pxSelectedFieldText", "SelectedItemText", "sSelectedFieldText", "Selected field text"},
+        {"pxWorkSpace", "WorkSpace", "sWorkSpace", "Work space"},
+        {"pxField", "Field", "sQBField", "Field"},
+        {"pxOperation", "Operation", "sOperation", "Operation"},
+        {"pxGroup", "Group", "sQBGroup", "Group"},
+        {"pxPredicate", "Predicate", "sPredicate", "Predicate"},
+        {"pxSubQuery", "SubQuery", "sSubQuery", "Subquery"},
+    };
+    int placed = 0;
+    for (const auto& [name, option, id, caption] : colors) {
+        auto* box = new TColorBox(boxes, QString::fromLatin1(name));
+        auto* label = new QLabel(Loc(id, caption), boxes);
+        label->setObjectName(QStringLiteral("la") + QString::fromLatin1(name).mid(2));
+        label->setBuddy(box);
+        const int row = placed % 8;
+        const int column = placed / 8 * 2;
+        grid->addWidget(box, row, column);
+        grid->addWidget(label, row, column + 1);
+        ++placed;
+        const QByteArray property(option);
+        QBPaletteBoxes.append({QString::fromLatin1(option), box});
+        Bind([box, qb, property] { box->SetColorValue(TColor(qb().GetPalette()->property(property).toInt())); },
+             [box, qb, property] { qb().GetPalette()->setProperty(property, int(box->ColorValue())); });
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    auto* note = new QLabel(Loc("sQBPaletteNote",
+                                "Note: If the option 'Windows style of tables' is turned on, values of the options "
+                                "marked with the asterisk (*) symbol are ignored."),
+                            palette);
+    note->setObjectName(QStringLiteral("laPaletteNote"));
+    note->setWordWrap(true);
+    AddWidget(palette, note);
+
+    QGroupBox* style = AddGroup(tsQBStyle, QStringLiteral("gbQBStyle"), Loc("sStyle", " Style "));
+    cbConditionButton = AddIndexCombo(
+        style, QStringLiteral("cbConditionButton"), Loc("sConditionButton", "Condition button style"),
+        {Loc("s3DLook", "3D-look"), Loc("sFlat", "Flat"), Loc("sRaised", "Raised")},
+        [qb] { return int(qb().GetStyle()->GetButtonStyle()); },
+        [qb](int index) { qb().GetStyle()->SetButtonStyle(TQBStyle::TQBButtonStyle(index)); });
+    cbObjectBorderKind = AddIndexCombo(
+        style, QStringLiteral("cbObjectBorderKind"), Loc("sObjectBorderKind", "Object border kind"),
+        {Loc("sBump", "Bump"), Loc("sEtched", "Etched"), Loc("sRaised", "Raised"), Loc("sSunken", "Sunken")},
+        [qb] { return int(qb().GetStyle()->GetObjectStyle()->GetBorderKind()); },
+        [qb](int index) { qb().GetStyle()->GetObjectStyle()->SetBorderKind(TQBObjectStyle::TQBBorderKind(index)); });
+    chFlatObjects = new QCheckBox(Loc("sFlatObjects", "Flat objects"), style);
+    chFlatObjects->setObjectName(QStringLiteral("chFlatObjects"));
+    chFlatObjectButtons = new QCheckBox(Loc("sFlatObjectButtons", "Flat object's buttons"), style);
+    chFlatObjectButtons->setObjectName(QStringLiteral("chFlatObjectButtons"));
+    cbXPTablesStyle = new QCheckBox(Loc("sXPTablesStyle", "Windows style of tables"), style);
+    cbXPTablesStyle->setObjectName(QStringLiteral("cbXPTablesStyle"));
+    for (QCheckBox* box : {chFlatObjects, chFlatObjectButtons, cbXPTablesStyle})
+        AddWidget(style, box);
+    Bind(
+        [this, qb] {
+            TQBStyle* st = qb().GetStyle();
+            chFlatObjects->setChecked(st->GetObjectStyle()->GetFlat());
+            chFlatObjectButtons->setChecked(st->GetObjectStyle()->GetFlatButtons());
+            cbXPTablesStyle->setChecked(st->GetTableStyle() == TQBStyle::qtsXPStyle);
+        },
+        [this, qb] {
+            TQBStyle* st = qb().GetStyle();
+            st->GetObjectStyle()->SetFlat(chFlatObjects->isChecked());
+            st->GetObjectStyle()->SetFlatButtons(chFlatObjectButtons->isChecked());
+            st->SetTableStyle(cbXPTablesStyle->isChecked() ? TQBStyle::qtsXPStyle : TQBStyle::qtsStandard);
+        });
+    cbShowIcons = AddCheck(style, QStringLiteral("cbShowIcons"), Loc("sShowIcons", "Show icons on tabs"),
+                           [qb]() -> bool& { return qb().UseIcons; });
 }
 
 void TfmBaseOptions::BuildReportAndDependencyPages()

@@ -44,6 +44,7 @@ HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-monitor", [] { return OptionsAt(
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-editor", [] { return OptionsAt("tsSQLEditor"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-script", [] { return OptionsAt("tsSQLScript"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "query-builder", [] { return OptionsAt("tsQueryBuilder"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "qb-style-palette", [] { return OptionsAt("tsQBStyle"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "visual-database-designer", [] { return OptionsAt("tsVDD"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "extract-database", [] { return OptionsAt("tsExtractDatabase"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "print-metadata", [] { return OptionsAt("tsPrintMetadata"); });

@@ -676,7 +676,12 @@ TEST_F(OptionsDialog, TheToolPagesSitBelowTools)
     QStringList pages;
     for (int i = 0; i < tools->Count(); ++i) {
         pages << tools->Items(i)->Texts(0);
-        EXPECT_EQ(tools->Items(i)->Count(), 0) << pages.last().toStdString();
+        // Only the query builder opens a level of its own.
+        const bool builder = pages.last() == "Query Builder";
+        ASSERT_EQ(tools->Items(i)->Count(), builder ? 1 : 0) << pages.last().toStdString();
+        if (builder) {
+            EXPECT_EQ(tools->Items(i)->Items(0)->Texts(0), "Style & Color Palette");
+        }
     }
     EXPECT_EQ(pages.join(QLatin1Char(',')).toStdString(),
               "SQL Editor,SQL Monitor,SQL Script,Query Builder,Visual Database Designer,Extract Database,Print Metadata,Database Monitor,"

@@ -384,12 +384,50 @@ TEST_F(OptionsToolPages, ResetCurrentCategoryOnTheToolPages)
         EXPECT_TRUE(c.reset());
         EXPECT_TRUE(c.kept());
     }
-    for (TTabSheet* page :
-         {Dialog->tsColorFormats, Dialog->tsGridAdvanced, Dialog->tsColumnOptions, Dialog->tsDatabaseMonitor}) {
+    for (TTabSheet* page : {Dialog->tsColorFormats, Dialog->tsGridAdvanced, Dialog->tsColumnOptions,
+                            Dialog->tsDatabaseMonitor, Dialog->tsQBStyle}) {
         SCOPED_TRACE(page->objectName().toStdString());
         Show(page);
         EXPECT_FALSE(Dialog->CanResetCurrent());
     }
+}
+
+// The palette boxes take the colour dialog's choice; the style controls their members.
+TEST_F(OptionsToolPages, QueryBuilderStyleAndPalette)
+{
+    TBaseQueryBuilderOptions* qb = Dialog->WorkingCopy()->GetTools()->GetQueryBuilder();
+    qb->GetPalette()->SetSubQuery(0x123456);
+    qb->GetStyle()->SetButtonStyle(TQBStyle::TQBButtonStyle(7));
+    Dialog->LoadControls();
+    ASSERT_EQ(Dialog->QBPaletteBoxes.size(), 16);
+    TColorBox* subQuery = Dialog->findChild<TColorBox*>(QStringLiteral("pxSubQuery"));
+    TColorBox* field = Dialog->findChild<TColorBox*>(QStringLiteral("pxFieldText"));
+    ASSERT_TRUE(subQuery && field);
+    EXPECT_EQ(subQuery->ColorValue(), 0x123456);
+    EXPECT_EQ(subQuery->toolTip(), "$00123456");
+    EXPECT_EQ(Dialog->cbConditionButton->currentIndex(), 0);
+    // A cancelled colour dialog keeps the colour; OK gives the box the choice.
+    subQuery->ColorChooser = [](TColor&) { return false; };
+    subQuery->click();
+    EXPECT_EQ(subQuery->ColorValue(), 0x123456);
+    field->ColorChooser = [](TColor& color) {
+        color = clRed;
+        return true;
+    };
+    field->click();
+    EXPECT_EQ(field->ColorValue(), clRed);
+    EXPECT_EQ(field->toolTip(), "Red");
+    EXPECT_NE(qb->GetPalette()->GetItemText(), clRed);
+    Dialog->cbObjectBorderKind->setCurrentIndex(3);
+    Dialog->cbXPTablesStyle->setChecked(false);
+    Dialog->chFlatObjects->setChecked(false);
+    Dialog->SaveControls();
+    EXPECT_EQ(qb->GetPalette()->GetItemText(), clRed);
+    EXPECT_EQ(qb->GetPalette()->GetSubQuery(), 0x123456);
+    EXPECT_EQ(qb->GetStyle()->GetButtonStyle(), TQBStyle::TQBButtonStyle(7));
+    EXPECT_EQ(qb->GetStyle()->GetObjectStyle()->GetBorderKind(), TQBObjectStyle::qbkSunken);
+    EXPECT_EQ(qb->GetStyle()->GetTableStyle(), TQBStyle::qtsStandard);
+    EXPECT_FALSE(qb->GetStyle()->GetObjectStyle()->GetFlat());
 }
 
 } // namespace
