@@ -72,6 +72,9 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     cbNotation->setObjectName(QStringLiteral("cbNotation"));
     cbNotation->addItems({Loc("sNotationIDEF1x", "IDEF1x (Integration DEFinition for information modeling)"),
                           Loc("sNotationIE", "IE (Information Engineering)")});
+    // The long notation names do not widen the page.
+    cbNotation->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbNotation->setMinimumContentsLength(16);
     notationLabel->setBuddy(cbNotation);
     notationRow->addWidget(notationLabel);
     notationRow->addWidget(cbNotation, 1);
@@ -123,6 +126,8 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     auto* fontRow = new QHBoxLayout;
     cbFontName = new QFontComboBox(style);
     cbFontName->setObjectName(QStringLiteral("cbFontName"));
+    cbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbFontName->setMinimumContentsLength(10);
     cbVDDFontSize = new QComboBox(style);
     cbVDDFontSize->setObjectName(QStringLiteral("cbVDDFontSize"));
     cbVDDFontSize->setEditable(true);
