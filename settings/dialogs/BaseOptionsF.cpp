@@ -537,24 +537,9 @@ void TfmBaseOptions::BuildSQLMonitorPage()
     chLogSQLEvents = AddCheck(log, QStringLiteral("chLogSQLEvents"),
                               Loc("sLogSQLMonitorEvents", "Log SQL Monitor events to file"),
                               [monitor]() -> bool& { return monitor().LogSQLEvents; });
-    edSQLLog = new TcxButtonEdit(log, QStringLiteral("edSQLLog"));
-    AddWidget(log, edSQLLog);
-    edSQLLog->AddButton(style()->standardIcon(QStyle::SP_DialogOpenButton), Loc("sBrowse", "Browse"));
-    edSQLLog->OnButtonClick = [this](TcxButtonEdit* edit, int) {
-        QString name = edit->text();
-        if (LogFileChooser && LogFileChooser(name))
-            edit->setText(name);
-    };
-    LogFileChooser = [this](QString& fileName) {
-        const QString chosen = QFileDialog::getSaveFileName(this, Loc("sSQLLog", " SQL log ").trimmed(), fileName,
-                                                            Loc("sLogFilesFilter", "Log files (*.log);;All files (*)"));
-        if (chosen.isEmpty())
-            return false;
-        fileName = chosen;
-        return true;
-    };
-    Bind([this, monitor] { edSQLLog->setText(QString::fromUtf8(monitor().SQLLogFile)); },
-         [this, monitor] { monitor().SQLLogFile = edSQLLog->text().toUtf8(); });
+    edSQLLog = AddFileEdit(log, QStringLiteral("edSQLLog"), &LogFileChooser, true, Loc("sSQLLog", " SQL log ").trimmed(),
+                           Loc("sLogFilesFilter", "Log files (*.log);;All files (*)"),
+                           [monitor]() -> QByteArray& { return monitor().SQLLogFile; });
     chClearSQLLog = AddCheck(log, QStringLiteral("chClearSQLLog"),
                              Loc("sClearSQLLog", "Clear log file when it is greater than (KB)"),
                              [monitor]() -> bool& { return monitor().ClearSQLLog; });

@@ -397,6 +397,13 @@ protected:
     // outside the list selects the first item, and no selection saves nothing.
     QComboBox* AddIndexCombo(QWidget* host, const QString& name, const QString& caption, const QStringList& items,
                              std::function<int()> get, std::function<void(int)> set);
+    // Two widgets of a page side by side in the place of the first.
+    void SideBySide(QWidget* page, QWidget* first, QWidget* second);
+    // A file name edit bound to an option; its button runs the chooser, which starts as the
+    // open (or save) dialog.
+    TcxButtonEdit* AddFileEdit(QWidget* host, const QString& name, std::function<bool(QString&)>* chooser,
+                               bool forSaving, const QString& title, const QString& filter,
+                               std::function<QByteArray&()> option);
     // A label and a control side by side on one row of the host.
     QWidget* AddLabelled(QWidget* host, const QString& labelName, const QString& caption, QWidget* control);
     // After the two steps of a commit: the open windows take the settings.

@@ -16,12 +16,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -51,6 +53,42 @@ QWidget* Row(QWidget* host, const QList<QWidget*>& widgets)
 }
 
 } // namespace
+
+void TfmBaseOptions::SideBySide(QWidget* page, QWidget* first, QWidget* second)
+{
+    auto* box = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!box)
+        return;
+    const int at = box->indexOf(first);
+    box->removeWidget(first);
+    box->removeWidget(second);
+    box->insertWidget(at, Row(page, {first, second}));
+}
+
+TcxButtonEdit* TfmBaseOptions::AddFileEdit(QWidget* host, const QString& name, std::function<bool(QString&)>* chooser,
+                                           bool forSaving, const QString& title, const QString& filter,
+                                           std::function<QByteArray&()> option)
+{
+    auto* edit = new TcxButtonEdit(host, name);
+    AddWidget(host, edit);
+    edit->AddButton(style()->standardIcon(QStyle::SP_DialogOpenButton), Loc("sBrowse", "Browse"));
+    edit->OnButtonClick = [chooser](TcxButtonEdit* self, int) {
+        QString fileName = self->text();
+        if (*chooser && (*chooser)(fileName))
+            self->setText(fileName);
+    };
+    *chooser = [this, forSaving, title, filter](QString& fileName) {
+        const QString chosen = forSaving ? QFileDialog::getSaveFileName(this, title, fileName, filter)
+                                         : QFileDialog::getOpenFileName(this, title, fileName, filter);
+        if (chosen.isEmpty())
+            return false;
+        fileName = chosen;
+        return true;
+    };
+    Bind([edit, option] { edit->setText(QString::fromUtf8(option())); },
+         [edit, option] { option() = edit->text().toUtf8(); });
+    return edit;
+}
 
 QCheckBox* TfmBaseOptions::AddFlagCheck(QWidget* host, const QString& name, const QString& caption,
                                         std::function<int()> get, std::function<void(int)> set, int flag,
@@ -254,12 +292,7 @@ void TfmBaseOptions::BuildQueryBuilderPage()
     chSorting = AddFlagCheck(tabs, QStringLiteral("chSorting"), Loc("sSorting", "Sorting"), getTabs, setTabs,
                              Q::qbtSorting);
     // The two groups side by side.
-    if (auto* box = qobject_cast<QVBoxLayout*>(tsQueryBuilder->layout())) {
-        const int at = box->indexOf(general);
-        box->removeWidget(general);
-        box->removeWidget(tabs);
-        box->insertWidget(at, Row(tsQueryBuilder, {general, tabs}));
-    }
+    SideBySide(tsQueryBuilder, general, tabs);
     QGroupBox* format =
         AddGroup(tsQueryBuilder, QStringLiteral("gbScriptFormat"), Loc("sScriptFormat", " Script format "));
     const QStringList modes = {Loc("sAsIs", "As is"), Loc("sUppercase", "Uppercase"), Loc("sLowercase", "Lowercase"),
@@ -522,12 +555,7 @@ void TfmBaseOptions::BuildGridFormatPages()
     Bind([this, grid] { edNullText->setText(QString::fromUtf8(grid().NullText)); },
          [this, grid] { grid().NullText = edNullText->text().toUtf8(); });
     cbNullColor = color(nulls, "cbNullColor", Loc("sNullFontColor", "Font color"), &TBaseGridOptions::NullColor, grid);
-    if (auto* box = qobject_cast<QVBoxLayout*>(tsColorFormats->layout())) {
-        const int at = box->indexOf(colors);
-        box->removeWidget(colors);
-        box->removeWidget(nulls);
-        box->insertWidget(at, Row(tsColorFormats, {colors, nulls}));
-    }
+    SideBySide(tsColorFormats, colors, nulls);
 }
 
 void TfmBaseOptions::BuildGridAdvancedPages()
@@ -576,12 +604,7 @@ void TfmBaseOptions::BuildGridAdvancedPages()
          [this, grid] {
              grid().CardLayoutDirection = rgCardLayoutDirection->ItemIndex() == 1 ? G::ldVertical : G::ldHorizontal;
          });
-    if (auto* box = qobject_cast<QVBoxLayout*>(tsGridAdvanced->layout())) {
-        const int at = box->indexOf(lines);
-        box->removeWidget(lines);
-        box->removeWidget(rgCardLayoutDirection);
-        box->insertWidget(at, Row(tsGridAdvanced, {lines, rgCardLayoutDirection}));
-    }
+    SideBySide(tsGridAdvanced, lines, rgCardLayoutDirection);
     edCardWidth = AddSpin(tsGridAdvanced, QStringLiteral("edCardWidth"), Loc("sCardWidth", "Card width"), 50, 3000,
                           [grid]() -> int32_t& { return grid().CardWidth; });
     QGroupBox* advanced = AddGroup(tsGridAdvanced, QStringLiteral("gbGridAdvancedOptions"),
@@ -634,12 +657,7 @@ void TfmBaseOptions::BuildGridAdvancedPages()
                                        Loc("sFormColStringWordWrap", "Word wrap in string editor"),
                                        [grid]() -> bool& { return grid().FormColStringWordWrap; });
     connect(chBigMemo, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
-    if (auto* box = qobject_cast<QVBoxLayout*>(tsGridAdvanced->layout())) {
-        const int at = box->indexOf(rgSubLevelTabPos);
-        box->removeWidget(rgSubLevelTabPos);
-        box->removeWidget(formView);
-        box->insertWidget(at, Row(tsGridAdvanced, {rgSubLevelTabPos, formView}));
-    }
+    SideBySide(tsGridAdvanced, rgSubLevelTabPos, formView);
 
     // Column Options
     tsColumnOptions = AddOptionsPage(QStringLiteral("tsColumnOptions"), Loc("sColumnOptions", "Column Options"), 6502,
@@ -664,12 +682,7 @@ void TfmBaseOptions::BuildGridAdvancedPages()
                                      [grid]() -> bool& { return grid().GridColMemoWordWrap; });
     chPopupTextEdit = AddCheck(memo, QStringLiteral("chPopupTextEdit"), Loc("sPopupTextEdit", "Popup memo editors"),
                                [grid]() -> bool& { return grid().ShowTextFields; }, true);
-    if (auto* box = qobject_cast<QVBoxLayout*>(tsColumnOptions->layout())) {
-        const int at = box->indexOf(common);
-        box->removeWidget(common);
-        box->removeWidget(memo);
-        box->insertWidget(at, Row(tsColumnOptions, {common, memo}));
-    }
+    SideBySide(tsColumnOptions, common, memo);
     QGroupBox* spin =
         AddGroup(tsColumnOptions, QStringLiteral("gbSpinOptions"), Loc("sSpinOptions", " Spin editor options "));
     chUseCtrlInc = AddCheck(spin, QStringLiteral("chUseCtrlInc"),

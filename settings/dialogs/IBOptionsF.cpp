@@ -415,25 +415,10 @@ void TfmIBOptions::BuildToolPages()
     chAutoTemplate = AddCheck(tsExtractDatabase, QStringLiteral("chAutoTemplate"),
                               Loc("sAutoTemplate", "Automatically load template on run"),
                               [extract]() -> bool& { return extract().UseAutoTemplate; });
-    edAutoTemplate = new TcxButtonEdit(tsExtractDatabase, QStringLiteral("edAutoTemplate"));
-    AddWidget(tsExtractDatabase, edAutoTemplate);
-    edAutoTemplate->AddButton(style()->standardIcon(QStyle::SP_DialogOpenButton), Loc("sBrowse", "Browse"));
-    edAutoTemplate->OnButtonClick = [this](TcxButtonEdit* edit, int) {
-        QString name = edit->text();
-        if (TemplateFileChooser && TemplateFileChooser(name))
-            edit->setText(name);
-    };
-    TemplateFileChooser = [this](QString& fileName) {
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, Loc("sExtractTemplate", "Template"), fileName,
-            Loc("sTemplateFilesFilter", "Template files (*.xml *.ini);;All files (*)"));
-        if (chosen.isEmpty())
-            return false;
-        fileName = chosen;
-        return true;
-    };
-    Bind([this, extract] { edAutoTemplate->setText(QString::fromUtf8(extract().AutoTemplateName)); },
-         [this, extract] { extract().AutoTemplateName = edAutoTemplate->text().toUtf8(); });
+    edAutoTemplate = AddFileEdit(tsExtractDatabase, QStringLiteral("edAutoTemplate"), &TemplateFileChooser, false,
+                                 Loc("sExtractTemplate", "Template"),
+                                 Loc("sTemplateFilesFilter", "Template files (*.xml *.ini);;All files (*)"),
+                                 [extract]() -> QByteArray& { return extract().AutoTemplateName; });
     connect(chAutoTemplate, &QCheckBox::clicked, this, [this](bool ticked) {
         UpdateEnabling();
         if (ticked && edAutoTemplate->isVisible())
