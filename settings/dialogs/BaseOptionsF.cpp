@@ -1,6 +1,8 @@
 #include "settings/dialogs/BaseOptionsF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/storing/AnsiText.h"
+#include "foundation/util/TolvCommonFunx.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
 #include "settings/GlobalShortcuts.h"
@@ -124,7 +126,11 @@ TfmBaseOptions::TfmBaseOptions(QWidget* parent) : TfmDialogTree(parent)
     connect(buApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
 }
 
-TfmBaseOptions::~TfmBaseOptions() = default;
+TfmBaseOptions::~TfmBaseOptions()
+{
+    // Closed without OK or Apply: the program keeps the languages it had.
+    RestoreRunningLanguage();
+}
 
 void TfmBaseOptions::InitHelpContext()
 {
@@ -477,6 +483,7 @@ void TfmBaseOptions::BuildPages()
     BuildGridPages();
     BuildGridFormatPages();
     BuildGridAdvancedPages();
+    BuildLocalizationPage();
     BuildShortcutsPage();
     BuildSQLEditorPage();
     BuildSQLMonitorPage();
@@ -1190,6 +1197,10 @@ void TfmBaseOptions::ResetCurrentCategory()
         // Only the options of the page; the tool options' others stay.
         s->GetTools()->ResetDependencyDefaults();
         break;
+    case ciLocalization:
+        s->GetLocalization()->SetDefaults();
+        s->GetLocalization()->SetDefaultDir(WideToAnsi(QDir(GetAppDirectory()).filePath(QStringLiteral("Languages"))));
+        break;
     case ciSearch: {
         TBaseDBExplorerOptions defaults;
         defaults.SetDefaults();
@@ -1219,8 +1230,11 @@ void TfmBaseOptions::ResetCurrentCategoryClick()
     if (ShowMessageDialog(text, mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)) != mrYes)
         return;
     SaveControls();
+    const bool languages = GetCategoryId() == ciLocalization;
     ResetCurrentCategory();
     LoadControls();
+    if (languages)
+        AddDefaultsClick();
 }
 
 void TfmBaseOptions::ResetAllCategoriesClick()
@@ -1237,14 +1251,18 @@ void TfmBaseOptions::ResetAllCategoriesClick()
     s->GetInfoDirect()->SetDefaults();
     s->GetTools()->SetDefaults();
     s->GetLocalization()->SetDefaults();
+    s->GetLocalization()->SetDefaultDir(WideToAnsi(QDir(GetAppDirectory()).filePath(QStringLiteral("Languages"))));
     s->GetDBExplorer()->SetDefaults();
     s->GetPreferences()->GetGlobalShortCuts()->SetDefaults();
     ShortcutsChanged = true;
     LoadControls();
+    AddDefaultsClick();
 }
 
 bool TfmBaseOptions::ValidateOptions()
 {
+    if (!ValidateLanguageFolder())
+        return false;
     const QString logFile = edSQLLog->text();
     if (chLogSQLEvents->isChecked() && !logFile.isEmpty() &&
         logFile.toUtf8() != FSettings->GetTools()->GetSQLMonitor()->SQLLogFile) {
@@ -1304,6 +1322,8 @@ bool TfmBaseOptions::ApplyClick()
     const bool monitorChanged = GetAppSettings() && !SameOptions(FSettings->GetTools()->GetSQLMonitor(),
                                                                  GetAppSettings()->GetTools()->GetSQLMonitor());
     CommitSettings();
+    // The committed languages are the program's own now.
+    FLanguageKept = false;
     ApplyToOpenWindows(monitorChanged);
     ShowRestartNoteOnce();
     return true;
@@ -1333,9 +1353,12 @@ void TfmBaseOptions::done(int result)
         const bool monitorChanged = GetAppSettings() && !SameOptions(FSettings->GetTools()->GetSQLMonitor(),
                                                                      GetAppSettings()->GetTools()->GetSQLMonitor());
         CommitSettings();
+        FLanguageKept = false;
         StopWait();
         ApplyToOpenWindows(monitorChanged);
         ShowRestartNoteOnce();
+    } else {
+        RestoreRunningLanguage();
     }
     TfmDialogTree::done(result);
 }

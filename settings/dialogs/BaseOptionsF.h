@@ -39,6 +39,8 @@ class TcxRadioGroup;
 class TcxButtonEdit;
 class TDataFormatsFrame;
 class TVDBDOptionsFrame;
+class TAppLanguage;
+class TAppLocalization;
 
 class TfmBaseOptions : public TfmDialogTree {
     Q_OBJECT
@@ -68,6 +70,7 @@ public:
         ciColorFormats = 21,
         ciGridAdvanced = 22,
         ciColumnOptions = 23,
+        ciLocalization = 24,
         ciDependencies = 25,
         ciGlobalShortcuts = 26,
         ciSearch = 100,
@@ -359,6 +362,24 @@ public:
     QSpinBox* edGridColSpinLargeInc = nullptr;
     TTaggedRadioGroup* rgGridColSpinButtonPos = nullptr;
 
+    TTabSheet* tsLocalization = nullptr;
+    TcxTreeList* tlAvailLangs = nullptr;
+    QPushButton* buAdd = nullptr;
+    QPushButton* buEdit = nullptr;
+    QPushButton* buDelete = nullptr;
+    QPushButton* buAddDefaults = nullptr;
+    QComboBox* cbActiveLanguage = nullptr;
+    TcxButtonEdit* edLangDefDir = nullptr;
+    QCheckBox* cbAutoScanLanguages = nullptr;
+    // The language dialogs, replaceable for tests: true for OK.
+    std::function<bool(TAppLanguage* language, const QString& folder)> LanguageAdder;
+    std::function<bool(TAppLanguage* language, const QString& folder)> LanguageEditor;
+    void AddLanguageClick();
+    void EditLanguageClick();
+    void DeleteLanguageClick();
+    // Rescans the default folder; the chosen language stays chosen when it is found again.
+    void AddDefaultsClick();
+
     TTabSheet* tsSearch = nullptr;
     QCheckBox* chSearchByGroup = nullptr;
     QCheckBox* chCaseSensitiveSearsh = nullptr;
@@ -430,6 +451,16 @@ private:
     void BuildDataExportPage();
     void BuildGridFormatPages();
     void BuildGridAdvancedPages();
+    void BuildLocalizationPage();
+    void FillLanguages(TAppLocalization* localization);
+    void UpdateLanguageButtons();
+    bool ValidateLanguageFolder();
+    // The program's languages as they were before the dialog changed them, for Cancel.
+    void KeepRunningLanguage();
+    void RestoreRunningLanguage();
+    QStringList FKeptLanguages;
+    int FKeptActiveLanguage = -1;
+    bool FLanguageKept = false;
     QAbstractButton* AddRadio(QWidget* host, const QString& name, const QString& caption);
     void UpdateFontSamples();
     void LoadShortcuts();

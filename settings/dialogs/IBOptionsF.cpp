@@ -17,10 +17,8 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QHBoxLayout>
-#include <QFileDialog>
 #include <QLabel>
 #include <QSpinBox>
-#include <QStyle>
 
 namespace harlock {
 
@@ -96,6 +94,7 @@ void TfmIBOptions::BuildExplorerPages()
     };
     tsDBExplorer->SetTag(3501);
     tsFonts->SetTag(6000);
+    tsLocalization->SetTag(8000);
     // "Grid" opens a level over its pages; the last one below it closes the level.
     tsGrid->SetTag(7001);
     tsDataOptions->SetTag(7100);

@@ -1,7 +1,11 @@
 // Gallery pages of the environment options dialog, one per page.
 #include "tests/gallery/Gallery.h"
 
+#include "settings/dialogs/AddLangF.h"
 #include "settings/dialogs/IBOptionsF.h"
+#include "widgets/editors/Editors.h"
+
+#include <QLineEdit>
 #include "settings/dialogs/ShortCutEditF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/pages/PageControl.h"
@@ -32,6 +36,14 @@ HARLOCK_GALLERY_PAGE("EnvironmentOptions", "fonts", [] { return OptionsAt("tsFon
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "grid", [] { return OptionsAt("tsGrid"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "data-options", [] { return OptionsAt("tsDataOptions"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "print-data", [] { return OptionsAt("tsPrintData"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "localization", [] { return OptionsAt("tsLocalization"); });
+HARLOCK_GALLERY_PAGE("AddLanguage", "filled", [] {
+    auto* dialog = CreateForm<TfmAddLang>();
+    dialog->setWindowTitle(QStringLiteral("Add Language"));
+    dialog->edLangName->setText(QStringLiteral("Deutsch"));
+    dialog->edLangFile->setText(QStringLiteral("/opt/harlock/Languages/german.lng"));
+    return dialog;
+});
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "global-shortcuts", [] { return OptionsAt("tsGlobalShortcuts"); });
 HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
     auto* dialog = CreateForm<TfmShortCutEdit>();

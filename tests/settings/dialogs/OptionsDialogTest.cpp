@@ -49,7 +49,7 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     QStringList top;
     for (int i = 0; i < Dialog->tlCategories->Count(); ++i)
         top << Dialog->tlCategories->Items(i)->Texts(0);
-    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Fonts,Grid,Global Shortcuts,Find Option");
+    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Fonts,Grid,Localization,Global Shortcuts,Find Option");
     EXPECT_EQ(Dialog->windowTitle(), "Environment Options");
     TcxTreeListNode* explorer = Dialog->tlCategories->Items(3);
     ASSERT_EQ(explorer->Count(), 2);
