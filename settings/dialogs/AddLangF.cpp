@@ -1,7 +1,6 @@
 #include "settings/dialogs/AddLangF.h"
 
 #include "foundation/locale/LanguageSource.h"
-#include "foundation/storing/AnsiText.h"
 #include "foundation/util/CommonClasses.h"
 #include "settings/IBOptions.h"
 #include "shell/TolvBaseF.h"
@@ -30,15 +29,15 @@ QString Loc(const char* id, const char* text)
 
 bool RunLanguageDialog(TfmAddLang* dialog, TAppLanguage* language, const QString& folder)
 {
-    dialog->edLangName->setText(AnsiToWide(language->Name));
-    dialog->edLangFile->setText(AnsiToWide(language->FileName));
+    dialog->edLangName->setText(QString::fromUtf8(language->Name));
+    dialog->edLangFile->setText(QString::fromUtf8(language->FileName));
     dialog->SetFolder(folder);
     dialog->UpdateOk();
     dialog->edLangName->setFocus();
     if (dialog->exec() != QDialog::Accepted)
         return false;
-    language->Name = WideToAnsi(dialog->edLangName->text());
-    language->FileName = WideToAnsi(dialog->edLangFile->text());
+    language->Name = dialog->edLangName->text().toUtf8();
+    language->FileName = dialog->edLangFile->text().toUtf8();
     return true;
 }
 
@@ -60,7 +59,7 @@ TfmAddLang::TfmAddLang(QWidget* parent) : TfmDialog(parent)
     frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
     outer->addWidget(frmOkCancel);
     if (TIBAppSettings* settings = GetAppSettings())
-        FFolder = AnsiToWide(settings->GetLocalization()->GetDefaultDir());
+        FFolder = QString::fromUtf8(settings->GetLocalization()->GetDefaultDir());
     FileChooser = [this](QString& fileName) {
         const QString start = fileName.isEmpty() ? FFolder : fileName;
         const QString chosen = QFileDialog::getOpenFileName(this, Loc("sBrowse", "Browse"), start,
@@ -138,7 +137,8 @@ bool EditLanguage(TAppLanguage* language, const QString& folder)
     if (!language)
         return false;
     std::unique_ptr<TfmAddLang> dialog(CreateForm<TfmAddLang>());
-    dialog->setWindowTitle(Loc("sEditLanguage", "Edit '%s' Language").replace(QStringLiteral("%s"), AnsiToWide(language->Name)));
+    dialog->setWindowTitle(
+        Loc("sEditLanguage", "Edit '%s' Language").replace(QStringLiteral("%s"), QString::fromUtf8(language->Name)));
     return RunLanguageDialog(dialog.get(), language, folder);
 }
 

@@ -1,7 +1,6 @@
 #include "settings/dialogs/BaseOptionsF.h"
 
 #include "foundation/locale/LanguageSource.h"
-#include "foundation/storing/AnsiText.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
@@ -107,6 +106,13 @@ bool SameOptions(const QObject* a, const QObject* b)
     return true;
 }
 
+// The localization defaults, with the "Languages" folder of the program as the default folder.
+void ResetLocalization(TAppLocalization* localization)
+{
+    localization->SetDefaults();
+    localization->SetDefaultDir(QDir(GetAppDirectory()).filePath(QStringLiteral("Languages")).toUtf8());
+}
+
 } // namespace
 
 TfmBaseOptions::TfmBaseOptions(QWidget* parent) : TfmDialogTree(parent)
@@ -146,6 +152,8 @@ void TfmBaseOptions::FormCreate()
     BuildPages();
     AdjustPages();
     TfmDialogTree::FormCreate();
+    // Room for the captions of the third tree level.
+    paTree->setFixedWidth(180);
     RestartNoteShown = false;
 }
 
@@ -1198,8 +1206,7 @@ void TfmBaseOptions::ResetCurrentCategory()
         s->GetTools()->ResetDependencyDefaults();
         break;
     case ciLocalization:
-        s->GetLocalization()->SetDefaults();
-        s->GetLocalization()->SetDefaultDir(WideToAnsi(QDir(GetAppDirectory()).filePath(QStringLiteral("Languages"))));
+        ResetLocalization(s->GetLocalization());
         break;
     case ciSearch: {
         TBaseDBExplorerOptions defaults;
@@ -1250,8 +1257,7 @@ void TfmBaseOptions::ResetAllCategoriesClick()
     s->GetGrid()->SetDefaults();
     s->GetInfoDirect()->SetDefaults();
     s->GetTools()->SetDefaults();
-    s->GetLocalization()->SetDefaults();
-    s->GetLocalization()->SetDefaultDir(WideToAnsi(QDir(GetAppDirectory()).filePath(QStringLiteral("Languages"))));
+    ResetLocalization(s->GetLocalization());
     s->GetDBExplorer()->SetDefaults();
     s->GetPreferences()->GetGlobalShortCuts()->SetDefaults();
     ShortcutsChanged = true;

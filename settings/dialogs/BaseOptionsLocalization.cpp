@@ -2,7 +2,6 @@
 #include "settings/dialogs/BaseOptionsF.h"
 
 #include "foundation/locale/LanguageSource.h"
-#include "foundation/storing/AnsiText.h"
 #include "foundation/util/CommonClasses.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "settings/BaseOptions.h"
@@ -114,7 +113,7 @@ void TfmBaseOptions::BuildLocalizationPage()
             FillLanguages(localization);
             const int active = localization->ActiveLanguage;
             cbActiveLanguage->setCurrentIndex(active >= -1 && active < cbActiveLanguage->count() - 1 ? active + 1 : 0);
-            edLangDefDir->setText(AnsiToWide(localization->GetDefaultDir()));
+            edLangDefDir->setText(QString::fromUtf8(localization->GetDefaultDir()));
         },
         [this] {
             // The running program takes the languages at once; Cancel puts them back.
@@ -124,8 +123,8 @@ void TfmBaseOptions::BuildLocalizationPage()
             QStringList entries;
             for (int i = 1; i < tlAvailLangs->Count(); ++i) {
                 TAppLanguage* language = list->Add();
-                language->Name = WideToAnsi(tlAvailLangs->Items(i)->Texts(0));
-                language->FileName = WideToAnsi(tlAvailLangs->Items(i)->Texts(1));
+                language->Name = tlAvailLangs->Items(i)->Texts(0).toUtf8();
+                language->FileName = tlAvailLangs->Items(i)->Texts(1).toUtf8();
                 entries << tlAvailLangs->Items(i)->Texts(0) + QLatin1Char('=') + tlAvailLangs->Items(i)->Texts(1);
             }
             const int active = qMax(cbActiveLanguage->currentIndex(), 0) - 1;
@@ -137,7 +136,7 @@ void TfmBaseOptions::BuildLocalizationPage()
                     source->SetActiveLanguage(active);
                 }
             }
-            localization->SetDefaultDir(WideToAnsi(edLangDefDir->text()));
+            localization->SetDefaultDir(edLangDefDir->text().toUtf8());
         });
 }
 
@@ -160,9 +159,9 @@ void TfmBaseOptions::FillLanguages(TAppLocalization* localization)
     for (int i = 0; i < list->Count(); ++i) {
         TAppLanguage* language = list->GetItem(i);
         TcxTreeListNode* row = tlAvailLangs->Add();
-        row->SetTexts(0, AnsiToWide(language->Name));
-        row->SetTexts(1, AnsiToWide(language->FileName));
-        cbActiveLanguage->addItem(AnsiToWide(language->Name));
+        row->SetTexts(0, QString::fromUtf8(language->Name));
+        row->SetTexts(1, QString::fromUtf8(language->FileName));
+        cbActiveLanguage->addItem(QString::fromUtf8(language->Name));
     }
     tlAvailLangs->EndUpdate();
     tlAvailLangs->SetFocusedNode(builtIn);
@@ -183,15 +182,15 @@ void TfmBaseOptions::AddLanguageClick()
     TAppLanguage* language = scratch.Add();
     if (!LanguageAdder || !LanguageAdder(language, edLangDefDir->text()))
         return;
-    const QString name = AnsiToWide(language->Name);
+    const QString name = QString::fromUtf8(language->Name);
     const int index = cbActiveLanguage->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index > 0) {
-        tlAvailLangs->Items(index)->SetTexts(1, AnsiToWide(language->FileName));
+        tlAvailLangs->Items(index)->SetTexts(1, QString::fromUtf8(language->FileName));
         return;
     }
     TcxTreeListNode* row = tlAvailLangs->Add();
     row->SetTexts(0, name);
-    row->SetTexts(1, AnsiToWide(language->FileName));
+    row->SetTexts(1, QString::fromUtf8(language->FileName));
     cbActiveLanguage->addItem(name);
 }
 
@@ -203,13 +202,13 @@ void TfmBaseOptions::EditLanguageClick()
         return;
     TAppLanguages scratch;
     TAppLanguage* language = scratch.Add();
-    language->Name = WideToAnsi(row->Texts(0));
-    language->FileName = WideToAnsi(row->Texts(1));
+    language->Name = row->Texts(0).toUtf8();
+    language->FileName = row->Texts(1).toUtf8();
     if (!LanguageEditor(language, edLangDefDir->text()))
         return;
-    row->SetTexts(0, AnsiToWide(language->Name));
-    row->SetTexts(1, AnsiToWide(language->FileName));
-    cbActiveLanguage->setItemText(index, AnsiToWide(language->Name));
+    row->SetTexts(0, QString::fromUtf8(language->Name));
+    row->SetTexts(1, QString::fromUtf8(language->FileName));
+    cbActiveLanguage->setItemText(index, QString::fromUtf8(language->Name));
 }
 
 void TfmBaseOptions::DeleteLanguageClick()
@@ -230,7 +229,7 @@ void TfmBaseOptions::DeleteLanguageClick()
 bool TfmBaseOptions::ValidateLanguageFolder()
 {
     const QString folder = edLangDefDir->text();
-    if (folder.isEmpty() || WideToAnsi(folder) == FSettings->GetLocalization()->GetDefaultDir() || QDir(folder).exists())
+    if (folder.isEmpty() || folder.toUtf8() == FSettings->GetLocalization()->GetDefaultDir() || QDir(folder).exists())
         return true;
     ErrorMessage(Loc("sLangDirectoryNotExistsFmt", "The language directory '%s' doesn't exist.")
                      .replace(QStringLiteral("%s"), folder));
@@ -245,7 +244,7 @@ void TfmBaseOptions::AddDefaultsClick()
         return;
     const QString chosen = cbActiveLanguage->currentIndex() > 0 ? cbActiveLanguage->currentText() : QString();
     TAppLocalization scan;
-    scan.SetDefaultDir(WideToAnsi(edLangDefDir->text()));
+    scan.SetDefaultDir(edLangDefDir->text().toUtf8());
     scan.ScanLanguages(true);
     FillLanguages(&scan);
     const int index = chosen.isEmpty() ? -1 : cbActiveLanguage->findText(chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive);

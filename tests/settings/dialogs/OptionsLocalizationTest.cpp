@@ -271,4 +271,20 @@ TEST_F(OptionsLanguages, TheEntryDialogNeedsBothFields)
     EXPECT_FALSE(EditLanguage(nullptr, Scratch()));
 }
 
+// Resetting the page sets the program's "Languages" folder and lists what it holds.
+TEST_F(OptionsLanguages, ResetUsesTheProgramsLanguageFolder)
+{
+    TAppLocalization* copy = Dialog->WorkingCopy()->GetLocalization();
+    copy->AutoScanLangs = !TAppLocalization().AutoScanLangs;
+    copy->ActiveLanguage = 1;
+    Dialog->LoadControls();
+    Show(Dialog->tsLocalization);
+    ASSERT_TRUE(Dialog->CanResetCurrent());
+    Dialog->ResetCurrentCategoryClick();
+    EXPECT_EQ(copy->AutoScanLangs, TAppLocalization().AutoScanLangs);
+    EXPECT_TRUE(Dialog->edLangDefDir->text().endsWith(QStringLiteral("/Languages/")));
+    EXPECT_EQ(Dialog->cbActiveLanguage->currentIndex(), 0);
+    EXPECT_EQ(Rows().first(), "Original|(none)");
+}
+
 } // namespace
