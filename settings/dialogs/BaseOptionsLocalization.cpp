@@ -132,8 +132,13 @@ void TfmBaseOptions::BuildLocalizationPage()
             if (TQCustomLanguageSource* source = GlobalLanguageSource()) {
                 if (source->Languages() != entries || source->ActiveLanguage() != active) {
                     KeepRunningLanguage();
-                    source->SetLanguages(entries);
-                    source->SetActiveLanguage(active);
+                    // A language file that cannot be read leaves the built-in texts.
+                    try {
+                        source->SetLanguages(entries);
+                        source->SetActiveLanguage(active);
+                    } catch (const std::exception& error) {
+                        ErrorMessage(QString::fromUtf8(error.what()));
+                    }
                 }
             }
             localization->SetDefaultDir(edLangDefDir->text().toUtf8());
