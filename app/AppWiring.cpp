@@ -21,6 +21,7 @@
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/TruncateTableF.h"
 #include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -271,6 +272,8 @@ TProgramWiring::TProgramWiring()
     InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
+    // The Purge Table dialog of the table editor and the explorer.
+    InstallTruncateTable();
     InstallNewObjectDialog();
     InstallNewViewDialog();
     InstallNewTableEditors();
@@ -299,6 +302,7 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();
