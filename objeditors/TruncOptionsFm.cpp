@@ -135,7 +135,8 @@ uint8_t TTruncOptionsFrame::PurgeFlags() const
         flags |= TIFTable::poRecomputeStatistics;
     if (DeactivateTriggers())
         flags |= TIFTable::poDeactivateTriggers;
-    if (ChangeDeleteRules())
+    // Without a chosen rule the keys keep theirs.
+    if (ChangeDeleteRules() && DeleteRule() != 0)
         flags |= TIFTable::poChangeDeleteRule;
     return flags;
 }

@@ -33,7 +33,8 @@ public:
     int DeleteRule() const;
     // Chooses the entry of that code; a code no entry holds clears the choice.
     void SetDeleteRule(int code);
-    // The purge operation's flags: 1 triggers, 2 statistics, 4 delete rules.
+    // The purge operation's flags: 1 triggers, 2 statistics, 4 delete rules (only with a
+    // rule chosen).
     uint8_t PurgeFlags() const;
 
     QGroupBox* gbOptions = nullptr;

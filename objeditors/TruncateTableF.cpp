@@ -5,6 +5,7 @@
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProject.h"
+#include "ibmodel/IBTables.h"
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
@@ -227,7 +228,7 @@ QStringList TfmTruncateTable::TableNames() const
 void TfmTruncateTable::FillService()
 {
     FService->Flags = frmOptions->PurgeFlags();
-    FService->FKAction = frmOptions->ChangeDeleteRules() ? uint8_t(frmOptions->DeleteRule()) : 0;
+    FService->FKAction = (FService->Flags & TIFTable::poChangeDeleteRule) ? uint8_t(frmOptions->DeleteRule()) : 0;
     FService->SweepAfter = frmOptions->SweepAfterDeletion();
     FService->Tables = TableNames();
 }

@@ -80,6 +80,9 @@ TEST(TruncOptionsFrame, DeleteRuleCodesAndFlags)
         frame->SetChangeDeleteRules(c.rules);
         EXPECT_EQ(frame->PurgeFlags(), c.flags) << int(c.flags);
     }
+    // The rule box without a rule changes no key.
+    frame->SetDeleteRule(4);
+    EXPECT_EQ(frame->PurgeFlags(), 3);
 }
 
 TEST(TruncateTableDialog, TheChoicesReachTheOperation)
