@@ -78,7 +78,8 @@ protected:
         };
         FService->OnCheckAbort = [this](TCoreService*, bool& abort) { abort = isInterruptionRequested(); };
         FService->OnError = [&failure](TCoreService*, const Exception& error) {
-            if (failure)
+            // A stop the user asked for is no failure to show.
+            if (failure || dynamic_cast<const EServiceStopped*>(&error))
                 return;
             if (const auto* fib = dynamic_cast<const EFIBError*>(&error))
                 failure = std::make_shared<EFIBError>(*fib);

@@ -4,6 +4,7 @@
 #include "objeditors/TruncateTableF.h"
 
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -97,6 +98,15 @@ TEST(TruncateTableDialog, TheChoicesReachTheOperation)
     EXPECT_EQ(dialog->Database(), db.get());
     EXPECT_EQ(dialog->Service()->GetParams(),
               (QStringList{"user_name=CLERK", "password=s3cret", "sql_role_name=SELLER"}));
+
+    // A project stands for its source database.
+    std::unique_ptr<TIFProject> project(CreateMetaObject<TIFProject>(nullptr));
+    project->FullKinds = 0;
+    project->NameKinds = 0;
+    project->Assign(db.get());
+    std::unique_ptr<TfmTruncateTable> onProject(CreateForm<TfmTruncateTable>());
+    onProject->SetDatabase(project.get());
+    EXPECT_EQ(onProject->Database(), db.get());
 
     // The text goes into the warning as it is, marks and all; each line is a table.
     const QString text = QStringLiteral(" \"Order Lines\"\n\nCUSTOMERS %1 \n");
@@ -255,6 +265,37 @@ TEST_F(TruncateTableLive, AFailedDeletionShowsTheErrorAndPutsTriggersAndRulesBac
         EXPECT_FALSE(dialog->LogLines().join('\n').contains(QStringLiteral("Purge complete")));
         EXPECT_EQ(State(), before);
     }
+}
+
+// Cancel while the second of three tables goes (its trigger, left on, is slow): that table
+// is done, the third is left, and neither the sweep nor the closing message comes.
+TEST_F(TruncateTableLive, CancelStopsAfterTheRunningTable)
+{
+    Exec("create table SLOW (ID integer)");
+    Exec("create trigger SLOW_BD for SLOW before delete as declare i integer = 0; begin "
+         "while (i < 20000) do i = i + 1; end");
+    Exec("execute block as declare i integer = 0; begin while (i < 200) do begin "
+         "insert into SLOW values (:i); i = i + 1; end end");
+    std::unique_ptr<TfmTruncateTable> dialog(CreateForm<TfmTruncateTable>());
+    dialog->SetDatabase(db);
+    dialog->SetTableText(QStringLiteral("OTHER\nSLOW\nTAGS_MISSING\nMASTER"));
+    dialog->frmOptions->SetDeactivateTriggers(false);
+    dialog->OnShowError = [this](const QString& error) { errors << error; };
+    dialog->show();
+    dialog->frmOkCancel->buOK->click();
+    ASSERT_EVENTUALLY(dialog->LogLines().join('\n').contains(QStringLiteral("table OTHER")), 30000);
+    dialog->frmOkCancel->buCancel->click();
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog waits for the running table";
+    ASSERT_EVENTUALLY(!dialog->isVisible(), 60000);
+    const QString log = dialog->LogLines().join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("table SLOW"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("table MASTER"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Sweep complete"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Purge complete"))) << log.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(One("select (select count(*) from OTHER) || ',' || (select count(*) from SLOW) || ',' || "
+                  "(select count(*) from MASTER) from rdb$database"),
+              QStringLiteral("0,0,50"));
 }
 
 TEST_F(TruncateTableLive, TheCreatorShowsTheDialogAndTheErrorBox)

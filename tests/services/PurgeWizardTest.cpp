@@ -198,5 +198,40 @@ TEST_F(PurgeLive, TwoTablesEmptiedTheTriggerActiveTheRuleBackAndSwept)
               QStringLiteral("RESTRICT"));
 }
 
+// A Stop while the second of three tables goes (its trigger, left on, is slow): that table
+// is done, the third is left, and neither the sweep nor "Purge complete" comes.
+TEST_F(PurgeLive, AStopAfterTheFirstTableRunsNoSweep)
+{
+    Exec("create table SLOW (ID integer)");
+    // Slow beyond the log's half-second flush.
+    Exec("create trigger SLOW_BD for SLOW before delete as declare i integer = 0; begin "
+         "while (i < 150000) do i = i + 1; end");
+    Exec("execute block as declare i integer = 0; begin while (i < 200) do begin "
+         "insert into SLOW values (:i); i = i + 1; end end");
+    auto wizard = Make();
+    wizard->frmOptions->SetDeactivateTriggers(false);
+    ToTables(*wizard);
+    for (const char* name : {"TAGS", "SLOW", "ITEMS_LOG"})
+        ASSERT_TRUE(wizard->dlTables->IncludeItem(QLatin1String(name)));
+    Exec("insert into ITEMS_LOG values (1)");
+    wizard->show();
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    auto log = [&] { return wizard->ProgressFrame->LogLines().join(QLatin1Char('\n')); };
+    ASSERT_TRUE(test::Eventually([&] { return log().contains(QStringLiteral("table TAGS")); }, 30000))
+        << log().toStdString();
+    wizard->TerminateThread(false);
+    ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 60000));
+    test::Eventually([&] { return wizard->ProgressFrame->PendingLineCount() == 0; }, 2000);
+    EXPECT_FALSE(wizard->LastRunSucceeded);
+    EXPECT_TRUE(log().contains(QStringLiteral("table SLOW"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("table ITEMS_LOG"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("Sweep complete"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("Purge complete"))) << log().toStdString();
+    EXPECT_EQ(Value("select (select count(*) from TAGS) || ',' || (select count(*) from SLOW) || ',' || "
+                    "(select count(*) from ITEMS_LOG) from rdb$database"),
+              QStringLiteral("0,0,1"));
+}
+
 } // namespace
 } // namespace harlock
