@@ -45,6 +45,7 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     edSQL = new QPlainTextEdit(ClientPanel());
     edSQL->setObjectName(QStringLiteral("edSQL"));
     edSQL->setReadOnly(true);
+    edSQL->setUndoRedoEnabled(false);
     edSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
     edSQL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(edSQL);
@@ -90,7 +91,10 @@ void TfmIBSQLMonitor::AddBlock(const QStringList& lines)
 {
     if (!isVisible())
         return;
-    FPending += lines;
+    // One paragraph per block, its lines held by line separators: the view's cost goes by
+    // paragraphs, and a traced fetch sends a block of five lines per record.
+    FPending.append(lines.join(QChar::LineSeparator));
+    FPendingLines += int(lines.size());
     if (!FFlushTimer.isActive())
         FFlushTimer.start();
 }
@@ -102,6 +106,7 @@ void TfmIBSQLMonitor::FlushPending()
         return;
     const QString text = FPending.join(QLatin1Char('\n'));
     FPending.clear();
+    FPendingLines = 0;
     ++FUpdates;
     edSQL->setUpdatesEnabled(false);
     edSQL->appendPlainText(text);
@@ -112,6 +117,7 @@ void TfmIBSQLMonitor::FlushPending()
 void TfmIBSQLMonitor::ClearContents()
 {
     FPending.clear();
+    FPendingLines = 0;
     edSQL->clear();
 }
 

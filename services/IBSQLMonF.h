@@ -38,7 +38,7 @@ public:
     bool AlwaysOnTop() const;
     // The text in view.
     QString Text() const;
-    int PendingLineCount() const { return int(FPending.size()); }
+    int PendingLineCount() const { return FPendingLines; }
     int UpdateCount() const { return FUpdates; }
 
     QPlainTextEdit* edSQL = nullptr;
@@ -53,6 +53,7 @@ private:
     TBarManager* FBars = nullptr;
     TEventConnectionInfo* FListener = nullptr;
     QStringList FPending;
+    int FPendingLines = 0;
     QTimer FFlushTimer;
     int FUpdates = 0;
 };
