@@ -123,11 +123,7 @@ QString TfmDatabasePurge::GetWindowText() const
 
 QStringList TfmDatabasePurge::SelectedTables() const
 {
-    QStringList names;
-    TcxTreeList* list = dlTables->SelectedList();
-    for (int i = 0; i < list->Count(); ++i)
-        names << list->Items(i)->Texts(0);
-    return names;
+    return ListItemTexts(dlTables->SelectedList());
 }
 
 bool TfmDatabasePurge::CanGoNext() const
@@ -204,10 +200,7 @@ void TfmDatabasePurge::WriteTemplateKeys(TMemIniFile& ini)
     ini.WriteString(g, "FKActionChange", TemplateBool(frmOptions->ChangeDeleteRules()));
     if (frmOptions->ChangeDeleteRules())
         ini.WriteString(g, "FKAction", ForeignKeyRuleToClause(TIFRIAction(frmOptions->DeleteRule())).toUtf8());
-    const QStringList names = Loader->IsLoading() ? FPendingSelection : SelectedTables();
-    ini.WriteInteger("Tables", "TableCount", int(names.size()));
-    for (int i = 0; i < names.size(); ++i)
-        ini.WriteString("Tables", "Index" + QByteArray::number(i), names.at(i).toUtf8());
+    WriteTemplateNames(ini, "Tables", "TableCount", Loader->IsLoading() ? FPendingSelection : SelectedTables());
 }
 
 void TfmDatabasePurge::ReadTemplateKeys(TMemIniFile& ini)
@@ -225,14 +218,7 @@ void TfmDatabasePurge::ReadTemplateKeys(TMemIniFile& ini)
     if (frmOptions->ChangeDeleteRules() && ini.ValueExists(g, "FKAction"))
         frmOptions->SetDeleteRule(
             ParseForeignKeyRule(QString::fromUtf8(ini.ReadString(g, "FKAction", {})).trimmed()));
-    QStringList names;
-    const int count = ini.ReadInteger("Tables", "TableCount", 0);
-    for (int i = 0; i < count; ++i) {
-        const QString name =
-            QString::fromUtf8(ini.ReadString("Tables", "Index" + QByteArray::number(i), {})).trimmed();
-        if (!name.isEmpty())
-            names << name;
-    }
+    const QStringList names = ReadTemplateNames(ini, "Tables", "TableCount");
     // The names are chosen once the list has been read; a table no longer there is skipped.
     dlTables->Clear();
     FPendingSelection = names;
