@@ -33,19 +33,6 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-QStringList LoginLines(TMetaDatabase* database)
-{
-    QStringList lines;
-    if (!database)
-        return lines;
-    lines << QStringLiteral("user_name=") + QString::fromUtf8(database->GetLogin());
-    if (!database->GetPassword().isEmpty())
-        lines << QStringLiteral("password=") + QString::fromUtf8(database->GetPassword());
-    if (auto* db = qobject_cast<TIFDatabase*>(database); db && !db->GetRole().isEmpty())
-        lines << QStringLiteral("sql_role_name=") + QString::fromUtf8(db->GetRole());
-    return lines;
-}
-
 // Runs the purge on its own database copy and hands its messages and its end to the
 // dialog while the dialog is there; it ends by itself and frees itself.
 class TPurgeThread : public TWizardThread {
@@ -201,7 +188,7 @@ void TfmTruncateTable::SetDatabase(TMetaDatabase* database)
     if (auto* project = qobject_cast<TIFProject*>(database))
         db = project->Source();
     FDatabase = db;
-    FService->SetParams(LoginLines(db));
+    FService->SetParams(DatabaseParamLines(db));
 }
 
 void TfmTruncateTable::SetTableText(const QString& text)
@@ -263,12 +250,12 @@ void TfmTruncateTable::StartPurge()
     thread->CopyDatabase(FDatabase);
     if (!thread->DatabaseCopy) {
         // The login was cancelled.
-        FService->SetParams(LoginLines(FDatabase));
+        FService->SetParams(DatabaseParamLines(FDatabase));
         delete thread;
         return;
     }
     // The copy holds the login the user gave when asked; the registered database may not.
-    thread->SetLogin(LoginLines(thread->DatabaseCopy.get()));
+    thread->SetLogin(DatabaseParamLines(thread->DatabaseCopy.get()));
     thread->OnMessage = [this](const QString& text, int kind) { Message(text, kind); };
     thread->OnEnded = [this](bool succeeded, std::shared_ptr<Exception> error) {
         FRunning = false;
