@@ -16,7 +16,7 @@
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/wizards/ThreadedWizardF.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -244,6 +244,7 @@ void TfmTruncateTable::StartPurge()
     if (!FDatabase || TableNames().isEmpty())
         return;
     FillService();
+    const int steps = FService->GetProgressRange();
     auto service = std::move(FService);
     FService = std::make_unique<TIBPurgeService>();
     auto* thread = new TPurgeThread(std::move(service), QPointer<QObject>(this));
@@ -277,7 +278,8 @@ void TfmTruncateTable::StartPurge()
     frmOptions->setEnabled(false);
     frmOkCancel->buOK->setEnabled(false);
     paProgress->show();
-    pbProgress->setRange(0, 0);
+    pbProgress->setRange(0, steps);
+    pbProgress->setValue(0);
     laProgress->setText(Loc("sPreparing", "Preparing..."));
     setCursor(Qt::BusyCursor);
     FThread = thread;
@@ -289,11 +291,8 @@ void TfmTruncateTable::Message(const QString& text, int kind)
 {
     FLog << text;
     laProgress->setText(text);
-    if (kind == 0 || kind == 1 || kind == 3) {
-        if (pbProgress->maximum() == 0)
-            pbProgress->setRange(0, int(TableNames().size()) + 2 + (frmOptions->SweepAfterDeletion() ? 1 : 0));
+    if (kind == 0 || kind == 1 || kind == TCoreService::mkError)
         pbProgress->setValue(std::min(pbProgress->value() + 1, pbProgress->maximum()));
-    }
 }
 
 void TfmTruncateTable::RunEnded(bool)
