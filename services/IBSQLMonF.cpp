@@ -11,9 +11,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextDocument>
 
 namespace harlock {
 
@@ -64,9 +67,35 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
                               if (!name.isEmpty())
                                   SaveToFile(name);
                           }},
+                         {&aFind, "aFind", "Find...", nullptr, "Ctrl+F",
+                          [this] {
+                              const QString text = OnAskFindText ? OnAskFindText(FFindText)
+                                                                 : QInputDialog::getText(this, MonitorText("sFind", "Find"),
+                                                                                         MonitorText("sTextToFind", "Text to find:"),
+                                                                                         QLineEdit::Normal, FFindText);
+                              if (!text.isEmpty()) {
+                                  FFindText = text;
+                                  FindNext();
+                              }
+                          }},
+                         {&aSearchAgain, "aSearchAgain", "Search Again", nullptr, "F3", [this] { FindNext(); }},
                          {&aAlwaysOnTop, "aAlwaysOnTop", "Always on Top", nullptr, nullptr,
                           [this] { SetAlwaysOnTop(aAlwaysOnTop->isChecked()); }},
+                         {&aOptions, "aOptions", "SQL Monitor Options", nullptr, nullptr,
+                          [this] {
+                              if (TAction* options = ShowOptionsAction())
+                                  options->Execute();
+                          }},
                      });
+    aOptions->setEnabled(ShowOptionsAction() && ShowOptionsAction()->isEnabled());
+    // Find and Search Again show while there is text to search.
+    const auto updateFind = [this] {
+        const bool text = !edSQL->document()->isEmpty();
+        aFind->setEnabled(text);
+        aSearchAgain->setEnabled(text && !FFindText.isEmpty());
+    };
+    connect(edSQL->document(), &QTextDocument::contentsChanged, this, updateFind);
+    updateFind();
     aAlwaysOnTop->setCheckable(true);
     if (TSQLMonitorOptions* options = MonitorOptions(); options && options->OnTop)
         aAlwaysOnTop->setChecked(true);
@@ -112,6 +141,30 @@ void TfmIBSQLMonitor::FlushPending()
     edSQL->appendPlainText(text);
     edSQL->verticalScrollBar()->setValue(edSQL->verticalScrollBar()->maximum());
     edSQL->setUpdatesEnabled(true);
+}
+
+bool TfmIBSQLMonitor::FindNext()
+{
+    if (FFindText.isEmpty())
+        return false;
+    aSearchAgain->setEnabled(!edSQL->document()->isEmpty());
+    if (edSQL->find(FFindText))
+        return true;
+    // From the top once the end is reached.
+    const QTextCursor kept = edSQL->textCursor();
+    edSQL->moveCursor(QTextCursor::Start);
+    if (edSQL->find(FFindText))
+        return true;
+    edSQL->setTextCursor(kept);
+    return false;
+}
+
+void TfmIBSQLMonitor::LayoutRestored()
+{
+    TfmBaseChildWithNavBar::LayoutRestored();
+    // Changed options: the window follows the stored always-on-top state.
+    if (TSQLMonitorOptions* options = MonitorOptions(); options && !isHidden() && options->OnTop != AlwaysOnTop())
+        SetAlwaysOnTop(options->OnTop);
 }
 
 void TfmIBSQLMonitor::ClearContents()

@@ -33,6 +33,10 @@ public:
     // Appends what is gathered in one update of the view.
     void FlushPending();
     void ClearContents();
+    // The next place of the find text after the cursor, from the top after the end; false
+    // when the text holds it nowhere.
+    bool FindNext();
+    void LayoutRestored() override;
     bool SaveToFile(const QString& fileName) const;
     void SetAlwaysOnTop(bool value);
     bool AlwaysOnTop() const;
@@ -45,14 +49,20 @@ public:
     TAction* aClear = nullptr;
     TAction* aSave = nullptr;
     TAction* aAlwaysOnTop = nullptr;
+    TAction* aFind = nullptr;
+    TAction* aSearchAgain = nullptr;
+    TAction* aOptions = nullptr;
 
     // The file the Save action writes (a dialog when not set).
     std::function<QString()> OnAskFileName;
+    // The text Find looks for, given the last one (a dialog when not set).
+    std::function<QString(const QString& last)> OnAskFindText;
 
 private:
     TBarManager* FBars = nullptr;
     TEventConnectionInfo* FListener = nullptr;
     QStringList FPending;
+    QString FFindText;
     int FPendingLines = 0;
     QTimer FFlushTimer;
     int FUpdates = 0;
