@@ -22,6 +22,7 @@
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/TruncateTableF.h"
 #include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -275,6 +276,8 @@ TProgramWiring::TProgramWiring()
     InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
+    // The Purge Table dialog of the table editor and the explorer.
+    InstallTruncateTable();
     InstallNewObjectDialog();
     InstallNewViewDialog();
     InstallNewTableEditors();
@@ -305,6 +308,7 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();

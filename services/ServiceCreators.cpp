@@ -1,6 +1,7 @@
 #include "services/ServiceCreators.h"
 
 #include "services/DatabaseBackupF.h"
+#include "services/DatabasePurgeF.h"
 #include "services/DatabaseRestoreF.h"
 #include "services/GrantManagerF.h"
 #include "services/LocalizeF.h"
@@ -120,6 +121,9 @@ void InstallServiceWizardCreators()
     RegisterFormCreator(creators::kIndexRebuild, [](QObject* request) -> QObject* {
         return new TWizardRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
     });
+    RegisterFormCreator(creators::kPurge, [](QObject* request) -> QObject* {
+        return new TWizardRequest(ShowDatabasePurgeWizard(RequestDatabase(request)));
+    });
 }
 
 void RemoveServiceWizardCreators()
@@ -134,6 +138,7 @@ void RemoveServiceWizardCreators()
     UnregisterFormCreator(creators::kStatisticsWizard);
     UnregisterFormCreator(creators::kStartStopWizard);
     UnregisterFormCreator(creators::kIndexRebuild);
+    UnregisterFormCreator(creators::kPurge);
 }
 
 namespace {
