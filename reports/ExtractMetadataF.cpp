@@ -590,7 +590,7 @@ bool TfmExtractMetadata::BindSourceDatabase()
     frmDataObjects->SetDatabase(FWorking.get());
     frmDataObjects->SetObjectKind(nkTable);
     frmScriptDest->SetManagerDatabase(FWorking.get());
-    FJournals = FWorking->IsInterBase8OrLater();
+    FJournals = FWorking->GetConnected() && FWorking->IsInterBase8OrLater();
     paJournal->setVisible(FJournals);
     FSourceChangedByUser = false;
     LanguageChanged();

@@ -31,11 +31,10 @@ TIFDatabase* ExtractDatabase()
     return db;
 }
 
-// Bound without a server: the pages show what they would for the database.
+// Without a server: the lists show a few names of the database.
 class TGalleryExtract : public TfmExtractMetadata {
 public:
     QList<TMetaDatabase*> RegisteredDatabases() const override { return {ExtractDatabase()}; }
-    bool ConnectWorkingDatabase(TIFDatabase*, QString&) override { return true; }
     bool CanOpenScripts() const override { return true; }
 };
 
@@ -44,7 +43,9 @@ QWidget* Extract(const char* page, bool extractAll = false)
     auto* wizard = new TGalleryExtract;
     wizard->AfterConstruction();
     wizard->cbExtractAll->setChecked(extractAll);
-    wizard->BindSourceDatabase();
+    wizard->WorkingDatabase()->AssignSettings(ExtractDatabase());
+    wizard->WorkingDatabase()->SetAlias(ExtractDatabase()->GetAlias());
+    wizard->LanguageChanged();
     wizard->frmScriptDest->SetFileName(QStringLiteral("/home/user/scripts/employee.SQL"));
     if (wizard->cbObjects->count() == 0)
         for (const char* kind : {"Tables", "Views", "Procedures", "Triggers", "Generators"})
