@@ -947,11 +947,10 @@ void TfmExtractMetadata::LoadTemplate(const QString& fileName)
     // The choices before the load stand where the template says nothing.
     TExtractTemplate data;
     data.Choices = TakeChoices(false);
-    LoadExtractTemplate(fileName, registered, FJournals,
-                        [server](TIFDBObject kind) {
-                            return server ? server->GetKindPluralCaption(NodeKindOf(kind)) : QString();
-                        },
-                        data);
+    const auto localized = [server](TIFDBObject kind) {
+        return server ? server->GetKindPluralCaption(NodeKindOf(kind)) : QString();
+    };
+    LoadExtractTemplate(fileName, registered, FJournals, localized, data);
     const int at = int(registered.indexOf(data.Database));
     FFilling = true;
     cbSourceDB->setCurrentIndex(at);
@@ -963,7 +962,7 @@ void TfmExtractMetadata::LoadTemplate(const QString& fileName)
         BindSourceDatabase();
     // Journals are known only once the database is bound.
     if (FJournals)
-        LoadExtractTemplate(fileName, registered, true, {}, data);
+        LoadExtractTemplate(fileName, registered, true, localized, data);
     ApplyChoices(data.Choices);
     if (!data.ScriptCharset.isEmpty())
         frmScriptDest->SetCharsetString(data.ScriptCharset);

@@ -217,6 +217,25 @@ TEST_F(LiveExtractWizard, NextWaitsForWhatEachPageNeeds)
     EXPECT_FALSE(w.frmDataObjects->isEnabled());
 }
 
+TEST_F(LiveExtractWizard, ADatabaseLeftDisconnectedKeepsTheFirstPage)
+{
+    std::unique_ptr<TIFDatabase> idle{CreateMetaObject<TIFDatabase>(nullptr)};
+    idle->AssignSettings(&Db());
+    idle->SetAlias("Idle");
+    auto w = std::make_unique<TTestWizard>(QList<TMetaDatabase*>{&Db(), idle.get()});
+    w->AfterConstruction();
+    QStringList boxes;
+    RecordMessageBoxes(boxes, false);
+    w->ChooseSourceDatabase(idle.get());
+    MessageFormShowHook = nullptr;
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The database 'Idle' is not active."))) << boxes[0].toStdString();
+    EXPECT_FALSE(idle->GetConnected());
+    EXPECT_FALSE(w->buNext->isEnabled());
+    w->ChooseSourceDatabase(&Db());
+    EXPECT_TRUE(w->buNext->isEnabled());
+}
+
 TEST_F(LiveExtractWizard, OptionAndDestinationRulesOnTheControls)
 {
     TTestWizard& w = *Wizard;
@@ -293,6 +312,15 @@ TEST_F(LiveExtractWizard, TemplatesRestoreTheWindowAndNameTheirFaults)
     EXPECT_FALSE(loaded.BlobNone);
     EXPECT_EQ(other->WorkingDatabase()->GetName(), Db().GetName());
     EXPECT_TRUE(other->GetWindowText().endsWith(QStringLiteral("[Template file: t.emt]")));
+
+    // Neither BLOBs as strings nor into a file: none, whatever was chosen.
+    QFile noBlobs(Dir.filePath(QStringLiteral("noblobs.emt")));
+    ASSERT_TRUE(noBlobs.open(QIODevice::WriteOnly));
+    noBlobs.write("[General]\nDatabase=" + Db().GetAlias() + "\nExtractBlob=0\nBlobIntoFile=0\n");
+    noBlobs.close();
+    other->frmBlob->SetBlobsToFile(true);
+    other->LoadTemplate(noBlobs.fileName());
+    EXPECT_TRUE(other->frmBlob->rbBlobNone->isChecked());
 
     // An unknown database and a missing file are refused with their messages.
     QFile emt(Dir.filePath(QStringLiteral("other.emt")));
