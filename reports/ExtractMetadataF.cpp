@@ -3,6 +3,7 @@
 #include "reports/ExtractOptionRules.h"
 #include "reports/ExtractTemplate.h"
 
+#include "services/ServiceWizardF.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
@@ -29,13 +30,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDynamicPropertyChangeEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -51,20 +50,6 @@ namespace {
 QString Loc(const char* key, const char* text)
 {
     return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QRadioButton* Radio(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QRadioButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
 }
 
 QLabel* Label(QWidget* parent, const char* name, const char* caption)
@@ -171,7 +156,7 @@ void TfmExtractMetadata::BuildPages()
     cbSourceDB = new QComboBox(tsBegin);
     cbSourceDB->setObjectName(QStringLiteral("cbSourceDB"));
     sourceLabel->setBuddy(cbSourceDB);
-    cbExtractAll = Check(tsBegin, "cbExtractAll", "Extract &all metadata and data of the database");
+    cbExtractAll = NewNamedCheck(tsBegin, "cbExtractAll", "Extract &all metadata and data of the database");
     begin->addSpacing(12);
     begin->addWidget(sourceLabel);
     begin->addWidget(cbSourceDB);
@@ -190,7 +175,7 @@ void TfmExtractMetadata::BuildPages()
     gbCompressionOptions = new QGroupBox(QStringLiteral(" Compression options "), tsFile);
     gbCompressionOptions->setObjectName(QStringLiteral("gbCompressionOptions"));
     auto* compression = new QGridLayout(gbCompressionOptions);
-    chCompressScript = Check(gbCompressionOptions, "chCompressScript", "Compress &file");
+    chCompressScript = NewNamedCheck(gbCompressionOptions, "chCompressScript", "Compress &file");
     laCompression = Label(gbCompressionOptions, "laCompression", "&Compression");
     cbCompression = CompressionCombo(gbCompressionOptions, "cbCompression");
     laCompression->setBuddy(cbCompression);
@@ -219,9 +204,9 @@ void TfmExtractMetadata::BuildPages()
     target->addWidget(Label(tsTarget, "laExtractType",
                             "You can select to extract either database structure, or table data only, or both."));
     target->addWidget(Label(tsTarget, "laTypeQuestion", "Which components would you like to extract?"));
-    raBoth = Radio(tsTarget, "raBoth", "Extract both of structure and data");
-    raStructure = Radio(tsTarget, "raStructure", "Extract structure only");
-    raData = Radio(tsTarget, "raData", "Extract data only");
+    raBoth = NewNamedRadio(tsTarget, "raBoth", "Extract both of structure and data");
+    raStructure = NewNamedRadio(tsTarget, "raStructure", "Extract structure only");
+    raData = NewNamedRadio(tsTarget, "raData", "Extract data only");
     raBoth->setChecked(true);
     for (QRadioButton* button : {raBoth, raStructure, raData})
         target->addWidget(button);
@@ -231,8 +216,8 @@ void TfmExtractMetadata::BuildPages()
     // Objects whose structure goes.
     tsMetaObjects = NewPage("tsMetaObjects");
     auto* meta = static_cast<QBoxLayout*>(tsMetaObjects->layout());
-    rbAllMeta = Radio(tsMetaObjects, "rbAllMeta", "Extract all objects");
-    rbSelMeta = Radio(tsMetaObjects, "rbSelMeta", "Extract selected objects");
+    rbAllMeta = NewNamedRadio(tsMetaObjects, "rbAllMeta", "Extract all objects");
+    rbSelMeta = NewNamedRadio(tsMetaObjects, "rbSelMeta", "Extract selected objects");
     rbSelMeta->setChecked(true);
     paStructure = new QWidget(tsMetaObjects);
     paStructure->setObjectName(QStringLiteral("paStructure"));
@@ -276,9 +261,9 @@ void TfmExtractMetadata::BuildPages()
     // Tables whose data goes.
     tsDataObjects = NewPage("tsDataObjects");
     auto* data = static_cast<QBoxLayout*>(tsDataObjects->layout());
-    rbSelData = Radio(tsDataObjects, "rbSelData", "Extract data of the selected tables");
-    rbAllData = Radio(tsDataObjects, "rbAllData", "Extract data of all tables");
-    rbDataSame = Radio(tsDataObjects, "rbDataSame", "Extract data of tables selected on  previous step");
+    rbSelData = NewNamedRadio(tsDataObjects, "rbSelData", "Extract data of the selected tables");
+    rbAllData = NewNamedRadio(tsDataObjects, "rbAllData", "Extract data of all tables");
+    rbDataSame = NewNamedRadio(tsDataObjects, "rbDataSame", "Extract data of tables selected on  previous step");
     rbSelData->setChecked(true);
     for (QRadioButton* button : {rbSelData, rbAllData, rbDataSame})
         data->addWidget(button);
@@ -294,28 +279,28 @@ void TfmExtractMetadata::BuildPages()
     gbGeneralOptions->setObjectName(QStringLiteral("gbGeneralOptions"));
     auto* general = new QGridLayout(gbGeneralOptions);
     general->setVerticalSpacing(2);
-    chAddCreate = Check(gbGeneralOptions, "chAddCreate", "Generate \"CREATE &DATABASE\" statement");
-    chAddConnect = Check(gbGeneralOptions, "chAddConnect", "Generate \"CO&NNECT DATABASE\" statement");
-    chAddPass = Check(gbGeneralOptions, "chAddPass", "Include &Password in \"CONNECT\" and \"CREATE DATABASE\" statements");
-    chAddClient = Check(gbGeneralOptions, "chAddClient", "Include Client in \"CONNECT\" and \"CREATE DATABASE\" statements");
+    chAddCreate = NewNamedCheck(gbGeneralOptions, "chAddCreate", "Generate \"CREATE &DATABASE\" statement");
+    chAddConnect = NewNamedCheck(gbGeneralOptions, "chAddConnect", "Generate \"CO&NNECT DATABASE\" statement");
+    chAddPass = NewNamedCheck(gbGeneralOptions, "chAddPass", "Include &Password in \"CONNECT\" and \"CREATE DATABASE\" statements");
+    chAddClient = NewNamedCheck(gbGeneralOptions, "chAddClient", "Include Client in \"CONNECT\" and \"CREATE DATABASE\" statements");
     chAddTunneling =
-        Check(gbGeneralOptions, "chAddTunneling", "Include Tunneling in \"CONNECT\" and \"CREATE DATABASE\" statements");
+        NewNamedCheck(gbGeneralOptions, "chAddTunneling", "Include Tunneling in \"CONNECT\" and \"CREATE DATABASE\" statements");
     paJournal = new QWidget(gbGeneralOptions);
     paJournal->setObjectName(QStringLiteral("paJournal"));
     auto* journal = new QHBoxLayout(paJournal);
     journal->setContentsMargins(0, 0, 0, 0);
-    chAddJournal = Check(paJournal, "chAddJournal", "Generate \"CREATE JOURNAL\" statement");
+    chAddJournal = NewNamedCheck(paJournal, "chAddJournal", "Generate \"CREATE JOURNAL\" statement");
     journal->addWidget(chAddJournal);
-    chUseDropObjects = Check(gbGeneralOptions, "chUseDropObjects", "Generate \"DROP\" statements for objects");
-    cbAddSetAutoDDL = Check(gbGeneralOptions, "cbAddSetAutoDDL", "Generate \"SET AUTO DDL\" statement");
-    rbSetAutoDDLOn = Radio(gbGeneralOptions, "rbSetAutoDDLOn", "SET AUTO DDL ON");
-    rbSetAutoDDLOff = Radio(gbGeneralOptions, "rbSetAutoDDLOff", "SET AUTO DDL OFF");
+    chUseDropObjects = NewNamedCheck(gbGeneralOptions, "chUseDropObjects", "Generate \"DROP\" statements for objects");
+    cbAddSetAutoDDL = NewNamedCheck(gbGeneralOptions, "cbAddSetAutoDDL", "Generate \"SET AUTO DDL\" statement");
+    rbSetAutoDDLOn = NewNamedRadio(gbGeneralOptions, "rbSetAutoDDLOn", "SET AUTO DDL ON");
+    rbSetAutoDDLOff = NewNamedRadio(gbGeneralOptions, "rbSetAutoDDLOff", "SET AUTO DDL OFF");
     rbSetAutoDDLOn->setChecked(true);
-    chSetGens = Check(gbGeneralOptions, "chSetGens", "Set &generators");
-    chIncDesc = Check(gbGeneralOptions, "chIncDesc", "&Include object descriptions");
-    chIncTrigMsg = Check(gbGeneralOptions, "chIncTrigMsg", "Include &trigger messages");
-    chIncPrivs = Check(gbGeneralOptions, "chIncPrivs", "Include &privileges");
-    cbWithDependencies = Check(gbGeneralOptions, "cbWithDependencies", "Use &dependencies");
+    chSetGens = NewNamedCheck(gbGeneralOptions, "chSetGens", "Set &generators");
+    chIncDesc = NewNamedCheck(gbGeneralOptions, "chIncDesc", "&Include object descriptions");
+    chIncTrigMsg = NewNamedCheck(gbGeneralOptions, "chIncTrigMsg", "Include &trigger messages");
+    chIncPrivs = NewNamedCheck(gbGeneralOptions, "chIncPrivs", "Include &privileges");
+    cbWithDependencies = NewNamedCheck(gbGeneralOptions, "cbWithDependencies", "Use &dependencies");
     chAddCreate->setChecked(true);
     chIncPrivs->setChecked(true);
     int row = 0;
@@ -338,12 +323,12 @@ void TfmExtractMetadata::BuildPages()
     edRecsInBlock->setRange(1, 2147483647);
     edRecsInBlock->setValue(500);
     laRecs->setBuddy(edRecsInBlock);
-    chInsertCommit = Check(gbDataOptions, "chInsertCommit", "Insert \"&COMMIT\" statement after each block");
+    chInsertCommit = NewNamedCheck(gbDataOptions, "chInsertCommit", "Insert \"&COMMIT\" statement after each block");
     dataOptions->addWidget(laRecs);
     dataOptions->addWidget(edRecsInBlock);
     dataOptions->addSpacing(12);
     dataOptions->addWidget(chInsertCommit, 1);
-    cbAbortOnError = Check(tsOptions, "cbAbortOnError", "&Abort extraction on error");
+    cbAbortOnError = NewNamedCheck(tsOptions, "cbAbortOnError", "&Abort extraction on error");
     cbAbortOnError->setChecked(true);
     options->addWidget(gbGeneralOptions);
     options->addWidget(gbDataOptions);
@@ -354,7 +339,7 @@ void TfmExtractMetadata::BuildPages()
     laReady->setText(QStringLiteral("Click \"Run\" to start extraction."));
     ProgressFrame = new TProgressFrame(tsFinish);
     ProgressFrame->ShowPercentInCaption = true;
-    cbLoadToEditor = Check(tsFinish, "cbLoadToEditor", "&Load script to Script Editor");
+    cbLoadToEditor = NewNamedCheck(tsFinish, "cbLoadToEditor", "&Load script to Script Editor");
     cbLoadToEditor->setChecked(true);
     auto* finish = static_cast<QBoxLayout*>(tsFinish->layout());
     finish->addWidget(ProgressFrame, 1);
@@ -1007,30 +992,6 @@ void TfmExtractMetadata::ProcessFinished()
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-
-// The main window runs a returned dialog modally, so the free wizard stays out of its hands;
-// the "Database" it sets afterwards reaches the wizard.
-class TExtractRequest : public QObject {
-public:
-    explicit TExtractRequest(TfmExtractMetadata* wizard) : FWizard(wizard) { deleteLater(); }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange &&
-            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database" && FWizard)
-            if (auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()))
-                FWizard->SetDatabase(database);
-        return QObject::event(event);
-    }
-
-private:
-    QPointer<TfmExtractMetadata> FWizard;
-};
-
-} // namespace
-
 TfmExtractMetadata* ShowExtractMetadataWizard(TMetaDatabase* database)
 {
     auto* wizard = new TfmExtractMetadata;
@@ -1050,7 +1011,7 @@ void InstallExtractMetadataCreator()
     RegisterFormCreator(creators::kExtractMetadata, [](QObject* request) -> QObject* {
         TMetaDatabase* database =
             request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
-        return new TExtractRequest(ShowExtractMetadataWizard(database));
+        return new TWizardDatabaseRequest(ShowExtractMetadataWizard(database));
     });
 }
 

@@ -1,15 +1,16 @@
 // extract_wizard_bench [--strict] DB [--create N]: the whole database (structure and data,
 // "Extract all") through the offscreen Extract Database wizard, to a plain script and to a
-// compressed one, and through the bare extractor with the same settings, as extract_bench
-// runs it. DB is "host:/path", e.g. the database of `read_tables_bench --create`; --create N
+// compressed one, through its run without the window, and through the bare extractor with
+// the same settings, as extract_bench runs it. DB is "host:/path", e.g. the database of `read_tables_bench --create`; --create N
 // gives a database without tables N read-tables tables first. Each way runs five times and
-// the best counts; the wizard runs with a 10 ms probe of the GUI thread.
+// the best counts; the wizard runs with a 1 ms probe of the GUI thread.
 // Prints the seconds of each, the wizard against the bare extractor, the compressed run
 // against the plain one and the longest stall of the GUI thread. Goals: the wizard within
 // 1.05x of the bare extractor, no stall of 100 ms or more, the compressed run within 1.3x of
 // the plain one; with --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchRegistration.h"
+#include "bench/common/BenchTiming.h"
 #include "ddl/IBExtractMetadata.h"
 #include "ibmodel/IBMeta.h"
 #include "reports/ExtractMetadataF.h"
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,35 +36,6 @@
 using namespace harlock;
 
 namespace {
-
-// The longest gap between the ticks of a 10 ms timer while it runs.
-class TProbe {
-public:
-    TProbe()
-    {
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            FLongest = std::max(FLongest, double(FTick.nsecsElapsed()) / 1e6 - 10.0);
-            FTick.restart();
-        });
-    }
-    void Start()
-    {
-        FLongest = 0;
-        FTick.start();
-        FTimer.start();
-    }
-    double Stop()
-    {
-        FTimer.stop();
-        return FLongest;
-    }
-
-private:
-    QTimer FTimer;
-    QElapsedTimer FTick;
-    double FLongest = 0;
-};
 
 class TBenchWizard : public TfmExtractMetadata {
 public:
@@ -111,6 +82,25 @@ double Bare(const QString& connection, const QString& file)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The wizard's run without its window, with the choices of an "Extract all" run.
+double Worker(const QString& connection, const QString& file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<TIFDatabase> db = bench::registration(connection);
+    TExtractRunChoices choices;
+    choices.ExtractAll = true;
+    choices.SetGenerators = true;
+    choices.WithDependencies = true;
+    choices.Charset = ctUtf8;
+    choices.FileName = file;
+    TExtractMetadataRun run;
+    run.Post = [](int32_t, intptr_t, const QString&) {};
+    if (!run.Run(*db, choices) || run.ErrorCount() > 0)
+        throw std::runtime_error("the worker's run failed");
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 struct TWizardRun {
     double Seconds = 0;
     double Stall = 0;
@@ -134,7 +124,7 @@ TWizardRun Wizard(TIFDatabase* source, const QString& file, bool compress)
         wizard->Next();
     wizard->cbLoadToEditor->setChecked(false);
     QCoreApplication::processEvents();
-    TProbe probe;
+    bench::TStallMeter probe;
     TWizardRun result;
     QElapsedTimer timer;
     probe.Start();
@@ -186,11 +176,12 @@ int main(int argc, char** argv)
 
         const QString plain = dir.filePath(QStringLiteral("wizard.sql"));
         const QString bare = dir.filePath(QStringLiteral("bare.sql"));
-        double bareBest = 1e9;
+        double bareBest = 1e9, workerBest = 1e9;
         TWizardRun plainBest{1e9, 0}, compressedBest{1e9, 0};
         double stall = 0;
         for (int round = 0; round < 5; ++round) {
             bareBest = std::min(bareBest, Bare(connection, bare));
+            workerBest = std::min(workerBest, Worker(connection, dir.filePath(QStringLiteral("worker.sql"))));
             const TWizardRun p = Wizard(source.get(), plain, false);
             const TWizardRun c = Wizard(source.get(), dir.filePath(QStringLiteral("wizard-z.sql")), true);
             plainBest.Seconds = std::min(plainBest.Seconds, p.Seconds);
@@ -204,6 +195,7 @@ int main(int argc, char** argv)
         std::printf("script bytes %lld, compressed %lld\n", static_cast<long long>(bytes),
                     static_cast<long long>(zbytes));
         std::printf("bare extractor seconds %.3f\n", bareBest);
+        std::printf("the wizard's run without its window seconds %.3f\n", workerBest);
         std::printf("wizard seconds %.3f (%.2fx bare, goal 1.05x)\n", plainBest.Seconds, ratio);
         std::printf("wizard compressed seconds %.3f (%.2fx plain, goal 1.3x)\n", compressedBest.Seconds, zratio);
         std::printf("longest GUI-thread stall %.0f ms (goal under 100 ms)\n", stall);
