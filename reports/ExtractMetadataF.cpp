@@ -427,13 +427,7 @@ QString TfmExtractMetadata::GetWindowText() const
 
 QList<TMetaDatabase*> TfmExtractMetadata::RegisteredDatabases() const
 {
-    QList<TMetaDatabase*> list;
-    if (TdmGlobal* global = dmGlobal())
-        if (TMetaDatabases* databases = global->GetDatabases())
-            for (int32_t i = 0; i < databases->Count(); ++i)
-                if (qobject_cast<TIFDatabase*>(databases->GetItem(i)))
-                    list.append(databases->GetItem(i));
-    return list;
+    return RegisteredIFDatabases();
 }
 
 bool TfmExtractMetadata::ConnectSourceDatabase(TMetaDatabase* database)
