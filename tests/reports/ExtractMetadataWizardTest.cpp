@@ -313,6 +313,18 @@ TEST_F(LiveExtractWizard, TemplatesRestoreTheWindowAndNameTheirFaults)
     EXPECT_EQ(other->WorkingDatabase()->GetName(), Db().GetName());
     EXPECT_TRUE(other->GetWindowText().endsWith(QStringLiteral("[Template file: t.emt]")));
 
+    // The tool options' automatic template is loaded as the window shows.
+    TIBExtractMetadataOptions* extract = Settings()->GetExtractOptions();
+    extract->UseAutoTemplate = true;
+    extract->AutoTemplateName = file.toUtf8();
+    auto automatic = std::make_unique<TTestWizard>(QList<TMetaDatabase*>{&Db()});
+    automatic->AfterConstruction();
+    automatic->show();
+    extract->UseAutoTemplate = false;
+    EXPECT_EQ(automatic->TemplateFileName, file);
+    EXPECT_EQ(automatic->TakeChoices(false).Selected, saved.Selected);
+    automatic.reset();
+
     // Neither BLOBs as strings nor into a file: none, whatever was chosen.
     QFile noBlobs(Dir.filePath(QStringLiteral("noblobs.emt")));
     ASSERT_TRUE(noBlobs.open(QIODevice::WriteOnly));
