@@ -2268,6 +2268,9 @@ TEST_F(Walk, S19r_TheSqlMonitorShowsTheEditorsStatement)
                         QStringLiteral("the statement in the SQL monitor")));
     const QString text = monitor->Text();
     EXPECT_TRUE(text.contains(QStringLiteral("-- Operation: Execute"))) << text.toStdString();
+    // The records come through the channel of every running copy, with the program's name.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(text.contains(QStringLiteral("-- Application: ") + program)) << text.toStdString();
     Road().Shot();
     monitor->close();
     EXPECT_TRUE(WaitFor([&] { return monitor.isNull(); }, 5000, QStringLiteral("the SQL monitor to close")));
