@@ -34,6 +34,8 @@
 #include "servers/IBRegHostWizardF.h"
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
+#include "reports/ExtractMetadataF.h"
+#include "shell/dialogs/ScriptDestinationFm.h"
 #include "services/DBInfoF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/GrantManagerF.h"
@@ -2745,6 +2747,49 @@ TEST_F(Walk, S21f_TruncateATableFromItsEditor)
                   "select coalesce(rdb$trigger_inactive, 0) from rdb$triggers where rdb$trigger_name = 'WALK_PURGE_BD'")),
               QStringLiteral("0"));
     CloseWindow(editor);
+}
+
+// The explorer's Tasks menu extracts the walk's database, structure and data, into a UTF-8
+// script file in the scratch folder; the script creates the known tables.
+TEST_F(Walk, S21h_ExtractADatabaseToAFile)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    QPointer<TfmExtractMetadata> wizard =
+        OpenDatabaseTask<TfmExtractMetadata>(QStringLiteral("aExtractDB"), QStringLiteral("the Extract Database wizard"));
+    ASSERT_FALSE(wizard.isNull());
+    ASSERT_EQ(wizard->ChosenDatabase(), db);
+    wizard->cbExtractAll->setChecked(true);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFile) << "the database was not bound";
+    const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-extract.sql");
+    QFile::remove(file);
+    wizard->frmScriptDest->SetFileName(file);
+    wizard->frmScriptDest->SetCharsetType(ctUtf8);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsBlob);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
+    Road().ShotWindow(wizard, QStringLiteral("extract-options"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    wizard->cbLoadToEditor->setChecked(false);
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 120000, QStringLiteral("the extraction to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
+    QFile script(file);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray text = script.readAll();
+    EXPECT_TRUE(text.contains("CREATE TABLE COUNTRY")) << text.left(1000).toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("extract-finished"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    QFile::remove(file);
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
