@@ -390,7 +390,7 @@ void TfmDBExplorer::UpdateObjectActions()
     aObjProps->setEnabled(
         CanShowObjectProperties(facts) && facts.Object &&
         ((facts.Object->Kind == nkTable && HasOpener(creators::kEditTable)) ||
-         (facts.Object->Kind == pkDatabase && HasOpener(creators::kShowDatabaseProperties))));
+         (facts.Object->Kind == pkDatabase && HasOpener(creators::kDatabaseProperties))));
 
     const bool homogeneous = IsMultiSelectionHomogeneous(selection);
     aDeleteObject->setEnabled(DeleteObjectEnabled(facts));

@@ -3,6 +3,7 @@
 
 #include "servers/DatabaseCreateF.h"
 #include "servers/DatabaseLoginF.h"
+#include "servers/DatabasePropertiesF.h"
 #include "servers/IBHostOptionsF.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
@@ -30,6 +31,7 @@ void InstallRegistrationCreators()
 {
     RegisterUserManagerCreator();
     RegisterDatabaseCreateCreator();
+    RegisterDatabasePropertiesCreator();
     RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
         auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -52,7 +54,8 @@ void InstallRegistrationCreators()
 
 void RemoveRegistrationCreators()
 {
-    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard"})
+    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard",
+                             "CreateDatabaseProperties"})
         UnregisterFormCreator(QLatin1String(name));
     SetDatabaseLoginCallback({});
     IFModelHooks().HostLogin = {};
