@@ -5,6 +5,7 @@
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/services/IFServices.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/TolvServerIdent.h"
@@ -452,14 +453,17 @@ void TfmDatabaseProperties::Load()
                     if (!connection)
                         return;
                     FInfo = ReadDatabaseInfo(*connection, firebird);
-                    if (wasConnected) {
-                        database->RefreshComment();
-                        database->RefreshDatabaseFiles();
-                    }
-                    charset = database->GetDefaultCharsetId();
-                    collation = database->DefaultCollation();
-                    if (database->IsFirebird3Capable())
-                        linger = database->GetLinger();
+                    // One transaction holds the reads' cursors.
+                    InDatabaseBrackets(database, [&] {
+                        if (wasConnected) {
+                            database->RefreshComment();
+                            database->RefreshDatabaseFiles();
+                        }
+                        charset = database->GetDefaultCharsetId();
+                        collation = database->DefaultCollation();
+                        if (database->IsFirebird3Capable())
+                            linger = database->GetLinger();
+                    });
                     difference = database->DifferenceFile();
                     if (!listUsers)
                         return;

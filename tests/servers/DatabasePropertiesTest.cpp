@@ -11,6 +11,7 @@
 #include "widgets/vgrid/VerticalGrid.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -221,6 +222,39 @@ TEST_F(LiveDatabaseProperties, SettingsChangeAndReadBackAndTheDescriptionGoesThr
     CompileExecutorHook() = nullptr;
     EXPECT_TRUE(run.isEmpty());
     EXPECT_EQ(Settings(), (QStringList{"5000", "3000", forced, "0", "0"}));
+}
+
+TEST_F(LiveDatabaseProperties, TheDifferenceFileIsAddedQuotedAndDropped)
+{
+    QList<QStringList> run;
+    QStringList compileErrors;
+    InstallExecutingCompileHook(run, compileErrors);
+    const QString name = Fixture->path + QStringLiteral("-it's.delta");
+    auto differenceFiles = [this] {
+        QList<QStringList> rows;
+        EXPECT_TRUE(Fixture->admin.query(
+            QStringLiteral("select trim(rdb$file_name) from rdb$files where rdb$file_flags = 32"), &rows));
+        QStringList names;
+        for (const QStringList& row : rows)
+            names << row.value(0);
+        return names;
+    };
+    struct Step {
+        QString text;
+        QStringList files;
+    } steps[] = {{name, {name}}, {QString(), {}}};
+    for (const Step& step : steps) {
+        auto dialog = Open();
+        ASSERT_FALSE(dialog->paDeltaFile->isHidden());
+        dialog->edDeltaFile->setText(step.text);
+        emit dialog->edDeltaFile->textEdited(step.text);
+        EXPECT_TRUE(dialog->Save());
+        EXPECT_TRUE(compileErrors.isEmpty()) << compileErrors.join('\n').toStdString();
+        EXPECT_EQ(differenceFiles(), step.files);
+        EXPECT_EQ(Open()->edDeltaFile->text(), step.text);
+    }
+    CompileExecutorHook() = nullptr;
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join('\n').toStdString();
 }
 
 TEST_F(LiveDatabaseProperties, AFailingStepIsShownAndStopsTheSave)
