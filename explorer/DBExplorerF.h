@@ -208,6 +208,8 @@ public:
 
     // ---- Unregistering
     void UnregisterDatabase(TManagerDatabase* database, bool ask);
+    // While set, unregistering leaves saving the registrations to the caller.
+    void SetBatchUnregister(bool value) { FBatchUnregister = value; }
     void UnregisterHostDatabases(const QString& host, const QString& port, int32_t tunnel,
                                  bool ask);
     void UnregisterFocusedDatabase();
@@ -325,6 +327,7 @@ public:
     QAction* aDropObject = nullptr;
     QAction* aNewObject = nullptr;
     QAction* aObjProps = nullptr;
+    QAction* aRegisterDBManager = nullptr;
     QAction* aDeleteObject = nullptr;
     QAction* aDeleteFavorite = nullptr;
     QAction* aQuickJump = nullptr;

@@ -6,6 +6,7 @@
 #include "explorer/ExplorerRules.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "servers/BaseDBManagerF.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/frames/ObjectKindImages.h"
@@ -66,6 +67,10 @@ void TfmDBExplorer::BuildObjectActions()
     aObjProps = action("aObjProps", Loc("sObjProps", "Properties"), [this] {
         if (TcxTreeListNode* node = FMainTree->FocusedNode())
             ShowObjectProperties(NodePayload(node));
+    });
+    aRegisterDBManager = action("aRegisterDBManager", Loc("sDBRegManager", "Database Registration Manager"), [this] {
+        TcxTreeListNode* node = FMainTree->FocusedNode();
+        ShowDatabaseRegistrationManager(node ? FTree.NodeDatabase(node) : nullptr, NodeHost(node));
     });
     aDeleteObject = action("aDeleteObject", Loc("sRemoveObject", "Remove Object"), [] {});
     aDeleteObject->setShortcut(kDeleteShortcut);
@@ -315,7 +320,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         popup->addActions({aNewObject, aObjProps});
         AddTasksMenu(popup);
         popup->addSeparator();
-        popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost});
+        popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost, aRegisterDBManager});
         break;
     case emFavoriteQueries:
         popup->setObjectName(QStringLiteral("pmFavoriteQueries"));
@@ -392,6 +397,7 @@ void TfmDBExplorer::UpdateObjectActions()
         ((facts.Object->Kind == nkTable && HasOpener(creators::kEditTable)) ||
          (facts.Object->Kind == pkDatabase && HasOpener(creators::kDatabaseProperties))));
 
+    aRegisterDBManager->setEnabled(HasOpener(creators::kCreateDatabaseManager));
     const bool homogeneous = IsMultiSelectionHomogeneous(selection);
     aDeleteObject->setEnabled(DeleteObjectEnabled(facts));
     aDeleteFavorite->setEnabled(DeleteFavoriteEnabled(facts, homogeneous));

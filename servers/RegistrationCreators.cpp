@@ -1,6 +1,7 @@
 #include "servers/RegistrationCreators.h"
 #include "servers/UserManagerF.h"
 
+#include "servers/BaseDBManagerF.h"
 #include "servers/DatabaseCreateF.h"
 #include "servers/DatabaseLoginF.h"
 #include "servers/DatabasePropertiesF.h"
@@ -32,6 +33,7 @@ void InstallRegistrationCreators()
     RegisterUserManagerCreator();
     RegisterDatabaseCreateCreator();
     RegisterDatabasePropertiesCreator();
+    RegisterDatabaseManagerCreator();
     RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
         auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -55,7 +57,7 @@ void InstallRegistrationCreators()
 void RemoveRegistrationCreators()
 {
     for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard",
-                             "CreateDatabaseProperties"})
+                             "CreateDatabaseProperties", "CreateDatabaseManager"})
         UnregisterFormCreator(QLatin1String(name));
     SetDatabaseLoginCallback({});
     IFModelHooks().HostLogin = {};
