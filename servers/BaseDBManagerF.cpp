@@ -99,11 +99,10 @@ TfmBaseDBManager::TfmBaseDBManager(QWidget* parent) : TfmIBHostWithList(parent)
         action("aUncheckDeletedDB", Loc("sUncheckDeletedDB", "Uncheck Deleted DB"), [this] { UncheckDeleted(); });
     aApplyChange = action("aApplyChange", Loc("sApplyChanges", "Apply Changes"), [this] { ApplyChanges(); });
     TNavBarGroup* selection = NavBar()->AddGroup(QStringLiteral("ngSelection"), QStringLiteral("Selection"));
-    TNavBarGroup* general = NavBar()->AddGroup(QStringLiteral("ngGeneral"), QStringLiteral("General"));
     for (TAction* a : {aCheckAll, aUncheckAll, aUncheckDeletedDB, aApplyChange}) {
         TNavBarItem* item = NavBar()->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text());
         SetNavBarItemAction(item, a);
-        (a == aApplyChange ? general : selection)->AddLink(item);
+        (a == aApplyChange ? DatabaseGroup() : selection)->AddLink(item);
         AddToolButton(a, a == aCheckAll || a == aApplyChange);
     }
 

@@ -514,21 +514,7 @@ void TfmDatabaseProperties::Load()
     }
     database->SetLoginPrompt(prompt);
 
-    ShowInfoValues();
-    FRead.Dialect = FInfo.Dialect;
-    FRead.SweepInterval = FInfo.SweepInterval;
-    FRead.Buffers = FInfo.Buffers;
-    FRead.ForcedWrites = FInfo.ForcedWrites;
-    FRead.ReserveSpace = !FInfo.NoReserve;
-    FRead.ReadOnly = FInfo.ReadOnly;
-    cbSQLDialect->setCurrentIndex(FConnected ? cbSQLDialect->findText(QString::number(FInfo.Dialect)) : -1);
-    edSweepInterval->setValue(FInfo.SweepInterval);
-    chForcedWrites->setChecked(FInfo.ForcedWrites);
-    chReserveSpace->setChecked(FConnected && !FInfo.NoReserve);
-    chReadOnly->setChecked(FInfo.ReadOnly);
-    sePages->setValue(qMax(FInfo.Buffers, sePages->minimum()));
-    if (FInfo.Buffers < sePages->minimum())
-        FRead.Buffers = sePages->value();
+    ShowInfo(FInfo);
     if (TcxVerticalGridRow* row = vgInfo->RowByName(RowName(QStringLiteral("Default charset"))))
         row->SetValue(charset >= 0 ? GetIBCharsetName(TIBCharset(charset)) : QString());
     if (TcxVerticalGridRow* row = vgInfo->RowByName(RowName(QStringLiteral("Default collation"))))
@@ -578,6 +564,31 @@ void TfmDatabaseProperties::Load()
     ClearMarks();
     FLoading = false;
     BuildCategoryTree();
+    UpdateEnabling();
+}
+
+void TfmDatabaseProperties::ShowInfo(const TDatabaseInfoValues& info)
+{
+    const bool loading = FLoading;
+    FLoading = true;
+    FInfo = info;
+    ShowInfoValues();
+    FRead.Dialect = FInfo.Dialect;
+    FRead.SweepInterval = FInfo.SweepInterval;
+    FRead.Buffers = FInfo.Buffers;
+    FRead.ForcedWrites = FInfo.ForcedWrites;
+    FRead.ReserveSpace = !FInfo.NoReserve;
+    FRead.ReadOnly = FInfo.ReadOnly;
+    cbSQLDialect->setCurrentIndex(FConnected ? cbSQLDialect->findText(QString::number(FInfo.Dialect)) : -1);
+    edSweepInterval->setValue(FInfo.SweepInterval);
+    chForcedWrites->setChecked(FInfo.ForcedWrites);
+    chReserveSpace->setChecked(FConnected && !FInfo.NoReserve);
+    chReadOnly->setChecked(FInfo.ReadOnly);
+    sePages->setValue(qMax(FInfo.Buffers, sePages->minimum()));
+    // A cache left to the server's default reads below the least value of the edit.
+    if (FInfo.Buffers < sePages->minimum())
+        FRead.Buffers = sePages->value();
+    FLoading = loading;
     UpdateEnabling();
 }
 

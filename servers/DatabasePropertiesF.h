@@ -106,6 +106,13 @@ public:
     // stop the rest. False when a step failed.
     bool Save();
     void UpdateEnabling();
+    // Shows values read from the server (Load's last part; the gallery shows them without one).
+    void ShowInfo(const TDatabaseInfoValues& info);
+    void SetConnectedState(bool connected, bool serviceAvailable)
+    {
+        FConnected = connected;
+        FServiceAvailable = serviceAvailable;
+    }
 
     // The values of the last load.
     const TDatabaseInfoValues& InfoValues() const { return FInfo; }
