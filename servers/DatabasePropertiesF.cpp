@@ -855,8 +855,16 @@ bool TfmDatabaseProperties::Save()
                 else
                     ConnectDatabaseInWorker(database, nullptr, nullptr);
             } else if (reconnect && database->GetConnected()) {
-                RunModelWork(database, [database] { database->Disconnect(); }, {}, nullptr, kWaitBeforeFrameMs);
-                ConnectDatabaseInWorker(database, nullptr, nullptr);
+                // Through the explorer, which closes the database's windows and shows its
+                // folders again; a window that refuses to close keeps the old connection.
+                if (IExplorerWindow* explorer = GetExplorerWindow()) {
+                    explorer->DisconnectDatabase(database);
+                    if (!database->GetConnected())
+                        explorer->ConnectDatabase(database, true);
+                } else {
+                    RunModelWork(database, [database] { database->Disconnect(); }, {}, nullptr, kWaitBeforeFrameMs);
+                    ConnectDatabaseInWorker(database, nullptr, nullptr);
+                }
             }
         }
         if (failure)

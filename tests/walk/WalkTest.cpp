@@ -3110,8 +3110,12 @@ QMap<QString, QString> HeaderValues(const QString& connection)
         return values;
     for (const QString& line : QString::fromLocal8Bit(gstat.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QStringList parts = line.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-        if (parts.size() >= 2)
-            values.insert(parts.first().trimmed(), parts.last().trimmed());
+        if (parts.size() >= 2) {
+            QString caption = parts.first().trimmed();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            values.insert(caption, parts.last().trimmed());
+        }
     }
     return values;
 }
@@ -3150,6 +3154,8 @@ TEST_F(Walk, S26b_DatabasePropertiesShowTheOdsAndChangeTheSweepInterval)
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
     ASSERT_TRUE(WaitFor([db] { return dmGlobal()->GetCurrentDatabase() == db; }, 10000,
                         QStringLiteral("the database to be current")));
+    WaitFor([node] { return node->Count() > 0; }, 10000, QStringLiteral("the database's folders"));
+    const int folders = node->Count();
 
     TModalAnswer properties(QStringLiteral("the database properties"), ByObjectName(QStringLiteral("fmDatabaseProperties")),
                             [&](QWidget* w) {
@@ -3173,6 +3179,13 @@ TEST_F(Walk, S26b_DatabasePropertiesShowTheOdsAndChangeTheSweepInterval)
     EXPECT_EQ(header.value(QStringLiteral("Sweep interval")), QStringLiteral("5000"));
     EXPECT_EQ(header.value(QStringLiteral("Page buffers")), QStringLiteral("3000"));
     EXPECT_EQ(header.value(QStringLiteral("Page size")), QStringLiteral("8192"));
+    // Reconnected for the new buffers, the node shows the database's folders and disconnects.
+    node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(WaitFor([node, folders] { return node->Count() == folders; }, 10000,
+                        QStringLiteral("the database's folders again")))
+        << folders << " folders before, " << node->Count() << " after";
+    EXPECT_TRUE(Explorer()->aDisconnectFromDB->isEnabled());
     Road().Shot();
 }
 
