@@ -100,6 +100,16 @@ QCheckBox* AddCheck(QWidget* parent, const char* name, const QString& text)
     return check;
 }
 
+// A borderless panel of captioned rows.
+QFormLayout* AddFormPanel(QWidget* parent, const char* name, QWidget*& panel)
+{
+    panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* form = new QFormLayout(panel);
+    form->setContentsMargins(0, 0, 0, 0);
+    return form;
+}
+
 bool ServiceAllowedFor(TIFDatabase* database)
 {
     if (TIFHost* host = database->GetRegisteredHost())
@@ -256,10 +266,7 @@ void TfmDatabaseProperties::BuildGeneralPage()
 {
     auto* page = new QVBoxLayout(tsGeneral);
 
-    paDialect = new QWidget(tsGeneral);
-    paDialect->setObjectName(QStringLiteral("paDialect"));
-    auto* dialect = new QFormLayout(paDialect);
-    dialect->setContentsMargins(0, 0, 0, 0);
+    QFormLayout* dialect = AddFormPanel(tsGeneral, "paDialect", paDialect);
     cbSQLDialect = new QComboBox(paDialect);
     cbSQLDialect->setObjectName(QStringLiteral("cbSQLDialect"));
     cbSQLDialect->addItems({QStringLiteral("1"), QStringLiteral("3")});
@@ -269,10 +276,7 @@ void TfmDatabaseProperties::BuildGeneralPage()
     dialect->addRow(laSweepInterval, edSweepInterval);
     page->addWidget(paDialect);
 
-    paDeltaFile = new QWidget(tsGeneral);
-    paDeltaFile->setObjectName(QStringLiteral("paDeltaFile"));
-    auto* delta = new QFormLayout(paDeltaFile);
-    delta->setContentsMargins(0, 0, 0, 0);
+    QFormLayout* delta = AddFormPanel(tsGeneral, "paDeltaFile", paDeltaFile);
     laDeltaFile = AddLabel(paDeltaFile, "laDeltaFile", QStringLiteral("Difference file"));
     edDeltaFile = new QLineEdit(paDeltaFile);
     edDeltaFile->setObjectName(QStringLiteral("edDeltaFile"));
@@ -325,10 +329,7 @@ void TfmDatabaseProperties::BuildGeneralPage()
     });
     page->addWidget(gbEUA);
 
-    paFB3 = new QWidget(tsGeneral);
-    paFB3->setObjectName(QStringLiteral("paFB3"));
-    auto* fb3 = new QFormLayout(paFB3);
-    fb3->setContentsMargins(0, 0, 0, 0);
+    QFormLayout* fb3 = AddFormPanel(tsGeneral, "paFB3", paFB3);
     laCharset = AddLabel(paFB3, "laCharset", QStringLiteral("Default charset"));
     cbCharset = new QComboBox(paFB3);
     cbCharset->setObjectName(QStringLiteral("cbCharset"));
