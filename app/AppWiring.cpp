@@ -49,6 +49,7 @@
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "subeditors/DependencyFm.h"
+#include "subeditors/IBDepTreeF.h"
 #include "subeditors/AddColumnF.h"
 #include "subeditors/ConstrF.h"
 #include "subeditors/PermitionsFm.h"
@@ -290,6 +291,8 @@ TProgramWiring::TProgramWiring()
     InstallSelectDBObject();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
+    // The Dependency Tree window of the editors, the explorer and the main window.
+    InstallDependencyTreeCreator();
     // The Permissions tab of the object editors.
     InstallPermissionsFrameCreator();
     // Tool-window bases and pickers: the class factory's object selection frame and the

@@ -68,6 +68,11 @@ public:
     bool IsUserKind(int32_t kind) const override { return kind == nkUser; }
     bool IsKindRenamable(TMetaDatabase* database, int32_t group) const;
     QSet<int32_t> GetEditableKinds(int32_t mode) const override;
+    // Workspace, relation, table, selected item, field and comment.
+    uint32_t GetDesignerElementKinds() const override
+    {
+        return (1u << 0) | (1u << 1) | (1u << 2) | (1u << 6) | (1u << 7) | (1u << 13);
+    }
     bool HasSQLHelp(int32_t kind) const override { return false; }
     int32_t GetDependencyMode(int32_t group) const;
     bool IsServiceObjectName(const QString& name) const override;

@@ -78,6 +78,8 @@
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/DependencyFm.h"
+#include "subeditors/IBDepTreeF.h"
+#include "subeditors/ImgObjDepTreeView.h"
 #include "subeditors/GrantsFm.h"
 #include "subeditors/IBSelObjectF.h"
 #include "subeditors/PermitionsFm.h"
@@ -2324,6 +2326,55 @@ TEST_F(Walk, S19s_TheDatabaseMonitorShowsItsOwnAttachment)
     Road().Shot();
     window->close();
     EXPECT_TRUE(WaitFor([&] { return window.isNull(); }, 5000, QStringLiteral("the database monitor to close")));
+}
+
+// The explorer's Dependencies command on COUNTRY opens the Dependency Tree with the table
+// as root and the view and procedures made from it among its dependents; a click on the
+// view makes it the root, Previous Object goes back to the table.
+TEST_F(Walk, S19t_TheDependencyTreeShowsATablesDependents)
+{
+    QTreeWidgetItem* country = nullptr;
+    ClickTableNode(QStringLiteral("COUNTRY"), country);
+    if (HasFatalFailure())
+        return;
+    QMenu tasks;
+    Explorer()->FillTasksMenu(&tasks);
+    QAction* command = tasks.findChild<QAction*>(QStringLiteral("aDependencies"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    QPointer<TfmIBDepTree> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* tree = qobject_cast<TfmIBDepTree*>(w); tree && tree->isVisible())
+                window = tree;
+        return window && window->LoadFinished() && window->dtvDep->RootItem();
+    }, 20000, QStringLiteral("the dependency tree of COUNTRY")));
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QStringLiteral("COUNTRY"));
+    QStringList dependents;
+    for (const TDepItem* item : window->dtvDep->RootItem()->Dependents())
+        dependents << item->Caption;
+    for (const char* name : {"COUNTRY_VIEW", "COUNTRY_I"})
+        EXPECT_TRUE(dependents.contains(QString::fromLatin1(name))) << name << " in " << dependents.join(' ').toStdString();
+    Road().ShotWindow(window, QStringLiteral("country"));
+    // A click on the view's box in the diagram.
+    const TDepTreeLayout& layout = window->dtvDep->Layout();
+    QPoint at(-1, -1);
+    for (const TDepNode& node : layout.Nodes())
+        if (node.Item && node.Item->Caption == QLatin1String("COUNTRY_VIEW"))
+            at = node.Rect.center() - window->dtvDep->ScrollPosition();
+    ASSERT_TRUE(window->dtvDep->viewport()->rect().contains(at)) << "the view's box is in sight";
+    QTest::mouseClick(window->dtvDep->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return window->dtvDep->RootItem()->Caption == QLatin1String("COUNTRY_VIEW"); }, 5000,
+                        QStringLiteral("the view as root")));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("COUNTRY_VIEW"))) << window->windowTitle().toStdString();
+    ASSERT_TRUE(window->aPrevObj->isEnabled());
+    window->aPrevObj->trigger();
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QStringLiteral("COUNTRY"));
+    Road().Shot();
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                        QStringLiteral("the dependency tree to close")));
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
