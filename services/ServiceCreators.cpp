@@ -102,7 +102,7 @@ void InstallServiceWizardCreators()
         return new TWizardDatabaseRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
     });
     RegisterFormCreator(creators::kPurge, [](QObject* request) -> QObject* {
-        return new TWizardRequest(ShowDatabasePurgeWizard(RequestDatabase(request)));
+        return new TWizardDatabaseRequest(ShowDatabasePurgeWizard(RequestDatabase(request)));
     });
 }
 
