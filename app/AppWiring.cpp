@@ -116,6 +116,10 @@ void InstallExplorerUIHooks()
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterDatabase(database, ask);
     };
+    ui.SetBatchUnregister = [](bool batch) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->SetBatchUnregister(batch);
+    };
 }
 
 // The explorer follows what the object editors saved.
