@@ -273,7 +273,10 @@ bool TdmIBFastRep::RefreshList(int kind, TPrepareResult& result, const std::atom
     bool whole = false;
     if (collection && kind != nkTrigger && kind != nkIndex) {
         collection->CheckRefreshNamesNow();
-        const int total = collection->Count();
+        int total = 0;
+        for (int32_t i = 0; i < collection->Count(); ++i)
+            if (auto* object = qobject_cast<TMetaObject*>(collection->GetItem(i)); object && !object->GetSystem())
+                ++total;
         whole = total > 0 && qint64(list.size()) * 100 >= qint64(total) * info->Threshold;
     }
     if (whole) {
@@ -440,7 +443,7 @@ void TdmIBFastRep::LoadDetails()
             source << trigger->GetBody();
             FTriggers << TPrTrigger{QString::fromUtf8(trigger->GetName()),
                                     trigger->GetBefore() ? QStringLiteral("BEFORE") : QStringLiteral("AFTER"),
-                                    TriggerEventsToText(trigger->GetEvents()), source.join(QLatin1Char('\n')),
+                                    TriggerEventsToText(trigger->GetEvents()).simplified(), source.join(QLatin1Char('\n')),
                                     Yes(trigger->GetInactive()), trigger->GetCommentText(),
                                     QString::number(trigger->GetPosition())};
         }

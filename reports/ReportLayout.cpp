@@ -121,8 +121,10 @@ void TReportDocument::Layout(QPainter& painter, const QRect& body)
 void TReportDocument::PaintHeader(QPainter& painter, const QRect& body, const QString& date,
                                   const QString& database)
 {
-    const int captionWidth = QFontMetrics(painter.font(), painter.device())
-                                 .horizontalAdvance(Bands.DatabaseCaption + QStringLiteral("  "));
+    const QFontMetrics metrics(painter.font(), painter.device());
+    const int captionWidth = std::max(metrics.horizontalAdvance(Bands.DateCaption),
+                                      metrics.horizontalAdvance(Bands.DatabaseCaption)) +
+                             metrics.horizontalAdvance(QStringLiteral("  "));
     const QRect first(body.left(), body.top(), body.width(), FLine);
     const QRect second = first.translated(0, FLine);
     painter.drawText(first, Qt::AlignLeft | Qt::AlignVCenter, Bands.DateCaption);
