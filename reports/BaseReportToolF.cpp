@@ -5,6 +5,8 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@
 namespace harlock {
 
 std::function<void(TfmBaseReportTool* window)> ReportPreviewRunner;
+std::function<void(TReportDocument* report)> ReportPrintRunner;
 
 TfmBaseReportTool::TfmBaseReportTool(QWidget* parent) : QDialog(parent)
 {
@@ -68,6 +71,25 @@ void ShowReportPreview(TReportDocument* report, QWidget* parent)
         ReportPreviewRunner(&window);
     else
         window.exec();
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+void PrintReport(TReportDocument* report, QWidget* parent)
+{
+    if (!report)
+        return;
+    if (ReportPrintRunner) {
+        ReportPrintRunner(report);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    report->SetupPrinter(printer);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintDocument(*report, printer);
 }
 
 } // namespace harlock

@@ -48,5 +48,9 @@ private:
 void ShowReportPreview(TReportDocument* report, QWidget* parent);
 // What ShowReportPreview runs the window with (exec when not set); a test may drive it.
 extern std::function<void(TfmBaseReportTool* window)> ReportPreviewRunner;
+// Prints a report through the print dialog.
+void PrintReport(TReportDocument* report, QWidget* parent);
+// What PrintReport does instead of the print dialog when set; a test may drive it.
+extern std::function<void(TReportDocument* report)> ReportPrintRunner;
 
 } // namespace harlock

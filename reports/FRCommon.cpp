@@ -7,8 +7,6 @@
 #include "sqleditor/control/SQLUniSyn.h"
 
 #include <QDateTime>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace harlock {
 
@@ -108,11 +106,7 @@ void TdmFRCommon::Preview(int paperSize, QWidget* parent)
 void TdmFRCommon::Print(int paperSize, QWidget* parent)
 {
     std::unique_ptr<TReportDocument> report = CreateReport(paperSize);
-    QPrinter printer(QPrinter::HighResolution);
-    report->SetupPrinter(printer);
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintDocument(*report, printer);
+    PrintReport(report.get(), parent);
 }
 
 } // namespace harlock
