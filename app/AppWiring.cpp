@@ -28,6 +28,7 @@
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
+#include "reports/PrintCreators.h"
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
 #include "servers/BaseServer.h"
@@ -276,6 +277,8 @@ TProgramWiring::TProgramWiring()
     InstallNewTableEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
+    // Metadata printing: the Print Metadata window, the printing options, the editor report.
+    InstallPrintCreators();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     InstallConstraintEditorCreators();
@@ -321,6 +324,7 @@ TProgramWiring::~TProgramWiring()
     RemoveOptionsExportCreator();
     RemoveServiceWizardCreators();
     RemoveMonitorCreators();
+    RemovePrintCreators();
     RemoveExplorerTextHooks();
     RemoveLostConnectionHandler();
     ServerUIHooks() = {};

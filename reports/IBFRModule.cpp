@@ -285,13 +285,17 @@ bool TdmIBFastRep::RefreshList(int kind, TPrepareResult& result, const std::atom
             stop = stop || Cancelled(cancel);
         };
         FDatabase->RefreshObjects(1u << info->ModelKind, 0, true, handlers);
-        if (Cancelled(cancel))
+        if (Cancelled(cancel)) {
+            result.Cancelled = true;
             return false;
+        }
         result.WholeKinds << kind;
     }
     for (const TPrintEntry& entry : list) {
-        if (Cancelled(cancel))
+        if (Cancelled(cancel)) {
+            result.Cancelled = true;
             return whole;
+        }
         TMetaObject* object = FindObject(kind, entry.Name, !whole);
         if (!object) {
             result.Errors << (kind == nkTrigger
@@ -326,11 +330,12 @@ TdmIBFastRep::TPrepareResult TdmIBFastRep::PrepareObjects(const std::atomic<bool
     if (!FDatabase)
         return result;
     for (int kind : ReportKinds()) {
-        if (Cancelled(cancel))
+        if (Cancelled(cancel)) {
+            result.Cancelled = true;
             break;
+        }
         RefreshList(kind, result, cancel);
     }
-    result.Cancelled = Cancelled(cancel);
     return result;
 }
 
@@ -742,6 +747,7 @@ QString TdmIBFastRep::ObjectHtml(int kind)
 std::vector<TReportSection> TdmIBFastRep::BuildSections(const std::atomic<bool>* cancel)
 {
     std::vector<TReportSection> sections;
+    FBuildComplete = false;
     FMissing.clear();
     FWalkErrors.clear();
     for (int kind : ReportKinds()) {
@@ -759,6 +765,7 @@ std::vector<TReportSection> TdmIBFastRep::BuildSections(const std::atomic<bool>*
         }
         sections.push_back(std::move(section));
     }
+    FBuildComplete = true;
     return sections;
 }
 

@@ -110,6 +110,7 @@ public:
     struct TPrepareResult {
         QStringList Errors;
         QList<int> WholeKinds; // the kinds refreshed as a whole
+        // Stopped by the cancel before its end.
         bool Cancelled = false;
     };
     TPrepareResult PrepareObjects(const std::atomic<bool>* cancel = nullptr);
@@ -117,6 +118,8 @@ public:
     // The report sections of every non-empty list, in the composite order; kinds without a
     // layout are named by MissingLayoutsWarning. Pure text work once prepared.
     std::vector<TReportSection> BuildSections(const std::atomic<bool>* cancel = nullptr);
+    // The last BuildSections went through every listed object.
+    bool LastBuildComplete() const { return FBuildComplete; }
     // "Report templates are not found for ..." or empty.
     QString MissingLayoutsWarning() const;
     std::unique_ptr<TReportDocument> CreateReport(const std::vector<TReportSection>& sections);
@@ -160,6 +163,7 @@ private:
     QList<int> FMissing;
     QStringList FWalkErrors;
     int FPageNumber = 1;
+    bool FBuildComplete = false;
 
     // The walk.
     int FKind = -1;

@@ -90,15 +90,15 @@ QString OneLine(QString text)
     return text.replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
 
-// The objects of a kind's collection that are not system objects (read on the caller's
-// thread; the names are refreshed when they are due).
+// The objects of a kind's collection that are not system objects, loaded when they are due
+// (read on the caller's thread).
 QList<TPrintObject> ReadObjects(TIFDatabase* database, int kind)
 {
     QList<TPrintObject> objects;
     TRefreshableMetaCollection* collection = database->GetObjectCollection(ModelKind(kind));
     if (!collection)
         return objects;
-    collection->CheckRefreshNames();
+    collection->CheckRefresh();
     for (int32_t i = 0; i < collection->Count(); ++i) {
         QObject* item = collection->GetItem(i);
         if (auto* entry = qobject_cast<TIFListItem*>(item)) {

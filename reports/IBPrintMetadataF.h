@@ -106,9 +106,11 @@ public:
     TWaitingFrame* WaitingFrame() const { return FWaiting; }
     TAction* KindAction(int kind) const;
 
+    // Shows the objects as available for printing.
+    void FillAvailable(const QList<TPrintObject>& objects);
+
 private:
     void BuildActions(QWidget* toolRow);
-    void FillAvailable(const QList<TPrintObject>& objects);
     void FillPrintList();
     void UpdateTitles();
     int PrintIndex(TcxTreeListNode* node) const;

@@ -55,8 +55,9 @@ void TMetadataReportThread::run()
         FModule->SetDatabase(FCopy.get());
         const TdmIBFastRep::TPrepareResult prepared = FModule->PrepareObjects(&FCancel);
         FErrors = prepared.Errors;
-        if (!FCancel)
+        if (!prepared.Cancelled)
             FSections = FModule->BuildSections(&FCancel);
+        FCompleted = !prepared.Cancelled && FModule->LastBuildComplete();
         FErrors << FModule->WalkErrors();
         const QString missing = FModule->MissingLayoutsWarning();
         if (!missing.isEmpty())
@@ -93,6 +94,7 @@ void TMetadataReportJob::Start()
     FErrors.clear();
     FFailure.clear();
     FCancelled = false;
+    FCompleted = false;
     FModule->SetDatabase(FDatabase);
     FThread = new TMetadataReportThread(FModule.get(), FDatabase, this);
     connect(FThread, &QThread::finished, this, &TMetadataReportJob::Done);
@@ -114,6 +116,7 @@ void TMetadataReportJob::Done()
     FErrors = thread->Errors();
     FFailure = thread->Failure();
     FCancelled = thread->Cancelled();
+    FCompleted = thread->Completed();
     const bool made = !FCancelled && FFailure.isEmpty();
     if (made)
         FReport = FModule->CreateReport(thread->Sections());

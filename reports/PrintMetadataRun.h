@@ -34,6 +34,7 @@ public:
     const std::vector<TReportSection>& Sections() const { return FSections; }
     QStringList Errors() const { return FErrors; }
     QString Failure() const { return FFailure; }
+    bool Completed() const { return FCompleted; }
 
 protected:
     void run() override;
@@ -45,6 +46,7 @@ private:
     std::vector<TReportSection> FSections;
     QStringList FErrors;
     QString FFailure;
+    bool FCompleted = false;
 };
 
 // A registration copy of a database for a worker (its login when it is connected); none
@@ -61,13 +63,16 @@ public:
 
     void Start();
     void Cancel();
-    bool Running() const { return FThread && FThread->isRunning(); }
+    // From Start until Finished.
+    bool Running() const { return FThread != nullptr; }
     TdmIBFastRep* Module() const { return FModule.get(); }
     // After Finished: the laid-out report (owned by the job), the messages.
     TReportDocument* Report() const { return FReport.get(); }
     QStringList Errors() const { return FErrors; }
     QString Failure() const { return FFailure; }
     bool WasCancelled() const { return FCancelled; }
+    // The worker read and laid out every listed object.
+    bool Completed() const { return FCompleted; }
 
 signals:
     void Finished(bool made);
@@ -82,6 +87,7 @@ private:
     QStringList FErrors;
     QString FFailure;
     bool FCancelled = false;
+    bool FCompleted = false;
 };
 
 } // namespace harlock
