@@ -15,6 +15,7 @@
 #include "ibmodel/IBTriggers.h"
 #include "ibmodel/IBViews.h"
 #include "metamodel/servers/NodeKinds.h"
+#include "reports/CollectionItems.h"
 #include "reports/HTMLSyntExport.h"
 #include "reports/ReportLayout.h"
 #include "sqleditor/control/SQLUniSyn.h"
@@ -82,17 +83,6 @@ QString NoneIfBlank(const QString& text)
 QString TypeText(TIFFieldData* data)
 {
     return data ? data->GetTypeName() : QString();
-}
-
-template <class T> QList<T*> Items(TMetaItemsCollection* collection)
-{
-    QList<T*> items;
-    if (!collection)
-        return items;
-    for (int32_t i = 0; i < collection->Count(); ++i)
-        if (auto* item = qobject_cast<T*>(collection->GetItem(i)))
-            items << item;
-    return items;
 }
 
 bool Cancelled(const std::atomic<bool>* cancel)
@@ -429,7 +419,7 @@ QString TdmIBFastRep::TableDefinition(TMetaObject* table)
 void TdmIBFastRep::LoadDetails()
 {
     const auto fields = [this](TMetaItemsCollection* collection) {
-        for (TIFField* field : Items<TIFField>(collection)) {
+        for (TIFField* field : CollectionItems<TIFField>(collection)) {
             if (field->GetSystem())
                 continue;
             QString defaultValue = field->GetDefaultValue();
@@ -441,7 +431,7 @@ void TdmIBFastRep::LoadDetails()
         }
     };
     const auto triggers = [this](TMetaItemsCollection* collection) {
-        for (TIFTrigger* trigger : Items<TIFTrigger>(collection)) {
+        for (TIFTrigger* trigger : CollectionItems<TIFTrigger>(collection)) {
             if (trigger->GetSystem())
                 continue;
             QStringList source = trigger->GetDeclare();
@@ -457,12 +447,12 @@ void TdmIBFastRep::LoadDetails()
         if (FFlags & pfFields)
             fields(table->GetFields());
         if (FFlags & pfIndices) {
-            for (TIFIndex* index : Items<TIFIndex>(table->GetIndices()))
+            for (TIFIndex* index : CollectionItems<TIFIndex>(table->GetIndices()))
                 if (!index->GetSystem())
                     FIndices << TPrIndex{QString::fromUtf8(index->GetName()), Yes(index->IsUnique()),
                                          index->FieldList().join(QLatin1String(", ")), Yes(index->Desc()),
                                          Yes(!index->Inactive()), index->GetCommentText()};
-            for (TIFConstraint* constraint : Items<TIFConstraint>(table->GetConstraints())) {
+            for (TIFConstraint* constraint : CollectionItems<TIFConstraint>(table->GetConstraints())) {
                 auto* key = qobject_cast<TIFKey*>(constraint);
                 const bool primary = qobject_cast<TIFPrimary*>(constraint) != nullptr;
                 const bool unique = qobject_cast<TIFUnique*>(constraint) != nullptr;
@@ -473,7 +463,7 @@ void TdmIBFastRep::LoadDetails()
             }
         }
         if (FFlags & pfForeignKeys)
-            for (TIFForeign* key : Items<TIFForeign>(table->GetConstraints()))
+            for (TIFForeign* key : CollectionItems<TIFForeign>(table->GetConstraints()))
                 FForeignKeys << TPrForeignKey{QString::fromUtf8(key->GetName()),
                                               key->KeyFields().join(QLatin1String(", ")),
                                               QString::fromUtf8(key->RefTableName()),
@@ -481,7 +471,7 @@ void TdmIBFastRep::LoadDetails()
                                               ForeignKeyRuleToClause(key->UpdateRule()),
                                               ForeignKeyRuleToClause(key->DeleteRule()), key->GetCommentText()};
         if (FFlags & pfChecks)
-            for (TIFCheck* check : Items<TIFCheck>(table->GetConstraints()))
+            for (TIFCheck* check : CollectionItems<TIFCheck>(table->GetConstraints()))
                 if (!check->GetSystem())
                     FChecks << TPrCheck{QString::fromUtf8(check->GetName()), check->GetCheckSource(),
                                         check->GetCommentText()};
@@ -494,9 +484,9 @@ void TdmIBFastRep::LoadDetails()
             triggers(view->GetTriggers());
     } else if (auto* procedure = qobject_cast<TIFProcedure*>(FObject)) {
         if (FFlags & pfFields) {
-            for (TIFParameter* parameter : Items<TIFParameter>(procedure->GetInputParameters()))
+            for (TIFParameter* parameter : CollectionItems<TIFParameter>(procedure->GetInputParameters()))
                 FInParams << TPrParam{QString::fromUtf8(parameter->GetName()), TypeText(parameter->GetDataType())};
-            for (TIFParameter* parameter : Items<TIFParameter>(procedure->GetOutputParameters()))
+            for (TIFParameter* parameter : CollectionItems<TIFParameter>(procedure->GetOutputParameters()))
                 FOutParams << TPrParam{QString::fromUtf8(parameter->GetName()), TypeText(parameter->GetDataType())};
         }
     } else if (auto* index = qobject_cast<TIFIndex*>(FObject)) {

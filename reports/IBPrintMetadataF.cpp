@@ -156,6 +156,7 @@ TfmIBPrintMetadata::TfmIBPrintMetadata(QWidget* parent) : TfmBaseDBDependTool(pa
         tree->CreateColumn(QStringLiteral("Name"));
         tree->CreateColumn(QLatin1String(second));
         tree->SetMultiSelect(true);
+        tree->SetEditing(false);
         tree->setRootIsDecorated(false);
         column->addWidget(tree);
         lists->addWidget(box);
@@ -183,21 +184,11 @@ TfmIBPrintMetadata::TfmIBPrintMetadata(QWidget* parent) : TfmBaseDBDependTool(pa
     layout->addWidget(lists, 1);
 
     gbCategories = new QGroupBox(QStringLiteral(" Categories for printing "), ClientPanel());
-    auto* grid = new QGridLayout(gbCategories);
-    const auto box = [&](QCheckBox*& target, const char* name, const char* caption, int bit, int row, int col) {
-        target = new QCheckBox(QLatin1String(caption), gbCategories);
-        target->setObjectName(QLatin1String(name));
-        target->setProperty("Tag", bit);
-        grid->addWidget(target, row, col);
-        connect(target, &QCheckBox::clicked, this, [this, bit] { CategoryClicked(bit); });
-    };
-    box(chFields, "chFields", "&Fields/Params", 0, 0, 0);
-    box(chIndices, "chIndices", "&Indices", 1, 1, 0);
-    box(chForeignKeys, "chForeignKeys", "Foreign Keys", 4, 2, 0);
-    box(chChecks, "chChecks", "&Checks", 5, 3, 0);
-    box(chDescription, "chDescription", "Descr&iption", 2, 0, 1);
-    box(chDDL, "chDDL", "DD&L", 3, 1, 1);
-    box(chTriggers, "chTriggers", "&Triggers", 6, 2, 1);
+    CreateCategoryBoxes(gbCategories, QStringLiteral("&Fields/Params"), QStringLiteral("Foreign Keys"));
+    for (QCheckBox* box : CategoryBoxes()) {
+        const int bit = box->property("Tag").toInt();
+        connect(box, &QCheckBox::clicked, this, [this, bit] { CategoryClicked(bit); });
+    }
     layout->addWidget(gbCategories);
 
     BuildActions(toolRow);
@@ -205,8 +196,8 @@ TfmIBPrintMetadata::TfmIBPrintMetadata(QWidget* parent) : TfmBaseDBDependTool(pa
     connect(buAddAll, &QToolButton::clicked, this, [this] { AddSelected(true); });
     connect(buRemove, &QToolButton::clicked, this, [this] { RemoveSelected(false); });
     connect(buRemoveAll, &QToolButton::clicked, this, [this] { RemoveSelected(true); });
-    connect(tlAvailable, &QTreeWidget::itemDoubleClicked, this, [this] { AddSelected(false); });
-    connect(tlPrint, &QTreeWidget::itemDoubleClicked, this, [this] { RemoveSelected(false); });
+    tlAvailable->OnDblClick = [this](TcxTreeList*, const TcxTreeListHitTest&) { AddSelected(false); };
+    tlPrint->OnDblClick = [this](TcxTreeList*, const TcxTreeListHitTest&) { RemoveSelected(false); };
     connect(tlPrint, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCategoryBoxes(); });
 
     FWaiting = new TWaitingFrame(ClientPanel());
@@ -223,9 +214,12 @@ TfmIBPrintMetadata::~TfmIBPrintMetadata()
 
 void TfmIBPrintMetadata::BuildActions(QWidget* toolRow)
 {
-    auto* row = new QHBoxLayout(toolRow);
+    // Two rows of buttons: Show All and the kinds, then Preview and Print.
+    auto* row = new QGridLayout(toolRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
+    constexpr int PerRow = 10;
+    int placed = 0;
     TNavBarGroup* objects = NavBar()->AddGroup(QStringLiteral("ngObjects"), QStringLiteral("Objects"));
     TNavBarGroup* general = NavBar()->AddGroup(QStringLiteral("ngGeneral"), QStringLiteral("General"));
     const auto add = [&](const char* name, const QString& caption, const QString& hint, const QString& nav,
@@ -237,7 +231,9 @@ void TfmIBPrintMetadata::BuildActions(QWidget* toolRow)
         tool->setObjectName(QStringLiteral("bb") + QLatin1String(name + 1));
         tool->setDefaultAction(action);
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        row->addWidget(tool);
+        tool->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(tool, placed / PerRow, placed % PerRow);
+        ++placed;
         TNavBarItem* item = NavBar()->AddItem(QStringLiteral("nbi") + QLatin1String(name + 1), nav);
         SetNavBarItemAction(item, action);
         group->AddLink(item);
@@ -256,7 +252,6 @@ void TfmIBPrintMetadata::BuildActions(QWidget* toolRow)
                    general, [this] { StartReport(true); });
     aPrint = add("aPrint", QStringLiteral("Print"), QStringLiteral("Print"), QStringLiteral("Print"), general,
                  [this] { StartReport(false); });
-    row->addStretch();
 }
 
 TAction* TfmIBPrintMetadata::KindAction(int kind) const
@@ -473,14 +468,6 @@ void TfmIBPrintMetadata::RemoveSelected(bool all)
     FPrintObjects = kept;
     FillAvailable(available);
     FillPrintList();
-}
-
-QCheckBox* TfmIBPrintMetadata::CategoryBox(int bit) const
-{
-    for (QCheckBox* box : {chFields, chIndices, chDescription, chDDL, chForeignKeys, chChecks, chTriggers})
-        if (box->property("Tag").toInt() == bit)
-            return box;
-    return nullptr;
 }
 
 void TfmIBPrintMetadata::UpdateCategoryBoxes()

@@ -4,6 +4,7 @@
 // objects chosen for printing with their categories, and the composite report of the
 // chosen objects, prepared in a worker and previewed or printed.
 
+#include "reports/IBPrintParamsF.h"
 #include "shell/BaseDBDependF.h"
 
 #include <QList>
@@ -33,7 +34,7 @@ struct TPrintObject {
     uint16_t Flags = 0;
 };
 
-class TfmIBPrintMetadata : public TfmBaseDBDependTool {
+class TfmIBPrintMetadata : public TfmBaseDBDependTool, public TPrintCategoryBoxes {
     Q_OBJECT
 public:
     static constexpr int32_t WindowKind = 1;
@@ -74,7 +75,6 @@ public:
 
     // The category boxes in step with the selected chosen objects.
     void UpdateCategoryBoxes();
-    QCheckBox* CategoryBox(int bit) const;
     // A click on a category box: sets its bit on every selected object it applies to, or
     // clears it on every selected object.
     void CategoryClicked(int bit);
@@ -93,13 +93,6 @@ public:
     QToolButton* buRemove = nullptr;
     QToolButton* buRemoveAll = nullptr;
     QGroupBox* gbCategories = nullptr;
-    QCheckBox* chFields = nullptr;
-    QCheckBox* chIndices = nullptr;
-    QCheckBox* chDescription = nullptr;
-    QCheckBox* chDDL = nullptr;
-    QCheckBox* chForeignKeys = nullptr;
-    QCheckBox* chChecks = nullptr;
-    QCheckBox* chTriggers = nullptr;
     TAction* aShowAll = nullptr;
     TAction* aPreview = nullptr;
     TAction* aPrint = nullptr;

@@ -37,6 +37,38 @@ void ShowReportMessages(const QStringList& errors, const QString& failure)
         WarningMessage(errors.join(QStringLiteral("\n")));
 }
 
+void TPrintCategoryBoxes::CreateCategoryBoxes(QGroupBox* group, const QString& fieldsCaption,
+                                              const QString& foreignKeysCaption)
+{
+    auto* grid = new QGridLayout(group);
+    const auto box = [&](QCheckBox*& target, const char* name, const QString& caption, int bit, int row, int column) {
+        target = new QCheckBox(caption, group);
+        target->setObjectName(QLatin1String(name));
+        target->setProperty("Tag", bit);
+        grid->addWidget(target, row, column);
+    };
+    box(chFields, "chFields", fieldsCaption, 0, 0, 0);
+    box(chIndices, "chIndices", QStringLiteral("&Indices"), 1, 1, 0);
+    box(chForeignKeys, "chForeignKeys", foreignKeysCaption, 4, 2, 0);
+    box(chChecks, "chChecks", QStringLiteral("&Checks"), 5, 3, 0);
+    box(chDescription, "chDescription", QStringLiteral("Descr&iption"), 2, 0, 1);
+    box(chDDL, "chDDL", QStringLiteral("DD&L"), 3, 1, 1);
+    box(chTriggers, "chTriggers", QStringLiteral("&Triggers"), 6, 2, 1);
+}
+
+QList<QCheckBox*> TPrintCategoryBoxes::CategoryBoxes() const
+{
+    return {chFields, chIndices, chDescription, chDDL, chForeignKeys, chChecks, chTriggers};
+}
+
+QCheckBox* TPrintCategoryBoxes::CategoryBox(int bit) const
+{
+    for (QCheckBox* box : CategoryBoxes())
+        if (box && box->property("Tag").toInt() == bit)
+            return box;
+    return nullptr;
+}
+
 TfmIbPrintParams::TfmIbPrintParams(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmIbPrintParams"));
@@ -45,21 +77,9 @@ TfmIbPrintParams::TfmIbPrintParams(QWidget* parent) : QDialog(parent)
     setProperty("HelpContext", HelpContext);
     auto* layout = new QHBoxLayout(this);
     gbCategories = new QGroupBox(QStringLiteral(" Categories for printing "), this);
-    auto* grid = new QGridLayout(gbCategories);
-    const auto box = [&](QCheckBox*& target, const char* name, const char* caption, int bit, int row, int column) {
-        target = new QCheckBox(QLatin1String(caption), gbCategories);
-        target->setObjectName(QLatin1String(name));
-        target->setProperty("Tag", bit);
-        target->setChecked(true);
-        grid->addWidget(target, row, column);
-    };
-    box(chFields, "chFields", "&Fields", 0, 0, 0);
-    box(chIndices, "chIndices", "&Indices", 1, 1, 0);
-    box(chForeignKeys, "chForeignKeys", "Foreign &keys", 4, 2, 0);
-    box(chChecks, "chChecks", "&Checks", 5, 3, 0);
-    box(chDescription, "chDescription", "Descr&iption", 2, 0, 1);
-    box(chDDL, "chDDL", "DD&L", 3, 1, 1);
-    box(chTriggers, "chTriggers", "&Triggers", 6, 2, 1);
+    CreateCategoryBoxes(gbCategories, QStringLiteral("&Fields"), QStringLiteral("Foreign &keys"));
+    for (QCheckBox* box : CategoryBoxes())
+        box->setChecked(true);
     layout->addWidget(gbCategories, 1);
     auto* buttons = new QVBoxLayout;
     const auto button = [&](QPushButton*& target, const char* name, const char* caption) {
@@ -95,14 +115,6 @@ TfmIbPrintParams::TfmIbPrintParams(QWidget* parent) : QDialog(parent)
 
 TfmIbPrintParams::~TfmIbPrintParams() = default;
 
-QCheckBox* TfmIbPrintParams::CategoryBox(int bit) const
-{
-    for (QCheckBox* box : {chFields, chIndices, chDescription, chDDL, chForeignKeys, chChecks, chTriggers})
-        if (box->property("Tag").toInt() == bit)
-            return box;
-    return nullptr;
-}
-
 void TfmIbPrintParams::SetObjectType(int kind)
 {
     FObjectType = kind;
@@ -123,7 +135,7 @@ void TfmIbPrintParams::SetObjectType(int kind)
 uint16_t TfmIbPrintParams::CollectFlags() const
 {
     uint16_t flags = 0;
-    for (QCheckBox* box : {chFields, chIndices, chDescription, chDDL, chForeignKeys, chChecks, chTriggers})
+    for (QCheckBox* box : CategoryBoxes())
         if (box->isChecked())
             flags |= uint16_t(1u << box->property("Tag").toInt());
     return flags;

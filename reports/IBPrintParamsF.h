@@ -4,6 +4,7 @@
 // object open in an editor, then Preview or Print of its metadata report.
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 #include <memory>
@@ -18,7 +19,24 @@ class TIFDatabase;
 class TMetadataReportJob;
 class TWaitingFrame;
 
-class TfmIbPrintParams : public QDialog {
+// The seven category boxes of the printing windows, each tagged ("Tag") with its flag bit.
+struct TPrintCategoryBoxes {
+    QCheckBox* chFields = nullptr;
+    QCheckBox* chIndices = nullptr;
+    QCheckBox* chDescription = nullptr;
+    QCheckBox* chDDL = nullptr;
+    QCheckBox* chForeignKeys = nullptr;
+    QCheckBox* chChecks = nullptr;
+    QCheckBox* chTriggers = nullptr;
+
+    // Lays the boxes out in the group: fields, indices, foreign keys and checks on the
+    // left, description, DDL and triggers on the right.
+    void CreateCategoryBoxes(QGroupBox* group, const QString& fieldsCaption, const QString& foreignKeysCaption);
+    QCheckBox* CategoryBox(int bit) const;
+    QList<QCheckBox*> CategoryBoxes() const;
+};
+
+class TfmIbPrintParams : public QDialog, public TPrintCategoryBoxes {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 9153;
@@ -35,8 +53,6 @@ public:
     int ObjectType() const { return FObjectType; }
     // The flags word of the boxes (bit = the box's tag).
     uint16_t CollectFlags() const;
-    // The category boxes by their bit.
-    QCheckBox* CategoryBox(int bit) const;
     // The run of the last Preview or Print, while it runs.
     TMetadataReportJob* Job() const { return FJob.get(); }
     TWaitingFrame* WaitingFrame() const { return FWaiting; }
@@ -46,13 +62,6 @@ public:
     QPushButton* buPrint = nullptr;
     QPushButton* buCancel = nullptr;
     QGroupBox* gbCategories = nullptr;
-    QCheckBox* chFields = nullptr;
-    QCheckBox* chIndices = nullptr;
-    QCheckBox* chDescription = nullptr;
-    QCheckBox* chDDL = nullptr;
-    QCheckBox* chForeignKeys = nullptr;
-    QCheckBox* chChecks = nullptr;
-    QCheckBox* chTriggers = nullptr;
 
 private:
     void Run(bool preview);
