@@ -5,6 +5,7 @@
 #include "explorer/plugins/PluginHost.h"
 #include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/monitor/TolvFIBMonitor.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
@@ -231,6 +232,8 @@ TProgramWiring::TProgramWiring()
     // Process initialization, in dependency order: the control layer, then the model's
     // hooks, the server object, the class factory and the settings of the product's branch.
     InitControlLayer();
+    // Trace records of every running copy reach the SQL monitors, with their program.
+    InstallTolvMonitorHook();
     InstallProgramIcon();
     FServerKind = std::make_unique<TServerKindStartup>();
     InstallServerUIHooks();
@@ -330,6 +333,8 @@ TProgramWiring::~TProgramWiring()
     ServerUIHooks() = {};
     // Then the server kind, in its own reverse order.
     FServerKind.reset();
+    // The trace hook's threads end with it.
+    ShutdownMonitorHook();
 }
 
 TStartUpOptions ProgramStartUpOptions(const QStringList& parameters)

@@ -79,12 +79,11 @@ function(harlock_library folder)
   harlock_check_headers(harlock_${name} ${sources})
 endfunction()
 
-# harlock_test(<folder> [SERIAL] [DEPS targets...] [EXTRA_SOURCES files...])
+# harlock_test(<folder> [DEPS targets...] [EXTRA_SOURCES files...])
 #   One GoogleTest executable per test folder (tests/<folder>), built from every
 #   .cpp in that folder except those under helpers/; every test case is a CTest test.
-#   SERIAL runs each of its cases alone in a parallel run.
 function(harlock_test folder)
-  cmake_parse_arguments(HT "SERIAL" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(HT "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/helpers/")
@@ -98,5 +97,5 @@ function(harlock_test folder)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 RUN_SERIAL ${HT_SERIAL})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()

@@ -64,16 +64,7 @@ public:
     int QueryCount() const override { return 1; }
     bool IsMainQuery(const TQBSelectParser*) const override { return true; }
     QStringList QueryAliases() const override { return {}; }
-    void ListAllColumnNames(QStringList& names) const override
-    {
-        names.clear();
-        if (!FBuilder->FWorkArea)
-            return;
-        for (TQBFloatBox* box : FBuilder->FWorkArea->Boxes())
-            for (TQBListItem* row : box->Rows())
-                if (row->RowKind == qrkField)
-                    names.append(box->Alias() + u'.' + row->Name);
-    }
+    void ListAllColumnNames(QStringList& names) const override { names = FBuilder->DiagramColumnNames(); }
 
 private:
     TCustomQueryBuilder* FBuilder;
@@ -123,6 +114,53 @@ TCustomQueryBuilder::~TCustomQueryBuilder()
     // The boxes ask the parser while they go.
     delete FWorkArea;
     FWorkArea = nullptr;
+}
+
+QStringList TCustomQueryBuilder::DiagramColumnNames() const
+{
+    QStringList names;
+    if (!FWorkArea)
+        return names;
+    for (TQBFloatBox* box : FWorkArea->Boxes())
+        for (TQBListItem* row : box->Rows())
+            if (row->RowKind == qrkField)
+                names.append(box->Alias() + u'.' + row->Name);
+    return names;
+}
+
+void TCustomQueryBuilder::ShowDerivedBox(const QString& alias, TDataSet* dataSet, bool replace)
+{
+    const TQBFieldList fields = FieldsOf(dataSet);
+    auto* box = static_cast<TQBTable*>(FWorkArea->FindBox(alias));
+    if (!box) {
+        box = static_cast<TQBTable*>(FWorkArea->AddTable(alias, QString(), fields));
+    } else if (replace) {
+        box->LoadFields(fields);
+        FWorkArea->update();
+    } else {
+        return;
+    }
+    if (!box)
+        return;
+    if (TQBTableDef* def = FindTableDef(alias))
+        for (int f = 0; f < def->Fields->Count(); ++f)
+            if (TQBListItem* row = box->FindItem(def->Fields->Items(f)->GetName()))
+                box->SetCheckedQuiet(row, true);
+}
+
+void TCustomQueryBuilder::RemoveTable(const QString& qualifier)
+{
+    // Closing the box takes its table out of the model; it leaves the diagram when the
+    // work area handles its message.
+    if (TQBFloatBox* box = FWorkArea->FindBox(qualifier)) {
+        box->Close();
+        return;
+    }
+    if (TQBTableDef* def = FindTableDef(qualifier)) {
+        FParser->Joins->DeleteJoinsOfTable(qualifier);
+        FParser->Tables->Delete(def->Index());
+    }
+    NeedRefreshQueryFields = true;
 }
 
 TTabSheet* TCustomQueryBuilder::Page(int index) const
@@ -208,8 +246,13 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
             defs.append(tables->Items(i));
     for (TQBTableDef* def : defs) {
         TDataSet* dataSet = nullptr;
-        if (OnGetTableFieldsW)
-            OnGetTableFieldsW(def->Name, dataSet);
+        // A derived table's columns come from its whole text; without them its box waits.
+        const bool derived = OnSubqueryText && FParser->IsSubQueryAlias(def->Name);
+        const QString lookup = derived ? OnSubqueryText(def->Name) : def->Name;
+        if (OnGetTableFieldsW && !lookup.isEmpty())
+            OnGetTableFieldsW(lookup, dataSet);
+        if (!dataSet && derived)
+            continue;
         if (!dataSet)
             break;
         const TQBFieldList fields = FieldsOf(dataSet);
@@ -241,7 +284,7 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
                 continue;
             TQBListItem* row = box->FindItem(field->GetName());
             if (!row) {
-                if (field->Kind == qikPlain || field->Kind == qikColumn)
+                if (!derived && (field->Kind == qikPlain || field->Kind == qikColumn))
                     FParser->ReportError(4, field->GetName(), 0, 0);
                 continue;
             }
@@ -291,16 +334,20 @@ void TCustomQueryBuilder::TableAdded(TQBFloatBox* box)
         if (!box->RawAlias().isEmpty())
             def->SetTableAlias(box->RawAlias());
     }
+    if (OnTablesChanged)
+        OnTablesChanged(this, nullptr);
 }
 
 void TCustomQueryBuilder::TableRemoved(TQBFloatBox* box)
 {
     NeedRefreshQueryFields = true;
     TQBTableDef* def = FindTableDef(box->Alias());
-    if (!def)
-        return;
-    FParser->Joins->DeleteJoinsOfTable(box->Alias());
-    FParser->Tables->Delete(def->Index());
+    if (def) {
+        FParser->Joins->DeleteJoinsOfTable(box->Alias());
+        FParser->Tables->Delete(def->Index());
+    }
+    if (OnTablesChanged)
+        OnTablesChanged(this, box);
 }
 
 void TCustomQueryBuilder::TableAliasChanged(TQBFloatBox* box, const QString& oldName)

@@ -7,6 +7,7 @@
 // from the host through OnGetTableFieldsW; the control never talks to a database.
 
 #include "querybuilder/QBLinkProp.h"
+#include "settings/ToolGroupOptions.h"
 #include "sqlparse/qb/QBOwner.h"
 #include "sqlparse/qb/QBParser.h"
 
@@ -14,12 +15,22 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QMenu;
+class QSplitter;
 
 namespace harlock {
 
 class TDataSet;
+struct TQBLayoutHost;
+class TImageList;
+class TQBComboBox;
 class TQBPageControl;
+class TQBStyle;
 class TTabSheet;
+class TcxTreeList;
+class TcxTreeListNode;
 
 enum TQBStorageType : uint8_t { qstNone = 0, qstIniFile = 1, qstRegistry = 2 };
 
@@ -76,8 +87,28 @@ public:
     void SwitchToDelete();
 
     bool NeedRefreshQueryFields = false;
+    // Set by a multi-query builder: the query's caption, the alias that names a subquery,
+    // joined by UNION ALL to the query before it, a member of the UNION chain, a derived
+    // table of its parent's FROM clause.
+    QString Caption;
+    QString Alias;
+    bool UnionAll = false;
+    bool IsUnionPart = false;
+    bool IsFromSubquery = false;
+    // The whole text of the derived table of that alias, for its box's columns; none while
+    // the control stands alone.
+    std::function<QString(const QString& alias)> OnSubqueryText;
+    // A box was added (closed none) or is being closed.
+    std::function<void(TCustomQueryBuilder* sender, TQBFloatBox* closed)> OnTablesChanged;
     bool CheckLinkFieldsType() const;
     void SetCheckLinkFieldsType(bool value);
+    // alias-or-name "." column of every column of every box.
+    QStringList DiagramColumnNames() const;
+    // The box of a derived table with the data set's columns: added when missing, its rows
+    // rebuilt when replace is set; the check marks of the model's columns stay.
+    void ShowDerivedBox(const QString& alias, TDataSet* dataSet, bool replace);
+    // Takes the table of that qualifier, its box and its joins out of the query.
+    void RemoveTable(const QString& qualifier);
 
     // Equal types, or both in the numeric group, or both in the text group.
     static bool FieldTypesCompatible(uint8_t a, uint8_t b);
@@ -116,6 +147,7 @@ private:
     TQBTableDef* FindTableDef(const QString& qualifier) const;
     void ApplyTabs(uint8_t kindPages);
     void SaveStoredLayout();
+    TQBLayoutHost LayoutHost();
 
     // The parser's owner while the control stands alone: no query tabs.
     class TStandaloneOwner;
@@ -127,6 +159,185 @@ private:
     bool FUpdating = false;
     // Set while SetSQL builds the diagram: the model already holds what the boxes show.
     bool FBuilding = false;
+};
+
+// Options of the builder's queries.
+using TQBOptions = TBaseQueryBuilderOptions::TQBGeneralOptions;
+
+// The builder of whole statements: one query control per query on a page of its own, a tree
+// of all queries beside the pages and the statement-kind selector above them. The members of
+// a UNION chain are the top-level queries; select-list, condition and FROM subqueries are
+// queries of their own below their parent. GetSQL assembles one statement from them and
+// SetSQL splits one statement into them. The queries share the builder's settings.
+class TFullQueryBuilder : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool OnlySelect READ OnlySelect WRITE SetOnlySelect)
+    Q_PROPERTY(bool UnionAllByDefault MEMBER UnionAllByDefault)
+    Q_PROPERTY(bool UseIcons READ UseIcons WRITE SetUseIcons)
+    Q_PROPERTY(bool AllowFromSubqueries MEMBER AllowFromSubqueries)
+    Q_PROPERTY(QString About READ About WRITE SetAbout STORED false)
+    Q_PROPERTY(QString _Version READ Version WRITE SetVersion STORED false)
+    Q_PROPERTY(QStringList Aggregates READ Aggregates WRITE SetAggregates)
+    Q_PROPERTY(QStringList Functions READ Functions WRITE SetFunctions)
+    Q_PROPERTY(QStringList Keywords READ Keywords WRITE SetKeywords)
+    Q_PROPERTY(int TabHeight READ TabHeight WRITE SetTabHeight)
+public:
+    // Every query, and the template that holds the shared word lists, gets a parser of the
+    // factory; an InterBase/Firebird one without it (the base dialect knows no UNION).
+    using TParserFactory = std::function<std::unique_ptr<TQBSelectParser>()>;
+    explicit TFullQueryBuilder(QWidget* parent = nullptr, TParserFactory factory = {});
+    ~TFullQueryBuilder() override;
+
+    // ---- Queries
+    // A union member after the last one, or a subquery of the selected query.
+    TCustomQueryBuilder* AddQuery(bool isUnion);
+    // A derived table; none when the alias was refused or is a caption already.
+    TCustomQueryBuilder* AddFromSubquery(bool asSibling, bool askAlias, const QString& alias,
+                                         const QString& anchorCaption);
+    // With its subqueries; the rest are renumbered. "Query 1" stays.
+    void DeleteQuery(const QString& caption);
+    void ShowQuery(const QString& caption);
+    // Back to the single empty "Query 1".
+    void Clear();
+    void BeginUpdate();
+    void EndUpdate();
+    TCustomQueryBuilder* ActiveQuery() const;
+    int QueryCount() const { return int(FQueries.size()); }
+    TCustomQueryBuilder* Query(int index) const;
+    // Case-insensitive.
+    TCustomQueryBuilder* FindByCaption(const QString& caption) const;
+    // The first query's statement kind.
+    int StatementKind() const;
+    void UpdateStatementKinds();
+
+    // ---- Statement text
+    virtual QString GetSQL();
+    // Parse errors pass on after the members before the failing one were built.
+    virtual void SetSQL(const QString& text);
+    // The whole statement parsed without an error.
+    bool ParsedOK() const;
+    bool CanAddFromSubquery(TcxTreeListNode* node) const;
+    // The box of a derived table in its parent's diagram.
+    void SyncFromSubqueryBox(const QString& name, TDataSet* dataSet, bool add, bool refreshIfExists);
+    // Asks the host for the columns of every changed derived table; true when a box changed.
+    bool RefreshFromSubqueryFields();
+    // The query's text with its own derived tables written in.
+    // The whole text of a derived table, with the derived tables below it written in.
+    QString FoldSubqueryText(TCustomQueryBuilder* asking, TCustomQueryBuilder* derived);
+
+    // ---- Layout
+    TQBStorage Storage;
+    bool SaveToIniFile(const QString& fileName, bool includeSQL);
+    bool LoadFromIniFile(const QString& fileName, bool includeSQL);
+    bool SaveToRegistry(uint32_t root, const QString& path, bool includeSQL);
+    bool LoadFromRegistry(uint32_t root, const QString& path, bool includeSQL);
+    void LoadStoredLayout();
+
+    // ---- Shared settings
+    bool OnlySelect() const { return FOnlySelect; }
+    void SetOnlySelect(bool value);
+    bool UnionAllByDefault = true;
+    bool AllowFromSubqueries = false;
+    bool UseIcons() const { return FUseIcons; }
+    void SetUseIcons(bool value);
+    TQBOptions Options() const { return FOptions; }
+    void SetOptions(TQBOptions value);
+    int TabHeight() const { return FTabHeight; }
+    void SetTabHeight(int value);
+    uint8_t VisibleTabs() const { return FVisibleTabs; }
+    void SetVisibleTabs(uint8_t value);
+    QStringList Aggregates() const;
+    void SetAggregates(const QStringList& value);
+    QStringList Functions() const;
+    void SetFunctions(const QStringList& value);
+    QStringList Keywords() const;
+    void SetKeywords(const QStringList& value);
+    TQBScriptFormat* ScriptFormat() const;
+    void SetScriptFormat(TQBScriptFormat* value);
+    TQBStyle* Style() const { return FStyle; }
+    void SetStyle(TQBStyle* value);
+    TQBSelectParser* TemplateParser() const { return FTemplate.get(); }
+    // Read-only texts: writing them does nothing.
+    QString About() const { return QString(); }
+    void SetAbout(const QString&) {}
+    QString Version() const { return QStringLiteral("3.10.1.1"); }
+    void SetVersion(const QString&) {}
+
+    std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
+    TQBParserErrorEventW OnParserErrorW;
+    std::function<void(QObject* sender)> OnAddQuery;
+    // The alias of a new derived table; false cancels. The input box by default.
+    std::function<bool(QString& alias)> OnAskAlias;
+    // Asked before a query is deleted from the tree menu. The confirmation box by default.
+    std::function<bool(const QString& caption)> OnConfirmDelete;
+
+    // ---- Parts, for the host and for tests
+    TcxTreeList* QueryTree() const { return FTree; }
+    QWidget* TreePanel() const { return FLeftPanel; }
+    TQBComboBox* KindSelector() const { return FSelector; }
+    TQBPageControl* QueryPages() const { return FPages; }
+    // The tree menu as a right click on the node builds it.
+    QMenu* BuildTreeMenu(TcxTreeListNode* node);
+    TcxTreeListNode* FindNode(const QString& caption) const;
+
+protected:
+    // A query control on the page; a flavour gives its own.
+    virtual TCustomQueryBuilder* CreateQueryBuilder(QWidget* owner);
+
+private:
+    class TQueryOwner;
+    struct TItem {
+        TCustomQueryBuilder* Control = nullptr;
+        TTabSheet* Sheet = nullptr;
+        std::unique_ptr<TQBParserOwner> Owner;
+    };
+
+    TItem* ItemOf(const TCustomQueryBuilder* query) const;
+    TItem* ItemOf(const TcxTreeListNode* node) const;
+    TItem& NewItem(const QString& caption);
+    // The new query's node under the parent (top level without one), selected; then the
+    // selector, the tree's visibility and OnAddQuery.
+    TCustomQueryBuilder* Added(TItem& item, TcxTreeListNode* parent, int image);
+    void HandDown(TCustomQueryBuilder* query);
+    void RemoveItem(TCustomQueryBuilder* query);
+    void SetCaption(TcxTreeListNode* node, const QString& caption);
+    void Renumber(TcxTreeListNode* node);
+    // Conditions, groups left empty among them, that compare with one of the queries.
+    static void RemoveConditionsOn(TQBCriterions* conditions, const QList<TCustomQueryBuilder*>& queries);
+    QString NextChildCaption(TcxTreeListNode* parent) const;
+    QString UniqueCaption(const QString& base) const;
+    void TreeSelectionChanged();
+    void PageChanged();
+    void ApplySelector();
+    void UpdateTreeVisibility();
+    void ToggleUnionAll(TcxTreeListNode* node, bool on);
+    void QueryTablesChanged(TCustomQueryBuilder* query, TQBFloatBox* closed);
+    // The query's text with the derived tables of its subtree written in.
+    QString FoldFromSubqueries(TcxTreeListNode* node, const QString& text);
+    void SaveStoredLayout();
+    TQBLayoutHost LayoutHost();
+    void SetWordList(QStringList TQBSQLScanner::*list, const QStringList& value);
+
+    TParserFactory FFactory;
+    std::unique_ptr<TQBSelectParser> FTemplate;
+    TQBStyle* FStyle = nullptr;
+    TImageList* FImages = nullptr;
+    QWidget* FTopStrip = nullptr;
+    TQBComboBox* FSelector = nullptr;
+    QWidget* FLeftPanel = nullptr;
+    TcxTreeList* FTree = nullptr;
+    QSplitter* FSplitter = nullptr;
+    TQBPageControl* FPages = nullptr;
+    QMenu* FTreeMenu = nullptr;
+    std::vector<std::unique_ptr<TItem>> FQueries;
+    bool FOnlySelect = false;
+    bool FUseIcons = true;
+    TQBOptions FOptions = TQBOptions(TBaseQueryBuilderOptions::qboRowSelect)
+                          | TBaseQueryBuilderOptions::qboClearTabsOnTypeChange;
+    int FTabHeight = 200;
+    uint8_t FVisibleTabs = qbtAll;
+    int FSyncing = 0;
+    bool FBoxClosing = false;
 };
 
 } // namespace harlock

@@ -1641,11 +1641,13 @@ void TfmBaseSQLScript::ExecProgressTick()
 
 void TfmBaseSQLScript::AppendToResultLog(const QString& text)
 {
+    // The memo alone is writable for the append: the frame's read-only switch changes its
+    // actions, and the window would update them for every block.
     TSQLUniMemo* memo = frmRes->smmEdit();
-    frmRes->SetReadOnly(false);
+    memo->SetReadOnly(false);
     const bool empty = memo->length() == 0;
     memo->append((empty ? QString() : QStringLiteral("\n\n")) + text);
-    frmRes->SetReadOnly(true);
+    memo->SetReadOnly(true);
     if (FResultsFile) {
         QString lines = text;
         lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -2016,7 +2018,7 @@ void TfmBaseSQLScript::UpdateActions()
     aClearMessages->setEnabled(tlMessages->Count() > 0);
     const int64_t statements = FParser ? FParser->Parser()->GetStatementCount() : 0;
     const bool parsedEnough = statements > 0 && (!NeedsCompleteParse() || FParsed);
-    const bool underCursor = canRun && !frmEdit->GetText().isEmpty() && parsedEnough;
+    const bool underCursor = canRun && frmEdit->smmEdit()->length() > 0 && parsedEnough;
     aExecuteUnderCursor->setEnabled(underCursor);
     aExecuteFromCursor->setEnabled(underCursor);
     aExecuteSelected->setEnabled(canRun);

@@ -11,9 +11,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextDocument>
 
 namespace harlock {
 
@@ -45,6 +48,7 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     edSQL = new QPlainTextEdit(ClientPanel());
     edSQL->setObjectName(QStringLiteral("edSQL"));
     edSQL->setReadOnly(true);
+    edSQL->setUndoRedoEnabled(false);
     edSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
     edSQL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(edSQL);
@@ -63,9 +67,35 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
                               if (!name.isEmpty())
                                   SaveToFile(name);
                           }},
+                         {&aFind, "aFind", "Find...", nullptr, "Ctrl+F",
+                          [this] {
+                              const QString text = OnAskFindText ? OnAskFindText(FFindText)
+                                                                 : QInputDialog::getText(this, MonitorText("sFind", "Find"),
+                                                                                         MonitorText("sTextToFind", "Text to find:"),
+                                                                                         QLineEdit::Normal, FFindText);
+                              if (!text.isEmpty()) {
+                                  FFindText = text;
+                                  FindNext();
+                              }
+                          }},
+                         {&aSearchAgain, "aSearchAgain", "Search Again", nullptr, "F3", [this] { FindNext(); }},
                          {&aAlwaysOnTop, "aAlwaysOnTop", "Always on Top", nullptr, nullptr,
                           [this] { SetAlwaysOnTop(aAlwaysOnTop->isChecked()); }},
+                         {&aOptions, "aOptions", "SQL Monitor Options", nullptr, nullptr,
+                          [this] {
+                              if (TAction* options = ShowOptionsAction())
+                                  options->Execute();
+                          }},
                      });
+    aOptions->setEnabled(ShowOptionsAction() && ShowOptionsAction()->isEnabled());
+    // Find and Search Again show while there is text to search.
+    const auto updateFind = [this] {
+        const bool text = !edSQL->document()->isEmpty();
+        aFind->setEnabled(text);
+        aSearchAgain->setEnabled(text && !FFindText.isEmpty());
+    };
+    connect(edSQL->document(), &QTextDocument::contentsChanged, this, updateFind);
+    updateFind();
     aAlwaysOnTop->setCheckable(true);
     if (TSQLMonitorOptions* options = MonitorOptions(); options && options->OnTop)
         aAlwaysOnTop->setChecked(true);
@@ -90,7 +120,10 @@ void TfmIBSQLMonitor::AddBlock(const QStringList& lines)
 {
     if (!isVisible())
         return;
-    FPending += lines;
+    // One paragraph per block, its lines held by line separators: the view's cost goes by
+    // paragraphs, and a traced fetch sends a block of five lines per record.
+    FPending.append(lines.join(QChar::LineSeparator));
+    FPendingLines += int(lines.size());
     if (!FFlushTimer.isActive())
         FFlushTimer.start();
 }
@@ -102,6 +135,7 @@ void TfmIBSQLMonitor::FlushPending()
         return;
     const QString text = FPending.join(QLatin1Char('\n'));
     FPending.clear();
+    FPendingLines = 0;
     ++FUpdates;
     edSQL->setUpdatesEnabled(false);
     edSQL->appendPlainText(text);
@@ -109,9 +143,34 @@ void TfmIBSQLMonitor::FlushPending()
     edSQL->setUpdatesEnabled(true);
 }
 
+bool TfmIBSQLMonitor::FindNext()
+{
+    if (FFindText.isEmpty())
+        return false;
+    aSearchAgain->setEnabled(!edSQL->document()->isEmpty());
+    if (edSQL->find(FFindText))
+        return true;
+    // From the top once the end is reached.
+    const QTextCursor kept = edSQL->textCursor();
+    edSQL->moveCursor(QTextCursor::Start);
+    if (edSQL->find(FFindText))
+        return true;
+    edSQL->setTextCursor(kept);
+    return false;
+}
+
+void TfmIBSQLMonitor::LayoutRestored()
+{
+    TfmBaseChildWithNavBar::LayoutRestored();
+    // Changed options: the window follows the stored always-on-top state.
+    if (TSQLMonitorOptions* options = MonitorOptions(); options && !isHidden() && options->OnTop != AlwaysOnTop())
+        SetAlwaysOnTop(options->OnTop);
+}
+
 void TfmIBSQLMonitor::ClearContents()
 {
     FPending.clear();
+    FPendingLines = 0;
     edSQL->clear();
 }
 

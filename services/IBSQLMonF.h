@@ -33,26 +33,37 @@ public:
     // Appends what is gathered in one update of the view.
     void FlushPending();
     void ClearContents();
+    // The next place of the find text after the cursor, from the top after the end; false
+    // when the text holds it nowhere.
+    bool FindNext();
+    void LayoutRestored() override;
     bool SaveToFile(const QString& fileName) const;
     void SetAlwaysOnTop(bool value);
     bool AlwaysOnTop() const;
     // The text in view.
     QString Text() const;
-    int PendingLineCount() const { return int(FPending.size()); }
+    int PendingLineCount() const { return FPendingLines; }
     int UpdateCount() const { return FUpdates; }
 
     QPlainTextEdit* edSQL = nullptr;
     TAction* aClear = nullptr;
     TAction* aSave = nullptr;
     TAction* aAlwaysOnTop = nullptr;
+    TAction* aFind = nullptr;
+    TAction* aSearchAgain = nullptr;
+    TAction* aOptions = nullptr;
 
     // The file the Save action writes (a dialog when not set).
     std::function<QString()> OnAskFileName;
+    // The text Find looks for, given the last one (a dialog when not set).
+    std::function<QString(const QString& last)> OnAskFindText;
 
 private:
     TBarManager* FBars = nullptr;
     TEventConnectionInfo* FListener = nullptr;
     QStringList FPending;
+    QString FFindText;
+    int FPendingLines = 0;
     QTimer FFlushTimer;
     int FUpdates = 0;
 };

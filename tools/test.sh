@@ -15,7 +15,9 @@ python3 "$root/tools/check-includes.py"
 state=$("$root/tools/fbserver.sh" start)
 scratch=$(mktemp -d /tmp/harlock-tests.XXXXXX)
 chmod 0777 "$scratch"
+keeper=""
 cleanup() {
+  if [ -n "$keeper" ]; then exec 9>&-; kill "$keeper" 2>/dev/null || true; fi
   "$root/tools/sshd.sh" stop "$scratch/sshd" || true
   rm -rf "$scratch"
   if [ "$state" = started ]; then "$root/tools/fbserver.sh" stop || true; fi
@@ -39,6 +41,17 @@ export HARLOCK_REGISTRY_FILE=$scratch/registry.sqlite
 mkdir -m 0700 "$scratch/runtime"
 export XDG_RUNTIME_DIR=$scratch/runtime
 
+# Firebird 3.0 unloads its engine, ICU with it, once no attachment is left for a minute or
+# so; the ICU collator cache then keeps entries of the unloaded library, and the next ICU
+# collation crashes the server. One attachment held for the whole run keeps the engine in.
+keeper_db="localhost:$scratch/keeper.fdb"
+if echo "create database '$keeper_db';" | isql-fb -q >/dev/null 2>&1; then
+  mkfifo "$scratch/keeper.in"
+  isql-fb -q "$keeper_db" <"$scratch/keeper.in" >/dev/null 2>&1 &
+  keeper=$!
+  exec 9>"$scratch/keeper.in"
+fi
+
 # A private sshd for the tunnel tests.
 if [ -x /usr/sbin/sshd ]; then
   "$root/tools/sshd.sh" start "$scratch/sshd"
@@ -46,4 +59,4 @@ if [ -x /usr/sbin/sshd ]; then
 fi
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+ctest --output-on-failure --parallel "$(nproc)" "$@" 9>&-

@@ -2,7 +2,11 @@
 // statistics through the services API and through the local utility, each
 // alternated with the utility run by hand, as MB/s medians and log line counts.
 //
-//   services_bench <database path> <folder> [--create MB] [--runs N] [--stats] [--lists N]
+//   services_bench <database path> <folder> [--create MB] [--runs N] [--stats] [--lists N] [--stop]
+//
+// --stop asks each stoppable job to stop after its first output (a backup through the
+// services API and through gbak, a restore fed from this computer, a gbak restore and an
+// nbackup) and prints the median time from the request to the job's end; goal 2 s.
 //
 // --stats runs the statistics wizard (all statistics, through its worker and progress
 // log) against fbstat -a; goal at least 0.95 of its throughput. --lists N makes a scratch
@@ -36,9 +40,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 using namespace harlock;
 
@@ -295,6 +301,95 @@ int ListsFigure(const QString& basePath, int tables, int runs)
 
 } // namespace
 
+// Runs op, asking it to stop after its first afterLines output lines (none: once it has
+// started); the ms from the request to the end of the job, -1 when it never came.
+double RunAndStop(TProcessService& op, int afterLines)
+{
+    QElapsedTimer sinceStop;
+    int lines = 0;
+    op.OnMessage = [&](TCoreService*, const QString&, int32_t kind) {
+        if (afterLines == 0 && kind == smRunStep && !sinceStop.isValid())
+            sinceStop.start();
+        if (kind == smDetail && ++lines == afterLines)
+            sinceStop.start();
+    };
+    op.OnCheckAbort = [&](TCoreService*, bool& abort) { abort = sinceStop.isValid(); };
+    op.Run();
+    if (!sinceStop.isValid() || !op.Stopped)
+        return -1;
+    return double(sinceStop.nsecsElapsed()) / 1e6;
+}
+
+int StopFigures(const QString& path, const QString& folder, int runs)
+{
+    const QString bin = QStringLiteral("/usr/bin");
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetAlias("Bench");
+    db->SetHost(Host().toUtf8());
+    db->SetName(path.toUtf8());
+    const QString backupFile = QDir(folder).filePath(QStringLiteral("services_bench_stop.fbk"));
+    const QString restored = QDir(folder).filePath(QStringLiteral("services_bench_stop.fdb"));
+    {
+        TIFBackupService full;
+        full.SetDatabase(db.get());
+        full.SetParams(Login());
+        full.SetBackupFile({backupFile});
+        full.Run();
+        if (!full.Success)
+            throw std::runtime_error("the backup to restore from failed");
+    }
+    std::map<std::string, std::vector<double>> figures;
+    bool met = true;
+    for (int run = 0; run < runs; ++run) {
+        for (const bool utility : {false, true}) {
+            const QString file = QDir(folder).filePath(QStringLiteral("services_bench_stopped.fbk"));
+            TIFBackupService backup;
+            backup.SetDatabase(db.get());
+            backup.SetParams(Login());
+            backup.SetBinDirectory(bin);
+            backup.UseLocalUtility = utility;
+            backup.UseServiceManager = utility;
+            backup.SetBackupFile({file});
+            // The services API delivers its lines in blocks: it is stopped once it has started.
+            figures[utility ? "backup gbak -se" : "backup services API"].push_back(RunAndStop(backup, utility ? 2 : 0));
+            QFile::remove(file);
+        }
+        for (const bool utility : {false, true}) {
+            TIFRestoreService restore;
+            restore.SetDatabase(db.get());
+            restore.SetParams(Login());
+            restore.SetBinDirectory(bin);
+            restore.UseLocalUtility = utility;
+            restore.SetBackupFile({backupFile});
+            restore.SetDatabaseName({restored});
+            figures[utility ? "restore gbak" : "restore fed from here"].push_back(RunAndStop(restore, utility ? 4 : 3));
+            Drop(restored);
+        }
+        {
+            const QString file = QDir(folder).filePath(QStringLiteral("services_bench_stopped.nbk"));
+            TFBIncrementalBackupService nbackup;
+            nbackup.SetDatabase(db.get());
+            nbackup.SetBinDirectory(bin);
+            nbackup.UserName = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
+            nbackup.Password = qEnvironmentVariable("ISC_PASSWORD");
+            nbackup.Level = 0;
+            nbackup.BackupFile = file;
+            figures["nbackup"].push_back(RunAndStop(nbackup, 1));
+            QFile::remove(file);
+        }
+    }
+    QFile::remove(backupFile);
+    for (const auto& [name, list] : figures) {
+        const bool missed = std::any_of(list.begin(), list.end(), [](double ms) { return ms < 0; });
+        const double ms = bench::median(list);
+        met = met && !missed && ms <= 2000;
+        std::printf("stop %-22s %8.0f ms (median of %d; goal <= 2000)%s\n", name.c_str(), ms, int(list.size()),
+                    missed ? ", a run ended unstopped" : "");
+    }
+    std::printf("stop goals: %s\n", met ? "met" : "missed");
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     bool gui = false;
@@ -310,11 +405,14 @@ int main(int argc, char** argv)
     int create = 0;
     int runs = 3;
     bool stats = false;
+    bool stop = false;
     int lists = 0;
     for (int i = 3; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "--stats")
             stats = true;
+        else if (a == "--stop")
+            stop = true;
         else if (a == "--lists")
             lists = (i + 1 < argc && argv[i + 1][0] != '-') ? atoi(argv[++i]) : 2000;
         else if (a == "--create")
@@ -328,6 +426,14 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "create failed: %s\n", e.what());
         return 1;
+    }
+    if (stop) {
+        try {
+            return StopFigures(path, folder, runs);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            return 1;
+        }
     }
     if (stats || lists > 0) {
         try {

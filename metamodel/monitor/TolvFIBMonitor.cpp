@@ -482,7 +482,7 @@ void TMonitorReaderThread::Execute()
                 const QDateTime now = QDateTime::currentDateTime();
                 QMutexLocker lock(&FMonitorsLock);
                 for (TFIBCustomSQLMonitor* m : std::as_const(FMonitors))
-                    QCoreApplication::postEvent(m, new TFIBTraceEvent(TFIBTraceObject{text, flag, now}));
+                    m->Deliver(TFIBTraceObject{text, flag, now});
             }
             finishChunk();
         }

@@ -7,9 +7,13 @@
 #include "platform/PasswordMask.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QPointer>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace harlock {
 
@@ -117,7 +121,7 @@ void TFIBSQLMonitorHook::WriteSQLData(const QString& text, int flag)
     QMutexLocker lock(&FMonitorsLock);
     const QDateTime now = QDateTime::currentDateTime();
     for (TFIBCustomSQLMonitor* m : std::as_const(FMonitors))
-        QCoreApplication::postEvent(m, new TFIBTraceEvent(TFIBTraceObject{text, flag, now}));
+        m->Deliver(TFIBTraceObject{text, flag, now});
 }
 
 void TFIBSQLMonitorHook::RegisterMonitor(TFIBCustomSQLMonitor* monitor)
@@ -468,16 +472,55 @@ void TFIBCustomSQLMonitor::SetTraceFlags(TFIBTraceFlags flags)
     }
 }
 
+void TFIBCustomSQLMonitor::Deliver(TFIBTraceObject record)
+{
+    QMutexLocker lock(&FQueueLock);
+    FQueue.push_back(std::move(record));
+    if (!FPosted) {
+        FPosted = true;
+        QCoreApplication::postEvent(this, new TFIBTraceEvent);
+    }
+}
+
 void TFIBCustomSQLMonitor::customEvent(QEvent* event)
 {
     if (event->type() != TFIBTraceEvent::eventType())
         return;
-    const TFIBTraceObject& record = static_cast<TFIBTraceEvent*>(event)->Record;
-    if (!Wants(record.Flag))
-        return;
-    if (OnSQL)
-        OnSQL(record.Text, record.Time);
-    emit SQLText(record.Text, record.Flag, record.Time);
+    constexpr size_t kBatch = 64;
+    QElapsedTimer slice;
+    slice.start();
+    QPointer<TFIBCustomSQLMonitor> self(this);
+    for (;;) {
+        std::vector<TFIBTraceObject> batch;
+        {
+            QMutexLocker lock(&FQueueLock);
+            if (FQueue.empty()) {
+                FPosted = false;
+                return;
+            }
+            if (slice.elapsed() >= DeliverySliceMs) {
+                // The rest comes in a later turn of the event loop.
+                QCoreApplication::postEvent(this, new TFIBTraceEvent);
+                return;
+            }
+            const size_t n = std::min(kBatch, FQueue.size());
+            batch.reserve(n);
+            for (size_t i = 0; i < n; ++i) {
+                batch.push_back(std::move(FQueue.front()));
+                FQueue.pop_front();
+            }
+        }
+        for (const TFIBTraceObject& record : batch) {
+            if (!Wants(record.Flag))
+                continue;
+            if (OnSQL)
+                OnSQL(record.Text, record.Time);
+            emit SQLText(record.Text, record.Flag, record.Time);
+            // A receiver may free the monitor.
+            if (!self)
+                return;
+        }
+    }
 }
 
 } // namespace harlock

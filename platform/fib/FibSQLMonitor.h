@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,14 +64,11 @@ struct TFIBTraceObject {
     QDateTime Time;
 };
 
-// The posted event that carries a trace record to a monitor's thread.
+// The posted event that tells a monitor's thread that records wait in its queue.
 class TFIBTraceEvent : public QEvent {
 public:
     static QEvent::Type eventType();
-    explicit TFIBTraceEvent(TFIBTraceObject record) : QEvent(eventType()), Record(std::move(record))
-    {
-    }
-    TFIBTraceObject Record;
+    TFIBTraceEvent() : QEvent(eventType()) {}
 };
 
 // The monitor hook of the process. Every event operation builds the record
@@ -159,6 +157,12 @@ public:
 
     std::function<void(const QString& text, const QDateTime& time)> OnSQL;
 
+    // Queues a record for the monitor's thread; callable from any thread. Records come
+    // through one posted event at a time and are handed on in slices of a few
+    // milliseconds, so that a burst never holds the thread's event loop.
+    void Deliver(TFIBTraceObject record);
+    static constexpr int DeliverySliceMs = 8;
+
 signals:
     void SQLText(const QString& text, int flag, const QDateTime& time);
 
@@ -168,6 +172,9 @@ protected:
 private:
     QAtomicInteger<uint32_t> FTraceFlags;
     bool FRegistered = false;
+    QMutex FQueueLock;
+    std::deque<TFIBTraceObject> FQueue;
+    bool FPosted = false;
 };
 
 } // namespace harlock

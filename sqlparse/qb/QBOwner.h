@@ -37,6 +37,13 @@ public:
     // non-empty caption replaces the generated one and becomes the query's alias.
     virtual TQBQueryTab AddSubQuery(bool afterSibling, const QString& caption,
                                     const QString& parentCaption) = 0;
+    // A new tab for a derived table of the asking query's FROM clause; the arguments as
+    // for AddSubQuery. Without an override it is a subquery tab like any other.
+    virtual TQBQueryTab AddDerivedTable(bool afterSibling, const QString& alias,
+                                        const QString& anchorCaption)
+    {
+        return AddSubQuery(afterSibling, alias, anchorCaption);
+    }
     // A new UNION member tab after the last member.
     virtual TQBQueryTab AddUnionMember(bool unionAll) = 0;
     // Parses the text in that tab's query (its parser's offsets are already set);

@@ -676,10 +676,12 @@ protected:
     // not close.
     QString CutBracketed();
     // A new subquery tab with the text, its scanner placed at start (1-based index,
-    // line, column of the SELECT); none (error state) without a full builder.
+    // line, column of the SELECT); none (error state) without a full builder. A derived
+    // table asks the owner for a derived-table tab.
     TQBSelectParser* ParseSubQuery(const QString& text, int start, int line, int column,
                                    bool afterSibling, const QString& caption,
-                                   const QString& parentCaption, QString* tabCaption);
+                                   const QString& parentCaption, QString* tabCaption,
+                                   bool derived = false);
     void ParseDerivedTable(bool asChild);
     void ParseJoinCondition(uint8_t joinKind, bool continues);
     void ParseOnCondition();

@@ -1383,7 +1383,8 @@ QString TQBSelectParser::CutBracketed()
 TQBSelectParser* TQBSelectParser::ParseSubQuery(const QString& text, int start, int line,
                                                 int column, bool afterSibling,
                                                 const QString& caption,
-                                                const QString& parentCaption, QString* tabCaption)
+                                                const QString& parentCaption, QString* tabCaption,
+                                                bool derived)
 {
     if (!FQueryOwner || !FQueryOwner->HasFullBuilder()) {
         // No tab can hold the subquery: an error at its first token.
@@ -1393,7 +1394,8 @@ TQBSelectParser* TQBSelectParser::ParseSubQuery(const QString& text, int start, 
         ErrorCode = qbeGeneral;
         ReportError(qbeGeneral, text.left(6), line, column, start);
     }
-    const TQBQueryTab tab = FQueryOwner->AddSubQuery(afterSibling, caption, parentCaption);
+    const TQBQueryTab tab = derived ? FQueryOwner->AddDerivedTable(afterSibling, caption, parentCaption)
+                                    : FQueryOwner->AddSubQuery(afterSibling, caption, parentCaption);
     if (!tab) {
         State = qpsError;
         return nullptr;
@@ -1865,7 +1867,7 @@ void TQBSelectParser::ParseDerivedTable(bool asChild)
     const bool afterSibling = !(FQueryOwner->QueryCount() == 1 || asChild);
     QString caption;
     TQBSelectParser* sub = ParseSubQuery(text, start, line, column, afterSibling, alias,
-                                         LastDerivedCaption(), &caption);
+                                         LastDerivedCaption(), &caption, true);
     if (!sub)
         return;
     if (alias.isEmpty()) {

@@ -9,12 +9,13 @@
 #include "platform/fib/FibServices.h"
 #include "platform/fib/FibTransaction.h"
 #include "tests/support/Eventually.h"
+#include "widgets/core/Actions.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -287,6 +288,48 @@ TEST(SQLMonitorWindow, BlocksBatchedWhileShownOnly)
     CloseSQLMonitor();
     EXPECT_EQ(CurrentSQLMonitor(), nullptr);
     EXPECT_EQ(monitor->ListenerCount(), 0);
+}
+
+TEST(SQLMonitorWindow, TextAndFileHoldEveryLineOfABlockAndFindWrapsAround)
+{
+    TfmIBSQLMonitor* window = ShowSQLMonitor();
+    ASSERT_TRUE(window);
+    window->ClearContents();
+    EXPECT_FALSE(window->aFind->isEnabled());
+    TSingletonRef<TIBSQLMonitor> monitor;
+    monitor->TraceRecord(kPrefix + QStringLiteral("-- q: [Execute] select 1\r\nfrom rdb$database"), 12, At());
+    monitor->TraceRecord(kPrefix + QStringLiteral("-- q: [Execute] select 2 from rdb$database"), 12, At());
+    window->FlushPending();
+    // Lines come back as lines, whatever holds them together in the view.
+    const QStringList lines = window->Text().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("-- Operation: Execute"))) << window->Text().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("select 1"))) << window->Text().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("from rdb$database")));
+    EXPECT_FALSE(window->Text().contains(QChar::LineSeparator));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("monitor.txt"));
+    ASSERT_TRUE(window->SaveToFile(file));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.contains("-- Operation: Execute\r\n\r\nselect 1\r\nfrom rdb$database\r\n\r\n")) << bytes.toStdString();
+
+    // Find, then Search Again to the second place, then around to the first.
+    EXPECT_TRUE(window->aFind->isEnabled());
+    window->OnAskFindText = [](const QString&) { return QStringLiteral("rdb$database"); };
+    window->aFind->Execute();
+    const int first = window->edSQL->textCursor().selectionStart();
+    EXPECT_EQ(window->edSQL->textCursor().selectedText(), QStringLiteral("rdb$database"));
+    ASSERT_TRUE(window->aSearchAgain->isEnabled());
+    window->aSearchAgain->Execute();
+    const int second = window->edSQL->textCursor().selectionStart();
+    EXPECT_GT(second, first);
+    window->aSearchAgain->Execute();
+    EXPECT_EQ(window->edSQL->textCursor().selectionStart(), first);
+    window->OnAskFindText = [](const QString&) { return QStringLiteral("no such text"); };
+    window->aFind->Execute();
+    EXPECT_EQ(window->edSQL->textCursor().selectionStart(), first) << "a failed find keeps the place";
+    CloseSQLMonitor();
 }
 
 } // namespace

@@ -2105,6 +2105,17 @@ TEST_F(Walk, S19q_DebugAProcedure)
     EXPECT_EQ(value, QStringLiteral("1"))
         << debug->SourceFrame()->GetText().split(QLatin1Char('\n')).value(debug->ExecutionLine()).toStdString();
     EXPECT_GE(debug->ExecutionLine(), 0);
+    // One turn of the event loop later (the bar rebuilds on a zero timer), the navigation
+    // bar's Debug group offers the stepping commands the toolbar offers.
+    const auto linkShows = [&](const QString& text) {
+        for (QToolButton* b : debug->NavBar()->findChildren<QToolButton*>())
+            if (b->text().compare(text, Qt::CaseInsensitive) == 0 && b->isVisibleTo(debug))
+                return true;
+        return false;
+    };
+    QCoreApplication::processEvents();
+    for (const QString& text : {QStringLiteral("Step Over"), QStringLiteral("Run"), QStringLiteral("Trace Into")})
+        EXPECT_TRUE(linkShows(text)) << text.toStdString();
     Road().ShotWindow(debug->window(), QStringLiteral("stepped"));
     // The input values in their dialog, which OK closes.
     TModalAnswer inputs(QStringLiteral("the input parameters dialog"),
@@ -2259,6 +2270,9 @@ TEST_F(Walk, S19r_TheSqlMonitorShowsTheEditorsStatement)
                         QStringLiteral("the statement in the SQL monitor")));
     const QString text = monitor->Text();
     EXPECT_TRUE(text.contains(QStringLiteral("-- Operation: Execute"))) << text.toStdString();
+    // The records come through the channel of every running copy, with the program's name.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(text.contains(QStringLiteral("-- Application: ") + program)) << text.toStdString();
     Road().Shot();
     monitor->close();
     EXPECT_TRUE(WaitFor([&] { return monitor.isNull(); }, 5000, QStringLiteral("the SQL monitor to close")));
