@@ -2,11 +2,14 @@
 
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Exception.h"
 #include "reports/FRCommon.h"
 #include "reports/IBPrintMetadataF.h"
 #include "reports/IBPrintParamsF.h"
 #include "shell/TolvBaseF.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
 
 #include <QCoreApplication>
@@ -47,7 +50,12 @@ private:
         QTimer::singleShot(0, qApp, [self = QPointer<TPrintRequest>(this)] {
             if (!self)
                 return;
-            self->Act();
+            try {
+                self->Act();
+            } catch (const EQuietException&) {
+            } catch (const std::exception& e) {
+                ErrorMessage(QString::fromUtf8(e.what()));
+            }
             self->deleteLater();
         });
     }
@@ -58,7 +66,8 @@ private:
             return;
         const QString name = property("ObjectName").toString();
         if (!name.isEmpty()) {
-            ShowPrintOptionsDialog(name, property("ObjectKind").toInt(), database);
+            // The editors name their object's kind by its object group.
+            ShowPrintOptionsDialog(name, FindObjectKindImage(property("ObjectKind").toInt()), database);
             return;
         }
         ShowDBDependWindow(TfmIBPrintMetadata::WindowKind, 0, database);

@@ -1,13 +1,17 @@
 #include "ibmodel/IBMeta.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "reports/BaseReportToolF.h"
 #include "reports/IBFRModule.h"
 #include "reports/IBPrintMetadataF.h"
 #include "reports/IBPrintParamsF.h"
+#include "reports/PrintCreators.h"
 #include "reports/PrintMetadataRun.h"
 #include "reports/ReportLayout.h"
+#include "shell/BaseMainF.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/WaitingFm.h"
+#include "sqleditor/EditFm.h"
 #include "tests/shell/helpers/WhenModal.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
@@ -19,6 +23,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +287,41 @@ TEST_F(PrintMetadataWindow, MovingObjectsBackAndForth)
     window->RemoveSelected(true);
     EXPECT_TRUE(window->PrintObjects().isEmpty());
     EXPECT_FALSE(window->aPrint->isEnabled());
+}
+
+TEST(PrintMetadataCreator, AnEditorsRequestOpensThePrintingOptionsOfItsObject)
+{
+    InstallPrintCreators();
+    const auto remove = qScopeGuard([] {
+        RemovePrintCreators();
+        PrintOptionsDialogRunner = nullptr;
+    });
+    std::unique_ptr<TFakeVersionDatabase> db = FakeDatabase(true);
+    struct Case {
+        int Group;
+        int Kind;
+    };
+    // The editors' object groups: generators, tables, views, procedures.
+    for (const Case& c : {Case{38, nkGenerator}, Case{1, nkTable}, Case{30, nkView}, Case{8, nkProcedure}}) {
+        QString name;
+        int kind = -1;
+        bool descriptionEnabled = true;
+        PrintOptionsDialogRunner = [&](TfmIbPrintParams* dialog) {
+            name = dialog->ObjectName();
+            kind = dialog->ObjectType();
+            descriptionEnabled = dialog->chDescription->isEnabled();
+        };
+        QVariantMap properties{{QStringLiteral("Database"), QVariant::fromValue<QObject*>(db.get())},
+                               {QStringLiteral("ObjectName"), QStringLiteral("OBJ")},
+                               {QStringLiteral("ObjectKind"), c.Group}};
+        RunCreator(creators::kPrintMetadata, nullptr, properties);
+        EXPECT_EVENTUALLY(kind != -1, 5000);
+        EXPECT_EQ(name, QStringLiteral("OBJ"));
+        EXPECT_EQ(kind, c.Kind) << c.Group;
+        EXPECT_EQ(descriptionEnabled, c.Kind != nkGenerator);
+    }
+    // The SQL text frames print through the editor report.
+    EXPECT_TRUE(bool(EditFrameHooks().PrintText));
 }
 
 // ---- with the server
