@@ -3,6 +3,7 @@
 #include "reports/IBFRModule.h"
 #include "reports/ReportLayout.h"
 #include "tests/reports/PdfText.h"
+#include "tests/reports/ScratchDatabase.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
@@ -14,9 +15,9 @@
 #include <memory>
 
 using namespace harlock;
-using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
 using harlock::test::PdfPages;
+using harlock::test::TScratchDatabase;
 
 namespace {
 
@@ -48,38 +49,17 @@ const char* const Schema[] = {
 };
 
 struct MetadataReport : ::testing::Test {
-    IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> db;
+    TScratchDatabase scratch;
+    IscTestDb& admin = scratch.Admin;
+    TIFDatabase* db = nullptr;
     TdmIBFastRep module;
 
     void SetUp() override
     {
         HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("printmeta"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        for (const char* statement : Schema)
-            ASSERT_TRUE(admin.exec(QString::fromUtf8(statement))) << statement << ": " << admin.error().toStdString();
-        db.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        db->SetAlias("PrintMeta");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(path.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        db->RaiseConnectErrors = true;
-        db->Connect();
-        module.SetDatabase(db.get());
-    }
-    void TearDown() override
-    {
-        if (db && db->GetConnected())
-            db->Disconnect();
-        db.reset();
-        if (admin.handle())
-            admin.drop();
+        ASSERT_TRUE(scratch.Create(QStringLiteral("printmeta"), "PrintMeta", Schema));
+        db = scratch.Db.get();
+        module.SetDatabase(db);
     }
     QString Value(const char* name) { return module.GetValue(QLatin1String(name)).toString(); }
     bool On(const char* name) { return module.GetValue(QLatin1String(name)).toBool(); }

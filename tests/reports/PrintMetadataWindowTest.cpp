@@ -12,6 +12,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "sqleditor/EditFm.h"
+#include "tests/reports/ScratchDatabase.h"
 #include "tests/shell/helpers/WhenModal.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
@@ -30,7 +31,6 @@
 #include <memory>
 
 using namespace harlock;
-using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
 using harlock::test::WhenModal;
 
@@ -335,41 +335,23 @@ const char* const LiveSchema[] = {
 };
 
 struct PrintMetadataLive : ::testing::Test {
-    IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> db;
+    harlock::test::TScratchDatabase scratch;
+    IscTestDb& admin = scratch.Admin;
+    TIFDatabase* db = nullptr;
     std::unique_ptr<TfmIBPrintMetadata> window;
 
     void SetUp() override
     {
         HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("printwin"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        for (const char* statement : LiveSchema)
-            ASSERT_TRUE(admin.exec(QString::fromUtf8(statement))) << statement;
-        db.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        db->SetAlias("PrintWin");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(path.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        ASSERT_TRUE(db->Connect());
+        ASSERT_TRUE(scratch.Create(QStringLiteral("printwin"), "PrintWin", LiveSchema));
+        db = scratch.Db.get();
         window.reset(CreateForm<TfmIBPrintMetadata>());
-        window->SetDatabase(db.get());
+        window->SetDatabase(db);
     }
     void TearDown() override
     {
         window.reset();
-        if (db) {
-            db->Disconnect();
-            db.reset();
-        }
         ReportPreviewRunner = nullptr;
-        if (!path.isEmpty())
-            admin.drop();
     }
     QStringList Available()
     {
