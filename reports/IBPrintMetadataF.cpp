@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -157,6 +158,7 @@ TfmIBPrintMetadata::TfmIBPrintMetadata(QWidget* parent) : TfmBaseDBDependTool(pa
         tree->CreateColumn(QLatin1String(second));
         tree->SetMultiSelect(true);
         tree->SetEditing(false);
+        tree->header()->setStretchLastSection(true);
         tree->setRootIsDecorated(false);
         column->addWidget(tree);
         lists->addWidget(box);
@@ -383,6 +385,7 @@ void TfmIBPrintMetadata::FillAvailable(const QList<TPrintObject>& objects)
         node->setData(0, Qt::UserRole, i);
     }
     tlAvailable->EndUpdate();
+    tlAvailable->resizeColumnToContents(0);
 }
 
 void TfmIBPrintMetadata::FillPrintList()
@@ -396,6 +399,7 @@ void TfmIBPrintMetadata::FillPrintList()
         node->setData(0, Qt::UserRole, i);
     }
     tlPrint->EndUpdate();
+    tlPrint->resizeColumnToContents(0);
     UpdateCategoryBoxes();
     UpdateTitles();
 }
