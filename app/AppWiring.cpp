@@ -22,6 +22,7 @@
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/TruncateTableF.h"
 #include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -29,6 +30,7 @@
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
+#include "reports/ExtractMetadataF.h"
 #include "reports/PrintCreators.h"
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
@@ -50,6 +52,7 @@
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "subeditors/DependencyFm.h"
+#include "subeditors/IBDepTreeF.h"
 #include "subeditors/AddColumnF.h"
 #include "subeditors/ConstrF.h"
 #include "subeditors/PermitionsFm.h"
@@ -256,6 +259,8 @@ TProgramWiring::TProgramWiring()
     // The SQL Script windows: the class factory's creator, the explorer's opener and
     // the main window's script commands.
     InstallSQLScriptWindows();
+    // The Extract Database wizard of the main window's and the explorer's commands.
+    InstallExtractMetadataCreator();
     // The PSQL debugger: its window and opener, and its dialogs.
     InstallDebugWindows();
     // Every metadata change runs through the compile dialog, shown as the settings say.
@@ -275,6 +280,8 @@ TProgramWiring::TProgramWiring()
     InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
+    // The Purge Table dialog of the table editor and the explorer.
+    InstallTruncateTable();
     InstallNewObjectDialog();
     InstallNewViewDialog();
     InstallNewTableEditors();
@@ -289,6 +296,8 @@ TProgramWiring::TProgramWiring()
     InstallSelectDBObject();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
+    // The Dependency Tree window of the editors, the explorer and the main window.
+    InstallDependencyTreeCreator();
     // The Permissions tab of the object editors.
     InstallPermissionsFrameCreator();
     // Tool-window bases and pickers: the class factory's object selection frame and the
@@ -305,6 +314,7 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();
@@ -321,6 +331,7 @@ TProgramWiring::~TProgramWiring()
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
+    RemoveExtractMetadataCreator();
     RemoveSQLScriptWindows();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();

@@ -16,6 +16,8 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/TruncOptionsFm.h"
+#include "objeditors/TruncateTableF.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBTables.h"
@@ -33,8 +35,10 @@
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
 #include "reports/BaseReportToolF.h"
+#include "reports/ExtractMetadataF.h"
 #include "reports/IBPrintMetadataF.h"
 #include "reports/ReportLayout.h"
+#include "shell/dialogs/ScriptDestinationFm.h"
 #include "services/DBInfoF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/GrantManagerF.h"
@@ -79,6 +83,8 @@
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/DependencyFm.h"
+#include "subeditors/IBDepTreeF.h"
+#include "subeditors/ImgObjDepTreeView.h"
 #include "subeditors/GrantsFm.h"
 #include "subeditors/IBSelObjectF.h"
 #include "subeditors/PermitionsFm.h"
@@ -2325,6 +2331,55 @@ TEST_F(Walk, S19s_TheDatabaseMonitorShowsItsOwnAttachment)
     EXPECT_TRUE(WaitFor([&] { return window.isNull(); }, 5000, QStringLiteral("the database monitor to close")));
 }
 
+// The explorer's Dependencies command on COUNTRY opens the Dependency Tree with the table
+// as root and the view and procedures made from it among its dependents; a click on the
+// view makes it the root, Previous Object goes back to the table.
+TEST_F(Walk, S19t_TheDependencyTreeShowsATablesDependents)
+{
+    QTreeWidgetItem* country = nullptr;
+    ClickTableNode(QStringLiteral("COUNTRY"), country);
+    if (HasFatalFailure())
+        return;
+    QMenu tasks;
+    Explorer()->FillTasksMenu(&tasks);
+    QAction* command = tasks.findChild<QAction*>(QStringLiteral("aDependencies"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    QPointer<TfmIBDepTree> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* tree = qobject_cast<TfmIBDepTree*>(w); tree && tree->isVisible())
+                window = tree;
+        return window && window->LoadFinished() && window->dtvDep->RootItem();
+    }, 20000, QStringLiteral("the dependency tree of COUNTRY")));
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QStringLiteral("COUNTRY"));
+    QStringList dependents;
+    for (const TDepItem* item : window->dtvDep->RootItem()->Dependents())
+        dependents << item->Caption;
+    for (const char* name : {"COUNTRY_VIEW", "COUNTRY_I"})
+        EXPECT_TRUE(dependents.contains(QString::fromLatin1(name))) << name << " in " << dependents.join(' ').toStdString();
+    Road().ShotWindow(window, QStringLiteral("country"));
+    // A click on the view's box in the diagram.
+    const TDepTreeLayout& layout = window->dtvDep->Layout();
+    QPoint at(-1, -1);
+    for (const TDepNode& node : layout.Nodes())
+        if (node.Item && node.Item->Caption == QLatin1String("COUNTRY_VIEW"))
+            at = node.Rect.center() - window->dtvDep->ScrollPosition();
+    ASSERT_TRUE(window->dtvDep->viewport()->rect().contains(at)) << "the view's box is in sight";
+    QTest::mouseClick(window->dtvDep->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return window->dtvDep->RootItem()->Caption == QLatin1String("COUNTRY_VIEW"); }, 5000,
+                        QStringLiteral("the view as root")));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("COUNTRY_VIEW"))) << window->windowTitle().toStdString();
+    ASSERT_TRUE(window->aPrevObj->isEnabled());
+    window->aPrevObj->trigger();
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QStringLiteral("COUNTRY"));
+    Road().Shot();
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                        QStringLiteral("the dependency tree to close")));
+}
+
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
 {
     const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 4");
@@ -2650,6 +2705,95 @@ TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
     run(true, QStringLiteral("OK"), {});
     EXPECT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
     EXPECT_TRUE(SuccessCompileSetting());
+}
+
+// The table editor's Purge Table: a scratch table with a trigger emptied after the warning,
+// the trigger active again afterwards.
+TEST_F(Walk, S21f_TruncateATableFromItsEditor)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    for (const char* sql :
+         {"CREATE TABLE WALK_PURGE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))",
+          "CREATE TABLE WALK_PURGE_LOG (ID INTEGER)",
+          "CREATE TRIGGER WALK_PURGE_BD FOR WALK_PURGE BEFORE DELETE AS BEGIN "
+          "INSERT INTO WALK_PURGE_LOG VALUES (OLD.ID); END",
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 25) DO BEGIN "
+          "INSERT INTO WALK_PURGE VALUES (:I, 'row ' || :I); I = I + 1; END END"})
+        ASSERT_TRUE(Road().Admin.exec(QString::fromLatin1(sql))) << Road().Admin.error().toStdString();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    Tree()->scrollToItem(tables);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(tables).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_F5);
+    TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_PURGE"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->aPurge->isEnabled(); }, 10000, QStringLiteral("the Purge Table tool")));
+    TModalAnswer dialog(QStringLiteral("the Purge Table dialog"), ByObjectName(QStringLiteral("fmTruncateTable")),
+                        [](QWidget* window) {
+                            auto* purge = qobject_cast<TfmTruncateTable*>(window);
+                            ASSERT_NE(purge, nullptr);
+                            EXPECT_TRUE(purge->laWarning->text().contains(QStringLiteral("WALK_PURGE table")));
+                            EXPECT_TRUE(purge->frmOptions->DeactivateTriggers());
+                            Road().ShotWindow(purge, QStringLiteral("purge-table"));
+                            PressButton(purge, QStringLiteral("OK"));
+                        },
+                        60000);
+    Activate(editor->window());
+    editor->aPurge->trigger();
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_PURGE")), QStringLiteral("0"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_PURGE_LOG")), QStringLiteral("0"))
+        << "the trigger fired during the purge";
+    EXPECT_EQ(Road().ServerValue(QStringLiteral(
+                  "select coalesce(rdb$trigger_inactive, 0) from rdb$triggers where rdb$trigger_name = 'WALK_PURGE_BD'")),
+              QStringLiteral("0"));
+    CloseWindow(editor);
+}
+
+// The explorer's Tasks menu extracts the walk's database, structure and data, into a UTF-8
+// script file in the scratch folder; the script creates the known tables.
+TEST_F(Walk, S21h_ExtractADatabaseToAFile)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    QPointer<TfmExtractMetadata> wizard =
+        OpenDatabaseTask<TfmExtractMetadata>(QStringLiteral("aExtractDB"), QStringLiteral("the Extract Database wizard"));
+    ASSERT_FALSE(wizard.isNull());
+    ASSERT_EQ(wizard->ChosenDatabase(), db);
+    wizard->cbExtractAll->setChecked(true);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFile) << "the database was not bound";
+    const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-extract.sql");
+    QFile::remove(file);
+    wizard->frmScriptDest->SetFileName(file);
+    wizard->frmScriptDest->SetCharsetType(ctUtf8);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsBlob);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
+    Road().ShotWindow(wizard, QStringLiteral("extract-options"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    wizard->cbLoadToEditor->setChecked(false);
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 120000, QStringLiteral("the extraction to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
+    QFile script(file);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray text = script.readAll();
+    EXPECT_TRUE(text.contains("CREATE TABLE COUNTRY")) << text.left(1000).toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("extract-finished"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    QFile::remove(file);
 }
 
 // Tools > Print Metadata: the user lists the tables, chooses COUNTRY, previews the report
