@@ -36,7 +36,10 @@
 #include "servers/IBRegHostWizardF.h"
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
+#include "reports/BaseReportToolF.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/IBPrintMetadataF.h"
+#include "reports/ReportLayout.h"
 #include "shell/dialogs/ScriptDestinationFm.h"
 #include "services/DBInfoF.h"
 #include "services/DatabaseBackupF.h"
@@ -128,6 +131,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTableView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -2860,6 +2864,56 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     wizard->close();
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
     QFile::remove(file);
+}
+
+// Tools > Print Metadata: the user lists the tables, chooses COUNTRY, previews the report
+// (prepared in the background) and keeps it as a PDF that shows the table's fields.
+TEST_F(Walk, S21i_PrintMetadataToAPdf)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Print Metadata")}));
+    QPointer<TfmIBPrintMetadata> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TfmIBPrintMetadata*>(widget); found && found->isVisible())
+                window = found;
+        return !window.isNull();
+    }, 10000, QStringLiteral("the Print Metadata window to open")));
+    ASSERT_EQ(window->GetDatabase(), db);
+    window->KindAction(nkTable)->trigger();
+    TcxTreeListNode* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        country = window->tlAvailable->FindNodeByText(QStringLiteral("COUNTRY"), 0);
+        return country != nullptr;
+    }, 10000, QStringLiteral("COUNTRY among the available tables")));
+    window->tlAvailable->scrollToItem(country);
+    QTest::mouseDClick(window->tlAvailable->viewport(), Qt::LeftButton, {},
+                       window->tlAvailable->visualItemRect(country).center());
+    ASSERT_EQ(window->PrintObjects().size(), 1);
+    EXPECT_EQ(window->PrintObjects()[0].Flags, 127);
+    Road().ShotWindow(window, QStringLiteral("print-metadata"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("country.pdf"));
+    TModalAnswer preview(QStringLiteral("the report preview"), ByObjectName(QStringLiteral("fmBaseReportTool")),
+                         [&](QWidget* w) {
+                             auto* tool = qobject_cast<TfmBaseReportTool*>(w);
+                             ASSERT_NE(tool, nullptr);
+                             Road().ShotWindow(tool, QStringLiteral("print-metadata-preview"));
+                             EXPECT_GT(tool->Report()->WritePdf(pdf), 0);
+                             PressButton(tool, QStringLiteral("Close"));
+                         }, 60000);
+    window->aPreview->trigger();
+    EXPECT_TRUE(preview.Wait());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString output = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("Table COUNTRY"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("CURRENCY"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Page 1")));
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
