@@ -22,6 +22,7 @@
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/TruncateTableF.h"
 #include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -29,6 +30,7 @@
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
+#include "reports/ExtractMetadataF.h"
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
 #include "servers/BaseServer.h"
@@ -256,6 +258,8 @@ TProgramWiring::TProgramWiring()
     // The SQL Script windows: the class factory's creator, the explorer's opener and
     // the main window's script commands.
     InstallSQLScriptWindows();
+    // The Extract Database wizard of the main window's and the explorer's commands.
+    InstallExtractMetadataCreator();
     // The PSQL debugger: its window and opener, and its dialogs.
     InstallDebugWindows();
     // Every metadata change runs through the compile dialog, shown as the settings say.
@@ -275,6 +279,8 @@ TProgramWiring::TProgramWiring()
     InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
+    // The Purge Table dialog of the table editor and the explorer.
+    InstallTruncateTable();
     InstallNewObjectDialog();
     InstallNewViewDialog();
     InstallNewTableEditors();
@@ -305,6 +311,7 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();
@@ -321,6 +328,7 @@ TProgramWiring::~TProgramWiring()
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
+    RemoveExtractMetadataCreator();
     RemoveSQLScriptWindows();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();

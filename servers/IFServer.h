@@ -105,6 +105,9 @@ public:
     bool HasDatabasePropertiesFinders() const override { return true; }
     bool OnlyConnectedDatabases() const override { return true; }
     bool SupportsPlugins() const override { return true; }
+    // The code pages a script file can be written in, and the database's own.
+    void FillCharSetNames(QStringList& list) const override;
+    bool HasDatabaseDefaultCharset() const override { return true; }
 
     // Quoting and names.
     QChar GetOpenQuoteChar() const override { return QLatin1Char('"'); }

@@ -16,6 +16,8 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/TruncOptionsFm.h"
+#include "objeditors/TruncateTableF.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBTables.h"
@@ -32,6 +34,8 @@
 #include "servers/IBRegHostWizardF.h"
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
+#include "reports/ExtractMetadataF.h"
+#include "shell/dialogs/ScriptDestinationFm.h"
 #include "services/DBInfoF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/GrantManagerF.h"
@@ -2697,6 +2701,95 @@ TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
     run(true, QStringLiteral("OK"), {});
     EXPECT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
     EXPECT_TRUE(SuccessCompileSetting());
+}
+
+// The table editor's Purge Table: a scratch table with a trigger emptied after the warning,
+// the trigger active again afterwards.
+TEST_F(Walk, S21f_TruncateATableFromItsEditor)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    for (const char* sql :
+         {"CREATE TABLE WALK_PURGE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))",
+          "CREATE TABLE WALK_PURGE_LOG (ID INTEGER)",
+          "CREATE TRIGGER WALK_PURGE_BD FOR WALK_PURGE BEFORE DELETE AS BEGIN "
+          "INSERT INTO WALK_PURGE_LOG VALUES (OLD.ID); END",
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 25) DO BEGIN "
+          "INSERT INTO WALK_PURGE VALUES (:I, 'row ' || :I); I = I + 1; END END"})
+        ASSERT_TRUE(Road().Admin.exec(QString::fromLatin1(sql))) << Road().Admin.error().toStdString();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    Tree()->scrollToItem(tables);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(tables).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_F5);
+    TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_PURGE"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->aPurge->isEnabled(); }, 10000, QStringLiteral("the Purge Table tool")));
+    TModalAnswer dialog(QStringLiteral("the Purge Table dialog"), ByObjectName(QStringLiteral("fmTruncateTable")),
+                        [](QWidget* window) {
+                            auto* purge = qobject_cast<TfmTruncateTable*>(window);
+                            ASSERT_NE(purge, nullptr);
+                            EXPECT_TRUE(purge->laWarning->text().contains(QStringLiteral("WALK_PURGE table")));
+                            EXPECT_TRUE(purge->frmOptions->DeactivateTriggers());
+                            Road().ShotWindow(purge, QStringLiteral("purge-table"));
+                            PressButton(purge, QStringLiteral("OK"));
+                        },
+                        60000);
+    Activate(editor->window());
+    editor->aPurge->trigger();
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_PURGE")), QStringLiteral("0"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_PURGE_LOG")), QStringLiteral("0"))
+        << "the trigger fired during the purge";
+    EXPECT_EQ(Road().ServerValue(QStringLiteral(
+                  "select coalesce(rdb$trigger_inactive, 0) from rdb$triggers where rdb$trigger_name = 'WALK_PURGE_BD'")),
+              QStringLiteral("0"));
+    CloseWindow(editor);
+}
+
+// The explorer's Tasks menu extracts the walk's database, structure and data, into a UTF-8
+// script file in the scratch folder; the script creates the known tables.
+TEST_F(Walk, S21h_ExtractADatabaseToAFile)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    QPointer<TfmExtractMetadata> wizard =
+        OpenDatabaseTask<TfmExtractMetadata>(QStringLiteral("aExtractDB"), QStringLiteral("the Extract Database wizard"));
+    ASSERT_FALSE(wizard.isNull());
+    ASSERT_EQ(wizard->ChosenDatabase(), db);
+    wizard->cbExtractAll->setChecked(true);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFile) << "the database was not bound";
+    const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-extract.sql");
+    QFile::remove(file);
+    wizard->frmScriptDest->SetFileName(file);
+    wizard->frmScriptDest->SetCharsetType(ctUtf8);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsBlob);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
+    Road().ShotWindow(wizard, QStringLiteral("extract-options"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    wizard->cbLoadToEditor->setChecked(false);
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 120000, QStringLiteral("the extraction to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
+    QFile script(file);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray text = script.readAll();
+    EXPECT_TRUE(text.contains("CREATE TABLE COUNTRY")) << text.left(1000).toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("extract-finished"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    QFile::remove(file);
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
