@@ -186,6 +186,13 @@ public:
     QList<TMetaDatabase*> Databases;
 };
 
+// An empty file of that name in the folder, as a utility's stand-in.
+bool PlaceTool(const QTemporaryDir& folder, const char* name)
+{
+    QFile tool(folder.filePath(QString::fromLatin1(name)));
+    return tool.open(QIODevice::WriteOnly);
+}
+
 std::unique_ptr<TIFHost> LocalHost(const QString& bin)
 {
     std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
@@ -197,9 +204,7 @@ std::unique_ptr<TIFHost> LocalHost(const QString& bin)
 TEST(IncrementalRestoreWizard, OfferedOnlyWithAnNbackupOfThisComputer)
 {
     QTemporaryDir bin;
-    QFile tool(bin.filePath(QStringLiteral("nbackup")));
-    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
-    tool.close();
+    ASSERT_TRUE(PlaceTool(bin, "nbackup"));
     std::unique_ptr<TIFHost> local = LocalHost(bin.path());
     std::unique_ptr<TIFHost> bare = LocalHost(QString());
     std::unique_ptr<TIFHost> remote = LocalHost(bin.path());
@@ -248,9 +253,7 @@ TEST(IncrementalRestoreWizard, OfferedOnlyWithAnNbackupOfThisComputer)
 TEST(IncrementalRestoreWizard, TemplateKeysRoundTrip)
 {
     QTemporaryDir bin;
-    QFile tool(bin.filePath(QStringLiteral("nbackup")));
-    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
-    tool.close();
+    ASSERT_TRUE(PlaceTool(bin, "nbackup"));
     std::unique_ptr<TIFHost> local = LocalHost(bin.path());
     auto make = [&] {
         auto wizard = std::make_unique<TChainRestore>();
