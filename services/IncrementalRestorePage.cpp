@@ -2,9 +2,9 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
-#include "metamodel/core/MetaDatabases.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "platform/fib/FibQuery.h"
-#include "services/NameListLoader.h"
 #include "services/ServiceWizardF.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -55,19 +55,37 @@ protected:
     void run() override
     {
         QList<TBackupHistoryRow> rows;
-        const QString error = ReadOnDatabaseCopy(DatabaseCopy.get(), [&](TFIBQuery& q) {
-            q.SetSQLText(QString::fromLatin1(kHistorySql));
-            q.ExecQuery();
-            while (!q.Eof() && !isInterruptionRequested()) {
-                TBackupHistoryRow row;
-                row.Level = q.Fields(0).AsInteger();
-                row.Timestamp = q.Fields(1).AsTimeStamp().toQDateTime();
-                row.FileName = q.Fields(2).AsString().trimmed();
-                rows << row;
-                q.Next();
+        QString error;
+        auto* db = qobject_cast<TIFDatabase*>(DatabaseCopy.get());
+        try {
+            if (!db)
+                throw Exception(Loc("sNoDatabase", "There is no database."));
+            db->RaiseConnectErrors = true;
+            db->Connect();
+            WithInternalQuery(db, TBracketsFailure::Commit, [&](TFIBQuery& q) {
+                q.SetSQLText(QString::fromLatin1(kHistorySql));
+                q.ExecQuery();
+                while (!q.Eof() && !isInterruptionRequested()) {
+                    TBackupHistoryRow row;
+                    row.Level = q.Fields(0).AsInteger();
+                    row.Timestamp = q.Fields(1).AsTimeStamp().toQDateTime();
+                    row.FileName = q.Fields(2).AsString().trimmed();
+                    rows << row;
+                    q.Next();
+                }
+                q.Close();
+            });
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty())
+                error = Loc("sUnknownError", "Unknown error");
+        }
+        if (db && db->GetConnected()) {
+            try {
+                db->Disconnect();
+            } catch (...) {
             }
-            q.Close();
-        });
+        }
         if (Deliver)
             Deliver(std::move(rows), error);
     }

@@ -53,22 +53,38 @@ protected:
     void run() override
     {
         QList<TNamedObject> rows;
-        const QString error = ReadOnDatabaseCopy(DatabaseCopy.get(), [&](TFIBQuery& q) {
-            q.SetSQLText(FSql);
-            q.ExecQuery();
-            const int columns = q.FieldCount();
-            while (!q.Eof() && !isInterruptionRequested()) {
-                TNamedObject row;
-                row.Name = q.Fields(0).AsString().trimmed();
-                if (columns > 1)
-                    row.Flag1 = q.Fields(1).AsInteger();
-                if (columns > 2)
-                    row.Flag2 = q.Fields(2).AsInteger();
-                rows << row;
-                q.Next();
+        QString error;
+        auto* db = qobject_cast<TIFDatabase*>(DatabaseCopy.get());
+        try {
+            if (!db)
+                throw Exception(LocalizeString(QStringLiteral("sNoDatabase"), QStringLiteral("There is no database.")));
+            db->RaiseConnectErrors = true;
+            db->Connect();
+            WithInternalQuery(db, TBracketsFailure::Commit, [&](TFIBQuery& q) {
+                q.SetSQLText(FSql);
+                q.ExecQuery();
+                const int columns = q.FieldCount();
+                while (!q.Eof() && !isInterruptionRequested()) {
+                    TNamedObject row;
+                    row.Name = q.Fields(0).AsString().trimmed();
+                    if (columns > 1)
+                        row.Flag1 = q.Fields(1).AsInteger();
+                    if (columns > 2)
+                        row.Flag2 = q.Fields(2).AsInteger();
+                    rows << row;
+                    q.Next();
+                }
+                q.Close();
+            });
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (db && db->GetConnected()) {
+            try {
+                db->Disconnect();
+            } catch (...) {
             }
-            q.Close();
-        });
+        }
         if (Deliver)
             Deliver(std::move(rows), error);
     }
@@ -78,31 +94,6 @@ private:
 };
 
 } // namespace
-
-QString ReadOnDatabaseCopy(TMetaDatabase* copy, const std::function<void(TFIBQuery&)>& read)
-{
-    QString error;
-    auto* db = qobject_cast<TIFDatabase*>(copy);
-    try {
-        if (!db)
-            throw Exception(LocalizeString(QStringLiteral("sNoDatabase"), QStringLiteral("There is no database.")));
-        db->RaiseConnectErrors = true;
-        db->Connect();
-        WithInternalQuery(db, TBracketsFailure::Commit, read);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-        // A failure never reads as success.
-        if (error.isEmpty())
-            error = LocalizeString(QStringLiteral("sUnknownError"), QStringLiteral("Unknown error"));
-    }
-    if (db && db->GetConnected()) {
-        try {
-            db->Disconnect();
-        } catch (...) {
-        }
-    }
-    return error;
-}
 
 TNameListLoader::TNameListLoader(QWidget* cover, QObject* parent) : QObject(parent)
 {

@@ -15,14 +15,9 @@
 
 namespace harlock {
 
-class TFIBQuery;
 class TMemIniFile;
 class TWaitingFrame;
 class TcxTreeList;
-
-// Connects a worker's database copy, runs read on its internal query and disconnects;
-// the error text, empty when the read succeeded.
-QString ReadOnDatabaseCopy(TMetaDatabase* copy, const std::function<void(TFIBQuery& query)>& read);
 
 // The first column of every row of a list, in list order.
 QStringList ListItemTexts(TcxTreeList* list);
