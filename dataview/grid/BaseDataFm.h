@@ -559,6 +559,9 @@ public:
     // view stored over them, read at the first print and kept with the layout.
     const TGridReportLinkOptions& PrintOptions();
     void SetPrintOptions(const TGridReportLinkOptions& options);
+    // The page chosen in page setup goes to the view's options and, when the
+    // settings keep it, to the settings.
+    void PrintPageSetupDone();
 
     // --- stored layout (per host placement storage)
     virtual bool HasLayoutStorage() const;

@@ -837,6 +837,20 @@ void TBaseDataFrame::SetPrintOptions(const TGridReportLinkOptions& options)
     FPrintOptions = std::make_unique<TGridReportLinkOptions>(options);
 }
 
+void TBaseDataFrame::PrintPageSetupDone()
+{
+    if (!FPreview)
+        return;
+    const QPageLayout layout = FPreview->Printer().pageLayout();
+    TGridReportLinkOptions options = PrintOptions();
+    options.PrinterPage.Orientation = layout.orientation();
+    options.PrinterPage.PaperSize = layout.pageSize().id();
+    options.PrinterPage.MarginsMm = layout.margins(QPageLayout::Millimeter);
+    *FPrintOptions = options;
+    if (auto* app = GetAppSettings())
+        StoreGridPrintOptions(options, *app->GetReports(), 1u << gppPrinterPage);
+}
+
 void TBaseDataFrame::PrintData()
 {
     TGridView* view = FocusedView();
@@ -846,6 +860,7 @@ void TBaseDataFrame::PrintData()
         FPreview = new TPrintPreview(FPrintPage, QStringLiteral("PrintPreview"));
         FPrintPage->layout()->addWidget(FPreview);
         FillPrintBar();
+        FPreview->OnPageSetupDone = [this] { PrintPageSetupDone(); };
     }
     FPrintEscape = false;
     TGridReportLinkOptions options = PrintOptions();

@@ -373,3 +373,42 @@ TEST_F(DataPrintFrame, AViewsOptionsAreKeptWithItsLayout)
 }
 
 } // namespace
+
+namespace {
+
+// The page chosen in page setup reaches the settings only when they keep it.
+TEST_F(DataPrintFrame, PageSetupIsRememberedWhenTheSettingsKeepThePrinterPage)
+{
+    const struct {
+        bool Kept;
+        TdxPrinterPage::TdxPrinterOrientation Orientation;
+        int MarginLeft;
+    } cases[] = {{true, TdxPrinterPage::poLandscape, 20000}, {false, TdxPrinterPage::poPortrait, 12700}};
+    for (const auto& c : cases) {
+        TBaseReportOptions* reports = settings->GetReports();
+        reports->GetPrintDataPrinterPage()->RestoreDefaults();
+        reports->DontSavePrintDataOpts =
+            c.Kept ? TBaseReportOptions::TPrintDataParts() : TBaseReportOptions::TPrintDataParts(TBaseReportOptions::pdoPrinterPage);
+        TMemDataFrame frame;
+        frame.resize(800, 600);
+        frame.show();
+        frame.OpenQuery();
+        frame.SetActivePage(TBaseDataFrame::fpPrint);
+        ASSERT_NE(frame.PrintPreview(), nullptr);
+        QPrinter& printer = frame.PrintPreview()->Printer();
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setPageMargins(QMarginsF(20, 10, 10, 10), QPageLayout::Millimeter);
+        ASSERT_TRUE(frame.PrintPreview()->OnPageSetupDone);
+        frame.PrintPreview()->OnPageSetupDone();
+
+        EXPECT_EQ(frame.PrintOptions().PrinterPage.Orientation, QPageLayout::Landscape) << c.Kept;
+        EXPECT_EQ(reports->GetPrintDataPrinterPage()->Orientation, c.Orientation) << c.Kept;
+        EXPECT_EQ(reports->GetPrintDataPrinterPage()->MarginLeft, c.MarginLeft) << c.Kept;
+        // The next print keeps the chosen page.
+        frame.SetActivePage(TBaseDataFrame::fpGrid);
+        frame.SetActivePage(TBaseDataFrame::fpPrint);
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape) << c.Kept;
+    }
+}
+
+} // namespace
