@@ -272,6 +272,16 @@ protected:
         frame.SetActivePage(TBaseDataFrame::fpGrid);
         return ReadPdf(file);
     }
+    // A shown frame over `rows` rows; a table editor's when storage is given.
+    static void Open(TMemDataFrame& frame, int rows, TFormStorage* storage = nullptr)
+    {
+        frame.resize(800, 600);
+        frame.show();
+        if (storage)
+            frame.SetHost(hkTableEditor, storage);
+        frame.Rows = rows;
+        frame.OpenQuery();
+    }
     TIBAppSettings* settings = nullptr;
     QTemporaryDir dir;
     int printed = 0;
@@ -280,10 +290,7 @@ protected:
 TEST_F(DataPrintFrame, ThreeHundredRowsGiveThreePagesWithHeadersAndFooters)
 {
     TMemDataFrame frame;
-    frame.resize(800, 600);
-    frame.show();
-    frame.Rows = 300;
-    frame.OpenQuery();
+    Open(frame, 300);
     const TPdfText pdf = Print(frame);
     const int pages = frame.PrintPreview()->PageCount();
     EXPECT_GE(pages, 3);
@@ -296,10 +303,7 @@ TEST_F(DataPrintFrame, ThreeHundredRowsGiveThreePagesWithHeadersAndFooters)
     // Landscape pages from the settings hold fewer rows.
     settings->GetReports()->GetPrintDataPrinterPage()->Orientation = TdxPrinterPage::poLandscape;
     TMemDataFrame wide;
-    wide.resize(800, 600);
-    wide.show();
-    wide.Rows = 300;
-    wide.OpenQuery();
+    Open(wide, 300);
     const TPdfText landscape = Print(wide);
     EXPECT_GT(landscape.Pages, pages);
     EXPECT_TRUE(landscape.Text.contains(QStringLiteral("Page 1 of %1").arg(landscape.Pages)));
@@ -310,10 +314,7 @@ TEST_F(DataPrintFrame, TheSettingsDefaultsShapeANewViewsReport)
     settings->GetReports()->GetPrintDataOptView()->Headers = false;
     settings->GetReports()->GetPrintDataReportTitle()->Text = QStringLiteral("Weekly list");
     TMemDataFrame frame;
-    frame.resize(800, 600);
-    frame.show();
-    frame.Rows = 5;
-    frame.OpenQuery();
+    Open(frame, 5);
     const TPdfText pdf = Print(frame);
     EXPECT_EQ(pdf.Pages, 1);
     EXPECT_FALSE(pdf.Text.contains(QStringLiteral("LAST NAME")));
@@ -339,11 +340,7 @@ TEST_F(DataPrintFrame, AViewsOptionsAreKeptWithItsLayout)
     settings->GetReports()->GetPrintDataReportTitle()->Text = QStringLiteral("Default title");
     {
         TMemDataFrame frame;
-        frame.resize(800, 600);
-        frame.show();
-        frame.SetHost(hkTableEditor, &temp.Storage);
-        frame.Rows = 5;
-        frame.OpenQuery();
+        Open(frame, 5, &temp.Storage);
         EXPECT_TRUE(Print(frame).Text.contains(QStringLiteral("LAST NAME")));
         TGridReportLinkOptions options = frame.PrintOptions();
         EXPECT_EQ(options.ReportTitle.Text, QStringLiteral("Default title"));
@@ -354,11 +351,7 @@ TEST_F(DataPrintFrame, AViewsOptionsAreKeptWithItsLayout)
     }
     const auto reopen = [&temp, this] {
         TMemDataFrame frame;
-        frame.resize(800, 600);
-        frame.show();
-        frame.SetHost(hkTableEditor, &temp.Storage);
-        frame.Rows = 5;
-        frame.OpenQuery();
+        Open(frame, 5, &temp.Storage);
         return Print(frame);
     };
     TPdfText pdf = reopen();
@@ -390,9 +383,7 @@ TEST_F(DataPrintFrame, PageSetupIsRememberedWhenTheSettingsKeepThePrinterPage)
         reports->DontSavePrintDataOpts =
             c.Kept ? TBaseReportOptions::TPrintDataParts() : TBaseReportOptions::TPrintDataParts(TBaseReportOptions::pdoPrinterPage);
         TMemDataFrame frame;
-        frame.resize(800, 600);
-        frame.show();
-        frame.OpenQuery();
+        Open(frame, 3);
         frame.SetActivePage(TBaseDataFrame::fpPrint);
         ASSERT_NE(frame.PrintPreview(), nullptr);
         QPrinter& printer = frame.PrintPreview()->Printer();
