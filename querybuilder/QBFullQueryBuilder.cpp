@@ -337,7 +337,9 @@ void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
     parser->Scanner->Quantifiers = FTemplate->Scanner->Quantifiers;
     parser->Scanner->ExistsWords = FTemplate->Scanner->ExistsWords;
     parser->Scanner->Keywords = FTemplate->Scanner->Keywords;
+    query->SaveOperatorNames();
     parser->Operators->Assign(*FTemplate->Operators);
+    query->RestoreOperators();
     parser->SetScriptFormat(FTemplate->ScriptFormat);
     parser->Scanner->TrueText = FTemplate->Scanner->TrueText;
     parser->Scanner->FalseText = FTemplate->Scanner->FalseText;
@@ -500,6 +502,7 @@ void TFullQueryBuilder::DeleteQuery(const QString& caption)
         TQBSelectParser* parser = item->Control->Parser();
         RemoveConditionsOn(parser->Where, doomed);
         RemoveConditionsOn(parser->Having, doomed);
+        item->Control->ReloadConditions();
     }
     // A derived table leaves its parent's FROM clause too.
     TItem* parentItem = ItemOf(node->Parent());
@@ -749,8 +752,10 @@ void TFullQueryBuilder::ApplySelector()
     for (int i = 0; i < kKindTexts.size(); ++i)
         if (kKindTexts[i].compare(FSelector->currentText(), Qt::CaseInsensitive) == 0)
             kind = i;
-    if ((FOptions & TBaseQueryBuilderOptions::qboClearTabsOnTypeChange) && kind != first->Parser()->StatementKind)
+    if ((FOptions & TBaseQueryBuilderOptions::qboClearTabsOnTypeChange) && kind != first->Parser()->StatementKind) {
         first->Parser()->Where->Clear();
+        first->ReloadConditions();
+    }
     switch (kind) {
     case qskInsert: first->SwitchToInsert(); break;
     case qskUpdate: first->SwitchToUpdate(); break;

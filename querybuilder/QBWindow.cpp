@@ -3,6 +3,8 @@
 #include "platform/Exception.h"
 #include "platform/db/DataSet.h"
 #include "querybuilder/QBControls.h"
+#include "querybuilder/QBCriterionPanel.h"
+#include "querybuilder/QBOrderPanel.h"
 #include "querybuilder/QBStorageClasses.h"
 
 #include <QSplitter>
@@ -95,6 +97,7 @@ TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSel
     splitter->setSizes({300, 200});
     for (int i = 0; i < kPageCaptions.size(); ++i)
         FPages->AddPage(QStringLiteral("Page%1").arg(i), tr(kPageCaptions[i].toUtf8().constData()));
+    CreatePanels();
 
     FWorkArea->OnFieldCheckChanged = [this](TQBFloatBox* box, TQBListItem* row) { FieldCheckChanged(box, row); };
     FWorkArea->OnBoxAdded = [this](TQBWorkArea*, TQBFloatBox* box) { TableAdded(box); };
@@ -168,6 +171,94 @@ TTabSheet* TCustomQueryBuilder::Page(int index) const
     return FPages->Page(index);
 }
 
+void TCustomQueryBuilder::CreatePanels()
+{
+    auto fill = [](QWidget* page, QWidget* panel) {
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(panel);
+    };
+    auto boxFields = [this] {
+        QList<std::pair<QString, QStringList>> boxes;
+        for (TQBFloatBox* box : FWorkArea->Boxes()) {
+            QStringList fields;
+            for (TQBListItem* row : box->Rows())
+                if (row->RowKind == qrkField)
+                    fields << row->Name;
+            boxes.append({box->Alias(), fields});
+        }
+        return boxes;
+    };
+    FWherePanel = new TQBWherePanel(Page(0));
+    FHavingPanel = new TQBHavingPanel(Page(2));
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel}) {
+        panel->SetParser(FParser.get());
+        panel->Initialize();
+        panel->OnGetBoxFields = boxFields;
+    }
+    fill(Page(0), FWherePanel);
+    fill(Page(2), FHavingPanel);
+    FOrderPanel = new TQBOrderPanel(Page(3));
+    FOrderPanel->SetParser(FParser.get());
+    FOrderPanel->OnGetSortFields = [this](TQBOrderPanel*, QStringList& names) { names = SortFieldNames(); };
+    fill(Page(3), FOrderPanel);
+    for (int i : {0, 2, 3})
+        Page(i)->installEventFilter(this);
+}
+
+bool TCustomQueryBuilder::eventFilter(QObject* watched, QEvent* event)
+{
+    // A page that becomes visible shows the model as it is now.
+    if (event->type() == QEvent::Show) {
+        if (watched == Page(3))
+            FOrderPanel->Reload();
+        else if (watched == Page(0))
+            FWherePanel->Reload();
+        else if (watched == Page(2))
+            FHavingPanel->Reload();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCustomQueryBuilder::ReloadConditions()
+{
+    FWherePanel->Reload();
+    FHavingPanel->Reload();
+}
+
+void TCustomQueryBuilder::SaveOperatorNames()
+{
+    FWherePanel->SaveOperatorNames();
+    FHavingPanel->SaveOperatorNames();
+}
+
+void TCustomQueryBuilder::RestoreOperators()
+{
+    FWherePanel->RestoreOperators();
+    FHavingPanel->RestoreOperators();
+}
+
+QStringList TCustomQueryBuilder::SortFieldNames() const
+{
+    QStringList names;
+    TQBTableDefs* tables = FParser->Tables;
+    for (int t = 0; t < tables->Count(); ++t) {
+        TQBTableDef* table = tables->Items(t);
+        const QString qualifier = table->Alias.isEmpty() ? table->Name : table->Alias;
+        for (int f = 0; f < table->Fields->Count(); ++f) {
+            TQBFieldDef* field = table->Fields->Items(f);
+            if (field->IsInputParameter() || field->GetName() == QLatin1String("*"))
+                continue;
+            QString name = field->Alias;
+            if (name.isEmpty())
+                name = qualifier.isEmpty() || !field->IsPlainColumn() ? field->GetText() : qualifier + u'.' + field->GetName();
+            if (!name.trimmed().isEmpty() && !names.contains(name))
+                names << name;
+        }
+    }
+    return names;
+}
+
 bool TCustomQueryBuilder::FieldTypesCompatible(uint8_t a, uint8_t b)
 {
     if (a == b)
@@ -199,6 +290,9 @@ void TCustomQueryBuilder::EndUpdate()
 
 void TCustomQueryBuilder::Clear()
 {
+    FWherePanel->Clear();
+    FHavingPanel->Clear();
+    FOrderPanel->Clear();
     FWorkArea->Clear();
     FParser->Clear();
     FPages->SelectFirstVisiblePage();
@@ -228,8 +322,11 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
     struct TBuilding {
         TCustomQueryBuilder* q;
         explicit TBuilding(TCustomQueryBuilder* b) : q(b) { q->BeginUpdate(); q->FBuilding = true; }
-        ~TBuilding() { q->FBuilding = false; q->EndUpdate(); }
+        // The rows never outlive the conditions the parse replaced, also after an error.
+        ~TBuilding() { q->FBuilding = false; q->EndUpdate(); q->ReloadConditions(); }
     } building(this);
+    FWherePanel->Clear();
+    FHavingPanel->Clear();
 
     FParser->ParseText(text);
     if (!FParser->ParsedOK)
