@@ -228,6 +228,8 @@ void TQBCriterionPanel::Initialize()
 {
     FRoot = std::make_unique<TQBCriterionRow>(nullptr);
     FRoot->Predicate = PredicateCaptions()[0];
+    // The root never collapses.
+    FRoot->SetExpanded(true);
     ResizeValues(FRoot.get());
     LayoutRow(FRoot.get());
     FFocused = {FRoot.get(), qcpPredicate};

@@ -354,5 +354,270 @@ TEST(QBCriterionRows, RenameQualifier)
     EXPECT_EQ(Clause(f.parser.Where), QStringLiteral("X.A = X.B AND TT.C = 1"));
 }
 
+
+// ---------------------------------------------------------------------------
+// The panel on screen
+
+struct Shown : Fixture {
+    explicit Shown(const QString& sql, TQBCriterionPanel::TKind kind = TQBCriterionPanel::ckWhere) : Fixture(sql, kind)
+    {
+        panel.resize(600, 300);
+        panel.show();
+        panel.activateWindow();
+        panel.setFocus();
+    }
+    QPoint Centre(int row, int part) const
+    {
+        const QRect r = panel.PartRect(Row(row), part);
+        return panel.LogicalToDevice(QPointF(r.center()));
+    }
+};
+
+TEST(QBCriterionPanel, PartPositions)
+{
+    Shown f(kFrom + QStringLiteral("T.A = 1 AND (T.B BETWEEN 1 AND 2 OR T.C IS NULL)"));
+    // Number buttons indent 15 pixels per level.
+    struct Indent {
+        int row;
+        int left;
+    };
+    for (const Indent& i : QList<Indent>{{0, 15}, {1, 30}, {2, 30}, {3, 45}, {4, 45}})
+        EXPECT_EQ(f.Row(i.row)->Parts[qcpNumber].Left, i.left) << i.row;
+    // Gaps after each part, and a hit in the middle of each part finds it.
+    struct Gap {
+        int row;
+        int part;
+        int next;
+        int gap;
+    };
+    const QList<Gap> gaps = {
+        {1, qcpNumber, qcpLeftOperand, 5},   {1, qcpLeftOperand, qcpOperator, 5},
+        {1, qcpOperator, qcpFirstValue, 10}, {3, qcpOperator, qcpFirstValue, 10},
+        {2, qcpNumber, qcpPredicate, 5},     {4, qcpLeftOperand, qcpOperator, 5},
+    };
+    for (const Gap& g : gaps) {
+        const TQBControl& part = f.Row(g.row)->Parts[g.part];
+        EXPECT_EQ(f.Row(g.row)->Parts[g.next].Left, part.Right() + g.gap) << g.row << "/" << g.part;
+    }
+    // BETWEEN: the second value after a gap of 10 and the width of "AND".
+    const TQBCriterionRow* between = f.Row(3);
+    const int relate = QFontMetrics(f.panel.PartFont()).horizontalAdvance(QStringLiteral("AND"));
+    EXPECT_EQ(between->Parts[qcpFirstValue + 1].Left, between->Parts[qcpFirstValue].Right() + 10 + relate);
+    EXPECT_FALSE(f.Row(4)->Parts.value(qcpFirstValue).Visible());
+    for (int row = 0; row < 5; ++row)
+        for (const TQBControl& part : f.Row(row)->Parts)
+            if (part.Visible()) {
+                const TQBPartRef hit = f.panel.PartAt(f.panel.PartRect(f.Row(row), part.Index).center());
+                EXPECT_EQ(hit.Row, f.Row(row));
+                EXPECT_EQ(hit.Index, part.Index);
+            }
+    EXPECT_EQ(f.panel.PartAt(QPoint(5, 5)).Index, -1);
+    EXPECT_EQ(f.panel.PartAt(QPoint(20, 5 * 20 + 5)).Row, nullptr);
+}
+
+TEST(QBCriterionPanel, LongTextsAreCut)
+{
+    const QString sixty = QStringLiteral("T.") + QString(58, u'X');
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {sixty, sixty.left(49) + QChar(0x2026)},
+        {QString(50, u'Y'), QString(50, u'Y')},
+        {QString(), TQBCriterionPanel::Blank()},
+        {QStringLiteral("A\r\nB"), QStringLiteral("A  B")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TQBCriterionPanel::DisplayText(c.text), c.shown);
+    Shown f(kFrom + QStringLiteral("T.A = 1"));
+    f.panel.SetRowLeftOperand(f.Row(1), sixty);
+    EXPECT_EQ(f.Row(1)->Parts[qcpLeftOperand].Text.size(), 50);
+    EXPECT_TRUE(f.Row(1)->Parts[qcpLeftOperand].Text.endsWith(QChar(0x2026)));
+    // The model keeps the whole text.
+    EXPECT_EQ(Clause(f.parser.Where), sixty + QStringLiteral(" = 1"));
+}
+
+TEST(QBCriterionPanel, KeyboardMoves)
+{
+    // Rows: root; 1. T.A BETWEEN 1 AND 2; 2. Any; 2.1. T.B = 2; 3. T.C IS NULL
+    Shown f(kFrom + QStringLiteral("T.A BETWEEN 1 AND 2 AND (T.B = 2 OR T.D = 4) AND T.C IS NULL"));
+    struct Move {
+        int row;
+        int part;
+        Qt::Key key;
+        int toRow;
+        int toPart;
+    };
+    const QList<Move> moves = {
+        {1, qcpLeftOperand, Qt::Key_Right, 1, qcpOperator},
+        {1, qcpFirstValue + 1, Qt::Key_Right, 2, qcpPredicate},
+        {2, qcpPredicate, Qt::Key_Right, 3, qcpLeftOperand},
+        {1, qcpLeftOperand, Qt::Key_Left, 0, qcpPredicate},
+        {3, qcpOperator, Qt::Key_Left, 3, qcpLeftOperand},
+        {2, qcpPredicate, Qt::Key_Left, 1, qcpFirstValue + 1},
+        {1, qcpFirstValue + 1, Qt::Key_Down, 2, qcpPredicate},
+        {3, qcpFirstValue, Qt::Key_Down, 4, qcpFirstValue},
+        // Up from the second value onto a row with one value lands on its last part.
+        {5, qcpOperator, Qt::Key_Up, 4, qcpOperator},
+        {1, qcpFirstValue + 1, Qt::Key_Up, 0, qcpPredicate},
+        {0, qcpPredicate, Qt::Key_Up, 0, qcpPredicate},
+        {3, qcpOperator, Qt::Key_Tab, 3, qcpFirstValue},
+    };
+    ASSERT_EQ(RowTexts(f.panel).size(), 6);
+    for (const Move& m : moves) {
+        f.Activate(m.row, m.part);
+        QTest::keyClick(&f.panel, m.key);
+        EXPECT_EQ(f.panel.FocusedPart().Row, f.Row(m.toRow)) << m.row << "/" << m.part << " key " << m.key;
+        EXPECT_EQ(f.panel.FocusedPart().Index, m.toPart) << m.row << "/" << m.part << " key " << m.key;
+    }
+    // Up from the second BETWEEN value of a lower row onto a row with one value.
+    f.Activate(1, qcpFirstValue + 1);
+    QTest::keyClick(&f.panel, Qt::Key_Down);
+    f.Activate(4, qcpFirstValue);
+    QTest::keyClick(&f.panel, Qt::Key_Up);
+    EXPECT_EQ(f.panel.FocusedPart().Index, qcpFirstValue);
+    // Ctrl+Right on a group collapses it; Ctrl+Insert composes; Insert adds.
+    f.Activate(2, qcpPredicate);
+    QTest::keyClick(&f.panel, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_FALSE(f.Row(2)->Expanded());
+    EXPECT_EQ(RowTexts(f.panel).size(), 4);
+    f.Activate(3, qcpLeftOperand);
+    QTest::keyClick(&f.panel, Qt::Key_Insert);
+    EXPECT_EQ(RowTexts(f.panel).size(), 5);
+}
+
+TEST(QBCriterionPanel, UpOntoAShorterRowLandsOnItsLastPart)
+{
+    Shown f(kFrom + QStringLiteral("T.A = 1 AND T.B BETWEEN 1 AND 2"));
+    f.Activate(2, qcpFirstValue + 1);
+    QTest::keyClick(&f.panel, Qt::Key_Up);
+    EXPECT_EQ(f.panel.FocusedPart().Row, f.Row(1));
+    EXPECT_EQ(f.panel.FocusedPart().Index, qcpFirstValue);
+}
+
+TEST(QBCriterionPanel, ClickElsewhereStoresTheEditor)
+{
+    Shown f(kFrom + QStringLiteral("T.A = 1 AND T.B = 2"));
+    struct Case {
+        int row;
+        int part;
+        QString typed;
+        QString clause;
+    };
+    const QList<Case> cases = {
+        {1, qcpLeftOperand, QStringLiteral("T.X"), QStringLiteral("T.X = 1 AND T.B = 2")},
+        {2, qcpFirstValue, QStringLiteral("7"), QStringLiteral("T.X = 1 AND T.B = 7")},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseClick(f.panel.viewport(), Qt::LeftButton, {}, f.Centre(c.row, c.part));
+        ASSERT_TRUE(f.panel.Editor()->isVisible());
+        f.panel.Editor()->selectAll();
+        QTest::keyClicks(f.panel.Editor(), c.typed);
+        // A click on the other row's number button stores the text first.
+        QTest::mousePress(f.panel.viewport(), Qt::LeftButton, {}, f.Centre(c.row == 1 ? 2 : 1, qcpNumber));
+        EXPECT_FALSE(f.panel.Editor()->isVisible());
+        EXPECT_EQ(Clause(f.parser.Where), c.clause);
+        QTest::mouseRelease(f.panel.viewport(), Qt::LeftButton, {}, QPoint(590, 290));
+    }
+    // Esc leaves without storing.
+    QTest::mouseClick(f.panel.viewport(), Qt::LeftButton, {}, f.Centre(1, qcpLeftOperand));
+    f.panel.Editor()->selectAll();
+    QTest::keyClicks(f.panel.Editor(), QStringLiteral("T.Q"));
+    QTest::keyClick(f.panel.Editor(), Qt::Key_Escape);
+    EXPECT_EQ(Clause(f.parser.Where), QStringLiteral("T.X = 1 AND T.B = 7"));
+    // Enter stores, an emptied text shows nine blanks and leaves the model empty.
+    QTest::mouseClick(f.panel.viewport(), Qt::LeftButton, {}, f.Centre(2, qcpFirstValue));
+    f.panel.Editor()->selectAll();
+    QTest::keyClick(f.panel.Editor(), Qt::Key_Delete);
+    QTest::keyClick(f.panel.Editor(), Qt::Key_Return);
+    EXPECT_EQ(f.Row(2)->Values[0], TQBCriterionPanel::Blank());
+}
+
+TEST(QBCriterionPanel, FieldTreeInsertsAtTheCaretAndKeepsTheText)
+{
+    Shown f(kFrom + QStringLiteral("T.A = 1"));
+    f.panel.OnGetBoxFields = [] {
+        return QList<std::pair<QString, QStringList>>{{QStringLiteral("T"), {QStringLiteral("A"), QStringLiteral("B")}}};
+    };
+    const QString longText = QStringLiteral("COALESCE(") + QString(1500, u'1') + QStringLiteral(", ");
+    f.Activate(1, qcpFirstValue);
+    f.panel.EditPart({f.Row(1), qcpFirstValue});
+    ASSERT_TRUE(f.panel.FieldTree()->isVisible());
+    f.panel.Editor()->setPlainText(longText + QStringLiteral(")"));
+    QTextCursor cursor = f.panel.Editor()->textCursor();
+    cursor.setPosition(int(longText.size()));
+    f.panel.Editor()->setTextCursor(cursor);
+    f.panel.InsertField(QStringLiteral("T"), QStringLiteral("B"));
+    QTest::keyClick(f.panel.Editor(), Qt::Key_Return);
+    EXPECT_EQ(f.Row(1)->Values[0], longText + QStringLiteral("T.B)"));
+}
+
+TEST(QBCriterionPanel, Menus)
+{
+    Shown f(kFrom + QStringLiteral("T.A = 1 AND (T.B = 2 OR T.C = 3)"));
+    auto texts = [](QMenu* menu) {
+        QStringList list;
+        for (QAction* action : menu->actions())
+            list << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->isEnabled() ? "" : "(off)"));
+        return list;
+    };
+    struct Case {
+        int row;
+        QStringList items;
+    };
+    const QList<Case> numberMenus = {
+        {0, {"Add condition", "Make composite condition(off)", "Delete condition(off)", "-", "Collapse condition(off)"}},
+        {1, {"Add condition", "Make composite condition", "Delete condition", "-", "Expand condition(off)"}},
+        {2, {"Add condition", "Make composite condition(off)", "Delete condition", "-", "Collapse condition"}},
+    };
+    for (const Case& c : numberMenus)
+        EXPECT_EQ(texts(f.panel.NumberMenu(f.Row(c.row))), c.items) << c.row;
+    EXPECT_EQ(texts(f.panel.PredicateMenu()), QStringList({"All", "Any", "None", "Not all", "Not"}));
+    EXPECT_EQ(texts(f.panel.OperatorMenu()).size(), f.parser.Operators->Count());
+    EXPECT_EQ(texts(f.panel.FunctionMenu()), QStringList({" ", "ALL", "ANY", "SOME", "-", "EXISTS", "SINGULAR"}));
+    f.Activate(1, qcpLeftOperand);
+    EXPECT_EQ(texts(f.panel.PanelMenu()), QStringList({"Insert query"}));
+    f.Activate(2, qcpPredicate);
+    EXPECT_TRUE(f.panel.PanelMenu()->isEmpty());
+    // Choosing from the operator menu sets the operator of the active part's row.
+    f.Activate(1, qcpOperator);
+    f.panel.OperatorMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(Clause(f.parser.Where), QStringLiteral("T.A <> 1 AND (T.B = 2 OR T.C = 3)"));
+    Fixture having(QStringLiteral("SELECT T.A FROM T GROUP BY T.A HAVING COUNT(T.A) > 1"), TQBCriterionPanel::ckHaving);
+    QStringList aggregates = {QStringLiteral(" ")};
+    aggregates << having.parser.Aggregates;
+    EXPECT_EQ(texts(having.panel.FunctionMenu()), aggregates);
+}
+
+TEST(QBCriterionPanel, FieldDrops)
+{
+    Shown f(kFrom + QStringLiteral("T.A = 1"));
+    struct Case {
+        const char* what;
+        QPoint at;
+        QString clause;
+    };
+    const QList<Case> cases = {
+        {"empty space below the rows", QPoint(50, 150), QStringLiteral("T.A = 1 AND T.X")},
+        {"the value of row 1", f.Centre(1, qcpFirstValue), QStringLiteral("T.A = T.X AND T.X")},
+        {"the operator is refused", f.Centre(1, qcpOperator), QStringLiteral("T.A = T.X AND T.X")},
+    };
+    for (const Case& c : cases) {
+        f.panel.DropField(QStringLiteral("T"), QStringLiteral("X"), c.at);
+        EXPECT_EQ(Clause(f.parser.Where), c.clause) << c.what;
+    }
+    EXPECT_EQ(RowTexts(f.panel).value(2), QStringLiteral("2. T.X ="));
+    EXPECT_FALSE(f.panel.ActivePart().IsSet());
+}
+
+TEST(QBCriterionPanel, AStatementWithConditionsRoundTrips)
+{
+    const QString sql = QStringLiteral("T.A = 1 AND (T.B = 2 OR NOT T.C IN (1,2)) AND T.D IS NOT NULL");
+    Shown f(kFrom + sql);
+    f.panel.Reload();
+    EXPECT_EQ(Clause(f.parser.Where), QStringLiteral("T.A = 1 AND (T.B = 2 OR NOT T.C IN (1,2)) AND T.D IS NOT NULL"));
+}
+
 } // namespace
 } // namespace harlock
