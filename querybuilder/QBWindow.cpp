@@ -4,6 +4,7 @@
 #include "platform/db/DataSet.h"
 #include "querybuilder/QBControls.h"
 #include "querybuilder/QBCriterionPanel.h"
+#include "querybuilder/QBDataPanel.h"
 #include "querybuilder/QBOrderPanel.h"
 #include "querybuilder/QBStorageClasses.h"
 
@@ -202,8 +203,70 @@ void TCustomQueryBuilder::CreatePanels()
     FOrderPanel->SetParser(FParser.get());
     FOrderPanel->OnGetSortFields = [this](TQBOrderPanel*, QStringList& names) { names = SortFieldNames(); };
     fill(Page(3), FOrderPanel);
-    for (int i : {0, 2, 3})
+    FDataPanel = new TQBDataPanel(Page(4));
+    FDataPanel->SetParser(FParser.get());
+    TQBDataGrid* grid = FDataPanel->Grid();
+    grid->OnAddField = [this](const QString& source, const QString& value, bool) { AddDataField(source, value); };
+    grid->OnRemoveField = [this](const QString& source, const QString&, bool) { RemoveDataField(source); };
+    grid->OnDeleteField = [this](const QString& source, const QString&, bool check) {
+        if (check)
+            RemoveDataField(source);
+    };
+    grid->OnValueChanged = [this](const QString& source, const QString& value) { DataValueChanged(source, value); };
+    fill(Page(4), FDataPanel);
+    for (int i : {0, 2, 3, 4})
         Page(i)->installEventFilter(this);
+}
+
+TQBFieldDef* TCustomQueryBuilder::FindDataField(const QString& source, TQBTableDef** table) const
+{
+    const qsizetype dot = source.lastIndexOf(u'.');
+    const QString qualifier = dot < 0 ? QString() : source.left(dot);
+    const QString name = dot < 0 ? source : source.mid(dot + 1);
+    TQBTableDef* def = qualifier.isEmpty() ? nullptr : FindTableDef(qualifier);
+    for (int t = 0; !def && t < FParser->Tables->Count(); ++t)
+        if (!FParser->Tables->Items(t)->IsBlank())
+            def = FParser->Tables->Items(t);
+    if (table)
+        *table = def;
+    return def ? def->Fields->FindByName(name) : nullptr;
+}
+
+void TCustomQueryBuilder::AddDataField(const QString& source, const QString& value)
+{
+    TQBTableDef* table = nullptr;
+    if (FindDataField(source, &table) || !table)
+        return;
+    const QString name = source.mid(source.lastIndexOf(u'.') + 1);
+    TQBFieldDef* field = table->Fields->Add();
+    field->Text = name;
+    field->Alias = name;
+    field->Kind = qikColumn;
+    field->ValueText = value;
+    auto* box = static_cast<TQBTable*>(FWorkArea->FindBox(table->Alias.isEmpty() ? table->Name : table->Alias));
+    if (TQBListItem* row = box ? box->FindItem(name) : nullptr) {
+        field->DataType = row->DataType;
+        box->SetCheckedQuiet(row, true);
+    }
+}
+
+void TCustomQueryBuilder::RemoveDataField(const QString& source)
+{
+    TQBTableDef* table = nullptr;
+    TQBFieldDef* field = FindDataField(source, &table);
+    if (!field)
+        return;
+    const QString name = field->GetName();
+    table->Fields->Delete(field->Index());
+    auto* box = static_cast<TQBTable*>(FWorkArea->FindBox(table->Alias.isEmpty() ? table->Name : table->Alias));
+    if (TQBListItem* row = box ? box->FindItem(name) : nullptr)
+        box->SetCheckedQuiet(row, false);
+}
+
+void TCustomQueryBuilder::DataValueChanged(const QString& source, const QString& value)
+{
+    if (TQBFieldDef* field = FindDataField(source, nullptr))
+        field->ValueText = value.trimmed();
 }
 
 bool TCustomQueryBuilder::eventFilter(QObject* watched, QEvent* event)
@@ -216,6 +279,8 @@ bool TCustomQueryBuilder::eventFilter(QObject* watched, QEvent* event)
             FWherePanel->Reload();
         else if (watched == Page(2))
             FHavingPanel->Reload();
+        else if (watched == Page(4))
+            FDataPanel->Reload();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -293,6 +358,7 @@ void TCustomQueryBuilder::Clear()
     FWherePanel->Clear();
     FHavingPanel->Clear();
     FOrderPanel->Clear();
+    FDataPanel->Clear();
     FWorkArea->Clear();
     FParser->Clear();
     FPages->SelectFirstVisiblePage();
@@ -323,7 +389,13 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
         TCustomQueryBuilder* q;
         explicit TBuilding(TCustomQueryBuilder* b) : q(b) { q->BeginUpdate(); q->FBuilding = true; }
         // The rows never outlive the conditions the parse replaced, also after an error.
-        ~TBuilding() { q->FBuilding = false; q->EndUpdate(); q->ReloadConditions(); }
+        ~TBuilding()
+        {
+            q->FBuilding = false;
+            q->EndUpdate();
+            q->ReloadConditions();
+            q->FDataPanel->Reload();
+        }
     } building(this);
     FWherePanel->Clear();
     FHavingPanel->Clear();
@@ -581,12 +653,14 @@ void TCustomQueryBuilder::SwitchToSelect()
 void TCustomQueryBuilder::SwitchToInsert()
 {
     FParser->StatementKind = qskInsert;
+    FDataPanel->SetSourceQueryHidden(false);
     ApplyTabs(KindPages(qskInsert));
 }
 
 void TCustomQueryBuilder::SwitchToUpdate()
 {
     FParser->StatementKind = qskUpdate;
+    FDataPanel->SetSourceQueryHidden(true);
     ApplyTabs(KindPages(qskUpdate));
 }
 

@@ -28,6 +28,7 @@ class TImageList;
 class TQBComboBox;
 class TQBCriterionPanel;
 class TQBOrderPanel;
+class TQBDataPanel;
 class TQBPageControl;
 class TQBStyle;
 class TTabSheet;
@@ -71,6 +72,7 @@ public:
     TQBCriterionPanel* WherePanel() const { return FWherePanel; }
     TQBCriterionPanel* HavingPanel() const { return FHavingPanel; }
     TQBOrderPanel* OrderPanel() const { return FOrderPanel; }
+    TQBDataPanel* DataPanel() const { return FDataPanel; }
     // The condition rows again from the model, after the model changed behind them.
     void ReloadConditions();
     // The names ORDER BY may offer: each output column's alias, else its qualified name.
@@ -160,6 +162,11 @@ private:
     TQBTableDef* FindTableDef(const QString& qualifier) const;
     void ApplyTabs(uint8_t kindPages);
     void CreatePanels();
+    // The Data page's edits: a target field added or taken out, and its value.
+    TQBFieldDef* FindDataField(const QString& source, TQBTableDef** table) const;
+    void AddDataField(const QString& source, const QString& value);
+    void RemoveDataField(const QString& source);
+    void DataValueChanged(const QString& source, const QString& value);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void SaveStoredLayout();
     TQBLayoutHost LayoutHost();
@@ -173,6 +180,7 @@ private:
     TQBCriterionPanel* FWherePanel = nullptr;
     TQBCriterionPanel* FHavingPanel = nullptr;
     TQBOrderPanel* FOrderPanel = nullptr;
+    TQBDataPanel* FDataPanel = nullptr;
     uint8_t FVisibleTabs = qbtAll;
     bool FUpdating = false;
     // Set while SetSQL builds the diagram: the model already holds what the boxes show.
@@ -317,6 +325,7 @@ private:
     // selector, the tree's visibility and OnAddQuery.
     TCustomQueryBuilder* Added(TItem& item, TcxTreeListNode* parent, int image);
     void HandDown(TCustomQueryBuilder* query);
+    void WireSubqueryCommands(TCustomQueryBuilder* query);
     void RemoveItem(TCustomQueryBuilder* query);
     void SetCaption(TcxTreeListNode* node, const QString& caption);
     void Renumber(TcxTreeListNode* node);
