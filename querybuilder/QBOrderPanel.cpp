@@ -5,6 +5,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QToolButton>
@@ -58,6 +59,7 @@ TQBOrderPanel::TQBOrderPanel(QWidget* parent) : QWidget(parent)
         list->setDefaultDropAction(Qt::MoveAction);
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
+        list->header()->setSectionResizeMode(QHeaderView::Stretch);
         list->hide();
         return list;
     };

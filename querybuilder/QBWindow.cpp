@@ -314,7 +314,8 @@ QStringList TCustomQueryBuilder::SortFieldNames() const
             TQBFieldDef* field = table->Fields->Items(f);
             if (field->IsInputParameter() || field->GetName() == QLatin1String("*"))
                 continue;
-            QString name = field->Alias;
+            // An alias that only repeats the column's name is no name of its own.
+            QString name = field->Alias.compare(field->GetName(), Qt::CaseInsensitive) == 0 ? QString() : field->Alias;
             if (name.isEmpty())
                 name = qualifier.isEmpty() || !field->IsPlainColumn() ? field->GetText() : qualifier + u'.' + field->GetName();
             if (!name.trimmed().isEmpty() && !names.contains(name))
