@@ -11,6 +11,7 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/IBDuplicateWizardF.h"
 #include "objeditors/NewObjectF.h"
 #include "objeditors/NewTableF.h"
 #include "objeditors/NewViewModalF.h"
@@ -22,6 +23,7 @@
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/TruncateTableF.h"
 #include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -29,6 +31,8 @@
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
+#include "reports/ExtractMetadataF.h"
+#include "reports/PrintCreators.h"
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
 #include "servers/BaseServer.h"
@@ -49,6 +53,7 @@
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "subeditors/DependencyFm.h"
+#include "subeditors/IBDepTreeF.h"
 #include "subeditors/AddColumnF.h"
 #include "subeditors/ConstrF.h"
 #include "subeditors/PermitionsFm.h"
@@ -111,6 +116,10 @@ void InstallExplorerUIHooks()
     ui.UnregisterDatabase = [](TManagerDatabase* database, bool ask) {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterDatabase(database, ask);
+    };
+    ui.SetBatchUnregister = [](bool batch) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->SetBatchUnregister(batch);
     };
 }
 
@@ -255,6 +264,8 @@ TProgramWiring::TProgramWiring()
     // The SQL Script windows: the class factory's creator, the explorer's opener and
     // the main window's script commands.
     InstallSQLScriptWindows();
+    // The Extract Database wizard of the main window's and the explorer's commands.
+    InstallExtractMetadataCreator();
     // The PSQL debugger: its window and opener, and its dialogs.
     InstallDebugWindows();
     // Every metadata change runs through the compile dialog, shown as the settings say.
@@ -274,11 +285,16 @@ TProgramWiring::TProgramWiring()
     InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
+    InstallDuplicateWizard();
+    // The Purge Table dialog of the table editor and the explorer.
+    InstallTruncateTable();
     InstallNewObjectDialog();
     InstallNewViewDialog();
     InstallNewTableEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
+    // Metadata printing: the Print Metadata window, the printing options, the editor report.
+    InstallPrintCreators();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     InstallConstraintEditorCreators();
@@ -286,6 +302,8 @@ TProgramWiring::TProgramWiring()
     InstallSelectDBObject();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
+    // The Dependency Tree window of the editors, the explorer and the main window.
+    InstallDependencyTreeCreator();
     // The Permissions tab of the object editors.
     InstallPermissionsFrameCreator();
     // Tool-window bases and pickers: the class factory's object selection frame and the
@@ -302,6 +320,7 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
     RemoveColumnEditorCreators();
@@ -318,12 +337,14 @@ TProgramWiring::~TProgramWiring()
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
+    RemoveExtractMetadataCreator();
     RemoveSQLScriptWindows();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
     RemoveServiceWizardCreators();
     RemoveMonitorCreators();
+    RemovePrintCreators();
     RemoveExplorerTextHooks();
     RemoveLostConnectionHandler();
     ServerUIHooks() = {};

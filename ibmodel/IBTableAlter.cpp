@@ -757,11 +757,19 @@ void TIFTable::BuildPurgeSequence()
     deletion->Names = {name};
     FPurgeSteps.push_back(deletion);
 
-    if ((FPurgeOptions & poRecomputeStatistics) && FIndices->Count() > 0) {
+    // Every index of the table, read from the server: a table found by name alone has no
+    // indices loaded.
+    const QStringList indices =
+        (FPurgeOptions & poRecomputeStatistics)
+            ? QueryNames(database,
+                         QStringLiteral("select rdb$index_name from rdb$indices where rdb$relation_name = :P0 "
+                                        "order by rdb$index_name"),
+                         name)
+            : QStringList();
+    if (!indices.isEmpty()) {
         auto statistics = std::make_shared<TPurgeStep>();
         statistics->Kind = TPurgeStep::psFinal;
-        for (int32_t i = 0; i < FIndices->Count(); ++i) {
-            const QString index = QString::fromUtf8(FIndices->GetItem(i)->GetName());
+        for (const QString& index : indices) {
             statistics->Statements.append(
                 QStringLiteral("SET STATISTICS INDEX %1").arg(QuoteName(database, index)));
             statistics->Codes.append(TIFIndex::sRecomputingIndex);

@@ -8,6 +8,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "shell/wizards/ProgressFm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -322,6 +323,9 @@ void TExtractMetadataThread::run()
     }
     FOutputFileName = extraction.OutputFileName();
     FErrors = extraction.ErrorCount();
+    // Back to the thread that frees it.
+    if (DatabaseCopy && DatabaseCopy->thread() == this)
+        DatabaseCopy->moveToThread(QCoreApplication::instance()->thread());
     if (Wizard && (!ended || FErrors > 0))
         Wizard->RunFailed = true;
 }

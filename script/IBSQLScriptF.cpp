@@ -248,13 +248,15 @@ void InstallSQLScriptWindows()
 {
     RegisterFormCreator(creators::kCreateSQLScript,
                         [](QObject*) -> QObject* { return CreateForm<TfmIBSQLScript>(); });
-    // The explorer's request: "Name" (the file), "Database", "Flag" (match the database).
+    // The explorer's request: "Name" (the file), "Database", "Flag" (match the database);
+    // the extraction's also "Charset" (the file's code page) and "Untitled" (a temporary file).
     RegisterFormCreator(creators::kOpenSQLScriptWindow, [](QObject* request) -> QObject* {
         if (!request)
             return nullptr;
         auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
         const bool match = request->property("Flag").toBool();
-        OpenSQLScriptWindow(request->property("Name").toString(), 0, false, false, false, match, database);
+        OpenSQLScriptWindow(request->property("Name").toString(), request->property("Charset").toInt(), false,
+                            request->property("Untitled").toBool(), false, match, database);
         return nullptr;
     });
     MainWindowHooks().OpenSQLScript = [](const QString& fileName, bool newWindow) -> QWidget* {

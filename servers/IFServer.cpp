@@ -1,5 +1,7 @@
 #include "servers/IFServer.h"
 
+#include "foundation/charsets/Charsets.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "foundation/util/StringHelpers.h"
@@ -401,6 +403,13 @@ TBaseServer::TCaptionParts TIFServer::SplitCaption(TMetaDatabase* database, int3
     }
     parts.Name = caption;
     return parts;
+}
+
+void TIFServer::FillCharSetNames(QStringList& list) const
+{
+    for (const TCharsetCaptionItem& item : FillCharsetCaptionList(true))
+        if (!list.contains(item.Caption))
+            list << item.Caption;
 }
 
 bool TIFServer::IsServerObjectKind(int32_t kind) const

@@ -68,6 +68,11 @@ public:
     bool IsUserKind(int32_t kind) const override { return kind == nkUser; }
     bool IsKindRenamable(TMetaDatabase* database, int32_t group) const;
     QSet<int32_t> GetEditableKinds(int32_t mode) const override;
+    // Workspace, relation, table, selected item, field and comment.
+    uint32_t GetDesignerElementKinds() const override
+    {
+        return (1u << 0) | (1u << 1) | (1u << 2) | (1u << 6) | (1u << 7) | (1u << 13);
+    }
     bool HasSQLHelp(int32_t kind) const override { return false; }
     int32_t GetDependencyMode(int32_t group) const;
     bool IsServiceObjectName(const QString& name) const override;
@@ -100,6 +105,9 @@ public:
     bool HasDatabasePropertiesFinders() const override { return true; }
     bool OnlyConnectedDatabases() const override { return true; }
     bool SupportsPlugins() const override { return true; }
+    // The code pages a script file can be written in, and the database's own.
+    void FillCharSetNames(QStringList& list) const override;
+    bool HasDatabaseDefaultCharset() const override { return true; }
 
     // Quoting and names.
     QChar GetOpenQuoteChar() const override { return QLatin1Char('"'); }

@@ -7,6 +7,7 @@
 #include "servers/IFErrors.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
+#include "shell/dialogs/ScriptDestinationFm.h"
 
 namespace harlock {
 
@@ -18,6 +19,11 @@ TServerKindStartup::TServerKindStartup()
     SetServerKind(FServer.get());
     FFactory = std::make_unique<TIBClassFactory>();
     SetClassFactory(FFactory.get());
+    // "Database default" of a script file is the connection's character set.
+    TScriptDestinationFrame::DatabaseCharsetHook() = [](TMetaDatabase* database) {
+        auto* db = qobject_cast<TIFDatabase*>(database);
+        return db ? IBCharsetToCharsetType(IBCharsetFromName(QString::fromUtf8(db->GetCharSet()))) : ctUndefined;
+    };
     // Reading them is the start-up routine's step (or LoadRepository's without one).
     CreateAppSettings();
 }
@@ -32,6 +38,7 @@ TServerKindStartup::~TServerKindStartup()
     }
     FRepository.reset();
     FreeAppSettings();
+    TScriptDestinationFrame::DatabaseCharsetHook() = nullptr;
     SetServerKind(nullptr);
     FServer.reset();
     SetClassFactory(nullptr);

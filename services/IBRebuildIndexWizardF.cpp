@@ -25,14 +25,6 @@ namespace {
 constexpr int kUniqueImage = 22;
 constexpr int kIndexImage = 5;
 
-QStringList ListTexts(TcxTreeList* list)
-{
-    QStringList names;
-    for (int i = 0; i < list->Count(); ++i)
-        names << list->Items(i)->Texts(0);
-    return names;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -150,7 +142,7 @@ bool TfmIBRebuildIndexWizard::IncludeSystem() const
 
 QStringList TfmIBRebuildIndexWizard::SelectedIndices() const
 {
-    return ListTexts(dlIndices->SelectedList());
+    return ListItemTexts(dlIndices->SelectedList());
 }
 
 bool TfmIBRebuildIndexWizard::CanGoNext() const
@@ -221,10 +213,7 @@ void TfmIBRebuildIndexWizard::WriteTemplateKeys(TMemIniFile& ini)
     ini.WriteString(g, "Deactivate", TemplateBool(chDeactivate->isChecked()));
     ini.WriteString(g, "Activate", TemplateBool(chActivate->isChecked()));
     ini.WriteString(g, "IncludeSysIdxs", TemplateBool(IncludeSystem()));
-    const QStringList names = Loader->IsLoading() ? FPendingSelection : SelectedIndices();
-    ini.WriteInteger("Indices", "IndexCount", int(names.size()));
-    for (int i = 0; i < names.size(); ++i)
-        ini.WriteString("Indices", "Index" + QByteArray::number(i), names.at(i).toUtf8());
+    WriteTemplateNames(ini, "Indices", "IndexCount", Loader->IsLoading() ? FPendingSelection : SelectedIndices());
 }
 
 void TfmIBRebuildIndexWizard::ReadTemplateKeys(TMemIniFile& ini)
@@ -236,13 +225,7 @@ void TfmIBRebuildIndexWizard::ReadTemplateKeys(TMemIniFile& ini)
     chDeactivate->setChecked(ReadTemplateBool(ini, g, "Deactivate", true));
     chActivate->setChecked(ReadTemplateBool(ini, g, "Activate", true));
     chIncludeSystem->setChecked(rbRecompute->isChecked() && ReadTemplateBool(ini, g, "IncludeSysIdxs", false));
-    QStringList names;
-    const int count = ini.ReadInteger("Indices", "IndexCount", 0);
-    for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(ini.ReadString("Indices", "Index" + QByteArray::number(i), {})).trimmed();
-        if (!name.isEmpty())
-            names << name;
-    }
+    const QStringList names = ReadTemplateNames(ini, "Indices", "IndexCount");
     // The names are chosen once the list has been read; a name no longer there is skipped.
     dlIndices->Clear();
     FPendingSelection = names;

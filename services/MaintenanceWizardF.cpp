@@ -103,20 +103,6 @@ void ShowFreeWizard(TfmIBServiceWizard* wizard, TMetaDatabase* database)
     wizard->show();
 }
 
-QStringList DatabaseParamLines(TMetaDatabase* database)
-{
-    QStringList lines;
-    auto* db = qobject_cast<TIFDatabase*>(database);
-    if (!db)
-        return lines;
-    lines << QStringLiteral("user_name=") + QString::fromUtf8(db->GetLogin());
-    if (!db->GetPassword().isEmpty())
-        lines << QStringLiteral("password=") + QString::fromUtf8(db->GetPassword());
-    if (!db->GetRole().isEmpty())
-        lines << QStringLiteral("sql_role_name=") + QString::fromUtf8(db->GetRole());
-    return lines;
-}
-
 TMaintenanceThread::TMaintenanceThread(TfmIBServiceWizard* wizard, TProgressFrame* frame,
                                        const QString& logFile)
     : TServiceThread(wizard, frame)

@@ -45,8 +45,6 @@ void WriteTemplateExecution(TfmIBServiceWizard* wizard, TMemIniFile& ini);
 // free window that goes when closed.
 void ShowFreeWizard(TfmIBServiceWizard* wizard, TMetaDatabase* database);
 
-// The login lines of a database: user, password and role (empty ones left out).
-QStringList DatabaseParamLines(TMetaDatabase* database);
 
 class TMaintenanceThread : public TServiceThread {
     Q_OBJECT

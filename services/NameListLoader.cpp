@@ -1,14 +1,44 @@
 #include "services/NameListLoader.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/storing/IniFiles.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBQueryBrackets.h"
 #include "platform/fib/FibQuery.h"
 #include "shell/dialogs/WaitingFm.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
 
 namespace harlock {
+
+QStringList ListItemTexts(TcxTreeList* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->Count(); ++i)
+        names << list->Items(i)->Texts(0);
+    return names;
+}
+
+void WriteTemplateNames(TMemIniFile& ini, const QByteArray& section, const QByteArray& countKey,
+                        const QStringList& names)
+{
+    ini.WriteInteger(section, countKey, int(names.size()));
+    for (int i = 0; i < names.size(); ++i)
+        ini.WriteString(section, "Index" + QByteArray::number(i), names.at(i).toUtf8());
+}
+
+QStringList ReadTemplateNames(TMemIniFile& ini, const QByteArray& section, const QByteArray& countKey)
+{
+    QStringList names;
+    const int count = ini.ReadInteger(section, countKey, 0);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(ini.ReadString(section, "Index" + QByteArray::number(i), {})).trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
 
 namespace {
 

@@ -9,12 +9,23 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace harlock {
 
+class TMemIniFile;
 class TWaitingFrame;
+class TcxTreeList;
+
+// The first column of every row of a list, in list order.
+QStringList ListItemTexts(TcxTreeList* list);
+// A template's name list: countKey with the count, then "Index0", "Index1", ... in order.
+void WriteTemplateNames(TMemIniFile& ini, const QByteArray& section, const QByteArray& countKey,
+                        const QStringList& names);
+// The names of such a list, trimmed, empty ones left out.
+QStringList ReadTemplateNames(TMemIniFile& ini, const QByteArray& section, const QByteArray& countKey);
 
 struct TNamedObject {
     QString Name;

@@ -1,6 +1,7 @@
 #include "services/ServiceCreators.h"
 
 #include "services/DatabaseBackupF.h"
+#include "services/DatabasePurgeF.h"
 #include "services/DatabaseRestoreF.h"
 #include "services/GrantManagerF.h"
 #include "services/LocalizeF.h"
@@ -35,26 +36,6 @@ namespace harlock {
 
 namespace {
 
-// What a creator hands back: the main window runs a returned dialog modally, so the free
-// wizard stays out of its hands; the "Database" the caller then sets reaches the wizard.
-class TWizardRequest : public QObject {
-public:
-    explicit TWizardRequest(TfmIBServiceWizard* wizard) : FWizard(wizard) { deleteLater(); }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange &&
-            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database" && FWizard)
-            if (auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()))
-                FWizard->SetDatabase(database);
-        return QObject::event(event);
-    }
-
-private:
-    QPointer<TfmIBServiceWizard> FWizard;
-};
-
 // The explorer's request carries "Database" and "Kind"; the main window sets "Database"
 // on the returned window instead.
 QObject* CreateBackupWizard(QObject* request)
@@ -68,7 +49,7 @@ QObject* CreateBackupWizard(QObject* request)
         if (k.isValid() && (k.toInt() == 1 || k.toInt() == 2))
             kind = k.toInt();
     }
-    return new TWizardRequest(ShowDatabaseBackupWizard(database, kind));
+    return new TWizardDatabaseRequest(ShowDatabaseBackupWizard(database, kind));
 }
 
 // The explorer and the editors pass "Database", "Name" and "Kind"; the main window passes
@@ -95,7 +76,7 @@ void InstallServiceWizardCreators()
     // The restore wizard never starts from a database.
     RegisterFormCreator(creators::kRestoreWizard, [](QObject*) -> QObject* {
         ShowDatabaseRestoreWizard();
-        return new TWizardRequest(nullptr);
+        return new TWizardDatabaseRequest(nullptr);
     });
     RegisterFormCreator(creators::kGrantManager, CreateGrantManager);
     RegisterFormCreator(creators::kServerMessagesEditor, [](QObject*) -> QObject* { return ShowMessageFileEditor(); });
@@ -109,16 +90,19 @@ void InstallServiceWizardCreators()
         return nullptr;
     });
     RegisterFormCreator(creators::kValidationWizard, [](QObject* request) -> QObject* {
-        return new TWizardRequest(ShowDatabaseValidationWizard(RequestDatabase(request)));
+        return new TWizardDatabaseRequest(ShowDatabaseValidationWizard(RequestDatabase(request)));
     });
     RegisterFormCreator(creators::kStatisticsWizard, [](QObject* request) -> QObject* {
-        return new TWizardRequest(ShowDatabaseStatisticsWizard(RequestDatabase(request)));
+        return new TWizardDatabaseRequest(ShowDatabaseStatisticsWizard(RequestDatabase(request)));
     });
     RegisterFormCreator(creators::kStartStopWizard, [](QObject* request) -> QObject* {
-        return new TWizardRequest(ShowDatabaseStartStopWizard(RequestDatabase(request)));
+        return new TWizardDatabaseRequest(ShowDatabaseStartStopWizard(RequestDatabase(request)));
     });
     RegisterFormCreator(creators::kIndexRebuild, [](QObject* request) -> QObject* {
-        return new TWizardRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
+        return new TWizardDatabaseRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kPurge, [](QObject* request) -> QObject* {
+        return new TWizardDatabaseRequest(ShowDatabasePurgeWizard(RequestDatabase(request)));
     });
 }
 
@@ -134,6 +118,7 @@ void RemoveServiceWizardCreators()
     UnregisterFormCreator(creators::kStatisticsWizard);
     UnregisterFormCreator(creators::kStartStopWizard);
     UnregisterFormCreator(creators::kIndexRebuild);
+    UnregisterFormCreator(creators::kPurge);
 }
 
 namespace {

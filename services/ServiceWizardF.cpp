@@ -421,7 +421,7 @@ void TfmIBServiceWizard::AfterConstruction()
     FillDatabaseList();
 }
 
-QList<TMetaDatabase*> TfmIBServiceWizard::RegisteredDatabases() const
+QList<TMetaDatabase*> RegisteredIFDatabases()
 {
     QList<TMetaDatabase*> list;
     if (TdmGlobal* global = dmGlobal())
@@ -430,6 +430,11 @@ QList<TMetaDatabase*> TfmIBServiceWizard::RegisteredDatabases() const
                 if (qobject_cast<TIFDatabase*>(databases->GetItem(i)))
                     list.append(databases->GetItem(i));
     return list;
+}
+
+QList<TMetaDatabase*> TfmIBServiceWizard::RegisteredDatabases() const
+{
+    return RegisteredIFDatabases();
 }
 
 QString TfmIBServiceWizard::DatabaseCaption(TMetaDatabase* database)

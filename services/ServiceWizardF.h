@@ -34,6 +34,8 @@ class TfmServiceWizard;
 // A radio button and a check box with the form's object name.
 QRadioButton* NewNamedRadio(QWidget* parent, const char* name, const char* caption);
 QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption);
+// The registered InterBase/Firebird databases (the global repository's).
+QList<TMetaDatabase*> RegisteredIFDatabases();
 // Whether any of the utilities is in the folder.
 bool UtilityInFolder(const QString& folder, std::initializer_list<const char*> utilities);
 

@@ -1,6 +1,6 @@
 #include "subeditors/DependencyFm.h"
 
-#include "platform/Quit.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -8,6 +8,10 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/IFServer.h"
+#include "servers/IFObjectPaths.h"
+#include "ibmodel/IBDependencies.h"
+#include "ibmodel/IBDomains.h"
+#include "ibmodel/IBTables.h"
 #include "settings/IBOptions.h"
 #include "shell/ImagesDm.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -171,43 +175,115 @@ QList<TDependencyPair> CollectDependencyPairs(const QList<TIFDependencyEntry>& d
     return pairs;
 }
 
+QList<TDependencyPair> DependencyPairsOf(const TIFDependencies& dependencies, const TIFDependencyEntry& object,
+                                         int mode, bool withDomains, bool subObjects)
+{
+    QList<TDependencyPair> pairs;
+    const auto add = [&pairs](const TDependencyPair& pair) {
+        if (!pairs.contains(pair))
+            pairs.append(pair);
+    };
+    for (int i = 0; i < dependencies.Count(); ++i) {
+        const TIFDependence* d = dependencies.GetItem(i);
+        const int dependent = d->DependentKind & 127;
+        const int dependedOn = d->DependedOnKind & 127;
+        // Fields and checks stand for their owners elsewhere in the list.
+        if (dependent == ifobField || dependent == ifobCheck || dependedOn == ifobField || dependedOn == ifobCheck)
+            continue;
+        const bool owner = d->OwnerDepends();
+        const int other = owner ? dependedOn : dependent;
+        if (!withDomains && other == ifobDomain)
+            continue;
+        const QString name = d->OtherName();
+        if (name.isEmpty() || (name == object.Name && other == object.Kind))
+            continue;
+        if (!owner && mode != 2) {
+            // Columns of the dependent that use the object stand for it.
+            bool columns = false;
+            for (const auto& [column, kind] : d->UsedColumns)
+                if (subObjects && column.startsWith(name + QLatin1Char('.'))) {
+                    add({name, dependent, column, kind, false});
+                    columns = true;
+                }
+            if (!columns)
+                add({object.Name, object.Kind, name, dependent, false});
+        } else if (owner && mode != 1) {
+            // The columns used, of the object depended on or of the analysed object.
+            bool columns = false;
+            for (const auto& [column, kind] : d->UsedColumns)
+                if (subObjects) {
+                    add({name, dependedOn, column, kind, true});
+                    columns = true;
+                }
+            if (!columns)
+                add({name, dependedOn, object.Name, object.Kind, true});
+        }
+    }
+    return pairs;
+}
+
 // ---- the thread
 
 TIBDependencyThread::TIBDependencyThread(TIFDatabase* database, const QString& name, int32_t objectType,
-                                         int mode, bool withDomains, bool subObjects)
-    : FDatabase(database), FDatabaseKey(database), FName(name), FObjectType(objectType), FMode(mode), FWithDomains(withDomains),
-      FSubObjects(subObjects)
+                                         int mode, bool withDomains, bool subObjects, bool simple,
+                                         int32_t editorKind)
+    : TDependencyWorker(database), FName(name), FObjectType(objectType), FMode(mode), FWithDomains(withDomains),
+      FSubObjects(subObjects), FSimple(simple), FEditorKind(editorKind)
 {
+}
+
+void TIBDependencyThread::ResolveFully(TIFDatabase* database)
+{
+    TIFServer* server = GetIFServer();
+    TMetaObject* found = server ? server->FindItemByNameEx(FEditorKind, database, FName) : nullptr;
+    TIFDependencies* dependencies = nullptr;
+    if (auto* table = qobject_cast<TIFTable*>(found))
+        dependencies = table->Dependencies();
+    else if (auto* domain = qobject_cast<TIFDomain*>(found))
+        dependencies = domain->Dependencies();
+    else if (auto* related = qobject_cast<TIFRelatedItem*>(found))
+        dependencies = related->Dependencies();
+    // A kind without a dependency list (a collation) has no results.
+    if (!dependencies || FTerminated)
+        return;
+    dependencies->OnStopRequested = [this] { return FTerminated.load(); };
+    dependencies->Refresh();
+    dependencies->OnStopRequested = nullptr;
+    if (FTerminated || dependencies->Interrupted())
+        return;
+    emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
+    FPairs = DependencyPairsOf(*dependencies, {FName, FObjectType}, FMode, FWithDomains, FSubObjects);
+    // The list names stored functions as external functions; one the database declares as
+    // an SQL function is shown as one.
+    const auto function = [&](const QString& name) {
+        return !server->FindItemByNameEx(ogUDFs, database, name) && server->FindItemByNameEx(ogFunctions, database, name);
+    };
+    for (TDependencyPair& pair : FPairs) {
+        if (pair.AnchorKind == ifobUDF && function(pair.Anchor))
+            pair.AnchorKind = ifobFunction;
+        if (pair.PartnerKind == ifobUDF && function(pair.Partner))
+            pair.PartnerKind = ifobFunction;
+    }
+    for (const TDependencyPair& pair : FPairs) {
+        if (pair.AnchorKind == ifobView)
+            FViews.insert(pair.Anchor);
+        if (pair.PartnerKind == ifobView)
+            FViews.insert(pair.Partner);
+    }
 }
 
 void TIBDependencyThread::run()
 {
-    // The end of the program waits for the analysis before it frees the database.
-    const TWorkerScope counted;
-    try {
-        std::lock_guard<std::recursive_mutex> lock(ModelLock(FDatabaseKey));
-        // A stopped run does not touch the database: its owner may free it once it holds the lock.
-        if (FTerminated)
+    emit StageStarted(0);
+    RunOnCopy([this](TIFDatabase* database) {
+        emit StatusText(LocalizeMessage(QStringLiteral("sDependenceAnalysis"), QStringLiteral("Dependence Analysis...")));
+        if (!FSimple) {
+            ResolveFully(database);
             return;
-        TIFDatabase* database = FDatabase;
-        emit StageStarted(0);
-        emit StatusText(LocalizeMessage(QStringLiteral("sDependenceAnalysis"),
-                                        QStringLiteral("Dependence Analysis...")));
+        }
         QList<TIFDependencyEntry> dependents;
         QList<TIFDependencyEntry> dependedOn;
-        TIFDependencyProgress progress;
-        progress.Start = [this](int steps) {
-            FPosition = 0;
-            emit StageStarted(steps);
-        };
-        progress.Step = [this] {
-            ++FPosition;
-            // One queued step at a time: the GUI reads the latest position.
-            if (!FStepPosted.exchange(true))
-                emit ProgressStepped(FPosition);
-            return FTerminated.load();
-        };
-        GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, progress);
+        GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, Progress());
         if (FTerminated)
             return;
         emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
@@ -216,11 +292,7 @@ void TIBDependencyThread::run()
         for (qsizetype i = 0; i < dependents.size(); ++i)
             if (dependents[i].Kind == ifobView)
                 FViews.insert(dependents[i].Name);
-    } catch (const std::exception& error) {
-        FError = QString::fromUtf8(error.what());
-        if (FError.isEmpty())
-            FError = QStringLiteral("?");
-    }
+    });
 }
 
 // ---- the frame
@@ -276,18 +348,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     HSplitter->setStretchFactor(0, 5);
     HSplitter->setStretchFactor(1, 3);
 
-    sbStatusBar = new QWidget(this);
-    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
-    auto* barLayout = new QHBoxLayout(sbStatusBar);
-    barLayout->setContentsMargins(2, 1, 2, 1);
-    laStatus = new QLabel(sbStatusBar);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
-    pbProgress = new QProgressBar(sbStatusBar);
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
-    pbProgress->setMaximumWidth(160);
-    pbProgress->hide();
-    barLayout->addWidget(laStatus, 1);
-    barLayout->addWidget(pbProgress);
+    sbStatusBar = CreateDependencyStatusBar(this, QStringLiteral("sbStatusBar"), laStatus, pbProgress);
     layout->addWidget(sbStatusBar);
 
     frmWaiting = new TWaitingFrame(this);
@@ -360,26 +421,12 @@ void TDependencyFrame::ShowDependencies(const QString& name, int32_t editorKind,
     TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
     const bool domains = tools ? tools->ShowDomainsInDepTree : true;
     const bool subObjects = tools ? tools->ShowSubObjectsInDepTree : true;
-    auto* thread = new TIBDependencyThread(database, name, objectType & 127, FMode, domains, subObjects);
+    const bool simple = tools ? tools->UseSimpleDependencies : true;
+    auto* thread = new TIBDependencyThread(database, name, objectType & 127, FMode, domains, subObjects, simple,
+                                           editorKind);
     FThread = thread;
-    connect(thread, &TIBDependencyThread::StageStarted, this, [this, thread](int maximum) {
-        if (thread != FThread)
-            return;
-        frmWaiting->ShowWaiting();
-        pbProgress->setRange(0, std::max(0, maximum));
-        pbProgress->setValue(0);
-        pbProgress->show();
-    });
-    connect(thread, &TIBDependencyThread::ProgressStepped, this, [this, thread](int) {
-        if (thread != FThread)
-            return;
-        thread->StepReceived();
-        pbProgress->setValue(std::min(pbProgress->maximum(), thread->Position()));
-    });
-    connect(thread, &TIBDependencyThread::StatusText, this, [this, thread](const QString& text) {
-        if (thread == FThread)
-            SetStatus(text);
-    });
+    FollowDependencyWorker(thread, this, frmWaiting, pbProgress, [this, thread] { return thread == FThread; },
+                           [this](const QString& text) { SetStatus(text); });
     connect(thread, &QThread::finished, this, [this, thread] { LoadTerminated(thread); });
     thread->start(QThread::LowestPriority);
 }
@@ -421,8 +468,12 @@ void TDependencyFrame::LoadTerminated(TIBDependencyThread* thread)
                                   QStringLiteral("Process completed successfully!")));
     }
     FinishLoading();
-    if (tlOnObj->topLevelItemCount() == 0 && tlObjOn->topLevelItemCount() == 0)
+    const bool empty = tlOnObj->topLevelItemCount() == 0 && tlObjOn->topLevelItemCount() == 0;
+    // A failed run says so in the status text; it is no claim that nothing depends.
+    if (empty && thread->Error().isEmpty())
         ShowNoDependencies();
+    else if (empty)
+        frmWaiting->HideWaiting();
     else {
         frmWaiting->HideWaiting();
         TIBAppSettings* settings = GetAppSettings();

@@ -2,10 +2,11 @@
 
 // The Dependencies tab of the object editors: what depends on the edited object (left tree)
 // and what it depends on (right tree), grouped by category with sub-objects under their
-// owners. A worker thread reads the database's dependency rows under the model lock and
+// owners. A worker thread reads the database's dependency rows on a private connection and
 // hands the pairs over when it ends; the GUI thread never waits for it.
 
 #include "ibmodel/IBAllDependencies.h"
+#include "subeditors/DependencyWorker.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -50,50 +52,43 @@ QList<TDependencyPair> CollectDependencyPairs(const QList<TIFDependencyEntry>& d
                                               const QList<TIFDependencyEntry>& dependedOn,
                                               const TIFDependencyEntry& object, int mode);
 
-// Reads every dependency row of the database (holding its model lock) and picks the pairs
-// of the analysed object. Progress and status texts are posted to the thread object's own
+class TIFDependencies;
+// The same pairs from the object's own dependency list (full resolving): the columns a
+// dependence uses stand for it where sub-objects are shown; domains only when asked.
+QList<TDependencyPair> DependencyPairsOf(const TIFDependencies& dependencies, const TIFDependencyEntry& object,
+                                         int mode, bool withDomains, bool subObjects);
+
+// Reads every dependency row of the database on a copy with its own connection and picks
+// the pairs of the analysed object. Progress and status texts are posted to the thread object's own
 // signals (received on the GUI thread); the results are read after `finished`.
-class TIBDependencyThread : public QThread {
+class TIBDependencyThread : public TDependencyWorker {
     Q_OBJECT
 public:
+    // Simple resolving reads every dependency row of the database; full resolving the
+    // object's own dependency list (editorKind finds the object).
     TIBDependencyThread(TIFDatabase* database, const QString& name, int32_t objectType, int mode,
-                        bool withDomains, bool subObjects);
+                        bool withDomains, bool subObjects, bool simple = true, int32_t editorKind = -1);
 
-    // Asks the run to stop at its next row; any thread.
-    void Stop() { FTerminated = true; }
-    bool Stopped() const { return FTerminated; }
     // Valid once the thread has finished.
     const QList<TDependencyPair>& Pairs() const { return FPairs; }
-    // Empty on success.
-    const QString& Error() const { return FError; }
     // The views among the dependents (their fields go under a view, not a table).
     const QSet<QString>& Views() const { return FViews; }
-    int Position() const { return FPosition; }
-    // The GUI has taken the last posted step; the next step posts again.
-    void StepReceived() { FStepPosted = false; }
-
-signals:
-    void StageStarted(int maximum);
-    void ProgressStepped(int position);
-    void StatusText(const QString& text);
 
 protected:
     void run() override;
 
 private:
-    TIFDatabase* FDatabase;
-    const QObject* FDatabaseKey;
+    void ResolveFully(TIFDatabase* database);
+
     QString FName;
     int32_t FObjectType;
     int FMode;
     bool FWithDomains;
     bool FSubObjects;
-    std::atomic<bool> FTerminated = false;
-    std::atomic<int> FPosition = 0;
-    std::atomic<bool> FStepPosted = false;
+    bool FSimple;
+    int32_t FEditorKind;
     QList<TDependencyPair> FPairs;
     QSet<QString> FViews;
-    QString FError;
 };
 
 class TDependencyFrame : public QWidget {
@@ -140,9 +135,11 @@ public:
     static QStringList FocusPath(QTreeWidget* tree);
     static void RestoreFocusPath(QTreeWidget* tree, const QStringList& path);
 
+    // Fills the trees with the pairs of an analysis (the thread's results).
+    void LoadResults(const QList<TDependencyPair>& pairs);
+
 private:
     void LoadTerminated(TIBDependencyThread* thread);
-    void LoadResults(const QList<TDependencyPair>& pairs);
     void FinishLoading();
     void ShowNoDependencies();
     void SetStatus(const QString& text);

@@ -333,10 +333,9 @@ void TIBPurgeService::Execute()
             }
         }
     }
-    if (aborted) {
-        Stopped = true;
-        return;
-    }
+    // A stopped purge fails as the other stopped operations do: no sweep, no closing line.
+    if (aborted)
+        RaiseStopped();
     if (SweepAfter)
         TIFDBBasedService::Execute();
     PostMessage(LookupText(QStringLiteral("sPurgeComplete"), QStringLiteral("Purge complete")),

@@ -32,6 +32,20 @@ void WriteServiceMonitorLine(const QString& text)
         hook->WriteSQLData(text, tfServiceMessage);
 }
 
+QStringList DatabaseParamLines(TMetaDatabase* database)
+{
+    QStringList lines;
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (!db)
+        return lines;
+    lines << QStringLiteral("user_name=") + QString::fromUtf8(db->GetLogin());
+    if (!db->GetPassword().isEmpty())
+        lines << QStringLiteral("password=") + QString::fromUtf8(db->GetPassword());
+    if (!db->GetRole().isEmpty())
+        lines << QStringLiteral("sql_role_name=") + QString::fromUtf8(db->GetRole());
+    return lines;
+}
+
 void WriteServiceFailureToMonitor(TIFBaseService* service, const Exception& error)
 {
     if (auto* hook = MonitorHook())

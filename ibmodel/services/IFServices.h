@@ -306,5 +306,7 @@ private:
 void WriteServiceFailureToMonitor(TIFBaseService* service, const Exception& error);
 // Writes a line of an operation to the SQL monitor when one is installed.
 void WriteServiceMonitorLine(const QString& text);
+// The parameter lines of a database's login: user, password and role (empty ones left out).
+QStringList DatabaseParamLines(TMetaDatabase* database);
 
 } // namespace harlock

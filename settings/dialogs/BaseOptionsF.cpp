@@ -1,6 +1,7 @@
 #include "settings/dialogs/BaseOptionsF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/TolvCommonFunx.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
 #include "settings/GlobalShortcuts.h"
@@ -105,6 +106,13 @@ bool SameOptions(const QObject* a, const QObject* b)
     return true;
 }
 
+// The localization defaults, with the "Languages" folder of the program as the default folder.
+void ResetLocalization(TAppLocalization* localization)
+{
+    localization->SetDefaults();
+    localization->SetDefaultDir(QDir(GetAppDirectory()).filePath(QStringLiteral("Languages")).toUtf8());
+}
+
 } // namespace
 
 TfmBaseOptions::TfmBaseOptions(QWidget* parent) : TfmDialogTree(parent)
@@ -124,7 +132,11 @@ TfmBaseOptions::TfmBaseOptions(QWidget* parent) : TfmDialogTree(parent)
     connect(buApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
 }
 
-TfmBaseOptions::~TfmBaseOptions() = default;
+TfmBaseOptions::~TfmBaseOptions()
+{
+    // Closed without OK or Apply: the program keeps the languages it had.
+    RestoreRunningLanguage();
+}
 
 void TfmBaseOptions::InitHelpContext()
 {
@@ -140,6 +152,8 @@ void TfmBaseOptions::FormCreate()
     BuildPages();
     AdjustPages();
     TfmDialogTree::FormCreate();
+    // Room for the captions of the third tree level.
+    paTree->setFixedWidth(180);
     RestartNoteShown = false;
 }
 
@@ -475,8 +489,17 @@ void TfmBaseOptions::BuildPages()
 
     BuildFontsPage();
     BuildGridPages();
+    BuildGridFormatPages();
+    BuildGridAdvancedPages();
+    BuildLocalizationPage();
     BuildShortcutsPage();
+    BuildSQLEditorPage();
     BuildSQLMonitorPage();
+    BuildSQLScriptPage();
+    BuildQueryBuilderPage();
+    BuildQBStylePage();
+    BuildReportAndDependencyPages();
+    BuildDataExportPage();
 
     // Search
     tsSearch = AddOptionsPage(QStringLiteral("tsSearch"), Loc("sSearch", "Search"), 4102, ciSearch, 11114012);
@@ -529,24 +552,9 @@ void TfmBaseOptions::BuildSQLMonitorPage()
     chLogSQLEvents = AddCheck(log, QStringLiteral("chLogSQLEvents"),
                               Loc("sLogSQLMonitorEvents", "Log SQL Monitor events to file"),
                               [monitor]() -> bool& { return monitor().LogSQLEvents; });
-    edSQLLog = new TcxButtonEdit(log, QStringLiteral("edSQLLog"));
-    AddWidget(log, edSQLLog);
-    edSQLLog->AddButton(style()->standardIcon(QStyle::SP_DialogOpenButton), Loc("sBrowse", "Browse"));
-    edSQLLog->OnButtonClick = [this](TcxButtonEdit* edit, int) {
-        QString name = edit->text();
-        if (LogFileChooser && LogFileChooser(name))
-            edit->setText(name);
-    };
-    LogFileChooser = [this](QString& fileName) {
-        const QString chosen = QFileDialog::getSaveFileName(this, Loc("sSQLLog", " SQL log ").trimmed(), fileName,
-                                                            Loc("sLogFilesFilter", "Log files (*.log);;All files (*)"));
-        if (chosen.isEmpty())
-            return false;
-        fileName = chosen;
-        return true;
-    };
-    Bind([this, monitor] { edSQLLog->setText(QString::fromUtf8(monitor().SQLLogFile)); },
-         [this, monitor] { monitor().SQLLogFile = edSQLLog->text().toUtf8(); });
+    edSQLLog = AddFileEdit(log, QStringLiteral("edSQLLog"), &LogFileChooser, true, Loc("sSQLLog", " SQL log ").trimmed(),
+                           Loc("sLogFilesFilter", "Log files (*.log);;All files (*)"),
+                           [monitor]() -> QByteArray& { return monitor().SQLLogFile; });
     chClearSQLLog = AddCheck(log, QStringLiteral("chClearSQLLog"),
                              Loc("sClearSQLLog", "Clear log file when it is greater than (KB)"),
                              [monitor]() -> bool& { return monitor().ClearSQLLog; });
@@ -1063,6 +1071,10 @@ void TfmBaseOptions::UpdateEnabling()
     edSQLLog->setEnabled(logging);
     chClearSQLLog->setEnabled(logging);
     edSQLLogLimit->setEnabled(logging && chClearSQLLog->isChecked());
+    chAlwaysSaveFavQueries->setEnabled(!chDontSaveSQLEditor->isChecked());
+    edMemoLines->setEnabled(chBigMemo->isChecked());
+    if (QWidget* label = tsGridAdvanced->findChild<QWidget*>(QStringLiteral("laMemoLines")))
+        label->setEnabled(chBigMemo->isChecked());
 }
 
 void TfmBaseOptions::LoadControls()
@@ -1110,7 +1122,7 @@ bool TfmBaseOptions::CanResetCurrent() const
 {
     const int id = GetCategoryId();
     // The grid's sub-pages are reset with "Grid".
-    return id != ciFindOption && id != ciNone && (id < ciDataOptions || id > ciColumnOptions);
+    return id != ciFindOption && id != ciNone && id != ciQBStyle && (id < ciDataOptions || id > ciColumnOptions);
 }
 
 int TfmBaseOptions::GetPageIndexForKind(int kind) const
@@ -1168,6 +1180,34 @@ void TfmBaseOptions::ResetCurrentCategory()
     case ciSQLMonitor:
         s->GetTools()->GetSQLMonitor()->SetDefaults();
         break;
+    case ciSQLEditor:
+        s->GetTools()->GetSQLEditor()->SetDefaults();
+        break;
+    case ciSQLScript:
+        s->GetTools()->GetSQLScript()->SetDefaults();
+        break;
+    case ciQueryBuilder:
+        s->GetTools()->GetQueryBuilder()->SetDefaults();
+        break;
+    case ciDataExport:
+        s->GetTools()->GetDataExport()->SetDefaults();
+        break;
+    case ciVDD:
+        s->GetTools()->GetVDD()->SetDefaults();
+        break;
+    case ciPrintMetadata: {
+        TBaseReportOptions defaults;
+        defaults.SetDefaults();
+        s->GetReports()->PaperSize = defaults.PaperSize;
+        break;
+    }
+    case ciDependencies:
+        // Only the options of the page; the tool options' others stay.
+        s->GetTools()->ResetDependencyDefaults();
+        break;
+    case ciLocalization:
+        ResetLocalization(s->GetLocalization());
+        break;
     case ciSearch: {
         TBaseDBExplorerOptions defaults;
         defaults.SetDefaults();
@@ -1197,8 +1237,11 @@ void TfmBaseOptions::ResetCurrentCategoryClick()
     if (ShowMessageDialog(text, mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)) != mrYes)
         return;
     SaveControls();
+    const bool languages = GetCategoryId() == ciLocalization;
     ResetCurrentCategory();
     LoadControls();
+    if (languages)
+        AddDefaultsClick();
 }
 
 void TfmBaseOptions::ResetAllCategoriesClick()
@@ -1214,15 +1257,18 @@ void TfmBaseOptions::ResetAllCategoriesClick()
     s->GetGrid()->SetDefaults();
     s->GetInfoDirect()->SetDefaults();
     s->GetTools()->SetDefaults();
-    s->GetLocalization()->SetDefaults();
+    ResetLocalization(s->GetLocalization());
     s->GetDBExplorer()->SetDefaults();
     s->GetPreferences()->GetGlobalShortCuts()->SetDefaults();
     ShortcutsChanged = true;
     LoadControls();
+    AddDefaultsClick();
 }
 
 bool TfmBaseOptions::ValidateOptions()
 {
+    if (!ValidateLanguageFolder())
+        return false;
     const QString logFile = edSQLLog->text();
     if (chLogSQLEvents->isChecked() && !logFile.isEmpty() &&
         logFile.toUtf8() != FSettings->GetTools()->GetSQLMonitor()->SQLLogFile) {
@@ -1282,6 +1328,8 @@ bool TfmBaseOptions::ApplyClick()
     const bool monitorChanged = GetAppSettings() && !SameOptions(FSettings->GetTools()->GetSQLMonitor(),
                                                                  GetAppSettings()->GetTools()->GetSQLMonitor());
     CommitSettings();
+    // The committed languages are the program's own now.
+    FLanguageKept = false;
     ApplyToOpenWindows(monitorChanged);
     ShowRestartNoteOnce();
     return true;
@@ -1311,9 +1359,12 @@ void TfmBaseOptions::done(int result)
         const bool monitorChanged = GetAppSettings() && !SameOptions(FSettings->GetTools()->GetSQLMonitor(),
                                                                      GetAppSettings()->GetTools()->GetSQLMonitor());
         CommitSettings();
+        FLanguageKept = false;
         StopWait();
         ApplyToOpenWindows(monitorChanged);
         ShowRestartNoteOnce();
+    } else {
+        RestoreRunningLanguage();
     }
     TfmDialogTree::done(result);
 }

@@ -16,6 +16,7 @@ class QAbstractButton;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
+class QLineEdit;
 class QTableWidget;
 class QCheckBox;
 class QGroupBox;
@@ -30,11 +31,16 @@ class TBaseAppSettings;
 class TIBAppSettings;
 class TTabSheet;
 class TColorComboBox;
+class TColorBox;
 class TcxTreeList;
 class TcxTreeListNode;
 class TTaggedRadioGroup;
 class TcxRadioGroup;
 class TcxButtonEdit;
+class TDataFormatsFrame;
+class TVDBDOptionsFrame;
+class TAppLanguage;
+class TAppLocalization;
 
 class TfmBaseOptions : public TfmDialogTree {
     Q_OBJECT
@@ -50,11 +56,22 @@ public:
         ciDBExplorer = 6,
         ciSQLMonitor = 10,
         ciTableEditor = 7,
+        ciSQLEditor = 8,
+        ciSQLScript = 9,
+        ciQueryBuilder = 11,
+        ciQBStyle = 12,
+        ciVDD = 13,
+        ciPrintMetadata = 15,
+        ciDataExport = 16,
         ciFonts = 17,
         ciGrid = 18,
         ciDataOptions = 19,
         ciPrintData = 20,
+        ciColorFormats = 21,
+        ciGridAdvanced = 22,
         ciColumnOptions = 23,
+        ciLocalization = 24,
+        ciDependencies = 25,
         ciGlobalShortcuts = 26,
         ciSearch = 100,
     };
@@ -231,6 +248,138 @@ public:
     // The save dialog of the log file button, replaceable for tests: true with a chosen name.
     std::function<bool(QString& fileName)> LogFileChooser;
 
+    TTabSheet* tsSQLEditor = nullptr;
+    QCheckBox* chExplainQuery = nullptr;
+    QCheckBox* chShowResult = nullptr;
+    QCheckBox* chResultsOnSameTab = nullptr;
+    QCheckBox* chExecuteSelText = nullptr;
+    QCheckBox* chDontLogQueriesWithError = nullptr;
+    QCheckBox* chDontSaveSQLEditor = nullptr;
+    QCheckBox* chAlwaysSaveFavQueries = nullptr;
+    QCheckBox* chRefreshDBExplorer = nullptr;
+    QCheckBox* chSameQueriesForAllDb = nullptr;
+    QCheckBox* chFetchAll = nullptr;
+    QGroupBox* gbTransactConfirm = nullptr;
+    QCheckBox* chDisableTransactConfirm = nullptr;
+    QComboBox* cbDefAction = nullptr;
+
+    TTabSheet* tsSQLScript = nullptr;
+    QCheckBox* chAbortOnError = nullptr;
+    QCheckBox* chSkipUnknown = nullptr;
+    QCheckBox* chRollbackOnAbort = nullptr;
+    QCheckBox* chAutoStart = nullptr;
+    QCheckBox* chAutoConnect = nullptr;
+    QCheckBox* chRegisterDatabases = nullptr;
+    QCheckBox* chParseSQL = nullptr;
+    QCheckBox* chMsgWhenDone = nullptr;
+    QCheckBox* chExecuteSelScript = nullptr;
+    QCheckBox* chNotClearErrorsOnExecSelText = nullptr;
+    QCheckBox* chDisableCodeFeatures = nullptr;
+
+    TTabSheet* tsQueryBuilder = nullptr;
+    QCheckBox* chRowSelect = nullptr;
+    QCheckBox* chDragFieldName = nullptr;
+    QCheckBox* chHideSelection = nullptr;
+    QCheckBox* chShowFieldTypes = nullptr;
+    QCheckBox* cbSelectOnly = nullptr;
+    QCheckBox* cbUnionAllByDef = nullptr;
+    QCheckBox* chCriterions = nullptr;
+    QCheckBox* chSelection = nullptr;
+    QCheckBox* chGroupCriterions = nullptr;
+    QCheckBox* chSorting = nullptr;
+    QComboBox* cbKeywordsFormat = nullptr;
+    QComboBox* cbFunctionsFormat = nullptr;
+    QCheckBox* chQBExplainQuery = nullptr;
+
+    TTabSheet* tsQBStyle = nullptr;
+    // The palette's colour boxes by option name ("ActiveCondition"...).
+    QList<QPair<QString, TColorBox*>> QBPaletteBoxes;
+    QComboBox* cbConditionButton = nullptr;
+    QComboBox* cbObjectBorderKind = nullptr;
+    QCheckBox* chFlatObjects = nullptr;
+    QCheckBox* chFlatObjectButtons = nullptr;
+    QCheckBox* cbXPTablesStyle = nullptr;
+    QCheckBox* cbShowIcons = nullptr;
+
+    TTabSheet* tsVDD = nullptr;
+    TVDBDOptionsFrame* frVDBDOptions = nullptr;
+
+    TTabSheet* tsPrintMetadata = nullptr;
+    TcxRadioGroup* raPaperSize = nullptr;
+
+    TTabSheet* tsDependencies = nullptr;
+    QCheckBox* chExpandDependencies = nullptr;
+    QCheckBox* chHideEmptyDpndObjCats = nullptr;
+    QSpinBox* edHistItemNumInDepTree = nullptr;
+    TTaggedRadioGroup* rgMode = nullptr;
+    QCheckBox* chShowSubObjects = nullptr;
+    QCheckBox* chRootInView = nullptr;
+
+    TTabSheet* tsDataExport = nullptr;
+    TDataFormatsFrame* frDataFormats = nullptr;
+    QCheckBox* chDEAutoSaveFormat = nullptr;
+
+    TTabSheet* tsColorFormats = nullptr;
+    QComboBox* cbIntMask = nullptr;
+    QComboBox* cbFltMask = nullptr;
+    QComboBox* cbDateTimeMask = nullptr;
+    QComboBox* cbDateMask = nullptr;
+    QComboBox* cbTimeMask = nullptr;
+    TColorComboBox* cbGridColor = nullptr;
+    TColorComboBox* cbRowColor = nullptr;
+    TColorComboBox* cbStripyColor = nullptr;
+    QLineEdit* edNullText = nullptr;
+    TColorComboBox* cbNullColor = nullptr;
+
+    TTabSheet* tsGridAdvanced = nullptr;
+    TTaggedRadioGroup* rgShowEditButtons = nullptr;
+    QCheckBox* chHorzLines = nullptr;
+    QCheckBox* chVertLines = nullptr;
+    TcxRadioGroup* rgCardLayoutDirection = nullptr;
+    QSpinBox* edCardWidth = nullptr;
+    QCheckBox* chGridCellHints = nullptr;
+    QCheckBox* chFocusCellOnCycle = nullptr;
+    QCheckBox* chFocusFirstCellOnNewRecord = nullptr;
+    QCheckBox* chGoToNextCellOnEnter = nullptr;
+    QCheckBox* chShowNavigatorHints = nullptr;
+    QCheckBox* chColumnMRUItemsList = nullptr;
+    TcxRadioGroup* rgSubLevelTabPos = nullptr;
+    QCheckBox* chBigMemo = nullptr;
+    QSpinBox* edMemoLines = nullptr;
+    QCheckBox* chFormColMemoWordWrap = nullptr;
+    QCheckBox* chFormColStringWordWrap = nullptr;
+
+    TTabSheet* tsColumnOptions = nullptr;
+    QCheckBox* chGridColAutoSelect = nullptr;
+    QCheckBox* chGridColHideSelection = nullptr;
+    QCheckBox* chGridColMemoWantReturns = nullptr;
+    QCheckBox* chGridColMemoWantTabs = nullptr;
+    QCheckBox* chGridColMemoWordWrap = nullptr;
+    QCheckBox* chPopupTextEdit = nullptr;
+    QCheckBox* chUseCtrlInc = nullptr;
+    QCheckBox* chGridColSpinFastButtons = nullptr;
+    QSpinBox* edGridColSpinInc = nullptr;
+    QSpinBox* edGridColSpinLargeInc = nullptr;
+    TTaggedRadioGroup* rgGridColSpinButtonPos = nullptr;
+
+    TTabSheet* tsLocalization = nullptr;
+    TcxTreeList* tlAvailLangs = nullptr;
+    QPushButton* buAdd = nullptr;
+    QPushButton* buEdit = nullptr;
+    QPushButton* buDelete = nullptr;
+    QPushButton* buAddDefaults = nullptr;
+    QComboBox* cbActiveLanguage = nullptr;
+    TcxButtonEdit* edLangDefDir = nullptr;
+    QCheckBox* cbAutoScanLanguages = nullptr;
+    // The language dialogs, replaceable for tests: true for OK.
+    std::function<bool(TAppLanguage* language, const QString& folder)> LanguageAdder;
+    std::function<bool(TAppLanguage* language, const QString& folder)> LanguageEditor;
+    void AddLanguageClick();
+    void EditLanguageClick();
+    void DeleteLanguageClick();
+    // Rescans the default folder; the chosen language stays chosen when it is found again.
+    void AddDefaultsClick();
+
     TTabSheet* tsSearch = nullptr;
     QCheckBox* chSearchByGroup = nullptr;
     QCheckBox* chCaseSensitiveSearsh = nullptr;
@@ -262,6 +411,22 @@ protected:
                                       const QList<QPair<QString, int>>& items, std::function<int()> get,
                                       std::function<void(int)> set, int limit = 11);
     void Bind(std::function<void()> load, std::function<void()> save);
+    // A check box bound to one member of a flag set; the other members keep their values.
+    QCheckBox* AddFlagCheck(QWidget* host, const QString& name, const QString& caption, std::function<int()> get,
+                            std::function<void(int)> set, int flag, bool inverted = false);
+    // A labelled fixed-list combo box bound to an option by item index: a stored value
+    // outside the list selects the first item, and no selection saves nothing.
+    QComboBox* AddIndexCombo(QWidget* host, const QString& name, const QString& caption, const QStringList& items,
+                             std::function<int()> get, std::function<void(int)> set);
+    // Two widgets of a page side by side in the place of the first.
+    void SideBySide(QWidget* page, QWidget* first, QWidget* second);
+    // A file name edit bound to an option; its button runs the chooser, which starts as the
+    // open (or save) dialog.
+    TcxButtonEdit* AddFileEdit(QWidget* host, const QString& name, std::function<bool(QString&)>* chooser,
+                               bool forSaving, const QString& title, const QString& filter,
+                               std::function<QByteArray&()> option);
+    // A label and a control side by side on one row of the host.
+    QWidget* AddLabelled(QWidget* host, const QString& labelName, const QString& caption, QWidget* control);
     // After the two steps of a commit: the open windows take the settings.
     void ApplyToOpenWindows(bool monitorChanged);
     void ShowRestartNoteOnce();
@@ -278,6 +443,24 @@ private:
     void BuildFontsPage();
     void BuildGridPages();
     void BuildSQLMonitorPage();
+    void BuildSQLEditorPage();
+    void BuildSQLScriptPage();
+    void BuildQueryBuilderPage();
+    void BuildQBStylePage();
+    void BuildReportAndDependencyPages();
+    void BuildDataExportPage();
+    void BuildGridFormatPages();
+    void BuildGridAdvancedPages();
+    void BuildLocalizationPage();
+    void FillLanguages(TAppLocalization* localization);
+    void UpdateLanguageButtons();
+    bool ValidateLanguageFolder();
+    // The program's languages as they were before the dialog changed them, for Cancel.
+    void KeepRunningLanguage();
+    void RestoreRunningLanguage();
+    QStringList FKeptLanguages;
+    int FKeptActiveLanguage = -1;
+    bool FLanguageKept = false;
     QAbstractButton* AddRadio(QWidget* host, const QString& name, const QString& caption);
     void UpdateFontSamples();
     void LoadShortcuts();

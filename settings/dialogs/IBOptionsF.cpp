@@ -7,6 +7,7 @@
 #include "settings/GlobalShortcuts.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/OptionsControls.h"
+#include "widgets/editors/Editors.h"
 #include "shell/BaseF.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpinBox>
 
 namespace harlock {
 
@@ -46,9 +48,8 @@ void TfmIBOptions::BuildPages()
     auto conf = [s]() -> TIBConfirmations& { return *static_cast<TIBConfirmations*>(s->GetConfirmations()); };
     auto tools = [s]() -> TIBToolOptions& { return *static_cast<TIBToolOptions*>(s->GetTools()); };
 
-    // "Tools" opens a level over the tool pages; the last of them closes it.
+    // "Tools" opens a level over the tool pages; "Data Export" closes it.
     tsTools->SetTag(4001);
-    tsSQLMonitor->SetTag(4352);
     using Op = TSQLMonitorOptions;
     chSMCommitRet = AddMonitorOperation(QStringLiteral("chSMCommitRet"), Loc("sCommitRetaining", "Commit Retaining"),
                                         Op::sqlmCommitRetaining);
@@ -77,6 +78,7 @@ void TfmIBOptions::BuildPages()
                                        [tools]() -> bool& { return tools().ShowConnectedSrvs; });
     BuildExplorerPages();
     BuildEditorPages();
+    BuildToolPages();
     // Right below the database list box of the base page.
     if (auto* box = qobject_cast<QBoxLayout*>(tsTools->layout())) {
         box->removeWidget(chShowConnectedServices);
@@ -92,10 +94,14 @@ void TfmIBOptions::BuildExplorerPages()
     };
     tsDBExplorer->SetTag(3501);
     tsFonts->SetTag(6000);
+    tsLocalization->SetTag(8000);
     // "Grid" opens a level over its pages; the last one below it closes the level.
     tsGrid->SetTag(7001);
     tsDataOptions->SetTag(7100);
-    tsPrintData->SetTag(7202);
+    tsPrintData->SetTag(7200);
+    tsColorFormats->SetTag(7300);
+    tsGridAdvanced->SetTag(7400);
+    tsColumnOptions->SetTag(7502);
     gbLimitOptions->hide();
     auto grid = [s]() -> TIBGridOptions& { return *static_cast<TIBGridOptions*>(s->GetGrid()); };
     chSortByPrimaryKey = AddCheck(tsDataOptions->findChild<QGroupBox*>(QStringLiteral("gbDataAdvanced")),
@@ -339,9 +345,105 @@ void TfmIBOptions::BuildEditorPages()
                     Loc("sVisualModeNote2", "** Regarding trigger and DB trigger editors.")}));
 }
 
+void TfmIBOptions::BuildToolPages()
+{
+    TBaseAppSettings* s = FSettings.get();
+    auto tools = [s]() -> TIBToolOptions& { return *static_cast<TIBToolOptions*>(s->GetTools()); };
+    auto editor = [s]() -> TIBSQLEditorOptions& {
+        return *static_cast<TIBSQLEditorOptions*>(s->GetTools()->GetSQLEditor());
+    };
+    auto script = [s]() -> TIBSQLScriptOptions& {
+        return *static_cast<TIBSQLScriptOptions*>(s->GetTools()->GetSQLScript());
+    };
+
+    // SQL Editor: the flavour's boxes go above the transaction group.
+    chFetchAll->hide();
+    chReplaceKeysInPlan = AddCheck(tsSQLEditor, QStringLiteral("chReplaceKeysInPlan"),
+                                   Loc("sReplaceKeysInPlan", "Substitute &constraints in query plan"),
+                                   [editor]() -> bool& { return editor().SubstConstraints; });
+    chAutoDDLSQLEditor = AddCheck(tsSQLEditor, QStringLiteral("chAutoDDLSQLEditor"),
+                                  Loc("sAutoDDLOff", "Toggle AutoDDL off by default"),
+                                  [editor]() -> bool& { return editor().AutoDDLOff; });
+    chSQLMacroses = AddCheck(tsSQLEditor, QStringLiteral("chSQLMacroses"), Loc("sSQLMacroses", "Use &macros substitutions"),
+                             [editor]() -> bool& { return editor().UseMacros; });
+    chSQLMacroses->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(tsSQLEditor->layout()))
+        for (QWidget* widget : {static_cast<QWidget*>(chReplaceKeysInPlan), static_cast<QWidget*>(chAutoDDLSQLEditor)}) {
+            box->removeWidget(widget);
+            box->insertWidget(box->indexOf(gbTransactConfirm), widget);
+        }
+
+    // SQL Script
+    chAbortOnError->setText(Loc("sAbortOnErrorIB", "A&bort script on error *"));
+    chRollbackOnAbort->setText(Loc("sRollbackOnAbortIB", "&Rollback current transaction on abort"));
+    chRegisterDatabases->setText(Loc("sRegisterDatabasesIB", "Register databases if needed **"));
+    using I = TIBSQLScriptOptions;
+    auto getAdv = [script] { return int(script().AdvBatchOptions); };
+    auto setAdv = [script](int value) { script().AdvBatchOptions = I::TIBScriptOptions(value); };
+    rgActiveTransactions = new TTaggedRadioGroup(tsSQLScript, QStringLiteral("rgActiveTransactions"),
+                                                 Loc("sScriptFinalization", " Script finalization "));
+    rgActiveTransactions->SetTaggedItems(
+        {{Loc("sAutoCommitOpened", "Commit all active transactions automatically"), 1},
+         {Loc("sAskFinalAction", "Ask user to select required action"), 0}});
+    AddWidget(tsSQLScript, rgActiveTransactions);
+    Bind([this, getAdv] { rgActiveTransactions->SelectTag((getAdv() & I::ibsoAutoCommitOpened) ? 1 : 0); },
+         [this, getAdv, setAdv] {
+             const int tag = rgActiveTransactions->SelectedTag();
+             if (tag >= 0)
+                 setAdv(tag ? getAdv() | I::ibsoAutoCommitOpened : getAdv() & ~I::ibsoAutoCommitOpened);
+         });
+    chAutoDDL = AddFlagCheck(tsSQLScript, QStringLiteral("chAutoDDL"), Loc("sAutoDDLOff", "Toggle AutoDDL off by default"),
+                             getAdv, setAdv, I::ibsoAutoDDL, true);
+    auto* notes = new QLabel(QStringList{Loc("sNotes", "Notes:"),
+                                         Loc("sScriptNote1",
+                                             "* Errors of CONNECT and CREATE DATABASE statements abort script "
+                                             "execution anyway."),
+                                         Loc("sScriptNote2",
+                                             "** Unregistered databases mentioned in CONNECT and CREATE DATABASE "
+                                             "statements will be prompted for registration.")}
+                                 .join(QLatin1Char('\n')),
+                             tsSQLScript);
+    notes->setObjectName(QStringLiteral("laSQLScriptNote"));
+    notes->setWordWrap(true);
+    AddWidget(tsSQLScript, notes);
+
+    // Extract Database
+    auto extract = [tools]() -> TIBExtractMetadataOptions& { return *tools().GetExtract(); };
+    tsExtractDatabase = AddOptionsPage(QStringLiteral("tsExtractDatabase"),
+                                       Loc("sExtractDatabase", "Extract Database"), 4650, ciExtractDatabase, 11114081);
+    chAutoTemplate = AddCheck(tsExtractDatabase, QStringLiteral("chAutoTemplate"),
+                              Loc("sAutoTemplate", "Automatically load template on run"),
+                              [extract]() -> bool& { return extract().UseAutoTemplate; });
+    edAutoTemplate = AddFileEdit(tsExtractDatabase, QStringLiteral("edAutoTemplate"), &TemplateFileChooser, false,
+                                 Loc("sExtractTemplate", "Template"),
+                                 Loc("sTemplateFilesFilter", "Template files (*.xml *.ini);;All files (*)"),
+                                 [extract]() -> QByteArray& { return extract().AutoTemplateName; });
+    connect(chAutoTemplate, &QCheckBox::clicked, this, [this](bool ticked) {
+        UpdateEnabling();
+        if (ticked && edAutoTemplate->isVisible())
+            edAutoTemplate->setFocus();
+    });
+
+    // Database Monitor
+    tsDatabaseMonitor = AddOptionsPage(QStringLiteral("tsDatabaseMonitor"),
+                                       Loc("sDatabaseMonitor", "Database Monitor"), 4750, ciDatabaseMonitor, 1111413);
+    edRefreshDBInfoTimer = AddSpin(tsDatabaseMonitor, QStringLiteral("edRefreshDBInfoTimer"),
+                                   Loc("sRefreshDBInfoTimer", "Refresh interval in seconds"), 0, 1000000000,
+                                   [tools]() -> int32_t& { return tools().DBInfoRefreshInterval; });
+
+    // Dependencies
+    chUseSimpleDependencies = AddCheck(tsDependencies, QStringLiteral("chUseSimpleDependencies"),
+                                       Loc("sUseSimpleDependencies", "Use simplified resolving of object dependencies"),
+                                       [tools]() -> bool& { return tools().UseSimpleDependencies; });
+    chShowDomains = AddCheck(tsDependencies, QStringLiteral("chShowDomains"),
+                             Loc("sShowDomains", "Show domains in dependencies"),
+                             [tools]() -> bool& { return tools().ShowDomainsInDepTree; });
+}
+
 void TfmIBOptions::UpdateEnabling()
 {
     TfmBaseOptions::UpdateEnabling();
+    edAutoTemplate->setEnabled(chAutoTemplate->isChecked());
     ccbErroneousObjectColor->setEnabled(chDetectErrObjects->isChecked());
     laErroneousObjectColor->setEnabled(chDetectErrObjects->isChecked());
     const bool separate = chKeepLayoutSeparately->isChecked();
@@ -359,6 +461,9 @@ void TfmIBOptions::ResetExtraCategory(int categoryId)
         break;
     case ciVisualModeEditors:
         tools->GetObjEditors()->GetStoredProc()->SetDefaults();
+        break;
+    case ciExtractDatabase:
+        tools->GetExtract()->SetDefaults();
         break;
     default:
         break;

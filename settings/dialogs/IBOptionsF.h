@@ -16,6 +16,7 @@ public:
         ciVisualModeEditors = 28,
         ciDatabaseMonitor = 29,
         ciSQLAssistant = 30,
+        ciExtractDatabase = 31,
         ciObjectEditors = 32,
     };
 
@@ -82,6 +83,25 @@ public:
     QCheckBox* chPreCompile = nullptr;
     QCheckBox* chShowSPParams = nullptr;
 
+    QCheckBox* chReplaceKeysInPlan = nullptr;
+    QCheckBox* chAutoDDLSQLEditor = nullptr;
+    QCheckBox* chSQLMacroses = nullptr;
+
+    TTaggedRadioGroup* rgActiveTransactions = nullptr;
+    QCheckBox* chAutoDDL = nullptr;
+
+    TTabSheet* tsExtractDatabase = nullptr;
+    QCheckBox* chAutoTemplate = nullptr;
+    TcxButtonEdit* edAutoTemplate = nullptr;
+    // The open dialog of the template button, replaceable for tests: true with a chosen name.
+    std::function<bool(QString& fileName)> TemplateFileChooser;
+
+    TTabSheet* tsDatabaseMonitor = nullptr;
+    QSpinBox* edRefreshDBInfoTimer = nullptr;
+
+    QCheckBox* chUseSimpleDependencies = nullptr;
+    QCheckBox* chShowDomains = nullptr;
+
 protected:
     void BuildPages() override;
     void UpdateEnabling() override;
@@ -89,6 +109,7 @@ protected:
 private:
     void BuildEditorPages();
     void BuildExplorerPages();
+    void BuildToolPages();
     // "Keep layout for each editor separately" as it was loaded.
     bool FLoadedSeparate = false;
 };

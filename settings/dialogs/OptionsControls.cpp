@@ -5,6 +5,7 @@
 
 #include <QColorDialog>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPixmap>
 
 namespace harlock {
@@ -139,6 +140,40 @@ int TTaggedRadioGroup::SelectedTag() const
 {
     const int index = ItemIndex();
     return index >= 0 && index < FTags.size() ? FTags[index] : -1;
+}
+
+TColorBox::TColorBox(QWidget* parent, const QString& name) : QToolButton(parent)
+{
+    setObjectName(name);
+    setFixedSize(36, 18);
+    ColorChooser = [this](TColor& color) {
+        const QColor chosen = QColorDialog::getColor(ColorToQColor(color), this);
+        if (!chosen.isValid())
+            return false;
+        color = QColorToColor(chosen);
+        return true;
+    };
+    connect(this, &QToolButton::clicked, this, [this] {
+        TColor color = FColor;
+        if (ColorChooser && ColorChooser(color))
+            SetColorValue(color);
+    });
+}
+
+void TColorBox::SetColorValue(TColor color)
+{
+    FColor = color;
+    setToolTip(TColorComboBox::ColorName(color));
+    update();
+}
+
+void TColorBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect box = rect().adjusted(0, 0, -1, -1);
+    painter.fillRect(box, ColorToQColor(FColor));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawRect(box.adjusted(1, 1, -1, -1));
 }
 
 } // namespace harlock

@@ -8,6 +8,9 @@
 
 #include <QComboBox>
 #include <QList>
+#include <QToolButton>
+
+#include <functional>
 
 namespace harlock {
 
@@ -49,6 +52,25 @@ public:
 
 private:
     QList<int> FTags;
+};
+
+// A box filled with its colour; a click opens the colour dialog, and OK gives the box the
+// chosen colour. Its hint names the colour.
+class TColorBox : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TColorBox(QWidget* parent = nullptr, const QString& name = {});
+
+    TColor ColorValue() const { return FColor; }
+    void SetColorValue(TColor color);
+    // The colour dialog, replaceable for tests: true with a chosen colour.
+    std::function<bool(TColor& color)> ColorChooser;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TColor FColor = clDefault;
 };
 
 } // namespace harlock

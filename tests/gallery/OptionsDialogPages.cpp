@@ -1,7 +1,11 @@
 // Gallery pages of the environment options dialog, one per page.
 #include "tests/gallery/Gallery.h"
 
+#include "settings/dialogs/AddLangF.h"
 #include "settings/dialogs/IBOptionsF.h"
+#include "widgets/editors/Editors.h"
+
+#include <QLineEdit>
 #include "settings/dialogs/ShortCutEditF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/pages/PageControl.h"
@@ -32,6 +36,14 @@ HARLOCK_GALLERY_PAGE("EnvironmentOptions", "fonts", [] { return OptionsAt("tsFon
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "grid", [] { return OptionsAt("tsGrid"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "data-options", [] { return OptionsAt("tsDataOptions"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "print-data", [] { return OptionsAt("tsPrintData"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "localization", [] { return OptionsAt("tsLocalization"); });
+HARLOCK_GALLERY_PAGE("AddLanguage", "filled", [] {
+    auto* dialog = CreateForm<TfmAddLang>();
+    dialog->setWindowTitle(QStringLiteral("Add Language"));
+    dialog->edLangName->setText(QStringLiteral("Deutsch"));
+    dialog->edLangFile->setText(QStringLiteral("/opt/harlock/Languages/german.lng"));
+    return dialog;
+});
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "global-shortcuts", [] { return OptionsAt("tsGlobalShortcuts"); });
 HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
     auto* dialog = CreateForm<TfmShortCutEdit>();
@@ -40,5 +52,19 @@ HARLOCK_GALLERY_PAGE("ShortCutEdit", "ctrl-shift-f5", [] {
 });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "visual-mode-editors", [] { return OptionsAt("tsVisualModeEditors"); });
 HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-monitor", [] { return OptionsAt("tsSQLMonitor"); });
+
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-editor", [] { return OptionsAt("tsSQLEditor"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "sql-script", [] { return OptionsAt("tsSQLScript"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "query-builder", [] { return OptionsAt("tsQueryBuilder"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "qb-style-palette", [] { return OptionsAt("tsQBStyle"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "visual-database-designer", [] { return OptionsAt("tsVDD"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "extract-database", [] { return OptionsAt("tsExtractDatabase"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "print-metadata", [] { return OptionsAt("tsPrintMetadata"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "database-monitor", [] { return OptionsAt("tsDatabaseMonitor"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "dependencies", [] { return OptionsAt("tsDependencies"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "data-export", [] { return OptionsAt("tsDataExport"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "color-formats", [] { return OptionsAt("tsColorFormats"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "grid-advanced", [] { return OptionsAt("tsGridAdvanced"); });
+HARLOCK_GALLERY_PAGE("EnvironmentOptions", "column-options", [] { return OptionsAt("tsColumnOptions"); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "services/DatabaseBackupF.h"
+#include "services/DatabasePurgeF.h"
 #include "services/DatabaseRestoreF.h"
 #include "services/DatabaseStartStopF.h"
 #include "services/DatabaseStatisticsF.h"
@@ -12,6 +13,7 @@
 #include "shell/controls/dnDualList.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/TolvBaseF.h"
+#include "objeditors/TruncOptionsFm.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -189,6 +191,35 @@ QWidget* RebuildIndices(int page)
     return wizard;
 }
 
+QWidget* Purge(int page)
+{
+    auto* wizard = Maintenance<TfmDatabasePurge>(page);
+    wizard->frmOptions->SetChangeDeleteRules(true);
+    wizard->frmOptions->SetDeleteRule(3);
+    for (const char* name : {"COUNTRY", "CUSTOMER", "DEPARTMENT", "EMPLOYEE", "JOB", "SALES"})
+        wizard->dlTables->AddSourceItem(QString::fromLatin1(name), 2, 0);
+    wizard->dlTables->IncludeItem(QStringLiteral("SALES"));
+    wizard->dlTables->IncludeItem(QStringLiteral("CUSTOMER"));
+    return wizard;
+}
+
+QWidget* PurgeFinished()
+{
+    auto* wizard = static_cast<TGalleryMaintenance<TfmDatabasePurge>*>(Purge(4));
+    TProgressFrame* frame = wizard->ProgressFrame;
+    frame->ProgressMessage(pmStart, 5, {});
+    for (const char* line : {"Operation started!", "Complete data deletion for table SALES",
+                             "Complete data deletion for table CUSTOMER", "Sweep complete", "Purge complete"}) {
+        frame->ProgressMessage(pmStatusAndLog, 0, QString::fromLatin1(line));
+        frame->ProgressMessage(pmStep, -1, {});
+    }
+    frame->ProgressMessage(pmCompleted, 0, {});
+    return wizard;
+}
+
+HARLOCK_GALLERY_PAGE("PurgeWizard", "options", [] { return Purge(2); });
+HARLOCK_GALLERY_PAGE("PurgeWizard", "tables", [] { return Purge(3); });
+HARLOCK_GALLERY_PAGE("PurgeWizard", "finished-run", [] { return PurgeFinished(); });
 HARLOCK_GALLERY_PAGE("RebuildIndexWizard", "options", [] { return RebuildIndices(2); });
 HARLOCK_GALLERY_PAGE("RebuildIndexWizard", "indices", [] { return RebuildIndices(3); });
 HARLOCK_GALLERY_PAGE("ValidationWizard", "options", [] { return ValidationOptions(); });

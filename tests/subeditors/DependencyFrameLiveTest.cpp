@@ -7,9 +7,12 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
+#include "settings/IBOptions.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/subeditors/helpers/DependencyFixture.h"
+#include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,16 +28,12 @@ using harlock::test::IscTestDb;
 
 namespace {
 
-struct TPrivateStore {
-    struct TFile {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } File;
-    TIFServer Server;
-    TIBClassFactory Factory;
-    TServerKindInstaller Installer{&Server, &Factory};
+struct TPrivateStore : harlock::test::TSubEditorTestStore {
+    struct TSettings {
+        TSettings() { CreateAppSettings(); }
+        ~TSettings() { FreeAppSettings(); }
+    } Settings;
+    TIBToolOptions* Tools() const { return GetAppSettings()->GetToolOptions(); }
 };
 
 // "Category/Object/Sub" per node, depth first.
@@ -52,49 +51,16 @@ QStringList Dump(QTreeWidget* tree)
     return lines;
 }
 
-class DependencyFrameLive : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!FbTestEnv::get().available())
-            return;
-        const FbTestEnv& env = FbTestEnv::get();
-        Path = new QString(env.newDatabasePath("depframe"));
-        IscTestDb admin;
-        ASSERT_TRUE(admin.create(env.remote(*Path)));
-        for (const char* sql : {
-                 "CREATE DOMAIN DQ AS INTEGER",
-                 "CREATE TABLE T (A INTEGER, B INTEGER, C INTEGER, D DQ)",
-                 "CREATE TABLE LONE (X INTEGER)",
-                 "CREATE VIEW V AS SELECT A, B, C FROM T",
-                 "CREATE PROCEDURE P RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM T INTO :N; SUSPEND; END",
-                 "CREATE PROCEDURE R (I DQ) AS BEGIN IF (I > 0) THEN EXECUTE PROCEDURE R (I - 1); END",
-                 "CREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN NEW.A = 1; END",
-                 "CREATE FUNCTION F (X INTEGER) RETURNS INTEGER AS BEGIN RETURN X + 1; END",
-                 "CREATE TABLE TC (K INTEGER, CC COMPUTED BY (F(K)))",
-             })
-            ASSERT_TRUE(admin.exec(sql)) << sql;
-        admin.detach();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Path;
-        Path = nullptr;
-    }
+class DependencyFrameLive : public harlock::test::TDependencyLiveTest<DependencyFrameLive> {
+public:
+    static constexpr const char* Prefix = "depframe";
 
+protected:
     void SetUp() override
     {
-        if (!FbTestEnv::get().available())
-            GTEST_SKIP() << "no Firebird server";
-        const FbTestEnv& env = FbTestEnv::get();
-        Db.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        Db->SetHost(env.host.toUtf8());
-        Db->SetName(Path->toUtf8());
-        Db->SetLogin(env.user.toUtf8());
-        Db->SetPassword(env.password.toUtf8());
-        Db->SetCharSet("UTF8");
-        Db->ClearModifications(false);
-        ASSERT_TRUE(Db->Connect());
+        TDependencyLiveTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         Frame = std::make_unique<TDependencyFrame>();
         Frame->resize(800, 600);
         Frame->OnLoaded = [this](TDependencyFrame*) { ++Loads; };
@@ -117,14 +83,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return Loads > before; }, 20000)) << name.toStdString();
     }
 
-    static QString* Path;
     TPrivateStore Store;
-    std::unique_ptr<TIFDatabase> Db;
     std::unique_ptr<TDependencyFrame> Frame;
     int Loads = 0;
 };
-
-QString* DependencyFrameLive::Path = nullptr;
 
 } // namespace
 
@@ -139,33 +101,54 @@ TEST_F(DependencyFrameLive, TreesOfTheFixture)
     struct Case {
         const char* name;
         int32_t kind;
+        bool withDomains;
         QStringList left;
         QStringList right;
+        // Lines neither tree may show.
+        QStringList absent;
+        // The object's own dependency list does not tie a function to the computed column
+        // that calls it: only the whole database's rows do.
+        bool simplifiedOnly = false;
     };
     const Case cases[] = {
-        {"V", ogViews, {}, {tables, tables + "/T", tables + "/T/A", tables + "/T/B", tables + "/T/C"}},
-        {"F", ogFunctions, {tables, tables + "/TC", tables + "/TC/CC"}, {}},
+        {"V", ogViews, true, {}, {tables, tables + "/T", tables + "/T/A", tables + "/T/B", tables + "/T/C"}, {}},
+        {"F", ogFunctions, true, {tables, tables + "/TC", tables + "/TC/CC"}, {}, {}, true},
         {"T",
          ogTables,
+         true,
          {views, views + "/V", procedures, procedures + "/P", triggers, triggers + "/TR"},
-         {domains, domains + "/DQ"}},
-        {"TC", ogTables, {}, {functions, functions + "/F", functions + "/F/CC"}},
+         {domains, domains + "/DQ"},
+         {}},
+        {"T", ogTables, false, {views + "/V", procedures + "/P"}, {}, {domains, domains + "/DQ"}},
+        {"TC", ogTables, true, {}, {functions, functions + "/F", functions + "/F/CC"}, {}, true},
+        {"TC", ogTables, true, {}, {functions, functions + "/F"}, {}},
+        // The recursive procedure does not list itself.
+        {"R", ogProcedures, true, {}, {}, {procedures + "/R"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Load(QString::fromLatin1(c.name), c.kind);
-        EXPECT_EQ(Frame->StatusText(), "Process completed successfully!");
-        const QStringList left = Dump(Frame->tlOnObj);
-        const QStringList right = Dump(Frame->tlObjOn);
-        for (const QString& line : c.left)
-            EXPECT_TRUE(left.contains(line)) << line.toStdString() << " in " << left.join(" | ").toStdString();
-        for (const QString& line : c.right)
-            EXPECT_TRUE(right.contains(line)) << line.toStdString() << " in " << right.join(" | ").toStdString();
+    // Full and simplified resolving give the same trees.
+    for (bool simple : {false, true}) {
+        Store.Tools()->UseSimpleDependencies = simple;
+        for (const Case& c : cases) {
+            if (c.simplifiedOnly && !simple)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (simple ? " simplified" : " full") +
+                         (c.withDomains ? "" : " without domains"));
+            Store.Tools()->ShowDomainsInDepTree = c.withDomains;
+            Load(QString::fromLatin1(c.name), c.kind);
+            EXPECT_EQ(Frame->StatusText(), "Process completed successfully!");
+            const QStringList left = Dump(Frame->tlOnObj);
+            const QStringList right = Dump(Frame->tlObjOn);
+            for (const QString& line : c.left)
+                EXPECT_TRUE(left.contains(line)) << line.toStdString() << " in " << left.join(" | ").toStdString();
+            for (const QString& line : c.right)
+                EXPECT_TRUE(right.contains(line)) << line.toStdString() << " in " << right.join(" | ").toStdString();
+            for (const QString& line : c.absent)
+                EXPECT_FALSE(left.contains(line) || right.contains(line))
+                    << line.toStdString() << " in " << left.join(" | ").toStdString() << " / "
+                    << right.join(" | ").toStdString();
+        }
     }
-    // The recursive procedure does not list itself.
-    Load("R", ogProcedures);
-    EXPECT_FALSE(Dump(Frame->tlOnObj).join(" ").contains("/R")) << Dump(Frame->tlOnObj).join(" | ").toStdString();
-    EXPECT_FALSE(Dump(Frame->tlObjOn).join(" ").contains("/R")) << Dump(Frame->tlObjOn).join(" | ").toStdString();
+    Store.Tools()->ShowDomainsInDepTree = true;
 }
 
 TEST_F(DependencyFrameLive, NoDependenciesAndADisconnectedDatabase)

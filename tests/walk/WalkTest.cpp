@@ -16,6 +16,8 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/TruncOptionsFm.h"
+#include "objeditors/TruncateTableF.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBTables.h"
@@ -25,13 +27,20 @@
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
 #include "servers/AliasesFile.h"
+#include "servers/BaseDBManagerF.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/DatabaseCreateF.h"
+#include "servers/DatabasePropertiesF.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
+#include "reports/BaseReportToolF.h"
+#include "reports/ExtractMetadataF.h"
+#include "reports/IBPrintMetadataF.h"
+#include "reports/ReportLayout.h"
+#include "shell/dialogs/ScriptDestinationFm.h"
 #include "services/DBInfoF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/GrantManagerF.h"
@@ -52,6 +61,7 @@
 #include "shell/StartUp.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/IBDuplicateWizardF.h"
 #include "objeditors/NewObjectF.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
@@ -76,6 +86,8 @@
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/DependencyFm.h"
+#include "subeditors/IBDepTreeF.h"
+#include "subeditors/ImgObjDepTreeView.h"
 #include "subeditors/GrantsFm.h"
 #include "subeditors/IBSelObjectF.h"
 #include "subeditors/PermitionsFm.h"
@@ -101,6 +113,9 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMap>
+#include <QProcess>
+#include <QStyle>
 #include <QImage>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -116,6 +131,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTableView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -2321,6 +2337,55 @@ TEST_F(Walk, S19s_TheDatabaseMonitorShowsItsOwnAttachment)
     EXPECT_TRUE(WaitFor([&] { return window.isNull(); }, 5000, QStringLiteral("the database monitor to close")));
 }
 
+// The explorer's Dependencies command on COUNTRY opens the Dependency Tree with the table
+// as root and the view and procedures made from it among its dependents; a click on the
+// view makes it the root, Previous Object goes back to the table.
+TEST_F(Walk, S19t_TheDependencyTreeShowsATablesDependents)
+{
+    QTreeWidgetItem* country = nullptr;
+    ClickTableNode(QStringLiteral("COUNTRY"), country);
+    if (HasFatalFailure())
+        return;
+    QMenu tasks;
+    Explorer()->FillTasksMenu(&tasks);
+    QAction* command = tasks.findChild<QAction*>(QStringLiteral("aDependencies"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    QPointer<TfmIBDepTree> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* tree = qobject_cast<TfmIBDepTree*>(w); tree && tree->isVisible())
+                window = tree;
+        return window && window->LoadFinished() && window->dtvDep->RootItem();
+    }, 20000, QStringLiteral("the dependency tree of COUNTRY")));
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QStringLiteral("COUNTRY"));
+    QStringList dependents;
+    for (const TDepItem* item : window->dtvDep->RootItem()->Dependents())
+        dependents << item->Caption;
+    for (const char* name : {"COUNTRY_VIEW", "COUNTRY_I"})
+        EXPECT_TRUE(dependents.contains(QString::fromLatin1(name))) << name << " in " << dependents.join(' ').toStdString();
+    Road().ShotWindow(window, QStringLiteral("country"));
+    // A click on the view's box in the diagram.
+    const TDepTreeLayout& layout = window->dtvDep->Layout();
+    QPoint at(-1, -1);
+    for (const TDepNode& node : layout.Nodes())
+        if (node.Item && node.Item->Caption == QLatin1String("COUNTRY_VIEW"))
+            at = node.Rect.center() - window->dtvDep->ScrollPosition();
+    ASSERT_TRUE(window->dtvDep->viewport()->rect().contains(at)) << "the view's box is in sight";
+    QTest::mouseClick(window->dtvDep->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return window->dtvDep->RootItem()->Caption == QLatin1String("COUNTRY_VIEW"); }, 5000,
+                        QStringLiteral("the view as root")));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("COUNTRY_VIEW"))) << window->windowTitle().toStdString();
+    ASSERT_TRUE(window->aPrevObj->isEnabled());
+    window->aPrevObj->trigger();
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QStringLiteral("COUNTRY"));
+    Road().Shot();
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                        QStringLiteral("the dependency tree to close")));
+}
+
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
 {
     const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 4");
@@ -2646,6 +2711,209 @@ TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
     run(true, QStringLiteral("OK"), {});
     EXPECT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
     EXPECT_TRUE(SuccessCompileSetting());
+}
+
+// The table editor's Purge Table: a scratch table with a trigger emptied after the warning,
+// the trigger active again afterwards.
+TEST_F(Walk, S21f_TruncateATableFromItsEditor)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    for (const char* sql :
+         {"CREATE TABLE WALK_PURGE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))",
+          "CREATE TABLE WALK_PURGE_LOG (ID INTEGER)",
+          "CREATE TRIGGER WALK_PURGE_BD FOR WALK_PURGE BEFORE DELETE AS BEGIN "
+          "INSERT INTO WALK_PURGE_LOG VALUES (OLD.ID); END",
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 25) DO BEGIN "
+          "INSERT INTO WALK_PURGE VALUES (:I, 'row ' || :I); I = I + 1; END END"})
+        ASSERT_TRUE(Road().Admin.exec(QString::fromLatin1(sql))) << Road().Admin.error().toStdString();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    Tree()->scrollToItem(tables);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(tables).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_F5);
+    TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_PURGE"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->aPurge->isEnabled(); }, 10000, QStringLiteral("the Purge Table tool")));
+    TModalAnswer dialog(QStringLiteral("the Purge Table dialog"), ByObjectName(QStringLiteral("fmTruncateTable")),
+                        [](QWidget* window) {
+                            auto* purge = qobject_cast<TfmTruncateTable*>(window);
+                            ASSERT_NE(purge, nullptr);
+                            EXPECT_TRUE(purge->laWarning->text().contains(QStringLiteral("WALK_PURGE table")));
+                            EXPECT_TRUE(purge->frmOptions->DeactivateTriggers());
+                            Road().ShotWindow(purge, QStringLiteral("purge-table"));
+                            PressButton(purge, QStringLiteral("OK"));
+                        },
+                        60000);
+    Activate(editor->window());
+    editor->aPurge->trigger();
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_PURGE")), QStringLiteral("0"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_PURGE_LOG")), QStringLiteral("0"))
+        << "the trigger fired during the purge";
+    EXPECT_EQ(Road().ServerValue(QStringLiteral(
+                  "select coalesce(rdb$trigger_inactive, 0) from rdb$triggers where rdb$trigger_name = 'WALK_PURGE_BD'")),
+              QStringLiteral("0"));
+    CloseWindow(editor);
+}
+
+// The explorer's Duplicate Object on a scratch table: the wizard proposes WALK_DUP_NEW and
+// its key under a new name, copies the rows with the definition, and the explorer shows the
+// copy with its editor open.
+TEST_F(Walk, S21g_DuplicateATableFromTheExplorer)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table WALK_DUP (ID integer not null constraint PK_WALK_DUP "
+                                                 "primary key, NAME varchar(20))")))
+        << Road().Admin.error().toStdString();
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into WALK_DUP values (1, 'one')")))
+        << Road().Admin.error().toStdString();
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    Explorer()->RefreshKindFolder(ogTables, db, true, true);
+    QTreeWidgetItem* table = nullptr;
+    ClickTableNode(QStringLiteral("WALK_DUP"), table);
+    if (HasFatalFailure())
+        return;
+    Explorer()->UpdateActions();
+    ASSERT_TRUE(Explorer()->aDuplicateObject->isEnabled()) << "Duplicate Object is offered but cannot run";
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("duplicate-compile")));
+    compile.SetOptional();
+    TModalAnswer wizard(QStringLiteral("the duplicate wizard"), ByObjectName(QStringLiteral("fmIBDuplicateWizard")),
+                        [](QWidget* window) {
+                            auto* form = qobject_cast<TfmIBDuplicateWizard*>(window);
+                            ASSERT_NE(form, nullptr);
+                            EXPECT_EQ(form->ActivePage(), form->tsNewObjectParam);
+                            EXPECT_EQ(form->edName->text(), QStringLiteral("WALK_DUP_NEW"));
+                            form->chCopyData->setChecked(true);
+                            Road().ShotWindow(form, QStringLiteral("duplicate-new-name"));
+                            form->Next();
+                            ASSERT_EQ(form->ActivePage(), form->tsObjectDetails);
+                            Road().ShotWindow(form, QStringLiteral("duplicate-details"));
+                            TcxTreeListNode* key = form->DetailNode(QStringLiteral("PK_WALK_DUP"));
+                            ASSERT_NE(key, nullptr);
+                            EXPECT_EQ(key->Values(TfmIBDuplicateWizard::NameColumn).toString(),
+                                      QStringLiteral("PK_WALK_DUP_NEW"));
+                            form->Next();
+                            ASSERT_EQ(form->ActivePage(), form->tsFinish);
+                            Road().ShotWindow(form, QStringLiteral("duplicate-definition"));
+                            QTest::mouseClick(form->RunButton(), Qt::LeftButton);
+                        });
+    Explorer()->aDuplicateObject->trigger();
+    EXPECT_TRUE(wizard.Wait());
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_DUP_NEW")).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$relation_constraints where "
+                                                "rdb$constraint_name = 'PK_WALK_DUP_NEW'")).trimmed(),
+              QStringLiteral("1"));
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("WALK_DUP_NEW"), tables) != nullptr; }, 10000,
+                        QStringLiteral("the copy in the explorer")));
+    TfmTableView* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmTableView>()) != nullptr; }, 10000,
+                        QStringLiteral("the copy's editor")));
+    EXPECT_EQ(editor->GetObjectName(), QStringLiteral("WALK_DUP_NEW"));
+    QPointer<TfmTableView> closing(editor);
+    CloseWindow(editor);
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
+}
+
+// The explorer's Tasks menu extracts the walk's database, structure and data, into a UTF-8
+// script file in the scratch folder; the script creates the known tables.
+TEST_F(Walk, S21h_ExtractADatabaseToAFile)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    QPointer<TfmExtractMetadata> wizard =
+        OpenDatabaseTask<TfmExtractMetadata>(QStringLiteral("aExtractDB"), QStringLiteral("the Extract Database wizard"));
+    ASSERT_FALSE(wizard.isNull());
+    ASSERT_EQ(wizard->ChosenDatabase(), db);
+    wizard->cbExtractAll->setChecked(true);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFile) << "the database was not bound";
+    const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-extract.sql");
+    QFile::remove(file);
+    wizard->frmScriptDest->SetFileName(file);
+    wizard->frmScriptDest->SetCharsetType(ctUtf8);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsBlob);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
+    Road().ShotWindow(wizard, QStringLiteral("extract-options"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    wizard->cbLoadToEditor->setChecked(false);
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 120000, QStringLiteral("the extraction to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
+    QFile script(file);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray text = script.readAll();
+    EXPECT_TRUE(text.contains("CREATE TABLE COUNTRY")) << text.left(1000).toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("extract-finished"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    QFile::remove(file);
+}
+
+// Tools > Print Metadata: the user lists the tables, chooses COUNTRY, previews the report
+// (prepared in the background) and keeps it as a PDF that shows the table's fields.
+TEST_F(Walk, S21i_PrintMetadataToAPdf)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Print Metadata")}));
+    QPointer<TfmIBPrintMetadata> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TfmIBPrintMetadata*>(widget); found && found->isVisible())
+                window = found;
+        return !window.isNull();
+    }, 10000, QStringLiteral("the Print Metadata window to open")));
+    ASSERT_EQ(window->GetDatabase(), db);
+    window->KindAction(nkTable)->trigger();
+    TcxTreeListNode* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        country = window->tlAvailable->FindNodeByText(QStringLiteral("COUNTRY"), 0);
+        return country != nullptr;
+    }, 10000, QStringLiteral("COUNTRY among the available tables")));
+    window->tlAvailable->scrollToItem(country);
+    QTest::mouseDClick(window->tlAvailable->viewport(), Qt::LeftButton, {},
+                       window->tlAvailable->visualItemRect(country).center());
+    ASSERT_EQ(window->PrintObjects().size(), 1);
+    EXPECT_EQ(window->PrintObjects()[0].Flags, 127);
+    Road().ShotWindow(window, QStringLiteral("print-metadata"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("country.pdf"));
+    TModalAnswer preview(QStringLiteral("the report preview"), ByObjectName(QStringLiteral("fmBaseReportTool")),
+                         [&](QWidget* w) {
+                             auto* tool = qobject_cast<TfmBaseReportTool*>(w);
+                             ASSERT_NE(tool, nullptr);
+                             Road().ShotWindow(tool, QStringLiteral("print-metadata-preview"));
+                             EXPECT_GT(tool->Report()->WritePdf(pdf), 0);
+                             PressButton(tool, QStringLiteral("Close"));
+                         }, 60000);
+    window->aPreview->trigger();
+    EXPECT_TRUE(preview.Wait());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString output = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("Table COUNTRY"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("CURRENCY"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Page 1")));
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
@@ -3089,6 +3357,169 @@ TEST_F(Walk, S26a_CreateADatabaseFromTheDatabaseMenu)
     check.drop();
     delete created;
     EXPECT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+}
+
+// The scratch database of the properties and registration-manager steps.
+QString PropertiesDatabasePath()
+{
+    static const QString path = test::FbTestEnv::get().newDatabasePath(QStringLiteral("walk-properties"));
+    return path;
+}
+
+TIFDatabase* PropertiesRegistration()
+{
+    TIFRepository* repository = Repository();
+    for (int i = 0; repository && i < repository->GetDatabases()->Count(); ++i)
+        if (auto* db = qobject_cast<TIFDatabase*>(repository->GetDatabases()->GetItem(i));
+            db && QString::fromUtf8(db->GetName()) == PropertiesDatabasePath())
+            return db;
+    return nullptr;
+}
+
+// The header values fbstat -h prints for the database, by their captions.
+QMap<QString, QString> HeaderValues(const QString& connection)
+{
+    QProcess gstat;
+    gstat.start(QStringLiteral("fbstat"), {QStringLiteral("-h"), connection});
+    QMap<QString, QString> values;
+    if (!gstat.waitForFinished(30000))
+        return values;
+    for (const QString& line : QString::fromLocal8Bit(gstat.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        if (parts.size() >= 2) {
+            QString caption = parts.first().trimmed();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            values.insert(caption, parts.last().trimmed());
+        }
+    }
+    return values;
+}
+
+// Services > Database Properties shows the database's page size and ODS; the sweep interval
+// and page buffers set there are what the database header holds.
+TEST_F(Walk, S26b_DatabasePropertiesShowTheOdsAndChangeTheSweepInterval)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    // A database registered on the walk's host.
+    test::IscTestDb server;
+    ASSERT_TRUE(server.create(env.remote(PropertiesDatabasePath()))) << server.error().toStdString();
+    server.detach();
+    TIFDatabase* db = Repository()->AddIFDatabase();
+    db->SetAlias(QByteArrayLiteral("WALK-PROPERTIES"));
+    db->SetName(PropertiesDatabasePath().toUtf8());
+    db->SetHost(host->GetName());
+    db->SetPort(host->GetPort());
+    db->SetProtocol(host->GetProtocol());
+    db->SetLogin(env.user.toUtf8());
+    db->SetPassword(env.password.toUtf8());
+    db->SetCharSet("UTF8");
+    ASSERT_TRUE(dmGlobal()->SaveRepository());
+    Explorer()->RebuildTree();
+    TcxTreeListNode* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 10000,
+                        QStringLiteral("the database's node")));
+    ConnectByDoubleClick(db, node);
+    ASSERT_FALSE(HasFatalFailure());
+    node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([db] { return dmGlobal()->GetCurrentDatabase() == db; }, 10000,
+                        QStringLiteral("the database to be current")));
+    WaitFor([node] { return node->Count() > 0; }, 10000, QStringLiteral("the database's folders"));
+    const int folders = node->Count();
+
+    TModalAnswer properties(QStringLiteral("the database properties"), ByObjectName(QStringLiteral("fmDatabaseProperties")),
+                            [&](QWidget* w) {
+                                auto* dialog = static_cast<TfmDatabaseProperties*>(w);
+                                EXPECT_EQ(dialog->InfoText(QStringLiteral("Page size")), QStringLiteral("8192"));
+                                EXPECT_TRUE(dialog->InfoText(QStringLiteral("ODS version")).startsWith(QStringLiteral("12.")))
+                                    << dialog->InfoText(QStringLiteral("ODS version")).toStdString();
+                                Road().ShotWindow(w, QStringLiteral("info"));
+                                dialog->SelectPage(dialog->tsGeneral);
+                                dialog->edSweepInterval->selectAll();
+                                QTest::keyClicks(dialog->edSweepInterval, QStringLiteral("5000"));
+                                dialog->sePages->selectAll();
+                                QTest::keyClicks(dialog->sePages, QStringLiteral("3000"));
+                                Road().ShotWindow(w, QStringLiteral("general"));
+                                PressButton(w, QStringLiteral("OK"));
+                            });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Services"), QStringLiteral("Database Properties")}));
+    ASSERT_TRUE(properties.Wait());
+    EXPECT_TRUE(db->GetConnected());
+    const QMap<QString, QString> header = HeaderValues(env.remote(PropertiesDatabasePath()));
+    EXPECT_EQ(header.value(QStringLiteral("Sweep interval")), QStringLiteral("5000"));
+    EXPECT_EQ(header.value(QStringLiteral("Page buffers")), QStringLiteral("3000"));
+    EXPECT_EQ(header.value(QStringLiteral("Page size")), QStringLiteral("8192"));
+    // Reconnected for the new buffers, the node shows the database's folders and disconnects.
+    node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(WaitFor([node, folders] { return node->Count() == folders; }, 10000,
+                        QStringLiteral("the database's folders again")))
+        << folders << " folders before, " << node->Count() << " after";
+    EXPECT_TRUE(Explorer()->aDisconnectFromDB->isEnabled());
+    Road().Shot();
+}
+
+// The explorer's Database Registration Manager unregisters the database; after a restart it
+// is gone.
+TEST_F(Walk, S26c_TheRegistrationManagerUnregistersADatabase)
+{
+    TIFDatabase* db = PropertiesRegistration();
+    ASSERT_NE(db, nullptr);
+    const auto dropDatabase = qScopeGuard([] {
+        test::IscTestDb server;
+        if (server.attach(test::FbTestEnv::get().remote(PropertiesDatabasePath())))
+            server.drop();
+    });
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aRegisterDBManager->isEnabled(); }, 5000,
+                        QStringLiteral("the Database Registration Manager command")));
+    Explorer()->aRegisterDBManager->trigger();
+    TfmBaseDBManager* manager = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if ((manager = qobject_cast<TfmBaseDBManager*>(widget)) && manager->isVisible())
+                return manager->tlList->Count() > 0;
+        manager = nullptr;
+        return false;
+    }, 10000, QStringLiteral("the registration manager listing the host's databases")));
+    TcxTreeListNode* row = nullptr;
+    for (int i = 0; i < manager->tlList->Count(); ++i)
+        if (manager->tlList->Items(i)->Texts(0) == PropertiesDatabasePath())
+            row = manager->tlList->Items(i);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Texts(1), QStringLiteral("WALK-PROPERTIES"));
+    // The user clears its Register box.
+    QRect box = manager->tlList->visualItemRect(row);
+    box.setLeft(manager->tlList->header()->sectionPosition(2));
+    box.setWidth(manager->tlList->header()->sectionSize(2));
+    QTest::mouseClick(manager->tlList->viewport(), Qt::LeftButton, {},
+                      QPoint(box.left() + manager->tlList->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 4,
+                             box.center().y()));
+    if (row->checkState(2) == Qt::Checked)
+        row->setCheckState(2, Qt::Unchecked);
+    ASSERT_TRUE(WaitFor([&] { return manager->aApplyChange->isEnabled(); }, 5000,
+                        QStringLiteral("Apply Changes to be enabled")));
+    Road().ShotWindow(manager, QStringLiteral("pending"));
+    manager->aApplyChange->Execute();
+    EXPECT_EQ(PropertiesRegistration(), nullptr);
+    EXPECT_NE(EmployeeRegistration(), nullptr);
+    manager->close();
+    QuitProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(PropertiesRegistration(), nullptr);
+    EXPECT_NE(EmployeeRegistration(), nullptr);
     QuitProgram();
 }
 

@@ -15,6 +15,7 @@
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "tests/settings/dialogs/OptionsDialogFixture.h"
 #include "foundation/util/ShortCuts.h"
 #include "widgets/core/Actions.h"
 #include "widgets/editors/Editors.h"
@@ -40,81 +41,7 @@ using namespace harlock;
 
 namespace {
 
-class OptionsDialog : public test::SettingsTest {
-protected:
-    void SetUp() override
-    {
-        test::SettingsTest::SetUp();
-        ASSERT_EQ(GetAppSettings(), nullptr);
-        CreateAppSettings()->ProgramFileVersion = QStringLiteral("5.5.3.52046");
-        GetAppSettings()->Save();
-        MessageFormShowHook = [this](QWidget* form) {
-            auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel"));
-            Boxes << (label ? label->text() : QString());
-            const QString answer = Answer;
-            QTimer::singleShot(0, form, [form, answer] {
-                for (QPushButton* b : form->findChildren<QPushButton*>())
-                    if (b->text().remove(QLatin1Char('&')) == answer) {
-                        b->click();
-                        return;
-                    }
-                form->close();
-            });
-        };
-        Dialog.reset(CreateForm<TfmIBOptions>());
-        Dialog->LoadControls();
-    }
-    void TearDown() override
-    {
-        Dialog.reset();
-        MessageFormShowHook = nullptr;
-        FreeAppSettings();
-        test::SettingsTest::TearDown();
-    }
-    template <class T>
-    T* Control(const char* name)
-    {
-        auto* control = Dialog->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
-    void Show(TTabSheet* sheet)
-    {
-        Dialog->SelectPage(sheet);
-        ASSERT_EQ(Dialog->pcPages->ActivePage(), sheet);
-    }
-    // Every check box and radio group of the dialog set to another state.
-    void EditEveryControl()
-    {
-        for (QCheckBox* box : Dialog->findChildren<QCheckBox*>())
-            box->setChecked(!box->isChecked());
-        for (TcxRadioGroup* group : Dialog->findChildren<TcxRadioGroup*>())
-            group->SetItemIndex((group->ItemIndex() + 1) % group->Items().size());
-        Dialog->rbToolBar->setChecked(true);
-        Dialog->rbActiveDbFromFocusedEditor->setChecked(true);
-        for (QSpinBox* spin : Dialog->findChildren<QSpinBox*>())
-            spin->setValue(spin->value() + 3);
-    }
-    // The settings part of the store: the dialogs' own placements under "Forms" left out.
-    QString Store() const
-    {
-        QStringList kept;
-        bool placement = false;
-        for (const QString& line : test::DumpRegistryTree(Branch()).split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1Char('[')))
-                placement = line.startsWith(QLatin1String("[Forms"));
-            if (!placement)
-                kept << line;
-        }
-        return kept.join(QLatin1Char('\n'));
-    }
-
-    QString Scratch() const { return FDir.path(); }
-
-    std::unique_ptr<TfmIBOptions> Dialog;
-    QStringList Boxes;
-    QString Answer = QStringLiteral("Yes");
-};
+using test::OptionsDialog;
 
 // The category tree: the landed pages in tag order, the option search page last.
 TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
@@ -122,7 +49,7 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     QStringList top;
     for (int i = 0; i < Dialog->tlCategories->Count(); ++i)
         top << Dialog->tlCategories->Items(i)->Texts(0);
-    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Fonts,Grid,Global Shortcuts,Find Option");
+    EXPECT_EQ(top.join(QLatin1Char(',')).toStdString(), "Preferences,Confirmations,Windows,DB Explorer,Tools,Object Editors,Fonts,Grid,Localization,Global Shortcuts,Find Option");
     EXPECT_EQ(Dialog->windowTitle(), "Environment Options");
     TcxTreeListNode* explorer = Dialog->tlCategories->Items(3);
     ASSERT_EQ(explorer->Count(), 2);
@@ -130,9 +57,11 @@ TEST_F(OptionsDialog, TheCategoryTreeListsThePagesInTagOrder)
     EXPECT_EQ(explorer->Items(1)->Texts(0), "SQL Assistant");
     EXPECT_EQ(Dialog->rgTablesDetails->parentWidget(), Dialog->tsSQLAssistant);
     TcxTreeListNode* grid = Dialog->tlCategories->Items(7);
-    ASSERT_EQ(grid->Count(), 2);
-    EXPECT_EQ(grid->Items(0)->Texts(0), "Data Options");
-    EXPECT_EQ(grid->Items(1)->Texts(0), "Print Data");
+    QStringList gridPages;
+    for (int i = 0; i < grid->Count(); ++i)
+        gridPages << grid->Items(i)->Texts(0);
+    EXPECT_EQ(gridPages.join(QLatin1Char(',')).toStdString(),
+              "Data Options,Print Data,Color & Formats,Advanced,Column Options");
     TcxTreeListNode* editors = Dialog->tlCategories->Items(5);
     ASSERT_EQ(editors->Count(), 2);
     EXPECT_EQ(editors->Items(0)->Texts(0), "Table Editor");
@@ -739,13 +668,24 @@ TEST_F(OptionsDialog, GlobalShortcutsReachTheActionsTheyName)
 
 } // namespace
 
-// The SQL monitor page sits below "Tools" and closes its level.
-TEST_F(OptionsDialog, TheSQLMonitorPageIsAToolsPage)
+// The tool pages sit below "Tools" in tag order; "Data Export" closes the level.
+TEST_F(OptionsDialog, TheToolPagesSitBelowTools)
 {
     TcxTreeListNode* tools = Dialog->tlCategories->Items(4);
     EXPECT_EQ(tools->Texts(0), "Tools");
-    ASSERT_EQ(tools->Count(), 1);
-    EXPECT_EQ(tools->Items(0)->Texts(0), "SQL Monitor");
+    QStringList pages;
+    for (int i = 0; i < tools->Count(); ++i) {
+        pages << tools->Items(i)->Texts(0);
+        // Only the query builder opens a level of its own.
+        const bool builder = pages.last() == "Query Builder";
+        ASSERT_EQ(tools->Items(i)->Count(), builder ? 1 : 0) << pages.last().toStdString();
+        if (builder) {
+            EXPECT_EQ(tools->Items(i)->Items(0)->Texts(0), "Style & Color Palette");
+        }
+    }
+    EXPECT_EQ(pages.join(QLatin1Char(',')).toStdString(),
+              "SQL Editor,SQL Monitor,SQL Script,Query Builder,Visual Database Designer,Extract Database,Print Metadata,Database Monitor,"
+              "Dependencies,Data Export");
     EXPECT_EQ(Dialog->tlCategories->Items(5)->Texts(0), "Object Editors");
 }
 

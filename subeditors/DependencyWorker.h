@@ -1,0 +1,100 @@
+#pragma once
+
+// What the dependency workers share: the private connection they read through (a copy of
+// the database's registration in a scratch repository, connected and disconnected by the
+// worker, whose running server call any thread may cancel), the stop request, the progress
+// they post and the status bar the windows show it in.
+
+#include "ibmodel/IBAllDependencies.h"
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace harlock {
+
+class TIFDatabase;
+class TMetaDatabase;
+
+class TDependencyCopy {
+public:
+    // Made and freed on the GUI thread.
+    explicit TDependencyCopy(TMetaDatabase* source);
+    ~TDependencyCopy();
+    TDependencyCopy(const TDependencyCopy&) = delete;
+    TDependencyCopy& operator=(const TDependencyCopy&) = delete;
+
+    // Worker: attaches the copy; throws with the server's message when it cannot.
+    void Open();
+    // Worker: detaches the copy (errors dropped).
+    void Close();
+    // Any thread: asks the server to end the copy's running call.
+    void Cancel();
+    TIFDatabase* Database() const { return FDatabase; }
+
+private:
+    TIFDatabase* FDatabase = nullptr;
+    QMutex FLock;
+    bool FOpen = false;
+    bool FCancelled = false;
+};
+
+// A worker reading dependencies on its own copy of a database. Progress and status texts
+// reach the GUI thread through its signals; results are read after `finished`.
+class TDependencyWorker : public QThread {
+    Q_OBJECT
+public:
+    // GUI thread; the copy of the registration is made here.
+    explicit TDependencyWorker(TMetaDatabase* database);
+    ~TDependencyWorker() override;
+
+    // Any thread: the run stops at its next row and the server ends a running call.
+    void Stop();
+    bool Stopped() const { return FTerminated; }
+    // Empty on success.
+    const QString& Error() const { return FError; }
+    int Position() const { return FPosition; }
+    // The GUI has taken the last posted step; the next step posts again.
+    void StepReceived() { FStepPosted = false; }
+
+signals:
+    void StageStarted(int maximum);
+    void ProgressStepped(int position);
+    void StatusText(const QString& text);
+
+protected:
+    // Opens the copy, runs the work on it, keeps an error's text and closes the copy.
+    void RunOnCopy(const std::function<void(TIFDatabase* database)>& work);
+    // Progress for GetAllDependencies: a stage per start, one queued step at a time.
+    TIFDependencyProgress Progress();
+
+    std::atomic<bool> FTerminated = false;
+
+private:
+    std::unique_ptr<TDependencyCopy> FCopy;
+    std::atomic<int> FPosition = 0;
+    std::atomic<bool> FStepPosted = false;
+    QString FError;
+};
+
+class TWaitingFrame;
+
+// Follows a worker on a window while current() says it is the window's: a stage shows the
+// waiting panel and resets the bar, a step moves the bar, a status text goes to status;
+// changed(percent) runs after each stage and step.
+void FollowDependencyWorker(TDependencyWorker* worker, QObject* window, TWaitingFrame* waiting, QProgressBar* bar,
+                            const std::function<bool()>& current, const std::function<void(const QString&)>& status,
+                            const std::function<void(int percent)>& changed = {});
+
+// The status line of a dependency window: a text and a progress bar (hidden).
+QWidget* CreateDependencyStatusBar(QWidget* parent, const QString& name, QLabel*& text, QProgressBar*& progress);
+
+} // namespace harlock

@@ -1,0 +1,196 @@
+// The Dependency Tree window against a live server: the whole database read once on a
+// connection of its own, roots switched without a server call, a column switching
+// sub-objects on, a failing copy reported as an error and Cancel.
+#include "subeditors/IBDepTreeF.h"
+#include "subeditors/DependencyFm.h"
+#include "subeditors/ImgObjDepTreeView.h"
+
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibSQLMonitor.h"
+#include "servers/ClassFactory.h"
+#include "servers/IFServer.h"
+#include "settings/IBOptions.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "tests/support/Eventually.h"
+#include "widgets/core/Actions.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+#include "tests/subeditors/helpers/DependencyFixture.h"
+#include "tests/subeditors/helpers/LiveSubEditorFixture.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using namespace harlock;
+using harlock::test::Eventually;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+// Counts every statement the program prepares, on any connection.
+class TStatementCounter : public TFIBSQLMonitorHook {
+public:
+    static inline std::atomic<int> Prepared = 0;
+    void SQLPrepare(TFIBQuery&) override { ++Prepared; }
+};
+
+struct TPrivateStore : harlock::test::TSubEditorTestStore {
+    struct TSettings {
+        TSettings() { CreateAppSettings(); }
+        ~TSettings() { FreeAppSettings(); }
+    } Settings;
+    TIBToolOptions* Tools() const { return GetAppSettings()->GetToolOptions(); }
+};
+
+QStringList Captions(const std::vector<TDepItem*>& items)
+{
+    QStringList names;
+    for (const TDepItem* item : items)
+        names << item->Caption;
+    names.sort();
+    return names;
+}
+
+class DependencyTreeLive : public harlock::test::TDependencyLiveTest<DependencyTreeLive> {
+public:
+    static constexpr const char* Prefix = "deptree";
+
+protected:
+    void TearDown() override
+    {
+        // Windows go before the database they show; a stopped worker owns only its copy.
+        Window.clear();
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<TfmIBDepTree*>(widget))
+                windows << widget;
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        Db.reset();
+    }
+
+    // Opens (or reuses) the window for the object and waits for its load.
+    TfmIBDepTree* Open(const QString& name, int32_t nodeKind)
+    {
+        TfmIBDepTree* window = ShowDependencyTree(Db.get(), name, nodeKind);
+        if (!window)
+            return nullptr;
+        Window = window;
+        window->OnLoaded = [this](TfmIBDepTree*) { ++Loads; };
+        if (window->IsLoading()) {
+            EXPECT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000)) << name.toStdString();
+        }
+        return window;
+    }
+    TIBToolOptions* Tools() const { return GetAppSettings()->GetToolOptions(); }
+
+    TPrivateStore Store;
+    QPointer<TfmIBDepTree> Window;
+    int Loads = 0;
+};
+
+TEST_F(DependencyTreeLive, WholeDatabaseOnceAndRootsWithoutAServerCall)
+{
+    TfmIBDepTree* window = Open("T", nkTable);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->StatusText(), QString("Process completed successfully!"));
+    ASSERT_TRUE(window->dtvDep->RootItem());
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QString("T"));
+    EXPECT_TRUE(window->windowTitle().contains("[deptree]")) << window->windowTitle().toStdString();
+    // The whole database came: objects that have nothing to do with T are there too.
+    EXPECT_TRUE(window->dtvDep->FindItem("F", nkFunction));
+    const QStringList dependents = Captions(window->dtvDep->RootItem()->Dependents());
+    for (const char* name : {"V", "P"})
+        EXPECT_TRUE(dependents.contains(name)) << dependents.join(' ').toStdString();
+    // A self reference of the recursive procedure is no link.
+    if (TDepItem* recursive = window->dtvDep->FindItem("R", nkProcedure)) {
+        EXPECT_FALSE(Captions(recursive->DependsOn()).contains("R"));
+    }
+
+    SetMonitorHookFactory([] { return std::make_unique<TStatementCounter>(); });
+    ResetMonitorHook();
+    struct TRestore {
+        ~TRestore()
+        {
+            SetMonitorHookFactory({});
+            ResetMonitorHook();
+        }
+    } restore;
+    TStatementCounter::Prepared = 0;
+    window->ItemChosen(window->dtvDep->FindItem("V", nkView));
+    window->ItemChosen(window->dtvDep->FindItem("P", nkProcedure));
+    window->GoBack();
+    window->GoForward();
+    window->SetViewStyle(1);
+    window->SetViewStyle(0);
+    ASSERT_TRUE(window->SelectRootByName("F", nkFunction));
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QString("F"));
+    EXPECT_EQ(TStatementCounter::Prepared.load(), 0);
+    EXPECT_FALSE(window->IsLoading());
+
+    // The same database reuses the window; an object without links says so.
+    EXPECT_EQ(ShowDependencyTree(Db.get(), "LONE", nkTable), window);
+    EXPECT_EQ(window->WaitingMessage(), QString("There are no dependencies for table 'LONE'."));
+    EXPECT_FALSE(window->dtvDep->RootItem());
+}
+
+TEST_F(DependencyTreeLive, AColumnSwitchesSubObjectsOnForGood)
+{
+    Tools()->ShowSubObjectsInDepTree = false;
+    TfmIBDepTree* window = Open("T", nkTable);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->aShowSubObj->isChecked());
+    const int items = window->dtvDep->ItemCount();
+    window = Open("T.A", nkField);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(Tools()->ShowSubObjectsInDepTree);
+    EXPECT_TRUE(window->aShowSubObj->isChecked());
+    EXPECT_GT(window->dtvDep->ItemCount(), items);
+    // Switching sub-objects off reloads without them.
+    window->aShowSubObj->OnExecute(window->aShowSubObj);
+    EXPECT_FALSE(Tools()->ShowSubObjectsInDepTree);
+    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000));
+    EXPECT_EQ(window->dtvDep->ItemCount(), items);
+}
+
+TEST_F(DependencyTreeLive, ACopyThatCannotConnectIsAnErrorAndCancelStops)
+{
+    // The registration's password no longer works; the program's own attachment stays.
+    Db->SetPassword("not the password");
+    TfmIBDepTree* window = Open("T", nkTable);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->StatusText().startsWith("Error: ")) << window->StatusText().toStdString();
+    EXPECT_EQ(window->dtvDep->ItemCount(), 0);
+    EXPECT_TRUE(window->WaitingMessage().isEmpty());
+
+    TDependencyFrame frame;
+    int loads = 0;
+    frame.OnLoaded = [&](TDependencyFrame*) { ++loads; };
+    frame.ShowDependencies("T", ogTables, 0, Db.get());
+    ASSERT_TRUE(Eventually([&] { return loads > 0; }, 20000));
+    EXPECT_TRUE(frame.StatusText().startsWith("Error: ")) << frame.StatusText().toStdString();
+    // A failure is no claim that the object has no dependencies.
+    EXPECT_TRUE(frame.WaitingMessage().isEmpty()) << frame.WaitingMessage().toStdString();
+
+    Db->SetPassword(FbTestEnv::get().password.toUtf8());
+    window->Reload();
+    ASSERT_TRUE(window->IsLoading());
+    window->frmWaiting->OnCancel(window->frmWaiting);
+    EXPECT_FALSE(window->IsLoading());
+    EXPECT_EQ(window->StatusText(), QString("Interrupted by user!"));
+    // The next request for a root loads again.
+    EXPECT_TRUE(window->SelectRootByName("T", nkTable));
+    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000));
+    ASSERT_TRUE(window->dtvDep->RootItem());
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QString("T"));
+}
+
+} // namespace
