@@ -33,6 +33,16 @@ QColor Blend(const QColor& a, double pa, const QColor& b, double pb, const QColo
                   mix(a.blue(), b.blue(), c.blue()));
 }
 
+// Runs a menu command; a refusal shows its message.
+void Guarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Exception& e) {
+        ErrorMessage(e.Message());
+    }
+}
+
 } // namespace
 
 // The drop-down tree of the diagram's fields below the in-place editor.
@@ -432,13 +442,7 @@ QMenu* TQBCriterionPanel::NumberMenu(TQBCriterionRow* row)
 {
     FMenu->clear();
     auto run = [this](void (TQBCriterionPanel::*command)()) {
-        return [this, command] {
-            try {
-                (this->*command)();
-            } catch (const Exception& e) {
-                ErrorMessage(e.Message());
-            }
-        };
+        return [this, command] { Guarded([this, command] { (this->*command)(); }); };
     };
     FMenu->addAction(tr("Add condition"), this, run(&TQBCriterionPanel::AddCondition));
     QAction* compose = FMenu->addAction(tr("Make composite condition"), this,
@@ -457,13 +461,8 @@ QMenu* TQBCriterionPanel::PredicateMenu()
 {
     FMenu->clear();
     for (int kind = 0; kind < PredicateCaptions().size(); ++kind) {
-        QAction* action = FMenu->addAction(tr(PredicateCaptions()[kind].toUtf8().constData()), this, [this, kind] {
-            try {
-                SetPredicate(kind);
-            } catch (const Exception& e) {
-                ErrorMessage(e.Message());
-            }
-        });
+        QAction* action = FMenu->addAction(tr(PredicateCaptions()[kind].toUtf8().constData()), this,
+                                           [this, kind] { Guarded([this, kind] { SetPredicate(kind); }); });
         action->setData(kind);
     }
     return FMenu;
@@ -489,13 +488,8 @@ QMenu* TQBCriterionPanel::FunctionMenu()
             separated = true;
             continue;
         }
-        FMenu->addAction(name.isEmpty() ? QStringLiteral(" ") : name, this, [this, name] {
-            try {
-                SetFunction(name);
-            } catch (const Exception& e) {
-                ErrorMessage(e.Message());
-            }
-        });
+        FMenu->addAction(name.isEmpty() ? QStringLiteral(" ") : name, this,
+                         [this, name] { Guarded([this, name] { SetFunction(name); }); });
     }
     return FMenu;
 }
@@ -506,13 +500,8 @@ QMenu* TQBCriterionPanel::OperatorMenu()
     if (!FParser)
         return FMenu;
     for (int i = 0; i < FParser->Operators->Count(); ++i)
-        FMenu->addAction(FParser->Operators->Items(i)->Caption, this, [this, i] {
-            try {
-                SetOperator(i);
-            } catch (const Exception& e) {
-                ErrorMessage(e.Message());
-            }
-        });
+        FMenu->addAction(FParser->Operators->Items(i)->Caption, this,
+                          [this, i] { Guarded([this, i] { SetOperator(i); }); });
     return FMenu;
 }
 
@@ -889,7 +878,7 @@ void TQBCriterionPanel::keyPressEvent(QKeyEvent* event)
     if (!FFocused.IsSet())
         FFocused = {FRoot.get(), qcpPredicate};
     const Qt::KeyboardModifiers mods = event->modifiers();
-    try {
+    Guarded([&] {
         switch (event->key()) {
         case Qt::Key_Left:
         case Qt::Key_Right:
@@ -928,9 +917,7 @@ void TQBCriterionPanel::keyPressEvent(QKeyEvent* event)
         default:
             break;
         }
-    } catch (const Exception& e) {
-        ErrorMessage(e.Message());
-    }
+    });
     event->accept();
 }
 

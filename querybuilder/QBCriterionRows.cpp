@@ -52,6 +52,14 @@ void SetExpression(TQBFunctionDef* target, const QString& text)
     target->SetKind(qikExpression);
 }
 
+// The row and every row below it, depth first.
+void ForEachRow(TQBCriterionRow* row, const std::function<void(TQBCriterionRow*)>& visit)
+{
+    visit(row);
+    for (auto& child : row->Children)
+        ForEachRow(child.get(), visit);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -276,7 +284,7 @@ void TQBCriterionPanel::RenameQualifier(const QString& newName, const QString& o
     const QRegularExpression pattern(QStringLiteral("(^|[^A-Za-z0-9_$\"])") + QRegularExpression::escape(oldName)
                                      + QStringLiteral("\\."));
     auto rename = [&](QString text) { return text.replace(pattern, QStringLiteral("\\1") + newName + u'.'); };
-    std::function<void(TQBCriterionRow*)> walk = [&](TQBCriterionRow* row) {
+    ForEachRow(FRoot.get(), [&](TQBCriterionRow* row) {
         if (!row->IsGroup()) {
             bool changed = false;
             const QString left = rename(row->LeftOperand);
@@ -295,10 +303,7 @@ void TQBCriterionPanel::RenameQualifier(const QString& newName, const QString& o
             if (changed)
                 LayoutRow(row);
         }
-        for (auto& child : row->Children)
-            walk(child.get());
-    };
-    walk(FRoot.get());
+    });
     viewport()->update();
 }
 
@@ -306,7 +311,7 @@ void TQBCriterionPanel::SaveOperatorNames()
 {
     if (!FRoot)
         return;
-    std::function<void(TQBCriterionRow*)> walk = [&](TQBCriterionRow* row) {
+    ForEachRow(FRoot.get(), [&](TQBCriterionRow* row) {
         if (!row->IsGroup() && row->Operator) {
             row->KeptOperatorName = row->Operator->Name;
             if (row->Parts.size() > qcpOperator)
@@ -315,17 +320,14 @@ void TQBCriterionPanel::SaveOperatorNames()
             if (row->Condition)
                 row->Condition->OperatorCaption.clear();
         }
-        for (auto& child : row->Children)
-            walk(child.get());
-    };
-    walk(FRoot.get());
+    });
 }
 
 void TQBCriterionPanel::RestoreOperators()
 {
     if (!FRoot || !FParser)
         return;
-    std::function<void(TQBCriterionRow*)> walk = [&](TQBCriterionRow* row) {
+    ForEachRow(FRoot.get(), [&](TQBCriterionRow* row) {
         if (!row->IsGroup() && !row->KeptOperatorName.isEmpty()) {
             TQBOperator* op = FParser->Operators->Count() > 0 ? FParser->Operators->Items(0) : nullptr;
             if (TQBOperator* same = FParser->Operators->FindOperatorByName(row->KeptOperatorName))
@@ -334,10 +336,7 @@ void TQBCriterionPanel::RestoreOperators()
             SetRowOperator(row, op);
             LayoutRow(row);
         }
-        for (auto& child : row->Children)
-            walk(child.get());
-    };
-    walk(FRoot.get());
+    });
     viewport()->update();
 }
 
@@ -554,12 +553,7 @@ void TQBCriterionPanel::DeleteCondition()
     TQBCriterionRow* parent = row->Parent;
     parent->Children.erase(parent->Children.begin() + row->IndexInParent());
     // Later siblings renumber.
-    std::function<void(TQBCriterionRow*)> relayout = [&](TQBCriterionRow* r) {
-        LayoutRow(r);
-        for (auto& child : r->Children)
-            relayout(child.get());
-    };
-    relayout(parent);
+    ForEachRow(parent, [this](TQBCriterionRow* r) { LayoutRow(r); });
     if (FKind == ckHaving && FParser && FParser->Having->Count() == 0)
         FParser->GroupBy->clear();
     ForgetParts();
