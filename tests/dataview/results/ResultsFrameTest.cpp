@@ -197,7 +197,17 @@ TEST_F(ResultsFrameLive, ACancelledRunIsReportedAndTheNextRunsAndACommitTellsThe
 
     // Inside the transaction: Rollback with a ticked box and Cancel asks no more,
     // the commit question is unaffected.
+    // Settings made here go at the end: later tests' frames would read their grid options.
+    const bool ownSettings = GetAppSettings() == nullptr;
     TIBAppSettings* settings = CreateAppSettings();
+    struct TFree {
+        bool Own;
+        ~TFree()
+        {
+            if (Own)
+                FreeAppSettings();
+        }
+    } freeSettings{ownSettings};
     TBaseConfirmations* confirmations = settings->GetConfirmations();
     const auto keep = confirmations->TranConfirmations;
     confirmations->TranConfirmations |= TBaseConfirmations::etcTranCommit;

@@ -194,6 +194,9 @@ TEST_F(IBDataFrameLive, TheTableSelectOrdersByTheGridThenTheKeysAndSkipsBlobs)
     // Columns added and moved: the grid's sorted column names its own table column.
     auto o = table(QStringLiteral("T_ORD"));
     ASSERT_NE(o->RootView(), nullptr);
+    // The grid's sort counts unless the settings say not to restore sorting (the settings'
+    // default, when an earlier test of the process made them).
+    o->StaticOptions().DontRestoreSorting = false;
     EXPECT_EQ(o->qData()->Fields()[0]->FieldName(), QStringLiteral("D"));
     TGridColumn* b = o->RootView()->ColumnByFieldName(QStringLiteral("B"));
     ASSERT_NE(b, nullptr);
