@@ -11,6 +11,7 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/IBDuplicateWizardF.h"
 #include "objeditors/NewObjectF.h"
 #include "objeditors/NewTableF.h"
 #include "objeditors/NewViewModalF.h"
@@ -31,6 +32,7 @@
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/PrintCreators.h"
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
 #include "servers/BaseServer.h"
@@ -116,6 +118,10 @@ void InstallExplorerUIHooks()
     ui.UnregisterDatabase = [](TManagerDatabase* database, bool ask) {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterDatabase(database, ask);
+    };
+    ui.SetBatchUnregister = [](bool batch) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->SetBatchUnregister(batch);
     };
 }
 
@@ -283,6 +289,7 @@ TProgramWiring::TProgramWiring()
     InstallSelectLanguageDialog();
     InstallViewFromTable();
     InstallProcFromTable();
+    InstallDuplicateWizard();
     // The Purge Table dialog of the table editor and the explorer.
     InstallTruncateTable();
     InstallNewObjectDialog();
@@ -290,6 +297,8 @@ TProgramWiring::TProgramWiring()
     InstallNewTableEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
+    // Metadata printing: the Print Metadata window, the printing options, the editor report.
+    InstallPrintCreators();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     InstallConstraintEditorCreators();
@@ -339,6 +348,7 @@ TProgramWiring::~TProgramWiring()
     RemoveOptionsExportCreator();
     RemoveServiceWizardCreators();
     RemoveMonitorCreators();
+    RemovePrintCreators();
     RemoveExplorerTextHooks();
     RemoveLostConnectionHandler();
     ServerUIHooks() = {};

@@ -208,6 +208,8 @@ public:
 
     // ---- Unregistering
     void UnregisterDatabase(TManagerDatabase* database, bool ask);
+    // While set, unregistering leaves saving the registrations to the caller.
+    void SetBatchUnregister(bool value) { FBatchUnregister = value; }
     void UnregisterHostDatabases(const QString& host, const QString& port, int32_t tunnel,
                                  bool ask);
     void UnregisterFocusedDatabase();
@@ -299,6 +301,8 @@ public:
     void ShowObjectProperties(TExplorerObject* object);
     void EditFocused();
     void DropFocused();
+    // The duplicate wizard on the focused object.
+    void DuplicateFocused();
 
     // ---- Tasks
     // Fills the Tasks sub-menu for the focused node.
@@ -323,8 +327,10 @@ public:
     QMenu* ContextMenu(int menu);
     QAction* aEditObject = nullptr;
     QAction* aDropObject = nullptr;
+    QAction* aDuplicateObject = nullptr;
     QAction* aNewObject = nullptr;
     QAction* aObjProps = nullptr;
+    QAction* aRegisterDBManager = nullptr;
     QAction* aDeleteObject = nullptr;
     QAction* aDeleteFavorite = nullptr;
     QAction* aQuickJump = nullptr;

@@ -6,6 +6,7 @@
 #include "explorer/ExplorerRules.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "servers/BaseDBManagerF.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/frames/ObjectKindImages.h"
@@ -61,11 +62,17 @@ void TfmDBExplorer::BuildObjectActions()
     };
     aEditObject = action("aEditObject", Loc("sEditObject", "Edit Object"), [this] { EditFocused(); });
     aDropObject = action("aDropObject", Loc("sDropObject", "Drop Object"), [this] { DropFocused(); });
+    aDuplicateObject = action("aDuplicateObject", Loc("sDuplicateObjectCmd", "Duplicate Object..."),
+                              [this] { DuplicateFocused(); });
     aNewObject = action("aNewObject", Loc("sNewObject", "New Object..."),
                         [this] { NewObjectAtFocus(); });
     aObjProps = action("aObjProps", Loc("sObjProps", "Properties"), [this] {
         if (TcxTreeListNode* node = FMainTree->FocusedNode())
             ShowObjectProperties(NodePayload(node));
+    });
+    aRegisterDBManager = action("aRegisterDBManager", Loc("sDBRegManager", "Database Registration Manager"), [this] {
+        TcxTreeListNode* node = FMainTree->FocusedNode();
+        ShowDatabaseRegistrationManager(node ? FTree.NodeDatabase(node) : nullptr, NodeHost(node));
     });
     aDeleteObject = action("aDeleteObject", Loc("sRemoveObject", "Remove Object"), [] {});
     aDeleteObject->setShortcut(kDeleteShortcut);
@@ -315,7 +322,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         popup->addActions({aNewObject, aObjProps});
         AddTasksMenu(popup);
         popup->addSeparator();
-        popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost});
+        popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost, aRegisterDBManager});
         break;
     case emFavoriteQueries:
         popup->setObjectName(QStringLiteral("pmFavoriteQueries"));
@@ -337,7 +344,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     default:
         popup->setObjectName(QStringLiteral("pmOperations"));
-        popup->addActions({aNewObject, aEditObject, aDropObject});
+        popup->addActions({aNewObject, aEditObject, aDropObject, aDuplicateObject});
         AddTasksMenu(popup);
         popup->addSeparator();
         popup->addActions({aObjProps, aRefresh});
@@ -373,6 +380,8 @@ void TfmDBExplorer::UpdateObjectActions()
     aEditObject->setText(EditCaption(facts, false));
     aDropObject->setEnabled(!busy && CanDropFocused(facts));
     aDropObject->setText(DropCaption(facts, ConfirmDropOn()));
+    aDuplicateObject->setEnabled(!busy && HasOpener(creators::kDuplicateObjectOf) && CanDuplicateNode(facts) &&
+                                 facts.Object->Database && facts.Object->Database->GetConnected());
 
     int32_t newKind = -1;
     if (facts.Class <= 2)
@@ -390,8 +399,9 @@ void TfmDBExplorer::UpdateObjectActions()
     aObjProps->setEnabled(
         CanShowObjectProperties(facts) && facts.Object &&
         ((facts.Object->Kind == nkTable && HasOpener(creators::kEditTable)) ||
-         (facts.Object->Kind == pkDatabase && HasOpener(creators::kShowDatabaseProperties))));
+         (facts.Object->Kind == pkDatabase && HasOpener(creators::kDatabaseProperties))));
 
+    aRegisterDBManager->setEnabled(HasOpener(creators::kCreateDatabaseManager));
     const bool homogeneous = IsMultiSelectionHomogeneous(selection);
     aDeleteObject->setEnabled(DeleteObjectEnabled(facts));
     aDeleteFavorite->setEnabled(DeleteFavoriteEnabled(facts, homogeneous));

@@ -1,8 +1,10 @@
 #include "servers/RegistrationCreators.h"
 #include "servers/UserManagerF.h"
 
+#include "servers/BaseDBManagerF.h"
 #include "servers/DatabaseCreateF.h"
 #include "servers/DatabaseLoginF.h"
+#include "servers/DatabasePropertiesF.h"
 #include "servers/IBHostOptionsF.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
@@ -30,6 +32,8 @@ void InstallRegistrationCreators()
 {
     RegisterUserManagerCreator();
     RegisterDatabaseCreateCreator();
+    RegisterDatabasePropertiesCreator();
+    RegisterDatabaseManagerCreator();
     RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
         auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -52,7 +56,8 @@ void InstallRegistrationCreators()
 
 void RemoveRegistrationCreators()
 {
-    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard"})
+    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard",
+                             "CreateDatabaseProperties", "CreateDatabaseManager"})
         UnregisterFormCreator(QLatin1String(name));
     SetDatabaseLoginCallback({});
     IFModelHooks().HostLogin = {};
