@@ -42,7 +42,9 @@
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/ExternalToolsF.h"
 #include "settings/dialogs/IBOptionsF.h"
+#include "settings/dialogs/SelectLangF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -283,6 +285,8 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
+    InstallExternalToolsDialog();
+    InstallSelectLanguageDialog();
     InstallViewFromTable();
     InstallProcFromTable();
     InstallDuplicateWizard();

@@ -10,6 +10,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
 #include "settings/EnvOptions.h"
+#include "settings/ExternalToolLaunch.h"
 #include "settings/IBOptions.h"
 #include "shell/AboutFm.h"
 #include "shell/BaseChildF.h"
@@ -1545,11 +1546,12 @@ void TfmBaseMain::RunExternalTool(int index)
     bool started = false;
     const QFileInfo info(program);
     if (info.isFile() && info.isExecutable()) {
-        const QStringList args = QProcess::splitCommand(params);
+        // No shell: the program gets its parameters as an argument list.
+        const TExternalToolLaunch launch = ExternalToolLaunchOf(program, params, workDir);
         if (MainWindowHooks().StartProgram)
-            started = MainWindowHooks().StartProgram(program, args, workDir);
+            started = MainWindowHooks().StartProgram(launch.Program, launch.Arguments, launch.WorkDir);
         else
-            started = QProcess::startDetached(program, args, workDir);
+            started = QProcess::startDetached(launch.Program, launch.Arguments, launch.WorkDir);
     } else if (info.exists()) {
         started = MainWindowHooks().OpenUrl ? MainWindowHooks().OpenUrl(program)
                                             : QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));

@@ -50,7 +50,7 @@ void TfmShortCutEdit::SetShortCut(TShortCut shortCut)
     edShortCut->setText(ShortCutToText(shortCut));
 }
 
-bool TfmShortCutEdit::KeyPressed(int qtKey, Qt::KeyboardModifiers modifiers)
+TShortCut CapturedShortCut(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     switch (qtKey) {
     case Qt::Key_Shift:
@@ -63,15 +63,20 @@ bool TfmShortCutEdit::KeyPressed(int qtKey, Qt::KeyboardModifiers modifiers)
     case Qt::Key_NumLock:
     case Qt::Key_ScrollLock:
     case Qt::Key_unknown:
-        return false;
+        return scNone;
     default:
         break;
     }
     if (modifiers & Qt::MetaModifier)
-        return false;
-    const TShortCut shortCut = KeyCombinationToShortCut(
+        return scNone;
+    return KeyCombinationToShortCut(
         QKeyCombination(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier),
                         Qt::Key(qtKey)));
+}
+
+bool TfmShortCutEdit::KeyPressed(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    const TShortCut shortCut = CapturedShortCut(qtKey, modifiers);
     if (shortCut == scNone)
         return false;
     edShortCut->setText(ShortCutToText(shortCut));

@@ -11,6 +11,10 @@ namespace harlock {
 
 class TOkCancelFrame;
 
+// The shortcut of a key pressed in a shortcut field; scNone for modifiers or lock keys
+// alone and for any key held with Meta.
+TShortCut CapturedShortCut(int qtKey, Qt::KeyboardModifiers modifiers);
+
 class TfmShortCutEdit : public TfmDialog {
     Q_OBJECT
 public:

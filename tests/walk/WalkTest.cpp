@@ -68,6 +68,7 @@
 #include "objeditors/NewTableF.h"
 #include "ibmodel/IBEntityController.h"
 #include "objeditors/ObjectTemplatesF.h"
+#include "settings/dialogs/ExternalToolsF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/Templates.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -2711,6 +2712,84 @@ TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
     run(true, QStringLiteral("OK"), {});
     EXPECT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
     EXPECT_TRUE(SuccessCompileSetting());
+}
+
+// Options > External Tools adds a tool running a small script; it shows in the External
+// Tools menu and, clicked, gets its quoted parameter as one argument.
+TEST_F(Walk, S21j_AnExternalToolRunsFromTheToolsMenu)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString script = folder.filePath(QStringLiteral("walk tool.sh"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$2\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString output = folder.filePath(QStringLiteral("ran $(x).txt"));
+    TModalAnswer list(QStringLiteral("the external tools dialog"), ByObjectName(QStringLiteral("fmExternalTools")),
+                      [](QWidget* window) {
+                          auto* form = qobject_cast<TfmExternalTools*>(window);
+                          ASSERT_NE(form, nullptr);
+                          QTest::mouseClick(form->buAdd, Qt::LeftButton);
+                          EXPECT_EQ(form->Tools().size(), 1);
+                          Road().ShotWindow(form, QStringLiteral("external-tools"));
+                          PressButton(form, QStringLiteral("OK"));
+                      });
+    TModalAnswer tool(QStringLiteral("the new tool dialog"), ByObjectName(QStringLiteral("fmAddExtTool")),
+                      [&](QWidget* window) {
+                          auto* form = qobject_cast<TfmAddExtTool*>(window);
+                          ASSERT_NE(form, nullptr);
+                          QTest::keyClicks(form->edTitle, QStringLiteral("Walk Tool"));
+                          form->edProgram->setText(script);
+                          form->edParams->setText(QStringLiteral("\"a b;c\" \"%1\"").arg(output));
+                          Road().ShotWindow(form, QStringLiteral("external-tool-new"));
+                          PressButton(form, QStringLiteral("OK"));
+                      });
+    // The command and the submenu read alike without "&" and "...": the command is the one
+    // without a menu, the submenu the one with.
+    const auto plain = [](QString text) {
+        text.remove(QLatin1Char('&'));
+        if (text.endsWith(QStringLiteral("...")))
+            text.chop(3);
+        return text.section(QLatin1Char('\t'), 0, 0);
+    };
+    const auto optionsItem = [this, plain](bool submenu) -> QAction* {
+        for (QMenuBar* bar : Main()->findChildren<QMenuBar*>())
+            for (QAction* top : bar->actions())
+                if (bar->isVisible() && top->menu() && plain(top->text()) == QStringLiteral("Options"))
+                    for (QAction* a : top->menu()->actions())
+                        if (plain(a->text()) == QStringLiteral("External Tools") && (a->menu() != nullptr) == submenu)
+                            return a;
+        return nullptr;
+    };
+    QAction* command = optionsItem(false);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    ASSERT_TRUE(tool.Wait());
+    ASSERT_TRUE(list.Wait());
+    QAction* submenu = optionsItem(true);
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_TRUE(submenu->isEnabled());
+    // The menu fills itself as it opens.
+    emit submenu->menu()->aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* a : submenu->menu()->actions())
+        if (plain(a->text()) == QStringLiteral("Walk Tool"))
+            item = a;
+    ASSERT_NE(item, nullptr) << "the tool is not in the External Tools menu";
+    item->trigger();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(output); }, 10000, QStringLiteral("the tool's output file")));
+    QFile result(output);
+    ASSERT_TRUE(WaitFor([&] { return result.size() > 0; }, 10000, QStringLiteral("the tool's output")));
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(result.readAll()), QStringLiteral("a b;c"));
+    // The tool goes again, for the steps that follow.
+    GetAppSettings()->GetExtTools()->Items.Clear();
+    Main()->ApplySettings();
 }
 
 // The table editor's Purge Table: a scratch table with a trigger emptied after the warning,
