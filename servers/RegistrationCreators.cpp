@@ -1,6 +1,7 @@
 #include "servers/RegistrationCreators.h"
 #include "servers/UserManagerF.h"
 
+#include "servers/BaseHostLoginF.h"
 #include "servers/DatabaseCreateF.h"
 #include "servers/DatabaseLoginF.h"
 #include "servers/IBHostOptionsF.h"
@@ -30,6 +31,7 @@ void InstallRegistrationCreators()
 {
     RegisterUserManagerCreator();
     RegisterDatabaseCreateCreator();
+    InstallHostLoginCreator();
     RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
         auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -54,6 +56,7 @@ void RemoveRegistrationCreators()
 {
     for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard"})
         UnregisterFormCreator(QLatin1String(name));
+    RemoveHostLoginCreator();
     SetDatabaseLoginCallback({});
     IFModelHooks().HostLogin = {};
 }
