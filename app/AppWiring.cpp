@@ -11,6 +11,7 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/IBDuplicateWizardF.h"
 #include "objeditors/NewObjectF.h"
 #include "objeditors/NewTableF.h"
 #include "objeditors/NewViewModalF.h"
@@ -279,6 +280,7 @@ TProgramWiring::TProgramWiring()
     InstallOptionsDialog();
     InstallViewFromTable();
     InstallProcFromTable();
+    InstallDuplicateWizard();
     // The Purge Table dialog of the table editor and the explorer.
     InstallTruncateTable();
     InstallNewObjectDialog();

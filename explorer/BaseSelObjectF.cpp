@@ -49,6 +49,18 @@ constexpr char GlyphProperty[] = "Glyph";
 
 QIcon KindIcon(int32_t nodeKind, bool large)
 {
+    return ObjectListIcon(nodeKind, large);
+}
+
+TBaseToolOptions* ToolOptions()
+{
+    return ObjectListToolOptions();
+}
+
+} // namespace
+
+QIcon ObjectListIcon(int32_t nodeKind, bool large)
+{
     TdmImages* images = dmImages();
     if (!images || !images->ImageList || nodeKind < 0 || nodeKind >= images->ImageList->Count())
         return {};
@@ -56,13 +68,22 @@ QIcon KindIcon(int32_t nodeKind, bool large)
     return QIcon(large ? pixmap.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation) : pixmap);
 }
 
-TBaseToolOptions* ToolOptions()
+TBaseToolOptions* ObjectListToolOptions()
 {
     TIBAppSettings* settings = GetAppSettings();
     return settings ? settings->GetToolOptions() : nullptr;
 }
 
-} // namespace
+void SetObjectListStyle(QListWidget* list, bool icons, int kindRole)
+{
+    list->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
+    list->setIconSize(icons ? QSize(32, 32) : QSize(16, 16));
+    list->setResizeMode(QListView::Adjust);
+    list->setGridSize(icons ? QSize(110, 60) : QSize());
+    list->setWordWrap(icons);
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setIcon(ObjectListIcon(list->item(i)->data(kindRole).toInt(), icons));
+}
 
 int32_t& TfmBaseSelDBObject::LastKind()
 {
@@ -182,13 +203,7 @@ void TfmBaseSelDBObject::SetIconView(bool icons)
     FIconView = icons;
     bbIcons->setChecked(icons);
     bbList->setChecked(!icons);
-    lvObj->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
-    lvObj->setIconSize(icons ? QSize(32, 32) : QSize(16, 16));
-    lvObj->setResizeMode(QListView::Adjust);
-    lvObj->setGridSize(icons ? QSize(110, 60) : QSize());
-    lvObj->setWordWrap(icons);
-    for (int i = 0; i < lvObj->count(); ++i)
-        lvObj->item(i)->setIcon(KindIcon(lvObj->item(i)->data(KindRole).toInt(), icons));
+    SetObjectListStyle(lvObj, icons, KindRole);
 }
 
 // ---- Kind buttons

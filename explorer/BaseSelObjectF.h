@@ -6,6 +6,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "shell/dialogs/DialogF.h"
 
+#include <QIcon>
 #include <QPointer>
 
 #include <bitset>
@@ -23,7 +24,15 @@ class QToolButton;
 
 namespace harlock {
 
+class TBaseToolOptions;
 class TExplorerObject;
+
+// The picture of a node kind in an object list: 32 pixels when large.
+QIcon ObjectListIcon(int32_t nodeKind, bool large);
+// The tool options (SelectObjectViewStyle: icons or list), nullptr without settings.
+TBaseToolOptions* ObjectListToolOptions();
+// Large icons or a list, every item's picture from the node kind it keeps in kindRole.
+void SetObjectListStyle(QListWidget* list, bool icons, int kindRole);
 class TMetaItem;
 class TMetaItemsCollection;
 class TOkCancelFrame;

@@ -299,6 +299,8 @@ public:
     void ShowObjectProperties(TExplorerObject* object);
     void EditFocused();
     void DropFocused();
+    // The duplicate wizard on the focused object.
+    void DuplicateFocused();
 
     // ---- Tasks
     // Fills the Tasks sub-menu for the focused node.
@@ -323,6 +325,7 @@ public:
     QMenu* ContextMenu(int menu);
     QAction* aEditObject = nullptr;
     QAction* aDropObject = nullptr;
+    QAction* aDuplicateObject = nullptr;
     QAction* aNewObject = nullptr;
     QAction* aObjProps = nullptr;
     QAction* aDeleteObject = nullptr;

@@ -263,6 +263,22 @@ void TfmDBExplorer::DropFocused()
     DropObjects(selection);
 }
 
+void TfmDBExplorer::DuplicateFocused()
+{
+    const TNodeFacts facts = GetNodeFacts(FTree, FMainTree->FocusedNode(), FMainTree->Selections());
+    if (!CanDuplicateNode(facts) || !facts.Object->Database)
+        return;
+    std::unique_ptr<TExplorerObject> object = CopyNodeObject(facts.Node);
+    bool changed = false;
+    CallOpener(creators::kDuplicateObjectOf,
+               {{QStringLiteral("Name"), object->Name},
+                {QStringLiteral("Kind"), object->Kind},
+                {QStringLiteral("TableName"), object->ParentName},
+                {QStringLiteral("Database"), QVariant::fromValue(static_cast<QObject*>(object->Database))}},
+               &changed);
+    UpdateActions();
+}
+
 bool TfmDBExplorer::CanDropFocused(const TNodeFacts& facts) const
 {
     if (!CanDropNodeRule(facts))

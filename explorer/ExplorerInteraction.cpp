@@ -61,6 +61,8 @@ void TfmDBExplorer::BuildObjectActions()
     };
     aEditObject = action("aEditObject", Loc("sEditObject", "Edit Object"), [this] { EditFocused(); });
     aDropObject = action("aDropObject", Loc("sDropObject", "Drop Object"), [this] { DropFocused(); });
+    aDuplicateObject = action("aDuplicateObject", Loc("sDuplicateObjectCmd", "Duplicate Object..."),
+                              [this] { DuplicateFocused(); });
     aNewObject = action("aNewObject", Loc("sNewObject", "New Object..."),
                         [this] { NewObjectAtFocus(); });
     aObjProps = action("aObjProps", Loc("sObjProps", "Properties"), [this] {
@@ -337,7 +339,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     default:
         popup->setObjectName(QStringLiteral("pmOperations"));
-        popup->addActions({aNewObject, aEditObject, aDropObject});
+        popup->addActions({aNewObject, aEditObject, aDropObject, aDuplicateObject});
         AddTasksMenu(popup);
         popup->addSeparator();
         popup->addActions({aObjProps, aRefresh});
@@ -373,6 +375,8 @@ void TfmDBExplorer::UpdateObjectActions()
     aEditObject->setText(EditCaption(facts, false));
     aDropObject->setEnabled(!busy && CanDropFocused(facts));
     aDropObject->setText(DropCaption(facts, ConfirmDropOn()));
+    aDuplicateObject->setEnabled(!busy && HasOpener(creators::kDuplicateObjectOf) && CanDuplicateNode(facts) &&
+                                 facts.Object->Database && facts.Object->Database->GetConnected());
 
     int32_t newKind = -1;
     if (facts.Class <= 2)

@@ -23,6 +23,11 @@ inline const QString kCreateDatabase = QStringLiteral("CreateDatabaseWizard");
 inline const QString kNewObject = QStringLiteral("CreateNewObjectDialog");
 // Also called "DuplicateObjectDialog".
 inline const QString kDuplicateObject = QStringLiteral("CreateDuplicateWizard");
+// The duplicate wizard on an object ("Database", "Name", "Kind", "TableName"), onto another
+// database ("Target" too), and in a database; each sets "Changed".
+inline const QString kDuplicateObjectOf = QStringLiteral("DuplicateObject");
+inline const QString kDuplicateObjectTo = QStringLiteral("DuplicateObjectTo");
+inline const QString kDuplicateObjectInDatabase = QStringLiteral("DuplicateObjectInDatabase");
 // Also called "DependencyTree".
 inline const QString kDependencyTree = QStringLiteral("CreateDependencyTree");
 inline const QString kUserManager = QStringLiteral("UserManager");

@@ -56,6 +56,7 @@
 #include "shell/StartUp.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/IBDuplicateWizardF.h"
 #include "objeditors/NewObjectF.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
@@ -2747,6 +2748,70 @@ TEST_F(Walk, S21f_TruncateATableFromItsEditor)
                   "select coalesce(rdb$trigger_inactive, 0) from rdb$triggers where rdb$trigger_name = 'WALK_PURGE_BD'")),
               QStringLiteral("0"));
     CloseWindow(editor);
+}
+
+// The explorer's Duplicate Object on a scratch table: the wizard proposes WALK_DUP_NEW and
+// its key under a new name, copies the rows with the definition, and the explorer shows the
+// copy with its editor open.
+TEST_F(Walk, S21g_DuplicateATableFromTheExplorer)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table WALK_DUP (ID integer not null constraint PK_WALK_DUP "
+                                                 "primary key, NAME varchar(20))")))
+        << Road().Admin.error().toStdString();
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into WALK_DUP values (1, 'one')")))
+        << Road().Admin.error().toStdString();
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    Explorer()->RefreshKindFolder(ogTables, db, true, true);
+    QTreeWidgetItem* table = nullptr;
+    ClickTableNode(QStringLiteral("WALK_DUP"), table);
+    if (HasFatalFailure())
+        return;
+    Explorer()->UpdateActions();
+    ASSERT_TRUE(Explorer()->aDuplicateObject->isEnabled()) << "Duplicate Object is offered but cannot run";
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("duplicate-compile")));
+    compile.SetOptional();
+    TModalAnswer wizard(QStringLiteral("the duplicate wizard"), ByObjectName(QStringLiteral("fmIBDuplicateWizard")),
+                        [](QWidget* window) {
+                            auto* form = qobject_cast<TfmIBDuplicateWizard*>(window);
+                            ASSERT_NE(form, nullptr);
+                            EXPECT_EQ(form->ActivePage(), form->tsNewObjectParam);
+                            EXPECT_EQ(form->edName->text(), QStringLiteral("WALK_DUP_NEW"));
+                            form->chCopyData->setChecked(true);
+                            Road().ShotWindow(form, QStringLiteral("duplicate-new-name"));
+                            form->Next();
+                            ASSERT_EQ(form->ActivePage(), form->tsObjectDetails);
+                            Road().ShotWindow(form, QStringLiteral("duplicate-details"));
+                            TcxTreeListNode* key = form->DetailNode(QStringLiteral("PK_WALK_DUP"));
+                            ASSERT_NE(key, nullptr);
+                            EXPECT_EQ(key->Values(TfmIBDuplicateWizard::NameColumn).toString(),
+                                      QStringLiteral("PK_WALK_DUP_NEW"));
+                            form->Next();
+                            ASSERT_EQ(form->ActivePage(), form->tsFinish);
+                            Road().ShotWindow(form, QStringLiteral("duplicate-definition"));
+                            QTest::mouseClick(form->RunButton(), Qt::LeftButton);
+                        });
+    Explorer()->aDuplicateObject->trigger();
+    EXPECT_TRUE(wizard.Wait());
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_DUP_NEW")).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$relation_constraints where "
+                                                "rdb$constraint_name = 'PK_WALK_DUP_NEW'")).trimmed(),
+              QStringLiteral("1"));
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("WALK_DUP_NEW"), tables) != nullptr; }, 10000,
+                        QStringLiteral("the copy in the explorer")));
+    TfmTableView* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmTableView>()) != nullptr; }, 10000,
+                        QStringLiteral("the copy's editor")));
+    EXPECT_EQ(editor->GetObjectName(), QStringLiteral("WALK_DUP_NEW"));
+    QPointer<TfmTableView> closing(editor);
+    CloseWindow(editor);
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
 }
 
 // The explorer's Tasks menu extracts the walk's database, structure and data, into a UTF-8
