@@ -32,6 +32,7 @@
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/PrintCreators.h"
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
 #include "servers/BaseServer.h"
@@ -115,6 +116,10 @@ void InstallExplorerUIHooks()
     ui.UnregisterDatabase = [](TManagerDatabase* database, bool ask) {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterDatabase(database, ask);
+    };
+    ui.SetBatchUnregister = [](bool batch) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->SetBatchUnregister(batch);
     };
 }
 
@@ -288,6 +293,8 @@ TProgramWiring::TProgramWiring()
     InstallNewTableEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
+    // Metadata printing: the Print Metadata window, the printing options, the editor report.
+    InstallPrintCreators();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     InstallConstraintEditorCreators();
@@ -337,6 +344,7 @@ TProgramWiring::~TProgramWiring()
     RemoveOptionsExportCreator();
     RemoveServiceWizardCreators();
     RemoveMonitorCreators();
+    RemovePrintCreators();
     RemoveExplorerTextHooks();
     RemoveLostConnectionHandler();
     ServerUIHooks() = {};

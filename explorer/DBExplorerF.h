@@ -208,6 +208,8 @@ public:
 
     // ---- Unregistering
     void UnregisterDatabase(TManagerDatabase* database, bool ask);
+    // While set, unregistering leaves saving the registrations to the caller.
+    void SetBatchUnregister(bool value) { FBatchUnregister = value; }
     void UnregisterHostDatabases(const QString& host, const QString& port, int32_t tunnel,
                                  bool ask);
     void UnregisterFocusedDatabase();
@@ -328,6 +330,7 @@ public:
     QAction* aDuplicateObject = nullptr;
     QAction* aNewObject = nullptr;
     QAction* aObjProps = nullptr;
+    QAction* aRegisterDBManager = nullptr;
     QAction* aDeleteObject = nullptr;
     QAction* aDeleteFavorite = nullptr;
     QAction* aQuickJump = nullptr;

@@ -16,6 +16,7 @@
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "shell/BaseChildF.h"
+#include "shell/BaseMainF.h"
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "widgets/treelist/TreeList.h"
@@ -560,7 +561,7 @@ void TfmDBExplorer::ShowObjectProperties(TExplorerObject* object)
                    {{QStringLiteral("Name"), object->GetFullPath()},
                     {QStringLiteral("Database"), AsVariant(object->Database)}});
     else if (object->Kind == pkDatabase)
-        CallOpener(creators::kShowDatabaseProperties,
+        RunCreator(creators::kDatabaseProperties, window(),
                    {{QStringLiteral("Database"), AsVariant(object->Database)}});
 }
 

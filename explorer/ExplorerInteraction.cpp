@@ -6,6 +6,7 @@
 #include "explorer/ExplorerRules.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "servers/BaseDBManagerF.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/frames/ObjectKindImages.h"
@@ -68,6 +69,10 @@ void TfmDBExplorer::BuildObjectActions()
     aObjProps = action("aObjProps", Loc("sObjProps", "Properties"), [this] {
         if (TcxTreeListNode* node = FMainTree->FocusedNode())
             ShowObjectProperties(NodePayload(node));
+    });
+    aRegisterDBManager = action("aRegisterDBManager", Loc("sDBRegManager", "Database Registration Manager"), [this] {
+        TcxTreeListNode* node = FMainTree->FocusedNode();
+        ShowDatabaseRegistrationManager(node ? FTree.NodeDatabase(node) : nullptr, NodeHost(node));
     });
     aDeleteObject = action("aDeleteObject", Loc("sRemoveObject", "Remove Object"), [] {});
     aDeleteObject->setShortcut(kDeleteShortcut);
@@ -317,7 +322,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         popup->addActions({aNewObject, aObjProps});
         AddTasksMenu(popup);
         popup->addSeparator();
-        popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost});
+        popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost, aRegisterDBManager});
         break;
     case emFavoriteQueries:
         popup->setObjectName(QStringLiteral("pmFavoriteQueries"));
@@ -394,8 +399,9 @@ void TfmDBExplorer::UpdateObjectActions()
     aObjProps->setEnabled(
         CanShowObjectProperties(facts) && facts.Object &&
         ((facts.Object->Kind == nkTable && HasOpener(creators::kEditTable)) ||
-         (facts.Object->Kind == pkDatabase && HasOpener(creators::kShowDatabaseProperties))));
+         (facts.Object->Kind == pkDatabase && HasOpener(creators::kDatabaseProperties))));
 
+    aRegisterDBManager->setEnabled(HasOpener(creators::kCreateDatabaseManager));
     const bool homogeneous = IsMultiSelectionHomogeneous(selection);
     aDeleteObject->setEnabled(DeleteObjectEnabled(facts));
     aDeleteFavorite->setEnabled(DeleteFavoriteEnabled(facts, homogeneous));

@@ -169,7 +169,9 @@ struct TIFDatabase::TDatabaseLevel {
     int Linger = -1;
     int LingerRead = -1;
     QString Collation;
+    // The difference file as set; the server's (RDB$FILES) until then.
     QString DifferenceFile;
+    bool DifferenceFileSet = false;
     TIFEuaStates EUA = ifeuaUnknown;
     QString JournalFile;
     int64_t JournalLength = 0;
@@ -363,15 +365,26 @@ QString TIFDatabase::DefaultCollation() const
 
 QString TIFDatabase::DifferenceFile() const
 {
-    return Level().DifferenceFile;
+    const TDatabaseLevel& level = Level();
+    return level.DifferenceFileSet ? level.DifferenceFile : ServerDifferenceFile();
+}
+
+QString TIFDatabase::ServerDifferenceFile() const
+{
+    // The difference file of nbackup is the file with flag 32.
+    for (const TIFDatabaseFile& file : FDatabaseFiles)
+        if (file.Flags & 32)
+            return file.FileName;
+    return {};
 }
 
 void TIFDatabase::SetDifferenceFile(const QString& fileName)
 {
     TDatabaseLevel& level = Level();
-    if (fileName == level.DifferenceFile || IsUpdating() || !IsFirebird2OrLater())
+    if (fileName == DifferenceFile() || IsUpdating() || !IsFirebird2OrLater())
         return;
     level.DifferenceFile = fileName;
+    level.DifferenceFileSet = true;
     AddModification(mkAltered);
 }
 
@@ -396,6 +409,13 @@ QString TIFDatabase::GetAlterStatement()
                 .arg(GetIBCharsetName(TIBCharset(level.Charset - 1))));
     if (level.Linger != level.LingerRead && level.Linger >= 0)
         add(QStringLiteral("ALTER DATABASE SET LINGER TO %1").arg(level.Linger));
+    const QString serverDifference = ServerDifferenceFile();
+    if (level.DifferenceFileSet && level.DifferenceFile != serverDifference) {
+        if (!serverDifference.isEmpty())
+            add(QStringLiteral("ALTER DATABASE DROP DIFFERENCE FILE"));
+        if (!level.DifferenceFile.trimmed().isEmpty())
+            add(QStringLiteral("ALTER DATABASE ADD DIFFERENCE FILE %1").arg(SqlStringLiteral(level.DifferenceFile.trimmed())));
+    }
     return text;
 }
 
@@ -569,6 +589,17 @@ void TIFDatabase::ApplyCompileSequence()
     FCompileSequence->Clear();
     level.CharsetRead = level.Charset;
     level.LingerRead = level.Linger;
+    if (level.DifferenceFileSet) {
+        // The files read at connect take the applied difference file.
+        FDatabaseFiles.removeIf([](const TIFDatabaseFile& file) { return (file.Flags & 32) != 0; });
+        if (!level.DifferenceFile.trimmed().isEmpty()) {
+            TIFDatabaseFile file;
+            file.FileName = level.DifferenceFile.trimmed();
+            file.Flags = 32;
+            FDatabaseFiles.append(file);
+        }
+        level.DifferenceFileSet = false;
+    }
 }
 
 // ---- embedded user authentication

@@ -447,6 +447,9 @@ public:
     void Rollback() override;
     // RDB$LINGER of a Firebird 3 database (connected for the read when needed); 0 otherwise.
     int ReadLinger();
+    // Read again from the connected server: the comment (RDB$DESCRIPTION) and the files.
+    void RefreshComment();
+    void RefreshDatabaseFiles();
 
     // ---- The objects of the database, one collection per object kind.
     // The caller's notification handlers of RefreshObjects, each may be empty.
@@ -591,6 +594,8 @@ public:
     // The default collation as GetDefaultCharsetId read it.
     QString DefaultCollation() const;
     QString DifferenceFile() const;
+    // The difference file of the files read from the server; empty when none.
+    QString ServerDifferenceFile() const;
     void SetDifferenceFile(const QString& fileName);
     // A statement of the database that waits for the change script.
     void AddReadyStatement(int kindCode, const QString& objectName, const QString& sql);
@@ -641,9 +646,7 @@ private:
     void RefreshCharsets();
     void RefreshDefaultCharset();
     void RefreshFieldTypeSizes();
-    void RefreshDatabaseFiles();
     int QueryRelationCount();
-    void RefreshComment();
     void InitFieldTypeSizes();
     template <class F> void InBrackets(F&& f);
     void RunOnQuery(const QString& sql, bool open);

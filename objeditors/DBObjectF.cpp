@@ -309,6 +309,7 @@ void TfmDBObject::ObjectActionsUpdate()
     TfmBaseDBObject::ObjectActionsUpdate();
     // Printing needs the metadata print dialog.
     PrintAction()->setEnabled(IsLoaded() && HasCreator(creators::kPrintMetadata));
+    ShowEnabledBaseNavItems();
     UpdateRefreshCaption();
 }
 

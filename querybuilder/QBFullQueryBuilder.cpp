@@ -5,6 +5,8 @@
 
 #include "platform/db/DataSet.h"
 #include "querybuilder/QBControls.h"
+#include "querybuilder/QBCriterionPanel.h"
+#include "querybuilder/QBDataPanel.h"
 #include "querybuilder/QBDialogs.h"
 #include "sqlparse/qb/QBIBParser.h"
 #include "settings/QBStyles.h"
@@ -325,8 +327,41 @@ TFullQueryBuilder::TItem& TFullQueryBuilder::NewItem(const QString& caption)
     item->Owner = std::make_unique<TQueryOwner>(this, item->Control);
     item->Control->Parser()->SetQueryOwner(item->Owner.get());
     HandDown(item->Control);
+    WireSubqueryCommands(item->Control);
     FQueries.push_back(std::move(item));
     return *FQueries.back();
+}
+
+void TFullQueryBuilder::WireSubqueryCommands(TCustomQueryBuilder* query)
+{
+    // Subqueries of conditions and source queries of INSERT are queries of this builder.
+    auto captionOf = [this](TQBSelectParser* parser) {
+        for (const auto& item : FQueries)
+            if (item->Control->Parser() == parser)
+                return item->Control->Caption;
+        return QString();
+    };
+    auto add = [this, query]() -> TQBSelectParser* {
+        ShowQuery(query->Caption);
+        TCustomQueryBuilder* added = AddQuery(false);
+        return added ? added->Parser() : nullptr;
+    };
+    auto remove = [this, captionOf](TQBSelectParser* parser) {
+        const QString caption = captionOf(parser);
+        if (!caption.isEmpty())
+            DeleteQuery(caption);
+    };
+    auto show = [this, captionOf](TQBSelectParser* parser) {
+        const QString caption = captionOf(parser);
+        if (!caption.isEmpty())
+            ShowQuery(caption);
+    };
+    query->WherePanel()->OnAddQuery = add;
+    query->WherePanel()->OnDeleteQuery = remove;
+    query->WherePanel()->OnShowQuery = show;
+    query->DataPanel()->OnAddQuery = add;
+    query->DataPanel()->OnDeleteQuery = remove;
+    query->DataPanel()->OnShowQuery = show;
 }
 
 void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
@@ -337,7 +372,9 @@ void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
     parser->Scanner->Quantifiers = FTemplate->Scanner->Quantifiers;
     parser->Scanner->ExistsWords = FTemplate->Scanner->ExistsWords;
     parser->Scanner->Keywords = FTemplate->Scanner->Keywords;
+    query->SaveOperatorNames();
     parser->Operators->Assign(*FTemplate->Operators);
+    query->RestoreOperators();
     parser->SetScriptFormat(FTemplate->ScriptFormat);
     parser->Scanner->TrueText = FTemplate->Scanner->TrueText;
     parser->Scanner->FalseText = FTemplate->Scanner->FalseText;
@@ -500,6 +537,7 @@ void TFullQueryBuilder::DeleteQuery(const QString& caption)
         TQBSelectParser* parser = item->Control->Parser();
         RemoveConditionsOn(parser->Where, doomed);
         RemoveConditionsOn(parser->Having, doomed);
+        item->Control->ReloadConditions();
     }
     // A derived table leaves its parent's FROM clause too.
     TItem* parentItem = ItemOf(node->Parent());
@@ -749,8 +787,10 @@ void TFullQueryBuilder::ApplySelector()
     for (int i = 0; i < kKindTexts.size(); ++i)
         if (kKindTexts[i].compare(FSelector->currentText(), Qt::CaseInsensitive) == 0)
             kind = i;
-    if ((FOptions & TBaseQueryBuilderOptions::qboClearTabsOnTypeChange) && kind != first->Parser()->StatementKind)
+    if ((FOptions & TBaseQueryBuilderOptions::qboClearTabsOnTypeChange) && kind != first->Parser()->StatementKind) {
         first->Parser()->Where->Clear();
+        first->ReloadConditions();
+    }
     switch (kind) {
     case qskInsert: first->SwitchToInsert(); break;
     case qskUpdate: first->SwitchToUpdate(); break;

@@ -3,6 +3,9 @@
 #include "platform/Exception.h"
 #include "platform/db/DataSet.h"
 #include "querybuilder/QBControls.h"
+#include "querybuilder/QBCriterionPanel.h"
+#include "querybuilder/QBDataPanel.h"
+#include "querybuilder/QBOrderPanel.h"
 #include "querybuilder/QBStorageClasses.h"
 
 #include <QSplitter>
@@ -95,6 +98,7 @@ TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSel
     splitter->setSizes({300, 200});
     for (int i = 0; i < kPageCaptions.size(); ++i)
         FPages->AddPage(QStringLiteral("Page%1").arg(i), tr(kPageCaptions[i].toUtf8().constData()));
+    CreatePanels();
 
     FWorkArea->OnFieldCheckChanged = [this](TQBFloatBox* box, TQBListItem* row) { FieldCheckChanged(box, row); };
     FWorkArea->OnBoxAdded = [this](TQBWorkArea*, TQBFloatBox* box) { TableAdded(box); };
@@ -168,6 +172,159 @@ TTabSheet* TCustomQueryBuilder::Page(int index) const
     return FPages->Page(index);
 }
 
+void TCustomQueryBuilder::CreatePanels()
+{
+    auto fill = [](QWidget* page, QWidget* panel) {
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(panel);
+    };
+    auto boxFields = [this] {
+        QList<std::pair<QString, QStringList>> boxes;
+        for (TQBFloatBox* box : FWorkArea->Boxes()) {
+            QStringList fields;
+            for (TQBListItem* row : box->Rows())
+                if (row->RowKind == qrkField)
+                    fields << row->Name;
+            boxes.append({box->Alias(), fields});
+        }
+        return boxes;
+    };
+    FWherePanel = new TQBWherePanel(Page(0));
+    FHavingPanel = new TQBHavingPanel(Page(2));
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel}) {
+        panel->SetParser(FParser.get());
+        panel->Initialize();
+        panel->OnGetBoxFields = boxFields;
+    }
+    fill(Page(0), FWherePanel);
+    fill(Page(2), FHavingPanel);
+    FOrderPanel = new TQBOrderPanel(Page(3));
+    FOrderPanel->SetParser(FParser.get());
+    FOrderPanel->OnGetSortFields = [this](TQBOrderPanel*, QStringList& names) { names = SortFieldNames(); };
+    fill(Page(3), FOrderPanel);
+    FDataPanel = new TQBDataPanel(Page(4));
+    FDataPanel->SetParser(FParser.get());
+    TQBDataGrid* grid = FDataPanel->Grid();
+    grid->OnAddField = [this](const QString& source, const QString& value, bool) { AddDataField(source, value); };
+    grid->OnRemoveField = [this](const QString& source, const QString&, bool) { RemoveDataField(source); };
+    grid->OnDeleteField = [this](const QString& source, const QString&, bool check) {
+        if (check)
+            RemoveDataField(source);
+    };
+    grid->OnValueChanged = [this](const QString& source, const QString& value) { DataValueChanged(source, value); };
+    fill(Page(4), FDataPanel);
+    for (int i : {0, 2, 3, 4})
+        Page(i)->installEventFilter(this);
+}
+
+TQBFieldDef* TCustomQueryBuilder::FindDataField(const QString& source, TQBTableDef** table) const
+{
+    const qsizetype dot = source.lastIndexOf(u'.');
+    const QString qualifier = dot < 0 ? QString() : source.left(dot);
+    const QString name = dot < 0 ? source : source.mid(dot + 1);
+    TQBTableDef* def = qualifier.isEmpty() ? nullptr : FindTableDef(qualifier);
+    for (int t = 0; !def && t < FParser->Tables->Count(); ++t)
+        if (!FParser->Tables->Items(t)->IsBlank())
+            def = FParser->Tables->Items(t);
+    if (table)
+        *table = def;
+    return def ? def->Fields->FindByName(name) : nullptr;
+}
+
+void TCustomQueryBuilder::AddDataField(const QString& source, const QString& value)
+{
+    TQBTableDef* table = nullptr;
+    if (FindDataField(source, &table) || !table)
+        return;
+    const QString name = source.mid(source.lastIndexOf(u'.') + 1);
+    TQBFieldDef* field = table->Fields->Add();
+    field->Text = name;
+    field->Alias = name;
+    field->Kind = qikColumn;
+    field->ValueText = value;
+    auto* box = static_cast<TQBTable*>(FWorkArea->FindBox(table->Alias.isEmpty() ? table->Name : table->Alias));
+    if (TQBListItem* row = box ? box->FindItem(name) : nullptr) {
+        field->DataType = row->DataType;
+        box->SetCheckedQuiet(row, true);
+    }
+}
+
+void TCustomQueryBuilder::RemoveDataField(const QString& source)
+{
+    TQBTableDef* table = nullptr;
+    TQBFieldDef* field = FindDataField(source, &table);
+    if (!field)
+        return;
+    const QString name = field->GetName();
+    table->Fields->Delete(field->Index());
+    auto* box = static_cast<TQBTable*>(FWorkArea->FindBox(table->Alias.isEmpty() ? table->Name : table->Alias));
+    if (TQBListItem* row = box ? box->FindItem(name) : nullptr)
+        box->SetCheckedQuiet(row, false);
+}
+
+void TCustomQueryBuilder::DataValueChanged(const QString& source, const QString& value)
+{
+    if (TQBFieldDef* field = FindDataField(source, nullptr))
+        field->ValueText = value.trimmed();
+}
+
+bool TCustomQueryBuilder::eventFilter(QObject* watched, QEvent* event)
+{
+    // A page that becomes visible shows the model as it is now.
+    if (event->type() == QEvent::Show) {
+        if (watched == Page(3))
+            FOrderPanel->Reload();
+        else if (watched == Page(0))
+            FWherePanel->Reload();
+        else if (watched == Page(2))
+            FHavingPanel->Reload();
+        else if (watched == Page(4))
+            FDataPanel->Reload();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCustomQueryBuilder::ReloadConditions()
+{
+    FWherePanel->Reload();
+    FHavingPanel->Reload();
+}
+
+void TCustomQueryBuilder::SaveOperatorNames()
+{
+    FWherePanel->SaveOperatorNames();
+    FHavingPanel->SaveOperatorNames();
+}
+
+void TCustomQueryBuilder::RestoreOperators()
+{
+    FWherePanel->RestoreOperators();
+    FHavingPanel->RestoreOperators();
+}
+
+QStringList TCustomQueryBuilder::SortFieldNames() const
+{
+    QStringList names;
+    TQBTableDefs* tables = FParser->Tables;
+    for (int t = 0; t < tables->Count(); ++t) {
+        TQBTableDef* table = tables->Items(t);
+        const QString qualifier = table->Alias.isEmpty() ? table->Name : table->Alias;
+        for (int f = 0; f < table->Fields->Count(); ++f) {
+            TQBFieldDef* field = table->Fields->Items(f);
+            if (field->IsInputParameter() || field->GetName() == QLatin1String("*"))
+                continue;
+            // An alias that only repeats the column's name is no name of its own.
+            QString name = field->Alias.compare(field->GetName(), Qt::CaseInsensitive) == 0 ? QString() : field->Alias;
+            if (name.isEmpty())
+                name = qualifier.isEmpty() || !field->IsPlainColumn() ? field->GetText() : qualifier + u'.' + field->GetName();
+            if (!name.trimmed().isEmpty() && !names.contains(name))
+                names << name;
+        }
+    }
+    return names;
+}
+
 bool TCustomQueryBuilder::FieldTypesCompatible(uint8_t a, uint8_t b)
 {
     if (a == b)
@@ -199,6 +356,10 @@ void TCustomQueryBuilder::EndUpdate()
 
 void TCustomQueryBuilder::Clear()
 {
+    FWherePanel->Clear();
+    FHavingPanel->Clear();
+    FOrderPanel->Clear();
+    FDataPanel->Clear();
     FWorkArea->Clear();
     FParser->Clear();
     FPages->SelectFirstVisiblePage();
@@ -228,8 +389,17 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
     struct TBuilding {
         TCustomQueryBuilder* q;
         explicit TBuilding(TCustomQueryBuilder* b) : q(b) { q->BeginUpdate(); q->FBuilding = true; }
-        ~TBuilding() { q->FBuilding = false; q->EndUpdate(); }
+        // The rows never outlive the conditions the parse replaced, also after an error.
+        ~TBuilding()
+        {
+            q->FBuilding = false;
+            q->EndUpdate();
+            q->ReloadConditions();
+            q->FDataPanel->Reload();
+        }
     } building(this);
+    FWherePanel->Clear();
+    FHavingPanel->Clear();
 
     FParser->ParseText(text);
     if (!FParser->ParsedOK)
@@ -484,12 +654,14 @@ void TCustomQueryBuilder::SwitchToSelect()
 void TCustomQueryBuilder::SwitchToInsert()
 {
     FParser->StatementKind = qskInsert;
+    FDataPanel->SetSourceQueryHidden(false);
     ApplyTabs(KindPages(qskInsert));
 }
 
 void TCustomQueryBuilder::SwitchToUpdate()
 {
     FParser->StatementKind = qskUpdate;
+    FDataPanel->SetSourceQueryHidden(true);
     ApplyTabs(KindPages(qskUpdate));
 }
 

@@ -26,6 +26,9 @@ class TDataSet;
 struct TQBLayoutHost;
 class TImageList;
 class TQBComboBox;
+class TQBCriterionPanel;
+class TQBOrderPanel;
+class TQBDataPanel;
 class TQBPageControl;
 class TQBStyle;
 class TTabSheet;
@@ -65,6 +68,18 @@ public:
     TQBWorkArea* WorkArea() const { return FWorkArea; }
     TQBPageControl* PageCtrl() const { return FPages; }
     TTabSheet* Page(int index) const;
+    // The Criteria, Grouping criteria and Sorting pages.
+    TQBCriterionPanel* WherePanel() const { return FWherePanel; }
+    TQBCriterionPanel* HavingPanel() const { return FHavingPanel; }
+    TQBOrderPanel* OrderPanel() const { return FOrderPanel; }
+    TQBDataPanel* DataPanel() const { return FDataPanel; }
+    // The condition rows again from the model, after the model changed behind them.
+    void ReloadConditions();
+    // The names ORDER BY may offer: each output column's alias, else its qualified name.
+    QStringList SortFieldNames() const;
+    // Around a replacement of the parser's operator list.
+    void SaveOperatorNames();
+    void RestoreOperators();
 
     // The data set lists the table's columns; none stops the boxes at that table. The data
     // set stays the host's.
@@ -146,6 +161,13 @@ private:
     void MakeOutputNamesUnique();
     TQBTableDef* FindTableDef(const QString& qualifier) const;
     void ApplyTabs(uint8_t kindPages);
+    void CreatePanels();
+    // The Data page's edits: a target field added or taken out, and its value.
+    TQBFieldDef* FindDataField(const QString& source, TQBTableDef** table) const;
+    void AddDataField(const QString& source, const QString& value);
+    void RemoveDataField(const QString& source);
+    void DataValueChanged(const QString& source, const QString& value);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void SaveStoredLayout();
     TQBLayoutHost LayoutHost();
 
@@ -155,6 +177,10 @@ private:
     std::unique_ptr<TQBSelectParser> FParser;
     TQBWorkArea* FWorkArea = nullptr;
     TQBPageControl* FPages = nullptr;
+    TQBCriterionPanel* FWherePanel = nullptr;
+    TQBCriterionPanel* FHavingPanel = nullptr;
+    TQBOrderPanel* FOrderPanel = nullptr;
+    TQBDataPanel* FDataPanel = nullptr;
     uint8_t FVisibleTabs = qbtAll;
     bool FUpdating = false;
     // Set while SetSQL builds the diagram: the model already holds what the boxes show.
@@ -299,6 +325,7 @@ private:
     // selector, the tree's visibility and OnAddQuery.
     TCustomQueryBuilder* Added(TItem& item, TcxTreeListNode* parent, int image);
     void HandDown(TCustomQueryBuilder* query);
+    void WireSubqueryCommands(TCustomQueryBuilder* query);
     void RemoveItem(TCustomQueryBuilder* query);
     void SetCaption(TcxTreeListNode* node, const QString& caption);
     void Renumber(TcxTreeListNode* node);

@@ -17,6 +17,7 @@
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggers.h"
 #include "ibmodel/IBViews.h"
+#include "reports/CollectionItems.h"
 
 #include <QDir>
 
@@ -63,17 +64,6 @@ QString Definition(TMetaObject* object)
     QString text;
     object->GetDefinitionText(text);
     return text;
-}
-
-template <class T> QList<T*> Items(TMetaItemsCollection* collection)
-{
-    QList<T*> items;
-    if (!collection)
-        return items;
-    for (int32_t i = 0; i < collection->Count(); ++i)
-        if (auto* item = qobject_cast<T*>(collection->GetItem(i)))
-            items << item;
-    return items;
 }
 
 } // namespace
@@ -176,12 +166,12 @@ void TibHTMLReport::LoadTableParts(THTMLReportObjectType kind)
     for (int32_t t = 0; t < tables->Count(); ++t) {
         TIFTable* table = tables->GetItem(t);
         if (kind == E::moIndex) {
-            for (TIFIndex* index : Items<TIFIndex>(table->GetIndices()))
+            for (TIFIndex* index : CollectionItems<TIFIndex>(table->GetIndices()))
                 AddObject(kind, index);
             continue;
         }
         const TIFConstraintType wanted = kind == E::moForeignKey ? ibctForeign : ibctCheck;
-        for (TIFConstraint* constraint : Items<TIFConstraint>(table->GetConstraints()))
+        for (TIFConstraint* constraint : CollectionItems<TIFConstraint>(table->GetConstraints()))
             if (constraint->GetConstraintType() == wanted)
                 AddObject(kind, constraint);
     }
@@ -192,7 +182,7 @@ void TibHTMLReport::LoadTriggers()
     List(E::moTrigger).clear();
     auto add = [&](TMetaItemsCollection* triggers, THTMLReportObjectType owner,
                    const QString& ownerName) {
-        for (TIFTrigger* trigger : Items<TIFTrigger>(triggers)) {
+        for (TIFTrigger* trigger : CollectionItems<TIFTrigger>(triggers)) {
             const int before = int(List(E::moTrigger).size());
             AddObject(E::moTrigger, trigger);
             if (List(E::moTrigger).size() > before)
@@ -203,7 +193,7 @@ void TibHTMLReport::LoadTriggers()
         for (int32_t t = 0; t < tables->Count(); ++t)
             add(tables->GetItem(t)->GetTriggerCollection(), E::moTable, Name(tables->GetItem(t)));
     if (auto* views = qobject_cast<TMetaItemsCollection*>(FDatabase->GetObjectCollection(ifobView)))
-        for (TIFView* view : Items<TIFView>(views))
+        for (TIFView* view : CollectionItems<TIFView>(views))
             add(view->GetTriggers(), E::moView, Name(view));
 }
 
@@ -376,7 +366,7 @@ void TibHTMLReport::WriteReport()
                              auto* udf = static_cast<TIFUDF*>(e.Object);
                              QStringList inputs;
                              QString returns;
-                             for (TIFArgument* argument : Items<TIFArgument>(udf->Arguments())) {
+                             for (TIFArgument* argument : CollectionItems<TIFArgument>(udf->Arguments())) {
                                  if (argument->GetIsInput())
                                      inputs << TypeName(argument->FieldData());
                                  else if (argument->FieldData())
@@ -534,7 +524,7 @@ void TibHTMLReport::WriteParameters(THTMLWriter& w, const QString& caption, cons
         const QString kind = QLatin1String(which);
         w.WriteHeading(kind == QLatin1String("input") ? QStringLiteral("Input Parameters")
                                                       : QStringLiteral("Output Parameters"));
-        const QList<TIFParameter*> items = Items<TIFParameter>(parameters);
+        const QList<TIFParameter*> items = CollectionItems<TIFParameter>(parameters);
         if (items.isEmpty()) {
             w.WriteBaseParagraph(QStringLiteral("There are no %1 parameters for %2 %3")
                                      .arg(kind, caption.toLower(), entry.Name));
@@ -625,7 +615,7 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
 {
     auto* table = static_cast<TIFTable*>(entry.Object);
     WriteDescription(w, QStringLiteral("Table"), entry);
-    const QList<TIFForeign*> foreign = Items<TIFForeign>(table->GetConstraints());
+    const QList<TIFForeign*> foreign = CollectionItems<TIFForeign>(table->GetConstraints());
 
     w.WriteHeading(QStringLiteral("Fields"));
     w.BeginTable(QStringLiteral("90%"));
@@ -636,7 +626,7 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
         w.WriteHeaderCell(QLatin1String(width), QLatin1String(caption));
     w.EndRow();
     const TIFPrimary* primary = table->GetPrimaryKey();
-    for (TIFField* field : Items<TIFField>(table->GetFields())) {
+    for (TIFField* field : CollectionItems<TIFField>(table->GetFields())) {
         const QString name = Name(field);
         bool inForeign = false;
         for (TIFForeign* key : foreign)
@@ -669,11 +659,11 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
 
     w.WriteEmptyParagraph();
     w.WriteHeading(QStringLiteral("Triggers"));
-    WriteTriggerTable(w, Items<TIFTrigger>(table->GetTriggerCollection()), QStringLiteral("table"),
+    WriteTriggerTable(w, CollectionItems<TIFTrigger>(table->GetTriggerCollection()), QStringLiteral("table"),
                       entry.Name);
     w.WriteEmptyParagraph();
     w.WriteHeading(QStringLiteral("Indices"));
-    const QList<TIFIndex*> indices = Items<TIFIndex>(table->GetIndices());
+    const QList<TIFIndex*> indices = CollectionItems<TIFIndex>(table->GetIndices());
     if (!indices.isEmpty()) {
         w.BeginTable();
         w.BeginRow();
@@ -716,7 +706,7 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
     bool opened = false;
     if (TIFTables* tables = FDatabase->GetTables())
         for (int32_t t = 0; t < tables->Count(); ++t)
-            for (TIFForeign* key : Items<TIFForeign>(tables->GetItem(t)->GetConstraints()))
+            for (TIFForeign* key : CollectionItems<TIFForeign>(tables->GetItem(t)->GetConstraints()))
                 if (QString::fromUtf8(key->RefTableName()) == entry.Name) {
                     if (!opened)
                         WriteReferenceHeader(w);
@@ -744,7 +734,7 @@ void TibHTMLReport::WriteViewPage(THTMLWriter& w, const TEntry& entry)
     w.WriteHeaderCell(QStringLiteral("10%"), QStringLiteral("Type"));
     w.WriteHeaderCell(QStringLiteral("70%"), QStringLiteral("Description"));
     w.EndRow();
-    for (TIFField* field : Items<TIFField>(view->GetFields())) {
+    for (TIFField* field : CollectionItems<TIFField>(view->GetFields())) {
         w.BeginRow();
         w.WriteTextCell(Name(field));
         w.WriteTextCell(TypeName(field->FieldType()));
@@ -755,7 +745,7 @@ void TibHTMLReport::WriteViewPage(THTMLWriter& w, const TEntry& entry)
     w.WriteLine(QStringLiteral("<BR>"));
     w.WriteEmptyParagraph();
     w.WriteHeading(QStringLiteral("Triggers"));
-    WriteTriggerTable(w, Items<TIFTrigger>(view->GetTriggers()), QStringLiteral("view"), entry.Name);
+    WriteTriggerTable(w, CollectionItems<TIFTrigger>(view->GetTriggers()), QStringLiteral("view"), entry.Name);
     w.WriteEmptyParagraph();
     WriteDefinition(w, view);
 }

@@ -57,6 +57,8 @@ struct TServerUIHooks {
     // The explorer's disconnect and unregister of a database.
     std::function<void(TManagerDatabase* database)> DisconnectDatabase;
     std::function<void(TManagerDatabase* database, bool ask)> UnregisterDatabase;
+    // While set, the explorer's unregistering leaves saving the registrations to the caller.
+    std::function<void(bool batch)> SetBatchUnregister;
     // A masked input box (the pass phrase of an SSH key file).
     std::function<QString(const QString& prompt)> AskPassphrase;
 };

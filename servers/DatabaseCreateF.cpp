@@ -483,11 +483,18 @@ void TfmDatabaseCreate::aNextExecute()
 
 void TfmDatabaseCreate::SetUpDatabasePage()
 {
-    // What the server is comes from identifications already made: the connection frame's
-    // for a new host, the registered host's when it was identified; asking a host that is
-    // not would reach the server on the GUI thread.
+    // What the server is: the connection frame's identification for a new host, the
+    // registered host's (identified now when it was not).
     TIFHost* host = GetSelectedHost();
     FServer = {};
+    if (host && !host->IsIdentified()) {
+        // Asked in a worker behind the waiting frame; a host that does not answer stays
+        // unidentified.
+        try {
+            RunServerWork([host] { host->Identify(0); }, {}, this, 250);
+        } catch (const std::exception&) {
+        }
+    }
     if (host) {
         if (host->IsIdentified()) {
             FServer.ServerKind = host->GetServerKind();

@@ -1,9 +1,11 @@
 #include "servers/RegistrationCreators.h"
 #include "servers/UserManagerF.h"
 
+#include "servers/BaseDBManagerF.h"
 #include "servers/BaseHostLoginF.h"
 #include "servers/DatabaseCreateF.h"
 #include "servers/DatabaseLoginF.h"
+#include "servers/DatabasePropertiesF.h"
 #include "servers/IBHostOptionsF.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
@@ -32,6 +34,8 @@ void InstallRegistrationCreators()
     RegisterUserManagerCreator();
     RegisterDatabaseCreateCreator();
     InstallHostLoginCreator();
+    RegisterDatabasePropertiesCreator();
+    RegisterDatabaseManagerCreator();
     RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
         auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -54,7 +58,8 @@ void InstallRegistrationCreators()
 
 void RemoveRegistrationCreators()
 {
-    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard"})
+    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard",
+                             "CreateDatabaseProperties", "CreateDatabaseManager"})
         UnregisterFormCreator(QLatin1String(name));
     RemoveHostLoginCreator();
     SetDatabaseLoginCallback({});

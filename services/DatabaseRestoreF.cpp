@@ -1,5 +1,6 @@
 #include "services/DatabaseRestoreF.h"
 
+#include "services/IncrementalRestorePage.h"
 #include "services/ServiceTemplates.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -11,6 +12,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/TolvServerIdent.h"
 #include "shell/GlobalDm.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/wizards/dnWInfoPanel.h"
 
@@ -24,6 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -68,12 +71,30 @@ TDatabaseRestoreThread::~TDatabaseRestoreThread() = default;
 
 TCoreService* TDatabaseRestoreThread::CreateService()
 {
+    if (Incremental)
+        return new TFBIncrementalRestoreService;
     return new TIFRestoreService;
 }
 
 void TDatabaseRestoreThread::FillService()
 {
     auto* w = static_cast<TfmDatabaseRestore*>(Wizard);
+    if (Incremental) {
+        auto* restore = static_cast<TFBIncrementalRestoreService*>(Service);
+        TIFHost* host = w->TargetHost();
+        if (!host)
+            throw Exception(LocalizeString(QStringLiteral("sNoHostSelected"), QStringLiteral("No host is selected.")));
+        if (!DatabaseCopy)
+            throw Exception(LocalizeString(QStringLiteral("sDatabaseInvalid"),
+                                           QStringLiteral("Cannot connect to the database. Database file is invalid.")));
+        restore->DatabasePath = w->TargetFileName();
+        restore->BackupFiles = w->tsBackupHistory->Levels(true);
+        restore->UserName = QString::fromUtf8(DatabaseCopy->GetLogin());
+        restore->Password = QString::fromUtf8(DatabaseCopy->GetPassword());
+        restore->SetBinDirectory(host->BinDirectory);
+        Filled = true;
+        return;
+    }
     auto* restore = static_cast<TIFRestoreService*>(Service);
     if (!DatabaseCopy)
         throw Exception(LocalizeString(QStringLiteral("sDatabaseInvalid"),
@@ -136,6 +157,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     rgRestoreType = new QGroupBox(QStringLiteral(" Restore type "), first);
     rgRestoreType->setObjectName(QStringLiteral("rgRestoreType"));
     auto* types = new QGridLayout(rgRestoreType);
+    rgRestoreType->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     rbRestoreFull = NewNamedRadio(rgRestoreType, "rbRestoreFull", "Restore from full backup");
     rbIncremental = NewNamedRadio(rgRestoreType, "rbIncremental", "Restore from incremental backup (Firebird only)");
     rbArchiveBackup = NewNamedRadio(rgRestoreType, "rbArchiveBackup", "Restore from Journal Archive (Interbase only)");
@@ -143,6 +165,9 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     rbRestoreFull->setChecked(true);
     for (QRadioButton* other : {rbIncremental, rbArchiveBackup, rbOnlineDump})
         other->setEnabled(false);
+    auto* typeGroup = new QButtonGroup(rgRestoreType);
+    for (QRadioButton* radio : {rbRestoreFull, rbIncremental, rbArchiveBackup, rbOnlineDump})
+        typeGroup->addButton(radio);
     types->addWidget(rbRestoreFull, 0, 0);
     types->addWidget(rbIncremental, 0, 1);
     types->addWidget(rbArchiveBackup, 1, 0);
@@ -208,6 +233,9 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     firstLayout->insertWidget(3, source);
     firstLayout->insertWidget(4, gbRestoreInto);
     firstLayout->insertWidget(5, gbLoginAs);
+    FFullRestoreControls = {source, gbRestoreInto, gbLoginAs, pcPrefs};
+    // Takes the room of the hidden controls only (the others carry the stretch).
+    firstLayout->addStretch(0);
 
     auto* prefs = static_cast<QVBoxLayout*>(tsPrefs->layout());
     auto* gbRestoreMode = new QGroupBox(QStringLiteral(" Restore mode "), tsPrefs);
@@ -250,6 +278,14 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     chRegister = NewNamedCheck(tsFinish, "chRegister", "Register the database after restoring");
     chRegister->setChecked(true);
     tsFinish->layout()->addWidget(chRegister);
+
+    tsBackupHistory = new TIncrementalRestorePage;
+    InsertPage(tsBackupHistory, QStringLiteral("Specify the database to restore"));
+    SetTabVisible(pcWizard->indexOf(tsBackupHistory), false);
+    tsBackupHistory->SourceCandidates = [this] { return HistorySources(); };
+    tsBackupHistory->OnChanged = [this] { UpdateButtons(); };
+    connect(tsBackupHistory->cbHistoryHosts, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
+    connect(rbIncremental, &QRadioButton::toggled, this, [this] { RestoreTypeChanged(); });
     SetWizardPicture(QStringLiteral("document-revert"));
 
     connect(rbNewDatabase, &QRadioButton::toggled, this, [this] { TargetChanged(); });
@@ -272,6 +308,7 @@ void TfmDatabaseRestore::AfterConstruction()
         return;
     TfmIBServiceWizard::AfterConstruction();
     FillHostList();
+    FillHistoryHosts();
     FTargets.clear();
     cbDatabase2->clear();
     for (TMetaDatabase* database : RegisteredDatabases()) {
@@ -305,8 +342,76 @@ void TfmDatabaseRestore::FillHostList()
     HostChanged();
 }
 
+QList<TIFHost*> TfmDatabaseRestore::HistoryHosts() const
+{
+    QList<TIFHost*> list;
+    for (TIFHost* host : RegisteredHosts()) {
+        if (!host->IsLocalServer() || !UtilityInFolder(host->BinDirectory, {"nbackup"}))
+            continue;
+        // A host identified before tells its kind; the list never asks a server.
+        if (host->IsIdentified() && !host->HasConnectionError() && !host->IsFirebird2OrLater())
+            continue;
+        list.append(host);
+    }
+    return list;
+}
+
+QList<TMetaDatabase*> TfmDatabaseRestore::HistorySources() const
+{
+    QList<TMetaDatabase*> list;
+    for (TMetaDatabase* database : RegisteredDatabases()) {
+        TIFHost* host = HostOf(database);
+        if (host && std::any_of(FHistoryHosts.cbegin(), FHistoryHosts.cend(),
+                                [host](const QPointer<TIFHost>& h) { return h.data() == host; }))
+            list.append(database);
+    }
+    return list;
+}
+
+void TfmDatabaseRestore::FillHistoryHosts()
+{
+    QComboBox* list = tsBackupHistory->cbHistoryHosts;
+    const QSignalBlocker block(list);
+    list->clear();
+    FHistoryHosts.clear();
+    for (TIFHost* host : HistoryHosts()) {
+        FHistoryHosts.append(host);
+        list->addItem(HostCaption(host));
+    }
+    list->setCurrentIndex(FHistoryHosts.isEmpty() ? -1 : 0);
+    // nbackup runs on this computer: without such a host there is nothing to offer.
+    rbIncremental->setEnabled(!FHistoryHosts.isEmpty());
+    tsBackupHistory->rbHistoryNewHost->setEnabled(false);
+    if (FHistoryHosts.isEmpty() && rbIncremental->isChecked())
+        rbRestoreFull->setChecked(true);
+}
+
+bool TfmDatabaseRestore::IsIncremental() const
+{
+    return rbIncremental->isChecked();
+}
+
+QString TfmDatabaseRestore::TargetFileName() const
+{
+    return (IsIncremental() ? tsBackupHistory->edNewLocalDatabase->text() : edFileName->text()).trimmed();
+}
+
+void TfmDatabaseRestore::RestoreTypeChanged()
+{
+    const bool incremental = IsIncremental();
+    for (QWidget* control : FFullRestoreControls)
+        control->setVisible(!incremental);
+    SetTabVisible(pcWizard->indexOf(tsOption), !incremental);
+    SetTabVisible(pcWizard->indexOf(tsBackupHistory), incremental);
+    TargetChanged();
+}
+
 TIFHost* TfmDatabaseRestore::TargetHost() const
 {
+    if (IsIncremental()) {
+        const int index = tsBackupHistory->cbHistoryHosts->currentIndex();
+        return index >= 0 && index < FHistoryHosts.size() ? FHistoryHosts.at(index).data() : nullptr;
+    }
     if (!IntoNewDatabase()) {
         auto* db = qobject_cast<TIFDatabase*>(TargetDatabase());
         return db ? HostOf(db) : nullptr;
@@ -325,7 +430,7 @@ TMetaDatabase* TfmDatabaseRestore::TargetDatabase() const
 
 bool TfmDatabaseRestore::IntoNewDatabase() const
 {
-    return rbNewDatabase->isChecked();
+    return rbNewDatabase->isChecked() || IsIncremental();
 }
 
 void TfmDatabaseRestore::TargetChanged()
@@ -379,7 +484,9 @@ bool TfmDatabaseRestore::CanGoNext() const
 {
     if (!TfmIBServiceWizard::CanGoNext())
         return false;
-    if (ActivePageIndex() != 1)
+    if (ActivePage() == tsBackupHistory)
+        return tsBackupHistory->CanGoNext() && TargetHost();
+    if (ActivePageIndex() != 1 || IsIncremental())
         return true;
     if (edSourceName->text().trimmed().isEmpty())
         return false;
@@ -411,14 +518,18 @@ std::unique_ptr<TIFDatabase> TfmDatabaseRestore::MakeRegistration() const
     if (!host)
         return nullptr;
     std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
-    const QString file = edFileName->text().trimmed();
+    const QString file = TargetFileName();
     db->SetAlias(QFileInfo(file).completeBaseName().toUtf8());
     db->SetHost(host->GetName());
     db->SetPort(host->GetPort());
     db->SetProtocol(host->GetProtocol());
     db->SetName(file.toUtf8());
-    const QString login = IntoNewDatabase() ? host->GetLogin() : edUserName->text();
-    const QString password = IntoNewDatabase() ? host->GetPassword() : edPassword->text();
+    QString login = IntoNewDatabase() ? host->GetLogin() : edUserName->text();
+    QString password = IntoNewDatabase() ? host->GetPassword() : edPassword->text();
+    if (password.isEmpty() && !FAskedPassword.isEmpty()) {
+        login = FAskedLogin;
+        password = FAskedPassword;
+    }
     db->SetLogin(login.toUtf8());
     db->SetPassword(password.toUtf8());
     db->SetStorePasswords(!password.isEmpty());
@@ -435,6 +546,8 @@ TServiceThread* TfmDatabaseRestore::CreateServiceThread()
 TWizardThread* TfmDatabaseRestore::CreateThread()
 {
     TServiceThread* thread = CreateServiceThread();
+    if (auto* restore = qobject_cast<TDatabaseRestoreThread*>(thread))
+        restore->Incremental = IsIncremental();
     if (TMetaDatabase* target = TargetDatabase()) {
         thread->CopyDatabase(target);
         if (thread->DatabaseCopy && !edPassword->text().isEmpty()) {
@@ -443,9 +556,51 @@ TWizardThread* TfmDatabaseRestore::CreateThread()
         }
     } else {
         thread->DatabaseCopy = MakeRegistration();
+        TIFHost* host = TargetHost();
+        TMetaDatabase* copy = thread->DatabaseCopy.get();
+        FAskedLogin.clear();
+        FAskedPassword.clear();
+        // No password held: the login dialog asks; a cancelled login leaves no copy and
+        // the run fails before it starts.
+        if (copy && host && copy->GetPassword().isEmpty() && AllowLoginPrompt && host->IsLoginRequired()) {
+            const TDatabaseLoginCallback ask = DatabaseLoginCallback();
+            if (ask && ask(copy)) {
+                FAskedLogin = QString::fromUtf8(copy->GetLogin());
+                FAskedPassword = QString::fromUtf8(copy->GetPassword());
+            } else {
+                thread->DatabaseCopy.reset();
+            }
+        }
     }
     FRegistered = false;
     return thread;
+}
+
+bool TfmDatabaseRestore::ReplacesDatabase() const
+{
+    return !IsIncremental() && (!IntoNewDatabase() || OptionChoice().Replace);
+}
+
+void TfmDatabaseRestore::StopProcess()
+{
+    if (!IsProcessing() || !ReplacesDatabase()) {
+        TfmIBServiceWizard::StopProcess();
+        return;
+    }
+    Thread->Paused = true;
+    const bool stop = ConfirmWarning(LocalizeString(
+        QStringLiteral("sStopReplacingRestore"),
+        QStringLiteral("The database being replaced has already been removed by the server.\n"
+                       "If you stop now, there will be no database at all.\n"
+                       "Do you really want to stop processing?")));
+    if (stop && IsProcessing()) {
+        RunButton()->setText(LocalizeString(QStringLiteral("sStopping"), QStringLiteral("Stopping...")));
+        BeforeStop();
+        TerminateThread(false);
+    }
+    if (Thread)
+        Thread->Paused = false;
+    UpdateButtons();
 }
 
 void TfmDatabaseRestore::ProcessFinished()
@@ -457,6 +612,9 @@ void TfmDatabaseRestore::ProcessFinished()
         return;
     std::unique_ptr<TIFDatabase> db = MakeRegistration();
     if (!db)
+        return;
+    TIFHost* host = TargetHost();
+    if (host && host->IsLocalServer() && !QFileInfo::exists(TargetFileName()))
         return;
     FRegistered = true;
     if (RegisterHook) {
@@ -504,17 +662,62 @@ void TfmDatabaseRestore::WriteTemplateKeys(TMemIniFile& ini)
     ini.WriteInteger(g, "ShutdownMode", ShutdownModeIndex());
     ini.WriteInteger(g, "WaitInterval", edShWait->value());
     ini.WriteString(g, "RegisterAfter", TemplateBool(chRegister->isChecked()));
-    ini.WriteInteger(g, "RestoreType", 0);
+    ini.WriteInteger(g, "RestoreType", IsIncremental() ? 1 : 0);
+    WriteIncrementalKeys(ini);
+}
+
+void TfmDatabaseRestore::WriteIncrementalKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    // Built first: a broken chain leaves the template unwritten.
+    const QStringList files = tsBackupHistory->Levels(false);
+    ini.WriteString(g, "HistoryHost", tsBackupHistory->cbHistoryHosts->currentText().toUtf8());
+    ini.WriteString(g, "LocalDatabase", tsBackupHistory->edNewLocalDatabase->text().toUtf8());
+    ini.WriteString(g, "HistoryExHost", TemplateBool(tsBackupHistory->rbHistoryExistingHost->isChecked()));
+    ini.WriteInteger(g, "RestoreFrom", 1);
+    ini.WriteInteger(g, "NodeCount", int(files.size()));
+    for (int i = 0; i < files.size(); ++i)
+        ini.WriteString(g, "NodeText" + QByteArray::number(i), files.at(i).toUtf8());
+}
+
+void TfmDatabaseRestore::ReadIncrementalKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    TIncrementalRestorePage* page = tsBackupHistory;
+    const bool existingHost = ReadTemplateBool(ini, g, "HistoryExHost", false);
+    if (existingHost) {
+        const int index = page->cbHistoryHosts->findText(QString::fromUtf8(ini.ReadString(g, "HistoryHost", {})),
+                                                         Qt::MatchFixedString);
+        if (index >= 0)
+            page->cbHistoryHosts->setCurrentIndex(index);
+    }
+    (existingHost || !page->rbHistoryNewHost->isEnabled() ? page->rbHistoryExistingHost : page->rbHistoryNewHost)
+        ->setChecked(true);
+    page->edNewLocalDatabase->setText(QString::fromUtf8(ini.ReadString(g, "LocalDatabase", {})));
+    if (ini.ReadInteger(g, "RestoreFrom", 0) == 0)
+        return;
+    page->SetManualFiles(true);
+    const int count = ini.ReadInteger(g, "NodeCount", 0);
+    for (int i = 0; i < count && i < TIncrementalRestorePage::kMaxLevels; ++i)
+        page->SetLevelRow(i, QString::fromUtf8(ini.ReadString(g, "NodeText" + QByteArray::number(i), {})));
 }
 
 void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
 {
     const QByteArray g = "General";
     auto boolKey = [&](const char* ident, bool current) { return ReadTemplateBool(ini, g, ident, current); };
+    const int type = ini.ReadInteger(g, "RestoreType", 0);
+    if (type == 1 && rbIncremental->isEnabled())
+        rbIncremental->setChecked(true);
+    else if (type == 0)
+        rbRestoreFull->setChecked(true);
+    const bool full = rbRestoreFull->isChecked();
     edSourceName->setText(QString::fromUtf8(ini.ReadString(g, "SourceFileName", edSourceName->text().toUtf8())));
     const bool fresh = boolKey("IntoNewDatabase", rbNewDatabase->isChecked());
     (fresh ? rbNewDatabase : rbExistingDatabase)->setChecked(true);
-    if (!fresh) {
+    if (!full) {
+        edFileName->setText(QString::fromUtf8(ini.ReadString(g, "DatabaseFilename", edFileName->text().toUtf8())));
+    } else if (!fresh) {
         const QString name = QString::fromUtf8(ini.ReadString(g, "Database", cbDatabase2->currentText().toUtf8()));
         const int index = cbDatabase2->findText(name, Qt::MatchFixedString);
         if (index < 0)
@@ -555,6 +758,7 @@ void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
     SetShutdownModeIndex(ini.ReadInteger(g, "ShutdownMode", 0));
     edShWait->setValue(ini.ReadInteger(g, "WaitInterval", 0));
     chRegister->setChecked(boolKey("RegisterAfter", chRegister->isChecked()));
+    ReadIncrementalKeys(ini);
 }
 
 TfmDatabaseRestore* ShowDatabaseRestoreWizard()

@@ -10,6 +10,7 @@ class QLineEdit;
 namespace harlock {
 
 class TcxFilenameEdit;
+class TIncrementalRestorePage;
 
 // The option check boxes as the restore operation's bits.
 struct TRestoreOptionChoice {
@@ -33,6 +34,8 @@ public:
     ~TDatabaseRestoreThread() override;
     TCoreService* CreateService() override;
     void FillService() override;
+    // Set on the main thread: the run restores an nbackup chain.
+    bool Incremental = false;
 };
 
 class TfmDatabaseRestore : public TfmIBServiceWizard {
@@ -52,9 +55,20 @@ public:
     bool CanGoNext() const override;
     bool UtilityExists(const QString& binDirectory) const override;
     void ProcessFinished() override;
+    // A replacing restore asks its own question: the old database is gone by then.
+    void StopProcess() override;
+    // Whether the run overwrites a database (an existing one, or "Replace existing").
+    bool ReplacesDatabase() const;
 
     // The registered hosts the host list offers (not embedded ones).
     virtual QList<TIFHost*> RegisteredHosts() const;
+    // The hosts of this computer whose nbackup can restore a chain.
+    virtual QList<TIFHost*> HistoryHosts() const;
+    // The registered databases on those hosts, offered as a history source.
+    virtual QList<TMetaDatabase*> HistorySources() const;
+    bool IsIncremental() const;
+    // The restored file of the chosen restore type.
+    QString TargetFileName() const;
     // Registers the restored database (the explorer's registration); replaceable for tests.
     std::function<void(TIFDatabase* database)> RegisterHook;
     void FillHostList();
@@ -92,12 +106,22 @@ public:
     QCheckBox* chUseAllSpace = nullptr;
     QComboBox* cbPageSize = nullptr;
     QCheckBox* chRegister = nullptr;
+    TIncrementalRestorePage* tsBackupHistory = nullptr;
 
 private:
     void TargetChanged();
     void HostChanged();
+    void RestoreTypeChanged();
+    void FillHistoryHosts();
+    void WriteIncrementalKeys(TMemIniFile& ini);
+    void ReadIncrementalKeys(TMemIniFile& ini);
+    QList<QWidget*> FFullRestoreControls;
     QList<QPointer<TMetaDatabase>> FTargets;
     QList<QPointer<TIFHost>> FHosts;
+    QList<QPointer<TIFHost>> FHistoryHosts;
+    // The login given on Run when the host held no password.
+    QString FAskedLogin;
+    QString FAskedPassword;
     bool FRegistered = false;
 };
 

@@ -126,6 +126,11 @@ void TfmBaseDBDepend::ObjectActionsUpdate()
     aPrint->setEnabled(FLoaded);
     aCompile->setEnabled(CanCompile());
     aSQLHelp->setVisible(HasSQLHelp());
+    ShowEnabledBaseNavItems();
+}
+
+void TfmBaseDBDepend::ShowEnabledBaseNavItems()
+{
     for (auto [item, action] : {std::pair{nbiPrint, aPrint}, {nbiCompile, aCompile}, {nbiSQLHelp, aSQLHelp}})
         item->SetVisible(action->isVisible() && action->isEnabled());
 }

@@ -75,6 +75,9 @@ public:
     bool LastCompileResult() const { return FLastCompileResult; }
     TAction* CompileAction() const { return aCompile; }
     TAction* PrintAction() const { return aPrint; }
+    // The Print, Compile and SQL help links show while their actions are enabled; a window
+    // that changes those actions after the base's update calls it again.
+    void ShowEnabledBaseNavItems();
     TAction* SQLHelpAction() const { return aSQLHelp; }
 
     // ---- Tab pages ----

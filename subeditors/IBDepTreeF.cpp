@@ -640,6 +640,7 @@ void TfmIBDepTree::ObjectActionsUpdate()
     aSetAsRoot->setEnabled(finished && FContextItem);
     for (TAction* action : {PrintAction(), aPrintSetup, aSaveAsImage})
         action->setEnabled(finished && width > 0);
+    ShowEnabledBaseNavItems();
     icbStyle->setEnabled(finished);
 }
 

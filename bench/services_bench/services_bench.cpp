@@ -3,6 +3,7 @@
 // alternated with the utility run by hand, as MB/s medians and log line counts.
 //
 //   services_bench <database path> <folder> [--create MB] [--runs N] [--stats] [--lists N] [--stop]
+//                  [--wizard]
 //
 // --stop asks each stoppable job to stop after its first output (a backup through the
 // services API and through gbak, a restore fed from this computer, a gbak restore and an
@@ -14,6 +15,10 @@
 // it; goals: no event-loop stall of 100 ms or more, within 1.5x of the model's own read
 // (connect and query, no window) on the calling thread. Both
 // need a display (QT_QPA_PLATFORM=offscreen will do).
+//
+// --wizard runs a backup and a restore through the backup and restore wizards (services
+// API, their workers and verbose progress logs), each beside gbak -se -v doing the same; goals: at
+// least 0.95 of gbak's throughput, and no event-loop stall of 100 ms or more.
 //
 // The server is HARLOCK_TEST_FB_HOST (default localhost), the login ISC_USER and
 // ISC_PASSWORD, the utilities those of /usr/bin. With --create the database is
@@ -27,7 +32,11 @@
 #include "ibmodel/services/IFBackupServices.h"
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "platform/fib/FibQuery.h"
+#include "ibmodel/IBHostMeta.h"
+#include "services/DatabaseBackupF.h"
+#include "services/DatabaseRestoreF.h"
 #include "services/DatabaseStatisticsF.h"
+#include "shell/controls/cxDvsEdit.h"
 #include "services/IBRebuildIndexWizardF.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTransaction.h"
@@ -205,6 +214,103 @@ int StatsFigure(const QString& path, int runs)
     std::printf("statistics wizard          %8.1f MB/s  %6d log lines\n", bench::median(wizard), wizardLines);
     std::printf("statistics fbstat -a       %8.1f MB/s  %6d lines\n", bench::median(tool), toolLines);
     std::printf("wizard / fbstat            %8.2f  (goal >= 0.95) %s\n", ratio, ratio >= 0.95 ? "met" : "MISSED");
+    return 0;
+}
+
+// The restore wizard with one host, the bench server; registration only frees the database.
+class TBenchRestore : public TfmDatabaseRestore {
+public:
+    QList<TIFHost*> RegisteredHosts() const override { return {Host.get()}; }
+    QList<TMetaDatabase*> RegisteredDatabases() const override { return {}; }
+    TIFHost* HostOf(TMetaDatabase*) const override { return Host.get(); }
+    std::unique_ptr<TIFHost> Host{CreateMetaObject<TIFHost>(nullptr)};
+};
+
+// Runs the wizard from its finish page to the end of its log; seconds and the worst stall.
+std::pair<double, double> RunWizard(TfmServiceWizard& w)
+{
+    w.show();
+    w.SetActivePage(w.PageCount() - 1);
+    bench::TStallMeter meter;
+    QElapsedTimer t;
+    t.start();
+    meter.Start();
+    w.Run();
+    WaitUntil([&] { return w.ThreadFinished && w.ProgressFrame->PendingLineCount() == 0; });
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    return {seconds, meter.Stop()};
+}
+
+int WizardFigure(const QString& path, const QString& folder, int runs)
+{
+    const double mb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    std::unique_ptr<TIFDatabase> db = BenchDatabase(path);
+    const QString service = Host() + QStringLiteral(":service_mgr");
+    const QString backupFile = QDir(folder).filePath(QStringLiteral("services_bench_wizard.fbk"));
+    const QString restored = QDir(folder).filePath(QStringLiteral("services_bench_wizard.fdb"));
+    const QString user = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
+    const QString password = qEnvironmentVariable("ISC_PASSWORD");
+    const QStringList gbakLogin = {QStringLiteral("-user"), user, QStringLiteral("-password"), password};
+    std::vector<double> backupWizard, backupTool, restoreWizard, restoreTool;
+    double worst = 0;
+    for (int run = 0; run < runs; ++run) {
+        QFile::remove(backupFile);
+        {
+            auto w = std::make_unique<TBenchWizard<TfmDatabaseBackup>>();
+            w->AfterConstruction();
+            w->SetDatabase(db.get());
+            w->edFileName->setText(backupFile);
+            w->FileNameEdited = true;
+            w->edPassword->setText(password);
+            const auto [seconds, stall] = RunWizard(*w);
+            if (!w->LastRunSucceeded)
+                std::fprintf(stderr, "backup wizard failed\n");
+            backupWizard.push_back(mb / seconds);
+            worst = std::max(worst, stall);
+        }
+        QFile::remove(backupFile);
+        const TSample b = RunTool(QStringLiteral("/usr/bin/gbak"),
+                                  QStringList{QStringLiteral("-b"), QStringLiteral("-se"), service} + gbakLogin +
+                                      QStringList{path, backupFile, QStringLiteral("-v")});
+        if (!b.Ok)
+            std::fprintf(stderr, "gbak backup failed\n");
+        backupTool.push_back(mb / b.Seconds);
+        {
+            TBenchRestore w;
+            w.Host->SetName(Host().toUtf8());
+            w.Host->SetLogin(user);
+            w.Host->SetPassword(password);
+            w.AfterConstruction();
+            w.RegisterHook = [](TIFDatabase* database) { delete database; };
+            w.edSourceName->setText(backupFile);
+            w.edFileName->setText(restored);
+            const auto [seconds, stall] = RunWizard(w);
+            if (!w.LastRunSucceeded)
+                std::fprintf(stderr, "restore wizard failed\n");
+            restoreWizard.push_back(mb / seconds);
+            worst = std::max(worst, stall);
+        }
+        Drop(restored);
+        const TSample r = RunTool(QStringLiteral("/usr/bin/gbak"),
+                                  QStringList{QStringLiteral("-c"), QStringLiteral("-se"), service} + gbakLogin +
+                                      QStringList{backupFile, restored, QStringLiteral("-v")});
+        if (!r.Ok)
+            std::fprintf(stderr, "gbak restore failed\n");
+        restoreTool.push_back(mb / r.Seconds);
+        Drop(restored);
+    }
+    QFile::remove(backupFile);
+    const auto line = [](const char* name, double wizard, double tool) {
+        const double ratio = wizard / std::max(1e-9, tool);
+        std::printf("%-26s %8.1f MB/s\n", (std::string(name) + " wizard").c_str(), wizard);
+        std::printf("%-26s %8.1f MB/s\n", (std::string(name) + " gbak -se -v").c_str(), tool);
+        std::printf("%-26s %8.2f  (goal >= 0.95) %s\n", (std::string(name) + " wizard / gbak").c_str(), ratio,
+                    ratio >= 0.95 ? "met" : "MISSED");
+    };
+    std::printf("database %.1f MB, %d runs\n", mb, runs);
+    line("backup", bench::median(backupWizard), bench::median(backupTool));
+    line("restore", bench::median(restoreWizard), bench::median(restoreTool));
+    std::printf("longest event-loop stall   %8.1f ms  (goal < 100) %s\n", worst, worst < 100 ? "met" : "MISSED");
     return 0;
 }
 
@@ -394,7 +500,8 @@ int main(int argc, char** argv)
 {
     bool gui = false;
     for (int i = 1; i < argc; ++i)
-        gui = gui || QByteArray(argv[i]) == "--stats" || QByteArray(argv[i]) == "--lists";
+        gui = gui || QByteArray(argv[i]) == "--stats" || QByteArray(argv[i]) == "--lists" ||
+              QByteArray(argv[i]) == "--wizard";
     std::unique_ptr<QCoreApplication> app(gui ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     if (argc < 3) {
         std::fprintf(stderr, "usage: services_bench <database path> <folder> [--create MB] [--runs N]\n");
@@ -406,6 +513,7 @@ int main(int argc, char** argv)
     int runs = 3;
     bool stats = false;
     bool stop = false;
+    bool wizard = false;
     int lists = 0;
     for (int i = 3; i < argc; ++i) {
         const QByteArray a = argv[i];
@@ -413,6 +521,8 @@ int main(int argc, char** argv)
             stats = true;
         else if (a == "--stop")
             stop = true;
+        else if (a == "--wizard")
+            wizard = true;
         else if (a == "--lists")
             lists = (i + 1 < argc && argv[i + 1][0] != '-') ? atoi(argv[++i]) : 2000;
         else if (a == "--create")
@@ -430,6 +540,14 @@ int main(int argc, char** argv)
     if (stop) {
         try {
             return StopFigures(path, folder, runs);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (wizard) {
+        try {
+            return WizardFigure(path, folder, runs);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "failed: %s\n", e.what());
             return 1;

@@ -15,6 +15,7 @@
 #include "widgets/core/StatusBar.h"
 #include "widgets/grid/GridDetails.h"
 #include "widgets/grid/GridNavigator.h"
+#include "widgets/grid/GridPrint.h"
 
 #include <algorithm>
 

@@ -59,6 +59,8 @@ class TBaseDataFrame;
 class TGridNavigator;
 class TPrintPreview;
 class TTablePrintDocument;
+class TGridReportLinkOptions;
+class TRegistry;
 class TfmBaseAddGridLevel;
 class TFormStorage;
 class TManagerDatabase;
@@ -553,11 +555,21 @@ public:
     TTablePrintDocument* PrintDocument() const { return FPrintDoc.get(); }
     // Whether Esc stopped the building of the last report (the preview shows the rows built).
     bool PrintCancelled() const { return FPrintEscape; }
+    // The print options of the printed view: the settings' defaults with what the
+    // view stored over them, read at the first print and kept with the layout.
+    const TGridReportLinkOptions& PrintOptions();
+    void SetPrintOptions(const TGridReportLinkOptions& options);
+    // The page chosen in page setup goes to the view's options and, when the
+    // settings keep it, to the settings.
+    void PrintPageSetupDone();
 
     // --- stored layout (per host placement storage)
     virtual bool HasLayoutStorage() const;
     bool RestoresLayoutOnOpen() const;
     void GetLayoutKey(QString& key) const;
+    // The name a view is stored under in the layout.
+    QString StoredViewName(TGridView* view) const;
+    std::unique_ptr<TRegistry> OpenLayoutStore() const;
     QString GridKey(bool forSaving) const;
     virtual QString GetViewStorageName(const QString& name) const { return name; }
     virtual bool ViewNeedsRebuild(TGridView* view, TDataSet* dataSet) { return false; }
@@ -778,6 +790,8 @@ private:
     QWidget* FPrintPage = nullptr;
     QPointer<TPrintPreview> FPreview;
     std::unique_ptr<TTablePrintDocument> FPrintDoc;
+    std::unique_ptr<TGridReportLinkOptions> FPrintOptions;
+    QString FPrintViewName;
     bool FPrintEscape = false;
     int FLastPage = 0;
     bool FLayoutPending = false;

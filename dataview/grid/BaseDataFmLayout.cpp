@@ -3,6 +3,9 @@
 #include "dataview/grid/BaseDataFm.h"
 
 #include "dataview/layout/StoredGridLayout.h"
+#include "dataview/print/DataPrintOptions.h"
+#include "settings/IBOptions.h"
+#include "settings/ToolGroupOptions.h"
 #include "foundation/util/Exception.h"
 #include "platform/Registry.h"
 #include "widgets/core/FormStorage.h"
@@ -47,6 +50,16 @@ void TBaseDataFrame::GetLayoutKey(QString& key) const
                        : QString();
 }
 
+QString TBaseDataFrame::StoredViewName(TGridView* view) const
+{
+    return view->objectName().isEmpty() ? GetViewName(view->Level(), view->Kind()) : view->objectName();
+}
+
+std::unique_ptr<TRegistry> TBaseDataFrame::OpenLayoutStore() const
+{
+    return OpenStore(FFormStorage);
+}
+
 QString TBaseDataFrame::GridKey(bool forSaving) const
 {
     if (!FFormStorage || FFormStorage->IniFileName().isEmpty())
@@ -88,8 +101,7 @@ void TBaseDataFrame::SaveViews()
 
 void TBaseDataFrame::SaveView(TGridView* view, const QString& gridKey)
 {
-    const QString name = view->objectName().isEmpty() ? GetViewName(view->Level(), view->Kind())
-                                                      : view->objectName();
+    const QString name = StoredViewName(view);
     const QString viewKey = GridViewKey(gridKey, objectName(), GetViewStorageName(name));
     auto reg = OpenStore(FFormStorage);
     if (reg->KeyExists(Abs(viewKey)))
@@ -116,6 +128,10 @@ void TBaseDataFrame::SaveView(TGridView* view, const QString& gridKey)
     if (!WriteViewValues(*reg, viewKey, levelPtr, view->Kind() == gvkTable ? view : nullptr,
                          &error))
         ShowError(error);
+    if (FPrintOptions && name == FPrintViewName) {
+        auto* app = GetAppSettings();
+        SaveViewGridPrintOptions(*FPrintOptions, app ? app->GetReports() : nullptr, *reg, viewKey);
+    }
 }
 
 void TBaseDataFrame::RestoreLayoutAfterOpen()

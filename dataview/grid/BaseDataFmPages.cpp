@@ -4,8 +4,12 @@
 
 #include "dataview/editors/ArrDimensions.h"
 #include "dataview/editors/ArrayPopupEdit.h"
+#include "dataview/print/DataPrintOptions.h"
 
 #include "foundation/util/Exception.h"
+#include "platform/Registry.h"
+#include "settings/IBOptions.h"
+#include "settings/ToolGroupOptions.h"
 #include "platform/db/Fields.h"
 #include "metamodel/servers/ServerKind.h"
 #include "shell/TolvBaseF.h"
@@ -15,6 +19,7 @@
 #include "widgets/editors/Editors.h"
 #include "widgets/grid/GridNavigator.h"
 #include "widgets/grid/GridPrint.h"
+#include "widgets/grid/GridStorage.h"
 #include "widgets/print/PrintPreview.h"
 
 #include <QAction>
@@ -806,6 +811,46 @@ void TBaseDataFrame::FillPrintBar()
     FPrintBar->ItemLinks().EndUpdate();
 }
 
+const TGridReportLinkOptions& TBaseDataFrame::PrintOptions()
+{
+    TGridView* view = FocusedView();
+    if (FPrintOptions && view && StoredViewName(view) != FPrintViewName)
+        FPrintOptions.reset();
+    if (!FPrintOptions) {
+        FPrintViewName = view ? StoredViewName(view) : QString();
+        const QString gridKey = HasLayoutStorage() ? GridKey(false) : QString();
+        const QString viewKey = gridKey.isEmpty() || FPrintViewName.isEmpty()
+                                    ? QString()
+                                    : GridViewKey(gridKey, objectName(), GetViewStorageName(FPrintViewName));
+        auto* app = GetAppSettings();
+        std::unique_ptr<TRegistry> reg = viewKey.isEmpty() ? nullptr : OpenLayoutStore();
+        FPrintOptions = std::make_unique<TGridReportLinkOptions>(
+            ViewGridPrintOptions(app ? app->GetReports() : nullptr, reg.get(), viewKey));
+    }
+    return *FPrintOptions;
+}
+
+void TBaseDataFrame::SetPrintOptions(const TGridReportLinkOptions& options)
+{
+    if (!FPrintOptions && FocusedView())
+        FPrintViewName = StoredViewName(FocusedView());
+    FPrintOptions = std::make_unique<TGridReportLinkOptions>(options);
+}
+
+void TBaseDataFrame::PrintPageSetupDone()
+{
+    if (!FPreview)
+        return;
+    const QPageLayout layout = FPreview->Printer().pageLayout();
+    TGridReportLinkOptions options = PrintOptions();
+    options.PrinterPage.Orientation = layout.orientation();
+    options.PrinterPage.PaperSize = layout.pageSize().id();
+    options.PrinterPage.MarginsMm = layout.margins(QPageLayout::Millimeter);
+    *FPrintOptions = options;
+    if (auto* app = GetAppSettings())
+        StoreGridPrintOptions(options, *app->GetReports(), 1u << gppPrinterPage);
+}
+
 void TBaseDataFrame::PrintData()
 {
     TGridView* view = FocusedView();
@@ -815,10 +860,16 @@ void TBaseDataFrame::PrintData()
         FPreview = new TPrintPreview(FPrintPage, QStringLiteral("PrintPreview"));
         FPrintPage->layout()->addWidget(FPreview);
         FillPrintBar();
+        FPreview->OnPageSetupDone = [this] { PrintPageSetupDone(); };
     }
     FPrintEscape = false;
-    TGridReportOptions options;
-    options.Title = FTableName;
+    TGridReportLinkOptions options = PrintOptions();
+    if (options.ReportTitle.Text.isEmpty())
+        options.ReportTitle.Text = FTableName;
+    QPrinter& printer = FPreview->Printer();
+    printer.setPageOrientation(options.PrinterPage.Orientation);
+    printer.setPageSize(QPageSize(options.PrinterPage.PaperSize));
+    printer.setPageMargins(options.PrinterPage.MarginsMm, QPageLayout::Millimeter);
     FPreview->SetDocument(nullptr);
     {
         // Esc anywhere stops the building; other input waits meanwhile.

@@ -1,6 +1,8 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
 #include "ibmodel/IBHostMeta.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "servers/BaseServer.h"
 #include "platform/Registry.h"
 #include "shell/dialogs/BgAnimate.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -718,3 +720,47 @@ TEST_F(ExplorerWindowTest, UnregisteringDeletesOnlyTheAliasLineOfTheDatabasesPat
     EXPECT_EQ(in.readAll(), QByteArray("# aliases\nbeta = /elsewhere/beta.fdb\ngamma = /data/gamma.fdb\n"));
     EXPECT_TRUE(Databases().isEmpty());
 }
+
+namespace {
+
+TEST_F(ExplorerWindowTest, PropertiesOfADatabaseGoThroughTheMainWindowsCreator)
+{
+    AddDatabase("props_alpha", "db1");
+    MakeExplorer();
+    TMetaDatabase* database = Repository->GetDatabases()->GetItem(0);
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(database));
+    QObject* given = nullptr;
+    QObject* owner = nullptr;
+    auto request = std::make_unique<QObject>();
+    RegisterFormCreator(creators::kDatabaseProperties, [&](QObject* o) -> QObject* {
+        owner = o;
+        return request.get();
+    });
+    Explorer->RefreshActions();
+    EXPECT_TRUE(Explorer->aObjProps->isEnabled());
+    Explorer->aObjProps->trigger();
+    given = request->property("Database").value<QObject*>();
+    EXPECT_EQ(given, database);
+    EXPECT_EQ(owner, Explorer->window());
+    UnregisterFormCreator(creators::kDatabaseProperties);
+}
+
+TEST_F(ExplorerWindowTest, TheRegistrationManagersBatchUnregisterSavesOnce)
+{
+    AddDatabase("batch_alpha", "db1");
+    AddDatabase("batch_beta", "db1");
+    MakeExplorer();
+    ServerUIHooks().UnregisterDatabase = [this](TManagerDatabase* database, bool ask) {
+        Explorer->UnregisterDatabase(database, ask);
+    };
+    Explorer->SetBatchUnregister(true);
+    while (Repository->GetDatabases()->Count() > 0)
+        ServerUIHooks().UnregisterDatabase(Repository->GetDatabases()->GetItem(0), false);
+    Explorer->SetBatchUnregister(false);
+    EXPECT_EQ(Explorer->RepositorySaveCount(), 0);
+    EXPECT_EQ(Explorer->MainTree()->Count(), 0);
+    EXPECT_TRUE(Questions.isEmpty());
+    ServerUIHooks().UnregisterDatabase = nullptr;
+}
+
+} // namespace

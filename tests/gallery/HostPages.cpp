@@ -12,6 +12,7 @@
 #include "servers/IBUserEditF.h"
 #include "servers/LostConnectF.h"
 #include "servers/IFServer.h"
+#include "servers/BaseDBManagerF.h"
 #include "servers/UserManagerF.h"
 #include "settings/IBOptions.h"
 #include "shell/TolvBaseF.h"
@@ -67,6 +68,7 @@ public:
     }
     TIFHost* Host(int index) { return FRepository.GetIFHosts()->GetItem(index); }
     TIFDatabase* Database(int index) { return FRepository.GetDatabases()->GetItem(index); }
+    TIFRepository& Repository() { return FRepository; }
 
 private:
     QTemporaryDir FDir;
@@ -146,6 +148,28 @@ QWidget* MakeUserManagerPage()
 }
 
 HARLOCK_GALLERY_PAGE("UserManager", "users", [] { return MakeUserManagerPage(); });
+
+// The registration manager on localhost: two names, one with a second alias, one cleared.
+QWidget* MakeDatabaseManagerPage()
+{
+    auto* scene = new THostScene;
+    for (const char* alias : {"SALES", "EMPLOYEE-COPY"}) {
+        TIFDatabase* db = scene->Repository().AddIFDatabase();
+        db->SetAlias(alias);
+        db->SetHost("localhost");
+        db->SetPort("");
+        db->SetName(qstrcmp(alias, "SALES") == 0 ? "/data/SALES.fdb" : "/data/EMPLOYEE.fdb");
+    }
+    auto* window = CreateForm<TfmBaseDBManager>();
+    scene->setParent(window);
+    window->resize(760, 420);
+    window->BindToDatabase(scene->Database(0));
+    if (window->tlList->Count() > 1)
+        window->tlList->Items(1)->setCheckState(2, Qt::Unchecked);
+    return window;
+}
+
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationManager", "pending", [] { return MakeDatabaseManagerPage(); });
 
 // The editor of a new user with a role chosen in a database.
 class TUserEditPage : public QWidget {

@@ -10,6 +10,7 @@
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
 #include "services/IBRebuildIndexWizardF.h"
+#include "services/IncrementalRestorePage.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/TolvBaseF.h"
@@ -18,6 +19,7 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 
 namespace harlock {
 namespace {
@@ -110,7 +112,38 @@ QWidget* Restore(int page, bool existing)
 HARLOCK_GALLERY_PAGE("RestoreWizard", "full-new-file", [] { return Restore(1, false); });
 HARLOCK_GALLERY_PAGE("RestoreWizard", "full-existing-database", [] { return Restore(1, true); });
 HARLOCK_GALLERY_PAGE("RestoreWizard", "options", [] { return Restore(2, false); });
-HARLOCK_GALLERY_PAGE("RestoreWizard", "finish", [] { return Restore(3, false); });
+HARLOCK_GALLERY_PAGE("RestoreWizard", "finish", [] {
+    auto* wizard = static_cast<TfmDatabaseRestore*>(Restore(1, false));
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    return wizard;
+});
+
+// The nbackup chain: typed level by level, or ticked in a database's backup history.
+QWidget* Incremental(bool history, bool typePage = false)
+{
+    auto* wizard = static_cast<TfmDatabaseRestore*>(Restore(1, false));
+    wizard->rbIncremental->setChecked(true);
+    TIncrementalRestorePage* page = wizard->tsBackupHistory;
+    page->SourceCandidates = [] { return QList<TMetaDatabase*>(); };
+    page->edNewLocalDatabase->setText(QStringLiteral("/var/lib/firebird/data/employee-restored.fdb"));
+    if (history) {
+        page->SetManualFiles(false);
+        const QDateTime at(QDate(2024, 3, 7), QTime(9, 5, 3));
+        page->ShowHistory({{0, at, QStringLiteral("/backup/employee.l0.nbk")},
+                           {1, at.addSecs(3600), QStringLiteral("/backup/employee.l1.nbk")},
+                           {2, at.addSecs(7200), QStringLiteral("/backup/employee.l2.nbk")}});
+    } else {
+        page->SetLevelRow(0, QStringLiteral("/backup/employee.l0.nbk"));
+        page->SetLevelRow(1, QStringLiteral("/backup/employee.l1.nbk"));
+        page->SetLevelRow(2, QString());
+    }
+    wizard->SetActivePage(typePage ? 1 : wizard->pcWizard->indexOf(page));
+    return wizard;
+}
+
+HARLOCK_GALLERY_PAGE("RestoreWizard", "type-incremental", [] { return Incremental(false, true); });
+HARLOCK_GALLERY_PAGE("RestoreWizard", "incremental-levels", [] { return Incremental(false); });
+HARLOCK_GALLERY_PAGE("RestoreWizard", "incremental-history", [] { return Incremental(true); });
 
 // The maintenance wizards on the gallery's host and database.
 template <class W>

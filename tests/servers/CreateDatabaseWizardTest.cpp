@@ -315,7 +315,12 @@ TEST_F(LiveCreateDatabaseWizard, CreatesAndRegistersTheDatabaseWithItsParameters
     MakeIFDatabaseAlias(Path, env.host, QStringLiteral("3050"), 0, alias, nullptr);
     const bool changed = RunCreator(env.host, [&](TfmDatabaseCreate* wizard) {
         EXPECT_EQ(wizard->GetSelectedHost(), host);
+        EXPECT_FALSE(host->IsIdentified());
         WalkToFinish(wizard, Path);
+        // The database page identified the host in a worker.
+        EXPECT_TRUE(host->IsIdentified());
+        EXPECT_EQ(host->GetServerKind(), skFirebird);
+        EXPECT_GE(host->GetServerVersion(), 3.0);
         wizard->cbCollation->setCurrentText(QStringLiteral("UNICODE"));
         QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     });

@@ -201,7 +201,11 @@ struct DBMonitorLive : test::TLiveMonitorTest {
     void RefreshPage(int page)
     {
         const int before = window->RefreshCount();
-        window->SetActivePage(page);
+        // Choosing the page already shown refreshes nothing: the refresh is asked for then.
+        if (window->ActivePage() == page)
+            window->Refresh();
+        else
+            window->SetActivePage(page);
         ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > before && !window->IsRefreshing(); }, 10000));
     }
     int RowOf(int page, const QString& column, const std::function<bool(const QString&)>& match) const

@@ -5,6 +5,7 @@
 #include "shell/StartUp.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/walk/ModalAnswer.h"
+#include "widgets/navbar/NavBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,12 +152,23 @@ TfmDBExplorer* TRoad::Explorer() const
     return Main() ? qobject_cast<TfmDBExplorer*>(Main()->Explorer()) : nullptr;
 }
 
+// As the screen shows it a moment later: navigation bars rebuilt where a rebuild waits for
+// the next turn of the event loop, and the layouts asked for done before any paint.
+void TRoad::SettleForShot(QWidget* window)
+{
+    for (TNavBar* bar : window->findChildren<TNavBar*>())
+        bar->Flush();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 void TRoad::Shot()
 {
     if (ShotDir.isEmpty() || StepStem.isEmpty())
         return;
-    if (QWidget* main = Main(); main && main->isVisible())
+    if (QWidget* main = Main(); main && main->isVisible()) {
+        SettleForShot(main);
         main->grab().save(ShotDir + QLatin1Char('/') + StepStem + QStringLiteral(".png"));
+    }
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->isModal())
             ShotWindow(w);
@@ -171,8 +183,7 @@ void TRoad::ShotWindow(QWidget* window, const QString& suffix)
         name = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
     if (!suffix.isEmpty())
         name += QLatin1Char('-') + suffix;
-    // As the screen shows it: the layouts asked for are done before any paint.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SettleForShot(window);
     window->grab().save(ShotDir + QLatin1Char('/') + StepStem + QLatin1Char('-') + name + QStringLiteral(".png"));
 }
 

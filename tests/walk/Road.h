@@ -45,6 +45,7 @@ public:
     void Shot();
     // NN-step-<objectName or class>[-suffix].png.
     void ShotWindow(QWidget* window, const QString& suffix = {});
+    static void SettleForShot(QWidget* window);
 
     // ---- The program ----
     std::unique_ptr<TStartUp> StartUp;

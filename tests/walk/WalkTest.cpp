@@ -27,14 +27,19 @@
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
 #include "servers/AliasesFile.h"
+#include "servers/BaseDBManagerF.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/DatabaseCreateF.h"
+#include "servers/DatabasePropertiesF.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
+#include "reports/BaseReportToolF.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/IBPrintMetadataF.h"
+#include "reports/ReportLayout.h"
 #include "shell/dialogs/ScriptDestinationFm.h"
 #include "services/DBInfoF.h"
 #include "services/DatabaseBackupF.h"
@@ -108,6 +113,9 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMap>
+#include <QProcess>
+#include <QStyle>
 #include <QImage>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -123,6 +131,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTableView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -2857,6 +2866,56 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     QFile::remove(file);
 }
 
+// Tools > Print Metadata: the user lists the tables, chooses COUNTRY, previews the report
+// (prepared in the background) and keeps it as a PDF that shows the table's fields.
+TEST_F(Walk, S21i_PrintMetadataToAPdf)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Print Metadata")}));
+    QPointer<TfmIBPrintMetadata> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TfmIBPrintMetadata*>(widget); found && found->isVisible())
+                window = found;
+        return !window.isNull();
+    }, 10000, QStringLiteral("the Print Metadata window to open")));
+    ASSERT_EQ(window->GetDatabase(), db);
+    window->KindAction(nkTable)->trigger();
+    TcxTreeListNode* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        country = window->tlAvailable->FindNodeByText(QStringLiteral("COUNTRY"), 0);
+        return country != nullptr;
+    }, 10000, QStringLiteral("COUNTRY among the available tables")));
+    window->tlAvailable->scrollToItem(country);
+    QTest::mouseDClick(window->tlAvailable->viewport(), Qt::LeftButton, {},
+                       window->tlAvailable->visualItemRect(country).center());
+    ASSERT_EQ(window->PrintObjects().size(), 1);
+    EXPECT_EQ(window->PrintObjects()[0].Flags, 127);
+    Road().ShotWindow(window, QStringLiteral("print-metadata"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("country.pdf"));
+    TModalAnswer preview(QStringLiteral("the report preview"), ByObjectName(QStringLiteral("fmBaseReportTool")),
+                         [&](QWidget* w) {
+                             auto* tool = qobject_cast<TfmBaseReportTool*>(w);
+                             ASSERT_NE(tool, nullptr);
+                             Road().ShotWindow(tool, QStringLiteral("print-metadata-preview"));
+                             EXPECT_GT(tool->Report()->WritePdf(pdf), 0);
+                             PressButton(tool, QStringLiteral("Close"));
+                         }, 60000);
+    window->aPreview->trigger();
+    EXPECT_TRUE(preview.Wait());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString output = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("Table COUNTRY"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("CURRENCY"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Page 1")));
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
 // The quit comes while a count the server takes minutes for runs: the program ends at once
 // all the same, its worker stopped through the server.
 TEST_F(Walk, S22_Quit)
@@ -3298,6 +3357,169 @@ TEST_F(Walk, S26a_CreateADatabaseFromTheDatabaseMenu)
     check.drop();
     delete created;
     EXPECT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+}
+
+// The scratch database of the properties and registration-manager steps.
+QString PropertiesDatabasePath()
+{
+    static const QString path = test::FbTestEnv::get().newDatabasePath(QStringLiteral("walk-properties"));
+    return path;
+}
+
+TIFDatabase* PropertiesRegistration()
+{
+    TIFRepository* repository = Repository();
+    for (int i = 0; repository && i < repository->GetDatabases()->Count(); ++i)
+        if (auto* db = qobject_cast<TIFDatabase*>(repository->GetDatabases()->GetItem(i));
+            db && QString::fromUtf8(db->GetName()) == PropertiesDatabasePath())
+            return db;
+    return nullptr;
+}
+
+// The header values fbstat -h prints for the database, by their captions.
+QMap<QString, QString> HeaderValues(const QString& connection)
+{
+    QProcess gstat;
+    gstat.start(QStringLiteral("fbstat"), {QStringLiteral("-h"), connection});
+    QMap<QString, QString> values;
+    if (!gstat.waitForFinished(30000))
+        return values;
+    for (const QString& line : QString::fromLocal8Bit(gstat.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        if (parts.size() >= 2) {
+            QString caption = parts.first().trimmed();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            values.insert(caption, parts.last().trimmed());
+        }
+    }
+    return values;
+}
+
+// Services > Database Properties shows the database's page size and ODS; the sweep interval
+// and page buffers set there are what the database header holds.
+TEST_F(Walk, S26b_DatabasePropertiesShowTheOdsAndChangeTheSweepInterval)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    // A database registered on the walk's host.
+    test::IscTestDb server;
+    ASSERT_TRUE(server.create(env.remote(PropertiesDatabasePath()))) << server.error().toStdString();
+    server.detach();
+    TIFDatabase* db = Repository()->AddIFDatabase();
+    db->SetAlias(QByteArrayLiteral("WALK-PROPERTIES"));
+    db->SetName(PropertiesDatabasePath().toUtf8());
+    db->SetHost(host->GetName());
+    db->SetPort(host->GetPort());
+    db->SetProtocol(host->GetProtocol());
+    db->SetLogin(env.user.toUtf8());
+    db->SetPassword(env.password.toUtf8());
+    db->SetCharSet("UTF8");
+    ASSERT_TRUE(dmGlobal()->SaveRepository());
+    Explorer()->RebuildTree();
+    TcxTreeListNode* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 10000,
+                        QStringLiteral("the database's node")));
+    ConnectByDoubleClick(db, node);
+    ASSERT_FALSE(HasFatalFailure());
+    node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([db] { return dmGlobal()->GetCurrentDatabase() == db; }, 10000,
+                        QStringLiteral("the database to be current")));
+    WaitFor([node] { return node->Count() > 0; }, 10000, QStringLiteral("the database's folders"));
+    const int folders = node->Count();
+
+    TModalAnswer properties(QStringLiteral("the database properties"), ByObjectName(QStringLiteral("fmDatabaseProperties")),
+                            [&](QWidget* w) {
+                                auto* dialog = static_cast<TfmDatabaseProperties*>(w);
+                                EXPECT_EQ(dialog->InfoText(QStringLiteral("Page size")), QStringLiteral("8192"));
+                                EXPECT_TRUE(dialog->InfoText(QStringLiteral("ODS version")).startsWith(QStringLiteral("12.")))
+                                    << dialog->InfoText(QStringLiteral("ODS version")).toStdString();
+                                Road().ShotWindow(w, QStringLiteral("info"));
+                                dialog->SelectPage(dialog->tsGeneral);
+                                dialog->edSweepInterval->selectAll();
+                                QTest::keyClicks(dialog->edSweepInterval, QStringLiteral("5000"));
+                                dialog->sePages->selectAll();
+                                QTest::keyClicks(dialog->sePages, QStringLiteral("3000"));
+                                Road().ShotWindow(w, QStringLiteral("general"));
+                                PressButton(w, QStringLiteral("OK"));
+                            });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Services"), QStringLiteral("Database Properties")}));
+    ASSERT_TRUE(properties.Wait());
+    EXPECT_TRUE(db->GetConnected());
+    const QMap<QString, QString> header = HeaderValues(env.remote(PropertiesDatabasePath()));
+    EXPECT_EQ(header.value(QStringLiteral("Sweep interval")), QStringLiteral("5000"));
+    EXPECT_EQ(header.value(QStringLiteral("Page buffers")), QStringLiteral("3000"));
+    EXPECT_EQ(header.value(QStringLiteral("Page size")), QStringLiteral("8192"));
+    // Reconnected for the new buffers, the node shows the database's folders and disconnects.
+    node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(WaitFor([node, folders] { return node->Count() == folders; }, 10000,
+                        QStringLiteral("the database's folders again")))
+        << folders << " folders before, " << node->Count() << " after";
+    EXPECT_TRUE(Explorer()->aDisconnectFromDB->isEnabled());
+    Road().Shot();
+}
+
+// The explorer's Database Registration Manager unregisters the database; after a restart it
+// is gone.
+TEST_F(Walk, S26c_TheRegistrationManagerUnregistersADatabase)
+{
+    TIFDatabase* db = PropertiesRegistration();
+    ASSERT_NE(db, nullptr);
+    const auto dropDatabase = qScopeGuard([] {
+        test::IscTestDb server;
+        if (server.attach(test::FbTestEnv::get().remote(PropertiesDatabasePath())))
+            server.drop();
+    });
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aRegisterDBManager->isEnabled(); }, 5000,
+                        QStringLiteral("the Database Registration Manager command")));
+    Explorer()->aRegisterDBManager->trigger();
+    TfmBaseDBManager* manager = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if ((manager = qobject_cast<TfmBaseDBManager*>(widget)) && manager->isVisible())
+                return manager->tlList->Count() > 0;
+        manager = nullptr;
+        return false;
+    }, 10000, QStringLiteral("the registration manager listing the host's databases")));
+    TcxTreeListNode* row = nullptr;
+    for (int i = 0; i < manager->tlList->Count(); ++i)
+        if (manager->tlList->Items(i)->Texts(0) == PropertiesDatabasePath())
+            row = manager->tlList->Items(i);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Texts(1), QStringLiteral("WALK-PROPERTIES"));
+    // The user clears its Register box.
+    QRect box = manager->tlList->visualItemRect(row);
+    box.setLeft(manager->tlList->header()->sectionPosition(2));
+    box.setWidth(manager->tlList->header()->sectionSize(2));
+    QTest::mouseClick(manager->tlList->viewport(), Qt::LeftButton, {},
+                      QPoint(box.left() + manager->tlList->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 4,
+                             box.center().y()));
+    if (row->checkState(2) == Qt::Checked)
+        row->setCheckState(2, Qt::Unchecked);
+    ASSERT_TRUE(WaitFor([&] { return manager->aApplyChange->isEnabled(); }, 5000,
+                        QStringLiteral("Apply Changes to be enabled")));
+    Road().ShotWindow(manager, QStringLiteral("pending"));
+    manager->aApplyChange->Execute();
+    EXPECT_EQ(PropertiesRegistration(), nullptr);
+    EXPECT_NE(EmployeeRegistration(), nullptr);
+    manager->close();
+    QuitProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(PropertiesRegistration(), nullptr);
+    EXPECT_NE(EmployeeRegistration(), nullptr);
     QuitProgram();
 }
 

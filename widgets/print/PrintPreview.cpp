@@ -367,8 +367,11 @@ void TPrintPreview::PrintPage()
 void TPrintPreview::PageSetup()
 {
     QPageSetupDialog dialog(&FPrinter, this);
-    if (dialog.exec() == QDialog::Accepted)
-        UpdatePreview();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    UpdatePreview();
+    if (OnPageSetupDone)
+        OnPageSetupDone();
 }
 
 } // namespace harlock

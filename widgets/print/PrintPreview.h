@@ -132,6 +132,8 @@ public:
     QToolButton* NavigationButton(int index) const { return FNav[index]; } // first, prior, next, last
 
     std::function<void()> OnBeep;
+    // After the page setup dialog was confirmed; the printer holds the new page.
+    std::function<void()> OnPageSetupDone;
 
 private:
     void Paint(QPrinter* printer);

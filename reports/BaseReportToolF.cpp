@@ -1,0 +1,95 @@
+#include "reports/BaseReportToolF.h"
+
+#include "reports/ReportLayout.h"
+#include "widgets/print/PrintPreview.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace harlock {
+
+std::function<void(TfmBaseReportTool* window)> ReportPreviewRunner;
+std::function<void(TReportDocument* report)> ReportPrintRunner;
+
+TfmBaseReportTool::TfmBaseReportTool(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmBaseReportTool"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setModal(true);
+    resize(820, 900);
+    auto* layout = new QVBoxLayout(this);
+    FPreview = new TPrintPreview(this, QStringLiteral("ReportPreview"));
+    layout->addWidget(FPreview, 1);
+    paModalPanel = new QWidget(this);
+    paModalPanel->setObjectName(QStringLiteral("paModalPanel"));
+    auto* buttons = new QHBoxLayout(paModalPanel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    buPdf = new QPushButton(QStringLiteral("Save as &PDF..."), paModalPanel);
+    buPdf->setObjectName(QStringLiteral("buPdf"));
+    buClose = new QPushButton(QStringLiteral("Close"), paModalPanel);
+    buClose->setObjectName(QStringLiteral("buClose"));
+    buttons->addWidget(buPdf);
+    buttons->addWidget(buClose);
+    layout->addWidget(paModalPanel);
+    connect(buClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buPdf, &QPushButton::clicked, this, &TfmBaseReportTool::SavePdf);
+}
+
+TfmBaseReportTool::~TfmBaseReportTool() = default;
+
+void TfmBaseReportTool::SetReport(TReportDocument* report)
+{
+    FReport = report;
+    if (report)
+        report->SetupPrinter(FPreview->Printer());
+    FPreview->SetDocument(report);
+    const QString caption = report && report->SectionCount() > 0 ? report->SectionCaption(0) : QString();
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Report preview")
+                                     : QStringLiteral("Report preview - %1").arg(caption));
+}
+
+void TfmBaseReportTool::SavePdf()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
+                                                      QStringLiteral("PDF files (*.pdf)"));
+    if (!file.isEmpty() && FReport)
+        FReport->WritePdf(file);
+}
+
+void ShowReportPreview(TReportDocument* report, QWidget* parent)
+{
+    TfmBaseReportTool window(parent);
+    window.SetReport(report);
+    if (ReportPreviewRunner)
+        ReportPreviewRunner(&window);
+    else
+        window.exec();
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+void PrintReport(TReportDocument* report, QWidget* parent)
+{
+    if (!report)
+        return;
+    if (ReportPrintRunner) {
+        ReportPrintRunner(report);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    report->SetupPrinter(printer);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintDocument(*report, printer);
+}
+
+} // namespace harlock

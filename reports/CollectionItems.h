@@ -1,0 +1,21 @@
+#pragma once
+
+#include "metamodel/core/MetaObjects.h"
+
+#include <QList>
+
+namespace harlock {
+
+// The items of a collection that are of the class T (none without a collection).
+template <class T> QList<T*> CollectionItems(TMetaItemsCollection* collection)
+{
+    QList<T*> items;
+    if (!collection)
+        return items;
+    for (int32_t i = 0; i < collection->Count(); ++i)
+        if (auto* item = qobject_cast<T*>(collection->GetItem(i)))
+            items << item;
+    return items;
+}
+
+} // namespace harlock

@@ -1,0 +1,553 @@
+#include "reports/IBPrintMetadataF.h"
+
+#include "ibmodel/IBLightLists.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/core/MetaObjects.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "reports/BaseReportToolF.h"
+#include "reports/IBFRModule.h"
+#include "reports/IBPrintParamsF.h"
+#include "reports/PrintMetadataRun.h"
+#include "reports/ReportLayout.h"
+#include "shell/CommonFunx.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace harlock {
+
+namespace {
+
+struct TKindButton {
+    int Kind;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    const char* NavCaption;
+};
+
+// The toolbar's order; the journal is last.
+const TKindButton KindButtons[] = {
+    {nkDomain, "aShowDomains", "&Domains", "Show Domains", "Domains"},
+    {nkTable, "aShowTables", "&Tables", "Show Tables", nullptr},
+    {nkView, "aShowViews", "&Views", "Show Views", "Views"},
+    {nkProcedure, "aShowProcs", "&Procedures", "Show Procedures", "Procedures"},
+    {nkUDF, "aShowUDFs", "UDFs", "Show User-defined functions", "User-defined functions"},
+    {nkFunction, "aShowFunctions", "SQL functions", "Show SQL functions", nullptr},
+    {nkDBTrigger, "aShowDBTriggers", "DDL Triggers", "Show DDL Triggers", nullptr},
+    {nkTrigger, "aShowTriggers", "Tri&ggers", "Show Triggers", "Triggers"},
+    {nkException, "aShowExceptions", "&Exceptions", "Show Exceptions", "Exceptions"},
+    {nkGenerator, "aShowGenerators", "&Generators", "Show Generators", "Generators"},
+    {nkRole, "aShowRoles", "Roles", "Show Roles", "Roles"},
+    {nkEmbeddedUser, "aShowEmbUsers", "Embedded Users", "Embedded Users", nullptr},
+    {nkBlobFilter, "aBLOBFilters", "BLOB Filters", "Show BLOB Filters", "BLOB Filters"},
+    {nkCollation, "aShowCollations", "Collations", "Show Collations", nullptr},
+    {nkPackage, "aShowPackages", "Packages", "Show Packages", nullptr},
+    {nkJournal, "aShowJournal", "&Journal", "Journal", nullptr},
+};
+
+int ModelKind(int kind)
+{
+    switch (kind) {
+    case nkTable: return ifobTable;
+    case nkView: return ifobView;
+    case nkProcedure: return ifobProcedure;
+    case nkFunction: return ifobFunction;
+    case nkTrigger: return ifobTrigger;
+    case nkDBTrigger: return ifobDBTrigger;
+    case nkIndex: return ifobIndex;
+    case nkDomain: return ifobDomain;
+    case nkUDF: return ifobUDF;
+    case nkRole: return ifobRole;
+    case nkGenerator: return ifobGenerator;
+    case nkException: return ifobException;
+    case nkBlobFilter: return ifobBlobFilter;
+    case nkJournal: return ifobJournal;
+    case nkEmbeddedUser: return ifobEmbeddedUser;
+    case nkCollation: return ifobCollation;
+    case nkPackage: return ifobPackage;
+    default: return -1;
+    }
+}
+
+QString OneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+// The objects of a kind's collection that are not system objects, loaded when they are due
+// (read on the caller's thread).
+QList<TPrintObject> ReadObjects(TIFDatabase* database, int kind)
+{
+    QList<TPrintObject> objects;
+    TRefreshableMetaCollection* collection = database->GetObjectCollection(ModelKind(kind));
+    if (!collection)
+        return objects;
+    collection->CheckRefresh();
+    for (int32_t i = 0; i < collection->Count(); ++i) {
+        QObject* item = collection->GetItem(i);
+        if (auto* entry = qobject_cast<TIFListItem*>(item)) {
+            if (!entry->System)
+                objects << TPrintObject{QString::fromUtf8(entry->GetName()), kind, OneLine(entry->Comment), 0};
+        } else if (auto* object = qobject_cast<TMetaObject*>(item)) {
+            if (!object->GetSystem())
+                objects << TPrintObject{QString::fromUtf8(object->GetName()), kind, OneLine(object->GetCommentText()), 0};
+        }
+    }
+    return objects;
+}
+
+} // namespace
+
+const QList<int>& TfmIBPrintMetadata::OfferedKinds()
+{
+    static const QList<int> kinds = [] {
+        QList<int> list;
+        for (const TKindButton& button : KindButtons)
+            list << button.Kind;
+        return list;
+    }();
+    return kinds;
+}
+
+QString TfmIBPrintMetadata::KindButtonCaption(int kind)
+{
+    for (const TKindButton& button : KindButtons)
+        if (button.Kind == kind)
+            return QString::fromLatin1(button.Caption).remove(QLatin1Char('&'));
+    return {};
+}
+
+TfmIBPrintMetadata::TfmIBPrintMetadata(QWidget* parent) : TfmBaseDBDependTool(parent)
+{
+    setObjectName(QStringLiteral("fmIBPrintMetadata"));
+    SetObjectName(QStringLiteral("Print Metadata"));
+    resize(900, 620);
+    auto* layout = new QVBoxLayout(ClientPanel());
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* toolRow = new QWidget(ClientPanel());
+    toolRow->setObjectName(QStringLiteral("paTools"));
+    layout->addWidget(toolRow);
+
+    auto* lists = new QSplitter(Qt::Horizontal, ClientPanel());
+    const auto side = [&](TcxTreeList*& tree, QLabel*& title, const char* name, const char* second) {
+        auto* box = new QWidget(lists);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        title = new QLabel(box);
+        column->addWidget(title);
+        tree = new TcxTreeList(box);
+        tree->setObjectName(QLatin1String(name));
+        tree->CreateColumn(QStringLiteral("Name"));
+        tree->CreateColumn(QLatin1String(second));
+        tree->SetMultiSelect(true);
+        tree->SetEditing(false);
+        tree->header()->setStretchLastSection(true);
+        tree->setRootIsDecorated(false);
+        column->addWidget(tree);
+        lists->addWidget(box);
+    };
+    side(tlAvailable, laAvailable, "tlAvailable", "Description");
+    auto* middle = new QWidget(lists);
+    auto* buttons = new QVBoxLayout(middle);
+    buttons->addStretch();
+    const auto button = [&](QToolButton*& target, const char* name, const char* text, const char* hint) {
+        target = new QToolButton(middle);
+        target->setObjectName(QLatin1String(name));
+        target->setText(QLatin1String(text));
+        target->setToolTip(QLatin1String(hint));
+        buttons->addWidget(target);
+    };
+    button(buAdd, "buAdd", ">", "Add selected objects");
+    button(buAddAll, "buAddAll", ">>", "Add all objects");
+    button(buRemove, "buRemove", "<", "Remove selected objects");
+    button(buRemoveAll, "buRemoveAll", "<<", "Remove all objects");
+    buttons->addStretch();
+    lists->addWidget(middle);
+    side(tlPrint, laPrint, "tlPrint", "Type");
+    lists->setStretchFactor(0, 1);
+    lists->setStretchFactor(2, 1);
+    layout->addWidget(lists, 1);
+
+    gbCategories = new QGroupBox(QStringLiteral(" Categories for printing "), ClientPanel());
+    CreateCategoryBoxes(gbCategories, QStringLiteral("&Fields/Params"), QStringLiteral("Foreign Keys"));
+    for (QCheckBox* box : CategoryBoxes()) {
+        const int bit = box->property("Tag").toInt();
+        connect(box, &QCheckBox::clicked, this, [this, bit] { CategoryClicked(bit); });
+    }
+    layout->addWidget(gbCategories);
+
+    BuildActions(toolRow);
+    connect(buAdd, &QToolButton::clicked, this, [this] { AddSelected(false); });
+    connect(buAddAll, &QToolButton::clicked, this, [this] { AddSelected(true); });
+    connect(buRemove, &QToolButton::clicked, this, [this] { RemoveSelected(false); });
+    connect(buRemoveAll, &QToolButton::clicked, this, [this] { RemoveSelected(true); });
+    tlAvailable->OnDblClick = [this](TcxTreeList*, const TcxTreeListHitTest&) { AddSelected(false); };
+    tlPrint->OnDblClick = [this](TcxTreeList*, const TcxTreeListHitTest&) { RemoveSelected(false); };
+    connect(tlPrint, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCategoryBoxes(); });
+
+    FWaiting = new TWaitingFrame(ClientPanel());
+    FWaiting->SetCancelVisible(true);
+    FWaiting->OnCancel = [this](TWaitingFrame*) { CancelReport(); };
+    UpdateCategoryBoxes();
+    UpdateTitles();
+}
+
+TfmIBPrintMetadata::~TfmIBPrintMetadata()
+{
+    CancelReport();
+}
+
+void TfmIBPrintMetadata::BuildActions(QWidget* toolRow)
+{
+    // Two rows of buttons: Show All and the kinds, then Preview and Print.
+    auto* row = new QGridLayout(toolRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    constexpr int PerRow = 10;
+    int placed = 0;
+    TNavBarGroup* objects = NavBar()->AddGroup(QStringLiteral("ngObjects"), QStringLiteral("Objects"));
+    TNavBarGroup* general = NavBar()->AddGroup(QStringLiteral("ngGeneral"), QStringLiteral("General"));
+    const auto add = [&](const char* name, const QString& caption, const QString& hint, const QString& nav,
+                         TNavBarGroup* group, const std::function<void()>& run) {
+        TAction* action = ObjectActions()->Add(QLatin1String(name), caption);
+        action->setToolTip(hint);
+        action->OnExecute = [run](TAction*) { run(); };
+        auto* tool = new QToolButton(toolRow);
+        tool->setObjectName(QStringLiteral("bb") + QLatin1String(name + 1));
+        tool->setDefaultAction(action);
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tool->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(tool, placed / PerRow, placed % PerRow);
+        ++placed;
+        TNavBarItem* item = NavBar()->AddItem(QStringLiteral("nbi") + QLatin1String(name + 1), nav);
+        SetNavBarItemAction(item, action);
+        group->AddLink(item);
+        return action;
+    };
+    aShowAll = add("aShowAll", QStringLiteral("Show All"), QStringLiteral("Show All"), QStringLiteral("Show All"),
+                   objects, [this] { ShowObjects(ShowAllKinds); });
+    for (const TKindButton& k : KindButtons) {
+        const QString caption = QLatin1String(k.Caption);
+        const QString nav = k.NavCaption ? QLatin1String(k.NavCaption) : QString(caption).remove(QLatin1Char('&'));
+        const int kind = k.Kind;
+        FKindActions << qMakePair(kind, add(k.Name, caption, QLatin1String(k.Hint), nav, objects,
+                                            [this, kind] { ShowObjects(kind); }));
+    }
+    aPreview = add("aPreview", QStringLiteral("Preview"), QStringLiteral("Preview"), QStringLiteral("Preview"),
+                   general, [this] { StartReport(true); });
+    aPrint = add("aPrint", QStringLiteral("Print"), QStringLiteral("Print"), QStringLiteral("Print"), general,
+                 [this] { StartReport(false); });
+}
+
+TAction* TfmIBPrintMetadata::KindAction(int kind) const
+{
+    for (const auto& [k, action] : FKindActions)
+        if (k == kind)
+            return action;
+    return nullptr;
+}
+
+TIFDatabase* TfmIBPrintMetadata::Database() const
+{
+    return qobject_cast<TIFDatabase*>(GetDatabase());
+}
+
+void TfmIBPrintMetadata::UpdateCaption()
+{
+    QString caption = QStringLiteral("Print Metadata");
+    if (TMetaDatabase* db = GetDatabase())
+        caption += QStringLiteral(" - [%1]").arg(QString::fromUtf8(db->GetAlias()));
+    setWindowTitle(caption);
+    TfmBaseDBDependTool::UpdateCaption();
+}
+
+void TfmIBPrintMetadata::SetDatabase(TMetaDatabase* database)
+{
+    const bool changed = !SameDatabase(GetDatabase(), database);
+    TfmBaseDBDependTool::SetDatabase(database);
+    if (changed) {
+        FPrintObjects.clear();
+        FAvailable.clear();
+        FillAvailable({});
+        FillPrintList();
+    }
+}
+
+void TfmIBPrintMetadata::Print()
+{
+    StartReport(false);
+}
+
+bool TfmIBPrintMetadata::KindExists(int kind)
+{
+    TIFDatabase* db = Database();
+    if (!db)
+        return false;
+    switch (kind) {
+    case nkDBTrigger:
+    case nkCollation: return db->IsFirebird21Capable();
+    case nkFunction:
+    case nkPackage: return db->IsFirebird3Capable();
+    case nkJournal: return db->IsInterBase8OrLater();
+    case nkEmbeddedUser: return db->GetEUAStatus() == TIFDatabase::ifeuaEnabled;
+    default: return ModelKind(kind) >= 0 && db->GetObjectCollection(ModelKind(kind)) != nullptr;
+    }
+}
+
+bool TfmIBPrintMetadata::Chosen(const QString& name, int kind) const
+{
+    for (const TPrintObject& object : FPrintObjects)
+        if (object.Kind == kind && object.Name == name)
+            return true;
+    return false;
+}
+
+void TfmIBPrintMetadata::ShowObjects(int kind)
+{
+    TIFDatabase* db = Database();
+    if (!db)
+        return;
+    QList<int> kinds;
+    if (kind == ShowAllKinds) {
+        for (int k : OfferedKinds())
+            if (KindExists(k))
+                kinds << k;
+    } else if (!KindExists(kind)) {
+        InformationMessage(QStringLiteral("Not allowed object type!"));
+        return;
+    } else {
+        kinds << kind;
+    }
+    QList<TPrintObject> objects;
+    QString error;
+    try {
+        RunModelWork(
+            db,
+            [&] {
+                if (!db->GetConnected()) {
+                    db->RaiseConnectErrors = true;
+                    db->Connect();
+                }
+                for (int k : kinds) {
+                    if (k == nkJournal) {
+                        if (!db->JournalFileName().isEmpty())
+                            objects << TPrintObject{QStringLiteral("Journal"), k, QString(), 0};
+                        continue;
+                    }
+                    try {
+                        objects << ReadObjects(db, k);
+                    } catch (const std::exception& e) {
+                        error = QString::fromUtf8(e.what());
+                    }
+                }
+            },
+            {}, this, 300);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error.isEmpty())
+        ErrorMessage(error);
+    FShownKind = kind;
+    QList<TPrintObject> available;
+    for (const TPrintObject& object : objects)
+        if (!Chosen(object.Name, object.Kind))
+            available << object;
+    FillAvailable(available);
+    UpdateTitles();
+}
+
+void TfmIBPrintMetadata::FillAvailable(const QList<TPrintObject>& objects)
+{
+    FAvailable = objects;
+    tlAvailable->BeginUpdate();
+    tlAvailable->Clear();
+    for (int i = 0; i < FAvailable.size(); ++i) {
+        TcxTreeListNode* node = tlAvailable->Add();
+        node->SetTexts(0, FAvailable[i].Name);
+        node->SetTexts(1, FAvailable[i].Description);
+        node->setData(0, Qt::UserRole, i);
+    }
+    tlAvailable->EndUpdate();
+    tlAvailable->resizeColumnToContents(0);
+}
+
+void TfmIBPrintMetadata::FillPrintList()
+{
+    tlPrint->BeginUpdate();
+    tlPrint->Clear();
+    for (int i = 0; i < FPrintObjects.size(); ++i) {
+        TcxTreeListNode* node = tlPrint->Add();
+        node->SetTexts(0, FPrintObjects[i].Name);
+        node->SetTexts(1, TdmIBFastRep::KindCaption(FPrintObjects[i].Kind));
+        node->setData(0, Qt::UserRole, i);
+    }
+    tlPrint->EndUpdate();
+    tlPrint->resizeColumnToContents(0);
+    UpdateCategoryBoxes();
+    UpdateTitles();
+}
+
+void TfmIBPrintMetadata::UpdateTitles()
+{
+    const QString shown = FShownKind == ShowAllKinds ? QStringLiteral("All objects")
+                                                     : TdmIBFastRep::KindPluralCaption(FShownKind);
+    laAvailable->setText(QStringLiteral("Available: %1 (%2)").arg(shown).arg(FAvailable.size()));
+    laPrint->setText(QStringLiteral("To print (%1)").arg(FPrintObjects.size()));
+    const bool any = !FPrintObjects.isEmpty();
+    aPreview->setEnabled(any);
+    aPrint->setEnabled(any);
+}
+
+int TfmIBPrintMetadata::PrintIndex(TcxTreeListNode* node) const
+{
+    return node ? node->data(0, Qt::UserRole).toInt() : -1;
+}
+
+void TfmIBPrintMetadata::AddPrintObject(const QString& name, int kind, const QString& description)
+{
+    if (Chosen(name, kind))
+        return;
+    FPrintObjects << TPrintObject{name, kind, description, TdmIBFastRep::DefaultFlags(kind)};
+    FillPrintList();
+}
+
+void TfmIBPrintMetadata::AddSelected(bool all)
+{
+    QList<int> picked;
+    for (int i = 0; i < tlAvailable->Count(); ++i)
+        if (all || tlAvailable->Items(i)->Selected())
+            picked << PrintIndex(tlAvailable->Items(i));
+    if (picked.isEmpty())
+        return;
+    QList<TPrintObject> rest;
+    for (int i = 0; i < FAvailable.size(); ++i) {
+        TPrintObject object = FAvailable[i];
+        if (picked.contains(i)) {
+            object.Flags = TdmIBFastRep::DefaultFlags(object.Kind);
+            FPrintObjects << object;
+        } else {
+            rest << object;
+        }
+    }
+    FillAvailable(rest);
+    FillPrintList();
+}
+
+void TfmIBPrintMetadata::RemoveSelected(bool all)
+{
+    QList<int> picked;
+    for (int i = 0; i < tlPrint->Count(); ++i)
+        if (all || tlPrint->Items(i)->Selected())
+            picked << PrintIndex(tlPrint->Items(i));
+    if (picked.isEmpty())
+        return;
+    QList<TPrintObject> kept;
+    QList<TPrintObject> available = FAvailable;
+    for (int i = 0; i < FPrintObjects.size(); ++i) {
+        if (!picked.contains(i)) {
+            kept << FPrintObjects[i];
+            continue;
+        }
+        // Back to the available list when its kind is shown.
+        if (FShownKind == ShowAllKinds || FShownKind == FPrintObjects[i].Kind)
+            available << FPrintObjects[i];
+    }
+    FPrintObjects = kept;
+    FillAvailable(available);
+    FillPrintList();
+}
+
+void TfmIBPrintMetadata::UpdateCategoryBoxes()
+{
+    FUpdatingBoxes = true;
+    QList<int> selected;
+    for (TcxTreeListNode* node : tlPrint->Selections())
+        selected << PrintIndex(node);
+    for (int bit = 0; bit <= 6; ++bit) {
+        QCheckBox* box = CategoryBox(bit);
+        int applicable = 0, set = 0;
+        for (int index : selected) {
+            const TPrintObject& object = FPrintObjects.at(index);
+            applicable += TdmIBFastRep::CategoryApplies(bit, object.Kind) ? 1 : 0;
+            set += (object.Flags >> bit) & 1;
+        }
+        box->setEnabled(applicable > 0);
+        box->setCheckState(set == 0                      ? Qt::Unchecked
+                           : set == int(selected.size()) ? Qt::Checked
+                                                         : Qt::PartiallyChecked);
+        box->setProperty("ShownState", int(box->checkState()));
+    }
+    FUpdatingBoxes = false;
+}
+
+void TfmIBPrintMetadata::CategoryClicked(int bit)
+{
+    if (FUpdatingBoxes)
+        return;
+    QCheckBox* box = CategoryBox(bit);
+    // A box that showed its bit on every selected object clears it, else sets it.
+    const bool on = box->property("ShownState").toInt() != int(Qt::Checked);
+    for (TcxTreeListNode* node : tlPrint->Selections()) {
+        TPrintObject& object = FPrintObjects[PrintIndex(node)];
+        if (!on)
+            object.Flags &= uint16_t(~(1u << bit));
+        else if (TdmIBFastRep::CategoryApplies(bit, object.Kind))
+            object.Flags |= uint16_t(1u << bit);
+    }
+    UpdateCategoryBoxes();
+}
+
+void TfmIBPrintMetadata::StartReport(bool preview)
+{
+    if ((FJob && FJob->Running()) || FPrintObjects.isEmpty() || !Database())
+        return;
+    auto module = std::make_unique<TdmIBFastRep>();
+    module->SetPaperSize(ReportPaperSize());
+    for (const TPrintObject& object : FPrintObjects)
+        module->AddObjectToPrint(object.Name, object.Kind, object.Flags);
+    FJob = std::make_unique<TMetadataReportJob>(std::move(module), Database());
+    connect(FJob.get(), &TMetadataReportJob::Finished, this, [this, preview](bool made) { JobFinished(made, preview); });
+    aPreview->setEnabled(false);
+    aPrint->setEnabled(false);
+    FWaiting->ShowWaiting(QStringLiteral("Preparing the report..."));
+    FJob->Start();
+}
+
+void TfmIBPrintMetadata::CancelReport()
+{
+    if (FJob)
+        FJob->Cancel();
+}
+
+void TfmIBPrintMetadata::JobFinished(bool made, bool preview)
+{
+    FWaiting->HideWaiting();
+    UpdateTitles();
+    if (!FJob->WasCancelled())
+        ShowReportMessages(FJob->Errors(), FJob->Failure());
+    if (!made || !FJob->Report())
+        return;
+    if (preview)
+        ShowReportPreview(FJob->Report(), this);
+    else
+        PrintReport(FJob->Report(), this);
+}
+
+} // namespace harlock

@@ -1,0 +1,127 @@
+#include "reports/PrintMetadataRun.h"
+
+#include "ibmodel/IBMeta.h"
+#include "reports/ReportLayout.h"
+
+#include <exception>
+
+namespace harlock {
+
+std::unique_ptr<TIFDatabase> CopyDatabaseForWorker(TIFDatabase* database)
+{
+    if (!database)
+        return {};
+    std::unique_ptr<TMetaDatabase> copy(database->NewOfSameClass());
+    auto* typed = qobject_cast<TIFDatabase*>(copy.get());
+    if (!typed)
+        return {};
+    copy->AssignSettings(database);
+    copy->ClearModifications(false);
+    if (copy->GetLoginPromptSetting()) {
+        if (!database->GetConnected())
+            return {};
+        copy->SetLogin(database->GetLogin());
+        copy->SetPassword(database->GetPassword());
+        copy->SetLoginPrompt(false);
+    }
+    copy.release();
+    return std::unique_ptr<TIFDatabase>(typed);
+}
+
+TMetadataReportThread::TMetadataReportThread(TdmIBFastRep* module, TIFDatabase* database, QObject* parent)
+    : QThread(parent), FModule(module), FCopy(CopyDatabaseForWorker(database))
+{
+}
+
+TMetadataReportThread::~TMetadataReportThread()
+{
+    Cancel();
+    wait();
+    if (FCopy && FCopy->GetConnected())
+        FCopy->Disconnect();
+}
+
+void TMetadataReportThread::run()
+{
+    if (!FCopy) {
+        FFailure = QStringLiteral("The database cannot be read without its login.");
+        return;
+    }
+    TIFDatabase* previous = FModule->GetDatabase();
+    try {
+        FCopy->RaiseConnectErrors = true;
+        if (!FCopy->GetConnected())
+            FCopy->Connect();
+        FModule->SetDatabase(FCopy.get());
+        const TdmIBFastRep::TPrepareResult prepared = FModule->PrepareObjects(&FCancel);
+        FErrors = prepared.Errors;
+        if (!prepared.Cancelled)
+            FSections = FModule->BuildSections(&FCancel);
+        FCompleted = !prepared.Cancelled && FModule->LastBuildComplete();
+        FErrors << FModule->WalkErrors();
+        const QString missing = FModule->MissingLayoutsWarning();
+        if (!missing.isEmpty())
+            FErrors << missing;
+    } catch (const std::exception& e) {
+        FFailure = QString::fromUtf8(e.what());
+    }
+    FModule->SetDatabase(previous);
+    try {
+        if (FCopy->GetConnected())
+            FCopy->Disconnect();
+    } catch (const std::exception&) {
+    }
+}
+
+TMetadataReportJob::TMetadataReportJob(std::unique_ptr<TdmIBFastRep> module, TIFDatabase* database, QObject* parent)
+    : QObject(parent), FModule(std::move(module)), FDatabase(database)
+{
+}
+
+TMetadataReportJob::~TMetadataReportJob()
+{
+    if (FThread) {
+        FThread->Cancel();
+        FThread->wait();
+    }
+}
+
+void TMetadataReportJob::Start()
+{
+    if (Running())
+        return;
+    FReport.reset();
+    FErrors.clear();
+    FFailure.clear();
+    FCancelled = false;
+    FCompleted = false;
+    FModule->SetDatabase(FDatabase);
+    FThread = new TMetadataReportThread(FModule.get(), FDatabase, this);
+    connect(FThread, &QThread::finished, this, &TMetadataReportJob::Done);
+    FThread->start();
+}
+
+void TMetadataReportJob::Cancel()
+{
+    if (FThread)
+        FThread->Cancel();
+}
+
+void TMetadataReportJob::Done()
+{
+    TMetadataReportThread* thread = FThread;
+    FThread = nullptr;
+    if (!thread)
+        return;
+    FErrors = thread->Errors();
+    FFailure = thread->Failure();
+    FCancelled = thread->Cancelled();
+    FCompleted = thread->Completed();
+    const bool made = !FCancelled && FFailure.isEmpty();
+    if (made)
+        FReport = FModule->CreateReport(thread->Sections());
+    thread->deleteLater();
+    emit Finished(made);
+}
+
+} // namespace harlock

@@ -1,0 +1,93 @@
+#pragma once
+
+// The preparation of a metadata report off the GUI thread: a worker reads the listed
+// objects on a registration copy of the database and lays out the report's sections; the
+// caller renders them on the GUI thread once it ends.
+
+#include "reports/IBFRModule.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace harlock {
+
+class TIFDatabase;
+class TReportDocument;
+
+class TMetadataReportThread : public QThread {
+    Q_OBJECT
+public:
+    // The module's lists are read by the worker; the module must outlive it.
+    TMetadataReportThread(TdmIBFastRep* module, TIFDatabase* database, QObject* parent = nullptr);
+    ~TMetadataReportThread() override;
+
+    void Cancel() { FCancel = true; }
+    bool Cancelled() const { return FCancel; }
+
+    // After the run.
+    const std::vector<TReportSection>& Sections() const { return FSections; }
+    QStringList Errors() const { return FErrors; }
+    QString Failure() const { return FFailure; }
+    bool Completed() const { return FCompleted; }
+
+protected:
+    void run() override;
+
+private:
+    TdmIBFastRep* FModule;
+    std::unique_ptr<TIFDatabase> FCopy;
+    std::atomic<bool> FCancel{false};
+    std::vector<TReportSection> FSections;
+    QStringList FErrors;
+    QString FFailure;
+    bool FCompleted = false;
+};
+
+// A registration copy of a database for a worker (its login when it is connected); none
+// when the login would need a prompt that cannot be shown.
+std::unique_ptr<TIFDatabase> CopyDatabaseForWorker(TIFDatabase* database);
+
+// One report run of a window: preparation in the worker, then the report for preview or
+// print. Finished tells whether a report was made (not cancelled, no failure).
+class TMetadataReportJob : public QObject {
+    Q_OBJECT
+public:
+    TMetadataReportJob(std::unique_ptr<TdmIBFastRep> module, TIFDatabase* database, QObject* parent = nullptr);
+    ~TMetadataReportJob() override;
+
+    void Start();
+    void Cancel();
+    // From Start until Finished.
+    bool Running() const { return FThread != nullptr; }
+    TdmIBFastRep* Module() const { return FModule.get(); }
+    // After Finished: the laid-out report (owned by the job), the messages.
+    TReportDocument* Report() const { return FReport.get(); }
+    QStringList Errors() const { return FErrors; }
+    QString Failure() const { return FFailure; }
+    bool WasCancelled() const { return FCancelled; }
+    // The worker read and laid out every listed object.
+    bool Completed() const { return FCompleted; }
+
+signals:
+    void Finished(bool made);
+
+private:
+    void Done();
+
+    std::unique_ptr<TdmIBFastRep> FModule;
+    TIFDatabase* FDatabase;
+    TMetadataReportThread* FThread = nullptr;
+    std::unique_ptr<TReportDocument> FReport;
+    QStringList FErrors;
+    QString FFailure;
+    bool FCancelled = false;
+    bool FCompleted = false;
+};
+
+} // namespace harlock
