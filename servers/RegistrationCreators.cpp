@@ -2,6 +2,7 @@
 #include "servers/UserManagerF.h"
 
 #include "servers/BaseDBManagerF.h"
+#include "servers/BaseHostLoginF.h"
 #include "servers/DatabaseCreateF.h"
 #include "servers/DatabaseLoginF.h"
 #include "servers/DatabasePropertiesF.h"
@@ -32,6 +33,7 @@ void InstallRegistrationCreators()
 {
     RegisterUserManagerCreator();
     RegisterDatabaseCreateCreator();
+    InstallHostLoginCreator();
     RegisterDatabasePropertiesCreator();
     RegisterDatabaseManagerCreator();
     RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
@@ -59,6 +61,7 @@ void RemoveRegistrationCreators()
     for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard",
                              "CreateDatabaseProperties", "CreateDatabaseManager"})
         UnregisterFormCreator(QLatin1String(name));
+    RemoveHostLoginCreator();
     SetDatabaseLoginCallback({});
     IFModelHooks().HostLogin = {};
 }

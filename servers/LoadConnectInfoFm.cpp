@@ -1,0 +1,132 @@
+#include "servers/LoadConnectInfoFm.h"
+
+#include "ibmodel/IBMeta.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "servers/BaseServer.h"
+#include "settings/IBOptions.h"
+#include "shell/GlobalDm.h"
+#include "shell/ImagesDm.h"
+#include "shell/frames/ObjectKindImages.h"
+#include "widgets/core/ImageLists.h"
+
+#include <QFrame>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+constexpr int32_t kDatabaseKind = 0;
+constexpr int32_t kHostKind = 11;
+
+QList<TMetaDatabase*> RegisteredDatabases()
+{
+    QList<TMetaDatabase*> list;
+    if (TdmGlobal* global = dmGlobal())
+        if (TMetaDatabases* databases = global->GetDatabases())
+            for (int32_t i = 0; i < databases->Count(); ++i)
+                if (qobject_cast<TIFDatabase*>(databases->GetItem(i)))
+                    list.append(databases->GetItem(i));
+    return list;
+}
+
+bool SortsByAliases()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TIBDBExplorerOptions* options = settings ? settings->GetDBExplorerOptions() : nullptr;
+    return options && options->SortByAliases;
+}
+
+QString HostText(TMetaDatabase* database)
+{
+    return GetDatabaseDisplayName(qobject_cast<TManagerDatabase*>(database));
+}
+
+// The picture of a kind in the menu images; a null icon before the images exist.
+QIcon KindIcon(int32_t kind)
+{
+    TdmImages* images = dmImages();
+    return images && images->MenuImages ? images->MenuImages->Icon(GetObjectStyleImageIndex(kind, isObject))
+                                        : QIcon();
+}
+
+} // namespace
+
+TLoadConnectInfoFrame::TLoadConnectInfoFrame(QWidget* parent) : TLocalizedFrame(parent)
+{
+    setObjectName(QStringLiteral("frmLoadConnectInfo"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(rule);
+    buLoadInfo = new QToolButton(this);
+    buLoadInfo->setObjectName(QStringLiteral("buLoadInfo"));
+    buLoadInfo->setText(QStringLiteral("Load Connection Info"));
+    buLoadInfo->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    buLoadInfo->setArrowType(Qt::NoArrow);
+    layout->addWidget(buLoadInfo, 0, Qt::AlignLeft);
+    connect(buLoadInfo, &QToolButton::clicked, this, &TLoadConnectInfoFrame::buLoadInfoClick);
+}
+
+void TLoadConnectInfoFrame::BuildMenu(const QString& hostText)
+{
+    if (FMenu)
+        return;
+    // Owned by the window that holds the frame, like the frame's other popups.
+    QWidget* owner = window() ? window() : this;
+    FMenu = new QMenu(owner);
+    FMenu->setObjectName(QStringLiteral("pmLoadInfo"));
+    QList<TMetaDatabase*> databases = Databases ? Databases() : RegisteredDatabases();
+    databases.removeAll(nullptr);
+    if (SortsByAliases())
+        std::stable_sort(databases.begin(), databases.end(), [](TMetaDatabase* a, TMetaDatabase* b) {
+            return QString::fromUtf8(a->GetAlias()).compare(QString::fromUtf8(b->GetAlias()),
+                                                             Qt::CaseInsensitive) < 0;
+        });
+    if (!hostText.isEmpty()) {
+        for (TMetaDatabase* database : databases)
+            if (HostText(database) == hostText)
+                AddDatabaseItem(FMenu, database);
+        return;
+    }
+    QList<QString> hosts;
+    QList<QMenu*> subMenus;
+    for (TMetaDatabase* database : databases) {
+        const QString host = HostText(database);
+        qsizetype at = hosts.indexOf(host);
+        if (at < 0) {
+            QMenu* sub = FMenu->addMenu(KindIcon(kHostKind), host);
+            hosts.append(host);
+            subMenus.append(sub);
+            at = hosts.size() - 1;
+        }
+        AddDatabaseItem(subMenus[at], database);
+    }
+}
+
+void TLoadConnectInfoFrame::AddDatabaseItem(QMenu* menu, TMetaDatabase* database)
+{
+    QAction* item = menu->addAction(KindIcon(kDatabaseKind),
+                                    QStringLiteral("%1 [%2]").arg(QString::fromUtf8(database->GetAlias()),
+                                                                  QString::fromUtf8(database->GetName())));
+    QPointer<TMetaDatabase> chosen(database);
+    connect(item, &QAction::triggered, this, [this, chosen] {
+        if (chosen && OnSelectDatabase)
+            OnSelectDatabase(this, chosen);
+    });
+}
+
+void TLoadConnectInfoFrame::buLoadInfoClick()
+{
+    BuildMenu();
+    if (FMenu)
+        FMenu->popup(buLoadInfo->mapToGlobal(QPoint(0, buLoadInfo->height())));
+}
+
+} // namespace harlock
