@@ -3,8 +3,8 @@
 // and beside it the ms of `fbstat -h` (gstat) on the same database. Median of five rounds
 // each; goal: the dialog within twice the header read. With --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
+#include "bench/common/BenchProgram.h"
 #include "bench/common/BenchRegistration.h"
-#include "servers/ClassFactory.h"
 #include "servers/DatabasePropertiesF.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
@@ -48,12 +48,7 @@ int main(int argc, char** argv)
     }
     const QString connection = QString::fromLocal8Bit(argv[arg]);
     try {
-        QTemporaryDir dir;
-        qputenv("HARLOCK_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
-        TIFServer server;
-        TIBClassFactory factory;
-        TServerKindInstaller installer(&server, &factory);
-        CreateAppSettings();
+        bench::TBenchProgram program;
         {
             TpFIBDatabase create;
             bench::openOrCreate(create, connection);

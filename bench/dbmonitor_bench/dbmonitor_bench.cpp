@@ -4,9 +4,8 @@
 // page, the ratio to the bare queries and the longest GUI-thread stall.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchRegistration.h"
+#include "bench/common/BenchProgram.h"
 #include "bench/common/BenchTiming.h"
-#include "metamodel/servers/ServerKind.h"
-#include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "services/DBInfoF.h"
 #include "settings/IBOptions.h"
@@ -45,12 +44,7 @@ int main(int argc, char** argv)
     const QString dbName = QString::fromLocal8Bit(argv[1]);
     const int n = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     try {
-        QTemporaryDir dir;
-        qputenv("HARLOCK_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
-        TIFServer server;
-        TIBClassFactory factory;
-        TServerKindInstaller installer(&server, &factory);
-        CreateAppSettings();
+        bench::TBenchProgram program;
         {
             TpFIBDatabase created;
             bench::openOrCreate(created, dbName);

@@ -6,11 +6,11 @@
 // 100 ms, Pause obeyed within one statement plus 100 ms; with --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchRegistration.h"
+#include "bench/common/BenchProgram.h"
 #include "bench/common/BenchTiming.h"
 #include "bench/common/DebugBenchData.h"
 #include "script/debug/BaseDebugF.h"
 #include "script/debug/DebugEngine.h"
-#include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/Actions.h"
@@ -142,12 +142,7 @@ int main(int argc, char** argv)
     const int n = std::max(10, std::atoi(argv[2]));
     bool met = true;
     try {
-        QTemporaryDir dir;
-        qputenv("HARLOCK_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
-        TIFServer server;
-        TIBClassFactory factory;
-        TServerKindInstaller installer(&server, &factory);
-        CreateAppSettings();
+        bench::TBenchProgram program;
         InstallDebugWindows();
         {
             TpFIBDatabase created;

@@ -10,11 +10,11 @@
 // the plain one; with --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchRegistration.h"
+#include "bench/common/BenchProgram.h"
 #include "bench/common/BenchTiming.h"
 #include "ddl/IBExtractMetadata.h"
 #include "ibmodel/IBMeta.h"
 #include "reports/ExtractMetadataF.h"
-#include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/ScriptDestinationFm.h"
@@ -166,12 +166,8 @@ int main(int argc, char** argv)
     try {
         if (argc > 3 && QByteArray(argv[2]) == "--create")
             bench::createBenchTables(connection, std::max(1, std::atoi(argv[3])));
-        QTemporaryDir dir;
-        qputenv("HARLOCK_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
-        TIFServer server;
-        TIBClassFactory factory;
-        TServerKindInstaller installer(&server, &factory);
-        CreateAppSettings();
+        bench::TBenchProgram program;
+        const QTemporaryDir& dir = program.Dir();
         std::unique_ptr<TIFDatabase> source = bench::connectedRegistration(connection);
 
         const QString plain = dir.filePath(QStringLiteral("wizard.sql"));

@@ -6,9 +6,8 @@
 // missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchRegistration.h"
+#include "bench/common/BenchProgram.h"
 #include "bench/common/BenchTiming.h"
-#include "metamodel/servers/ServerKind.h"
-#include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "services/GrantManagerF.h"
 #include "settings/IBOptions.h"
@@ -145,12 +144,7 @@ int main(int argc, char** argv)
     const qsizetype dot = quarter.lastIndexOf(QLatin1Char('.'));
     quarter.insert(dot > quarter.lastIndexOf(QLatin1Char('/')) ? dot : quarter.size(), QStringLiteral("-quarter"));
     try {
-        QTemporaryDir dir;
-        qputenv("HARLOCK_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
-        TIFServer server;
-        TIBClassFactory factory;
-        TServerKindInstaller installer(&server, &factory);
-        CreateAppSettings();
+        bench::TBenchProgram program;
         prepare(quarter, kFullTables / 4);
         prepare(full, kFullTables);
         const TFigures q = measure(quarter);

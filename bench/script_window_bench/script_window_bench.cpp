@@ -5,11 +5,11 @@
 // longest stall of the GUI thread and the time from the confirmation to the end of the run.
 // Goals: each window run at least 0.9x the headless executor, no stall over 100 ms, the
 // cancelled run ended within 1 s; with --strict a missed goal exits 1.
+#include "bench/common/BenchProgram.h"
 #include "bench/common/ScriptBenchData.h"
 #include "ibmodel/IBMeta.h"
 #include "script/IBScript.h"
 #include "script/IBSQLScriptF.h"
-#include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
@@ -175,12 +175,8 @@ int main(int argc, char** argv)
     const long rows = std::atol(argv[2]);
     bool met = true;
     try {
-        QTemporaryDir dir;
-        qputenv("HARLOCK_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
-        TIFServer server;
-        TIBClassFactory factory;
-        TServerKindInstaller installer(&server, &factory);
-        CreateAppSettings();
+        bench::TBenchProgram program;
+        const QTemporaryDir& dir = program.Dir();
         const QString script = dir.filePath(QStringLiteral("inserts.sql"));
         bench::WriteScript(script, rows);
         QFile f(script);
