@@ -537,34 +537,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "create failed: %s\n", e.what());
         return 1;
     }
-    if (stop) {
+    // One figure of its own, its failure reported.
+    const auto figure = [](const std::function<int()>& run) {
         try {
-            return StopFigures(path, folder, runs);
+            return run();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "failed: %s\n", e.what());
             return 1;
         }
-    }
-    if (wizard) {
-        try {
-            return WizardFigure(path, folder, runs);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "failed: %s\n", e.what());
-            return 1;
-        }
-    }
-    if (stats || lists > 0) {
-        try {
+    };
+    if (stop)
+        return figure([&] { return StopFigures(path, folder, runs); });
+    if (wizard)
+        return figure([&] { return WizardFigure(path, folder, runs); });
+    if (stats || lists > 0)
+        return figure([&] {
             if (stats)
                 StatsFigure(path, runs);
             if (lists > 0)
                 ListsFigure(path, lists, runs);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "failed: %s\n", e.what());
-            return 1;
-        }
-        return 0;
-    }
+            return 0;
+        });
     const double mb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const QString bin = QStringLiteral("/usr/bin");
     const QString service = Host() + QStringLiteral(":service_mgr");
