@@ -13,6 +13,12 @@ python3 "$root/tools/check-includes.py"
 "$root/tools/build.sh"
 
 state=$("$root/tools/fbserver.sh" start)
+# A server that ran before may have unloaded and reloaded ICU already (see the keeper below):
+# the run gets a fresh one.
+if [ "$state" = running ]; then
+  "$root/tools/fbserver.sh" stop
+  "$root/tools/fbserver.sh" start >/dev/null
+fi
 scratch=$(mktemp -d /tmp/harlock-tests.XXXXXX)
 chmod 0777 "$scratch"
 keeper=""
