@@ -368,6 +368,7 @@ void TfmDBExplorer::BuildWindow()
     FMainTree->SetDefaultRowHeight(std::max(FMainTree->DefaultRowHeight(), 18));
     FMainTree->setMinimumHeight(kMinTreeHeight);
     FTree = TExplorerTree(FMainTree);
+    FMirror.SetMainTree(FMainTree);
     if (TdmImages* images = dmImages(); images && images->ImageList)
         FMainTree->SetImages(images->ImageList);
     else

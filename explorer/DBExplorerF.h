@@ -5,6 +5,7 @@
 // worker behind a cancellable wait, disconnecting, registering and unregistering, and
 // the relay of object changes to the other windows.
 
+#include "explorer/ExplorerMirror.h"
 #include "explorer/ExplorerTree.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "shell/GlobalDm.h"
@@ -140,6 +141,8 @@ public:
     // ---- Trees
     TcxTreeList* MainTree() const { return FMainTree; }
     TExplorerTree& Tree() { return FTree; }
+    // The copies of the main tree's nodes in the tab trees.
+    TExplorerMirror& Mirror() { return FMirror; }
     const TExplorerTree& Tree() const { return FTree; }
     QList<TManagerDatabase*> RegisteredDatabases() const;
     QList<TMetaHost*> RegisteredHosts() const;
@@ -381,6 +384,7 @@ private:
 
     TcxTreeList* FMainTree = nullptr;
     TExplorerTree FTree{nullptr};
+    TExplorerMirror FMirror;
     TExplorerTreeOptions FOptions;
     QToolBar* FToolBar = nullptr;
     QToolBar* FSearchBar = nullptr;
