@@ -1,4 +1,5 @@
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerFavorites.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -1189,10 +1190,13 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
                     } else {
                         const int32_t folderKind =
                             kind == nkFavoriteQuery ? nkFavoriteQueries : nkFavoriteObjects;
-                        if (!FTree.FindChildNode(node, folderKind, {}))
-                            AddExplorerNode(
+                        if (!FTree.FindChildNode(node, folderKind, {})) {
+                            TcxTreeListNode* folder = AddExplorerNode(
                                 FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
                                 TExplorerObject::CreateForNode(database, folderKind, {}));
+                            if (folderKind == nkFavoriteQueries)
+                                LoadExplorerFavorites(folder, database);
+                        }
                     }
                 } catch (const std::exception& error) {
                     ExplorerDialogs().Error(QString::fromUtf8(error.what()));

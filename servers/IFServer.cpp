@@ -1,4 +1,5 @@
 #include "servers/IFServer.h"
+#include "servers/BaseFavorites.h"
 
 #include "foundation/charsets/Charsets.h"
 
@@ -295,6 +296,11 @@ void TIFExplorerObject::Assign(const TExplorerObject* other)
 
 TIFServer::TIFServer() = default;
 TIFServer::~TIFServer() = default;
+
+std::unique_ptr<TBaseFavorites> TIFServer::CreateFavorites() const
+{
+    return std::make_unique<TIFFavorites>();
+}
 
 std::unique_ptr<TExplorerObject> TIFServer::NewExplorerObject() const
 {
