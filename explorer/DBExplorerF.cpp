@@ -1,5 +1,6 @@
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerFavorites.h"
+#include "explorer/ExplorerRename.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -370,6 +371,8 @@ void TfmDBExplorer::BuildWindow()
     FMainTree->setMinimumHeight(kMinTreeHeight);
     FTree = TExplorerTree(FMainTree);
     FMirror.SetMainTree(FMainTree);
+    FRenamer = std::make_unique<TExplorerRenamer>(this);
+    FRenamer->Attach(FMainTree);
     if (TdmImages* images = dmImages(); images && images->ImageList)
         FMainTree->SetImages(images->ImageList);
     else

@@ -33,6 +33,7 @@ namespace harlock {
 class TcxTreeList;
 class TcxTreeListNode;
 class TBaseDDLFrame;
+class TExplorerRenamer;
 struct TcxTreeListCustomDrawInfo;
 class TFormStorage;
 class TManagerDatabase;
@@ -143,6 +144,8 @@ public:
     TExplorerTree& Tree() { return FTree; }
     // The copies of the main tree's nodes in the tab trees.
     TExplorerMirror& Mirror() { return FMirror; }
+    // Renaming nodes in place and what follows a rename.
+    TExplorerRenamer& Renamer() { return *FRenamer; }
     const TExplorerTree& Tree() const { return FTree; }
     QList<TManagerDatabase*> RegisteredDatabases() const;
     QList<TMetaHost*> RegisteredHosts() const;
@@ -385,6 +388,7 @@ private:
     TcxTreeList* FMainTree = nullptr;
     TExplorerTree FTree{nullptr};
     TExplorerMirror FMirror;
+    std::unique_ptr<TExplorerRenamer> FRenamer;
     TExplorerTreeOptions FOptions;
     QToolBar* FToolBar = nullptr;
     QToolBar* FSearchBar = nullptr;

@@ -1,4 +1,4 @@
-#include "tests/explorer/ExplorerTestSupport.h"
+#include "tests/explorer/LiveExplorerSupport.h"
 
 #include "explorer/ExplorerFavorites.h"
 #include "platform/Registry.h"
@@ -7,8 +7,6 @@
 #include "servers/BaseFavorites.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
 
 #include "widgets/core/Actions.h"
 
@@ -17,22 +15,15 @@ using namespace harlock::test;
 
 namespace {
 
-struct TQuietWait : IExplorerWait {
-    void SetText(const QString&) override {}
-};
-
-// A scratch database registered under an alias, connected in an explorer window whose
-// favourites store is installed; the favourite editor answers from the test.
-class LiveExplorerFavorites : public ExplorerTest {
+// The favourites store installed over the explorer's trees; the favourite editor answers
+// from the test.
+class LiveExplorerFavorites : public LiveExplorerScratch {
 protected:
-    bool WithGlobalDm() const override { return true; }
     void SetUp() override
     {
-        ExplorerTest::SetUp();
-        HARLOCK_REQUIRE_FB_SERVER();
-        ExplorerWaitFactory() = [](QWidget*, const QString&) -> std::unique_ptr<IExplorerWait> {
-            return std::make_unique<TQuietWait>();
-        };
+        LiveExplorerScratch::SetUp();
+        if (IsSkipped())
+            return;
         InstallExplorerFavorites();
         FavoriteEditorRunner() = [this](TMetaDatabase*, QString& name, QString& text,
                                         int32_t& id) {
@@ -45,7 +36,6 @@ protected:
         Store = ExplorerFavoritesStore();
         ASSERT_NE(Store, nullptr);
         Store->OnMessage = [this](const QString& text) { Messages << text; };
-        Main = std::make_unique<QWidget>();
     }
     void TearDown() override
     {
@@ -53,73 +43,11 @@ protected:
         if (Store)
             Store->OnMessage = nullptr;
         RemoveExplorerFavorites();
-        ExplorerWaitFactory() = nullptr;
-        for (TIFDatabase* db : Created)
-            if (db->GetConnected())
-                db->Disconnect();
-        for (auto& server : Servers)
-            server->drop();
-        Servers.clear();
-        Main.reset();
-        ExplorerTest::TearDown();
-    }
-    TIFDatabase* CreateDatabase(const char* alias, const char* stem)
-    {
-        const FbTestEnv& env = FbTestEnv::get();
-        Path = env.newDatabasePath(QString::fromLatin1(stem));
-        auto server = std::make_unique<IscTestDb>();
-        if (!server->create(env.remote(Path))) {
-            ADD_FAILURE() << server->error().toStdString();
-            return nullptr;
-        }
-        server->detach();
-        Servers.push_back(std::move(server));
-        return Register(alias);
-    }
-    TIFDatabase* Register(const char* alias)
-    {
-        const FbTestEnv& env = FbTestEnv::get();
-        TIFDatabase* db =
-            AddDatabase(alias, env.host.toUtf8().constData(), "", Path.toUtf8().constData());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        Created << db;
-        return db;
-    }
-    void Connect(TIFDatabase* db)
-    {
-        if (!Explorer) {
-            Explorer = std::make_unique<TfmDBExplorer>(Main.get());
-            Explorer->resize(300, 600);
-            Explorer->show();
-        }
-        ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+        LiveExplorerScratch::TearDown();
     }
     TcxTreeListNode* Favorites(TIFDatabase* db) { return Store->FindFavoritesNode(db, true); }
-    static QStringList Children(TcxTreeListNode* node)
-    {
-        QStringList list;
-        for (int i = 0; node && i < node->Count(); ++i)
-            list << node->Items(i)->Texts(0);
-        return list;
-    }
-    QList<QStringList> Rows(const QString& sql)
-    {
-        IscTestDb reader;
-        QList<QStringList> rows;
-        if (!reader.attach(FbTestEnv::get().remote(Path)) || !reader.query(sql, &rows))
-            ADD_FAILURE() << reader.error().toStdString();
-        reader.detach();
-        return rows;
-    }
 
     TBaseFavorites* Store = nullptr;
-    std::unique_ptr<QWidget> Main;
-    std::unique_ptr<TfmDBExplorer> Explorer;
-    QList<TIFDatabase*> Created;
-    std::vector<std::unique_ptr<IscTestDb>> Servers;
-    QString Path;
     QString EditorName = QStringLiteral("Q");
     QString EditorText;
     int32_t EditorId = -1;
