@@ -1,4 +1,5 @@
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerDragDrop.h"
 #include "explorer/ExplorerFavorites.h"
 #include "explorer/ExplorerRename.h"
 #include "explorer/ExplorerRules.h"
@@ -373,6 +374,8 @@ void TfmDBExplorer::BuildWindow()
     FMirror.SetMainTree(FMainTree);
     FRenamer = std::make_unique<TExplorerRenamer>(this);
     FRenamer->Attach(FMainTree);
+    FDragDrop = std::make_unique<TExplorerDragDrop>(this);
+    FDragDrop->Attach(FMainTree);
     if (TdmImages* images = dmImages(); images && images->ImageList)
         FMainTree->SetImages(images->ImageList);
     else

@@ -33,6 +33,7 @@ namespace harlock {
 class TcxTreeList;
 class TcxTreeListNode;
 class TBaseDDLFrame;
+class TExplorerDragDrop;
 class TExplorerRenamer;
 struct TcxTreeListCustomDrawInfo;
 class TFormStorage;
@@ -146,6 +147,8 @@ public:
     TExplorerMirror& Mirror() { return FMirror; }
     // Renaming nodes in place and what follows a rename.
     TExplorerRenamer& Renamer() { return *FRenamer; }
+    // Drops of nodes and editor text on the trees.
+    TExplorerDragDrop& DragDrop() { return *FDragDrop; }
     const TExplorerTree& Tree() const { return FTree; }
     QList<TManagerDatabase*> RegisteredDatabases() const;
     QList<TMetaHost*> RegisteredHosts() const;
@@ -389,6 +392,7 @@ private:
     TExplorerTree FTree{nullptr};
     TExplorerMirror FMirror;
     std::unique_ptr<TExplorerRenamer> FRenamer;
+    std::unique_ptr<TExplorerDragDrop> FDragDrop;
     TExplorerTreeOptions FOptions;
     QToolBar* FToolBar = nullptr;
     QToolBar* FSearchBar = nullptr;

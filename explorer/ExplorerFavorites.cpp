@@ -1,6 +1,7 @@
 #include "explorer/ExplorerFavorites.h"
 
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerOpeners.h"
 #include "explorer/FavoriteEditorF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "servers/BaseServer.h"
@@ -30,10 +31,15 @@ TExplorerEditorFavorites& EditorAdapter()
     return favorites;
 }
 
+// What names a node among its siblings: a favourite query or folder by its caption (its
+// payload's path names its folder too), any other entry by its object's path.
 QString NodePathText(const TcxTreeListNode* node)
 {
+    const int32_t kind = NodeKind(node);
     TExplorerObject* payload = NodePayload(node);
-    return payload ? payload->GetPath() : node->Texts(0);
+    if (!payload || kind == nkUserFolder || IsFavoriteQueryKind(kind))
+        return node->Texts(0);
+    return payload->GetPath();
 }
 
 // The place of a new child: before the first child it sorts before.

@@ -91,12 +91,13 @@ protected:
             list << node->Items(i)->Texts(0);
         return list;
     }
-    // The rows of a query on the last database file, every value as text.
-    QList<QStringList> Rows(const QString& sql)
+    // The rows of a query on a database file (the last one made without), every value as text.
+    QList<QStringList> Rows(const QString& sql, const QString& path = {})
     {
         IscTestDb reader;
         QList<QStringList> rows;
-        if (!reader.attach(FbTestEnv::get().remote(Path)) || !reader.query(sql, &rows))
+        if (!reader.attach(FbTestEnv::get().remote(path.isEmpty() ? Path : path)) ||
+            !reader.query(sql, &rows))
             ADD_FAILURE() << reader.error().toStdString();
         reader.detach();
         return rows;
