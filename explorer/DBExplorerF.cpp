@@ -1,7 +1,4 @@
 #include "explorer/DBExplorerF.h"
-#include "explorer/ExplorerDragDrop.h"
-#include "explorer/ExplorerFavorites.h"
-#include "explorer/ExplorerRename.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -372,10 +369,8 @@ void TfmDBExplorer::BuildWindow()
     FMainTree->setMinimumHeight(kMinTreeHeight);
     FTree = TExplorerTree(FMainTree);
     FMirror.SetMainTree(FMainTree);
-    FRenamer = std::make_unique<TExplorerRenamer>(this);
-    FRenamer->Attach(FMainTree);
-    FDragDrop = std::make_unique<TExplorerDragDrop>(this);
-    FDragDrop->Attach(FMainTree);
+    FRenamer = CreateExplorerRenamer(this, FMainTree);
+    FDragDrop = CreateExplorerDragDrop(this, FMainTree);
     if (TdmImages* images = dmImages(); images && images->ImageList)
         FMainTree->SetImages(images->ImageList);
     else

@@ -391,8 +391,9 @@ private:
     TcxTreeList* FMainTree = nullptr;
     TExplorerTree FTree{nullptr};
     TExplorerMirror FMirror;
-    std::unique_ptr<TExplorerRenamer> FRenamer;
-    std::unique_ptr<TExplorerDragDrop> FDragDrop;
+    // Children of the window, made by their own units.
+    TExplorerRenamer* FRenamer = nullptr;
+    TExplorerDragDrop* FDragDrop = nullptr;
     TExplorerTreeOptions FOptions;
     QToolBar* FToolBar = nullptr;
     QToolBar* FSearchBar = nullptr;
@@ -462,6 +463,12 @@ QString ExplorerObjectText(TExplorerObject* payload, int32_t type);
 // objects, the metadata search window; app/ installs them at start-up.
 void InstallExplorerTextHooks();
 void RemoveExplorerTextHooks();
+
+// The renamer and the drop handler of an explorer window (its children), attached to a tree.
+TExplorerRenamer* CreateExplorerRenamer(TfmDBExplorer* explorer, TcxTreeList* tree);
+TExplorerDragDrop* CreateExplorerDragDrop(TfmDBExplorer* explorer, TcxTreeList* tree);
+// Fills a database's Favorite Queries folder from the favourites stores.
+void LoadExplorerFavorites(TcxTreeListNode* folder, TMetaDatabase* database);
 
 // Registers the "ExplorerWindow" creator.
 void InstallExplorerCreators();

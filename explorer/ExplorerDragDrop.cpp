@@ -82,6 +82,15 @@ private:
 
 } // namespace
 
+TExplorerDragDrop::TExplorerDragDrop(TfmDBExplorer* explorer) : QObject(explorer), FExplorer(explorer) {}
+
+TExplorerDragDrop* CreateExplorerDragDrop(TfmDBExplorer* explorer, TcxTreeList* tree)
+{
+    auto* drop = new TExplorerDragDrop(explorer);
+    drop->Attach(tree);
+    return drop;
+}
+
 void TExplorerDragDrop::Attach(TcxTreeList* tree)
 {
     tree->setAcceptDrops(true);

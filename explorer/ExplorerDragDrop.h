@@ -7,6 +7,7 @@
 // query. The tree's drag events end in the handlers here, which tests call directly.
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -21,9 +22,9 @@ class TfmDBExplorer;
 
 enum class TDragSourceKind { Tree, SQLEditor, Other };
 
-class TExplorerDragDrop {
+class TExplorerDragDrop : public QObject {
 public:
-    explicit TExplorerDragDrop(TfmDBExplorer* explorer) : FExplorer(explorer) {}
+    explicit TExplorerDragDrop(TfmDBExplorer* explorer);
 
     // Takes over the tree's node drops and accepts text from the SQL editors.
     void Attach(TcxTreeList* tree);

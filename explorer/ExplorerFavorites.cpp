@@ -63,8 +63,7 @@ TcxTreeListNode* FindFolderChild(TcxTreeListNode* folder, const QString& caption
 
 TBaseFavorites* ExplorerFavoritesStore()
 {
-    TBaseServer* server = GetBaseServer();
-    TBaseFavorites* store = server ? server->Favorites() : nullptr;
+    TBaseFavorites* store = FavoritesStore();
     if (store && !store->Tree())
         store->SetTree(&TreeAdapter());
     return store;
@@ -380,9 +379,8 @@ void RemoveExplorerFavorites()
         SetEditorFavorites(nullptr);
     FavoriteEditorRunner() = nullptr;
     EditFrameHooks().AddFavoriteQuery = nullptr;
-    if (TBaseServer* server = GetBaseServer())
-        if (TBaseFavorites* store = server->Favorites(); store && store->Tree() == &TreeAdapter())
-            store->SetTree(nullptr);
+    if (TBaseFavorites* store = FavoritesStore(); store->Tree() == &TreeAdapter())
+        store->SetTree(nullptr);
 }
 
 } // namespace harlock

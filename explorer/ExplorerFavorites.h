@@ -76,8 +76,6 @@ TcxTreeListNode* AddAndSaveFavoriteQuery(TcxTreeListNode* folder, const QString&
                                          int32_t id, bool ask);
 // Appends a line break and the text to a favourite query and stores it.
 void AppendToFavoriteQuery(TcxTreeListNode* node, const QString& text);
-// Fills a database's Favorite Queries folder from the stores.
-void LoadExplorerFavorites(TcxTreeListNode* folder, TMetaDatabase* database);
 
 // Binds the store to the explorer's trees, and installs the SQL editor's favourites, the
 // text frames' Add to Favorites and the favourite editor dialog (app/ at start-up).

@@ -38,6 +38,15 @@ TExplorerRenameNotifier* ExplorerRenameNotifier()
     return &notifier;
 }
 
+TExplorerRenamer::TExplorerRenamer(TfmDBExplorer* explorer) : QObject(explorer), FExplorer(explorer) {}
+
+TExplorerRenamer* CreateExplorerRenamer(TfmDBExplorer* explorer, TcxTreeList* tree)
+{
+    auto* renamer = new TExplorerRenamer(explorer);
+    renamer->Attach(tree);
+    return renamer;
+}
+
 void TExplorerRenamer::Attach(TcxTreeList* tree)
 {
     tree->SetEditing(true);

@@ -28,9 +28,9 @@ signals:
 };
 TExplorerRenameNotifier* ExplorerRenameNotifier();
 
-class TExplorerRenamer {
+class TExplorerRenamer : public QObject {
 public:
-    explicit TExplorerRenamer(TfmDBExplorer* explorer) : FExplorer(explorer) {}
+    explicit TExplorerRenamer(TfmDBExplorer* explorer);
 
     // Hands the tree's editing to this renamer; the edit key (F2) starts editing a node
     // while the explorer option RenameInPlace is on.

@@ -13,6 +13,8 @@
 
 #include <QStringDecoder>
 
+#include <memory>
+
 namespace harlock {
 
 namespace {
@@ -73,6 +75,12 @@ TFavoriteEditorRunner& FavoriteEditorRunner()
 {
     static TFavoriteEditorRunner runner;
     return runner;
+}
+
+TBaseFavorites* FavoritesStore()
+{
+    static const std::unique_ptr<TBaseFavorites> store = std::make_unique<TIFFavorites>();
+    return store.get();
 }
 
 TBaseFavorites::TBaseFavorites() : FSeparator(QStringLiteral(")#(")) {}

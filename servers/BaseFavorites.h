@@ -135,6 +135,9 @@ private:
     IFavoritesTree* FTree = nullptr;
 };
 
+// The program's favourites store (an InterBase/Firebird store, made on first use).
+TBaseFavorites* FavoritesStore();
+
 // The longest texts the favourites table keeps.
 constexpr int kMaxStoredFavoriteText = 999;
 constexpr int kMaxStoredFavoriteName = 100;

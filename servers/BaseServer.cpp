@@ -1,5 +1,4 @@
 #include "servers/BaseServer.h"
-#include "servers/BaseFavorites.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/locale/ProductConsts.h"
@@ -450,18 +449,6 @@ QString TExplorerObject::GetHostOrParentName() const
 
 TBaseServer::TBaseServer() = default;
 TBaseServer::~TBaseServer() = default;
-
-std::unique_ptr<TBaseFavorites> TBaseServer::CreateFavorites() const
-{
-    return {};
-}
-
-TBaseFavorites* TBaseServer::Favorites()
-{
-    if (!FFavorites)
-        FFavorites = CreateFavorites();
-    return FFavorites.get();
-}
 
 QString TBaseServer::GetProductRegistryName() const
 {

@@ -20,7 +20,6 @@ namespace harlock {
 
 class TBaseServer;
 class TEditorQuickCode;
-class TBaseFavorites;
 class TExplorerObject;
 class TManagerDatabase;
 class TMetaDatabase;
@@ -159,10 +158,6 @@ public:
 
     // Payloads.
     virtual std::unique_ptr<TExplorerObject> NewExplorerObject() const;
-    // The favourite queries store, made on first use by CreateFavorites (nullptr when the
-    // server kind has none).
-    TBaseFavorites* Favorites();
-    virtual std::unique_ptr<TBaseFavorites> CreateFavorites() const;
 
     // Captions of kinds and actions.
     enum TObjectAction : int32_t {
@@ -386,7 +381,6 @@ public:
     static QString EscapeKeyName(const QString& name);
 
 private:
-    std::unique_ptr<TBaseFavorites> FFavorites;
     mutable TEditorLinkCache FLinkCache;
     mutable std::mutex FLinkLock;
     mutable std::mutex FCountsLock;

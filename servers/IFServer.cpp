@@ -1,5 +1,4 @@
 #include "servers/IFServer.h"
-#include "servers/BaseFavorites.h"
 
 #include "foundation/charsets/Charsets.h"
 
@@ -296,11 +295,6 @@ void TIFExplorerObject::Assign(const TExplorerObject* other)
 
 TIFServer::TIFServer() = default;
 TIFServer::~TIFServer() = default;
-
-std::unique_ptr<TBaseFavorites> TIFServer::CreateFavorites() const
-{
-    return std::make_unique<TIFFavorites>();
-}
 
 std::unique_ptr<TExplorerObject> TIFServer::NewExplorerObject() const
 {

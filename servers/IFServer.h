@@ -43,7 +43,6 @@ public:
     ~TIFServer() override;
 
     std::unique_ptr<TExplorerObject> NewExplorerObject() const override;
-    std::unique_ptr<TBaseFavorites> CreateFavorites() const override;
 
     // Captions and kind tests.
     QString GetKindCaption(int32_t kind) const override;
