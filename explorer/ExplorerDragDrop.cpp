@@ -27,18 +27,6 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-// The text with its first two "%s" replaced by a and b.
-QString Format2(QString text, const QString& a, const QString& b)
-{
-    const qsizetype first = text.indexOf(QStringLiteral("%s"));
-    if (first >= 0)
-        text.replace(first, 2, a);
-    const qsizetype second = text.indexOf(QStringLiteral("%s"), first < 0 ? 0 : first + a.size());
-    if (second >= 0)
-        text.replace(second, 2, b);
-    return text;
-}
-
 bool LiesInside(const TcxTreeListNode* node, const TcxTreeListNode* ancestor)
 {
     for (const TcxTreeListNode* n = node; n; n = n->Parent())
@@ -427,11 +415,13 @@ void TExplorerDragDrop::MoveScriptFile(TcxTreeListNode* targetFolder, TcxTreeLis
         return;
     // A file of that name in the target stays as it is; the move is refused.
     if (QFileInfo::exists(destination))
-        throw EExplorerError(Format2(Loc("sScriptExists", "Cannot move '%s': '%s' already exists."),
-                                     source, destination));
+        throw EExplorerError(LocalizeFormat(QStringLiteral("sScriptExists"),
+                                            QStringLiteral("Cannot move '%s': '%s' already exists."),
+                                            {source, destination}));
     if (!QDir().rename(source, destination))
-        throw EExplorerError(
-            Format2(Loc("sCannotMoveFile", "Cannot move '%s' to '%s'."), source, destination));
+        throw EExplorerError(LocalizeFormat(QStringLiteral("sCannotMoveFile"),
+                                            QStringLiteral("Cannot move '%s' to '%s'."),
+                                            {source, destination}));
     file->Name = destination;
 }
 

@@ -19,11 +19,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QString Absolute(const QString& key)
 {
     return key.startsWith(QLatin1Char('\\')) ? key : QLatin1Char('\\') + key;
@@ -565,39 +560,58 @@ QString TBaseFavorites::TextToPath(const QString& text) const
 
 namespace {
 
-// A transaction of its own on the database, rolled back unless committed.
-class TOwnTransaction {
-public:
-    TOwnTransaction(TIFDatabase* database, bool dataParams)
-    {
-        FTransaction.SetDefaultDatabase(database->GetFIBDatabase());
-        FTransaction.SetTRParams(dataParams ? database->DataTransactProps()
-                                            : database->MetaTransactProps());
-        FTransaction.StartTransaction();
-    }
-    ~TOwnTransaction()
-    {
-        try {
-            if (FTransaction.Active())
-                FTransaction.Rollback();
-        } catch (...) {
-        }
-    }
-    TFIBTransaction* operator->() { return &FTransaction; }
-    TFIBTransaction* get() { return &FTransaction; }
+using TParams = QList<QPair<QString, QVariant>>;
 
-private:
-    TFIBTransaction FTransaction;
-};
-
-void Run(TIFDatabase* database, TFIBTransaction* transaction, const QString& sql)
+// Runs the statement with its parameters; the query is left open for reading.
+void Exec(TFIBQuery& query, TIFDatabase* database, TFIBTransaction* transaction,
+          const QString& sql, const TParams& params = {})
 {
-    TFIBQuery query;
     query.SetDatabase(database->GetFIBDatabase());
     query.SetTransaction(transaction);
     query.SetSQLText(sql);
+    for (const auto& [name, value] : params) {
+        if (value.typeId() == QMetaType::Int)
+            query.ParamByName(name).SetAsInteger(value.toInt());
+        else
+            query.ParamByName(name).SetAsString(value.toString());
+    }
     query.ExecQuery();
+}
+
+void Run(TIFDatabase* database, TFIBTransaction* transaction, const QString& sql,
+         const TParams& params = {})
+{
+    TFIBQuery query;
+    Exec(query, database, transaction, sql, params);
     query.Close();
+}
+
+// Runs work in a transaction of its own on the database (its data or metadata parameters),
+// committed after it unless commit is off; a failure is rolled back and shown. False then.
+bool InOwnTransaction(TIFDatabase* database, bool dataParams,
+                      const std::function<void(TFIBTransaction*)>& work, bool commit = true)
+{
+    TFIBTransaction transaction;
+    try {
+        transaction.SetDefaultDatabase(database->GetFIBDatabase());
+        transaction.SetTRParams(dataParams ? database->DataTransactProps()
+                                           : database->MetaTransactProps());
+        transaction.StartTransaction();
+        work(&transaction);
+        if (commit)
+            transaction.Commit();
+        else
+            transaction.Rollback();
+        return true;
+    } catch (const std::exception& error) {
+        try {
+            if (transaction.Active())
+                transaction.Rollback();
+        } catch (...) {
+        }
+        ShowDatabaseError(error);
+        return false;
+    }
 }
 
 TIFDatabase* Connected(TMetaDatabase* database)
@@ -612,69 +626,54 @@ QString TIFFavorites::CheckStorableFavorite(const QString& name, const QString& 
                                             const QString& text)
 {
     if (text.size() > kMaxStoredFavoriteText)
-        return Loc("sFavoriteTextTooLong",
-                   "The text of the favourite query '%s' is longer than %d characters and "
-                   "cannot be kept in the database; it stays in the registry.")
-            .replace(QStringLiteral("%s"), name)
-            .replace(QStringLiteral("%d"), QString::number(kMaxStoredFavoriteText));
+        return LocalizeFormat(QStringLiteral("sFavoriteTextTooLong"),
+                              QStringLiteral("The text of the favourite query '%s' is longer than %d "
+                                             "characters and cannot be kept in the database; it "
+                                             "stays in the registry."),
+                              {name, kMaxStoredFavoriteText});
     if (name.size() > kMaxStoredFavoriteName || path.size() > kMaxStoredFavoriteName)
-        return Loc("sFavoriteNameTooLong",
-                   "The name or folder of the favourite query '%s' is longer than %d "
-                   "characters and cannot be kept in the database; it stays in the registry.")
-            .replace(QStringLiteral("%s"), name)
-            .replace(QStringLiteral("%d"), QString::number(kMaxStoredFavoriteName));
+        return LocalizeFormat(QStringLiteral("sFavoriteNameTooLong"),
+                              QStringLiteral("The name or folder of the favourite query '%s' is "
+                                             "longer than %d characters and cannot be kept in the "
+                                             "database; it stays in the registry."),
+                              {name, kMaxStoredFavoriteName});
     return {};
 }
 
 bool TIFFavorites::StorageExists()
 {
     TIFDatabase* db = Connected(FDatabase);
-    if (!db)
-        return false;
-    try {
-        TOwnTransaction transaction(db, false);
-        TFIBQuery query;
-        query.SetDatabase(db->GetFIBDatabase());
-        query.SetTransaction(transaction.get());
-        query.SetSQLText(
-            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
-                .arg(GetStorageTableName()));
-        query.ExecQuery();
-        const bool exists = !query.Eof() && query.Fields(0).AsInteger() > 0;
-        query.Close();
-        return exists;
-    } catch (const std::exception& error) {
-        ShowDatabaseError(error);
-        return false;
-    }
+    bool exists = false;
+    if (db)
+        InOwnTransaction(db, false, [&](TFIBTransaction* transaction) {
+            TFIBQuery query;
+            Exec(query, db, transaction,
+                 QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
+                     .arg(GetStorageTableName()));
+            exists = !query.Eof() && query.Fields(0).AsInteger() > 0;
+            query.Close();
+        }, false);
+    return exists;
 }
 
 bool TIFFavorites::CreateStorage()
 {
     TIFDatabase* db = Connected(FDatabase);
-    if (!db)
-        return false;
     const QString n = GetStorageTableName();
-    try {
-        TOwnTransaction transaction(db, false);
-        Run(db, transaction.get(),
+    return db && InOwnTransaction(db, false, [&](TFIBTransaction* transaction) {
+        Run(db, transaction,
             QStringLiteral(" CREATE TABLE %1 (  ID INTEGER NOT NULL PRIMARY KEY, FAV_NAME "
                            "VARCHAR(100) NOT NULL, FAV_SOURCE VARCHAR(4000), FAV_PATH "
                            "VARCHAR(100) DEFAULT NULL  );")
                 .arg(n));
-        Run(db, transaction.get(), QStringLiteral(" CREATE GENERATOR %1_ID_GEN;").arg(n));
-        Run(db, transaction.get(), QStringLiteral(" SET GENERATOR %1_ID_GEN TO 0;").arg(n));
-        Run(db, transaction.get(),
+        Run(db, transaction, QStringLiteral(" CREATE GENERATOR %1_ID_GEN;").arg(n));
+        Run(db, transaction, QStringLiteral(" SET GENERATOR %1_ID_GEN TO 0;").arg(n));
+        Run(db, transaction,
             QStringLiteral(" CREATE TRIGGER %1_ID_TR FOR %1 ACTIVE BEFORE INSERT POSITION 0 AS "
                            "BEGIN  IF (NEW.ID IS NULL) THEN      NEW.ID = GEN_ID(%1_ID_GEN, 1); "
                            "END;")
                 .arg(n));
-        transaction->Commit();
-        return true;
-    } catch (const std::exception& error) {
-        ShowDatabaseError(error);
-        return false;
-    }
+    });
 }
 
 void TIFFavorites::LoadStoredFavorites(TcxTreeListNode* favoritesNode)
@@ -687,13 +686,9 @@ void TIFFavorites::LoadStoredFavorites(TcxTreeListNode* favoritesNode)
         QString Name, Text, Path;
     };
     QList<TRow> rows;
-    try {
-        TOwnTransaction transaction(db, true);
+    const bool read = InOwnTransaction(db, true, [&](TFIBTransaction* transaction) {
         TFIBQuery query;
-        query.SetDatabase(db->GetFIBDatabase());
-        query.SetTransaction(transaction.get());
-        query.SetSQLText(QStringLiteral("SELECT * FROM %1").arg(GetStorageTableName()));
-        query.ExecQuery();
+        Exec(query, db, transaction, QStringLiteral("SELECT * FROM %1").arg(GetStorageTableName()));
         while (!query.Eof()) {
             rows << TRow{query.FieldByName(QStringLiteral("ID")).AsInteger(),
                          query.FieldByName(QStringLiteral("FAV_NAME")).AsString(),
@@ -702,17 +697,13 @@ void TIFFavorites::LoadStoredFavorites(TcxTreeListNode* favoritesNode)
             query.Next();
         }
         query.Close();
-        transaction->Commit();
-    } catch (const std::exception& error) {
-        ShowDatabaseError(error);
+    });
+    if (!read)
         return;
-    }
-    for (const TRow& row : rows) {
-        TcxTreeListNode* folder = FindOrCreateFolder(favoritesNode, row.Path);
-        if (folder)
+    for (const TRow& row : rows)
+        if (TcxTreeListNode* folder = FindOrCreateFolder(favoritesNode, row.Path))
             Tree()->AddFavoriteQuery(folder, row.Name, row.Id, FDatabase, row.Text,
                                      row.Path.isEmpty() ? FSeparator : row.Path);
-    }
 }
 
 bool TIFFavorites::AddFavorite(TcxTreeListNode* node)
@@ -737,37 +728,29 @@ bool TIFFavorites::AddFavorite(TcxTreeListNode* node)
     if (!StorageExists() && !CreateStorage())
         return false;
     const QString n = GetStorageTableName();
-    try {
-        TOwnTransaction transaction(db, true);
+    int32_t id = 0;
+    const bool added = InOwnTransaction(db, true, [&](TFIBTransaction* transaction) {
         // The identifier is drawn first, so that rows inserted at once by other
         // connections cannot be mistaken for this one.
         TFIBQuery next;
-        next.SetDatabase(db->GetFIBDatabase());
-        next.SetTransaction(transaction.get());
-        next.SetSQLText(QStringLiteral("SELECT GEN_ID(%1_ID_GEN, 1) FROM RDB$DATABASE").arg(n));
-        next.ExecQuery();
-        const int32_t id = int32_t(next.Fields(0).AsInt64());
+        Exec(next, db, transaction,
+             QStringLiteral("SELECT GEN_ID(%1_ID_GEN, 1) FROM RDB$DATABASE").arg(n));
+        id = int32_t(next.Fields(0).AsInt64());
         next.Close();
-        TFIBQuery insert;
-        insert.SetDatabase(db->GetFIBDatabase());
-        insert.SetTransaction(transaction.get());
-        insert.SetSQLText(QStringLiteral("INSERT INTO %1 (ID, FAV_NAME, FAV_SOURCE, FAV_PATH) "
-                                         "VALUES(:ID, :NAME, :SOURCE, :PATH)")
-                              .arg(n));
-        insert.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
-        insert.ParamByName(QStringLiteral("NAME")).SetAsString(name);
-        insert.ParamByName(QStringLiteral("SOURCE")).SetAsString(EncodeHexText(payload->SourceText));
-        insert.ParamByName(QStringLiteral("PATH")).SetAsString(path);
-        insert.ExecQuery();
-        insert.Close();
-        transaction->Commit();
+        Run(db, transaction,
+            QStringLiteral("INSERT INTO %1 (ID, FAV_NAME, FAV_SOURCE, FAV_PATH) "
+                           "VALUES(:ID, :NAME, :SOURCE, :PATH)")
+                .arg(n),
+            {{QStringLiteral("ID"), id},
+             {QStringLiteral("NAME"), name},
+             {QStringLiteral("SOURCE"), EncodeHexText(payload->SourceText)},
+             {QStringLiteral("PATH"), path}});
+    });
+    if (added) {
         payload->ParentKind = id;
         payload->ParentName = path;
-        return true;
-    } catch (const std::exception& error) {
-        ShowDatabaseError(error);
-        return false;
     }
+    return added;
 }
 
 bool TIFFavorites::UpdateFavorite(TcxTreeListNode* node, const QString& pathText)
@@ -784,26 +767,16 @@ bool TIFFavorites::UpdateFavorite(TcxTreeListNode* node, const QString& pathText
     }
     if (!StorageExists() && !CreateStorage())
         return false;
-    try {
-        TOwnTransaction transaction(db, true);
-        TFIBQuery query;
-        query.SetDatabase(db->GetFIBDatabase());
-        query.SetTransaction(transaction.get());
-        query.SetSQLText(QStringLiteral(" UPDATE %1  SET FAV_NAME = :NAME,         FAV_SOURCE = "
-                                        ":SOURCE,     FAV_PATH = :PATH      WHERE ID = :ID;          ")
-                             .arg(GetStorageTableName()));
-        query.ParamByName(QStringLiteral("NAME")).SetAsString(node->Texts(0));
-        query.ParamByName(QStringLiteral("SOURCE")).SetAsString(EncodeHexText(payload->SourceText));
-        query.ParamByName(QStringLiteral("PATH")).SetAsString(path);
-        query.ParamByName(QStringLiteral("ID")).SetAsInteger(payload->ParentKind);
-        query.ExecQuery();
-        query.Close();
-        transaction->Commit();
-        return true;
-    } catch (const std::exception& error) {
-        ShowDatabaseError(error);
-        return false;
-    }
+    return InOwnTransaction(db, true, [&](TFIBTransaction* transaction) {
+        Run(db, transaction,
+            QStringLiteral(" UPDATE %1  SET FAV_NAME = :NAME,         FAV_SOURCE = :SOURCE,     "
+                           "FAV_PATH = :PATH      WHERE ID = :ID;          ")
+                .arg(GetStorageTableName()),
+            {{QStringLiteral("NAME"), node->Texts(0)},
+             {QStringLiteral("SOURCE"), EncodeHexText(payload->SourceText)},
+             {QStringLiteral("PATH"), path},
+             {QStringLiteral("ID"), payload->ParentKind}});
+    });
 }
 
 bool TIFFavorites::DeleteFavorite(TcxTreeListNode* node)
@@ -812,18 +785,12 @@ bool TIFFavorites::DeleteFavorite(TcxTreeListNode* node)
     TIFDatabase* db = Connected(FDatabase);
     if (!payload || !db || payload->ParentKind < 0 || !StorageExists())
         return false;
-    try {
-        TOwnTransaction transaction(db, true);
-        Run(db, transaction.get(),
+    return InOwnTransaction(db, true, [&](TFIBTransaction* transaction) {
+        Run(db, transaction,
             QStringLiteral("DELETE FROM %1 WHERE ID = %2;")
                 .arg(GetStorageTableName())
                 .arg(payload->ParentKind));
-        transaction->Commit();
-        return true;
-    } catch (const std::exception& error) {
-        ShowDatabaseError(error);
-        return false;
-    }
+    });
 }
 
 } // namespace harlock

@@ -36,9 +36,8 @@ protected:
                                       request->property("Kind").toString()};
             return nullptr;
         });
-        Source = CreateDatabase("drag_source", "drag_source", {"CREATE TABLE ORDERS (ID INTEGER)", "CREATE TABLE ITEMS (ID INTEGER)"});
-        SourcePath = Path;
-        Target = CreateDatabase("drag_target", "drag_target");
+        Source = CreateDatabase("drag_source", {"CREATE TABLE ORDERS (ID INTEGER)", "CREATE TABLE ITEMS (ID INTEGER)"});
+        Target = CreateDatabase("drag_target");
         ASSERT_NE(Source, nullptr);
         ASSERT_NE(Target, nullptr);
         Connect(Source);
@@ -63,7 +62,6 @@ protected:
     }
 
     TIFDatabase *Source = nullptr, *Target = nullptr;
-    QString SourcePath;
     QList<QStringList> Duplicates;
     QString EditorName = QStringLiteral("Dropped");
     int YesNoCancel = 1;
@@ -135,7 +133,7 @@ TEST_F(LiveExplorerDragDrop, FavoriteQueriesMoveBetweenFoldersAndEditorTextBecom
     EXPECT_TRUE(drop.DropNodes(tree, {query, shared}, monthly));
     EXPECT_EQ(Children(monthly), QStringList({"Shared", "Totals"}));
     EXPECT_EQ(NodePayload(query)->ParentName, ")#(Reports)#(Monthly)#(");
-    EXPECT_EQ(Rows("SELECT FAV_PATH FROM TOLV_FAVORITES_STORAGE", SourcePath),
+    EXPECT_EQ(Rows(Source, "SELECT FAV_PATH FROM TOLV_FAVORITES_STORAGE"),
               QList<QStringList>({{")#(Reports)#(Monthly)#("}}));
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKeyReadOnly(store->DatabaseKey(Source) + "\\Reports\\Monthly"));

@@ -57,8 +57,9 @@ protected:
 
 TEST_F(LiveExplorerFavorites, RegistryKeysAreEncodedBinaryAndTheOldLayoutIsOnlyRead)
 {
-    TIFDatabase* db = CreateDatabase("C:\\db\\main#1.fdb", "favorites_registry");
+    TIFDatabase* db = CreateDatabase("favorites_registry");
     ASSERT_NE(db, nullptr);
+    db->SetAlias("C:\\db\\main#1.fdb");
     const QString oldKey = Server.GetOldFavoritesKey() + "\\C:#5Cdb#5Cmain##1.fdb";
     const QString newKey = Server.GetFavoritesKey() + "\\C:#5Cdb#5Cmain##1.fdb";
     EXPECT_EQ(Store->DatabaseKey(db), newKey);
@@ -112,7 +113,7 @@ TEST_F(LiveExplorerFavorites, RegistryKeysAreEncodedBinaryAndTheOldLayoutIsOnlyR
 
 TEST_F(LiveExplorerFavorites, TheTableStoreIsCreatedOnTheFirstFavoriteAndKeepsHexText)
 {
-    TIFDatabase* db = CreateDatabase("favorites_table", "favorites_table");
+    TIFDatabase* db = CreateDatabase("favorites_table");
     ASSERT_NE(db, nullptr);
     Connect(db);
     TcxTreeListNode* favorites = Favorites(db);
@@ -123,12 +124,12 @@ TEST_F(LiveExplorerFavorites, TheTableStoreIsCreatedOnTheFirstFavoriteAndKeepsHe
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(NodeKind(node), nkStoredFavoriteQuery);
     EXPECT_EQ(NodePayload(node)->ParentKind, 1);
-    EXPECT_EQ(Rows("SELECT ID, FAV_NAME, FAV_SOURCE, FAV_PATH FROM TOLV_FAVORITES_STORAGE"),
+    EXPECT_EQ(Rows(db, "SELECT ID, FAV_NAME, FAV_SOURCE, FAV_PATH FROM TOLV_FAVORITES_STORAGE"),
               QList<QStringList>({{"1", "abc query", "hex:610062006300", ")#(Shared)#("}}));
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
+    EXPECT_EQ(Rows(db, "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
                    "'TOLV_FAVORITES_STORAGE_ID_GEN'"),
               QList<QStringList>({{"1"}}));
-    EXPECT_EQ(Rows("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
+    EXPECT_EQ(Rows(db, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
                    "'TOLV_FAVORITES_STORAGE_ID_TR'"),
               QList<QStringList>({{"TOLV_FAVORITES_STORAGE"}}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
@@ -148,10 +149,10 @@ TEST_F(LiveExplorerFavorites, TheTableStoreIsCreatedOnTheFirstFavoriteAndKeepsHe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Messages.clear();
-        const int before = Rows("SELECT ID FROM TOLV_FAVORITES_STORAGE").size();
+        const int before = Rows(db, "SELECT ID FROM TOLV_FAVORITES_STORAGE").size();
         TcxTreeListNode* added = AddAndSaveFavoriteQuery(favorites, c.caption, c.text, db, 0, false);
         ASSERT_NE(added, nullptr);
-        EXPECT_EQ(Rows("SELECT ID FROM TOLV_FAVORITES_STORAGE").size(), before + (c.stored ? 1 : 0));
+        EXPECT_EQ(Rows(db, "SELECT ID FROM TOLV_FAVORITES_STORAGE").size(), before + (c.stored ? 1 : 0));
         EXPECT_EQ(NodeKind(added), c.stored ? nkStoredFavoriteQuery : nkFavoriteQuery);
         EXPECT_EQ(Messages.size(), c.stored ? 0 : 1);
         TRegistry registry;
@@ -161,7 +162,7 @@ TEST_F(LiveExplorerFavorites, TheTableStoreIsCreatedOnTheFirstFavoriteAndKeepsHe
 
     // An older row's plain text is taken unchanged; the rows come back after a reload.
     IscTestDb writer;
-    ASSERT_TRUE(writer.attach(FbTestEnv::get().remote(Path)));
+    ASSERT_TRUE(writer.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
     ASSERT_TRUE(writer.exec("INSERT INTO TOLV_FAVORITES_STORAGE (FAV_NAME, FAV_SOURCE, FAV_PATH) "
                             "VALUES ('plain', 'abc', ')#(')"))
         << writer.error().toStdString();
@@ -183,22 +184,22 @@ TEST_F(LiveExplorerFavorites, TheTableStoreIsCreatedOnTheFirstFavoriteAndKeepsHe
     shared->SetTexts(0, "Team");
     NodePayload(shared)->AssignName("Team");
     Store->RenameFavorite(shared, "Shared", false, nkUserFolder);
-    EXPECT_EQ(Rows("SELECT FAV_PATH FROM TOLV_FAVORITES_STORAGE WHERE FAV_NAME = 'abc query'"),
+    EXPECT_EQ(Rows(db, "SELECT FAV_PATH FROM TOLV_FAVORITES_STORAGE WHERE FAV_NAME = 'abc query'"),
               QList<QStringList>({{")#(Team)#("}}));
     Store->DeleteFavoriteNode(back);
-    EXPECT_TRUE(Rows("SELECT ID FROM TOLV_FAVORITES_STORAGE WHERE FAV_NAME = 'abc query'").isEmpty());
+    EXPECT_TRUE(Rows(db, "SELECT ID FROM TOLV_FAVORITES_STORAGE WHERE FAV_NAME = 'abc query'").isEmpty());
 }
 
 TEST_F(LiveExplorerFavorites, AnInsertOfAnotherConnectionDoesNotLendItsIdentifier)
 {
-    TIFDatabase* db = CreateDatabase("favorites_ids", "favorites_ids");
+    TIFDatabase* db = CreateDatabase("favorites_ids");
     ASSERT_NE(db, nullptr);
     Connect(db);
     ASSERT_NE(AddFavoriteQuery(Favorites(db), "first", "select 1 from rdb$database", db, 0, false),
               nullptr);
     // Another connection inserts through the trigger and keeps its transaction open while
     // this one adds its favourite.
-    TIFDatabase* other = Register("favorites_ids_other");
+    TIFDatabase* other = Register(db, "favorites_ids_other");
     other->Connect();
     ASSERT_TRUE(other->GetConnected());
     TFIBTransaction transaction;
@@ -216,16 +217,16 @@ TEST_F(LiveExplorerFavorites, AnInsertOfAnotherConnectionDoesNotLendItsIdentifie
     other->Disconnect();
     ASSERT_NE(mine, nullptr);
     const QList<QStringList> rows =
-        Rows("SELECT FAV_NAME FROM TOLV_FAVORITES_STORAGE WHERE ID = " +
+        Rows(db, "SELECT FAV_NAME FROM TOLV_FAVORITES_STORAGE WHERE ID = " +
              QString::number(NodePayload(mine)->ParentKind));
     EXPECT_EQ(rows, QList<QStringList>({{"mine"}}));
-    EXPECT_EQ(Rows("SELECT COUNT(DISTINCT ID), COUNT(*) FROM TOLV_FAVORITES_STORAGE"),
+    EXPECT_EQ(Rows(db, "SELECT COUNT(DISTINCT ID), COUNT(*) FROM TOLV_FAVORITES_STORAGE"),
               QList<QStringList>({{"4", "4"}}));
 }
 
 TEST_F(LiveExplorerFavorites, TheTextFramesAddToFavoritesGoesThroughTheStore)
 {
-    TIFDatabase* db = CreateDatabase("favorites_editor", "favorites_editor");
+    TIFDatabase* db = CreateDatabase("favorites_editor");
     ASSERT_NE(db, nullptr);
     Connect(db);
     std::unique_ptr<TEditFrame> frame(CreateForm<TEditFrame>(nullptr));
@@ -250,18 +251,18 @@ TEST_F(LiveExplorerFavorites, TheTextFramesAddToFavoritesGoesThroughTheStore)
     EXPECT_EQ(text, "select 5 from rdb$database");
     EXPECT_TRUE(favorites->HasFavorites(db));
     EXPECT_TRUE(favorites->FindFavorite(db, name, path, kind, &text));
-    EXPECT_EQ(Rows("SELECT FAV_NAME FROM TOLV_FAVORITES_STORAGE"),
+    EXPECT_EQ(Rows(db, "SELECT FAV_NAME FROM TOLV_FAVORITES_STORAGE"),
               QList<QStringList>({{"From the editor"}}));
 
     // Saving changes writes the row; a rename keeps the name unique among its siblings.
     EXPECT_TRUE(favorites->EditFavorite(db, name, path, kind, "select 6 from rdb$database"));
-    EXPECT_EQ(Rows("SELECT FAV_SOURCE FROM TOLV_FAVORITES_STORAGE"),
+    EXPECT_EQ(Rows(db, "SELECT FAV_SOURCE FROM TOLV_FAVORITES_STORAGE"),
               QList<QStringList>({{TBaseFavorites::EncodeHexText("select 6 from rdb$database")}}));
     ASSERT_TRUE(favorites->AddFavorite(db, "Second", path, nkStoredFavoriteQuery, "select 7 from rdb$database"));
     QString renamed = "Second";
     ASSERT_TRUE(favorites->RenameFavorite(db, "From the editor", path, kind, &renamed));
     EXPECT_EQ(renamed, "Second_1");
-    EXPECT_EQ(Rows("SELECT FAV_NAME FROM TOLV_FAVORITES_STORAGE ORDER BY ID"),
+    EXPECT_EQ(Rows(db, "SELECT FAV_NAME FROM TOLV_FAVORITES_STORAGE ORDER BY ID"),
               QList<QStringList>({{"Second_1"}, {"Second"}}));
 
     // Cancelled in the editor: nothing is added.

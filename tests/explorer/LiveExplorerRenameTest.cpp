@@ -29,7 +29,7 @@ protected:
         GetAppSettings()->GetDBExplorerOptions()->RenameInPlace = true;
         InstallExecutingCompileHook(Run, RunErrors);
         InstallExplorerFavorites();
-        Db = CreateDatabase("rename_live", "rename_live",
+        Db = CreateDatabase("rename_live",
                             {"CREATE DOMAIN D_NAME AS VARCHAR(40)",
                              "CREATE TABLE ORDERS (ID INTEGER NOT NULL, NOTE D_NAME, AMOUNT INTEGER)"});
         ASSERT_NE(Db, nullptr);
@@ -94,10 +94,10 @@ TEST_F(LiveExplorerRename, ADomainRenamedInPlaceIsRenamedOnTheServer)
     // The editor hands its text over once it closes.
     ASSERT_EVENTUALLY(domain->Texts(0) != "D_NAME", 5000);
     EXPECT_TRUE(RunErrors.isEmpty()) << RunErrors.join('\n').toStdString();
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME IN ('D_NAME', 'D_TITLE')"
+    EXPECT_EQ(Rows(Db, "SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME IN ('D_NAME', 'D_TITLE')"
                    " GROUP BY RDB$FIELD_NAME"),
               QList<QStringList>({{"1"}}));
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'D_TITLE'"),
+    EXPECT_EQ(Rows(Db, "SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'D_TITLE'"),
               QList<QStringList>({{"1"}}));
     EXPECT_EQ(domain->Texts(0), "D_TITLE");
     EXPECT_EQ(NodePayload(domain)->Name, "D_TITLE");
@@ -125,7 +125,7 @@ TEST_F(LiveExplorerRename, AColumnRenamedFollowsInTabsAndTellsTheWindows)
     ASSERT_TRUE(Explorer->Renamer().RenameNode(column, "TOTAL"));
     Explorer->Mirror().Views = nullptr;
     EXPECT_TRUE(RunErrors.isEmpty()) << RunErrors.join('\n').toStdString();
-    EXPECT_EQ(Rows("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+    EXPECT_EQ(Rows(Db, "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
                    "RDB$RELATION_NAME = 'ORDERS' ORDER BY RDB$FIELD_POSITION"),
               QList<QStringList>({{"ID"}, {"NOTE"}, {"TOTAL"}}));
     // The windows hear of the table with the column group as sub-object group.
