@@ -125,22 +125,29 @@ bool TBaseFavorites::AddFavorite(TcxTreeListNode* node)
     return true;
 }
 
+namespace {
+
+// The key of the database's favourites below a favourites root.
+QString FavoritesKeyOf(const QString& root, TMetaDatabase* database)
+{
+    if (!database)
+        return {};
+    return Absolute(root) + QLatin1Char('\\') +
+           EncodeRegistryKeyName(QString::fromUtf8(database->GetAlias()));
+}
+
+} // namespace
+
 QString TBaseFavorites::DatabaseKey(TMetaDatabase* database) const
 {
     TBaseServer* server = GetBaseServer();
-    if (!server || !database)
-        return {};
-    return Absolute(server->GetFavoritesKey()) + QLatin1Char('\\') +
-           EncodeRegistryKeyName(QString::fromUtf8(database->GetAlias()));
+    return server ? FavoritesKeyOf(server->GetFavoritesKey(), database) : QString();
 }
 
 QString TBaseFavorites::OldDatabaseKey(TMetaDatabase* database) const
 {
     TBaseServer* server = GetBaseServer();
-    if (!server || !database)
-        return {};
-    return Absolute(server->GetOldFavoritesKey()) + QLatin1Char('\\') +
-           EncodeRegistryKeyName(QString::fromUtf8(database->GetAlias()));
+    return server ? FavoritesKeyOf(server->GetOldFavoritesKey(), database) : QString();
 }
 
 // ---------------------------------------------------------------------------------------

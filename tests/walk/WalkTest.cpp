@@ -2473,7 +2473,12 @@ TEST_F(Walk, S19v_RenameADomainInPlaceAndAddAFavoriteQuery)
                QStringLiteral("Walk favourite ") + TBaseFavorites::EncodeHexText(QStringLiteral("select count(*) from employee"));
     }, 10000, QStringLiteral("the favourite's row")))
         << Road().ServerValue(stored).toStdString();
+    // The editor's query is the favourite now; the next steps write into a query of their own.
+    ASSERT_GE(sql->ActiveTab(), 0);
+    EXPECT_TRUE(sql->Queries()->Items(sql->ActiveTab())->IsFavorite());
     Road().Shot();
+    sql->aNewQuery->trigger();
+    EXPECT_FALSE(sql->Queries()->Items(sql->ActiveTab())->IsFavorite());
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
