@@ -29,6 +29,7 @@ class TQBComboBox;
 class TQBCriterionPanel;
 class TQBOrderPanel;
 class TQBDataPanel;
+class TQBSelectPanel;
 class TQBPageControl;
 class TQBStyle;
 class TTabSheet;
@@ -73,6 +74,12 @@ public:
     TQBCriterionPanel* HavingPanel() const { return FHavingPanel; }
     TQBOrderPanel* OrderPanel() const { return FOrderPanel; }
     TQBDataPanel* DataPanel() const { return FDataPanel; }
+    TQBSelectPanel* SelectPanel() const { return FSelectPanel; }
+    // The parser of the CASE dialog's text; a base-dialect one without it.
+    std::function<std::unique_ptr<TQBSelectParser>()> ParserFactory;
+    // The field lists of the Selection and Data grids and the parser's known columns,
+    // from the boxes.
+    void RefreshFieldLists();
     // The condition rows again from the model, after the model changed behind them.
     void ReloadConditions();
     // The names ORDER BY may offer: each output column's alias, else its qualified name.
@@ -167,6 +174,15 @@ private:
     void AddDataField(const QString& source, const QString& value);
     void RemoveDataField(const QString& source);
     void DataValueChanged(const QString& source, const QString& value);
+    // The Selection grid's edits.
+    void SelectFieldAdded(const QString& source, const QString& aggregate, const QString& alias, bool check,
+                          bool asSubquery, bool grouped);
+    void SelectFieldRemoved(const QString& source, const QString& alias, bool check);
+    void SelectFieldDeleted(const QString& source, const QString& alias, bool check);
+    // Takes the column out of the model with the GROUP BY entries that name it, and the
+    // sub-query it stands for.
+    void DropSelectField(TQBFieldDef* field, const QString& source, bool withSubquery);
+    void RefreshSelection();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void SaveStoredLayout();
     TQBLayoutHost LayoutHost();
@@ -181,6 +197,9 @@ private:
     TQBCriterionPanel* FHavingPanel = nullptr;
     TQBOrderPanel* FOrderPanel = nullptr;
     TQBDataPanel* FDataPanel = nullptr;
+    TQBSelectPanel* FSelectPanel = nullptr;
+    // Set while a select-list sub-query is being created for the Selection grid.
+    bool FBusy = false;
     uint8_t FVisibleTabs = qbtAll;
     bool FUpdating = false;
     // Set while SetSQL builds the diagram: the model already holds what the boxes show.
