@@ -207,7 +207,19 @@ bool TfmQBCaseEditor::Store(TQBFieldDef* field, const TParserFactory& factory) c
     if (text.isEmpty())
         return false;
     std::unique_ptr<TQBSelectParser> parser = factory ? factory() : std::make_unique<TQBSelectParser>();
-    parser->ParseText(QStringLiteral("select ") + text + QStringLiteral(" from ATABLENAH"));
+    TQBSelectParser* query = field->GetParser();
+    // The query's tables follow the placeholder, so that qualified operands and values
+    // name a table of the statement.
+    QString from = QStringLiteral(" from ATABLENAH");
+    for (int t = 0; query && t < query->Tables->Count(); ++t) {
+        const TQBTableDef* table = query->Tables->Items(t);
+        if (table->IsBlank())
+            continue;
+        from += QStringLiteral(", ") + query->Scanner->QuotedQualifiedName(table->Name);
+        if (!table->Alias.trimmed().isEmpty())
+            from += u' ' + query->Scanner->QuotedQualifiedName(table->Alias);
+    }
+    parser->ParseText(QStringLiteral("select ") + text + from);
     TQBFieldDef* parsed = nullptr;
     for (int t = 0; t < parser->Tables->Count() && !parsed; ++t)
         for (int f = 0; f < parser->Tables->Items(t)->Fields->Count() && !parsed; ++f)
@@ -215,7 +227,6 @@ bool TfmQBCaseEditor::Store(TQBFieldDef* field, const TParserFactory& factory) c
                 parsed = parser->Tables->Items(t)->Fields->Items(f);
     if (!parser->ParsedOK || !parsed)
         throw Exception(QStringLiteral("Cannot parse the CASE expression: %1").arg(text));
-    TQBSelectParser* query = field->GetParser();
     field->Text = FOperand->currentText().trimmed();
     field->Kind = qikExpression;
     field->IsCase = true;

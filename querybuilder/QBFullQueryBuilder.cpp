@@ -382,6 +382,7 @@ void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
     parser->SetNamesCaseSensitive(FTemplate->GetNamesCaseSensitive());
     query->SetVisibleTabs(FVisibleTabs);
     query->PageCtrl()->setFixedHeight(FTabHeight);
+    query->ParserFactory = FFactory;
     query->OnGetTableFieldsW = [this](const QString& name, TDataSet*& dataSet) {
         if (OnGetTableFieldsW)
             OnGetTableFieldsW(name, dataSet);

@@ -452,14 +452,15 @@ void TQBSelectGrid::DropField(const QString& qualifier, const QString& field, Tc
         AppendEmpty();
     }
     if (target && target != row && target->TreeList() == this) {
+        const int from = row->Index();
         const int at = target->Index();
-        QTreeWidgetItem* taken = takeTopLevelItem(row->Index());
-        insertTopLevelItem(at > row->Index() ? at - 1 : at, taken);
+        insertTopLevelItem(at > from ? at - 1 : at, takeTopLevelItem(from));
     }
     SetFocusedNode(row);
+    const int position = row->Index();
     Raise(OnAddField, row, source, true, false);
     if (TQBFieldDef* def = FieldOfNode(row))
-        def->MoveToNumber(row->Index());
+        def->MoveToNumber(position);
     Reload();
 }
 
