@@ -113,6 +113,8 @@ TEST_F(SelectionTest, TheModelLoadsAsRowsAndAnEmptyLastRow)
         {"SELECT T.NAME, SUM(T.AMOUNT) AS TOTAL, COUNT(*) AS CNT FROM ORDERS T GROUP BY T.NAME",
          {"T.NAME|NAME||Yes", "T.AMOUNT|TOTAL|SUM|", "*|CNT|COUNT|"}, false},
         {"SELECT T.ID, T.AMOUNT * 2 AS TWICE FROM ORDERS T", {"T.ID|ID||", "T.AMOUNT * 2|TWICE||"}, false},
+        {"SELECT T.ID, CASE T.STATUS WHEN 1 THEN 'open' ELSE 'other' END AS S FROM ORDERS T",
+         {"T.ID|ID||", "CASE T.STATUS WHEN 1 THEN 'open' ELSE 'other' END|S||"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -120,6 +122,11 @@ TEST_F(SelectionTest, TheModelLoadsAsRowsAndAnEmptyLastRow)
         EXPECT_EQ(Rows(), c.rows);
         EXPECT_TRUE(LastRowEmpty());
         EXPECT_EQ(builder->SelectPanel()->DistinctBox()->isChecked(), c.distinct);
+        // The written text loads into the same rows.
+        const QString written = builder->GetSQL();
+        builder->SetSQL(written);
+        EXPECT_EQ(Rows(), c.rows) << written.toStdString();
+        EXPECT_EQ(builder->GetSQL(), written);
     }
     // On the empty row of an empty list neither button moves anything.
     Load("SELECT * FROM ORDERS T");

@@ -76,6 +76,9 @@ TEST_F(QueryBuilderTest, TextBuildsBoxesChecksAndLinksAndComesBackFromTheModel)
          "INNER JOIN CUSTOMERS C ON (O.CUST_ID = C.ID)",
          {"O", "I", "C"}, {{"O", {"ID"}}, {"I", {"QTY"}}, {"C", {"NAME"}}}, 2},
         {"SELECT O.NAME, SUM(O.AMOUNT) FROM ORDERS O GROUP BY O.NAME", {"O"}, {{"O", {"NAME"}}}, 0},
+        {"INSERT INTO ORDERS (ID, AMOUNT) VALUES (1, 2)", {"ORDERS"}, {{"ORDERS", {"ID", "AMOUNT"}}}, 0},
+        {"UPDATE ORDERS SET AMOUNT = 5 WHERE ID = 1", {"ORDERS"}, {{"ORDERS", {"AMOUNT"}}}, 0},
+        {"DELETE FROM ORDERS WHERE ID = 1", {"ORDERS"}, {{"ORDERS", {}}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
