@@ -157,6 +157,16 @@ TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory)
         if (which == TQBStyle::qspOldStyleLook)
             UpdateTreeVisibility();
     };
+    // Every query paints with the builder's colours and look.
+    FStyle->OnChange = [this](QObject*) {
+        for (const auto& item : FQueries)
+            item->Control->SetStyle(FStyle);
+    };
+    FPalette = new TQBPalette(this);
+    FPalette->OnChange = [this](QObject*) {
+        for (const auto& item : FQueries)
+            item->Control->SetPalette(FPalette);
+    };
     FImages = new TImageList(this, QSize(16, 16), QStringLiteral("QueryImages"));
     FImages->AddMasked(QueryPicture(false), QColor(255, 0, 255));
     FImages->AddMasked(QueryPicture(true), QColor(255, 0, 255));
@@ -383,6 +393,27 @@ void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
     query->SetVisibleTabs(FVisibleTabs);
     query->PageCtrl()->setFixedHeight(FTabHeight);
     query->ParserFactory = FFactory;
+    query->SetOptions(FOptions);
+    query->SetPalette(FPalette);
+    query->SetStyle(FStyle);
+    query->SetWorkAreaPopupMenu(FWorkAreaMenu);
+    query->SetTabsPopupMenu(FTabsMenu);
+    query->OnStartDrag = [this](QObject* sender) {
+        if (OnStartDrag)
+            OnStartDrag(sender);
+    };
+    query->OnEndDrag = [this](QObject* sender, Qt::DropAction action) {
+        if (OnEndDrag)
+            OnEndDrag(sender, action);
+    };
+    query->OnDragOver = [this](QObject* sender, QObject* source, const QPoint& pos, bool& accept) {
+        if (OnDragOver)
+            OnDragOver(sender, source, pos, accept);
+    };
+    query->OnDragDrop = [this](QObject* sender, QObject* source, const QPoint& pos) {
+        if (OnDragDrop)
+            OnDragDrop(sender, source, pos);
+    };
     query->OnGetTableFieldsW = [this](const QString& name, TDataSet*& dataSet) {
         if (OnGetTableFieldsW)
             OnGetTableFieldsW(name, dataSet);
@@ -852,7 +883,35 @@ void TFullQueryBuilder::SetUseIcons(bool value)
 
 void TFullQueryBuilder::SetOptions(TQBOptions value)
 {
+    if (value == FOptions)
+        return;
     FOptions = value;
+    for (const auto& item : FQueries)
+        item->Control->SetOptions(value);
+}
+
+void TFullQueryBuilder::SetPalette(TQBPalette* value)
+{
+    if (value && value != FPalette)
+        FPalette->Assign(value);
+    for (const auto& item : FQueries)
+        item->Control->SetPalette(FPalette);
+}
+
+void TFullQueryBuilder::SetWorkAreaPopupMenu(QMenu* menu)
+{
+    if (menu == FWorkAreaMenu)
+        return;
+    FWorkAreaMenu = menu;
+    for (const auto& item : FQueries)
+        item->Control->SetWorkAreaPopupMenu(menu);
+}
+
+void TFullQueryBuilder::SetTabsPopupMenu(QMenu* menu)
+{
+    FTabsMenu = menu;
+    for (const auto& item : FQueries)
+        item->Control->SetTabsPopupMenu(menu);
 }
 
 void TFullQueryBuilder::SetTabHeight(int value)
@@ -948,6 +1007,8 @@ void TFullQueryBuilder::SetStyle(TQBStyle* value)
 {
     if (value && value != FStyle)
         FStyle->Assign(value);
+    for (const auto& item : FQueries)
+        item->Control->SetStyle(FStyle);
     UpdateTreeVisibility();
 }
 

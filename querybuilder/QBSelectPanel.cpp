@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace harlock {
 
 namespace {
@@ -66,8 +68,10 @@ TQBSelectGrid::TQBSelectGrid(QWidget* parent) : TcxTreeList(parent, QStringLiter
     header()->setSectionResizeMode(colAggregate, QHeaderView::Fixed);
     header()->setSectionResizeMode(colGrouping, QHeaderView::Fixed);
     header()->setStretchLastSection(false);
-    header()->resizeSection(colAggregate, 50);
-    header()->resizeSection(colGrouping, 50);
+    // 50 pixels, or what the caption needs in this font.
+    for (int column : {colAggregate, colGrouping})
+        header()->resizeSection(
+            column, std::max(50, header()->fontMetrics().horizontalAdvance(Columns(column)->Caption()) + 12));
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragDrop);
 

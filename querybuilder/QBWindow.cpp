@@ -8,9 +8,13 @@
 #include "querybuilder/QBOrderPanel.h"
 #include "querybuilder/QBCaseEditor.h"
 #include "querybuilder/QBSelectPanel.h"
+#include "settings/QBStyles.h"
 #include "sqlparse/qb/QBClasses.h"
+#include "widgets/core/DragRegistry.h"
 #include "querybuilder/QBStorageClasses.h"
 
+#include <QDropEvent>
+#include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -101,7 +105,32 @@ TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSel
     splitter->setSizes({300, 200});
     for (int i = 0; i < kPageCaptions.size(); ++i)
         FPages->AddPage(QStringLiteral("Page%1").arg(i), tr(kPageCaptions[i].toUtf8().constData()));
+    FPalette = new TQBPalette(this);
+    FStyle = new TQBStyle(this);
     CreatePanels();
+    auto repaint = [this](QObject*) {
+        FWorkArea->viewport()->update();
+        for (QWidget* panel : std::initializer_list<QWidget*>{FWherePanel, FHavingPanel, FSelectPanel})
+            panel->update();
+        FWherePanel->viewport()->update();
+        FHavingPanel->viewport()->update();
+        FSelectPanel->Grid()->viewport()->update();
+    };
+    FPalette->OnChange = repaint;
+    FStyle->OnChange = repaint;
+    FPages->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FPages, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (FTabsMenu)
+            FTabsMenu->popup(FPages->mapToGlobal(at));
+    });
+    FWorkArea->OnStartDrag = [this](TQBWorkArea*) {
+        if (OnStartDrag)
+            OnStartDrag(this);
+    };
+    FWorkArea->OnEndDrag = [this](TQBWorkArea*, Qt::DropAction action) {
+        if (OnEndDrag)
+            OnEndDrag(this, action);
+    };
 
     FWorkArea->OnFieldCheckChanged = [this](TQBFloatBox* box, TQBListItem* row) {
         FieldCheckChanged(box, row);
@@ -210,6 +239,8 @@ void TCustomQueryBuilder::CreatePanels()
     FHavingPanel = new TQBHavingPanel(Page(2));
     for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel}) {
         panel->SetParser(FParser.get());
+        panel->SetPalette(FPalette);
+        panel->SetStyle(FStyle);
         panel->Initialize();
         panel->OnGetBoxFields = boxFields;
     }
@@ -232,6 +263,7 @@ void TCustomQueryBuilder::CreatePanels()
     fill(Page(4), FDataPanel);
     FSelectPanel = new TQBSelectPanel(Page(1));
     FSelectPanel->SetParser(FParser.get());
+    FSelectPanel->Grid()->SetPalette(FPalette);
     TQBSelectGrid* select = FSelectPanel->Grid();
     select->OnAddField = [this](const QString& source, const QString& aggregate, const QString& alias,
                                 const QString&, bool check, bool asSubquery, bool grouped) {
@@ -912,6 +944,56 @@ void TCustomQueryBuilder::SelectFieldDeleted(const QString& source, const QStrin
     if (TQBListItem* row = box && check ? box->FindItem(parts.Field) : nullptr)
         box->SetCheckedQuiet(row, false);
     NeedRefreshQueryFields = true;
+}
+
+void TCustomQueryBuilder::SetPalette(TQBPalette* value)
+{
+    if (value && value != FPalette) {
+        FPalette->Assign(value);
+        if (FPalette->OnChange)
+            FPalette->OnChange(FPalette);
+    }
+}
+
+void TCustomQueryBuilder::SetStyle(TQBStyle* value)
+{
+    if (value && value != FStyle) {
+        FStyle->Assign(value);
+        if (FStyle->OnChange)
+            FStyle->OnChange(FStyle);
+    }
+}
+
+QMenu* TCustomQueryBuilder::WorkAreaPopupMenu() const
+{
+    return FWorkArea->PopupMenu;
+}
+
+void TCustomQueryBuilder::SetWorkAreaPopupMenu(QMenu* menu)
+{
+    FWorkArea->PopupMenu = menu;
+}
+
+void TCustomQueryBuilder::SetTabsPopupMenu(QMenu* menu)
+{
+    FTabsMenu = menu;
+}
+
+void TCustomQueryBuilder::DragOver(QDropEvent* event, const QPoint& pos, bool& accept)
+{
+    accept = false;
+    const TDragPayload* payload = TDragRegistry::Find(event->mimeData());
+    QObject* source = payload ? payload->Source.data() : event->source();
+    if (OnDragOver)
+        OnDragOver(this, source, pos, accept);
+}
+
+void TCustomQueryBuilder::DragDrop(QDropEvent* event, const QPoint& pos)
+{
+    const TDragPayload* payload = TDragRegistry::Find(event->mimeData());
+    QObject* source = payload ? payload->Source.data() : event->source();
+    if (OnDragDrop)
+        OnDragDrop(this, source, pos);
 }
 
 } // namespace harlock

@@ -14,8 +14,11 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -354,6 +357,53 @@ TEST_F(FullQueryBuilderTest, SharedWordListsAreUpperCasedAndHandedToEveryQuery)
     EXPECT_EQ(later->Parser()->Scanner->Functions, QStringList({"ALPHA", "ZETA"}));
     EXPECT_EQ(builder->Query(0)->Parser()->ScriptFormat->GetKeywordsFormat(), qfmLowerCase);
     EXPECT_EQ(later->Parser()->ScriptFormat->GetKeywordsFormat(), qfmLowerCase);
+}
+
+TEST_F(FullQueryBuilderTest, PaletteStyleOptionsMenusAndDragEventsReachEveryQuery)
+{
+    QMenu areaMenu;
+    QMenu tabsMenu;
+    builder->SetWorkAreaPopupMenu(&areaMenu);
+    builder->AddQuery(true);
+    builder->Palette()->SetField(0x123456);
+    builder->Style()->SetButtonStyle(TQBStyle::qbs3DLook);
+    builder->SetOptions(TQBOptions(TBaseQueryBuilderOptions::qboDragFieldName));
+    builder->SetTabsPopupMenu(&tabsMenu);
+    QStringList events;
+    builder->OnStartDrag = [&](QObject* sender) {
+        events << QStringLiteral("start %1").arg(static_cast<TCustomQueryBuilder*>(sender)->Caption);
+    };
+    builder->OnDragOver = [&](QObject* sender, QObject*, const QPoint&, bool& accept) {
+        events << QStringLiteral("over %1").arg(static_cast<TCustomQueryBuilder*>(sender)->Caption);
+        accept = true;
+    };
+    // A query added after the changes gets them as well.
+    TCustomQueryBuilder* later = builder->AddQuery(true);
+    for (int i = 0; i < builder->QueryCount(); ++i) {
+        TCustomQueryBuilder* query = builder->Query(i);
+        SCOPED_TRACE(query->Caption.toStdString());
+        EXPECT_EQ(query->Palette()->GetField(), TColor(0x123456));
+        EXPECT_EQ(query->QBPalette()->GetField(), TColor(0x123456));
+        EXPECT_EQ(query->Style()->GetButtonStyle(), TQBStyle::qbs3DLook);
+        EXPECT_TRUE(query->LabelledDragCursor());
+        EXPECT_EQ(query->WorkAreaPopupMenu(), &areaMenu);
+        EXPECT_EQ(query->TabsPopupMenu(), &tabsMenu);
+        // The query's own copies: changing them leaves the builder's alone.
+        EXPECT_NE(query->Palette(), builder->Palette());
+    }
+    ASSERT_EQ(builder->QueryCount(), 3);
+    TQBListItem* row = static_cast<TQBTable*>(later->WorkArea()->AddTable(QStringLiteral("ORDERS"), QString(),
+                                                                         {{QStringLiteral("ID"), ftInteger, qptOutput}}))
+                           ->FindItem(QStringLiteral("ID"));
+    TQBWorkArea::DragExecHook() = [](QDrag*) { return Qt::IgnoreAction; };
+    later->WorkArea()->DragFieldOut(row);
+    TQBWorkArea::DragExecHook() = nullptr;
+    bool accept = false;
+    QMimeData mime;
+    QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    builder->Query(0)->DragOver(&move, QPoint(5, 5), accept);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(events, (QStringList{"start Query 3 [union all]", "over Query 1"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,16 @@
 #include "querybuilder/QBCaseEditor.h"
 #include "querybuilder/QBControls.h"
+#include "querybuilder/QBCriterionPanel.h"
+#include "querybuilder/QBDataPanel.h"
 #include "querybuilder/QBSelectPanel.h"
 #include "querybuilder/QBWindow.h"
 #include "sqlparse/qb/QBIBParser.h"
 #include "sqlparse/qb/QBParser.h"
 #include "tests/querybuilder/QBFieldSource.h"
+#include "widgets/core/DragRegistry.h"
 
 #include <QCheckBox>
+#include <QDrag>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -424,6 +428,94 @@ TEST(QBCaseEditor, AssembledTextKeepsFilledPairsAndATrailingElse)
     dialog.Grid()->SetRow(0, QStringLiteral("1"), QStringLiteral("'a'"));
     dialog.Grid()->SetRow(1, QString(), QStringLiteral("'b'"));
     EXPECT_EQ(dialog.Grid()->Count(), 3);
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+// ---- Box fields dragged out of the work area ----
+
+struct FieldDragTest : SelectionTest {
+    void TearDown() override { TQBWorkArea::DragExecHook() = nullptr; }
+    TQBListItem* Row(const QString& qualifier, const char* name) const
+    {
+        auto* box = static_cast<TQBTable*>(builder->WorkArea()->FindBox(qualifier));
+        return box ? box->FindItem(QLatin1String(name)) : nullptr;
+    }
+    void SendMove(const QPoint& at)
+    {
+        QWidget* viewport = builder->WorkArea()->viewport();
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+};
+
+TEST_F(FieldDragTest, PagesTakeTheDraggedFieldThroughTheDragSeam)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* qualifier;
+        std::function<TDragTarget*()> target;
+        QPoint at;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"the selection grid adds a column", "SELECT T.ID FROM ORDERS T", "T",
+         [&] { return builder->SelectPanel()->Grid()->DragTarget(); }, QPoint(5, 150), "T.ID, T.STATUS"},
+        {"empty space of the criteria page makes a condition", "SELECT T.ID FROM ORDERS T", "T",
+         [&] { return builder->WherePanel()->DragTarget(); }, QPoint(300, 150), "WHERE T.STATUS"},
+        {"the data grid adds a target field", "UPDATE ORDERS SET AMOUNT = 5", "ORDERS",
+         [&] { return builder->DataPanel()->Grid()->DragTarget(); }, QPoint(5, 5), "STATUS = NULL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.text);
+        TQBWorkArea* area = builder->WorkArea();
+        TQBListItem* row = Row(QLatin1String(c.qualifier), "STATUS");
+        ASSERT_NE(row, nullptr);
+        bool dropped = false;
+        TQBWorkArea::DragExecHook() = [&](QDrag* drag) {
+            EXPECT_EQ(drag->source(), area);
+            EXPECT_EQ(area->DraggedRow(), row);
+            // Nothing but the work area's field drags is taken.
+            QObject stranger;
+            EXPECT_FALSE(c.target()->Drop(&stranger, c.at));
+            dropped = c.target()->Drop(drag->source(), c.at);
+            return dropped ? Qt::CopyAction : Qt::IgnoreAction;
+        };
+        EXPECT_EQ(area->DragFieldOut(row), Qt::CopyAction);
+        EXPECT_TRUE(dropped);
+        EXPECT_EQ(area->DraggedRow(), nullptr);
+        EXPECT_TRUE(Sql().contains(QLatin1String(c.written))) << Sql().toStdString();
+    }
+}
+
+TEST_F(FieldDragTest, LeavingTheWorkAreaWithAFieldStartsTheDrag)
+{
+    Load("SELECT T.ID FROM ORDERS T");
+    TQBWorkArea* area = builder->WorkArea();
+    TQBListItem* row = Row(QStringLiteral("T"), "NAME");
+    int started = 0;
+    TQBListItem* dragged = nullptr;
+    area->OnStartDrag = [&](TQBWorkArea*) { ++started; };
+    TQBWorkArea::DragExecHook() = [&](QDrag*) {
+        dragged = area->DraggedRow();
+        return Qt::IgnoreAction;
+    };
+    const QPoint start = row->Box()->RowRect(row).center() - area->ScrollOffset();
+    QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    SendMove(start + QPoint(10, 0));
+    EXPECT_EQ(started, 0) << "inside the work area the drag makes links";
+    SendMove(QPoint(start.x(), -20));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(dragged, row);
+    QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(start.x(), -20));
+    EXPECT_TRUE(area->Links().isEmpty());
 }
 
 } // namespace
