@@ -8,6 +8,7 @@
 #include "querybuilder/QBCriterionPanel.h"
 #include "querybuilder/QBDataPanel.h"
 #include "querybuilder/QBDialogs.h"
+#include "querybuilder/QBSelectPanel.h"
 #include "sqlparse/qb/QBIBParser.h"
 #include "settings/QBStyles.h"
 #include "widgets/core/ImageLists.h"
@@ -372,6 +373,10 @@ void TFullQueryBuilder::WireSubqueryCommands(TCustomQueryBuilder* query)
     query->DataPanel()->OnAddQuery = add;
     query->DataPanel()->OnDeleteQuery = remove;
     query->DataPanel()->OnShowQuery = show;
+    query->SelectPanel()->OnAddQuery = add;
+    query->SelectPanel()->OnDeleteQuery = remove;
+    query->SelectPanel()->Grid()->OnShowQuery = show;
+    query->SelectPanel()->OnGetAggregates = [this] { return Aggregates(); };
 }
 
 void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)

@@ -5,6 +5,7 @@
 
 #include "platform/db/MemData.h"
 #include "querybuilder/QBControls.h"
+#include "querybuilder/QBSelectPanel.h"
 #include "querybuilder/QBFloatTable.h"
 #include "querybuilder/QBStorageClasses.h"
 #include "querybuilder/QBWindow.h"
@@ -404,6 +405,44 @@ TEST_F(FullQueryBuilderTest, PaletteStyleOptionsMenusAndDragEventsReachEveryQuer
     builder->Query(0)->DragOver(&move, QPoint(5, 5), accept);
     EXPECT_TRUE(accept);
     EXPECT_EQ(events, (QStringList{"start Query 3 [union all]", "over Query 1"}));
+}
+
+TEST_F(FullQueryBuilderTest, SelectionInsertsAndDeletesASelectListSubquery)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));
+    TCustomQueryBuilder* main = builder->Query(0);
+    TQBSelectGrid* grid = main->SelectPanel()->Grid();
+    main->SelectPanel()->Reload();
+    grid->SetFocusedNode(grid->Items(grid->Count() - 1));
+    grid->InsertQuery();
+    EXPECT_EQ(TreeOf(*builder), (QStringList{"Query 1", "  Query 1.1"}));
+    ASSERT_EQ(builder->QueryCount(), 2);
+    builder->Query(1)->SetSQL(QStringLiteral("SELECT MAX(C.ID) AS TOP_ID FROM CUSTOMERS C"));
+    main->SelectPanel()->Reload();
+    ASSERT_EQ(grid->Count(), 3);
+    const QString alias = grid->OutputName(1);
+    EXPECT_FALSE(alias.isEmpty());
+    const QString text = builder->GetSQL();
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("SELECT MAX(C.ID) AS TOP_ID FROM CUSTOMERS C) AS ") + alias))
+        << text.toStdString();
+    // The sub-query's cell opens its page instead of an editor.
+    builder->ShowQuery(QStringLiteral("Query 1"));
+    EXPECT_FALSE(grid->BeginEdit(grid->Items(1), TQBSelectGrid::colSource));
+    EXPECT_EQ(builder->ActiveQuery(), builder->Query(1));
+    // The written statement reads back into the same queries.
+    builder->SetSQL(text);
+    EXPECT_EQ(TreeOf(*builder), (QStringList{"Query 1", "  Query 1.1"}));
+    EXPECT_EQ(builder->GetSQL(), text);
+    // Deleting the row deletes the sub-query with it.
+    main = builder->Query(0);
+    grid = main->SelectPanel()->Grid();
+    main->SelectPanel()->Reload();
+    grid->ClearSelection();
+    grid->Items(1)->SetSelected(true);
+    grid->DeleteSelectedRows();
+    EXPECT_EQ(TreeOf(*builder), QStringList{"Query 1"});
+    EXPECT_EQ(grid->Count(), 2);
+    EXPECT_FALSE(builder->GetSQL().contains(QStringLiteral("CUSTOMERS"))) << builder->GetSQL().toStdString();
 }
 
 // ---------------------------------------------------------------------------
