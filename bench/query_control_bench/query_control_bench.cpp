@@ -4,6 +4,7 @@
 // 40), their ratios and whether the goals hold (N within 4.5 times of 10, SetSQL at N under
 // 200 ms).
 #include "platform/db/MemData.h"
+#include "bench/common/BenchSetGet.h"
 #include "querybuilder/QBWindow.h"
 
 #include <QAbstractScrollArea>
@@ -34,10 +35,7 @@ QString Statement(int tables)
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
 }
 
-struct TTimes {
-    double Set = 0;
-    double Get = 0;
-};
+using TTimes = bench::TSetGetTimes;
 
 TTimes Measure(int tables)
 {
@@ -90,12 +88,9 @@ int main(int argc, char** argv)
     const TTimes large = Measure(tables);
     const double setRatio = large.Set / std::max(small.Set, 1e-6);
     const double getRatio = large.Get / std::max(small.Get, 1e-6);
-    std::printf("SetSQL N=10: %.2f ms\n", small.Set);
-    std::printf("GetSQL N=10: %.2f ms\n", small.Get);
-    std::printf("SetSQL N=%d: %.2f ms\n", tables, large.Set);
-    std::printf("GetSQL N=%d: %.2f ms\n", tables, large.Get);
-    std::printf("SetSQL ratio N=%d/N=10: %.2f (goal <= 4.5: %s)\n", tables, setRatio, setRatio <= 4.5 ? "met" : "missed");
-    std::printf("GetSQL ratio N=%d/N=10: %.2f (goal <= 4.5: %s)\n", tables, getRatio, getRatio <= 4.5 ? "met" : "missed");
+    bench::printSetGetFigures(10, small, tables, large);
+    std::printf("SetSQL ratio goal (<= 4.5): %s\n", setRatio <= 4.5 ? "met" : "missed");
+    std::printf("GetSQL ratio goal (<= 4.5): %s\n", getRatio <= 4.5 ? "met" : "missed");
     std::printf("SetSQL N=%d under 200 ms: %s\n", tables, large.Set < 200 ? "met" : "missed");
     return 0;
 }
