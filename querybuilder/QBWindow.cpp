@@ -468,8 +468,7 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
             q->EndUpdate();
             q->ReloadConditions();
             q->FDataPanel->Reload();
-            q->RefreshFieldLists();
-            q->FSelectPanel->Reload();
+            q->RefreshSelection();
         }
     } building(this);
     FWherePanel->Clear();

@@ -138,8 +138,10 @@ TEST(QueryBuilderLive, WrittenTextsPrepareOnTheServer)
             return made;
         };
         builder.OnGetTableFieldsW = fields;
+        builder.show();
         builder.SetSQL(QStringLiteral("SELECT O.ID, O.NAME, O.AMOUNT FROM ORDERS O"));
-        builder.RefreshFieldLists();
+        builder.PageCtrl()->SetActivePageIndex(1);
+        ASSERT_EQ(builder.SelectPanel()->Grid()->Count(), 4);
         edit(builder.SelectPanel()->Grid());
         const QString written = builder.GetSQL();
         QStringList columns;
