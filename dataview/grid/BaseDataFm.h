@@ -44,6 +44,7 @@ namespace harlock {
 QString ArrayTypeText(const TField& field, const QString& typeText);
 
 class TStatusBar;
+class TBaseGridOptions;
 class TAction;
 class TActionList;
 class TBar;
@@ -64,6 +65,11 @@ class TRegistry;
 class TfmBaseAddGridLevel;
 class TFormStorage;
 class TManagerDatabase;
+
+// The display format the grid settings give a column of the field: the number formats
+// (with their defaults for empty settings) and the date and time formats (empty: the
+// locale's); empty for other types.
+QString FieldDisplayFormat(const TField& field, const TBaseGridOptions* grid);
 
 // Host window kinds the frame decides by.
 enum : int {
@@ -426,6 +432,9 @@ public:
     TFrameSettings Settings;
     // Re-reads the settings and re-captions what depends on them.
     void SettingsChanged();
+    // Follows settings applied by the options dialog: the NULL text and colour of every
+    // view, the columns' number and date formats, the record form.
+    void ApplyGridSettings();
 
     // --- actions
     TActionList* FrameActions() const { return FActions; }
@@ -460,6 +469,9 @@ public:
     TBarButton* GridModeItem(TGridMode mode) const { return FModeItems[int(mode)]; }
     // The data menu's popup handler: false when the popup is aborted.
     bool DataMenuPopup();
+    // Takes the texts of the language now active: the menus' and toolbars' captions, the
+    // BLOB command's caption and the status bar.
+    void LocalizerLanguageChanged();
 
     // --- toolbars in the bound bar manager (docked in the frame's own dock)
     void AttachBars(TBarManager* manager);
@@ -733,6 +745,10 @@ private:
     QStringList ClipColumnsOfRow(const QString& text, int& pos, bool& ok);
     void FillDataBar();
     void FillLimitBar();
+    // The server kind's style for the frame's database on both menus.
+    void StyleMenus();
+    // Follows the program's changes of language.
+    void WatchLanguage();
     void FreeBar(TBar*& bar);
     void BuildDataBars(bool limitVisible);
     void RequestExport(TDataTransferKind kind);
@@ -750,6 +766,9 @@ private:
     std::vector<QPointer<TGridView>> FLayoutDeferred;
     TActionList* FActions = nullptr;
     TBarManager* FMenuManager = nullptr;
+    // "Edit BLOB..." and "&View BLOB..." in the active language.
+    QString FEditBlobText, FViewBlobText;
+    QLabel* FFindLabel = nullptr;
     TBarPopupMenu* FDataMenu = nullptr;
     TBarPopupMenu* FFormMenu = nullptr;
     std::vector<TBarSubItem*> FSubMenus;

@@ -6,6 +6,7 @@
 #include "dataview/editors/ArrayPopupEdit.h"
 #include "dataview/print/DataPrintOptions.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "platform/Registry.h"
 #include "settings/IBOptions.h"
@@ -617,11 +618,11 @@ void TBaseDataFrame::ShowBlobView()
         if (FBarManager) {
             FBarManager->BeginUpdate();
             int category = 0;
-            FBlobBar = GetOrCreateBar(tr("Blob View"), category, 1, 0);
+            FBlobBar = GetOrCreateBar(LocalizeString(QStringLiteral("sBlobDataBar"), QStringLiteral("Blob View")), category, 1, 0);
             frame->AddViewBarItems(FBlobBar, category);
-            FTextEditBar = GetOrCreateBar(tr("Text Edit"), category, 1, 1);
+            FTextEditBar = GetOrCreateBar(LocalizeString(QStringLiteral("sTextEditBar"), QStringLiteral("Text Edit")), category, 1, 1);
             frame->AddTextBarItems(FTextEditBar, category);
-            FRichEditBar = GetOrCreateBar(tr("Rich Edit"), category, 1, 2);
+            FRichEditBar = GetOrCreateBar(LocalizeString(QStringLiteral("sRichEditBar"), QStringLiteral("Rich Edit")), category, 1, 2);
             frame->AddRichBarItems(FRichEditBar, category);
             FBarManager->EndUpdate();
         }
@@ -788,7 +789,7 @@ void TBaseDataFrame::FillPrintBar()
     if (!FBarManager || !FPreview)
         return;
     int category = 0;
-    FPrintBar = GetOrCreateBar(tr("Print Data"), category, 0, 0);
+    FPrintBar = GetOrCreateBar(LocalizeString(QStringLiteral("sPrintDataBar"), QStringLiteral("Print Data")), category, 0, 0);
     const struct {
         const char* Caption;
         void (TPrintPreview::*Work)();
