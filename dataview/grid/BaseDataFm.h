@@ -36,6 +36,7 @@ class QLineEdit;
 class QScrollArea;
 class QStatusBar;
 class QTabWidget;
+class QToolBar;
 
 namespace harlock {
 
@@ -564,6 +565,9 @@ public:
     // Print page
     virtual void PrintData();
     TPrintPreview* PrintPreview() const { return FPreview; }
+    // The print page's commands without a bar manager (none while one is bound: the print
+    // toolbar carries them).
+    QToolBar* PrintOwnBar() const { return FPrintOwnBar; }
     TTablePrintDocument* PrintDocument() const { return FPrintDoc.get(); }
     // Whether Esc stopped the building of the last report (the preview shows the rows built).
     bool PrintCancelled() const { return FPrintEscape; }
@@ -753,6 +757,8 @@ private:
     void BuildDataBars(bool limitVisible);
     void RequestExport(TDataTransferKind kind);
     void FillPrintBar();
+    // Shows the print page's own toolbar exactly while no bar manager is bound.
+    void UpdatePrintOwnBar();
     void ShowBlobView();
     void RefreshBlobView();
     void UnwatchBlobRecord();
@@ -808,6 +814,7 @@ private:
     bool FBlobRefreshing = false;
     QWidget* FPrintPage = nullptr;
     QPointer<TPrintPreview> FPreview;
+    QPointer<QToolBar> FPrintOwnBar;
     std::unique_ptr<TTablePrintDocument> FPrintDoc;
     std::unique_ptr<TGridReportLinkOptions> FPrintOptions;
     QString FPrintViewName;

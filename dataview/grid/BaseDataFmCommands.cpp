@@ -769,11 +769,15 @@ void TBaseDataFrame::AttachBars(TBarManager* manager)
     }
     FBarManager = manager;
     FPrevDocking = {};
+    UpdatePrintOwnBar();
     if (!manager) {
         FFindBar->show();
         return;
     }
-    connect(manager, &QObject::destroyed, this, [this] { FFindBar->show(); });
+    connect(manager, &QObject::destroyed, this, [this] {
+        FFindBar->show();
+        UpdatePrintOwnBar();
+    });
     FDataDock = new TBarDockControl(manager, this, objectName() + QStringLiteral("dcData"), dsTop);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, FDataDock);
     FPrevDocking = manager->OnBarDocking;
@@ -802,6 +806,9 @@ void TBaseDataFrame::CreateDataBars()
     if (!FBarManager)
         return;
     BuildDataBars(false);
+    // A manager bound after the first print carries the print page's commands too.
+    if (FPreview && !FPrintBar)
+        FillPrintBar();
     UpdateBarsForPage();
 }
 

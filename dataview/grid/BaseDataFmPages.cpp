@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QScrollArea>
+#include <QToolBar>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -784,21 +785,28 @@ void TBaseDataFrame::LoadBlobFromFile(const QString& fileName)
 
 // ---------------------------------------------------------------- print page
 
+namespace {
+
+// The print page's commands: caption and the preview's work.
+struct TPrintCommand {
+    const char* Caption;
+    void (TPrintPreview::*Work)();
+};
+constexpr TPrintCommand PrintCommands[] = {{"&Print...", &TPrintPreview::PrintAll},
+                                           {"Page &Setup...", &TPrintPreview::PageSetup},
+                                           {"Zoom &In", &TPrintPreview::ZoomIn},
+                                           {"Zoom &Out", &TPrintPreview::ZoomOut}};
+
+} // namespace
+
 void TBaseDataFrame::FillPrintBar()
 {
     if (!FBarManager || !FPreview)
         return;
     int category = 0;
     FPrintBar = GetOrCreateBar(LocalizeString(QStringLiteral("sPrintDataBar"), QStringLiteral("Print Data")), category, 0, 0);
-    const struct {
-        const char* Caption;
-        void (TPrintPreview::*Work)();
-    } buttons[] = {{"&Print...", &TPrintPreview::PrintAll},
-                   {"Page &Setup...", &TPrintPreview::PageSetup},
-                   {"Zoom &In", &TPrintPreview::ZoomIn},
-                   {"Zoom &Out", &TPrintPreview::ZoomOut}};
     FPrintBar->ItemLinks().BeginUpdate();
-    for (const auto& b : buttons) {
+    for (const auto& b : PrintCommands) {
         auto* item = FBarManager->AddItem<TBarButton>(QString(), category);
         item->setParent(FPrintBar);
         item->SetCaption(tr(b.Caption));
@@ -810,6 +818,26 @@ void TBaseDataFrame::FillPrintBar()
         FPrintBar->ItemLinks().Add(item);
     }
     FPrintBar->ItemLinks().EndUpdate();
+}
+
+void TBaseDataFrame::UpdatePrintOwnBar()
+{
+    if (!FPreview)
+        return;
+    if (!FPrintOwnBar) {
+        FPrintOwnBar = new QToolBar(FPrintPage);
+        FPrintOwnBar->setObjectName(QStringLiteral("PrintOwnBar"));
+        FPrintOwnBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        for (const auto& b : PrintCommands) {
+            QPointer<TPrintPreview> preview(FPreview);
+            FPrintOwnBar->addAction(tr(b.Caption), FPrintOwnBar, [preview, work = b.Work] {
+                if (preview)
+                    (preview.data()->*work)();
+            });
+        }
+        static_cast<QVBoxLayout*>(FPrintPage->layout())->insertWidget(0, FPrintOwnBar);
+    }
+    FPrintOwnBar->setVisible(!FBarManager);
 }
 
 const TGridReportLinkOptions& TBaseDataFrame::PrintOptions()
@@ -863,6 +891,7 @@ void TBaseDataFrame::PrintData()
         FillPrintBar();
         FPreview->OnPageSetupDone = [this] { PrintPageSetupDone(); };
     }
+    UpdatePrintOwnBar();
     FPrintEscape = false;
     TGridReportLinkOptions options = PrintOptions();
     if (options.ReportTitle.Text.isEmpty())

@@ -21,6 +21,7 @@
 #include "widgets/core/Actions.h"
 #include "widgets/core/ClipboardCache.h"
 #include "widgets/grid/GridStorage.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -1384,6 +1386,40 @@ TEST(DataFrameGrid, AppliedSettingsReachTheOpenGrid)
     grid->SetIntFormat(intFormat);
     grid->SetFloatFormat(floatFormat);
     NotifySettingsApplied();
+}
+
+} // namespace
+
+namespace {
+
+// Without a bar manager the print page carries its commands on a toolbar of its own, which
+// gives way to the print toolbar while a manager is bound; its Zoom In works the preview.
+TEST(DataFrameCommands, ThePrintPageHasItsCommandsWithoutABarManager)
+{
+    TManagerDatabase database;
+    TMemDataFrame frame;
+    frame.resize(800, 600);
+    frame.show();
+    frame.OpenTable(database, 30, 30);
+    frame.SetActivePage(TBaseDataFrame::fpPrint);
+    QToolBar* own = frame.PrintOwnBar();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->isVisible());
+    QStringList captions;
+    for (QAction* a : own->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Print..."), QStringLiteral("Page &Setup..."),
+                                     QStringLiteral("Zoom &In"), QStringLiteral("Zoom &Out")}));
+    const int zoom = frame.PrintPreview()->Zoom();
+    own->actions().at(2)->trigger();
+    EXPECT_EQ(frame.PrintPreview()->Zoom(), zoom + TPrintPreview::ZoomStep);
+
+    auto* manager = new TBarManager;
+    frame.AttachBars(manager);
+    EXPECT_FALSE(own->isVisible());
+    ASSERT_NE(frame.PrintBar(), nullptr);
+    delete manager;
+    EXPECT_TRUE(own->isVisible());
 }
 
 } // namespace
