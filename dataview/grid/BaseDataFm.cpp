@@ -36,10 +36,6 @@
 
 namespace harlock {
 
-namespace {
-
-} // namespace
-
 QString FieldDisplayFormat(const TField& field, const TBaseGridOptions* grid)
 {
     const auto setting = [grid](QByteArray (TBaseGridOptions::*get)() const) {

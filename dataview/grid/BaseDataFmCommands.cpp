@@ -374,6 +374,9 @@ void TBaseDataFrame::UpdateActions()
     aCollapseAll->setEnabled(expandable);
 
     aPaste->setEnabled(ActivePage() != fpForm);
+    // Without the host's hook and the options dialog there is nothing to open.
+    IServerKind* kind = GetServerKind();
+    aProperties->setEnabled(OnProperties || (kind && kind->HasOptionsDialog()));
 
     TGridLevel* level = view ? view->Level() : nullptr;
     TGridLevel* parent = level ? level->ParentLevel() : nullptr;
@@ -436,8 +439,10 @@ void TBaseDataFrame::WatchLanguage()
 {
     auto* watch = new TFrameLanguageWatch(this);
     watch->setObjectName(QStringLiteral("LanguageWatch"));
-    watch->OnLanguageChanged = [this](QObject*) { LocalizerLanguageChanged(); };
+    // The texts were taken in the active language already; binding to the source then must
+    // not run the handler, which asks the descendant (not made yet) for its data.
     watch->SetSource(GlobalLanguageSource());
+    watch->OnLanguageChanged = [this](QObject*) { LocalizerLanguageChanged(); };
 }
 
 void TBaseDataFrame::LocalizerLanguageChanged()

@@ -828,6 +828,7 @@ void TBaseDataFrame::UpdatePrintOwnBar()
         FPrintOwnBar = new QToolBar(FPrintPage);
         FPrintOwnBar->setObjectName(QStringLiteral("PrintOwnBar"));
         FPrintOwnBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        FPrintOwnBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         for (const auto& b : PrintCommands) {
             QPointer<TPrintPreview> preview(FPreview);
             FPrintOwnBar->addAction(tr(b.Caption), FPrintOwnBar, [preview, work = b.Work] {
@@ -887,7 +888,7 @@ void TBaseDataFrame::PrintData()
         return;
     if (!FPreview) {
         FPreview = new TPrintPreview(FPrintPage, QStringLiteral("PrintPreview"));
-        FPrintPage->layout()->addWidget(FPreview);
+        static_cast<QVBoxLayout*>(FPrintPage->layout())->addWidget(FPreview, 1);
         FillPrintBar();
         FPreview->OnPageSetupDone = [this] { PrintPageSetupDone(); };
     }

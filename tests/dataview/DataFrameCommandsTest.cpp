@@ -1159,6 +1159,16 @@ TEST(DataFrameCommands, PropertiesOpensTheGridOptions)
     frame.aProperties->trigger();
     EXPECT_EQ(hosted, 1);
     EXPECT_EQ(scope.Kind.OptionsDialogCalls, 1);
+    // Enabled while either can open something.
+    scope.Kind.HasOptions = false;
+    frame.UpdateActions();
+    EXPECT_TRUE(frame.aProperties->isEnabled());
+    frame.OnProperties = {};
+    frame.UpdateActions();
+    EXPECT_FALSE(frame.aProperties->isEnabled());
+    scope.Kind.HasOptions = true;
+    frame.UpdateActions();
+    EXPECT_TRUE(frame.aProperties->isEnabled());
 }
 
 } // namespace
@@ -1285,6 +1295,10 @@ TEST(DataFrameCommands, ALanguageSwitchRecaptionsTheDataMenuAndTheBars)
     // The menus keep working in the new language.
     frame.UpdateActions();
     EXPECT_TRUE(frame.DataSubMenu(QStringLiteral("Grid &Mode"))->Enabled());
+    // A frame made while the language is active has its texts from the start.
+    TMemDataFrame late;
+    EXPECT_EQ(late.DataSubMenu(QStringLiteral("Quick &Filter"))->Caption(), QStringLiteral("Schnell&filter"));
+    EXPECT_EQ(late.GridModeItem(gmDefault)->Caption(), QStringLiteral("&Default"));
     language.Source.SetActiveLanguage(-1);
     for (const TCase& c : cases)
         EXPECT_EQ(c.Shown(), QString::fromUtf8(std::string_view(c.Builtin) == "&Default" ? "Default" : c.Builtin))
