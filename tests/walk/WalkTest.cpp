@@ -923,6 +923,11 @@ TEST_F(Walk, S07d_NewCheckConstraintFromTheExplorer)
 TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
 {
     BuildsRoad();
+    // F12 does nothing until the action update has enabled the command after the connect.
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* show = Main()->Action(QStringLiteral("aSQLEditor"));
+        return show && show->isEnabled();
+    }, 10000, QStringLiteral("Show SQL Editor to be enabled")));
     Activate(Main());
     QTest::keyClick(Main(), Qt::Key_F12);
     ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
