@@ -55,6 +55,7 @@
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
+#include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -1133,6 +1134,67 @@ TEST_F(Walk, S16c_PrintAGridToAPdf)
                                     ServerColumn(QStringLiteral("select last_name from employee order by emp_no desc")).value(0)})
         EXPECT_TRUE(output.contains(expected)) << expected.toStdString() << " not in\n" << output.toStdString();
     frame->SetActivePage(TBaseDataFrame::fpGrid);
+}
+
+// Options > Environment Options: a NULL text and a float format typed on the Color & Formats
+// page reach the open SQL editor's result at Apply; the old values are put back with OK.
+TEST_F(Walk, S16d_AppliedNullTextAndFloatFormatReachTheOpenResult)
+{
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(
+        QStringLiteral("select id, name, cast(amount as double precision) as amount from walk_copy1 order by id"), 3, editor,
+        table));
+    TGridView* view = editor->DataFrame()->RootView();
+    ASSERT_NE(view, nullptr);
+    const int amount = ColumnOf(table, QStringLiteral("AMOUNT"));
+    ASSERT_GE(amount, 0);
+    const auto amountText = [&] { return table->model()->index(0, amount).data().toString(); };
+    const auto setOptions = [this](const QString& nullText, const QString& floatFormat, const std::function<void(QWidget*)>& applied,
+                                   const QString& shot) {
+        Activate(Main());
+        TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
+                            [&](QWidget* window) {
+                                auto* form = qobject_cast<TfmIBOptions*>(window);
+                                ASSERT_NE(form, nullptr);
+                                QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Color & Formats"));
+                                if (!node)
+                                    node = FindNode(form->tlCategories, QStringLiteral("Color && Formats"));
+                                ASSERT_NE(node, nullptr);
+                                form->tlCategories->scrollToItem(node);
+                                QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
+                                                  form->tlCategories->visualItemRect(node).center());
+                                ASSERT_TRUE(form->edNullText->isVisible()) << "the Color & Formats page is not shown";
+                                for (QWidget* edit : {static_cast<QWidget*>(form->edNullText), static_cast<QWidget*>(form->cbFltMask->lineEdit())}) {
+                                    QTest::mouseClick(edit, Qt::LeftButton);
+                                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                                    QTest::keyClick(edit, Qt::Key_Delete);
+                                    QTest::keyClicks(edit, edit == form->edNullText ? nullText : floatFormat);
+                                }
+                                if (!shot.isEmpty())
+                                    Road().ShotWindow(form, shot);
+                                PressButton(form, QStringLiteral("Apply"));
+                                if (applied)
+                                    applied(form);
+                                PressButton(form, QStringLiteral("OK"));
+                            });
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Environment Options")}));
+        ASSERT_TRUE(dialog.Wait());
+    };
+    TBaseGridOptions* grid = GetAppSettings()->GetGrid();
+    const QString oldNull = QString::fromUtf8(grid->NullText), oldFloat = QString::fromUtf8(grid->GetFloatFormatText());
+    ASSERT_NE(amountText(), QStringLiteral("1.500"));
+    setOptions(QStringLiteral("(none)"), QStringLiteral("0.000"), [&](QWidget*) {
+        EXPECT_EQ(view->Options().NullText, QStringLiteral("(none)"));
+        EXPECT_EQ(amountText(), QStringLiteral("1.500"));
+        Road().ShotWindow(editor->window(), QStringLiteral("applied-formats"));
+    }, QStringLiteral("color-formats"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(QString::fromUtf8(grid->NullText), QStringLiteral("(none)"));
+    // Put back for the steps that follow.
+    setOptions(oldNull, oldFloat, {}, {});
+    EXPECT_EQ(view->Options().NullText, oldNull);
+    EXPECT_NE(amountText(), QStringLiteral("1.500"));
 }
 
 TEST_F(Walk, S17_AGridEditOfANumeric)
