@@ -287,7 +287,9 @@ QStringList HostNames()
         QString host = QString::fromUtf8(database->GetHost());
         if (host.isEmpty())
             host = QStringLiteral("localhost");
-        const QString text = FormatHostName(host, QString::fromUtf8(database->GetPort()), 0);
+        auto* managed = qobject_cast<TManagerDatabase*>(database);
+        const int tunnel = managed ? int(managed->DBConnectionType) : 0;
+        const QString text = FormatHostName(host, QString::fromUtf8(database->GetPort()), tunnel);
         if (!names.contains(text))
             names << text;
     }
