@@ -1,5 +1,6 @@
 #include "app/FoundOptionRunner.h"
 
+#include "ibmodel/IBHostMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"

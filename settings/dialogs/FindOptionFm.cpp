@@ -502,6 +502,7 @@ TFindOptionFrame::TFindOptionFrame(QWidget* parent, bool standalone, QWidget* ow
         const QFontMetrics metrics(info.Font);
         QRect r = info.Bounds.adjusted(3, 0, -2, 0);
         painter->save();
+        painter->setClipRect(info.Bounds);
         painter->setFont(info.Font);
         if (info.Background.isValid())
             painter->fillRect(info.Bounds, info.Background);
@@ -763,6 +764,8 @@ bool TFindOptionFrame::ShowStandalone(const TFoundOption& option, int kind)
 
 bool TFindOptionFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == tlAvailableOptions && event->type() == QEvent::Resize)
+        LayoutColumns();
     if (event->type() != QEvent::KeyPress)
         return TLocalizedFrame::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -795,13 +798,12 @@ bool TFindOptionFrame::eventFilter(QObject* watched, QEvent* event)
     return TLocalizedFrame::eventFilter(watched, event);
 }
 
-void TFindOptionFrame::resizeEvent(QResizeEvent* event)
+void TFindOptionFrame::LayoutColumns()
 {
-    TLocalizedFrame::resizeEvent(event);
-    const int width = tlAvailableOptions->viewport()->width();
+    const int width = tlAvailableOptions->width() - 10;
     if (width <= 0)
         return;
-    const int first = int(std::lround((width - 10) / 3.0));
+    const int first = int(std::lround(width / 3.0));
     const int rest = int(std::lround((width - first) / 3.0));
     tlAvailableOptions->setColumnWidth(0, first);
     tlAvailableOptions->setColumnWidth(1, rest);

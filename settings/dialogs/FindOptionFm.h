@@ -140,7 +140,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QList<const TOptionFinders*> SearchedCollections() const;
@@ -149,6 +148,8 @@ private:
     bool ShowStandalone(const TFoundOption& option, int kind);
     bool ShowEmbedded(const TFoundOption& option);
     QString OwnerCaption() const;
+    // The option column a third of the width, the other three a third of the rest each.
+    void LayoutColumns();
 
     bool FStandalone = false;
     QWidget* FOwner = nullptr;

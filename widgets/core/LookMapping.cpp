@@ -61,8 +61,6 @@ void ApplyToView(QAbstractItemView* view, const TControlLook& look)
 
 void ApplyToWidget(QWidget* widget, const TControlLook& look)
 {
-    if (KeepsDesignLook(widget))
-        return;
     if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
         ApplyToView(view, look);
     } else if (auto* pages = qobject_cast<TPageControl*>(widget)) {
@@ -104,11 +102,13 @@ bool KeepsDesignLook(const QWidget* widget)
 
 void ApplyControlLook(QWidget* root, const TControlLook& look)
 {
-    if (!root)
+    // A control that keeps its design look keeps it for everything inside it too.
+    if (!root || KeepsDesignLook(root))
         return;
     ApplyToWidget(root, look);
-    for (QWidget* widget : root->findChildren<QWidget*>())
-        ApplyToWidget(widget, look);
+    for (QObject* child : root->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            ApplyControlLook(widget, look);
 }
 
 } // namespace harlock

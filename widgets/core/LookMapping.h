@@ -28,7 +28,8 @@ struct TControlLook {
     int SplitterHotZone = 0;
 };
 
-// Applies the look to the widget and every widget inside it.
+// Applies the look to the widget and every widget inside it (a control that keeps its
+// design look keeps it for its contents as well).
 void ApplyControlLook(QWidget* root, const TControlLook& look);
 // The widget keeps its design look whatever the scheme says.
 bool KeepsDesignLook(const QWidget* widget);

@@ -188,6 +188,8 @@ TEST_F(VisualOptions, AnOpenFormAndThePreviewTakeTheLook)
     ASSERT_NE(sample, nullptr);
     EXPECT_TRUE(sample->documentMode());
     EXPECT_FALSE(pages->documentMode()) << "nothing reaches the forms before OK";
+    Dialog->ApplyAppearance(nullptr);
+    EXPECT_TRUE(sample->documentMode()) << "the preview shows the look being edited";
     Dialog->Apply();
     EXPECT_TRUE(pages->documentMode());
     EXPECT_FALSE(edit->hasFrame());
@@ -207,6 +209,7 @@ TEST(LookMapping, TheDesignLookIsKept)
     frameless->setFrame(false);
     auto* kept = new QGroupBox(&root);
     kept->setProperty("Tag", 2000);
+    auto* inner = new QGroupBox(kept);
     auto* group = new QGroupBox(&root);
     auto* button = new QToolButton(&root);
     TControlLook look;
@@ -215,6 +218,7 @@ TEST(LookMapping, TheDesignLookIsKept)
     ApplyControlLook(&root, look);
     EXPECT_FALSE(frameless->hasFrame());
     EXPECT_FALSE(kept->isFlat());
+    EXPECT_FALSE(inner->isFlat()) << "the contents keep the design look too";
     EXPECT_TRUE(group->isFlat());
     EXPECT_FALSE(button->autoRaise());
     look.GroupBorder = TControlLook::lb3D;
