@@ -45,7 +45,7 @@
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/ExternalToolsF.h"
-#include "settings/dialogs/FindOptionFm.h"
+#include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
 #include "settings/dialogs/VisualOptsF.h"

@@ -10,6 +10,7 @@
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "settings/SettingsRoutines.h"
+#include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/FindOptionFm.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/VisualOptsF.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     InitControlLayer();
     CreateAppSettings()->Save();
     InstallFindOption();
+    InstallVisualOptions();
     RegisterFormCreator(creators::kHostRegistrationDialog,
                         [](QObject*) -> QObject* { return CreateForm<TfmIBRegHostOptions>(); });
 
@@ -95,6 +97,7 @@ int main(int argc, char** argv)
                 finders, indexed, reps);
     std::printf("option index against creating the dialogs: %.2fx (goal < 3)\n", created > 0 ? indexed / created : 0.0);
     UnregisterFormCreator(creators::kHostRegistrationDialog);
+    RemoveVisualOptions();
     RemoveFindOption();
     FreeAppSettings();
     return 0;

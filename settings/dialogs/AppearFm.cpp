@@ -453,7 +453,10 @@ void TAppearFrame::PageEntered(TTabSheet* sheet)
     if (sheet != tsFindOption)
         return;
     delete frmFindOption;
-    frmFindOption = CreateFindOptionFrame(this, tsFindOption, false);
+    frmFindOption = CreateFindOptionFrame(this, tsFindOption, false, true, true);
+    frmFindOption->ShowInOwner = [this](const TFoundOption& option) {
+        return ShowFoundOption ? ShowFoundOption(option) : false;
+    };
 }
 
 TAppearanceScheme* TAppearFrame::SelectedScheme() const

@@ -28,6 +28,7 @@ class TcxRadioGroup;
 class TcxTreeList;
 class TcxTreeListNode;
 struct TControlLook;
+struct TFoundOption;
 
 class TOptionsFrame : public TLocalizedFrame {
     Q_OBJECT
@@ -90,6 +91,8 @@ public:
     bool IsLoading() const { return FLoading; }
     // The pending control of a found option (nullptr when none).
     QPointer<QWidget> PendingControl;
+    // The owning dialog shows an option its search page found.
+    std::function<bool(const TFoundOption& option)> ShowFoundOption;
 
     // Questions and the name prompt; tests answer them.
     std::function<bool(const QString& text)> AskYesNo;

@@ -1,7 +1,10 @@
 #include "settings/dialogs/FindOptionF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "metamodel/servers/ServerKind.h"
 #include "settings/dialogs/FindOptionFm.h"
+#include "settings/dialogs/IBOptionsF.h"
+#include "shell/dialogs/DialogTreeF.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
@@ -98,6 +101,29 @@ TfmFindOption* ShowFindOptionWindow()
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void InstallFindOption()
+{
+    RegisterFormCreator(creators::kFindOption, [](QObject*) -> QObject* { return ShowFindOptionWindow(); });
+    // The environment options dialog as the factory makes it: invisible, for the index and
+    // for showing a found option.
+    RegisterFormCreator(creators::kOptionsDialog, [](QObject* owner) -> QObject* {
+        auto* dialog = CreateForm<TfmIBOptions>(qobject_cast<QWidget*>(owner));
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        return dialog;
+    });
+    FindOptionFrameCreator() = [](QWidget* page) -> QWidget* {
+        // The page puts the frame into its layout itself.
+        return CreateFindOptionFrame(page ? page->window() : nullptr, page, false, false);
+    };
+}
+
+void RemoveFindOption()
+{
+    UnregisterFormCreator(creators::kFindOption);
+    UnregisterFormCreator(creators::kOptionsDialog);
+    FindOptionFrameCreator() = nullptr;
 }
 
 } // namespace harlock

@@ -37,4 +37,9 @@ private:
 // Brings the open window to the front, else opens one.
 TfmFindOption* ShowFindOptionWindow();
 
+// The "FindOptionWindow" creator, the option search page of the category dialogs and the
+// "CreateOptionsDialog" creator the index and the environment options use.
+void InstallFindOption();
+void RemoveFindOption();
+
 } // namespace harlock

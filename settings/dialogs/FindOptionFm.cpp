@@ -4,11 +4,8 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "servers/BaseServer.h"
 #include "servers/IFServer.h"
-#include "settings/dialogs/AppearFm.h"
-#include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/SelDictValueF.h"
-#include "settings/dialogs/VisualOptsF.h"
 #include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
@@ -434,8 +431,8 @@ TFindOptionHooks& FindOptionHooks()
 
 // ---- the frame ----
 
-TFindOptionFrame::TFindOptionFrame(QWidget* parent, bool standalone, QWidget* owner)
-    : TLocalizedFrame(parent), FStandalone(standalone), FOwner(owner)
+TFindOptionFrame::TFindOptionFrame(QWidget* parent, bool standalone, QWidget* owner, bool visualOwner)
+    : TLocalizedFrame(parent), FStandalone(standalone), FOwner(owner), FVisualOwner(visualOwner)
 {
     setObjectName(QStringLiteral("frmFindOption"));
     auto* box = new QVBoxLayout(this);
@@ -544,10 +541,8 @@ void TFindOptionFrame::IndexOptions()
         ~TStop() { StopWait(); }
     } stop;
     if (!FStandalone) {
-        if (FFinders[okOwnForm].isEmpty() && FOwner) {
-            const bool visual = qobject_cast<TAppearFrame*>(FOwner) != nullptr;
-            IndexForm(FOwner, okOwnForm, false, FFinders[okOwnForm], visual);
-        }
+        if (FFinders[okOwnForm].isEmpty() && FOwner)
+            IndexForm(FOwner, okOwnForm, false, FFinders[okOwnForm], FVisualOwner);
         return;
     }
     if (FFinders[okEnvironment].isEmpty())
@@ -556,10 +551,8 @@ void TFindOptionFrame::IndexOptions()
     if (FFinders[okEditor].isEmpty())
         if (auto dialog = CreateInvisible(&IClassFactory::CreateEditorOptions))
             IndexObject(dialog.get(), okEditor, false, FFinders[okEditor]);
-    if (FFinders[okVisual].isEmpty()) {
-        std::unique_ptr<TfmVisualOpts> visual(CreateForm<TfmVisualOpts>());
-        IndexForm(visual->frmAppear, okVisual, false, FFinders[okVisual], true);
-    }
+    if (FFinders[okVisual].isEmpty() && FindOptionHooks().IndexVisualOptions)
+        FindOptionHooks().IndexVisualOptions(FFinders[okVisual]);
     IServerKind* kind = GetServerKind();
     const QList<TMetaDatabase*> databases = AllRegisteredDatabases();
     if (kind && kind->HasServerOptionFinders() && FFinders[okHostRegistration].isEmpty())
@@ -655,16 +648,8 @@ bool TFindOptionFrame::ShowOption()
 
 bool TFindOptionFrame::ShowEmbedded(const TFoundOption& option)
 {
-    if (auto* appear = qobject_cast<TAppearFrame*>(FOwner)) {
-        auto* dialog = qobject_cast<TfmVisualOpts*>(appear->window());
-        if (!dialog)
-            return false;
-        dialog->GoToControl(option.PageIndex, option.ControlName);
-        if (dialog->PendingControl)
-            dialog->PendingItemIndex = option.ItemIndex;
-        dialog->StartFocusTimer();
-        return true;
-    }
+    if (ShowInOwner)
+        return ShowInOwner(option);
     auto* dialog = qobject_cast<TfmDialogTree*>(FOwner ? FOwner->window() : nullptr);
     if (!dialog)
         return false;
@@ -708,8 +693,7 @@ bool TFindOptionFrame::ShowStandalone(const TFoundOption& option, int kind)
         break;
     case okVisual:
         stopWait();
-        shown = FindOptionHooks().ShowVisualOption ? FindOptionHooks().ShowVisualOption(option)
-                                                   : ShowVisualOptionsAt(option);
+        shown = FindOptionHooks().ShowVisualOption && FindOptionHooks().ShowVisualOption(option);
         break;
     case okHostRegistration:
     case okServer: {
@@ -811,38 +795,16 @@ void TFindOptionFrame::LayoutColumns()
     tlAvailableOptions->setColumnWidth(3, rest);
 }
 
-TFindOptionFrame* CreateFindOptionFrame(QWidget* owner, QWidget* parent, bool standalone, bool place)
+TFindOptionFrame* CreateFindOptionFrame(QWidget* owner, QWidget* parent, bool standalone, bool place,
+                                        bool visualOwner)
 {
-    auto* frame = CreateForm<TFindOptionFrame>(parent, standalone, owner);
+    auto* frame = CreateForm<TFindOptionFrame>(parent, standalone, owner, visualOwner);
     if (place && parent && parent->layout())
         parent->layout()->addWidget(frame);
     frame->IndexOptions();
     ApplyCurrentAppearance(frame);
     AdjustControlsToServer(frame, nullptr, false);
     return frame;
-}
-
-void InstallFindOption()
-{
-    RegisterFormCreator(creators::kFindOption, [](QObject*) -> QObject* { return ShowFindOptionWindow(); });
-    // The environment options dialog as the factory makes it: invisible, for the index and
-    // for showing a found option.
-    RegisterFormCreator(creators::kOptionsDialog, [](QObject* owner) -> QObject* {
-        auto* dialog = CreateForm<TfmIBOptions>(qobject_cast<QWidget*>(owner));
-        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        return dialog;
-    });
-    FindOptionFrameCreator() = [](QWidget* page) -> QWidget* {
-        // The page puts the frame into its layout itself.
-        return CreateFindOptionFrame(page ? page->window() : nullptr, page, false, false);
-    };
-}
-
-void RemoveFindOption()
-{
-    UnregisterFormCreator(creators::kFindOption);
-    UnregisterFormCreator(creators::kOptionsDialog);
-    FindOptionFrameCreator() = nullptr;
 }
 
 } // namespace harlock

@@ -89,10 +89,14 @@ TFoundOption FoundOptionOf(const TOptionMatch& match);
 // The "Option Kind" text; kind 3 shows the owning dialog's caption.
 QString OptionKindText(int kind, const QString& ownCaption = {});
 
-// What the search asks of the user and of the program; tests replace them.
+// What the search asks of the user and of the dialogs above it; the visual options install
+// theirs, tests replace them.
 struct TFindOptionHooks {
-    // Picks one of several names (a host, a database); false on Cancel.
+    // Picks one of several names (a host, a database); false on Cancel (the pick dialog
+    // when unset).
     std::function<bool(const QStringList& names, const QString& caption, QString& chosen)> Pick;
+    // Indexes the visual options (a dialog made for the purpose) as kind 2.
+    std::function<void(TOptionFinders& finders)> IndexVisualOptions;
     // The visual options dialog at a found option (a page index and a control name).
     std::function<bool(const TFoundOption& option)> ShowVisualOption;
 };
@@ -105,7 +109,8 @@ public:
 
     // Stand-alone: all option dialogs; otherwise the owner only (a category dialog, or the
     // appearance frame given as the owner).
-    explicit TFindOptionFrame(QWidget* parent = nullptr, bool standalone = false, QWidget* owner = nullptr);
+    explicit TFindOptionFrame(QWidget* parent = nullptr, bool standalone = false, QWidget* owner = nullptr,
+                              bool visualOwner = false);
     ~TFindOptionFrame() override;
 
     bool IsStandalone() const { return FStandalone; }
@@ -124,6 +129,9 @@ public:
     const TOptionFinders& Finders(int kind) const { return FFinders[kind]; }
     // Embedded: the owner's own finders.
     const TOptionFinders& OwnFinders() const { return FFinders[okOwnForm]; }
+    // Embedded: the owner shows a found option itself (the appearance frame); without it
+    // the owning category dialog goes to the option.
+    std::function<bool(const TFoundOption& option)> ShowInOwner;
     // The found option reached its dialog (the stand-alone window takes the focus back).
     std::function<void()> OnOptionShown;
     // Escape in the stand-alone window.
@@ -153,18 +161,16 @@ private:
 
     bool FStandalone = false;
     QWidget* FOwner = nullptr;
+    bool FVisualOwner = false;
     QTimer* FTimer = nullptr;
     TOptionFinders FFinders[9];
     QList<TOptionMatch> FMatches;
     int FCurrent = -1;
 };
 
-// The frame on a parent (into its layout when placed), indexed, with the current appearance.
-TFindOptionFrame* CreateFindOptionFrame(QWidget* owner, QWidget* parent, bool standalone, bool place = true);
-
-// The "FindOptionWindow" creator, the option search page of the category dialogs and the
-// "CreateOptionsDialog" creator the index and the environment options use.
-void InstallFindOption();
-void RemoveFindOption();
+// The frame on a parent (into its layout when placed), indexed, with the current appearance;
+// a visual owner is the appearance frame, whose labels of their own are never searched.
+TFindOptionFrame* CreateFindOptionFrame(QWidget* owner, QWidget* parent, bool standalone, bool place = true,
+                                        bool visualOwner = false);
 
 } // namespace harlock

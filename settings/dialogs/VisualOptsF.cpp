@@ -5,6 +5,7 @@
 #include "settings/AppearOptions.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/AppearFm.h"
+#include "settings/dialogs/FindOptionFm.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "widgets/core/LookMapping.h"
 #include "widgets/pages/PageControl.h"
@@ -81,6 +82,13 @@ TfmVisualOpts::TfmVisualOpts(QWidget* parent) : TfmDialog(parent)
             help.isValid())
             HelpContext = help.toInt();
     });
+    frmAppear->ShowFoundOption = [this](const TFoundOption& option) {
+        GoToControl(option.PageIndex, option.ControlName);
+        if (PendingControl)
+            PendingItemIndex = option.ItemIndex;
+        StartFocusTimer();
+        return true;
+    };
     TIBAppSettings* settings = GetAppSettings();
     frmAppear->TargetAppearance = settings ? settings->GetAppearance() : nullptr;
     frmAppear->Initialize();
@@ -155,12 +163,19 @@ void InstallVisualOptions()
         return dialog;
     });
     BaseFormHooks().ApplyCurrentAppearance = ApplyAppearanceScheme;
+    FindOptionHooks().IndexVisualOptions = [](TOptionFinders& finders) {
+        std::unique_ptr<TfmVisualOpts> dialog(CreateForm<TfmVisualOpts>());
+        IndexForm(dialog->frmAppear, okVisual, false, finders, true);
+    };
+    FindOptionHooks().ShowVisualOption = ShowVisualOptionsAt;
 }
 
 void RemoveVisualOptions()
 {
     UnregisterFormCreator(creators::kVisualOptions);
     BaseFormHooks().ApplyCurrentAppearance = nullptr;
+    FindOptionHooks().IndexVisualOptions = nullptr;
+    FindOptionHooks().ShowVisualOption = nullptr;
 }
 
 } // namespace harlock

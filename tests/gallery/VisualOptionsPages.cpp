@@ -8,6 +8,7 @@
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/SelDictValueF.h"
 #include "settings/dialogs/VisualOptsF.h"
+#include "shell/BaseF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/pages/PageControl.h"
 
@@ -22,6 +23,9 @@ void InstallOnce()
 {
     static const bool installed = [] {
         InstallFindOption();
+        InstallVisualOptions();
+        // The other pages keep the look they were made with.
+        BaseFormHooks().ApplyCurrentAppearance = nullptr;
         return true;
     }();
     (void)installed;

@@ -3,6 +3,8 @@
 
 #include "settings/dialogs/FindOptionFm.h"
 
+#include "settings/dialogs/FindOptionF.h"
+
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"

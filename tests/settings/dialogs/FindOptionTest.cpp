@@ -3,6 +3,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/IBOptionsF.h"
+#include "settings/dialogs/VisualOptsF.h"
 #include "shell/BaseFm.h"
 #include "shell/dialogs/DialogTreeF.h"
 #include "shell/dialogs/OkCancelFr.h"
@@ -141,11 +142,13 @@ protected:
     {
         test::OptionsDialog::SetUp();
         InstallFindOption();
+        InstallVisualOptions();
         Grid.reset(CreateForm<TfmGridDialog>());
     }
     void TearDown() override
     {
         Grid.reset();
+        RemoveVisualOptions();
         RemoveFindOption();
         test::OptionsDialog::TearDown();
     }
