@@ -3,6 +3,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/IBOptionsF.h"
+#include "settings/dialogs/AppearFm.h"
 #include "settings/dialogs/VisualOptsF.h"
 #include "shell/BaseFm.h"
 #include "shell/dialogs/DialogTreeF.h"
@@ -311,6 +312,29 @@ TEST_F(FindOption, TheWindowOpensAFoundOptionThroughTheRunner)
     EXPECT_EQ(found.ControlName, frame->CurrentOption().ControlName);
     EXPECT_GE(found.PageIndex, 0);
     SetFoundOptionRunner(nullptr);
+}
+
+// A visual option found in the window opens the visual options at its page and control.
+TEST_F(FindOption, AVisualOptionOpensTheVisualOptionsAtItsControl)
+{
+    TFoundOption shown;
+    FindOptionHooks().ShowVisualOption = [&shown](const TFoundOption& option) {
+        shown = option;
+        return true;
+    };
+    std::unique_ptr<TfmFindOption> window(CreateForm<TfmFindOption>());
+    TFindOptionFrame* frame = window->frmFindOption;
+    frame->edOption->setText(QStringLiteral("drags a splitter"));
+    frame->Search();
+    ASSERT_EQ(frame->Matches().size(), 1);
+    EXPECT_EQ(frame->tlAvailableOptions->Items(0)->Texts(1), "Visual option");
+    EXPECT_EQ(frame->tlAvailableOptions->Items(0)->Texts(2), "Splitters");
+    ASSERT_TRUE(frame->ShowOption());
+    EXPECT_EQ(shown.ControlName, "chDragHotZone");
+    std::unique_ptr<TfmVisualOpts> visual(CreateForm<TfmVisualOpts>());
+    visual->GoToControl(shown.PageIndex, shown.ControlName);
+    EXPECT_EQ(visual->frmAppear->pcOptions->ActivePage()->objectName(), "tsSplitters");
+    EXPECT_EQ(visual->PendingControl.data(), visual->frmAppear->chDragHotZone);
 }
 
 } // namespace
