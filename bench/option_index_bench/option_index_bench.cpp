@@ -1,13 +1,12 @@
 // Option search figures: the ms to build the index of every options dialog (the stand-alone
 // search), beside the ms to create and load those dialogs invisibly in the same run.
 // Usage: option_index_bench [repetitions=10]
+#include "bench/common/BenchProgram.h"
 #include "bench/common/BenchTiming.h"
 
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
-#include "servers/ClassFactory.h"
 #include "servers/IBHostOptionsF.h"
-#include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "settings/SettingsRoutines.h"
 #include "settings/dialogs/FindOptionF.h"
@@ -19,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,16 +65,12 @@ int main(int argc, char** argv)
     qputenv("QT_FONT_DPI", "96");
     QApplication app(argc, argv);
     const int reps = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-    qputenv("HARLOCK_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
     SetSettingsRegistryBranch(QStringLiteral("\\Software\\Tolv\\OptionIndexBench"));
-    TIFServer server;
-    TIBClassFactory factory;
-    TServerKindInstaller installer(&server, &factory);
+    bench::TBenchProgram program;
+    if (!program.Dir().isValid())
+        return 1;
     InitControlLayer();
-    CreateAppSettings()->Save();
+    GetAppSettings()->Save();
     InstallFindOption();
     InstallVisualOptions();
     RegisterFormCreator(creators::kHostRegistrationDialog,

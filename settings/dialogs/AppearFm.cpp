@@ -39,6 +39,12 @@ QString Loc(const char* id, const char* text)
 
 constexpr int PageRole = Qt::UserRole + 0x2B;
 
+// "Item1", "Item2", … of the samples.
+QString SampleItem(int number)
+{
+    return Loc("sTreeItemsampleFmt", "Item%d").replace(QStringLiteral("%d"), QString::number(number));
+}
+
 // Standard ⇔ lfStandard, Flat ⇔ lfFlat, Ultraflat ⇔ lfUltraFlat (any other kind shows
 // the last item); Office11 only where the list has it.
 int KindItem(K::TcxLookAndFeelKind kind, bool withOffice)
@@ -347,7 +353,7 @@ void TAppearFrame::BuildPages()
     for (int i = 1; i <= 3; ++i) {
         auto* sample = new QToolButton(buttons.Preview->parentWidget());
         sample->setObjectName(QStringLiteral("buSample%1").arg(i));
-        sample->setText(Loc("sTreeItemsampleFmt", "Item%d").replace(QStringLiteral("%d"), QString::number(i)));
+        sample->setText(SampleItem(i));
         sample->setToolButtonStyle(Qt::ToolButtonTextOnly);
         buttons.Preview->addWidget(sample);
     }
@@ -375,7 +381,7 @@ void TAppearFrame::BuildPages()
     auto* samplePages = new TPageControl(tabs.Preview->parentWidget(), QStringLiteral("pcSample"));
     for (int i = 1; i <= 3; ++i)
         samplePages->AddPage(QStringLiteral("tsSample%1").arg(i),
-                             Loc("sTreeItemsampleFmt", "Item%d").replace(QStringLiteral("%d"), QString::number(i)));
+                             SampleItem(i));
     tabs.Preview->addWidget(samplePages, 1);
 
     TPageParts groups = page("tsGroupBoxes", "sGroupBoxes", "Group Boxes");
@@ -389,7 +395,7 @@ void TAppearFrame::BuildPages()
     auto* sampleBoxRows = new QVBoxLayout(sampleBox);
     for (int i = 1; i <= 3; ++i)
         sampleBoxRows->addWidget(new QCheckBox(
-            Loc("sTreeItemsampleFmt", "Item%d").replace(QStringLiteral("%d"), QString::number(i)), sampleBox));
+            SampleItem(i), sampleBox));
     groups.Preview->addWidget(sampleBox);
     groups.Preview->addStretch(1);
 
@@ -416,7 +422,7 @@ void TAppearFrame::BuildPages()
     for (int i = 1; i <= 2; ++i)
         sampleGroupNav->AddLink(sampleNav->AddItem(
             QStringLiteral("nbiSample%1").arg(i),
-            Loc("sTreeItemsampleFmt", "Item%d").replace(QStringLiteral("%d"), QString::number(i))));
+            SampleItem(i)));
     nav.Preview->addWidget(sampleNav, 1);
 
     tsFindOption = new TTabSheet(pcOptions, QStringLiteral("tsFindOption"), Loc("sFindOption", "Find Option"));

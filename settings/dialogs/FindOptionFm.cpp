@@ -221,10 +221,25 @@ void IndexOne(QWidget* root, QWidget* control, int optionKind, bool includeLabel
         finders.append(finder);
 }
 
+// The children of a container; the pages of a stack in their page order.
+QObjectList ChildrenInOrder(QWidget* container)
+{
+    auto* stack = qobject_cast<QStackedWidget*>(container);
+    if (!stack)
+        return container->children();
+    QObjectList ordered;
+    for (int i = 0; i < stack->count(); ++i)
+        ordered.append(stack->widget(i));
+    for (QObject* child : container->children())
+        if (!ordered.contains(child))
+            ordered.append(child);
+    return ordered;
+}
+
 void IndexControls(QWidget* root, QWidget* container, int optionKind, bool includeLabels, bool visual,
                    const QString& frameName, TOptionFinders& finders)
 {
-    for (QObject* child : container->children()) {
+    for (QObject* child : ChildrenInOrder(container)) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (!widget || widget->isWindow())
             continue;
@@ -357,8 +372,15 @@ int OptionControlKind(const QObject* control)
 
 QString StripAccelerators(const QString& text)
 {
-    QString result = text;
-    result.remove(QLatin1Char('&'));
+    // "&&" stands for one "&"; every other "&" marks an accelerator.
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            result += text[i];
+        else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+            result += text[++i];
+    }
     return result;
 }
 

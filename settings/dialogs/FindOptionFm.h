@@ -68,7 +68,7 @@ using TOptionFinders = QList<TOptionFinder>;
 
 // The control kind of a control by its class (the control layer's stand-ins).
 int OptionControlKind(const QObject* control);
-// The text without its "&" characters.
+// The text without its accelerator marks ("&&" keeps one "&").
 QString StripAccelerators(const QString& text);
 // Indexes the controls of a form (frames inside it through IndexFrame): labels without a
 // focus control only when includeLabels, never in the visual options.

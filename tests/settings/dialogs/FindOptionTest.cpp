@@ -181,14 +181,23 @@ TEST_F(FindOption, TheIndexFollowsTheSearchRules)
         {"hidden", true, {}},
         {"limits", true, {}},
     };
+    // In page order, each page's controls in their order.
     for (const TCase& c : cases) {
-        QStringList expected = c.Expected;
-        expected.sort();
-        QStringList found = Texts(Indexed(Grid.get(), c.Labels, QString::fromLatin1(c.Query)));
-        found.sort();
+        const QStringList expected = c.Expected;
+        const QStringList found = Texts(Indexed(Grid.get(), c.Labels, QString::fromLatin1(c.Query)));
         EXPECT_EQ(found.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString())
             << c.Query << (c.Labels ? " with labels" : "");
     }
+}
+
+TEST(FindOptionTexts, AcceleratorMarksAreDropped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"&General", "General"}, {"S&how grid", "Show grid"}, {"Color && Formats", "Color & Formats"},
+        {"Grid&", "Grid"},       {"", ""},                   {"&&&Both", "&Both"},
+    };
+    for (const auto& [text, stripped] : cases)
+        EXPECT_EQ(StripAccelerators(QString::fromUtf8(text)), QString::fromUtf8(stripped)) << text;
 }
 
 TEST_F(FindOption, AMatchKnowsItsPlace)
