@@ -80,6 +80,8 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
+#include "settings/dialogs/FindOptionF.h"
+#include "settings/dialogs/FindOptionFm.h"
 #include "objeditors/UDFViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "objeditors/ViewCollationF.h"
@@ -2907,6 +2909,45 @@ TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
     run(true, QStringLiteral("OK"), {});
     EXPECT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
     EXPECT_TRUE(SuccessCompileSetting());
+}
+
+// Options > Find Option: a word lists the environment option whose caption holds it, and a
+// double click opens Environment Options on its page with that control pointed at.
+TEST_F(Walk, S21l_FindOptionJumpsToAnEnvironmentOption)
+{
+    Activate(Main());
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Find Option")}));
+    QPointer<TfmFindOption> window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = TfmFindOption::Instance();
+        return window && window->isVisible();
+    }, 10000, QStringLiteral("the Find Option window to open")));
+    TFindOptionFrame* frame = window->frmFindOption;
+    Activate(frame->edOption);
+    QTest::keyClicks(frame->edOption, QStringLiteral("splash"));
+    ASSERT_TRUE(WaitFor([&] { return frame->tlAvailableOptions->Count() > 0; }, 5000,
+                        QStringLiteral("the search to list the options")));
+    TcxTreeListNode* row = frame->tlAvailableOptions->Items(0);
+    EXPECT_EQ(row->Texts(0), QStringLiteral("Show splash screen at startup"));
+    EXPECT_EQ(row->Texts(1), QStringLiteral("Environment option"));
+    EXPECT_EQ(row->Texts(2), QStringLiteral("Preferences"));
+    EXPECT_TRUE(window->aFind->isEnabled());
+    Road().ShotWindow(window, QStringLiteral("find-option"));
+    Road().ShotWindow(Main(), QStringLiteral("find-option-in-the-main-window"));
+    TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
+                        [this](QWidget* shown) {
+                            auto* form = qobject_cast<TfmIBOptions*>(shown);
+                            ASSERT_NE(form, nullptr);
+                            EXPECT_EQ(form->pcPages->ActivePage(), form->tsPreferences);
+                            EXPECT_EQ(form->PendingControl.data(), form->chSplash);
+                            Road().ShotWindow(form, QStringLiteral("find-option-jump"));
+                            PressButton(form, QStringLiteral("Cancel"));
+                        });
+    QTest::mouseDClick(frame->tlAvailableOptions->viewport(), Qt::LeftButton, {},
+                       frame->tlAvailableOptions->visualItemRect(row).center());
+    EXPECT_TRUE(dialog.Wait());
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window; }, 5000, QStringLiteral("the window to close")));
 }
 
 // Options > External Tools adds a tool running a small script; it shows in the External
