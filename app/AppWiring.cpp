@@ -44,6 +44,7 @@
 #include "settings/IBOptions.h"
 #include "settings/dialogs/ExternalToolsF.h"
 #include "settings/dialogs/IBOptionsF.h"
+#include "settings/dialogs/IBRegDBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
@@ -285,6 +286,9 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
+    // Database Registration Info; the main window's quick save follows its settings.
+    InstallDatabaseRegistrationInfo();
+    QuickSaveOptionsOf = QuickSaveFromRegistration;
     InstallExternalToolsDialog();
     InstallSelectLanguageDialog();
     InstallViewFromTable();
@@ -324,6 +328,7 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveDatabaseRegistrationInfo();
     RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();

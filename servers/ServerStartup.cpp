@@ -1,5 +1,6 @@
 #include "servers/ServerStartup.h"
 
+#include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
@@ -19,10 +20,16 @@ TServerKindStartup::TServerKindStartup()
     SetServerKind(FServer.get());
     FFactory = std::make_unique<TIBClassFactory>();
     SetClassFactory(FFactory.get());
-    // "Database default" of a script file is the connection's character set.
+    // "Database default" of a script file: a connected database's default character set,
+    // else (or when it cannot be read) the connection's; nothing connects for it.
     TScriptDestinationFrame::DatabaseCharsetHook() = [](TMetaDatabase* database) {
         auto* db = qobject_cast<TIFDatabase*>(database);
-        return db ? IBCharsetToCharsetType(IBCharsetFromName(QString::fromUtf8(db->GetCharSet()))) : ctUndefined;
+        if (!db)
+            return ctUndefined;
+        if (db->GetConnected())
+            if (const int charset = QueryDefaultCharset(db); charset != ibcsNONE)
+                return IBCharsetToCharsetType(TIBCharset(charset));
+        return IBCharsetToCharsetType(IBCharsetFromName(QString::fromUtf8(db->GetCharSet())));
     };
     // Reading them is the start-up routine's step (or LoadRepository's without one).
     CreateAppSettings();

@@ -1,0 +1,90 @@
+#include "servers/DatabaseProbe.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBMeta.h"
+#include "platform/Quit.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QWidget>
+
+namespace harlock {
+
+namespace {
+
+std::atomic<int> gRunningProbes{0};
+
+} // namespace
+
+int RunningDatabaseProbes()
+{
+    return gRunningProbes.load();
+}
+
+std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDatabase* probe,
+                                                       bool readCharsets, bool quiet)
+{
+    if (!probe)
+        return {};
+    // Nothing in the worker asks or shows anything.
+    probe->SetLoginPrompt(false);
+    probe->RaiseConnectErrors = true;
+    probe->RefreshOnConnect = false;
+    auto result = std::make_shared<TDatabaseProbeResult>();
+    ++gRunningProbes;
+    QThread* worker = QThread::create([probe, result, readCharsets] {
+        const TWorkerScope counted;
+        try {
+            result->Connected = probe->Connect() && probe->GetConnected();
+            if (result->Connected && readCharsets) {
+                result->Charsets = probe->Charsets();
+                result->DefaultCharset = probe->DefaultCharset();
+            }
+        } catch (...) {
+            result->Error = std::current_exception();
+        }
+        // An attachment that arrives after a cancel is detached here, in the worker.
+        try {
+            if (probe->GetConnected())
+                probe->Disconnect();
+        } catch (...) {
+        }
+        delete probe;
+        result->Done = true;
+    });
+    probe->moveToThread(worker);
+    QObject::connect(worker, &QThread::finished, worker, [worker] {
+        --gRunningProbes;
+        worker->deleteLater();
+    });
+
+    QPointer<QWidget> self(owner);
+    QEventLoop loop;
+    // Owned by the window: a window closed meanwhile takes its box along.
+    QPointer<QProgressDialog> box = new QProgressDialog(
+        readCharsets ? LocalizeString(QStringLiteral("sReadingCharsets"), QStringLiteral("Reading the character sets..."))
+                     : LocalizeString(QStringLiteral("sConnecting"), QStringLiteral("Connecting to the server...")),
+        QStringLiteral("Cancel"), 0, 0, owner);
+    box->setObjectName(QStringLiteral("fmProbeWait"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setMinimumDuration(quiet ? 800 : 0);
+    bool cancelled = false;
+    QObject::connect(box, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    if (!quiet)
+        box->show();
+    loop.exec();
+    delete box;
+    if ((owner && !self) || cancelled || !result->Done)
+        return {};
+    return result;
+}
+
+} // namespace harlock
