@@ -23,16 +23,15 @@ int RunningDatabaseProbes()
     return gRunningProbes.load();
 }
 
-std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDatabase* probe,
-                                                       bool readCharsets, bool quiet)
+namespace {
+
+// The worker of a check, not started yet; it frees itself and the probe when done.
+QThread* MakeProbeWorker(TIFDatabase* probe, bool readCharsets, const std::shared_ptr<TDatabaseProbeResult>& result)
 {
-    if (!probe)
-        return {};
     // Nothing in the worker asks or shows anything.
     probe->SetLoginPrompt(false);
     probe->RaiseConnectErrors = true;
     probe->RefreshOnConnect = false;
-    auto result = std::make_shared<TDatabaseProbeResult>();
     ++gRunningProbes;
     QThread* worker = QThread::create([probe, result, readCharsets] {
         const TWorkerScope counted;
@@ -59,6 +58,33 @@ std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDataba
         --gRunningProbes;
         worker->deleteLater();
     });
+    return worker;
+}
+
+} // namespace
+
+void StartDatabaseProbe(QObject* owner, TIFDatabase* probe, bool readCharsets,
+                        std::function<void(const std::shared_ptr<TDatabaseProbeResult>&)> done)
+{
+    if (!probe)
+        return;
+    auto result = std::make_shared<TDatabaseProbeResult>();
+    QThread* worker = MakeProbeWorker(probe, readCharsets, result);
+    QPointer<QObject> self(owner);
+    QObject::connect(worker, &QThread::finished, owner ? owner : worker, [self, owner, result, done] {
+        if ((!owner || self) && done)
+            done(result);
+    });
+    worker->start();
+}
+
+std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDatabase* probe,
+                                                       bool readCharsets, bool quiet)
+{
+    if (!probe)
+        return {};
+    auto result = std::make_shared<TDatabaseProbeResult>();
+    QThread* worker = MakeProbeWorker(probe, readCharsets, result);
 
     QPointer<QWidget> self(owner);
     QEventLoop loop;

@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 
+class QObject;
+class QThread;
 class QWidget;
 
 namespace harlock {
@@ -31,6 +34,10 @@ struct TDatabaseProbeResult {
 // when owner went meanwhile.
 std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDatabase* probe,
                                                        bool readCharsets, bool quiet);
+// The same without a wait box and without waiting: done runs on the GUI thread once the
+// check ended, unless owner went meanwhile.
+void StartDatabaseProbe(QObject* owner, TIFDatabase* probe, bool readCharsets,
+                        std::function<void(const std::shared_ptr<TDatabaseProbeResult>&)> done);
 // Workers of connection checks still running, abandoned ones included.
 int RunningDatabaseProbes();
 

@@ -12,6 +12,17 @@
 
 namespace harlock {
 
+TCharsetType DatabaseDefaultCharsetType(TMetaDatabase* database)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (!db)
+        return ctUndefined;
+    if (db->GetConnected())
+        if (const int charset = QueryDefaultCharset(db); charset != ibcsNONE)
+            return IBCharsetToCharsetType(TIBCharset(charset));
+    return IBCharsetToCharsetType(IBCharsetFromName(QString::fromUtf8(db->GetCharSet())));
+}
+
 TServerKindStartup::TServerKindStartup()
 {
     InstallIFModelHooks();
@@ -20,17 +31,7 @@ TServerKindStartup::TServerKindStartup()
     SetServerKind(FServer.get());
     FFactory = std::make_unique<TIBClassFactory>();
     SetClassFactory(FFactory.get());
-    // "Database default" of a script file: a connected database's default character set,
-    // else (or when it cannot be read) the connection's; nothing connects for it.
-    TScriptDestinationFrame::DatabaseCharsetHook() = [](TMetaDatabase* database) {
-        auto* db = qobject_cast<TIFDatabase*>(database);
-        if (!db)
-            return ctUndefined;
-        if (db->GetConnected())
-            if (const int charset = QueryDefaultCharset(db); charset != ibcsNONE)
-                return IBCharsetToCharsetType(TIBCharset(charset));
-        return IBCharsetToCharsetType(IBCharsetFromName(QString::fromUtf8(db->GetCharSet())));
-    };
+    TScriptDestinationFrame::DatabaseCharsetHook() = DatabaseDefaultCharsetType;
     // Reading them is the start-up routine's step (or LoadRepository's without one).
     CreateAppSettings();
 }

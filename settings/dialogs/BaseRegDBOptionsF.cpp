@@ -655,11 +655,8 @@ void TfmBaseRegDBOptions::done(int result)
     TfmDialogTree::done(result);
 }
 
-bool TfmBaseRegDBOptions::EditDatabase(TManagerDatabase* database, bool existing, bool& reconnect,
-                                       bool& refresh, const TFoundOption* option)
+bool TfmBaseRegDBOptions::BindDatabase(TManagerDatabase* database, bool existing)
 {
-    reconnect = false;
-    refresh = false;
     if (!database || !FWorking)
         return false;
     FRegistered = database;
@@ -677,6 +674,16 @@ bool TfmBaseRegDBOptions::EditDatabase(TManagerDatabase* database, bool existing
             MakeAliasUniqueFor(alias, database, [this](const QByteArray& a) { return FindRegisteredAlias(a); })));
     }
     UpdateActions();
+    return true;
+}
+
+bool TfmBaseRegDBOptions::EditDatabase(TManagerDatabase* database, bool existing, bool& reconnect,
+                                       bool& refresh, const TFoundOption* option)
+{
+    reconnect = false;
+    refresh = false;
+    if (!BindDatabase(database, existing))
+        return false;
     const bool acquired = database->AcquireSync();
     bool accepted = false;
     try {

@@ -67,6 +67,8 @@ public:
     // settings (the repository is the caller's to save).
     bool EditDatabase(TManagerDatabase* database, bool existing, bool& reconnect, bool& refresh,
                       const TFoundOption* option = nullptr);
+    // Takes the registration and fills the controls (EditDatabase's first step).
+    bool BindDatabase(TManagerDatabase* database, bool existing);
     // The close check of OK; false keeps the dialog open.
     bool CloseQuery();
 

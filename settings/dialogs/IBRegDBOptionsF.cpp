@@ -641,21 +641,24 @@ std::shared_ptr<TDatabaseProbeResult> TfmIBRegDBOptions::Probe(TIFDatabase* copy
 void TfmIBRegDBOptions::LoadServerCharsets()
 {
     TIFDatabase* db = Registered();
-    if (!db || FProbing)
+    if (!db || FCharsetsRead)
         return;
     FCharsetsRead = true;
     if (db->GetConnected() && !db->Charsets().isEmpty()) {
         SetCharsetItems(db->Charsets());
         return;
     }
+    // Read in the background: the dialog stays usable, and a dialog closed meanwhile
+    // leaves the worker to end by itself.
     TIFDatabase* copy = CreateMetaObject<TIFDatabase>(nullptr);
     copy->AssignSettings(db);
-    const std::shared_ptr<TDatabaseProbeResult> result = Probe(copy, true, true);
-    if (!result)
-        return; // cancelled, or the window went
-    SetCharsetItems(!result->Error && !result->Charsets.isEmpty() ? result->Charsets : DefaultCharsets());
-    if (!Loading())
-        SelectCharset(QString::fromUtf8(db->GetCharSet()));
+    const QString charset = QString::fromUtf8(db->GetCharSet());
+    StartDatabaseProbe(this, copy, true, [this, charset](const std::shared_ptr<TDatabaseProbeResult>& result) {
+        const QString current = cbDBCharset->currentText();
+        SetCharsetItems(!result->Error && !result->Charsets.isEmpty() ? result->Charsets : DefaultCharsets());
+        SelectCharset(current.isEmpty() ? charset : current);
+        emit CharsetsLoaded();
+    });
 }
 
 void TfmIBRegDBOptions::GetDefaultCharset(bool quiet)
@@ -775,9 +778,11 @@ int TfmIBRegDBOptions::exec()
         return QDialog::Rejected;
     if (dmGlobal())
         dmGlobal()->SaveRepository();
+    // A caller that connects again itself says so ("ReconnectItself" false).
+    const QVariant itself = property("ReconnectItself");
     if (IExplorerWindow* explorer = GetExplorerWindow()) {
         explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
-        if (reconnect)
+        if (reconnect && (!itself.isValid() || itself.toBool()))
             explorer->ConnectDatabase(database, true);
     }
     return QDialog::Accepted;

@@ -47,7 +47,8 @@ public:
     // The built-in charsets of the registered database's server kind.
     QStringList DefaultCharsets() const;
     // The charset list: a connected registration's own, else read by a connection check in
-    // a worker; the built-in list when that fails. Run once the dialog shows.
+    // the background (CharsetsLoaded tells the end); the built-in list when that fails.
+    // Run once the dialog shows.
     void LoadServerCharsets();
     // "Get Default" (quiet: the timer's run, which selects the first entry on failure).
     void GetDefaultCharset(bool quiet);
@@ -55,7 +56,8 @@ public:
     // registration's own host.
     bool NameOnOwnHost(const QString& name) const;
     // Without a registered database (made by the creator) the dialog edits the one named
-    // by its "Database" property and saves the repository itself.
+    // by its "Database" property, saves the repository and connects a database whose
+    // connection changed again, unless "ReconnectItself" is false.
     int exec() override;
 
     // Where the alias file of the database's host is; empty when none is kept in step.
@@ -111,6 +113,9 @@ public:
     QTimer* CharsetTimer = nullptr;
     bool NameEntered = false;
     bool TransactParamsEdited = false;
+
+signals:
+    void CharsetsLoaded();
 
 protected:
     void FormCreate() override;

@@ -7,6 +7,7 @@
 
 #include "servers/DatabaseProbe.h"
 #include "servers/IBDBConnectFm.h"
+#include "servers/ServerStartup.h"
 #include "settings/dialogs/OptionsControls.h"
 
 #include "ibmodel/IBMeta.h"
@@ -489,6 +490,16 @@ TEST_F(LiveRegDBOptions, ReadsTheServersCharsetsAndItsDefaultAndTestsTheConnecti
         true));
     // The registration's own database was never connected for it.
     EXPECT_FALSE(Database->GetConnected());
+}
+
+TEST_F(LiveRegDBOptions, AScriptsDatabaseDefaultIsTheDatabasesOwnDefaultCharset)
+{
+    Database->SetCharSet("UTF8");
+    // Disconnected: the connection charset, and nothing connects.
+    EXPECT_EQ(DatabaseDefaultCharsetType(Database), ctUtf8);
+    EXPECT_FALSE(Database->GetConnected());
+    ASSERT_TRUE(Database->Connect());
+    EXPECT_EQ(DatabaseDefaultCharsetType(Database), ctCp1251);
 }
 
 TEST_F(LiveRegDBOptions, TheTimerFetchesTheDefaultAfterTheNameBoxIsLeft)
