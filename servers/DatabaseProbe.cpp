@@ -1,8 +1,11 @@
 #include "servers/DatabaseProbe.h"
 
+#include "servers/IFErrors.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/Quit.h"
+#include "shell/dialogs/dnDialogs.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -17,6 +20,26 @@ namespace {
 std::atomic<int> gRunningProbes{0};
 
 } // namespace
+
+bool ProbeFailed(const TDatabaseProbeResult& result, bool quiet)
+{
+    if (!result.Error)
+        return false;
+    try {
+        std::rethrow_exception(result.Error);
+    } catch (const std::exception& error) {
+        if (!quiet)
+            ShowDatabaseError(error);
+    } catch (...) {
+    }
+    return true;
+}
+
+void ReportTestConnection(const TDatabaseProbeResult& result)
+{
+    if (!ProbeFailed(result, false) && result.Connected)
+        InformationMessage(LocalizeString(QStringLiteral("sConnected"), QStringLiteral("Connected!")));
+}
 
 int RunningDatabaseProbes()
 {

@@ -38,6 +38,10 @@ std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDataba
 // check ended, unless owner went meanwhile.
 void StartDatabaseProbe(QObject* owner, TIFDatabase* probe, bool readCharsets,
                         std::function<void(const std::shared_ptr<TDatabaseProbeResult>&)> done);
+// A check that failed: its error goes to the database-error display unless quiet.
+bool ProbeFailed(const TDatabaseProbeResult& result, bool quiet);
+// Test Connection's answer: "Connected!", or the error as ProbeFailed shows it.
+void ReportTestConnection(const TDatabaseProbeResult& result);
 // Workers of connection checks still running, abandoned ones included.
 int RunningDatabaseProbes();
 

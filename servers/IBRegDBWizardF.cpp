@@ -555,25 +555,21 @@ void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
     const std::shared_ptr<TDatabaseProbeResult> result = RunProbe(true, quiet);
     if (!result)
         return;
-    try {
-        if (result->Error)
-            std::rethrow_exception(result->Error);
-        const QStringList& list = result->Charsets;
-        if (list.isEmpty()) {
-            cbDBCharset->clear();
-            cbDBCharset->setEnabled(false);
-        } else {
-            cbDBCharset->setEnabled(true);
-            cbDBCharset->clear();
-            cbDBCharset->addItems(list);
-            const int index = cbDBCharset->findText(result->DefaultCharset);
-            cbDBCharset->setCurrentIndex(std::max(0, index));
-        }
-    } catch (const std::exception& error) {
+    if (ProbeFailed(*result, quiet)) {
         if (quiet)
             cbDBCharset->setCurrentIndex(0);
-        else
-            ShowDatabaseError(error);
+        return;
+    }
+    const QStringList& list = result->Charsets;
+    if (list.isEmpty()) {
+        cbDBCharset->clear();
+        cbDBCharset->setEnabled(false);
+    } else {
+        cbDBCharset->setEnabled(true);
+        cbDBCharset->clear();
+        cbDBCharset->addItems(list);
+        const int index = cbDBCharset->findText(result->DefaultCharset);
+        cbDBCharset->setCurrentIndex(std::max(0, index));
     }
 }
 
@@ -581,17 +577,8 @@ void TfmIBRegDBWizard::TestConnect()
 {
     if (FProbing)
         return;
-    const std::shared_ptr<TDatabaseProbeResult> result = RunProbe(false, false);
-    if (!result)
-        return;
-    try {
-        if (result->Error)
-            std::rethrow_exception(result->Error);
-        if (result->Connected)
-            InformationMessage(LocalizeString(QStringLiteral("sConnected"), QStringLiteral("Connected!")));
-    } catch (const std::exception& error) {
-        ShowDatabaseError(error);
-    }
+    if (const std::shared_ptr<TDatabaseProbeResult> result = RunProbe(false, false))
+        ReportTestConnection(*result);
 }
 
 void TfmIBRegDBWizard::aReadyExecute()

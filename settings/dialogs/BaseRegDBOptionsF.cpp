@@ -314,7 +314,8 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
 
 TfmBaseRegDBOptions::~TfmBaseRegDBOptions() = default;
 
-QLineEdit* TfmBaseRegDBOptions::AddFolderRow(QWidget* page, const char* name, const QString& caption)
+QLineEdit* TfmBaseRegDBOptions::AddChooserRow(QWidget* page, const char* name, const QString& caption,
+                                              const std::function<QString(const QString& current)>& choose)
 {
     auto* label = new QLabel(caption, page);
     auto* row = new QHBoxLayout;
@@ -323,9 +324,8 @@ QLineEdit* TfmBaseRegDBOptions::AddFolderRow(QWidget* page, const char* name, co
     label->setBuddy(edit);
     auto* browse = new QToolButton(page);
     browse->setText(QStringLiteral("..."));
-    browse->setToolTip(QStringLiteral("Browse Folders"));
-    connect(browse, &QToolButton::clicked, this, [this, edit] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Browse Folders"), edit->text());
+    connect(browse, &QToolButton::clicked, this, [edit, choose] {
+        const QString chosen = choose(edit->text());
         if (!chosen.isEmpty())
             edit->setText(QDir::toNativeSeparators(chosen));
     });
@@ -333,34 +333,34 @@ QLineEdit* TfmBaseRegDBOptions::AddFolderRow(QWidget* page, const char* name, co
     row->addWidget(browse);
     page->layout()->addWidget(label);
     static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
+    // The log enabling reaches the label and the button through the field.
+    label->setProperty("RowButton", QVariant::fromValue<QObject*>(browse));
+    edit->setProperty("RowLabel", QVariant::fromValue<QObject*>(label));
+    return edit;
+}
+
+QLineEdit* TfmBaseRegDBOptions::AddFolderRow(QWidget* page, const char* name, const QString& caption)
+{
+    QLineEdit* edit = AddChooserRow(page, name, caption, [this](const QString& current) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Browse Folders"), current);
+    });
+    if (auto* button = qobject_cast<QWidget*>(
+            edit->property("RowLabel").value<QObject*>()->property("RowButton").value<QObject*>()))
+        button->setToolTip(QStringLiteral("Browse Folders"));
     return edit;
 }
 
 QLineEdit* TfmBaseRegDBOptions::AddLogFileRow(QWidget* page, const char* name, const QString& caption)
 {
-    auto* label = new QLabel(caption, page);
-    auto* row = new QHBoxLayout;
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(QLatin1String(name));
-    label->setBuddy(edit);
-    auto* browse = new QToolButton(page);
-    browse->setText(QStringLiteral("..."));
-    connect(browse, &QToolButton::clicked, this, [this, edit] {
+    return AddChooserRow(page, name, caption, [this](const QString& current) {
         QFileDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("sql"));
         dialog.setNameFilters({QStringLiteral("Script files (*.sql)"), QStringLiteral("All files (*)")});
-        dialog.selectFile(edit->text());
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+        dialog.selectFile(current);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                      : QString();
     });
-    row->addWidget(edit, 1);
-    row->addWidget(browse);
-    page->layout()->addWidget(label);
-    static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
-    label->setProperty("LogRowButton", QVariant::fromValue<QObject*>(browse));
-    edit->setProperty("LogRowLabel", QVariant::fromValue<QObject*>(label));
-    return edit;
 }
 
 void TfmBaseRegDBOptions::FormCreate()
@@ -415,9 +415,9 @@ void TfmBaseRegDBOptions::UpdateLogEnabling()
         const bool on = box->isChecked();
         edit->setEnabled(on);
         unicode->setEnabled(on);
-        if (auto* label = qobject_cast<QWidget*>(edit->property("LogRowLabel").value<QObject*>())) {
+        if (auto* label = qobject_cast<QWidget*>(edit->property("RowLabel").value<QObject*>())) {
             label->setEnabled(on);
-            if (auto* button = qobject_cast<QWidget*>(label->property("LogRowButton").value<QObject*>()))
+            if (auto* button = qobject_cast<QWidget*>(label->property("RowButton").value<QObject*>()))
                 button->setEnabled(on);
         }
     };

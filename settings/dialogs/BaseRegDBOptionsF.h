@@ -142,6 +142,9 @@ protected:
     void RebuildDisplayOptions(TMetaDatabase* database);
     void UpdateLogEnabling();
     void UpdateDataOptionsEnabling();
+    // A field with a caption above it and a button that asks choose for a new value.
+    QLineEdit* AddChooserRow(QWidget* page, const char* name, const QString& caption,
+                             const std::function<QString(const QString& current)>& choose);
     // A folder field with its "Browse Folders" button on a page's form.
     QLineEdit* AddFolderRow(QWidget* page, const char* name, const QString& caption);
     // A log file field with its save chooser.

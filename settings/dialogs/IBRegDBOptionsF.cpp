@@ -3,7 +3,6 @@
 #include "servers/AliasesFile.h"
 #include "servers/DatabaseProbe.h"
 #include "servers/IBDBConnectFm.h"
-#include "servers/IFErrors.h"
 #include "servers/IFServerHelpers.h"
 #include "settings/dialogs/OptionsControls.h"
 
@@ -25,7 +24,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,7 +37,6 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -312,25 +309,8 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     quickRow->addWidget(new QLabel(QStringLiteral("Minute(s)"), gbQuickSave));
     quickRow->addStretch();
     quick->addLayout(quickRow);
-    laQuickSaveDir = new QLabel(QStringLiteral("Default directory for &QuickSave"), gbQuickSave);
-    edQuickSaveDir = new QLineEdit(gbQuickSave);
-    edQuickSaveDir->setObjectName(QStringLiteral("edQuickSaveDir"));
-    laQuickSaveDir->setBuddy(edQuickSaveDir);
-    auto* quickDirRow = new QHBoxLayout;
-    auto* browseQuick = new QToolButton(gbQuickSave);
-    browseQuick->setObjectName(QStringLiteral("buQuickSaveDir"));
-    browseQuick->setText(QStringLiteral("..."));
-    browseQuick->setToolTip(QStringLiteral("Browse Folders"));
-    connect(browseQuick, &QToolButton::clicked, this, [this] {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(this, QStringLiteral("Browse Folders"), edQuickSaveDir->text());
-        if (!chosen.isEmpty())
-            edQuickSaveDir->setText(QDir::toNativeSeparators(chosen));
-    });
-    quickDirRow->addWidget(edQuickSaveDir, 1);
-    quickDirRow->addWidget(browseQuick);
-    quick->addWidget(laQuickSaveDir);
-    quick->addLayout(quickDirRow);
+    edQuickSaveDir = AddFolderRow(gbQuickSave, "edQuickSaveDir", QStringLiteral("Default directory for &QuickSave"));
+    laQuickSaveDir = qobject_cast<QLabel*>(edQuickSaveDir->property("RowLabel").value<QObject*>());
     InsertBeforeStretch(tsLogs, gbQuickSave);
     connect(chQuickSave, &QCheckBox::toggled, this, [this] { UpdateQuickSaveEnabling(); });
     connect(edQuickSaveDir, &QLineEdit::editingFinished, this, [this] {
@@ -530,8 +510,10 @@ void TfmIBRegDBOptions::UpdateQuickSaveEnabling()
 {
     const bool on = chQuickSave->isChecked();
     seQuickSavePeriod->setEnabled(on);
-    laQuickSaveDir->setEnabled(on);
-    edQuickSaveDir->setEnabled(on);
+    for (QWidget* widget : {static_cast<QWidget*>(laQuickSaveDir), static_cast<QWidget*>(edQuickSaveDir)})
+        widget->setEnabled(on);
+    if (auto* button = qobject_cast<QWidget*>(laQuickSaveDir->property("RowButton").value<QObject*>()))
+        button->setEnabled(on);
 }
 
 void TfmIBRegDBOptions::UpdateEventsEnabling()
@@ -674,35 +656,22 @@ void TfmIBRegDBOptions::GetDefaultCharset(bool quiet)
     const std::shared_ptr<TDatabaseProbeResult> result = Probe(ProbeCopy(), true, quiet);
     if (!result)
         return;
-    try {
-        if (result->Error)
-            std::rethrow_exception(result->Error);
-        if (!result->Charsets.isEmpty())
-            SetCharsetItems(result->Charsets);
-        SelectCharset(result->DefaultCharset);
-    } catch (const std::exception& error) {
+    if (ProbeFailed(*result, quiet)) {
         if (quiet)
             cbDBCharset->setCurrentIndex(0);
-        else
-            ShowDatabaseError(error);
+        return;
     }
+    if (!result->Charsets.isEmpty())
+        SetCharsetItems(result->Charsets);
+    SelectCharset(result->DefaultCharset);
 }
 
 void TfmIBRegDBOptions::TestConnection()
 {
     if (FProbing)
         return;
-    const std::shared_ptr<TDatabaseProbeResult> result = Probe(ProbeCopy(), false, false);
-    if (!result)
-        return;
-    try {
-        if (result->Error)
-            std::rethrow_exception(result->Error);
-        if (result->Connected)
-            InformationMessage(Loc("sConnected", "Connected!"));
-    } catch (const std::exception& error) {
-        ShowDatabaseError(error);
-    }
+    if (const std::shared_ptr<TDatabaseProbeResult> result = Probe(ProbeCopy(), false, false))
+        ReportTestConnection(*result);
 }
 
 void TfmIBRegDBOptions::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 // The database registration dialog driven as a user would: its pages saved into the
 // registration, the alias rules, the alias file, log files, the edit lock of another copy,
 // and its connection checks on the live server.
+#include "tests/servers/ConnectionTestParts.h"
 #include "tests/servers/ServersTestSupport.h"
 
 #include "settings/dialogs/IBRegDBOptionsF.h"
@@ -38,9 +39,6 @@
 
 #include <cstdio>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace harlock::test {
@@ -341,21 +339,6 @@ TEST_F(RegDBOptions, LogFilesAreCheckedWithoutTouchingTheirBytes)
     EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("new.sql"))));
 }
 
-struct TSyncHolder {
-    explicit TSyncHolder(const QStringList& arguments)
-    {
-        Process.start(QStringLiteral(HARLOCK_SYNC_HOLDER), arguments);
-        Held = Process.waitForReadyRead(10000) && Process.readAll().startsWith("held");
-    }
-    ~TSyncHolder()
-    {
-        Process.kill();
-        Process.waitForFinished(5000);
-    }
-    QProcess Process;
-    bool Held = false;
-};
-
 TEST_F(RegDBOptions, AnotherCopyEditingTheDatabaseBlocksOK)
 {
     const QString alias = QStringLiteral("emp %1").arg(QCoreApplication::applicationPid());
@@ -409,33 +392,6 @@ TEST_F(RegDBOptions, TheTimerFetchWaitsForTheOwnHostAndAPageChangeCancelsIt)
         EXPECT_EQ(RunningDatabaseProbes(), 0);
     }));
 }
-
-// A TCP port that takes connections into its backlog and never answers.
-class TSilentListener {
-public:
-    TSilentListener()
-    {
-        FSocket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(FSocket, 16);
-        socklen_t size = sizeof address;
-        getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size);
-        FPort = ntohs(address.sin_port);
-    }
-    ~TSilentListener()
-    {
-        if (FSocket >= 0)
-            ::close(FSocket);
-    }
-    int Port() const { return FPort; }
-
-private:
-    int FSocket = -1;
-    int FPort = 0;
-};
 
 class LiveRegDBOptions : public RegDBOptions {
 protected:
