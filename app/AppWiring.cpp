@@ -1,5 +1,7 @@
 #include "app/AppWiring.h"
 
+#include "app/FoundOptionRunner.h"
+
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerFavorites.h"
@@ -44,8 +46,11 @@
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/ExternalToolsF.h"
+#include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/IBOptionsF.h"
+#include "settings/dialogs/IBRegDBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
+#include "settings/dialogs/VisualOptsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -289,6 +294,14 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
+    // The option search (window, dialog pages) and the dialogs it opens at a found option.
+    InstallFindOption();
+    InstallFoundOptionRunner();
+    // The visual options and the appearance every form takes.
+    InstallVisualOptions();
+    // Database Registration Info; the main window's quick save follows its settings.
+    InstallDatabaseRegistrationInfo();
+    QuickSaveOptionsOf = QuickSaveFromRegistration;
     InstallExternalToolsDialog();
     InstallSelectLanguageDialog();
     InstallViewFromTable();
@@ -328,6 +341,10 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveVisualOptions();
+    RemoveFoundOptionRunner();
+    RemoveFindOption();
+    RemoveDatabaseRegistrationInfo();
     RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
