@@ -1,5 +1,6 @@
 #include "sqleditor/BaseEditFm.h"
 
+#include "sqleditor/EditorLook.h"
 #include "settings/SQLFormatterSettings.h"
 
 #include "foundation/charsets/EncoderStream.h"
@@ -1107,6 +1108,7 @@ void TBaseEditFrame::ApplyEditorSettings()
         return;
     const TEditorGeneral& g = settings->General;
     const TEditorDisplay& d = settings->Display;
+    ApplyEditorLook(FMemo, settings);
     FMemo->SetGutterBandVisible(0, IsDebugMode());
     FMemo->SetGutterBandVisible(1, g.ShowLineNumbers || (g.OptionsEx & TEditorGeneral::soAutoLineNumGutter));
     FMemo->SetGutterBandVisible(2, d.DisplayLineState && !FReadOnly);
