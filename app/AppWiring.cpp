@@ -42,7 +42,9 @@
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/ExternalToolsF.h"
+#include "settings/dialogs/KeyTemplateF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
 #include "shell/BaseMainF.h"
@@ -54,6 +56,7 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "sqleditor/EditorLook.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/IBDepTreeF.h"
 #include "subeditors/AddColumnF.h"
@@ -245,6 +248,8 @@ TProgramWiring::TProgramWiring()
     // Trace records of every running copy reach the SQL monitors, with their program.
     InstallTolvMonitorHook();
     InstallProgramIcon();
+    // The editor's own styles are the defaults of the highlighting settings made next.
+    InstallEditorStyleDefaults();
     FServerKind = std::make_unique<TServerKindStartup>();
     InstallServerUIHooks();
     InstallRegistrationCreators();
@@ -285,6 +290,8 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
+    InstallEditorOptionsDialog();
+    InstallKeyTemplatesDialog();
     InstallExternalToolsDialog();
     InstallSelectLanguageDialog();
     InstallViewFromTable();
@@ -324,6 +331,8 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveEditorOptionsDialog();
+    RemoveKeyTemplatesDialog();
     RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
@@ -354,6 +363,7 @@ TProgramWiring::~TProgramWiring()
     ServerUIHooks() = {};
     // Then the server kind, in its own reverse order.
     FServerKind.reset();
+    RemoveEditorStyleDefaults();
     // The trace hook's threads end with it.
     ShutdownMonitorHook();
 }

@@ -155,8 +155,11 @@ TColorBox::TColorBox(QWidget* parent, const QString& name) : QToolButton(parent)
     };
     connect(this, &QToolButton::clicked, this, [this] {
         TColor color = FColor;
-        if (ColorChooser && ColorChooser(color))
+        if (ColorChooser && ColorChooser(color)) {
             SetColorValue(color);
+            if (OnChange)
+                OnChange(this);
+        }
     });
 }
 

@@ -65,6 +65,8 @@ public:
     void SetColorValue(TColor color);
     // The colour dialog, replaceable for tests: true with a chosen colour.
     std::function<bool(TColor& color)> ColorChooser;
+    // After the user chose a colour.
+    std::function<void(TColorBox* sender)> OnChange;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
