@@ -168,9 +168,11 @@ public:
     TTabSheet* tsSpellChecking = nullptr;
     TAutoReplaceFrame* frAutoReplace = nullptr;
 
+    // OK applies the copies; any other close drops the unsaved key schemes.
+    void done(int result) override;
+
 protected:
     void FormCreate() override;
-    void done(int result) override;
 
 private:
     struct TBinding {

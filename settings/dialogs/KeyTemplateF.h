@@ -59,8 +59,10 @@ public:
     QPushButton* buReset = nullptr;
     TOkCancelFrame* frmOkCancel = nullptr;
 
-protected:
+    // OK saves the templates.
     void done(int result) override;
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -394,6 +394,7 @@ TEST_F(EditorOptions, ExportWritesTheCommandListWithoutHiddenCommands)
         commands->Add(2001, QStringLiteral("Shown"), QStringLiteral("An extra command"), QStringLiteral("Extra"),
                       {ShortCutToKey(TextToShortCut(QStringLiteral("Ctrl+Alt+Q")))});
     };
+    ProgramKeyMapping()->RebuildSchemes();
     Open();
     const QString file = FDir.filePath(QStringLiteral("commands.txt"));
     ASSERT_TRUE(Dialog->frKeyMapping->ExportToFile(file));
@@ -450,8 +451,9 @@ TEST_F(EditorOptions, StyleTypesDisableTheirGroups)
         EXPECT_EQ(int(Dialog->CurrentElement()->FormatType), row.type);
         EXPECT_EQ(frame->cbBackground->isEnabled() || frame->chDefBackground->isEnabled(), row.background) << row.type;
         EXPECT_EQ(frame->chDefForeground->isEnabled(), row.foreground) << row.type;
-        if (!row.foreground)
+        if (!row.foreground) {
             EXPECT_FALSE(frame->chDefForeground->isChecked()) << row.type;
+        }
         EXPECT_EQ(frame->chBold->isEnabled(), row.font) << row.type;
         EXPECT_EQ(frame->buCustomFont->isEnabled(), row.type == TSyntaxFormat::ftCustomFont) << row.type;
     }
@@ -495,16 +497,19 @@ TEST_F(EditorOptions, DuplicatesAreRefusedInTheirOwnListOnly)
 {
     Open();
     TAutoReplaceFrame* page = Dialog->frAutoReplace;
-    TEditorAutoCorrection* working = page->Working();
-    working->Substitutions.Clear();
-    TSubstitution* word = working->Substitutions.Add();
-    word->Name = "alias";
+    TEditorAutoCorrection lists;
+    TSubstitution* alias = lists.Substitutions.Add();
+    alias->Name = "alias";
     for (const char* name : {"laias", "ailas"})
-        word->Misprints.Add()->Name = name;
-    word->Misprints.GetItem(1)->Ignore = true;
+        alias->Misprints.Add()->Name = name;
+    alias->Misprints.GetItem(1)->Ignore = true;
+    page->External = &lists;
     page->LoadSettings();
-    page->External = nullptr;
     page->SelectSubstitution(0);
+    TEditorAutoCorrection* working = page->Working();
+    TSubstitution* word = working->GetSubstitution(0);
+    ASSERT_NE(word, nullptr);
+    ASSERT_EQ(page->lbIgnored->count(), 1);
     QString typed;
     page->Input = [&typed](const QString&, QString& value) {
         value = typed;
@@ -568,6 +573,8 @@ protected:
     void SetUp() override
     {
         EditorOptions::SetUp();
+        // The default templates, as the first start installs them.
+        GetAppSettings()->ResetKeyTemplates();
         GetAppSettings()->Load();
         Templates.reset(CreateForm<TfmKeyTemplate>());
         Templates->LoadTemplates();
@@ -630,6 +637,7 @@ TEST_F(KeyTemplates, MarkerButtonsFollowTheStyle)
     Templates->chOldStyle->click();
     EXPECT_FALSE(Templates->buMarkers[5]->isEnabled());
     EXPECT_TRUE(Templates->smmValue->Text().contains(QStringLiteral("<marker2>")));
+    Templates->smmValue->SetSelStart(Templates->smmValue->TextLength());
     Templates->buMarkers[3]->click();
     EXPECT_TRUE(Templates->smmValue->Text().endsWith(QStringLiteral("|")));
     Templates->chOldStyle->click();
