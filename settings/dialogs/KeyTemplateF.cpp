@@ -10,9 +10,11 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/editors/Editors.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -419,6 +421,12 @@ bool ShowKeyTemplates()
 
 void InstallKeyTemplatesDialog()
 {
+    // Saved templates reach every open editor.
+    GlobalDmHooks().LoadCodeTemplates = [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* frame = qobject_cast<TEditFrame*>(widget))
+                frame->LoadKeyTemplates();
+    };
     RegisterFormCreator(creators::kKeyboardTemplates, [](QObject* owner) -> QObject* {
         auto* dialog = CreateForm<TfmKeyTemplate>(qobject_cast<QWidget*>(owner));
         dialog->LoadTemplates();
@@ -428,6 +436,7 @@ void InstallKeyTemplatesDialog()
 
 void RemoveKeyTemplatesDialog()
 {
+    GlobalDmHooks().LoadCodeTemplates = nullptr;
     UnregisterFormCreator(creators::kKeyboardTemplates);
 }
 
