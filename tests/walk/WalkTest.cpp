@@ -2798,7 +2798,6 @@ TEST_F(Walk, S21j_AnExternalToolRunsFromTheToolsMenu)
 // Options > Editor Options: a new editor font size reaches the open SQL editor on OK.
 TEST_F(Walk, S21k_EditorOptionsReachTheOpenSqlEditor)
 {
-    BuildsRoad();
     Activate(Main());
     if (!SQLEditor()) {
         QTest::keyClick(Main(), Qt::Key_F12);
