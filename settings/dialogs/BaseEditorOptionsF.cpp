@@ -646,9 +646,13 @@ void TfmBaseEditorOptions::BuildQuickCodePage()
     edCodeSensitivity->setRange(1, 100);
     Bind([this, q] { edCodeSensitivity->setValue(q->CodeSensitivity); },
          [this, q] { q->CodeSensitivity = edCodeSensitivity->value(); });
-    grid->addWidget(new QLabel(Loc("sDelaySec", "&Delay (sec)"), features), 0, 1);
+    auto* laDelay = new QLabel(Loc("sDelaySec", "&Delay (sec)"), features);
+    laDelay->setBuddy(edCodeDelay);
+    grid->addWidget(laDelay, 0, 1);
     grid->addWidget(edCodeDelay, 0, 2);
-    grid->addWidget(new QLabel(Loc("sSensitivityChar", "Sensitivity (char)"), features), 1, 1);
+    auto* laSensitivity = new QLabel(Loc("sSensitivityChar", "Sensitivity (char)"), features);
+    laSensitivity->setBuddy(edCodeSensitivity);
+    grid->addWidget(laSensitivity, 1, 1);
     grid->addWidget(edCodeSensitivity, 1, 2);
     rgListSort = new TcxRadioGroup(features, QStringLiteral("rgListSort"), Loc("sListSort", " Sort "));
     rgListSort->SetItems({Loc("sSortByType", "Sort by type"), Loc("sSortByName", "Sort by name")});
