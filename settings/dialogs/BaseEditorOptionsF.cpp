@@ -11,7 +11,6 @@
 #include "settings/dialogs/KeyMappingFm.h"
 #include "settings/dialogs/OptionsControls.h"
 #include "settings/dialogs/StyleEditFm.h"
-#include "shell/BaseDBDependF.h"
 #include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
@@ -1090,19 +1089,9 @@ void TfmBaseEditorOptions::ApplyOptions()
     global->GetEditor()->Assign(Editor());
     global->GetFormatter()->Assign(Formatter());
     global->Save();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QList<TBaseForm*> forms = top->findChildren<TBaseForm*>();
-        if (auto* form = qobject_cast<TBaseForm*>(top))
-            forms.prepend(form);
-        for (TBaseForm* form : forms) {
-            if (form == this)
-                continue;
-            if (auto* child = qobject_cast<TfmBaseDBDepend*>(form))
-                AdjustControlsToServer(child, child->GetDatabase(), true);
-            else
-                AdjustControlsToServer(form, nullptr, false);
-        }
-    }
+    for (TBaseForm* form : ScreenForms())
+        if (form != this)
+            AdjustFormToServer(form);
     ApplyLexerSwitch();
     for (TBaseEditFrame* frame : ScreenEditFrames()) {
         frame->ApplyEditorSettings();

@@ -14,6 +14,14 @@
 
 namespace harlock {
 
+class TBaseForm;
+
+// Every form of the screen: the top-level windows and the forms inside them (MDI children).
+QList<TBaseForm*> ScreenForms();
+// The form takes the program's fonts and server styles again, a database window with its
+// own database.
+void AdjustFormToServer(TBaseForm* form);
+
 // The system's default-colour entry of the colour combos.
 constexpr TColor clDefault = 0x20000000;
 

@@ -20,6 +20,7 @@
 #include "sqleditor/control/KeyMapping.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "tests/settings/dialogs/MessageAnswers.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
@@ -60,19 +61,7 @@ protected:
         GetAppSettings()->Save();
         InstallProgramKeyMapping();
         GlobalDmHooks().LoadKeyMapping();
-        MessageFormShowHook = [this](QWidget* form) {
-            auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel"));
-            Boxes << (label ? label->text() : QString());
-            const QString answer = Answer;
-            QTimer::singleShot(0, form, [form, answer] {
-                for (QPushButton* b : form->findChildren<QPushButton*>())
-                    if (b->text().remove(QLatin1Char('&')) == answer) {
-                        b->click();
-                        return;
-                    }
-                form->close();
-            });
-        };
+        test::AnswerMessageBoxes(&Boxes, &Answer);
     }
     void TearDown() override
     {
