@@ -1,5 +1,7 @@
 #include "app/AppWiring.h"
 
+#include "app/FoundOptionRunner.h"
+
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/plugins/PluginHost.h"
@@ -44,9 +46,11 @@
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/ExternalToolsF.h"
+#include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/KeyTemplateF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
+#include "settings/dialogs/VisualOptsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -292,6 +296,11 @@ TProgramWiring::TProgramWiring()
     InstallOptionsDialog();
     InstallEditorOptionsDialog();
     InstallKeyTemplatesDialog();
+    // The option search (window, dialog pages) and the dialogs it opens at a found option.
+    InstallFindOption();
+    InstallFoundOptionRunner();
+    // The visual options and the appearance every form takes.
+    InstallVisualOptions();
     InstallExternalToolsDialog();
     InstallSelectLanguageDialog();
     InstallViewFromTable();
@@ -333,6 +342,9 @@ TProgramWiring::~TProgramWiring()
     RemoveOptionsDialog();
     RemoveEditorOptionsDialog();
     RemoveKeyTemplatesDialog();
+    RemoveVisualOptions();
+    RemoveFoundOptionRunner();
+    RemoveFindOption();
     RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
