@@ -44,8 +44,10 @@
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/ExternalToolsF.h"
 #include "settings/dialogs/FindOptionF.h"
+#include "settings/dialogs/KeyTemplateF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
@@ -59,6 +61,7 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "sqleditor/EditorLook.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/IBDepTreeF.h"
 #include "subeditors/AddColumnF.h"
@@ -250,6 +253,8 @@ TProgramWiring::TProgramWiring()
     // Trace records of every running copy reach the SQL monitors, with their program.
     InstallTolvMonitorHook();
     InstallProgramIcon();
+    // The editor's own styles are the defaults of the highlighting settings made next.
+    InstallEditorStyleDefaults();
     FServerKind = std::make_unique<TServerKindStartup>();
     InstallServerUIHooks();
     InstallRegistrationCreators();
@@ -290,6 +295,8 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
+    InstallEditorOptionsDialog();
+    InstallKeyTemplatesDialog();
     // The option search (window, dialog pages) and the dialogs it opens at a found option.
     InstallFindOption();
     InstallFoundOptionRunner();
@@ -337,6 +344,8 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveEditorOptionsDialog();
+    RemoveKeyTemplatesDialog();
     RemoveVisualOptions();
     RemoveFoundOptionRunner();
     RemoveFindOption();
@@ -371,6 +380,7 @@ TProgramWiring::~TProgramWiring()
     ServerUIHooks() = {};
     // Then the server kind, in its own reverse order.
     FServerKind.reset();
+    RemoveEditorStyleDefaults();
     // The trace hook's threads end with it.
     ShutdownMonitorHook();
 }
