@@ -45,8 +45,10 @@
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/ExternalToolsF.h"
 #include "settings/dialogs/FindOptionF.h"
+#include "settings/dialogs/KeyTemplateF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
@@ -60,6 +62,7 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "sqleditor/EditorLook.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/IBDepTreeF.h"
 #include "subeditors/AddColumnF.h"
@@ -251,6 +254,8 @@ TProgramWiring::TProgramWiring()
     // Trace records of every running copy reach the SQL monitors, with their program.
     InstallTolvMonitorHook();
     InstallProgramIcon();
+    // The editor's own styles are the defaults of the highlighting settings made next.
+    InstallEditorStyleDefaults();
     FServerKind = std::make_unique<TServerKindStartup>();
     InstallServerUIHooks();
     InstallRegistrationCreators();
@@ -294,6 +299,8 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
+    InstallEditorOptionsDialog();
+    InstallKeyTemplatesDialog();
     // The option search (window, dialog pages) and the dialogs it opens at a found option.
     InstallFindOption();
     InstallFoundOptionRunner();
@@ -341,6 +348,8 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveEditorOptionsDialog();
+    RemoveKeyTemplatesDialog();
     RemoveVisualOptions();
     RemoveFoundOptionRunner();
     RemoveFindOption();
@@ -376,6 +385,7 @@ TProgramWiring::~TProgramWiring()
     ServerUIHooks() = {};
     // Then the server kind, in its own reverse order.
     FServerKind.reset();
+    RemoveEditorStyleDefaults();
     // The trace hook's threads end with it.
     ShutdownMonitorHook();
 }

@@ -59,6 +59,7 @@
 #include "servers/BaseFavorites.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/GlobalDm.h"
@@ -3122,6 +3123,51 @@ TEST_F(Walk, S21j_AnExternalToolRunsFromTheToolsMenu)
 
 // The table editor's Purge Table: a scratch table with a trigger emptied after the warning,
 // the trigger active again afterwards.
+// Options > Editor Options: a new editor font size reaches the open SQL editor on OK.
+TEST_F(Walk, S21k_EditorOptionsReachTheOpenSqlEditor)
+{
+    Activate(Main());
+    if (!SQLEditor()) {
+        QTest::keyClick(Main(), Qt::Key_F12);
+        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+    }
+    TSQLUniMemo* memo = SQLEditor()->frmEdit->smmEdit();
+    const int before = memo->font().pointSize();
+    auto run = [this](int size, const QString& shot) {
+        Activate(Main());
+        TModalAnswer dialog(QStringLiteral("the editor options dialog"),
+                            ByObjectName(QStringLiteral("fmBaseEditorOptions")), [size, shot](QWidget* window) {
+                                auto* form = qobject_cast<TfmBaseEditorOptions*>(window);
+                                ASSERT_NE(form, nullptr);
+                                QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Display"));
+                                ASSERT_NE(node, nullptr);
+                                QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
+                                                  form->tlCategories->visualItemRect(node).center());
+                                ASSERT_TRUE(form->buEditorFont->isVisible()) << "the Display page is not shown";
+                                // The font dialog answers with the size.
+                                form->FontChooser = [size](TFont& font, bool, int) {
+                                    font.Size = size;
+                                    return true;
+                                };
+                                QTest::mouseClick(form->buEditorFont, Qt::LeftButton);
+                                if (!shot.isEmpty())
+                                    Road().ShotWindow(form, shot);
+                                PressButton(form, QStringLiteral("OK"));
+                            });
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Editor Options")}));
+        ASSERT_TRUE(dialog.Wait());
+    };
+    const int wanted = before == 15 ? 16 : 15;
+    run(wanted, QStringLiteral("display"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(WaitFor([&] { return memo->font().pointSize() == wanted; }, 5000,
+                        QStringLiteral("the editor in the new font size")));
+    EXPECT_EQ(GetAppSettings()->GetEditor()->Display.EditorFont.Size, wanted);
+    Road().ShotWindow(SQLEditor()->window(), QStringLiteral("editor-follows"));
+    // Put back for the steps that follow.
+    run(before > 0 ? before : 10, {});
+}
+
 TEST_F(Walk, S21f_TruncateATableFromItsEditor)
 {
     TIFDatabase* db = ConnectedEmployeeForATool();
