@@ -4,6 +4,7 @@
 
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerFavorites.h"
 #include "explorer/plugins/PluginHost.h"
 #include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -272,6 +273,9 @@ TProgramWiring::TProgramWiring()
     InstallTextFrameHooks();
     // The explorer answers the text frames: objects dragged in, their texts, locating.
     InstallExplorerTextHooks();
+    // The favourite queries: the store over the explorer's trees, the SQL editor's
+    // favourites and Add to Favorites, the favourite editor.
+    InstallExplorerFavorites();
     InstallProgramSQLEditor();
     // The SQL Script windows: the class factory's creator, the explorer's opener and
     // the main window's script commands.
@@ -375,6 +379,7 @@ TProgramWiring::~TProgramWiring()
     RemoveServiceWizardCreators();
     RemoveMonitorCreators();
     RemovePrintCreators();
+    RemoveExplorerFavorites();
     RemoveExplorerTextHooks();
     RemoveLostConnectionHandler();
     ServerUIHooks() = {};

@@ -386,6 +386,9 @@ void TfmDBExplorer::BuildWindow()
     FMainTree->SetDefaultRowHeight(std::max(FMainTree->DefaultRowHeight(), 18));
     FMainTree->setMinimumHeight(kMinTreeHeight);
     FTree = TExplorerTree(FMainTree);
+    FMirror.SetMainTree(FMainTree);
+    FRenamer = CreateExplorerRenamer(this, FMainTree);
+    FDragDrop = CreateExplorerDragDrop(this, FMainTree);
     if (TdmImages* images = dmImages(); images && images->ImageList)
         FMainTree->SetImages(images->ImageList);
     else
@@ -1291,10 +1294,13 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
                     } else {
                         const int32_t folderKind =
                             kind == nkFavoriteQuery ? nkFavoriteQueries : nkFavoriteObjects;
-                        if (!FTree.FindChildNode(node, folderKind, {}))
-                            AddExplorerNode(
+                        if (!FTree.FindChildNode(node, folderKind, {})) {
+                            TcxTreeListNode* folder = AddExplorerNode(
                                 FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
                                 TExplorerObject::CreateForNode(database, folderKind, {}));
+                            if (folderKind == nkFavoriteQueries)
+                                LoadExplorerFavorites(folder, database);
+                        }
                     }
                 } catch (const std::exception& error) {
                     ExplorerDialogs().Error(QString::fromUtf8(error.what()));

@@ -5,6 +5,7 @@
 // worker behind a cancellable wait, disconnecting, registering and unregistering, and
 // the relay of object changes to the other windows.
 
+#include "explorer/ExplorerMirror.h"
 #include "explorer/ExplorerTree.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "shell/GlobalDm.h"
@@ -32,6 +33,8 @@ namespace harlock {
 class TcxTreeList;
 class TcxTreeListNode;
 class TBaseDDLFrame;
+class TExplorerDragDrop;
+class TExplorerRenamer;
 struct TcxTreeListCustomDrawInfo;
 class TFormStorage;
 class TManagerDatabase;
@@ -149,6 +152,12 @@ public:
     // ---- Trees
     TcxTreeList* MainTree() const { return FMainTree; }
     TExplorerTree& Tree() { return FTree; }
+    // The copies of the main tree's nodes in the tab trees.
+    TExplorerMirror& Mirror() { return FMirror; }
+    // Renaming nodes in place and what follows a rename.
+    TExplorerRenamer& Renamer() { return *FRenamer; }
+    // Drops of nodes and editor text on the trees.
+    TExplorerDragDrop& DragDrop() { return *FDragDrop; }
     const TExplorerTree& Tree() const { return FTree; }
     QList<TManagerDatabase*> RegisteredDatabases() const;
     QList<TMetaHost*> RegisteredHosts() const;
@@ -400,6 +409,10 @@ private:
 
     TcxTreeList* FMainTree = nullptr;
     TExplorerTree FTree{nullptr};
+    TExplorerMirror FMirror;
+    // Children of the window, made by their own units.
+    TExplorerRenamer* FRenamer = nullptr;
+    TExplorerDragDrop* FDragDrop = nullptr;
     TExplorerTreeOptions FOptions;
     QToolBar* FToolBar = nullptr;
     QToolBar* FSearchBar = nullptr;
@@ -471,6 +484,12 @@ QString ExplorerObjectText(TExplorerObject* payload, int32_t type);
 // objects, the metadata search window; app/ installs them at start-up.
 void InstallExplorerTextHooks();
 void RemoveExplorerTextHooks();
+
+// The renamer and the drop handler of an explorer window (its children), attached to a tree.
+TExplorerRenamer* CreateExplorerRenamer(TfmDBExplorer* explorer, TcxTreeList* tree);
+TExplorerDragDrop* CreateExplorerDragDrop(TfmDBExplorer* explorer, TcxTreeList* tree);
+// Fills a database's Favorite Queries folder from the favourites stores.
+void LoadExplorerFavorites(TcxTreeListNode* folder, TMetaDatabase* database);
 
 // Registers the "ExplorerWindow" creator.
 void InstallExplorerCreators();

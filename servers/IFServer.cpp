@@ -547,7 +547,9 @@ bool TIFServer::CanExportKindData(int32_t kind) const
 bool TIFServer::IsKindRenamable(TMetaDatabase* database, int32_t group) const
 {
     Q_UNUSED(database);
-    return !In(group, {ogRoles, ogGenerators, ogChecks, ogArguments});
+    // The server renames domains and table columns (ALTER ... TO); reports live in a table
+    // of the program. Every other object keeps its name.
+    return In(group, {ogDomains, ogFields, ogReports});
 }
 
 QSet<int32_t> TIFServer::GetEditableKinds(int32_t mode) const

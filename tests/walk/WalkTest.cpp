@@ -11,6 +11,7 @@
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/FavoriteEditorF.h"
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsF.h"
 #include "ibmodel/IBHostMeta.h"
@@ -55,10 +56,12 @@
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
+#include "servers/BaseFavorites.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
+#include "shell/dialogs/OkCancelFr.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/Main.h"
@@ -2584,6 +2587,94 @@ TEST_F(Walk, S19t_TheDependencyTreeShowsATablesDependents)
     window->close();
     EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
                         QStringLiteral("the dependency tree to close")));
+}
+
+// A domain renamed in place in the explorer (F2, the new name typed, Enter) is renamed on the
+// server through the compile dialog, and its open editor follows the new name. Then the SQL
+// editor's Add to Favorite Queries keeps the editor's text as a favourite in the database.
+TEST_F(Walk, S19v_RenameADomainInPlaceAndAddAFavoriteQuery)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("CREATE DOMAIN WALK_OLD_NAME AS INTEGER")))
+        << Road().Admin.error().toStdString();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* domains = FindNode(Tree(), QStringLiteral("Domains"), dbNode);
+    ASSERT_NE(domains, nullptr);
+    Tree()->scrollToItem(domains);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(domains).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_F5);
+    TfmDomainView* editor = OpenFromFolder<TfmDomainView>(QStringLiteral("Domains"), QStringLiteral("WALK_OLD_NAME"));
+    ASSERT_NE(editor, nullptr);
+
+    // Renaming in place is the explorer option a user switches on.
+    GetAppSettings()->GetDBExplorerOptions()->RenameInPlace = true;
+    QTreeWidgetItem* node = FindNode(Tree(), QStringLiteral("WALK_OLD_NAME"), domains);
+    ASSERT_NE(node, nullptr);
+    Activate(Explorer()->window());
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    QTest::keyClick(Tree(), Qt::Key_F2);
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (field = Tree()->findChild<QLineEdit*>()) && field->isVisible(); }, 5000,
+                        QStringLiteral("the in-place editor")));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("WALK_NEW_NAME"));
+    Road().ShotWindow(Explorer()->window(), QStringLiteral("editing"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    QTest::keyClick(field, Qt::Key_Return);
+    // The tree takes the typed name once its editor has closed; the rename runs then.
+    const QString renamed =
+        QStringLiteral("select count(*) from rdb$fields where rdb$field_name = 'WALK_NEW_NAME'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(renamed).trimmed() == QLatin1String("1"); }, 10000,
+                        QStringLiteral("WALK_NEW_NAME on the server")))
+        << Road().ServerValue(renamed).toStdString();
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral(
+                  "select count(*) from rdb$fields where rdb$field_name = 'WALK_OLD_NAME'")).trimmed(),
+              QStringLiteral("0"));
+    EXPECT_TRUE(WaitFor([&] { return node->text(0) == QLatin1String("WALK_NEW_NAME"); }, 5000,
+                        QStringLiteral("the node's new caption")));
+    EXPECT_TRUE(WaitFor([&] { return editor->GetObjectName() == QLatin1String("WALK_NEW_NAME"); }, 5000,
+                        QStringLiteral("the open editor to follow")))
+        << editor->GetObjectName().toStdString();
+    Road().ShotWindow(editor->window(), QStringLiteral("renamed"));
+    GetAppSettings()->GetDBExplorerOptions()->RenameInPlace = false;
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    unsaved.Wait();
+
+    // Add to Favorite Queries: the favourite editor asks for the name and the storage.
+    TfmIBSQLEditor* sql = OpenSQLEditor();
+    ASSERT_NE(sql, nullptr);
+    TypeStatement(sql, QStringLiteral("select count(*) from employee"));
+    TModalAnswer favorite(QStringLiteral("the favourite editor"), ByObjectName(QStringLiteral("fmFavoriteEditor")),
+                          [](QWidget* window) {
+                              auto* form = qobject_cast<TfmFavoriteEditor*>(window);
+                              ASSERT_NE(form, nullptr);
+                              form->edName->setText(QStringLiteral("Walk favourite"));
+                              form->cbStorage->setCurrentIndex(form->cbStorage->findText(QStringLiteral("Database")));
+                              Road().ShotWindow(form, QStringLiteral("favorite-editor"));
+                              form->frmOkCancel->buOK->click();
+                          });
+    ASSERT_TRUE(sql->aAddToFavorites->isEnabled());
+    sql->aAddToFavorites->trigger();
+    EXPECT_TRUE(favorite.Wait());
+    const QString stored = QStringLiteral("select fav_name || ' ' || fav_source from tolv_favorites_storage");
+    EXPECT_TRUE(WaitFor([&] {
+        return Road().ServerValue(stored) ==
+               QStringLiteral("Walk favourite ") + TBaseFavorites::EncodeHexText(QStringLiteral("select count(*) from employee"));
+    }, 10000, QStringLiteral("the favourite's row")))
+        << Road().ServerValue(stored).toStdString();
+    // The editor's query is the favourite now; the next steps write into a query of their own.
+    ASSERT_GE(sql->ActiveTab(), 0);
+    EXPECT_TRUE(sql->Queries()->Items(sql->ActiveTab())->IsFavorite());
+    Road().Shot();
+    sql->aNewQuery->trigger();
+    EXPECT_FALSE(sql->Queries()->Items(sql->ActiveTab())->IsFavorite());
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)

@@ -1,0 +1,216 @@
+#include "explorer/ExplorerRename.h"
+
+#include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerFavorites.h"
+#include "explorer/ExplorerRules.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBMetaItems.h"
+#include "metamodel/core/MetaObjects.h"
+#include "servers/BaseFavorites.h"
+#include "servers/IFServer.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseChildF.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QApplication>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+bool IsFavoriteEntryKind(int32_t kind)
+{
+    return kind == nkUserFolder || kind == nkFavoriteQuery || kind == nkStoredFavoriteQuery;
+}
+
+} // namespace
+
+TExplorerRenameNotifier* ExplorerRenameNotifier()
+{
+    static TExplorerRenameNotifier notifier;
+    return &notifier;
+}
+
+TExplorerRenamer::TExplorerRenamer(TfmDBExplorer* explorer) : QObject(explorer), FExplorer(explorer) {}
+
+TExplorerRenamer* CreateExplorerRenamer(TfmDBExplorer* explorer, TcxTreeList* tree)
+{
+    auto* renamer = new TExplorerRenamer(explorer);
+    renamer->Attach(tree);
+    return renamer;
+}
+
+void TExplorerRenamer::Attach(TcxTreeList* tree)
+{
+    tree->SetEditing(true);
+    tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    tree->OnEditing = [this](TcxTreeList*, TcxTreeListNode* node, TcxTreeListColumn*,
+                             bool& allow) { allow = MainTreeEditing(node); };
+    tree->OnEdited = [this](TcxTreeList*, TcxTreeListNode* node, TcxTreeListColumn*,
+                            const QString&, const QString&) { MainTreeEdited(node); };
+}
+
+bool TExplorerRenamer::CanRenameNode(TcxTreeListNode* node) const
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!node || !payload || !FExplorer)
+        return false;
+    const TExplorerTree tree(node->TreeList());
+    const int32_t category = tree.GetNodeCategory(node);
+    const int32_t kind = NodeKind(node);
+    if (category == nkFavoriteObjects || category == nkFavoriteQuery)
+        return IsFavoriteEntryKind(kind) && (kind == nkUserFolder || category == nkFavoriteQuery);
+    if (IsServiceObjectNode(node))
+        return false;
+    // A column of a view is renamed with its view's text, never alone.
+    if (payload->Kind == nkField && payload->ParentKind != nkTable)
+        return false;
+    return CanRenameNodeRule(GetNodeFacts(tree, node, {node})) && bool(CompileExecutorHook());
+}
+
+bool TExplorerRenamer::MainTreeEditing(TcxTreeListNode* node)
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TIBDBExplorerOptions* options = settings ? settings->GetDBExplorerOptions() : nullptr;
+    if (!options || !options->RenameInPlace || !CanRenameNode(node))
+        return false;
+    FOldCaption = node->Texts(0);
+    return true;
+}
+
+void TExplorerRenamer::MainTreeEdited(TcxTreeListNode* node)
+{
+    RenameObject(node);
+    if (FExplorer)
+        FExplorer->RefreshActions();
+}
+
+bool TExplorerRenamer::RenameNode(TcxTreeListNode* node, const QString& newName)
+{
+    if (!CanRenameNode(node))
+        return false;
+    FOldCaption = node->Texts(0);
+    node->SetTexts(0, newName);
+    return RenameObject(node);
+}
+
+void TExplorerRenamer::RenameMetaObject(TMetaObject* object, const QString& newName)
+{
+    object->SetName(newName.toUtf8());
+    // A column's change goes to the server with its table's.
+    if (TMetaObject* owner = object->GetOwnerObject(); owner && !qobject_cast<TIFMetaItem*>(object))
+        owner->ApplyChanges();
+    else
+        object->ApplyChanges();
+}
+
+void TExplorerRenamer::NotifyWindowsOfRename(const TExplorerObject& oldObject,
+                                             const TExplorerObject& newObject)
+{
+    emit ExplorerRenameNotifier()->ObjectRenamed(&oldObject, &newObject);
+    TWindowsManager* manager = WindowsManager();
+    if (!manager)
+        return;
+    const int32_t group = GetObjectKindGroup(oldObject.Kind);
+    for (TfmBaseChild* window : manager->GetWindowsCopy())
+        if (window && window->GetDatabase() == oldObject.Database &&
+            window->GetObjectKind() == group && window->GetObjectName() == oldObject.Name)
+            window->RenameObject(newObject.Name);
+}
+
+bool TExplorerRenamer::RenameObject(TcxTreeListNode* node)
+{
+    TExplorerObject* payload = NodePayload(node);
+    const QString oldCaption = FOldCaption;
+    if (!node || !payload || node->Texts(0) == oldCaption || !FExplorer)
+        return false;
+    const QString edited = node->Texts(0);
+    auto restore = [&] { node->SetTexts(0, oldCaption); };
+    auto beep = [this] {
+        if (Beep)
+            Beep();
+        else
+            QApplication::beep();
+    };
+    if (edited.trimmed().isEmpty()) {
+        ExplorerDialogs().Information(Loc("sObjectNameNotSpecified", "Object name is not specified."));
+        restore();
+        return false;
+    }
+    TExplorerMirror& mirror = FExplorer->Mirror();
+    const int32_t kind = NodeKind(node);
+    const TExplorerTree tree(node->TreeList());
+
+    // Favourite folders and queries are named in the tree alone.
+    if (IsFavoriteEntryKind(kind)) {
+        for (int i = 0; node->Parent() && i < node->Parent()->Count(); ++i) {
+            TcxTreeListNode* sibling = node->Parent()->Items(i);
+            if (sibling != node && NodeKind(sibling) == kind && sibling->Texts(0) == edited) {
+                restore();
+                beep();
+                return false;
+            }
+        }
+        mirror.RenameNodeEverywhere(node, edited, oldCaption);
+        if (tree.GetNodeCategory(node) == nkFavoriteQuery) {
+            if (TBaseFavorites* store = ExplorerFavoritesStore()) {
+                TcxTreeListNode* main = mirror.GetMainTreeNode(node);
+                store->RenameFavorite(main ? main : node, oldCaption, false, kind);
+                store->SaveFavorites(main ? main : node, payload->Database);
+            }
+        } else {
+            payload->AssignName(edited);
+        }
+        return true;
+    }
+
+    TMetaObject* object = FindExplorerMetaObject(payload);
+    TBaseServer* server = GetBaseServer();
+    if (!object || !server) {
+        restore();
+        return false;
+    }
+    const QString newName =
+        server->SplitCaption(payload->Database, payload->Kind, edited, false).Name;
+    const QByteArray oldName = object->GetName();
+    try {
+        RenameMetaObject(object, newName);
+    } catch (const std::exception& error) {
+        restore();
+        if (object->GetName() != oldName)
+            object->SetName(oldName);
+        if (!dynamic_cast<const ETransactionRollback*>(&error))
+            ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+        return false;
+    }
+    std::unique_ptr<TExplorerObject> before = TExplorerObject::CreateCopy(payload);
+    payload->AssignName(newName);
+    NotifyWindowsOfRename(*before, *payload);
+    const bool subObject = server->IsSubObjectKind(payload->Kind);
+    TManagerDatabase* database = payload->Database;
+    if (subObject) {
+        const QString owner = payload->GetOwnerCaption();
+        const int32_t ownerGroup = GetObjectKindGroup(payload->ParentKind);
+        FExplorer->NotifyObjectChanged(owner, ownerGroup, GetObjectKindGroup(payload->Kind),
+                                       newName, FExplorer, database, QString::fromUtf8(oldName));
+        // The owner's node shows its sub-objects as the model holds them now.
+        mirror.RenameNodeEverywhere(node, newName, oldCaption);
+        FExplorer->RefreshObjectNode(owner, ownerGroup, database);
+    } else {
+        const QString caption = payload->GetDisplayText();
+        mirror.RenameNodeEverywhere(node, caption, oldCaption);
+        FExplorer->NotifyObjectChanged(newName, GetObjectKindGroup(payload->Kind), -1, {},
+                                       FExplorer, database, QString::fromUtf8(oldName));
+    }
+    FExplorer->RefreshActions();
+    return true;
+}
+
+} // namespace harlock
