@@ -1,5 +1,6 @@
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerRules.h"
+#include "explorer/ExplorerTabs.h"
 #include "explorer/ExplorerWork.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -226,6 +227,7 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
     aSortByAlias->setChecked(FOptions.SortByAliases);
     RestoreLayout();
     RebuildTree();
+    FTabs->LoadTabs(FTabs->TabsKey());
     if (!FLastSelectedDB.isEmpty())
         for (TManagerDatabase* database : RegisteredDatabases())
             if (AliasOf(database) == FLastSelectedDB)
@@ -260,6 +262,7 @@ TfmDBExplorer::~TfmDBExplorer()
     FMainTree->OnGetNodeHint = nullptr;
     FMainTree->removeEventFilter(this);
     FMainTree->viewport()->removeEventFilter(this);
+    FTabs.reset();
     delete FSplitter;
     FMainTree = nullptr;
 }
@@ -404,6 +407,7 @@ void TfmDBExplorer::BuildWindow()
     });
     layout->addWidget(FSplitter, 1);
     BuildObjectActions();
+    FTabs = std::make_unique<TExplorerTabs>(this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -457,8 +461,10 @@ bool TfmDBExplorer::event(QEvent* event)
         }
         return true;
     }
-    if (event->type() == MessageEventType(WM_EXPLORERWINDOWSCHANGED))
+    if (event->type() == MessageEventType(WM_EXPLORERWINDOWSCHANGED)) {
+        emit WindowListChanged(int(static_cast<TMessageEvent*>(event)->WParam));
         return true;
+    }
     return QWidget::event(event);
 }
 
@@ -544,7 +550,19 @@ QString TfmDBExplorer::SelectedHost() const
 
 QWidget* TfmDBExplorer::GetActiveTree() const
 {
-    return FMainTree;
+    return FTabs ? FTabs->ActiveTree() : FMainTree;
+}
+
+void TfmDBExplorer::ActivateWindowList()
+{
+    if (FTabs)
+        FTabs->ActivateWindowList();
+}
+
+void TfmDBExplorer::RefillWindowList(int wParam)
+{
+    if (FTabs)
+        FTabs->RefillWindowList(wParam);
 }
 
 int TfmDBExplorer::AssistantHeight() const
@@ -675,6 +693,9 @@ void TfmDBExplorer::RebuildTree()
     for (int i = 0; i < FMainTree->Count(); ++i)
         if (!IsHostNodeKind(NodeKind(FMainTree->Items(i))))
             FMainTree->Items(i)->SetExpanded(false);
+    if (FTabs)
+        for (TTabItem* tab : FTabs->Tabs())
+            FTabs->ActivateTab(tab);
 }
 
 void TfmDBExplorer::SetHideDisconnected(bool value)
@@ -1205,6 +1226,8 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
     }
     FMainTree->EndUpdate();
     FRefreshing = saved;
+    if (FTabs)
+        FTabs->RefreshTabsOfDatabase(database);
 }
 
 void TfmDBExplorer::RefreshObjects(int32_t group, TMetaDatabase* database, bool hidePanel,
@@ -1266,6 +1289,11 @@ void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder,
     auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
     if (!folder || !collection || !server)
         return;
+    // The folder's copies in the tabs follow it.
+    const auto mirror = qScopeGuard([this, folder] {
+        if (FTabs)
+            FTabs->RebuildNodeInViews(folder);
+    });
     folder->DeleteChildren();
     folder->SetHasChildren(false);
     QList<QObject*> items;
@@ -1517,6 +1545,8 @@ bool TfmDBExplorer::DisconnectDatabase(TMetaDatabase* database)
             FMainTree->EndUpdate();
             if (focusBelow)
                 SelectNode(node);
+            if (FTabs)
+                FTabs->RefreshTabsOfDatabase(database);
         }
         ChangeTimerTimer();
     } catch (const std::exception&) {
@@ -1648,6 +1678,8 @@ void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)
 {
     if (TWindowsManager* manager = WindowsManager())
         manager->CloseWindowsOfDatabase(database, false);
+    if (FTabs)
+        FTabs->DatabaseRemoved(database);
     TcxTreeListNode* node = FTree.FindDatabaseNode(database);
     if (!node)
         return;
@@ -1837,6 +1869,8 @@ void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDa
     TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
     if (!node)
         return;
+    if (FTabs)
+        FTabs->MainNodeDeleting(node);
     FMainTree->BeginUpdate();
     delete node;
     FMainTree->EndUpdate();

@@ -39,6 +39,7 @@ class TMetaItemsCollection;
 class TMetaObject;
 struct TNodeFacts;
 class TRefreshableMetaCollection;
+class TExplorerTabs;
 class TIFHost;
 class TMetaHost;
 
@@ -116,7 +117,10 @@ public:
     void ShowToolbar(int index, bool visible) override;
     bool ToolbarVisible(int index) const override;
     QString SelectedHost() const override;
+    // The main tree or the tree of the active tab.
     QWidget* GetActiveTree() const override;
+    void ActivateWindowList() override;
+    void RefillWindowList(int wParam) override;
     bool IsBusy() const override { return FRefreshing || !FBusy.isEmpty(); }
     bool CancelWork() override;
     int AssistantHeight() const override;
@@ -139,6 +143,8 @@ public:
 
     // ---- Trees
     TcxTreeList* MainTree() const { return FMainTree; }
+    // The navigation pane with the tabs, the Window List and the recent list.
+    TExplorerTabs* Tabs() const { return FTabs.get(); }
     TExplorerTree& Tree() { return FTree; }
     const TExplorerTree& Tree() const { return FTree; }
     QList<TManagerDatabase*> RegisteredDatabases() const;
@@ -351,6 +357,8 @@ public:
 signals:
     // The registrations changed: child windows refill their database lists.
     void DatabaseListChanged();
+    // The window manager's notice: a window came, went or changed (its wParam).
+    void WindowListChanged(int change);
 
 protected:
     bool event(QEvent* event) override;
@@ -358,6 +366,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class TExplorerTabs;
     void BuildWindow();
     void BuildObjectActions();
     void UpdateObjectActions();
@@ -418,6 +427,7 @@ private:
     QTimer FHintTimer;
     QPoint FDragStart{-1, -1};
     QPointer<TNavBar> FNavigationPane;
+    std::unique_ptr<TExplorerTabs> FTabs;
 };
 
 // Deletes the database's line from its registered host's alias file when that file exists
