@@ -1,4 +1,5 @@
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerTabs.h"
 #include "explorer/ExplorerWork.h"
@@ -396,6 +397,7 @@ void TfmDBExplorer::BuildWindow()
     FAssistant = new QTextBrowser(FAssistantPane);
     FAssistant->setObjectName(QStringLiteral("mmAssistant"));
     assistantLayout->addWidget(FAssistant);
+    FAssistantView = new TExplorerAssistant(this, FAssistantPane, FAssistant);
     FSplitter->addWidget(FMainTree);
     FSplitter->addWidget(FAssistantPane);
     FSplitter->setStretchFactor(0, 1);
@@ -1976,6 +1978,12 @@ void TfmDBExplorer::RefreshSQLAssistant()
     if (FAssistantPane->isHidden())
         return;
     TcxTreeListNode* node = FMainTree->FocusedNode();
+    if (FAssistantView->Show(node)) {
+        delete FAssistantFrame;
+        FAssistantFrame = nullptr;
+        return;
+    }
+    FAssistantView->HideAll();
     TExplorerObject* payload = NodePayload(node);
     if (payload && ShowObjectFrame(node))
         return;

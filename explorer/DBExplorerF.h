@@ -39,6 +39,7 @@ class TMetaItemsCollection;
 class TMetaObject;
 struct TNodeFacts;
 class TRefreshableMetaCollection;
+class TExplorerAssistant;
 class TExplorerTabs;
 class TIFHost;
 class TMetaHost;
@@ -262,6 +263,8 @@ public:
     QString LastSelectedDB() const { return FLastSelectedDB; }
     QToolBar* SearchPanel() const { return FSearchBar; }
     QTextBrowser* Assistant() const { return FAssistant; }
+    // The assistant's list and memo of an object node.
+    TExplorerAssistant* AssistantView() const { return FAssistantView; }
     // The DDL text frame the assistant shows for an object node, else nullptr.
     TBaseDDLFrame* AssistantFrame() const { return FAssistantFrame; }
     QSplitter* Splitter() const { return FSplitter; }
@@ -367,6 +370,7 @@ protected:
 
 private:
     friend class TExplorerTabs;
+    friend class TExplorerAssistant;
     void BuildWindow();
     void BuildObjectActions();
     void UpdateObjectActions();
@@ -399,6 +403,7 @@ private:
     // Holds the text browser and, for an object node, the DDL text frame in its place.
     QWidget* FAssistantPane = nullptr;
     TBaseDDLFrame* FAssistantFrame = nullptr;
+    TExplorerAssistant* FAssistantView = nullptr;
     QTimer FRefresh;
     QTimer FChangeTimer;
     QTimer FPendingConnectTimer;
