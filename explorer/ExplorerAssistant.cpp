@@ -21,7 +21,10 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
+#include <QActionGroup>
+#include <QHash>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTextBrowser>
 #include <QThread>
 #include <QVBoxLayout>
@@ -302,6 +305,120 @@ TExplorerAssistant::TExplorerAssistant(TfmDBExplorer* explorer, QWidget* pane, Q
     if (auto* layout = qobject_cast<QVBoxLayout*>(pane->layout()))
         layout->insertWidget(0, FList);
     FList->hide();
+    BuildDetailActions();
+}
+
+void TExplorerAssistant::BuildDetailActions()
+{
+    struct Detail {
+        const char* Name;
+        const char* Caption;
+        int Value;
+    };
+    struct Group {
+        const char* Key;
+        const char* Caption;
+        QList<Detail> Details;
+    };
+    const QList<Group> groups = {
+        {"tables", "Tables' Details",
+         {{"aShowFields", "Show Fields", 0}, {"aShowPrimaryKeys", "Show Primary Keys", 9},
+          {"aShowUniques", "Show Uniques", 10}, {"aShowForeignKeys", "Show Foreign Keys", 2},
+          {"aShowChecks", "Show Checks", 6}, {"aShowIndices", "Show Indices", 1},
+          {"aShowTriggers", "Show Triggers", 7}, {"aShowTableDDL", "Show DDL", 5},
+          {"aShowTableComment", "Show Description", 4}}},
+        {"views", "Views' Details",
+         {{"aShowViewFields", "Show Fields", 0}, {"aShowViewTriggers", "Show Triggers", 7},
+          {"aShowViewDDL", "Show DDL", 5}, {"aShowViewComment", "Show Description", 4}}},
+        {"procedures", "Procedures' Details",
+         {{"aShowProcParams", "Show Parameters", 0}, {"aShowProcDDL", "Show DDL", 5},
+          {"aShowProcComment", "Show Description", 4}}},
+        {"udfs", "UDFs' Details",
+         {{"aShowUDFArgs", "Show Arguments", 0}, {"aShowUDFDDL", "Show DDL", 5},
+          {"aShowUDFComment", "Show Description", 4}}},
+        {"exceptions", "Exceptions' Details",
+         {{"aShowExcText", "Show Text", 0}, {"aShowExcDDL", "Show DDL", 2}, {"aShowExcComment", "Show Description", 1}}},
+        {"generators", "Generators' Details", {{"aShowGenValue", "Show Value", 0}, {"aShowGenDDL", "Show DDL", 1}}},
+        {"objects", "Other Objects' Details", {{"aShowObjDDL", "Show DDL", 0}, {"aShowObjComment", "Show Description", 1}}},
+    };
+    const TAssistantSettings settings = TAssistantSettings::FromOptions();
+    const QHash<QString, int> current = {{"tables", settings.Table},          {"views", settings.View},
+                                         {"procedures", settings.Procedure},  {"udfs", settings.UDF},
+                                         {"exceptions", settings.Exception},  {"generators", settings.Generator},
+                                         {"objects", settings.Obj}};
+    FMenu = new QMenu(FExplorer);
+    FMenu->setObjectName(QStringLiteral("pmAssistant"));
+    for (const Group& group : groups) {
+        const QString key = QString::fromLatin1(group.Key);
+        QMenu* sub = FMenu->addMenu(Loc(group.Key, group.Caption));
+        auto* exclusive = new QActionGroup(sub);
+        for (const Detail& detail : group.Details) {
+            auto* action = new QAction(Loc(detail.Name, detail.Caption), FExplorer);
+            action->setObjectName(QString::fromLatin1(detail.Name));
+            action->setData(detail.Value);
+            action->setCheckable(true);
+            action->setChecked(current.value(key) == detail.Value);
+            action->setActionGroup(exclusive);
+            connect(action, &QAction::triggered, this, [this, action] { ChooseDetail(action); });
+            sub->addAction(action);
+            FDetails.append({key, action});
+        }
+    }
+    FMenu->addSeparator();
+    aShowObjError = FMenu->addAction(Loc("sShowObjError", "Show Error"));
+    aShowObjError->setObjectName(QStringLiteral("aShowObjError"));
+    aShowObjError->setCheckable(true);
+    aShowObjError->setChecked(settings.ShowErrors);
+    connect(aShowObjError, &QAction::triggered, this, [this] {
+        if (TIBDBExplorerOptions* options = GetAppSettings() ? GetAppSettings()->GetDBExplorerOptions() : nullptr)
+            options->ShowErrorsInAssistant = aShowObjError->isChecked();
+        FExplorer->FChangeTimer.start();
+    });
+    for (QWidget* widget : {static_cast<QWidget*>(FList), static_cast<QWidget*>(FMemo)}) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint& pos) { FMenu->popup(widget->mapToGlobal(pos)); });
+    }
+}
+
+QList<QAction*> TExplorerAssistant::DetailActions(const QString& group) const
+{
+    QList<QAction*> actions;
+    for (const auto& [key, action] : FDetails)
+        if (key == group)
+            actions << action;
+    return actions;
+}
+
+void TExplorerAssistant::ChooseDetail(QAction* action)
+{
+    QString group;
+    for (const auto& [key, a] : FDetails)
+        if (a == action)
+            group = key;
+    TIBDBExplorerOptions* options = GetAppSettings() ? GetAppSettings()->GetDBExplorerOptions() : nullptr;
+    if (group.isEmpty() || !options)
+        return;
+    const int value = action->data().toInt();
+    using TD = TBaseDBExplorerOptions::TTableDetails;
+    if (group == QLatin1String("tables"))
+        options->SetTableDetails(TD(value));
+    else if (group == QLatin1String("views"))
+        options->SetViewDetails(TD(value));
+    else if (group == QLatin1String("procedures"))
+        options->SetProcedureDetails(TD(value));
+    else if (group == QLatin1String("udfs"))
+        options->SetUDFDetails(TD(value));
+    else if (group == QLatin1String("exceptions"))
+        options->ExceptionDetails = TIBDBExplorerOptions::TExceptionDetails(value);
+    else if (group == QLatin1String("generators"))
+        options->GeneratorDetails = TIBDBExplorerOptions::TGeneratorDetails(value);
+    else
+        options->ObjDetails = TBaseDBExplorerOptions::TObjDetails(value);
+    for (QAction* other : DetailActions(group))
+        other->setChecked(other->data().toInt() == value);
+    FReadPath.clear();
+    FExplorer->FChangeTimer.start();
 }
 
 TExplorerAssistant::~TExplorerAssistant()

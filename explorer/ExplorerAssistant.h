@@ -11,6 +11,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <utility>
+
+class QAction;
+class QMenu;
 class QTextBrowser;
 
 namespace harlock {
@@ -58,14 +62,28 @@ public:
     bool Show(TcxTreeListNode* node);
     // Empties and hides the list and the memo.
     void HideAll();
+    // The list with these columns and rows, the memo hidden.
+    void ShowList(const QStringList& columns, const QList<TAssistantRow>& rows);
+
+    // The detail commands: one radio group per kind ("tables", "views", "procedures", "udfs",
+    // "exceptions", "generators", "objects"), each action's value its data, and Show Error.
+    QList<QAction*> DetailActions(const QString& group) const;
+    QAction* aShowObjError = nullptr;
+    // The pop-up menu of the list and the memo: a sub-menu per group, then Show Error.
+    QMenu* DetailsMenu() const { return FMenu; }
+    // Stores the chosen value of a group's action and shows the assistant again.
+    void ChooseDetail(QAction* action);
 
 private:
-    void ShowList(const QStringList& columns, const QList<TAssistantRow>& rows);
     void ShowMemo(const QString& text);
     // Reads the object in the explorer's worker, then shows the node again.
     void ReadThenShow(TcxTreeListNode* node, TMetaObject* object);
 
+    void BuildDetailActions();
+
     TfmDBExplorer* FExplorer;
+    QMenu* FMenu = nullptr;
+    QList<std::pair<QString, QAction*>> FDetails;
     TcxTreeList* FList = nullptr;
     QTextBrowser* FMemo;
     TAssistantMode FMode = amClear;

@@ -91,6 +91,8 @@ void TExplorerTabs::BuildPane()
     auto* windows = new TcxTreeList(FNavBar, QStringLiteral("tlWindowList"));
     windows->CreateColumn(QString(), QStringLiteral("clName"));
     windows->SetShowHeader(false);
+    windows->header()->setStretchLastSection(false);
+    windows->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     windows->SetDefaultRowHeight(main->DefaultRowHeight());
     windows->SetImages(FTempList);
     windows->setExpandsOnDoubleClick(false);

@@ -395,7 +395,7 @@ TExplorerTabs::TExplorerTabs(TfmDBExplorer* explorer) : QObject(explorer), FExpl
 
 TExplorerTabs::~TExplorerTabs()
 {
-    // The pane goes with its tab trees; the main tree stays with the explorer's splitter.
+    // The pane goes with its tab trees and the main tree; their handlers go first.
     for (TTabItem* tab : FTabs)
         if (TcxTreeList* tree = tab->TreeList()) {
             tree->OnFocusedNodeChanged = nullptr;
@@ -405,10 +405,7 @@ TExplorerTabs::~TExplorerTabs()
         }
     if (TcxTreeList* windows = FWindowList ? FWindowList->TreeList() : nullptr)
         windows->OnDblClick = nullptr;
-    if (TcxTreeList* main = FExplorer->MainTree()) {
-        main->hide();
-        main->setParent(FExplorer->Splitter());
-    }
+    // The main tree goes with the pane that holds it.
     delete FNavBar;
     qDeleteAll(FTabs);
     FTabs.clear();

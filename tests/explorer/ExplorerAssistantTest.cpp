@@ -2,6 +2,9 @@
 
 #include "explorer/ExplorerAssistant.h"
 
+#include <QAction>
+#include <QMenu>
+
 using namespace harlock;
 using namespace harlock::test;
 
@@ -80,6 +83,47 @@ TEST_F(ExplorerAssistantTest, ColumnsFollowTheKindAndItsSetting)
     EXPECT_EQ(AssistantColumns(28, s), QStringList({"Trigger", "Activity"}));
     s.Generator = 1;
     EXPECT_EQ(AssistantColumns(59, s), QStringList());
+}
+
+TEST_F(ExplorerAssistantTest, TheDetailCommandsStoreTheirValuesAndCheckOneOfAGroup)
+{
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    options->ExceptionDetails = TIBDBExplorerOptions::edDDL;
+    QWidget owner;
+    TfmDBExplorer explorer(&owner);
+    TExplorerAssistant* assistant = explorer.AssistantView();
+    auto checked = [&](const QString& group) {
+        QStringList names;
+        for (QAction* a : assistant->DetailActions(group))
+            if (a->isChecked())
+                names << a->objectName();
+        return names;
+    };
+    // Start-up checks the stored choices; the exceptions' values are 0, 2 and 1.
+    EXPECT_EQ(checked("tables"), QStringList({"aShowFields"}));
+    EXPECT_EQ(checked("exceptions"), QStringList({"aShowExcDDL"}));
+    QStringList values;
+    for (QAction* a : assistant->DetailActions("exceptions"))
+        values << a->objectName() + '=' + a->data().toString();
+    EXPECT_EQ(values, QStringList({"aShowExcText=0", "aShowExcDDL=2", "aShowExcComment=1"}));
+    for (QAction* a : assistant->DetailActions("tables"))
+        if (a->objectName() == QLatin1String("aShowUniques"))
+            a->trigger();
+    EXPECT_EQ(options->GetTableDetails(), TBaseDBExplorerOptions::tdUnique);
+    EXPECT_EQ(checked("tables"), QStringList({"aShowUniques"}));
+    for (QAction* a : assistant->DetailActions("exceptions"))
+        if (a->objectName() == QLatin1String("aShowExcComment"))
+            a->trigger();
+    EXPECT_EQ(options->ExceptionDetails, TIBDBExplorerOptions::edDescription);
+    assistant->aShowObjError->trigger();
+    EXPECT_EQ(options->ShowErrorsInAssistant, assistant->aShowObjError->isChecked());
+    // One sub-menu per group, then Show Error.
+    QStringList entries;
+    for (QAction* a : assistant->DetailsMenu()->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(entries, QStringList({"Tables' Details", "Views' Details", "Procedures' Details", "UDFs' Details",
+                                    "Exceptions' Details", "Generators' Details", "Other Objects' Details", "-",
+                                    "Show Error"}));
 }
 
 } // namespace
