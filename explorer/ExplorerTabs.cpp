@@ -283,16 +283,33 @@ void TTabItem::SetDBHost(const QString& host)
 
 namespace {
 
-void CopyChildren(TcxTreeList* tree, TcxTreeListNode* target, TcxTreeListNode* source)
+// Copies of source's children, each with its own subtree, not yet in a tree.
+QList<QTreeWidgetItem*> CopyChildren(TcxTreeListNode* source)
 {
+    QList<QTreeWidgetItem*> copies;
+    copies.reserve(source->Count());
     for (int i = 0; i < source->Count(); ++i) {
         TcxTreeListNode* from = source->Items(i);
-        TExplorerObject* payload = NodePayload(from);
-        TcxTreeListNode* copy = AddExplorerNode(tree, target, from->Texts(0), NodeKind(from),
-                                                payload ? TExplorerObject::CreateCopy(payload) : nullptr);
+        auto* copy = new TcxTreeListNode;
+        copy->SetTexts(0, from->Texts(0));
+        SetNodeKind(copy, NodeKind(from));
+        if (TExplorerObject* payload = NodePayload(from))
+            ExplorerNode(copy)->SetPayload(TExplorerObject::CreateCopy(payload));
+        copy->addChildren(CopyChildren(from));
         copy->SetHasChildren(from->HasChildren());
-        CopyChildren(tree, copy, from);
+        copies << copy;
     }
+    return copies;
+}
+
+// Adds the copies of source's children below target (the top of tree without one).
+void AppendCopies(TcxTreeList* tree, TcxTreeListNode* target, TcxTreeListNode* source)
+{
+    const QList<QTreeWidgetItem*> copies = CopyChildren(source);
+    if (target)
+        target->addChildren(copies);
+    else
+        tree->addTopLevelItems(copies);
 }
 
 } // namespace
@@ -302,7 +319,7 @@ void CopyNodeTree(TcxTreeList* tree, TcxTreeListNode* target, TcxTreeListNode* s
     if (!source)
         return;
     if (!target) {
-        CopyChildren(tree, nullptr, source);
+        AppendCopies(tree, nullptr, source);
         return;
     }
     const bool expanded = target->Expanded();
@@ -311,8 +328,8 @@ void CopyNodeTree(TcxTreeList* tree, TcxTreeListNode* target, TcxTreeListNode* s
     SetNodeKind(target, NodeKind(source));
     TExplorerObject* payload = NodePayload(source);
     ExplorerNode(target)->SetPayload(payload ? TExplorerObject::CreateCopy(payload) : nullptr);
+    AppendCopies(tree, target, source);
     target->SetHasChildren(source->HasChildren());
-    CopyChildren(tree, target, source);
     if (expanded && target->Count() > 0)
         target->SetExpanded(true);
 }
