@@ -1,7 +1,5 @@
 #include "explorer/DBExplorerF.h"
-#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerRules.h"
-#include "explorer/ExplorerTabs.h"
 #include "explorer/ExplorerWork.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -228,7 +226,7 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
     aSortByAlias->setChecked(FOptions.SortByAliases);
     RestoreLayout();
     RebuildTree();
-    FTabs->LoadTabs(FTabs->TabsKey());
+    LoadStoredTabs();
     if (!FLastSelectedDB.isEmpty())
         for (TManagerDatabase* database : RegisteredDatabases())
             if (AliasOf(database) == FLastSelectedDB)
@@ -263,7 +261,7 @@ TfmDBExplorer::~TfmDBExplorer()
     FMainTree->OnGetNodeHint = nullptr;
     FMainTree->removeEventFilter(this);
     FMainTree->viewport()->removeEventFilter(this);
-    FTabs.reset();
+    FreeNavigationPane();
     delete FSplitter;
     FMainTree = nullptr;
 }
@@ -397,7 +395,7 @@ void TfmDBExplorer::BuildWindow()
     FAssistant = new QTextBrowser(FAssistantPane);
     FAssistant->setObjectName(QStringLiteral("mmAssistant"));
     assistantLayout->addWidget(FAssistant);
-    FAssistantView = new TExplorerAssistant(this, FAssistantPane, FAssistant);
+    BuildAssistantView();
     FSplitter->addWidget(FMainTree);
     FSplitter->addWidget(FAssistantPane);
     FSplitter->setStretchFactor(0, 1);
@@ -409,7 +407,7 @@ void TfmDBExplorer::BuildWindow()
     });
     layout->addWidget(FSplitter, 1);
     BuildObjectActions();
-    FTabs = std::make_unique<TExplorerTabs>(this);
+    BuildNavigationPane();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -550,22 +548,7 @@ QString TfmDBExplorer::SelectedHost() const
     return {};
 }
 
-QWidget* TfmDBExplorer::GetActiveTree() const
-{
-    return FTabs ? FTabs->ActiveTree() : FMainTree;
-}
 
-void TfmDBExplorer::ActivateWindowList()
-{
-    if (FTabs)
-        FTabs->ActivateWindowList();
-}
-
-void TfmDBExplorer::RefillWindowList(int wParam)
-{
-    if (FTabs)
-        FTabs->RefillWindowList(wParam);
-}
 
 int TfmDBExplorer::AssistantHeight() const
 {
@@ -695,9 +678,7 @@ void TfmDBExplorer::RebuildTree()
     for (int i = 0; i < FMainTree->Count(); ++i)
         if (!IsHostNodeKind(NodeKind(FMainTree->Items(i))))
             FMainTree->Items(i)->SetExpanded(false);
-    if (FTabs)
-        for (TTabItem* tab : FTabs->Tabs())
-            FTabs->ActivateTab(tab);
+    TabsFollowNode(nullptr);
 }
 
 void TfmDBExplorer::SetHideDisconnected(bool value)
@@ -1228,8 +1209,7 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
     }
     FMainTree->EndUpdate();
     FRefreshing = saved;
-    if (FTabs)
-        FTabs->RefreshTabsOfDatabase(database);
+    TabsFollowDatabase(database);
 }
 
 void TfmDBExplorer::RefreshObjects(int32_t group, TMetaDatabase* database, bool hidePanel,
@@ -1292,10 +1272,7 @@ void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder,
     if (!folder || !collection || !server)
         return;
     // The folder's copies in the tabs follow it.
-    const auto mirror = qScopeGuard([this, folder] {
-        if (FTabs)
-            FTabs->RebuildNodeInViews(folder);
-    });
+    const auto mirror = qScopeGuard([this, folder] { TabsFollowNode(folder); });
     folder->DeleteChildren();
     folder->SetHasChildren(false);
     QList<QObject*> items;
@@ -1547,8 +1524,7 @@ bool TfmDBExplorer::DisconnectDatabase(TMetaDatabase* database)
             FMainTree->EndUpdate();
             if (focusBelow)
                 SelectNode(node);
-            if (FTabs)
-                FTabs->RefreshTabsOfDatabase(database);
+            TabsFollowDatabase(database);
         }
         ChangeTimerTimer();
     } catch (const std::exception&) {
@@ -1680,8 +1656,7 @@ void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)
 {
     if (TWindowsManager* manager = WindowsManager())
         manager->CloseWindowsOfDatabase(database, false);
-    if (FTabs)
-        FTabs->DatabaseRemoved(database);
+    TabsDatabaseRemoved(database);
     TcxTreeListNode* node = FTree.FindDatabaseNode(database);
     if (!node)
         return;
@@ -1871,8 +1846,7 @@ void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDa
     TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
     if (!node)
         return;
-    if (FTabs)
-        FTabs->MainNodeDeleting(node);
+    TabsNodeDeleting(node);
     FMainTree->BeginUpdate();
     delete node;
     FMainTree->EndUpdate();
@@ -1978,12 +1952,12 @@ void TfmDBExplorer::RefreshSQLAssistant()
     if (FAssistantPane->isHidden())
         return;
     TcxTreeListNode* node = FMainTree->FocusedNode();
-    if (FAssistantView->Show(node)) {
+    if (ShowAssistantView(node)) {
         delete FAssistantFrame;
         FAssistantFrame = nullptr;
         return;
     }
-    FAssistantView->HideAll();
+    HideAssistantView();
     TExplorerObject* payload = NodePayload(node);
     if (payload && ShowObjectFrame(node))
         return;

@@ -145,7 +145,7 @@ public:
     // ---- Trees
     TcxTreeList* MainTree() const { return FMainTree; }
     // The navigation pane with the tabs, the Window List and the recent list.
-    TExplorerTabs* Tabs() const { return FTabs.get(); }
+    TExplorerTabs* Tabs() const { return FTabs; }
     TExplorerTree& Tree() { return FTree; }
     const TExplorerTree& Tree() const { return FTree; }
     QList<TManagerDatabase*> RegisteredDatabases() const;
@@ -372,6 +372,19 @@ private:
     friend class TExplorerTabs;
     friend class TExplorerAssistant;
     void BuildWindow();
+    // The navigation pane and the assistant's list (ExplorerNavPane.cpp).
+    void BuildNavigationPane();
+    void LoadStoredTabs();
+    void FreeNavigationPane();
+    void BuildAssistantView();
+    bool ShowAssistantView(TcxTreeListNode* node);
+    void HideAssistantView();
+    // The tabs follow a rebuilt main-tree node (every tab for nullptr), a database's
+    // refresh or disconnect, a node about to go, a database leaving the explorer.
+    void TabsFollowNode(TcxTreeListNode* node);
+    void TabsFollowDatabase(TMetaDatabase* database);
+    void TabsNodeDeleting(TcxTreeListNode* node);
+    void TabsDatabaseRemoved(TMetaDatabase* database);
     void BuildObjectActions();
     void UpdateObjectActions();
     void MainTreeSelectionChanged();
@@ -432,7 +445,7 @@ private:
     QTimer FHintTimer;
     QPoint FDragStart{-1, -1};
     QPointer<TNavBar> FNavigationPane;
-    std::unique_ptr<TExplorerTabs> FTabs;
+    TExplorerTabs* FTabs = nullptr;
 };
 
 // Deletes the database's line from its registered host's alias file when that file exists

@@ -1,6 +1,7 @@
 // The explorer's navigation pane: its groups, switching between them, the tab trees'
 // interaction, the Window List and the Recent drop-down.
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerTabs.h"
 
@@ -61,6 +62,88 @@ TcxTreeListNode* SortedBefore(TcxTreeList* tree, TcxTreeListNode* parent, const 
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The explorer's side
+
+void TfmDBExplorer::BuildNavigationPane()
+{
+    FTabs = new TExplorerTabs(this);
+}
+
+void TfmDBExplorer::LoadStoredTabs()
+{
+    FTabs->LoadTabs(FTabs->TabsKey());
+}
+
+void TfmDBExplorer::FreeNavigationPane()
+{
+    delete FTabs;
+    FTabs = nullptr;
+}
+
+QWidget* TfmDBExplorer::GetActiveTree() const
+{
+    return FTabs ? FTabs->ActiveTree() : FMainTree;
+}
+
+void TfmDBExplorer::ActivateWindowList()
+{
+    if (FTabs)
+        FTabs->ActivateWindowList();
+}
+
+void TfmDBExplorer::RefillWindowList(int wParam)
+{
+    if (FTabs)
+        FTabs->RefillWindowList(wParam);
+}
+
+void TfmDBExplorer::TabsFollowNode(TcxTreeListNode* node)
+{
+    if (!FTabs)
+        return;
+    if (node) {
+        FTabs->RebuildNodeInViews(node);
+        return;
+    }
+    for (TTabItem* tab : FTabs->Tabs())
+        FTabs->ActivateTab(tab);
+}
+
+void TfmDBExplorer::TabsFollowDatabase(TMetaDatabase* database)
+{
+    if (FTabs)
+        FTabs->RefreshTabsOfDatabase(database);
+}
+
+void TfmDBExplorer::TabsNodeDeleting(TcxTreeListNode* node)
+{
+    if (FTabs)
+        FTabs->MainNodeDeleting(node);
+}
+
+void TfmDBExplorer::TabsDatabaseRemoved(TMetaDatabase* database)
+{
+    if (FTabs)
+        FTabs->DatabaseRemoved(database);
+}
+
+void TfmDBExplorer::BuildAssistantView()
+{
+    FAssistantView = new TExplorerAssistant(this, FAssistantPane, FAssistant);
+}
+
+bool TfmDBExplorer::ShowAssistantView(TcxTreeListNode* node)
+{
+    return FAssistantView && FAssistantView->Show(node);
+}
+
+void TfmDBExplorer::HideAssistantView()
+{
+    if (FAssistantView)
+        FAssistantView->HideAll();
+}
 
 // ---------------------------------------------------------------------------------------
 // Building
