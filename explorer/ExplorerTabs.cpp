@@ -748,22 +748,33 @@ void TExplorerTabs::RefreshTabsOfDatabase(TMetaDatabase* database)
     }
 }
 
-void TExplorerTabs::RebuildNodeInViews(TcxTreeListNode* mainNode)
+QList<TExplorerTabs::TNodeView> TExplorerTabs::CollectNodeCopies(TcxTreeListNode* mainNode) const
 {
+    QList<TNodeView> views;
     if (!mainNode || mainNode->TreeList() != FExplorer->MainTree())
-        return;
-    for (TTabItem* tab : QList<TTabItem*>(FTabs)) {
+        return views;
+    for (TTabItem* tab : FTabs) {
         bool isRoot = false;
         TcxTreeListNode* copy = FindNodeInTab(mainNode, tab, isRoot);
+        TcxTreeListNode* root = isRoot ? mainNode : FindTabRoot(tab);
+        if (isRoot || (root && IsBelow(root, mainNode)))
+            views.append({tab, nullptr});
+        else if (copy)
+            views.append({tab, copy});
+    }
+    return views;
+}
+
+void TExplorerTabs::RebuildNodeInViews(TcxTreeListNode* mainNode)
+{
+    for (const TNodeView& view : CollectNodeCopies(mainNode)) {
         // A root found now at or below the node (loaded just now, perhaps) refills its tab.
-        TcxTreeListNode* root = FindTabRoot(tab);
-        if (isRoot || (root && IsBelow(root, mainNode))) {
-            ActivateTab(tab);
+        if (!view.Copy) {
+            ActivateTab(view.Tab);
             continue;
         }
-        if (!copy)
-            continue;
-        TcxTreeList* tree = tab->TreeList();
+        TcxTreeList* tree = view.Tab->TreeList();
+        TcxTreeListNode* copy = view.Copy;
         TcxTreeListNode* focused = tree->FocusedNode();
         const bool inside = focused && (focused == copy || IsBelow(focused, copy));
         const QStringList focus = inside ? CaptionsBelow(copy, focused) : QStringList();
@@ -782,23 +793,17 @@ void TExplorerTabs::RebuildNodeInViews(TcxTreeListNode* mainNode)
 
 void TExplorerTabs::MainNodeDeleting(TcxTreeListNode* mainNode)
 {
-    if (!mainNode || mainNode->TreeList() != FExplorer->MainTree())
-        return;
-    for (TTabItem* tab : QList<TTabItem*>(FTabs)) {
-        bool isRoot = false;
-        TcxTreeListNode* copy = FindNodeInTab(mainNode, tab, isRoot);
-        TcxTreeListNode* root = FindTabRoot(tab);
-        if (isRoot || (root && IsBelow(root, mainNode))) {
-            DeleteTab(tab);
+    for (const TNodeView& view : CollectNodeCopies(mainNode)) {
+        // A tab whose root goes goes with it.
+        if (!view.Copy) {
+            DeleteTab(view.Tab);
             continue;
         }
-        if (!copy)
-            continue;
-        TcxTreeList* tree = tab->TreeList();
+        TcxTreeList* tree = view.Tab->TreeList();
         TcxTreeListNode* focused = tree->FocusedNode();
-        if (focused && (focused == copy || IsBelow(focused, copy)) && copy->Parent())
-            tree->SetFocusedNode(copy->Parent());
-        delete copy;
+        if (focused && (focused == view.Copy || IsBelow(focused, view.Copy)) && view.Copy->Parent())
+            tree->SetFocusedNode(view.Copy->Parent());
+        delete view.Copy;
     }
 }
 

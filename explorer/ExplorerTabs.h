@@ -176,6 +176,13 @@ public:
     TcxTreeListNode* FindTabRoot(const TTabItem* tab) const;
     // The copy of a main-tree node inside a tab; isRoot tells that the node is the tab's root.
     TcxTreeListNode* FindNodeInTab(TcxTreeListNode* mainNode, const TTabItem* tab, bool& isRoot) const;
+    // Where a main-tree node shows in the tabs: its copy, or (Copy nullptr) a tab rooted at
+    // it or below it.
+    struct TNodeView {
+        TTabItem* Tab = nullptr;
+        TcxTreeListNode* Copy = nullptr;
+    };
+    QList<TNodeView> CollectNodeCopies(TcxTreeListNode* mainNode) const;
     // After a main-tree node's children were rebuilt: tabs rooted at it are activated again,
     // its copies in the other tabs take a fresh copy of its subtree.
     void RebuildNodeInViews(TcxTreeListNode* mainNode);
