@@ -7,20 +7,16 @@
 // ten tabs rooted at the folders from the registry, and rebuilding one folder with a
 // renamed object in the tab that shows it.
 
+#include "bench/common/BenchProgram.h"
 #include "bench/common/BenchTiming.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerTabs.h"
 #include "ibmodel/IBMeta.h"
-#include "metamodel/servers/ServerKind.h"
-#include "servers/ClassFactory.h"
-#include "servers/IFServer.h"
-#include "settings/IBOptions.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -31,8 +27,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir store;
-    qputenv("HARLOCK_REGISTRY_FILE", store.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
     QApplication app(argc, argv);
     if (argc < 2 || atoi(argv[1]) < 10) {
         std::fprintf(stderr, "usage: explorer_tabs_bench NODES [rounds]   (NODES >= 10)\n");
@@ -40,14 +34,11 @@ int main(int argc, char** argv)
     }
     const int nodes = atoi(argv[1]);
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    TIFServer server;
-    TIBClassFactory factory;
-    TServerKindInstaller installer(&server, &factory);
-    CreateAppSettings();
+    TBenchProgram program;
     {
         TIFRepository repository;
-        repository.SetRegistryKey(server.GetRepositoryKey());
-        server.SetupRepository(&repository);
+        repository.SetRegistryKey(program.Server().GetRepositoryKey());
+        program.Server().SetupRepository(&repository);
         TIFDatabase* db = repository.AddIFDatabase();
         db->SetAlias("bench");
         db->SetHost("localhost");
