@@ -81,7 +81,7 @@ void AddTriggers(QList<TAssistantRow>& rows, TMetaItemsCollection* triggers)
         auto* context = qobject_cast<TIFContextMetaItem*>(item);
         const bool inactive = context && context->GetInactive();
         rows.append({NameOf(item), inactive ? Loc("sInactive", "Inactive") : Loc("sActive", "Active"),
-                     inactive ? 88 : 60});
+                     inactive ? 88 : 60, item});
     });
 }
 
@@ -89,7 +89,7 @@ void AddFields(QList<TAssistantRow>& rows, TIFFields* fields)
 {
     EachItem(fields, [&](QObject* item) {
         auto* field = static_cast<TIFField*>(item);
-        rows.append({NameOf(item), field->GetTypeText(), 4});
+        rows.append({NameOf(item), field->GetTypeText(), 4, item});
     });
 }
 
@@ -212,7 +212,7 @@ QList<TAssistantRow> ObjectDetailRows(TMetaObject* object, int32_t kind, const T
         auto keys = [&](auto isKind, int32_t rowKind) {
             EachItem(table->GetConstraints(), [&](QObject* item) {
                 if (auto* key = qobject_cast<TIFKey*>(item); key && isKind(item))
-                    rows.append({NameOf(item), key->KeyFields().join(QStringLiteral(", ")), rowKind});
+                    rows.append({NameOf(item), key->KeyFields().join(QStringLiteral(", ")), rowKind, item});
             });
         };
         switch (s.Table) {
@@ -225,19 +225,19 @@ QList<TAssistantRow> ObjectDetailRows(TMetaObject* object, int32_t kind, const T
                 rows.append({NameOf(item),
                              index->IsExpressionIndex() ? index->ExpressionValue()
                                                         : index->FieldList().join(QStringLiteral(", ")),
-                             index->Inactive() ? 125 : 5});
+                             index->Inactive() ? 125 : 5, item});
             });
             break;
         case 2:
             EachItem(table->GetConstraints(), [&](QObject* item) {
                 if (auto* foreign = qobject_cast<TIFForeign*>(item))
-                    rows.append({NameOf(item), QString::fromUtf8(foreign->RefTableName()), 7});
+                    rows.append({NameOf(item), QString::fromUtf8(foreign->RefTableName()), 7, item});
             });
             break;
         case 6:
             EachItem(table->GetConstraints(), [&](QObject* item) {
                 if (auto* check = qobject_cast<TIFCheck*>(item))
-                    rows.append({NameOf(item), WithoutLeadingComments(check->GetCheckSource()), 62});
+                    rows.append({NameOf(item), WithoutLeadingComments(check->GetCheckSource()), 62, item});
             });
             break;
         case 7:
@@ -261,7 +261,7 @@ QList<TAssistantRow> ObjectDetailRows(TMetaObject* object, int32_t kind, const T
         for (auto [parameters, rowKind] : {std::pair{procedure->GetInputParameters(), 123},
                                            std::pair{procedure->GetOutputParameters(), 124}})
             EachItem(parameters, [&](QObject* item) {
-                rows.append({NameOf(item), static_cast<TIFParameter*>(item)->GetTypeText(0), rowKind});
+                rows.append({NameOf(item), static_cast<TIFParameter*>(item)->GetTypeText(0), rowKind, item});
             });
     } else if (auto* udf = qobject_cast<TIFUDF*>(object); udf && s.UDF == 0) {
         TIFArguments* arguments = udf->Arguments();
@@ -269,12 +269,12 @@ QList<TAssistantRow> ObjectDetailRows(TMetaObject* object, int32_t kind, const T
         EachItem(arguments, [&](QObject* item) {
             auto* argument = static_cast<TIFArgument*>(item);
             const QString text = argument->FieldData() ? argument->FieldData()->GetTypeDefinition() : NameOf(item);
-            rows.append({text, QString(), argument == result ? 127 : 126});
+            rows.append({text, QString(), argument == result ? 127 : 126, item});
         });
     } else if (auto* generator = qobject_cast<TIFGenerator*>(object); generator && s.Generator == 0) {
-        rows.append({QString::number(generator->GetGenValue()), QString(), 59});
+        rows.append({QString::number(generator->GetGenValue()), QString(), 59, generator});
     } else if (auto* exception = qobject_cast<TIFException*>(object); exception && s.Exception == 0) {
-        rows.append({exception->GetExceptMessage(), QString(), 87});
+        rows.append({exception->GetExceptMessage(), QString(), 87, exception});
     }
     return rows;
 }
@@ -446,11 +446,18 @@ void TExplorerAssistant::ShowList(const QStringList& columns, const QList<TAssis
         FList->Columns(i)->SetCaption(columns.value(i));
         FList->Columns(i)->SetVisible(i < count);
     }
+    TManagerDatabase* database = FExplorer->FocusedDatabase();
     for (const TAssistantRow& row : rows) {
         TcxTreeListNode* node = FList->Add();
         node->SetTexts(0, row.Caption);
         node->SetTexts(1, row.Count);
         SetNodeKind(node, row.Kind);
+        if (row.Item) {
+            auto payload = TExplorerObject::Create(row.Item);
+            if (!payload->Database)
+                payload->SetDatabase(database);
+            ExplorerNode(node)->SetPayload(std::move(payload));
+        }
     }
     FList->EndUpdate();
     FList->show();

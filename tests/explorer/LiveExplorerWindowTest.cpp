@@ -1273,6 +1273,12 @@ TEST_F(LiveExplorerWindow, TheAssistantListsWhatTheDetailOptionsChoose)
             EXPECT_TRUE(rows.contains(row)) << rows.join(QLatin1String(", ")).toStdString();
         if (c.Details == TBaseDBExplorerOptions::tdFields) {
             EXPECT_EQ(rows, c.Rows);
+            // A row carries its item, which a double click opens.
+            ASSERT_GT(list->Count(), 0);
+            TExplorerObject* field = NodePayload(list->Items(0));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->Name, QStringLiteral("ID"));
+            EXPECT_EQ(field->Database, db);
         }
         if (c.Details == TBaseDBExplorerOptions::tdUnique) {
             EXPECT_EQ(rows, c.Rows);
