@@ -548,8 +548,6 @@ QString TfmDBExplorer::SelectedHost() const
     return {};
 }
 
-
-
 int TfmDBExplorer::AssistantHeight() const
 {
     return FAssistantHeight;

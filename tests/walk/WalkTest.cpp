@@ -9,6 +9,7 @@
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerTabs.h"
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsF.h"
@@ -1757,7 +1758,11 @@ TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
         << Road().ServerValue(length).toStdString();
     EXPECT_FALSE(editor->IsModified());
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
-    // The explorer's assistant shows the focused table as compiled.
+    // The explorer's assistant shows the focused table as compiled, in its DDL once the
+    // user chose Show DDL for tables.
+    for (QAction* choice : Explorer()->AssistantView()->DetailActions(QStringLiteral("tables")))
+        if (choice->objectName() == QLatin1String("aShowTableDDL"))
+            choice->trigger();
     EXPECT_TRUE(WaitFor([&] {
         TBaseDDLFrame* frame = Explorer()->AssistantFrame();
         return frame && frame->GetText().contains(QStringLiteral("VARCHAR(60)")) &&
@@ -2434,6 +2439,7 @@ TEST_F(Walk, S19u_MakeATabOfTheTablesFolderAndListTheWindows)
         << shown.join(' ').toStdString();
     Road().Shot();
 
+    const bool editorWasOpen = SQLEditor() != nullptr;
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);
     // The command is enabled once the main window's action update has seen the window.
@@ -2464,7 +2470,13 @@ TEST_F(Walk, S19u_MakeATabOfTheTablesFolderAndListTheWindows)
     QTest::mouseClick(databases, Qt::LeftButton);
     EXPECT_EQ(tabs->NavBar()->ActiveGroup(), tabs->DatabasesGroup());
     EXPECT_TRUE(Tree()->isVisible());
-    CloseWindow(editor);
+    if (!editorWasOpen) {
+        TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                              Press(QStringLiteral("Rollback")));
+        question.SetOptional();
+        CloseWindow(editor);
+        EXPECT_TRUE(question.Wait());
+    }
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
