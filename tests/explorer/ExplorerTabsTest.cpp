@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "shell/BaseChildF.h"
 #include "shell/TolvBaseF.h"
+#include "shell/frames/ObjectKindImages.h"
 #include "widgets/core/ChildHost.h"
 #include "widgets/navbar/NavBar.h"
 
@@ -19,6 +20,8 @@ namespace {
 class TListedChild : public TfmBaseChild {
 public:
     TListedChild() : TfmBaseChild(nullptr) {}
+    int32_t GetObjectKind() const override { return Kind; }
+    int32_t Kind = -1;
     TBarManager* GetToolbars() const override { return nullptr; }
     bool AutoRestoreLayout() const override { return false; }
     QString GetStorageSection(int) const override { return QStringLiteral("ListedChild"); }
@@ -396,6 +399,33 @@ TEST_F(ExplorerTabsTest, TheWindowListGroupsWindowsByAliasAndFollowsTheManager)
     Tabs()->NavBar()->SetActiveGroup(Tabs()->DatabasesGroup());
     EXPECT_FALSE(Explorer->Tree().WindowListActive);
     EXPECT_EQ(Explorer->GetActiveTree(), Explorer->MainTree());
+}
+
+TEST_F(ExplorerTabsTest, OpenedObjectsEnterTheRecentListOnceAndOnlyConnectedOnesShow)
+{
+    TIFDatabase* a = AddDatabase("A");
+    Restart();
+    MakeManager();
+    TListedChild* table = Open(a, QStringLiteral("Table"));
+    table->Kind = nkTable;
+    table->SetObjectName(QStringLiteral("ORDERS"));
+    Open(a, QStringLiteral("No object"));
+    TListedChild* other = Open(nullptr, QStringLiteral("No database"));
+    other->Kind = nkTable;
+    other->SetObjectName(QStringLiteral("X"));
+    // The manager's notices bring the windows in; each window counts once.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Tabs()->Recent().Entries().size(), 1);
+    EXPECT_EQ(Tabs()->Recent().Entries()[0], (TRecentList::TEntry{"ORDERS [A]", GetObjectImageIndex(nkTable)}));
+    Tabs()->Recent().AddRecentEntry(QStringLiteral("gone"), QStringLiteral("T"), 2, 10);
+    Tabs()->RecordOpenWindows();
+    EXPECT_EQ(Tabs()->Recent().Entries()[0].Text, QStringLiteral("T [gone]"));
+    // Neither database is connected (one is not even registered): the drop-down stays shut
+    // and forgets them.
+    EXPECT_FALSE(Tabs()->FillRecentMenu());
+    EXPECT_TRUE(Tabs()->RecentMenu()->actions().isEmpty());
+    EXPECT_TRUE(Tabs()->Recent().Entries().isEmpty());
+    EXPECT_FALSE(Tabs()->OpenRecent(QStringLiteral("T [gone]"), 2));
 }
 
 } // namespace
