@@ -387,6 +387,13 @@ TEST_F(ExplorerTabsTest, TheWindowListGroupsWindowsByAliasAndFollowsTheManager)
     EXPECT_TRUE(tree->Items(0)->Expanded());
     EXPECT_EQ(tree->Items(0)->ImageIndex(), 0);
     EXPECT_EQ(tree->Items(2)->ImageIndex(), 1);
+    // A double click on a window's node brings it to the front.
+    ASSERT_NE(Manager->ActiveWindow(), nullptr);
+    EXPECT_EQ(Manager->ActiveWindow()->windowTitle(), QStringLiteral("w1"));
+    TcxTreeListNode* w2 = tree->Items(0)->Items(1);
+    tree->scrollToItem(w2);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(w2).center());
+    EXPECT_EQ(Manager->ActiveWindow()->windowTitle(), QStringLiteral("w2"));
     // A window opened while the list shows comes in with the manager's notice.
     TListedChild* late = Open(b, QStringLiteral("w4"));
     QCoreApplication::processEvents();
