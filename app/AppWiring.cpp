@@ -1,5 +1,7 @@
 #include "app/AppWiring.h"
 
+#include "app/FoundOptionRunner.h"
+
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/plugins/PluginHost.h"
@@ -43,8 +45,10 @@
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/ExternalToolsF.h"
+#include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
+#include "settings/dialogs/VisualOptsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -285,6 +289,11 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
+    // The option search (window, dialog pages) and the dialogs it opens at a found option.
+    InstallFindOption();
+    InstallFoundOptionRunner();
+    // The visual options and the appearance every form takes.
+    InstallVisualOptions();
     InstallExternalToolsDialog();
     InstallSelectLanguageDialog();
     InstallViewFromTable();
@@ -324,6 +333,9 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveVisualOptions();
+    RemoveFoundOptionRunner();
+    RemoveFindOption();
     RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
