@@ -47,6 +47,7 @@
 #include "settings/dialogs/ExternalToolsF.h"
 #include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/IBOptionsF.h"
+#include "settings/dialogs/IBRegDBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
 #include "settings/dialogs/VisualOptsF.h"
 #include "shell/BaseMainF.h"
@@ -294,6 +295,9 @@ TProgramWiring::TProgramWiring()
     InstallFoundOptionRunner();
     // The visual options and the appearance every form takes.
     InstallVisualOptions();
+    // Database Registration Info; the main window's quick save follows its settings.
+    InstallDatabaseRegistrationInfo();
+    QuickSaveOptionsOf = QuickSaveFromRegistration;
     InstallExternalToolsDialog();
     InstallSelectLanguageDialog();
     InstallViewFromTable();
@@ -336,6 +340,7 @@ TProgramWiring::~TProgramWiring()
     RemoveVisualOptions();
     RemoveFoundOptionRunner();
     RemoveFindOption();
+    RemoveDatabaseRegistrationInfo();
     RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();

@@ -8,12 +8,11 @@
 #include "servers/DatabasePropertiesF.h"
 #include "servers/IBHostOptionsF.h"
 #include "servers/IFServer.h"
+#include "settings/dialogs/IBRegDBOptionsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/DialogTreeF.h"
-
-#include <QVariantMap>
 
 namespace harlock {
 
@@ -59,22 +58,12 @@ bool EditHostAt(const QString& name, const TFoundOption& option)
     return true;
 }
 
-// The registration info dialog opens at the option by its creator (until the explorer edits
-// registrations at an option itself); the explorer's node follows the saved registration.
+// The registration info dialog opens at the option (until the explorer edits registrations
+// at an option itself); a saved change reconnects where needed and rebuilds the tree.
 bool EditDatabaseAt(const QString& name, const TFoundOption& option)
 {
-    TMetaDatabase* database = DatabaseNamed(name);
-    if (!database)
-        return false;
-    QVariantMap properties;
-    properties.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(database));
-    properties.insert(QStringLiteral("OptionName"), option.ControlName);
-    properties.insert(QStringLiteral("OptionItem"), option.ItemIndex);
-    const bool accepted = RunCreator(creators::kDatabaseRegistrationInfo, GetMainForm(), properties) == 1;
-    if (accepted)
-        if (IExplorerWindow* explorer = GetExplorerWindow())
-            explorer->RebuildDatabaseNode(database, database->GetConnected());
-    return accepted;
+    auto* database = qobject_cast<TIFDatabase*>(DatabaseNamed(name));
+    return database && EditDatabaseRegistration(database, &option);
 }
 
 } // namespace

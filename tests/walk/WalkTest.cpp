@@ -59,6 +59,7 @@
 #include "shell/controls/dnDualList.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/IBRegDBOptionsF.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/Main.h"
@@ -4034,6 +4035,83 @@ TEST_F(Walk, S26c_TheRegistrationManagerUnregistersADatabase)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(PropertiesRegistration(), nullptr);
     EXPECT_NE(EmployeeRegistration(), nullptr);
+    QuitProgram();
+}
+
+// Database > Database Registration Info edits the walk's database: Test Connection answers,
+// Get Default fills the charset, a new explorer alias reaches the tree and the store.
+TEST_F(Walk, S26d_TheRegistrationInfoDialogRenamesTheDatabasesAlias)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    const QByteArray oldAlias = db->GetAlias();
+    const QString newAlias = QStringLiteral("Walk renamed employee");
+    const auto restore = qScopeGuard([db, oldAlias] {
+        if (EmployeeRegistration() == db && db->GetAlias() != oldAlias) {
+            db->SetAlias(oldAlias);
+            dmGlobal()->SaveRepository();
+        }
+    });
+    // What Get Default must find: the database's own default character set.
+    QString defaultCharset;
+    {
+        test::IscTestDb server;
+        ASSERT_TRUE(server.attach(test::FbTestEnv::get().remote(Road().EmployeePath))) << server.error().toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(server.query(QStringLiteral("select rdb$character_set_name from rdb$database"), &rows));
+        ASSERT_EQ(rows.size(), 1);
+        defaultCharset = rows.first().value(0).trimmed();
+        if (defaultCharset.isEmpty())
+            defaultCharset = QStringLiteral("NONE");
+    }
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([db] { return dmGlobal()->GetCurrentDatabase() == db; }, 10000,
+                        QStringLiteral("the database to be current")));
+    TModalAnswer dialog(
+        QStringLiteral("the registration info dialog"), ByObjectName(QStringLiteral("fmIBRegDBOptions")),
+        [&](QWidget* w) {
+            auto* options = static_cast<TfmIBRegDBOptions*>(w);
+            EXPECT_EQ(options->cbDBName->currentText(), Road().EmployeePath);
+            WaitFor([options] { return options->cbDBCharset->count() > 10; }, 15000,
+                    QStringLiteral("the server's character sets"));
+            {
+                TModalAnswer connected(QStringLiteral("the Connected! box"), ByText(QStringLiteral("Connected!")),
+                                       [](QWidget* box) { PressButton(box, QStringLiteral("OK")); });
+                QTest::mouseClick(options->buTestConnect, Qt::LeftButton);
+                EXPECT_TRUE(connected.Wait());
+            }
+            options->cbDBCharset->setCurrentIndex(0);
+            QTest::mouseClick(options->buDefCharSet, Qt::LeftButton);
+            EXPECT_EQ(options->cbDBCharset->currentText(), defaultCharset);
+            options->edAlias->selectAll();
+            QTest::keyClicks(options->edAlias, newAlias);
+            Road().ShotWindow(w, QStringLiteral("connection"));
+            PressButton(w, QStringLiteral("OK"));
+        });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Database Registration Info")}));
+    ASSERT_TRUE(dialog.Wait());
+    EXPECT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            TcxTreeListNode* renamed = Explorer()->Tree().FindDatabaseNode(db);
+            return renamed && renamed->Texts(0) == newAlias;
+        },
+        10000, QStringLiteral("the tree to show the new alias")));
+    Road().Shot();
+    QuitProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
+    db->SetAlias(oldAlias);
+    EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
 }
 
