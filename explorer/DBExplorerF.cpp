@@ -249,6 +249,7 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
     aSortByAlias->setChecked(FOptions.SortByAliases);
     RestoreLayout();
     RebuildTree();
+    LoadStoredTabs();
     if (!FLastSelectedDB.isEmpty())
         for (TManagerDatabase* database : RegisteredDatabases())
             if (AliasOf(database) == FLastSelectedDB)
@@ -283,6 +284,7 @@ TfmDBExplorer::~TfmDBExplorer()
     FMainTree->OnGetNodeHint = nullptr;
     FMainTree->removeEventFilter(this);
     FMainTree->viewport()->removeEventFilter(this);
+    FreeNavigationPane();
     delete FSplitter;
     FMainTree = nullptr;
 }
@@ -414,6 +416,7 @@ void TfmDBExplorer::BuildWindow()
     FAssistant = new QTextBrowser(FAssistantPane);
     FAssistant->setObjectName(QStringLiteral("mmAssistant"));
     assistantLayout->addWidget(FAssistant);
+    BuildAssistantView();
     FSplitter->addWidget(FMainTree);
     FSplitter->addWidget(FAssistantPane);
     FSplitter->setStretchFactor(0, 1);
@@ -425,6 +428,7 @@ void TfmDBExplorer::BuildWindow()
     });
     layout->addWidget(FSplitter, 1);
     BuildObjectActions();
+    BuildNavigationPane();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -478,8 +482,10 @@ bool TfmDBExplorer::event(QEvent* event)
         }
         return true;
     }
-    if (event->type() == MessageEventType(WM_EXPLORERWINDOWSCHANGED))
+    if (event->type() == MessageEventType(WM_EXPLORERWINDOWSCHANGED)) {
+        emit WindowListChanged(int(static_cast<TMessageEvent*>(event)->WParam));
         return true;
+    }
     return QWidget::event(event);
 }
 
@@ -561,11 +567,6 @@ QString TfmDBExplorer::SelectedHost() const
     if (TManagerDatabase* database = FocusedDatabase())
         return GetDatabaseDisplayName(database);
     return {};
-}
-
-QWidget* TfmDBExplorer::GetActiveTree() const
-{
-    return FMainTree;
 }
 
 int TfmDBExplorer::AssistantHeight() const
@@ -696,6 +697,7 @@ void TfmDBExplorer::RebuildTree()
     for (int i = 0; i < FMainTree->Count(); ++i)
         if (!IsHostNodeKind(NodeKind(FMainTree->Items(i))))
             FMainTree->Items(i)->SetExpanded(false);
+    TabsFollowNode(nullptr);
 }
 
 void TfmDBExplorer::SetHideDisconnected(bool value)
@@ -1314,6 +1316,7 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
     }
     FMainTree->EndUpdate();
     FRefreshing = saved;
+    TabsFollowDatabase(database);
 }
 
 void TfmDBExplorer::RefreshObjects(int32_t group, TMetaDatabase* database, bool hidePanel,
@@ -1377,6 +1380,8 @@ void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder,
     auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
     if (!folder || !collection || !server)
         return;
+    // The folder's copies in the tabs follow it.
+    const auto mirror = qScopeGuard([this, folder] { TabsFollowNode(folder); });
     folder->DeleteChildren();
     folder->SetHasChildren(false);
     QList<QObject*> items;
@@ -1636,6 +1641,7 @@ bool TfmDBExplorer::DisconnectDatabase(TMetaDatabase* database)
             FMainTree->EndUpdate();
             if (focusBelow)
                 SelectNode(node);
+            TabsFollowDatabase(database);
         }
         ChangeTimerTimer();
     } catch (const std::exception&) {
@@ -1767,6 +1773,7 @@ void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)
 {
     if (TWindowsManager* manager = WindowsManager())
         manager->CloseWindowsOfDatabase(database, false);
+    TabsDatabaseRemoved(database);
     TcxTreeListNode* node = FTree.FindDatabaseNode(database);
     if (!node)
         return;
@@ -1956,6 +1963,7 @@ void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDa
     TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
     if (!node)
         return;
+    TabsNodeDeleting(node);
     FMainTree->BeginUpdate();
     delete node;
     FMainTree->EndUpdate();
@@ -2061,6 +2069,12 @@ void TfmDBExplorer::RefreshSQLAssistant()
     if (FAssistantPane->isHidden())
         return;
     TcxTreeListNode* node = FMainTree->FocusedNode();
+    if (ShowAssistantView(node)) {
+        delete FAssistantFrame;
+        FAssistantFrame = nullptr;
+        return;
+    }
+    HideAssistantView();
     TExplorerObject* payload = NodePayload(node);
     if (payload && ShowObjectFrame(node))
         return;

@@ -42,6 +42,8 @@ class TMetaItemsCollection;
 class TMetaObject;
 struct TNodeFacts;
 class TRefreshableMetaCollection;
+class TExplorerAssistant;
+class TExplorerTabs;
 class TIFHost;
 class TMetaHost;
 
@@ -128,7 +130,10 @@ public:
     void ShowToolbar(int index, bool visible) override;
     bool ToolbarVisible(int index) const override;
     QString SelectedHost() const override;
+    // The main tree or the tree of the active tab.
     QWidget* GetActiveTree() const override;
+    void ActivateWindowList() override;
+    void RefillWindowList(int wParam) override;
     bool IsBusy() const override { return FRefreshing || !FBusy.isEmpty(); }
     bool CancelWork() override;
     int AssistantHeight() const override;
@@ -151,6 +156,8 @@ public:
 
     // ---- Trees
     TcxTreeList* MainTree() const { return FMainTree; }
+    // The navigation pane with the tabs, the Window List and the recent list.
+    TExplorerTabs* Tabs() const { return FTabs; }
     TExplorerTree& Tree() { return FTree; }
     // The copies of the main tree's nodes in the tab trees.
     TExplorerMirror& Mirror() { return FMirror; }
@@ -282,6 +289,8 @@ public:
     QString LastSelectedDB() const { return FLastSelectedDB; }
     QToolBar* SearchPanel() const { return FSearchBar; }
     QTextBrowser* Assistant() const { return FAssistant; }
+    // The assistant's list and memo of an object node.
+    TExplorerAssistant* AssistantView() const { return FAssistantView; }
     // The DDL text frame the assistant shows for an object node, else nullptr.
     TBaseDDLFrame* AssistantFrame() const { return FAssistantFrame; }
     QSplitter* Splitter() const { return FSplitter; }
@@ -377,6 +386,8 @@ public:
 signals:
     // The registrations changed: child windows refill their database lists.
     void DatabaseListChanged();
+    // The window manager's notice: a window came, went or changed (its wParam).
+    void WindowListChanged(int change);
 
 protected:
     bool event(QEvent* event) override;
@@ -384,9 +395,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class TExplorerTabs;
+    friend class TExplorerAssistant;
     // One connect; raises EErrorNeedReconnect after a registration change.
     bool ConnectDatabaseOnce(TManagerDatabase* database, bool restoreWindows, bool showErrors);
     void BuildWindow();
+    // The navigation pane and the assistant's list (ExplorerNavPane.cpp).
+    void BuildNavigationPane();
+    void LoadStoredTabs();
+    void FreeNavigationPane();
+    void BuildAssistantView();
+    bool ShowAssistantView(TcxTreeListNode* node);
+    void HideAssistantView();
+    // The tabs follow a rebuilt main-tree node (every tab for nullptr), a database's
+    // refresh or disconnect, a node about to go, a database leaving the explorer.
+    void TabsFollowNode(TcxTreeListNode* node);
+    void TabsFollowDatabase(TMetaDatabase* database);
+    void TabsNodeDeleting(TcxTreeListNode* node);
+    void TabsDatabaseRemoved(TMetaDatabase* database);
     void BuildObjectActions();
     void UpdateObjectActions();
     void MainTreeSelectionChanged();
@@ -422,6 +448,7 @@ private:
     // Holds the text browser and, for an object node, the DDL text frame in its place.
     QWidget* FAssistantPane = nullptr;
     TBaseDDLFrame* FAssistantFrame = nullptr;
+    TExplorerAssistant* FAssistantView = nullptr;
     QTimer FRefresh;
     QTimer FChangeTimer;
     QTimer FPendingConnectTimer;
@@ -452,6 +479,7 @@ private:
     QTimer FHintTimer;
     QPoint FDragStart{-1, -1};
     QPointer<TNavBar> FNavigationPane;
+    TExplorerTabs* FTabs = nullptr;
 };
 
 // Deletes the database's line from its registered host's alias file when that file exists

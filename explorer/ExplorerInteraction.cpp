@@ -2,6 +2,7 @@
 // object commands' states and captions.
 
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerTabs.h"
 #include "explorer/ExplorerOpeners.h"
 #include "explorer/ExplorerRules.h"
 
@@ -350,6 +351,8 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         popup->addActions({aObjProps, aRefresh});
         break;
     }
+    if (FTabs && menu != emWindowList)
+        FTabs->AddTabActions(popup);
     FMenus.insert(menu, popup);
     return popup;
 }

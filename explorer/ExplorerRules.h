@@ -104,8 +104,11 @@ int NodeChildCount(const TExplorerTree& tree, TcxTreeListNode* node);
 // database's folders their count ("Unknown" while not loaded).
 struct TAssistantRow {
     QString Caption;
+    // The second column: a folder's count, a field's type, an index's fields...
     QString Count;
     int32_t Kind = -1;
+    // The model item of an object's detail row (its payload is made from it).
+    QObject* Item = nullptr;
     bool operator==(const TAssistantRow&) const = default;
 };
 struct TAssistantContent {

@@ -1,5 +1,6 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerOpeners.h"
 
 #include "ibmodel/IBConstraints.h"
@@ -907,7 +908,8 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     delete frame;
 
     // The assistant shows a focused object in the frame, equal to the model's text, and the
-    // text panel again for a folder.
+    // text panel again for a folder. Tables show their DDL when the options say so.
+    GetAppSettings()->GetDBExplorerOptions()->SetTableDetails(TBaseDBExplorerOptions::tdDDL);
     TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
@@ -1196,4 +1198,113 @@ TEST_F(LiveExplorerWindow, CharsetNoneWarnsBeforeWorkGoesOn)
     EXPECT_TRUE(window.EnsureConnected(db));
     EXPECT_EQ(Questions.size(), 2);
     EXPECT_TRUE(db->GetConnected());
+}
+
+namespace {
+
+// The assistant list's rows: first column, second column, kind.
+QStringList AssistantRows(TfmDBExplorer* explorer)
+{
+    QStringList rows;
+    TcxTreeList* list = explorer->AssistantView()->List();
+    for (int i = 0; i < list->Count(); ++i)
+        rows << list->Items(i)->Texts(0) + QLatin1Char('|') + list->Items(i)->Texts(1) + QLatin1Char('|') +
+                    QString::number(NodeKind(list->Items(i)));
+    return rows;
+}
+
+QStringList ColumnCaptions(TcxTreeList* list)
+{
+    QStringList captions;
+    for (int i = 0; i < list->ColumnCount(); ++i)
+        if (list->Columns(i)->Visible())
+            captions << list->Columns(i)->Caption();
+    return captions;
+}
+
+} // namespace
+
+TEST_F(LiveExplorerWindow, TheAssistantListsWhatTheDetailOptionsChoose)
+{
+    TIFDatabase* db = CreateDatabase("explorer_assistant");
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    for (const char* sql : {"ALTER TABLE ORDERS ADD CONSTRAINT UQ_ORDERS UNIQUE (CUSTOMER_ID)",
+                            "ALTER TABLE ORDERS ADD CONSTRAINT FK_ORDERS FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMERS (ID)",
+                            "ALTER TABLE ORDERS ADD CONSTRAINT CK_AMOUNT CHECK (AMOUNT >= 0)",
+                            "COMMENT ON TABLE ORDERS IS 'What was ordered'", "SET GENERATOR GEN_ORDERS TO 5000000000"})
+        ASSERT_TRUE(Servers[0]->exec(QString::fromLatin1(sql))) << sql << Servers[0]->error().toStdString();
+    Servers[0]->detach();
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    TcxTreeList* list = Explorer->AssistantView()->List();
+    auto showRows = [&](TcxTreeListNode* node) {
+        Explorer->SelectNode(node);
+        Explorer->ChangeTimerTimer();
+        // The object is read in the explorer's worker, then listed.
+        EXPECT_EVENTUALLY(!Explorer->IsDatabaseBusy(db) && !list->isHidden(), 5000);
+        return AssistantRows(Explorer.get());
+    };
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    struct Case {
+        TBaseDBExplorerOptions::TTableDetails Details;
+        QStringList Columns;
+        // Rows that must be there, in their order among the listed ones.
+        QStringList Rows;
+    };
+    const Case cases[] = {
+        {TBaseDBExplorerOptions::tdFields, {"Field", "Type"}, {"ID|INTEGER|4", "CUSTOMER_ID|INTEGER|4", "AMOUNT|NUMERIC(10, 2)|4"}},
+        {TBaseDBExplorerOptions::tdIndices, {"Index", "Fields"}, {"IX_AMOUNT|AMOUNT|125"}},
+        {TBaseDBExplorerOptions::tdForeignKeys, {"Foreign Key", "Foreign Table"}, {"FK_ORDERS|CUSTOMERS|7"}},
+        {TBaseDBExplorerOptions::tdChecks, {"Check", "Condition"}, {"CK_AMOUNT|CHECK (AMOUNT >= 0)|62"}},
+        {TBaseDBExplorerOptions::tdTriggers, {"Trigger", "Activity"}, {"TR_ORDERS|Inactive|88"}},
+        {TBaseDBExplorerOptions::tdPrimaryKeys, {"Primary Key", "Fields"}, {"PK_ORDERS|ID|6"}},
+        {TBaseDBExplorerOptions::tdUnique, {"Unique", "Fields"}, {"UQ_ORDERS|CUSTOMER_ID|22"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Details));
+        options->SetTableDetails(c.Details);
+        const QStringList rows = showRows(orders);
+        EXPECT_EQ(ColumnCaptions(list), c.Columns);
+        for (const QString& row : c.Rows)
+            EXPECT_TRUE(rows.contains(row)) << rows.join(QLatin1String(", ")).toStdString();
+        if (c.Details == TBaseDBExplorerOptions::tdFields) {
+            EXPECT_EQ(rows, c.Rows);
+            // A row carries its item, which a double click opens.
+            ASSERT_GT(list->Count(), 0);
+            TExplorerObject* field = NodePayload(list->Items(0));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->Name, QStringLiteral("ID"));
+            EXPECT_EQ(field->Database, db);
+        }
+        if (c.Details == TBaseDBExplorerOptions::tdUnique) {
+            EXPECT_EQ(rows, c.Rows);
+        }
+    }
+    // A generator's 64-bit value, an exception's text, a procedure's parameters.
+    EXPECT_EQ(showRows(ObjectNode(db, 59, "GEN_ORDERS")), QStringList({"5000000000||59"}));
+    EXPECT_EQ(showRows(ObjectNode(db, 87, "E_BAD")), QStringList({"bad||87"}));
+    EXPECT_EQ(showRows(ObjectNode(db, 26, "P_COUNT")), QStringList({"N|INTEGER|124"}));
+    EXPECT_EQ(ColumnCaptions(list), QStringList({"Parameters", "Type"}));
+
+    // The description shows in the memo; the DDL in the frame.
+    options->SetTableDetails(TBaseDBExplorerOptions::tdComment);
+    Explorer->SelectNode(orders);
+    Explorer->ChangeTimerTimer();
+    EXPECT_EQ(Explorer->AssistantView()->Mode(), amDescription);
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_EQ(Explorer->Assistant()->toPlainText(), QStringLiteral("What was ordered"));
+    InstallExplorerTextHooks();
+    InstallDDLFrameCreator();
+    options->SetTableDetails(TBaseDBExplorerOptions::tdDDL);
+    Explorer->ChangeTimerTimer();
+    EXPECT_EQ(Explorer->AssistantView()->Mode(), amDDL);
+    ASSERT_NE(Explorer->AssistantFrame(), nullptr);
+    EXPECT_TRUE(list->isHidden());
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
+    RemoveExplorerTextHooks();
 }

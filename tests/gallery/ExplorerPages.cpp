@@ -3,7 +3,9 @@
 #include "Gallery.h"
 
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerRules.h"
+#include "explorer/ExplorerTabs.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/ClassFactory.h"
@@ -259,6 +261,36 @@ HARLOCK_GALLERY_PAGE(
         tip->adjustSize();
         tip->move(explorer->MainTree()->viewport()->mapToGlobal(rect.center() + QPoint(0, 18)));
         tip->show();
+    });
+// A tab of the Tables folder in the navigation pane, and the Window List group.
+HARLOCK_GALLERY_PAGE("DBExplorer", "tabs", [] {
+    return MakeConnectedPage(QStringLiteral("Explorer tab"), [](TConnectedExplorer& made) {
+        made.Explorer->Tabs()->NewTab(made.Database->Items(1), QStringLiteral("Employee tables"));
+    });
+});
+HARLOCK_GALLERY_PAGE("DBExplorer", "window-list", [] {
+    return MakeConnectedPage(QStringLiteral("Window List"),
+                             [](TConnectedExplorer& made) { made.Explorer->ActivateWindowList(); });
+});
+// The assistant's list of a table's fields, and of its indices with an inactive one.
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "assistant-fields", [] { return MakeMenuPage("Assistant, table fields"); },
+    [](QWidget* window) {
+        auto* explorer = window->findChild<TfmDBExplorer*>();
+        explorer->AssistantView()->ShowList({QStringLiteral("Field"), QStringLiteral("Type")},
+                                            {{"CUST_NO", "INTEGER", 4},
+                                             {"CUSTOMER", "VARCHAR(25)", 4},
+                                             {"CONTACT_FIRST", "VARCHAR(15)", 4},
+                                             {"PHONE_NO", "VARCHAR(20)", 4}});
+    });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "assistant-indices", [] { return MakeMenuPage("Assistant, table indices"); },
+    [](QWidget* window) {
+        auto* explorer = window->findChild<TfmDBExplorer*>();
+        explorer->AssistantView()->ShowList({QStringLiteral("Index"), QStringLiteral("Fields")},
+                                            {{"CUSTNAMEX", "CUSTOMER", 5},
+                                             {"CUSTREGION", "COUNTRY, CITY", 125},
+                                             {"RDB$PRIMARY22", "CUST_NO", 5}});
     });
 HARLOCK_GALLERY_PAGE("DBExplorer", "docked", [] { return MakeExplorerPage(true); });
 HARLOCK_GALLERY_PAGE("DBExplorer", "free", [] { return MakeExplorerPage(false); });

@@ -11,6 +11,8 @@
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerAssistant.h"
+#include "explorer/ExplorerTabs.h"
 #include "explorer/FavoriteEditorF.h"
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsF.h"
@@ -134,6 +136,7 @@
 #include <QStyle>
 #include <QImage>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
@@ -1957,7 +1960,11 @@ TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
         << Road().ServerValue(length).toStdString();
     EXPECT_FALSE(editor->IsModified());
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
-    // The explorer's assistant shows the focused table as compiled.
+    // The explorer's assistant shows the focused table as compiled, in its DDL once the
+    // user chose Show DDL for tables.
+    for (QAction* choice : Explorer()->AssistantView()->DetailActions(QStringLiteral("tables")))
+        if (choice->objectName() == QLatin1String("aShowTableDDL"))
+            choice->trigger();
     EXPECT_TRUE(WaitFor([&] {
         TBaseDDLFrame* frame = Explorer()->AssistantFrame();
         return frame && frame->GetText().contains(QStringLiteral("VARCHAR(60)")) &&
@@ -2587,6 +2594,91 @@ TEST_F(Walk, S19t_TheDependencyTreeShowsATablesDependents)
     window->close();
     EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
                         QStringLiteral("the dependency tree to close")));
+}
+
+// The Tables folder becomes a tab of its own through the tree's pop-up menu; Ctrl+Alt+0
+// shows the open windows grouped by database.
+TEST_F(Walk, S19u_MakeATabOfTheTablesFolderAndListTheWindows)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    Activate(Tree());
+    Tree()->scrollToItem(tables);
+    const QPoint at = Tree()->visualItemRect(tables).center();
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, at);
+    TModalAnswer name(QStringLiteral("the name of the new tab"), ByText(QStringLiteral("Enter new tab name")),
+                      [](QWidget* w) {
+                          auto* edit = w->findChild<QLineEdit*>();
+                          ASSERT_NE(edit, nullptr);
+                          edit->selectAll();
+                          QTest::keyClicks(edit, QStringLiteral("Employee tables"));
+                          PressButton(w, QStringLiteral("OK"));
+                      });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(Tree()->viewport(), &menuEvent);
+    QMenu* popup = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+                        5000, QStringLiteral("the folder's pop-up menu")));
+    QAction* newTab = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->objectName() == QLatin1String("aNewTab"))
+            newTab = a;
+    ASSERT_NE(newTab, nullptr) << "no New Tab from Here in the menu";
+    ASSERT_TRUE(newTab->isEnabled());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(newTab).center());
+    EXPECT_TRUE(name.Wait());
+    TExplorerTabs* tabs = Explorer()->Tabs();
+    ASSERT_EQ(tabs->Tabs().size(), 1);
+    TTabItem* tab = tabs->Tabs()[0];
+    EXPECT_EQ(tab->Name(), QStringLiteral("Employee tables"));
+    EXPECT_EQ(tabs->NavBar()->ActiveGroup(), tab->Group());
+    QStringList shown;
+    for (int i = 0; i < tab->TreeList()->Count(); ++i)
+        shown << tab->TreeList()->Items(i)->Texts(0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("COUNTRY")) && shown.contains(QStringLiteral("EMPLOYEE")))
+        << shown.join(' ').toStdString();
+    Road().Shot();
+
+    const bool editorWasOpen = SQLEditor() != nullptr;
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    // The command is enabled once the main window's action update has seen the window.
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* list = Main()->Action(QStringLiteral("aWindowList"));
+        return list && list->isEnabled();
+    }, 10000, QStringLiteral("Window List to be enabled")));
+    Activate(Main());
+    QTest::keyClick(Main(), Qt::Key_0, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return tabs->NavBar()->ActiveGroup() == tabs->WindowListGroup(); }, 5000,
+                        QStringLiteral("the Window List group")));
+    TcxTreeList* windows = tabs->WindowList()->TreeList();
+    const QString alias = QString::fromUtf8(EmployeeRegistration()->GetAlias());
+    QTreeWidgetItem* group = FindNode(windows, alias);
+    ASSERT_NE(group, nullptr) << "no group of " << alias.toStdString();
+    ASSERT_GE(group->childCount(), 1);
+    EXPECT_EQ(static_cast<TcxTreeListNode*>(group->child(0))->Texts(0),
+              WindowsManager()->GetWindowCaption(editor, false));
+    EXPECT_NE(FindNode(windows, QStringLiteral("Background Processes")), nullptr);
+    Road().Shot();
+    // Back to the databases: the steps after this one work in the main tree.
+    tabs->NavBar()->Flush();
+    QToolButton* databases = nullptr;
+    for (QToolButton* b : tabs->NavBar()->PaneButtons())
+        if (b->text() == tabs->DatabasesGroup()->Caption())
+            databases = b;
+    ASSERT_NE(databases, nullptr);
+    QTest::mouseClick(databases, Qt::LeftButton);
+    EXPECT_EQ(tabs->NavBar()->ActiveGroup(), tabs->DatabasesGroup());
+    EXPECT_TRUE(Tree()->isVisible());
+    if (!editorWasOpen) {
+        TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                              Press(QStringLiteral("Rollback")));
+        question.SetOptional();
+        CloseWindow(editor);
+        EXPECT_TRUE(question.Wait());
+    }
 }
 
 // A domain renamed in place in the explorer (F2, the new name typed, Enter) is renamed on the
@@ -3524,6 +3616,37 @@ TEST_F(Walk, S23b_ToDoListAfterARestart)
     TfmToDo* window = OpenToDoList(Tree());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(ToDoRows(window), QStringList({"Grant the reports role", "Check the salary history"}));
+    Road().Shot();
+    QuitProgram();
+}
+
+// The tab made before the quit is back; its folder loads with a double click, which
+// connects the database.
+TEST_F(Walk, S23c_TheTabIsBackAfterARestart)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TExplorerTabs* tabs = Explorer()->Tabs();
+    ASSERT_EQ(tabs->Tabs().size(), 1);
+    TTabItem* tab = tabs->Tabs()[0];
+    EXPECT_EQ(tab->Name(), QStringLiteral("Employee tables"));
+    tabs->NavBar()->Flush();
+    QToolButton* button = nullptr;
+    for (QToolButton* b : tabs->NavBar()->PaneButtons())
+        if (b->text() == tab->Name())
+            button = b;
+    ASSERT_NE(button, nullptr) << "the tab's group button";
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(tabs->NavBar()->ActiveGroup(), tab->Group());
+    TcxTreeList* tree = tab->TreeList();
+    ASSERT_TRUE(WaitFor([&] { return tree->isVisible() && tree->Count() > 0; }, 5000, QStringLiteral("the tab's tree")));
+    if (!EmployeeRegistration()->GetConnected()) {
+        EXPECT_EQ(tree->Items(0)->Texts(0), QStringLiteral("Double click here to load objects"));
+        Road().Shot();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->Items(0)).center());
+    }
+    ASSERT_TRUE(WaitFor([&] { return FindNode(tree, QStringLiteral("EMPLOYEE")) != nullptr; }, 20000,
+                        QStringLiteral("the tables in the tab")));
     Road().Shot();
     QuitProgram();
 }
