@@ -2,6 +2,9 @@
 
 #include "querybuilder/QBFloatPanel.h"
 #include "querybuilder/QBFloatTable.h"
+#include "widgets/core/DragRegistry.h"
+
+#include <QDropEvent>
 
 namespace harlock {
 
@@ -42,6 +45,37 @@ void TIBQueryBuilder::ListQueryColumns(QStringList& list) const
             if (row->RowKind == qrkField && !row->Defined())
                 add(box->Alias() + u'.' + row->Name);
     }
+}
+
+namespace {
+
+TInterBaseQueryBuilder* FullControlOf(QWidget* query)
+{
+    for (QWidget* w = query ? query->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* full = qobject_cast<TInterBaseQueryBuilder*>(w))
+            return full;
+    return nullptr;
+}
+
+} // namespace
+
+void TIBQueryBuilder::DragOver(QDropEvent* event, const QPoint&, bool& accept)
+{
+    accept = false;
+    const TDragPayload* payload = TDragRegistry::Find(event->mimeData());
+    TInterBaseQueryBuilder* full = FullControlOf(this);
+    if (payload && payload->Source && full && full->OnDragOver)
+        accept = full->OnDragOver(payload->Source);
+}
+
+void TIBQueryBuilder::DragDrop(QDropEvent* event, const QPoint& point)
+{
+    const TDragPayload* payload = TDragRegistry::Find(event->mimeData());
+    TInterBaseQueryBuilder* full = FullControlOf(this);
+    if (!payload || !payload->Source || !full || !full->OnDragDrop)
+        return;
+    QWidget* viewport = WorkArea()->viewport();
+    full->OnDragDrop(payload->Source, WorkArea()->ToArea(viewport->mapFrom(this, point)));
 }
 
 void TIBQueryBuilder::SetFieldAlias(const QString& text, const QString& oldName, QString& newName)

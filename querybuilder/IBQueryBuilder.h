@@ -20,6 +20,10 @@ public:
     // a box (alias when it differs from the name, else alias-or-name "." column).
     void ListQueryColumns(QStringList& list) const;
 
+    // Drops of other controls go to the full control's handlers, at work-area points.
+    void DragOver(QDropEvent* event, const QPoint& point, bool& accept) override;
+    void DragDrop(QDropEvent* event, const QPoint& point) override;
+
 protected:
     // The base renaming; then an ORDER BY entry that took the new alias names the column again.
     void SetFieldAlias(const QString& text, const QString& oldName, QString& newName) override;
@@ -40,6 +44,10 @@ public:
     void SetSQLServer(uint8_t value);
 
     static std::unique_ptr<TQBSelectParser> CreateParser();
+
+    // A drag of source over a query's work area, and its drop at an area point.
+    std::function<bool(QObject* source)> OnDragOver;
+    std::function<void(QObject* source, const QPoint& areaPoint)> OnDragDrop;
 };
 
 } // namespace harlock
