@@ -29,8 +29,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace harlock {
 
@@ -127,14 +130,15 @@ QString NormalizeLineBreaks(const QString& text)
 int DangerousStatementKinds(const QString& text)
 {
     TIBTokenizer tokenizer(true, false);
-    tokenizer.SetText(text);
+    tokenizer.SetTextOnly(text);
     int deleting = 0;
     int updating = 0;
     for (;;) {
         const TToken& token = tokenizer.NextToken();
         if (token.HasKind(tkEOF) || (tokenizer.AtEnd() && token.Text().isEmpty()))
             break;
-        if (!token.HasKind(tkKeyword))
+        // Bare words only: quoted names, texts and comments never count.
+        if (!token.HasKind(tkKeyword | tkWord | tkIdentifier) || token.HasKind(tkQuoted | tkString | tkComment))
             continue;
         const QString word = token.Text().toUpper();
         if (word == QLatin1String("DELETE") && deleting == 0)
@@ -327,6 +331,7 @@ void TQueryBuilderFrame::PagesPageChanging(TTabSheet* newPage, bool& allow)
         }
     } else if (newPage == tsBuilder && active != tsBuilder) {
         try {
+            FErrorShown = false;
             FBuilder->SetSQL(NormalizeLineBreaks(frmEdit->GetText()));
             allow = FBuilder->ParsedOK();
             frmEdit->SetModified(!allow);
@@ -337,8 +342,11 @@ void TQueryBuilderFrame::PagesPageChanging(TTabSheet* newPage, bool& allow)
         } catch (const EQuietException&) {
             allow = false;
         } catch (const Exception& e) {
-            ShowError(e.Message());
+            // A parse error was shown by the error handler already.
+            if (!FErrorShown)
+                ShowError(e.Message());
             allow = false;
+            frmEdit->SetModified(true);
         }
     }
 }
@@ -356,6 +364,9 @@ void TQueryBuilderFrame::ParserError(const QString& message, int line, int colum
 {
     if (FQuietParse || FRestoring)
         throw EQBQuietParse();
+    // The control and its query report one error; the user sees it once.
+    if (std::exchange(FErrorShown, true))
+        return;
     FPageEventsDetached = true;
     Pages->SetActivePage(tsEdit);
     FPageEventsDetached = false;

@@ -244,6 +244,7 @@ private:
     QString FTextAfterParse;
     bool FDiagramFromText = false;
     bool FPageEventsDetached = false;
+    bool FErrorShown = false;
 };
 
 } // namespace harlock
