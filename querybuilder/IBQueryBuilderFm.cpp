@@ -8,6 +8,7 @@
 #include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBQueryBrackets.h"
+#include "metamodel/core/RefreshableCollection.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/MemData.h"
 #include "querybuilder/IBQueryBuilder.h"
@@ -143,8 +144,15 @@ void TIBQueryBuilderFrame::GetObjectFields(const QString& qualifiedName, const Q
     QString arguments;
     std::atomic<uint32_t> handle{0};
     auto work = [&] {
+        // The procedure names are read once; a name the list lacks is no procedure.
+        if (TRefreshableMetaCollection* procedures = db->GetObjectCollection(ifobProcedure))
+            procedures->CheckRefreshNames();
         if (auto* procedure = qobject_cast<TIFProcedure*>(db->FindProcedure(Dequoted(name), true))) {
             isProcedure = true;
+            procedure->RefreshIfOutdated();
+            for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+                if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(list))
+                    refreshable->CheckRefreshLong();
             selectable = procedure->GetHasResultset();
             if (!selectable)
                 return;

@@ -777,7 +777,7 @@ bool TQueryBuilderFrame::RunQuery()
 
 bool TQueryBuilderFrame::ExecuteQuery()
 {
-    ShowResultTab(false);
+    HideResultTabForRun();
     try {
         FResultGrid->OpenQuery();
         LastExecutionTime = FResultGrid->LastRunMs();
@@ -792,6 +792,14 @@ bool TQueryBuilderFrame::ExecuteQuery()
     ShowResultTab(FResultGrid->HasData());
     AfterExecute(false);
     return true;
+}
+
+void TQueryBuilderFrame::HideResultTabForRun()
+{
+    // The run's own start is remembered: its end returns to the page it started on.
+    const bool fromBuilder = FRanFromBuilder;
+    ShowResultTab(false);
+    FRanFromBuilder = fromBuilder;
 }
 
 void TQueryBuilderFrame::SyncAfterRun()

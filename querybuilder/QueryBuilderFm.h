@@ -209,6 +209,8 @@ protected:
     virtual void RollbackTransactionCommand();
     // The page handler as if the page changed (the edit text follows a changed diagram).
     void SyncAfterRun();
+    // Hides the Result page at the start of a run, keeping where the run started.
+    void HideResultTabForRun();
     void LogSQL(const QString& text);
     bool ConfirmDangerousStatement(const QString& text);
     void ShowError(const QString& message);

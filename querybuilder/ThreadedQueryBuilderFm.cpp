@@ -337,7 +337,7 @@ bool TThreadedQueryBuilderFrame::ExecuteQuery()
     TThreadedDataFrame* grid = ThreadedGrid();
     if (!grid)
         return TQueryBuilderFrame::ExecuteQuery();
-    ShowResultTab(false);
+    HideResultTabForRun();
     static const QRegularExpression executeStatement(QStringLiteral("^\\s*EXECUTE\\s+(PROCEDURE|BLOCK)\\b"),
                                                      QRegularExpression::CaseInsensitiveOption);
     const bool execute = executeStatement.match(grid->GetQueryText()).hasMatch();
