@@ -439,7 +439,7 @@ void TfmBaseSQLBuilder::RunFinished(bool failed, const QString& error)
         QString plan;
         const int page = Frame->Pages->ActivePageIndex();
         try {
-            Frame->ExplainQuery(plan);
+            Frame->ExplainQuery(plan, Frame->LastRunText());
         } catch (const Exception&) {
         }
         Frame->Pages->SetActivePageIndex(page);

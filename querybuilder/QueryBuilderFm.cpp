@@ -753,6 +753,7 @@ bool TQueryBuilderFrame::RunQuery()
 {
     FRanFromBuilder = Pages->ActivePage() == tsBuilder;
     const QString text = RightTrimmed(GetCurrentSQL());
+    FLastRunText = text;
     if (!ConfirmDangerousStatement(text))
         return false;
     BeforeRun();
@@ -979,11 +980,14 @@ bool TQueryBuilderFrame::AskEndTransaction()
     return true;
 }
 
-bool TQueryBuilderFrame::ExplainQuery(QString& plan)
+bool TQueryBuilderFrame::ExplainQuery(QString& plan, const QString& given)
 {
     plan.clear();
-    FRanFromBuilder = Pages->ActivePage() == tsBuilder;
-    QString text = FRanFromBuilder ? FBuilder->GetSQL() : Pages->ActivePage() == tsEdit ? GetEditSQL() : QString();
+    QString text = given;
+    if (text.isEmpty()) {
+        FRanFromBuilder = Pages->ActivePage() == tsBuilder;
+        text = FRanFromBuilder ? FBuilder->GetSQL() : Pages->ActivePage() == tsEdit ? GetEditSQL() : QString();
+    }
     text = RightTrimmed(text);
     LogSQL(text);
     tsPlan->SetTabVisible(false);

@@ -96,7 +96,10 @@ public:
     QString GetEditSQL() const;
     void SetSQLText(const QString& text);
     bool RunQuery();
-    bool ExplainQuery(QString& plan);
+    // The plan of the current text, or of the text given.
+    bool ExplainQuery(QString& plan, const QString& text = {});
+    // The text of the last run.
+    QString LastRunText() const { return FLastRunText; }
     // False when the user cancelled (the caller's operation stops).
     bool AskEndTransaction();
     bool PostPendingEdits();
@@ -247,6 +250,7 @@ private:
     bool FDiagramFromText = false;
     bool FPageEventsDetached = false;
     bool FErrorShown = false;
+    QString FLastRunText;
 };
 
 } // namespace harlock

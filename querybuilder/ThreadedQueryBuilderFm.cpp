@@ -338,9 +338,11 @@ bool TThreadedQueryBuilderFrame::ExecuteQuery()
     if (!grid)
         return TQueryBuilderFrame::ExecuteQuery();
     HideResultTabForRun();
-    static const QRegularExpression executeStatement(QStringLiteral("^\\s*EXECUTE\\s+(PROCEDURE|BLOCK)\\b"),
-                                                     QRegularExpression::CaseInsensitiveOption);
-    const bool execute = executeStatement.match(grid->GetQueryText()).hasMatch();
+    // Statements without rows (EXECUTE PROCEDURE and BLOCK, INSERT, UPDATE, DELETE) are executed.
+    static const QRegularExpression rowStatement(QStringLiteral("^\\s*(/\\*.*?\\*/\\s*)*(SELECT|WITH)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption |
+                                                     QRegularExpression::DotMatchesEverythingOption);
+    const bool execute = !rowStatement.match(grid->GetQueryText()).hasMatch();
     QString kept;
     auto tick = [this](double elapsed) { ProgressTick(elapsed); };
     auto done = [this](bool cancelled, const QString& error, const QString&) { RunCompleted(cancelled, error); };
