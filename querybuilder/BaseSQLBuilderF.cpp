@@ -209,7 +209,11 @@ void TfmBaseSQLBuilder::BuildBars()
         SetNavBarItemAction(it, static_cast<TAction*>(action));
         return it;
     };
-    TNavBarGroup* general = bar->AddGroup(QStringLiteral("ngGeneral"), tr("General"));
+    // The window's commands lead the inherited general group.
+    TNavBarGroup* general = DatabaseGroup();
+    const QList<TNavBarItem*> inherited = general->Links();
+    for (TNavBarItem* it : inherited)
+        general->RemoveLink(it);
     general->AddLink(item("nbiExecuteQuery", tr("Execute query"), aExecuteQuery));
     general->AddLink(item("nbiExplainQuery", tr("Explain query"), aExplainQuery));
     general->AddLink(item("nbiClearQuery", tr("Clear query"), Frame->aClearQuery));
@@ -217,6 +221,8 @@ void TfmBaseSQLBuilder::BuildBars()
     general->AddLink(item("nbiCreateProc", tr("Create procedure"), aCreateProc));
     general->AddLink(item("nbiPrintPreview", tr("Print preview"), aPrintPreview));
     general->AddLink(item("nbiPrintSetup", tr("Print setup"), aPrintSetup));
+    for (TNavBarItem* it : inherited)
+        general->AddLink(it);
     TNavBarGroup* data = bar->AddGroup(QStringLiteral("nbgData"), tr("Data Management"));
     data->AddLink(item("nbiCommit", tr("Commit transaction"), Frame->aCommitTransaction));
     data->AddLink(item("nbiRollback", tr("Rollback transaction"), Frame->aRollbackTransaction));
