@@ -111,13 +111,17 @@ TRefreshRequest TIFDependencies::GetRefreshQuery() const
     sql += view ? QStringLiteral("and ((d.rdb$dependent_type = :P1) or (d.rdb$depended_on_type = "
                                  ":P2)) ")
                 : QStringLiteral("and (d.rdb$depended_on_type = :P1) ");
-    if (cls == QLatin1String("TIFTable") || cls == QLatin1String("TIFUDF"))
+    // Computed columns depend through their field: the column's table is the dependent.
+    const bool computedUsers = cls == QLatin1String("TIFTable") || cls == QLatin1String("TIFUDF");
+    if (computedUsers || cls == QLatin1String("TIFFunction") ||
+        cls == QLatin1String("TIFProcedure") || cls == QLatin1String("TIFGenerator"))
         sql += QStringLiteral("\r\nunion \r\nselect distinct f.rdb$relation_name, f.rdb$field_name, "
                               "d.rdb$dependent_type, cast(0 as smallint) %1 from rdb$dependencies "
                               "d, rdb$relation_fields f where (d.rdb$dependent_type = 3) and "
                               "(d.rdb$dependent_name = f.rdb$field_source) and "
-                              "(d.rdb$depended_on_name = :P0)")
-                   .arg(p);
+                              "(d.rdb$depended_on_name = :P0)%2")
+                   .arg(p, computedUsers ? QString()
+                                         : QStringLiteral(" and (d.rdb$depended_on_type = :P1)"));
     sql += QStringLiteral("union select rdb$depended_on_name, rdb$field_name, rdb$depended_on_type, "
                           "cast (1 as smallint) %1 from rdb$dependencies where (rdb$dependent_name "
                           "= :P0) ")

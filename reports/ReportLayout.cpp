@@ -99,8 +99,13 @@ void TReportDocument::Layout(QPainter& painter, const QRect& body)
             section.Document->setUndoRedoEnabled(false);
         }
         // A new device or page size lays the section out again from its text.
-        const QString key = QStringLiteral("%1x%2@%3").arg(pageSize.width()).arg(pageSize.height())
-                                .arg(painter.device()->logicalDpiY());
+        // The layout keeps the device, so another device (a printer after the preview's) lays
+        // the section out anew.
+        const QString key = QStringLiteral("%1x%2@%3/%4")
+                                .arg(pageSize.width())
+                                .arg(pageSize.height())
+                                .arg(painter.device()->logicalDpiY())
+                                .arg(quintptr(painter.device()));
         if (section.LayoutKey != key) {
             section.Document->documentLayout()->setPaintDevice(painter.device());
             section.Document->setPageSize(pageSize);

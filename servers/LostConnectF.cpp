@@ -27,6 +27,8 @@ TfmLostConnect::TfmLostConnect(QWidget* parent) : TfmDialog(parent)
     setWindowTitle(QStringLiteral("Connection Lost"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
+    // The dialog takes the size of its message and choices.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* top = new QHBoxLayout;
     imIcon = new QLabel(this);
     imIcon->setObjectName(QStringLiteral("imIcon"));
@@ -37,6 +39,7 @@ TfmLostConnect::TfmLostConnect(QWidget* parent) : TfmDialog(parent)
     laMessage->setObjectName(QStringLiteral("laMessage"));
     laMessage->setWordWrap(true);
     laMessage->setMinimumWidth(360);
+    laMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     top->addWidget(laMessage, 1);
     outer->addLayout(top);
     auto* choices = new QVBoxLayout;

@@ -15,11 +15,12 @@ namespace harlock {
     X(BLOB_put)                                                                                    \
     X(isc_sqlcode)                                                                                 \
     X(isc_sql_interprete)                                                                          \
-    X(isc_interprete) X(isc_vax_integer) X(isc_blob_info) X(isc_open_blob2) X(isc_close_blob)      \
-        X(isc_get_segment) X(isc_put_segment) X(isc_create_blob2) X(isc_decode_date)               \
-            X(isc_encode_date) X(isc_dsql_free_statement) X(isc_dsql_execute2) X(isc_dsql_execute) \
+    X(isc_interprete)                                                                              \
+    X(isc_vax_integer) X(isc_blob_info) X(isc_open_blob2) X(isc_close_blob) X(isc_get_segment)     \
+        X(isc_put_segment) X(isc_create_blob2) X(isc_decode_date) X(isc_encode_date)               \
+            X(isc_dsql_free_statement) X(isc_dsql_execute2) X(isc_dsql_execute)                    \
                 X(isc_dsql_set_cursor_name) X(isc_dsql_fetch) X(isc_dsql_sql_info) X(              \
-                    isc_dsql_alloc_statement2) X(isc_dsql_prepare) X(isc_dsql_describe_bind)       \
+                    isc_dsql_allocate_statement) X(isc_dsql_prepare) X(isc_dsql_describe_bind)     \
                     X(isc_dsql_describe) X(isc_dsql_execute_immediate) X(isc_dsql_exec_immed2) X(  \
                         isc_drop_database) X(isc_detach_database) X(isc_attach_database)           \
                         X(isc_database_info) X(isc_start_multiple) X(isc_commit_transaction) X(    \
@@ -40,8 +41,8 @@ namespace harlock {
     X(isc_service_attach)                                                                          \
     X(isc_service_detach)                                                                          \
     X(isc_service_query)                                                                           \
-    X(isc_service_start) X(fb_cancel_operation) X(isc_get_client_version) X(fb_interpret) \
-        X(fb_sqlstate)
+    X(isc_service_start)                                                                           \
+    X(fb_cancel_operation) X(isc_get_client_version) X(fb_interpret) X(fb_sqlstate)
 
 // isc_interprete is deprecated but bound for clients without fb_interpret.
 #pragma GCC diagnostic push

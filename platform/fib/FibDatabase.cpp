@@ -418,9 +418,10 @@ void TpFIBDatabase::Close()
     emit BeforeDisconnect();
     if (FQueryCache)
         FQueryCache->Clear();
+    // Statement handles are not tied to the attachment in the client (a handle freed with
+    // its query must not be written at the detach), so every one is dropped first.
     for (TFIBQuery* q : FQueries)
-        if (q->Prepared())
-            q->FreeHandle();
+        q->FreeHandle();
     for (TFIBTransaction* t : FTransactions)
         if (t->Active())
             t->Rollback();
@@ -513,9 +514,10 @@ void TpFIBDatabase::DropDatabase()
                               ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
     if (FQueryCache)
         FQueryCache->Clear();
+    // Statement handles are not tied to the attachment in the client (a handle freed with
+    // its query must not be written at the detach), so every one is dropped first.
     for (TFIBQuery* q : FQueries)
-        if (q->Prepared())
-            q->FreeHandle();
+        q->FreeHandle();
     for (TFIBTransaction* t : FTransactions)
         if (t->Active())
             t->Rollback();
@@ -1008,6 +1010,8 @@ void TpFIBDatabase::FinishRestoreConnect()
         return;
     }
     if (error) {
+        // The handlers may ask the user: no other thread waits on the lock meanwhile.
+        lock.unlock();
         bool raise = true;
         if (auto handler = FIBErrorHandler())
             handler(this, *error, raise);

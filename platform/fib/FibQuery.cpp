@@ -1180,7 +1180,7 @@ void TFIBQuery::Prepare()
     ISC_STATUS_ARRAY status{};
     try {
         if (!FHandle) {
-            e.isc_dsql_alloc_statement2(status, db.Handle(), &FHandle);
+            e.isc_dsql_allocate_statement(status, db.Handle(), &FHandle);
             if (CheckStatus(status))
                 return;
         }
@@ -1375,7 +1375,7 @@ void TFIBQuery::AllocateHandle()
     CheckDatabase();
     QMutexLocker lock(&db.Lock());
     ISC_STATUS_ARRAY status{};
-    db.api().isc_dsql_alloc_statement2(status, db.Handle(), &FHandle);
+    db.api().isc_dsql_allocate_statement(status, db.Handle(), &FHandle);
     CheckStatus(status);
 }
 
@@ -1390,7 +1390,7 @@ void TFIBQuery::ExecuteImmediate(const QString& sql)
     // The call is marked in progress under the query's statement handle, so that
     // CancelStatement reaches it like an execute of the prepared statement.
     if (!FHandle) {
-        db.api().isc_dsql_alloc_statement2(status, db.Handle(), &FHandle);
+        db.api().isc_dsql_allocate_statement(status, db.Handle(), &FHandle);
         if (CheckStatus(status))
             return;
     }

@@ -2,6 +2,8 @@
 // server: each test is one step, in order; a step that the later ones stand on breaks the
 // road when it fails, and the later steps then skip, naming it.
 #include "tests/walk/ModalAnswer.h"
+
+#include <QProcess>
 #include "tests/walk/Road.h"
 
 #include "app/AppWiring.h"
@@ -35,6 +37,7 @@
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
 #include "servers/IBUserEditF.h"
+#include "servers/LostConnectF.h"
 #include "servers/UserManagerF.h"
 #include "reports/BaseReportToolF.h"
 #include "reports/ExtractMetadataF.h"
@@ -3450,6 +3453,82 @@ TEST_F(Walk, S25d_AnAutoConnectHostConnectsAtStartUp)
     host->AutoConnect = false;
     EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
+}
+
+// The walk's own scratch database, shut down from outside while connected with an SQL editor
+// open: the next Refresh finds the connection lost and asks; Disconnect leaves the node
+// disconnected and closes the editor.
+TEST_F(Walk, S25e_ALostConnectionAsksAndDisconnects)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString path = env.newDatabasePath(QStringLiteral("walk-lost"));
+    test::IscTestDb scratch;
+    ASSERT_TRUE(scratch.create(env.remote(path))) << scratch.error().toStdString();
+    ASSERT_TRUE(scratch.exec(QStringLiteral("create table WALK_LOST (ID integer)"))) << scratch.error().toStdString();
+    scratch.detach();
+    auto gfix = [&](const QStringList& arguments) {
+        QProcess run;
+        run.start(QStringLiteral("gfix"), QStringList(arguments) << env.remote(path));
+        return run.waitForFinished(30000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    };
+    bool shut = false;
+    TIFRepository* repository = Repository();
+    ASSERT_NE(repository, nullptr);
+    // The program quits after the registration is taken back (guards end in reverse order).
+    const auto quit = qScopeGuard([] { QuitProgram(); });
+    TIFDatabase* db = repository->AddIFDatabase();
+    db->SetAlias("WALK_LOST");
+    db->SetHost(env.host.toUtf8());
+    db->SetName(path.toUtf8());
+    db->SetLogin(env.user.toUtf8());
+    db->SetPassword(env.password.toUtf8());
+    db->SetCharSet("UTF8");
+    const auto cleanup = qScopeGuard([&] {
+        if (shut)
+            gfix({QStringLiteral("-online")});
+        if (db->GetConnected())
+            db->Disconnect();
+        delete db;
+        dmGlobal()->SaveRepository();
+        if (scratch.attach(env.remote(path)))
+            scratch.drop();
+    });
+    Explorer()->RebuildTree();
+    TcxTreeListNode* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 5000,
+                        QStringLiteral("the scratch database's node")));
+    ConnectByDoubleClick(db, node);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(db->GetConnected());
+    QPointer<TfmIBSQLEditor> editor(OpenSQLEditor());
+    ASSERT_TRUE(editor);
+
+    ASSERT_TRUE(gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")}));
+    shut = true;
+    TModalAnswer lost(QStringLiteral("the Connection Lost dialog"), ByObjectName(QStringLiteral("fmLostConnect")),
+                      [&](QWidget* w) {
+                          auto* dialog = static_cast<TfmLostConnect*>(w);
+                          EXPECT_TRUE(dialog->laMessage->text().contains(QStringLiteral("WALK_LOST")))
+                              << dialog->laMessage->text().toStdString();
+                          Road().ShotWindow(w, QStringLiteral("asks"));
+                          dialog->rbDisconnect->setChecked(true);
+                          QTest::mouseClick(dialog->buClose, Qt::LeftButton);
+                      });
+    node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    Explorer()->aRefresh->trigger();
+    ASSERT_TRUE(lost.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !db->GetConnected(); }, 10000, QStringLiteral("the database to disconnect")));
+    EXPECT_TRUE(WaitFor([&] { return !editor || !editor->isVisible(); }, 10000,
+                        QStringLiteral("the SQL editor to close")));
+    EXPECT_NE(Explorer()->Tree().FindDatabaseNode(db), nullptr);
+    Road().Shot();
+    EXPECT_TRUE(gfix({QStringLiteral("-online")}));
+    shut = false;
 }
 
 // Database > Create Database makes a UTF8 database on the registered host; it stands

@@ -1,5 +1,8 @@
 #include "widgets/print/PrintPreview.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -105,4 +108,41 @@ TEST(Print, PreviewZoomLimitsAndOnePageNavigation)
     EXPECT_EQ(preview.PageNumber(), preview.PageCount());
     preview.PageEdit()->setValue(2);
     EXPECT_EQ(preview.PageNumber(), 2);
+}
+
+// A long document is laid out once; the preview paints only the page it shows, with the
+// document's text at the printer's metrics.
+TEST(Print, ThePreviewPaintsOnlyTheShownPage)
+{
+    struct TCounting : TTablePrintDocument {
+        std::vector<int> painted;
+        void PaintPage(QPainter& painter, int page, const QRect& body) override
+        {
+            painted.push_back(page);
+            TTablePrintDocument::PaintPage(painter, page, body);
+        }
+    };
+    TCounting doc;
+    static_cast<TTablePrintDocument&>(doc) = Table(20000, 3);
+    TPrintPreview preview;
+    preview.resize(600, 500);
+    preview.show();
+    preview.SetDocument(&doc);
+    ASSERT_GT(preview.PageCount(), 200);
+    QCoreApplication::processEvents();
+    for (int page : doc.painted)
+        EXPECT_EQ(page, 0);
+    EXPECT_LE(doc.painted.size(), 1u);
+
+    const QImage first = preview.PageImage();
+    ASSERT_FALSE(first.isNull());
+    doc.painted.clear();
+    preview.SetPageNumber(150);
+    const QImage other = preview.PageImage();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc.painted, std::vector<int>({149}));
+    EXPECT_NE(first, other);
+    // A page is a sheet in the paper's proportions, not a strip.
+    EXPECT_GT(other.height(), other.width());
+    EXPECT_LT(other.height(), other.width() * 2);
 }

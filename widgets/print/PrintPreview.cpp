@@ -6,7 +6,8 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -197,6 +198,37 @@ void TTablePrintDocument::PaintPage(QPainter& painter, int page, const QRect& bo
 
 // --- preview
 
+// The shown page on a grey ground, painted from the preview's page cache.
+class TPrintPreview::TPageView : public QWidget {
+public:
+    explicit TPageView(TPrintPreview* owner) : QWidget(nullptr), FOwner(owner)
+    {
+        setObjectName(QStringLiteral("PageView"));
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        setPalette(p);
+    }
+    static constexpr int Margin = 10;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QImage& page = FOwner->PageImage();
+        if (page.isNull())
+            return;
+        QPainter painter(this);
+        const QPoint at((width() - page.width()) / 2, Margin);
+        painter.fillRect(QRect(at + QPoint(3, 3), page.size()), QColor(0x40, 0x40, 0x40));
+        painter.drawImage(at, page);
+        painter.setPen(Qt::black);
+        painter.drawRect(QRect(at, page.size()).adjusted(0, 0, -1, -1));
+    }
+
+private:
+    TPrintPreview* FOwner;
+};
+
 TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(parent), FPrinter(QPrinter::HighResolution)
 {
     setObjectName(name);
@@ -250,12 +282,14 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
     bar->addWidget(FZoomEdit);
     bar->addStretch();
     layout->addLayout(bar);
-    FPreview = new QPrintPreviewWidget(&FPrinter, this);
-    FPreview->setViewMode(QPrintPreviewWidget::SinglePageView);
-    FPreview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    FPreview = new QScrollArea(this);
+    FPreview->setObjectName(QStringLiteral("PreviewArea"));
+    FPreview->setFocusPolicy(Qt::StrongFocus);
+    FPreview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    FPageView = new TPageView(this);
+    FPreview->setWidgetResizable(true);
+    FPreview->setWidget(FPageView);
     layout->addWidget(FPreview, 1);
-    connect(FPreview, &QPrintPreviewWidget::paintRequested, this, &TPrintPreview::Paint);
-    connect(FPreview, &QPrintPreviewWidget::previewChanged, this, &TPrintPreview::UpdateControls);
     SetZoom(FZoom);
     UpdateControls();
 }
@@ -265,27 +299,88 @@ TPrintPreview::~TPrintPreview() = default;
 void TPrintPreview::SetDocument(TPrintDocument* document)
 {
     FDocument = document;
+    FPage = 1;
     UpdatePreview();
 }
 
 void TPrintPreview::UpdatePreview()
 {
-    FPreview->updatePreview();
+    FPageCache = QImage();
+    FCachedPage = 0;
+    FPageCount = 0;
+    const int resolution = FPrinter.resolution();
+    FPageRect = QRect(QPoint(0, 0), FPrinter.pageLayout().paintRectPixels(resolution).size());
+    if (FDocument && !FPageRect.isEmpty()) {
+        // A one-pixel image at the printer's resolution gives the layout its metrics.
+        FLayoutDevice = QImage(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(resolution / 0.0254);
+        FLayoutDevice.setDotsPerMeterX(dotsPerMeter);
+        FLayoutDevice.setDotsPerMeterY(dotsPerMeter);
+        QPainter painter(&FLayoutDevice);
+        FBody = DocumentBody(painter, FPageRect, FDocument->Titles);
+        FDocument->Layout(painter, FBody);
+        FPageCount = FDocument->PageCount();
+    }
+    FPage = FPageCount == 0 ? 0 : std::clamp(FPage, 1, FPageCount);
+    ShowPage();
     UpdateControls();
 }
 
-void TPrintPreview::Paint(QPrinter* printer)
+double TPrintPreview::Scale() const
 {
-    if (FDocument)
-        PrintDocument(*FDocument, *printer);
+    // 100 % shows the page at its real size on this screen.
+    const QScreen* screen = this->screen();
+    const double screenDpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    return FZoom / 100.0 * screenDpi / std::max(1, FPrinter.resolution());
+}
+
+QImage TPrintPreview::PageImage()
+{
+    if (!FDocument || FPage < 1 || FPage > FPageCount)
+        return {};
+    if (FCachedPage == FPage && FCachedZoom == FZoom && !FPageCache.isNull())
+        return FPageCache;
+    const double scale = Scale();
+    // The whole sheet, the margins included.
+    const int resolution = std::max(1, FPrinter.resolution());
+    const QRect sheet = FPrinter.pageLayout().fullRectPixels(resolution);
+    const QPoint body = FPrinter.pageLayout().paintRectPixels(resolution).topLeft();
+    const QSize size(std::max(1, qRound(sheet.width() * scale)),
+                     std::max(1, qRound(sheet.height() * scale)));
+    QImage image(size, QImage::Format_RGB32);
+    // Fonts keep the printer's metrics; the painter scales the page down to the screen.
+    image.setDotsPerMeterX(FLayoutDevice.dotsPerMeterX());
+    image.setDotsPerMeterY(FLayoutDevice.dotsPerMeterY());
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        painter.translate(body);
+        FDocument->PaintPage(painter, FPage - 1, FBody);
+        PaintTitles(painter, FPageRect, FDocument->Titles, FPage, FPageCount);
+    }
+    FPageCache = image;
+    FCachedPage = FPage;
+    FCachedZoom = FZoom;
+    return FPageCache;
+}
+
+void TPrintPreview::ShowPage()
+{
+    const QImage page = PageImage();
+    const int margin = TPageView::Margin;
+    const QSize size = page.isNull() ? QSize(1, 1) : page.size() + QSize(2 * margin + 3, 2 * margin + 3);
+    FPageView->setMinimumSize(size);
+    FPageView->update();
 }
 
 bool TPrintPreview::SetZoom(int percent)
 {
     const int clamped = std::clamp(percent, int(MinZoom), int(MaxZoom));
     FZoom = clamped;
-    FPreview->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    FPreview->setZoomFactor(clamped / 100.0);
+    ShowPage();
     {
         const QSignalBlocker block(FZoomEdit);
         FZoomEdit->setValue(clamped);
@@ -302,19 +397,20 @@ bool TPrintPreview::SetZoom(int percent)
 
 int TPrintPreview::PageNumber() const
 {
-    return FPreview->currentPage();
+    return FPage;
 }
 
 int TPrintPreview::PageCount() const
 {
-    return FPreview->pageCount();
+    return FPageCount;
 }
 
 void TPrintPreview::SetPageNumber(int page)
 {
     if (PageCount() == 0)
         return;
-    FPreview->setCurrentPage(std::clamp(page, 1, PageCount()));
+    FPage = std::clamp(page, 1, PageCount());
+    ShowPage();
     UpdateControls();
 }
 

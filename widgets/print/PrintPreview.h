@@ -4,6 +4,7 @@
 // #PCOUNT), and the preview with zoom limits and page navigation, printing to a printer
 // or a PDF file.
 
+#include <QImage>
 #include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
@@ -14,7 +15,7 @@
 #include <vector>
 
 class QPainter;
-class QPrintPreviewWidget;
+class QScrollArea;
 class QToolButton;
 class QSpinBox;
 class QLabel;
@@ -84,7 +85,8 @@ private:
 
 // The preview: the pages of a document at a zoom of 5–1000 % (steps of 10, starting at
 // 50), one page at a time with first/previous/next/last, printing to the chosen printer
-// or to a PDF file. Out-of-range zooms are clamped with a beep.
+// or to a PDF file. Out-of-range zooms are clamped with a beep. The document is laid out
+// once at the printer's resolution; a page is painted only when it is shown.
 class TPrintPreview : public QWidget {
     Q_OBJECT
     Q_CLASSINFO("ControlClassName", "TPrintPreview")
@@ -127,7 +129,9 @@ public:
     void PrintPage();
     void PageSetup();
 
-    QPrintPreviewWidget* PreviewWidget() const { return FPreview; }
+    QScrollArea* PreviewWidget() const { return FPreview; }
+    // The shown page as painted (empty without pages); for tests and pictures.
+    QImage PageImage();
     QSpinBox* PageEdit() const { return FPageEdit; }
     QToolButton* NavigationButton(int index) const { return FNav[index]; } // first, prior, next, last
 
@@ -136,11 +140,22 @@ public:
     std::function<void()> OnPageSetupDone;
 
 private:
-    void Paint(QPrinter* printer);
+    class TPageView;
     void UpdateControls();
+    double Scale() const;
+    void ShowPage();
     QPrinter FPrinter;
     TPrintDocument* FDocument = nullptr;
-    QPrintPreviewWidget* FPreview;
+    // The device the document was laid out on; its layout may keep it.
+    QImage FLayoutDevice;
+    QRect FPageRect, FBody;
+    int FPageCount = 0;
+    int FPage = 0; // 1-based; 0 without pages
+    QImage FPageCache;
+    int FCachedPage = 0;
+    int FCachedZoom = 0;
+    QScrollArea* FPreview;
+    TPageView* FPageView;
     QSpinBox* FPageEdit;
     QLabel* FPageCountLabel;
     QSpinBox* FZoomEdit;

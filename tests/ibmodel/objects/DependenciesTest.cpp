@@ -2,6 +2,7 @@
 #include "ibmodel/IBDependencies.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBObjectLookup.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
@@ -136,6 +137,53 @@ TEST_F(Dependencies, GeneratorUsersAndAStoppedRefresh)
     EXPECT_TRUE(g1->Dependencies()->Interrupted());
     // What was found before the stop stays.
     EXPECT_LE(g1->Dependencies()->Count(), 1);
+}
+
+// A computed column's expression is its own dependent (a field): each object the expression
+// uses lists the column's table, and the table lists them in turn.
+TEST_F(Dependencies, ObjectsUsedByAComputedColumnListTheTable)
+{
+    Exec("create generator G2");
+    Exec("create function F1 (X integer) returns integer as begin return X * 2; end");
+    Exec("create procedure P2 returns (N integer) as begin N = 7; suspend; end");
+    Exec("create table T4 (ID integer, C1 computed by (F1(ID)), C2 computed by (gen_id(G2, 0)), "
+         "C3 computed by ((select N from P2)))");
+    ASSERT_TRUE(db.Connect());
+
+    TIFFunctions functions(&db);
+    functions.Refresh();
+    TIFGenerators gens(&db);
+    gens.Refresh();
+    TIFProcedures procedures(&db);
+    procedures.Refresh();
+    struct Case {
+        const char* name;
+        TIFRelatedItem* object;
+    } cases[] = {{"F1", functions.FindByName("F1")},
+                 {"G2", gens.FindByName("G2")},
+                 {"P2", procedures.FindByName("P2")}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.object) << c.name;
+        c.object->Dependencies()->Refresh();
+        // The column's table is the dependent (as a table or as the computed field's owner).
+        TIFDependence* table = nullptr;
+        for (int i = 0; i < c.object->Dependencies()->Count(); ++i) {
+            TIFDependence* d = c.object->Dependencies()->GetItem(i);
+            if (!d->OwnerDepends() && d->Name == QLatin1String("T4"))
+                table = d;
+        }
+        EXPECT_TRUE(table) << c.name << " does not list the table of its computed column";
+    }
+
+    TIFRelatedItem* t4 = Owner(*tables, "T4");
+    t4->Dependencies()->Refresh();
+    QStringList usedByTable;
+    for (int i = 0; i < t4->Dependencies()->Count(); ++i)
+        if (t4->Dependencies()->GetItem(i)->OwnerDepends())
+            usedByTable << t4->Dependencies()->GetItem(i)->NameSpace;
+    for (const char* name : {"F1", "G2", "P2"})
+        EXPECT_TRUE(usedByTable.contains(QString::fromLatin1(name)))
+            << name << " missing from " << usedByTable.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(Dependencies, ChecksExpressionIndicesAndDomainChecksFromTheLightLists)

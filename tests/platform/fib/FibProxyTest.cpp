@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -242,6 +244,55 @@ TEST(FibProxy, ADatabaseFreedDuringARestoreAttemptLeavesItsWorkerSafe)
     EXPECT_TRUE(pumpUntil([] { return RunningWorkers() == 0; }, 10000));
     // Whatever the worker attached once the server answered, it detached again.
     EXPECT_TRUE(waitUntil([&] { return proxy.Open() == 0; }, 5000));
+}
+
+// A statement's memory freed while its attachment is dead: detaching the dead attachment later
+// must not write into it (the client zeroes the handles it was told to remember).
+TEST(FibProxy, AQueryFreedAfterTheLossIsNotWrittenByTheLaterDetach)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("lost_freed_query"));
+    TpFIBDatabase db;
+    db.SetDBName(t.db->DBName());
+    db.SetSQLDialect(3);
+    db.SetDBParams(FibTestDb::connectParams(true, QStringLiteral("UTF8")));
+    db.Open();
+    db.SetWaitForRestoreConnect(600000);
+    db.OnLostConnect = [](TpFIBDatabase&, TOnLostConnectAction& action) { action = laWaitRestore; };
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("read_committed"),
+                    QStringLiteral("rec_version"), QStringLiteral("nowait")});
+
+    alignas(TFIBQuery) unsigned char storage[sizeof(TFIBQuery)];
+    auto* q = new (storage) TFIBQuery;
+    q->SetDatabase(&db);
+    q->SetTransaction(&tr);
+    q->SetSQLText(QStringLiteral("select current_connection from rdb$database"));
+    tr.StartTransaction();
+    q->ExecQuery();
+    const int64_t attachment = q->Fields(0).AsInt64();
+    q->Close();
+    tr.Commit();
+
+    // Another attachment ends this one: the next call finds the connection lost.
+    t.exec(QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(attachment));
+    EXPECT_THROW(
+        {
+            tr.StartTransaction();
+            q->ExecQuery();
+        },
+        EFIBError);
+    ASSERT_TRUE(db.RestoreTimerActive());
+    if (tr.Active())
+        tr.Rollback();
+
+    q->~TFIBQuery();
+    std::memset(storage, 0xA5, sizeof storage);
+    db.ForceClose();
+    const bool untouched =
+        std::all_of(std::begin(storage), std::end(storage), [](unsigned char c) { return c == 0xA5; });
+    EXPECT_TRUE(untouched) << "the detach wrote into the freed query";
 }
 
 } // namespace
