@@ -5,9 +5,11 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Fields.h"
+#include "foundation/locale/LanguageSource.h"
 #include "foundation/util/SysErrors.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
+#include "settings/SettingsNotifier.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -34,31 +36,52 @@
 
 namespace harlock {
 
+QString FieldDisplayFormat(const TField& field, const TBaseGridOptions* grid)
+{
+    const auto setting = [grid](QByteArray (TBaseGridOptions::*get)() const) {
+        return grid ? QString::fromUtf8((grid->*get)()).trimmed() : QString();
+    };
+    QString format;
+    switch (field.DataType()) {
+    case ftFloat:
+    case ftCurrency:
+        format = setting(&TBaseGridOptions::GetFloatFormatText);
+        return format.isEmpty() ? TBaseGridOptions::GetFloatFormat(0) : format;
+    case ftBCD:
+    case ftFMTBcd:
+        // Exact decimals: without a format of the settings, every digit of the scale.
+        format = setting(&TBaseGridOptions::GetFloatFormatText);
+        return format.isEmpty() ? QStringLiteral(",0.") + QString(std::clamp(field.Size(), 0, 70), QLatin1Char('0'))
+                                : format;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        format = setting(&TBaseGridOptions::GetIntFormat);
+        return format.isEmpty() ? TBaseGridOptions::GetIntegerFormat() : format;
+    case ftDate:
+        return setting(&TBaseGridOptions::GetDateFormat);
+    case ftTime:
+        return setting(&TBaseGridOptions::GetTimeFormat);
+    case ftDateTime:
+    case ftTimeStamp:
+        return setting(&TBaseGridOptions::GetDateTimeFormat);
+    default:
+        return {};
+    }
+}
+
 namespace {
 
-// Date, time and timestamp columns show the grid settings' formats; an empty
-// one is the locale's default (a timestamp with its time).
-void SetupDateTimeFormats(TDataSet& dataSet)
+// Number, date and time columns show the grid settings' formats (an empty date or
+// time format is the locale's default); array columns keep their own text.
+void SetupFieldFormats(TDataSet& dataSet)
 {
-    TBaseGridOptions* grid = GetAppSettings() ? GetAppSettings()->GetGrid() : nullptr;
-    for (TField* f : dataSet.Fields()) {
-        QByteArray format;
-        switch (f->DataType()) {
-        case ftDate:
-            format = grid ? grid->GetDateFormat() : QByteArray();
-            break;
-        case ftTime:
-            format = grid ? grid->GetTimeFormat() : QByteArray();
-            break;
-        case ftDateTime:
-        case ftTimeStamp:
-            format = grid ? grid->GetDateTimeFormat() : QByteArray();
-            break;
-        default:
-            continue;
-        }
-        f->SetDisplayFormat(QString::fromUtf8(format).trimmed());
-    }
+    const TBaseGridOptions* grid = GetAppSettings() ? GetAppSettings()->GetGrid() : nullptr;
+    for (TField* f : dataSet.Fields())
+        if (!f->IsArray() && (IsNumericFieldType(f->DataType()) || IsDateTimeFieldType(f->DataType())))
+            f->SetDisplayFormat(FieldDisplayFormat(*f, grid));
 }
 
 TDataFrameFactory& Factory()
@@ -348,7 +371,8 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     FFindBar = bar;
     FNavigator = new TGridNavigator(bar, QStringLiteral("Navigator"));
     barLayout->addWidget(FNavigator);
-    barLayout->addWidget(new QLabel(tr("Find:"), bar));
+    FFindLabel = new QLabel(LocalizeString(QStringLiteral("sFind"), QStringLiteral("Find:")), bar);
+    barLayout->addWidget(FFindLabel);
     FFindEdit = new QLineEdit(bar);
     FFindEdit->setObjectName(QStringLiteral("FindEdit"));
     FFindEdit->setFixedWidth(150);
@@ -415,6 +439,8 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     };
     CreateActions();
     BuildDataMenu();
+    WatchLanguage();
+    connect(SettingsNotifier(), &TSettingsNotifier::Applied, this, [this] { ApplyGridSettings(); });
     FLayoutPending = true;
 }
 
@@ -487,6 +513,7 @@ void TBaseDataFrame::SetDatabase(TManagerDatabase* database)
     if (database == FDatabase)
         return;
     FDatabase = database;
+    StyleMenus();
     FOptions->Load(database);
     SetLimit(FOptions->SelectAll ? 0 : FOptions->LimitRecords);
     if (SupportsRecordLimit()) {
@@ -1132,7 +1159,7 @@ void TBaseDataFrame::UpdateStatus()
         SetPanel(1, tr("(empty)"));
         return;
     }
-    QString text = tr("Fetched: %1").arg(FFetched);
+    QString text = LocalizeFormat(QStringLiteral("sRecordsFetched"), QStringLiteral("Fetched: %d"), {FFetched});
     if (FTotal > 0 || (FTotal == 0 && FFetched == 0))
         text += QStringLiteral("/%1").arg(FTotal);
     SetPanel(1, text);
@@ -1260,7 +1287,7 @@ void TBaseDataFrame::SetupViewColumns(TGridView* view)
 {
     if (!view || !view->DataSet())
         return;
-    SetupDateTimeFormats(*view->DataSet());
+    SetupFieldFormats(*view->DataSet());
     view->SetupColumns(FRebuildForced);
     // Array cells are edited in their popup, never as text in the cell; they
     // take no filter either.
@@ -1269,6 +1296,26 @@ void TBaseDataFrame::SetupViewColumns(TGridView* view)
             c->Properties().ReadOnly = true;
             c->SetAllowFiltering(false);
         }
+}
+
+void TBaseDataFrame::ApplyGridSettings()
+{
+    SettingsChanged();
+    std::vector<TDataSet*> formatted;
+    for (TGridView* view : FGrid->Views()) {
+        if (TDataSet* ds = view->DataSet(); ds && ds->Active() &&
+                                            std::find(formatted.begin(), formatted.end(), ds) == formatted.end()) {
+            SetupFieldFormats(*ds);
+            formatted.push_back(ds);
+        }
+        TGridViewOptions options = view->Options();
+        options.NullText = ViewOptions.NullText;
+        options.NullColor = ViewOptions.NullColor;
+        // Repaints the view with the new texts.
+        view->SetOptions(options);
+    }
+    if (ActivePage() == fpForm)
+        BuildFormView();
 }
 
 void TBaseDataFrame::SetupViewOptions(TGridView* view)

@@ -36,6 +36,7 @@ class QLineEdit;
 class QScrollArea;
 class QStatusBar;
 class QTabWidget;
+class QToolBar;
 
 namespace harlock {
 
@@ -44,6 +45,7 @@ namespace harlock {
 QString ArrayTypeText(const TField& field, const QString& typeText);
 
 class TStatusBar;
+class TBaseGridOptions;
 class TAction;
 class TActionList;
 class TBar;
@@ -64,6 +66,11 @@ class TRegistry;
 class TfmBaseAddGridLevel;
 class TFormStorage;
 class TManagerDatabase;
+
+// The display format the grid settings give a column of the field: the number formats
+// (with their defaults for empty settings) and the date and time formats (empty: the
+// locale's); empty for other types.
+QString FieldDisplayFormat(const TField& field, const TBaseGridOptions* grid);
 
 // Host window kinds the frame decides by.
 enum : int {
@@ -426,6 +433,9 @@ public:
     TFrameSettings Settings;
     // Re-reads the settings and re-captions what depends on them.
     void SettingsChanged();
+    // Follows settings applied by the options dialog: the NULL text and colour of every
+    // view, the columns' number and date formats, the record form.
+    void ApplyGridSettings();
 
     // --- actions
     TActionList* FrameActions() const { return FActions; }
@@ -460,6 +470,9 @@ public:
     TBarButton* GridModeItem(TGridMode mode) const { return FModeItems[int(mode)]; }
     // The data menu's popup handler: false when the popup is aborted.
     bool DataMenuPopup();
+    // Takes the texts of the language now active: the menus' and toolbars' captions, the
+    // BLOB command's caption and the status bar.
+    void LocalizerLanguageChanged();
 
     // --- toolbars in the bound bar manager (docked in the frame's own dock)
     void AttachBars(TBarManager* manager);
@@ -552,6 +565,9 @@ public:
     // Print page
     virtual void PrintData();
     TPrintPreview* PrintPreview() const { return FPreview; }
+    // The print page's commands without a bar manager (none while one is bound: the print
+    // toolbar carries them).
+    QToolBar* PrintOwnBar() const { return FPrintOwnBar; }
     TTablePrintDocument* PrintDocument() const { return FPrintDoc.get(); }
     // Whether Esc stopped the building of the last report (the preview shows the rows built).
     bool PrintCancelled() const { return FPrintEscape; }
@@ -733,10 +749,16 @@ private:
     QStringList ClipColumnsOfRow(const QString& text, int& pos, bool& ok);
     void FillDataBar();
     void FillLimitBar();
+    // The server kind's style for the frame's database on both menus.
+    void StyleMenus();
+    // Follows the program's changes of language.
+    void WatchLanguage();
     void FreeBar(TBar*& bar);
     void BuildDataBars(bool limitVisible);
     void RequestExport(TDataTransferKind kind);
     void FillPrintBar();
+    // Shows the print page's own toolbar exactly while no bar manager is bound.
+    void UpdatePrintOwnBar();
     void ShowBlobView();
     void RefreshBlobView();
     void UnwatchBlobRecord();
@@ -750,6 +772,9 @@ private:
     std::vector<QPointer<TGridView>> FLayoutDeferred;
     TActionList* FActions = nullptr;
     TBarManager* FMenuManager = nullptr;
+    // "Edit BLOB..." and "&View BLOB..." in the active language.
+    QString FEditBlobText, FViewBlobText;
+    QLabel* FFindLabel = nullptr;
     TBarPopupMenu* FDataMenu = nullptr;
     TBarPopupMenu* FFormMenu = nullptr;
     std::vector<TBarSubItem*> FSubMenus;
@@ -789,6 +814,7 @@ private:
     bool FBlobRefreshing = false;
     QWidget* FPrintPage = nullptr;
     QPointer<TPrintPreview> FPreview;
+    QPointer<QToolBar> FPrintOwnBar;
     std::unique_ptr<TTablePrintDocument> FPrintDoc;
     std::unique_ptr<TGridReportLinkOptions> FPrintOptions;
     QString FPrintViewName;

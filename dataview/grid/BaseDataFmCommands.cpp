@@ -4,15 +4,19 @@
 // collapse.
 #include "dataview/grid/BaseDataFm.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
+#include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/EnvOptions.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ClipboardCache.h"
+#include "widgets/core/Controls.h"
 #include "widgets/grid/GridNavigator.h"
 
 #include <QApplication>
@@ -46,6 +50,33 @@ bool ReadOnlyMarked(const TDataSet* ds)
     return !ds || (ds->Tag() & 2) != 0;
 }
 
+QString Loc(const char* key, const char* text)
+{
+    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
+}
+
+// A menu item whose caption follows the language: its key and built-in text.
+void SetLocalizedCaption(TBarItem* item, const char* key, const char* text)
+{
+    item->setProperty("LocKey", QString::fromLatin1(key));
+    item->setProperty("LocText", QString::fromUtf8(text));
+    item->SetCaption(Loc(key, text));
+}
+
+void Relocalize(TBarItem* item)
+{
+    if (item && item->property("LocKey").isValid())
+        item->SetCaption(LocalizeString(item->property("LocKey").toString(), item->property("LocText").toString()));
+}
+
+// Receives the language changes of the program's language source.
+class TFrameLanguageWatch : public TQCustomLocalizer {
+public:
+    using TQCustomLocalizer::TQCustomLocalizer;
+    void Localize() override {}
+    void UpdateAllLanguages(QObject*) override {}
+};
+
 } // namespace
 
 void SetDataTransferHandler(TDataTransferHandler handler)
@@ -67,6 +98,8 @@ void TBaseDataFrame::SettingsChanged()
             Settings.FormColStringWordWrap = grid->FormColStringWordWrap;
             Settings.UseCtrlInc = grid->UseCtrlInc;
             FOptions->DontRestoreSorting = grid->DontRestoreSorting;
+            ViewOptions.NullText = QString::fromUtf8(grid->NullText);
+            ViewOptions.NullColor = ColorToQColor(grid->NullColor);
         }
         if (TBaseConfirmations* c = app->GetConfirmations())
             Settings.ConfirmDeleting = c->DeletingRecords;
@@ -81,6 +114,8 @@ void TBaseDataFrame::SettingsChanged()
 void TBaseDataFrame::CreateActions()
 {
     FActions = new TActionList(this, QStringLiteral("FrameActions"));
+    FEditBlobText = Loc("sEditBLOB", "Edit BLOB...");
+    FViewBlobText = Loc("sViewBLOB", "&View BLOB...");
     auto add = [this](TAction*& slot, const char* name, const QString& category,
                       const QString& caption, TShortCut shortCut, int image,
                       std::function<void()> work) {
@@ -311,7 +346,7 @@ void TBaseDataFrame::UpdateActions()
 
     const bool blob = active && field && hasRows && focusedRecord && CanEditField(field);
     aEditBlob->setEnabled(blob);
-    aEditBlob->SetCaption(dsWritable ? tr("Edit BLOB...") : tr("&View BLOB..."));
+    aEditBlob->SetCaption(dsWritable ? FEditBlobText : FViewBlobText);
     aLoadBlob->setEnabled(blob && dsWritable && field->IsBlob());
     aSaveBlob->setEnabled(blob);
 
@@ -339,6 +374,9 @@ void TBaseDataFrame::UpdateActions()
     aCollapseAll->setEnabled(expandable);
 
     aPaste->setEnabled(ActivePage() != fpForm);
+    // Without the host's hook and the options dialog there is nothing to open.
+    IServerKind* kind = GetServerKind();
+    aProperties->setEnabled(OnProperties || (kind && kind->HasOptionsDialog()));
 
     TGridLevel* level = view ? view->Level() : nullptr;
     TGridLevel* parent = level ? level->ParentLevel() : nullptr;
@@ -382,10 +420,57 @@ void TBaseDataFrame::UpdateMenuStates()
 
 TBarSubItem* TBaseDataFrame::DataSubMenu(const QString& caption) const
 {
+    // By the caption shown or the built-in one, whatever the language.
     for (TBarSubItem* s : FSubMenus)
-        if (s->Caption() == caption)
+        if (s->Caption() == caption || s->property("LocText").toString() == caption)
             return s;
     return nullptr;
+}
+
+void TBaseDataFrame::StyleMenus()
+{
+    if (IServerKind* kind = GetServerKind())
+        for (TBarPopupMenu* menu : {FDataMenu, FFormMenu})
+            if (menu)
+                kind->ApplyControlStyle(menu, FDatabase, false);
+}
+
+void TBaseDataFrame::WatchLanguage()
+{
+    auto* watch = new TFrameLanguageWatch(this);
+    watch->setObjectName(QStringLiteral("LanguageWatch"));
+    // The texts were taken in the active language already; binding to the source then must
+    // not run the handler, which asks the descendant (not made yet) for its data.
+    watch->SetSource(GlobalLanguageSource());
+    watch->OnLanguageChanged = [this](QObject*) { LocalizerLanguageChanged(); };
+}
+
+void TBaseDataFrame::LocalizerLanguageChanged()
+{
+    FEditBlobText = Loc("sEditBLOB", "Edit BLOB...");
+    FViewBlobText = Loc("sViewBLOB", "&View BLOB...");
+    const QString find = Loc("sFind", "Find:");
+    FFindLabel->setText(find);
+    if (FFindItem)
+        FFindItem->SetCaption(find);
+    for (TBarSubItem* s : FSubMenus)
+        Relocalize(s);
+    Relocalize(FTableViewItem);
+    Relocalize(FCardViewItem);
+    Relocalize(FModeItems[gmLoadAllRows]);
+    Relocalize(FModeItems[gmLoadVisibleRows]);
+    FModeItems[gmDefault]->SetCaption(Loc("sDefault", "Default"));
+    if (FLimitEdit)
+        FLimitEdit->SetHint(Loc("sLimitCount", "Record Limit"));
+    // The frame's toolbars keep being found by their captions.
+    if (FDataBar)
+        FDataBar->SetCaption(Loc("sDataBar", "Data"));
+    if (FLimitBar)
+        FLimitBar->SetCaption(Loc("sLimitBar", "Limit"));
+    if (FPrintBar)
+        FPrintBar->SetCaption(Loc("sPrintDataBar", "Print Data"));
+    UpdateActions();
+    UpdateStatus();
 }
 
 void TBaseDataFrame::BuildDataMenu()
@@ -399,9 +484,9 @@ void TBaseDataFrame::BuildDataMenu()
         b->SetAction(action);
         return b;
     };
-    auto sub = [this](const QString& caption, std::initializer_list<TAction*> actions) {
+    auto sub = [this](const char* key, const char* caption, std::initializer_list<TAction*> actions) {
         auto* s = FMenuManager->AddItem<TBarSubItem>(QString());
-        s->SetCaption(caption);
+        SetLocalizedCaption(s, key, caption);
         for (TAction* a : actions) {
             auto* b = FMenuManager->AddItem<TBarButton>(QString());
             b->SetAction(a);
@@ -416,14 +501,14 @@ void TBaseDataFrame::BuildDataMenu()
     links.Add(button(aCopyAll));
     links.Add(button(aCopySelected));
     links.Add(button(aPasteRecs));
-    links.Add(sub(tr("&Data Manipulation"), {aExportData, aExportAsInsert, aImportData}), true);
+    links.Add(sub("sDataManipulation", "&Data Manipulation", {aExportData, aExportAsInsert, aImportData}), true);
     links.Add(
-        sub(tr("Quick &Filter"), {aQFilterEquals, aQFilterNotEquals, aQFilterSmaller,
+        sub("sQuickFilter", "Quick &Filter", {aQFilterEquals, aQFilterNotEquals, aQFilterSmaller,
                                   aQFilterGreater, aQFilterSmallerEquals, aQFilterGreaterEquals}),
         true);
     links.Add(button(aDisableFilter));
     links.Add(button(aClearSorting));
-    links.Add(sub(tr("Set &Value"), {aSetToNull, aSetToEmptyString, aSetToNow, aSetToGUID}), true);
+    links.Add(sub("sSetValue", "Set &Value", {aSetToNull, aSetToEmptyString, aSetToNow, aSetToGUID}), true);
     links.Add(button(aEditBlob), true);
     links.Add(button(aSaveBlob));
     links.Add(button(aReopenData), true);
@@ -434,10 +519,10 @@ void TBaseDataFrame::BuildDataMenu()
     auto* fk = button(aShowFKDetails);
     fk->SetButtonStyle(TBarButton::bsChecked);
     links.Add(fk, true).Visible = ShowsLinkedDetailsItem();
-    TBarSubItem* levels = sub(tr("Grid &Levels"), {aAddLevel, aDeleteLevel});
-    auto kindItem = [this, levels](const QString& caption, int tag, bool beginGroup) {
+    TBarSubItem* levels = sub("sGridLevels", "Grid &Levels", {aAddLevel, aDeleteLevel});
+    auto kindItem = [this, levels](const char* key, const char* caption, int tag, bool beginGroup) {
         auto* b = FMenuManager->AddItem<TBarButton>(QString());
-        b->SetCaption(caption);
+        SetLocalizedCaption(b, key, caption);
         b->SetButtonStyle(TBarButton::bsChecked);
         b->SetGroupIndex(1);
         b->SetTag(tag);
@@ -447,24 +532,24 @@ void TBaseDataFrame::BuildDataMenu()
         levels->ItemLinks().Add(b, beginGroup);
         return b;
     };
-    FTableViewItem = kindItem(tr("&Table View"), 0, true);
-    FCardViewItem = kindItem(tr("&Card View"), 1, false);
+    FTableViewItem = kindItem("sTableView", "&Table View", 0, true);
+    FCardViewItem = kindItem("sCardView", "&Card View", 1, false);
     FTableViewItem->SetDown(true);
     links.Add(levels, !ShowsLinkedDetailsItem());
     links.Add(button(aSummary), true);
     FColumnsMenu = FMenuManager->AddItem<TBarSubItem>(QString());
-    FColumnsMenu->SetCaption(tr("Visible &Columns"));
+    SetLocalizedCaption(FColumnsMenu, "sVisibleColumns", "Visible &Columns");
     FSubMenus.push_back(FColumnsMenu);
     links.Add(FColumnsMenu);
     links.Add(button(aBestFit));
     auto* modes = FMenuManager->AddItem<TBarSubItem>(QString());
-    modes->SetCaption(tr("Grid &Mode"));
+    SetLocalizedCaption(modes, "sGridMode", "Grid &Mode");
     FSubMenus.push_back(modes);
-    const QString modeCaptions[3] = {tr("Load &All Rows"), tr("Load &Visible Rows"),
-                                     tr("&Default")};
+    const std::pair<const char*, const char*> modeCaptions[3] = {
+        {"sLoadAllRows", "Load &All Rows"}, {"sLoadVisibleRows", "Load &Visible Rows"}, {"sDefaultA", "&Default"}};
     for (int i = 0; i < 3; ++i) {
         auto* b = FMenuManager->AddItem<TBarButton>(QString());
-        b->SetCaption(modeCaptions[i]);
+        SetLocalizedCaption(b, modeCaptions[i].first, modeCaptions[i].second);
         b->SetButtonStyle(TBarButton::bsChecked);
         b->SetGroupIndex(2);
         b->SetTag(i);
@@ -485,6 +570,7 @@ void TBaseDataFrame::BuildDataMenu()
     FFormMenu->ItemLinks().Add(button(aCopyFormView));
     FFormMenu->ItemLinks().Add(button(aPasteFormView));
 
+    StyleMenus();
     FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { FDataMenu->Popup(FGrid->mapToGlobal(pos)); });
@@ -583,7 +669,7 @@ TBar* TBaseDataFrame::GetOrCreateBar(const QString& caption, int& category, int 
 void TBaseDataFrame::FillDataBar()
 {
     int category = 0;
-    FDataBar = GetOrCreateBar(tr("Data"), category, 0, 0);
+    FDataBar = GetOrCreateBar(Loc("sDataBar", "Data"), category, 0, 0);
     // The bar items show controls of their own, kept in step with the frame's
     // (a bar may be freed with its manager at any time).
     if (!FNavigatorItem) {
@@ -600,7 +686,7 @@ void TBaseDataFrame::FillDataBar()
     if (!FFindItem) {
         FFindItem =
             FBarManager->AddItem<TBarEdit>(objectName() + QStringLiteral("FindItem"), category);
-        FFindItem->SetCaption(tr("Find:"));
+        FFindItem->SetCaption(Loc("sFind", "Find:"));
         FFindItem->SetShowCaption(true);
         FFindItem->SetWidth(FFindWidth);
         QLineEdit* edit = FFindItem->Edit();
@@ -632,7 +718,7 @@ void TBaseDataFrame::FillLimitBar()
 {
     int category = 0;
     FLimitBar =
-        GetOrCreateBar(tr("Limit"), category, 0, (FDataBar ? FDataBar->DockedLeft() : 0) + 10);
+        GetOrCreateBar(Loc("sLimitBar", "Limit"), category, 0, (FDataBar ? FDataBar->DockedLeft() : 0) + 10);
     TAction* actions[4] = {aLimitFirst, aLimitPrev, aLimitNext, aLimitLast};
     FLimitButtons.resize(4);
     for (int i = 0; i < 4; ++i)
@@ -644,13 +730,13 @@ void TBaseDataFrame::FillLimitBar()
         }
     if (!FLimitEdit) {
         FLimitEdit = qobject_cast<TBarSpinEdit*>(
-            FBarManager->FindItemByCaption(category, tr("Record Limit")));
+            FBarManager->FindItemByCaption(category, Loc("sLimitCount", "Record Limit")));
         if (!FLimitEdit) {
             FLimitEdit = FBarManager->AddItem<TBarSpinEdit>(
                 objectName() + QStringLiteral("LimitEdit"), category);
-            FLimitEdit->SetCaption(tr("Record Limit"));
+            FLimitEdit->SetCaption(Loc("sLimitCount", "Record Limit"));
         }
-        FLimitEdit->SetHint(tr("Record Limit"));
+        FLimitEdit->SetHint(Loc("sLimitCount", "Record Limit"));
         FLimitEdit->SetRange(0, 2147483647);
         FLimitEdit->Spin()->setKeyboardTracking(false);
         FLimitEdit->SetValue(FLimit);
@@ -688,11 +774,15 @@ void TBaseDataFrame::AttachBars(TBarManager* manager)
     }
     FBarManager = manager;
     FPrevDocking = {};
+    UpdatePrintOwnBar();
     if (!manager) {
         FFindBar->show();
         return;
     }
-    connect(manager, &QObject::destroyed, this, [this] { FFindBar->show(); });
+    connect(manager, &QObject::destroyed, this, [this] {
+        FFindBar->show();
+        UpdatePrintOwnBar();
+    });
     FDataDock = new TBarDockControl(manager, this, objectName() + QStringLiteral("dcData"), dsTop);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, FDataDock);
     FPrevDocking = manager->OnBarDocking;
@@ -721,6 +811,9 @@ void TBaseDataFrame::CreateDataBars()
     if (!FBarManager)
         return;
     BuildDataBars(false);
+    // A manager bound after the first print carries the print page's commands too.
+    if (FPreview && !FPrintBar)
+        FillPrintBar();
     UpdateBarsForPage();
 }
 

@@ -6,6 +6,7 @@
 #include "dataview/editors/ArrayPopupEdit.h"
 #include "dataview/print/DataPrintOptions.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "platform/Registry.h"
 #include "settings/IBOptions.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QScrollArea>
+#include <QToolBar>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -617,11 +619,11 @@ void TBaseDataFrame::ShowBlobView()
         if (FBarManager) {
             FBarManager->BeginUpdate();
             int category = 0;
-            FBlobBar = GetOrCreateBar(tr("Blob View"), category, 1, 0);
+            FBlobBar = GetOrCreateBar(LocalizeString(QStringLiteral("sBlobDataBar"), QStringLiteral("Blob View")), category, 1, 0);
             frame->AddViewBarItems(FBlobBar, category);
-            FTextEditBar = GetOrCreateBar(tr("Text Edit"), category, 1, 1);
+            FTextEditBar = GetOrCreateBar(LocalizeString(QStringLiteral("sTextEditBar"), QStringLiteral("Text Edit")), category, 1, 1);
             frame->AddTextBarItems(FTextEditBar, category);
-            FRichEditBar = GetOrCreateBar(tr("Rich Edit"), category, 1, 2);
+            FRichEditBar = GetOrCreateBar(LocalizeString(QStringLiteral("sRichEditBar"), QStringLiteral("Rich Edit")), category, 1, 2);
             frame->AddRichBarItems(FRichEditBar, category);
             FBarManager->EndUpdate();
         }
@@ -783,21 +785,28 @@ void TBaseDataFrame::LoadBlobFromFile(const QString& fileName)
 
 // ---------------------------------------------------------------- print page
 
+namespace {
+
+// The print page's commands: caption and the preview's work.
+struct TPrintCommand {
+    const char* Caption;
+    void (TPrintPreview::*Work)();
+};
+constexpr TPrintCommand PrintCommands[] = {{"&Print...", &TPrintPreview::PrintAll},
+                                           {"Page &Setup...", &TPrintPreview::PageSetup},
+                                           {"Zoom &In", &TPrintPreview::ZoomIn},
+                                           {"Zoom &Out", &TPrintPreview::ZoomOut}};
+
+} // namespace
+
 void TBaseDataFrame::FillPrintBar()
 {
     if (!FBarManager || !FPreview)
         return;
     int category = 0;
-    FPrintBar = GetOrCreateBar(tr("Print Data"), category, 0, 0);
-    const struct {
-        const char* Caption;
-        void (TPrintPreview::*Work)();
-    } buttons[] = {{"&Print...", &TPrintPreview::PrintAll},
-                   {"Page &Setup...", &TPrintPreview::PageSetup},
-                   {"Zoom &In", &TPrintPreview::ZoomIn},
-                   {"Zoom &Out", &TPrintPreview::ZoomOut}};
+    FPrintBar = GetOrCreateBar(LocalizeString(QStringLiteral("sPrintDataBar"), QStringLiteral("Print Data")), category, 0, 0);
     FPrintBar->ItemLinks().BeginUpdate();
-    for (const auto& b : buttons) {
+    for (const auto& b : PrintCommands) {
         auto* item = FBarManager->AddItem<TBarButton>(QString(), category);
         item->setParent(FPrintBar);
         item->SetCaption(tr(b.Caption));
@@ -809,6 +818,27 @@ void TBaseDataFrame::FillPrintBar()
         FPrintBar->ItemLinks().Add(item);
     }
     FPrintBar->ItemLinks().EndUpdate();
+}
+
+void TBaseDataFrame::UpdatePrintOwnBar()
+{
+    if (!FPreview)
+        return;
+    if (!FPrintOwnBar) {
+        FPrintOwnBar = new QToolBar(FPrintPage);
+        FPrintOwnBar->setObjectName(QStringLiteral("PrintOwnBar"));
+        FPrintOwnBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        FPrintOwnBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        for (const auto& b : PrintCommands) {
+            QPointer<TPrintPreview> preview(FPreview);
+            FPrintOwnBar->addAction(tr(b.Caption), FPrintOwnBar, [preview, work = b.Work] {
+                if (preview)
+                    (preview.data()->*work)();
+            });
+        }
+        static_cast<QVBoxLayout*>(FPrintPage->layout())->insertWidget(0, FPrintOwnBar);
+    }
+    FPrintOwnBar->setVisible(!FBarManager);
 }
 
 const TGridReportLinkOptions& TBaseDataFrame::PrintOptions()
@@ -858,10 +888,11 @@ void TBaseDataFrame::PrintData()
         return;
     if (!FPreview) {
         FPreview = new TPrintPreview(FPrintPage, QStringLiteral("PrintPreview"));
-        FPrintPage->layout()->addWidget(FPreview);
+        static_cast<QVBoxLayout*>(FPrintPage->layout())->addWidget(FPreview, 1);
         FillPrintBar();
         FPreview->OnPageSetupDone = [this] { PrintPageSetupDone(); };
     }
+    UpdatePrintOwnBar();
     FPrintEscape = false;
     TGridReportLinkOptions options = PrintOptions();
     if (options.ReportTitle.Text.isEmpty())

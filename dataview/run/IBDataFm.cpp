@@ -1115,6 +1115,16 @@ QString TIBDataFrame::GetTableKeyFields(const QString& table)
     }
 }
 
+bool TIBDataFrame::IsFieldShown(const TField* field) const
+{
+    if (!TThreadedDataFrame::IsFieldShown(field) || field->IsArray() || field->DataType() == ftBlob)
+        return false;
+    const TDataSet* ds = field->DataSet();
+    const bool last = ds && ds->FieldCount() > 0 && ds->Field(ds->FieldCount() - 1) == field;
+    return !(last && IsDbKeyName(field->FieldName()) &&
+             (IsStringFieldType(field->DataType()) || field->DataType() == ftBytes));
+}
+
 QHash<QString, QString> TIBDataFrame::GetFieldTypeTexts()
 {
     QHash<QString, QString> texts;

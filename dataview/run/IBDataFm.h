@@ -154,6 +154,9 @@ protected:
     void FreeLevelDataSet(TDataSet* dataSet) override;
     QString GetTableKeyFields(const QString& table) override;
     QHash<QString, QString> GetFieldTypeTexts() override;
+    // Arrays (edited in their popup), binary BLOBs (on the BLOB page) and the trailing row
+    // key stay off the record form.
+    bool IsFieldShown(const TField* field) const override;
     void SetMasterSource(TDataSet* dataSet, TDataSource* source) override;
     QString GetSQLText(TDataSet* dataSet) override;
     void SetSQLText(TDataSet* dataSet, const QString& text) override;

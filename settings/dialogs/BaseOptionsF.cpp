@@ -8,6 +8,7 @@
 #include "settings/GridOptions.h"
 #include "settings/ToolGroupOptions.h"
 #include "settings/IBOptions.h"
+#include "settings/SettingsNotifier.h"
 #include "settings/dialogs/ShortCutEditF.h"
 #include "settings/dialogs/OptionsControls.h"
 #include "shell/BaseChildF.h"
@@ -1318,6 +1319,8 @@ void TfmBaseOptions::ApplyToOpenWindows(bool monitorChanged)
     }
     if (monitorChanged && MainWindowHooks().ApplySQLMonitorSettings)
         MainWindowHooks().ApplySQLMonitorSettings();
+    // Frames inside the windows (data grids) read what concerns them.
+    NotifySettingsApplied();
 }
 
 bool TfmBaseOptions::ApplyClick()

@@ -12,12 +12,16 @@
 #include "platform/Registry.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
+#include "settings/SettingsNotifier.h"
+#include "foundation/locale/LanguageSource.h"
+#include "shell/BaseF.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ClipboardCache.h"
 #include "widgets/grid/GridStorage.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +33,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -1153,6 +1159,281 @@ TEST(DataFrameCommands, PropertiesOpensTheGridOptions)
     frame.aProperties->trigger();
     EXPECT_EQ(hosted, 1);
     EXPECT_EQ(scope.Kind.OptionsDialogCalls, 1);
+    // Enabled while either can open something.
+    scope.Kind.HasOptions = false;
+    frame.UpdateActions();
+    EXPECT_TRUE(frame.aProperties->isEnabled());
+    frame.OnProperties = {};
+    frame.UpdateActions();
+    EXPECT_FALSE(frame.aProperties->isEnabled());
+    scope.Kind.HasOptions = true;
+    frame.UpdateActions();
+    EXPECT_TRUE(frame.aProperties->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The server kind styles both menus, again once the frame has its database.
+TEST(DataFrameCommands, BothMenusTakeTheServerKindsStyleForTheDatabase)
+{
+    harlock::test::TFakeServerKindScope scope;
+    TManagerDatabase database;
+    TMemDataFrame frame;
+    const auto styledFor = [&](QObject* menu) {
+        QList<TMetaDatabase*> databases;
+        for (const auto& [control, db] : scope.Kind.StyledControls)
+            if (control == menu)
+                databases << db;
+        return databases;
+    };
+    EXPECT_EQ(styledFor(frame.DataMenu()), QList<TMetaDatabase*>{nullptr});
+    EXPECT_EQ(styledFor(frame.FormMenu()), QList<TMetaDatabase*>{nullptr});
+    frame.SetDatabase(&database);
+    EXPECT_EQ(styledFor(frame.DataMenu()), (QList<TMetaDatabase*>{nullptr, &database}));
+    EXPECT_EQ(styledFor(frame.FormMenu()), (QList<TMetaDatabase*>{nullptr, &database}));
+}
+
+// The program's language source and text lookup for the life of a scope.
+class TLanguageScope {
+public:
+    explicit TLanguageScope(const QByteArray& messages) : FSaved(BaseFormHooks())
+    {
+        QFile file(FDir.filePath(QStringLiteral("de.lng")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Message Strings]\r\n" + messages);
+        file.close();
+        Source.SetLanguages({QStringLiteral("Deutsch=") + file.fileName()});
+        BaseFormHooks().LanguageSource = [this] { return &Source; };
+        SetLocalizeProc(LanguageSourceLookup(&Source));
+    }
+    ~TLanguageScope()
+    {
+        SetLocalizeProc(nullptr);
+        BaseFormHooks() = FSaved;
+    }
+    TQLanguageSource Source;
+
+private:
+    QTemporaryDir FDir;
+    TBaseFormHooks FSaved;
+};
+
+// A change of language re-captions the data menu's submenus and items, the toolbars and
+// their find edit and limit hint, the BLOB command and the status bar; going back to the
+// built-in texts leaves the default grid mode reading "Default".
+TEST(DataFrameCommands, ALanguageSwitchRecaptionsTheDataMenuAndTheBars)
+{
+    TLanguageScope language("sDataManipulation=\"&Datenbearbeitung\"\r\n"
+                            "sQuickFilter=\"Schnell&filter\"\r\n"
+                            "sSetValue=\"&Wert setzen\"\r\n"
+                            "sGridLevels=\"&Ebenen\"\r\n"
+                            "sVisibleColumns=\"Sichtbare &Spalten\"\r\n"
+                            "sGridMode=\"&Rastermodus\"\r\n"
+                            "sLoadAllRows=\"&Alle Zeilen laden\"\r\n"
+                            "sLoadVisibleRows=\"&Sichtbare Zeilen laden\"\r\n"
+                            "sDefault=\"Vorgabe\"\r\n"
+                            "sTableView=\"&Tabelle\"\r\n"
+                            "sCardView=\"&Karten\"\r\n"
+                            "sFind=\"Suche:\"\r\n"
+                            "sLimitCount=\"Satzgrenze\"\r\n"
+                            "sDataBar=\"Daten\"\r\n"
+                            "sLimitBar=\"Grenze\"\r\n"
+                            "sEditBLOB=\"BLOB bearbeiten...\"\r\n"
+                            "sRecordsFetched=\"Geholt: %d\"\r\n");
+    TBarManager manager;
+    TManagerDatabase database;
+    database.LimitRecords = 4;
+    TMemDataFrame frame;
+    frame.setObjectName(QStringLiteral("DataFrame"));
+    frame.OpenTable(database, 1, 1);
+    frame.AttachBars(&manager);
+    ASSERT_NE(frame.DataBar(), nullptr);
+    ASSERT_NE(frame.LimitBar(), nullptr);
+    ASSERT_NE(frame.BarFindEdit(), nullptr);
+
+    const auto findCaption = [&] {
+        TBarItemLinks& links = frame.DataBar()->ItemLinks();
+        for (int i = 0; i < links.Count(); ++i)
+            if (auto* edit = qobject_cast<TBarEdit*>(links[i].Item))
+                return edit->Caption();
+        return QString();
+    };
+    struct TCase {
+        const char* Builtin;
+        const char* German;
+        std::function<QString()> Shown;
+    };
+    const TCase cases[] = {
+        {"&Data Manipulation", "&Datenbearbeitung", [&] { return frame.DataSubMenu(QStringLiteral("&Data Manipulation"))->Caption(); }},
+        {"Quick &Filter", "Schnell&filter", [&] { return frame.DataSubMenu(QStringLiteral("Quick &Filter"))->Caption(); }},
+        {"Set &Value", "&Wert setzen", [&] { return frame.DataSubMenu(QStringLiteral("Set &Value"))->Caption(); }},
+        {"Grid &Levels", "&Ebenen", [&] { return frame.DataSubMenu(QStringLiteral("Grid &Levels"))->Caption(); }},
+        {"Visible &Columns", "Sichtbare &Spalten", [&] { return frame.DataSubMenu(QStringLiteral("Visible &Columns"))->Caption(); }},
+        {"Grid &Mode", "&Rastermodus", [&] { return frame.DataSubMenu(QStringLiteral("Grid &Mode"))->Caption(); }},
+        {"Load &All Rows", "&Alle Zeilen laden", [&] { return frame.GridModeItem(gmLoadAllRows)->Caption(); }},
+        {"Load &Visible Rows", "&Sichtbare Zeilen laden", [&] { return frame.GridModeItem(gmLoadVisibleRows)->Caption(); }},
+        {"&Default", "Vorgabe", [&] { return frame.GridModeItem(gmDefault)->Caption(); }},
+        {"&Table View", "&Tabelle", [&] { return frame.TableViewItem()->Caption(); }},
+        {"&Card View", "&Karten", [&] { return frame.CardViewItem()->Caption(); }},
+        {"Find:", "Suche:", findCaption},
+        {"Record Limit", "Satzgrenze", [&] { return frame.LimitEdit()->Hint(); }},
+        {"Data", "Daten", [&] { return frame.DataBar()->Caption(); }},
+        {"Limit", "Grenze", [&] { return frame.LimitBar()->Caption(); }},
+        {"Edit BLOB...", "BLOB bearbeiten...", [&] {
+             frame.UpdateActions();
+             return frame.aEditBlob->Caption();
+         }},
+        {"Fetched: 1/1", "Geholt: 1/1", [&] { return frame.StatusText(1); }},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Shown(), QString::fromUtf8(c.Builtin)) << c.Builtin;
+    language.Source.SetActiveLanguage(0);
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Shown(), QString::fromUtf8(c.German)) << c.Builtin;
+    // The menus keep working in the new language.
+    frame.UpdateActions();
+    EXPECT_TRUE(frame.DataSubMenu(QStringLiteral("Grid &Mode"))->Enabled());
+    // A frame made while the language is active has its texts from the start.
+    TMemDataFrame late;
+    EXPECT_EQ(late.DataSubMenu(QStringLiteral("Quick &Filter"))->Caption(), QStringLiteral("Schnell&filter"));
+    EXPECT_EQ(late.GridModeItem(gmDefault)->Caption(), QStringLiteral("&Default"));
+    language.Source.SetActiveLanguage(-1);
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Shown(), QString::fromUtf8(std::string_view(c.Builtin) == "&Default" ? "Default" : c.Builtin))
+            << c.Builtin;
+}
+
+// The display format of a column by the grid settings: the settings' formats, or the
+// defaults for number columns; other columns take none.
+TEST(DataFrameGrid, ColumnFormatsComeFromTheGridSettings)
+{
+    TBaseGridOptions grid;
+    TBaseGridOptions formats;
+    formats.SetIntFormat("0");
+    formats.SetFloatFormat(" 0.0 ");
+    formats.SetDateFormat("dd.mm.yyyy");
+    formats.SetTimeFormat("hh:nn");
+    formats.SetDateTimeFormat("dd.mm.yyyy hh:nn");
+    TdxMemData ds;
+    const struct {
+        TFieldType Type;
+        int Size;
+        const TBaseGridOptions* Grid;
+        QString Format;
+    } cases[] = {
+        {ftInteger, 0, &grid, QStringLiteral(",0")},
+        {ftSmallint, 0, &grid, QStringLiteral(",0")},
+        {ftLargeint, 0, nullptr, QStringLiteral(",0")},
+        {ftFloat, 0, &grid, TBaseGridOptions::GetFloatFormat(0)},
+        {ftBCD, 2, &grid, QStringLiteral(",0.00")},
+        {ftFMTBcd, 4, &grid, QStringLiteral(",0.0000")},
+        {ftDate, 0, &grid, QString()},
+        {ftString, 20, &grid, QString()},
+        {ftInteger, 0, &formats, QStringLiteral("0")},
+        {ftLargeint, 0, &formats, QStringLiteral("0")},
+        {ftFloat, 0, &formats, QStringLiteral("0.0")},
+        {ftBCD, 2, &formats, QStringLiteral("0.0")},
+        {ftDate, 0, &formats, QStringLiteral("dd.mm.yyyy")},
+        {ftTime, 0, &formats, QStringLiteral("hh:nn")},
+        {ftDateTime, 0, &formats, QStringLiteral("dd.mm.yyyy hh:nn")},
+        {ftWideString, 20, &formats, QString()},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TField* f = ds.AddField(QStringLiteral("F%1").arg(n++), c.Type, c.Size);
+        EXPECT_EQ(FieldDisplayFormat(*f, c.Grid), c.Format) << n << " " << FieldTypeName(c.Type).toStdString();
+    }
+}
+
+// Settings applied by the options dialog reach an open grid at once: the NULL text of
+// its views and the number formats of its columns.
+TEST(DataFrameGrid, AppliedSettingsReachTheOpenGrid)
+{
+    TBaseGridOptions* grid = CreateAppSettings()->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    const QByteArray nullText = grid->NullText, intFormat = grid->GetIntFormat(),
+                     floatFormat = grid->GetFloatFormatText();
+    grid->SetIntFormat("0");
+    grid->SetFloatFormat("0.0");
+    TTypedFrame frame;
+    frame.Fill = [](TdxMemData& ds) {
+        ds.Close();
+        ds.ClearFields();
+        ds.AddField(QStringLiteral("I"), ftInteger);
+        ds.AddField(QStringLiteral("F"), ftFloat);
+        ds.AddField(QStringLiteral("N"), ftBCD, 2);
+        ds.AddField(QStringLiteral("S"), ftString, 10);
+        ds.Open();
+        ds.AppendRecord({QVariant(), 1234, 2.5, QVariant::fromValue(TDecimal::FromString(QStringLiteral("7.25"))),
+                         QVariant()});
+    };
+    frame.OpenQuery();
+    auto* view = qobject_cast<TGridTableView*>(frame.RootView());
+    ASSERT_NE(view, nullptr);
+    const auto cell = [&](const char* field) {
+        const int column = view->ColumnByFieldName(QLatin1String(field))->Index();
+        return view->Table()->model()->index(0, column).data(Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(cell("I"), QStringLiteral("1234"));
+    EXPECT_EQ(cell("F"), QStringLiteral("2.5"));
+    EXPECT_EQ(cell("N"), QStringLiteral("7.3"));
+    EXPECT_EQ(view->Options().NullText, QString::fromUtf8(grid->NullText));
+
+    grid->SetIntFormat("00000");
+    grid->SetFloatFormat("0.000");
+    grid->NullText = "(nothing)";
+    NotifySettingsApplied();
+    EXPECT_EQ(cell("I"), QStringLiteral("01234"));
+    EXPECT_EQ(cell("F"), QStringLiteral("2.500"));
+    EXPECT_EQ(cell("N"), QStringLiteral("7.250"));
+    EXPECT_EQ(view->Options().NullText, QStringLiteral("(nothing)"));
+    // A view made later takes them too.
+    frame.RefreshData();
+    view = qobject_cast<TGridTableView*>(frame.RootView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Options().NullText, QStringLiteral("(nothing)"));
+    EXPECT_EQ(cell("I"), QStringLiteral("01234"));
+
+    grid->NullText = nullText;
+    grid->SetIntFormat(intFormat);
+    grid->SetFloatFormat(floatFormat);
+    NotifySettingsApplied();
+}
+
+} // namespace
+
+namespace {
+
+// Without a bar manager the print page carries its commands on a toolbar of its own, which
+// gives way to the print toolbar while a manager is bound; its Zoom In works the preview.
+TEST(DataFrameCommands, ThePrintPageHasItsCommandsWithoutABarManager)
+{
+    TManagerDatabase database;
+    TMemDataFrame frame;
+    frame.resize(800, 600);
+    frame.show();
+    frame.OpenTable(database, 30, 30);
+    frame.SetActivePage(TBaseDataFrame::fpPrint);
+    QToolBar* own = frame.PrintOwnBar();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->isVisible());
+    QStringList captions;
+    for (QAction* a : own->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Print..."), QStringLiteral("Page &Setup..."),
+                                     QStringLiteral("Zoom &In"), QStringLiteral("Zoom &Out")}));
+    const int zoom = frame.PrintPreview()->Zoom();
+    own->actions().at(2)->trigger();
+    EXPECT_EQ(frame.PrintPreview()->Zoom(), zoom + TPrintPreview::ZoomStep);
+
+    auto* manager = new TBarManager;
+    frame.AttachBars(manager);
+    EXPECT_FALSE(own->isVisible());
+    ASSERT_NE(frame.PrintBar(), nullptr);
+    delete manager;
+    EXPECT_TRUE(own->isVisible());
 }
 
 } // namespace

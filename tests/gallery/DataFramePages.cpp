@@ -192,6 +192,16 @@ HARLOCK_GALLERY_PAGE(
     "DataFrame", "print-page", [] { return MakeBarsHost(false); },
     [](QWidget* host) { FrameOf(host)->SetActivePage(TBaseDataFrame::fpPrint); });
 
+// Without a bar manager (the SQL editor's results): the print page's own toolbar.
+HARLOCK_GALLERY_PAGE(
+    "DataFrame", "print-page-own-bar",
+    [] {
+        TGalleryDataFrame* frame = MakeFrame();
+        frame->resize(780, 460);
+        return frame;
+    },
+    [](QWidget* w) { static_cast<TGalleryDataFrame*>(w)->SetActivePage(TBaseDataFrame::fpPrint); });
+
 HARLOCK_GALLERY_PAGE("DataFrame", "summary-dialog", [] {
     static TGalleryDataFrame* frame = MakeFrame();
     auto* dialog = new TfmGridSummary(frame->RootView());

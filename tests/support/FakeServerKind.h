@@ -2,6 +2,8 @@
 
 #include "metamodel/servers/ServerKind.h"
 
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -52,6 +54,12 @@ public:
         ++OptionsDialogCalls;
         LastOptionsKind = kind;
         return true;
+    }
+    // Each styled control with the database it was styled for.
+    mutable QList<QPair<QObject*, TMetaDatabase*>> StyledControls;
+    void ApplyControlStyle(QObject* component, TMetaDatabase* database, bool) const override
+    {
+        StyledControls.append({component, database});
     }
     QString NewsAddress;
     QString GetNewsAddress() const override { return NewsAddress; }

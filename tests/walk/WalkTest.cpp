@@ -60,6 +60,7 @@
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
+#include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -107,6 +108,7 @@
 #include "widgets/editors/Editors.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/pages/PageControl.h"
+#include "widgets/print/PrintPreview.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
@@ -123,6 +125,9 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMap>
+#include <QPrintDialog>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStyle>
 #include <QImage>
@@ -927,6 +932,11 @@ TEST_F(Walk, S07d_NewCheckConstraintFromTheExplorer)
 TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
 {
     BuildsRoad();
+    // F12 does nothing until the action update has enabled the command after the connect.
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* show = Main()->Action(QStringLiteral("aSQLEditor"));
+        return show && show->isEnabled();
+    }, 10000, QStringLiteral("Show SQL Editor to be enabled")));
     Activate(Main());
     QTest::keyClick(Main(), Qt::Key_F12);
     ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
@@ -1008,6 +1018,188 @@ TEST_F(Walk, S16_AGridEditOfADate)
 {
     EditCell(3, QStringLiteral("BORN"), QStringLiteral("2024-01-02"), QStringLiteral("cast(born as varchar(30))"),
              QStringLiteral("2024-01-02"));
+}
+
+// Copy All Records (Ctrl+Shift+C) of one result and Paste Records (Ctrl+Shift+V) into the
+// empty result of a table with the same columns; the pairing dialog pairs them by name, and
+// the pasted rows, committed, are the server's.
+TEST_F(Walk, S16a_CopyAndPasteRecordsBetweenGrids)
+{
+    for (const char* sql : {"create table walk_copy1 (id integer not null primary key, name varchar(20), amount numeric(9, 2))",
+                            "create table walk_copy2 (id integer not null primary key, name varchar(20), amount numeric(9, 2))",
+                            "insert into walk_copy1 values (1, 'one', 1.5)",
+                            "insert into walk_copy1 values (2, null, 2000.25)",
+                            "insert into walk_copy1 values (3, 'three', null)"})
+        ASSERT_TRUE(Road().Admin.exec(QString::fromLatin1(sql))) << Road().Admin.error().toStdString();
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_copy1 order by id"), 3, editor, table));
+    Activate(table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([] { return QApplication::clipboard()->text().contains(QStringLiteral("three")); }, 5000,
+                        QStringLiteral("the records on the clipboard")));
+
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_copy2 order by id"), 0, editor, table));
+    Activate(table);
+    TModalAnswer pairing(QStringLiteral("the column pairing"), ByObjectName(QStringLiteral("fmAssociateColumns")),
+                         [](QWidget* window) {
+                             Road().ShotWindow(window, QStringLiteral("pairing"));
+                             PressButton(window, QStringLiteral("OK"));
+                         });
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(pairing.Wait());
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 3; }, 10000, QStringLiteral("three pasted rows")));
+    Road().ShotWindow(editor->window(), QStringLiteral("pasted"));
+    QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    const QString rows = QStringLiteral("select id || ':' || coalesce(name, '-') || ':' || coalesce(amount, '-') from %1 order by id");
+    (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && ServerColumn(rows.arg(QStringLiteral("walk_copy2"))).size() == 3; },
+                          10000);
+    EXPECT_EQ(ServerColumn(rows.arg(QStringLiteral("walk_copy2"))), ServerColumn(rows.arg(QStringLiteral("walk_copy1"))));
+}
+
+// Three rows selected with a click and a Shift+click, Set to NULL (Ctrl+Shift+0) on their
+// NAME and Commit: the server holds three NULLs there.
+TEST_F(Walk, S16b_SetThreeSelectedRowsToNull)
+{
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_copy2 order by id"), 3, editor, table));
+    const int c = ColumnOf(table, QStringLiteral("NAME"));
+    ASSERT_GE(c, 0);
+    Activate(table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, c)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      table->visualRect(table->model()->index(2, c)).center());
+    TBaseDataFrame* frame = editor->DataFrame();
+    ASSERT_EQ(frame->FocusedView()->SelectedRecordCount(), 3);
+    // As a user reads the menu: the commands follow the new selection first.
+    ASSERT_TRUE(WaitFor([&] { return frame->aSetToNull->isEnabled(); }, 5000, QStringLiteral("Set to NULL to be enabled")));
+    QTest::keyClick(table, Qt::Key_0, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(WaitFor([&] { return ColumnTexts(table, QStringLiteral("NAME")).join(QString()).isEmpty(); }, 5000,
+                        QStringLiteral("the three names to be NULL")))
+        << ColumnTexts(table, QStringLiteral("NAME")).join(QLatin1Char('|')).toStdString();
+    Road().ShotWindow(editor->window(), QStringLiteral("set-null"));
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    const QString sql = QStringLiteral("select count(*) from walk_copy2 where name is null");
+    (void)QTest::qWaitFor([&] { return !frame->IsBusy() && Road().ServerValue(sql) == QLatin1String("3"); }, 10000);
+    EXPECT_EQ(Road().ServerValue(sql), QStringLiteral("3"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_copy2")), QStringLiteral("3"));
+}
+
+// The Print Data page of a result shows its preview; Print... there, printed to a PDF file,
+// writes the columns' headers and the rows.
+TEST_F(Walk, S16c_PrintAGridToAPdf)
+{
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select emp_no, first_name, last_name from employee order by emp_no"), 42,
+                                      editor, table));
+    TBaseDataFrame* frame = editor->DataFrame();
+    QTabBar* tabs = frame->Pages()->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Print Data"))
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+    ASSERT_TRUE(WaitFor([&] { return frame->PrintPreview() && frame->PrintPreview()->PageCount() > 0; }, 20000,
+                        QStringLiteral("the print preview")));
+    Road().ShotWindow(editor->window(), QStringLiteral("print-preview"));
+    // The results have no bar manager: the page's own toolbar.
+    QToolButton* print = ToolButton(frame->Pages()->currentWidget(), QStringLiteral("Print"));
+    ASSERT_NE(print, nullptr) << "no Print command on the print page";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("employees.pdf"));
+    TModalAnswer dialog(QStringLiteral("the print dialog"), [](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; },
+                        [&](QWidget* window) {
+                            if (auto* printers = window->findChild<QComboBox*>(QStringLiteral("printers")))
+                                for (int i = 0; i < printers->count(); ++i)
+                                    if (printers->itemText(i).contains(QStringLiteral("PDF")))
+                                        printers->setCurrentIndex(i);
+                            auto* file = window->findChild<QLineEdit*>(QStringLiteral("filename"));
+                            ASSERT_NE(file, nullptr) << "no file name in the print dialog";
+                            file->setText(pdf);
+                            PressButton(window, QStringLiteral("Print"));
+                        });
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(dialog.Wait());
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString output = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& expected : {QStringLiteral("EMP_NO"), QStringLiteral("LAST_NAME"),
+                                    ServerColumn(QStringLiteral("select last_name from employee order by emp_no")).value(0),
+                                    ServerColumn(QStringLiteral("select last_name from employee order by emp_no desc")).value(0)})
+        EXPECT_TRUE(output.contains(expected)) << expected.toStdString() << " not in\n" << output.toStdString();
+    frame->SetActivePage(TBaseDataFrame::fpGrid);
+}
+
+// Options > Environment Options: a NULL text and a float format typed on the Color & Formats
+// page reach the open SQL editor's result at Apply; the old values are put back with OK.
+TEST_F(Walk, S16d_AppliedNullTextAndFloatFormatReachTheOpenResult)
+{
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(
+        QStringLiteral("select id, name, cast(amount as double precision) as amount from walk_copy1 order by id"), 3, editor,
+        table));
+    TGridView* view = editor->DataFrame()->RootView();
+    ASSERT_NE(view, nullptr);
+    const int amount = ColumnOf(table, QStringLiteral("AMOUNT"));
+    ASSERT_GE(amount, 0);
+    const auto amountText = [&] { return table->model()->index(0, amount).data().toString(); };
+    const auto setOptions = [this](const QString& nullText, const QString& floatFormat, const std::function<void(QWidget*)>& applied,
+                                   const QString& shot) {
+        Activate(Main());
+        TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
+                            [&](QWidget* window) {
+                                auto* form = qobject_cast<TfmIBOptions*>(window);
+                                ASSERT_NE(form, nullptr);
+                                QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Color & Formats"));
+                                if (!node)
+                                    node = FindNode(form->tlCategories, QStringLiteral("Color && Formats"));
+                                ASSERT_NE(node, nullptr);
+                                form->tlCategories->scrollToItem(node);
+                                QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
+                                                  form->tlCategories->visualItemRect(node).center());
+                                ASSERT_TRUE(form->edNullText->isVisible()) << "the Color & Formats page is not shown";
+                                for (QWidget* edit : {static_cast<QWidget*>(form->edNullText), static_cast<QWidget*>(form->cbFltMask->lineEdit())}) {
+                                    QTest::mouseClick(edit, Qt::LeftButton);
+                                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                                    QTest::keyClick(edit, Qt::Key_Delete);
+                                    QTest::keyClicks(edit, edit == form->edNullText ? nullText : floatFormat);
+                                }
+                                if (!shot.isEmpty())
+                                    Road().ShotWindow(form, shot);
+                                PressButton(form, QStringLiteral("Apply"));
+                                if (applied)
+                                    applied(form);
+                                PressButton(form, QStringLiteral("OK"));
+                            });
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Environment Options")}));
+        ASSERT_TRUE(dialog.Wait());
+    };
+    TBaseGridOptions* grid = GetAppSettings()->GetGrid();
+    const QString oldNull = QString::fromUtf8(grid->NullText), oldFloat = QString::fromUtf8(grid->GetFloatFormatText());
+    ASSERT_NE(amountText(), QStringLiteral("1.500"));
+    setOptions(QStringLiteral("(none)"), QStringLiteral("0.000"), [&](QWidget*) {
+        EXPECT_EQ(view->Options().NullText, QStringLiteral("(none)"));
+        EXPECT_EQ(amountText(), QStringLiteral("1.500"));
+        Road().ShotWindow(editor->window(), QStringLiteral("applied-formats"));
+    }, QStringLiteral("color-formats"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(QString::fromUtf8(grid->NullText), QStringLiteral("(none)"));
+    // Put back for the steps that follow.
+    setOptions(oldNull, oldFloat, {}, {});
+    EXPECT_EQ(view->Options().NullText, oldNull);
+    EXPECT_NE(amountText(), QStringLiteral("1.500"));
 }
 
 TEST_F(Walk, S17_AGridEditOfANumeric)

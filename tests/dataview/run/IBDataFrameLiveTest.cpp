@@ -40,7 +40,7 @@ const char* const Schema[] = {
     "create table T_REF (RID integer not null primary key, PK_ID integer references T_PK (ID))",
     "create table T_ORD (A integer, B integer, C integer)",
     "create table T_TYPES (N numeric(9, 2), ARR integer [1:3], U varchar(5) character set UTF8, "
-    "\"LAST NAME\" varchar(12), ARR2 integer [1:2, 0:1])",
+    "\"LAST NAME\" varchar(12), ARR2 integer [1:2, 0:1], BIN blob sub_type 0, TXT blob sub_type text)",
     "alter table T_ORD add D integer",
     "alter table T_ORD alter D position 1",
     "insert into T_PK values (1, 'one', 'n1')",
@@ -74,6 +74,7 @@ public:
     }
     QStringList Questions, Errors;
     int Answer = 0;
+    using TIBDataFrame::GetFieldTypeTexts;
     using TIBDataFrame::GetLinkedTables;
     using TIBDataFrame::GetRecordCount;
     using TIBDataFrame::GetSQLText;
@@ -335,18 +336,32 @@ TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
     ASSERT_TRUE(admin.exec(QStringLiteral("alter table T_TYPES alter U type varchar(7)")));
     f->SetActivePage(TBaseDataFrame::fpForm);
     ASSERT_NE(f->FormPanel(), nullptr);
-    // Array bounds as declared, the character set left out.
+    // The character set left out.
     const struct {
         const char* Field;
         const char* Type;
-    } cases[] = {
-        {"N", "NUMERIC(9, 2)"}, {"ARR", "INTEGER[1:3]"}, {"U", "VARCHAR(5)"}, {"LAST NAME", "VARCHAR(12)"},
-        {"ARR2", "INTEGER[1:2,0:1]"}};
+    } cases[] = {{"N", "NUMERIC(9, 2)"}, {"U", "VARCHAR(5)"}, {"LAST NAME", "VARCHAR(12)"}};
     for (const auto& c : cases) {
         auto* label = f->FormPanel()->findChild<QLabel*>(QStringLiteral("Type_") + QString::fromLatin1(c.Field));
         ASSERT_NE(label, nullptr) << c.Field;
         EXPECT_EQ(label->text(), QString::fromLatin1(c.Type)) << c.Field;
         EXPECT_LE(label->geometry().right(), 7 + 220) << c.Field;
+    }
+    // Arrays (edited in their popup) and binary BLOBs (on the BLOB page) are not on the
+    // form; a text BLOB is. The arrays' type texts keep their bounds as declared.
+    for (const char* name : {"ARR", "ARR2", "BIN"}) {
+        const QString field = QString::fromLatin1(name);
+        EXPECT_EQ(f->FormPanel()->findChild<QLabel*>(QStringLiteral("Type_") + field), nullptr) << name;
+        EXPECT_EQ(f->FormNullBox(field), nullptr) << name;
+        EXPECT_EQ(f->FormEditor(field), nullptr) << name;
+    }
+    EXPECT_NE(f->FormNullBox(QStringLiteral("TXT")), nullptr);
+    EXPECT_NE(f->FormEditor(QStringLiteral("TXT")), nullptr);
+    const QHash<QString, QString> types = f->GetFieldTypeTexts();
+    for (const auto& [name, type] : {std::pair{"ARR", "INTEGER[1:3]"}, std::pair{"ARR2", "INTEGER[1:2,0:1]"}}) {
+        TField* field = f->qData()->FindField(QLatin1String(name));
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_EQ(ArrayTypeText(*field, types.value(QLatin1String(name))), QLatin1String(type)) << name;
     }
     // Read once per opened statement: a form built again (record or page change) asks the
     // server nothing; the next open reads the types again.
@@ -457,12 +472,12 @@ TEST_F(IBDataFrameLive, ArrayCellsEditedInThePopupReadBackEqualFromTheServer)
     EXPECT_EQ(f->ArrayPopup()->Grid()->RowByName(QStringLiteral("Val"))->Value().toLongLong(),
               9007199254740993LL);
     f->ArrayPopup()->CancelButton()->click();
-    f->SetActivePage(TBaseDataFrame::fpForm);
-    ASSERT_NE(f->FormPanel(), nullptr);
-    for (const auto& [field, type] : {std::pair{"A", "INTEGER[1:2,0:1]"}, std::pair{"S", "VARCHAR(10)[1:3]"}}) {
-        auto* label = f->FormPanel()->findChild<QLabel*>(QStringLiteral("Type_") + QLatin1String(field));
-        ASSERT_NE(label, nullptr) << field;
-        EXPECT_EQ(label->text(), QLatin1String(type));
+    // The arrays' type texts carry the bounds as declared.
+    const QHash<QString, QString> types = f->GetFieldTypeTexts();
+    for (const auto& [name, type] : {std::pair{"A", "INTEGER[1:2,0:1]"}, std::pair{"S", "VARCHAR(10)[1:3]"}}) {
+        TField* field = f->qData()->FindField(QLatin1String(name));
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_EQ(ArrayTypeText(*field, types.value(QLatin1String(name))), QLatin1String(type)) << name;
     }
 }
 

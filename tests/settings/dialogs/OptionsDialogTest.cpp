@@ -7,6 +7,7 @@
 #include "settings/GlobalShortcuts.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
+#include "settings/SettingsNotifier.h"
 #include "settings/ToolGroupOptions.h"
 #include "settings/dialogs/OptionsControls.h"
 #include "shell/BaseF.h"
@@ -857,4 +858,32 @@ TEST_F(OptionsDialog, ChangedMonitorOptionsReachTheMonitor)
     cancelled->reject();
     EXPECT_EQ(applied, 2);
     EXPECT_TRUE(GetAppSettings()->GetTools()->GetSQLMonitor()->OnTop);
+}
+
+// Apply and OK tell the open windows that the settings changed, once the global settings
+// hold the new values (a grid's NULL text and float format); Cancel tells nothing.
+TEST_F(OptionsDialog, ApplyAndOkNotifyTheOpenWindows)
+{
+    QList<QByteArray> seen;
+    const QMetaObject::Connection watch = QObject::connect(SettingsNotifier(), &TSettingsNotifier::Applied, [&] {
+        TBaseGridOptions* grid = GetAppSettings()->GetGrid();
+        seen << grid->NullText + '|' + grid->GetFloatFormatText();
+    });
+    struct Disconnect {
+        QMetaObject::Connection Connection;
+        ~Disconnect() { QObject::disconnect(Connection); }
+    } disconnect{watch};
+    Dialog->edNullText->setText(QStringLiteral("(none)"));
+    Dialog->cbFltMask->setCurrentText(QStringLiteral("0.00"));
+    ASSERT_TRUE(Dialog->ApplyClick());
+    EXPECT_EQ(seen, QList<QByteArray>{"(none)|0.00"});
+    Dialog->edNullText->setText(QStringLiteral("-"));
+    Dialog->accept();
+    EXPECT_EQ(seen, (QList<QByteArray>{"(none)|0.00", "-|0.00"}));
+
+    std::unique_ptr<TfmIBOptions> cancelled(CreateForm<TfmIBOptions>());
+    cancelled->LoadControls();
+    cancelled->edNullText->setText(QStringLiteral("x"));
+    cancelled->reject();
+    EXPECT_EQ(seen.size(), 2);
 }
