@@ -353,11 +353,14 @@ void TQueryBuilderFrame::PagesPageChanging(TTabSheet* newPage, bool& allow)
 
 void TQueryBuilderFrame::PagesChange()
 {
-    if (FResultGrid) {
-        const bool on = tsResult->TabVisible() && Pages->ActivePage() == tsResult;
-        FResultGrid->setEnabled(true);
-        Q_UNUSED(on);
-    }
+    // The grid's keys work only while its page is in front, so they never compete with the
+    // editor's or the diagram's.
+    if (!FResultGrid)
+        return;
+    const bool on = tsResult->TabVisible() && Pages->ActivePage() == tsResult;
+    for (QAction* action : FResultGrid->findChildren<QAction*>())
+        if (auto* own = qobject_cast<TAction*>(action))
+            own->SetShortcutsEnabled(on);
 }
 
 void TQueryBuilderFrame::ParserError(const QString& message, int line, int column)
