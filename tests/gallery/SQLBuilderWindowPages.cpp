@@ -14,6 +14,7 @@
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "tests/gallery/Gallery.h"
+#include "tests/gallery/GalleryDatabase.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -46,7 +47,6 @@ private:
         FInstaller = std::make_unique<TServerKindInstaller>(&FServer, &FFactory);
         if (!GetAppSettings())
             CreateAppSettings();
-        SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
         const FbTestEnv& env = FbTestEnv::get();
         if (!env.available())
             return;
@@ -65,16 +65,7 @@ private:
             if (!admin.exec(QString::fromUtf8(sql)))
                 return;
         admin.detach();
-        std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
-        db->SetAlias("Sales");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(path.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        if (db->Connect())
-            FDatabase = std::move(db);
+        FDatabase = gallery::ConnectGalleryDatabase(path, "Sales");
     }
     QTemporaryDir FDir;
     TIFServer FServer;
@@ -103,10 +94,14 @@ TfmBaseSQLBuilder* OpenWindow(const QString& text)
     return window;
 }
 
+// The run's grid is the Firebird one; the factory is the pages' own only for the run, so
+// other families' windows keep theirs.
 void RunIn(TfmBaseSQLBuilder* window)
 {
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
     window->ExecuteQuery();
     test::Eventually([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 20000);
+    SetDataFrameFactory(nullptr);
 }
 
 } // namespace
