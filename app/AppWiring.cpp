@@ -1,5 +1,7 @@
 #include "app/AppWiring.h"
 
+#include "app/FoundOptionRunner.h"
+
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/plugins/PluginHost.h"
@@ -43,9 +45,14 @@
 #include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/ExternalToolsF.h"
+#include "settings/dialogs/FindOptionF.h"
+#include "settings/dialogs/KeyTemplateF.h"
 #include "settings/dialogs/IBOptionsF.h"
+#include "settings/dialogs/IBRegDBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
+#include "settings/dialogs/VisualOptsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -55,6 +62,7 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "sqleditor/EditorLook.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/IBDepTreeF.h"
 #include "subeditors/AddColumnF.h"
@@ -246,6 +254,8 @@ TProgramWiring::TProgramWiring()
     // Trace records of every running copy reach the SQL monitors, with their program.
     InstallTolvMonitorHook();
     InstallProgramIcon();
+    // The editor's own styles are the defaults of the highlighting settings made next.
+    InstallEditorStyleDefaults();
     FServerKind = std::make_unique<TServerKindStartup>();
     InstallServerUIHooks();
     InstallRegistrationCreators();
@@ -289,6 +299,16 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
+    InstallEditorOptionsDialog();
+    InstallKeyTemplatesDialog();
+    // The option search (window, dialog pages) and the dialogs it opens at a found option.
+    InstallFindOption();
+    InstallFoundOptionRunner();
+    // The visual options and the appearance every form takes.
+    InstallVisualOptions();
+    // Database Registration Info; the main window's quick save follows its settings.
+    InstallDatabaseRegistrationInfo();
+    QuickSaveOptionsOf = QuickSaveFromRegistration;
     InstallExternalToolsDialog();
     InstallSelectLanguageDialog();
     InstallViewFromTable();
@@ -328,6 +348,12 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveOptionsDialog();
+    RemoveEditorOptionsDialog();
+    RemoveKeyTemplatesDialog();
+    RemoveVisualOptions();
+    RemoveFoundOptionRunner();
+    RemoveFindOption();
+    RemoveDatabaseRegistrationInfo();
     RemoveTruncateTable();
     RemoveToDoWindow();
     RemoveSelectObjectsFrameCreator();
@@ -359,6 +385,7 @@ TProgramWiring::~TProgramWiring()
     ServerUIHooks() = {};
     // Then the server kind, in its own reverse order.
     FServerKind.reset();
+    RemoveEditorStyleDefaults();
     // The trace hook's threads end with it.
     ShutdownMonitorHook();
 }

@@ -7,19 +7,23 @@
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBTriggers.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/Messages.h"
 #include "platform/Quit.h"
 #include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibErrors.h"
 #include "metamodel/servers/TolvServerIdent.h"
 #include "servers/AliasesFile.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
+#include "shell/BaseMainF.h"
 #include "shell/ChildWindowOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/ImagesDm.h"
@@ -132,6 +136,25 @@ bool ConfirmNoneCharset(TIFDatabase* database)
     if (doNotShow)
         confirmations->NONECharsetWarning = false;
     return yes;
+}
+
+TIBConfirmations* Confirmations()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings ? settings->GetConfirmations() : nullptr;
+}
+
+// A server error of a folder read that the reconnect offer handles (a lost connection
+// goes to the lost-connection handling instead).
+const EFIBError* RefreshServerError(const std::exception& error, TManagerDatabase* database)
+{
+    const auto* fib = dynamic_cast<const EFIBError*>(&error);
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    TIBConfirmations* confirmations = Confirmations();
+    if (!fib || !db || !db->GetConnected() || db->IsConnectionLost() || !confirmations ||
+        !confirmations->RefreshWarning)
+        return nullptr;
+    return fib;
 }
 
 // The shell's waiting frame laid over the explorer, with Cancel.
@@ -276,12 +299,7 @@ void TfmDBExplorer::BuildWindow()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    aConnectToDb = action("aConnectToDb", Loc("sConnect", "Connect"), [this] {
-        if (TManagerDatabase* database = FocusedDatabase())
-            ConnectDatabase(database, true, true);
-        else if (TIFHost* host = NodeHost(FMainTree->FocusedNode()))
-            ConnectHostObject(host);
-    });
+    aConnectToDb = action("aConnectToDb", Loc("sConnect", "Connect"), [this] { ConnectSelected(); });
     aDisconnectFromDB = action("aDisconnectFromDB", Loc("sDisconnect", "Disconnect"), [this] {
         TcxTreeListNode* node = FMainTree->FocusedNode();
         if (TManagerDatabase* database = FocusedDatabase()) {
@@ -772,7 +790,10 @@ void TfmDBExplorer::MainTreeDblClick(TcxTreeListNode* node)
     if (cls == 2 || cls == 12) {
         TManagerDatabase* database = FTree.NodeDatabase(node);
         if (IsDatabaseNodeKind(NodeKind(node)) && database && !database->GetConnected()) {
-            ConnectWhenFree(database);
+            if (FBusy.contains(database))
+                ConnectWhenFree(database);
+            else
+                ConnectSelected(node);
             return;
         }
     }
@@ -913,6 +934,54 @@ bool TfmDBExplorer::CancelWork()
     return !running.empty();
 }
 
+void TfmDBExplorer::HandleRefreshError(TManagerDatabase* database, const EFIBError& error,
+                                       const QString& folderCaption)
+{
+    const QString details = FormatServerError(error);
+    if (error.IBErrorCode() == 335544352) {
+        ErrorMessage(SPrintf(Loc("sNoNecessaryPrivileges",
+                                 "Can't refresh %s. You don't have enough privileges to perform this operation"),
+                             {folderCaption}),
+                     details);
+        return;
+    }
+    bool doNotShow = false;
+    const int answer = ShowMessageDialogWithCheck(
+        SPrintf(Loc("sRefreshObjectErrorFmt",
+                    "Can't refresh %s. Would you like to reconnect to the database with another charset?"),
+                {folderCaption}),
+        mtError, MsgButton(mbYes) | MsgButton(mbNo), 0, Loc("sDoNotShowDlg", "Do not show this dialog again"),
+        doNotShow, details);
+    if (doNotShow)
+        if (TIBConfirmations* confirmations = Confirmations())
+            confirmations->RefreshWarning = false;
+    if (answer != mrYes || !HasCreator(creators::kDatabaseRegistrationInfo))
+        return;
+    // The dialog disconnects the database when its changes need a reconnect; the connect
+    // command makes that.
+    const bool wasConnected = database->GetConnected();
+    QPointer<TManagerDatabase> guard(database);
+    RunCreator(creators::kDatabaseRegistrationInfo, this,
+               {{QStringLiteral("Database"), QVariant::fromValue<QObject*>(database)},
+                {QStringLiteral("ReconnectItself"), false}});
+    if (guard && wasConnected && !guard->GetConnected())
+        throw EErrorNeedReconnect();
+}
+
+bool TfmDBExplorer::ConnectSelected(TcxTreeListNode* node)
+{
+    if (!node)
+        node = FMainTree->FocusedNode();
+    if (!node)
+        return false;
+    // ConnectDatabase connects again while EErrorNeedReconnect comes back.
+    if (TManagerDatabase* database = FTree.NodeDatabase(node); database && IsDatabaseNodeKind(NodeKind(node)))
+        return ConnectDatabase(database, true, true);
+    if (TIFHost* host = NodeHost(node))
+        return ConnectHostObject(host);
+    return false;
+}
+
 void TfmDBExplorer::ConnectWhenFree(TManagerDatabase* database)
 {
     if (!database)
@@ -947,6 +1016,18 @@ void TfmDBExplorer::PendingConnectTimer()
 bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWindows,
                                     bool showErrors)
 {
+    for (;;) {
+        try {
+            return ConnectDatabaseOnce(database, restoreWindows, showErrors);
+        } catch (const EErrorNeedReconnect&) {
+            // The registration changed: connect with the new settings.
+        }
+    }
+}
+
+bool TfmDBExplorer::ConnectDatabaseOnce(TManagerDatabase* database, bool restoreWindows,
+                                        bool showErrors)
+{
     TcxTreeListNode* node = FTree.FindDatabaseNode(database);
     if (!node || FBusy.contains(database))
         return false;
@@ -974,7 +1055,9 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
             Qt::QueuedConnection);
     };
     QPointer<TManagerDatabase> guard(database);
-    auto work = [database, ifDatabase, server, refresh, post, job]() -> bool {
+    // The folder the worker reads, for the reconnect offer of a failed read.
+    auto refreshCaption = std::make_shared<QString>();
+    auto work = [database, ifDatabase, server, refresh, post, job, refreshCaption]() -> bool {
         const bool connected =
             ExplorerConnector() ? ExplorerConnector()(database) : database->Connect();
         if (!connected)
@@ -1046,8 +1129,10 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
         // Kind by kind, so that Cancel ends the work after the statement it stopped.
         for (int type = 0; type < 32 && !job->Cancelled; ++type) {
             const uint32_t bit = 1u << type;
-            if ((full | names) & bit)
+            if ((full | names) & bit) {
+                *refreshCaption = server->GetKindPluralCaption(ObjectTypeToNodeKind(TIFDBObject(type)));
                 ifDatabase->RefreshObjects(full & bit, names & bit, false, handlers);
+            }
         }
         return true;
     };
@@ -1073,6 +1158,24 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
             return false;
         connected = job->Result && database->GetConnected();
     } catch (const std::exception& error) {
+        // Attached, but a folder could not be read: the reconnect offer, still connected.
+        if (const EFIBError* fib = RefreshServerError(error, database)) {
+            wait.reset();
+            const auto done = qScopeGuard([this, database, node] {
+                if (database->GetConnected()) {
+                    try {
+                        database->Disconnect();
+                    } catch (const std::exception&) {
+                    }
+                }
+                FBusy.remove(database);
+                FTree.UpdateDatabaseNodeState(node, database);
+                UpdateActions();
+            });
+            FBusy.remove(database);
+            HandleRefreshError(database, *fib, *refreshCaption);
+            return false;
+        }
         if (database->GetConnected()) {
             try {
                 database->Disconnect();
@@ -1244,6 +1347,8 @@ void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database,
     if (!collection->IsNamesRefreshed() || force) {
         // Reading the names runs in a worker behind the waiting frame.
         const bool full = server->HasDetails(kind) && database->RefreshOnConnect;
+        FLoadingCaption = server->GetKindPluralCaption(kind);
+        const auto loaded = qScopeGuard([this] { FLoadingCaption.clear(); });
         if (!ReadInWorker(database,
                           SPrintf(Loc("sLoadingFolder", "Loading %s..."), {server->GetKindPluralCaption(kind)}),
                           [collection, full] { full ? collection->Refresh() : collection->RefreshNames(); }))
@@ -1341,6 +1446,14 @@ bool TfmDBExplorer::ReadInWorker(TManagerDatabase* database, const QString& wait
             });
     } catch (const std::exception& error) {
         FBusy.remove(database);
+        if (const EFIBError* fib = RefreshServerError(error, database); fib && !FLoadingCaption.isEmpty()) {
+            try {
+                HandleRefreshError(database, *fib, FLoadingCaption);
+            } catch (const EErrorNeedReconnect&) {
+                // Not a connect command: the load ends, the folder stays as it was.
+            }
+            return false;
+        }
         if (server)
             server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
         return false;

@@ -70,6 +70,15 @@ ExplorerWaitMaker& ExplorerWaitFactory();
 // What the connect worker runs to attach (the database's Connect when not set).
 std::function<bool(TManagerDatabase* database)>& ExplorerConnector();
 
+class EFIBError;
+
+// Raised without a text: a registration change disconnected the database; the connect
+// command connects it again.
+class EErrorNeedReconnect : public Exception {
+public:
+    EErrorNeedReconnect() = default;
+};
+
 // One object change as the relay keeps it.
 struct TObjectChange {
     QString Name;
@@ -155,7 +164,8 @@ public:
 
     // ---- Connecting and loading
     // Connects in a worker behind the waiting frame, then fills the node. False when it
-    // failed or was cancelled (the node is left as it was).
+    // failed or was cancelled (the node is left as it was). A registration changed for a
+    // failed folder read (EErrorNeedReconnect) connects again.
     bool ConnectDatabase(TManagerDatabase* database, bool restoreWindows, bool showErrors);
     // Connects now, or once the explorer's background read of the database has ended.
     void ConnectWhenFree(TManagerDatabase* database);
@@ -179,6 +189,13 @@ public:
     void DatabaseNodeLoaded(TManagerDatabase* database);
     // The Refresh command on the focused node.
     void RefreshFocused();
+    // A folder of the database (its plural caption) could not be read: a missing privilege
+    // is shown; another error offers the registration dialog, for another charset. Raises
+    // EErrorNeedReconnect when that dialog disconnected the database for its changes.
+    void HandleRefreshError(TManagerDatabase* database, const EFIBError& error, const QString& folderCaption);
+    // The connect command of a node (the focused one when null): a database is connected
+    // again as long as EErrorNeedReconnect comes back, a host is connected.
+    bool ConnectSelected(TcxTreeListNode* node = nullptr);
     // Builds one folder's object nodes from its collection (name order, one batch).
     void LoadFolderObjects(TcxTreeListNode* folder, TRefreshableMetaCollection* collection,
                            int32_t kind, bool withSubFolders);
@@ -358,6 +375,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // One connect; raises EErrorNeedReconnect after a registration change.
+    bool ConnectDatabaseOnce(TManagerDatabase* database, bool restoreWindows, bool showErrors);
     void BuildWindow();
     void BuildObjectActions();
     void UpdateObjectActions();
@@ -400,6 +419,8 @@ private:
     TExplorerDatabaseListener FListener{this};
     bool FDisconnecting = false;
     bool FRefreshing = false;
+    // The plural caption of the folder RefreshKindFolder reads, for the reconnect offer.
+    QString FLoadingCaption;
     bool FBatchUnregister = false;
     bool FDestroying = false;
     mutable QPointer<TMetaDatabase> FFirstConnected;

@@ -14,6 +14,7 @@
 #include "servers/IFServer.h"
 #include "shell/CommonFunx.h"
 #include "shell/BaseChildF.h"
+#include "shell/BaseMainF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/ExplorerObjectHooks.h"
 #include "sqleditor/FindTextF.h"
@@ -134,8 +135,10 @@ void InstallExplorerTextHooks()
                         {QStringLiteral("Text"), query},
                         {QStringLiteral("Name"), name}});
         };
-    if (HasOpener(creators::kEditorOptions))
-        frames.EditorOptions = [](QWidget*) { CallOpener(creators::kEditorOptions, {}); };
+    // The dialog the main window's command opens; its creator may be installed later.
+    frames.EditorOptions = [](QWidget* frame) {
+        RunCreator(creators::kEditorOptions, frame ? frame->window() : nullptr);
+    };
 
     TExplorerActionHooks& actions = ExplorerActionHooks();
     actions.NotifyObjectChanged = [](const QString& name, int32_t group, int32_t subGroup,

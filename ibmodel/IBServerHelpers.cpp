@@ -47,6 +47,13 @@ void FilterTransactionParams(QStringList& lines)
     lines = result;
 }
 
+QStringList CleanTransactionParams(const QStringList& lines)
+{
+    QStringList result = lines;
+    FilterTransactionParams(result);
+    return result;
+}
+
 bool IsDefaultPort(const QString& port)
 {
     return port.isEmpty() || port == QLatin1String("3050") ||

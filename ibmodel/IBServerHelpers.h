@@ -33,6 +33,9 @@ QString GetTransactionParams(TEnvTransactKind kind);
 QStringList GetTransactionParamLines(TEnvTransactKind kind);
 // Keeps the lines whose parameter a metadata or data transaction may carry.
 void FilterTransactionParams(QStringList& lines);
+// The lines FilterTransactionParams keeps, each as typed: the name (the text before "=",
+// else the line) without case and without a leading "isc_tpb_" is one of the kept names.
+QStringList CleanTransactionParams(const QStringList& lines);
 
 // A port is the default one when empty, "3050" or "gds_db".
 bool IsDefaultPort(const QString& port);

@@ -2,17 +2,17 @@
 
 #include "foundation/util/Exception.h"
 #include "querybuilder/QBDialogs.h"
+#include "querybuilder/QBFloatPanel.h"
 #include "sqlparse/qb/QBParser.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Controls.h"
+#include "widgets/core/DragRegistry.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -24,7 +24,6 @@ namespace harlock {
 
 namespace {
 
-const QString kFieldMime = QStringLiteral("application/x-harlock-qbfield");
 
 QColor Blend(const QColor& a, double pa, const QColor& b, double pb, const QColor& c, double pc)
 {
@@ -73,8 +72,28 @@ const QStringList& TQBCriterionPanel::PredicateCaptions()
 TQBCriterionPanel::TQBCriterionPanel(QWidget* parent, TKind kind) : TCanvasScrollArea(parent), FKind(kind)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAcceptDrops(true);
-    viewport()->setAcceptDrops(true);
+    FDragTarget = new TDragTarget(viewport());
+    FDragTarget->OnDragOver = [this](QObject*, QObject* source, const QPoint& pos, TDragState state, bool& accept) {
+        auto* area = qobject_cast<TQBWorkArea*>(source);
+        const TQBListItem* row = area ? area->DraggedRow() : nullptr;
+        const TQBPartRef part = row && state != dsDragLeave ? PartAt(DeviceToLogical(pos).toPoint()) : TQBPartRef{};
+        const bool refused = !row || state == dsDragLeave
+                             || (part.Row && (part.Index == qcpLeftAggregate || part.Index == qcpOperator
+                                              || part.Index == qcpRightFunction
+                                              || (part.Row->IsGroup() && part.Index > 0)));
+        accept = !refused;
+        const TQBPartRef target = refused || !part.Row || part.Index <= qcpNumber ? TQBPartRef{} : part;
+        if (!(target == FDropTarget)) {
+            FDropTarget = target;
+            viewport()->update();
+        }
+    };
+    FDragTarget->OnDragDrop = [this](QObject*, QObject* source, const QPoint& pos) {
+        FDropTarget = {};
+        auto* area = qobject_cast<TQBWorkArea*>(source);
+        if (const TQBListItem* row = area ? area->DraggedRow() : nullptr)
+            DropField(row->Box()->Alias(), row->Name, pos);
+    };
     setFrameShape(QFrame::StyledPanel);
     OnPaint = [this](QPainter& painter, const QRectF& exposed) { PaintRows(painter, exposed); };
     FMenu = new QMenu(this);
@@ -955,46 +974,6 @@ void TQBCriterionPanel::DropField(const QString& qualifier, const QString& field
     UpdateScrollRanges();
     viewport()->update();
     setFocus();
-}
-
-void TQBCriterionPanel::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasFormat(kFieldMime))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void TQBCriterionPanel::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!event->mimeData()->hasFormat(kFieldMime)) {
-        event->ignore();
-        return;
-    }
-    const TQBPartRef part = PartAt(DeviceToLogical(event->position().toPoint()).toPoint());
-    const bool refused = part.Row && (part.Index == qcpLeftAggregate || part.Index == qcpOperator
-                                      || part.Index == qcpRightFunction || (part.Row->IsGroup() && part.Index > 0));
-    if (refused)
-        event->ignore();
-    else
-        event->acceptProposedAction();
-    const TQBPartRef target = refused || !part.Row || part.Index <= qcpNumber ? TQBPartRef{} : part;
-    if (!(target == FDropTarget)) {
-        FDropTarget = target;
-        viewport()->update();
-    }
-}
-
-void TQBCriterionPanel::dropEvent(QDropEvent* event)
-{
-    FDropTarget = {};
-    const QStringList data = QString::fromUtf8(event->mimeData()->data(kFieldMime)).split(u'\n');
-    if (data.size() != 2) {
-        event->ignore();
-        return;
-    }
-    DropField(data[0], data[1], event->position().toPoint());
-    event->acceptProposedAction();
 }
 
 } // namespace harlock

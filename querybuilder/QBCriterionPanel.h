@@ -25,6 +25,8 @@ class QPlainTextEdit;
 
 namespace harlock {
 
+class TDragTarget;
+
 class TQBCriterion;
 class TQBCriterions;
 class TQBOperator;
@@ -179,6 +181,8 @@ public:
     void PaintRows(QPainter& painter, const QRectF& exposed);
     // A table-box field dropped at a viewport point.
     void DropField(const QString& qualifier, const QString& field, const QPoint& viewportPos);
+    // Field drags of the work area arrive here (viewport points).
+    TDragTarget* DragTarget() const { return FDragTarget; }
 
     // ---- Menus as the next click builds them, for the host and for tests
     QMenu* NumberMenu(TQBCriterionRow* row);
@@ -213,9 +217,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -240,6 +241,7 @@ private:
     const TQBStyle* FStyle = nullptr;
     std::unique_ptr<TQBCriterionRow> FRoot;
     TQBPartRef FFocused, FActive, FHovered, FPressed, FDropTarget, FEditing;
+    TDragTarget* FDragTarget = nullptr;
     QMenu* FMenu = nullptr;
     QPlainTextEdit* FEditor = nullptr;
     class TFieldTree;

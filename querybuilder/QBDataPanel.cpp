@@ -2,7 +2,9 @@
 
 #include "foundation/util/Exception.h"
 #include "querybuilder/QBDialogs.h"
+#include "querybuilder/QBFloatPanel.h"
 #include "sqlparse/qb/QBParser.h"
+#include "widgets/core/DragRegistry.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QComboBox>
@@ -132,6 +134,19 @@ TQBDataGrid::TQBDataGrid(QWidget* parent) : QWidget(parent)
         if (TcxTreeListNode* node = FList->FocusedNode())
             DeleteRow(node->Index());
     });
+    FDragTarget = new TDragTarget(FList->viewport());
+    FDragTarget->OnDragOver = [](QObject*, QObject* source, const QPoint&, TDragState state, bool& accept) {
+        auto* area = qobject_cast<TQBWorkArea*>(source);
+        accept = state != dsDragLeave && area && area->DraggedRow() && area->DraggedRow()->RowKind == qrkField;
+    };
+    FDragTarget->OnDragDrop = [this](QObject*, QObject* source, const QPoint& pos) {
+        auto* area = qobject_cast<TQBWorkArea*>(source);
+        const TQBListItem* row = area ? area->DraggedRow() : nullptr;
+        if (!row)
+            return;
+        const auto* node = static_cast<TcxTreeListNode*>(FList->itemAt(pos));
+        DropField(row->Box()->Alias(), row->Name, node ? node->Index() : -1);
+    };
     FList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FList, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& at) { menu->popup(FList->viewport()->mapToGlobal(at)); });

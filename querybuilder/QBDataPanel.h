@@ -15,6 +15,7 @@ class QMenu;
 namespace harlock {
 
 class TcxTreeList;
+class TDragTarget;
 class TcxTreeListNode;
 class TQBFieldDef;
 class TQBSelectParser;
@@ -62,6 +63,8 @@ public:
     void LoadField(const QString& source, const QString& value);
     // A box field dropped on a row (none: the empty last row).
     void DropField(const QString& qualifier, const QString& field, int row);
+    // Field drags of the work area arrive here (list viewport points).
+    TDragTarget* DragTarget() const { return FDragTarget; }
     void Clear();
 
     std::function<void(const QString& source, const QString& value, bool check)> OnAddField;
@@ -75,6 +78,7 @@ private:
     void KeepInvariant();
     bool HeldElsewhere(const QString& source, const TcxTreeListNode* except) const;
     TcxTreeList* FList;
+    TDragTarget* FDragTarget = nullptr;
     bool FLoading = false;
 };
 

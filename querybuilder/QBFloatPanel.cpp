@@ -4,10 +4,12 @@
 #include "platform/Messages.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqlparse/qb/QBParser.h"
+#include "widgets/core/DragRegistry.h"
 #include "widgets/core/HintWindow.h"
 
 #include <QApplication>
 #include <QBitmap>
+#include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -1086,6 +1088,11 @@ void TQBWorkArea::mouseMoveEvent(QMouseEvent* event)
     if (FDragRow) {
         if (!FFieldDragging && (m.Pos - FPressPos).manhattanLength() >= QApplication::startDragDistance())
             BeginFieldDrag();
+        // Leaving the work area, the field goes on as a drag other controls take.
+        if (FFieldDragging && !viewport()->rect().contains(vp)) {
+            DragFieldOut(FDragRow);
+            return;
+        }
         if (FFieldDragging)
             FieldDragOver(m.Pos);
         return;
@@ -1315,6 +1322,37 @@ void TQBWorkArea::EndFieldDrag(bool drop)
             ErrorMessage(e.Message());
     }
     viewport()->update();
+}
+
+std::function<Qt::DropAction(QDrag*)>& TQBWorkArea::DragExecHook()
+{
+    static std::function<Qt::DropAction(QDrag*)> hook;
+    return hook;
+}
+
+Qt::DropAction TQBWorkArea::DragFieldOut(TQBListItem* row)
+{
+    if (!row || row->RowKind != qrkField || !Owns(row->Box()))
+        return Qt::IgnoreAction;
+    if (FFieldDragging)
+        EndFieldDrag(false);
+    FDragRow = row;
+    if (OnStartDrag)
+        OnStartDrag(this);
+    QPointer<QDrag> drag = new QDrag(this);
+    QMimeData* mime = TDragRegistry::MakeMimeData(this, QStringList{row->Box()->Alias(), row->Name});
+    drag->setMimeData(mime);
+    const Qt::DropAction action = DragExecHook() ? DragExecHook()(drag) : drag->exec(Qt::CopyAction);
+    TDragRegistry::Release(mime);
+    if (drag)
+        drag->deleteLater();
+    FDragRow = nullptr;
+    FDragCode = 0;
+    FLeftDown = false;
+    viewport()->setCursor(Qt::ArrowCursor);
+    if (OnEndDrag)
+        OnEndDrag(this, action);
+    return action;
 }
 
 void TQBWorkArea::FieldScrollTick(int direction)

@@ -34,6 +34,8 @@ class QMenu;
 class QPainter;
 class QScrollBar;
 
+class QDrag;
+
 namespace harlock {
 
 class TQBPalette;
@@ -422,6 +424,13 @@ public:
 
     // Field drag in progress: the dragged row and the drop target.
     TQBListItem* DraggedRow() const { return FDragRow; }
+    // A field row dragged out of the work area: a real drag whose source is the work area,
+    // which answers DraggedRow() until it ends; other controls take it through the drag seam.
+    Qt::DropAction DragFieldOut(TQBListItem* row);
+    // Runs the drag in place of QDrag::exec (tests drop through the seam themselves).
+    static std::function<Qt::DropAction(QDrag*)>& DragExecHook();
+    std::function<void(TQBWorkArea*)> OnStartDrag;
+    std::function<void(TQBWorkArea*, Qt::DropAction)> OnEndDrag;
     TQBListItem* DropTarget() const { return FDropTarget; }
     // Box list order changes made by SetSelected.
     void BringToFront(TQBFloatBox* box);

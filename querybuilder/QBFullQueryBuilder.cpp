@@ -8,6 +8,7 @@
 #include "querybuilder/QBCriterionPanel.h"
 #include "querybuilder/QBDataPanel.h"
 #include "querybuilder/QBDialogs.h"
+#include "querybuilder/QBSelectPanel.h"
 #include "sqlparse/qb/QBIBParser.h"
 #include "settings/QBStyles.h"
 #include "widgets/core/ImageLists.h"
@@ -156,6 +157,16 @@ TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory, TQ
     FStyle->OnStyleChanged = [this](TQBStyle::TQBStyleProperty which) {
         if (which == TQBStyle::qspOldStyleLook)
             UpdateTreeVisibility();
+    };
+    // Every query paints with the builder's colours and look.
+    FStyle->OnChange = [this](QObject*) {
+        for (const auto& item : FQueries)
+            item->Control->SetStyle(FStyle);
+    };
+    FPalette = new TQBPalette(this);
+    FPalette->OnChange = [this](QObject*) {
+        for (const auto& item : FQueries)
+            item->Control->SetPalette(FPalette);
     };
     FImages = new TImageList(this, QSize(16, 16), QStringLiteral("QueryImages"));
     FImages->AddMasked(QueryPicture(false), QColor(255, 0, 255));
@@ -364,6 +375,10 @@ void TFullQueryBuilder::WireSubqueryCommands(TCustomQueryBuilder* query)
     query->DataPanel()->OnAddQuery = add;
     query->DataPanel()->OnDeleteQuery = remove;
     query->DataPanel()->OnShowQuery = show;
+    query->SelectPanel()->OnAddQuery = add;
+    query->SelectPanel()->OnDeleteQuery = remove;
+    query->SelectPanel()->Grid()->OnShowQuery = show;
+    query->SelectPanel()->OnGetAggregates = [this] { return Aggregates(); };
 }
 
 void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
@@ -384,6 +399,28 @@ void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
     parser->SetNamesCaseSensitive(FTemplate->GetNamesCaseSensitive());
     query->SetVisibleTabs(FVisibleTabs);
     query->PageCtrl()->setFixedHeight(FTabHeight);
+    query->ParserFactory = FFactory;
+    query->SetOptions(FOptions);
+    query->SetPalette(FPalette);
+    query->SetStyle(FStyle);
+    query->SetWorkAreaPopupMenu(FWorkAreaMenu);
+    query->SetTabsPopupMenu(FTabsMenu);
+    query->OnStartDrag = [this](QObject* sender) {
+        if (OnStartDrag)
+            OnStartDrag(sender);
+    };
+    query->OnEndDrag = [this](QObject* sender, Qt::DropAction action) {
+        if (OnEndDrag)
+            OnEndDrag(sender, action);
+    };
+    query->OnDragOver = [this](QObject* sender, QObject* source, const QPoint& pos, bool& accept) {
+        if (OnDragOver)
+            OnDragOver(sender, source, pos, accept);
+    };
+    query->OnDragDrop = [this](QObject* sender, QObject* source, const QPoint& pos) {
+        if (OnDragDrop)
+            OnDragDrop(sender, source, pos);
+    };
     query->OnGetTableFieldsW = [this](const QString& name, TDataSet*& dataSet) {
         if (OnGetTableFieldsW)
             OnGetTableFieldsW(name, dataSet);
@@ -853,7 +890,35 @@ void TFullQueryBuilder::SetUseIcons(bool value)
 
 void TFullQueryBuilder::SetOptions(TQBOptions value)
 {
+    if (value == FOptions)
+        return;
     FOptions = value;
+    for (const auto& item : FQueries)
+        item->Control->SetOptions(value);
+}
+
+void TFullQueryBuilder::SetPalette(TQBPalette* value)
+{
+    if (value && value != FPalette)
+        FPalette->Assign(value);
+    for (const auto& item : FQueries)
+        item->Control->SetPalette(FPalette);
+}
+
+void TFullQueryBuilder::SetWorkAreaPopupMenu(QMenu* menu)
+{
+    if (menu == FWorkAreaMenu)
+        return;
+    FWorkAreaMenu = menu;
+    for (const auto& item : FQueries)
+        item->Control->SetWorkAreaPopupMenu(menu);
+}
+
+void TFullQueryBuilder::SetTabsPopupMenu(QMenu* menu)
+{
+    FTabsMenu = menu;
+    for (const auto& item : FQueries)
+        item->Control->SetTabsPopupMenu(menu);
 }
 
 void TFullQueryBuilder::SetTabHeight(int value)
@@ -949,6 +1014,8 @@ void TFullQueryBuilder::SetStyle(TQBStyle* value)
 {
     if (value && value != FStyle)
         FStyle->Assign(value);
+    for (const auto& item : FQueries)
+        item->Control->SetStyle(FStyle);
     UpdateTreeVisibility();
 }
 

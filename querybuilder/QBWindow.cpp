@@ -6,8 +6,15 @@
 #include "querybuilder/QBCriterionPanel.h"
 #include "querybuilder/QBDataPanel.h"
 #include "querybuilder/QBOrderPanel.h"
+#include "querybuilder/QBCaseEditor.h"
+#include "querybuilder/QBSelectPanel.h"
+#include "settings/QBStyles.h"
+#include "sqlparse/qb/QBClasses.h"
+#include "widgets/core/DragRegistry.h"
 #include "querybuilder/QBStorageClasses.h"
 
+#include <QDropEvent>
+#include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -98,12 +105,50 @@ TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSel
     splitter->setSizes({300, 200});
     for (int i = 0; i < kPageCaptions.size(); ++i)
         FPages->AddPage(QStringLiteral("Page%1").arg(i), tr(kPageCaptions[i].toUtf8().constData()));
+    FPalette = new TQBPalette(this);
+    FStyle = new TQBStyle(this);
     CreatePanels();
+    auto repaint = [this](QObject*) {
+        FWorkArea->viewport()->update();
+        for (QWidget* panel : std::initializer_list<QWidget*>{FWherePanel, FHavingPanel, FSelectPanel})
+            panel->update();
+        FWherePanel->viewport()->update();
+        FHavingPanel->viewport()->update();
+        FSelectPanel->Grid()->viewport()->update();
+    };
+    FPalette->OnChange = repaint;
+    FStyle->OnChange = repaint;
+    FPages->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FPages, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (FTabsMenu)
+            FTabsMenu->popup(FPages->mapToGlobal(at));
+    });
+    FWorkArea->OnStartDrag = [this](TQBWorkArea*) {
+        if (OnStartDrag)
+            OnStartDrag(this);
+    };
+    FWorkArea->OnEndDrag = [this](TQBWorkArea*, Qt::DropAction action) {
+        if (OnEndDrag)
+            OnEndDrag(this, action);
+    };
 
-    FWorkArea->OnFieldCheckChanged = [this](TQBFloatBox* box, TQBListItem* row) { FieldCheckChanged(box, row); };
-    FWorkArea->OnBoxAdded = [this](TQBWorkArea*, TQBFloatBox* box) { TableAdded(box); };
-    FWorkArea->OnBoxClosing = [this](TQBWorkArea*, TQBFloatBox* box) { TableRemoved(box); };
-    FWorkArea->OnAliasChanged = [this](TQBFloatBox* box, const QString& old) { TableAliasChanged(box, old); };
+    FWorkArea->OnFieldCheckChanged = [this](TQBFloatBox* box, TQBListItem* row) {
+        FieldCheckChanged(box, row);
+        RefreshSelection();
+    };
+    FWorkArea->OnBoxAdded = [this](TQBWorkArea*, TQBFloatBox* box) {
+        TableAdded(box);
+        RefreshSelection();
+    };
+    FWorkArea->OnBoxClosing = [this](TQBWorkArea*, TQBFloatBox* box) {
+        TableRemoved(box);
+        RefreshSelection();
+    };
+    FWorkArea->OnAliasChanged = [this](TQBFloatBox* box, const QString& old) {
+        TableAliasChanged(box, old);
+        FSelectPanel->Grid()->RenameQualifier(box->Alias(), old);
+        RefreshSelection();
+    };
     FParser->OnParserErrorW = [this](TQBSelectParser* sender, const QString& message, const QString& token,
                                      int line, int column) {
         if (OnParserErrorW)
@@ -194,6 +239,8 @@ void TCustomQueryBuilder::CreatePanels()
     FHavingPanel = new TQBHavingPanel(Page(2));
     for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel}) {
         panel->SetParser(FParser.get());
+        panel->SetPalette(FPalette);
+        panel->SetStyle(FStyle);
         panel->Initialize();
         panel->OnGetBoxFields = boxFields;
     }
@@ -214,7 +261,27 @@ void TCustomQueryBuilder::CreatePanels()
     };
     grid->OnValueChanged = [this](const QString& source, const QString& value) { DataValueChanged(source, value); };
     fill(Page(4), FDataPanel);
-    for (int i : {0, 2, 3, 4})
+    FSelectPanel = new TQBSelectPanel(Page(1));
+    FSelectPanel->SetParser(FParser.get());
+    FSelectPanel->Grid()->SetPalette(FPalette);
+    TQBSelectGrid* select = FSelectPanel->Grid();
+    select->OnAddField = [this](const QString& source, const QString& aggregate, const QString& alias,
+                                const QString&, bool check, bool asSubquery, bool grouped) {
+        SelectFieldAdded(source, aggregate, alias, check, asSubquery, grouped);
+    };
+    select->OnRemoveField = [this](const QString& source, const QString&, const QString& alias, const QString&,
+                                   bool check, bool, bool) { SelectFieldRemoved(source, alias, check); };
+    select->OnDeleteField = [this](const QString& source, const QString&, const QString& alias, const QString&,
+                                   bool check, bool, bool) { SelectFieldDeleted(source, alias, check); };
+    select->OnAliasChanged = [this](const QString& source, const QString& oldAlias, QString& newAlias) {
+        SetFieldAlias(source, oldAlias, newAlias);
+    };
+    select->OnEditCase = [this, select](TQBFieldDef* field) {
+        EditCaseField(FParser.get(), field, select->FieldNames, ParserFactory, this);
+        NeedRefreshQueryFields = true;
+    };
+    fill(Page(1), FSelectPanel);
+    for (int i : {0, 1, 2, 3, 4})
         Page(i)->installEventFilter(this);
 }
 
@@ -281,6 +348,10 @@ bool TCustomQueryBuilder::eventFilter(QObject* watched, QEvent* event)
             FHavingPanel->Reload();
         else if (watched == Page(4))
             FDataPanel->Reload();
+        else if (watched == Page(1)) {
+            RefreshFieldLists();
+            FSelectPanel->Reload();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -360,6 +431,7 @@ void TCustomQueryBuilder::Clear()
     FHavingPanel->Clear();
     FOrderPanel->Clear();
     FDataPanel->Clear();
+    FSelectPanel->Clear();
     FWorkArea->Clear();
     FParser->Clear();
     FPages->SelectFirstVisiblePage();
@@ -396,6 +468,7 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
             q->EndUpdate();
             q->ReloadConditions();
             q->FDataPanel->Reload();
+            q->RefreshSelection();
         }
     } building(this);
     FWherePanel->Clear();
@@ -669,6 +742,257 @@ void TCustomQueryBuilder::SwitchToDelete()
 {
     FParser->StatementKind = qskDelete;
     ApplyTabs(KindPages(qskDelete));
+}
+
+void TCustomQueryBuilder::RefreshFieldLists()
+{
+    QStringList names;
+    for (TQBFloatBox* box : FWorkArea->Boxes()) {
+        if (FParser->IsSubQueryAlias(box->Alias()))
+            continue;
+        for (TQBListItem* row : box->Rows())
+            if (row->RowKind == qrkField)
+                names.append(box->Alias() + u'.' + row->Name);
+    }
+    FSelectPanel->Grid()->FieldNames = names;
+    FDataPanel->Grid()->FieldNames = names;
+    FParser->AllColumnNames = names;
+}
+
+void TCustomQueryBuilder::RefreshSelection()
+{
+    // The grid follows the diagram while it shows; a page that becomes visible reloads.
+    if (FBuilding || !FSelectPanel->isVisible())
+        return;
+    RefreshFieldLists();
+    FSelectPanel->Reload();
+}
+
+namespace {
+
+// The qualifier and the column of a Selection source; an expression has neither.
+struct TSourceParts {
+    QString Qualifier;
+    QString Field;
+    bool Expression = false;
+};
+
+// The table of columns written without a table: expressions, aggregates, sub-queries.
+TQBTableDef* Holder(TQBSelectParser* parser, bool create)
+{
+    for (int t = 0; t < parser->Tables->Count(); ++t)
+        if (parser->Tables->Items(t)->IsBlank())
+            return parser->Tables->Items(t);
+    return create ? parser->Tables->Add() : nullptr;
+}
+
+TSourceParts SplitSource(const TQBSelectParser* parser, TQBWorkArea* area, const QString& source)
+{
+    TSourceParts parts;
+    const QChar quote = parser->Scanner->IdentQuoteChar();
+    parts.Qualifier = ExtractQualifier(source, quote, parser->Scanner->ClosingQuote(quote));
+    parts.Field = ExtractFieldName(source, quote, parser->Scanner->ClosingQuote(quote));
+    parts.Expression = IsExpression(source) || parts.Qualifier.isEmpty() || !area->FindBox(parts.Qualifier);
+    return parts;
+}
+
+} // namespace
+
+void TCustomQueryBuilder::SelectFieldAdded(const QString& source, const QString& aggregate, const QString& alias,
+                                           bool check, bool asSubquery, bool grouped)
+{
+    if (FBusy)
+        return;
+    NeedRefreshQueryFields = true;
+    TQBSelectGrid* grid = FSelectPanel->Grid();
+    if (asSubquery) {
+        if (!FSelectPanel->OnAddQuery)
+            return;
+        TQBSelectParser* query = nullptr;
+        {
+            FBusy = true;
+            struct TDone {
+                bool& Flag;
+                ~TDone() { Flag = false; }
+            } done{FBusy};
+            query = FSelectPanel->OnAddQuery();
+        }
+        if (!query)
+            return;
+        TQBFieldDef* field = Holder(FParser.get(), true)->Fields->Add();
+        field->IsSubQuery = true;
+        field->SubQuery = query;
+        field->SetKind(qikExpression);
+        field->Text = u'_' + field->Alias;
+        grid->SetFocusedAlias(field->Alias);
+        return;
+    }
+    if (source.trimmed().isEmpty())
+        return;
+    const TSourceParts parts = SplitSource(FParser.get(), FWorkArea, source);
+    auto* box = parts.Expression ? nullptr : static_cast<TQBTable*>(FWorkArea->FindBox(parts.Qualifier));
+    TQBListItem* row = box ? box->FindItem(parts.Field) : nullptr;
+    if (row && check && aggregate.isEmpty())
+        box->SetCheckedQuiet(row, true);
+    TQBTableDef* table = parts.Expression ? Holder(FParser.get(), true) : FindTableDef(parts.Qualifier);
+    if (!table)
+        return;
+    TQBFieldDef* field = !alias.isEmpty() ? table->Fields->FindByAlias(alias)
+                         : parts.Expression ? nullptr
+                                            : table->Fields->FindByName(parts.Field);
+    if (!field)
+        field = table->Fields->Add();
+    const QString text = parts.Expression ? source : parts.Field;
+    field->Arguments->Clear();
+    field->IsCase = false;
+    field->IsSubQuery = false;
+    if (!aggregate.isEmpty()) {
+        field->Text = aggregate;
+        field->Kind = qikFunction;
+        TQBFunctionDef* argument = field->Arguments->Add();
+        argument->Text = text;
+        argument->Kind = parts.Expression ? (text == QLatin1String("*") ? qikPlain : qikExpression) : qikColumn;
+    } else {
+        field->Text = text;
+        field->Kind = parts.Expression ? qikExpression : qikColumn;
+        if (row) {
+            field->DataType = row->DataType;
+            field->Value = row->Value;
+        }
+    }
+    field->Alias = alias.isEmpty() || alias == field->GetName() ? (parts.Expression ? QString() : text) : alias;
+    if (field->Alias.isEmpty())
+        field->Alias = FParser->Tables->MakeUniqueAlias(QStringLiteral("FIELD_"), true);
+    if (grouped && aggregate.isEmpty()) {
+        const TQBSQLScanner* scanner = FParser->Scanner;
+        const QString qualifier = table->Alias.isEmpty() ? table->Name : table->Alias;
+        const QString entry = parts.Expression ? source
+                                               : scanner->QuotedQualifiedName(qualifier) + u'.'
+                                                     + scanner->QuotedQualifiedName(parts.Field);
+        if (!FParser->GroupBy->contains(entry))
+            FParser->GroupBy->append(entry);
+    }
+    MakeOutputNamesUnique();
+    grid->SetFocusedAlias(field->Alias);
+}
+
+void TCustomQueryBuilder::DropSelectField(TQBFieldDef* field, const QString& source, bool withSubquery)
+{
+    TQBFieldDefs* fields = static_cast<TQBFieldDefs*>(field->Collection());
+    for (const QString& name : {field->GetName(), field->Alias, source, field->ExpressionText()})
+        if (!name.isEmpty())
+            FParser->GroupBy->removeAll(name);
+    if (TQBTableDef* table = field->Table())
+        if (!field->GetName().isEmpty()) {
+            const QString qualifier = table->Alias.isEmpty() ? table->Name : table->Alias;
+            FParser->GroupBy->removeAll(FParser->Scanner->QuotedQualifiedName(qualifier) + u'.'
+                                        + FParser->Scanner->QuotedQualifiedName(field->GetName()));
+        }
+    // Deleting the sub-query takes the columns that stand for it along.
+    if (withSubquery && field->IsSubQuery && field->SubQuery && FSelectPanel->OnDeleteQuery)
+        FSelectPanel->OnDeleteQuery(field->SubQuery);
+    const int at = fields->IndexOf(field);
+    if (at >= 0)
+        fields->Delete(at);
+}
+
+void TCustomQueryBuilder::SelectFieldRemoved(const QString& source, const QString& alias, bool check)
+{
+    if (FBusy)
+        return;
+    const TSourceParts parts = SplitSource(FParser.get(), FWorkArea, source);
+    auto* box = parts.Expression ? nullptr : static_cast<TQBTable*>(FWorkArea->FindBox(parts.Qualifier));
+    if (TQBListItem* row = box && check ? box->FindItem(parts.Field) : nullptr)
+        box->SetCheckedQuiet(row, false);
+    NeedRefreshQueryFields = true;
+    TQBTableDef* table = parts.Expression ? Holder(FParser.get(), false) : FindTableDef(parts.Qualifier);
+    auto find = [&](TQBTableDef* t) {
+        return !alias.isEmpty() ? t->Fields->FindByAlias(alias) : t->Fields->FindByName(parts.Field);
+    };
+    const bool keepSubquery = source.contains(QLatin1String("SELECT"));
+    if (TQBFieldDef* field = table ? find(table) : nullptr) {
+        if (!keepSubquery)
+            DropSelectField(field, source, true);
+        return;
+    }
+    for (int t = FParser->Tables->Count() - 1; t >= 0; --t)
+        if (TQBFieldDef* field = find(FParser->Tables->Items(t)))
+            DropSelectField(field, source, !keepSubquery);
+}
+
+void TCustomQueryBuilder::SelectFieldDeleted(const QString& source, const QString& alias, bool check)
+{
+    const TSourceParts parts = SplitSource(FParser.get(), FWorkArea, source);
+    TQBTableDef* table = parts.Expression ? Holder(FParser.get(), false) : FindTableDef(parts.Qualifier);
+    TQBFieldDef* field = nullptr;
+    if (table) {
+        field = alias.isEmpty() ? nullptr : table->Fields->FindByAlias(alias);
+        if (!field && !parts.Expression)
+            field = table->Fields->FindByAlias(parts.Field);
+    }
+    if (field) {
+        DropSelectField(field, source, true);
+    } else if (!alias.isEmpty()) {
+        for (int t = FParser->Tables->Count() - 1; t >= 0 && t < FParser->Tables->Count(); --t)
+            if (TQBFieldDef* f = FParser->Tables->Items(t)->Fields->FindByAlias(alias))
+                DropSelectField(f, source, true);
+    }
+    if (TQBTableDef* holder = Holder(FParser.get(), false); holder && holder->Fields->Count() == 0)
+        FParser->Tables->Delete(holder->Index());
+    auto* box = parts.Expression ? nullptr : static_cast<TQBTable*>(FWorkArea->FindBox(parts.Qualifier));
+    if (TQBListItem* row = box && check ? box->FindItem(parts.Field) : nullptr)
+        box->SetCheckedQuiet(row, false);
+    NeedRefreshQueryFields = true;
+}
+
+void TCustomQueryBuilder::SetPalette(TQBPalette* value)
+{
+    if (value && value != FPalette) {
+        FPalette->Assign(value);
+        if (FPalette->OnChange)
+            FPalette->OnChange(FPalette);
+    }
+}
+
+void TCustomQueryBuilder::SetStyle(TQBStyle* value)
+{
+    if (value && value != FStyle) {
+        FStyle->Assign(value);
+        if (FStyle->OnChange)
+            FStyle->OnChange(FStyle);
+    }
+}
+
+QMenu* TCustomQueryBuilder::WorkAreaPopupMenu() const
+{
+    return FWorkArea->PopupMenu;
+}
+
+void TCustomQueryBuilder::SetWorkAreaPopupMenu(QMenu* menu)
+{
+    FWorkArea->PopupMenu = menu;
+}
+
+void TCustomQueryBuilder::SetTabsPopupMenu(QMenu* menu)
+{
+    FTabsMenu = menu;
+}
+
+void TCustomQueryBuilder::DragOver(QDropEvent* event, const QPoint& pos, bool& accept)
+{
+    accept = false;
+    const TDragPayload* payload = TDragRegistry::Find(event->mimeData());
+    QObject* source = payload ? payload->Source.data() : event->source();
+    if (OnDragOver)
+        OnDragOver(this, source, pos, accept);
+}
+
+void TCustomQueryBuilder::DragDrop(QDropEvent* event, const QPoint& pos)
+{
+    const TDragPayload* payload = TDragRegistry::Find(event->mimeData());
+    QObject* source = payload ? payload->Source.data() : event->source();
+    if (OnDragDrop)
+        OnDragDrop(this, source, pos);
 }
 
 } // namespace harlock

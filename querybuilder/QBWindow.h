@@ -11,13 +11,14 @@
 #include "sqlparse/qb/QBOwner.h"
 #include "sqlparse/qb/QBParser.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QMenu;
 class QSplitter;
 
 namespace harlock {
@@ -29,7 +30,9 @@ class TQBComboBox;
 class TQBCriterionPanel;
 class TQBOrderPanel;
 class TQBDataPanel;
+class TQBSelectPanel;
 class TQBPageControl;
+class TQBPalette;
 class TQBStyle;
 class TTabSheet;
 class TcxTreeList;
@@ -57,6 +60,9 @@ enum : uint8_t {
     qbtAll = 31,
 };
 
+// Options of the builder's queries.
+using TQBOptions = TBaseQueryBuilderOptions::TQBGeneralOptions;
+
 class TCustomQueryBuilder : public QWidget, public TQBWorkAreaOwner {
     Q_OBJECT
 public:
@@ -73,6 +79,12 @@ public:
     TQBCriterionPanel* HavingPanel() const { return FHavingPanel; }
     TQBOrderPanel* OrderPanel() const { return FOrderPanel; }
     TQBDataPanel* DataPanel() const { return FDataPanel; }
+    TQBSelectPanel* SelectPanel() const { return FSelectPanel; }
+    // The parser of the CASE dialog's text; a base-dialect one without it.
+    std::function<std::unique_ptr<TQBSelectParser>()> ParserFactory;
+    // The field lists of the Selection and Data grids and the parser's known columns,
+    // from the boxes.
+    void RefreshFieldLists();
     // The condition rows again from the model, after the model changed behind them.
     void ReloadConditions();
     // The names ORDER BY may offer: each output column's alias, else its qualified name.
@@ -146,8 +158,32 @@ public:
     // Reads the layout as Storage says; the destructor writes it the same way.
     void LoadStoredLayout();
 
+    // Colours and look of the boxes, links and condition rows: the setters copy.
+    TQBPalette* Palette() const { return FPalette; }
+    void SetPalette(TQBPalette* value);
+    TQBStyle* Style() const { return FStyle; }
+    void SetStyle(TQBStyle* value);
+    TQBOptions Options() const { return FOptions; }
+    void SetOptions(TQBOptions value) { FOptions = value; }
+    // The work area's menu on empty space, and the menu of the page control.
+    QMenu* WorkAreaPopupMenu() const;
+    void SetWorkAreaPopupMenu(QMenu* menu);
+    QMenu* TabsPopupMenu() const { return FTabsMenu; }
+    void SetTabsPopupMenu(QMenu* menu);
+    // A field dragged out of the work area starts and ends a drag; drags of other controls
+    // over the work area are the host's to take (points in the control's coordinates).
+    std::function<void(QObject* sender)> OnStartDrag;
+    std::function<void(QObject* sender, Qt::DropAction action)> OnEndDrag;
+    std::function<void(QObject* sender, QObject* source, const QPoint& pos, bool& accept)> OnDragOver;
+    std::function<void(QObject* sender, QObject* source, const QPoint& pos)> OnDragDrop;
+
     // TQBWorkAreaOwner
     TQBSelectParser* QueryParser() const override { return FParser.get(); }
+    const TQBPalette* QBPalette() const override { return FPalette; }
+    const TQBStyle* QBStyle() const override { return FStyle; }
+    bool LabelledDragCursor() const override { return FOptions.testFlag(TBaseQueryBuilderOptions::qboDragFieldName); }
+    void DragOver(QDropEvent* event, const QPoint& pos, bool& accept) override;
+    void DragDrop(QDropEvent* event, const QPoint& pos) override;
 
 protected:
     virtual void SetFieldAlias(const QString& text, const QString& oldName, QString& newName);
@@ -167,6 +203,15 @@ private:
     void AddDataField(const QString& source, const QString& value);
     void RemoveDataField(const QString& source);
     void DataValueChanged(const QString& source, const QString& value);
+    // The Selection grid's edits.
+    void SelectFieldAdded(const QString& source, const QString& aggregate, const QString& alias, bool check,
+                          bool asSubquery, bool grouped);
+    void SelectFieldRemoved(const QString& source, const QString& alias, bool check);
+    void SelectFieldDeleted(const QString& source, const QString& alias, bool check);
+    // Takes the column out of the model with the GROUP BY entries that name it, and the
+    // sub-query it stands for.
+    void DropSelectField(TQBFieldDef* field, const QString& source, bool withSubquery);
+    void RefreshSelection();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void SaveStoredLayout();
     TQBLayoutHost LayoutHost();
@@ -181,14 +226,18 @@ private:
     TQBCriterionPanel* FHavingPanel = nullptr;
     TQBOrderPanel* FOrderPanel = nullptr;
     TQBDataPanel* FDataPanel = nullptr;
+    TQBSelectPanel* FSelectPanel = nullptr;
+    TQBPalette* FPalette = nullptr;
+    TQBStyle* FStyle = nullptr;
+    TQBOptions FOptions = TBaseQueryBuilderOptions::qboRowSelect;
+    QPointer<QMenu> FTabsMenu;
+    // Set while a select-list sub-query is being created for the Selection grid.
+    bool FBusy = false;
     uint8_t FVisibleTabs = qbtAll;
     bool FUpdating = false;
     // Set while SetSQL builds the diagram: the model already holds what the boxes show.
     bool FBuilding = false;
 };
-
-// Options of the builder's queries.
-using TQBOptions = TBaseQueryBuilderOptions::TQBGeneralOptions;
 
 // The builder of whole statements: one query control per query on a page of its own, a tree
 // of all queries beside the pages and the statement-kind selector above them. The members of
@@ -285,6 +334,12 @@ public:
     void SetScriptFormat(TQBScriptFormat* value);
     TQBStyle* Style() const { return FStyle; }
     void SetStyle(TQBStyle* value);
+    TQBPalette* Palette() const { return FPalette; }
+    void SetPalette(TQBPalette* value);
+    QMenu* WorkAreaPopupMenu() const { return FWorkAreaMenu; }
+    void SetWorkAreaPopupMenu(QMenu* menu);
+    QMenu* TabsPopupMenu() const { return FTabsMenu; }
+    void SetTabsPopupMenu(QMenu* menu);
     TQBSelectParser* TemplateParser() const { return FTemplate.get(); }
     // Read-only texts: writing them does nothing.
     QString About() const { return QString(); }
@@ -295,6 +350,11 @@ public:
     std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
     TQBParserErrorEventW OnParserErrorW;
     std::function<void(QObject* sender)> OnAddQuery;
+    // The drag events of every query (the query control as sender).
+    std::function<void(QObject* sender)> OnStartDrag;
+    std::function<void(QObject* sender, Qt::DropAction action)> OnEndDrag;
+    std::function<void(QObject* sender, QObject* source, const QPoint& pos, bool& accept)> OnDragOver;
+    std::function<void(QObject* sender, QObject* source, const QPoint& pos)> OnDragDrop;
     // The alias of a new derived table; false cancels. The input box by default.
     std::function<bool(QString& alias)> OnAskAlias;
     // Asked before a query is deleted from the tree menu. The confirmation box by default.
@@ -352,6 +412,9 @@ private:
     TQueryFactory FQueryFactory;
     std::unique_ptr<TQBSelectParser> FTemplate;
     TQBStyle* FStyle = nullptr;
+    TQBPalette* FPalette = nullptr;
+    QPointer<QMenu> FWorkAreaMenu;
+    QPointer<QMenu> FTabsMenu;
     TImageList* FImages = nullptr;
     QWidget* FTopStrip = nullptr;
     TQBComboBox* FSelector = nullptr;

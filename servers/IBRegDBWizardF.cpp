@@ -5,6 +5,7 @@
 #include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/DBPlacementFm.h"
+#include "servers/DatabaseProbe.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBDBConnectFm.h"
 #include "servers/IFErrors.h"
@@ -16,7 +17,6 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
-#include "platform/Quit.h"
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
@@ -25,21 +25,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <atomic>
 #include <exception>
 
 namespace harlock {
@@ -63,8 +59,6 @@ TIFRepository* GlobalRepository()
 {
     return dmGlobal() ? qobject_cast<TIFRepository*>(dmGlobal()->Repository()) : nullptr;
 }
-
-std::atomic<int> gRunningProbes{0};
 
 // A form row whose label's mnemonic focuses buddy.
 template <class Field> void AddBuddyRow(QFormLayout* form, const QString& text, Field* field, QWidget* buddy)
@@ -532,84 +526,22 @@ void TfmIBRegDBWizard::CopyAliasFrom(TIFDatabase* other)
     chRefreshOnConnect->setChecked(other->RefreshOnConnect);
 }
 
-struct TfmIBRegDBWizard::TProbeResult {
-    std::atomic<bool> Done{false};
-    bool Connected = false;
-    QStringList Charsets;
-    QString DefaultCharset;
-    std::exception_ptr Error;
-};
-
 int TfmIBRegDBWizard::RunningProbes()
 {
-    return gRunningProbes.load();
+    return RunningDatabaseProbes();
 }
 
-std::shared_ptr<TfmIBRegDBWizard::TProbeResult> TfmIBRegDBWizard::RunProbe(bool readCharsets, bool quiet)
+std::shared_ptr<TDatabaseProbeResult> TfmIBRegDBWizard::RunProbe(bool readCharsets, bool quiet)
 {
     // The worker connects a copy made here, so the caller's database and this window are
-    // never touched off the GUI thread; nothing in the worker asks or shows anything.
+    // never touched off the GUI thread.
     TIFDatabase* probe = CreateMetaObject<TIFDatabase>(nullptr);
     ApplyToDatabase(probe, true);
-    probe->SetLoginPrompt(false);
-    probe->RaiseConnectErrors = true;
-    probe->RefreshOnConnect = false;
-    auto result = std::make_shared<TProbeResult>();
-    ++gRunningProbes;
-    QThread* worker = QThread::create([probe, result, readCharsets] {
-        const TWorkerScope counted;
-        try {
-            result->Connected = probe->Connect() && probe->GetConnected();
-            if (result->Connected && readCharsets) {
-                result->Charsets = probe->Charsets();
-                result->DefaultCharset = probe->DefaultCharset();
-            }
-        } catch (...) {
-            result->Error = std::current_exception();
-        }
-        // An attachment that arrives after a cancel is detached here, in the worker.
-        try {
-            if (probe->GetConnected())
-                probe->Disconnect();
-        } catch (...) {
-        }
-        delete probe;
-        result->Done = true;
-    });
-    probe->moveToThread(worker);
-    QObject::connect(worker, &QThread::finished, worker, [worker] {
-        --gRunningProbes;
-        worker->deleteLater();
-    });
-
     QPointer<TfmIBRegDBWizard> self(this);
     FProbing = true;
-    QEventLoop loop;
-    // Owned by the window: a window closed meanwhile takes its box along.
-    QPointer<QProgressDialog> box = new QProgressDialog(
-        readCharsets ? LocalizeString(QStringLiteral("sReadingCharsets"), QStringLiteral("Reading the character sets..."))
-                     : LocalizeString(QStringLiteral("sConnecting"), QStringLiteral("Connecting to the server...")),
-        QStringLiteral("Cancel"), 0, 0, this);
-    box->setObjectName(QStringLiteral("fmProbeWait"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setMinimumDuration(quiet ? 800 : 0);
-    bool cancelled = false;
-    QObject::connect(box, &QProgressDialog::canceled, &loop, [&] {
-        cancelled = true;
-        loop.quit();
-    });
-    QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    if (!quiet)
-        box->show();
-    loop.exec();
-    delete box;
-    if (!self)
-        return {};
-    FProbing = false;
-    if (cancelled || !result->Done)
-        return {};
+    std::shared_ptr<TDatabaseProbeResult> result = RunDatabaseProbe(this, probe, readCharsets, quiet);
+    if (self)
+        FProbing = false;
     return result;
 }
 
@@ -620,28 +552,24 @@ void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
     NameEdited = false;
     if (FProbing || cbDBName->currentText().trimmed().isEmpty())
         return;
-    const std::shared_ptr<TProbeResult> result = RunProbe(true, quiet);
+    const std::shared_ptr<TDatabaseProbeResult> result = RunProbe(true, quiet);
     if (!result)
         return;
-    try {
-        if (result->Error)
-            std::rethrow_exception(result->Error);
-        const QStringList& list = result->Charsets;
-        if (list.isEmpty()) {
-            cbDBCharset->clear();
-            cbDBCharset->setEnabled(false);
-        } else {
-            cbDBCharset->setEnabled(true);
-            cbDBCharset->clear();
-            cbDBCharset->addItems(list);
-            const int index = cbDBCharset->findText(result->DefaultCharset);
-            cbDBCharset->setCurrentIndex(std::max(0, index));
-        }
-    } catch (const std::exception& error) {
+    if (ProbeFailed(*result, quiet)) {
         if (quiet)
             cbDBCharset->setCurrentIndex(0);
-        else
-            ShowDatabaseError(error);
+        return;
+    }
+    const QStringList& list = result->Charsets;
+    if (list.isEmpty()) {
+        cbDBCharset->clear();
+        cbDBCharset->setEnabled(false);
+    } else {
+        cbDBCharset->setEnabled(true);
+        cbDBCharset->clear();
+        cbDBCharset->addItems(list);
+        const int index = cbDBCharset->findText(result->DefaultCharset);
+        cbDBCharset->setCurrentIndex(std::max(0, index));
     }
 }
 
@@ -649,17 +577,8 @@ void TfmIBRegDBWizard::TestConnect()
 {
     if (FProbing)
         return;
-    const std::shared_ptr<TProbeResult> result = RunProbe(false, false);
-    if (!result)
-        return;
-    try {
-        if (result->Error)
-            std::rethrow_exception(result->Error);
-        if (result->Connected)
-            InformationMessage(LocalizeString(QStringLiteral("sConnected"), QStringLiteral("Connected!")));
-    } catch (const std::exception& error) {
-        ShowDatabaseError(error);
-    }
+    if (const std::shared_ptr<TDatabaseProbeResult> result = RunProbe(false, false))
+        ReportTestConnection(*result);
 }
 
 void TfmIBRegDBWizard::aReadyExecute()

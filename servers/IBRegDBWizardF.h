@@ -24,6 +24,7 @@ class TIFConnectFrame;
 class TIFDBConnectFrame;
 class TIFDatabase;
 class TIFHost;
+struct TDatabaseProbeResult;
 
 // Registers one database; the databases page of the base stays hidden.
 class TfmIBRegDBWizard : public TfmRegTunnelDBWizard {
@@ -104,10 +105,8 @@ protected:
     void DatabaseNameExit() override {}
 
 private:
-    struct TProbeResult;
-    // Connects a copy of the wizard's database in a worker behind a wait box with Cancel;
-    // the copy is detached and freed in the worker, also after a cancel. Empty when cancelled.
-    std::shared_ptr<TProbeResult> RunProbe(bool readCharsets, bool quiet);
+    // Connects a copy of the wizard's database (RunDatabaseProbe); empty when cancelled.
+    std::shared_ptr<TDatabaseProbeResult> RunProbe(bool readCharsets, bool quiet);
     void EnterFinishPage();
     TIFHost* SelectedHost() const;
     TProtocol ActiveProtocol() const;

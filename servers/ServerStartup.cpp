@@ -1,5 +1,6 @@
 #include "servers/ServerStartup.h"
 
+#include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
@@ -11,6 +12,17 @@
 
 namespace harlock {
 
+TCharsetType DatabaseDefaultCharsetType(TMetaDatabase* database)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (!db)
+        return ctUndefined;
+    if (db->GetConnected())
+        if (const int charset = QueryDefaultCharset(db); charset != ibcsNONE)
+            return IBCharsetToCharsetType(TIBCharset(charset));
+    return IBCharsetToCharsetType(IBCharsetFromName(QString::fromUtf8(db->GetCharSet())));
+}
+
 TServerKindStartup::TServerKindStartup()
 {
     InstallIFModelHooks();
@@ -19,11 +31,7 @@ TServerKindStartup::TServerKindStartup()
     SetServerKind(FServer.get());
     FFactory = std::make_unique<TIBClassFactory>();
     SetClassFactory(FFactory.get());
-    // "Database default" of a script file is the connection's character set.
-    TScriptDestinationFrame::DatabaseCharsetHook() = [](TMetaDatabase* database) {
-        auto* db = qobject_cast<TIFDatabase*>(database);
-        return db ? IBCharsetToCharsetType(IBCharsetFromName(QString::fromUtf8(db->GetCharSet()))) : ctUndefined;
-    };
+    TScriptDestinationFrame::DatabaseCharsetHook() = DatabaseDefaultCharsetType;
     // Reading them is the start-up routine's step (or LoadRepository's without one).
     CreateAppSettings();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/charsets/Charsets.h"
+
 #include <QString>
 
 #include <memory>
@@ -11,6 +13,11 @@ namespace harlock {
 class TIBClassFactory;
 class TIFRepository;
 class TIFServer;
+class TMetaDatabase;
+
+// "Database default" of a script file: a connected database's default character set, else
+// (or when it cannot be read) its connection character set; nothing connects for it.
+TCharsetType DatabaseDefaultCharsetType(TMetaDatabase* database);
 
 // The start-up and shutdown order of the server kind: the model's hooks, the
 // server object, the class factory and the application settings (read from

@@ -77,6 +77,16 @@ bool ConnectRegistered(TMetaDatabase* database)
 
 std::function<TQuickSaveOptions(TMetaDatabase* database)> QuickSaveOptionsOf = QuickSaveFromProperties;
 
+TQuickSaveOptions QuickSaveFromRegistration(TMetaDatabase* database)
+{
+    TQuickSaveOptions options;
+    if (auto* db = qobject_cast<TIFDatabase*>(database)) {
+        options.Enabled = db->QuickSaveEnabled;
+        options.Interval = qMax(1, db->QuickSavePeriod);
+    }
+    return options;
+}
+
 TfmMain::TfmMain(QWidget* parent) : TfmBaseMain(parent)
 {
     CreateServiceActions();

@@ -24,6 +24,9 @@ struct TQuickSaveOptions {
     int Interval = 1;
 };
 extern std::function<TQuickSaveOptions(TMetaDatabase* database)> QuickSaveOptionsOf;
+// The options as a database's registration stores them (QuickSaveEnabled, QuickSavePeriod);
+// off for a database of another kind.
+TQuickSaveOptions QuickSaveFromRegistration(TMetaDatabase* database);
 
 // What the command line asks for.
 struct TCommandLineRequest {

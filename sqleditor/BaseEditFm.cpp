@@ -1,6 +1,7 @@
 #include "sqleditor/BaseEditFm.h"
 
 #include "settings/SQLFormatterSettings.h"
+#include "sqleditor/EditorLook.h"
 
 #include "foundation/charsets/EncoderStream.h"
 #include "foundation/locale/LanguageSource.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -32,9 +34,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTime>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -222,6 +227,32 @@ QString TemplateInsertText(const QString& code, bool advanced, const QString& lo
     while (result.endsWith(QLatin1Char('\n')) || result.endsWith(QLatin1Char('\r')))
         result.chop(1);
     return result;
+}
+
+QString ExpandTemplateMarkers(const QString& text, const QString& clipboard, const QString& author, int* caret)
+{
+    static const QRegularExpression inputMarker(QStringLiteral("<marker\\d+>"), QRegularExpression::CaseInsensitiveOption);
+    auto expand = [&](QString part) {
+        const QLocale locale;
+        part.replace(QStringLiteral("<paste>"), clipboard, Qt::CaseInsensitive);
+        part.replace(QStringLiteral("<date>"), locale.toString(QDate::currentDate(), QLocale::ShortFormat),
+                     Qt::CaseInsensitive);
+        part.replace(QStringLiteral("<time>"), locale.toString(QTime::currentTime(), QLocale::ShortFormat),
+                     Qt::CaseInsensitive);
+        part.replace(QStringLiteral("<author>"), author, Qt::CaseInsensitive);
+        part.remove(inputMarker);
+        return part;
+    };
+    const qsizetype at = text.indexOf(QStringLiteral("<caret>"), 0, Qt::CaseInsensitive);
+    if (at < 0) {
+        if (caret)
+            *caret = -1;
+        return expand(text);
+    }
+    const QString before = expand(text.left(at));
+    if (caret)
+        *caret = int(before.size());
+    return before + expand(text.mid(at + 7).remove(QStringLiteral("<caret>"), Qt::CaseInsensitive));
 }
 
 QString CurrentUserName()
@@ -927,7 +958,13 @@ void TBaseEditFrame::ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wo
 {
     const QString login = FDatabase ? FDatabaseLogin : CurrentUserName();
     FMemo->SelectRange(wordStart, wordEnd);
-    FMemo->ReplaceSelText(TemplateInsertText(codeTemplate.Code, codeTemplate.Advanced, login));
+    QString text = TemplateInsertText(codeTemplate.Code, codeTemplate.Advanced, login);
+    int caret = -1;
+    if (!codeTemplate.Advanced)
+        text = ExpandTemplateMarkers(text, QApplication::clipboard()->text(), login, &caret);
+    FMemo->ReplaceSelText(text);
+    if (caret >= 0)
+        FMemo->SetSelStart(wordStart + caret);
     FTypedCount = 0;
 }
 
@@ -1107,6 +1144,7 @@ void TBaseEditFrame::ApplyEditorSettings()
         return;
     const TEditorGeneral& g = settings->General;
     const TEditorDisplay& d = settings->Display;
+    ApplyEditorLook(FMemo, settings);
     FMemo->SetGutterBandVisible(0, IsDebugMode());
     FMemo->SetGutterBandVisible(1, g.ShowLineNumbers || (g.OptionsEx & TEditorGeneral::soAutoLineNumGutter));
     FMemo->SetGutterBandVisible(2, d.DisplayLineState && !FReadOnly);

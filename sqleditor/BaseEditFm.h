@@ -76,6 +76,10 @@ QString ChangeSaveFileType(const QString& fileName, const QString& pattern);
 // The text a code template inserts: an Advanced template the login name (of the database,
 // or the user's), any other its code without trailing line breaks.
 QString TemplateInsertText(const QString& code, bool advanced, const QString& login);
+// A key template's text with its markers expanded: "<paste>" the clipboard text, "<date>"
+// and "<time>" now, "<author>" the author, input markers removed; caret: where "<caret>"
+// stood (-1 without one).
+QString ExpandTemplateMarkers(const QString& text, const QString& clipboard, const QString& author, int* caret);
 // The login name of the user running the program (at most 511 characters).
 QString CurrentUserName();
 

@@ -1,5 +1,6 @@
 #include "sqleditor/EditFm.h"
 
+#include "foundation/storing/AnsiText.h"
 #include "servers/SQLEditorAids.h"
 #include "sqleditor/CompletionColumns.h"
 #include "sqleditor/SqlFrameTexts.h"
@@ -188,6 +189,7 @@ TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent
     setObjectName(QStringLiteral("EditFrame"));
     if (TIBAppSettings* settings = GetAppSettings())
         SetEditorProperties(settings->GetEditor());
+    LoadKeyTemplates();
     FExportSelQuery = new TAction(this, QStringLiteral("aExportSelQuery"));
     FExportSelQuery->SetCategory(QStringLiteral("SQL Miscellaneous"));
     FExportSelQuery->SetCaption(SqlFrameText("aExportSelQuery", "Export Data of Selected Query..."));
@@ -213,6 +215,25 @@ TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent
 }
 
 TEditFrame::~TEditFrame() = default;
+
+void TEditFrame::LoadKeyTemplates()
+{
+    CodeTemplates().clear();
+    TIBAppSettings* settings = GetAppSettings();
+    TKeyTemplates* templates = settings ? settings->GetKeyTemplates() : nullptr;
+    if (!templates)
+        return;
+    for (int i = 0; i < templates->Count(); ++i) {
+        const TKeyTemplate* item = templates->GetItem(i);
+        if (!item->Active)
+            continue;
+        TCodeTemplate code;
+        code.Name = AnsiToWide(item->Name);
+        code.Code = AnsiToWide(item->Value);
+        code.Description = code.Code.section(QLatin1Char('\n'), 0, 0).trimmed();
+        CodeTemplates().append(code);
+    }
+}
 
 void TEditFrame::AnimateMarker()
 {

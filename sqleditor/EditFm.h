@@ -101,6 +101,8 @@ public:
 
     void AfterConstruction() override;
     TBaseSQLFormatterOptions* GetFormatterOptions() const override;
+    // The active keyboard templates of the settings become the frame's code templates.
+    void LoadKeyTemplates();
 
     TMetaDatabase* GetDatabase() const;
     // Binds the frame to a database: server type, dialect, quoting, controls adapted.

@@ -2,6 +2,7 @@
 // table and one condition subquery, given to the multi-query builder and written back. Prints
 // the best of five SetSQL and GetSQL runs in ms at N and at 5, and their ratios.
 #include "platform/db/MemData.h"
+#include "bench/common/BenchSetGet.h"
 #include "querybuilder/QBWindow.h"
 
 #include <QApplication>
@@ -28,10 +29,7 @@ QString Statement(int members)
     return parts.join(QStringLiteral(" UNION ALL "));
 }
 
-struct TTimes {
-    double Set = 0;
-    double Get = 0;
-};
+using TTimes = bench::TSetGetTimes;
 
 TTimes Measure(int members)
 {
@@ -82,11 +80,6 @@ int main(int argc, char** argv)
     const int members = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const TTimes small = Measure(5);
     const TTimes large = Measure(members);
-    std::printf("SetSQL N=5: %.2f ms\n", small.Set);
-    std::printf("GetSQL N=5: %.2f ms\n", small.Get);
-    std::printf("SetSQL N=%d: %.2f ms\n", members, large.Set);
-    std::printf("GetSQL N=%d: %.2f ms\n", members, large.Get);
-    std::printf("SetSQL ratio N=%d/N=5: %.2f\n", members, large.Set / std::max(small.Set, 1e-6));
-    std::printf("GetSQL ratio N=%d/N=5: %.2f\n", members, large.Get / std::max(small.Get, 1e-6));
+    bench::printSetGetFigures(5, small, members, large);
     return 0;
 }

@@ -887,9 +887,35 @@ void TKeyTemplates::RemoveStored()
         reg.DeleteKey(RegistryKey());
 }
 
+void TSyntaxBorder::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TSyntaxBorder*>(source)) {
+        Style = other->Style;
+        Color = other->Color;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
 TSyntaxFormat::TSyntaxFormat(TCollection* collection) : TCollectionItem(collection)
 {
     Font.setParent(this);
+    for (int i = 0; i < 4; ++i)
+        Border(i)->setParent(this);
+}
+
+TSyntaxBorder* TSyntaxFormat::Border(int index)
+{
+    switch (index) {
+    case 0:
+        return &BorderLeft;
+    case 1:
+        return &BorderTop;
+    case 2:
+        return &BorderRight;
+    default:
+        return &BorderBottom;
+    }
 }
 
 void TSyntaxFormat::Assign(TPersistent* source)
@@ -898,11 +924,16 @@ void TSyntaxFormat::Assign(TPersistent* source)
         FDisplayName = other->FDisplayName;
         Font.Assign(&other->Font);
         BgColor = other->BgColor;
+        VertAlignment = other->VertAlignment;
         FormatType = other->FormatType;
         Hidden = other->Hidden;
+        for (int i = 0; i < 4; ++i)
+            Border(i)->Assign(other->Border(i));
+        MultiLineBorder = other->MultiLineBorder;
         ReadOnly = other->ReadOnly;
         ChangeCase = other->ChangeCase;
         FormatFlags = other->FormatFlags;
+        Enabled = other->Enabled;
         return;
     }
     TCollectionItem::Assign(source);
@@ -957,10 +988,13 @@ void TEditorGeneral::SetDefaults()
     TabMode = tmTabChar;
     CommentIndex = 0;
     BlockIndent = 2;
+    CollapseLevel = 0;
     ShowLineNumbers = true;
     CodeFolding = true;
     OptionsEx = TSyntaxMemoOptionsEx(soSmartPaste | soAutoLineNumGutter);
     SelectSearchResult = true;
+    ReplaceMode = false;
+    WordWrap = false;
     ResolveAliases = true;
     SeekVariables = true;
     DontAddBOM = false;
@@ -1067,6 +1101,8 @@ void TEditorColors::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TEditorColors*>(source)) {
         Attributes.Assign(&other->Attributes);
+        ServerType = other->ServerType;
+        SQLDialect = other->SQLDialect;
         return;
     }
     TSettingsGroup::Assign(source);
@@ -1074,9 +1110,11 @@ void TEditorColors::Assign(TPersistent* source)
 
 void TEditorColors::ResetToLexerDefaults(TEditorColorAttribute* attribute)
 {
-    if (!OnInitLexer || !analyserFactory())
+    if (!analyserFactory())
         return;
-    std::unique_ptr<ISQLSyntaxAnalyser> analyser = analyserFactory()(OnInitLexer);
+    // Without a set-up handler the analyser keeps the editor's own styles.
+    const TInitLexerEvent noSetup = [](ISQLSyntaxAnalyser*) {};
+    std::unique_ptr<ISQLSyntaxAnalyser> analyser = analyserFactory()(OnInitLexer ? OnInitLexer : noSetup);
     if (!analyser)
         return;
     analyser->SetServerType(int32_t(ServerType));
@@ -1188,11 +1226,11 @@ QString TSubstitutions::RegistryKey()
            QStringLiteral("\\AutoCorrection");
 }
 
-void TSubstitutions::InstallDefaults()
+void TSubstitutions::InstallDefaults(bool makeBranch)
 {
     try {
         TRegistry reg;
-        if (!reg.KeyExists(SettingsRegistryBranch()) || reg.KeyExists(RegistryKey()))
+        if ((!makeBranch && !reg.KeyExists(SettingsRegistryBranch())) || reg.KeyExists(RegistryKey()))
             return;
         const QByteArray data = defaultsResource(QStringLiteral("SUBSTITUTIONS"));
         if (data.isEmpty())
@@ -1233,6 +1271,19 @@ void TEditorAutoCorrection::SetDefaults()
     IgnoreCase = true;
     Separator = "=";
     Substitutions.InstallDefaults();
+}
+
+void TEditorAutoCorrection::ResetStoredDefaults()
+{
+    try {
+        TRegistry reg;
+        if (reg.KeyExists(TSubstitutions::RegistryKey()))
+            reg.DeleteKey(TSubstitutions::RegistryKey());
+    } catch (const std::exception&) {
+    }
+    Substitutions.Clear();
+    SetDefaults();
+    Substitutions.InstallDefaults(true);
 }
 
 void TEditorAutoCorrection::Assign(TPersistent* source)

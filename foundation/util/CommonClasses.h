@@ -388,12 +388,44 @@ public:
     int32_t TemplateCase = 0;
 };
 
+// One border line of a syntax format: its line type and colour.
+class TSyntaxBorder : public TPersistent {
+    Q_OBJECT
+public:
+    enum TBorderLineType {
+        blNone,
+        blSolid,
+        blDash,
+        blDot,
+        blDashDot,
+        blDashDotDot,
+        blSolid2,
+        blSolid3,
+        blWavyLine,
+        blDouble
+    };
+    Q_ENUM(TBorderLineType)
+
+private:
+    Q_PROPERTY(TBorderLineType Style MEMBER Style)
+    Q_PROPERTY(int Color MEMBER Color)
+
+public:
+    explicit TSyntaxBorder(QObject* parent = nullptr) : TPersistent(parent) {}
+    void Assign(TPersistent* source) override;
+
+    TBorderLineType Style = blNone;
+    int32_t Color = 0;
+};
+
 // A format of the editor's syntax highlighting.
 class TSyntaxFormat : public TCollectionItem {
     Q_OBJECT
 public:
-    enum TFormatType { ftCustomFont, ftFontAttr, ftColor, ftBackGround };
+    enum TFormatType { ftDefault, ftCustomFont, ftFontAttr, ftColor, ftBackGround };
     Q_ENUM(TFormatType)
+    enum TVertAlignment { vaTop, vaCenter, vaBottom };
+    Q_ENUM(TVertAlignment)
     enum TChangeCase { ccNone, ccUpper, ccLower, ccToggle, ccTitle };
     Q_ENUM(TChangeCase)
     enum TFormatFlag {
@@ -415,11 +447,18 @@ private:
     Q_PROPERTY(QByteArray DisplayName READ GetDisplayName WRITE SetDisplayName)
     Q_PROPERTY(harlock::TFont* Font READ GetFont CONSTANT)
     Q_PROPERTY(int BgColor MEMBER BgColor)
+    Q_PROPERTY(TVertAlignment VertAlignment MEMBER VertAlignment)
     Q_PROPERTY(TFormatType FormatType MEMBER FormatType)
     Q_PROPERTY(bool Hidden MEMBER Hidden)
+    Q_PROPERTY(harlock::TSyntaxBorder* BorderLeft READ GetBorderLeft CONSTANT)
+    Q_PROPERTY(harlock::TSyntaxBorder* BorderTop READ GetBorderTop CONSTANT)
+    Q_PROPERTY(harlock::TSyntaxBorder* BorderRight READ GetBorderRight CONSTANT)
+    Q_PROPERTY(harlock::TSyntaxBorder* BorderBottom READ GetBorderBottom CONSTANT)
+    Q_PROPERTY(bool MultiLineBorder MEMBER MultiLineBorder)
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     Q_PROPERTY(TChangeCase ChangeCase MEMBER ChangeCase)
     Q_PROPERTY(TFormatFlags FormatFlags READ GetFormatFlags WRITE SetFormatFlags)
+    Q_PROPERTY(bool Enabled MEMBER Enabled)
 
 public:
     explicit TSyntaxFormat(TCollection* collection = nullptr);
@@ -431,14 +470,27 @@ public:
     TFont* GetFont() { return &Font; }
     TFormatFlags GetFormatFlags() const { return FormatFlags; }
     void SetFormatFlags(TFormatFlags value) { FormatFlags = value; }
+    TSyntaxBorder* GetBorderLeft() { return &BorderLeft; }
+    TSyntaxBorder* GetBorderTop() { return &BorderTop; }
+    TSyntaxBorder* GetBorderRight() { return &BorderRight; }
+    TSyntaxBorder* GetBorderBottom() { return &BorderBottom; }
+    // The borders left, top, right, bottom by index 0-3.
+    TSyntaxBorder* Border(int index);
 
     TFont Font;
     TColor BgColor = clWindow;
-    TFormatType FormatType = ftCustomFont;
+    TVertAlignment VertAlignment = vaCenter;
+    TFormatType FormatType = ftDefault;
     bool Hidden = false;
+    TSyntaxBorder BorderLeft;
+    TSyntaxBorder BorderTop;
+    TSyntaxBorder BorderRight;
+    TSyntaxBorder BorderBottom;
+    bool MultiLineBorder = false;
     bool ReadOnly = false;
     TChangeCase ChangeCase = ccNone;
     TFormatFlags FormatFlags;
+    bool Enabled = true;
 
 private:
     QByteArray FDisplayName;
@@ -809,9 +861,9 @@ public:
     }
     // Compared after lower-casing both.
     int32_t IndexOfName(const QByteArray& text) const;
-    // Writes the default list into the registry when the product branch exists
-    // and its "\Preferences\Editor2\AutoCorrection" does not, then LoadNames.
-    void InstallDefaults();
+    // Writes the default list into the registry when the product branch exists (or
+    // makeBranch is set) and its "\Preferences\Editor2\AutoCorrection" does not, then LoadNames.
+    void InstallDefaults(bool makeBranch = false);
     // One substitution per stored "Substitutions\Item<n>" key, with its Name.
     void LoadNames();
     static QString RegistryKey(); // the auto-correction key below HKEY_CURRENT_USER
@@ -834,6 +886,9 @@ private:
 public:
     explicit TEditorAutoCorrection(QObject* parent = nullptr);
     void SetDefaults() override;
+    // The stored list is replaced by the default words with their misprints (the store's
+    // branch made when missing); the group holds the words without misprints.
+    void ResetStoredDefaults();
     void Assign(TPersistent* source) override;
     // "<misprint> <separator> <word>" for each misprint not ignored, the bare
     // word for a substitution without misprints; sorted.

@@ -12,7 +12,6 @@
 #include "settings/dialogs/ShortCutEditF.h"
 #include "settings/dialogs/OptionsControls.h"
 #include "shell/BaseChildF.h"
-#include "shell/BaseDBDependF.h"
 #include "shell/BaseF.h"
 #include "shell/BaseMainF.h"
 #include "shell/CommonFunx.h"
@@ -71,19 +70,6 @@ QVBoxLayout* HostLayout(QWidget* host)
     if (qobject_cast<TTabSheet*>(host))
         box->addStretch(1);
     return box;
-}
-
-// Every form of the screen: the top-level windows and the forms inside them (MDI children).
-QList<TBaseForm*> ScreenForms()
-{
-    QList<TBaseForm*> forms;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* form = qobject_cast<TBaseForm*>(top))
-            forms << form;
-        for (TBaseForm* inner : top->findChildren<TBaseForm*>())
-            forms << inner;
-    }
-    return forms;
 }
 
 // Whether two groups hold the same value in every published property, sub-groups included.
@@ -1309,10 +1295,7 @@ void TfmBaseOptions::ApplyToOpenWindows(bool monitorChanged)
     for (TBaseForm* form : ScreenForms()) {
         if (form == this)
             continue;
-        if (auto* child = qobject_cast<TfmBaseDBDepend*>(form))
-            AdjustControlsToServer(child, child->GetDatabase(), true);
-        else
-            AdjustControlsToServer(form, nullptr, false);
+        AdjustFormToServer(form);
         form->LayoutRestored();
         if (ShortcutsChanged)
             form->ApplyGlobalShortcuts();

@@ -1,14 +1,37 @@
 #include "settings/dialogs/OptionsControls.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/BaseF.h"
 #include "widgets/core/Controls.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
 
 namespace harlock {
+
+QList<TBaseForm*> ScreenForms()
+{
+    QList<TBaseForm*> forms;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<TBaseForm*>(top))
+            forms << form;
+        for (TBaseForm* inner : top->findChildren<TBaseForm*>())
+            forms << inner;
+    }
+    return forms;
+}
+
+void AdjustFormToServer(TBaseForm* form)
+{
+    if (auto* child = qobject_cast<TfmBaseDBDepend*>(form))
+        AdjustControlsToServer(child, child->GetDatabase(), true);
+    else
+        AdjustControlsToServer(form, nullptr, false);
+}
 
 namespace {
 
@@ -155,8 +178,11 @@ TColorBox::TColorBox(QWidget* parent, const QString& name) : QToolButton(parent)
     };
     connect(this, &QToolButton::clicked, this, [this] {
         TColor color = FColor;
-        if (ColorChooser && ColorChooser(color))
+        if (ColorChooser && ColorChooser(color)) {
             SetColorValue(color);
+            if (OnChange)
+                OnChange(this);
+        }
     });
 }
 

@@ -14,6 +14,14 @@
 
 namespace harlock {
 
+class TBaseForm;
+
+// Every form of the screen: the top-level windows and the forms inside them (MDI children).
+QList<TBaseForm*> ScreenForms();
+// The form takes the program's fonts and server styles again, a database window with its
+// own database.
+void AdjustFormToServer(TBaseForm* form);
+
 // The system's default-colour entry of the colour combos.
 constexpr TColor clDefault = 0x20000000;
 
@@ -65,6 +73,8 @@ public:
     void SetColorValue(TColor color);
     // The colour dialog, replaceable for tests: true with a chosen colour.
     std::function<bool(TColor& color)> ColorChooser;
+    // After the user chose a colour.
+    std::function<void(TColorBox* sender)> OnChange;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -231,6 +231,10 @@ bool TQBCollection::SameName(const QString& a, const QString& b) const
 {
     const Qt::CaseSensitivity cs =
         !Parser || Parser->GetNamesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const bool quotes = a.contains(u'"') || b.contains(u'"');
+    // Case folding keeps the length: names of other lengths differ at least by quotes.
+    if (!quotes)
+        return a.size() == b.size() && QString::compare(a, b, cs) == 0;
     if (QString::compare(a, b, cs) == 0)
         return true;
     QString bareA = a;

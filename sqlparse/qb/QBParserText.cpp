@@ -323,8 +323,18 @@ QString TQBTableDefs::GetText()
 
     QStringList columns;
     const int total = TotalFieldCount();
+    // The first column of each number, as FindFieldByNumber finds it, in one pass.
+    QList<TQBFieldDef*> byNumber(total, nullptr);
+    for (int t = 0; t < Count(); ++t) {
+        const TQBFieldDefs* fields = Items(t)->Fields;
+        for (int f = 0; f < fields->Count(); ++f) {
+            TQBFieldDef* field = fields->Items(f);
+            if (field->Number >= 0 && field->Number < total && !byNumber[field->Number])
+                byNumber[field->Number] = field;
+        }
+    }
     for (int n = 0; n < total; ++n) {
-        TQBFieldDef* field = FindFieldByNumber(n);
+        TQBFieldDef* field = byNumber[n];
         if (!field || field->IsInputParameter())
             continue;
         const QString text = field->GetText();

@@ -15,9 +15,12 @@
 #include "servers/RegTunnelDBWizardF.h"
 #include "tests/servers/TunnelTestParts.h"
 
+#include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/IBRegDBOptionsF.h"
 #include "shell/controls/dnDualList.h"
+#include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -210,3 +213,52 @@ HARLOCK_GALLERY_PAGE("RegisterDatabaseWizard", "several", [] {
     wizard->chAutoConnectM->setChecked(true);
     return wizard;
 });
+
+namespace {
+
+// The registration info dialog on a registered-looking database, at one of its pages.
+QWidget* RegistrationInfoAt(TTabSheet* TfmIBRegDBOptions::*page)
+{
+    EnsureServerKind();
+    auto* dialog = CreateForm<TfmIBRegDBOptions>();
+    dialog->ReadCharsetsOnShow = false;
+    auto* database = CreateMetaObject<TIFDatabase>(nullptr);
+    database->setParent(dialog);
+    database->SetAlias("Employee on server");
+    database->SetName("/srv/data/employee.fdb");
+    database->SetHost("server");
+    database->SetLogin("SYSDBA");
+    database->SetCharSet("UTF8");
+    database->MetaLog = true;
+    database->MetaLogFile = "/srv/logs/employee-meta.sql";
+    database->QuickSaveEnabled = true;
+    database->QuickSavePeriod = 5;
+    database->SetEvents({QStringLiteral("NEW_ORDER"), QStringLiteral("STOCK_LOW")});
+    dialog->BindDatabase(database, true);
+    dialog->cbDBCharset->clear();
+    dialog->cbDBCharset->addItems(dialog->DefaultCharsets());
+    dialog->cbDBCharset->setCurrentText(QStringLiteral("UTF8"));
+    dialog->SelectPage(dialog->*page);
+    return dialog;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "connection",
+                     [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsConnection); });
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "options",
+                     [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsOptions); });
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "display",
+                     [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsDisplayOptions); });
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "system-objects",
+                     [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsSystemObjects); });
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "grid", [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsGrid); });
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "data-options",
+                     [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsDataOptions); });
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "transactions",
+                     [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsTransactions); });
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "events",
+                     [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsEvents); });
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "directories",
+                     [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsDirectories); });
+HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "logs", [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsLogs); });

@@ -5,6 +5,7 @@
 
 #include "platform/db/MemData.h"
 #include "querybuilder/QBControls.h"
+#include "querybuilder/QBSelectPanel.h"
 #include "querybuilder/QBFloatTable.h"
 #include "querybuilder/QBStorageClasses.h"
 #include "querybuilder/QBWindow.h"
@@ -14,8 +15,11 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -354,6 +358,91 @@ TEST_F(FullQueryBuilderTest, SharedWordListsAreUpperCasedAndHandedToEveryQuery)
     EXPECT_EQ(later->Parser()->Scanner->Functions, QStringList({"ALPHA", "ZETA"}));
     EXPECT_EQ(builder->Query(0)->Parser()->ScriptFormat->GetKeywordsFormat(), qfmLowerCase);
     EXPECT_EQ(later->Parser()->ScriptFormat->GetKeywordsFormat(), qfmLowerCase);
+}
+
+TEST_F(FullQueryBuilderTest, PaletteStyleOptionsMenusAndDragEventsReachEveryQuery)
+{
+    QMenu areaMenu;
+    QMenu tabsMenu;
+    builder->SetWorkAreaPopupMenu(&areaMenu);
+    builder->AddQuery(true);
+    builder->Palette()->SetField(0x123456);
+    builder->Style()->SetButtonStyle(TQBStyle::qbs3DLook);
+    builder->SetOptions(TQBOptions(TBaseQueryBuilderOptions::qboDragFieldName));
+    builder->SetTabsPopupMenu(&tabsMenu);
+    QStringList events;
+    builder->OnStartDrag = [&](QObject* sender) {
+        events << QStringLiteral("start %1").arg(static_cast<TCustomQueryBuilder*>(sender)->Caption);
+    };
+    builder->OnDragOver = [&](QObject* sender, QObject*, const QPoint&, bool& accept) {
+        events << QStringLiteral("over %1").arg(static_cast<TCustomQueryBuilder*>(sender)->Caption);
+        accept = true;
+    };
+    // A query added after the changes gets them as well.
+    TCustomQueryBuilder* later = builder->AddQuery(true);
+    for (int i = 0; i < builder->QueryCount(); ++i) {
+        TCustomQueryBuilder* query = builder->Query(i);
+        SCOPED_TRACE(query->Caption.toStdString());
+        EXPECT_EQ(query->Palette()->GetField(), TColor(0x123456));
+        EXPECT_EQ(query->QBPalette()->GetField(), TColor(0x123456));
+        EXPECT_EQ(query->Style()->GetButtonStyle(), TQBStyle::qbs3DLook);
+        EXPECT_TRUE(query->LabelledDragCursor());
+        EXPECT_EQ(query->WorkAreaPopupMenu(), &areaMenu);
+        EXPECT_EQ(query->TabsPopupMenu(), &tabsMenu);
+        // The query's own copies: changing them leaves the builder's alone.
+        EXPECT_NE(query->Palette(), builder->Palette());
+    }
+    ASSERT_EQ(builder->QueryCount(), 3);
+    TQBListItem* row = static_cast<TQBTable*>(later->WorkArea()->AddTable(QStringLiteral("ORDERS"), QString(),
+                                                                         {{QStringLiteral("ID"), ftInteger, qptOutput}}))
+                           ->FindItem(QStringLiteral("ID"));
+    TQBWorkArea::DragExecHook() = [](QDrag*) { return Qt::IgnoreAction; };
+    later->WorkArea()->DragFieldOut(row);
+    TQBWorkArea::DragExecHook() = nullptr;
+    bool accept = false;
+    QMimeData mime;
+    QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    builder->Query(0)->DragOver(&move, QPoint(5, 5), accept);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(events, (QStringList{"start Query 3 [union all]", "over Query 1"}));
+}
+
+TEST_F(FullQueryBuilderTest, SelectionInsertsAndDeletesASelectListSubquery)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));
+    TCustomQueryBuilder* main = builder->Query(0);
+    TQBSelectGrid* grid = main->SelectPanel()->Grid();
+    main->SelectPanel()->Reload();
+    grid->SetFocusedNode(grid->Items(grid->Count() - 1));
+    grid->InsertQuery();
+    EXPECT_EQ(TreeOf(*builder), (QStringList{"Query 1", "  Query 1.1"}));
+    ASSERT_EQ(builder->QueryCount(), 2);
+    builder->Query(1)->SetSQL(QStringLiteral("SELECT MAX(C.ID) AS TOP_ID FROM CUSTOMERS C"));
+    main->SelectPanel()->Reload();
+    ASSERT_EQ(grid->Count(), 3);
+    const QString alias = grid->OutputName(1);
+    EXPECT_FALSE(alias.isEmpty());
+    const QString text = builder->GetSQL();
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("SELECT MAX(C.ID) AS TOP_ID FROM CUSTOMERS C) AS ") + alias))
+        << text.toStdString();
+    // The sub-query's cell opens its page instead of an editor.
+    builder->ShowQuery(QStringLiteral("Query 1"));
+    EXPECT_FALSE(grid->BeginEdit(grid->Items(1), TQBSelectGrid::colSource));
+    EXPECT_EQ(builder->ActiveQuery(), builder->Query(1));
+    // The written statement reads back into the same queries.
+    builder->SetSQL(text);
+    EXPECT_EQ(TreeOf(*builder), (QStringList{"Query 1", "  Query 1.1"}));
+    EXPECT_EQ(builder->GetSQL(), text);
+    // Deleting the row deletes the sub-query with it.
+    main = builder->Query(0);
+    grid = main->SelectPanel()->Grid();
+    main->SelectPanel()->Reload();
+    grid->ClearSelection();
+    grid->Items(1)->SetSelected(true);
+    grid->DeleteSelectedRows();
+    EXPECT_EQ(TreeOf(*builder), QStringList{"Query 1"});
+    EXPECT_EQ(grid->Count(), 2);
+    EXPECT_FALSE(builder->GetSQL().contains(QStringLiteral("CUSTOMERS"))) << builder->GetSQL().toStdString();
 }
 
 // ---------------------------------------------------------------------------

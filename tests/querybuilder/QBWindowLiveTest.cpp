@@ -2,12 +2,19 @@
 // of each table, and every text the control writes must prepare there.
 
 #include "platform/db/MemData.h"
+#include "querybuilder/QBCaseEditor.h"
+#include "querybuilder/QBControls.h"
+#include "querybuilder/QBSelectPanel.h"
 #include "querybuilder/QBWindow.h"
 #include "sqlparse/qb/QBIBParser.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -97,6 +104,45 @@ TEST(QueryBuilderLive, WrittenTextsPrepareOnTheServer)
             continue;
         }
         EXPECT_GE(builder.WorkArea()->BoxCount(), 1);
+        const QString written = builder.GetSQL();
+        QStringList columns;
+        EXPECT_TRUE(db.describe(written, &columns)) << written.toStdString() << db.error().toStdString();
+    }
+
+    // What the Selection page writes after its edits prepares too.
+    const std::function<void(TQBSelectGrid*)> edits[] = {
+        [](TQBSelectGrid* grid) { grid->EditCell(2, TQBSelectGrid::colAggregate, QStringLiteral("SUM")); },
+        [](TQBSelectGrid* grid) { grid->EditCell(0, TQBSelectGrid::colAggregate, QStringLiteral("COUNT")); },
+        [](TQBSelectGrid* grid) { grid->EditCell(1, TQBSelectGrid::colAlias, QStringLiteral("CUSTOMER NAME")); },
+        [](TQBSelectGrid* grid) { grid->EditCell(3, TQBSelectGrid::colSource, QStringLiteral("O.AMOUNT * 2")); },
+        [](TQBSelectGrid* grid) { grid->DropField(QStringLiteral("O"), QStringLiteral("ODATE"), grid->Items(0)); },
+        [](TQBSelectGrid* grid) {
+            TfmQBCaseEditor::RunHook() = [](TfmQBCaseEditor* dialog) {
+                dialog->Operand()->setCurrentIndex(dialog->Operand()->findText(QStringLiteral("O.CUST_ID")));
+                dialog->OutputName()->setText(QStringLiteral("ST"));
+                dialog->Grid()->SetRow(0, QStringLiteral("1"), QStringLiteral("'open'"));
+                dialog->Grid()->SetRow(1, QString(), QStringLiteral("'other'"));
+                return int(QDialog::Accepted);
+            };
+            grid->InsertCase();
+            TfmQBCaseEditor::RunHook() = nullptr;
+        },
+    };
+    for (const auto& edit : edits) {
+        auto parser = std::make_unique<TQBIBSelectParser>();
+        parser->SQLServer = qssFireBird;
+        TCustomQueryBuilder builder(nullptr, std::move(parser));
+        builder.ParserFactory = [] {
+            auto made = std::make_unique<TQBIBSelectParser>();
+            made->SQLServer = qssFireBird;
+            return made;
+        };
+        builder.OnGetTableFieldsW = fields;
+        builder.show();
+        builder.SetSQL(QStringLiteral("SELECT O.ID, O.NAME, O.AMOUNT FROM ORDERS O"));
+        builder.PageCtrl()->SetActivePageIndex(1);
+        ASSERT_EQ(builder.SelectPanel()->Grid()->Count(), 4);
+        edit(builder.SelectPanel()->Grid());
         const QString written = builder.GetSQL();
         QStringList columns;
         EXPECT_TRUE(db.describe(written, &columns)) << written.toStdString() << db.error().toStdString();

@@ -3,6 +3,7 @@
 #include "querybuilder/QBStorageClasses.h"
 #include "querybuilder/QBWindow.h"
 #include "settings/QBStyles.h"
+#include "tests/querybuilder/QBFieldSource.h"
 #include "tests/support/Eventually.h"
 
 #include <QFile>
@@ -17,24 +18,7 @@
 namespace harlock {
 namespace {
 
-// Columns the host hands the control, by table name.
-struct TFieldSource {
-    std::map<QString, std::unique_ptr<TdxMemData>> Tables;
-    void Add(const QString& name, const QList<QPair<QString, TFieldType>>& columns)
-    {
-        auto data = std::make_unique<TdxMemData>();
-        for (const auto& [column, type] : columns)
-            data->FieldDefs().Add(column, type, type == ftString ? 20 : 0);
-        Tables[name] = std::move(data);
-    }
-    void Install(TCustomQueryBuilder& builder)
-    {
-        builder.OnGetTableFieldsW = [this](const QString& name, TDataSet*& data) {
-            auto it = Tables.find(name.toUpper());
-            data = it == Tables.end() ? nullptr : it->second.get();
-        };
-    }
-};
+using test::TFieldSource;
 
 struct QueryBuilderTest : ::testing::Test {
     void SetUp() override
@@ -92,6 +76,9 @@ TEST_F(QueryBuilderTest, TextBuildsBoxesChecksAndLinksAndComesBackFromTheModel)
          "INNER JOIN CUSTOMERS C ON (O.CUST_ID = C.ID)",
          {"O", "I", "C"}, {{"O", {"ID"}}, {"I", {"QTY"}}, {"C", {"NAME"}}}, 2},
         {"SELECT O.NAME, SUM(O.AMOUNT) FROM ORDERS O GROUP BY O.NAME", {"O"}, {{"O", {"NAME"}}}, 0},
+        {"INSERT INTO ORDERS (ID, AMOUNT) VALUES (1, 2)", {"ORDERS"}, {{"ORDERS", {"ID", "AMOUNT"}}}, 0},
+        {"UPDATE ORDERS SET AMOUNT = 5 WHERE ID = 1", {"ORDERS"}, {{"ORDERS", {"AMOUNT"}}}, 0},
+        {"DELETE FROM ORDERS WHERE ID = 1", {"ORDERS"}, {{"ORDERS", {}}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,6 +1,7 @@
 // The register-database wizard driven as a user would: its connection checks in a worker,
 // a whole registration on the live server, directly and through the test sshd's tunnel.
 #include "ServersTestSupport.h"
+#include "ConnectionTestParts.h"
 
 #include "foundation/crypto/StoredPasswords.h"
 #include "servers/ConnectSSHFm.h"
@@ -40,43 +41,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace harlock::test {
 namespace {
-
-// A TCP port that takes connections into its backlog and never answers: a connect through
-// it blocks until the listener is closed.
-class TSilentListener {
-public:
-    TSilentListener()
-    {
-        FSocket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(FSocket, 16);
-        socklen_t size = sizeof address;
-        getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size);
-        FPort = ntohs(address.sin_port);
-    }
-    ~TSilentListener() { Close(); }
-    void Close()
-    {
-        if (FSocket >= 0)
-            ::close(FSocket);
-        FSocket = -1;
-    }
-    int Port() const { return FPort; }
-
-private:
-    int FSocket = -1;
-    int FPort = 0;
-};
 
 // Clicks Cancel of the first shown wait box of that name.
 bool CancelWaitBox(const QString& name)
@@ -559,21 +526,6 @@ TEST_F(RegisterWizard, DatabaseLoginStartsWithAnEmptyPassword)
 }
 
 // Starts the holder of a use count in a second process; it runs until the object dies.
-struct TSyncHolder {
-    explicit TSyncHolder(const QStringList& arguments)
-    {
-        Process.start(QStringLiteral(HARLOCK_SYNC_HOLDER), arguments);
-        Held = Process.waitForReadyRead(10000) && Process.readAll().startsWith("held");
-    }
-    ~TSyncHolder()
-    {
-        Process.kill();
-        Process.waitForFinished(5000);
-    }
-    QProcess Process;
-    bool Held = false;
-};
-
 TEST_F(RegisterWizard, HostDialogRefusesToSaveWhileAnotherCopyHoldsTheHostOrADatabase)
 {
     // Named after this process: the counts are shared by every process of the user.

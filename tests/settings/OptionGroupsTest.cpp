@@ -9,18 +9,6 @@ namespace {
 
 using OptionGroupsTest = SettingsTest;
 
-// Lines of the groups whose defaults and copies are the editor's own rules:
-// the colour set's preview server kind is not copied, and its styles come
-// from the editor's highlighter.
-QStringList Without(const QStringList& lines, const QString& prefix)
-{
-    QStringList out;
-    for (const QString& line : lines)
-        if (!line.startsWith(prefix))
-            out.append(line);
-    return out;
-}
-
 QString Grid() { return QStringLiteral("\\Software\\Tolv\\Fenwold4\\Preferences\\Environment\\Grid"); }
 
 } // namespace
@@ -41,8 +29,8 @@ TEST_F(OptionGroupsTest, EveryOptionChangedSurvivesAssignAndTheStore)
 
     auto copy = NewSettings();
     copy->Assign(changed.get());
-    const QString colors = QStringLiteral(".Preferences.Editor2.Colors.S");
-    EXPECT_EQ(DiffLines(Without(PublishedValues(copy.get()), colors), Without(values, colors)), "");
+    // The colour set's preview server kind is copied with its styles.
+    EXPECT_EQ(DiffLines(PublishedValues(copy.get()), values), "");
     EXPECT_FALSE(copy->GetGrid()->DiffersFrom(changed->GetGrid()));
     EXPECT_TRUE(copy->GetGrid()->DiffersFrom(NewSettings()->GetGrid()));
 
@@ -356,4 +344,70 @@ TEST_F(OptionGroupsTest, TemplatesMakeNamesAndBodies)
     EXPECT_EQ(copy.Packages.GetName(), QByteArray("PK_NEW"));
     EXPECT_EQ(copy.Packages.Body, templates->Packages.Body);
     EXPECT_EQ(copy.Packages.Header, QStringLiteral("BEGIN\r\n  -- Package header\r\n\r\nEND"));
+}
+
+namespace {
+
+// An analyser whose formats are plain styles of every name asked for.
+class TPlainAnalyser : public ISQLSyntaxAnalyser {
+public:
+    void SetServerType(int32_t) override {}
+    void SetSQLDialect(int32_t) override {}
+    TSyntaxFormat* FindFormat(const QString& name) override
+    {
+        auto format = std::make_unique<TSyntaxFormat>();
+        format->SetDisplayName(name.toUtf8());
+        format->FormatType = TSyntaxFormat::ftFontAttr;
+        FFormats.push_back(std::move(format));
+        return FFormats.back().get();
+    }
+
+private:
+    std::vector<std::unique_ptr<TSyntaxFormat>> FFormats;
+};
+
+} // namespace
+
+TEST_F(OptionGroupsTest, EditorGroupsResetEveryField)
+{
+    TEditorColors::SetSyntaxAnalyserFactory([](const TEditorColors::TInitLexerEvent&) {
+        return std::unique_ptr<ISQLSyntaxAnalyser>(std::make_unique<TPlainAnalyser>());
+    });
+    TEditorProperties defaults;
+    defaults.General.SetDefaults();
+    defaults.Display.SetDefaults();
+    defaults.QuickCode.SetDefaults();
+    defaults.Colors.SetDefaults();
+
+    TEditorProperties changed;
+    for (TSettingsGroup* group : {static_cast<TSettingsGroup*>(&changed.General),
+                                  static_cast<TSettingsGroup*>(&changed.Display),
+                                  static_cast<TSettingsGroup*>(&changed.QuickCode)}) {
+        ChangeEveryOption(group);
+        group->SetDefaults();
+    }
+    for (int i = 0; i < TEditorColors::AttributeCount; ++i) {
+        TEditorColorAttribute* attr = changed.Colors.Attri(i);
+        attr->FormatType = TSyntaxFormat::ftBackGround;
+        attr->Font.Color = 0x123456;
+        attr->BgColor = 0x654321;
+        attr->Enabled = false;
+        attr->UseDefForeground = true;
+        attr->UseDefBackground = true;
+        attr->VertAlignment = TSyntaxFormat::vaBottom;
+        attr->BorderTop.Style = TSyntaxBorder::blWavyLine;
+        attr->MultiLineBorder = true;
+    }
+    // No set-up handler: the analyser's own styles are taken.
+    changed.Colors.SetDefaults();
+    TEditorColors::SetSyntaxAnalyserFactory(nullptr);
+
+    EXPECT_EQ(DiffLines(PublishedValues(&changed.General), PublishedValues(&defaults.General)), "");
+    EXPECT_EQ(DiffLines(PublishedValues(&changed.Display), PublishedValues(&defaults.Display)), "");
+    EXPECT_EQ(DiffLines(PublishedValues(&changed.QuickCode), PublishedValues(&defaults.QuickCode)), "");
+    EXPECT_EQ(DiffLines(PublishedValues(&changed.Colors), PublishedValues(&defaults.Colors)), "");
+    EXPECT_FALSE(changed.General.ReplaceMode);
+    EXPECT_FALSE(changed.General.WordWrap);
+    EXPECT_EQ(changed.General.CollapseLevel, 0);
+    EXPECT_TRUE(changed.Colors.GetKeyAttri()->Enabled);
 }

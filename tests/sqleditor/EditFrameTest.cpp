@@ -880,6 +880,42 @@ TEST_F(EditFrameTest, TabIndentsASelectionAndInsertTogglesTheModePanel)
     EXPECT_TRUE(Frame->FCommandFlag);
 }
 
+TEST(TemplateMarkers, ExpandInPlace)
+{
+    const struct {
+        const char* text;
+        const char* result;
+        int caret;
+    } rows[] = {
+        {"SELECT <caret> FROM <marker1>;", "SELECT  FROM ;", 7},
+        {"<paste> = <Author>", "clip = SYSDBA", -1},
+        {"A <marker2> B <marker10>", "A  B ", -1},
+        {"<paste><caret><caret>", "clip", 4},
+    };
+    for (const auto& row : rows) {
+        int caret = -2;
+        EXPECT_EQ(ExpandTemplateMarkers(QString::fromLatin1(row.text), QStringLiteral("clip"), QStringLiteral("SYSDBA"),
+                                        &caret),
+                  QString::fromLatin1(row.result))
+            << row.text;
+        EXPECT_EQ(caret, row.caret) << row.text;
+    }
+    int caret = 0;
+    EXPECT_FALSE(ExpandTemplateMarkers(QStringLiteral("<date> <time>"), {}, {}, &caret).contains(QLatin1Char('<')));
+}
+
+TEST_F(EditFrameTest, KeyTemplatesPlaceTheCaretAtTheirMarker)
+{
+    Settings.QuickCode.UseKeyboardTemplate = true;
+    Frame->CodeTemplates() << TCodeTemplate{QStringLiteral("sel"), QStringLiteral("select"),
+                                            QStringLiteral("SELECT <caret> FROM <marker1>;\r\n"), false};
+    Frame->SetText(QString());
+    QTest::keyClicks(memo(), QStringLiteral("sel "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("SELECT  FROM ; "));
+    EXPECT_EQ(memo()->CaretOffset(), 7);
+}
+
 TEST_F(EditFrameTest, TemplatesExpandFromTheKeyboardAndThePopup)
 {
     Settings.QuickCode.UseKeyboardTemplate = true;

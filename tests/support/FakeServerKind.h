@@ -63,6 +63,11 @@ public:
     }
     QString NewsAddress;
     QString GetNewsAddress() const override { return NewsAddress; }
+    // Bit i: highlighting element i is used.
+    uint32_t EditorColorElements = 0xFFFFFFFFu;
+    uint32_t GetEditorColorElements() const override { return EditorColorElements; }
+    QSet<int32_t> UnavailableCommands;
+    bool IsActionAvailable(int32_t commandId) const override { return !UnavailableCommands.contains(commandId); }
     QString MakeNameFromTemplate(const QString& templateText, const QString& name) const override
     {
         if (!ReplaceOwnerName)

@@ -62,6 +62,8 @@
 #include "shell/controls/dnDualList.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
+#include "settings/dialogs/BaseEditorOptionsF.h"
+#include "settings/dialogs/IBRegDBOptionsF.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/Main.h"
@@ -85,6 +87,8 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
+#include "settings/dialogs/FindOptionF.h"
+#include "settings/dialogs/FindOptionFm.h"
 #include "objeditors/UDFViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "objeditors/ViewCollationF.h"
@@ -2977,6 +2981,45 @@ TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
     EXPECT_TRUE(SuccessCompileSetting());
 }
 
+// Options > Find Option: a word lists the environment option whose caption holds it, and a
+// double click opens Environment Options on its page with that control pointed at.
+TEST_F(Walk, S21l_FindOptionJumpsToAnEnvironmentOption)
+{
+    Activate(Main());
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Find Option")}));
+    QPointer<TfmFindOption> window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = TfmFindOption::Instance();
+        return window && window->isVisible();
+    }, 10000, QStringLiteral("the Find Option window to open")));
+    TFindOptionFrame* frame = window->frmFindOption;
+    Activate(frame->edOption);
+    QTest::keyClicks(frame->edOption, QStringLiteral("splash"));
+    ASSERT_TRUE(WaitFor([&] { return frame->tlAvailableOptions->Count() > 0; }, 5000,
+                        QStringLiteral("the search to list the options")));
+    TcxTreeListNode* row = frame->tlAvailableOptions->Items(0);
+    EXPECT_EQ(row->Texts(0), QStringLiteral("Show splash screen at startup"));
+    EXPECT_EQ(row->Texts(1), QStringLiteral("Environment option"));
+    EXPECT_EQ(row->Texts(2), QStringLiteral("Preferences"));
+    EXPECT_TRUE(window->aFind->isEnabled());
+    Road().ShotWindow(window, QStringLiteral("find-option"));
+    Road().ShotWindow(Main(), QStringLiteral("find-option-in-the-main-window"));
+    TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
+                        [this](QWidget* shown) {
+                            auto* form = qobject_cast<TfmIBOptions*>(shown);
+                            ASSERT_NE(form, nullptr);
+                            EXPECT_EQ(form->pcPages->ActivePage(), form->tsPreferences);
+                            EXPECT_EQ(form->PendingControl.data(), form->chSplash);
+                            Road().ShotWindow(form, QStringLiteral("find-option-jump"));
+                            PressButton(form, QStringLiteral("Cancel"));
+                        });
+    QTest::mouseDClick(frame->tlAvailableOptions->viewport(), Qt::LeftButton, {},
+                       frame->tlAvailableOptions->visualItemRect(row).center());
+    EXPECT_TRUE(dialog.Wait());
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window; }, 5000, QStringLiteral("the window to close")));
+}
+
 // Options > External Tools adds a tool running a small script; it shows in the External
 // Tools menu and, clicked, gets its quoted parameter as one argument.
 TEST_F(Walk, S21j_AnExternalToolRunsFromTheToolsMenu)
@@ -3057,6 +3100,51 @@ TEST_F(Walk, S21j_AnExternalToolRunsFromTheToolsMenu)
 
 // The table editor's Purge Table: a scratch table with a trigger emptied after the warning,
 // the trigger active again afterwards.
+// Options > Editor Options: a new editor font size reaches the open SQL editor on OK.
+TEST_F(Walk, S21k_EditorOptionsReachTheOpenSqlEditor)
+{
+    Activate(Main());
+    if (!SQLEditor()) {
+        QTest::keyClick(Main(), Qt::Key_F12);
+        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+    }
+    TSQLUniMemo* memo = SQLEditor()->frmEdit->smmEdit();
+    const int before = memo->font().pointSize();
+    auto run = [this](int size, const QString& shot) {
+        Activate(Main());
+        TModalAnswer dialog(QStringLiteral("the editor options dialog"),
+                            ByObjectName(QStringLiteral("fmBaseEditorOptions")), [size, shot](QWidget* window) {
+                                auto* form = qobject_cast<TfmBaseEditorOptions*>(window);
+                                ASSERT_NE(form, nullptr);
+                                QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Display"));
+                                ASSERT_NE(node, nullptr);
+                                QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
+                                                  form->tlCategories->visualItemRect(node).center());
+                                ASSERT_TRUE(form->buEditorFont->isVisible()) << "the Display page is not shown";
+                                // The font dialog answers with the size.
+                                form->FontChooser = [size](TFont& font, bool, int) {
+                                    font.Size = size;
+                                    return true;
+                                };
+                                QTest::mouseClick(form->buEditorFont, Qt::LeftButton);
+                                if (!shot.isEmpty())
+                                    Road().ShotWindow(form, shot);
+                                PressButton(form, QStringLiteral("OK"));
+                            });
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Editor Options")}));
+        ASSERT_TRUE(dialog.Wait());
+    };
+    const int wanted = before == 15 ? 16 : 15;
+    run(wanted, QStringLiteral("display"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(WaitFor([&] { return memo->font().pointSize() == wanted; }, 5000,
+                        QStringLiteral("the editor in the new font size")));
+    EXPECT_EQ(GetAppSettings()->GetEditor()->Display.EditorFont.Size, wanted);
+    Road().ShotWindow(SQLEditor()->window(), QStringLiteral("editor-follows"));
+    // Put back for the steps that follow.
+    run(before > 0 ? before : 10, {});
+}
+
 TEST_F(Walk, S21f_TruncateATableFromItsEditor)
 {
     TIFDatabase* db = ConnectedEmployeeForATool();
@@ -3938,6 +4026,83 @@ TEST_F(Walk, S26c_TheRegistrationManagerUnregistersADatabase)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(PropertiesRegistration(), nullptr);
     EXPECT_NE(EmployeeRegistration(), nullptr);
+    QuitProgram();
+}
+
+// Database > Database Registration Info edits the walk's database: Test Connection answers,
+// Get Default fills the charset, a new explorer alias reaches the tree and the store.
+TEST_F(Walk, S26d_TheRegistrationInfoDialogRenamesTheDatabasesAlias)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    const QByteArray oldAlias = db->GetAlias();
+    const QString newAlias = QStringLiteral("Walk renamed employee");
+    const auto restore = qScopeGuard([db, oldAlias] {
+        if (EmployeeRegistration() == db && db->GetAlias() != oldAlias) {
+            db->SetAlias(oldAlias);
+            dmGlobal()->SaveRepository();
+        }
+    });
+    // What Get Default must find: the database's own default character set.
+    QString defaultCharset;
+    {
+        test::IscTestDb server;
+        ASSERT_TRUE(server.attach(test::FbTestEnv::get().remote(Road().EmployeePath))) << server.error().toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(server.query(QStringLiteral("select rdb$character_set_name from rdb$database"), &rows));
+        ASSERT_EQ(rows.size(), 1);
+        defaultCharset = rows.first().value(0).trimmed();
+        if (defaultCharset.isEmpty())
+            defaultCharset = QStringLiteral("NONE");
+    }
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([db] { return dmGlobal()->GetCurrentDatabase() == db; }, 10000,
+                        QStringLiteral("the database to be current")));
+    TModalAnswer dialog(
+        QStringLiteral("the registration info dialog"), ByObjectName(QStringLiteral("fmIBRegDBOptions")),
+        [&](QWidget* w) {
+            auto* options = static_cast<TfmIBRegDBOptions*>(w);
+            EXPECT_EQ(options->cbDBName->currentText(), Road().EmployeePath);
+            WaitFor([options] { return options->cbDBCharset->count() > 10; }, 15000,
+                    QStringLiteral("the server's character sets"));
+            {
+                TModalAnswer connected(QStringLiteral("the Connected! box"), ByText(QStringLiteral("Connected!")),
+                                       [](QWidget* box) { PressButton(box, QStringLiteral("OK")); });
+                QTest::mouseClick(options->buTestConnect, Qt::LeftButton);
+                EXPECT_TRUE(connected.Wait());
+            }
+            options->cbDBCharset->setCurrentIndex(0);
+            QTest::mouseClick(options->buDefCharSet, Qt::LeftButton);
+            EXPECT_EQ(options->cbDBCharset->currentText(), defaultCharset);
+            options->edAlias->selectAll();
+            QTest::keyClicks(options->edAlias, newAlias);
+            Road().ShotWindow(w, QStringLiteral("connection"));
+            PressButton(w, QStringLiteral("OK"));
+        });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Database Registration Info")}));
+    ASSERT_TRUE(dialog.Wait());
+    EXPECT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            TcxTreeListNode* renamed = Explorer()->Tree().FindDatabaseNode(db);
+            return renamed && renamed->Texts(0) == newAlias;
+        },
+        10000, QStringLiteral("the tree to show the new alias")));
+    Road().Shot();
+    QuitProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
+    db->SetAlias(oldAlias);
+    EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
 }
 

@@ -176,6 +176,34 @@ TEST_F(SettingsGroupsTest, SubstitutionsInstalledOnceTheBranchExists)
     EXPECT_EQ(again.GetCount(), 0);
 }
 
+TEST_F(SettingsGroupsTest, ResetOnAnEmptyStoreWritesTheWordsWithMisprints)
+{
+    TRegistry reg;
+    ASSERT_FALSE(reg.KeyExists(SettingsRegistryBranch()));
+    TEditorAutoCorrection ac;
+    ac.Mode = TEditorAutoCorrection::scmdNone;
+    ac.Substitutions.Add()->Name = "mine";
+    ac.ResetStoredDefaults();
+    EXPECT_EQ(ac.Mode, TEditorAutoCorrection::scmdHighlight);
+    ASSERT_EQ(ac.GetCount(), 44);
+    EXPECT_EQ(ac.GetSubstitution(0)->Name, "alias");
+    EXPECT_EQ(MisprintCount(ac.Substitutions), 0);
+
+    TEditorAutoCorrection loaded;
+    TRegistryStorage storage(&loaded);
+    storage.RegistryKey = TSubstitutions::RegistryKey();
+    storage.Load();
+    ASSERT_EQ(loaded.GetCount(), 44);
+    EXPECT_EQ(MisprintCount(loaded.Substitutions), 167);
+
+    // A stored list that was changed is replaced again.
+    ASSERT_TRUE(reg.OpenKey(TSubstitutions::RegistryKey() + "\\Substitutions\\Item0", false));
+    reg.WriteString("Name", QByteArray("alias2"));
+    reg.CloseKey();
+    ac.ResetStoredDefaults();
+    EXPECT_EQ(ac.GetSubstitution(0)->Name, "alias");
+}
+
 TEST_F(SettingsGroupsTest, ReplaceListOfIgnoredAndBareWords)
 {
     TEditorAutoCorrection ac;
@@ -262,7 +290,9 @@ TEST_F(SettingsGroupsTest, EditorPropertiesDefaultsStoredAndReadBack)
     EXPECT_EQ(copy.AutoCorrection.GetCount(), 44);
     EXPECT_EQ(MisprintCount(copy.AutoCorrection.Substitutions), 167);
     EXPECT_EQ(copy.Colors.GetKeyAttri()->Font.Color, 0x0000FF);
-    EXPECT_EQ(copy.Colors.ServerType, TServerTypes::sqlStandard); // attributes only
+    // The copy keeps the server kind its sample highlighter is set up for.
+    EXPECT_EQ(copy.Colors.ServerType, TServerTypes::sqlFirebird21);
+    EXPECT_EQ(copy.Colors.SQLDialect, loaded.Colors.SQLDialect);
     copy.General.UndoLimit = 7;
     EXPECT_TRUE(copy.General.DiffersFrom(&loaded.General));
 }
@@ -426,9 +456,10 @@ TEST_F(SettingsGroupsTest, ColoursResetToTheAnalyserFormats)
     colors.GetKeyAttri()->UseDefForeground = true;
     colors.GetStringAttri()->UseDefForeground = true;
 
-    // Without OnInitLexer nothing changes.
+    // Without OnInitLexer the analyser's own formats are taken all the same.
     colors.SetDefaults();
-    EXPECT_TRUE(colors.GetKeyAttri()->UseDefForeground);
+    EXPECT_FALSE(colors.GetKeyAttri()->UseDefForeground);
+    colors.GetKeyAttri()->UseDefForeground = true;
 
     bool initCalled = false;
     colors.OnInitLexer = [&](ISQLSyntaxAnalyser*) { initCalled = true; };

@@ -9,6 +9,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "tests/settings/dialogs/MessageAnswers.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 
@@ -33,19 +34,7 @@ protected:
         ASSERT_EQ(GetAppSettings(), nullptr);
         CreateAppSettings()->ProgramFileVersion = QStringLiteral("5.5.3.52046");
         GetAppSettings()->Save();
-        MessageFormShowHook = [this](QWidget* form) {
-            auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel"));
-            Boxes << (label ? label->text() : QString());
-            const QString answer = Answer;
-            QTimer::singleShot(0, form, [form, answer] {
-                for (QPushButton* b : form->findChildren<QPushButton*>())
-                    if (b->text().remove(QLatin1Char('&')) == answer) {
-                        b->click();
-                        return;
-                    }
-                form->close();
-            });
-        };
+        AnswerMessageBoxes(&Boxes, &Answer);
         Dialog.reset(CreateForm<TfmIBOptions>());
         Dialog->LoadControls();
     }

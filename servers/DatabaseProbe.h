@@ -1,0 +1,48 @@
+#pragma once
+
+// A connection check of a database's settings: a throw-away copy connects in a worker
+// behind a wait box with Cancel, so that a silent server never holds the window.
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QObject;
+class QThread;
+class QWidget;
+
+namespace harlock {
+
+class TIFDatabase;
+
+struct TDatabaseProbeResult {
+    std::atomic<bool> Done{false};
+    bool Connected = false;
+    // Read only when asked for: the database's character sets and its default one.
+    QStringList Charsets;
+    QString DefaultCharset;
+    std::exception_ptr Error;
+};
+
+// Connects probe (a copy in no collection; taken over, detached and freed in the worker,
+// also after a cancel) with its login prompt off and its errors raised. The wait box is
+// window-modal to owner; quiet shows it only when the check lasts. Empty when cancelled or
+// when owner went meanwhile.
+std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDatabase* probe,
+                                                       bool readCharsets, bool quiet);
+// The same without a wait box and without waiting: done runs on the GUI thread once the
+// check ended, unless owner went meanwhile.
+void StartDatabaseProbe(QObject* owner, TIFDatabase* probe, bool readCharsets,
+                        std::function<void(const std::shared_ptr<TDatabaseProbeResult>&)> done);
+// A check that failed: its error goes to the database-error display unless quiet.
+bool ProbeFailed(const TDatabaseProbeResult& result, bool quiet);
+// Test Connection's answer: "Connected!", or the error as ProbeFailed shows it.
+void ReportTestConnection(const TDatabaseProbeResult& result);
+// Workers of connection checks still running, abandoned ones included.
+int RunningDatabaseProbes();
+
+} // namespace harlock
