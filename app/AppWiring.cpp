@@ -32,6 +32,7 @@
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/IBSelObjectF.h"
 #include "platform/Quit.h"
+#include "querybuilder/IBSQLBuilderF.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
 #include "reports/ExtractMetadataF.h"
@@ -277,6 +278,9 @@ TProgramWiring::TProgramWiring()
     // favourites and Add to Favorites, the favourite editor.
     InstallExplorerFavorites();
     InstallProgramSQLEditor();
+    // The query builder window (New Query Builder, the SQL editor's visual builder) and the
+    // modal query builder of the editors.
+    InstallQueryBuilderCreators();
     // The SQL Script windows: the class factory's creator, the explorer's opener and
     // the main window's script commands.
     InstallSQLScriptWindows();
@@ -373,6 +377,7 @@ TProgramWiring::~TProgramWiring()
     RemoveCompileDialog();
     RemoveExtractMetadataCreator();
     RemoveSQLScriptWindows();
+    RemoveQueryBuilderCreators();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();

@@ -142,11 +142,11 @@ private:
     TCustomQueryBuilder* FQuery;
 };
 
-TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory)
+TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory, TQueryFactory queryFactory)
     : QWidget(parent),
       FFactory(factory ? std::move(factory)
                        : TParserFactory([] { return std::make_unique<TQBIBSelectParser>(); })),
-      FTemplate(FFactory())
+      FQueryFactory(std::move(queryFactory)), FTemplate(FFactory())
 {
     resize(500, 300);
     FTemplate->ScriptFormat->OnChange = [this](QObject*) {
@@ -291,6 +291,8 @@ bool TFullQueryBuilder::ParsedOK() const
 
 TCustomQueryBuilder* TFullQueryBuilder::CreateQueryBuilder(QWidget* owner)
 {
+    if (FQueryFactory)
+        return FQueryFactory(owner);
     return new TCustomQueryBuilder(owner, FFactory());
 }
 

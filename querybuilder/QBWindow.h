@@ -260,7 +260,10 @@ public:
     // Every query, and the template that holds the shared word lists, gets a parser of the
     // factory; an InterBase/Firebird one without it (the base dialect knows no UNION).
     using TParserFactory = std::function<std::unique_ptr<TQBSelectParser>()>;
-    explicit TFullQueryBuilder(QWidget* parent = nullptr, TParserFactory factory = {});
+    // A flavour's query control, also for the first query made while constructing.
+    using TQueryFactory = std::function<TCustomQueryBuilder*(QWidget* owner)>;
+    explicit TFullQueryBuilder(QWidget* parent = nullptr, TParserFactory factory = {},
+                               TQueryFactory queryFactory = {});
     ~TFullQueryBuilder() override;
 
     // ---- Queries
@@ -406,6 +409,7 @@ private:
     void SetWordList(QStringList TQBSQLScanner::*list, const QStringList& value);
 
     TParserFactory FFactory;
+    TQueryFactory FQueryFactory;
     std::unique_ptr<TQBSelectParser> FTemplate;
     TQBStyle* FStyle = nullptr;
     TQBPalette* FPalette = nullptr;

@@ -17,6 +17,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqleditor/SQLLogFile.h"
 #include "sqleditor/TransactionConfirm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqleditor/window/ParserThread.h"
@@ -107,22 +108,6 @@ QString StatementHeader()
     return kCRLF + QStringLiteral("/*------ ") + Now() + QStringLiteral(" --------*/") + kCRLF;
 }
 
-// Creates a missing log file for the owner only, starting with FF FE when Unicode.
-void CreateLogFile(const QString& fileName, bool unicode)
-{
-    if (QFile::exists(fileName))
-        return;
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    const QByteArray path = QFile::encodeName(fileName);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    if (unicode) {
-        const char bom[2] = {'\xFF', '\xFE'};
-        [[maybe_unused]] const auto written = ::write(fd, bom, 2);
-    }
-    ::close(fd);
-}
 
 } // namespace
 
@@ -514,7 +499,7 @@ void TfmBaseSQLEditor::FlushMessages()
     if (FFlushTimer)
         FFlushTimer->stop();
     if (!FQueuedLogFileText.isEmpty()) {
-        CreateLogFile(FQueuedLogFile, FQueuedLogFileUnicode);
+        CreateSQLLogFile(FQueuedLogFile, FQueuedLogFileUnicode);
         AppendTextToLogFile(FQueuedLogFile, FQueuedLogFileText, FQueuedLogFileUnicode, false, 0);
         FQueuedLogFileText.clear();
     }

@@ -1,6 +1,7 @@
 // Gallery pages of the PSQL debugger window on a scratch database of the live server:
 // stopped at a breakpoint, and each of its pages.
 #include "tests/gallery/Gallery.h"
+#include "tests/gallery/GalleryDatabase.h"
 
 #include "ibmodel/IBMeta.h"
 #include "script/debug/AddWatchF.h"
@@ -96,16 +97,7 @@ private:
             if (!admin.exec(QString::fromUtf8(sql)))
                 return;
         admin.detach();
-        std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
-        db->SetAlias("gallery_debug");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(path.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        if (db->Connect())
-            FDatabase = std::move(db);
+        FDatabase = gallery::ConnectGalleryDatabase(path, "gallery_debug");
     }
     QTemporaryDir FDir;
     TIFServer FServer;

@@ -3,6 +3,7 @@
 // dialog; the message file editor with an edited row and its edit dialog.
 
 #include "tests/gallery/Gallery.h"
+#include "tests/gallery/GalleryDatabase.h"
 
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/RefreshableCollection.h"
@@ -75,16 +76,7 @@ private:
             if (!admin.exec(QString::fromUtf8(sql)))
                 return;
         admin.detach();
-        std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
-        db->SetAlias("Sales");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(FPath.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        if (db->Connect())
-            FDatabase = std::move(db);
+        FDatabase = gallery::ConnectGalleryDatabase(FPath, "Sales");
     }
     QString FPath;
     std::unique_ptr<TIFDatabase> FDatabase;

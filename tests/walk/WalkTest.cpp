@@ -48,6 +48,11 @@
 #include "reports/ReportLayout.h"
 #include "shell/dialogs/ScriptDestinationFm.h"
 #include "services/DBInfoF.h"
+#include "querybuilder/BaseSQLBuilderF.h"
+#include "querybuilder/IBQueryBuilderFm.h"
+#include "querybuilder/QBFloatTable.h"
+#include "querybuilder/QBObjectTree.h"
+#include "querybuilder/QBWindow.h"
 #include "services/DatabaseBackupF.h"
 #include "services/GrantManagerF.h"
 #include "services/RoleManagerF.h"
@@ -2767,6 +2772,69 @@ TEST_F(Walk, S19v_RenameADomainInPlaceAndAddAFavoriteQuery)
     Road().Shot();
     sql->aNewQuery->trigger();
     EXPECT_FALSE(sql->Queries()->Items(sql->ActiveTab())->IsFavorite());
+}
+
+// Tools | New Query Builder on the employee database: a double click on COUNTRY in the
+// object tree adds its box, two fields are ticked, Execute shows the rows on the Result
+// page and the outcome in the message panel.
+TEST_F(Walk, S19w_BuildAndRunAQueryInTheQueryBuilder)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->GetConnected());
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* open = Main()->Action(QStringLiteral("aNewQueryBuilder"));
+        return open && open->isEnabled();
+    }, 10000, QStringLiteral("New Query Builder to be enabled")));
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("New Query Builder")}));
+    QPointer<TfmBaseSQLBuilder> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* b = qobject_cast<TfmBaseSQLBuilder*>(w); b && b->isVisible())
+                window = b;
+        return !window.isNull();
+    }, 10000, QStringLiteral("the query builder window")));
+    EXPECT_EQ(window->GetDatabase(), db);
+    ASSERT_TRUE(WaitFor([&] { return window->tlObjects->FindNodeByText(QStringLiteral("COUNTRY"), 0) != nullptr; },
+                        10000, QStringLiteral("COUNTRY in the object tree")));
+    TcxTreeListNode* country = window->tlObjects->FindNodeByText(QStringLiteral("COUNTRY"), 0);
+    window->tlObjects->scrollToItem(country);
+    const QPoint at = window->tlObjects->visualItemRect(country).center();
+    QTest::mouseClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
+    TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
+    ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("COUNTRY")) != nullptr; }, 10000,
+                        QStringLiteral("the COUNTRY box")));
+    auto* box = static_cast<TQBTable*>(query->WorkArea()->FindBox(QStringLiteral("COUNTRY")));
+    for (const char* field : {"COUNTRY", "CURRENCY"}) {
+        TQBListItem* row = box->FindItem(QString::fromLatin1(field));
+        ASSERT_NE(row, nullptr) << field;
+        const QPoint check = query->WorkArea()->ToViewport(box->RowCheckRect(row)).center();
+        QTest::mouseClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, check);
+        ASSERT_TRUE(WaitFor([&] { return row->Defined(); }, 5000, QStringLiteral("the tick of %1").arg(QLatin1String(field))));
+    }
+    EXPECT_TRUE(window->Frame->GetSQLText().contains(QStringLiteral("CURRENCY")))
+        << window->Frame->GetSQLText().toStdString();
+    Road().ShotWindow(window, QStringLiteral("diagram"));
+    window->Frame->OnAskTransaction = [](const QString&) { return 1; };
+    ASSERT_TRUE(WaitFor([&] { return window->aExecuteQuery->isEnabled(); }, 5000, QStringLiteral("Execute Query")));
+    window->aExecuteQuery->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 20000,
+                        QStringLiteral("the run's outcome")));
+    EXPECT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
+    EXPECT_EQ(window->Frame->Pages->ActivePage(), window->Frame->tsResult);
+    ASSERT_NE(window->Frame->ResultGrid(), nullptr);
+    EXPECT_TRUE(window->Frame->ResultGrid()->HasData());
+    EXPECT_TRUE(WaitFor([&] { return window->Frame->ResultGrid()->FetchedCount() > 0; }, 10000,
+                        QStringLiteral("the countries' rows")));
+    Road().ShotWindow(window, QStringLiteral("result"));
+    CloseWindow(window);
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                        QStringLiteral("the query builder to close")));
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)

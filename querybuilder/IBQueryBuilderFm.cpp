@@ -1,0 +1,370 @@
+#include "querybuilder/IBQueryBuilderFm.h"
+
+#include "dataview/run/IBDataFm.h"
+#include "ibmodel/IBDataTypes.h"
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBPsqlObjects.h"
+#include "ibmodel/IBQueryBrackets.h"
+#include "metamodel/core/RefreshableCollection.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/db/MemData.h"
+#include "querybuilder/IBQueryBuilder.h"
+#include "settings/BaseOptions.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/CommonFunx.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/PlanTree.h"
+#include "sqleditor/execution/IBInputParamsF.h"
+#include "sqleditor/execution/PerformanceFm.h"
+#include "sqlparse/script/IFCompileStatements.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace harlock {
+
+namespace {
+
+QByteArray Dequoted(const QString& name)
+{
+    return IsQuotedName(name) ? DequoteName(name).toUtf8() : name.toUtf8();
+}
+
+} // namespace
+
+QString TIBQueryBuilderFrame::FieldSourceName(const QString& name, TIFDatabase* database)
+{
+    // One identifier in double quotes with its inner quotes doubled is taken as written.
+    if (name.size() >= 3 && name.startsWith(u'"') && name.endsWith(u'"')) {
+        const QString inner = name.mid(1, name.size() - 2);
+        bool single = true;
+        for (qsizetype i = 0; i < inner.size(); ++i)
+            if (inner[i] == u'"') {
+                if (i + 1 < inner.size() && inner[i + 1] == u'"')
+                    ++i;
+                else
+                    single = false;
+            }
+        if (single)
+            return name;
+    }
+    return QuoteName(database, name);
+}
+
+TIBQueryBuilderFrame::TIBQueryBuilderFrame(QWidget* parent) : TThreadedQueryBuilderFrame(parent)
+{
+    InstallBuilder();
+    tsPerformance = Pages->AddPage(QStringLiteral("tsPerformance"), tr("&Performance Analysis"));
+    tsPerformance->SetTabVisible(false);
+    frmPerformance = new TfrmPerformance(tsPerformance);
+    auto* layout = new QVBoxLayout(tsPerformance);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frmPerformance);
+    FEntered.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+    FCurrent.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+}
+
+TIBQueryBuilderFrame::~TIBQueryBuilderFrame()
+{
+    CancelRunAndWait();
+}
+
+TFullQueryBuilder* TIBQueryBuilderFrame::CreateBuilder()
+{
+    auto* builder = new TInterBaseQueryBuilder(this);
+    builder->setObjectName(QStringLiteral("Builder"));
+    builder->OnDragOver = [this](QObject* source) { return QueryBuilderDragOver(source); };
+    builder->OnDragDrop = [this](QObject* source, const QPoint& point) {
+        QueryBuilderDragDrop(source, point.x(), point.y());
+    };
+    return builder;
+}
+
+TIFDatabase* TIBQueryBuilderFrame::IBDatabase() const
+{
+    return qobject_cast<TIFDatabase*>(Database());
+}
+
+bool TIBQueryBuilderFrame::IsConnected() const
+{
+    TIFDatabase* db = IBDatabase();
+    return db && db->GetConnected();
+}
+
+void TIBQueryBuilderFrame::SetDatabase(TMetaDatabase* database)
+{
+    if (database && !qobject_cast<TIFDatabase*>(database))
+        return;
+    TThreadedQueryBuilderFrame::SetDatabase(database);
+    if (database) {
+        FEntered.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+        FCurrent.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+    }
+}
+
+void TIBQueryBuilderFrame::DatabaseChanged()
+{
+    auto* builder = static_cast<TInterBaseQueryBuilder*>(Builder());
+    TIFDatabase* db = IBDatabase();
+    if (!db || !builder)
+        return;
+    builder->SetSQLDialect(db->GetSQLDialect() == 1 ? qibDialect1 : qibDialect3);
+    const int kind = db->IsOffline() || !db->GetConnected() ? 0 : db->ServerKind();
+    builder->SetSQLServer(kind == 1 ? qssInterBase : kind == 2 ? qssFireBird : qssDontCare);
+}
+
+bool TIBQueryBuilderFrame::RunInWorker(const std::function<void()>& work, const std::function<void()>& cancel)
+{
+    TIFDatabase* db = IBDatabase();
+    return RunModelWork(db, work, cancel, this, WaitDelayMs);
+}
+
+void TIBQueryBuilderFrame::GetObjectFields(const QString& qualifiedName, const QString& objectName,
+                                           TQBProcParams& params, TDataSet*& fieldSource, int,
+                                           const QString&)
+{
+    params.clear();
+    fieldSource = nullptr;
+    TIFDatabase* db = IBDatabase();
+    if (!db || !db->GetConnected())
+        return;
+    QString name = qualifiedName.isEmpty() ? objectName : qualifiedName;
+    name = FieldSourceName(name, db);
+    auto source = std::make_unique<TdxMemData>();
+    TQBProcParams found;
+    bool isProcedure = false;
+    bool selectable = true;
+    QString arguments;
+    std::atomic<uint32_t> handle{0};
+    auto work = [&] {
+        // The procedure names are read once; a name the list lacks is no procedure.
+        if (TRefreshableMetaCollection* procedures = db->GetObjectCollection(ifobProcedure))
+            procedures->CheckRefreshNames();
+        if (auto* procedure = qobject_cast<TIFProcedure*>(db->FindProcedure(Dequoted(name), true))) {
+            isProcedure = true;
+            procedure->RefreshIfOutdated();
+            for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+                if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(list))
+                    refreshable->CheckRefreshLong();
+            selectable = procedure->GetHasResultset();
+            if (!selectable)
+                return;
+            auto add = [&](TIFParameters* list, uint8_t direction) {
+                for (int32_t i = 0; list && i < list->Count(); ++i) {
+                    TIFParameter* p = list->GetItem(i);
+                    const TIFFieldData* type = p->GetDataType();
+                    found.append({QString::fromUtf8(p->GetName()),
+                                  uint8_t(type ? DataTypeToFieldType(type->DataType()) : ftUnknown), direction});
+                    if (direction == 1)
+                        arguments += (arguments.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("NULL");
+                }
+            };
+            add(procedure->GetOutputParameters(), 2);
+            add(procedure->GetInputParameters(), 1);
+        }
+        const QString from = arguments.isEmpty() ? name : name + QStringLiteral("(%1)").arg(arguments);
+        InDatabaseBrackets(db, [&] {
+            TpFIBDataSet data;
+            data.SetDatabase(db->GetFIBDatabase());
+            data.SetTransaction(db->GetInternalTransaction());
+            data.SetSelectSQLText(QStringLiteral("SELECT %1 FROM %2").arg(QStringLiteral("*"), from) +
+                                  QStringLiteral(" WHERE 1=2"));
+            data.SetPrepareOptions(TpFIBPrepareOptions(psUseLargeIntField));
+            handle.store(0);
+            data.DescribeFields(source->FieldDefs());
+        });
+    };
+    if (!RunInWorker(work, [db, &handle] { db->CancelOperation(handle.load(), true); }))
+        return;
+    if (isProcedure && !selectable)
+        throw Exception(tr("Procedure '%1' does not return recordset.").arg(DequoteName(name)));
+    // An unchanged procedure keeps the same parameter list.
+    if (found != FProcedureParams)
+        FProcedureParams = found;
+    params = FProcedureParams;
+    // The hidden DB_KEY column is no column of the diagram.
+    auto columns = std::make_unique<TdxMemData>();
+    for (int i = 0; i < source->FieldDefs().Count(); ++i)
+        if (source->FieldDefs()[i].Name != QLatin1String("DB_KEY"))
+            columns->FieldDefs().Add(source->FieldDefs()[i]);
+    FFieldSource = std::move(columns);
+    fieldSource = FFieldSource.get();
+}
+
+bool TIBQueryBuilderFrame::PrepareParameters(const QString& text)
+{
+    TIFDatabase* db = IBDatabase();
+    if (!db)
+        return true;
+    FCurrent.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+    // A text without parameter markers has nothing to ask: no round trip before the run.
+    if (!HasParameterMarkers(text)) {
+        FProcedureParams.clear();
+        FEntered.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+        return true;
+    }
+    TIFParameters* current = FCurrent.get();
+    auto work = [&] {
+        InDatabaseBrackets(db, [&] {
+            TFIBQuery query;
+            UseInternalTransaction(query, db);
+            query.SetSQLText(text);
+            query.Prepare();
+            FillStatementParams(query, current, TIFTypeServer::Of(db));
+        });
+    };
+    if (!RunInWorker(work))
+        return false;
+    if (current->Count() == 0) {
+        FEntered.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+        return true;
+    }
+    for (int32_t i = 0; i < current->Count(); ++i) {
+        TIFParameter* p = current->GetItem(i);
+        if (TIFParameter* remembered = FEntered->FindByName(p->GetName()))
+            p->SetValue(remembered->GetValue());
+    }
+    return OnEditParams ? OnEditParams(current, text)
+                        : EditInputParams(current, true, text, QString::fromUtf8(db->GetAlias()), this);
+}
+
+bool TIBQueryBuilderFrame::ExecuteQuery()
+{
+    FEntered->Assign(FCurrent.get());
+    auto* grid = qobject_cast<TIBDataFrame*>(ResultGrid());
+    if (grid && FCurrent->Count() > 0) {
+        if (grid->qData()) {
+            grid->qData()->Prepare();
+            BindStatementParams(FCurrent.get(), *grid->qData()->SelectQuery());
+        }
+        grid->PrepareQueryParams();
+        TQueryParams* params = grid->GetQueryParams();
+        for (int32_t i = 0; i < FCurrent->Count(); ++i) {
+            TIFParameter* p = FCurrent->GetItem(i);
+            const int type = p->GetDataType() ? int(p->GetDataType()->DataType()) : -1;
+            params->Add(QString::fromUtf8(p->GetName()), p->GetValue(), type);
+        }
+    }
+    tsPerformance->SetTabVisible(false);
+    return TThreadedQueryBuilderFrame::ExecuteQuery();
+}
+
+void TIBQueryBuilderFrame::CreateResultGrid()
+{
+    TThreadedQueryBuilderFrame::CreateResultGrid();
+    auto* grid = qobject_cast<TIBDataFrame*>(ResultGrid());
+    if (!grid)
+        return;
+    if (StatusBar)
+        grid->SetStatusBar(StatusBar);
+    grid->OnPerformanceReady = [this](TThreadedDataFrame*) { BuildPerformanceText(); };
+}
+
+void TIBQueryBuilderFrame::BeforeExecute()
+{
+    PerformanceText.clear();
+    FPerformanceShown = false;
+}
+
+void TIBQueryBuilderFrame::AfterExecute(bool failed)
+{
+    TThreadedQueryBuilderFrame::AfterExecute(failed);
+    if (failed)
+        tsPerformance->SetTabVisible(false);
+}
+
+void TIBQueryBuilderFrame::AfterSuccessfulExecute()
+{
+    if (!FPerformanceShown)
+        BuildPerformanceText();
+}
+
+void TIBQueryBuilderFrame::BuildPerformanceText()
+{
+    auto* grid = qobject_cast<TIBDataFrame*>(ResultGrid());
+    if (!grid || !grid->qData() || FPerformanceShown)
+        return;
+    const TFIBPerformance& counters = grid->qData()->Performance();
+    if (!counters.Available)
+        return;
+    FPerformanceShown = true;
+    frmPerformance->ShowPerformance(&counters);
+    tsPerformance->SetTabVisible(true);
+    const QString text = QStringLiteral("------------ PLAN -------------\n") + counters.PlanText.trimmed() +
+                         QStringLiteral("\n\n") + PerformanceReportText(counters);
+    PerformanceText = PerformanceText.isEmpty() ? text.trimmed() : PerformanceText + QStringLiteral("\r\n") + text.trimmed();
+}
+
+void TIBQueryBuilderFrame::Commit()
+{
+    TThreadedQueryBuilderFrame::Commit();
+    tsPerformance->SetTabVisible(false);
+}
+
+void TIBQueryBuilderFrame::Rollback()
+{
+    TThreadedQueryBuilderFrame::Rollback();
+    tsPerformance->SetTabVisible(false);
+}
+
+bool TIBQueryBuilderFrame::FetchPlan(const QString& text, QString& plan)
+{
+    plan.clear();
+    ClearPlan();
+    TIFDatabase* db = IBDatabase();
+    if (!db)
+        return false;
+    std::vector<TQBPlanRow> rows;
+    QString error;
+    const QHash<QString, QString> aliases = StatementAliases(text);
+    auto work = [&] {
+        InDatabaseBrackets(db, [&] {
+            TFIBQuery query;
+            UseInternalTransaction(query, db);
+            query.SetSQLText(text);
+            query.Prepare();
+            plan = query.Plan().trimmed();
+        });
+        if (plan.isEmpty())
+            return;
+        TQBPlanLookup lookup;
+        lookup.Relation = [&aliases](int, const QString& object) {
+            return aliases.value(object.toUpper());
+        };
+        lookup.IndexFields = [db](const QString&, const QString& index) {
+            const QList<QStringList> fields = QueryRows(
+                db, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = :P0 "
+                                   "ORDER BY RDB$FIELD_POSITION"),
+                {index});
+            QStringList names;
+            for (const QStringList& row : fields)
+                if (!row.isEmpty())
+                    names << row.first();
+            return names.join(QStringLiteral(", "));
+        };
+        try {
+            ReadQueryPlan(plan, lookup, rows);
+        } catch (const EExplainQueryError& e) {
+            error = e.Message();
+        }
+    };
+    if (!RunInWorker(work))
+        return false;
+    if (!plan.isEmpty()) {
+        tsPlan->SetTabVisible(true);
+        ptPlan->show();
+        ShowPlanRows(rows);
+    }
+    if (!error.isEmpty())
+        throw EExplainQueryError();
+    return true;
+}
+
+} // namespace harlock

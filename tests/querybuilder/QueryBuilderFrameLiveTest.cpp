@@ -1,0 +1,378 @@
+// The Firebird query builder frame on a live database: field sources, drops, the pages and
+// the text, runs with parameters and Cancel, commit, plans, performance and the SQL log.
+
+#include "dataview/run/IBDataFm.h"
+#include "ibmodel/IBPsqlObjects.h"
+#include "platform/db/DataSet.h"
+#include "querybuilder/IBQueryBuilder.h"
+#include "querybuilder/IBQueryBuilderFm.h"
+#include "querybuilder/QBFloatPanel.h"
+#include "querybuilder/QBObjectTree.h"
+#include "servers/ObjectListController.h"
+#include "shell/TolvBaseF.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/PlanTree.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "tests/querybuilder/QueryBuilderFrameSupport.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
+#include "widgets/pages/PageControl.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace harlock {
+namespace {
+
+struct QBFrameLive : test::QBLiveTest {
+    QBFrameLive() : QBLiveTest("qbframe") {}
+    void SetUp() override
+    {
+        QBLiveTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        frame.reset(CreateForm<TIBQueryBuilderFrame>());
+        frame->WaitDelayMs = 0;
+        frame->resize(1000, 700);
+        frame->OnShowError = [this](const QString& m) { errors << m; };
+        frame->OnAskYesNo = [this](const QString& m) {
+            asked << m;
+            return true;
+        };
+        frame->OnConfirmWithCheck = [](const QString&, const QString&, bool&) { return 1; };
+        frame->OnRunFinished = [this](bool failed, const QString& error) {
+            finished++;
+            lastFailed = failed;
+            lastError = error;
+        };
+        frame->SetDatabase(&db);
+        frame->show();
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            frame->CancelRunAndWait();
+            frame->Rollback();
+        }
+        frame.reset();
+        QBLiveTest::TearDown();
+    }
+    TCustomQueryBuilder* Query() const { return frame->Builder()->ActiveQuery(); }
+    TQBFloatBox* Box(const QString& alias) const { return Query()->WorkArea()->FindBox(alias); }
+    // Runs and waits for the end of the run.
+    bool Run()
+    {
+        const int before = finished;
+        if (!frame->RunQuery())
+            return false;
+        return test::Eventually([&] { return finished > before; }, 20000);
+    }
+    TDragObjectItem Item(const char* name, int image = 2)
+    {
+        TDragObjectItem item;
+        item.ObjectName = item.QualifiedName = QString::fromLatin1(name);
+        item.ImageIndex = image;
+        return item;
+    }
+    std::unique_ptr<TIBQueryBuilderFrame> frame;
+    QStringList errors;
+    QStringList asked;
+    int finished = 0;
+    bool lastFailed = false;
+    QString lastError;
+};
+
+TEST_F(QBFrameLive, FieldSourcesOfTablesViewsAndSelectableProcedures)
+{
+    struct Case {
+        const char* name;
+        int image;
+        QStringList fields;
+        int inputs;
+    };
+    const Case cases[] = {
+        {"EMP", 2, {"ID", "NAME", "DEPT_ID"}, 0},
+        {"V_EMP", 28, {"ID", "NAME"}, 0},
+        // Read through SEL(NULL, NULL): without the arguments the statement would not prepare.
+        {"SEL", 26, {"R"}, 2},
+    };
+    for (const Case& c : cases) {
+        TQBProcParams params;
+        TDataSet* source = nullptr;
+        frame->GetObjectFields(QString::fromLatin1(c.name), QString::fromLatin1(c.name), params, source, c.image, {});
+        ASSERT_NE(source, nullptr) << c.name;
+        QStringList names;
+        for (int i = 0; i < source->FieldDefs().Count(); ++i)
+            names << source->FieldDefs()[i].Name;
+        EXPECT_EQ(names, c.fields) << c.name;
+        int inputs = 0;
+        for (const TQBProcParam& p : params)
+            inputs += p.Direction == 1;
+        EXPECT_EQ(inputs, c.inputs) << c.name;
+    }
+    TQBProcParams params;
+    TDataSet* source = nullptr;
+    try {
+        frame->GetObjectFields(QStringLiteral("NOSEL"), QStringLiteral("NOSEL"), params, source, 26, {});
+        ADD_FAILURE() << "a procedure without result set gave fields";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Procedure 'NOSEL' does not return recordset."));
+    }
+    // A name that is no single identifier reaches the server quoted as one name.
+    source = nullptr;
+    try {
+        frame->GetObjectFields(QStringLiteral("EMP WHERE 1=1 --"), QString(), params, source, 2, {});
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(source, nullptr);
+}
+
+TEST_F(QBFrameLive, DroppedTablesStandSideBySideOrAreArrangedByTheDiagram)
+{
+    frame->AddTables({Item("DEPT"), Item("EMP"), Item("ITEMS")}, 10, 20);
+    TQBFloatBox* a = Box(QStringLiteral("DEPT"));
+    TQBFloatBox* b = Box(QStringLiteral("EMP"));
+    TQBFloatBox* c = Box(QStringLiteral("ITEMS"));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->Left(), 10);
+    EXPECT_EQ(b->Left(), a->Left() + a->Width() + 10);
+    EXPECT_EQ(c->Left(), b->Left() + b->Width() + 10);
+    EXPECT_EQ(b->Top(), 20);
+    EXPECT_TRUE(frame->frmEdit->GetText().contains(QStringLiteral("ITEMS"))) << frame->frmEdit->GetText().toStdString();
+
+    // A double click in an object tree: the selected object, placed by the diagram.
+    TQBObjectTree tree;
+    TBarManager bars(&tree, QStringLiteral("bm"));
+    TBarPopupMenu menu(&bars, QStringLiteral("pm"));
+    TObjectListController list(&tree, &menu);
+    list.AddKind(28);
+    list.SetDatabase(&db);
+    list.Refresh(true);
+    TcxTreeListNode* node = tree.FindNodeByText(QStringLiteral("V_EMP"), 0);
+    if (!node) {
+        QStringList texts;
+        for (int i = 0; i < tree.Count(); ++i)
+            texts << tree.Items(i)->Texts(0) + QString::number(tree.Items(i)->Count());
+        ADD_FAILURE() << texts.join(u'|').toStdString();
+    }
+    ASSERT_NE(node, nullptr);
+    tree.SetFocusedNode(node);
+    node->SetSelected(true);
+    EXPECT_TRUE(frame->QueryBuilderDragOver(&tree));
+    frame->QueryBuilderDragDrop(&tree, -1, -1);
+    EXPECT_NE(Box(QStringLiteral("V_EMP")), nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+TEST_F(QBFrameLive, PagesKeepTextAndDiagramInStep)
+{
+    // Only looking at the diagram keeps the typed text with its comment.
+    const QString typed = QStringLiteral("/* the departments */\nSELECT D.ID, D.NAME FROM DEPT D");
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(typed);
+    frame->SetActivePageKind(1);
+    ASSERT_EQ(frame->GetActivePageKind(), 1) << errors.join(u'|').toStdString();
+    ASSERT_NE(Box(QStringLiteral("D")), nullptr);
+    frame->SetActivePageKind(0);
+    EXPECT_EQ(frame->frmEdit->GetText(), typed);
+    EXPECT_EQ(frame->GetSQLText(), typed);
+
+    // A change in the diagram writes the diagram's text.
+    frame->SetActivePageKind(1);
+    frame->AddTables({Item("ITEMS")}, 300, 10);
+    frame->SetActivePageKind(0);
+    EXPECT_FALSE(frame->frmEdit->GetText().contains(QStringLiteral("departments")));
+    EXPECT_TRUE(frame->frmEdit->GetText().contains(QStringLiteral("ITEMS")));
+
+    // A text with an error: the box, the caret on its place, the Edit page stays.
+    frame->frmEdit->SetText(QStringLiteral("SELECT D.ID\nFROM DEPT D WHERE WHERE"));
+    frame->SetActivePageKind(1);
+    EXPECT_EQ(frame->GetActivePageKind(), 0);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(frame->frmEdit->Modified());
+    EXPECT_EQ(frame->frmEdit->smmEdit()->CaretLine(), 1);
+    errors.clear();
+}
+
+TEST_F(QBFrameLive, RunFromTheBuilderShowsRowsAndCommitReturnsToTheBuilder)
+{
+    frame->SetSQLText(QStringLiteral("SELECT D.ID, D.NAME FROM DEPT D"));
+    ASSERT_EQ(frame->GetActivePageKind(), 1);
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(lastFailed) << lastError.toStdString();
+    EXPECT_EQ(frame->Pages->ActivePage(), frame->tsResult);
+    ASSERT_NE(frame->ResultGrid(), nullptr);
+    EXPECT_TRUE(frame->ResultGrid()->HasData());
+    EXPECT_EQ(frame->GetSQLText(), QStringLiteral("SELECT D.ID, D.NAME FROM DEPT D"));
+    frame->ObjectActionsUpdate();
+    EXPECT_TRUE(frame->aCommitTransaction->isEnabled());
+    frame->aCommitTransaction->trigger();
+    EXPECT_EQ(frame->GetActivePageKind(), 1);
+    EXPECT_FALSE(frame->tsResult->TabVisible());
+    EXPECT_EQ(frame->ResultGrid(), nullptr);
+}
+
+TEST_F(QBFrameLive, ParametersAreRememberedByName)
+{
+    QList<QStringList> offered;
+    frame->OnEditParams = [&](TIFParameters* params, const QString&) {
+        QStringList values;
+        for (int i = 0; i < params->Count(); ++i) {
+            TIFParameter* p = params->GetItem(i);
+            values << QString::fromUtf8(p->GetName()) + u'=' + p->GetValue().toString();
+            if (p->GetValue().isNull())
+                p->SetValue(i + 1);
+        }
+        offered << values;
+        return true;
+    };
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT ID FROM DEPT WHERE ID = :A OR ID = :B"));
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(lastFailed) << lastError.toStdString();
+    frame->Rollback();
+    frame->SetActivePageKind(0);
+    ASSERT_TRUE(Run());
+    frame->Rollback();
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT ID FROM DEPT WHERE ID = :A OR ID = :C"));
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(offered.size(), 3);
+    EXPECT_EQ(offered[0], (QStringList{QStringLiteral("A="), QStringLiteral("B=")}));
+    EXPECT_EQ(offered[1], (QStringList{QStringLiteral("A=1"), QStringLiteral("B=2")}));
+    EXPECT_EQ(offered[2], (QStringList{QStringLiteral("A=1"), QStringLiteral("C=")}));
+    // A text without parameters asks nothing.
+    frame->Rollback();
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT ID FROM DEPT"));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(offered.size(), 3);
+}
+
+TEST_F(QBFrameLive, CancelOfALongBlockLeavesAWorkingFrame)
+{
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 4000000000) DO I = I + 1; END"));
+    ASSERT_TRUE(frame->RunQuery());
+    ASSERT_EVENTUALLY(frame->IsRunning(), 10000);
+    frame->ObjectActionsUpdate();
+    EXPECT_TRUE(frame->aCancel->isEnabled());
+    EXPECT_FALSE(frame->aRunQuery->isEnabled());
+    frame->aCancel->trigger();
+    ASSERT_EVENTUALLY(finished == 1, 20000);
+    EXPECT_TRUE(lastFailed);
+    frame->Rollback();
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT NAME FROM DEPT"));
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(lastFailed) << lastError.toStdString();
+    EXPECT_TRUE(frame->ResultGrid()->HasData());
+}
+
+TEST_F(QBFrameLive, PlansFromTheServerFillTreeAndList)
+{
+    struct Case {
+        const char* sql;
+        QStringList operations;
+        int roots;
+    };
+    const Case cases[] = {
+        {"SELECT E.NAME, D.NAME FROM EMP E JOIN DEPT D ON D.ID = E.DEPT_ID", {"JOIN"}, 1},
+        {"SELECT NAME FROM DEPT ORDER BY NAME", {"SORT", "NATURAL"}, 1},
+        {"SELECT ID FROM EMP ORDER BY ID", {"ORDER"}, 1},
+        {"SELECT ID FROM EMP WHERE NAME = 'Ann' OR ID = 10", {"INDEX"}, 1},
+        {"SELECT (SELECT MAX(ID) FROM DEPT) FROM EMP", {"NATURAL"}, 2},
+    };
+    for (const Case& c : cases) {
+        frame->SetActivePageKind(0);
+        frame->frmEdit->SetText(QString::fromLatin1(c.sql));
+        QString plan;
+        ASSERT_TRUE(frame->ExplainQuery(plan)) << c.sql;
+        EXPECT_TRUE(plan.startsWith(QStringLiteral("PLAN"))) << plan.toStdString();
+        EXPECT_EQ(frame->Pages->ActivePage(), frame->tsPlan);
+        const std::vector<TQBPlanRow>& rows = frame->PlanRows();
+        QStringList operations;
+        int roots = 0;
+        for (const TQBPlanRow& row : rows) {
+            operations << row.Operation;
+            roots += row.Parent < 0;
+        }
+        for (const QString& op : c.operations)
+            EXPECT_TRUE(operations.contains(op)) << c.sql << " " << plan.toStdString();
+        EXPECT_EQ(roots, c.roots) << plan.toStdString();
+        EXPECT_EQ(frame->ptPlan->NodeCount(), int(rows.size()));
+        EXPECT_EQ(frame->tlPlan->AbsoluteCount(), int(rows.size()));
+    }
+    // The last index rows name their fields.
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT ID FROM EMP WHERE NAME = 'Ann' OR ID = 10"));
+    QString plan;
+    ASSERT_TRUE(frame->ExplainQuery(plan));
+    QStringList fields;
+    int indexLink = -1;
+    for (const TQBPlanRow& row : frame->PlanRows())
+        if (row.Kind == qpkIndexName) {
+            fields << row.Fields;
+            indexLink = row.Link;
+        }
+    EXPECT_EQ(fields.size(), 2) << plan.toStdString();
+    EXPECT_TRUE(fields.contains(QStringLiteral("NAME"))) << fields.join(u'|').toStdString();
+    EXPECT_TRUE(fields.contains(QStringLiteral("ID"))) << fields.join(u'|').toStdString();
+    // Tree and list follow each other by link number.
+    frame->SelectPlanLink(indexLink, false);
+    ASSERT_NE(frame->ptPlan->Selected(), nullptr);
+    EXPECT_EQ(frame->ptPlan->Selected()->Text(), frame->PlanRows()[size_t(indexLink)].Operation);
+    frame->SelectPlanLink(0, true);
+    ASSERT_NE(frame->tlPlan->FocusedNode(), nullptr);
+    EXPECT_EQ(frame->tlPlan->FocusedNode()->Texts(0), QStringLiteral("PLAN"));
+}
+
+TEST_F(QBFrameLive, ExecutedTextsAndTheirEndGoToTheSQLLog)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sql.log"));
+    db.SQLLog = true;
+    db.SQLLogFile = QFile::encodeName(log);
+    db.SQLLogIsUnicode = true;
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT NAME\nFROM DEPT"));
+    ASSERT_TRUE(Run());
+    frame->Commit();
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE", 2)));
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const qsizetype first = text.indexOf(QStringLiteral(" --------*/\r\n\r\nSELECT NAME\r\nFROM DEPT;\r\n"));
+    EXPECT_GT(first, 0) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\r\n/*------ "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" --------*/\r\n\r\nCOMMIT WORK;\r\n"))) << text.toStdString();
+    db.SQLLog = false;
+}
+
+TEST_F(QBFrameLive, PerformanceTextAfterARun)
+{
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT E.NAME FROM EMP E"));
+    ASSERT_TRUE(Run());
+    if (frame->PerformanceText.isEmpty())
+        GTEST_SKIP() << "the grid gave no performance figures";
+    const QStringList lines = frame->PerformanceText.split(u'\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[0], QStringLiteral("------------ PLAN -------------"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("PLAN"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_EQ(lines[3], QStringLiteral("------ QUERY PERFORMANCE ------"));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("Prepare       : ")));
+    EXPECT_TRUE(frame->tsPerformance->TabVisible());
+}
+
+} // namespace
+} // namespace harlock

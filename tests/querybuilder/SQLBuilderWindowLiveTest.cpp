@@ -1,0 +1,354 @@
+// The query builder window and the modal query builder on a live database.
+
+#include "metamodel/servers/CreatorNames.h"
+#include "querybuilder/BaseSQLBuilderF.h"
+#include "querybuilder/IBModalSQLBuilderF.h"
+#include "querybuilder/IBQueryBuilderFm.h"
+#include "querybuilder/IBSQLBuilderF.h"
+#include "querybuilder/QBFloatPanel.h"
+#include "querybuilder/QBObjectTree.h"
+#include "querybuilder/QBWindow.h"
+#include "servers/ObjectListController.h"
+#include "settings/BaseOptions.h"
+#include "shell/TolvBaseF.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "tests/querybuilder/QueryBuilderFrameSupport.h"
+#include "widgets/core/Actions.h"
+#include "widgets/pages/PageControl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace harlock {
+namespace {
+
+struct SQLBuilderWindowLive : test::QBLiveTest {
+    SQLBuilderWindowLive() : QBLiveTest("qbwindow") {}
+    void TearDown() override
+    {
+        for (auto& w : windows)
+            if (w) {
+                w->Frame->CancelRunAndWait();
+                w->Frame->Rollback();
+            }
+        windows.clear();
+        QBLiveTest::TearDown();
+    }
+    TfmBaseSQLBuilder* Open(TMetaDatabase* database)
+    {
+        auto* window = CreateForm<TfmIBSQLBuilder>();
+        windows.emplace_back(window);
+        window->SetSkipConnectCheck(true);
+        window->Frame->WaitDelayMs = 0;
+        window->Frame->OnShowError = [this](const QString& m) { errors << m; };
+        window->Frame->OnAskYesNo = [](const QString&) { return true; };
+        window->resize(1000, 700);
+        window->SetDatabase(database);
+        window->show();
+        return window;
+    }
+    bool Execute(TfmBaseSQLBuilder* window)
+    {
+        window->ExecuteQuery();
+        return test::Eventually([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 20000);
+    }
+    TBaseQueryBuilderOptions* Options() { return GetAppSettings()->GetTools()->GetQueryBuilder(); }
+    std::vector<std::unique_ptr<TfmBaseSQLBuilder>> windows;
+    QStringList errors;
+};
+
+TEST_F(SQLBuilderWindowLive, ADoubleClickedTableIsAdded)
+{
+    TfmBaseSQLBuilder* window = Open(&db);
+    TcxTreeListNode* node = window->tlObjects->FindNodeByText(QStringLiteral("DEPT"), 0);
+    ASSERT_NE(node, nullptr);
+    // Procedures without a result set are not offered.
+    EXPECT_EQ(window->tlObjects->FindNodeByText(QStringLiteral("NOSEL"), 0), nullptr);
+    EXPECT_NE(window->tlObjects->FindNodeByText(QStringLiteral("SEL"), 0), nullptr);
+    window->tlObjects->SetFocusedNode(node);
+    node->SetSelected(true);
+    window->ObjectsDoubleClick();
+    EXPECT_NE(window->Frame->Builder()->ActiveQuery()->WorkArea()->FindBox(QStringLiteral("DEPT")), nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+TEST_F(SQLBuilderWindowLive, ExecuteAndExplainReportInTheMessagePanel)
+{
+    TfmBaseSQLBuilder* window = Open(&db);
+    window->Frame->SetSQLText(QStringLiteral("SELECT D.NAME FROM DEPT D"));
+    ASSERT_TRUE(Execute(window));
+    EXPECT_FALSE(window->MessageIsError());
+    const QString text = window->MessageText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("------------ PLAN -------------")) ||
+                text.startsWith(QStringLiteral("Query OK, (")))
+        << text.toStdString();
+    window->Frame->Rollback();
+    EXPECT_FALSE(window->MessageVisible());
+
+    // A syntax error: in the panel as an error, its position marked in the text.
+    window->Frame->SetActivePageKind(0);
+    window->Frame->frmEdit->SetText(QStringLiteral("SELECT NAME\nFROM DEPT WHERE ="));
+    ASSERT_TRUE(Execute(window));
+    EXPECT_TRUE(window->MessageIsError());
+    EXPECT_TRUE(window->MessageText().contains(QStringLiteral("line 2"))) << window->MessageText().toStdString();
+    EXPECT_TRUE(window->Frame->frmEdit->smmEdit()->ErrorLineVisible());
+
+    // A statement without a plan hides the panel.
+    window->Frame->frmEdit->SetText(QStringLiteral("EXECUTE BLOCK AS BEGIN END"));
+    window->ExplainQuery();
+    EXPECT_FALSE(window->MessageVisible());
+
+    // With "Explain Query on Execution" a run brings the plan too.
+    Options()->ExplainQuery = true;
+    window->Frame->frmEdit->SetText(QStringLiteral("SELECT NAME FROM DEPT"));
+    ASSERT_TRUE(Execute(window));
+    Options()->ExplainQuery = false;
+    EXPECT_TRUE(window->Frame->tsPlan->TabVisible());
+    EXPECT_FALSE(window->Frame->PlanRows().empty());
+}
+
+TEST_F(SQLBuilderWindowLive, CreateViewAndProcedureFollowTheStatement)
+{
+    RegisterFormCreator(creators::kCreateViewFromQuery, [](QObject*) -> QObject* { return nullptr; });
+    RegisterFormCreator(creators::kCreateProcedureFromQuery, [](QObject*) -> QObject* { return nullptr; });
+    TfmBaseSQLBuilder* window = Open(&db);
+    struct Case {
+        const char* sql;
+        bool view, procedure;
+    };
+    const Case cases[] = {
+        {"SELECT D.NAME FROM DEPT D", true, true},
+        {"INSERT INTO ITEMS (A) VALUES (1)", false, false},
+        {"SELECT S.R FROM SEL(1, 2) S", false, true},
+    };
+    for (const Case& c : cases) {
+        window->Frame->SetSQLText(QString::fromLatin1(c.sql));
+        ASSERT_EQ(window->Frame->GetActivePageKind(), 1) << c.sql;
+        window->UpdateActions();
+        EXPECT_EQ(window->aCreateView->isEnabled(), c.view) << c.sql;
+        EXPECT_EQ(window->aCreateProc->isEnabled(), c.procedure) << c.sql;
+    }
+    UnregisterFormCreator(creators::kCreateViewFromQuery);
+    UnregisterFormCreator(creators::kCreateProcedureFromQuery);
+    window->UpdateActions();
+    EXPECT_FALSE(window->aCreateProc->isEnabled());
+}
+
+TEST_F(SQLBuilderWindowLive, EveryWindowNumberKeepsItsOwnDiagram)
+{
+    TfmBaseSQLBuilder* first = Open(&db);
+    TfmBaseSQLBuilder* second = Open(&db);
+    EXPECT_TRUE(first->GetStorageSection(0).endsWith(QStringLiteral("SQLBuilder")))
+        << first->GetStorageSection(0).toStdString();
+    EXPECT_TRUE(second->GetStorageSection(0).endsWith(QStringLiteral("SQLBuilder1")))
+        << second->GetStorageSection(0).toStdString();
+    first->Frame->SetSQLText(QStringLiteral("SELECT D.NAME FROM DEPT D"));
+    second->Frame->SetSQLText(QStringLiteral("SELECT E.NAME FROM EMP E"));
+    // A text that does not parse is kept too, for the Edit page.
+    first->Frame->SaveContents();
+    second->Frame->SetActivePageKind(0);
+    second->Frame->frmEdit->SetText(QStringLiteral("SELECT E.NAME FROM EMP E WHERE WHERE"));
+    second->Frame->SaveContents();
+    windows.clear();
+
+    TfmBaseSQLBuilder* again = Open(&db);
+    TfmBaseSQLBuilder* againSecond = Open(&db);
+    EXPECT_EQ(again->Frame->GetActivePageKind(), 1);
+    EXPECT_TRUE(again->Frame->GetSQLText().contains(QStringLiteral("DEPT"))) << again->Frame->GetSQLText().toStdString();
+    EXPECT_EQ(againSecond->Frame->GetActivePageKind(), 0);
+    EXPECT_EQ(againSecond->Frame->frmEdit->GetText(), QStringLiteral("SELECT E.NAME FROM EMP E WHERE WHERE"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+TEST_F(SQLBuilderWindowLive, SwitchingDatabasesAsksAboutTheTransactionAndRestores)
+{
+    test::IscTestDb otherAdmin;
+    std::unique_ptr<TIFDatabase> other(CreateMetaObject<TIFDatabase>(nullptr));
+    ASSERT_TRUE(LiveDatabaseTest::Open(otherAdmin, *other, "qbwindow2"));
+    ASSERT_TRUE(other->Connect());
+    TfmBaseSQLBuilder* window = Open(&db);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Query Builder - [qbwindow]"));
+    window->Frame->SetSQLText(QStringLiteral("SELECT D.NAME FROM DEPT D"));
+    ASSERT_TRUE(Execute(window));
+    ASSERT_TRUE(window->Frame->InTransaction());
+    int asked = 0;
+    window->Frame->OnAskTransaction = [&](const QString&) {
+        ++asked;
+        return 2;
+    };
+    window->SetDatabase(other.get());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window->GetDatabase(), &db);
+    window->Frame->OnAskTransaction = [&](const QString&) { return 1; };
+    // The other database has nothing saved: the diagram starts empty; coming back offers
+    // the first one's diagram.
+    QStringList questions;
+    window->Frame->OnAskYesNo = [&](const QString& q) {
+        questions << q;
+        return true;
+    };
+    window->Frame->SetActivePageKind(0);
+    window->Frame->frmEdit->SetText(QStringLiteral("SELECT D.NAME FROM DEPT D WHERE WHERE"));
+    window->SetDatabase(other.get());
+    EXPECT_EQ(window->GetDatabase(), other.get());
+    EXPECT_TRUE(window->Frame->frmEdit->GetText().isEmpty());
+    window->SetDatabase(&db);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("'qbwindow'"))) << questions[0].toStdString();
+    EXPECT_EQ(window->Frame->GetActivePageKind(), 0);
+    EXPECT_EQ(window->Frame->frmEdit->GetText(), QStringLiteral("SELECT D.NAME FROM DEPT D WHERE WHERE"));
+    windows.clear();
+    Close(otherAdmin, *other);
+}
+
+TEST(SQLBuilderWindowCaption, WithoutADatabaseTheCaptionIsEmpty)
+{
+    if (!GetAppSettings())
+        CreateAppSettings();
+    std::unique_ptr<TfmIBSQLBuilder> window(CreateForm<TfmIBSQLBuilder>());
+    window->UpdateCaption();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Query Builder - []"));
+    window->Frame->LastDiagramFile = QStringLiteral("/tmp/orders.vqb");
+    window->UpdateCaption();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Query Builder - [orders.vqb]"));
+}
+
+// ---------------------------------------------------------------------------
+// The modal dialog
+
+struct ModalSQLBuilderLive : test::QBLiveTest {
+    ModalSQLBuilderLive() : QBLiveTest("qbmodal") {}
+    void TearDown() override
+    {
+        TfmBaseModalSQLBuilder::ShowModalHook() = nullptr;
+        QBLiveTest::TearDown();
+    }
+    // Runs the dialog on the text; inside decides how it is closed.
+    bool Run(QString& text, const std::function<void(TfmBaseModalSQLBuilder*)>& inside)
+    {
+        std::unique_ptr<TfmIBModalSQLBuilder> dialog(CreateForm<TfmIBModalSQLBuilder>());
+        dialog->Frame->WaitDelayMs = 0;
+        dialog->Frame->OnShowError = [this](const QString& m) { errors << m; };
+        dialog->OnAskSaveChanges = [this](const QString& q) {
+            questions << q;
+            return answer;
+        };
+        TfmBaseModalSQLBuilder::ShowModalHook() = inside;
+        return dialog->Execute(&db, text);
+    }
+    bool RunFrame(TIBQueryBuilderFrame* frame)
+    {
+        int done = 0;
+        frame->OnRunFinished = [&](bool, const QString&) { ++done; };
+        if (!frame->RunQuery())
+            return false;
+        const bool ended = test::Eventually([&] { return done > 0; }, 20000);
+        frame->OnRunFinished = nullptr;
+        return ended;
+    }
+    QStringList errors;
+    QStringList questions;
+    int answer = mrNo;
+};
+
+TEST_F(ModalSQLBuilderLive, OkAndCancelWithoutChanges)
+{
+    QString text = QStringLiteral("SELECT D.NAME\nFROM DEPT D");
+    EXPECT_TRUE(Run(text, [](TfmBaseModalSQLBuilder* d) {
+        EXPECT_EQ(d->Frame->GetActivePageKind(), 1);
+        d->done(mrOk);
+    }));
+    // A text only shown in the diagram comes back as it was typed.
+    EXPECT_EQ(text, QStringLiteral("SELECT D.NAME\nFROM DEPT D"));
+    EXPECT_FALSE(Run(text, [](TfmBaseModalSQLBuilder* d) { d->done(mrCancel); }));
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(ModalSQLBuilderLive, AChangedTextAsksToSave)
+{
+    struct Case {
+        int answer;
+        bool result;
+    };
+    const Case cases[] = {{mrYes, true}, {mrNo, false}, {mrCancel, false}};
+    for (const Case& c : cases) {
+        answer = c.answer;
+        questions.clear();
+        QString text = QStringLiteral("SELECT D.NAME FROM DEPT D");
+        bool stayedOpen = false;
+        const bool result = Run(text, [&](TfmBaseModalSQLBuilder* d) {
+            TDragObjectItem item;
+            item.ObjectName = item.QualifiedName = QStringLiteral("ITEMS");
+            item.ImageIndex = 2;
+            d->Frame->AddTables({item}, 300, 10);
+            d->done(mrCancel);
+            stayedOpen = d->result() == 0;
+            if (stayedOpen) {
+                answer = mrNo;
+                d->done(mrCancel);
+            }
+        });
+        EXPECT_EQ(questions.value(0), QStringLiteral("Save changes?"));
+        EXPECT_EQ(result, c.result) << c.answer;
+        EXPECT_EQ(stayedOpen, c.answer == mrCancel) << c.answer;
+        if (c.result)
+            EXPECT_TRUE(text.contains(QStringLiteral("ITEMS"))) << text.toStdString();
+        else
+            EXPECT_EQ(text, QStringLiteral("SELECT D.NAME FROM DEPT D"));
+    }
+}
+
+TEST_F(ModalSQLBuilderLive, OnlyOkKeepsWhatTheDialogsGridChanged)
+{
+    for (const bool ok : {false, true}) {
+        QString text = QStringLiteral("INSERT INTO ITEMS (A, B) VALUES (5, 6)");
+        answer = mrNo;
+        Run(text, [&](TfmBaseModalSQLBuilder* d) {
+            // SELECT only: the INSERT stays on the Edit page, without an error box.
+            EXPECT_EQ(d->Frame->GetActivePageKind(), 0);
+            EXPECT_TRUE(RunFrame(d->Frame));
+            d->done(ok ? mrOk : mrCancel);
+        });
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        EXPECT_EQ(Count("ITEMS"), ok ? 1 : 0) << ok;
+    }
+}
+
+TEST_F(ModalSQLBuilderLive, ClosingDuringARunCancelsItFirst)
+{
+    QString text = QStringLiteral("EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 4000000000) DO I = I + 1; END");
+    answer = mrNo;
+    EXPECT_FALSE(Run(text, [&](TfmBaseModalSQLBuilder* d) {
+        ASSERT_TRUE(d->Frame->RunQuery());
+        ASSERT_EVENTUALLY(d->Frame->IsRunning(), 10000);
+        d->done(mrCancel);
+        EXPECT_FALSE(d->Frame->IsRunning());
+    }));
+}
+
+TEST_F(ModalSQLBuilderLive, TheTreeListsEveryProcedureAndKeepsItsModes)
+{
+    QString text;
+    Run(text, [&](TfmBaseModalSQLBuilder* d) {
+        TcxTreeListNode* node = d->tlObjects->FindNodeByText(QStringLiteral("NOSEL"), 0);
+        ASSERT_NE(node, nullptr);
+        d->tlObjects->SetFocusedNode(node);
+        node->SetSelected(true);
+        d->Frame->QueryBuilderDragDrop(d->tlObjects, -1, -1);
+        EXPECT_EQ(errors, QStringList{QStringLiteral("Procedure 'NOSEL' does not return recordset.")});
+        d->ObjectList()->SetSortType(1);
+        d->ObjectList()->SetShowAsTree(true);
+        d->done(mrCancel);
+    });
+    Run(text, [&](TfmBaseModalSQLBuilder* d) {
+        EXPECT_EQ(d->ObjectList()->SortType(), 1);
+        EXPECT_TRUE(d->ObjectList()->ShowAsTree());
+        d->done(mrCancel);
+    });
+}
+
+} // namespace
+} // namespace harlock
