@@ -3,6 +3,8 @@
 #include "sqlparse/script/IBParser.h"
 #include "sqlparse/script/ScriptDatabaseCopy.h"
 
+#include <QCoreApplication>
+
 namespace harlock {
 
 namespace sqleditor {
@@ -53,6 +55,29 @@ void TParserThread::Execute()
     if (FTerminated)
         FParser.reset();
     FDone = true;
+    std::lock_guard guard(FForgetLock);
+    FRunEnded = true;
+    if (FForgotten)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this] {
+                wait();
+                delete this;
+            },
+            Qt::QueuedConnection);
+}
+
+void TParserThread::Forget()
+{
+    {
+        std::lock_guard guard(FForgetLock);
+        if (!FRunEnded) {
+            FForgotten = true;
+            return;
+        }
+    }
+    wait();
+    delete this;
 }
 
 TBaseStatement* TParserThread::FindStatementAt(int64_t offset) const
@@ -122,10 +147,9 @@ void TBackgroundParser::StopParserThread()
         delete thread;
         return;
     }
-    // Forgotten: it frees itself once it ends, on the main thread's loop.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    if (thread->isFinished())
-        thread->deleteLater();
+    // Forgotten: it frees itself once it ends. (A deleteLater from here would wait for an
+    // event loop, and the finished signal may be gone before a connection is made.)
+    thread->Forget();
 }
 
 bool TBackgroundParser::CanRunUnderCursor() const

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace harlock {
 
@@ -32,6 +33,9 @@ public:
     void Stop() override;
     // Told to stop (the parse no longer matches the text).
     bool Terminated() const { return FTerminated; }
+    // Left by its owner: the thread is freed on the main thread's loop once its run ends
+    // (at once when it has ended).
+    void Forget();
 
     // The statement at a 0-based caret offset; nullptr without statements and
     // while the parse is still running.
@@ -48,6 +52,9 @@ private:
     TRepositoryFactory FRepositoryFactory;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FDone{false};
+    std::mutex FForgetLock;
+    bool FForgotten = false;
+    bool FRunEnded = false;
 };
 
 } // namespace sqleditor

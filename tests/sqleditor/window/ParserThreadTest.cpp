@@ -106,6 +106,27 @@ TEST(BackgroundParser, ALookupWhileParsingFindsNothingAndAForgottenThreadFreesIt
     ASSERT_EVENTUALLY(thread.isNull(), 10000);
 }
 
+// A forgotten thread is freed once its run ends, by the main thread's loop as tests and
+// windows run it (no deferred delete that waits for an outer loop), or at once when it ended.
+TEST(ParserThread, AForgottenThreadIsFreedWhetherItRunsOrHasEnded)
+{
+    QPointer<TParserThread> ended(new TParserThread(QStringLiteral("select 1 from rdb$database;")));
+    ended->Initialize();
+    ended->start();
+    ASSERT_TRUE(ended->wait(10000));
+    ended->Forget();
+    EXPECT_TRUE(ended.isNull());
+
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("select %1 from rdb$database;\n").arg(i);
+    QPointer<TParserThread> running(new TParserThread(text));
+    running->Initialize();
+    running->start();
+    running->Forget();
+    ASSERT_EVENTUALLY(running.isNull(), 10000);
+}
+
 // The window's database as the parser sees it; counts every read made off the main thread.
 struct TWindowDatabase : TScriptDatabase {
     QString Alias() const override { return Read(QStringLiteral("EMPLOYEE")); }
