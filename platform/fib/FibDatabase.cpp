@@ -410,12 +410,8 @@ void TpFIBDatabase::Open()
     emit AfterConnect();
 }
 
-void TpFIBDatabase::Close()
+void TpFIBDatabase::ReleaseBeforeDetach()
 {
-    QMutexLocker lock(&FLock);
-    if (!Connected())
-        return;
-    emit BeforeDisconnect();
     if (FQueryCache)
         FQueryCache->Clear();
     // Statement handles are not tied to the attachment in the client (a handle freed with
@@ -425,6 +421,15 @@ void TpFIBDatabase::Close()
     for (TFIBTransaction* t : FTransactions)
         if (t->Active())
             t->Rollback();
+}
+
+void TpFIBDatabase::Close()
+{
+    QMutexLocker lock(&FLock);
+    if (!Connected())
+        return;
+    emit BeforeDisconnect();
+    ReleaseBeforeDetach();
     ISC_STATUS_ARRAY status{};
     api().isc_detach_database(status, &FHandle);
     if (StatusFailed(status) && FHandle) {
@@ -512,15 +517,7 @@ void TpFIBDatabase::DropDatabase()
     if (!Connected())
         throw EFIBClientError(0,
                               ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
-    if (FQueryCache)
-        FQueryCache->Clear();
-    // Statement handles are not tied to the attachment in the client (a handle freed with
-    // its query must not be written at the detach), so every one is dropped first.
-    for (TFIBQuery* q : FQueries)
-        q->FreeHandle();
-    for (TFIBTransaction* t : FTransactions)
-        if (t->Active())
-            t->Rollback();
+    ReleaseBeforeDetach();
     ISC_STATUS_ARRAY status{};
     api().isc_drop_database(status, &FHandle);
     if (CheckStatus(status, this))

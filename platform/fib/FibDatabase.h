@@ -254,6 +254,8 @@ signals:
 private:
     void Attach();
     void DetachHandlesDead();
+    // Frees the statements and ends the transactions of a live attachment before it goes.
+    void ReleaseBeforeDetach();
     void HandleLostConnection(const EFIBError& error);
     void StartRestoreTimer();
     // Each tick of the restore timer starts one attempt on a worker (a silent server keeps

@@ -305,11 +305,14 @@ void TPrintPreview::SetDocument(TPrintDocument* document)
 
 void TPrintPreview::UpdatePreview()
 {
-    FPageCache = QImage();
     FCachedPage = 0;
     FPageCount = 0;
-    const int resolution = FPrinter.resolution();
-    FPageRect = QRect(QPoint(0, 0), FPrinter.pageLayout().paintRectPixels(resolution).size());
+    const int resolution = std::max(1, FPrinter.resolution());
+    const QRect printable = FPrinter.pageLayout().paintRectPixels(resolution);
+    FPageRect = QRect(QPoint(0, 0), printable.size());
+    // The shown sheet includes the margins.
+    FSheetSize = FPrinter.pageLayout().fullRectPixels(resolution).size();
+    FBodyOffset = printable.topLeft();
     if (FDocument && !FPageRect.isEmpty()) {
         // A one-pixel image at the printer's resolution gives the layout its metrics.
         FLayoutDevice = QImage(1, 1, QImage::Format_RGB32);
@@ -341,12 +344,8 @@ QImage TPrintPreview::PageImage()
     if (FCachedPage == FPage && FCachedZoom == FZoom && !FPageCache.isNull())
         return FPageCache;
     const double scale = Scale();
-    // The whole sheet, the margins included.
-    const int resolution = std::max(1, FPrinter.resolution());
-    const QRect sheet = FPrinter.pageLayout().fullRectPixels(resolution);
-    const QPoint body = FPrinter.pageLayout().paintRectPixels(resolution).topLeft();
-    const QSize size(std::max(1, qRound(sheet.width() * scale)),
-                     std::max(1, qRound(sheet.height() * scale)));
+    const QSize size(std::max(1, qRound(FSheetSize.width() * scale)),
+                     std::max(1, qRound(FSheetSize.height() * scale)));
     QImage image(size, QImage::Format_RGB32);
     // Fonts keep the printer's metrics; the painter scales the page down to the screen.
     image.setDotsPerMeterX(FLayoutDevice.dotsPerMeterX());
@@ -357,7 +356,7 @@ QImage TPrintPreview::PageImage()
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.scale(scale, scale);
-        painter.translate(body);
+        painter.translate(FBodyOffset);
         FDocument->PaintPage(painter, FPage - 1, FBody);
         PaintTitles(painter, FPageRect, FDocument->Titles, FPage, FPageCount);
     }

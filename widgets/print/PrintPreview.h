@@ -149,6 +149,8 @@ private:
     // The device the document was laid out on; its layout may keep it.
     QImage FLayoutDevice;
     QRect FPageRect, FBody;
+    QSize FSheetSize;
+    QPoint FBodyOffset;
     int FPageCount = 0;
     int FPage = 0; // 1-based; 0 without pages
     QImage FPageCache;
