@@ -60,9 +60,10 @@ void TParserThread::Execute()
     if (FForgotten)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
+            // Deferred: a caller up the main thread's stack may still hold its statements.
             [this] {
                 wait();
-                delete this;
+                deleteLater();
             },
             Qt::QueuedConnection);
 }
