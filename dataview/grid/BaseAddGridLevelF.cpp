@@ -294,15 +294,15 @@ void TfmBaseAddGridLevel::UpdateButtons()
         enabled = !GetTableName().isEmpty();
     else if (page == tsQuery)
         enabled = HasText(frmEdit->toPlainText());
-    if (buQueryBuilder) {
-        const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-        buQueryBuilder->setEnabled(FDatabase && creator && *creator);
-    }
     else if (page == tsBindFields)
         enabled = tlLinks->count() > 0;
     else if (page == tsParQuery)
         enabled = HasText(frmEdit2->toPlainText());
     buNext->setEnabled(enabled);
+    if (buQueryBuilder) {
+        const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
+        buQueryBuilder->setEnabled(FDatabase && creator && *creator);
+    }
 }
 
 void TfmBaseAddGridLevel::buQueryBuilderClick()
