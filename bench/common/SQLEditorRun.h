@@ -5,6 +5,7 @@
 
 #include "bench/common/BenchModel.h"
 #include "bench/common/BenchTiming.h"
+#include "dataview/run/IBDataFm.h"
 #include "dataview/run/ThreadedDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "foundation/util/Classes.h"
@@ -14,8 +15,26 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 namespace harlock::bench {
+
+// Settings, the Firebird grid, the SQL editor's creators and the connected model of the bench
+// database; none (with a message) when it cannot connect.
+inline std::unique_ptr<TIFDatabase> StartEditorModel(const char* database)
+{
+    CreateAppSettings();
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
+    InstallIBSQLEditorCreators();
+    std::unique_ptr<TIFDatabase> model(CreateMetaObject<TIFDatabase>(nullptr));
+    registerModel(*model, QString::fromLocal8Bit(database));
+    if (!model->Connect()) {
+        std::fprintf(stderr, "cannot connect %s\n", database);
+        return nullptr;
+    }
+    return model;
+}
 
 // Execute in the editor until the grid shows its first screen of rows, painted; stall gets
 // the longest gap of the event loop meanwhile. The transaction is rolled back afterwards.

@@ -59,17 +59,9 @@ int main(int argc, char** argv)
         TpFIBDatabase db;
         if (!bench::openDsBench(argc, argv, "sqleditor_run_bench", db, rows))
             return 2;
-        CreateAppSettings();
-        SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
-            return new TIBDataFrame(owner);
-        });
-        InstallIBSQLEditorCreators();
-        std::unique_ptr<TIFDatabase> model(CreateMetaObject<TIFDatabase>(nullptr));
-        bench::registerModel(*model, QString::fromLocal8Bit(argv[1]));
-        if (!model->Connect()) {
-            std::fprintf(stderr, "cannot connect %s\n", argv[1]);
+        std::unique_ptr<TIFDatabase> model = bench::StartEditorModel(argv[1]);
+        if (!model)
             return 1;
-        }
         const QString sql = bench::dsBenchSelect(rows);
         std::vector<double> bare, editor, stalls;
         BareFirstFetch(db, sql);

@@ -8,6 +8,7 @@
 #include "querybuilder/IBQueryBuilder.h"
 #include "querybuilder/IBQueryBuilderFm.h"
 #include "querybuilder/QBFloatPanel.h"
+#include "querybuilder/QBFloatTable.h"
 #include "querybuilder/QBObjectTree.h"
 #include "querybuilder/QBWindow.h"
 #include "servers/ObjectListController.h"
@@ -22,6 +23,7 @@
 #include "widgets/pages/PageControl.h"
 
 #include <QDropEvent>
+#include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -190,8 +192,12 @@ TEST_F(QBFrameLive, AnEnteredProcedureParameterGetsItsValueThroughTheDialog)
         item->Value = 5;
         return true;
     };
-    // The box's own call: the dialog waits for the posted message.
-    Query()->WorkArea()->SetParamValue(box, row);
+    // A double click on the row's name: the dialog waits for the posted message.
+    TQBWorkArea* area = Query()->WorkArea();
+    const QPoint at = area->ToViewport(static_cast<TQBTable*>(box)->RowCheckRect(row)).center() + QPoint(40, 0);
+    // As a window system sends it: a click, then the double click.
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(area->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(edited.isEmpty());
     ASSERT_TRUE(test::Eventually([&] { return !edited.isEmpty(); }, 2000));
     QCoreApplication::processEvents();
