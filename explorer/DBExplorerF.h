@@ -432,6 +432,8 @@ private:
     void SearchFromPanel(bool forward);
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);
     TcxTreeListNode* CreateObjectFolderNode(TManagerDatabase* database, int32_t group);
+    // Removes the folder of a hidden extra kind (reports, scripts, favourites).
+    void RemoveHiddenExtraFolder(TcxTreeListNode* databaseNode, int32_t kind);
 
     TcxTreeList* FMainTree = nullptr;
     TExplorerTree FTree{nullptr};

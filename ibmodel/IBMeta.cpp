@@ -151,6 +151,22 @@ void TIFDatabase::SetEncryptedSSHPassword(const QByteArray& value)
     }
 }
 
+void TIFDatabase::SetEncryptionPassword(const QByteArray& value)
+{
+    if (!GetLoginPrompt())
+        FEncryptionPassword = value;
+}
+
+QByteArray TIFDatabase::GetEncryptionEncryptedPassword() const
+{
+    return FEncryptionPassword.isEmpty() ? QByteArray() : EncryptStoredPassword(FEncryptionPassword);
+}
+
+void TIFDatabase::SetEncryptionEncryptedPassword(const QByteArray& value)
+{
+    FEncryptionPassword = value.isEmpty() ? QByteArray() : DecryptStoredPassword(value);
+}
+
 void TIFDatabase::AfterLoad()
 {
     TManagerDatabase::AfterLoad();
@@ -200,6 +216,8 @@ void TIFDatabase::AssignSettings(TMetaDatabase* database)
         VCSProjectId = source->VCSProjectId;
         SupportIB6 = source->SupportIB6;
         EditTrSystemTables = source->EditTrSystemTables;
+        ShowSystemTablesInPerf = source->ShowSystemTablesInPerf;
+        FEncryptionPassword = source->FEncryptionPassword;
         SortByPrimaryKey = source->SortByPrimaryKey;
         DetectErroneousObjects = source->DetectErroneousObjects;
         QuickSaveEnabled = source->QuickSaveEnabled;
