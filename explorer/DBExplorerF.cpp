@@ -2118,10 +2118,9 @@ void TfmDBExplorer::RefreshSQLAssistant()
     }
     const TAssistantContent content = FillAssistantContent(FTree, node);
     QStringList lines;
-    if (IsDatabaseNodeKind(NodeKind(node)) && payload->Database) {
-        TManagerDatabase* database = payload->Database;
-        lines << AliasOf(database) << GetDatabaseDisplayName(database)
-              << QString::fromUtf8(database->GetName());
+    if ((IsDatabaseNodeKind(NodeKind(node)) && payload->Database) || IsHostNodeKind(NodeKind(node))) {
+        // The information text, built from what connecting and identifying read.
+        lines << GetNodeInfoText(node);
     } else {
         lines << content.Path;
     }

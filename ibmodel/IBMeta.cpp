@@ -594,6 +594,7 @@ void TIFDatabase::ResetServerCaches()
     FServerVersionString.clear();
     FServerPlatform = spUnknown;
     FLinger = -1;
+    FOdsMajor = FOdsMinor = -1;
     FDefaultCharsetRead = false;
 }
 
@@ -742,6 +743,18 @@ void TIFDatabase::ReadSetup()
         timed([this] { RefreshDatabaseFiles(); });
         timed([this] { FRelationCount = QueryRelationCount(); });
         timed([this] { FLinger = ReadLinger(); });
+        timed([this] {
+            // What the explorer's information text shows without a round trip of its own.
+            GetServerVersionString();
+            try {
+                TpFIBDatabase* fib = GetFIBDatabase();
+                FOdsMajor = fib->ODSMajor();
+                FOdsMinor = fib->ODSMinor();
+            } catch (const std::exception&) {
+                // Shown as unknown; the connection stands.
+                FOdsMajor = FOdsMinor = -1;
+            }
+        });
         timed([this] { RefreshComment(); });
     });
 }

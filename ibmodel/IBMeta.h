@@ -375,6 +375,11 @@ public:
     const QList<TIFDatabaseFile>& DatabaseFiles() const { return FDatabaseFiles; }
     int RelationCount() const { return FRelationCount; }
     int Linger() const { return FLinger; }
+    // The on-disk structure version (-1 until read) and the server's version text as
+    // connecting read them; never asked of the server here.
+    int OdsMajor() const { return FOdsMajor; }
+    int OdsMinor() const { return FOdsMinor; }
+    QString ReadServerVersionString() const { return FServerVersionString; }
 
     // A database is slow with this many relations, or when even the quickest of its set-up
     // reads (each a few server round trips) took longer than SlowRoundTripMs: a loaded
@@ -718,6 +723,8 @@ private:
     QList<TIFDatabaseFile> FDatabaseFiles;
     int FRelationCount = 0;
     int FLinger = -1;
+    int FOdsMajor = -1;
+    int FOdsMinor = -1;
     int FDataSetCounter = 1;
     QStringList FEvents;
     bool FEventsRegistered = false;

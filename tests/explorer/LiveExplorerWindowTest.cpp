@@ -261,6 +261,22 @@ TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
     EXPECT_EQ(NodeKind(Explorer->Tree().FindChildNode(indices, -1, "IX_AMOUNT")), 125);
 }
 
+TEST_F(LiveExplorerWindow, ADatabasesInformationTextComesFromWhatConnectingRead)
+{
+    TIFDatabase* db = CreateDatabase("explorer_info");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(Explorer->GetNodeInfoText(node).contains(" Dialect:"));
+    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+    const QString text = Explorer->GetNodeInfoText(node);
+    EXPECT_TRUE(text.startsWith(" Firebird Server: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" \n Dialect: 3 \n ODS Version: 12.")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" Alias: explorer_info \n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" Active User: " + QString::fromUtf8(db->GetLogin()))) << text.toStdString();
+}
+
 TEST_F(LiveExplorerWindow, KindsTheRegistrationHidesGetNoFolder)
 {
     TIFDatabase* db = CreateDatabase("explorer_hidden");
