@@ -318,6 +318,27 @@ TEST_F(ScriptWindowTest, TheExplorerFillsAndExecuteUnderCursorWaitsForTheParse)
         return statements == 3;
     }));
     EXPECT_FALSE(window->NameFromExplorer().isEmpty());
+    // Groups are bold, and nodes with children show their count in blue.
+    auto drawn = [window](TcxTreeListNode* node, bool selected) {
+        TcxTreeListCustomDrawInfo info;
+        info.Node = node;
+        info.Selected = selected;
+        window->tlExplorer->OnCustomDrawCell(window->tlExplorer, nullptr, info);
+        return info;
+    };
+    TcxTreeListNode* group = window->tlExplorer->Items(0);
+    TcxTreeListCustomDrawInfo info = drawn(group, false);
+    EXPECT_TRUE(info.Font.bold());
+    EXPECT_EQ(info.ExtraText, QStringLiteral(" (%1)").arg(group->Count()));
+    EXPECT_EQ(info.ExtraColor, QColor(Qt::blue));
+    TcxTreeListNode* object = group->GetFirstChild();
+    ASSERT_GT(object->Count(), 0);
+    info = drawn(object, false);
+    EXPECT_FALSE(info.Font.bold());
+    EXPECT_EQ(info.ExtraText, QStringLiteral(" (%1)").arg(object->Count()));
+    info = drawn(object->GetFirstChild(), false);
+    EXPECT_FALSE(info.Font.bold());
+    EXPECT_TRUE(info.ExtraText.isEmpty());
     // An edit makes the text unparsed again.
     window->frmEdit->smmEdit()->insert(QStringLiteral(" "));
     QApplication::processEvents();
