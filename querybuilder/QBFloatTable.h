@@ -27,8 +27,11 @@ public:
     TQBTable(TQBWorkArea* owner, const QString& name, const TQBFieldList& fields);
     ~TQBTable() override;
 
-    // Rebuilds the rows from the fields and resets the height to the visible rows.
+    // Rebuilds the rows from the fields and resets the height to the visible rows. A link
+    // keeps its end at the row of the same name and goes with a row that is gone.
     virtual void LoadFields(const TQBFieldList& fields);
+    // As LoadFields, the model's columns of the box's table cleared first.
+    void ReloadFields(const TQBFieldList& fields);
 
     // The alias when not blank, else the table name.
     QString GetQualifier() const { return Alias(); }
@@ -91,12 +94,29 @@ public:
     void DblClick() override;
     // Unchecks the checked output rows, telling the work area of each, then closes.
     void Close() override;
+    // The box stands for a derived table of the query.
+    bool IsSubquery() const;
+    // A derived table's query page, else the alias editor.
+    void EditCaption();
     void ParameterDefinedChanged(TQBListItem* row) override;
     void AreaScrolled() override { UpdateScrollBar(); }
 
 protected:
     // Height for the visible rows.
     int HeightForRows(int rows) const;
+    // The links of the box's rows: (link, end) pairs whose row name is among the new
+    // fields; the others are removed before the rows go.
+    struct TKeptEnd {
+        TQBFloatLine* Link;
+        int End;
+        QString Name;
+        uint8_t RowKind;
+    };
+    QList<TKeptEnd> DetachLinks(const TQBFieldList& fields, const TQBFieldList& parameters);
+    void ReattachLinks(const QList<TKeptEnd>& ends);
+    // Frees the rows and builds them from the fields.
+    virtual void LoadRows(const TQBFieldList& fields);
+    QString RowName(const QString& fieldName) const;
     void UpdateScrollBar();
     void UpdateCheckState();
     void FocusRow(int index);
@@ -125,6 +145,11 @@ public:
 
     const TQBFieldList& Parameters() const { return FParameters; }
     void LoadFields(const TQBFieldList& fields) override;
+
+protected:
+    void LoadRows(const TQBFieldList& fields) override;
+
+public:
     bool IsStoredProc() const override { return true; }
     QColor GetClientColor() const override;
 
