@@ -8,6 +8,7 @@
 #include "sqlparse/qb/QBParser.h"
 
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -917,7 +918,50 @@ void TQBTable::PaintCaption(QPainter& p, bool themed)
     DrawCheck(p, CheckSquareRect(), FCheckState, false, themed, Owner);
 }
 
+size_t TQBTable::RowsPictureKey() const
+{
+    const TQBWorkAreaOwner* host = Owner->QueryOwner();
+    const auto* link = dynamic_cast<const TQBFloatLine*>(Owner->Selected());
+    const QRect list = ListRect();
+    size_t key = qHashMulti(0, list.width(), list.height(), FTopRow, VisibleRows(), Selected,
+                            Rows().indexOf(CurrentRow()), host && host->ShowFieldTypes(),
+                            host && host->HideSelection(), QBThemed(Owner), Owner->BoxFont().key());
+    key = qHashMulti(key, GetClientColor().rgba(), QBColor(Owner, TQBPalette::qpcItemText).rgba(),
+                     QBColor(Owner, TQBPalette::qpcSelectedItemText).rgba(), Owner->devicePixelRatioF(),
+                     quintptr(Owner->style()));
+    const int end = std::min(int(Rows().size()), FTopRow + VisibleRows());
+    for (int i = FTopRow; i < end; ++i) {
+        const TQBListItem* row = Rows()[i];
+        const bool bold = link && (link->Row(0) == row || link->Row(1) == row);
+        key = qHashMulti(key, row->Name, row->DataType, row->RowKind, row->Defined(), row->Highlighted(), bold);
+    }
+    return key;
+}
+
 void TQBTable::PaintRows(QPainter& p)
+{
+    const QRect list = ListRect();
+    // On the screen the rows come from a picture that is drawn again only when what it
+    // shows changes; printing draws them directly.
+    if (p.device() != Owner->viewport() || list.isEmpty()) {
+        DrawRows(p);
+        return;
+    }
+    const size_t key = RowsPictureKey();
+    const qreal ratio = Owner->devicePixelRatioF();
+    if (key != FRowsPictureKey || FRowsPicture.isNull()) {
+        FRowsPicture = QPixmap(list.size() * ratio);
+        FRowsPicture.setDevicePixelRatio(ratio);
+        QPainter picture(&FRowsPicture);
+        picture.translate(-list.topLeft());
+        picture.setFont(p.font());
+        DrawRows(picture);
+        FRowsPictureKey = key;
+    }
+    p.drawPixmap(list.topLeft(), FRowsPicture);
+}
+
+void TQBTable::DrawRows(QPainter& p)
 {
     const QRect list = ListRect();
     p.fillRect(list, GetClientColor());

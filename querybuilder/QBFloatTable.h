@@ -8,6 +8,7 @@
 #include "querybuilder/QBFloatPanel.h"
 
 #include <QMetaObject>
+#include <QPixmap>
 
 namespace harlock {
 
@@ -124,6 +125,9 @@ protected:
     void PaintCaption(QPainter& painter, bool themed);
     void PaintButton(QPainter& painter, int button, bool themed);
     void PaintRows(QPainter& painter);
+    void DrawRows(QPainter& painter);
+    // Changes with everything the rows' picture shows.
+    size_t RowsPictureKey() const;
     void Search(const QString& text);
 
     int FCaptionHeight = 20;
@@ -135,6 +139,8 @@ protected:
     QPoint FDownPoint;
     int FDownCode = 0;
     QMetaObject::Connection FSearchConnection;
+    QPixmap FRowsPicture;
+    size_t FRowsPictureKey = 0;
 };
 
 // A stored procedure's box: after the output columns one row per input parameter.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace harlock;
 
 namespace {
@@ -472,6 +474,38 @@ TEST_F(BoxTest, PaintsInTheOwnersPaletteInBothLooks)
         owner.Palette.SetProcClient(c.proc);
         EXPECT_EQ(colourAt(box), ColorToQColor(c.table)) << int(c.look);
         EXPECT_EQ(colourAt(proc), ColorToQColor(c.proc)) << int(c.look);
+    }
+}
+
+TEST_F(BoxTest, RowsPictureFollowsWhatTheRowsShow)
+{
+    TQBTable* box = AddTable(QStringLiteral("T"), Numbered(QStringLiteral("F"), 3));
+    box->SetBounds(50, 50, 160, box->Height());
+    area->Select(nullptr);
+    const auto rows = [&] {
+        const QRect list = area->ToViewport(box->ListRect());
+        return View()->grab(list).toImage();
+    };
+    const QImage before = rows();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const TColor client = owner.Palette.GetTableClient();
+    const Case cases[] = {
+        {"check", [&] { box->SetCheckedQuiet(box->Rows()[0], true); }, [&] { box->SetCheckedQuiet(box->Rows()[0], false); }},
+        {"drop target", [&] { box->Rows()[1]->SetHighlighted(true); }, [&] { box->Rows()[1]->SetHighlighted(false); }},
+        {"focused row", [&] { box->SetCurrentRow(box->Rows()[2]); area->Select(box); },
+         [&] { box->SetCurrentRow(nullptr); area->Select(nullptr); }},
+        {"palette", [&] { owner.Palette.SetTableClient(0x00FFFF); }, [&] { owner.Palette.SetTableClient(client); }},
+        {"row name", [&] { box->Rows()[0]->Name = QStringLiteral("RENAMED"); }, [&] { box->Rows()[0]->Name = QStringLiteral("F1"); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_NE(rows(), before) << c.what;
+        c.undo();
+        EXPECT_EQ(rows(), before) << c.what;
     }
 }
 
