@@ -476,7 +476,10 @@ TQBFieldList TCustomQueryBuilder::MergeParameters(TQBTableDef* def)
             argument->Kind = qikColumn;
             argument->DataType = inputs[k].DataType;
         }
-        // A value keeps the type it was written with, so that an expression stays unquoted.
+        // A value keeps the type it was written with, so that an expression stays unquoted;
+        // a host variable keeps its name.
+        if (k < written.size() && !argument->Value.isValid() && argument->Text != inputs[k].Name)
+            argument->ArgumentName = argument->Text;
         argument->Text = inputs[k].Name;
         argument->ParamType = inputs[k].ParamType;
         inputs[k].Value = argument->Value;

@@ -577,6 +577,7 @@ void TQBFieldDef::Assign(const TQBCollectionItem& source)
     DataType = other->DataType;
     Value = other->Value;
     ValueText = other->ValueText;
+    ArgumentName = other->ArgumentName;
     CaseConditions->Assign(*other->CaseConditions);
     CaseResults->Assign(*other->CaseResults);
     IsCase = other->IsCase;

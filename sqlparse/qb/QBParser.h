@@ -198,6 +198,9 @@ public:
     uint8_t DataType = 0;
     QVariant Value;
     QString ValueText;
+    // The name a procedure argument without a value was written with (":" name), when it
+    // differs from its parameter's name; the argument is written so again.
+    QString ArgumentName;
     bool IsCase = false;
     TQBCriterias* CaseConditions = nullptr;
     TQBFunctionDefs* CaseResults = nullptr;

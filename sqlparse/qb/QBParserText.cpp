@@ -243,7 +243,7 @@ QString TQBTableDef::GetArgumentList()
             continue;
         const QVariant& value = field->Value;
         if (!value.isValid()) {
-            arguments << u':' + field->GetName();
+            arguments << u':' + (field->ArgumentName.isEmpty() ? field->GetName() : field->ArgumentName);
             continue;
         }
         if (value.isNull()) {

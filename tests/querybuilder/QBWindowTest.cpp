@@ -293,8 +293,9 @@ TEST_F(ProcedureTest, ArgumentsBecomeParameterRowsAndAreWrittenBack)
     const Case cases[] = {
         {"SELECT P.TOTAL FROM GET_TOTAL(5, 'x') P", true, {"A=5", "B=x", "C"}, "GET_TOTAL(5, 'x', :C) P"},
         {"SELECT P.TOTAL FROM GET_TOTAL(1, 2, 3, 4) P", true, {"A=1", "B=2", "C=3"}, "GET_TOTAL(1, 2, 3) P"},
-        // A written expression stays unquoted although its parameter is a string.
-        {"SELECT P.TOTAL FROM GET_TOTAL(:X, 2 + 3) P", true, {"A", "B=2 + 3", "C"}, "GET_TOTAL(:A, 2 + 3, :C) P"},
+        // A written expression stays unquoted although its parameter is a string; a host
+        // variable keeps its name.
+        {"SELECT P.TOTAL FROM GET_TOTAL(:X, 2 + 3) P", true, {"A", "B=2 + 3", "C"}, "GET_TOTAL(:X, 2 + 3, :C) P"},
         // Without the host's parameters the arguments stay as written, and no row is asked for.
         {"SELECT P.TOTAL FROM GET_TOTAL(5, 'x') P", false, {}, "GET_TOTAL(5, 'x') P"},
     };
