@@ -320,7 +320,8 @@ void TIBDependencyThread::run()
         }
         QList<TIFDependencyEntry> dependents;
         QList<TIFDependencyEntry> dependedOn;
-        GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, Progress());
+        GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, Progress(),
+                           false);
         if (FTerminated)
             return;
         emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));

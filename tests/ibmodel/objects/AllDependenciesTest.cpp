@@ -162,3 +162,44 @@ TEST_F(AllDependencies, TheCollectionsReadTheirNamesFirst)
     EXPECT_TRUE(dependents.isEmpty());
     EXPECT_FALSE(fresh->GetConnected());
 }
+
+// A private copy that leaves its collections unread tells the rows apart by plain name
+// queries: the same rows as from the collections' names, and no collection is filled.
+TEST_F(AllDependencies, WithoutNameRefreshTheRowsAreTheSame)
+{
+    ASSERT_TRUE(admin.exec("create function F1 (X integer) returns integer as begin return X; end"));
+    ASSERT_TRUE(admin.exec("create table T4 (K integer, C computed by (F1(K)))"));
+    ASSERT_TRUE(db.Connect());
+    const auto pairs = [this](TIFDatabase* on, bool refreshNames) {
+        QList<TIFDependencyEntry> dependents, dependedOn;
+        GetAllDependencies(on, dependents, dependedOn, true, true, true, {}, refreshNames);
+        QStringList lines;
+        for (qsizetype i = 0; i < dependents.size(); ++i)
+            lines << QStringLiteral("%1:%2 -> %3:%4")
+                         .arg(dependents[i].Name)
+                         .arg(dependents[i].Kind)
+                         .arg(dependedOn[i].Name)
+                         .arg(dependedOn[i].Kind);
+        lines.sort();
+        return lines;
+    };
+    const QStringList expected = pairs(&db, true);
+    ASSERT_TRUE(expected.contains(QStringLiteral("T4.C:%1 -> F1:%2").arg(ifobComputedField).arg(ifobFunction)))
+        << expected.join('\n').toStdString();
+
+    std::unique_ptr<TIFDatabase> fresh(CreateMetaObject<TIFDatabase>(nullptr));
+    fresh->SetAlias("AllDeps3");
+    fresh->SetHost(db.GetHost());
+    fresh->SetName(db.GetName());
+    fresh->SetLogin(db.GetLogin());
+    fresh->SetPassword(db.GetPassword());
+    fresh->SetCharSet("UTF8");
+    fresh->ClearModifications(false);
+    ASSERT_TRUE(fresh->Connect());
+    EXPECT_EQ(pairs(fresh.get(), false), expected);
+    for (int kind : {ifobDomain, ifobTable, ifobView, ifobProcedure, ifobUDF, ifobFunction}) {
+        TRefreshableMetaCollection* c = fresh->GetObjectCollection(kind);
+        EXPECT_TRUE(!c || !c->IsNamesRefreshed()) << kind;
+    }
+    fresh->Disconnect();
+}
