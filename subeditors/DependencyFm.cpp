@@ -91,15 +91,14 @@ int32_t OwnerNodeKind(int32_t kind, const QString& owner, const QSet<QString>& v
 bool ShowsOwnerDDL(int32_t kind)
 {
     switch (kind) {
-    case nkField:
-    case nkInputParameter:
-    case nkOutputParameter:
-    case nkVariable:
-    case nkUDFArgument:
-    case nkFunctionArgument:
-        return true;
-    default:
+    case nkIndex:
+    case nkPrimaryKey:
+    case nkForeignKey:
+    case nkUnique:
+    case nkCheck:
         return false;
+    default:
+        return IsSubObjectNodeKind(kind);
     }
 }
 

@@ -53,16 +53,21 @@ const QString Source = QStringLiteral("DUP_SRC");
 const QString Columns = QStringLiteral("ID integer not null, NAME varchar(40), AMOUNT numeric(18, 2), "
                                        "CREATED timestamp, ARR integer[5]");
 
-long SourceRows(const QString& connection)
+bool SourceExists(TpFIBDatabase& db)
 {
-    TpFIBDatabase db;
-    openOrCreate(db, connection);
     TFIBTransaction tr;
     tr.SetDefaultDatabase(&db);
     tr.StartTransaction();
     const bool exists = tableExists(db, tr, Source);
     tr.Commit();
-    return exists ? countRows(db, Source) : -1;
+    return exists;
+}
+
+long SourceRows(const QString& connection)
+{
+    TpFIBDatabase db;
+    openOrCreate(db, connection);
+    return SourceExists(db) ? countRows(db, Source) : -1;
 }
 
 void CreateSource(const QString& connection, long rows)
@@ -71,10 +76,7 @@ void CreateSource(const QString& connection, long rows)
     openOrCreate(db, connection);
     TFIBTransaction tr;
     tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    const bool exists = tableExists(db, tr, Source);
-    tr.Commit();
-    if (exists)
+    if (SourceExists(db))
         executeStatements(db, tr, {QStringLiteral("drop table DUP_SRC")});
     executeStatements(db, tr,
                       {QStringLiteral("create table DUP_SRC (%1, constraint PK_DUP_SRC primary key (ID))").arg(Columns)});

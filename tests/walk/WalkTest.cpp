@@ -1551,9 +1551,11 @@ TEST_F(Walk, S19a_GeneratorDependencies)
     QTest::mouseClick(frame->tlOnObj->viewport(), Qt::LeftButton, {},
                       frame->tlOnObj->visualItemRect(trigger).center());
     ASSERT_TRUE(WaitFor([&] {
-        return !frame->IsReadingDDL() && frame->frmDDL->GetText().contains(QStringLiteral("EMP_NO_GEN"));
+        return !frame->IsReadingDDL() &&
+               frame->frmDDL->GetText().contains(QStringLiteral("EMP_NO_GEN"), Qt::CaseInsensitive);
     }, 20000, QStringLiteral("the trigger's definition in the DDL pane")));
-    EXPECT_TRUE(frame->frmDDL->GetText().contains(QStringLiteral("SET_EMP_NO"))) << frame->frmDDL->GetText().toStdString();
+    EXPECT_TRUE(frame->frmDDL->GetText().contains(QStringLiteral("TRIGGER SET_EMP_NO"), Qt::CaseInsensitive))
+        << frame->frmDDL->GetText().toStdString();
     Road().ShotWindow(editor->window(), QStringLiteral("dependencies"));
     CloseWindow(editor);
 }

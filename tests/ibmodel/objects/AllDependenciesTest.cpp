@@ -22,6 +22,19 @@ const char* const Schema[] = {
 
 struct AllDependencies : LiveDatabaseTest {
     AllDependencies() : LiveDatabaseTest("alldeps", "AllDeps", Schema) {}
+    // A model of the same database that has read nothing yet.
+    std::unique_ptr<TIFDatabase> Fresh(const char* alias)
+    {
+        std::unique_ptr<TIFDatabase> fresh(CreateMetaObject<TIFDatabase>(nullptr));
+        fresh->SetAlias(alias);
+        fresh->SetHost(db.GetHost());
+        fresh->SetName(db.GetName());
+        fresh->SetLogin(db.GetLogin());
+        fresh->SetPassword(db.GetPassword());
+        fresh->SetCharSet("UTF8");
+        fresh->ClearModifications(false);
+        return fresh;
+    }
     static bool Has(const QList<TIFDependencyEntry>& a, const QList<TIFDependencyEntry>& b,
                     const TIFDependencyEntry& x, const TIFDependencyEntry& y)
     {
@@ -147,14 +160,7 @@ TEST_F(AllDependencies, TheCollectionsReadTheirNamesFirst)
     EXPECT_FALSE(db.GetInternalTransaction()->InTransaction());
 
     // A stop while the names are read ends the run before any row.
-    std::unique_ptr<TIFDatabase> fresh(CreateMetaObject<TIFDatabase>(nullptr));
-    fresh->SetAlias("AllDeps2");
-    fresh->SetHost(db.GetHost());
-    fresh->SetName(db.GetName());
-    fresh->SetLogin(db.GetLogin());
-    fresh->SetPassword(db.GetPassword());
-    fresh->SetCharSet("UTF8");
-    fresh->ClearModifications(false);
+    std::unique_ptr<TIFDatabase> fresh = Fresh("AllDeps2");
     calls = 0;
     GetAllDependencies(fresh.get(), dependents, dependedOn, true, false,
                        {nullptr, [&] { return ++calls == 1; }});
@@ -187,14 +193,7 @@ TEST_F(AllDependencies, WithoutNameRefreshTheRowsAreTheSame)
     ASSERT_TRUE(expected.contains(QStringLiteral("T4.C:%1 -> F1:%2").arg(ifobComputedField).arg(ifobFunction)))
         << expected.join('\n').toStdString();
 
-    std::unique_ptr<TIFDatabase> fresh(CreateMetaObject<TIFDatabase>(nullptr));
-    fresh->SetAlias("AllDeps3");
-    fresh->SetHost(db.GetHost());
-    fresh->SetName(db.GetName());
-    fresh->SetLogin(db.GetLogin());
-    fresh->SetPassword(db.GetPassword());
-    fresh->SetCharSet("UTF8");
-    fresh->ClearModifications(false);
+    std::unique_ptr<TIFDatabase> fresh = Fresh("AllDeps3");
     ASSERT_TRUE(fresh->Connect());
     EXPECT_EQ(pairs(fresh.get(), false), expected);
     for (int kind : {ifobDomain, ifobTable, ifobView, ifobProcedure, ifobUDF, ifobFunction}) {
