@@ -1565,7 +1565,8 @@ TEST_F(Walk, S19_CancelALongQuery)
 }
 
 // The generator editor's Dependencies tab: the trigger that takes its values is listed
-// among the objects that depend on it, worked out in the background.
+// among the objects that depend on it, worked out in the background; clicked, it shows its
+// definition in the DDL pane.
 TEST_F(Walk, S19a_GeneratorDependencies)
 {
     TfmViewGenerator* editor = OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("EMP_NO_GEN"));
@@ -1580,6 +1581,21 @@ TEST_F(Walk, S19a_GeneratorDependencies)
                !frame->tlOnObj->findItems(QStringLiteral("SET_EMP_NO"), Qt::MatchRecursive | Qt::MatchExactly).isEmpty();
     }, 20000, QStringLiteral("the trigger among the generator's dependents")));
     EXPECT_FALSE(editor->DependencyFrame()->paRight->isVisible());
+
+    // A click on the trigger shows its definition in the DDL pane, read in the background.
+    TDependencyFrame* frame = editor->DependencyFrame();
+    QTreeWidgetItem* trigger =
+        frame->tlOnObj->findItems(QStringLiteral("SET_EMP_NO"), Qt::MatchRecursive | Qt::MatchExactly).value(0);
+    ASSERT_NE(trigger, nullptr);
+    frame->tlOnObj->scrollToItem(trigger);
+    QTest::mouseClick(frame->tlOnObj->viewport(), Qt::LeftButton, {},
+                      frame->tlOnObj->visualItemRect(trigger).center());
+    ASSERT_TRUE(WaitFor([&] {
+        return !frame->IsReadingDDL() &&
+               frame->frmDDL->GetText().contains(QStringLiteral("EMP_NO_GEN"), Qt::CaseInsensitive);
+    }, 20000, QStringLiteral("the trigger's definition in the DDL pane")));
+    EXPECT_TRUE(frame->frmDDL->GetText().contains(QStringLiteral("TRIGGER SET_EMP_NO"), Qt::CaseInsensitive))
+        << frame->frmDDL->GetText().toStdString();
     Road().ShotWindow(editor->window(), QStringLiteral("dependencies"));
     CloseWindow(editor);
 }
