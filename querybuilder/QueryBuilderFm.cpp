@@ -340,6 +340,15 @@ void TQueryBuilderFrame::InstallBuilder()
         const QString object = dot > 0 && !quoted ? name.mid(dot + 1) : name;
         TQBProcParams params;
         GetObjectFields(name, object, params, data, -1, owner);
+        FFetchedParams.insert(name, params);
+    };
+    // Asked after the columns, from what their read found.
+    FBuilder->OnCheckProcedureName = [this](const QString& name, bool& isProcedure) {
+        isProcedure = !FFetchedParams.value(name).isEmpty();
+    };
+    FBuilder->OnGetTableParamsW = [this](const QString& name, TQBFieldList& parameters) {
+        for (const TQBProcParam& p : FFetchedParams.value(name))
+            parameters.append(TQBFieldInfo(p.Name, p.DataType, p.Direction));
     };
     ApplyOptions();
 }

@@ -7,6 +7,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "shell/dialogs/LocFm.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -268,6 +269,8 @@ private:
     // rewrites the edit text only when the diagram wrote something else since.
     QString FTextAfterParse;
     bool FDiagramFromText = false;
+    // The parameters last read with each name's columns; a procedure has some.
+    QHash<QString, TQBProcParams> FFetchedParams;
     bool FPageEventsDetached = false;
     bool FErrorShown = false;
     bool FEnteringParameter = false;

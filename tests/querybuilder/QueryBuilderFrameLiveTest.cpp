@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -215,6 +217,24 @@ TEST_F(QBFrameLive, AnEnteredProcedureParameterGetsItsValueThroughTheDialog)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(edited.size(), 1);
+}
+
+// A text naming a procedure gives a procedure box whose parameter rows hold the written
+// arguments, and the text written back keeps them.
+TEST_F(QBFrameLive, AProcedureInTheTextShowsItsArgumentsAsParameterRows)
+{
+    frame->Builder()->SetSQL(QStringLiteral("SELECT P.R FROM SEL(7, 3) P"));
+    TQBFloatBox* box = Box(QStringLiteral("P"));
+    ASSERT_NE(box, nullptr);
+    QMap<QString, QVariant> values;
+    for (TQBListItem* r : box->Rows())
+        if (r->RowKind == qrkParameter)
+            values.insert(r->Name, r->Defined() ? r->Value : QVariant());
+    EXPECT_EQ(values.keys(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(values.value(QStringLiteral("A")).toString(), QStringLiteral("7"));
+    EXPECT_EQ(values.value(QStringLiteral("B")).toString(), QStringLiteral("3"));
+    const QString sql = frame->Builder()->GetSQL().simplified();
+    EXPECT_TRUE(sql.contains(QStringLiteral("SEL(7, 3)"))) << sql.toStdString();
 }
 
 TEST_F(QBFrameLive, ObjectsDroppedIntoTheTextGoInAsQuotedNames)
