@@ -419,6 +419,59 @@ TEST_F(EditorOptions, ElementsOutsideTheMaskAreNotListedAndKeepTheirStyle)
     EXPECT_NE(FStored->GetEditor()->Colors.GetKeyAttri()->Font.Color, 0x112233);
 }
 
+// The highlight sample shows the debug line and breakpoints with the editor's gutter
+// pictures; the completion-list sample starts each line with its kind's picture.
+TEST_F(EditorOptions, SamplesShowTheGutterAndKindPictures)
+{
+    Open();
+    TSQLUniMemo* highlight = Dialog->smmHighlightSample;
+    bool bookmarkBand = false;
+    for (int i = 0; i < highlight->GutterBandCount(); ++i)
+        bookmarkBand = bookmarkBand || (highlight->GutterBand(i).Kind == gbBookmarks && highlight->GutterBand(i).Visible);
+    EXPECT_TRUE(bookmarkBand) << "no band shows the breakpoint pictures";
+    const auto select = [&](const QString& caption) {
+        for (int i = 0; i < Dialog->lbElements->count(); ++i)
+            if (Dialog->lbElements->item(i)->text() == caption)
+                Dialog->lbElements->setCurrentRow(i);
+    };
+    const struct {
+        const char* Element;
+        TLineMark Mark;
+        int Line;
+    } cases[] = {{"Breakpoint", lmBreakpoint, 2}, {"Disabled breakpoint", lmDisabledBreakpoint, 6}, {"Debug line", lmDebug, 2}};
+    for (const auto& c : cases) {
+        select(QString::fromLatin1(c.Element));
+        EXPECT_TRUE(highlight->HasLineMark(c.Mark, c.Line)) << c.Element;
+    }
+
+    TSQLUniMemo* quick = Dialog->smmQuickCodeSample;
+    TEditorColorCollection& list = Dialog->Editor()->QuickCode.AttrCollection;
+    const auto expected = [&] {
+        std::vector<std::pair<int, int>> lines; // line, kind
+        int line = 0;
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetItem(i)->Enabled) {
+                if (!ObjectKindPicture(list.GetItem(i)->Tag).isNull())
+                    lines.emplace_back(line, list.GetItem(i)->Tag);
+                ++line;
+            }
+        return lines;
+    };
+    const auto shown = [&] {
+        std::vector<std::pair<int, int>> lines;
+        for (const TGutterObject& o : quick->GutterObjects())
+            lines.emplace_back(o.Line, o.ImageIndex);
+        return lines;
+    };
+    ASSERT_GT(list.Count(), 2);
+    EXPECT_FALSE(expected().empty()) << "no completion kind has a picture";
+    EXPECT_EQ(shown(), expected());
+    // A disabled element leaves the sample with its picture; the lines below move up.
+    Dialog->lbQuickCodeElements->setCurrentRow(0);
+    Dialog->ToggleQuickCodeElement();
+    EXPECT_EQ(shown(), expected());
+}
+
 TEST_F(EditorOptions, StyleTypesDisableTheirGroups)
 {
     Open();
