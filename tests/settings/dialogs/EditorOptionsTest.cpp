@@ -21,6 +21,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/settings/dialogs/MessageAnswers.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
@@ -443,6 +444,22 @@ TEST_F(EditorOptions, SamplesShowTheGutterAndKindPictures)
         select(QString::fromLatin1(c.Element));
         EXPECT_TRUE(highlight->HasLineMark(c.Mark, c.Line)) << c.Element;
     }
+    // A line mark takes its element's background, in the sample and in open editors.
+    std::unique_ptr<TEditFrame> editor(CreateForm<TEditFrame>());
+    const QColor builtIn = TSQLUniMemo(nullptr).LineMarkBackground(lmBreakpoint);
+    select(QStringLiteral("Breakpoint"));
+    TStyleEditFrame* style = Dialog->frHighlightStyle;
+    style->cbStyle->setCurrentIndex(int(TSyntaxFormat::ftBackGround));
+    style->cbBackground->ColorChooser = [](TColor& color) {
+        color = 0x0000FF00;
+        return true;
+    };
+    style->chDefBackground->setChecked(false);
+    style->cbBackground->click();
+    EXPECT_EQ(highlight->LineMarkBackground(lmBreakpoint), QColor(0, 255, 0));
+    Dialog->ToggleHighlightElement();
+    EXPECT_EQ(highlight->LineMarkBackground(lmBreakpoint), builtIn) << "a disabled element keeps the built-in colour";
+    Dialog->ToggleHighlightElement();
 
     TSQLUniMemo* quick = Dialog->smmQuickCodeSample;
     TEditorColorCollection& list = Dialog->Editor()->QuickCode.AttrCollection;
@@ -470,6 +487,8 @@ TEST_F(EditorOptions, SamplesShowTheGutterAndKindPictures)
     Dialog->lbQuickCodeElements->setCurrentRow(0);
     Dialog->ToggleQuickCodeElement();
     EXPECT_EQ(shown(), expected());
+    Ok();
+    EXPECT_EQ(editor->smmEdit()->LineMarkBackground(lmBreakpoint), QColor(0, 255, 0));
 }
 
 TEST_F(EditorOptions, StyleTypesDisableTheirGroups)
@@ -667,6 +686,26 @@ TEST_F(KeyTemplates, NamesAreUpperCaseAndUnique)
     QFile file(DataFile("keytemplates-after-ok.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(tree, QString::fromUtf8(file.readAll()));
+}
+
+// OK gives open editors the case of templates and each template's marker syntax.
+TEST_F(KeyTemplates, OkGivesOpenEditorsTheCaseAndTheMarkerSyntax)
+{
+    InstallKeyTemplatesDialog();
+    std::unique_ptr<TEditFrame> frame(CreateForm<TEditFrame>());
+    EXPECT_EQ(frame->TemplateCase(), tcAsIs);
+    Templates->rgCase->SetItemIndex(tcUpperCase);
+    Templates->done(QDialog::Accepted);
+    RemoveKeyTemplatesDialog();
+    EXPECT_EQ(frame->TemplateCase(), tcUpperCase);
+    const auto oldStyle = [&](const QString& name) {
+        for (const TCodeTemplate& t : frame->CodeTemplates())
+            if (t.Name == name)
+                return t.OldStyle ? 1 : 0;
+        return -1;
+    };
+    EXPECT_EQ(oldStyle(QStringLiteral("SEL")), 0);
+    EXPECT_EQ(oldStyle(QStringLiteral("DE")), 1);
 }
 
 TEST_F(KeyTemplates, MarkerButtonsFollowTheStyle)
