@@ -835,10 +835,15 @@ void TSyntaxMemo::SetLineMarkBackground(TLineMark mark, const QColor& color)
     static const QColor builtIn[] = {QColor(0xff, 0xd0, 0xd0), QColor(0xc8, 0xd8, 0xff), QColor(0xf0, 0xb0, 0xb0),
                                      QColor(0xe0, 0xe0, 0xe0)};
     FMarkBackgrounds[mark] = color.isValid() ? color : builtIn[mark];
-    SendScintilla(SCI_MARKERSETBACK, kMarkBackground + mark, bgr(FMarkBackgrounds[mark]));
-    // A line's own text colours stay: a colour of the caller's (often dark) is laid over
-    // the text translucently, the built-in light ones are opaque.
-    SendScintilla(SCI_MARKERSETALPHA, kMarkBackground + mark, color.isValid() ? 110 : SC_ALPHA_NOALPHA);
+    // The line's text keeps its own colours: a caller's colour (often a dark one) is shown
+    // mixed with the paper, as the built-in light ones are.
+    QColor shown = FMarkBackgrounds[mark];
+    if (color.isValid()) {
+        const QColor paper = this->paper();
+        const auto mix = [](int a, int b) { return (a * 45 + b * 55) / 100; };
+        shown = QColor(mix(color.red(), paper.red()), mix(color.green(), paper.green()), mix(color.blue(), paper.blue()));
+    }
+    SendScintilla(SCI_MARKERSETBACK, kMarkBackground + mark, bgr(shown));
 }
 
 void TSyntaxMemo::SetBookmarkImage(int number, const QPixmap& picture)
