@@ -410,6 +410,17 @@ protected:
     }
 
     // Types the statement into the editor in place of its text, as a user does.
+    // Connects the walk's database with a double click on its node unless it is connected.
+    void ConnectEmployee()
+    {
+        TIFDatabase* db = EmployeeRegistration();
+        ASSERT_NE(db, nullptr);
+        if (db->GetConnected())
+            return;
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        ConnectByDoubleClick(db, node);
+    }
     void TypeStatement(TfmIBSQLEditor* editor, const QString& sql)
     {
         // The Edit page first, with a click on its tab.
@@ -3690,14 +3701,8 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
 // all the same, its worker stopped through the server.
 TEST_F(Walk, S22_Quit)
 {
-    TIFDatabase* db = EmployeeRegistration();
-    ASSERT_NE(db, nullptr);
-    if (!db->GetConnected()) {
-        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
-        ASSERT_NE(node, nullptr);
-        ConnectByDoubleClick(db, node);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);
     TypeStatement(editor, QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
@@ -3881,14 +3886,8 @@ TEST_F(Walk, S23d_TheBoundKeyWorksAfterARestart)
 {
     RestartProgram();
     ASSERT_FALSE(HasFatalFailure());
-    TIFDatabase* db = EmployeeRegistration();
-    ASSERT_NE(db, nullptr);
-    if (!db->GetConnected()) {
-        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
-        ASSERT_NE(node, nullptr);
-        ConnectByDoubleClick(db, node);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);
     const QString statement = QStringLiteral("select 2 from rdb$database");
