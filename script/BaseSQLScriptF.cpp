@@ -1,5 +1,7 @@
 #include "script/BaseSQLScriptF.h"
 
+#include "explorer/ExplorerRename.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBMeta.h"
@@ -129,6 +131,15 @@ TfmBaseSQLScript::TfmBaseSQLScript(QWidget* parent) : TfmBaseChildWithNavBar(par
     setObjectName(QStringLiteral("fmSQLScript"));
     setAcceptDrops(true);
     OpenScriptWindows().append(this);
+    // A script file or folder the explorer moves takes its windows along.
+    connect(ExplorerRenameNotifier(), &TExplorerRenameNotifier::ScriptPathChanged, this,
+            [this](const QString& oldPath, const QString& newPath, bool folder) {
+                const QString moved = MovedScriptPath(FFileName, oldPath, newPath, folder);
+                if (!FFileName.isEmpty() && moved != FFileName) {
+                    SetFileName(moved);
+                    UpdateCaption();
+                }
+            });
     BuildControls();
     BuildActions();
     BuildBars();
@@ -212,6 +223,7 @@ void TfmBaseSQLScript::BuildControls()
     new TAlignLayout(tsResults);
     frmRes = new TEditFrame(tsResults);
     frmRes->setObjectName(QStringLiteral("frmRes"));
+    frmRes->smmEdit()->SetLogOnly(true);
     PlaceAligned(tsResults, frmRes, alClient);
 
     Timer = new QTimer(this);
@@ -1194,6 +1206,10 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
     constexpr int kGroupRole = Qt::UserRole + 1;
     constexpr int kObjectsRole = Qt::UserRole + 2;
     tlExplorer->BeginUpdate();
+    // Statement nodes are made whole and appended to each parent at once: one insertion
+    // per parent and batch instead of one per node.
+    std::vector<std::pair<TcxTreeListNode*, QList<QTreeWidgetItem*>>> appended;
+    QHash<TcxTreeListNode*, size_t> appendedAt;
     for (const TScriptTreeItem& item : items) {
         const bool objectless = item.ObjectCaption.isEmpty() || IsObjectlessImage(item.Image);
         TcxTreeListNode* group = FGroupNodes.value(item.Group);
@@ -1236,11 +1252,19 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
             parent = object;
             image = 18;
         }
-        TcxTreeListNode* node = parent->AddChild();
+        auto* node = new TcxTreeListNode;
         node->SetTexts(0, item.Caption);
         node->SetImageIndex(image);
         node->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(item.Number));
+        auto at = appendedAt.constFind(parent);
+        if (at == appendedAt.cend()) {
+            appended.emplace_back(parent, QList<QTreeWidgetItem*>());
+            at = appendedAt.insert(parent, appended.size() - 1);
+        }
+        appended[*at].second.append(node);
     }
+    for (auto& [parent, nodes] : appended)
+        parent->addChildren(nodes);
     tlExplorer->EndUpdate();
 }
 
@@ -2223,24 +2247,32 @@ bool CloseSQLScriptWindows(const QString& fileName)
     return true;
 }
 
-void RenameSQLScriptFolder(const QString& oldFolder, const QString& newFolder)
+QString MovedScriptPath(const QString& fileName, const QString& oldPath, const QString& newPath, bool folder)
 {
-    QString from = oldFolder.trimmed();
-    QString to = newFolder.trimmed();
+    if (fileName.isEmpty())
+        return fileName;
+    if (!folder)
+        return QFileInfo(fileName).absoluteFilePath() == QFileInfo(oldPath).absoluteFilePath() ? newPath : fileName;
+    QString from = oldPath.trimmed();
+    QString to = newPath.trimmed();
     while (from.endsWith(u'/') && from.size() > 1)
         from.chop(1);
     while (to.endsWith(u'/') && to.size() > 1)
         to.chop(1);
-    if (from.isEmpty())
-        return;
+    if (from.isEmpty() || !fileName.startsWith(from, Qt::CaseInsensitive) ||
+        (fileName.size() > from.size() && fileName.at(from.size()) != u'/'))
+        return fileName;
+    return to + fileName.mid(from.size());
+}
+
+void RenameSQLScriptFolder(const QString& oldFolder, const QString& newFolder)
+{
     for (TfmBaseSQLScript* window : SQLScriptWindows()) {
-        const QString name = window->FileName();
-        if (!name.startsWith(from, Qt::CaseInsensitive))
-            continue;
-        if (name.size() > from.size() && name.at(from.size()) != u'/')
-            continue;
-        window->SetFileName(to + name.mid(from.size()));
-        window->UpdateCaption();
+        const QString moved = MovedScriptPath(window->FileName(), oldFolder, newFolder, true);
+        if (moved != window->FileName()) {
+            window->SetFileName(moved);
+            window->UpdateCaption();
+        }
     }
 }
 

@@ -367,6 +367,9 @@ TfmBaseSQLScript* OpenSQLScriptText(const QString& text, bool modified, bool new
                                     TMetaDatabase* database);
 TfmBaseSQLScript* FindSQLScriptWindow(const QString& fileName);
 bool CloseSQLScriptWindows(const QString& fileName);
+// Where a script file is after oldPath moved to newPath: a file compared as an absolute path;
+// a folder compared without case, trailing "/" aside, and taking the files below it along.
+QString MovedScriptPath(const QString& fileName, const QString& oldPath, const QString& newPath, bool folder);
 void RenameSQLScriptFolder(const QString& oldFolder, const QString& newFolder);
 bool HasNoRecentScripts();
 QList<TfmBaseSQLScript*> SQLScriptWindows();
