@@ -255,6 +255,60 @@ QString ExpandTemplateMarkers(const QString& text, const QString& clipboard, con
     return before + expand(text.mid(at + 7).remove(QStringLiteral("<caret>"), Qt::CaseInsensitive));
 }
 
+QString TemplateMarkerText(TTemplateMarker marker, bool oldStyle)
+{
+    static const char* const texts[5][2] = {
+        {"<author>", "#Author"}, {"<time>", "#Time"}, {"<date>", "#Date"}, {"<caret>", "|"}, {"<paste>", "#"}};
+    return QString::fromLatin1(texts[marker][oldStyle ? 1 : 0]);
+}
+
+QString ConvertTemplateMarkers(const QString& text, bool toOldStyle)
+{
+    QString result = text;
+    const TTemplateMarker order[5] = {tmTime, tmDate, tmAuthor, tmCaret, tmPaste};
+    for (TTemplateMarker marker : order) {
+        const QString from = TemplateMarkerText(marker, !toOldStyle);
+        const QString to = TemplateMarkerText(marker, toOldStyle);
+        if (toOldStyle || (marker != tmCaret && marker != tmPaste)) {
+            result.replace(from, to, Qt::CaseInsensitive);
+            continue;
+        }
+        // "|" and "#" alone: the "#Time", "#Date" and "#Author" already went back.
+        result.replace(from, to);
+    }
+    return result;
+}
+
+QString ApplyTemplateCase(const QString& text, int templateCase)
+{
+    if (templateCase != tcUpperCase && templateCase != tcLowerCase && templateCase != tcFirstUpper)
+        return text;
+    // Markers are found without regard to case, so they need no care here.
+    QString result = text;
+    QChar quote;
+    bool wordStart = true;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            wordStart = true;
+            continue;
+        }
+        const bool wordChar = c.isLetterOrNumber() || c == u'_' || c == u'$';
+        if (templateCase == tcUpperCase || (templateCase == tcFirstUpper && wordChar && wordStart))
+            result[i] = c.toUpper();
+        else
+            result[i] = c.toLower();
+        wordStart = !wordChar;
+    }
+    return result;
+}
+
 QString CurrentUserName()
 {
     if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name)
@@ -958,10 +1012,12 @@ void TBaseEditFrame::ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wo
 {
     const QString login = FDatabase ? FDatabaseLogin : CurrentUserName();
     FMemo->SelectRange(wordStart, wordEnd);
-    QString text = TemplateInsertText(codeTemplate.Code, codeTemplate.Advanced, login);
+    const QString code = codeTemplate.OldStyle ? ConvertTemplateMarkers(codeTemplate.Code, false) : codeTemplate.Code;
+    QString text = TemplateInsertText(code, codeTemplate.Advanced, login);
     int caret = -1;
     if (!codeTemplate.Advanced)
-        text = ExpandTemplateMarkers(text, QApplication::clipboard()->text(), login, &caret);
+        text = ExpandTemplateMarkers(ApplyTemplateCase(text, FTemplateCase), QApplication::clipboard()->text(), login,
+                                     &caret);
     FMemo->ReplaceSelText(text);
     if (caret >= 0)
         FMemo->SetSelStart(wordStart + caret);

@@ -80,6 +80,19 @@ QString TemplateInsertText(const QString& code, bool advanced, const QString& lo
 // and "<time>" now, "<author>" the author, input markers removed; caret: where "<caret>"
 // stood (-1 without one).
 QString ExpandTemplateMarkers(const QString& text, const QString& clipboard, const QString& author, int* caret);
+// The markers of key templates in the new and the old syntax.
+enum TTemplateMarker : int { tmAuthor, tmTime, tmDate, tmCaret, tmPaste };
+QString TemplateMarkerText(TTemplateMarker marker, bool oldStyle);
+// A key template's text with its markers converted from the new syntax ("<caret>",
+// "<paste>", "<date>", "<time>", "<author>") to the old ("|", "#", "#Date", "#Time",
+// "#Author") or back; input markers stay.
+QString ConvertTemplateMarkers(const QString& text, bool toOldStyle);
+// How an expanded key template is written (TemplateCase of the key templates).
+enum TTemplateCase : int { tcAsIs, tcUpperCase, tcLowerCase, tcFirstUpper };
+// The template's own words in that case (before its markers are expanded): quoted strings
+// and identifiers keep theirs. First upper: every word's first letter upper case, the rest
+// lower.
+QString ApplyTemplateCase(const QString& text, int templateCase);
 // The login name of the user running the program (at most 511 characters).
 QString CurrentUserName();
 
@@ -93,6 +106,8 @@ struct TCodeTemplate {
     QString Code;
     // Inserts the login name instead of its code.
     bool Advanced = false;
+    // The code's markers are in the old syntax.
+    bool OldStyle = false;
 };
 
 // The pane around the SQL editor control of every window that edits SQL: settings, status
@@ -241,6 +256,9 @@ public:
     int TemplateRuns() const { return FTemplateRuns; }
     // The templates of the popup (the flavour fills them).
     QList<TCodeTemplate>& CodeTemplates() { return FTemplates; }
+    // How expanded templates are written (a TTemplateCase).
+    int TemplateCase() const { return FTemplateCase; }
+    void SetTemplateCase(int value) { FTemplateCase = value; }
     // Inserts a template in place of the word before the caret.
     void ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wordStart, int64_t wordEnd);
     QMenu* TemplatePopup() const { return FTemplatePopup; }
@@ -361,6 +379,7 @@ private:
     std::unique_ptr<class TFrameSearchMemo> FSearchMemo;
     std::unique_ptr<TSearchingEngine> FSearchEngine;
     int FTypedCount = 0;
+    int FTemplateCase = tcAsIs;
     QStringList FSkippedMisprints;
     QStringList FAliasNames;
     QStringList FVariableNames;

@@ -221,6 +221,7 @@ void TEditFrame::LoadKeyTemplates()
     CodeTemplates().clear();
     TIBAppSettings* settings = GetAppSettings();
     TKeyTemplates* templates = settings ? settings->GetKeyTemplates() : nullptr;
+    SetTemplateCase(templates ? templates->TemplateCase : tcAsIs);
     if (!templates)
         return;
     for (int i = 0; i < templates->Count(); ++i) {
@@ -230,6 +231,7 @@ void TEditFrame::LoadKeyTemplates()
         TCodeTemplate code;
         code.Name = AnsiToWide(item->Name);
         code.Code = AnsiToWide(item->Value);
+        code.OldStyle = item->OldStyle;
         code.Description = code.Code.section(QLatin1Char('\n'), 0, 0).trimmed();
         CodeTemplates().append(code);
     }

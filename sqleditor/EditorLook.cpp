@@ -170,6 +170,16 @@ void ApplyHighlightStyles(TSQLUniMemo* memo, const TEditorColors& colors, const 
     memo->setCaretLineVisible(lineShown);
     if (lineShown)
         memo->setCaretLineBackgroundColor(StyleOfAttribute(*line, def, {}).BgColor);
+    // The error, debug and breakpoint lines in their elements' backgrounds.
+    const std::pair<TLineMark, int> marks[] = {{lmError, ssException},
+                                               {lmDebug, ssDebugLine},
+                                               {lmBreakpoint, ssBreakpoint},
+                                               {lmDisabledBreakpoint, ssDisabledBreakpoint}};
+    for (const auto& [mark, element] : marks) {
+        const TEditorColorAttribute* attr = colors.Attri(element);
+        const bool own = attr && attr->Enabled && attr->FormatType != TSyntaxFormat::ftDefault;
+        memo->SetLineMarkBackground(mark, own ? StyleOfAttribute(*attr, def, {}).BgColor : QColor());
+    }
 }
 
 void ApplyEditorLook(TSQLUniMemo* memo, const TEditorProperties* settings)

@@ -72,16 +72,65 @@ QString FieldDisplayFormat(const TField& field, const TBaseGridOptions* grid)
     }
 }
 
+int FieldDisplayWidth(const TField& field, const QString& format, int stringLimit, bool showTextFields)
+{
+    const int length = int(format.size());
+    switch (field.DataType()) {
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return std::max(length, field.Precision());
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return std::max(length, 10);
+    case ftDate:
+        return std::max(length, 15);
+    case ftTime:
+        return std::max(length, 15);
+    case ftDateTime:
+    case ftTimeStamp:
+        return std::max(length, 25);
+    default:
+        break;
+    }
+    if (IsStringFieldType(field.DataType())) {
+        const int size = field.Size();
+        if (stringLimit > 0 && size >= stringLimit)
+            return stringLimit;
+        if (stringLimit <= 0 && size > 100)
+            return 100;
+        return std::max(size, 5);
+    }
+    if (showTextFields && IsMemoFieldType(field.DataType()))
+        return stringLimit > 0 ? stringLimit : 50;
+    return 0;
+}
+
 namespace {
 
 // Number, date and time columns show the grid settings' formats (an empty date or
-// time format is the locale's default); array columns keep their own text.
-void SetupFieldFormats(TDataSet& dataSet)
+// time format is the locale's default) and take their widths from them; array columns
+// keep their own text. stringLimit: the string width limit of the frame's database.
+void SetupFieldFormats(TDataSet& dataSet, std::optional<int> stringLimit)
 {
     const TBaseGridOptions* grid = GetAppSettings() ? GetAppSettings()->GetGrid() : nullptr;
-    for (TField* f : dataSet.Fields())
-        if (!f->IsArray() && (IsNumericFieldType(f->DataType()) || IsDateTimeFieldType(f->DataType())))
-            f->SetDisplayFormat(FieldDisplayFormat(*f, grid));
+    const int limit = stringLimit ? *stringLimit : grid ? grid->StrFldsWidth : 0;
+    const bool showTextFields = grid ? grid->ShowTextFields : true;
+    for (TField* f : dataSet.Fields()) {
+        if (f->IsArray())
+            continue;
+        QString format;
+        if (IsNumericFieldType(f->DataType()) || IsDateTimeFieldType(f->DataType())) {
+            format = FieldDisplayFormat(*f, grid);
+            f->SetDisplayFormat(format);
+        }
+        if (const int width = FieldDisplayWidth(*f, format, limit, showTextFields); width > 0)
+            f->SetDisplayWidth(width);
+    }
 }
 
 TDataFrameFactory& Factory()
@@ -370,6 +419,7 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     barLayout->setContentsMargins(2, 2, 2, 2);
     FFindBar = bar;
     FNavigator = new TGridNavigator(bar, QStringLiteral("Navigator"));
+    LocalizeNavigatorHints(*FNavigator);
     barLayout->addWidget(FNavigator);
     FFindLabel = new QLabel(LocalizeString(QStringLiteral("sFind"), QStringLiteral("Find:")), bar);
     barLayout->addWidget(FFindLabel);
@@ -1287,7 +1337,7 @@ void TBaseDataFrame::SetupViewColumns(TGridView* view)
 {
     if (!view || !view->DataSet())
         return;
-    SetupFieldFormats(*view->DataSet());
+    SetupFieldFormats(*view->DataSet(), StringWidthLimit());
     view->SetupColumns(FRebuildForced);
     // Array cells are edited in their popup, never as text in the cell; they
     // take no filter either.
@@ -1298,6 +1348,13 @@ void TBaseDataFrame::SetupViewColumns(TGridView* view)
         }
 }
 
+std::optional<int> TBaseDataFrame::StringWidthLimit() const
+{
+    if (FDatabase)
+        return FDatabase->StrFldsWidth;
+    return std::nullopt;
+}
+
 void TBaseDataFrame::ApplyGridSettings()
 {
     SettingsChanged();
@@ -1305,7 +1362,7 @@ void TBaseDataFrame::ApplyGridSettings()
     for (TGridView* view : FGrid->Views()) {
         if (TDataSet* ds = view->DataSet(); ds && ds->Active() &&
                                             std::find(formatted.begin(), formatted.end(), ds) == formatted.end()) {
-            SetupFieldFormats(*ds);
+            SetupFieldFormats(*ds, StringWidthLimit());
             formatted.push_back(ds);
         }
         TGridViewOptions options = view->Options();
@@ -1321,6 +1378,8 @@ void TBaseDataFrame::ApplyGridSettings()
 void TBaseDataFrame::SetupViewOptions(TGridView* view)
 {
     view->SetOptions(ViewOptions);
+    if (view->Navigator())
+        LocalizeNavigatorHints(*view->Navigator());
     ViewCreated(view);
     view->Filter()->FormatFilterValue = [this](const TGridFilterNode& item, const QVariant& value) {
         return FormatFilterValue(item, value);

@@ -27,6 +27,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,10 @@ class TManagerDatabase;
 // (with their defaults for empty settings) and the date and time formats (empty: the
 // locale's); empty for other types.
 QString FieldDisplayFormat(const TField& field, const TBaseGridOptions* grid);
+// The display width (in characters) a column of the field starts with: number and date
+// columns from their format, strings cut at the string width limit (0: none, then at 100),
+// memos shown as text at the limit or 50; 0 keeps the field's own width.
+int FieldDisplayWidth(const TField& field, const QString& format, int stringLimit, bool showTextFields);
 
 // Host window kinds the frame decides by.
 enum : int {
@@ -436,6 +441,8 @@ public:
     // Follows settings applied by the options dialog: the NULL text and colour of every
     // view, the columns' number and date formats, the record form.
     void ApplyGridSettings();
+    // The string width limit of the bound database; none without one (the settings' then).
+    std::optional<int> StringWidthLimit() const;
 
     // --- actions
     TActionList* FrameActions() const { return FActions; }
@@ -471,8 +478,11 @@ public:
     // The data menu's popup handler: false when the popup is aborted.
     bool DataMenuPopup();
     // Takes the texts of the language now active: the menus' and toolbars' captions, the
-    // BLOB command's caption and the status bar.
+    // navigators' hints, the print preview's texts, the BLOB command's caption and the
+    // status bar.
     void LocalizerLanguageChanged();
+    // The hints of a navigator's buttons in the active language (Append keeps its own).
+    static void LocalizeNavigatorHints(TGridNavigator& navigator);
 
     // --- toolbars in the bound bar manager (docked in the frame's own dock)
     void AttachBars(TBarManager* manager);
@@ -489,6 +499,8 @@ public:
     TBar* PrintBar() const { return FPrintBar; }
     TBarSpinEdit* LimitEdit() const { return FLimitEdit; }
     TGridNavigator* Navigator() const { return FNavigator; }
+    // The navigator shown on the data toolbar; none without a bound bar manager.
+    TGridNavigator* BarNavigator() const;
     // The find edit in the data toolbar (none without a bar manager).
     QLineEdit* BarFindEdit() const;
     int FindEditWidth() const { return FFindWidth; }
@@ -757,6 +769,8 @@ private:
     void BuildDataBars(bool limitVisible);
     void RequestExport(TDataTransferKind kind);
     void FillPrintBar();
+    // The preview's hints and page count, and the print commands' captions.
+    void LocalizePrintPreview();
     // Shows the print page's own toolbar exactly while no bar manager is bound.
     void UpdatePrintOwnBar();
     void ShowBlobView();

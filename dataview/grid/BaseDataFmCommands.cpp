@@ -445,6 +445,24 @@ void TBaseDataFrame::WatchLanguage()
     watch->OnLanguageChanged = [this](QObject*) { LocalizerLanguageChanged(); };
 }
 
+TGridNavigator* TBaseDataFrame::BarNavigator() const
+{
+    return FBarNavigator;
+}
+
+void TBaseDataFrame::LocalizeNavigatorHints(TGridNavigator& navigator)
+{
+    static const std::pair<int, const char*> keys[] = {
+        {nbFirst, "First"},   {nbPriorPage, "PriorPage"}, {nbPrior, "Prior"},
+        {nbNext, "Next"},     {nbNextPage, "NextPage"},   {nbLast, "Last"},
+        {nbInsert, "Insert"}, {nbDelete, "Delete"},       {nbEdit, "Edit"},
+        {nbPost, "Post"},     {nbCancel, "Cancel"},       {nbRefresh, "Refresh"},
+        {nbSaveBookmark, "SaveBookmark"}, {nbGotoBookmark, "GotoBookmark"}, {nbFilter, "Filter"}};
+    for (const auto& [button, name] : keys)
+        navigator.SetHint(button, LocalizeString(QStringLiteral("sDB_NavigatorHint_") + QLatin1String(name),
+                                                 TGridNavigator::DefaultHint(button)));
+}
+
 void TBaseDataFrame::LocalizerLanguageChanged()
 {
     FEditBlobText = Loc("sEditBLOB", "Edit BLOB...");
@@ -467,8 +485,13 @@ void TBaseDataFrame::LocalizerLanguageChanged()
         FDataBar->SetCaption(Loc("sDataBar", "Data"));
     if (FLimitBar)
         FLimitBar->SetCaption(Loc("sLimitBar", "Limit"));
-    if (FPrintBar)
-        FPrintBar->SetCaption(Loc("sPrintDataBar", "Print Data"));
+    LocalizePrintPreview();
+    LocalizeNavigatorHints(*FNavigator);
+    if (FBarNavigator)
+        LocalizeNavigatorHints(*FBarNavigator);
+    for (TGridView* view : FGrid->Views())
+        if (view->Navigator())
+            LocalizeNavigatorHints(*view->Navigator());
     UpdateActions();
     UpdateStatus();
 }
@@ -677,6 +700,7 @@ void TBaseDataFrame::FillDataBar()
             objectName() + QStringLiteral("NavigatorItem"), category);
         FNavigatorItem->SetCaption(tr("Navigator"));
         auto* navigator = new TGridNavigator(nullptr, QStringLiteral("BarNavigator"));
+        LocalizeNavigatorHints(*navigator);
         navigator->SetDataSet(FNavigator->DataSet());
         navigator->OnButtonClick = FNavigator->OnButtonClick;
         FNavigatorItem->SetHostedControl(navigator);

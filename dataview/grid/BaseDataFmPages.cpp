@@ -787,17 +787,48 @@ void TBaseDataFrame::LoadBlobFromFile(const QString& fileName)
 
 namespace {
 
-// The print page's commands: caption and the preview's work.
+// The print page's commands: language key, caption and the preview's work.
 struct TPrintCommand {
+    const char* Key;
     const char* Caption;
     void (TPrintPreview::*Work)();
 };
-constexpr TPrintCommand PrintCommands[] = {{"&Print...", &TPrintPreview::PrintAll},
-                                           {"Page &Setup...", &TPrintPreview::PageSetup},
-                                           {"Zoom &In", &TPrintPreview::ZoomIn},
-                                           {"Zoom &Out", &TPrintPreview::ZoomOut}};
+constexpr TPrintCommand PrintCommands[] = {{"aPrintDialog", "&Print...", &TPrintPreview::PrintAll},
+                                           {"aPageSetup", "Page &Setup...", &TPrintPreview::PageSetup},
+                                           {"aZoomIn", "Zoom &In", &TPrintPreview::ZoomIn},
+                                           {"aZoomOut", "Zoom &Out", &TPrintPreview::ZoomOut}};
+
+QString PrintCommandCaption(const TPrintCommand& command)
+{
+    return LocalizeString(QString::fromLatin1(command.Key), QString::fromLatin1(command.Caption));
+}
 
 } // namespace
+
+void TBaseDataFrame::LocalizePrintPreview()
+{
+    if (!FPreview)
+        return;
+    TPrintPreviewTexts texts;
+    texts.FirstPage = LocalizeString(QStringLiteral("aGotoFirstPage"), texts.FirstPage);
+    texts.PriorPage = LocalizeString(QStringLiteral("aGotoPrevPage"), texts.PriorPage);
+    texts.NextPage = LocalizeString(QStringLiteral("aGotoNextPage"), texts.NextPage);
+    texts.LastPage = LocalizeString(QStringLiteral("aGotoLastPage"), texts.LastPage);
+    texts.PageCount = LocalizeString(QStringLiteral("sOf"), QStringLiteral("of")) + QStringLiteral(" %1");
+    FPreview->SetTexts(texts);
+    // Both command bars hold the commands in their table's order.
+    if (FPrintBar) {
+        TBarItemLinks& links = FPrintBar->ItemLinks();
+        for (int i = 0; i < links.Count() && i < int(std::size(PrintCommands)); ++i)
+            links[i].Item->SetCaption(PrintCommandCaption(PrintCommands[i]));
+        FPrintBar->SetCaption(LocalizeString(QStringLiteral("sPrintDataBar"), QStringLiteral("Print Data")));
+    }
+    if (FPrintOwnBar) {
+        const QList<QAction*> actions = FPrintOwnBar->actions();
+        for (int i = 0; i < actions.size() && i < int(std::size(PrintCommands)); ++i)
+            actions[i]->setText(PrintCommandCaption(PrintCommands[i]));
+    }
+}
 
 void TBaseDataFrame::FillPrintBar()
 {
@@ -809,7 +840,7 @@ void TBaseDataFrame::FillPrintBar()
     for (const auto& b : PrintCommands) {
         auto* item = FBarManager->AddItem<TBarButton>(QString(), category);
         item->setParent(FPrintBar);
-        item->SetCaption(tr(b.Caption));
+        item->SetCaption(PrintCommandCaption(b));
         QPointer<TPrintPreview> preview(FPreview);
         item->OnClick = [preview, work = b.Work](TBarItem*) {
             if (preview)
@@ -831,7 +862,7 @@ void TBaseDataFrame::UpdatePrintOwnBar()
         FPrintOwnBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         for (const auto& b : PrintCommands) {
             QPointer<TPrintPreview> preview(FPreview);
-            FPrintOwnBar->addAction(tr(b.Caption), FPrintOwnBar, [preview, work = b.Work] {
+            FPrintOwnBar->addAction(PrintCommandCaption(b), FPrintOwnBar, [preview, work = b.Work] {
                 if (preview)
                     (preview.data()->*work)();
             });
@@ -893,6 +924,7 @@ void TBaseDataFrame::PrintData()
         FPreview->OnPageSetupDone = [this] { PrintPageSetupDone(); };
     }
     UpdatePrintOwnBar();
+    LocalizePrintPreview();
     FPrintEscape = false;
     TGridReportLinkOptions options = PrintOptions();
     if (options.ReportTitle.Text.isEmpty())

@@ -14,14 +14,18 @@
 #include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
+#include "shell/ImagesDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/frames/ObjectKindImages.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/EditFm.h"
+#include "sqleditor/EditFramePopups.h"
 #include "sqleditor/EditorLook.h"
 #include "sqleditor/ProgramKeyMapping.h"
 #include "sqleditor/control/KeyMapping.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/core/Controls.h"
+#include "widgets/core/ImageLists.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 
@@ -421,6 +425,20 @@ void TfmBaseEditorOptions::BuildGeneralPage()
     HostLayout(tsGeneral)->addStretch(1);
 }
 
+QPixmap ObjectKindPicture(int kind)
+{
+    const int index = GetObjectImageIndex(kind);
+    if (index < 0)
+        return {};
+    if (TdmImages* images = dmImages(); images && images->ImageList)
+        return images->ImageList->Pixmap(index);
+    // Without the program's image module (a dialog on its own): the same pictures.
+    static QPointer<TImageList> own;
+    if (!own)
+        own = CreateNodeImages(qApp);
+    return own->Pixmap(index);
+}
+
 TSQLUniMemo* TfmBaseEditorOptions::NewSample(QWidget* host, const QString& name)
 {
     auto syn = std::make_unique<TSQLUniSyn>();
@@ -581,6 +599,16 @@ void TfmBaseEditorOptions::BuildHighlightPage()
     top->layout()->addWidget(frHighlightStyle);
     smmHighlightSample = NewSample(tsHighlight, QStringLiteral("smmHighlightSample"));
     smmHighlightSample->SetDebugMode(true);
+    FSampleBreakpoints = std::make_unique<TBreakpoints>(smmHighlightSample);
+    // The editor's gutter pictures for the debug line and breakpoints; the error line
+    // shows its colours only.
+    smmHighlightSample->AddGutterBand({gbBookmarks, 16, true});
+    smmHighlightSample->SetLineMarkImage(lmDebug, GutterPicture(gpDebugLine));
+    smmHighlightSample->SetLineMarkImage(lmBreakpoint, GutterPicture(gpBreakpoint));
+    smmHighlightSample->SetLineMarkImage(lmDisabledBreakpoint, GutterPicture(gpDisabledBreakpoint));
+    QPixmap noPicture(14, 14);
+    noPicture.fill(Qt::transparent);
+    smmHighlightSample->SetLineMarkImage(lmError, noPicture);
     smmHighlightSample->setMinimumHeight(120);
     HostLayout(tsHighlight)->addWidget(smmHighlightSample, 1);
     QString sample;
@@ -682,6 +710,9 @@ void TfmBaseEditorOptions::BuildQuickCodePage()
     smmQuickCodeSample->SetReadOnly(true);
     smmQuickCodeSample->setCaretWidth(0);
     smmQuickCodeSample->setMinimumHeight(70);
+    // Each line starts with the picture of its object kind.
+    smmQuickCodeSample->AddGutterBand({gbObjects, 18, true});
+    smmQuickCodeSample->OnGetGutterImage = [](int kind) { return ObjectKindPicture(kind); };
     HostLayout(tsQuickCode)->addWidget(smmQuickCodeSample, 1);
     connect(lbQuickCodeElements, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!FLoading && row >= 0)
@@ -991,6 +1022,11 @@ void TfmBaseEditorOptions::RefreshSamples()
     }
     if (!shown.isEmpty())
         memo->ApplyStyleRuns(0, int(shown.size()) - 1, runs);
+    std::vector<TGutterObject> pictures;
+    for (int line = 0; line < shown.size(); ++line)
+        if (!ObjectKindPicture(shown[line]->Tag).isNull())
+            pictures.push_back({line, shown[line]->Tag, 0, {}});
+    memo->SetGutterObjects(pictures);
 }
 
 void TfmBaseEditorOptions::ResetStyle(bool all, bool quickCode)

@@ -7,6 +7,7 @@
 #include "shell/dialogs/DialogTreeF.h"
 
 #include <QList>
+#include <QPixmap>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ class QToolButton;
 namespace harlock {
 
 class TAutoReplaceFrame;
+class TBreakpoints;
 class TBaseAppSettings;
 class TColorComboBox;
 class TEditorColorAttribute;
@@ -43,6 +45,9 @@ class TcxRadioGroup;
 // DisableLexer of the editor settings goes to the script settings and to every edit frame
 // of the screen (those inside DDL frames included).
 void ApplyLexerSwitch();
+// The node picture of an object kind, as the completion-list sample shows it; none for a
+// kind without one.
+QPixmap ObjectKindPicture(int kind);
 
 class TfmBaseEditorOptions : public TfmDialogTree {
     Q_OBJECT
@@ -201,6 +206,8 @@ private:
     std::unique_ptr<TBaseAppSettings> FSettings;
     std::unique_ptr<TKeyMapping> FKeyMapping;
     std::vector<std::unique_ptr<TSQLUniSyn>> FSyns;
+    // The highlight sample's breakpoints.
+    std::unique_ptr<TBreakpoints> FSampleBreakpoints;
     QList<TBinding> FBindings;
     TEditorColorAttribute* FCurrentElement = nullptr;
     TEditorColorAttribute* FCurrentQuickCode = nullptr;

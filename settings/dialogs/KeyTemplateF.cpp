@@ -42,13 +42,6 @@ constexpr int ValueRole = Qt::UserRole + 0x62;
 constexpr int OldStyleRole = Qt::UserRole + 0x63;
 constexpr int NameColumn = 1;
 
-// The markers by button: new style, old style.
-const QString MarkerTexts[5][2] = {
-    {QStringLiteral("<author>"), QStringLiteral("#Author")}, {QStringLiteral("<time>"), QStringLiteral("#Time")},
-    {QStringLiteral("<date>"), QStringLiteral("#Date")},     {QStringLiteral("<caret>"), QStringLiteral("|")},
-    {QStringLiteral("<paste>"), QStringLiteral("#")},
-};
-
 // A text passed through a line list: CR LF line breaks and one at the end.
 QString ThroughLines(const QString& text)
 {
@@ -69,23 +62,6 @@ QString WithoutTrailingBreaks(QString text)
 }
 
 } // namespace
-
-QString ConvertTemplateMarkers(const QString& text, bool toOldStyle)
-{
-    QString result = text;
-    const int order[5] = {1, 2, 0, 3, 4}; // time, date, author, caret, paste
-    for (int i : order) {
-        const QString& from = MarkerTexts[i][toOldStyle ? 0 : 1];
-        const QString& to = MarkerTexts[i][toOldStyle ? 1 : 0];
-        if (toOldStyle || i < 3) {
-            result.replace(from, to, Qt::CaseInsensitive);
-            continue;
-        }
-        // "|" and "#" alone: the "#Time", "#Date" and "#Author" already went back.
-        result.replace(from, to);
-    }
-    return result;
-}
 
 QString NextInputMarker(const QString& text)
 {
@@ -344,7 +320,7 @@ void TfmKeyTemplate::InsertMarker(int marker)
             return;
         text = NextInputMarker(smmValue->Text());
     } else {
-        text = MarkerTexts[marker][old ? 1 : 0];
+        text = TemplateMarkerText(TTemplateMarker(marker), old);
     }
     smmValue->ReplaceSelText(text);
 }

@@ -19,10 +19,6 @@ class TSQLUniMemo;
 class TSQLUniSyn;
 class TcxRadioGroup;
 
-// The value with its markers written the other way: new style ("<caret>", "<paste>",
-// "<date>", "<time>", "<author>") to old ("|", "#", "#Date", "#Time", "#Author") or back.
-// Input markers stay as they are.
-QString ConvertTemplateMarkers(const QString& text, bool toOldStyle);
 // The input marker after the highest "<marker n>" of the text.
 QString NextInputMarker(const QString& text);
 

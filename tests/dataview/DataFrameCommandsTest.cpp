@@ -20,6 +20,7 @@
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ClipboardCache.h"
+#include "widgets/grid/GridNavigator.h"
 #include "widgets/grid/GridStorage.h"
 #include "widgets/print/PrintPreview.h"
 
@@ -29,6 +30,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -36,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -1241,7 +1244,15 @@ TEST(DataFrameCommands, ALanguageSwitchRecaptionsTheDataMenuAndTheBars)
                             "sDataBar=\"Daten\"\r\n"
                             "sLimitBar=\"Grenze\"\r\n"
                             "sEditBLOB=\"BLOB bearbeiten...\"\r\n"
-                            "sRecordsFetched=\"Geholt: %d\"\r\n");
+                            "sRecordsFetched=\"Geholt: %d\"\r\n"
+                            "sDB_NavigatorHint_First=\"Erster Satz\"\r\n"
+                            "sDB_NavigatorHint_Delete=\"Satz loeschen (Strg+Entf)\"\r\n"
+                            "sDB_NavigatorHint_Filter=\"Daten filtern\"\r\n"
+                            "aPrintDialog=\"&Drucken...\"\r\n"
+                            "aZoomOut=\"Ver&kleinern\"\r\n"
+                            "aGotoNextPage=\"Naechste Seite\"\r\n"
+                            "sOf=\"von\"\r\n"
+                            "sPrintDataBar=\"Daten drucken\"\r\n");
     TBarManager manager;
     TManagerDatabase database;
     database.LimitRecords = 4;
@@ -1252,6 +1263,15 @@ TEST(DataFrameCommands, ALanguageSwitchRecaptionsTheDataMenuAndTheBars)
     ASSERT_NE(frame.DataBar(), nullptr);
     ASSERT_NE(frame.LimitBar(), nullptr);
     ASSERT_NE(frame.BarFindEdit(), nullptr);
+    ASSERT_NE(frame.BarNavigator(), nullptr);
+    // The preview and its bar exist once the print page has been shown.
+    frame.SetActivePage(TBaseDataFrame::fpPrint);
+    frame.SetActivePage(TBaseDataFrame::fpGrid);
+    ASSERT_NE(frame.PrintPreview(), nullptr);
+    ASSERT_NE(frame.PrintBar(), nullptr);
+    ASSERT_NE(frame.RootView(), nullptr);
+    ASSERT_NE(frame.RootView()->Navigator(), nullptr);
+    const auto printCaption = [&](int index) { return frame.PrintBar()->ItemLinks()[index].Item->Caption(); };
 
     const auto findCaption = [&] {
         TBarItemLinks& links = frame.DataBar()->ItemLinks();
@@ -1286,6 +1306,15 @@ TEST(DataFrameCommands, ALanguageSwitchRecaptionsTheDataMenuAndTheBars)
              return frame.aEditBlob->Caption();
          }},
         {"Fetched: 1/1", "Geholt: 1/1", [&] { return frame.StatusText(1); }},
+        {"First record", "Erster Satz", [&] { return frame.Navigator()->Hint(nbFirst); }},
+        {"Delete record (Ctrl+Del)", "Satz loeschen (Strg+Entf)", [&] { return frame.BarNavigator()->Hint(nbDelete); }},
+        {"Filter data", "Daten filtern", [&] { return frame.RootView()->Navigator()->Hint(nbFilter); }},
+        {"Append record", "Append record", [&] { return frame.Navigator()->Hint(nbAppend); }},
+        {"&Print...", "&Drucken...", [&] { return printCaption(0); }},
+        {"Zoom &Out", "Ver&kleinern", [&] { return printCaption(3); }},
+        {"Print Data", "Daten drucken", [&] { return frame.PrintBar()->Caption(); }},
+        {"Next Page", "Naechste Seite", [&] { return frame.PrintPreview()->NavigationButton(2)->toolTip(); }},
+        {"of 1", "von 1", [&] { return frame.PrintPreview()->PageCountLabel()->text(); }},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(c.Shown(), QString::fromUtf8(c.Builtin)) << c.Builtin;
@@ -1345,6 +1374,84 @@ TEST(DataFrameGrid, ColumnFormatsComeFromTheGridSettings)
         TField* f = ds.AddField(QStringLiteral("F%1").arg(n++), c.Type, c.Size);
         EXPECT_EQ(FieldDisplayFormat(*f, c.Grid), c.Format) << n << " " << FieldTypeName(c.Type).toStdString();
     }
+}
+
+// The width in characters a column starts with, by field kind, format and the string
+// width limit.
+TEST(DataFrameGrid, ColumnDisplayWidthsFollowTheFormatsAndTheStringLimit)
+{
+    TdxMemData ds;
+    const struct {
+        TFieldType Type;
+        int Size;
+        int Precision;
+        const char* Format;
+        int Limit;
+        bool ShowTextFields;
+        int Width;
+    } cases[] = {
+        {ftInteger, 0, 0, ",0", 0, true, 10},
+        {ftLargeint, 0, 0, "#,##0 'units' ;-#,##0", 0, true, 21},
+        {ftFloat, 0, 15, ",0.##", 0, true, 15},
+        {ftFMTBcd, 4, 18, ",0.0000000000000000000", 0, true, 22},
+        {ftBCD, 2, 9, ",0.00", 0, true, 9},
+        {ftDate, 0, 0, "dd.mm.yyyy", 0, true, 15},
+        {ftDate, 0, 0, "dddd, d mmmm yyyy", 0, true, 17},
+        {ftTime, 0, 0, "", 0, true, 15},
+        {ftDateTime, 0, 0, "dd.mm.yyyy hh:nn", 0, true, 25},
+        // Strings: cut at a limit they reach, at 100 without one, never below 5.
+        {ftString, 30, 0, "", 20, true, 20},
+        {ftString, 20, 0, "", 20, true, 20},
+        {ftString, 12, 0, "", 20, true, 12},
+        {ftString, 150, 0, "", 200, true, 150},
+        {ftWideString, 300, 0, "", 0, true, 100},
+        {ftString, 100, 0, "", 0, true, 100},
+        {ftFixedChar, 1, 0, "", 0, true, 5},
+        {ftFixedChar, 1, 0, "", 20, true, 5},
+        // Memos shown as text: the limit or 50; as BLOBs they keep their own width.
+        {ftMemo, 0, 0, "", 40, true, 40},
+        {ftWideMemo, 0, 0, "", 0, true, 50},
+        {ftMemo, 0, 0, "", 40, false, 0},
+        {ftBlob, 0, 0, "", 40, true, 0},
+        {ftBoolean, 0, 0, "", 40, true, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TField* f = ds.AddField(QStringLiteral("F%1").arg(n++), c.Type, c.Size);
+        f->SetPrecision(c.Precision);
+        EXPECT_EQ(FieldDisplayWidth(*f, QString::fromLatin1(c.Format), c.Limit, c.ShowTextFields), c.Width)
+            << n << " " << FieldTypeName(c.Type).toStdString();
+    }
+}
+
+// A frame's columns take the string width limit of its database, and the settings' limit
+// without one.
+TEST(DataFrameGrid, TheColumnsTakeTheDatabasesStringWidthLimit)
+{
+    TBaseGridOptions* grid = CreateAppSettings()->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    const int saved = grid->StrFldsWidth;
+    grid->StrFldsWidth = 0;
+    TManagerDatabase database;
+    database.StrFldsWidth = 8;
+    TMemDataFrame frame;
+    frame.OpenTable(database, 2, 2);
+    const auto width = [](TMemDataFrame& f, const char* name) {
+        TField* field = f.Data.FindField(QString::fromLatin1(name));
+        return field ? field->DisplayWidth() : -1;
+    };
+    EXPECT_EQ(width(frame, "NAME"), 8);
+    EXPECT_EQ(width(frame, "ID"), 10);
+    EXPECT_EQ(width(frame, "BORN"), 15);
+    // Without a database the settings' limit counts.
+    TTypedFrame unbound;
+    unbound.Fill = [](TdxMemData& ds) { FillPeople(ds, 2); };
+    unbound.OpenQuery();
+    EXPECT_EQ(width(unbound, "NAME"), 30);
+    grid->StrFldsWidth = 12;
+    unbound.OpenQuery();
+    EXPECT_EQ(width(unbound, "NAME"), 12);
+    grid->StrFldsWidth = saved;
 }
 
 // Settings applied by the options dialog reach an open grid at once: the NULL text of

@@ -52,6 +52,14 @@ HARLOCK_GALLERY_PAGE("EditorOptions", "highlight", [] {
     dialog->lbElements->setCurrentRow(3);
     return static_cast<QWidget*>(dialog);
 });
+// The sample's gutter with the breakpoint picture and its line colours.
+HARLOCK_GALLERY_PAGE("EditorOptions", "highlight-breakpoint", [] {
+    auto* dialog = static_cast<TfmBaseEditorOptions*>(EditorOptionsAt("tsHighlight"));
+    const QList<QListWidgetItem*> found = dialog->lbElements->findItems(QStringLiteral("Breakpoint"), Qt::MatchExactly);
+    if (!found.isEmpty())
+        dialog->lbElements->setCurrentItem(found.front());
+    return static_cast<QWidget*>(dialog);
+});
 HARLOCK_GALLERY_PAGE("EditorOptions", "quick-code", [] { return EditorOptionsAt("tsQuickCode"); });
 HARLOCK_GALLERY_PAGE("EditorOptions", "sql-formatter", [] { return EditorOptionsAt("tsFormatter"); });
 HARLOCK_GALLERY_PAGE("EditorOptions", "sql-words", [] { return EditorOptionsAt("tsSQLWords"); });

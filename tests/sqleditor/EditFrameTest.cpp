@@ -11,6 +11,7 @@
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -902,6 +903,60 @@ TEST(TemplateMarkers, ExpandInPlace)
     }
     int caret = 0;
     EXPECT_FALSE(ExpandTemplateMarkers(QStringLiteral("<date> <time>"), {}, {}, &caret).contains(QLatin1Char('<')));
+}
+
+TEST(TemplateMarkers, TheCaseOfTheExpandedText)
+{
+    const struct {
+        const char* text;
+        int templateCase;
+        const char* result;
+    } rows[] = {
+        {"Select <caret> From t", tcAsIs, "Select <caret> From t"},
+        {"Select <caret> From t", 7, "Select <caret> From t"},
+        {"select all <caret> from <marker1>", tcUpperCase, "SELECT ALL <CARET> FROM <MARKER1>"},
+        {"SELECT ALL <caret> FROM <marker1>", tcLowerCase, "select all <caret> from <marker1>"},
+        {"sELECT all_rows, rdb$db_key FROM t1", tcFirstUpper, "Select All_rows, Rdb$db_key From T1"},
+        // Quoted strings and identifiers keep their case.
+        {"insert into t values ('Abc', \"Mixed\") -- x", tcUpperCase, "INSERT INTO T VALUES ('Abc', \"Mixed\") -- X"},
+        {"CREATE EXCEPTION <caret> '<marker1>';", tcFirstUpper, "Create Exception <Caret> '<marker1>';"},
+        {"a < b and c > d", tcUpperCase, "A < B AND C > D"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ApplyTemplateCase(QString::fromLatin1(row.text), row.templateCase), QString::fromLatin1(row.result))
+            << row.text;
+}
+
+// A template is written in the case of the key templates; its markers, in either syntax,
+// still expand, and what they insert keeps its own case.
+TEST_F(EditFrameTest, KeyTemplatesExpandInTheTemplateCase)
+{
+    Settings.QuickCode.UseKeyboardTemplate = true;
+    QApplication::clipboard()->setText(QStringLiteral("Emp"));
+    TCodeTemplate newStyle{QStringLiteral("sel"), QStringLiteral("select"),
+                           QStringLiteral("SELECT <caret> FROM <paste> WHERE NAME = 'Ann';\r\n"), false};
+    TCodeTemplate oldStyle{QStringLiteral("de"), QStringLiteral("describe"), QStringLiteral("DESCRIBE #|"), false};
+    oldStyle.OldStyle = true;
+    Frame->CodeTemplates() << newStyle << oldStyle;
+    const struct {
+        int templateCase;
+        const char* typed;
+        const char* text;
+        int caret;
+    } rows[] = {
+        {tcLowerCase, "sel ", "select  from Emp where name = 'Ann'; ", 7},
+        {tcFirstUpper, "sel ", "Select  From Emp Where Name = 'Ann'; ", 7},
+        {tcAsIs, "de ", "DESCRIBE Emp ", 12},
+        {tcLowerCase, "de ", "describe Emp ", 12},
+    };
+    for (const auto& row : rows) {
+        Frame->SetTemplateCase(row.templateCase);
+        Frame->SetText(QString());
+        QTest::keyClicks(memo(), QString::fromLatin1(row.typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Frame->GetText(), QString::fromLatin1(row.text)) << row.typed << " " << row.templateCase;
+        EXPECT_EQ(memo()->CaretOffset(), row.caret) << row.typed << " " << row.templateCase;
+    }
 }
 
 TEST_F(EditFrameTest, KeyTemplatesPlaceTheCaretAtTheirMarker)

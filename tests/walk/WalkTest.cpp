@@ -68,6 +68,12 @@
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
+#include "servers/SQLEditorAids.h"
+#include "widgets/core/Controls.h"
+#include "settings/dialogs/OptionsControls.h"
+#include "settings/dialogs/StyleEditFm.h"
+#include "settings/dialogs/KeyTemplateF.h"
+#include "settings/dialogs/KeyMappingFm.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
 #include "settings/dialogs/AppearFm.h"
 #include "settings/dialogs/VisualOptsF.h"
@@ -232,6 +238,29 @@ TIFDatabase* EmployeeRegistration()
             return db;
     }
     return nullptr;
+}
+
+// Opens the context menu of target at a point and clicks its enabled item of that
+// objectName; false (with a failure) when the menu or the item is missing or disabled.
+bool ChooseFromContextMenu(QWidget* target, const QPoint& at, const QString& actionName, const QString& what)
+{
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &menuEvent);
+    QMenu* popup = nullptr;
+    if (!WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000,
+                 what))
+        return false;
+    for (QAction* a : popup->actions())
+        if (a->objectName() == actionName) {
+            if (!a->isEnabled()) {
+                ADD_FAILURE() << actionName.toStdString() << " is disabled in " << what.toStdString();
+                return false;
+            }
+            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
+            return true;
+        }
+    ADD_FAILURE() << "no " << actionName.toStdString() << " in " << what.toStdString();
+    return false;
 }
 
 // The open SQL editor of the walk.
@@ -421,6 +450,17 @@ protected:
     }
 
     // Types the statement into the editor in place of its text, as a user does.
+    // Connects the walk's database with a double click on its node unless it is connected.
+    void ConnectEmployee()
+    {
+        TIFDatabase* db = EmployeeRegistration();
+        ASSERT_NE(db, nullptr);
+        if (db->GetConnected())
+            return;
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        ConnectByDoubleClick(db, node);
+    }
     void TypeStatement(TfmIBSQLEditor* editor, const QString& sql)
     {
         // The Edit page first, with a click on its tab.
@@ -2677,18 +2717,8 @@ TEST_F(Walk, S19u_MakeATabOfTheTablesFolderAndListTheWindows)
                           QTest::keyClicks(edit, QStringLiteral("Employee tables"));
                           PressButton(w, QStringLiteral("OK"));
                       });
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
-    QCoreApplication::sendEvent(Tree()->viewport(), &menuEvent);
-    QMenu* popup = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-                        5000, QStringLiteral("the folder's pop-up menu")));
-    QAction* newTab = nullptr;
-    for (QAction* a : popup->actions())
-        if (a->objectName() == QLatin1String("aNewTab"))
-            newTab = a;
-    ASSERT_NE(newTab, nullptr) << "no New Tab from Here in the menu";
-    ASSERT_TRUE(newTab->isEnabled());
-    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(newTab).center());
+    ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), at, QStringLiteral("aNewTab"),
+                                      QStringLiteral("the folder's pop-up menu")));
     EXPECT_TRUE(name.Wait());
     TExplorerTabs* tabs = Explorer()->Tabs();
     ASSERT_EQ(tabs->Tabs().size(), 1);
@@ -3407,6 +3437,144 @@ TEST_F(Walk, S21k_EditorOptionsReachTheOpenSqlEditor)
     Road().ShotWindow(SQLEditor()->window(), QStringLiteral("editor-follows"));
     // Put back for the steps that follow.
     run(before > 0 ? before : 10, {});
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The keyword colour on the Highlight page reaches the open editor's keyword style.
+    const TColor keywordColor = 0x00A03010;
+    TModalAnswer colours(QStringLiteral("the editor options dialog"), ByObjectName(QStringLiteral("fmBaseEditorOptions")),
+                         [keywordColor](QWidget* window) {
+                             auto* form = qobject_cast<TfmBaseEditorOptions*>(window);
+                             ASSERT_NE(form, nullptr);
+                             QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Highlight"));
+                             ASSERT_NE(node, nullptr);
+                             QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
+                                               form->tlCategories->visualItemRect(node).center());
+                             const QList<QListWidgetItem*> found =
+                                 form->lbElements->findItems(QStringLiteral("SQL keyword"), Qt::MatchExactly);
+                             ASSERT_EQ(found.size(), 1) << "no SQL keyword element";
+                             QTest::mouseClick(form->lbElements->viewport(), Qt::LeftButton, {},
+                                               form->lbElements->visualItemRect(found.front()).center());
+                             TStyleEditFrame* style = form->frHighlightStyle;
+                             // A style of its own, with its own foreground.
+                             if (style->cbStyle->currentIndex() == 0)
+                                 style->cbStyle->setCurrentIndex(2);
+                             if (style->chDefForeground->isChecked())
+                                 QTest::mouseClick(style->chDefForeground, Qt::LeftButton);
+                             ASSERT_TRUE(style->cbForeground->isEnabled());
+                             style->cbForeground->ColorChooser = [keywordColor](TColor& color) {
+                                 color = keywordColor;
+                                 return true;
+                             };
+                             QTest::mouseClick(style->cbForeground, Qt::LeftButton);
+                             Road().ShotWindow(form, QStringLiteral("keyword-colour"));
+                             PressButton(form, QStringLiteral("OK"));
+                         });
+    Activate(Main());
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Editor Options")}));
+    ASSERT_TRUE(colours.Wait());
+    const auto keywordShown = [memo] {
+        const int style = memo->SQLStyle(ssSQLKeyword);
+        return style >= 0 && style < memo->StyleCount() ? memo->Style(style).Color : QColor();
+    };
+    EXPECT_TRUE(WaitFor([&] { return keywordShown() == ColorToQColor(keywordColor); }, 5000,
+                        QStringLiteral("the editor's keywords in the new colour")))
+        << keywordShown().name().toStdString();
+    EXPECT_EQ(GetAppSettings()->GetEditor()->Colors.GetKeyAttri()->Font.Color, keywordColor);
+}
+
+// The text of the editor after a key press in it.
+QString TextAfterKey(TfmIBSQLEditor* editor, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    Activate(memo);
+    QTest::keyClick(memo, key, modifiers);
+    QCoreApplication::processEvents();
+    return editor->frmEdit->GetText();
+}
+
+// A key bound on the Key Mapping page works in the open editor; a keyboard template added
+// in its dialog expands there with the template key; the editor's own menu opens the
+// editor options.
+TEST_F(Walk, S21m_ABoundKeyAndANewTemplateWorkInTheEditor)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TModalAnswer keys(QStringLiteral("the editor options dialog"), ByObjectName(QStringLiteral("fmBaseEditorOptions")),
+                      [](QWidget* window) {
+                          auto* form = qobject_cast<TfmBaseEditorOptions*>(window);
+                          ASSERT_NE(form, nullptr);
+                          QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Key Mapping"));
+                          ASSERT_NE(node, nullptr);
+                          QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
+                                            form->tlCategories->visualItemRect(node).center());
+                          TKeyMappingFrame* page = form->frKeyMapping;
+                          ASSERT_TRUE(page->FocusCommand(ecToggleComment)) << "no Comment command";
+                          QTest::mouseClick(page->edKey, Qt::LeftButton);
+                          QTest::keyClick(page->edKey, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+                          ASSERT_TRUE(page->buNew->isEnabled()) << page->edKey->text().toStdString();
+                          QTest::mouseClick(page->buNew, Qt::LeftButton);
+                          Road().ShotWindow(form, QStringLiteral("key-bound"));
+                          PressButton(form, QStringLiteral("OK"));
+                      });
+    Activate(Main());
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Editor Options")}));
+    ASSERT_TRUE(keys.Wait());
+    const QString statement = QStringLiteral("select 1 from rdb$database");
+    TypeStatement(editor, statement);
+    const QString commented = TextAfterKey(editor, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_NE(commented, statement) << "Ctrl+Alt+K changed nothing";
+    EXPECT_TRUE(commented.contains(QStringLiteral("--")) || commented.contains(QStringLiteral("/*")))
+        << commented.toStdString();
+    EXPECT_EQ(TextAfterKey(editor, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier), statement);
+
+    // Options > Keyboard Templates: a new template "sf".
+    TModalAnswer templates(
+        QStringLiteral("the keyboard templates dialog"), ByObjectName(QStringLiteral("fmKeyTemplate")),
+        [](QWidget* window) {
+            auto* form = qobject_cast<TfmKeyTemplate*>(window);
+            ASSERT_NE(form, nullptr);
+            TModalAnswer name(QStringLiteral("the template name"), ByText(QStringLiteral("Shortcut Name")),
+                              [](QWidget* box) {
+                                  auto* edit = box->findChild<QLineEdit*>();
+                                  ASSERT_NE(edit, nullptr);
+                                  edit->selectAll();
+                                  QTest::keyClicks(edit, QStringLiteral("sf"));
+                                  PressButton(box, QStringLiteral("OK"));
+                              });
+            QTest::mouseClick(form->buAdd, Qt::LeftButton);
+            ASSERT_TRUE(name.Wait());
+            ASSERT_NE(form->tlTemplates->currentItem(), nullptr);
+            ASSERT_EQ(form->tlTemplates->currentItem()->text(1), QStringLiteral("SF"));
+            QTest::mouseClick(form->smmValue->viewport(), Qt::LeftButton);
+            QTest::keyClicks(form->smmValue, QStringLiteral("SELECT * FROM "));
+            Road().ShotWindow(form, QStringLiteral("template-added"));
+            PressButton(form, QStringLiteral("OK"));
+        });
+    Activate(Main());
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Keyboard Templates")}));
+    ASSERT_TRUE(templates.Wait());
+    TypeStatement(editor, QStringLiteral("sf"));
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_J, Qt::ControlModifier);
+    QMenu* popup = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+                        5000, QStringLiteral("the template list")));
+    ASSERT_EQ(popup->actions().size(), 1);
+    EXPECT_TRUE(popup->actions().front()->text().startsWith(QStringLiteral("SF"))) << popup->actions().front()->text().toStdString();
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions().front()).center());
+    EXPECT_TRUE(WaitFor([&] { return editor->frmEdit->GetText() == QStringLiteral("SELECT * FROM "); }, 5000,
+                        QStringLiteral("the template to expand")))
+        << editor->frmEdit->GetText().toStdString();
+    EXPECT_EQ(memo->CaretOffset(), 14);
+    Road().ShotWindow(editor->window(), QStringLiteral("template-expanded"));
+
+    // The editor's context menu: Properties opens the same dialog.
+    TModalAnswer fromEditor(QStringLiteral("the editor options dialog from the editor's menu"),
+                            ByObjectName(QStringLiteral("fmBaseEditorOptions")), Press(QStringLiteral("Cancel")));
+    ASSERT_TRUE(ChooseFromContextMenu(memo->viewport(), memo->viewport()->rect().center(),
+                                      QStringLiteral("sqlExternalProperties"), QStringLiteral("the editor's menu")));
+    EXPECT_TRUE(fromEditor.Wait());
 }
 
 // Options > Visual Options: a scheme of the user's own with another tab style restyles the
@@ -3677,14 +3845,8 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
 // all the same, its worker stopped through the server.
 TEST_F(Walk, S22_Quit)
 {
-    TIFDatabase* db = EmployeeRegistration();
-    ASSERT_NE(db, nullptr);
-    if (!db->GetConnected()) {
-        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
-        ASSERT_NE(node, nullptr);
-        ConnectByDoubleClick(db, node);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);
     TypeStatement(editor, QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
@@ -3860,6 +4022,23 @@ TEST_F(Walk, S23c_TheTabIsBackAfterARestart)
     ASSERT_TRUE(WaitFor([&] { return FindNode(tree, QStringLiteral("EMPLOYEE")) != nullptr; }, 20000,
                         QStringLiteral("the tables in the tab")));
     Road().Shot();
+    QuitProgram();
+}
+
+// The key bound on the Key Mapping page still works after a restart.
+TEST_F(Walk, S23d_TheBoundKeyWorksAfterARestart)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    const QString statement = QStringLiteral("select 2 from rdb$database");
+    TypeStatement(editor, statement);
+    const QString commented = TextAfterKey(editor, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_NE(commented, statement) << "Ctrl+Alt+K changed nothing after the restart";
+    EXPECT_EQ(TextAfterKey(editor, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier), statement);
     QuitProgram();
 }
 

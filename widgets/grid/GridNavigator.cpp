@@ -113,6 +113,11 @@ QString TGridNavigator::Hint(int index) const
     return index >= 0 && index < nbButtonCount ? FHints[index] : QString();
 }
 
+QString TGridNavigator::DefaultHint(int index)
+{
+    return index >= 0 && index < nbButtonCount ? QString::fromLatin1(kButtons[index].Hint) : QString();
+}
+
 void TGridNavigator::SetShowHints(bool value)
 {
     FShowHints = value;

@@ -51,6 +51,8 @@ public:
     void SetEditButtonsVisible(bool visible);
     void SetHint(int index, const QString& hint);
     QString Hint(int index) const;
+    // The hint a button starts with.
+    static QString DefaultHint(int index);
     void SetShowHints(bool value);
     // Rows a page button moves.
     int PageSize = 20;

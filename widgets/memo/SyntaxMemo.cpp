@@ -177,11 +177,9 @@ TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent), FImpl(std::ma
     for (int n = 0; n < 10; ++n)
         markerDefine(bookmarkPicture(n), n);
     SendScintilla(SCI_MARKERDEFINE, kStackMarker, SC_MARK_EMPTY);
-    const QColor backgrounds[] = {QColor(0xff, 0xd0, 0xd0), QColor(0xc8, 0xd8, 0xff), QColor(0xf0, 0xb0, 0xb0),
-                                  QColor(0xe0, 0xe0, 0xe0)};
     for (int m = 0; m < 4; ++m) {
         SendScintilla(SCI_MARKERDEFINE, kMarkBackground + m, SC_MARK_BACKGROUND);
-        SendScintilla(SCI_MARKERSETBACK, kMarkBackground + m, bgr(backgrounds[m]));
+        SetLineMarkBackground(TLineMark(m), QColor());
     }
     markerDefine(markPicture(Qt::red, false), kMarkPicture + lmError);
     markerDefine(markPicture(QColor(0x30, 0x60, 0xe0), false), kMarkPicture + lmDebug);
@@ -898,6 +896,22 @@ int TSyntaxMemo::LineMarkLine(TLineMark mark) const
 void TSyntaxMemo::SetLineMarkImage(TLineMark mark, const QPixmap& picture)
 {
     markerDefine(picture, kMarkPicture + mark);
+}
+
+void TSyntaxMemo::SetLineMarkBackground(TLineMark mark, const QColor& color)
+{
+    static const QColor builtIn[] = {QColor(0xff, 0xd0, 0xd0), QColor(0xc8, 0xd8, 0xff), QColor(0xf0, 0xb0, 0xb0),
+                                     QColor(0xe0, 0xe0, 0xe0)};
+    FMarkBackgrounds[mark] = color.isValid() ? color : builtIn[mark];
+    // The line's text keeps its own colours: a caller's colour (often a dark one) is shown
+    // mixed with the paper, as the built-in light ones are.
+    QColor shown = FMarkBackgrounds[mark];
+    if (color.isValid()) {
+        const QColor paper = this->paper();
+        const auto mix = [](int a, int b) { return (a * 45 + b * 55) / 100; };
+        shown = QColor(mix(color.red(), paper.red()), mix(color.green(), paper.green()), mix(color.blue(), paper.blue()));
+    }
+    SendScintilla(SCI_MARKERSETBACK, kMarkBackground + mark, bgr(shown));
 }
 
 void TSyntaxMemo::SetBookmarkImage(int number, const QPixmap& picture)

@@ -214,6 +214,9 @@ public:
     void RemoveLineMark(TLineMark mark, int line);
     bool HasLineMark(TLineMark mark, int line) const;
     void SetLineMarkImage(TLineMark mark, const QPixmap& picture);
+    // The background of the lines a mark is on; an invalid colour gives the built-in one.
+    void SetLineMarkBackground(TLineMark mark, const QColor& color);
+    QColor LineMarkBackground(TLineMark mark) const { return FMarkBackgrounds[mark]; }
     // The picture of bookmark number (0-9) in the bookmark band.
     void SetBookmarkImage(int number, const QPixmap& picture);
     void SetGutterObjects(const std::vector<TGutterObject>& objects);
@@ -341,6 +344,7 @@ private:
     std::vector<TMemoStyle> FStyles;
     std::vector<TMemoStyle> FRangeStyles;
     std::vector<TGutterObject> FGutterObjects;
+    QColor FMarkBackgrounds[4];
     std::vector<int> FMarkerStack; // marker handles
     int FBookmarks[10];
     int FMaxUndo = 0;

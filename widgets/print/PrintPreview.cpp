@@ -239,7 +239,6 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
     const char* icons[] = {"go-first", "go-previous", "go-next", "go-last"};
-    const char* hints[] = {"First Page", "Previous Page", "Next Page", "Last Page"};
     for (int i = 0; i < 4; ++i) {
         FNav[i] = new QToolButton(this);
         const QIcon icon = QIcon::fromTheme(QLatin1String(icons[i]));
@@ -248,7 +247,6 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
             FNav[i]->setText(QLatin1String(marks[i]));
         else
             FNav[i]->setIcon(icon);
-        FNav[i]->setToolTip(QLatin1String(hints[i]));
         FNav[i]->setAutoRaise(true);
         if (i == 2) {
             FPageEdit = new QSpinBox(this);
@@ -291,10 +289,19 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
     FPreview->setWidget(FPageView);
     layout->addWidget(FPreview, 1);
     SetZoom(FZoom);
-    UpdateControls();
+    SetTexts(FTexts);
 }
 
 TPrintPreview::~TPrintPreview() = default;
+
+void TPrintPreview::SetTexts(const TPrintPreviewTexts& texts)
+{
+    FTexts = texts;
+    const QString* hints[] = {&FTexts.FirstPage, &FTexts.PriorPage, &FTexts.NextPage, &FTexts.LastPage};
+    for (int i = 0; i < 4; ++i)
+        FNav[i]->setToolTip(*hints[i]);
+    UpdateControls();
+}
 
 void TPrintPreview::SetDocument(TPrintDocument* document)
 {
@@ -423,7 +430,9 @@ void TPrintPreview::UpdateControls()
         FPageEdit->setValue(std::max(1, PageNumber()));
     }
     FPageEdit->setEnabled(several);
-    FPageCountLabel->setText(QStringLiteral("of %1").arg(count));
+    FPageCountLabel->setText(FTexts.PageCount.contains(QLatin1String("%1"))
+                                 ? FTexts.PageCount.arg(count)
+                                 : FTexts.PageCount + QLatin1Char(' ') + QString::number(count));
     FNav[0]->setEnabled(several && CanPrior());
     FNav[1]->setEnabled(several && CanPrior());
     FNav[2]->setEnabled(several && CanNext());

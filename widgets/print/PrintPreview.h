@@ -83,6 +83,16 @@ private:
     int FRowHeight = 0, FRowsPerPage = 0, FTitleHeight = 0;
 };
 
+// The texts the preview shows itself: the hints of its page buttons and the page count
+// ("%1" is the count).
+struct TPrintPreviewTexts {
+    QString FirstPage = QStringLiteral("First Page");
+    QString PriorPage = QStringLiteral("Previous Page");
+    QString NextPage = QStringLiteral("Next Page");
+    QString LastPage = QStringLiteral("Last Page");
+    QString PageCount = QStringLiteral("of %1");
+};
+
 // The preview: the pages of a document at a zoom of 5–1000 % (steps of 10, starting at
 // 50), one page at a time with first/previous/next/last, printing to the chosen printer
 // or to a PDF file. Out-of-range zooms are clamped with a beep. The document is laid out
@@ -134,6 +144,10 @@ public:
     QImage PageImage();
     QSpinBox* PageEdit() const { return FPageEdit; }
     QToolButton* NavigationButton(int index) const { return FNav[index]; } // first, prior, next, last
+    QLabel* PageCountLabel() const { return FPageCountLabel; }
+    const TPrintPreviewTexts& Texts() const { return FTexts; }
+    // Shows the texts at once (a language change).
+    void SetTexts(const TPrintPreviewTexts& texts);
 
     std::function<void()> OnBeep;
     // After the page setup dialog was confirmed; the printer holds the new page.
@@ -162,6 +176,7 @@ private:
     QLabel* FPageCountLabel;
     QSpinBox* FZoomEdit;
     QToolButton* FNav[4];
+    TPrintPreviewTexts FTexts;
     int FZoom = 50;
 };
 

@@ -21,6 +21,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/settings/dialogs/MessageAnswers.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
@@ -419,6 +420,77 @@ TEST_F(EditorOptions, ElementsOutsideTheMaskAreNotListedAndKeepTheirStyle)
     EXPECT_NE(FStored->GetEditor()->Colors.GetKeyAttri()->Font.Color, 0x112233);
 }
 
+// The highlight sample shows the debug line and breakpoints with the editor's gutter
+// pictures; the completion-list sample starts each line with its kind's picture.
+TEST_F(EditorOptions, SamplesShowTheGutterAndKindPictures)
+{
+    Open();
+    TSQLUniMemo* highlight = Dialog->smmHighlightSample;
+    bool bookmarkBand = false;
+    for (int i = 0; i < highlight->GutterBandCount(); ++i)
+        bookmarkBand = bookmarkBand || (highlight->GutterBand(i).Kind == gbBookmarks && highlight->GutterBand(i).Visible);
+    EXPECT_TRUE(bookmarkBand) << "no band shows the breakpoint pictures";
+    const auto select = [&](const QString& caption) {
+        for (int i = 0; i < Dialog->lbElements->count(); ++i)
+            if (Dialog->lbElements->item(i)->text() == caption)
+                Dialog->lbElements->setCurrentRow(i);
+    };
+    const struct {
+        const char* Element;
+        TLineMark Mark;
+        int Line;
+    } cases[] = {{"Breakpoint", lmBreakpoint, 2}, {"Disabled breakpoint", lmDisabledBreakpoint, 6}, {"Debug line", lmDebug, 2}};
+    for (const auto& c : cases) {
+        select(QString::fromLatin1(c.Element));
+        EXPECT_TRUE(highlight->HasLineMark(c.Mark, c.Line)) << c.Element;
+    }
+    // A line mark takes its element's background, in the sample and in open editors.
+    std::unique_ptr<TEditFrame> editor(CreateForm<TEditFrame>());
+    const QColor builtIn = TSQLUniMemo(nullptr).LineMarkBackground(lmBreakpoint);
+    select(QStringLiteral("Breakpoint"));
+    TStyleEditFrame* style = Dialog->frHighlightStyle;
+    style->cbStyle->setCurrentIndex(int(TSyntaxFormat::ftBackGround));
+    style->cbBackground->ColorChooser = [](TColor& color) {
+        color = 0x0000FF00;
+        return true;
+    };
+    style->chDefBackground->setChecked(false);
+    style->cbBackground->click();
+    EXPECT_EQ(highlight->LineMarkBackground(lmBreakpoint), QColor(0, 255, 0));
+    Dialog->ToggleHighlightElement();
+    EXPECT_EQ(highlight->LineMarkBackground(lmBreakpoint), builtIn) << "a disabled element keeps the built-in colour";
+    Dialog->ToggleHighlightElement();
+
+    TSQLUniMemo* quick = Dialog->smmQuickCodeSample;
+    TEditorColorCollection& list = Dialog->Editor()->QuickCode.AttrCollection;
+    const auto expected = [&] {
+        std::vector<std::pair<int, int>> lines; // line, kind
+        int line = 0;
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetItem(i)->Enabled) {
+                if (!ObjectKindPicture(list.GetItem(i)->Tag).isNull())
+                    lines.emplace_back(line, list.GetItem(i)->Tag);
+                ++line;
+            }
+        return lines;
+    };
+    const auto shown = [&] {
+        std::vector<std::pair<int, int>> lines;
+        for (const TGutterObject& o : quick->GutterObjects())
+            lines.emplace_back(o.Line, o.ImageIndex);
+        return lines;
+    };
+    ASSERT_GT(list.Count(), 2);
+    EXPECT_FALSE(expected().empty()) << "no completion kind has a picture";
+    EXPECT_EQ(shown(), expected());
+    // A disabled element leaves the sample with its picture; the lines below move up.
+    Dialog->lbQuickCodeElements->setCurrentRow(0);
+    Dialog->ToggleQuickCodeElement();
+    EXPECT_EQ(shown(), expected());
+    Ok();
+    EXPECT_EQ(editor->smmEdit()->LineMarkBackground(lmBreakpoint), QColor(0, 255, 0));
+}
+
 TEST_F(EditorOptions, StyleTypesDisableTheirGroups)
 {
     Open();
@@ -614,6 +686,26 @@ TEST_F(KeyTemplates, NamesAreUpperCaseAndUnique)
     QFile file(DataFile("keytemplates-after-ok.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(tree, QString::fromUtf8(file.readAll()));
+}
+
+// OK gives open editors the case of templates and each template's marker syntax.
+TEST_F(KeyTemplates, OkGivesOpenEditorsTheCaseAndTheMarkerSyntax)
+{
+    InstallKeyTemplatesDialog();
+    std::unique_ptr<TEditFrame> frame(CreateForm<TEditFrame>());
+    EXPECT_EQ(frame->TemplateCase(), tcAsIs);
+    Templates->rgCase->SetItemIndex(tcUpperCase);
+    Templates->done(QDialog::Accepted);
+    RemoveKeyTemplatesDialog();
+    EXPECT_EQ(frame->TemplateCase(), tcUpperCase);
+    const auto oldStyle = [&](const QString& name) {
+        for (const TCodeTemplate& t : frame->CodeTemplates())
+            if (t.Name == name)
+                return t.OldStyle ? 1 : 0;
+        return -1;
+    };
+    EXPECT_EQ(oldStyle(QStringLiteral("SEL")), 0);
+    EXPECT_EQ(oldStyle(QStringLiteral("DE")), 1);
 }
 
 TEST_F(KeyTemplates, MarkerButtonsFollowTheStyle)
