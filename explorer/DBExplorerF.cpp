@@ -2152,7 +2152,9 @@ bool TfmDBExplorer::ShowObjectFrame(TcxTreeListNode* node)
     if (ownTexts.contains(object->Kind) || !FindExplorerMetaObject(object.get()))
         return false;
     TIBDBExplorerOptions* options = GetAppSettings() ? GetAppSettings()->GetDBExplorerOptions() : nullptr;
-    const bool refresh = !options || options->RefreshOnShowInSQLAssistant;
+    // Not while a dialog works on the model: the refresh changes the shared object in a
+    // worker, and a modal window reads and changes it on this thread meanwhile.
+    const bool refresh = (!options || options->RefreshOnShowInSQLAssistant) && !QApplication::activeModalWidget();
     // What the model holds shows at once: a focus change waits on no server round trip.
     TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, false, ExplorerNode(node));
     if (!FAssistantFrame)

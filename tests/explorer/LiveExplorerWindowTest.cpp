@@ -21,7 +21,9 @@
 #include "tests/support/IscTestDb.h"
 #include "tests/support/Eventually.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -988,6 +990,17 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     EXPECT_FALSE(Explorer->AssistantFrame()->GetText().contains("NOTE"));
     ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("NOTE"), 5000);
     EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
+
+    // While a dialog works on the model, nothing changes it in the background.
+    {
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        ASSERT_EVENTUALLY(QApplication::activeModalWidget() == &modal, 2000);
+        Explorer->ChangeTimerTimer();
+        ASSERT_NE(Explorer->AssistantFrame(), nullptr);
+        EXPECT_FALSE(Explorer->IsDatabaseBusy(db)) << "the object was read while a modal dialog was open";
+    }
 
     // An editor's compile renews the focused node: the assistant shows the new text.
     Explorer->ChangeTimerTimer();
