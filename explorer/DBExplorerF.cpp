@@ -686,10 +686,14 @@ void TfmDBExplorer::RebuildTree()
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     const auto restoreMode = qScopeGuard([header, mode] { header->setSectionResizeMode(0, mode); });
     FTree.Fill(RegisteredDatabases(), FOptions, RegisteredHosts());
-    // Connected databases keep their folders.
+    // Connected databases keep their folders, connected hosts their Users folder.
     for (TManagerDatabase* database : RegisteredDatabases())
         if (database->GetConnected())
             RefreshDatabaseNode(database, true, false, false);
+    if (FOptions.ShowHosts)
+        for (TMetaHost* host : RegisteredHosts())
+            if (auto* ifHost = qobject_cast<TIFHost*>(host); ifHost && ifHost->GetConnected())
+                RefreshHostFolders(ifHost, false);
     FMainTree->expandAll();
     for (int i = 0; i < FMainTree->Count(); ++i)
         for (int c = 0; c < FMainTree->Items(i)->Count(); ++c)
