@@ -157,6 +157,16 @@ const EFIBError* RefreshServerError(const std::exception& error, TManagerDatabas
     return fib;
 }
 
+// A read that ended on a lost connection (or quietly): the lost-connection handling asks
+// the user, so no error box comes first.
+bool EndedByLostConnection(const std::exception& error, TManagerDatabase* database)
+{
+    if (dynamic_cast<const EQuietException*>(&error))
+        return true;
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    return db && db->IsConnectionLost();
+}
+
 // The shell's waiting frame laid over the explorer, with Cancel.
 class TFrameWait : public IExplorerWait {
 public:
@@ -1276,9 +1286,15 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
         server->MakeDefaultDirectories(database);
         QList<int32_t> kinds;
         server->ListNodeKinds(database, kinds, false);
-        for (int32_t kind : kinds)
+        auto* ifDatabase = qobject_cast<TIFDatabase*>(database);
+        const auto lost = [ifDatabase] { return ifDatabase && ifDatabase->IsConnectionLost(); };
+        for (int32_t kind : kinds) {
             RefreshKindFolder(GetObjectKindGroup(kind), database, force, false);
-        if (reloadExtras) {
+            // The other folders would only fail the same way.
+            if (lost())
+                break;
+        }
+        if (reloadExtras && !lost()) {
             for (int32_t kind : server->GetExtraFolderKinds(database)) {
                 try {
                     if (kind == nkReport) {
@@ -1461,6 +1477,8 @@ bool TfmDBExplorer::ReadInWorker(TManagerDatabase* database, const QString& wait
             });
     } catch (const std::exception& error) {
         FBusy.remove(database);
+        if (EndedByLostConnection(error, database))
+            return false;
         if (const EFIBError* fib = RefreshServerError(error, database); fib && !FLoadingCaption.isEmpty()) {
             try {
                 HandleRefreshError(database, *fib, FLoadingCaption);
@@ -1578,7 +1596,8 @@ void TfmDBExplorer::RefreshFocused()
                 RefreshKindFolder(GetObjectKindGroup(category), database, true, true);
         }
     } catch (const std::exception& error) {
-        ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+        if (!EndedByLostConnection(error, database))
+            ExplorerDialogs().Error(QString::fromUtf8(error.what()));
     }
     bool loading = false;
     TcxTreeListNode* back = FTree.NavigateToPath(path, false, loading);
