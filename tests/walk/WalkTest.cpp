@@ -3894,8 +3894,12 @@ TEST_F(Walk, S25b2_AnotherCopysRegistrationReachesTheOpenExplorer)
     EXPECT_TRUE(host->GetConnected());
     EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHost);
     EXPECT_NE(Explorer()->FindHostFolderNode(host), nullptr);
-    Tree()->scrollToItem(Explorer()->Tree().FindDatabaseNode(added));
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(added);
+    Tree()->scrollToItem(node);
+    EXPECT_FALSE(Tree()->visualItemRect(node).isEmpty());
     Road().Shot();
+    // The main window's picture may still show the tree's earlier paint; the tree's own is current.
+    Road().ShotWindow(Tree(), QStringLiteral("tree"));
 }
 
 TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
