@@ -157,6 +157,16 @@ const EFIBError* RefreshServerError(const std::exception& error, TManagerDatabas
     return fib;
 }
 
+// A read that ended on a lost connection (or quietly): the lost-connection handling asks
+// the user, so no error box comes first.
+bool EndedByLostConnection(const std::exception& error, TManagerDatabase* database)
+{
+    if (dynamic_cast<const EQuietException*>(&error))
+        return true;
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    return db && db->IsConnectionLost();
+}
+
 // The shell's waiting frame laid over the explorer, with Cancel.
 class TFrameWait : public IExplorerWait {
 public:
@@ -686,10 +696,14 @@ void TfmDBExplorer::RebuildTree()
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     const auto restoreMode = qScopeGuard([header, mode] { header->setSectionResizeMode(0, mode); });
     FTree.Fill(RegisteredDatabases(), FOptions, RegisteredHosts());
-    // Connected databases keep their folders.
+    // Connected databases keep their folders, connected hosts their Users folder.
     for (TManagerDatabase* database : RegisteredDatabases())
         if (database->GetConnected())
             RefreshDatabaseNode(database, true, false, false);
+    if (FOptions.ShowHosts)
+        for (TMetaHost* host : RegisteredHosts())
+            if (auto* ifHost = qobject_cast<TIFHost*>(host); ifHost && ifHost->GetConnected())
+                RefreshHostFolders(ifHost, false);
     FMainTree->expandAll();
     for (int i = 0; i < FMainTree->Count(); ++i)
         for (int c = 0; c < FMainTree->Items(i)->Count(); ++c)
@@ -1291,9 +1305,15 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
         server->MakeDefaultDirectories(database);
         QList<int32_t> kinds;
         server->ListNodeKinds(database, kinds, false);
-        for (int32_t kind : kinds)
+        auto* ifDatabase = qobject_cast<TIFDatabase*>(database);
+        const auto lost = [ifDatabase] { return ifDatabase && ifDatabase->IsConnectionLost(); };
+        for (int32_t kind : kinds) {
             RefreshKindFolder(GetObjectKindGroup(kind), database, force, false);
-        if (reloadExtras) {
+            // The other folders would only fail the same way.
+            if (lost())
+                break;
+        }
+        if (reloadExtras && !lost()) {
             for (int32_t kind : server->GetExtraFolderKinds(database)) {
                 if (database->IsNodeKindHidden(kind)) {
                     RemoveHiddenExtraFolder(node, kind);
@@ -1486,6 +1506,8 @@ bool TfmDBExplorer::ReadInWorker(TManagerDatabase* database, const QString& wait
             });
     } catch (const std::exception& error) {
         FBusy.remove(database);
+        if (EndedByLostConnection(error, database))
+            return false;
         if (const EFIBError* fib = RefreshServerError(error, database); fib && !FLoadingCaption.isEmpty()) {
             try {
                 HandleRefreshError(database, *fib, FLoadingCaption);
@@ -1603,7 +1625,8 @@ void TfmDBExplorer::RefreshFocused()
                 RefreshKindFolder(GetObjectKindGroup(category), database, true, true);
         }
     } catch (const std::exception& error) {
-        ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+        if (!EndedByLostConnection(error, database))
+            ExplorerDialogs().Error(QString::fromUtf8(error.what()));
     }
     bool loading = false;
     TcxTreeListNode* back = FTree.NavigateToPath(path, false, loading);

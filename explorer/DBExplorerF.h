@@ -137,7 +137,10 @@ public:
     QWidget* GetActiveTree() const override;
     void ActivateWindowList() override;
     void RefillWindowList(int wParam) override;
-    bool IsBusy() const override { return FRefreshing || !FBusy.isEmpty(); }
+    bool IsBusy() const override
+    {
+        return FRefreshing || !FBusy.isEmpty() || !FBusyHosts.isEmpty();
+    }
     bool CancelWork() override;
     int AssistantHeight() const override;
     void SetAssistantHeight(int height) override;

@@ -1,5 +1,6 @@
 #include "ibmodel/IBConnection.h"
 
+#include "foundation/util/StringHelpers.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
@@ -113,6 +114,10 @@ void TConnectionController::Connect()
         ++FConnectCount;
         return;
     }
+    // A lost connection waits for its restore or for the user's answer: nothing
+    // attaches anew behind them, and the operation ends without an error box.
+    if (FConnectionLost)
+        throw EConnectionLost(FConnection->LostConnectError().Message());
     if (FOwner)
         FOwner->OwnerConnect();
     else

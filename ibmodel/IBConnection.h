@@ -116,6 +116,8 @@ public:
     {
         FErrorHandler = std::move(handler);
     }
+    // Counted; the first attaches through the owner. While a lost connection waits
+    // (detached, not yet restored or answered) it raises EConnectionLost instead.
     void Connect() override;
     void OpenSecondConnection() override;
     bool StartTransaction(bool useDataParams) override;

@@ -665,6 +665,44 @@ void TIFHost::AfterLoad()
     FHasPendingPassword = FHasPendingSSHPassword = false;
 }
 
+void TIFHost::AssignSettings(TMetaHost* source)
+{
+    auto* other = qobject_cast<TIFHost*>(source);
+    if (!other || other == this)
+        return;
+    // The setters drop the identification only when the connection settings change; the
+    // fields are read directly, as a getter would identify the server.
+    TMetaHost::AssignSettings(other);
+    SetAuthType(other->FAuthType);
+    SetDBName(other->FDBName);
+    SetLogin(other->FLogin);
+    FPassword = other->FPassword;
+    SetLibraryName(other->FLibraryName);
+    SetRole(other->FRole);
+    SetRoot(other->FRoot);
+    FProtocol = other->FProtocol;
+    AutoConnect = other->AutoConnect;
+    BinDirectory = other->BinDirectory;
+    ConnectWithDatabase = other->ConnectWithDatabase;
+    LoginPrompt = other->LoginPrompt;
+    StorePasswords = other->StorePasswords;
+    SSHLoginPrompt = other->SSHLoginPrompt;
+    FLibraryWarnings = other->FLibraryWarnings;
+    FSSHLogin = other->FSSHLogin;
+    FSSHPassword = other->FSSHPassword;
+    FSSHHost = other->FSSHHost;
+    FSSHPort = other->FSSHPort;
+    FSSHKeyFile = other->FSSHKeyFile;
+    FSSHUseKeyFile = other->FSSHUseKeyFile;
+    if (!other->FServerString.isEmpty())
+        FServerString = other->FServerString;
+    if (!other->FClientString.isEmpty())
+        FClientString = other->FClientString;
+    FIsSecurityAllowed = other->FIsSecurityAllowed;
+    FIsServiceAllowed = other->FIsServiceAllowed;
+    FIsTCPAllowed = other->FIsTCPAllowed;
+}
+
 void TIFHost::SetUseSSH(bool value)
 {
     if (value)

@@ -292,6 +292,8 @@ public:
     void SetEncryptedSSHPassword(const QByteArray& value);
     // Passwords read while the repository loaded.
     void AfterLoad() override;
+    // Every stored setting of another TIFHost and its passwords; asks no server.
+    void AssignSettings(TMetaHost* source) override;
 
     // ISSHTunnel
     QString GetSSHLogin() const override { return FSSHLogin; }

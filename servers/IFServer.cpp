@@ -811,6 +811,20 @@ void TIFServer::SetupRepository(TMetaRepository* repository) const
     auto* ifRepository = qobject_cast<TIFRepository*>(repository);
     if (!ifRepository)
         return;
+    SetupRepositoryCopy(ifRepository);
+    gRepository = ifRepository;
+    SetSSHPassphraseHook([](ISSHTunnel*) {
+        const auto& ask = ServerUIHooks().AskPassphrase;
+        return ask ? ask(Loc("sSSHKeyFilePassPhrase", "Please enter the passphrase for the key"))
+                   : QString();
+    });
+}
+
+void TIFServer::SetupRepositoryCopy(TMetaRepository* repository) const
+{
+    auto* ifRepository = qobject_cast<TIFRepository*>(repository);
+    if (!ifRepository)
+        return;
     // The repository's own storing rules stay: the server object's filter adds
     // its refusals on top; while reading, the registrations take the current
     // grid settings before their stored values.
@@ -840,12 +854,6 @@ void TIFServer::SetupRepository(TMetaRepository* repository) const
         if (value.isValid())
             database->setProperty(name.constData(), value);
     };
-    gRepository = ifRepository;
-    SetSSHPassphraseHook([](ISSHTunnel*) {
-        const auto& ask = ServerUIHooks().AskPassphrase;
-        return ask ? ask(Loc("sSSHKeyFilePassPhrase", "Please enter the passphrase for the key"))
-                   : QString();
-    });
 }
 
 namespace {

@@ -119,6 +119,7 @@ public:
     TMetaRepository* CreateRepository(QObject* owner) const override;
     TMetaDatabase* CreateDatabase() const override;
     void SetupRepository(TMetaRepository* repository) const override;
+    void SetupRepositoryCopy(TMetaRepository* repository) const override;
     void AfterRepositoryLoad(TMetaRepository* repository) const override
     {
         AfterRepositoryLoaded(repository);

@@ -17,6 +17,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -318,10 +319,22 @@ int TdmGlobal::RemoveFilesOfDeadCopies()
 
 void TdmGlobal::OnRepositoryChanged()
 {
+    // A connect or refresh in progress, or a dialog, may hold a registration the reload
+    // would free or change: the reload waits until they are done.
+    if ((gExplorer && gExplorer->IsBusy()) || QApplication::activeModalWidget()) {
+        if (!FReloadTimer) {
+            FReloadTimer = new QTimer(this);
+            FReloadTimer->setSingleShot(true);
+            FReloadTimer->setInterval(250);
+            connect(FReloadTimer, &QTimer::timeout, this, [this] { OnRepositoryChanged(); });
+        }
+        FReloadTimer->start();
+        return;
+    }
+    ReloadRegistrations();
+    // The explorer's tree follows the reloaded lists.
     if (gExplorer)
         gExplorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
-    else
-        ReloadRegistrations();
     emit RegistrationsChanged();
 }
 
@@ -331,33 +344,25 @@ void TdmGlobal::RepaintExplorerObject(QObject* object)
         gExplorer->PostRepositoryMessage(kExplorerRepaintObject, object);
 }
 
-void TdmGlobal::ReloadRegistrations()
-{
-    IServerKind* kind = GetServerKind();
-    if (!FRepository || !kind)
-        return;
-    std::unique_ptr<TMetaRepository> loaded(kind->CreateRepository(nullptr));
-    if (!loaded)
-        return;
-    kind->SetupRepository(loaded.get());
-    if (!loaded->OnLoadProperty())
-        loaded->InstallPropertyHooks();
-    loaded->SetRootKey(FRepository->GetRootKey());
-    loaded->SetRegistryKey(FRepository->GetRegistryKey());
-    loaded->SetRegistryFile(FRepository->Storage().RegistryFile);
-    loaded->Load();
+namespace {
 
-    TMetaDatabases* live = GetDatabases();
-    TMetaDatabases* source = loaded->Databases();
+// Takes the entries of source into live in source's order. An entry in use is neither
+// freed nor overwritten and keeps its place among the entries around it.
+void MergeEntries(TMetaCollection* live, TMetaCollection* source,
+                  const std::function<int32_t(TMetaCollection* live, TMetaObject* entry)>& indexOf,
+                  const std::function<bool(TMetaObject* item, TMetaObject* entry)>& same,
+                  const std::function<bool(TMetaObject* item)>& inUse,
+                  const std::function<void(TMetaObject* target, TMetaObject* entry)>& take)
+{
     int32_t i = 0;
     for (int32_t j = 0; j < source->Count(); ++j) {
-        TMetaDatabase* entry = source->GetItem(j);
-        int32_t a = live->IndexOfAlias(entry->GetAlias(), false);
-        if (a >= 0 && live->GetItem(a)->GetConnected()) {
+        TMetaObject* entry = source->GetItem(j);
+        int32_t a = indexOf(live, entry);
+        if (a >= 0 && inUse(live->GetItem(a))) {
             if (a < i)
                 continue;
             for (int32_t k = a - 1; k >= i; --k) {
-                if (!live->GetItem(k)->GetConnected()) {
+                if (!inUse(live->GetItem(k))) {
                     live->DeleteItem(k, false);
                     --a;
                 }
@@ -366,24 +371,78 @@ void TdmGlobal::ReloadRegistrations()
         }
         if (i >= live->Count()) {
             live->InsertAt(live->Count());
-        } else if (live->GetItem(i)->GetConnected()) {
-            if (AnsiSameText(live->GetItem(i)->GetAlias(), entry->GetAlias())) {
+        } else if (inUse(live->GetItem(i))) {
+            if (same(live->GetItem(i), entry)) {
                 ++i;
                 continue;
             }
             live->InsertAt(i);
         }
-        TMetaDatabase* target = live->GetItem(i);
-        target->AssignSettings(entry);
-        if (GlobalDmHooks().RegistrationReloaded)
-            GlobalDmHooks().RegistrationReloaded(target);
+        take(live->GetItem(i), entry);
         ++i;
     }
-    loaded.reset();
     for (int32_t k = live->Count() - 1; k >= i; --k) {
-        if (!live->GetItem(k)->GetConnected())
+        if (!inUse(live->GetItem(k)))
             live->DeleteItem(k, false);
     }
+}
+
+} // namespace
+
+void TdmGlobal::ReloadRegistrations()
+{
+    IServerKind* kind = GetServerKind();
+    if (!FRepository || !kind)
+        return;
+    std::unique_ptr<TMetaRepository> loaded(kind->CreateRepository(nullptr));
+    if (!loaded)
+        return;
+    kind->SetupRepositoryCopy(loaded.get());
+    if (!loaded->OnLoadProperty())
+        loaded->InstallPropertyHooks();
+    loaded->SetRootKey(FRepository->GetRootKey());
+    loaded->SetRegistryKey(FRepository->GetRegistryKey());
+    loaded->SetRegistryFile(FRepository->Storage().RegistryFile);
+    loaded->Load();
+
+    MergeEntries(
+        GetDatabases(), loaded->Databases(),
+        [](TMetaCollection* live, TMetaObject* entry) {
+            return static_cast<TMetaDatabases*>(live)->IndexOfAlias(
+                static_cast<TMetaDatabase*>(entry)->GetAlias(), false);
+        },
+        [](TMetaObject* item, TMetaObject* entry) {
+            return AnsiSameText(static_cast<TMetaDatabase*>(item)->GetAlias(),
+                                static_cast<TMetaDatabase*>(entry)->GetAlias());
+        },
+        [](TMetaObject* item) { return static_cast<TMetaDatabase*>(item)->GetConnected(); },
+        [](TMetaObject* target, TMetaObject* entry) {
+            auto* database = static_cast<TMetaDatabase*>(target);
+            database->AssignSettings(static_cast<TMetaDatabase*>(entry));
+            if (GlobalDmHooks().RegistrationReloaded)
+                GlobalDmHooks().RegistrationReloaded(database);
+        });
+    if (TMetaHosts* hosts = FRepository->GetHosts(); hosts && loaded->GetHosts()) {
+        const auto same = [](TMetaObject* item, TMetaObject* entry) {
+            auto* a = static_cast<TMetaHost*>(item);
+            auto* b = static_cast<TMetaHost*>(entry);
+            return a->GetName() == b->GetName() && a->GetPort() == b->GetPort() &&
+                   a->GetConnectionType() == b->GetConnectionType();
+        };
+        MergeEntries(
+            hosts, loaded->GetHosts(),
+            [same](TMetaCollection* live, TMetaObject* entry) {
+                for (int32_t i = 0; i < live->Count(); ++i)
+                    if (same(live->GetItem(i), entry))
+                        return i;
+                return -1;
+            },
+            same, [](TMetaObject* item) { return static_cast<TMetaHost*>(item)->GetConnected(); },
+            [](TMetaObject* target, TMetaObject* entry) {
+                static_cast<TMetaHost*>(target)->AssignSettings(static_cast<TMetaHost*>(entry));
+            });
+    }
+    FRepository->TakeKnownEntries(*loaded);
 }
 
 void TdmGlobal::CleanDatabaseFormKeys()

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+class QTimer;
 class QWidget;
 
 #include <functional>
@@ -133,8 +134,8 @@ public:
     // Removes the sockets and start locks that copies killed without their end
     // left in the runtime folder; answers how many files went.
     static int RemoveFilesOfDeadCopies();
-    // Merges the registrations of the registry into the live list; connected
-    // databases are never freed or overwritten.
+    // Merges the registered databases and hosts of the registry into the live lists;
+    // connected ones are never freed or overwritten.
     void ReloadRegistrations();
 
     void CleanDatabaseFormKeys();
@@ -146,7 +147,7 @@ public:
 signals:
     // The current database changed (the main window's notice).
     void CurrentDatabaseChanged(TMetaDatabase* database);
-    // Another copy saved its registrations (after this copy handled it).
+    // Another copy saved its registrations (after this copy reloaded them).
     void RegistrationsChanged();
 
 private:
@@ -157,6 +158,8 @@ private:
     TQLanguageSource* FLangSource = nullptr;
     QPointer<QObject> FCurrentDatabase;
     TOpenScriptServer* FBroadcast = nullptr;
+    // Runs a reload that had to wait for the explorer's work or a dialog.
+    QTimer* FReloadTimer = nullptr;
 };
 
 // Refills the source's languages from the localization settings and activates the one at

@@ -101,6 +101,15 @@ void TMetaHost::InitMetaObject(TCollection* collection)
     SetItemType(int32_t(dbctDirect));
 }
 
+void TMetaHost::AssignSettings(TMetaHost* source)
+{
+    if (!source || source == this)
+        return;
+    SetName(source->GetName());
+    SetPort(source->GetPort());
+    SetConnectionType(source->GetConnectionType());
+}
+
 QString TMetaHost::SyncName() const
 {
     return SyncNameOf(this, AnsiToWide(GetName()) + QLatin1Char(':') + AnsiToWide(GetPort()));

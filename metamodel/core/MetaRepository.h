@@ -42,6 +42,9 @@ public:
     virtual void SetPort(const QByteArray& text) { SetNameSpace(text); }
     // The repository's after-load step (the flavour applies kept passwords).
     virtual void AfterLoad() {}
+    // Takes the registration of another host (name, port, connection kind and the
+    // flavour's settings); the connection and its state stay.
+    virtual void AssignSettings(TMetaHost* source);
 
     QByteArray GetPort() const { return NameSpace(); }
     TDBConnectionType GetConnectionType() const
@@ -179,6 +182,10 @@ public:
     void FilterProperty(QObject* object, const QByteArray& name, bool saving, bool& accept) const;
     // Installs FilterProperty as the load and save property hooks.
     void InstallPropertyHooks();
+    // After this copy took the registrations source read: the entries source saw in the
+    // registry become the ones this copy has seen, so a save drops what was removed here
+    // since and keeps what other copies removed gone.
+    void TakeKnownEntries(const TMetaRepository& source) { FKnownEntries = source.FKnownEntries; }
 
     TNotifyEvent OnAfterCommit;
     TBeforeCommitEvent OnBeforeCommit;

@@ -125,7 +125,14 @@ public:
 
     // Repository, databases and windows.
     virtual TMetaRepository* CreateRepository(QObject* owner) const = 0;
+    // Installs the kind's storing hooks; the repository becomes the one the kind answers for.
     virtual void SetupRepository(TMetaRepository* repository) const {}
+    // The same hooks for a repository read beside the program's own (a reload of the
+    // registrations); the kind goes on answering for the program's repository.
+    virtual void SetupRepositoryCopy(TMetaRepository* repository) const
+    {
+        SetupRepository(repository);
+    }
     virtual void AfterRepositoryLoad(TMetaRepository* repository) const {}
     virtual TMetaDatabase* CreateDatabase() const = 0;
     virtual void MakeDefaultDirectories(TMetaDatabase* database) const {}

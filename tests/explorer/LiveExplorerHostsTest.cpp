@@ -2,10 +2,12 @@
 
 #include "ibmodel/IBHostMeta.h"
 #include "metamodel/servers/NodeKinds.h"
+#include "foundation/util/TolvCommonFunx.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -115,6 +117,45 @@ TEST_F(LiveExplorerHosts, CancelOnAPortThatNeverAnswersReturnsWhileTheAttachStil
     silent.close();
     EXPECT_TRUE(Eventually([&] { return !Explorer->IsHostBusy(host); }, 30000));
     EXPECT_FALSE(host->GetConnected());
+}
+
+// Two stores on one file: what another copy registered reaches the open tree; the
+// connected host stays the same object, connected.
+TEST_F(LiveExplorerHosts, AnotherCopysRegistrationsReachTheOpenTreeAndTheConnectedHostStays)
+{
+    TIFHost* host = AddHost();
+    ASSERT_TRUE(Global->SaveRepository());
+    MakeExplorer();
+    ASSERT_TRUE(Connect(host)) << AllErrors().join('\n').toStdString();
+    {
+        TIFRepository other;
+        other.SetRegistryKey(Server.GetRepositoryKey());
+        other.InstallPropertyHooks();
+        other.Load();
+        TIFHost* added = other.AddHost();
+        added->SetName("othercopy.invalid");
+        added->SetPort({});
+        TIFDatabase* db = other.AddIFDatabase();
+        db->SetAlias("from_other_copy");
+        db->SetHost("othercopy.invalid");
+        db->SetName("/data/other.fdb");
+        ASSERT_TRUE(other.Save());
+    }
+    ASSERT_TRUE(TOpenScriptServer::SendToRunningCopy(
+        {QStringLiteral("reload")}, 1000, QFileInfo(Global->BroadcastSocketPath()).completeBaseName()));
+    TIFHost* added = nullptr;
+    EXPECT_EVENTUALLY((added = Repository->GetIFHosts()->FindHost("othercopy.invalid", {}, dbctDirect)) &&
+                          Explorer->FindHostNode(added),
+                      5000);
+    // The registrations the server answers with are still the program's.
+    EXPECT_EQ(TIFServer::Repository(), Global->Repository());
+    TIFDatabase* db = Repository->GetDatabases()->FindByAlias("from_other_copy");
+    ASSERT_NE(db, nullptr);
+    EXPECT_NE(Explorer->Tree().FindDatabaseNode(db), nullptr);
+    EXPECT_EQ(Repository->GetIFHosts()->FindHost(host->GetName(), host->GetPort(), dbctDirect), host);
+    EXPECT_TRUE(host->GetConnected());
+    EXPECT_EQ(NodeKind(Explorer->FindHostNode(host)), nkHost);
+    EXPECT_NE(Explorer->FindHostFolderNode(host), nullptr);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "servers/LostConnectF.h"
 
+#include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBConnection.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBTables.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
 #include "settings/IBOptions.h"
@@ -232,4 +234,45 @@ TEST_F(LiveLostConnect, ADeletedAttachmentIsRestoredSilentlyAndAFailedRestoreAsk
     EXPECT_FALSE(fib->Connected());
     Eventually([] { return false; }, 400);
     EXPECT_EQ(texts.size(), 2);
+}
+
+// While the user is asked about a lost connection nothing attaches anew behind the dialog:
+// a counted connect and a folder read end quietly, and the database is left detached.
+TEST_F(LiveLostConnect, WhileTheLossIsAskedNothingAttachesAnew)
+{
+    TpFIBDatabase* fib = Db().GetFIBDatabase();
+    fib->SetWaitForRestoreConnect(100);
+    InstallLostConnectionHandler();
+    int asked = 0;
+    bool refused = false;
+    bool readQuietly = false;
+    bool attached = true;
+    LostConnectRunHook = [&](TfmLostConnect* dialog) {
+        ++asked;
+        try {
+            Db().Controller()->Connect();
+        } catch (const EConnectionLost&) {
+            refused = true;
+        }
+        try {
+            Db().GetTables()->RefreshNames();
+        } catch (const EQuietException&) {
+            readQuietly = true;
+        }
+        attached = fib->Connected();
+        Gfix({QStringLiteral("-online")});
+        dialog->rbReconnect->setChecked(true);
+        dialog->buClose->click();
+        return dialog->result();
+    };
+    Shutdown();
+    Run("select count(*) from t1");
+    ASSERT_EVENTUALLY(asked == 1, 15000);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(readQuietly);
+    EXPECT_FALSE(attached);
+    // Waiting on restores the connection; counted connects work again.
+    EXPECT_EVENTUALLY(fib->Connected() && !Db().IsConnectionLost(), 15000);
+    EXPECT_EQ(Run("select count(*) from t1"), QStringLiteral("0"));
+    EXPECT_EQ(asked, 1);
 }

@@ -1,3 +1,5 @@
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeDir.h"
 #include "settings/BaseOptions.h"
@@ -15,6 +17,7 @@
 #include "tests/shell/helpers/DBDependWindow.h"
 #include "tests/shell/helpers/LiveDatabase.h"
 #include "tests/shell/helpers/StartUpStoreTest.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/core/ImageLists.h"
@@ -29,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -73,6 +77,50 @@ protected:
     {
         return static_cast<TIFRepository*>(global.Repository())->GetDatabases()->FindByAlias(alias);
     }
+    // The host name of a host token: "L" is the test server, the others reach nothing.
+    static QString HostName(const QString& token)
+    {
+        return token == QLatin1String("L") ? FbTestEnv::get().host
+                                           : token.toLower() + QStringLiteral(".invalid");
+    }
+    // What another copy saves: the hosts of these tokens in this order, each with a
+    // utilities folder marked by `stamp`.
+    void StoreHosts(const QStringList& tokens, const QString& stamp)
+    {
+        TIFRepository other;
+        other.SetRegistryKey(FKind->Kind.GetRepositoryKey());
+        other.InstallPropertyHooks();
+        other.Load();
+        TIFHosts* hosts = other.GetIFHosts();
+        while (hosts->Count() > 0)
+            hosts->DeleteItem(0, false);
+        const FbTestEnv& env = FbTestEnv::get();
+        for (const QString& token : tokens) {
+            TIFHost* host = other.AddHost();
+            host->SetName(HostName(token).toUtf8());
+            host->SetPort({});
+            host->SetLogin(env.user);
+            host->SetPassword(env.password);
+            host->StorePasswords = true;
+            host->BinDirectory = QStringLiteral("/bin/") + token + stamp;
+        }
+        ASSERT_TRUE(other.Save());
+    }
+    static TIFHosts* Hosts(TdmGlobal& global)
+    {
+        return static_cast<TIFRepository*>(global.Repository())->GetIFHosts();
+    }
+    static QStringList HostNames(TdmGlobal& global)
+    {
+        QStringList list;
+        for (int32_t i = 0; i < Hosts(global)->Count(); ++i)
+            list << QString::fromUtf8(Hosts(global)->GetItem(i)->GetName());
+        return list;
+    }
+    static TIFHost* FindHost(TdmGlobal& global, const QString& token)
+    {
+        return Hosts(global)->FindHost(HostName(token).toUtf8(), {}, dbctDirect);
+    }
 
 };
 
@@ -90,6 +138,8 @@ public:
     TMetaDatabase* Selected = nullptr;
     TMetaDatabase* FirstConnected = nullptr;
     QList<int> Posted;
+    bool Busy = false;
+    bool IsBusy() const override { return Busy; }
     TMetaDatabase* SelectedDatabase() const override { return Selected; }
     TMetaDatabase* FirstConnectedDatabase() const override { return FirstConnected; }
     void PostRepositoryMessage(int wParam, QObject*) override { Posted << wParam; }
@@ -143,6 +193,99 @@ TEST_F(GlobalDmTest, ReloadRegistrationsFollowsTheRegistryAndKeepsConnectedEntri
             }
         }
     }
+}
+
+TEST_F(GlobalDmTest, ReloadRegistrationsMergesHostsAndKeepsConnectedOnes)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    // "L" is the test server, connected in the cases that name it.
+    struct Case {
+        QStringList live;
+        bool connected;
+        QStringList stored;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"A", "B"}, false, {"A", "B", "C"}, {"A", "B", "C"}},
+        {{"A", "B", "C"}, false, {"C", "A"}, {"C", "A"}},
+        {{"A", "L", "C"}, true, {"C", "A"}, {"C", "A", "L"}},
+        {{"L", "B"}, true, {"B", "L"}, {"B", "L"}},
+        {{"L"}, true, {}, {"L"}},
+        {{"A", "L"}, false, {"L"}, {"L"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.live.join(',').toStdString() + " -> " + c.stored.join(',').toStdString());
+        StoreHosts(c.live, QStringLiteral("-old"));
+        TdmGlobal global;
+        TIFHost* connected = nullptr;
+        if (c.connected) {
+            connected = FindHost(global, QStringLiteral("L"));
+            ASSERT_NE(connected, nullptr);
+            connected->Connect();
+            ASSERT_TRUE(connected->GetConnected());
+        }
+        StoreHosts(c.stored, QStringLiteral("-new"));
+        global.ReloadRegistrations();
+        QStringList expected;
+        for (const QString& token : c.expected)
+            expected << HostName(token);
+        EXPECT_EQ(HostNames(global), expected);
+        for (const QString& token : c.expected) {
+            TIFHost* host = FindHost(global, token);
+            ASSERT_NE(host, nullptr) << token.toStdString();
+            // The connected host is neither freed nor overwritten; the others take the store's.
+            const bool kept = connected && token == QLatin1String("L");
+            EXPECT_EQ(host->BinDirectory, QStringLiteral("/bin/") + token + (kept ? "-old" : "-new"));
+            EXPECT_EQ(host->GetPassword(), FbTestEnv::get().password);
+        }
+        if (connected) {
+            EXPECT_EQ(FindHost(global, QStringLiteral("L")), connected);
+            EXPECT_TRUE(connected->GetConnected());
+            connected->Disconnect();
+        }
+    }
+}
+
+// Two stores on one file: the other copy's registrations reach this one although an
+// explorer is open, and a registration removed here after the reload stays removed.
+TEST_F(GlobalDmTest, WithAnExplorerAnotherCopysRegistrationsAreReadAgain)
+{
+    StoreRegistrations({"A"});
+    StoreHosts({"A"}, {});
+    TdmGlobal global;
+    FakeExplorer explorer;
+    SetExplorerWindow(&explorer);
+    const auto unset = qScopeGuard([] { SetExplorerWindow(nullptr); });
+    StoreRegistrations({"A", "New"});
+    StoreHosts({"A", "New"}, {});
+    const QString own = QFileInfo(global.BroadcastSocketPath()).completeBaseName();
+    auto notice = [&] { TOpenScriptServer::SendToRunningCopy({QStringLiteral("reload")}, 1000, own); };
+
+    // While the explorer works nothing is freed under it: the reload waits.
+    explorer.Busy = true;
+    notice();
+    Eventually([] { return false; }, 600);
+    EXPECT_EQ(Aliases(global), QStringList{"A"});
+    EXPECT_TRUE(explorer.Posted.isEmpty());
+    explorer.Busy = false;
+    EXPECT_EVENTUALLY(!explorer.Posted.isEmpty(), 5000);
+    EXPECT_EQ(explorer.Posted, QList<int>{kExplorerReloadRegistrations});
+    EXPECT_EQ(Aliases(global), (QStringList{"A", "New"}));
+    EXPECT_EQ(HostNames(global), (QStringList{HostName("A"), HostName("New")}));
+
+    // Removed here and saved: the reload took the other copy's entries as seen.
+    TIFDatabase* added = Find(global, "New");
+    ASSERT_NE(added, nullptr);
+    delete added;
+    delete FindHost(global, QStringLiteral("New"));
+    ASSERT_TRUE(global.SaveRepository());
+    TIFRepository stored;
+    stored.SetRegistryKey(FKind->Kind.GetRepositoryKey());
+    stored.InstallPropertyHooks();
+    stored.Load();
+    EXPECT_EQ(stored.GetDatabases()->FindByAlias("New"), nullptr);
+    EXPECT_EQ(stored.GetIFHosts()->FindHost(HostName("New").toUtf8(), {}, dbctDirect), nullptr);
+    EXPECT_NE(stored.GetDatabases()->FindByAlias("A"), nullptr);
 }
 
 TEST_F(GlobalDmTest, RegisteringInAnotherCopyReloadsThisOneKeepingItsConnectedDatabase)

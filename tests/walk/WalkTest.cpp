@@ -15,6 +15,7 @@
 #include "explorer/ExplorerTabs.h"
 #include "explorer/FavoriteEditorF.h"
 #include "explorer/plugins/PluginManager.h"
+#include "foundation/util/TolvCommonFunx.h"
 #include "explorer/plugins/PluginsF.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
@@ -4179,6 +4180,49 @@ TEST_F(Walk, S25b_ConnectToHostShowsTheUsersFolder)
     EXPECT_NE(FindNode(Tree(), test::FbTestEnv::get().user.toUpper(), users), nullptr)
         << ChildCaptions(users).join(QStringLiteral(", ")).toStdString();
     Road().Shot();
+}
+
+// Another copy of the program registers a database in the same store: the open explorer
+// shows it, and the connected host stays connected with its Users folder.
+TEST_F(Walk, S25b2_AnotherCopysRegistrationReachesTheOpenExplorer)
+{
+    TIFHost* host = WalkHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(host->GetConnected());
+    {
+        TIFRepository other;
+        other.SetRegistryKey(Repository()->GetRegistryKey());
+        other.InstallPropertyHooks();
+        other.Load();
+        TIFDatabase* db = other.AddIFDatabase();
+        db->SetAlias("WALK_OTHER_COPY");
+        db->SetHost(host->GetName());
+        db->SetName("/walk/other-copy.fdb");
+        ASSERT_TRUE(other.Save());
+    }
+    // What the other copy's save sends to every running copy.
+    ASSERT_TRUE(TOpenScriptServer::SendToRunningCopy(
+        {QStringLiteral("reload")}, 1000, QFileInfo(dmGlobal()->BroadcastSocketPath()).completeBaseName()));
+    TIFDatabase* added = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        added = Repository()->GetDatabases()->FindByAlias("WALK_OTHER_COPY");
+        return added && Explorer()->Tree().FindDatabaseNode(added) != nullptr;
+    }, 10000, QStringLiteral("the other copy's registration in the tree")));
+    const auto unregister = qScopeGuard([&] {
+        delete Repository()->GetDatabases()->FindByAlias("WALK_OTHER_COPY");
+        dmGlobal()->SaveRepository();
+        Explorer()->RebuildTree();
+    });
+    EXPECT_EQ(WalkHost(), host);
+    EXPECT_TRUE(host->GetConnected());
+    EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHost);
+    EXPECT_NE(Explorer()->FindHostFolderNode(host), nullptr);
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(added);
+    Tree()->scrollToItem(node);
+    EXPECT_FALSE(Tree()->visualItemRect(node).isEmpty());
+    Road().Shot();
+    // The main window's picture may still show the tree's earlier paint; the tree's own is current.
+    Road().ShotWindow(Tree(), QStringLiteral("tree"));
 }
 
 TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
