@@ -1,6 +1,8 @@
 #include "services/DatabaseRestoreF.h"
 
 #include "services/IncrementalRestorePage.h"
+#include "servers/ConnectSSHFm.h"
+#include "servers/IBConnectFm.h"
 #include "services/ServiceTemplates.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -26,6 +28,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -121,10 +124,39 @@ void TDatabaseRestoreThread::FillService()
     Filled = true;
 }
 
+void TDatabaseRestoreThread::BindDatabase()
+{
+    TServiceThread::BindDatabase();
+    // The host's tunnel carries the job; the folder of the utilities stays the wizard's.
+    auto* restore = dynamic_cast<TIFRestoreService*>(Service);
+    if (!restore || !HostCopy || !HostCopy->GetTunnelInUse())
+        return;
+    const QString bin = restore->BinDirectory();
+    restore->AssignTunnelSettings(HostCopy.get());
+    restore->SetBinDirectory(bin);
+}
+
 // ---------------------------------------------------------------------------------------
 // Wizard
 
 namespace {
+
+// A full copy of a host: its stored properties, name, passwords and utility folder.
+void CopyHost(TIFHost* to, const TIFHost* from)
+{
+    const QMetaObject* meta = from->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.isReadable() && property.isWritable() && property.isStored())
+            property.write(to, property.read(from));
+    }
+    to->SetName(from->GetName());
+    to->SetPort(from->GetPort());
+    to->SetLogin(from->GetLogin());
+    to->SetPassword(from->GetPassword());
+    to->SetSSHPassword(from->GetSSHPassword());
+    to->BinDirectory = from->BinDirectory;
+}
 
 QString HostCaption(TIFHost* host)
 {
@@ -207,7 +239,6 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     hostGroup->addButton(rbHostExists);
     hostGroup->addButton(rbHostNew);
     rbHostExists->setChecked(true);
-    rbHostNew->setEnabled(false);
     cbHost = new QComboBox(gbRestoreInto);
     cbHost->setObjectName(QStringLiteral("cbHost"));
     into->addRow(rbNewDatabase);
@@ -279,6 +310,41 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     chRegister->setChecked(true);
     tsFinish->layout()->addWidget(chRegister);
 
+    FNewHost.reset(CreateMetaObject<TIFHost>(nullptr));
+    tsHost = new QWidget;
+    tsHost->setObjectName(QStringLiteral("tsHost"));
+    auto* hostPage = new QVBoxLayout(tsHost);
+    frmConnect = new TIFConnectFrame(tsHost);
+    hostPage->addWidget(frmConnect);
+    auto* binRow = new QFormLayout;
+    deBinDirectory = new TcxDirectoryEdit(tsHost, QStringLiteral("deBinDirectory"));
+    deBinDirectory->SetTitle(QStringLiteral("Browse"));
+    binRow->addRow(QStringLiteral("Path to database utilities"), deBinDirectory);
+    hostPage->addLayout(binRow);
+    hostPage->addStretch(1);
+    tsTunneling = new QWidget;
+    tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
+    auto* tunnelPage = new QVBoxLayout(tsTunneling);
+    cbUseTunneling = NewNamedCheck(tsTunneling, "cbUseTunneling", "Use Secure Shell (SSH) tunneling");
+    frmConnectSSH = new TConnectSSHFrame(tsTunneling);
+    tunnelPage->addWidget(cbUseTunneling);
+    tunnelPage->addWidget(frmConnectSSH);
+    tunnelPage->addStretch(1);
+    frmConnect->SSHFrame = frmConnectSSH;
+    frmConnect->SetDefaults();
+    frmConnectSSH->InitDefaults();
+    // The identified server's utilities become the host's.
+    frmConnect->OnServerVersionChange = [this](const QString&, int, double) {
+        if (!frmConnect->BinDirectory.isEmpty())
+            deBinDirectory->setText(frmConnect->BinDirectory);
+    };
+    connect(cbUseTunneling, &QCheckBox::toggled, this, [this] { UpdateTunnelControls(); });
+    InsertPage(tsHost, QStringLiteral("Specify host options"));
+    InsertPage(tsTunneling, QStringLiteral("Specify tunneling options"));
+    SetTabVisible(pcWizard->indexOf(tsHost), false);
+    SetTabVisible(pcWizard->indexOf(tsTunneling), false);
+    UpdateTunnelControls();
+
     tsBackupHistory = new TIncrementalRestorePage;
     InsertPage(tsBackupHistory, QStringLiteral("Specify the database to restore"));
     SetTabVisible(pcWizard->indexOf(tsBackupHistory), false);
@@ -291,6 +357,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     connect(rbNewDatabase, &QRadioButton::toggled, this, [this] { TargetChanged(); });
     connect(cbDatabase2, &QComboBox::currentIndexChanged, this, [this] { TargetChanged(); });
     connect(cbHost, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
+    connect(rbHostNew, &QRadioButton::toggled, this, [this] { TargetChanged(); });
     connect(rbUseLocal, &QRadioButton::toggled, this, [this](bool on) {
         rbLocal->setEnabled(on);
         if (!on)
@@ -308,6 +375,9 @@ void TfmDatabaseRestore::AfterConstruction()
         return;
     TfmIBServiceWizard::AfterConstruction();
     FillHostList();
+    // Without a registered host the target is a new one.
+    if (FHosts.isEmpty())
+        rbHostNew->setChecked(true);
     FillHistoryHosts();
     FTargets.clear();
     cbDatabase2->clear();
@@ -416,8 +486,99 @@ TIFHost* TfmDatabaseRestore::TargetHost() const
         auto* db = qobject_cast<TIFDatabase*>(TargetDatabase());
         return db ? HostOf(db) : nullptr;
     }
+    if (rbHostNew->isChecked())
+        return FNewHost.get();
     const int index = cbHost->currentIndex();
     return index >= 0 && index < FHosts.size() ? FHosts.at(index).data() : nullptr;
+}
+
+bool TfmDatabaseRestore::IsNewHost() const
+{
+    return !IsIncremental() && IntoNewDatabase() && rbHostNew->isChecked();
+}
+
+void TfmDatabaseRestore::FillNewHost()
+{
+    TIFHost* host = FNewHost.get();
+    frmConnect->SaveToHost(host);
+    host->BinDirectory = deBinDirectory->text().trimmed();
+    const bool tunnel = cbUseTunneling->isChecked();
+    if (tunnel)
+        frmConnectSSH->SaveToParams(host);
+    host->SetUseSSH(tunnel);
+    host->StorePasswords = !host->GetPassword().isEmpty();
+}
+
+void TfmDatabaseRestore::UpdateTunnelControls()
+{
+    frmConnectSSH->setEnabled(cbUseTunneling->isChecked());
+    frmConnectSSH->UpdateEnabledState();
+}
+
+TIFHost* TfmDatabaseRestore::RegisteredTwin() const
+{
+    const QString name = frmConnect->GetHostName().trimmed();
+    const QString port = TemplateHostCaption(QString(), frmConnect->GetPort());
+    for (TIFHost* host : RegisteredHosts())
+        if (host->GetConnectionType() == dbctDirect &&
+            QString::fromUtf8(host->GetName()).compare(name, Qt::CaseInsensitive) == 0 &&
+            TemplateHostCaption(QString(), QString::fromUtf8(host->GetPort())) == port)
+            return host;
+    return nullptr;
+}
+
+QList<QWidget*> TfmDatabaseRestore::PageOrder() const
+{
+    return {Page(0), Page(1), tsBackupHistory, tsHost, tsTunneling, tsOption, tsFinish};
+}
+
+int TfmDatabaseRestore::GetNextPageIndex() const
+{
+    const QList<QWidget*> order = PageOrder();
+    for (qsizetype i = order.indexOf(ActivePage()) + 1; i > 0 && i < order.size(); ++i)
+        if (const int index = pcWizard->indexOf(order.at(i)); TabVisible(index))
+            return index;
+    return TfmIBServiceWizard::GetNextPageIndex();
+}
+
+int TfmDatabaseRestore::GetPrevPageIndex() const
+{
+    const QList<QWidget*> order = PageOrder();
+    for (qsizetype i = order.indexOf(ActivePage()) - 1; i >= 0; --i)
+        if (const int index = pcWizard->indexOf(order.at(i)); TabVisible(index))
+            return index;
+    return TfmIBServiceWizard::GetPrevPageIndex();
+}
+
+void TfmDatabaseRestore::aNextExecute()
+{
+    QWidget* page = ActivePage();
+    if (page == Page(1)) {
+        // The host and tunnel pages belong to a new database on a new host.
+        const bool fresh = IsNewHost();
+        SetTabVisible(pcWizard->indexOf(tsHost), fresh);
+        SetTabVisible(pcWizard->indexOf(tsTunneling), fresh);
+    } else if (page == tsHost) {
+        FillNewHost();
+        if (AllowLoginPrompt && IsNewHost())
+            if (TIFHost* twin = RegisteredTwin()) {
+                const QString text =
+                    LocalizeString(QStringLiteral("sDBHostAlreadyExistsFmt"),
+                                   QStringLiteral("Host '%s' already exists!\nYou can specify an existing host "
+                                                  "on the previous step."))
+                        .replace(QStringLiteral("%s"), QString::fromUtf8(twin->GetName()));
+                if (OnWarning)
+                    OnWarning(text);
+                else
+                    WarningMessage(text);
+                frmConnect->cbHost->setFocus();
+                return;
+            }
+        HostChanged();
+    } else if (page == tsTunneling) {
+        FillNewHost();
+    }
+    TfmIBServiceWizard::aNextExecute();
 }
 
 TMetaDatabase* TfmDatabaseRestore::TargetDatabase() const
@@ -437,8 +598,9 @@ void TfmDatabaseRestore::TargetChanged()
 {
     const bool fresh = IntoNewDatabase();
     edFileName->setEnabled(fresh);
-    cbHost->setEnabled(fresh);
+    cbHost->setEnabled(fresh && rbHostExists->isChecked());
     rbHostExists->setEnabled(fresh);
+    rbHostNew->setEnabled(fresh);
     chRegister->setEnabled(fresh);
     chReplaceExisting->setEnabled(fresh);
     cbDatabase2->setEnabled(!fresh);
@@ -555,6 +717,8 @@ TWizardThread* TfmDatabaseRestore::CreateThread()
             thread->DatabaseCopy->SetPassword(edPassword->text().toUtf8());
         }
     } else {
+        if (IsNewHost())
+            FillNewHost();
         thread->DatabaseCopy = MakeRegistration();
         TIFHost* host = TargetHost();
         TMetaDatabase* copy = thread->DatabaseCopy.get();
@@ -571,6 +735,10 @@ TWizardThread* TfmDatabaseRestore::CreateThread()
                 thread->DatabaseCopy.reset();
             }
         }
+    }
+    if (auto* restore = qobject_cast<TDatabaseRestoreThread*>(thread); restore && TargetHost()) {
+        restore->HostCopy.reset(CreateMetaObject<TIFHost>(nullptr));
+        CopyHost(restore->HostCopy.get(), TargetHost());
     }
     FRegistered = false;
     return thread;
@@ -617,6 +785,17 @@ void TfmDatabaseRestore::ProcessFinished()
     if (host && host->IsLocalServer() && !QFileInfo::exists(TargetFileName()))
         return;
     FRegistered = true;
+    // A new host is registered with the database.
+    if (IsNewHost()) {
+        std::unique_ptr<TIFHost> added(CreateMetaObject<TIFHost>(nullptr));
+        CopyHost(added.get(), FNewHost.get());
+        if (RegisterHostHook) {
+            RegisterHostHook(added.release());
+        } else if (TdmGlobal* global = dmGlobal()) {
+            if (auto* repository = qobject_cast<TIFRepository*>(global->Repository()))
+                added.release()->SetCollection(repository->GetIFHosts());
+        }
+    }
     if (RegisterHook) {
         RegisterHook(db.release());
         return;

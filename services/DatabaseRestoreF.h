@@ -9,6 +9,9 @@ class QLineEdit;
 
 namespace harlock {
 
+class TConnectSSHFrame;
+class TIFConnectFrame;
+class TcxDirectoryEdit;
 class TcxFilenameEdit;
 class TIncrementalRestorePage;
 
@@ -34,8 +37,11 @@ public:
     ~TDatabaseRestoreThread() override;
     TCoreService* CreateService() override;
     void FillService() override;
+    void BindDatabase() override;
     // Set on the main thread: the run restores an nbackup chain.
     bool Incremental = false;
+    // A copy of the target host made when the run starts; the run uses its tunnel.
+    std::unique_ptr<TIFHost> HostCopy;
 };
 
 class TfmDatabaseRestore : public TfmIBServiceWizard {
@@ -107,8 +113,35 @@ public:
     QComboBox* cbPageSize = nullptr;
     QCheckBox* chRegister = nullptr;
     TIncrementalRestorePage* tsBackupHistory = nullptr;
+    // The new host: its connection, the folder of its utilities, and its tunnel.
+    QWidget* tsHost = nullptr;
+    TIFConnectFrame* frmConnect = nullptr;
+    TcxDirectoryEdit* deBinDirectory = nullptr;
+    QWidget* tsTunneling = nullptr;
+    QCheckBox* cbUseTunneling = nullptr;
+    TConnectSSHFrame* frmConnectSSH = nullptr;
+
+    // Whether the target is a host that is not registered.
+    bool IsNewHost() const;
+    // The new host object, filled from the host and tunnel pages.
+    TIFHost* NewHost() const { return FNewHost.get(); }
+    void FillNewHost();
+    int GetNextPageIndex() const override;
+    int GetPrevPageIndex() const override;
+    // Shows a warning (a message box when not set).
+    std::function<void(const QString& text)> OnWarning;
+    // Registers a new host after a restore (the repository's when not set).
+    std::function<void(TIFHost* host)> RegisterHostHook;
+
+protected:
+    void aNextExecute() override;
 
 private:
+    QList<QWidget*> PageOrder() const;
+    // A registered host with the new host's name and port, reached directly.
+    TIFHost* RegisteredTwin() const;
+    void UpdateTunnelControls();
+    std::unique_ptr<TIFHost> FNewHost;
     void TargetChanged();
     void HostChanged();
     void RestoreTypeChanged();

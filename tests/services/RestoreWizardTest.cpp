@@ -6,6 +6,8 @@
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "servers/ConnectSSHFm.h"
+#include "servers/IBConnectFm.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Eventually.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,6 +134,87 @@ const char* const kSchema[] = {
     "insert into ITEMS values (:i, 'n' || :i); i = i + 1; end end",
 };
 
+TEST(RestoreNewHost, WithoutARegisteredHostTheHostAndTunnelPagesFollowTheRestorePage)
+{
+    TTemplateRestore wizard;
+    wizard.AfterConstruction();
+    EXPECT_TRUE(wizard.rbHostNew->isChecked());
+    EXPECT_FALSE(wizard.cbHost->isEnabled());
+    wizard.edSourceName->setText(QStringLiteral("/b/shop.fbk"));
+    wizard.edFileName->setText(QStringLiteral("/d/shop.fdb"));
+    wizard.SetActivePage(1);
+    ASSERT_TRUE(wizard.CanGoNext());
+    const QWidget* order[] = {wizard.tsHost, wizard.tsTunneling, wizard.tsOption, wizard.tsFinish};
+    for (const QWidget* page : order) {
+        wizard.Next();
+        EXPECT_EQ(wizard.ActivePage(), page) << page->objectName().toStdString();
+    }
+    wizard.Back();
+    wizard.Back();
+    EXPECT_EQ(wizard.ActivePage(), wizard.tsTunneling);
+
+    // An existing host skips both pages.
+    TTemplateRestore registered;
+    std::unique_ptr<TIFHost> alpha{CreateMetaObject<TIFHost>(nullptr)};
+    alpha->SetName("alpha");
+    registered.Hosts = {alpha.get()};
+    registered.AfterConstruction();
+    EXPECT_TRUE(registered.rbHostExists->isChecked());
+    registered.edSourceName->setText(QStringLiteral("/b/shop.fbk"));
+    registered.edFileName->setText(QStringLiteral("/d/shop.fdb"));
+    registered.SetActivePage(1);
+    registered.Next();
+    EXPECT_EQ(registered.ActivePage(), registered.tsOption);
+}
+
+TEST(RestoreNewHost, ARegisteredHostTypedAgainKeepsTheWizardOnTheHostPage)
+{
+    std::unique_ptr<TIFHost> alpha{CreateMetaObject<TIFHost>(nullptr)};
+    alpha->SetName("alpha");
+    alpha->SetPort("3050");
+    TTemplateRestore wizard;
+    wizard.Hosts = {alpha.get()};
+    wizard.AfterConstruction();
+    QStringList warnings;
+    wizard.OnWarning = [&](const QString& text) { warnings << text; };
+    wizard.rbHostNew->setChecked(true);
+    EXPECT_FALSE(wizard.cbHost->isEnabled());
+    wizard.edSourceName->setText(QStringLiteral("/b/shop.fbk"));
+    wizard.edFileName->setText(QStringLiteral("/d/shop.fdb"));
+    wizard.SetActivePage(1);
+    wizard.Next();
+    ASSERT_EQ(wizard.ActivePage(), wizard.tsHost);
+    struct Case {
+        const char* host;
+        const char* port;
+        bool refused;
+    } cases[] = {{"ALPHA", "", true}, {"alpha", "gds_db", true}, {"alpha", "3051", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + ":" + c.port);
+        wizard.SetActivePage(wizard.pcWizard->indexOf(wizard.tsHost));
+        warnings.clear();
+        wizard.frmConnect->SetHostName(QLatin1String(c.host));
+        wizard.frmConnect->SetPort(QLatin1String(c.port));
+        wizard.Next();
+        EXPECT_EQ(wizard.ActivePage(), c.refused ? wizard.tsHost : wizard.tsTunneling);
+        EXPECT_EQ(warnings, c.refused ? QStringList{QStringLiteral(
+                                            "Host 'alpha' already exists!\nYou can specify an existing host on "
+                                            "the previous step.")}
+                                      : QStringList{});
+    }
+    // The pages' values make the target host.
+    wizard.cbUseTunneling->setChecked(true);
+    wizard.frmConnectSSH->SetHost(QStringLiteral("gate"));
+    wizard.frmConnectSSH->SetLogin(QStringLiteral("tunneler"));
+    wizard.Next();
+    ASSERT_EQ(wizard.TargetHost(), wizard.NewHost());
+    EXPECT_EQ(wizard.NewHost()->GetName(), QByteArray("alpha"));
+    EXPECT_EQ(wizard.NewHost()->GetPort(), QByteArray("3051"));
+    EXPECT_TRUE(wizard.NewHost()->GetTunnelInUse());
+    EXPECT_EQ(wizard.NewHost()->GetSSHHost(), QStringLiteral("gate"));
+    EXPECT_EQ(wizard.NewHost()->GetSSHLogin(), QStringLiteral("tunneler"));
+}
+
 struct RestoreWizardLive : test::LiveDatabaseTest {
     RestoreWizardLive() : LiveDatabaseTest("rswiz", "RestoreShop", kSchema) {}
 };
@@ -231,6 +315,70 @@ TEST_F(RestoreWizardLive, AFailedRestoreRegistersNothing)
     EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Error occured during process!"));
     EXPECT_EQ(registrations, 0);
     delete wizard;
+}
+
+TEST_F(RestoreWizardLive, IntoANewFileOnANewHostRegistersBothAndTheNewHostOnce)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString backup = env.newDatabasePath(QStringLiteral("rswiz_nh")) + QStringLiteral(".fbk");
+    {
+        auto* wizard = CreateForm<TfmDatabaseBackup>();
+        wizard->SetDatabase(&db);
+        wizard->edPassword->setText(env.password);
+        wizard->edFileName->setText(backup);
+        wizard->FileNameEdited = true;
+        wizard->show();
+        wizard->SetActivePage(wizard->PageCount() - 1);
+        wizard->Run();
+        ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+        test::Eventually([] { return false; }, 50);
+        ASSERT_TRUE(wizard->LastRunSucceeded) << wizard->ProgressFrame->LogLines().join('\n').toStdString();
+        delete wizard;
+    }
+    const QString target = env.newDatabasePath(QStringLiteral("rswiz_nh_new"));
+    auto wizard = std::make_unique<TTemplateRestore>();
+    wizard->AfterConstruction();
+    std::unique_ptr<TIFDatabase> registered;
+    std::unique_ptr<TIFHost> host;
+    int hosts = 0;
+    wizard->RegisterHook = [&](TIFDatabase* database) { registered.reset(database); };
+    wizard->RegisterHostHook = [&](TIFHost* added) {
+        ++hosts;
+        host.reset(added);
+    };
+    ASSERT_TRUE(wizard->rbHostNew->isChecked());
+    wizard->edSourceName->setText(backup);
+    wizard->edFileName->setText(target);
+    wizard->show();
+    wizard->SetActivePage(1);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsHost);
+    wizard->frmConnect->SetHostName(env.host);
+    wizard->frmConnect->SetLogin(env.user);
+    wizard->frmConnect->SetPassword(env.password);
+    wizard->Next();
+    wizard->Next();
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+    test::Eventually([] { return false; }, 50);
+    const std::string log = wizard->ProgressFrame->LogLines().join('\n').toStdString();
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log;
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(QString::fromUtf8(registered->GetName()), target);
+    EXPECT_EQ(QString::fromUtf8(registered->GetHost()), env.host);
+    ASSERT_EQ(hosts, 1);
+    EXPECT_EQ(QString::fromUtf8(host->GetName()), env.host);
+    EXPECT_EQ(host->GetLogin(), env.user);
+    wizard.reset();
+
+    test::IscTestDb copy;
+    ASSERT_TRUE(copy.attach(env.remote(target))) << copy.error().toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(copy.query(QStringLiteral("select count(*) from ITEMS"), &rows));
+    EXPECT_EQ(rows.value(0).value(0), QStringLiteral("40"));
+    copy.drop();
+    QFile::remove(backup);
 }
 
 } // namespace
