@@ -6,6 +6,7 @@
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/services/IFBackupServices.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/IBConnectFm.h"
 #include "shell/controls/cxDvsEdit.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -213,6 +215,143 @@ TEST(RestoreNewHost, ARegisteredHostTypedAgainKeepsTheWizardOnTheHostPage)
     EXPECT_TRUE(wizard.NewHost()->GetTunnelInUse());
     EXPECT_EQ(wizard.NewHost()->GetSSHHost(), QStringLiteral("gate"));
     EXPECT_EQ(wizard.NewHost()->GetSSHLogin(), QStringLiteral("tunneler"));
+}
+
+std::unique_ptr<TIFHost> IdentifiedHost(const char* name, const char* server)
+{
+    std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
+    host->SetName(name);
+    host->SetServerString(QLatin1String(server));
+    host->SetClientString(QStringLiteral("LI-V8.0.0.123 InterBase"));
+    return host;
+}
+
+TEST(RestoreInterBaseKinds, OfferedOnlyWithAnInterBase8HostOfThisComputer)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+        const char* server;
+        bool offered;
+    } cases[] = {
+        {"InterBase 8 here", "localhost", "WI-V8.0.0.123 InterBase", true},
+        {"InterBase 7.5 here", "localhost", "WI-V7.5.1.80 InterBase", false},
+        {"InterBase 8 elsewhere", "db.example.org", "WI-V8.0.0.123 InterBase", false},
+        {"Firebird here", "localhost", "LI-V3.0.11.33637 Firebird 3.0", false},
+        {"not identified", "localhost", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TIFHost> host = IdentifiedHost(c.host, c.server);
+        TTemplateRestore wizard;
+        wizard.Hosts = {host.get()};
+        wizard.AfterConstruction();
+        EXPECT_EQ(wizard.rbArchiveBackup->isEnabled(), c.offered);
+        EXPECT_EQ(wizard.rbOnlineDump->isEnabled(), c.offered);
+        EXPECT_EQ(wizard.cbDumpExistingHost->count(), c.offered ? 1 : 0);
+    }
+}
+
+struct RestoreInterBase : ::testing::Test {
+    std::unique_ptr<TIFHost> host = IdentifiedHost("localhost", "WI-V8.0.0.123 InterBase");
+    std::unique_ptr<TTemplateRestore> wizard;
+    QStringList warnings;
+    void SetUp() override
+    {
+        wizard = std::make_unique<TTemplateRestore>();
+        wizard->Hosts = {host.get()};
+        wizard->AfterConstruction();
+        wizard->OnWarning = [this](const QString& text) { warnings << text; };
+    }
+    // The operation the run would get, filled as the worker has it filled.
+    std::unique_ptr<TIBIncrementalRestoreService> Filled()
+    {
+        auto* thread = static_cast<TDatabaseRestoreThread*>(wizard->CreateThread());
+        std::unique_ptr<TDatabaseRestoreThread> owner(thread);
+        std::unique_ptr<TCoreService> service(thread->CreateService());
+        thread->Service = service.get();
+        thread->FillService();
+        EXPECT_TRUE(thread->Filled);
+        thread->Service = nullptr;
+        return std::unique_ptr<TIBIncrementalRestoreService>(
+            dynamic_cast<TIBIncrementalRestoreService*>(service.release()));
+    }
+};
+
+TEST_F(RestoreInterBase, TheDumpPageFollowsItsBoxesAndChecksTheUtilityFolder)
+{
+    wizard->rbOnlineDump->setChecked(true);
+    wizard->SetActivePage(1);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOnlineDump);
+    EXPECT_FALSE(wizard->feDumpNewFileName->isEnabled());
+    EXPECT_FALSE(wizard->chDumpRegisterOnHost->isEnabled());
+    wizard->chDumpRenameResultFile->setChecked(true);
+    EXPECT_TRUE(wizard->chDumpRegisterOnHost->isEnabled());
+    wizard->chDumpRegisterOnHost->setChecked(true);
+    EXPECT_TRUE(wizard->chRegister->isChecked());
+    wizard->chDumpRenameResultFile->setChecked(false);
+    EXPECT_FALSE(wizard->chDumpRegisterOnHost->isChecked());
+    EXPECT_FALSE(wizard->chRegister->isChecked());
+
+    QTemporaryDir bin;
+    QFile gbak(bin.filePath(QStringLiteral("gbak")));
+    ASSERT_TRUE(gbak.open(QIODevice::WriteOnly));
+    gbak.close();
+    wizard->feDumpFileName->setText(QStringLiteral("/dumps/ledger.gdmp"));
+    wizard->edDumpUserName->setText(QStringLiteral("SYSDBA"));
+    EXPECT_FALSE(wizard->CanGoNext());
+    wizard->edDumpPass->setText(QStringLiteral("secret"));
+    wizard->deDumpBinDirectory->setText(bin.path());
+    ASSERT_TRUE(wizard->CanGoNext());
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsOnlineDump);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("The gfix utility was not found in the specified directory")});
+    QFile gfix(bin.filePath(QStringLiteral("gfix")));
+    ASSERT_TRUE(gfix.open(QIODevice::WriteOnly));
+    gfix.close();
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    EXPECT_EQ(wizard->deDumpBinDirectory->text(), bin.path() + QLatin1Char('/'));
+
+    wizard->chDumpRenameResultFile->setChecked(true);
+    wizard->feDumpNewFileName->setText(QStringLiteral("/data/ledger2.ib"));
+    std::unique_ptr<TIBIncrementalRestoreService> restore = Filled();
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->Mode, 0);
+    EXPECT_EQ(restore->SourceFile, QStringLiteral("/dumps/ledger.gdmp"));
+    EXPECT_EQ(restore->RenameTo, QStringLiteral("/data/ledger2.ib"));
+    EXPECT_EQ(restore->UserName, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(restore->BinDirectory(), bin.path() + QLatin1Char('/'));
+    EXPECT_EQ(wizard->TargetFileName(), QStringLiteral("/data/ledger2.ib"));
+}
+
+TEST_F(RestoreInterBase, TheArchivePageFillsTheArchiveRestore)
+{
+    wizard->rbArchiveBackup->setChecked(true);
+    wizard->SetActivePage(1);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsJournals);
+    EXPECT_FALSE(wizard->deUntil->isEnabled());
+    wizard->feSourceFile->setText(QStringLiteral("/arc/ledger.DATABASE"));
+    wizard->edArchiveUserName->setText(QStringLiteral("SYSDBA"));
+    wizard->edArchivePass->setText(QStringLiteral("secret"));
+    EXPECT_FALSE(wizard->CanGoNext());
+    wizard->feNewDBFilename->setText(QStringLiteral("/data/ledger-restored.ib"));
+    EXPECT_TRUE(wizard->CanGoNext());
+    // Without a registered InterBase 8 database the existing target is not offered.
+    EXPECT_FALSE(wizard->rbArchiveExistingDB->isEnabled());
+    wizard->chUseUntil->setChecked(true);
+    EXPECT_TRUE(wizard->deUntil->isEnabled());
+    wizard->deUntil->setDateTime(QDateTime(QDate(2026, 12, 1), QTime(8, 30)));
+    EXPECT_EQ(wizard->TargetHost(), host.get());
+    std::unique_ptr<TIBIncrementalRestoreService> restore = Filled();
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->Mode, 1);
+    EXPECT_EQ(restore->SourceFile, QStringLiteral("/arc/ledger.DATABASE"));
+    EXPECT_EQ(restore->TargetDatabase, QStringLiteral("/data/ledger-restored.ib"));
+    EXPECT_EQ(restore->Until, QStringLiteral("2026-12-01 08:30:00"));
+    EXPECT_EQ(restore->Password, QStringLiteral("secret"));
 }
 
 struct RestoreWizardLive : test::LiveDatabaseTest {
