@@ -368,6 +368,8 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     tunnelPage->addStretch(1);
     frmConnect->SSHFrame = frmConnectSSH;
     frmConnect->SetDefaults();
+    // A host that is not registered is reached over the network.
+    frmConnect->SetProtocol(TCP);
     frmConnectSSH->InitDefaults();
     // The identified server's utilities become the host's.
     frmConnect->OnServerVersionChange = [this](const QString&, int, double) {
