@@ -212,6 +212,7 @@ void TfmBaseSQLScript::BuildControls()
     new TAlignLayout(tsResults);
     frmRes = new TEditFrame(tsResults);
     frmRes->setObjectName(QStringLiteral("frmRes"));
+    frmRes->smmEdit()->SetLogOnly(true);
     PlaceAligned(tsResults, frmRes, alClient);
 
     Timer = new QTimer(this);
