@@ -681,18 +681,8 @@ void TfmJournalView::aSweepExecute()
         },
         {}, ClientPanel(), 300);
     if (!failure.isEmpty())
-        ShowError(Exception(failure));
+        ShowToolError(Exception(failure));
     RefreshAfterAction();
-}
-
-void TfmJournalView::ShowError(const std::exception& error)
-{
-    if (OnSaveError)
-        OnSaveError(error);
-    else if (IServerKind* kind = GetServerKind())
-        kind->ShowDatabaseError(error, objectName());
-    else
-        ErrorMessage(QString::fromUtf8(error.what()));
 }
 
 void TfmJournalView::RefreshAfterAction()
@@ -700,7 +690,7 @@ void TfmJournalView::RefreshAfterAction()
     try {
         RefreshObjects();
     } catch (const std::exception& error) {
-        ShowError(error);
+        ShowToolError(error);
     }
 }
 

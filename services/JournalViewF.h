@@ -134,7 +134,6 @@ protected:
 
 private:
     void StartStatistics();
-    void ShowError(const std::exception& error);
     // Reads the journal again after an action; a failure is shown.
     void RefreshAfterAction();
     void StatisticsDone();

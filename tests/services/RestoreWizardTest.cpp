@@ -356,14 +356,13 @@ TEST_F(RestoreInterBase, TheArchivePageFillsTheArchiveRestore)
 
 struct RestoreWizardLive : test::LiveDatabaseTest {
     RestoreWizardLive() : LiveDatabaseTest("rswiz", "RestoreShop", kSchema) {}
-};
 
-TEST_F(RestoreWizardLive, BackupThenRestoreIntoANewFileAndRegisterIt)
-{
-    const test::FbTestEnv& env = test::FbTestEnv::get();
-    const QString backup = env.newDatabasePath(QStringLiteral("rswiz_bk")) + QStringLiteral(".fbk");
+    // A backup of the scratch database through the backup wizard; empty when it failed.
+    QString Backup(const QString& prefix)
     {
-        auto* wizard = CreateForm<TfmDatabaseBackup>();
+        const test::FbTestEnv& env = test::FbTestEnv::get();
+        const QString backup = env.newDatabasePath(prefix) + QStringLiteral(".fbk");
+        std::unique_ptr<TfmDatabaseBackup> wizard(CreateForm<TfmDatabaseBackup>());
         wizard->SetDatabase(&db);
         wizard->edPassword->setText(env.password);
         wizard->edFileName->setText(backup);
@@ -371,11 +370,19 @@ TEST_F(RestoreWizardLive, BackupThenRestoreIntoANewFileAndRegisterIt)
         wizard->show();
         wizard->SetActivePage(wizard->PageCount() - 1);
         wizard->Run();
-        ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+        if (!test::Eventually([&] { return wizard->ThreadFinished; }, 60000))
+            return {};
         test::Eventually([] { return false; }, 50);
-        ASSERT_TRUE(wizard->LastRunSucceeded) << wizard->ProgressFrame->LogLines().join('\n').toStdString();
-        delete wizard;
+        EXPECT_TRUE(wizard->LastRunSucceeded) << wizard->ProgressFrame->LogLines().join('\n').toStdString();
+        return wizard->LastRunSucceeded ? backup : QString();
     }
+};
+
+TEST_F(RestoreWizardLive, BackupThenRestoreIntoANewFileAndRegisterIt)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString backup = Backup(QStringLiteral("rswiz_bk"));
+    ASSERT_FALSE(backup.isEmpty());
     for (const bool utility : {false, true}) {
         if (utility && !QFileInfo::exists(QStringLiteral("/usr/bin/gbak")))
             continue;
@@ -459,21 +466,8 @@ TEST_F(RestoreWizardLive, AFailedRestoreRegistersNothing)
 TEST_F(RestoreWizardLive, IntoANewFileOnANewHostRegistersBothAndTheNewHostOnce)
 {
     const test::FbTestEnv& env = test::FbTestEnv::get();
-    const QString backup = env.newDatabasePath(QStringLiteral("rswiz_nh")) + QStringLiteral(".fbk");
-    {
-        auto* wizard = CreateForm<TfmDatabaseBackup>();
-        wizard->SetDatabase(&db);
-        wizard->edPassword->setText(env.password);
-        wizard->edFileName->setText(backup);
-        wizard->FileNameEdited = true;
-        wizard->show();
-        wizard->SetActivePage(wizard->PageCount() - 1);
-        wizard->Run();
-        ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
-        test::Eventually([] { return false; }, 50);
-        ASSERT_TRUE(wizard->LastRunSucceeded) << wizard->ProgressFrame->LogLines().join('\n').toStdString();
-        delete wizard;
-    }
+    const QString backup = Backup(QStringLiteral("rswiz_nh"));
+    ASSERT_FALSE(backup.isEmpty());
     const QString target = env.newDatabasePath(QStringLiteral("rswiz_nh_new"));
     auto wizard = std::make_unique<TTemplateRestore>();
     wizard->AfterConstruction();
