@@ -53,6 +53,7 @@
 #include "querybuilder/QBFloatTable.h"
 #include "querybuilder/QBObjectTree.h"
 #include "querybuilder/QBWindow.h"
+#include "querybuilder/SQLBuilderProcParamF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/DatabaseRestoreF.h"
 #include "services/GrantManagerF.h"
@@ -69,6 +70,9 @@
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
+#include "settings/dialogs/AppearFm.h"
+#include "settings/dialogs/VisualOptsF.h"
+#include "settings/AppearOptions.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -119,6 +123,7 @@
 #include "widgets/grid/Grid.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/print/PrintPreview.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
@@ -316,6 +321,41 @@ protected:
     TfmMain* Main() const { return Road().Main(); }
     TfmDBExplorer* Explorer() const { return Road().Explorer(); }
     QTreeWidget* Tree() const { return Explorer() ? Explorer()->MainTree() : nullptr; }
+    // Tools > New Query Builder on the walk's database (clicked in the explorer first).
+    void OpenQueryBuilder(QPointer<TfmBaseSQLBuilder>& window)
+    {
+        TIFDatabase* db = EmployeeRegistration();
+        ASSERT_NE(db, nullptr);
+        ASSERT_TRUE(db->GetConnected());
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        Activate(Tree());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(WaitFor([this] {
+            TAction* open = Main()->Action(QStringLiteral("aNewQueryBuilder"));
+            return open && open->isEnabled();
+        }, 10000, QStringLiteral("New Query Builder to be enabled")));
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("New Query Builder")}));
+        ASSERT_TRUE(WaitFor([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* b = qobject_cast<TfmBaseSQLBuilder*>(w); b && b->isVisible())
+                    window = b;
+            return !window.isNull();
+        }, 10000, QStringLiteral("the query builder window")));
+        EXPECT_EQ(window->GetDatabase(), db);
+    }
+    // A double click on an object of the query builder's object tree.
+    void DoubleClickObject(TfmBaseSQLBuilder* window, const QString& name)
+    {
+        ASSERT_TRUE(WaitFor([&] { return window->tlObjects->FindNodeByText(name, 0) != nullptr; }, 10000,
+                            name + QStringLiteral(" in the object tree")));
+        TcxTreeListNode* node = window->tlObjects->FindNodeByText(name, 0);
+        window->tlObjects->scrollToItem(node);
+        const QPoint at = window->tlObjects->visualItemRect(node).center();
+        QTest::mouseClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
+    }
+
     // A double click on the database's node. On a loaded machine the program may find the
     // connection slow and ask; a user keeps the refresh.
     void ConnectByDoubleClick(TIFDatabase* db, TcxTreeListNode* node)
@@ -1526,7 +1566,8 @@ TEST_F(Walk, S19_CancelALongQuery)
 }
 
 // The generator editor's Dependencies tab: the trigger that takes its values is listed
-// among the objects that depend on it, worked out in the background.
+// among the objects that depend on it, worked out in the background; clicked, it shows its
+// definition in the DDL pane.
 TEST_F(Walk, S19a_GeneratorDependencies)
 {
     TfmViewGenerator* editor = OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("EMP_NO_GEN"));
@@ -1541,6 +1582,21 @@ TEST_F(Walk, S19a_GeneratorDependencies)
                !frame->tlOnObj->findItems(QStringLiteral("SET_EMP_NO"), Qt::MatchRecursive | Qt::MatchExactly).isEmpty();
     }, 20000, QStringLiteral("the trigger among the generator's dependents")));
     EXPECT_FALSE(editor->DependencyFrame()->paRight->isVisible());
+
+    // A click on the trigger shows its definition in the DDL pane, read in the background.
+    TDependencyFrame* frame = editor->DependencyFrame();
+    QTreeWidgetItem* trigger =
+        frame->tlOnObj->findItems(QStringLiteral("SET_EMP_NO"), Qt::MatchRecursive | Qt::MatchExactly).value(0);
+    ASSERT_NE(trigger, nullptr);
+    frame->tlOnObj->scrollToItem(trigger);
+    QTest::mouseClick(frame->tlOnObj->viewport(), Qt::LeftButton, {},
+                      frame->tlOnObj->visualItemRect(trigger).center());
+    ASSERT_TRUE(WaitFor([&] {
+        return !frame->IsReadingDDL() &&
+               frame->frmDDL->GetText().contains(QStringLiteral("EMP_NO_GEN"), Qt::CaseInsensitive);
+    }, 20000, QStringLiteral("the trigger's definition in the DDL pane")));
+    EXPECT_TRUE(frame->frmDDL->GetText().contains(QStringLiteral("TRIGGER SET_EMP_NO"), Qt::CaseInsensitive))
+        << frame->frmDDL->GetText().toStdString();
     Road().ShotWindow(editor->window(), QStringLiteral("dependencies"));
     CloseWindow(editor);
 }
@@ -2780,33 +2836,10 @@ TEST_F(Walk, S19v_RenameADomainInPlaceAndAddAFavoriteQuery)
 // page and the outcome in the message panel.
 TEST_F(Walk, S19w_BuildAndRunAQueryInTheQueryBuilder)
 {
-    TIFDatabase* db = EmployeeRegistration();
-    ASSERT_NE(db, nullptr);
-    ASSERT_TRUE(db->GetConnected());
-    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
-    ASSERT_NE(node, nullptr);
-    Activate(Tree());
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([this] {
-        TAction* open = Main()->Action(QStringLiteral("aNewQueryBuilder"));
-        return open && open->isEnabled();
-    }, 10000, QStringLiteral("New Query Builder to be enabled")));
-    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("New Query Builder")}));
     QPointer<TfmBaseSQLBuilder> window;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* b = qobject_cast<TfmBaseSQLBuilder*>(w); b && b->isVisible())
-                window = b;
-        return !window.isNull();
-    }, 10000, QStringLiteral("the query builder window")));
-    EXPECT_EQ(window->GetDatabase(), db);
-    ASSERT_TRUE(WaitFor([&] { return window->tlObjects->FindNodeByText(QStringLiteral("COUNTRY"), 0) != nullptr; },
-                        10000, QStringLiteral("COUNTRY in the object tree")));
-    TcxTreeListNode* country = window->tlObjects->FindNodeByText(QStringLiteral("COUNTRY"), 0);
-    window->tlObjects->scrollToItem(country);
-    const QPoint at = window->tlObjects->visualItemRect(country).center();
-    QTest::mouseClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
+    OpenQueryBuilder(window);
+    ASSERT_FALSE(window.isNull());
+    DoubleClickObject(window, QStringLiteral("COUNTRY"));
     TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
     ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("COUNTRY")) != nullptr; }, 10000,
                         QStringLiteral("the COUNTRY box")));
@@ -2833,6 +2866,54 @@ TEST_F(Walk, S19w_BuildAndRunAQueryInTheQueryBuilder)
     EXPECT_TRUE(WaitFor([&] { return window->Frame->ResultGrid()->FetchedCount() > 0; }, 10000,
                         QStringLiteral("the countries' rows")));
     Road().ShotWindow(window, QStringLiteral("result"));
+    CloseWindow(window);
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                        QStringLiteral("the query builder to close")));
+}
+
+// A selectable procedure from the object tree: a double click on its input parameter opens
+// the value dialog, and the value goes into the procedure's argument list; Explain fills the
+// Plan page, whose list offers its columns in its menu.
+TEST_F(Walk, S19x_GiveAProcedureParameterAValueAndExplain)
+{
+    QPointer<TfmBaseSQLBuilder> window;
+    OpenQueryBuilder(window);
+    ASSERT_FALSE(window.isNull());
+    DoubleClickObject(window, QStringLiteral("SHOW_LANGS"));
+    TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
+    ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("SHOW_LANGS")) != nullptr; }, 10000,
+                        QStringLiteral("the SHOW_LANGS box")));
+    auto* box = static_cast<TQBTable*>(query->WorkArea()->FindBox(QStringLiteral("SHOW_LANGS")));
+    TQBListItem* code = box->FindItem(QStringLiteral("CODE"));
+    ASSERT_NE(code, nullptr);
+    ASSERT_EQ(code->RowKind, qrkParameter);
+    TModalAnswer dialog(QStringLiteral("the parameter value dialog"), ByObjectName(QStringLiteral("fmSQLBuilderProcParam")),
+                        [](QWidget* w) {
+                            auto* d = static_cast<TfmSQLBuilderProcParam*>(w);
+                            auto* edit = qobject_cast<QLineEdit*>(d->Editor());
+                            if (!edit && d->Editor())
+                                edit = d->Editor()->findChild<QLineEdit*>();
+                            if (edit)
+                                QTest::keyClicks(edit, QStringLiteral("SRep"));
+                            PressButton(w, QStringLiteral("OK"));
+                        });
+    // On the row's name, beside its check square.
+    const QPoint at = query->WorkArea()->ToViewport(box->RowCheckRect(code)).center() + QPoint(40, 0);
+    QTest::mouseClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(WaitFor([&] { return window->Frame->Builder()->GetSQL().contains(QStringLiteral("'SRep'")); }, 5000,
+                        QStringLiteral("the value in the argument list")))
+        << window->Frame->Builder()->GetSQL().toStdString();
+    Road().ShotWindow(window, QStringLiteral("procedure"));
+    ASSERT_TRUE(WaitFor([&] { return window->aExplainQuery->isEnabled(); }, 5000, QStringLiteral("Explain Query")));
+    window->aExplainQuery->trigger();
+    ASSERT_TRUE(WaitFor([&] { return window->Frame->tsPlan->TabVisible() || window->MessageIsError(); }, 20000,
+                        QStringLiteral("the plan")));
+    EXPECT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
+    EXPECT_GT(window->Frame->tlPlan->Count(), 0);
+    EXPECT_EQ(window->bsiVisiblePlanColumns->ItemLinks().Count(), window->Frame->tlPlan->ColumnCount());
+    Road().ShotWindow(window, QStringLiteral("plan"));
     CloseWindow(window);
     EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
                         QStringLiteral("the query builder to close")));
@@ -3365,6 +3446,69 @@ TEST_F(Walk, S21k_EditorOptionsReachTheOpenSqlEditor)
     Road().ShotWindow(SQLEditor()->window(), QStringLiteral("editor-follows"));
     // Put back for the steps that follow.
     run(before > 0 ? before : 10, {});
+}
+
+// Options > Visual Options: a scheme of the user's own with another tab style restyles the
+// open SQL editor's page controls at once; the former scheme is picked again afterwards.
+TEST_F(Walk, S21n_AVisualSchemeRestylesTheOpenWindows)
+{
+    Activate(Main());
+    if (!SQLEditor()) {
+        QTest::keyClick(Main(), Qt::Key_F12);
+        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+    }
+    const QList<TPageControl*> pages = SQLEditor()->findChildren<TPageControl*>();
+    ASSERT_FALSE(pages.isEmpty()) << "the SQL editor has no page control";
+    TAppearanceOptions* appearance = GetAppSettings()->GetAppearance();
+    ASSERT_NE(appearance->GetActiveScheme(), nullptr);
+    const QString former = appearance->GetActiveScheme()->SchemeName;
+    auto run = [this](const std::function<void(TAppearFrame*)>& change, const QString& shot) {
+        Activate(Main());
+        TModalAnswer dialog(QStringLiteral("the visual options dialog"), ByObjectName(QStringLiteral("fmVisualOpts")),
+                            [this, change, shot](QWidget* window) {
+                                auto* form = qobject_cast<TfmVisualOpts*>(window);
+                                ASSERT_NE(form, nullptr);
+                                change(form->frmAppear);
+                                if (!shot.isEmpty())
+                                    Road().ShotWindow(form, shot);
+                                PressButton(form, QStringLiteral("OK"));
+                            });
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Visual Options")}));
+        ASSERT_TRUE(dialog.Wait());
+    };
+    bool documentMode = false;
+    run(
+        [&documentMode](TAppearFrame* frame) {
+            QTreeWidgetItem* node = FindNode(frame->tlCategories, QStringLiteral("Page Controls"));
+            ASSERT_NE(node, nullptr);
+            QTest::mouseClick(frame->tlCategories->viewport(), Qt::LeftButton, {},
+                              frame->tlCategories->visualItemRect(node).center());
+            ASSERT_TRUE(frame->cbTabStyle->isVisible()) << "the Page Controls page is not shown";
+            // The other tab style than the scheme's: the look becomes custom.
+            const int style = frame->cbTabStyle->currentIndex() == 1 ? 0 : 1;
+            documentMode = style == 1;
+            frame->cbTabStyle->setCurrentIndex(style);
+            EXPECT_EQ(frame->cbScheme->currentIndex(), -1);
+            frame->AskSchemeName = [](QString& name) {
+                name = QStringLiteral("Walk scheme");
+                return true;
+            };
+            QTest::mouseClick(frame->buSave, Qt::LeftButton);
+            EXPECT_EQ(frame->cbScheme->currentText(), QStringLiteral("Walk scheme"));
+        },
+        QStringLiteral("visual-options"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(appearance->GetActiveScheme(), nullptr);
+    EXPECT_EQ(appearance->GetActiveScheme()->SchemeName, QStringLiteral("Walk scheme"));
+    EXPECT_TRUE(WaitFor([&] {
+        return std::any_of(pages.begin(), pages.end(),
+                           [&](TPageControl* p) { return p->documentMode() == documentMode; });
+    }, 5000, QStringLiteral("the SQL editor's pages in the new tab style")));
+    Road().ShotWindow(Main(), QStringLiteral("visual-options-follow"));
+    // Put back for the steps that follow.
+    run([former](TAppearFrame* frame) { frame->cbScheme->setCurrentIndex(frame->cbScheme->findText(former)); }, {});
+    ASSERT_NE(appearance->GetActiveScheme(), nullptr);
+    EXPECT_EQ(appearance->GetActiveScheme()->SchemeName, former);
 }
 
 TEST_F(Walk, S21f_TruncateATableFromItsEditor)
