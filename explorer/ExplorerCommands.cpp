@@ -118,6 +118,7 @@ const TKindOpeners kKindOpeners[] = {
     {nkEmbeddedUserInactive, &creators::kEditEmbeddedUser, &creators::kNewEmbeddedUser},
     {nkCollation, &creators::kEditCollation, &creators::kNewCollation},
     {nkRole, &creators::kRoleManager, &creators::kNewRole},
+    {nkJournal, &creators::kEditJournal, &creators::kNewJournal},
     {nkField, &creators::kEditColumn, nullptr},
     {nkIndex, &creators::kEditIndex, &creators::kNewIndex},
     {nkIndexInactive, &creators::kEditIndex, &creators::kNewIndex},
@@ -228,6 +229,7 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     const QVariant database = AsVariant(db);
     switch (kind) {
     case nkRole:
+    case nkJournal:
         return open({{QStringLiteral("Database"), database}});
     case nkTable:
     case nkUDF:

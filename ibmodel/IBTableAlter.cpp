@@ -10,6 +10,7 @@
 #include "ibmodel/IBSourceLexer.h"
 #include "ibmodel/IBTriggerTexts.h"
 #include "ibmodel/IBTriggers.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
@@ -800,7 +801,7 @@ void TIFTable::BuildPurgeSequence()
     GetCompileSequence()->AddStatements(*sequence);
 }
 
-void TIFTable::RunPurgeSequence(const std::function<bool()>& cancelled)
+void TIFTable::RunPurgeSequence(const std::function<bool()>& cancelled, TFIBCancelWatch* watch)
 {
     TIFDatabase* database = GetIFDatabase();
     if (!database || FPurgeSteps.empty())
@@ -840,6 +841,7 @@ void TIFTable::RunPurgeSequence(const std::function<bool()>& cancelled)
             done.append({step, 0});
             try {
                 for (const QString& sql : step->Statements) {
+                    TFIBCancelWindow window(watch);
                     ExecuteCommitted(database, sql);
                     ++done.last().Executed;
                 }

@@ -17,6 +17,8 @@
 
 namespace harlock {
 
+class TFIBCancelWatch;
+
 class TIBGrants;
 class TIFAutoincrement;
 class TIFDatabase;
@@ -143,8 +145,10 @@ public:
     // Runs the purge sequence statement by statement, each committed on its own;
     // when a statement fails or the run is cancelled before the rows are gone,
     // the triggers and delete rules changed so far are put back and the error
-    // propagates (EPurgeCancelled for a cancel).
-    void RunPurgeSequence(const std::function<bool()>& cancelled = {});
+    // propagates (EPurgeCancelled for a cancel). The watch, armed while the changes and
+    // the deletion run, can cancel them on the server; it is never armed while they are
+    // put back.
+    void RunPurgeSequence(const std::function<bool()>& cancelled = {}, TFIBCancelWatch* watch = nullptr);
 
     // Fills the autoincrement description of a column: the first trigger of the
     // table that assigns GEN_ID of an existing generator to it, and the first

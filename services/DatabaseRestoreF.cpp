@@ -1,6 +1,8 @@
 #include "services/DatabaseRestoreF.h"
 
 #include "services/IncrementalRestorePage.h"
+#include "servers/ConnectSSHFm.h"
+#include "servers/IBConnectFm.h"
 #include "services/ServiceTemplates.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -20,12 +22,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDynamicPropertyChangeEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -71,6 +75,8 @@ TDatabaseRestoreThread::~TDatabaseRestoreThread() = default;
 
 TCoreService* TDatabaseRestoreThread::CreateService()
 {
+    if (Archive || Dump)
+        return new TIBIncrementalRestoreService;
     if (Incremental)
         return new TFBIncrementalRestoreService;
     return new TIFRestoreService;
@@ -79,6 +85,39 @@ TCoreService* TDatabaseRestoreThread::CreateService()
 void TDatabaseRestoreThread::FillService()
 {
     auto* w = static_cast<TfmDatabaseRestore*>(Wizard);
+    if (Archive || Dump) {
+        // The files go to the utility as separate arguments, unquoted.
+        auto* restore = static_cast<TIBIncrementalRestoreService*>(Service);
+        if (Archive) {
+            restore->Mode = 1;
+            if (w->rbArchiveExistingDB->isChecked()) {
+                if (!DatabaseCopy)
+                    throw Exception(LocalizeString(QStringLiteral("sDatabaseInvalid"),
+                                                   QStringLiteral("Cannot connect to the database. Database file is invalid.")));
+                restore->TargetDatabase = QString::fromUtf8(DatabaseCopy->GetName());
+            } else {
+                restore->TargetDatabase = w->feNewDBFilename->text().trimmed();
+            }
+            restore->SourceFile = w->feSourceFile->text().trimmed();
+            restore->UserName = w->edArchiveUserName->text();
+            restore->Password = w->edArchivePass->text();
+            restore->SetBinDirectory(w->BinDirectory);
+            restore->Until = w->chUseUntil->isChecked()
+                                 ? w->deUntil->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                 : QString();
+        } else {
+            restore->Mode = 0;
+            restore->SourceFile = w->feDumpFileName->text().trimmed();
+            restore->UserName = w->edDumpUserName->text();
+            restore->Password = w->edDumpPass->text();
+            restore->SetBinDirectory(w->deDumpBinDirectory->text().trimmed());
+            restore->RenameTo =
+                w->chDumpRenameResultFile->isChecked() ? w->feDumpNewFileName->text().trimmed() : QString();
+        }
+        restore->UseLocalUtility = true;
+        Filled = true;
+        return;
+    }
     if (Incremental) {
         auto* restore = static_cast<TFBIncrementalRestoreService*>(Service);
         TIFHost* host = w->TargetHost();
@@ -121,10 +160,39 @@ void TDatabaseRestoreThread::FillService()
     Filled = true;
 }
 
+void TDatabaseRestoreThread::BindDatabase()
+{
+    TServiceThread::BindDatabase();
+    // The host's tunnel carries the job; the folder of the utilities stays the wizard's.
+    auto* restore = dynamic_cast<TIFRestoreService*>(Service);
+    if (!restore || !HostCopy || !HostCopy->GetTunnelInUse())
+        return;
+    const QString bin = restore->BinDirectory();
+    restore->AssignTunnelSettings(HostCopy.get());
+    restore->SetBinDirectory(bin);
+}
+
 // ---------------------------------------------------------------------------------------
 // Wizard
 
 namespace {
+
+// A full copy of a host: its stored properties, name, passwords and utility folder.
+void CopyHost(TIFHost* to, const TIFHost* from)
+{
+    const QMetaObject* meta = from->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.isReadable() && property.isWritable() && property.isStored())
+            property.write(to, property.read(from));
+    }
+    to->SetName(from->GetName());
+    to->SetPort(from->GetPort());
+    to->SetLogin(from->GetLogin());
+    to->SetPassword(from->GetPassword());
+    to->SetSSHPassword(from->GetSSHPassword());
+    to->BinDirectory = from->BinDirectory;
+}
 
 QString HostCaption(TIFHost* host)
 {
@@ -207,7 +275,6 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     hostGroup->addButton(rbHostExists);
     hostGroup->addButton(rbHostNew);
     rbHostExists->setChecked(true);
-    rbHostNew->setEnabled(false);
     cbHost = new QComboBox(gbRestoreInto);
     cbHost->setObjectName(QStringLiteral("cbHost"));
     into->addRow(rbNewDatabase);
@@ -279,6 +346,161 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     chRegister->setChecked(true);
     tsFinish->layout()->addWidget(chRegister);
 
+    FNewHost.reset(CreateMetaObject<TIFHost>(nullptr));
+    tsHost = new QWidget;
+    tsHost->setObjectName(QStringLiteral("tsHost"));
+    auto* hostPage = new QVBoxLayout(tsHost);
+    frmConnect = new TIFConnectFrame(tsHost);
+    hostPage->addWidget(frmConnect);
+    auto* binRow = new QFormLayout;
+    deBinDirectory = new TcxDirectoryEdit(tsHost, QStringLiteral("deBinDirectory"));
+    deBinDirectory->SetTitle(QStringLiteral("Browse"));
+    binRow->addRow(QStringLiteral("Path to database utilities"), deBinDirectory);
+    hostPage->addLayout(binRow);
+    hostPage->addStretch(1);
+    tsTunneling = new QWidget;
+    tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
+    auto* tunnelPage = new QVBoxLayout(tsTunneling);
+    cbUseTunneling = NewNamedCheck(tsTunneling, "cbUseTunneling", "Use Secure Shell (SSH) tunneling");
+    frmConnectSSH = new TConnectSSHFrame(tsTunneling);
+    tunnelPage->addWidget(cbUseTunneling);
+    tunnelPage->addWidget(frmConnectSSH);
+    tunnelPage->addStretch(1);
+    frmConnect->SSHFrame = frmConnectSSH;
+    frmConnect->SetDefaults();
+    // A host that is not registered is reached over the network.
+    frmConnect->SetProtocol(TCP);
+    frmConnectSSH->InitDefaults();
+    // The identified server's utilities become the host's.
+    frmConnect->OnServerVersionChange = [this](const QString&, int, double) {
+        if (!frmConnect->BinDirectory.isEmpty())
+            deBinDirectory->setText(frmConnect->BinDirectory);
+    };
+    connect(cbUseTunneling, &QCheckBox::toggled, this, [this] { UpdateTunnelControls(); });
+    InsertPage(tsHost, QStringLiteral("Specify host options"));
+    InsertPage(tsTunneling, QStringLiteral("Specify tunneling options"));
+    SetTabVisible(pcWizard->indexOf(tsHost), false);
+    SetTabVisible(pcWizard->indexOf(tsTunneling), false);
+    UpdateTunnelControls();
+
+    // Journal archive page.
+    tsJournals = new QWidget;
+    tsJournals->setObjectName(QStringLiteral("tsJournals"));
+    {
+        auto* page = new QVBoxLayout(tsJournals);
+        auto* top = new QFormLayout;
+        feSourceFile = new TcxFilenameEdit(tsJournals, QStringLiteral("feSourceFile"));
+        feSourceFile->SetKind(dkOpen);
+        feSourceFile->SetTitle(QStringLiteral("Browse"));
+        feSourceFile->SetDefaultExt(QStringLiteral("*.DATABASE"));
+        feSourceFile->SetFilter(QStringLiteral("Database archives (*.DATABASE)|*.DATABASE|All files (*.*)|*.*"));
+        top->addRow(QStringLiteral("Database archive file name"), feSourceFile);
+        page->addLayout(top);
+        auto* login = new QGroupBox(QStringLiteral(" Login information "), tsJournals);
+        auto* loginForm = new QFormLayout(login);
+        edArchiveUserName = new QLineEdit(login);
+        edArchiveUserName->setObjectName(QStringLiteral("edArchiveUserName"));
+        edArchivePass = new QLineEdit(login);
+        edArchivePass->setObjectName(QStringLiteral("edArchivePass"));
+        edArchivePass->setEchoMode(QLineEdit::Password);
+        loginForm->addRow(QStringLiteral("User name"), edArchiveUserName);
+        loginForm->addRow(QStringLiteral("Password"), edArchivePass);
+        page->addWidget(login);
+        auto* into = new QGroupBox(QStringLiteral(" Restore into "), tsJournals);
+        auto* intoForm = new QFormLayout(into);
+        rbArchiveNewDB = NewNamedRadio(into, "rbArchiveNewDB", "New database (into database file)");
+        rbArchiveExistingDB = NewNamedRadio(into, "rbArchiveExistingDB", "Existing database (into database)");
+        rbArchiveNewDB->setChecked(true);
+        cbArchiveExistingDB = new QComboBox(into);
+        cbArchiveExistingDB->setObjectName(QStringLiteral("cbArchiveExistingDB"));
+        cbArchiveExistingDB->setEnabled(false);
+        feNewDBFilename = new TcxFilenameEdit(into, QStringLiteral("feNewDBFilename"));
+        feNewDBFilename->SetKind(dkSave);
+        feNewDBFilename->SetTitle(QStringLiteral("Browse"));
+        feNewDBFilename->SetDefaultExt(QStringLiteral("gbk"));
+        feNewDBFilename->SetFilter(QStringLiteral("InterBase Database files (*.gdb, *.ib)|*.gdb;*.ib|All Files (*.*)|*.*"));
+        cbArchiveExistingHost = new QComboBox(into);
+        cbArchiveExistingHost->setObjectName(QStringLiteral("cbArchiveExistingHost"));
+        intoForm->addRow(rbArchiveNewDB);
+        intoForm->addRow(QStringLiteral("&File name"), feNewDBFilename);
+        intoForm->addRow(QStringLiteral("Existing host"), cbArchiveExistingHost);
+        intoForm->addRow(rbArchiveExistingDB, cbArchiveExistingDB);
+        page->addWidget(into);
+        auto* until = new QHBoxLayout;
+        chUseUntil = NewNamedCheck(tsJournals, "chUseUntil", "Use until option");
+        deUntil = new QDateTimeEdit(tsJournals);
+        deUntil->setObjectName(QStringLiteral("deUntil"));
+        deUntil->setCalendarPopup(true);
+        deUntil->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        deUntil->setEnabled(false);
+        until->addWidget(chUseUntil);
+        until->addWidget(deUntil, 1);
+        page->addLayout(until);
+        page->addStretch(1);
+    }
+    InsertPage(tsJournals, QStringLiteral("Specify the database to restore"));
+    SetTabVisible(pcWizard->indexOf(tsJournals), false);
+    // Online dump page.
+    tsOnlineDump = new QWidget;
+    tsOnlineDump->setObjectName(QStringLiteral("tsOnlineDump"));
+    {
+        auto* page = new QVBoxLayout(tsOnlineDump);
+        auto* top = new QFormLayout;
+        feDumpFileName = new TcxFilenameEdit(tsOnlineDump, QStringLiteral("feDumpFileName"));
+        feDumpFileName->SetKind(dkOpen);
+        feDumpFileName->SetTitle(QStringLiteral("Browse"));
+        feDumpFileName->SetDefaultExt(QStringLiteral("*.gbk"));
+        feDumpFileName->SetFilter(
+            QStringLiteral("Interbase backup files (*.gbk, *.gdmp, *.ibk)|*.gbk;*.gdmp;*.ibk"));
+        top->addRow(QStringLiteral("Online Dump source file"), feDumpFileName);
+        page->addLayout(top);
+        auto* login = new QGroupBox(QStringLiteral(" Login information "), tsOnlineDump);
+        auto* loginForm = new QFormLayout(login);
+        edDumpUserName = new QLineEdit(login);
+        edDumpUserName->setObjectName(QStringLiteral("edDumpUserName"));
+        edDumpPass = new QLineEdit(login);
+        edDumpPass->setObjectName(QStringLiteral("edDumpPass"));
+        edDumpPass->setEchoMode(QLineEdit::Password);
+        loginForm->addRow(QStringLiteral("User name"), edDumpUserName);
+        loginForm->addRow(QStringLiteral("Password"), edDumpPass);
+        page->addWidget(login);
+        auto* rest = new QFormLayout;
+        deDumpBinDirectory = new TcxDirectoryEdit(tsOnlineDump, QStringLiteral("deDumpBinDirectory"));
+        deDumpBinDirectory->SetTitle(QStringLiteral("Browse"));
+        rest->addRow(QStringLiteral("Path to database utilities"), deDumpBinDirectory);
+        chDumpRenameResultFile = NewNamedCheck(tsOnlineDump, "chDumpRenameResultFile", "Rename result database file");
+        feDumpNewFileName = new TcxFilenameEdit(tsOnlineDump, QStringLiteral("feDumpNewFileName"));
+        feDumpNewFileName->SetKind(dkSave);
+        feDumpNewFileName->SetTitle(QStringLiteral("Browse"));
+        feDumpNewFileName->SetDefaultExt(QStringLiteral("*.ib"));
+        feDumpNewFileName->SetFilter(QStringLiteral("Interbase databases (*.gdb, *.ib)|*.gdb;*.ib"));
+        rest->addRow(chDumpRenameResultFile);
+        rest->addRow(QStringLiteral("New database file name"), feDumpNewFileName);
+        chDumpRegisterOnHost = NewNamedCheck(tsOnlineDump, "chDumpRegisterOnHost", "Register after restore");
+        cbDumpExistingHost = new QComboBox(tsOnlineDump);
+        cbDumpExistingHost->setObjectName(QStringLiteral("cbDumpExistingHost"));
+        rest->addRow(chDumpRegisterOnHost);
+        rest->addRow(QStringLiteral("Host name"), cbDumpExistingHost);
+        page->addLayout(rest);
+        page->addStretch(1);
+    }
+    InsertPage(tsOnlineDump, QStringLiteral("Specify the database to restore"));
+    SetTabVisible(pcWizard->indexOf(tsOnlineDump), false);
+    connect(rbArchiveNewDB, &QRadioButton::toggled, this, [this] { ArchiveTargetChanged(); });
+    connect(cbArchiveExistingHost, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
+    connect(cbArchiveExistingDB, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
+    connect(chUseUntil, &QCheckBox::toggled, deUntil, &QWidget::setEnabled);
+    for (QCheckBox* box : {chDumpRenameResultFile, chDumpRegisterOnHost})
+        connect(box, &QCheckBox::toggled, this, [this] { DumpChoicesChanged(); });
+    connect(cbDumpExistingHost, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{feSourceFile, edArchiveUserName, edArchivePass,
+                                                              feNewDBFilename, feDumpFileName, edDumpUserName,
+                                                              edDumpPass, deDumpBinDirectory, feDumpNewFileName})
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
+    connect(rbArchiveBackup, &QRadioButton::toggled, this, [this] { RestoreTypeChanged(); });
+    connect(rbOnlineDump, &QRadioButton::toggled, this, [this] { RestoreTypeChanged(); });
+    DumpChoicesChanged();
+
     tsBackupHistory = new TIncrementalRestorePage;
     InsertPage(tsBackupHistory, QStringLiteral("Specify the database to restore"));
     SetTabVisible(pcWizard->indexOf(tsBackupHistory), false);
@@ -291,6 +513,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     connect(rbNewDatabase, &QRadioButton::toggled, this, [this] { TargetChanged(); });
     connect(cbDatabase2, &QComboBox::currentIndexChanged, this, [this] { TargetChanged(); });
     connect(cbHost, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
+    connect(rbHostNew, &QRadioButton::toggled, this, [this] { TargetChanged(); });
     connect(rbUseLocal, &QRadioButton::toggled, this, [this](bool on) {
         rbLocal->setEnabled(on);
         if (!on)
@@ -308,7 +531,11 @@ void TfmDatabaseRestore::AfterConstruction()
         return;
     TfmIBServiceWizard::AfterConstruction();
     FillHostList();
+    // Without a registered host the target is a new one.
+    if (FHosts.isEmpty())
+        rbHostNew->setChecked(true);
     FillHistoryHosts();
+    FillJournalLists();
     FTargets.clear();
     cbDatabase2->clear();
     for (TMetaDatabase* database : RegisteredDatabases()) {
@@ -393,21 +620,131 @@ bool TfmDatabaseRestore::IsIncremental() const
 
 QString TfmDatabaseRestore::TargetFileName() const
 {
-    return (IsIncremental() ? tsBackupHistory->edNewLocalDatabase->text() : edFileName->text()).trimmed();
+    if (IsIncremental())
+        return tsBackupHistory->edNewLocalDatabase->text().trimmed();
+    if (IsArchive())
+        return feNewDBFilename->text().trimmed();
+    if (IsDump())
+        return (chDumpRenameResultFile->isChecked() ? feDumpNewFileName : feDumpFileName)->text().trimmed();
+    return edFileName->text().trimmed();
 }
 
 void TfmDatabaseRestore::RestoreTypeChanged()
 {
-    const bool incremental = IsIncremental();
+    const bool full = rbRestoreFull->isChecked();
     for (QWidget* control : FFullRestoreControls)
-        control->setVisible(!incremental);
-    SetTabVisible(pcWizard->indexOf(tsOption), !incremental);
-    SetTabVisible(pcWizard->indexOf(tsBackupHistory), incremental);
+        control->setVisible(full);
+    SetTabVisible(pcWizard->indexOf(tsOption), full);
+    SetTabVisible(pcWizard->indexOf(tsBackupHistory), IsIncremental());
+    SetTabVisible(pcWizard->indexOf(tsJournals), IsArchive());
+    SetTabVisible(pcWizard->indexOf(tsOnlineDump), IsDump());
+    SetTabVisible(pcWizard->indexOf(tsHost), false);
+    SetTabVisible(pcWizard->indexOf(tsTunneling), false);
     TargetChanged();
+}
+
+bool TfmDatabaseRestore::IsArchive() const
+{
+    return rbArchiveBackup->isChecked();
+}
+
+bool TfmDatabaseRestore::IsDump() const
+{
+    return rbOnlineDump->isChecked();
+}
+
+QList<TIFHost*> TfmDatabaseRestore::JournalHosts() const
+{
+    QList<TIFHost*> list;
+    for (TIFHost* host : RegisteredHosts())
+        // A host identified before tells its kind; the list never asks a server.
+        if (host->IsLocalServer() && host->IsIdentified() && !host->HasConnectionError() &&
+            host->GetServerKind() == skInterBase && host->GetServerVersion() >= 8.0)
+            list.append(host);
+    return list;
+}
+
+QList<TMetaDatabase*> TfmDatabaseRestore::JournalDatabases() const
+{
+    QList<TMetaDatabase*> list;
+    for (TMetaDatabase* database : RegisteredDatabases()) {
+        TIFHost* host = HostOf(database);
+        if (host && std::any_of(FJournalHosts.cbegin(), FJournalHosts.cend(),
+                                [host](const QPointer<TIFHost>& h) { return h.data() == host; }))
+            list.append(database);
+    }
+    return list;
+}
+
+void TfmDatabaseRestore::FillJournalLists()
+{
+    FJournalHosts.clear();
+    FJournalDatabases.clear();
+    for (QComboBox* list : {cbArchiveExistingHost, cbDumpExistingHost, cbArchiveExistingDB}) {
+        const QSignalBlocker block(list);
+        list->clear();
+    }
+    for (TIFHost* host : JournalHosts()) {
+        FJournalHosts.append(host);
+        for (QComboBox* list : {cbArchiveExistingHost, cbDumpExistingHost}) {
+            const QSignalBlocker block(list);
+            list->addItem(HostCaption(host));
+        }
+    }
+    for (TMetaDatabase* database : JournalDatabases()) {
+        FJournalDatabases.append(database);
+        const QSignalBlocker block(cbArchiveExistingDB);
+        cbArchiveExistingDB->addItem(DatabaseCaption(database));
+    }
+    // The InterBase restores run this computer's utilities.
+    const bool offered = !FJournalHosts.isEmpty();
+    rbArchiveBackup->setEnabled(offered);
+    rbOnlineDump->setEnabled(offered);
+    if (!offered && (IsArchive() || IsDump()))
+        rbRestoreFull->setChecked(true);
+    rbArchiveExistingDB->setEnabled(!FJournalDatabases.isEmpty());
+}
+
+void TfmDatabaseRestore::ArchiveTargetChanged()
+{
+    const bool fresh = rbArchiveNewDB->isChecked();
+    cbArchiveExistingDB->setEnabled(!fresh);
+    feNewDBFilename->setEnabled(fresh);
+    cbArchiveExistingHost->setEnabled(fresh);
+    TargetChanged();
+}
+
+void TfmDatabaseRestore::DumpChoicesChanged()
+{
+    const bool rename = chDumpRenameResultFile->isChecked();
+    feDumpNewFileName->setEnabled(rename);
+    if (!rename)
+        chDumpRegisterOnHost->setChecked(false);
+    chDumpRegisterOnHost->setEnabled(rename);
+    cbDumpExistingHost->setEnabled(rename && chDumpRegisterOnHost->isChecked());
+    if (IsDump())
+        chRegister->setChecked(chDumpRegisterOnHost->isChecked());
+    TargetChanged();
+}
+
+QString TfmDatabaseRestore::MissingDumpUtility(const QString& folder)
+{
+    for (const char* utility : {"gfix", "gbak"})
+        if (!UtilityInFolder(folder, {utility}))
+            return QLatin1String(utility);
+    return {};
 }
 
 TIFHost* TfmDatabaseRestore::TargetHost() const
 {
+    if (IsArchive() || IsDump()) {
+        if (IsArchive() && rbArchiveExistingDB->isChecked()) {
+            auto* db = qobject_cast<TIFDatabase*>(TargetDatabase());
+            return db ? HostOf(db) : nullptr;
+        }
+        const int index = (IsArchive() ? cbArchiveExistingHost : cbDumpExistingHost)->currentIndex();
+        return index >= 0 && index < FJournalHosts.size() ? FJournalHosts.at(index).data() : nullptr;
+    }
     if (IsIncremental()) {
         const int index = tsBackupHistory->cbHistoryHosts->currentIndex();
         return index >= 0 && index < FHistoryHosts.size() ? FHistoryHosts.at(index).data() : nullptr;
@@ -416,12 +753,125 @@ TIFHost* TfmDatabaseRestore::TargetHost() const
         auto* db = qobject_cast<TIFDatabase*>(TargetDatabase());
         return db ? HostOf(db) : nullptr;
     }
+    if (rbHostNew->isChecked())
+        return FNewHost.get();
     const int index = cbHost->currentIndex();
     return index >= 0 && index < FHosts.size() ? FHosts.at(index).data() : nullptr;
 }
 
+bool TfmDatabaseRestore::IsNewHost() const
+{
+    return !IsIncremental() && IntoNewDatabase() && rbHostNew->isChecked();
+}
+
+void TfmDatabaseRestore::FillNewHost()
+{
+    TIFHost* host = FNewHost.get();
+    frmConnect->SaveToHost(host);
+    host->BinDirectory = deBinDirectory->text().trimmed();
+    const bool tunnel = cbUseTunneling->isChecked();
+    if (tunnel)
+        frmConnectSSH->SaveToParams(host);
+    host->SetUseSSH(tunnel);
+    host->StorePasswords = !host->GetPassword().isEmpty();
+}
+
+void TfmDatabaseRestore::UpdateTunnelControls()
+{
+    frmConnectSSH->setEnabled(cbUseTunneling->isChecked());
+    frmConnectSSH->UpdateEnabledState();
+}
+
+TIFHost* TfmDatabaseRestore::RegisteredTwin() const
+{
+    const QString name = frmConnect->GetHostName().trimmed();
+    const QString port = TemplateHostCaption(QString(), frmConnect->GetPort());
+    for (TIFHost* host : RegisteredHosts())
+        if (host->GetConnectionType() == dbctDirect &&
+            QString::fromUtf8(host->GetName()).compare(name, Qt::CaseInsensitive) == 0 &&
+            TemplateHostCaption(QString(), QString::fromUtf8(host->GetPort())) == port)
+            return host;
+    return nullptr;
+}
+
+QList<QWidget*> TfmDatabaseRestore::PageOrder() const
+{
+    return {Page(0), Page(1), tsBackupHistory, tsJournals, tsOnlineDump, tsHost, tsTunneling, tsOption, tsFinish};
+}
+
+int TfmDatabaseRestore::GetNextPageIndex() const
+{
+    const QList<QWidget*> order = PageOrder();
+    for (qsizetype i = order.indexOf(ActivePage()) + 1; i > 0 && i < order.size(); ++i)
+        if (const int index = pcWizard->indexOf(order.at(i)); TabVisible(index))
+            return index;
+    return TfmIBServiceWizard::GetNextPageIndex();
+}
+
+int TfmDatabaseRestore::GetPrevPageIndex() const
+{
+    const QList<QWidget*> order = PageOrder();
+    for (qsizetype i = order.indexOf(ActivePage()) - 1; i >= 0; --i)
+        if (const int index = pcWizard->indexOf(order.at(i)); TabVisible(index))
+            return index;
+    return TfmIBServiceWizard::GetPrevPageIndex();
+}
+
+void TfmDatabaseRestore::aNextExecute()
+{
+    QWidget* page = ActivePage();
+    if (page == Page(1)) {
+        // The host and tunnel pages belong to a new database on a new host.
+        const bool fresh = IsNewHost();
+        SetTabVisible(pcWizard->indexOf(tsHost), fresh);
+        SetTabVisible(pcWizard->indexOf(tsTunneling), fresh);
+    } else if (page == tsHost) {
+        FillNewHost();
+        if (AllowLoginPrompt && IsNewHost())
+            if (TIFHost* twin = RegisteredTwin()) {
+                const QString text =
+                    LocalizeString(QStringLiteral("sDBHostAlreadyExistsFmt"),
+                                   QStringLiteral("Host '%s' already exists!\nYou can specify an existing host "
+                                                  "on the previous step."))
+                        .replace(QStringLiteral("%s"), QString::fromUtf8(twin->GetName()));
+                if (OnWarning)
+                    OnWarning(text);
+                else
+                    WarningMessage(text);
+                frmConnect->cbHost->setFocus();
+                return;
+            }
+        HostChanged();
+    } else if (page == tsTunneling) {
+        FillNewHost();
+    } else if (page == tsOnlineDump) {
+        QString folder = deDumpBinDirectory->text().trimmed();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        if (const QString missing = MissingDumpUtility(folder); !missing.isEmpty()) {
+            const QString text = LocalizeString(QStringLiteral("sThereIsNoNecessaryFileInDirectory"),
+                                                QStringLiteral("The %s utility was not found in the specified directory"))
+                                     .replace(QStringLiteral("%s"), missing);
+            if (OnWarning)
+                OnWarning(text);
+            else
+                WarningMessage(text);
+            deDumpBinDirectory->setFocus();
+            return;
+        }
+        deDumpBinDirectory->setText(folder);
+    }
+    TfmIBServiceWizard::aNextExecute();
+}
+
 TMetaDatabase* TfmDatabaseRestore::TargetDatabase() const
 {
+    if (IsArchive()) {
+        if (rbArchiveNewDB->isChecked())
+            return nullptr;
+        const int index = cbArchiveExistingDB->currentIndex();
+        return index >= 0 && index < FJournalDatabases.size() ? FJournalDatabases.at(index).data() : nullptr;
+    }
     if (IntoNewDatabase())
         return nullptr;
     const int index = cbDatabase2->currentIndex();
@@ -430,6 +880,10 @@ TMetaDatabase* TfmDatabaseRestore::TargetDatabase() const
 
 bool TfmDatabaseRestore::IntoNewDatabase() const
 {
+    if (IsArchive())
+        return rbArchiveNewDB->isChecked();
+    if (IsDump())
+        return true;
     return rbNewDatabase->isChecked() || IsIncremental();
 }
 
@@ -437,8 +891,9 @@ void TfmDatabaseRestore::TargetChanged()
 {
     const bool fresh = IntoNewDatabase();
     edFileName->setEnabled(fresh);
-    cbHost->setEnabled(fresh);
+    cbHost->setEnabled(fresh && rbHostExists->isChecked());
     rbHostExists->setEnabled(fresh);
+    rbHostNew->setEnabled(fresh);
     chRegister->setEnabled(fresh);
     chReplaceExisting->setEnabled(fresh);
     cbDatabase2->setEnabled(!fresh);
@@ -486,7 +941,22 @@ bool TfmDatabaseRestore::CanGoNext() const
         return false;
     if (ActivePage() == tsBackupHistory)
         return tsBackupHistory->CanGoNext() && TargetHost();
-    if (ActivePageIndex() != 1 || IsIncremental())
+    if (ActivePage() == tsJournals) {
+        if (feSourceFile->text().trimmed().isEmpty() || edArchiveUserName->text().isEmpty() ||
+            edArchivePass->text().isEmpty())
+            return false;
+        return rbArchiveNewDB->isChecked() ? !feNewDBFilename->text().trimmed().isEmpty() && TargetHost()
+                                           : TargetDatabase() != nullptr;
+    }
+    if (ActivePage() == tsOnlineDump) {
+        if (deDumpBinDirectory->text().trimmed().isEmpty() || feDumpFileName->text().trimmed().isEmpty() ||
+            edDumpUserName->text().isEmpty() || edDumpPass->text().isEmpty())
+            return false;
+        if (chDumpRenameResultFile->isChecked() && feDumpNewFileName->text().trimmed().isEmpty())
+            return false;
+        return !chDumpRegisterOnHost->isChecked() || TargetHost();
+    }
+    if (ActivePageIndex() != 1 || !rbRestoreFull->isChecked())
         return true;
     if (edSourceName->text().trimmed().isEmpty())
         return false;
@@ -546,15 +1016,22 @@ TServiceThread* TfmDatabaseRestore::CreateServiceThread()
 TWizardThread* TfmDatabaseRestore::CreateThread()
 {
     TServiceThread* thread = CreateServiceThread();
-    if (auto* restore = qobject_cast<TDatabaseRestoreThread*>(thread))
+    if (auto* restore = qobject_cast<TDatabaseRestoreThread*>(thread)) {
         restore->Incremental = IsIncremental();
-    if (TMetaDatabase* target = TargetDatabase()) {
+        restore->Archive = IsArchive();
+        restore->Dump = IsDump();
+    }
+    if (IsDump()) {
+        // The dump's utilities need no database copy.
+    } else if (TMetaDatabase* target = TargetDatabase()) {
         thread->CopyDatabase(target);
-        if (thread->DatabaseCopy && !edPassword->text().isEmpty()) {
+        if (thread->DatabaseCopy && !IsArchive() && !edPassword->text().isEmpty()) {
             thread->DatabaseCopy->SetLogin(edUserName->text().toUtf8());
             thread->DatabaseCopy->SetPassword(edPassword->text().toUtf8());
         }
     } else {
+        if (IsNewHost())
+            FillNewHost();
         thread->DatabaseCopy = MakeRegistration();
         TIFHost* host = TargetHost();
         TMetaDatabase* copy = thread->DatabaseCopy.get();
@@ -572,13 +1049,19 @@ TWizardThread* TfmDatabaseRestore::CreateThread()
             }
         }
     }
+    if (auto* restore = qobject_cast<TDatabaseRestoreThread*>(thread); restore && TargetHost()) {
+        restore->HostCopy.reset(CreateMetaObject<TIFHost>(nullptr));
+        CopyHost(restore->HostCopy.get(), TargetHost());
+    }
     FRegistered = false;
     return thread;
 }
 
 bool TfmDatabaseRestore::ReplacesDatabase() const
 {
-    return !IsIncremental() && (!IntoNewDatabase() || OptionChoice().Replace);
+    if (IsArchive())
+        return !IntoNewDatabase();
+    return rbRestoreFull->isChecked() && (!IntoNewDatabase() || OptionChoice().Replace);
 }
 
 void TfmDatabaseRestore::StopProcess()
@@ -608,7 +1091,7 @@ void TfmDatabaseRestore::ProcessFinished()
     TfmIBServiceWizard::ProcessFinished();
     // Registration follows the end of a run without errors, once.
     if (FRegistered || RunFailed || !LastRunSucceeded || !IntoNewDatabase() || !chRegister->isEnabled() ||
-        !chRegister->isChecked())
+        !chRegister->isChecked() || (IsDump() && !chDumpRegisterOnHost->isChecked()))
         return;
     std::unique_ptr<TIFDatabase> db = MakeRegistration();
     if (!db)
@@ -617,6 +1100,17 @@ void TfmDatabaseRestore::ProcessFinished()
     if (host && host->IsLocalServer() && !QFileInfo::exists(TargetFileName()))
         return;
     FRegistered = true;
+    // A new host is registered with the database.
+    if (IsNewHost()) {
+        std::unique_ptr<TIFHost> added(CreateMetaObject<TIFHost>(nullptr));
+        CopyHost(added.get(), FNewHost.get());
+        if (RegisterHostHook) {
+            RegisterHostHook(added.release());
+        } else if (TdmGlobal* global = dmGlobal()) {
+            if (auto* repository = qobject_cast<TIFRepository*>(global->Repository()))
+                added.release()->SetCollection(repository->GetIFHosts());
+        }
+    }
     if (RegisterHook) {
         RegisterHook(db.release());
         return;
@@ -662,7 +1156,7 @@ void TfmDatabaseRestore::WriteTemplateKeys(TMemIniFile& ini)
     ini.WriteInteger(g, "ShutdownMode", ShutdownModeIndex());
     ini.WriteInteger(g, "WaitInterval", edShWait->value());
     ini.WriteString(g, "RegisterAfter", TemplateBool(chRegister->isChecked()));
-    ini.WriteInteger(g, "RestoreType", IsIncremental() ? 1 : 0);
+    ini.WriteInteger(g, "RestoreType", IsIncremental() ? 1 : IsArchive() ? 2 : IsDump() ? 3 : 0);
     WriteIncrementalKeys(ini);
 }
 
@@ -709,6 +1203,10 @@ void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
     const int type = ini.ReadInteger(g, "RestoreType", 0);
     if (type == 1 && rbIncremental->isEnabled())
         rbIncremental->setChecked(true);
+    else if (type == 2 && rbArchiveBackup->isEnabled())
+        rbArchiveBackup->setChecked(true);
+    else if (type == 3 && rbOnlineDump->isEnabled())
+        rbOnlineDump->setChecked(true);
     else if (type == 0)
         rbRestoreFull->setChecked(true);
     const bool full = rbRestoreFull->isChecked();

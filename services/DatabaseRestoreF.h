@@ -5,10 +5,14 @@
 
 #include "services/ServiceWizardF.h"
 
+class QDateTimeEdit;
 class QLineEdit;
 
 namespace harlock {
 
+class TConnectSSHFrame;
+class TIFConnectFrame;
+class TcxDirectoryEdit;
 class TcxFilenameEdit;
 class TIncrementalRestorePage;
 
@@ -34,8 +38,14 @@ public:
     ~TDatabaseRestoreThread() override;
     TCoreService* CreateService() override;
     void FillService() override;
-    // Set on the main thread: the run restores an nbackup chain.
+    void BindDatabase() override;
+    // Set on the main thread: the run restores an nbackup chain, or (InterBase) a journal
+    // archive or an online dump.
     bool Incremental = false;
+    bool Archive = false;
+    bool Dump = false;
+    // A copy of the target host made when the run starts; the run uses its tunnel.
+    std::unique_ptr<TIFHost> HostCopy;
 };
 
 class TfmDatabaseRestore : public TfmIBServiceWizard {
@@ -107,8 +117,70 @@ public:
     QComboBox* cbPageSize = nullptr;
     QCheckBox* chRegister = nullptr;
     TIncrementalRestorePage* tsBackupHistory = nullptr;
+    // The InterBase journal archive and online dump restores.
+    QWidget* tsJournals = nullptr;
+    TcxFilenameEdit* feSourceFile = nullptr;
+    QLineEdit* edArchiveUserName = nullptr;
+    QLineEdit* edArchivePass = nullptr;
+    QRadioButton* rbArchiveNewDB = nullptr;
+    QRadioButton* rbArchiveExistingDB = nullptr;
+    QComboBox* cbArchiveExistingDB = nullptr;
+    TcxFilenameEdit* feNewDBFilename = nullptr;
+    QComboBox* cbArchiveExistingHost = nullptr;
+    QCheckBox* chUseUntil = nullptr;
+    QDateTimeEdit* deUntil = nullptr;
+    QWidget* tsOnlineDump = nullptr;
+    TcxFilenameEdit* feDumpFileName = nullptr;
+    QLineEdit* edDumpUserName = nullptr;
+    QLineEdit* edDumpPass = nullptr;
+    TcxDirectoryEdit* deDumpBinDirectory = nullptr;
+    QCheckBox* chDumpRenameResultFile = nullptr;
+    TcxFilenameEdit* feDumpNewFileName = nullptr;
+    QCheckBox* chDumpRegisterOnHost = nullptr;
+    QComboBox* cbDumpExistingHost = nullptr;
+    bool IsArchive() const;
+    bool IsDump() const;
+    // The hosts of this computer that run InterBase 8 or later (identified before).
+    virtual QList<TIFHost*> JournalHosts() const;
+    // The registered databases on those hosts.
+    virtual QList<TMetaDatabase*> JournalDatabases() const;
+    // Whether both dump utilities are in the folder: empty when so, else the missing one.
+    static QString MissingDumpUtility(const QString& folder);
+
+    // The new host: its connection, the folder of its utilities, and its tunnel.
+    QWidget* tsHost = nullptr;
+    TIFConnectFrame* frmConnect = nullptr;
+    TcxDirectoryEdit* deBinDirectory = nullptr;
+    QWidget* tsTunneling = nullptr;
+    QCheckBox* cbUseTunneling = nullptr;
+    TConnectSSHFrame* frmConnectSSH = nullptr;
+
+    // Whether the target is a host that is not registered.
+    bool IsNewHost() const;
+    // The new host object, filled from the host and tunnel pages.
+    TIFHost* NewHost() const { return FNewHost.get(); }
+    void FillNewHost();
+    int GetNextPageIndex() const override;
+    int GetPrevPageIndex() const override;
+    // Shows a warning (a message box when not set).
+    std::function<void(const QString& text)> OnWarning;
+    // Registers a new host after a restore (the repository's when not set).
+    std::function<void(TIFHost* host)> RegisterHostHook;
+
+protected:
+    void aNextExecute() override;
 
 private:
+    QList<QWidget*> PageOrder() const;
+    // A registered host with the new host's name and port, reached directly.
+    TIFHost* RegisteredTwin() const;
+    void UpdateTunnelControls();
+    void FillJournalLists();
+    void ArchiveTargetChanged();
+    void DumpChoicesChanged();
+    QList<QPointer<TIFHost>> FJournalHosts;
+    QList<QPointer<TMetaDatabase>> FJournalDatabases;
+    std::unique_ptr<TIFHost> FNewHost;
     void TargetChanged();
     void HostChanged();
     void RestoreTypeChanged();

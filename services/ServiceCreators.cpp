@@ -10,6 +10,7 @@
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
 #include "services/IBRebuildIndexWizardF.h"
+#include "services/JournalViewF.h"
 #include "services/AlertEventsF.h"
 #include "services/DBInfoF.h"
 #include "services/IBSQLMonF.h"
@@ -104,6 +105,19 @@ void InstallServiceWizardCreators()
     RegisterFormCreator(creators::kPurge, [](QObject* request) -> QObject* {
         return new TWizardDatabaseRequest(ShowDatabasePurgeWizard(RequestDatabase(request)));
     });
+    // The explorer's journal node: the view of an existing journal, or the creation of one.
+    RegisterFormCreator(creators::kEditJournal, [](QObject* request) -> QObject* {
+        TIFDatabase* database = RequestDatabase(request);
+        if (!ShowJournalView(database))
+            ShowNewJournalView(database);
+        return nullptr;
+    });
+    RegisterFormCreator(creators::kNewJournal, [](QObject* request) -> QObject* {
+        const bool created = ShowNewJournalView(RequestDatabase(request));
+        if (request)
+            request->setProperty("Changed", created);
+        return nullptr;
+    });
 }
 
 void RemoveServiceWizardCreators()
@@ -118,6 +132,8 @@ void RemoveServiceWizardCreators()
     UnregisterFormCreator(creators::kStatisticsWizard);
     UnregisterFormCreator(creators::kStartStopWizard);
     UnregisterFormCreator(creators::kIndexRebuild);
+    UnregisterFormCreator(creators::kEditJournal);
+    UnregisterFormCreator(creators::kNewJournal);
     UnregisterFormCreator(creators::kPurge);
 }
 

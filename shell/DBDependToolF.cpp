@@ -338,15 +338,20 @@ bool TfmDBDependTool::SaveChanges()
     } catch (const EConnectionLost&) {
     } catch (const ETransactionRollback&) {
     } catch (const std::exception& error) {
-        if (OnSaveError)
-            OnSaveError(error);
-        else if (IServerKind* kind = GetServerKind())
-            kind->ShowDatabaseError(error, objectName());
-        else
-            ErrorMessage(QString::fromUtf8(error.what()));
+        ShowToolError(error);
     }
     ClearCompileSequence();
     return result;
+}
+
+void TfmDBDependTool::ShowToolError(const std::exception& error)
+{
+    if (OnSaveError)
+        OnSaveError(error);
+    else if (IServerKind* kind = GetServerKind())
+        kind->ShowDatabaseError(error, objectName());
+    else
+        ErrorMessage(QString::fromUtf8(error.what()));
 }
 
 bool TfmDBDependTool::FormCloseQuery()

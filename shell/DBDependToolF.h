@@ -86,6 +86,8 @@ public:
     std::function<int(const QString& text, bool& dontAsk)> OnAskSave;
     // Shows a failed save (the server kind's database error box when not set).
     std::function<void(const std::exception& error)> OnSaveError;
+    // Shows a failure of the tool's work as a failed save is shown.
+    void ShowToolError(const std::exception& error);
 
 protected:
     void ObjectActionsUpdate() override;

@@ -3,6 +3,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBTables.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibSQLMonitor.h"
 
 namespace harlock {
@@ -226,26 +227,46 @@ void TIBRebuildIndexService::Execute()
     if (!db)
         throw EServiceError(QStringLiteral("No database is bound"));
     TConnectedForJob connection(db);
+    // A Stop during a statement cancels it on the server.
+    TFIBCancelWatch watch(db->GetFIBDatabase(), [this] { return IsAborted(); });
     auto run = [&](const QString& sql, const char* id, const char* text, const QString& index) {
-        db->ExecuteSQL(sql);
+        try {
+            TFIBCancelWindow window(&watch);
+            db->ExecuteSQL(sql);
+        } catch (const Exception&) {
+            if (watch.Cancelled() || IsAborted())
+                RaiseStopped();
+            throw;
+        }
         PostMessage(LookupText(QLatin1String(id), QLatin1String(text)) + index, smStepDone);
     };
     for (const QString& raw : Indices) {
+        // A stopped run fails as the other stopped operations do.
+        if (IsAborted())
+            RaiseStopped();
         const QString index = raw.trimmed();
         const QString name = QuoteName(db, index);
         if (Rebuild) {
             if (Deactivate)
                 run(QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" INACTIVE"),
                     "sIndexDeactivateComplete", "Complete deactivating index ", index);
-            if (Activate)
-                run(QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" ACTIVE"),
-                    "sIndexActivateComplete", "Complete activating index ", index);
+            if (Activate) {
+                try {
+                    run(QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" ACTIVE"),
+                        "sIndexActivateComplete", "Complete activating index ", index);
+                } catch (const EServiceStopped&) {
+                    if (Deactivate)
+                        PostMessage(LookupText(QStringLiteral("sIndexLeftInactive"),
+                                               QStringLiteral("The stop leaves index %s inactive"))
+                                        .replace(QLatin1String("%s"), index),
+                                    smError);
+                    throw;
+                }
+            }
         } else {
             run(QStringLiteral("SET STATISTICS INDEX ") + name, "sIndexRecomputeComplete",
                 "Complete recomputing index ", index);
         }
-        if (IsAborted())
-            break;
     }
 }
 
@@ -308,6 +329,9 @@ void TIBPurgeService::Execute()
     {
         TConnectedForJob connection(db);
         db->GetTables()->RefreshNames();
+        // A Stop while a table's rows go cancels the deletion on the server; the table
+        // keeps its rows and gets its triggers and rules back.
+        TFIBCancelWatch watch(db->GetFIBDatabase(), [this] { return IsAborted(); });
         for (const QString& name : Tables) {
             TIFTable* table = db->FindTable(name.trimmed().toUtf8(), false);
             if (!table)
@@ -317,9 +341,13 @@ void TIBPurgeService::Execute()
                                               : ibriNone);
             try {
                 table->BuildPurgeSequence();
-                table->RunPurgeSequence();
-            } catch (...) {
+                table->RunPurgeSequence({}, &watch);
+            } catch (const Exception&) {
                 table->GetCompileSequence()->Clear();
+                if (watch.Cancelled() || IsAborted()) {
+                    aborted = true;
+                    break;
+                }
                 throw;
             }
             table->GetCompileSequence()->Clear();

@@ -86,6 +86,7 @@ const QStringList& AllSlots()
         kEditException,
         kEditGenerator,
         kEditIndex,
+        kEditJournal,
         kEditPackage,
         kEditProcedure,
         kEditSQLFunction,

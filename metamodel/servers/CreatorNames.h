@@ -109,6 +109,7 @@ inline const QString kEditEmbeddedUser = QStringLiteral("EditEmbeddedUser");
 inline const QString kEditException = QStringLiteral("EditException");
 inline const QString kEditGenerator = QStringLiteral("EditGenerator");
 inline const QString kEditIndex = QStringLiteral("EditIndex");
+inline const QString kEditJournal = QStringLiteral("EditJournal");
 inline const QString kEditPackage = QStringLiteral("EditPackage");
 inline const QString kEditProcedure = QStringLiteral("EditProcedure");
 inline const QString kEditSQLFunction = QStringLiteral("EditSQLFunction");

@@ -11,12 +11,15 @@
 #include "services/DatabaseValidationF.h"
 #include "services/IBRebuildIndexWizardF.h"
 #include "services/IncrementalRestorePage.h"
+#include "servers/ConnectSSHFm.h"
+#include "servers/IBConnectFm.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/TolvBaseF.h"
 #include "objeditors/TruncOptionsFm.h"
 
 #include <QFontDatabase>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -141,6 +144,26 @@ QWidget* Incremental(bool history, bool typePage = false)
     return wizard;
 }
 
+// A new host typed on the host page, then reached through an SSH tunnel.
+QWidget* RestoreNewHost(bool tunnelPage)
+{
+    auto* wizard = static_cast<TfmDatabaseRestore*>(Restore(1, false));
+    wizard->rbHostNew->setChecked(true);
+    wizard->Next();
+    wizard->frmConnect->SetHostName(QStringLiteral("dbserver.example.org"));
+    wizard->frmConnect->SetLogin(QStringLiteral("SYSDBA"));
+    wizard->deBinDirectory->setText(QStringLiteral("/usr/bin"));
+    if (tunnelPage) {
+        wizard->Next();
+        wizard->cbUseTunneling->setChecked(true);
+        wizard->frmConnectSSH->SetHost(QStringLiteral("gateway.example.org"));
+        wizard->frmConnectSSH->SetLogin(QStringLiteral("backup"));
+    }
+    return wizard;
+}
+
+HARLOCK_GALLERY_PAGE("RestoreWizard", "new-host", [] { return RestoreNewHost(false); });
+HARLOCK_GALLERY_PAGE("RestoreWizard", "tunnel", [] { return RestoreNewHost(true); });
 HARLOCK_GALLERY_PAGE("RestoreWizard", "type-incremental", [] { return Incremental(false, true); });
 HARLOCK_GALLERY_PAGE("RestoreWizard", "incremental-levels", [] { return Incremental(false); });
 HARLOCK_GALLERY_PAGE("RestoreWizard", "incremental-history", [] { return Incremental(true); });

@@ -198,18 +198,23 @@ TEST_F(PurgeLive, TwoTablesEmptiedTheTriggerActiveTheRuleBackAndSwept)
               QStringLiteral("RESTRICT"));
 }
 
-// A Stop while the second of three tables goes (its trigger, left on, is slow): that table
-// is done, the third is left, and neither the sweep nor "Purge complete" comes.
-TEST_F(PurgeLive, AStopAfterTheFirstTableRunsNoSweep)
+// A Stop while the second of three tables goes (its trigger, left on, is slow) cancels
+// that deletion on the server: the first table is empty, the second keeps its rows and
+// gets the delete rule of the key that refers to it back, the third is left, and neither
+// the sweep nor "Purge complete" comes.
+TEST_F(PurgeLive, AStopDuringATableCancelsItsDeletionAndRunsNoSweep)
 {
-    Exec("create table SLOW (ID integer)");
-    // Slow beyond the log's half-second flush.
+    Exec("create table SLOW (ID integer not null primary key)");
+    Exec("create table SLOW_REF (ID integer, constraint FK_SLOW_REF foreign key (ID) references SLOW (ID))");
+    // Some minutes of work for the deletion.
     Exec("create trigger SLOW_BD for SLOW before delete as declare i integer = 0; begin "
-         "while (i < 150000) do i = i + 1; end");
+         "while (i < 2000000) do i = i + 1; end");
     Exec("execute block as declare i integer = 0; begin while (i < 200) do begin "
          "insert into SLOW values (:i); i = i + 1; end end");
     auto wizard = Make();
     wizard->frmOptions->SetDeactivateTriggers(false);
+    wizard->frmOptions->SetChangeDeleteRules(true);
+    wizard->frmOptions->SetDeleteRule(3);
     ToTables(*wizard);
     for (const char* name : {"TAGS", "SLOW", "ITEMS_LOG"})
         ASSERT_TRUE(wizard->dlTables->IncludeItem(QLatin1String(name)));
@@ -224,13 +229,18 @@ TEST_F(PurgeLive, AStopAfterTheFirstTableRunsNoSweep)
     ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 60000));
     test::Eventually([&] { return wizard->ProgressFrame->PendingLineCount() == 0; }, 2000);
     EXPECT_FALSE(wizard->LastRunSucceeded);
-    EXPECT_TRUE(log().contains(QStringLiteral("table SLOW"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("table SLOW"))) << log().toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("table ITEMS_LOG"))) << log().toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("Sweep complete"))) << log().toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("Purge complete"))) << log().toStdString();
+    admin.detach();
+    ASSERT_TRUE(admin.attach(test::FbTestEnv::get().remote(path)));
     EXPECT_EQ(Value("select (select count(*) from TAGS) || ',' || (select count(*) from SLOW) || ',' || "
                     "(select count(*) from ITEMS_LOG) from rdb$database"),
-              QStringLiteral("0,0,1"));
+              QStringLiteral("0,200,1"));
+    EXPECT_EQ(Value("select trim(rdb$delete_rule) from rdb$ref_constraints where rdb$constraint_name = "
+                    "'FK_SLOW_REF'"),
+              QStringLiteral("RESTRICT"));
 }
 
 } // namespace

@@ -212,5 +212,50 @@ TEST_F(RebuildLive, RebuildAndRecomputeTwoIndices)
     EXPECT_NE(Value(statistics), before);
 }
 
+// A Stop while an index is being built again cancels the build on the server: the
+// expression index of a function made slow on purpose would take far longer than the run.
+TEST_F(RebuildLive, AStopCancelsTheRunningActivationOnTheServer)
+{
+    Exec("create table KNOB (N integer)");
+    Exec("insert into KNOB values (0)");
+    Exec("create function SLOWF(X integer) returns integer as declare i integer = 0; declare n integer; "
+         "begin select N from KNOB into :n; while (i < n) do i = i + 1; return X; end");
+    Exec("create table BIG (ID integer)");
+    Exec("execute block as declare i integer = 0; begin while (i < 5000) do begin "
+         "insert into BIG values (:i); i = i + 1; end end");
+    Exec("create index BIG_SLOW on BIG computed by (SLOWF(ID))");
+    // Some minutes of work per build from now on.
+    Exec("update KNOB set N = 200000");
+    auto wizard = Make();
+    wizard->rbRebuild->setChecked(true);
+    ToIndices(*wizard);
+    ASSERT_TRUE(wizard->dlIndices->IncludeItem(QStringLiteral("BIG_SLOW")));
+    ASSERT_TRUE(wizard->dlIndices->IncludeItem(QStringLiteral("ITEMS_KIND")));
+    const QString attachments = QStringLiteral(
+        "select count(*) from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    const QString attachedBefore = Value(attachments);
+    wizard->show();
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    auto log = [&] { return wizard->ProgressFrame->LogLines().join(QLatin1Char('\n')); };
+    ASSERT_TRUE(test::Eventually(
+        [&] { return log().contains(QStringLiteral("Complete deactivating index BIG_SLOW")); }, 30000))
+        << log().toStdString();
+    wizard->TerminateThread(false);
+    ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 60000));
+    test::Eventually([&] { return wizard->ProgressFrame->PendingLineCount() == 0; }, 2000);
+    EXPECT_FALSE(wizard->LastRunSucceeded);
+    EXPECT_TRUE(log().contains(QStringLiteral("The stop leaves index BIG_SLOW inactive"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("Complete activating index"))) << log().toStdString();
+    admin.detach();
+    ASSERT_TRUE(admin.attach(test::FbTestEnv::get().remote(path)));
+    EXPECT_EQ(Value("select coalesce(rdb$index_inactive, 0) from rdb$indices where rdb$index_name = 'BIG_SLOW'"),
+              QStringLiteral("1"));
+    // The second index was never touched, and the job left no attachment behind.
+    EXPECT_EQ(Value("select coalesce(rdb$index_inactive, 0) from rdb$indices where rdb$index_name = 'ITEMS_KIND'"),
+              QStringLiteral("0"));
+    EXPECT_EQ(Value(attachments), attachedBefore);
+}
+
 } // namespace
 } // namespace harlock

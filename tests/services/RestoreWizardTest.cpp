@@ -6,16 +6,21 @@
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/services/IFBackupServices.h"
+#include "servers/ConnectSSHFm.h"
+#include "servers/IBConnectFm.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Eventually.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,16 +136,233 @@ const char* const kSchema[] = {
     "insert into ITEMS values (:i, 'n' || :i); i = i + 1; end end",
 };
 
-struct RestoreWizardLive : test::LiveDatabaseTest {
-    RestoreWizardLive() : LiveDatabaseTest("rswiz", "RestoreShop", kSchema) {}
+TEST(RestoreNewHost, WithoutARegisteredHostTheHostAndTunnelPagesFollowTheRestorePage)
+{
+    TTemplateRestore wizard;
+    wizard.AfterConstruction();
+    EXPECT_TRUE(wizard.rbHostNew->isChecked());
+    EXPECT_FALSE(wizard.cbHost->isEnabled());
+    wizard.edSourceName->setText(QStringLiteral("/b/shop.fbk"));
+    wizard.edFileName->setText(QStringLiteral("/d/shop.fdb"));
+    wizard.SetActivePage(1);
+    ASSERT_TRUE(wizard.CanGoNext());
+    const QWidget* order[] = {wizard.tsHost, wizard.tsTunneling, wizard.tsOption, wizard.tsFinish};
+    for (const QWidget* page : order) {
+        wizard.Next();
+        EXPECT_EQ(wizard.ActivePage(), page) << page->objectName().toStdString();
+    }
+    wizard.Back();
+    wizard.Back();
+    EXPECT_EQ(wizard.ActivePage(), wizard.tsTunneling);
+
+    // An existing host skips both pages.
+    TTemplateRestore registered;
+    std::unique_ptr<TIFHost> alpha{CreateMetaObject<TIFHost>(nullptr)};
+    alpha->SetName("alpha");
+    registered.Hosts = {alpha.get()};
+    registered.AfterConstruction();
+    EXPECT_TRUE(registered.rbHostExists->isChecked());
+    registered.edSourceName->setText(QStringLiteral("/b/shop.fbk"));
+    registered.edFileName->setText(QStringLiteral("/d/shop.fdb"));
+    registered.SetActivePage(1);
+    registered.Next();
+    EXPECT_EQ(registered.ActivePage(), registered.tsOption);
+}
+
+TEST(RestoreNewHost, ARegisteredHostTypedAgainKeepsTheWizardOnTheHostPage)
+{
+    std::unique_ptr<TIFHost> alpha{CreateMetaObject<TIFHost>(nullptr)};
+    alpha->SetName("alpha");
+    alpha->SetPort("3050");
+    TTemplateRestore wizard;
+    wizard.Hosts = {alpha.get()};
+    wizard.AfterConstruction();
+    QStringList warnings;
+    wizard.OnWarning = [&](const QString& text) { warnings << text; };
+    wizard.rbHostNew->setChecked(true);
+    EXPECT_FALSE(wizard.cbHost->isEnabled());
+    wizard.edSourceName->setText(QStringLiteral("/b/shop.fbk"));
+    wizard.edFileName->setText(QStringLiteral("/d/shop.fdb"));
+    wizard.SetActivePage(1);
+    wizard.Next();
+    ASSERT_EQ(wizard.ActivePage(), wizard.tsHost);
+    struct Case {
+        const char* host;
+        const char* port;
+        bool refused;
+    } cases[] = {{"ALPHA", "", true}, {"alpha", "gds_db", true}, {"alpha", "3051", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + ":" + c.port);
+        wizard.SetActivePage(wizard.pcWizard->indexOf(wizard.tsHost));
+        warnings.clear();
+        wizard.frmConnect->SetHostName(QLatin1String(c.host));
+        wizard.frmConnect->SetPort(QLatin1String(c.port));
+        wizard.Next();
+        EXPECT_EQ(wizard.ActivePage(), c.refused ? wizard.tsHost : wizard.tsTunneling);
+        EXPECT_EQ(warnings, c.refused ? QStringList{QStringLiteral(
+                                            "Host 'alpha' already exists!\nYou can specify an existing host on "
+                                            "the previous step.")}
+                                      : QStringList{});
+    }
+    // The pages' values make the target host.
+    wizard.cbUseTunneling->setChecked(true);
+    wizard.frmConnectSSH->SetHost(QStringLiteral("gate"));
+    wizard.frmConnectSSH->SetLogin(QStringLiteral("tunneler"));
+    wizard.Next();
+    ASSERT_EQ(wizard.TargetHost(), wizard.NewHost());
+    EXPECT_EQ(wizard.NewHost()->GetName(), QByteArray("alpha"));
+    EXPECT_EQ(wizard.NewHost()->GetPort(), QByteArray("3051"));
+    EXPECT_TRUE(wizard.NewHost()->GetTunnelInUse());
+    EXPECT_EQ(wizard.NewHost()->GetSSHHost(), QStringLiteral("gate"));
+    EXPECT_EQ(wizard.NewHost()->GetSSHLogin(), QStringLiteral("tunneler"));
+}
+
+std::unique_ptr<TIFHost> IdentifiedHost(const char* name, const char* server)
+{
+    std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
+    host->SetName(name);
+    host->SetServerString(QLatin1String(server));
+    host->SetClientString(QStringLiteral("LI-V8.0.0.123 InterBase"));
+    return host;
+}
+
+TEST(RestoreInterBaseKinds, OfferedOnlyWithAnInterBase8HostOfThisComputer)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+        const char* server;
+        bool offered;
+    } cases[] = {
+        {"InterBase 8 here", "localhost", "WI-V8.0.0.123 InterBase", true},
+        {"InterBase 7.5 here", "localhost", "WI-V7.5.1.80 InterBase", false},
+        {"InterBase 8 elsewhere", "db.example.org", "WI-V8.0.0.123 InterBase", false},
+        {"Firebird here", "localhost", "LI-V3.0.11.33637 Firebird 3.0", false},
+        {"not identified", "localhost", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TIFHost> host = IdentifiedHost(c.host, c.server);
+        TTemplateRestore wizard;
+        wizard.Hosts = {host.get()};
+        wizard.AfterConstruction();
+        EXPECT_EQ(wizard.rbArchiveBackup->isEnabled(), c.offered);
+        EXPECT_EQ(wizard.rbOnlineDump->isEnabled(), c.offered);
+        EXPECT_EQ(wizard.cbDumpExistingHost->count(), c.offered ? 1 : 0);
+    }
+}
+
+struct RestoreInterBase : ::testing::Test {
+    std::unique_ptr<TIFHost> host = IdentifiedHost("localhost", "WI-V8.0.0.123 InterBase");
+    std::unique_ptr<TTemplateRestore> wizard;
+    QStringList warnings;
+    void SetUp() override
+    {
+        wizard = std::make_unique<TTemplateRestore>();
+        wizard->Hosts = {host.get()};
+        wizard->AfterConstruction();
+        wizard->OnWarning = [this](const QString& text) { warnings << text; };
+    }
+    // The operation the run would get, filled as the worker has it filled.
+    std::unique_ptr<TIBIncrementalRestoreService> Filled()
+    {
+        auto* thread = static_cast<TDatabaseRestoreThread*>(wizard->CreateThread());
+        std::unique_ptr<TDatabaseRestoreThread> owner(thread);
+        std::unique_ptr<TCoreService> service(thread->CreateService());
+        thread->Service = service.get();
+        thread->FillService();
+        EXPECT_TRUE(thread->Filled);
+        thread->Service = nullptr;
+        return std::unique_ptr<TIBIncrementalRestoreService>(
+            dynamic_cast<TIBIncrementalRestoreService*>(service.release()));
+    }
 };
 
-TEST_F(RestoreWizardLive, BackupThenRestoreIntoANewFileAndRegisterIt)
+TEST_F(RestoreInterBase, TheDumpPageFollowsItsBoxesAndChecksTheUtilityFolder)
 {
-    const test::FbTestEnv& env = test::FbTestEnv::get();
-    const QString backup = env.newDatabasePath(QStringLiteral("rswiz_bk")) + QStringLiteral(".fbk");
+    wizard->rbOnlineDump->setChecked(true);
+    wizard->SetActivePage(1);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOnlineDump);
+    EXPECT_FALSE(wizard->feDumpNewFileName->isEnabled());
+    EXPECT_FALSE(wizard->chDumpRegisterOnHost->isEnabled());
+    wizard->chDumpRenameResultFile->setChecked(true);
+    EXPECT_TRUE(wizard->chDumpRegisterOnHost->isEnabled());
+    wizard->chDumpRegisterOnHost->setChecked(true);
+    EXPECT_TRUE(wizard->chRegister->isChecked());
+    wizard->chDumpRenameResultFile->setChecked(false);
+    EXPECT_FALSE(wizard->chDumpRegisterOnHost->isChecked());
+    EXPECT_FALSE(wizard->chRegister->isChecked());
+
+    QTemporaryDir bin;
+    QFile gbak(bin.filePath(QStringLiteral("gbak")));
+    ASSERT_TRUE(gbak.open(QIODevice::WriteOnly));
+    gbak.close();
+    wizard->feDumpFileName->setText(QStringLiteral("/dumps/ledger.gdmp"));
+    wizard->edDumpUserName->setText(QStringLiteral("SYSDBA"));
+    EXPECT_FALSE(wizard->CanGoNext());
+    wizard->edDumpPass->setText(QStringLiteral("secret"));
+    wizard->deDumpBinDirectory->setText(bin.path());
+    ASSERT_TRUE(wizard->CanGoNext());
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsOnlineDump);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("The gfix utility was not found in the specified directory")});
+    QFile gfix(bin.filePath(QStringLiteral("gfix")));
+    ASSERT_TRUE(gfix.open(QIODevice::WriteOnly));
+    gfix.close();
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    EXPECT_EQ(wizard->deDumpBinDirectory->text(), bin.path() + QLatin1Char('/'));
+
+    wizard->chDumpRenameResultFile->setChecked(true);
+    wizard->feDumpNewFileName->setText(QStringLiteral("/data/ledger2.ib"));
+    std::unique_ptr<TIBIncrementalRestoreService> restore = Filled();
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->Mode, 0);
+    EXPECT_EQ(restore->SourceFile, QStringLiteral("/dumps/ledger.gdmp"));
+    EXPECT_EQ(restore->RenameTo, QStringLiteral("/data/ledger2.ib"));
+    EXPECT_EQ(restore->UserName, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(restore->BinDirectory(), bin.path() + QLatin1Char('/'));
+    EXPECT_EQ(wizard->TargetFileName(), QStringLiteral("/data/ledger2.ib"));
+}
+
+TEST_F(RestoreInterBase, TheArchivePageFillsTheArchiveRestore)
+{
+    wizard->rbArchiveBackup->setChecked(true);
+    wizard->SetActivePage(1);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsJournals);
+    EXPECT_FALSE(wizard->deUntil->isEnabled());
+    wizard->feSourceFile->setText(QStringLiteral("/arc/ledger.DATABASE"));
+    wizard->edArchiveUserName->setText(QStringLiteral("SYSDBA"));
+    wizard->edArchivePass->setText(QStringLiteral("secret"));
+    EXPECT_FALSE(wizard->CanGoNext());
+    wizard->feNewDBFilename->setText(QStringLiteral("/data/ledger-restored.ib"));
+    EXPECT_TRUE(wizard->CanGoNext());
+    // Without a registered InterBase 8 database the existing target is not offered.
+    EXPECT_FALSE(wizard->rbArchiveExistingDB->isEnabled());
+    wizard->chUseUntil->setChecked(true);
+    EXPECT_TRUE(wizard->deUntil->isEnabled());
+    wizard->deUntil->setDateTime(QDateTime(QDate(2026, 12, 1), QTime(8, 30)));
+    EXPECT_EQ(wizard->TargetHost(), host.get());
+    std::unique_ptr<TIBIncrementalRestoreService> restore = Filled();
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->Mode, 1);
+    EXPECT_EQ(restore->SourceFile, QStringLiteral("/arc/ledger.DATABASE"));
+    EXPECT_EQ(restore->TargetDatabase, QStringLiteral("/data/ledger-restored.ib"));
+    EXPECT_EQ(restore->Until, QStringLiteral("2026-12-01 08:30:00"));
+    EXPECT_EQ(restore->Password, QStringLiteral("secret"));
+}
+
+struct RestoreWizardLive : test::LiveDatabaseTest {
+    RestoreWizardLive() : LiveDatabaseTest("rswiz", "RestoreShop", kSchema) {}
+
+    // A backup of the scratch database through the backup wizard; empty when it failed.
+    QString Backup(const QString& prefix)
     {
-        auto* wizard = CreateForm<TfmDatabaseBackup>();
+        const test::FbTestEnv& env = test::FbTestEnv::get();
+        const QString backup = env.newDatabasePath(prefix) + QStringLiteral(".fbk");
+        std::unique_ptr<TfmDatabaseBackup> wizard(CreateForm<TfmDatabaseBackup>());
         wizard->SetDatabase(&db);
         wizard->edPassword->setText(env.password);
         wizard->edFileName->setText(backup);
@@ -148,11 +370,19 @@ TEST_F(RestoreWizardLive, BackupThenRestoreIntoANewFileAndRegisterIt)
         wizard->show();
         wizard->SetActivePage(wizard->PageCount() - 1);
         wizard->Run();
-        ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+        if (!test::Eventually([&] { return wizard->ThreadFinished; }, 60000))
+            return {};
         test::Eventually([] { return false; }, 50);
-        ASSERT_TRUE(wizard->LastRunSucceeded) << wizard->ProgressFrame->LogLines().join('\n').toStdString();
-        delete wizard;
+        EXPECT_TRUE(wizard->LastRunSucceeded) << wizard->ProgressFrame->LogLines().join('\n').toStdString();
+        return wizard->LastRunSucceeded ? backup : QString();
     }
+};
+
+TEST_F(RestoreWizardLive, BackupThenRestoreIntoANewFileAndRegisterIt)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString backup = Backup(QStringLiteral("rswiz_bk"));
+    ASSERT_FALSE(backup.isEmpty());
     for (const bool utility : {false, true}) {
         if (utility && !QFileInfo::exists(QStringLiteral("/usr/bin/gbak")))
             continue;
@@ -231,6 +461,57 @@ TEST_F(RestoreWizardLive, AFailedRestoreRegistersNothing)
     EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Error occured during process!"));
     EXPECT_EQ(registrations, 0);
     delete wizard;
+}
+
+TEST_F(RestoreWizardLive, IntoANewFileOnANewHostRegistersBothAndTheNewHostOnce)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString backup = Backup(QStringLiteral("rswiz_nh"));
+    ASSERT_FALSE(backup.isEmpty());
+    const QString target = env.newDatabasePath(QStringLiteral("rswiz_nh_new"));
+    auto wizard = std::make_unique<TTemplateRestore>();
+    wizard->AfterConstruction();
+    std::unique_ptr<TIFDatabase> registered;
+    std::unique_ptr<TIFHost> host;
+    int hosts = 0;
+    wizard->RegisterHook = [&](TIFDatabase* database) { registered.reset(database); };
+    wizard->RegisterHostHook = [&](TIFHost* added) {
+        ++hosts;
+        host.reset(added);
+    };
+    ASSERT_TRUE(wizard->rbHostNew->isChecked());
+    wizard->edSourceName->setText(backup);
+    wizard->edFileName->setText(target);
+    wizard->show();
+    wizard->SetActivePage(1);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsHost);
+    wizard->frmConnect->SetHostName(env.host);
+    wizard->frmConnect->SetLogin(env.user);
+    wizard->frmConnect->SetPassword(env.password);
+    wizard->Next();
+    wizard->Next();
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+    test::Eventually([] { return false; }, 50);
+    const std::string log = wizard->ProgressFrame->LogLines().join('\n').toStdString();
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log;
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(QString::fromUtf8(registered->GetName()), target);
+    EXPECT_EQ(QString::fromUtf8(registered->GetHost()), env.host);
+    ASSERT_EQ(hosts, 1);
+    EXPECT_EQ(QString::fromUtf8(host->GetName()), env.host);
+    EXPECT_EQ(host->GetLogin(), env.user);
+    wizard.reset();
+
+    test::IscTestDb copy;
+    ASSERT_TRUE(copy.attach(env.remote(target))) << copy.error().toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(copy.query(QStringLiteral("select count(*) from ITEMS"), &rows));
+    EXPECT_EQ(rows.value(0).value(0), QStringLiteral("40"));
+    copy.drop();
+    QFile::remove(backup);
 }
 
 } // namespace

@@ -56,6 +56,7 @@
 #include "querybuilder/QBWindow.h"
 #include "querybuilder/SQLBuilderProcParamF.h"
 #include "services/DatabaseBackupF.h"
+#include "services/DatabaseRestoreF.h"
 #include "services/GrantManagerF.h"
 #include "services/RoleManagerF.h"
 #include "metamodel/servers/NodeKinds.h"
@@ -3128,6 +3129,44 @@ TEST_F(Walk, S21b3_CollectStatisticsFromTheExplorer)
     EXPECT_TRUE(log.contains(QStringLiteral("Statistic collecting complete"))) << log.toStdString();
     EXPECT_TRUE(wizard->ProgressFrame->smmLog->font().fixedPitch());
     Road().ShotWindow(wizard, QStringLiteral("statistics-run"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+}
+
+// The Services menu's restore onto a new host: the host page offers the connection and the
+// tunnel page follows it, but typing the registered local host again is refused with a
+// pointer back to the existing host, and the wizard stays where it is.
+TEST_F(Walk, S21b4_RestoreOntoANewHostRefusesARegisteredOne)
+{
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Services"), QStringLiteral("Restore Database")}));
+    QPointer<TfmDatabaseRestore> wizard;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<TfmDatabaseRestore*>(w); r && r->isVisible())
+                wizard = r;
+        return !wizard.isNull();
+    }, 10000, QStringLiteral("the restore wizard to open")));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePageIndex(), 1);
+    QTest::mouseClick(wizard->rbHostNew, Qt::LeftButton);
+    ASSERT_TRUE(wizard->rbHostNew->isChecked());
+    wizard->edSourceName->setText(QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk.fbk"));
+    wizard->edFileName->setText(QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-restored.fdb"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsHost);
+    wizard->frmConnect->SetHostName(test::FbTestEnv::get().host);
+    wizard->frmConnect->SetPort(QString());
+    Road().ShotWindow(wizard, QStringLiteral("restore-new-host"));
+    {
+        TModalAnswer warning(QStringLiteral("the existing host warning"), ByText(QStringLiteral("already exists")),
+                             Press(QStringLiteral("OK")));
+        wizard->Next();
+        EXPECT_TRUE(warning.Wait());
+    }
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsHost);
+    wizard->frmConnect->SetHostName(QStringLiteral("restore-target.invalid"));
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsTunneling);
     wizard->close();
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+// Stops the call that runs on an attachment when a stop question says so. While the watch
+// is armed, a thread of its own asks the question and sends the server's cancel once; the
+// worker that runs the statements never has to look up from its call.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace harlock {
+
+class TpFIBDatabase;
+
+class TFIBCancelWatch {
+public:
+    // stopRequested is asked from the watch's thread.
+    TFIBCancelWatch(TpFIBDatabase* database, std::function<bool()> stopRequested,
+                    std::chrono::milliseconds poll = std::chrono::milliseconds(10));
+    ~TFIBCancelWatch();
+    TFIBCancelWatch(const TFIBCancelWatch&) = delete;
+    TFIBCancelWatch& operator=(const TFIBCancelWatch&) = delete;
+
+    // From now on a stop cancels the running call; a call younger than the attachment's
+    // least cancel age is cancelled once it is that old.
+    void Arm();
+    // After it returns no cancel of the watch reaches the attachment: one that arrived
+    // between calls is dropped, so it cannot stop the next call.
+    void Disarm();
+    // Whether a cancel was sent.
+    bool Cancelled() const;
+
+private:
+    void Watch();
+
+    TpFIBDatabase* FDatabase;
+    std::function<bool()> FStopRequested;
+    std::chrono::milliseconds FPoll;
+    mutable std::mutex FLock;
+    std::condition_variable FWake;
+    std::chrono::steady_clock::time_point FArmedAt;
+    bool FArmed = false;
+    bool FSent = false;
+    bool FPending = false;
+    bool FQuit = false;
+    std::thread FThread;
+};
+
+// Arms a watch for its lifetime.
+class TFIBCancelWindow {
+public:
+    explicit TFIBCancelWindow(TFIBCancelWatch* watch) : FWatch(watch)
+    {
+        if (FWatch)
+            FWatch->Arm();
+    }
+    ~TFIBCancelWindow()
+    {
+        if (FWatch)
+            FWatch->Disarm();
+    }
+    TFIBCancelWindow(const TFIBCancelWindow&) = delete;
+    TFIBCancelWindow& operator=(const TFIBCancelWindow&) = delete;
+
+private:
+    TFIBCancelWatch* FWatch;
+};
+
+} // namespace harlock
