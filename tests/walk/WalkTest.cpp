@@ -68,8 +68,10 @@
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
+#include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/GlobalDm.h"
+#include "widgets/core/ClipboardCache.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -1071,6 +1073,50 @@ TEST_F(Walk, S16a_CopyAndPasteRecordsBetweenGrids)
     (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && ServerColumn(rows.arg(QStringLiteral("walk_copy2"))).size() == 3; },
                           10000);
     EXPECT_EQ(ServerColumn(rows.arg(QStringLiteral("walk_copy2"))), ServerColumn(rows.arg(QStringLiteral("walk_copy1"))));
+}
+
+// Header-less clipboard rows: the pairing dialog links its columns to ID and NAME, and the
+// committed rows hold the values there.
+TEST_F(Walk, S16a2_PasteHeaderlessRecordsThroughThePairing)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral(
+        "create table walk_paste (id integer not null primary key, name varchar(20), amount numeric(9, 2))")))
+        << Road().Admin.error().toStdString();
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_paste order by id"), 0, editor, table));
+    Activate(table);
+    QApplication::clipboard()->setText(QStringLiteral("20\tfirst\r\n21\tsecond\r\n"));
+    ASSERT_TRUE(WaitFor([] { return TClipboardCache::Instance()->Text().startsWith(QStringLiteral("20")); }, 5000,
+                        QStringLiteral("the rows on the clipboard")));
+    QStringList offered;
+    TModalAnswer pairing(QStringLiteral("the column pairing"), ByObjectName(QStringLiteral("fmAssociateColumns")),
+                         [&offered](QWidget* window) {
+                             auto* dialog = qobject_cast<TfmAssociateColumns*>(window);
+                             if (!dialog)
+                                 return;
+                             for (int i = 0; i < dialog->tlDSFields->Count(); ++i)
+                                 offered << dialog->tlDSFields->Items(i)->Texts(0);
+                             for (int i = 0; i < 2; ++i) {
+                                 dialog->tlClipFields->SetFocusedNode(dialog->tlClipFields->Items(i));
+                                 dialog->tlDSFields->SetFocusedNode(dialog->tlDSFields->Items(i));
+                                 dialog->buAdd->click();
+                             }
+                             Road().ShotWindow(window, QStringLiteral("header-less pairing"));
+                             PressButton(window, QStringLiteral("OK"));
+                         });
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(pairing.Wait());
+    EXPECT_EQ(offered, (QStringList{"ID", "NAME", "AMOUNT"}));
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 2; }, 10000, QStringLiteral("two pasted rows")));
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    const QString rows = QStringLiteral(
+        "select id || ':' || coalesce(name, '-') || ':' || coalesce(amount, '-') from walk_paste order by id");
+    (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && ServerColumn(rows).size() == 2; }, 10000);
+    EXPECT_EQ(ServerColumn(rows), (QStringList{"20:first:-", "21:second:-"}));
 }
 
 // Three rows selected with a click and a Shift+click, Set to NULL (Ctrl+Shift+0) on their
