@@ -7,6 +7,10 @@
 #include "tests/walk/Road.h"
 
 #include "app/AppWiring.h"
+#include "dataview/editors/MemoEditFm.h"
+#include "foundation/util/CommonClasses.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/locale/FormLocalizer.h"
 #include "dataview/editors/BlobFm.h"
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
@@ -68,6 +72,7 @@
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
+#include "settings/dialogs/LocalF.h"
 #include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/GlobalDm.h"
@@ -3573,6 +3578,73 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
     EXPECT_TRUE(output.contains(QStringLiteral("Page 1")));
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
+// With a language file chosen, Ctrl+Shift+L on the SQL editor edits its section; after Save
+// the editor shows the new caption at once. The language is taken back afterwards.
+TEST_F(Walk, S21m_TheLocalizationEditorRetranslatesTheSqlEditor)
+{
+    Activate(Main());
+    if (!SQLEditor()) {
+        QTest::keyClick(Main(), Qt::Key_F12);
+        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+    }
+    TfmIBSQLEditor* editor = SQLEditor();
+    // The window's own Localize command: its caption comes from the language file only.
+    QAction* localizeCommand = editor->aLocalize();
+    const QString before = localizeCommand->text();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("walk.lng"));
+    {
+        QFile lng(file);
+        ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+        lng.write("[General Settings]\r\nLanguageName=\"Walk\"\r\n");
+    }
+    TAppLocalization* localization = GetAppSettings()->GetLocalization();
+    TQCustomLanguageSource* source = dmGlobal()->LangSource();
+    TAppLanguage* language = localization->Languages.Add();
+    language->Name = "Walk";
+    language->FileName = file.toUtf8();
+    localization->ActiveLanguage = 0;
+    FillLanguageSource(source, localization, 0);
+    const auto takeBack = [localization, source] {
+        localization->ActiveLanguage = -1;
+        localization->Languages.Clear();
+        source->SetActiveLanguage(-1);
+        source->SetLanguages({});
+    };
+    auto restore = qScopeGuard(takeBack);
+    const QString key = TQFormLocalizer::GetPropertyPath(localizeCommand, editor, QStringLiteral("Caption"));
+    QString section;
+    TModalAnswer localize(QStringLiteral("the localization editor"), ByObjectName(QStringLiteral("fmFormLocalize")),
+                          [&section, &key](QWidget* window) {
+                              auto* dialog = qobject_cast<TfmFormLocalize*>(window);
+                              ASSERT_NE(dialog, nullptr);
+                              section = dialog->CurrentSection();
+                              dialog->frmMemo->SetText(key + QStringLiteral("=Walk Localize"));
+                              dialog->frmMemo->SetModified(true);
+                              Road().ShotWindow(window, QStringLiteral("edited"));
+                              dialog->aSave->trigger();
+                              dialog->reject();
+                          });
+    Activate(editor);
+    // As the idle update does: the command follows the chosen language.
+    editor->BaseActions()->UpdateActions();
+    QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(localize.Wait());
+    EXPECT_EQ(section, editor->GetLocalizationSection());
+    EXPECT_TRUE(WaitFor([&] { return localizeCommand->text() == QStringLiteral("Walk Localize"); }, 5000,
+                        QStringLiteral("the new caption in the editor")));
+    {
+        QFile lng(file);
+        ASSERT_TRUE(lng.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(lng.readAll().contains(key.toUtf8() + "=\"Walk Localize\""));
+    }
+    Road().ShotWindow(editor->window(), QStringLiteral("retranslated"));
+    restore.dismiss();
+    takeBack();
+    EXPECT_EQ(localizeCommand->text(), before) << "the built-in texts are back";
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
