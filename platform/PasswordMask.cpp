@@ -323,11 +323,37 @@ QString maskAssignments(const QString& text, const QStringList& params)
 
 } // namespace
 
+namespace {
+
+// Whether the text holds "pw", "passw" or "phrase" in any case: one pass over ASCII text,
+// Qt's case folding where other characters could fold to these letters.
+bool MayHoldPassword(const QString& text)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    auto at = [&](qsizetype i, const char* word) {
+        for (qsizetype k = 0; word[k]; ++k)
+            if (i + k >= n || (p[i + k] | 0x20) != word[k])
+                return false;
+        return true;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80)
+            return text.contains(QLatin1String("pw"), Qt::CaseInsensitive) ||
+                   text.contains(QLatin1String("passw"), Qt::CaseInsensitive) ||
+                   text.contains(QLatin1String("phrase"), Qt::CaseInsensitive);
+        if ((c | 0x20) == 'p' && (at(i, "pw") || at(i, "passw") || at(i, "phrase")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString MaskPasswords(const QString& text)
 {
-    if (!text.contains(QLatin1String("pw"), Qt::CaseInsensitive) &&
-        !text.contains(QLatin1String("passw"), Qt::CaseInsensitive) &&
-        !text.contains(QLatin1String("phrase"), Qt::CaseInsensitive))
+    if (!MayHoldPassword(text))
         return text;
     TPasswordScanner scanner(text);
     const QString masked = scanner.Run();

@@ -6,6 +6,7 @@
 #include "ibmodel/IBQueryBrackets.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "platform/db/FIBDataSet.h"
 #include "querybuilder/BaseQBPrintPreviewF.h"
@@ -21,6 +22,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "sqleditor/EditFm.h"
+#include "sqleditor/PlanColumnMenus.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/bars/BarManager.h"
 #include "foundation/util/ShortCuts.h"
@@ -28,6 +30,7 @@
 #include "widgets/core/StatusBar.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -186,11 +189,27 @@ void TfmBaseSQLBuilder::BuildBars()
     barTools->setProperty("AllowClose", false);
     barTools->SetWholeRow(true);
     barTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto dropDown = [&](TBarButton* item, TBarPopupMenu* menu) {
+        item->SetButtonStyle(TBarButton::bsDropDown);
+        item->SetDropDownMenu(menu);
+        return item;
+    };
+    pmLoad = new TBarPopupMenu(bm, QStringLiteral("pmLoad"));
+    pmLoad->ItemLinks().Add(button(Frame->aLoadSQL, "bbLoadSQL"));
+    pmLoad->ItemLinks().Add(button(Frame->aLoadDiagram, "bbLoadDiagram"));
+    pmSave = new TBarPopupMenu(bm, QStringLiteral("pmSave"));
+    pmSave->ItemLinks().Add(button(Frame->aSaveSQL, "bbSaveSQL"));
+    pmSave->ItemLinks().Add(button(Frame->aSaveDiagram, "bbSaveDiagram"));
+    bbLoadQuery = dropDown(button(Frame->aLoadQuery, "bbLoadQuery"), pmLoad);
+    bbSaveQuery = dropDown(button(Frame->aSaveQuery, "bbSaveQuery"), pmSave);
+    bbView = bm->AddItem<TBarButton>(QStringLiteral("bbView"));
+    bbView->SetCaption(tr("Show Objects"));
+    dropDown(bbView, pmView);
     TBarItemLinks& links = barTools->ItemLinks();
     links.BeginUpdate();
     links.Add(button(Frame->aClearQuery, "bbClearQuery"));
-    links.Add(button(Frame->aLoadQuery, "bbLoadQuery"));
-    links.Add(button(Frame->aSaveQuery, "bbSaveQuery"));
+    links.Add(bbLoadQuery);
+    links.Add(bbSaveQuery);
     links.Add(button(aExecuteQuery, "bbExecuteQuery"), true);
     links.Add(bbExplainOnExec);
     links.Add(button(aExplainQuery, "bbExplainQuery"));
@@ -201,7 +220,37 @@ void TfmBaseSQLBuilder::BuildBars()
     links.Add(button(Frame->aCommitTransaction, "bbCommit"), true);
     links.Add(button(Frame->aRollbackTransaction, "bbRollback"));
     links.Add(button(Frame->aCancel, "bbCancel"));
+    links.Add(button(Frame->aExportData, "bbExport"), true);
+    links.Add(button(Frame->aExportAsInsert, "bbExportAsInsert"));
+    links.Add(bbView, true);
     links.EndUpdate();
+
+    // The plan list's menu.
+    const int planCategory = bm->IndexOfCategory(QStringLiteral("Plan Menu"));
+    bbExportPlan = bm->AddItem<TBarButton>(QStringLiteral("bbExportPlan"), planCategory);
+    bbExportPlan->SetCaption(tr("Export Plan..."));
+    bbExportPlan->OnClick = [this](TBarItem*) { ExportPlan(); };
+    bsiVisiblePlanBands = bm->AddItem<TBarSubItem>(QStringLiteral("bsiVisiblePlanBands"), planCategory);
+    bsiVisiblePlanBands->SetCaption(tr("Visible Bands"));
+    bsiVisiblePlanBands->OnPopup = [this](TBarSubItem*) {
+        TPlanColumnMenus{bm, bsiVisiblePlanBands, bsiVisiblePlanColumns, Frame->tlPlan, {}}.UpdateBands();
+    };
+    bsiVisiblePlanColumns = bm->AddItem<TBarSubItem>(QStringLiteral("bsiVisiblePlanColumns"), planCategory);
+    bsiVisiblePlanColumns->SetCaption(tr("Visible Columns"));
+    bsiVisiblePlanColumns->OnPopup = [this](TBarSubItem*) {
+        TPlanColumnMenus{bm, bsiVisiblePlanBands, bsiVisiblePlanColumns, Frame->tlPlan,
+                         [this](int column) { return Frame->IsPlanColumnAvailable(column); }}
+            .UpdateColumns();
+    };
+    pmPlan = new TBarPopupMenu(bm, QStringLiteral("pmPlan"));
+    pmPlan->ItemLinks().Add(bbExportPlan);
+    pmPlan->ItemLinks().Add(bsiVisiblePlanBands, true);
+    pmPlan->ItemLinks().Add(bsiVisiblePlanColumns);
+    Frame->tlPlan->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Frame->tlPlan, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        bbExportPlan->SetEnabled(HasCreator(creators::kCreateDataExportWizard) && Frame->tlPlan->Count() > 0);
+        pmPlan->Popup(Frame->tlPlan->viewport()->mapToGlobal(pos));
+    });
 
     TNavBar* bar = NavBar();
     auto item = [bar](const char* name, const QString& caption, QAction* action) {
@@ -223,9 +272,17 @@ void TfmBaseSQLBuilder::BuildBars()
     general->AddLink(item("nbiPrintSetup", tr("Print setup"), aPrintSetup));
     for (TNavBarItem* it : inherited)
         general->AddLink(it);
-    TNavBarGroup* data = bar->AddGroup(QStringLiteral("nbgData"), tr("Data Management"));
-    data->AddLink(item("nbiCommit", tr("Commit transaction"), Frame->aCommitTransaction));
-    data->AddLink(item("nbiRollback", tr("Rollback transaction"), Frame->aRollbackTransaction));
+    nbgBuilder = bar->AddGroup(QStringLiteral("nbgBuilder"), tr("Visual Builder"));
+    nbgBuilder->AddLink(item("nbiLoadDiagram", tr("Load diagram"), Frame->aLoadDiagram));
+    nbgBuilder->AddLink(item("nbiSaveDiagram", tr("Save diagram"), Frame->aSaveDiagram));
+    nbgEdit = bar->AddGroup(QStringLiteral("nbgEdit"), tr("Edit"));
+    nbgEdit->AddLink(item("nbiLoadSQL", tr("Load query"), Frame->aLoadSQL));
+    nbgEdit->AddLink(item("nbiSaveSQL", tr("Save query"), Frame->aSaveSQL));
+    nbgData = bar->AddGroup(QStringLiteral("nbgData"), tr("Data Management"));
+    nbgData->AddLink(item("nbiCommit", tr("Commit transaction"), Frame->aCommitTransaction));
+    nbgData->AddLink(item("nbiRollback", tr("Rollback transaction"), Frame->aRollbackTransaction));
+    nbgData->AddLink(item("nbiExportData", tr("Export data"), Frame->aExportData));
+    nbgData->AddLink(item("nbiExportAsInsert", tr("Export as SQL script"), Frame->aExportAsInsert));
     ngObjects = bar->AddGroup(QStringLiteral("ngObjects"), tr("Objects"));
     ngObjects->SetControl(tlObjects, 260);
 
@@ -238,6 +295,7 @@ void TfmBaseSQLBuilder::BuildBars()
 
 void TfmBaseSQLBuilder::FormCreate()
 {
+    Frame->RestorePlanLayout(Frame->PlanSplitterKey());
     TfmBaseDBDependTool::FormCreate();
     SetObjectName(tr("Visual Query Builder"));
 }
@@ -289,6 +347,7 @@ void TfmBaseSQLBuilder::SetDatabase(TMetaDatabase* database)
     for (int32_t kind : {2, 28, 26})
         FObjectList->AddKind(kind);
     FObjectList->SetDatabase(database);
+    bbView->SetVisible(FObjectList->GetKindCount() >= 2 ? ivAlways : ivNever);
     UpdateCaption();
 }
 
@@ -316,6 +375,8 @@ void TfmBaseSQLBuilder::RestoreLayout()
         }
     } catch (...) {
     }
+    if (bsiVisiblePlanColumns->ItemLinks().Count() == 0)
+        BuildPlanMenus();
     Frame->ApplyOptions();
     if (TBaseQueryBuilderOptions* options = QBOptions()) {
         Frame->Builder()->SetOnlySelect(options->OnlySelect);
@@ -354,6 +415,7 @@ void TfmBaseSQLBuilder::FormClose()
     if (GetDatabase())
         Frame->SaveContents();
     Frame->StorePlanSplitters();
+    Frame->StorePlanLayout(Frame->PlanSplitterKey());
     TfmBaseDBDependTool::FormClose();
 }
 
@@ -371,6 +433,51 @@ bool TfmBaseSQLBuilder::CanShowObject(TMetaObject* object) const
 void TfmBaseSQLBuilder::ObjectsDoubleClick()
 {
     Frame->QueryBuilderDragDrop(tlObjects, -1, -1);
+}
+
+void TfmBaseSQLBuilder::ObjectChanged(const QString& objectName, const QString& subObjectName, int32_t objectKind,
+                                      int32_t subObjectKind, QObject* sender, const QString& newName)
+{
+    TfmBaseDBDependTool::ObjectChanged(objectName, subObjectName, objectKind, subObjectKind, sender, newName);
+    QList<int32_t> kinds;
+    FObjectList->GetShownKinds(kinds);
+    if (kinds.contains(objectKind))
+        FObjectList->Refresh(true);
+}
+
+void TfmBaseSQLBuilder::ExportPlan()
+{
+    const TFormCreator* creator = FindFormCreator(creators::kCreateDataExportWizard);
+    if (!creator || !*creator || Frame->tlPlan->Count() == 0)
+        return;
+    QObject request;
+    request.setProperty("Control", QVariant::fromValue<QObject*>(Frame->tlPlan));
+    request.setProperty("Database", QVariant::fromValue<QObject*>(GetDatabase()));
+    request.setProperty("FileName", QStringLiteral("plan"));
+    (*creator)(&request);
+}
+
+void TfmBaseSQLBuilder::BuildPlanMenus()
+{
+    TPlanColumnMenus{bm, bsiVisiblePlanBands, bsiVisiblePlanColumns, Frame->tlPlan,
+                     [this](int column) { return Frame->IsPlanColumnAvailable(column); }}
+        .Build();
+}
+
+bool TfmBaseSQLBuilder::event(QEvent* event)
+{
+    if (auto* message = dynamic_cast<TMessageEvent*>(event)) {
+        if (message->Msg == WM_SQLEDITORRUN) {
+            if (aExecuteQuery->isEnabled())
+                aExecuteQuery->trigger();
+            return true;
+        }
+        if (message->Msg == WM_DBDISPLAYOPTIONSCHANGED) {
+            RegistrationChanged();
+            return true;
+        }
+    }
+    return TfmBaseDBDependTool::event(event);
 }
 
 // ---------------------------------------------------------------------------
@@ -493,6 +600,11 @@ void TfmBaseSQLBuilder::UpdateActions()
     aCreateProc->setEnabled(aCreateProc->isVisible() && select && HasCreator(creators::kCreateProcedureFromQuery));
     if (TBaseQueryBuilderOptions* options = QBOptions())
         bbExplainOnExec->SetDown(options->ExplainQuery);
+    const int page = Frame->GetActivePageKind();
+    nbgBuilder->SetVisible(page == 1);
+    nbgEdit->SetVisible(page == 0);
+    nbgData->SetVisible(Frame->ResultGrid() != nullptr);
+    bbExportPlan->SetEnabled(HasCreator(creators::kCreateDataExportWizard) && Frame->tlPlan->Count() > 0);
 }
 
 void TfmBaseSQLBuilder::ObjectActionsUpdate()

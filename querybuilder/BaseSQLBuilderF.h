@@ -20,6 +20,7 @@ class TBarButton;
 class TBarDockControl;
 class TBarManager;
 class TBarPopupMenu;
+class TBarSubItem;
 class TIBQueryBuilderFrame;
 class TMetaObject;
 class TNavBarGroup;
@@ -44,6 +45,8 @@ public:
     void InitHelpContext() override { HelpContext = 6200; }
     bool FormCloseQuery() override;
     bool Compile() override;
+    void ObjectChanged(const QString& objectName, const QString& subObjectName, int32_t objectKind,
+                       int32_t subObjectKind, QObject* sender, const QString& newName) override;
 
     // The section of a database's diagram: its alias made a key name, "\DBTools\SQLBuilder"
     // and the window number above 0.
@@ -68,6 +71,12 @@ public:
     virtual bool CanShowObject(TMetaObject* object) const;
     // The objects tree's double click: the selected objects at automatic places.
     void ObjectsDoubleClick();
+    // The plan list to the data export wizard (file name stem "plan").
+    void ExportPlan();
+    // The plan list's "Visible Bands" and "Visible Columns" menus, built again.
+    void BuildPlanMenus();
+    // The registration options of the window's database changed.
+    virtual void RegistrationChanged() {}
 
     TIBQueryBuilderFrame* Frame = nullptr;
     TQBObjectTree* tlObjects = nullptr;
@@ -85,12 +94,25 @@ public:
     TAction* aPrintPreview = nullptr;
     TAction* aPrintSetup = nullptr;
     TBarButton* bbExplainOnExec = nullptr;
+    TBarButton* bbExportPlan = nullptr;
+    TBarButton* bbView = nullptr;
+    TBarButton* bbLoadQuery = nullptr;
+    TBarButton* bbSaveQuery = nullptr;
+    TBarSubItem* bsiVisiblePlanBands = nullptr;
+    TBarSubItem* bsiVisiblePlanColumns = nullptr;
+    TBarPopupMenu* pmPlan = nullptr;
+    TBarPopupMenu* pmLoad = nullptr;
+    TBarPopupMenu* pmSave = nullptr;
+    TNavBarGroup* nbgBuilder = nullptr;
+    TNavBarGroup* nbgEdit = nullptr;
+    TNavBarGroup* nbgData = nullptr;
     TBarManager* bm = nullptr;
     TBar* barTools = nullptr;
     TBarPopupMenu* pmView = nullptr;
     TNavBarGroup* ngObjects = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     void FormCreate() override;
     void FormShow() override;
     void FormClose() override;

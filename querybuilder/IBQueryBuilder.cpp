@@ -78,6 +78,13 @@ void TIBQueryBuilder::DragDrop(QDropEvent* event, const QPoint& point)
     full->OnDragDrop(payload->Source, WorkArea()->ToArea(viewport->mapFrom(this, point)));
 }
 
+void TIBQueryBuilder::ParameterValue(TQBFloatBox* box, TQBListItem* row)
+{
+    TInterBaseQueryBuilder* full = FullControlOf(this);
+    if (full && full->OnEnterProcParameter)
+        full->OnEnterProcParameter(box, row);
+}
+
 void TIBQueryBuilder::SetFieldAlias(const QString& text, const QString& oldName, QString& newName)
 {
     TCustomQueryBuilder::SetFieldAlias(text, oldName, newName);

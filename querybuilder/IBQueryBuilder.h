@@ -23,6 +23,8 @@ public:
     // Drops of other controls go to the full control's handlers, at work-area points.
     void DragOver(QDropEvent* event, const QPoint& point, bool& accept) override;
     void DragDrop(QDropEvent* event, const QPoint& point) override;
+    // A procedure box's input parameter row was entered: the full control's event.
+    void ParameterValue(TQBFloatBox* box, TQBListItem* row) override;
 
 protected:
     // The base renaming; then an ORDER BY entry that took the new alias names the column again.
@@ -48,6 +50,8 @@ public:
     // A drag of source over a query's work area, and its drop at an area point.
     std::function<bool(QObject* source)> OnDragOver;
     std::function<void(QObject* source, const QPoint& areaPoint)> OnDragDrop;
+    // The user entered an input parameter row of a procedure box.
+    std::function<void(TQBFloatBox* box, TQBListItem* row)> OnEnterProcParameter;
 };
 
 } // namespace harlock

@@ -84,6 +84,7 @@ TFullQueryBuilder* TIBQueryBuilderFrame::CreateBuilder()
     builder->OnDragDrop = [this](QObject* source, const QPoint& point) {
         QueryBuilderDragDrop(source, point.x(), point.y());
     };
+    builder->OnEnterProcParameter = [this](TQBFloatBox* box, TQBListItem* row) { EnterProcParameter(box, row); };
     return builder;
 }
 

@@ -4,11 +4,13 @@
 #include "foundation/util/ShortCuts.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/Exception.h"
+#include "platform/Messages.h"
 #include "platform/PasswordMask.h"
 #include "platform/Registry.h"
 #include "querybuilder/QBControls.h"
 #include "querybuilder/QBFloatPanel.h"
 #include "querybuilder/QBWindow.h"
+#include "querybuilder/SQLBuilderProcParamF.h"
 #include "servers/BaseServer.h"
 #include "servers/ObjectListController.h"
 #include "settings/BaseOptions.h"
@@ -22,10 +24,12 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqlparse/dialects/Tokenizers.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/DragRegistry.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QDragMoveEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
@@ -79,6 +83,29 @@ TBaseQueryBuilderOptions* QBOptions()
 {
     TIBAppSettings* settings = GetAppSettings();
     return settings && settings->GetTools() ? settings->GetTools()->GetQueryBuilder() : nullptr;
+}
+
+// The model table of a procedure box reads the procedure with one argument per parameter
+// row of the box (an undefined row stays a placeholder).
+void SyncProcedureTable(TCustomQueryBuilder* query, TQBFloatBox* box)
+{
+    TQBTableDef* table = query->Parser() ? query->Parser()->Tables->FindTableByName(box->Name()) : nullptr;
+    if (!table)
+        return;
+    table->TableKind = 1;
+    for (int i = table->Fields->Count() - 1; i >= 0; --i)
+        if (table->Fields->Items(i)->IsInputParameter())
+            table->Fields->Delete(i);
+    for (TQBListItem* row : box->Rows()) {
+        if (row->RowKind != qrkParameter)
+            continue;
+        TQBFieldDef* field = table->Fields->Add();
+        field->Text = row->Name;
+        field->Kind = qikColumn;
+        field->ParamType = qptInput;
+        field->DataType = row->DataType;
+        field->Value = row->Defined() ? row->Value : QVariant();
+    }
 }
 
 QString RightTrimmed(const QString& text)
@@ -210,6 +237,10 @@ void TQueryBuilderFrame::BuildPages()
     frmEdit = new TEditFrame(tsEdit);
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
     FillPage(tsEdit, frmEdit);
+    // Installed after the edit frame's own filter, so it sees drags first and passes on
+    // what it does not take.
+    if (TSQLUniMemo* memo = frmEdit->smmEdit())
+        memo->viewport()->installEventFilter(this);
 
     spPlanVert = new QSplitter(Qt::Vertical, tsPlan);
     spPlanVert->setObjectName(QStringLiteral("spPlanVert"));
@@ -707,6 +738,8 @@ void TQueryBuilderFrame::AddTables(const TDragObjectList& list, int x, int y)
                 if (p.Direction == 1)
                     inputs.append({p.Name, p.DataType, 1});
             box = area->AddStoredProc(name, QString(), inputs, fields);
+            if (box)
+                SyncProcedureTable(query, box);
             if (box && placed)
                 box->SetBounds(x, y, box->Width(), box->Height());
         } else {
@@ -1149,6 +1182,42 @@ QString TQueryBuilderFrame::PlanSplitterKey() const
     return (kind ? kind->GetToolsKey() : QString()) + QStringLiteral("\\SQLBuilder");
 }
 
+void TQueryBuilderFrame::RestorePlanLayout(const QString& key)
+{
+    try {
+        TRegistry reg;
+        if (!reg.OpenKeyReadOnly(key))
+            return;
+        if (reg.ValueExists(QStringLiteral("Widths")))
+            tlPlan->SetColumnWidthsText(reg.ReadWideString(QStringLiteral("Widths")));
+        if (reg.ValueExists(QStringLiteral("Hidden")))
+            for (const QString& n : reg.ReadWideString(QStringLiteral("Hidden")).split(u',', Qt::SkipEmptyParts))
+                if (TcxTreeListColumn* column = tlPlan->Columns(n.toInt()))
+                    column->SetVisible(false);
+    } catch (const std::exception&) {
+    }
+}
+
+void TQueryBuilderFrame::StorePlanLayout(const QString& key)
+{
+    for (int column : std::as_const(FHiddenPlanColumns))
+        if (TcxTreeListColumn* c = tlPlan->Columns(column))
+            c->SetVisible(true);
+    FHiddenPlanColumns.clear();
+    QStringList hidden;
+    for (int i = 0; i < tlPlan->ColumnCount(); ++i)
+        if (!tlPlan->Columns(i)->Visible())
+            hidden << QString::number(i);
+    try {
+        TRegistry reg;
+        if (reg.OpenKey(key, true)) {
+            reg.WriteString(QStringLiteral("Widths"), tlPlan->ColumnWidthsText());
+            reg.WriteString(QStringLiteral("Hidden"), hidden.join(u','));
+        }
+    } catch (const std::exception&) {
+    }
+}
+
 void TQueryBuilderFrame::RestorePlanSplitters()
 {
     int hor = 200;
@@ -1187,6 +1256,101 @@ void TQueryBuilderFrame::StorePlanSplitters()
         reg.WriteInteger(QStringLiteral("HorSplitPosition"), value(spPlanHor));
         reg.WriteInteger(QStringLiteral("VertSplitPosition"), value(spPlanVert));
     } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Procedure parameters and drops into the text
+
+void TQueryBuilderFrame::EnterProcParameter(TQBFloatBox* box, TQBListItem* row)
+{
+    if (FEnteringParameter || !box || !row)
+        return;
+    QCoreApplication::postEvent(this, new TMessageEvent(kQBProcParameterMessage, reinterpret_cast<intptr_t>(box),
+                                                        reinterpret_cast<intptr_t>(row)));
+}
+
+void TQueryBuilderFrame::ProcParameterMessage(TQBFloatBox* box, TQBListItem* row)
+{
+    // The box may have been closed while the message waited.
+    TQBWorkArea* area = nullptr;
+    for (int i = 0; FBuilder && !area && i < FBuilder->QueryCount(); ++i)
+        if (FBuilder->Query(i)->WorkArea()->Boxes().contains(box))
+            area = FBuilder->Query(i)->WorkArea();
+    if (!area || !box->Rows().contains(row))
+        return;
+    if (OnEditProcParameter)
+        OnEditProcParameter(row);
+    else
+        ShowProcParamDialog(row);
+    FEnteringParameter = true;
+    area->SetParamValue(box, row);
+    FEnteringParameter = false;
+    row->Repaint();
+}
+
+bool TQueryBuilderFrame::event(QEvent* event)
+{
+    if (event->type() == MessageEventType(kQBProcParameterMessage)) {
+        const auto* m = static_cast<TMessageEvent*>(event);
+        ProcParameterMessage(reinterpret_cast<TQBFloatBox*>(m->WParam), reinterpret_cast<TQBListItem*>(m->LParam));
+        return true;
+    }
+    return TLocalizedFrame::event(event);
+}
+
+bool TQueryBuilderFrame::EditDragOver(QObject* source) const
+{
+    auto* list = qobject_cast<TcxTreeList*>(source);
+    return list && list->window() == window() && !list->Selections().isEmpty() && !frmEdit->ReadOnly();
+}
+
+void TQueryBuilderFrame::EditDragDrop(QObject* source, const QPoint& point)
+{
+    if (!EditDragOver(source))
+        return;
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    TBaseServer* server = GetBaseServer();
+    QStringList names;
+    for (TcxTreeListNode* node : static_cast<TcxTreeList*>(source)->Selections()) {
+        const QString caption = node->Texts(0);
+        names << (server ? server->QuoteObjectName(caption, FDatabase) : caption);
+    }
+    const QString text = (frmEdit->GetText().isEmpty() ? QString() : QStringLiteral(" ")) +
+                         names.join(QStringLiteral(", "));
+    const int64_t position = memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, point.x(), point.y());
+    memo->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
+    memo->ReplaceSelText(text);
+    memo->setFocus();
+}
+
+bool TQueryBuilderFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    TSQLUniMemo* memo = frmEdit ? frmEdit->smmEdit() : nullptr;
+    if (!memo || watched != memo->viewport())
+        return TLocalizedFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const TDragPayload* payload = TDragRegistry::Find(drag->mimeData());
+        // Explorer objects are the edit frame's own.
+        if (!payload || payload->Data.value<QObject*>() || !EditDragOver(payload->Source))
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const TDragPayload* payload = TDragRegistry::Find(drop->mimeData());
+        if (!payload || payload->Data.value<QObject*>() || !EditDragOver(payload->Source))
+            return false;
+        drop->acceptProposedAction();
+        EditDragDrop(payload->Source, drop->position().toPoint());
+        return true;
+    }
+    default:
+        return false;
     }
 }
 

@@ -27,6 +27,8 @@ class TFullQueryBuilder;
 class TMetaDatabase;
 class TPageControl;
 class TPlanTree;
+class TQBFloatBox;
+class TQBListItem;
 class TTabSheet;
 class TcxTreeList;
 class TcxTreeListNode;
@@ -131,7 +133,22 @@ public:
     virtual void GetObjectFields(const QString& qualifiedName, const QString& objectName, TQBProcParams& params,
                                  TDataSet*& fieldSource, int imageIndex, const QString& ownerName) = 0;
 
+    // A procedure box's input parameter row was entered: the value dialog opens through a
+    // posted message, once the diagram's mouse handling has ended.
+    void EnterProcParameter(TQBFloatBox* box, TQBListItem* row);
+    // The value dialog of a parameter row; true on OK (tests answer it; the default shows it).
+    std::function<bool(TQBListItem* row)> OnEditProcParameter;
+
+    // Object tree nodes dragged into the SQL text: a tree list of this window with selected
+    // nodes; the drop inserts their names, quoted, at the point (viewport coordinates).
+    bool EditDragOver(QObject* source) const;
+    void EditDragDrop(QObject* source, const QPoint& point);
+
     // ---- Plan layout
+    // The plan list's column widths and hidden columns under a registry key; the columns the
+    // frame hid for the database are never stored as hidden.
+    void RestorePlanLayout(const QString& key);
+    void StorePlanLayout(const QString& key);
     void RestorePlanSplitters();
     void StorePlanSplitters();
     QString PlanSplitterKey() const;
@@ -190,6 +207,8 @@ public:
     static QString Terminator() { return QStringLiteral(";"); }
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Puts the builder in place; the final class's constructor calls it.
     void InstallBuilder();
     virtual TFullQueryBuilder* CreateBuilder() = 0;
@@ -241,6 +260,7 @@ private:
     void SaveDiagramFile();
     void ClearQuery();
     void ApplyPlanColumnRules();
+    void ProcParameterMessage(TQBFloatBox* box, TQBListItem* row);
 
     QString FStorageSubKey = QStringLiteral("\\SQLBuilder");
     bool FSuppressRestore = false;
@@ -250,6 +270,7 @@ private:
     bool FDiagramFromText = false;
     bool FPageEventsDetached = false;
     bool FErrorShown = false;
+    bool FEnteringParameter = false;
     QString FLastRunText;
 };
 

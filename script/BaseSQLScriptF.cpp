@@ -212,6 +212,7 @@ void TfmBaseSQLScript::BuildControls()
     new TAlignLayout(tsResults);
     frmRes = new TEditFrame(tsResults);
     frmRes->setObjectName(QStringLiteral("frmRes"));
+    frmRes->smmEdit()->SetLogOnly(true);
     PlaceAligned(tsResults, frmRes, alClient);
 
     Timer = new QTimer(this);
@@ -1194,6 +1195,10 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
     constexpr int kGroupRole = Qt::UserRole + 1;
     constexpr int kObjectsRole = Qt::UserRole + 2;
     tlExplorer->BeginUpdate();
+    // Statement nodes are made whole and appended to each parent at once: one insertion
+    // per parent and batch instead of one per node.
+    std::vector<std::pair<TcxTreeListNode*, QList<QTreeWidgetItem*>>> appended;
+    QHash<TcxTreeListNode*, size_t> appendedAt;
     for (const TScriptTreeItem& item : items) {
         const bool objectless = item.ObjectCaption.isEmpty() || IsObjectlessImage(item.Image);
         TcxTreeListNode* group = FGroupNodes.value(item.Group);
@@ -1236,11 +1241,19 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
             parent = object;
             image = 18;
         }
-        TcxTreeListNode* node = parent->AddChild();
+        auto* node = new TcxTreeListNode;
         node->SetTexts(0, item.Caption);
         node->SetImageIndex(image);
         node->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(item.Number));
+        auto at = appendedAt.constFind(parent);
+        if (at == appendedAt.cend()) {
+            appended.emplace_back(parent, QList<QTreeWidgetItem*>());
+            at = appendedAt.insert(parent, appended.size() - 1);
+        }
+        appended[*at].second.append(node);
     }
+    for (auto& [parent, nodes] : appended)
+        parent->addChildren(nodes);
     tlExplorer->EndUpdate();
 }
 

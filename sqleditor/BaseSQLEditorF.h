@@ -35,6 +35,7 @@ class TNavBarGroup;
 class TNavBarItem;
 class TPageControl;
 class TPlanTree;
+struct TPlanColumnMenus;
 class TSplitter;
 class TStatusBar;
 class TTabControl;
@@ -223,6 +224,7 @@ public:
     void SetPlanTreeList(TcxTreeList* list);
     TcxTreeList* PlanTreeList() const { return FPlanList; }
     void BuildPlanMenus();
+    TPlanColumnMenus PlanMenus();
     // Before "Visible Columns" opens: each button down as its column shows, hidden when the
     // database does not offer the column.
     void UpdatePlanColumnButtons();

@@ -13,6 +13,7 @@
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/FavoriteObserver.h"
+#include "sqleditor/PlanColumnMenus.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
@@ -542,84 +543,25 @@ void TfmBaseSQLEditor::StorePlanColumns()
     }
 }
 
+TPlanColumnMenus TfmBaseSQLEditor::PlanMenus()
+{
+    return {bm, bsiVisiblePlanBands, bsiVisiblePlanColumns, FPlanList,
+            [this](int column) { return IsPlanColumnAllowed(column); }};
+}
+
 void TfmBaseSQLEditor::BuildPlanMenus()
 {
-    if (!FPlanList)
-        return;
-    auto clear = [this](TBarSubItem* sub) {
-        TBarItemLinks& links = sub->ItemLinks();
-        QList<TBarItem*> items;
-        for (int i = 0; i < links.Count(); ++i)
-            items << links[i].Item.data();
-        links.Clear();
-        for (TBarItem* it : items)
-            if (it)
-                bm->DeleteItem(it);
-    };
-    const int planCategory = bm->IndexOfCategory(QStringLiteral("Plan Menu"));
-    clear(bsiVisiblePlanBands);
-    clear(bsiVisiblePlanColumns);
-    const bool bands = FPlanList->BandsVisible() && FPlanList->BandCount() > 0;
-    bsiVisiblePlanBands->SetVisible(bands ? ivAlways : ivNever);
-    for (int i = 0; bands && i < FPlanList->BandCount(); ++i) {
-        auto* b = bm->AddItem<TBarButton>(QStringLiteral("bbPlanBand%1").arg(i), planCategory);
-        b->SetCaption(FPlanList->Bands(i).Caption);
-        b->SetTag(i);
-        b->SetButtonStyle(TBarButton::bsChecked);
-        b->OnClick = [this, b](TBarItem*) {
-            const TcxTreeListBand& band = FPlanList->Bands(b->Tag());
-            for (int c = band.FirstColumn; c < band.FirstColumn + band.ColumnCount; ++c)
-                if (TcxTreeListColumn* column = FPlanList->Columns(c))
-                    column->SetVisible(b->Down() && IsPlanColumnAllowed(c));
-        };
-        bsiVisiblePlanBands->ItemLinks().Add(b);
-    }
-    for (int i = 0; i < FPlanList->ColumnCount(); ++i) {
-        auto* b = bm->AddItem<TBarButton>(QStringLiteral("bbPlanColumn%1").arg(i), planCategory);
-        b->SetCaption(FPlanList->Columns(i)->Caption());
-        b->SetTag(i);
-        b->SetButtonStyle(TBarButton::bsChecked);
-        b->OnClick = [this, b](TBarItem*) {
-            if (TcxTreeListColumn* column = FPlanList->Columns(b->Tag()))
-                column->SetVisible(b->Down());
-        };
-        bsiVisiblePlanColumns->ItemLinks().Add(b);
-    }
-    UpdatePlanColumnButtons();
-    UpdatePlanBandButtons();
+    PlanMenus().Build();
 }
 
 void TfmBaseSQLEditor::UpdatePlanColumnButtons()
 {
-    if (!FPlanList)
-        return;
-    TBarItemLinks& links = bsiVisiblePlanColumns->ItemLinks();
-    for (int i = 0; i < links.Count(); ++i) {
-        auto* b = qobject_cast<TBarButton*>(links[i].Item.data());
-        TcxTreeListColumn* column = b ? FPlanList->Columns(b->Tag()) : nullptr;
-        if (!column)
-            continue;
-        b->SetDown(column->Visible());
-        b->SetVisible(IsPlanColumnAllowed(b->Tag()) ? ivAlways : ivNever);
-    }
+    PlanMenus().UpdateColumns();
 }
 
 void TfmBaseSQLEditor::UpdatePlanBandButtons()
 {
-    if (!FPlanList)
-        return;
-    TBarItemLinks& links = bsiVisiblePlanBands->ItemLinks();
-    for (int i = 0; i < links.Count(); ++i) {
-        auto* b = qobject_cast<TBarButton*>(links[i].Item.data());
-        if (!b || b->Tag() >= FPlanList->BandCount())
-            continue;
-        const TcxTreeListBand& band = FPlanList->Bands(b->Tag());
-        bool shown = false;
-        for (int c = band.FirstColumn; c < band.FirstColumn + band.ColumnCount; ++c)
-            if (TcxTreeListColumn* column = FPlanList->Columns(c))
-                shown = shown || column->Visible();
-        b->SetDown(shown);
-    }
+    PlanMenus().UpdateBands();
 }
 
 void TfmBaseSQLEditor::ApplyPlanColumnRules()

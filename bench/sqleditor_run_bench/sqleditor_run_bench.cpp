@@ -3,6 +3,7 @@
 // Execute to the first painted rows in the results grid, and, in the same run, a bare
 // prepare, execute and first fetch of the same statement.
 #include "bench/common/BenchTiming.h"
+#include "bench/common/SQLEditorRun.h"
 #include "bench/dataset_bench/DsBenchTable.h"
 #include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
@@ -46,42 +47,6 @@ double BareFirstFetch(TpFIBDatabase& db, const QString& sql)
     return row ? elapsed : -1;
 }
 
-// Execute in the editor until the grid shows its first screen of rows, painted;
-// stall gets the longest gap of the event loop meanwhile.
-double EditorFirstRows(TIFDatabase& model, const QString& sql, int64_t rows, double* stall = nullptr)
-{
-    auto* editor = CreateForm<TfmIBSQLEditor>();
-    editor->SetSkipConnectCheck(true);
-    editor->resize(1200, 800);
-    editor->SetDatabase(&model);
-    editor->show();
-    editor->frmEdit->SetText(sql + QStringLiteral(";"));
-    QCoreApplication::processEvents();
-    const int screenRows = int(std::min<int64_t>(25, rows));
-    QElapsedTimer t;
-    bench::TStallMeter stalls;
-    t.start();
-    stalls.Start();
-    editor->RunQuery(false);
-    stalls.Mark();
-    bench::waitFor([&] {
-        TThreadedDataFrame* frame = editor->DataFrame();
-        return frame && !frame->IsRunning() && frame->RootView() &&
-               frame->RootView()->RecordCount() >= screenRows;
-    });
-    editor->repaint();
-    const double elapsed = bench::ms(t);
-    const double longest = stalls.Stop();
-    if (stall)
-        *stall = longest;
-    TIBAppSettings* settings = GetAppSettings();
-    settings->GetTools()->DisableTransactConfirm = true;
-    settings->GetTools()->TransactDefaultAction = TBaseToolOptions::tcRollback;
-    editor->AskEndTransaction();
-    delete editor;
-    return elapsed;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,25 +59,17 @@ int main(int argc, char** argv)
         TpFIBDatabase db;
         if (!bench::openDsBench(argc, argv, "sqleditor_run_bench", db, rows))
             return 2;
-        CreateAppSettings();
-        SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
-            return new TIBDataFrame(owner);
-        });
-        InstallIBSQLEditorCreators();
-        std::unique_ptr<TIFDatabase> model(CreateMetaObject<TIFDatabase>(nullptr));
-        bench::registerModel(*model, QString::fromLocal8Bit(argv[1]));
-        if (!model->Connect()) {
-            std::fprintf(stderr, "cannot connect %s\n", argv[1]);
+        std::unique_ptr<TIFDatabase> model = bench::StartEditorModel(argv[1]);
+        if (!model)
             return 1;
-        }
         const QString sql = bench::dsBenchSelect(rows);
         std::vector<double> bare, editor, stalls;
         BareFirstFetch(db, sql);
-        EditorFirstRows(*model, sql, rows); // warm-up
+        bench::EditorFirstRows(*model, sql, rows); // warm-up
         for (int run = 0; run < 3; ++run) {
             bare.push_back(BareFirstFetch(db, sql));
             double stall = 0;
-            editor.push_back(EditorFirstRows(*model, sql, rows, &stall));
+            editor.push_back(bench::EditorFirstRows(*model, sql, rows, &stall));
             stalls.push_back(stall);
         }
         std::printf("rows: %lld\n", static_cast<long long>(rows));

@@ -1,4 +1,7 @@
 #include "dataview/grid/BaseAddGridLevelF.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
 
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
@@ -129,6 +132,13 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
     tsQuery->layout()->addWidget(frmEdit);
     connect(frmEdit, &QPlainTextEdit::textChanged, this, [this] { UpdateButtons(); });
+    buQueryBuilder = new QPushButton(tr("Query Builder..."), tsQuery);
+    buQueryBuilder->setObjectName(QStringLiteral("buQueryBuilder"));
+    if (auto* box = qobject_cast<QBoxLayout*>(tsQuery->layout()))
+        box->addWidget(buQueryBuilder, 0, Qt::AlignLeft);
+    else
+        tsQuery->layout()->addWidget(buQueryBuilder);
+    connect(buQueryBuilder, &QPushButton::clicked, this, [this] { buQueryBuilderClick(); });
 
     tsBindFields = NewPage("tsBindFields");
     auto* lists = new QHBoxLayout;
@@ -289,6 +299,23 @@ void TfmBaseAddGridLevel::UpdateButtons()
     else if (page == tsParQuery)
         enabled = HasText(frmEdit2->toPlainText());
     buNext->setEnabled(enabled);
+    if (buQueryBuilder) {
+        const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
+        buQueryBuilder->setEnabled(FDatabase && creator && *creator);
+    }
+}
+
+void TfmBaseAddGridLevel::buQueryBuilderClick()
+{
+    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
+    if (!creator || !*creator || !FDatabase)
+        return;
+    QObject request;
+    request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(FDatabase)));
+    request.setProperty("SQL", frmEdit->toPlainText());
+    (*creator)(&request);
+    if (request.property("Accepted").toBool())
+        frmEdit->setPlainText(request.property("SQL").toString());
 }
 
 void TfmBaseAddGridLevel::aNextExecute()

@@ -65,6 +65,8 @@ public:
     QComboBox* cbDetailTable = nullptr;
     QCheckBox* chByForeignKeys = nullptr;
     QPlainTextEdit* frmEdit = nullptr;
+    // The modal query builder on the query text (disabled while none is installed).
+    QPushButton* buQueryBuilder = nullptr;
     QPlainTextEdit* frmEdit2 = nullptr;
     QListWidget* tlMasterFields = nullptr;
     QListWidget* tlDetailFields = nullptr;
@@ -106,6 +108,7 @@ protected:
 private:
     void FillLevelNode(QTreeWidgetItem* node, TGridLevel* level, TGridLevel* master);
     void SourceChanged();
+    void buQueryBuilderClick();
     void FillDetailFieldsFromTable();
     void RebuildForeignKeyMenu();
     QString WhereList() const;

@@ -4,6 +4,8 @@
 
 #include "sqlparse/grammar/ParserTexts.h"
 
+#include <pthread.h>
+
 #include <array>
 #include <deque>
 #include <functional>
@@ -1002,8 +1004,36 @@ void TCommonParser::ResetFailures(qsizetype positions)
         FFailedBits.assign(size_t((bits + 63) / 64), 0);
 }
 
+namespace {
+
+// What the calling thread's stack has left below the given address, or 0 when unknown.
+size_t StackLeftBelow(const char* here)
+{
+    thread_local const char* low = nullptr;
+    thread_local bool known = false;
+    if (!known) {
+        known = true;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0)
+                low = static_cast<const char*>(address);
+            pthread_attr_destroy(&attr);
+        }
+    }
+    return low && here > low ? size_t(here - low) : 0;
+}
+
+} // namespace
+
 void TCommonParser::Enter()
 {
+    const char probe = 0;
+    if (FStackStart && size_t(FStackStart - &probe) > FStackBudget)
+        throw ELimit{ParserLocalizedText(QStringLiteral("idsParserTooDeep"),
+                                         QStringLiteral("The statement is nested too deeply "
+                                                        "to be parsed"))};
     if (++FDepth > kMaxNesting)
         throw ELimit{ParserLocalizedText(QStringLiteral("idsParserTooDeep"),
                                          QStringLiteral("The statement is nested too deeply "
@@ -1032,6 +1062,13 @@ bool TCommonParser::DoParse(const QByteArray& text, TParserNotion* notion)
     FErrorMessage.clear();
     ResetFailures(text.size() + 3); // positions 1 .. size + 2 (with the blank appended)
     FDepth = 0;
+    {
+        // Half of what is left stays for the callers that walk the sections recursively.
+        const char here = 0;
+        FStackStart = &here;
+        const size_t left = StackLeftBelow(&here);
+        FStackBudget = left ? std::min(kMaxStackBytes, left / 2) : kMaxStackBytes / 4;
+    }
     FSteps = 0;
     FMaxSteps = std::max<int64_t>(kMinSteps, kMaxStepsPerChar * (int64_t(text.size()) + 1));
     FText.SetText(text + ' ');

@@ -310,8 +310,11 @@ public:
     void AppendSection(std::unique_ptr<TParserSection> section);
 
     // Deepest nesting of notions a parse may reach, and the most notion matches it may try
-    // per character of text; beyond them the parse fails with ErrorMessage().
-    static constexpr int kMaxNesting = 2500;
+    // per character of text; beyond them the parse fails with ErrorMessage(). A right-recursive
+    // list nests one notion per item, so the nesting bound is wide and the stack the parse
+    // may take (kMaxStackBytes, or half of what the thread has left) bounds it first.
+    static constexpr int kMaxNesting = 100000;
+    static constexpr size_t kMaxStackBytes = size_t(4) << 20;
     static constexpr int64_t kMaxStepsPerChar = 20000;
     static constexpr int64_t kMinSteps = 2000000;
 
@@ -365,6 +368,8 @@ private:
     std::vector<uint64_t> FFailedBits;
     uint32_t FNotionCount = 0;
     int FDepth = 0;
+    const char* FStackStart = nullptr;
+    size_t FStackBudget = 0;
     int64_t FSteps = 0;
     int64_t FMaxSteps = 0;
 };

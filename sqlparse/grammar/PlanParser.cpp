@@ -218,16 +218,24 @@ void TIBPlanParser::RecordTableRef(TParserSection* tableRef, const QByteArray& p
     if (cte) {
         // A recursive expression's reference to itself adds nothing of its own.
         if (!cte->Expanding) {
-            cte->Expanding = true;
             TParserSection* select = cte->Select;
             // Only the expressions defined before it (and itself) are visible inside.
             const size_t index = size_t(cte - ctes.data());
             std::vector<TCte> visible(ctes.begin(), ctes.begin() + index + 1);
+            visible.back().Expanding = true;
+            TOps inner;
+            Record(select, prefixed(prefix, alias), inner, visible);
+            // The server names the tables of an expression that reads itself after the
+            // expression, not after the alias that reads it.
+            if (visible.back().ReadsItself && alias != table) {
+                inner.clear();
+                Record(select, prefixed(prefix, table), inner, visible);
+            }
             ops.push_back({TOp::opOpen, {}, {}});
-            Record(select, prefixed(prefix, alias), ops, visible);
+            ops.insert(ops.end(), inner.begin(), inner.end());
             ops.push_back({TOp::opClose, {}, {}});
-            cte = &ctes[index];
-            cte->Expanding = false;
+        } else {
+            cte->ReadsItself = true;
         }
     } else {
         if (FDatabase && FDatabase->IsProcedure(SqlFrom8Bit(table)))

@@ -105,6 +105,7 @@ private:
         QByteArray Name;
         TParserSection* Select;
         bool Expanding;
+        bool ReadsItself = false;
     };
 
     TCommonParser& Parser();

@@ -3,6 +3,8 @@
 #include "dataview/grid/BaseAddGridLevelF.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
 #include "platform/db/MemData.h"
 #include "platform/fib/FibQuery.h"
 #include "shell/TolvBaseF.h"
@@ -292,4 +294,42 @@ TEST(AddGridLevel, SplitLinkAndQuotedNames)
     q->AddLink(QStringLiteral("Cust \"No\""), QStringLiteral("CUST_NO"));
     q->BuildTableSql(QStringLiteral("ORDERS"), sql, par);
     EXPECT_EQ(par, QStringLiteral("SELECT * FROM ORDERS WHERE CUST_NO = :\"Cust \"\"No\"\"\" ORDER BY CUST_NO"));
+}
+
+TEST(AddGridLevel, TheQueryBuilderButtonEditsTheQueryText)
+{
+    TGridFixture f;
+    auto w = f.Wizard(f.Main);
+    w->rbSourceQuery->setChecked(true);
+    w->Next();
+    ASSERT_EQ(w->ActivePage(), w->tsQuery);
+    w->frmEdit->setPlainText(QStringLiteral("select * from notes"));
+    // Without the modal builder the button stays off.
+    UnregisterFormCreator(creators::kModalSQLBuilder);
+    w->UpdateButtons();
+    EXPECT_FALSE(w->buQueryBuilder->isEnabled());
+
+    struct Case {
+        bool accept;
+        const char* expected;
+    };
+    for (const Case c : {Case{false, "select * from notes"}, Case{true, "SELECT N.ID FROM NOTES N"}}) {
+        QString given;
+        QObject* database = nullptr;
+        RegisterFormCreator(creators::kModalSQLBuilder, [&](QObject* request) -> QObject* {
+            given = request->property("SQL").toString();
+            database = request->property("Database").value<QObject*>();
+            request->setProperty("Accepted", c.accept);
+            request->setProperty("SQL", QStringLiteral("SELECT N.ID FROM NOTES N"));
+            return nullptr;
+        });
+        w->UpdateButtons();
+        ASSERT_TRUE(w->buQueryBuilder->isEnabled());
+        w->buQueryBuilder->click();
+        EXPECT_EQ(given, QStringLiteral("select * from notes"));
+        EXPECT_EQ(database, &f.Database);
+        EXPECT_EQ(w->frmEdit->toPlainText(), QString::fromLatin1(c.expected)) << c.accept;
+        w->frmEdit->setPlainText(QStringLiteral("select * from notes"));
+    }
+    UnregisterFormCreator(creators::kModalSQLBuilder);
 }

@@ -3,11 +3,14 @@
 
 #include "dataview/run/IBDataFm.h"
 #include "ibmodel/IBPsqlObjects.h"
+#include "metamodel/core/RefreshableCollection.h"
 #include "platform/db/DataSet.h"
 #include "querybuilder/IBQueryBuilder.h"
 #include "querybuilder/IBQueryBuilderFm.h"
 #include "querybuilder/QBFloatPanel.h"
+#include "querybuilder/QBFloatTable.h"
 #include "querybuilder/QBObjectTree.h"
+#include "querybuilder/QBWindow.h"
 #include "servers/ObjectListController.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
@@ -16,8 +19,11 @@
 #include "tests/querybuilder/QueryBuilderFrameSupport.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/DragRegistry.h"
 #include "widgets/pages/PageControl.h"
 
+#include <QDropEvent>
+#include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -166,6 +172,97 @@ TEST_F(QBFrameLive, DroppedTablesStandSideBySideOrAreArrangedByTheDiagram)
     frame->QueryBuilderDragDrop(&tree, -1, -1);
     EXPECT_NE(Box(QStringLiteral("V_EMP")), nullptr);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+TEST_F(QBFrameLive, AnEnteredProcedureParameterGetsItsValueThroughTheDialog)
+{
+    frame->AddTables({Item("SEL", 26)}, 10, 10);
+    TQBFloatBox* box = Box(QStringLiteral("SEL"));
+    ASSERT_NE(box, nullptr);
+    TQBListItem* row = nullptr;
+    for (TQBListItem* r : box->Rows())
+        if (r->RowKind == qrkParameter && r->Name == QLatin1String("A"))
+            row = r;
+    ASSERT_NE(row, nullptr);
+    QList<TQBListItem*> edited;
+    frame->OnEditProcParameter = [&](TQBListItem* item) {
+        edited << item;
+        item->SetDefined(true);
+        item->Null = false;
+        item->Value = 5;
+        return true;
+    };
+    // A double click on the row's name: the dialog waits for the posted message.
+    TQBWorkArea* area = Query()->WorkArea();
+    const QPoint at = area->ToViewport(static_cast<TQBTable*>(box)->RowCheckRect(row)).center() + QPoint(40, 0);
+    // As a window system sends it: a click, then the double click.
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(area->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(edited.isEmpty());
+    ASSERT_TRUE(test::Eventually([&] { return !edited.isEmpty(); }, 2000));
+    QCoreApplication::processEvents();
+    // The model's copy of the value does not open the dialog again.
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited.value(0), row);
+    const QString sql = frame->Builder()->GetSQL();
+    EXPECT_TRUE(sql.contains(QStringLiteral("SEL(5")) || sql.contains(QStringLiteral("SEL (5")) ||
+                sql.contains(QStringLiteral("SEL( 5")))
+        << sql.toStdString();
+
+    // A box closed while its message waits: no dialog.
+    Query()->WorkArea()->SetParamValue(box, row);
+    frame->SetSuppressRestore(true);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edited.size(), 1);
+}
+
+TEST_F(QBFrameLive, ObjectsDroppedIntoTheTextGoInAsQuotedNames)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("create table \"Mixed\" (X integer)"))) << admin.error().toStdString();
+    db.GetObjectCollection(ifobTable)->RefreshNames();
+    // The tree sits in the frame's window, as a host's object tree does.
+    auto* tree = new TQBObjectTree(frame.get());
+    TBarManager bars(tree, QStringLiteral("bm"));
+    TBarPopupMenu menu(&bars, QStringLiteral("pm"));
+    TObjectListController list(tree, &menu);
+    list.AddKind(2);
+    list.SetDatabase(&db);
+    list.Refresh(true);
+    for (const char* name : {"DEPT", "Mixed"}) {
+        TcxTreeListNode* node = tree->FindNodeByText(QString::fromLatin1(name), 0);
+        ASSERT_NE(node, nullptr) << name;
+        node->SetSelected(true);
+    }
+    frame->SetActivePageKind(0);
+    TSQLUniMemo* memo = frame->frmEdit->smmEdit();
+
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", "DEPT, \"Mixed\""},
+        {"SELECT * FROM", "SELECT * FROM DEPT, \"Mixed\""},
+    };
+    for (const Case& c : cases) {
+        frame->frmEdit->SetText(QString::fromLatin1(c.before));
+        // A drop event for the editor, past the end of the first line (QApplication delivers
+        // drops only to the drag's target, which offscreen tests cannot make).
+        QMimeData* mime = TDragRegistry::MakeMimeData(tree);
+        QDropEvent drop(QPointF(2000, 3), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        EXPECT_TRUE(static_cast<QObject*>(frame.get())->eventFilter(memo->viewport(), &drop));
+        TDragRegistry::Release(mime);
+        delete mime;
+        EXPECT_EQ(frame->frmEdit->GetText(), QString::fromLatin1(c.after)) << c.before;
+    }
+
+    // Trees of other windows, and trees without a selection, are refused.
+    TQBObjectTree stranger;
+    EXPECT_TRUE(frame->EditDragOver(tree));
+    EXPECT_FALSE(frame->EditDragOver(&stranger));
+    tree->ClearSelection();
+    EXPECT_FALSE(frame->EditDragOver(tree));
 }
 
 TEST_F(QBFrameLive, PagesKeepTextAndDiagramInStep)

@@ -1,6 +1,7 @@
 // The query builder window and the modal query builder on a live database.
 
 #include "metamodel/servers/CreatorNames.h"
+#include "platform/Messages.h"
 #include "querybuilder/BaseSQLBuilderF.h"
 #include "querybuilder/IBModalSQLBuilderF.h"
 #include "querybuilder/IBQueryBuilderFm.h"
@@ -15,7 +16,10 @@
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/querybuilder/QueryBuilderFrameSupport.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
+#include "widgets/treelist/TreeList.h"
 #include "widgets/pages/PageControl.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +139,74 @@ TEST_F(SQLBuilderWindowLive, CreateViewAndProcedureFollowTheStatement)
     UnregisterFormCreator(creators::kCreateProcedureFromQuery);
     window->UpdateActions();
     EXPECT_FALSE(window->aCreateProc->isEnabled());
+}
+
+TEST_F(SQLBuilderWindowLive, ThePlanListMenusAndExportPlan)
+{
+    TfmBaseSQLBuilder* window = Open(&db);
+    window->Frame->SetSQLText(QStringLiteral("SELECT E.NAME FROM EMP E JOIN DEPT D ON D.ID = E.DEPT_ID"));
+    window->ExplainQuery();
+    ASSERT_GT(window->Frame->tlPlan->Count(), 0) << window->MessageText().toStdString();
+
+    // Export Plan: off without the export wizard; with it, the plan list and the stem "plan".
+    UnregisterFormCreator(creators::kCreateDataExportWizard);
+    window->UpdateActions();
+    EXPECT_FALSE(window->bbExportPlan->Enabled());
+    QObject* control = nullptr;
+    QString fileName;
+    RegisterFormCreator(creators::kCreateDataExportWizard, [&](QObject* request) -> QObject* {
+        control = request->property("Control").value<QObject*>();
+        fileName = request->property("FileName").toString();
+        return nullptr;
+    });
+    window->UpdateActions();
+    EXPECT_TRUE(window->bbExportPlan->Enabled());
+    window->ExportPlan();
+    UnregisterFormCreator(creators::kCreateDataExportWizard);
+    EXPECT_EQ(control, window->Frame->tlPlan);
+    EXPECT_EQ(fileName, QStringLiteral("plan"));
+
+    // One button per column; the list shows no bands, so their menu is hidden.
+    window->BuildPlanMenus();
+    TBarItemLinks& columns = window->bsiVisiblePlanColumns->ItemLinks();
+    ASSERT_EQ(columns.Count(), window->Frame->tlPlan->ColumnCount());
+    EXPECT_EQ(window->bsiVisiblePlanBands->Visible(), int(ivNever));
+    auto* type = qobject_cast<TBarButton*>(columns[1].Item.data());
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(type->Down());
+    type->SetDown(false);
+    type->OnClick(type);
+    EXPECT_FALSE(window->Frame->tlPlan->Columns(1)->Visible());
+
+    // The layout goes with the window and comes back with the next one.
+    const QString key = window->Frame->PlanSplitterKey();
+    window->Frame->StorePlanLayout(key);
+    TfmBaseSQLBuilder* next = Open(&db);
+    EXPECT_FALSE(next->Frame->tlPlan->Columns(1)->Visible());
+    EXPECT_TRUE(next->Frame->tlPlan->Columns(2)->Visible());
+}
+
+TEST_F(SQLBuilderWindowLive, GroupsFollowThePageAndTheRunMessageExecutes)
+{
+    TfmBaseSQLBuilder* window = Open(&db);
+    struct Case {
+        int page;
+        bool builder, edit;
+    };
+    for (const Case c : {Case{1, true, false}, Case{0, false, true}}) {
+        window->Frame->SetActivePageKind(c.page);
+        window->UpdateActions();
+        EXPECT_EQ(window->nbgBuilder->Visible(), c.builder) << c.page;
+        EXPECT_EQ(window->nbgEdit->Visible(), c.edit) << c.page;
+    }
+    EXPECT_FALSE(window->nbgData->Visible());
+    window->Frame->frmEdit->SetText(QStringLiteral("SELECT NAME FROM DEPT"));
+    window->UpdateActions();
+    QCoreApplication::postEvent(window, new TMessageEvent(WM_SQLEDITORRUN));
+    ASSERT_TRUE(test::Eventually([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 20000));
+    EXPECT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
+    window->UpdateActions();
+    EXPECT_TRUE(window->nbgData->Visible());
 }
 
 TEST_F(SQLBuilderWindowLive, EveryWindowNumberKeepsItsOwnDiagram)

@@ -57,6 +57,7 @@
 #include "querybuilder/QBFloatTable.h"
 #include "querybuilder/QBObjectTree.h"
 #include "querybuilder/QBWindow.h"
+#include "querybuilder/SQLBuilderProcParamF.h"
 #include "services/DatabaseBackupF.h"
 #include "services/GrantManagerF.h"
 #include "services/RoleManagerF.h"
@@ -125,6 +126,7 @@
 #include "widgets/grid/Grid.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/print/PrintPreview.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
@@ -322,6 +324,41 @@ protected:
     TfmMain* Main() const { return Road().Main(); }
     TfmDBExplorer* Explorer() const { return Road().Explorer(); }
     QTreeWidget* Tree() const { return Explorer() ? Explorer()->MainTree() : nullptr; }
+    // Tools > New Query Builder on the walk's database (clicked in the explorer first).
+    void OpenQueryBuilder(QPointer<TfmBaseSQLBuilder>& window)
+    {
+        TIFDatabase* db = EmployeeRegistration();
+        ASSERT_NE(db, nullptr);
+        ASSERT_TRUE(db->GetConnected());
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        Activate(Tree());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(WaitFor([this] {
+            TAction* open = Main()->Action(QStringLiteral("aNewQueryBuilder"));
+            return open && open->isEnabled();
+        }, 10000, QStringLiteral("New Query Builder to be enabled")));
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("New Query Builder")}));
+        ASSERT_TRUE(WaitFor([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* b = qobject_cast<TfmBaseSQLBuilder*>(w); b && b->isVisible())
+                    window = b;
+            return !window.isNull();
+        }, 10000, QStringLiteral("the query builder window")));
+        EXPECT_EQ(window->GetDatabase(), db);
+    }
+    // A double click on an object of the query builder's object tree.
+    void DoubleClickObject(TfmBaseSQLBuilder* window, const QString& name)
+    {
+        ASSERT_TRUE(WaitFor([&] { return window->tlObjects->FindNodeByText(name, 0) != nullptr; }, 10000,
+                            name + QStringLiteral(" in the object tree")));
+        TcxTreeListNode* node = window->tlObjects->FindNodeByText(name, 0);
+        window->tlObjects->scrollToItem(node);
+        const QPoint at = window->tlObjects->visualItemRect(node).center();
+        QTest::mouseClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
+    }
+
     // A double click on the database's node. On a loaded machine the program may find the
     // connection slow and ask; a user keeps the refresh.
     void ConnectByDoubleClick(TIFDatabase* db, TcxTreeListNode* node)
@@ -2830,33 +2867,10 @@ TEST_F(Walk, S19v_RenameADomainInPlaceAndAddAFavoriteQuery)
 // page and the outcome in the message panel.
 TEST_F(Walk, S19w_BuildAndRunAQueryInTheQueryBuilder)
 {
-    TIFDatabase* db = EmployeeRegistration();
-    ASSERT_NE(db, nullptr);
-    ASSERT_TRUE(db->GetConnected());
-    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
-    ASSERT_NE(node, nullptr);
-    Activate(Tree());
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([this] {
-        TAction* open = Main()->Action(QStringLiteral("aNewQueryBuilder"));
-        return open && open->isEnabled();
-    }, 10000, QStringLiteral("New Query Builder to be enabled")));
-    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("New Query Builder")}));
     QPointer<TfmBaseSQLBuilder> window;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* b = qobject_cast<TfmBaseSQLBuilder*>(w); b && b->isVisible())
-                window = b;
-        return !window.isNull();
-    }, 10000, QStringLiteral("the query builder window")));
-    EXPECT_EQ(window->GetDatabase(), db);
-    ASSERT_TRUE(WaitFor([&] { return window->tlObjects->FindNodeByText(QStringLiteral("COUNTRY"), 0) != nullptr; },
-                        10000, QStringLiteral("COUNTRY in the object tree")));
-    TcxTreeListNode* country = window->tlObjects->FindNodeByText(QStringLiteral("COUNTRY"), 0);
-    window->tlObjects->scrollToItem(country);
-    const QPoint at = window->tlObjects->visualItemRect(country).center();
-    QTest::mouseClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
+    OpenQueryBuilder(window);
+    ASSERT_FALSE(window.isNull());
+    DoubleClickObject(window, QStringLiteral("COUNTRY"));
     TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
     ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("COUNTRY")) != nullptr; }, 10000,
                         QStringLiteral("the COUNTRY box")));
@@ -2883,6 +2897,54 @@ TEST_F(Walk, S19w_BuildAndRunAQueryInTheQueryBuilder)
     EXPECT_TRUE(WaitFor([&] { return window->Frame->ResultGrid()->FetchedCount() > 0; }, 10000,
                         QStringLiteral("the countries' rows")));
     Road().ShotWindow(window, QStringLiteral("result"));
+    CloseWindow(window);
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                        QStringLiteral("the query builder to close")));
+}
+
+// A selectable procedure from the object tree: a double click on its input parameter opens
+// the value dialog, and the value goes into the procedure's argument list; Explain fills the
+// Plan page, whose list offers its columns in its menu.
+TEST_F(Walk, S19x_GiveAProcedureParameterAValueAndExplain)
+{
+    QPointer<TfmBaseSQLBuilder> window;
+    OpenQueryBuilder(window);
+    ASSERT_FALSE(window.isNull());
+    DoubleClickObject(window, QStringLiteral("SHOW_LANGS"));
+    TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
+    ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("SHOW_LANGS")) != nullptr; }, 10000,
+                        QStringLiteral("the SHOW_LANGS box")));
+    auto* box = static_cast<TQBTable*>(query->WorkArea()->FindBox(QStringLiteral("SHOW_LANGS")));
+    TQBListItem* code = box->FindItem(QStringLiteral("CODE"));
+    ASSERT_NE(code, nullptr);
+    ASSERT_EQ(code->RowKind, qrkParameter);
+    TModalAnswer dialog(QStringLiteral("the parameter value dialog"), ByObjectName(QStringLiteral("fmSQLBuilderProcParam")),
+                        [](QWidget* w) {
+                            auto* d = static_cast<TfmSQLBuilderProcParam*>(w);
+                            auto* edit = qobject_cast<QLineEdit*>(d->Editor());
+                            if (!edit && d->Editor())
+                                edit = d->Editor()->findChild<QLineEdit*>();
+                            if (edit)
+                                QTest::keyClicks(edit, QStringLiteral("SRep"));
+                            PressButton(w, QStringLiteral("OK"));
+                        });
+    // On the row's name, beside its check square.
+    const QPoint at = query->WorkArea()->ToViewport(box->RowCheckRect(code)).center() + QPoint(40, 0);
+    QTest::mouseClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(WaitFor([&] { return window->Frame->Builder()->GetSQL().contains(QStringLiteral("'SRep'")); }, 5000,
+                        QStringLiteral("the value in the argument list")))
+        << window->Frame->Builder()->GetSQL().toStdString();
+    Road().ShotWindow(window, QStringLiteral("procedure"));
+    ASSERT_TRUE(WaitFor([&] { return window->aExplainQuery->isEnabled(); }, 5000, QStringLiteral("Explain Query")));
+    window->aExplainQuery->trigger();
+    ASSERT_TRUE(WaitFor([&] { return window->Frame->tsPlan->TabVisible() || window->MessageIsError(); }, 20000,
+                        QStringLiteral("the plan")));
+    EXPECT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
+    EXPECT_GT(window->Frame->tlPlan->Count(), 0);
+    EXPECT_EQ(window->bsiVisiblePlanColumns->ItemLinks().Count(), window->Frame->tlPlan->ColumnCount());
+    Road().ShotWindow(window, QStringLiteral("plan"));
     CloseWindow(window);
     EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
                         QStringLiteral("the query builder to close")));

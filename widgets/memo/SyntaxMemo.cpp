@@ -147,6 +147,9 @@ private:
 struct TSyntaxMemo::Impl {
     QsciMacro* Macro = nullptr;
     int64_t PendingRemovedUnits = 0;
+    bool MarksChangedLines = false;
+    bool LineStateBand = false;
+    bool LogOnly = false;
     std::vector<int> ObjectImages; // image index of each object marker
     QElapsedTimer LastMarginClick;
     int LastClickBand = -1;
@@ -228,6 +231,37 @@ int64_t TSyntaxMemo::lineUnits(int line) const
     return utf16Units(bytes, end - start);
 }
 
+bool TSyntaxMemo::startsFromInsertedText(int position, int line, const char* text, int length, int linesAdded)
+{
+    // The starts of the new lines follow from the inserted text alone, unless a CR or LF at
+    // either end pairs with its neighbour in the document: then the line ends counted here
+    // differ from Scintilla's, and the lines are measured instead.
+    thread_local std::vector<int64_t> ends;
+    ends.clear();
+    int64_t units = 0;
+    for (int i = 0; i < length; ++i) {
+        const auto b = uint8_t(text[i]);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+        if (b == '\n' || (b == '\r' && (i + 1 >= length || text[i + 1] != '\n')))
+            ends.push_back(units);
+    }
+    if (int(ends.size()) != linesAdded)
+        return false;
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    int64_t before = 0;
+    if (position > start) {
+        const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, position - start));
+        if (!bytes)
+            return false;
+        before = utf16Units(bytes, position - start);
+    }
+    const int64_t at = FLineStarts[size_t(line)] + before;
+    for (int i = 0; i < linesAdded; ++i)
+        FLineStarts[size_t(line + i + 1)] = at + ends[size_t(i)];
+    return true;
+}
+
 void TSyntaxMemo::onModified(int position, int type, const char* text, int length, int linesAdded, int)
 {
     if (type & SC_MOD_BEFOREDELETE) {
@@ -239,7 +273,12 @@ void TSyntaxMemo::onModified(int position, int type, const char* text, int lengt
         return;
     const bool insert = type & SC_MOD_INSERTTEXT;
     ++FChangeCount;
-    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position));
+    int line = int(SendScintilla(SCI_LINEFROMPOSITION, position));
+    // An insert between a CR and its LF starts a line of its own after the CR's line, which
+    // is the line it changed.
+    if (insert && line > 0 && position == SendScintilla(SCI_POSITIONFROMLINE, line) &&
+        SendScintilla(SCI_GETCHARAT, position - 1) == '\r' && SendScintilla(SCI_GETCHARAT, position + length) == '\n')
+        --line;
     const int64_t units = insert ? (text ? utf16Units(text, length) : 0) : FImpl->PendingRemovedUnits;
     FImpl->PendingRemovedUnits = 0;
 
@@ -253,17 +292,20 @@ void TSyntaxMemo::onModified(int position, int type, const char* text, int lengt
         FLineChanged.erase(FLineChanged.begin() + line + 1, FLineChanged.begin() + line + 1 - linesAdded);
     }
     const int touched = std::max(linesAdded, 0);
-    for (int i = 0; i < touched; ++i)
-        FLineStarts[size_t(line + i + 1)] = FLineStarts[size_t(line + i)] + lineUnits(line + i);
+    if (!insert || !text || touched == 0 || !startsFromInsertedText(position, line, text, length, touched))
+        for (int i = 0; i < touched; ++i)
+            FLineStarts[size_t(line + i + 1)] = FLineStarts[size_t(line + i)] + lineUnits(line + i);
     const size_t next = size_t(line + touched + 1);
     const int64_t delta = FLineStarts[next - 1] + lineUnits(line + touched) - FLineStarts[next];
     if (delta != 0)
         for (size_t i = next; i < FLineStarts.size(); ++i)
             FLineStarts[i] += delta;
     FLineChanged[size_t(line)] = 1;
-    for (int i = 0; i <= touched; ++i)
-        if (!(unsigned(query(this, QsciScintillaBase::SCI_MARKERGET, line + i)) & (1u << kChangedMarker)))
-            SendScintilla(SCI_MARKERADD, line + i, kChangedMarker);
+    // The marks are drawn by a line-state band only.
+    if (FImpl->MarksChangedLines)
+        for (int i = 0; i <= touched; ++i)
+            if (!(unsigned(query(this, QsciScintillaBase::SCI_MARKERGET, line + i)) & (1u << kChangedMarker)))
+                SendScintilla(SCI_MARKERADD, line + i, kChangedMarker);
 
     if ((type & SC_PERFORMED_USER) && (type & SC_STARTACTION) && !FUndoing) {
         FUndoDepth = FMaxUndo > 0 ? std::min(FUndoDepth + 1, FMaxUndo) : FUndoDepth + 1;
@@ -551,6 +593,8 @@ int TSyntaxMemo::AddGutterBand(const TGutterBand& band)
     case gbLineState:
         setMarginType(m, SymbolMargin);
         setMarginMarkerMask(m, 1 << kChangedMarker);
+        FImpl->LineStateBand = true;
+        updateChangedMarks();
         break;
     case gbObjects: {
         setMarginType(m, SymbolMargin);
@@ -684,6 +728,30 @@ void TSyntaxMemo::onMarginClick(int position, int modifiers, int margin)
     } else {
         emit GutterClick(margin, line, mods);
     }
+}
+
+void TSyntaxMemo::updateChangedMarks()
+{
+    const bool marks = FImpl->LineStateBand && !FImpl->LogOnly;
+    if (marks == FImpl->MarksChangedLines)
+        return;
+    FImpl->MarksChangedLines = marks;
+    if (!marks) {
+        SendScintilla(SCI_MARKERDELETEALL, kChangedMarker);
+        return;
+    }
+    for (size_t i = 0; i < FLineChanged.size(); ++i)
+        if (FLineChanged[i])
+            SendScintilla(SCI_MARKERADD, long(i), kChangedMarker);
+}
+
+void TSyntaxMemo::SetLogOnly(bool value)
+{
+    FImpl->LogOnly = value;
+    SendScintilla(SCI_SETUNDOCOLLECTION, value ? 0 : 1);
+    if (value)
+        ClearUndo();
+    updateChangedMarks();
 }
 
 bool TSyntaxMemo::LineModified(int line) const

@@ -187,6 +187,8 @@ public:
     QString LineNumberText(int line) const;
     // Line state band: lines changed since the last reset.
     bool LineModified(int line) const;
+    // A log memo keeps no undo history and marks no changed lines, so long appends stay cheap.
+    void SetLogOnly(bool value);
     void ResetLineStates();
 
     // Bookmarks 0-9 move with the text.
@@ -324,6 +326,8 @@ private:
     void applyStyle(int scintillaStyle, const TMemoStyle& style);
     void applyRangeStyle(int indicator, const TMemoStyle& style);
     int64_t lineUnits(int line) const; // UTF-16 units of a line with its break
+    bool startsFromInsertedText(int position, int line, const char* text, int length, int linesAdded);
+    void updateChangedMarks();
     void extendIncrementalSearch(const QString& text);
     void changeCase(bool word, int mode);
     void sortLines(bool ascending);

@@ -50,6 +50,8 @@ TEST(PasswordMask, Table)
         {"SELECT PASSWORD, NAME FROM USERS", "SELECT PASSWORD, NAME FROM USERS"},
         {"select 'password' from t", "select 'password' from t"},
         {"no secrets here", "no secrets here"},
+        {"-- Привет\nCREATE USER U PaSsWoRd 'x'", "-- Привет\nCREATE USER U PaSsWoRd '*****'"},
+        {"update t set c = 'ж', pWd = 'x'", "update t set c = 'ж', pWd = '*****'"},
         {"", ""},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,10 @@ TEST(PlanParser, CommonTableExpressionsJoinsAndViewsKeepEveryTable)
         {"with recursive r as (select 1 n from rdb$database union all select n + 1 from r where "
          "n < 3) select * from r",
          {"", "R RDB$DATABASE=RDB$DATABASE", ""}},
+        // One that reads itself keeps its own name under an alias; one that does not, the alias.
+        {"with recursive r as (select 1 n from rdb$database union all select n + 1 from r where "
+         "n < 3), q as (select 1 n from rdb$database) select * from r x join q y on x.n = y.n",
+         {"", "R RDB$DATABASE=RDB$DATABASE", "", "Y RDB$DATABASE=RDB$DATABASE"}},
         // A view keeps its main table beside its sub-select and its UNION; all its tables
         // join the scope that reads it.
         {"select * from vsub", {"VSUB=VSUB; VSUB T=T; VSUB T1=T1"}},
@@ -413,6 +418,13 @@ TEST(PlanParser, LivePlansResolveEveryAlias)
         {"select substring(s similar '%\\\"x\\\"%' escape '\\') from t4", {{"T4", "T4"}}},
         {"select * from t4 where a in (with q as (select id from t1) select id from q)",
          {{"T4", "T4"}, {"Q T1", "T1"}}},
+        // The table joined after a derived table that has no alias.
+        {"select * from (select * from t1) left join t2 on 1 = 1", {{"T1", "T1"}, {"T2", "T2"}}},
+        // A recursive common table expression read under an alias: the server names it by
+        // the expression.
+        {"with recursive r as (select id from t1 union all select r.id + 1 from r where r.id < 3) "
+         "select * from r x",
+         {{"R T1", "T1"}}},
     };
     for (const Case& c : cases) {
         QString plan;
@@ -436,4 +448,50 @@ TEST(PlanParser, LivePlansResolveEveryAlias)
     TIBPlanParser live(&model);
     EXPECT_THROW(live.Parse("select * from p"), EIBPlanProcFound);
     EXPECT_TRUE(db.drop());
+}
+
+// Flat lists nest one notion per item; the server runs them far beyond the depth of real
+// nesting, so they parse up to what the thread's stack allows, and past it they are refused
+// with a message, on a thread with a small stack too.
+TEST(PlanParser, LongFlatListsParseAndTheStackBoundsTheRest)
+{
+    FakeDatabase db;
+    auto repeated = [](const QByteArray& head, const QByteArray& item, int n,
+                       const QByteArray& tail) {
+        QByteArray text = head;
+        for (int i = 1; i < n; ++i)
+            text += item;
+        return text + tail;
+    };
+    const int n = 4000;
+    const QList<QByteArray> lists = {
+        repeated("select 1", ", 1", n, " from t"),
+        repeated("select * from t where a = 0", " or a = 1", n, ""),
+        repeated("select 1", " + 1", n, " from t"),
+        repeated("select * from t where a in (1", ", 1", n, ")"),
+        repeated("select a from t", " union all select a from t", 1000, ""),
+    };
+    TIBPlanParser parser(&db);
+    for (const QByteArray& text : lists) {
+        ASSERT_NO_THROW(ASSERT_TRUE(parser.Parse(text))) << text.left(40).constData();
+        EXPECT_EQ(parser.ItemPreOrder(0)->FindTable("T"), "T") << text.left(40).constData();
+    }
+
+    const QByteArray deep = repeated("select 1", " + 1", 200000, " from t");
+    QString message;
+    bool parsed = true;
+    std::unique_ptr<QThread> small(QThread::create([&] {
+        TIBPlanParser worker(&db);
+        try {
+            parsed = worker.Parse(deep);
+        } catch (const EIBPlanParser& e) {
+            message = e.Message();
+            parsed = false;
+        }
+    }));
+    small->setStackSize(1u << 20);
+    small->start();
+    ASSERT_TRUE(small->wait(60000));
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(message, QString("The statement is nested too deeply to be parsed"));
 }

@@ -107,6 +107,74 @@ TEST(SyntaxMemo, OffsetsFollowEveryEdit)
     expectIndexMatches(memo);
 }
 
+// Inserts that pair a CR or LF with its neighbour, or split a CR LF, keep the line index
+// right; the changed-line marks are set only once a line-state band shows them.
+TEST(SyntaxMemo, LineIndexFollowsInsertsOfEveryLineEnd)
+{
+    // Line starts counted as Scintilla does: CR LF, CR and LF each end a line.
+    auto starts = [](const QString& text) {
+        QList<int64_t> result{0};
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == u'\n' ||
+                (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+                result << i + 1;
+        return result;
+    };
+    struct Case {
+        const char* text;
+        int64_t at;
+        const char* inserted;
+    };
+    const Case cases[] = {
+        {"ab\ncd", 5, "\nx\ny\n"},    // appended lines
+        {"ab\ncd", 1, "1\r\n2\r3\n"}, // every kind of line end in the middle
+        {"ab\ncd", 2, "x\r"},         // a CR before an LF: one line end
+        {"ab\rcd", 3, "\nx\n"},       // an LF after a CR: joined to it
+        {"ab\r\ncd", 3, "x\ny"},      // a CR LF split
+        {"a😀\nb", 3, "ж\n𝄞\n"},       // characters of two units
+    };
+    for (const Case& c : cases) {
+        TSyntaxMemo memo;
+        memo.SetText(QString::fromUtf8(c.text));
+        memo.SelectRange(c.at, c.at);
+        memo.ReplaceSelText(QString::fromUtf8(c.inserted));
+        const QString text = memo.Text();
+        const QList<int64_t> expected = starts(text);
+        ASSERT_EQ(memo.LineCount(), expected.size()) << c.text << " + " << c.inserted;
+        for (int line = 0; line < memo.LineCount(); ++line)
+            EXPECT_EQ(memo.LineOffset(line), expected[line])
+                << c.text << " + " << c.inserted << " line " << line;
+        EXPECT_EQ(memo.TextLength(), text.size());
+    }
+
+    TSyntaxMemo memo;
+    memo.SetText(QStringLiteral("a\nb\nc"));
+    memo.SelectRange(2, 2);
+    memo.ReplaceSelText(QStringLiteral("x\ny"));
+    EXPECT_TRUE(memo.LineModified(1));
+    EXPECT_TRUE(memo.LineModified(2));
+    const unsigned changedMark = 1u << 24;
+    EXPECT_EQ(unsigned(memo.SendScintilla(QsciScintillaBase::SCI_MARKERGET, 1)) & changedMark, 0u);
+    memo.AddGutterBand({gbLineState, 6, true});
+    EXPECT_NE(unsigned(memo.SendScintilla(QsciScintillaBase::SCI_MARKERGET, 1)) & changedMark, 0u);
+    EXPECT_NE(unsigned(memo.SendScintilla(QsciScintillaBase::SCI_MARKERGET, 2)) & changedMark, 0u);
+    EXPECT_EQ(unsigned(memo.SendScintilla(QsciScintillaBase::SCI_MARKERGET, 0)) & changedMark, 0u);
+    memo.SelectRange(0, 0);
+    memo.ReplaceSelText(QStringLiteral("q"));
+    EXPECT_NE(unsigned(memo.SendScintilla(QsciScintillaBase::SCI_MARKERGET, 0)) & changedMark, 0u);
+
+    // A log keeps the index and the line states, without marks or undo.
+    memo.SetLogOnly(true);
+    EXPECT_EQ(unsigned(memo.SendScintilla(QsciScintillaBase::SCI_MARKERGET, 0)) & changedMark, 0u);
+    memo.append(QStringLiteral("\nlogged\nlines"));
+    EXPECT_TRUE(memo.LineModified(memo.LineCount() - 1));
+    EXPECT_EQ(unsigned(memo.SendScintilla(QsciScintillaBase::SCI_MARKERGET, memo.LineCount() - 1)) &
+                  changedMark,
+              0u);
+    EXPECT_FALSE(memo.isUndoAvailable());
+    EXPECT_EQ(memo.LineOffset(memo.LineCount() - 1), memo.Text().lastIndexOf(u'\n') + 1);
+}
+
 TEST(SyntaxMemo, SelectionAsOffsets)
 {
     TSyntaxMemo memo;
