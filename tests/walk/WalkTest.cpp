@@ -3646,12 +3646,8 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
 // the editor shows the new caption at once. The language is taken back afterwards.
 TEST_F(Walk, S21m_TheLocalizationEditorRetranslatesTheSqlEditor)
 {
-    Activate(Main());
-    if (!SQLEditor()) {
-        QTest::keyClick(Main(), Qt::Key_F12);
-        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
-    }
-    TfmIBSQLEditor* editor = SQLEditor();
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
     // The window's own Localize command: its caption comes from the language file only.
     QAction* localizeCommand = editor->aLocalize();
     const QString before = localizeCommand->text();
@@ -3690,10 +3686,17 @@ TEST_F(Walk, S21m_TheLocalizationEditorRetranslatesTheSqlEditor)
                               dialog->aSave->trigger();
                               dialog->reject();
                           });
+    // The key goes to the window outside its text: the text's key mapping keeps its own keys.
+    QToolButton* place = nullptr;
+    for (QToolButton* button : editor->findChildren<QToolButton*>())
+        if (!place && button->isVisible() && button->isEnabled() && button->focusPolicy() != Qt::NoFocus)
+            place = button;
+    ASSERT_NE(place, nullptr);
     Activate(editor);
+    place->setFocus(Qt::OtherFocusReason);
     // As the idle update does: the command follows the chosen language.
     editor->BaseActions()->UpdateActions();
-    QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(place, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(localize.Wait());
     EXPECT_EQ(section, editor->GetLocalizationSection());
     EXPECT_TRUE(WaitFor([&] { return localizeCommand->text() == QStringLiteral("Walk Localize"); }, 5000,
