@@ -49,7 +49,7 @@ public:
     QComboBox* bcObjList = nullptr;
     TMemoEditFrame* frmMemo = nullptr;
 
-protected:
+    // Escape, Close and the close box: asks about unsaved changes first.
     void reject() override;
 
 private:
