@@ -121,6 +121,8 @@ void TfmFormLocalize::SetTarget(QWidget* window)
     FChoosing = true;
     bcObjList->clear();
     FCurrentIndex = -1;
+    // A new window loads its section even when an earlier one had the same.
+    FSection.clear();
     if (window) {
         bcObjList->addItem(DesignClassName(window));
         bcObjList->setItemData(0, QVariant::fromValue<QObject*>(window), ObjectRole);
