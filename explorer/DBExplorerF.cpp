@@ -1249,13 +1249,32 @@ TcxTreeListNode* TfmDBExplorer::CreateObjectFolderNode(TManagerDatabase* databas
         return nullptr;
     const int32_t itemKind = GetObjectKindImage(group);
     int32_t folderKind = GetObjectImageIndex(itemKind);
-    if (folderKind < 0)
+    if (folderKind < 0 || database->IsNodeKindHidden(itemKind))
         return nullptr;
     auto payload = TExplorerObject::CreateForNode(database, pkKindFolder, {});
     TcxTreeListNode* folder =
         AddExplorerNode(FMainTree, databaseNode, server->GetKindPluralCaption(itemKind), folderKind,
                         std::move(payload));
     return folder;
+}
+
+void TfmDBExplorer::RemoveHiddenExtraFolder(TcxTreeListNode* databaseNode, int32_t kind)
+{
+    int32_t folderKind = -1;
+    switch (kind) {
+    case nkReport: {
+        if (TcxTreeListNode* folder = FTree.FindObjectNode(FTree.NodeDatabase(databaseNode), 31))
+            FMirror.DeleteNodeEverywhere(folder, true);
+        return;
+    }
+    case nkLocalScript: folderKind = nkLocalScriptsFolder; break;
+    case nkSharedScript: folderKind = nkSharedScriptsFolder; break;
+    case nkFavoriteQuery: folderKind = nkFavoriteQueries; break;
+    case nkFavoriteObjects: folderKind = nkFavoriteObjects; break;
+    default: return;
+    }
+    if (TcxTreeListNode* folder = FTree.FindChildNode(databaseNode, folderKind, {}))
+        FMirror.DeleteNodeEverywhere(folder, true);
 }
 
 void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadExtras, bool force,
@@ -1276,6 +1295,10 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
             RefreshKindFolder(GetObjectKindGroup(kind), database, force, false);
         if (reloadExtras) {
             for (int32_t kind : server->GetExtraFolderKinds(database)) {
+                if (database->IsNodeKindHidden(kind)) {
+                    RemoveHiddenExtraFolder(node, kind);
+                    continue;
+                }
                 try {
                     if (kind == nkReport) {
                         RefreshKindFolder(31, database, force, false);
@@ -1340,6 +1363,12 @@ void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database,
     if (!server || group < 0)
         return;
     TcxTreeListNode* folder = FTree.FindObjectNode(database, group);
+    if (database->IsNodeKindHidden(GetObjectKindImage(group))) {
+        // The registration hides the kind: its folder goes, copies included.
+        if (folder)
+            FMirror.DeleteNodeEverywhere(folder, true);
+        return;
+    }
     if (!folder)
         folder = CreateObjectFolderNode(database, group);
     if (!folder)
@@ -2089,10 +2118,9 @@ void TfmDBExplorer::RefreshSQLAssistant()
     }
     const TAssistantContent content = FillAssistantContent(FTree, node);
     QStringList lines;
-    if (IsDatabaseNodeKind(NodeKind(node)) && payload->Database) {
-        TManagerDatabase* database = payload->Database;
-        lines << AliasOf(database) << GetDatabaseDisplayName(database)
-              << QString::fromUtf8(database->GetName());
+    if ((IsDatabaseNodeKind(NodeKind(node)) && payload->Database) || IsHostNodeKind(NodeKind(node))) {
+        // The information text, built from what connecting and identifying read.
+        lines << GetNodeInfoText(node);
     } else {
         lines << content.Path;
     }

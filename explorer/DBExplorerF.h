@@ -43,8 +43,11 @@ class TMetaObject;
 struct TNodeFacts;
 class TRefreshableMetaCollection;
 class TExplorerAssistant;
+struct TDatabaseInfoFacts;
+struct THostInfoFacts;
 class TExplorerTabs;
 class TIFHost;
+class TIFDatabase;
 class TMetaHost;
 
 // The questions and boxes the explorer shows; tests replace them.
@@ -363,6 +366,8 @@ public:
     QAction* aEditObject = nullptr;
     QAction* aDropObject = nullptr;
     QAction* aDuplicateObject = nullptr;
+    // Rename Object... (Ctrl+R): asks for the name, then renames as an edit in place does.
+    QAction* aRenameObject = nullptr;
     QAction* aNewObject = nullptr;
     QAction* aObjProps = nullptr;
     QAction* aRegisterDBManager = nullptr;
@@ -374,6 +379,12 @@ public:
     int32_t CreateKind() const { return FCreateKind; }
     // The hint text of a node: a database's name, a favourite query's text.
     QString GetNodeInfoText(TcxTreeListNode* node) const;
+    // The name prompt of Rename Object: the kind caption and the focused node's caption;
+    // the answer upper-cased for a database that capitalizes names. False on Cancel.
+    bool AskNewObjectName(const QString& kindCaption, QString& name);
+    void RenameFocused();
+    // Answers the name prompt instead of the input box (tests).
+    std::function<bool(const QString& prompt, QString& name)> AskObjectName;
     // The node whose hint shows (nullptr when none); its timer hides it.
     TcxTreeListNode* HintNode() const { return FHintNode; }
     const QTimer& HintTimer() const { return FHintTimer; }
@@ -433,6 +444,8 @@ private:
     void SearchFromPanel(bool forward);
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);
     TcxTreeListNode* CreateObjectFolderNode(TManagerDatabase* database, int32_t group);
+    // Removes the folder of a hidden extra kind (reports, scripts, favourites).
+    void RemoveHiddenExtraFolder(TcxTreeListNode* databaseNode, int32_t kind);
 
     TcxTreeList* FMainTree = nullptr;
     TExplorerTree FTree{nullptr};
@@ -519,6 +532,11 @@ TExplorerRenamer* CreateExplorerRenamer(TfmDBExplorer* explorer, TcxTreeList* tr
 TExplorerDragDrop* CreateExplorerDragDrop(TfmDBExplorer* explorer, TcxTreeList* tree);
 // Fills a database's Favorite Queries folder from the favourites stores.
 void LoadExplorerFavorites(TcxTreeListNode* folder, TMetaDatabase* database);
+
+// The facts of a database's and a host's information texts, from what the model holds (a host
+// that is not identified shows only its name and library).
+TDatabaseInfoFacts DatabaseInfoFacts(TIFDatabase* database);
+THostInfoFacts HostInfoFacts(TIFHost* host);
 
 // Registers the "ExplorerWindow" creator.
 void InstallExplorerCreators();

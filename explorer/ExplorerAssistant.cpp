@@ -6,6 +6,7 @@
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBFields.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProcedures.h"
@@ -113,6 +114,25 @@ TAssistantSettings TAssistantSettings::FromOptions()
     return settings;
 }
 
+TIFUser* FindHostUser(TIFHost* host, const QString& name)
+{
+    TIFUsers* users = host ? host->Users() : nullptr;
+    for (int32_t i = 0; users && i < users->Count(); ++i)
+        if (auto* user = qobject_cast<TIFUser*>(users->GetItem(i));
+            user && QString::fromUtf8(user->GetName()) == name)
+            return user;
+    return nullptr;
+}
+
+QList<TAssistantRow> UserInfoRows(TIFUser* user)
+{
+    if (!user)
+        return {};
+    return {{Loc("sFirstName", "First name"), user->GetFirstName(), nkUser, user},
+            {Loc("sMiddleName", "Middle name"), QString::fromUtf8(user->GetMiddleName()), nkUser, user},
+            {Loc("sLastName", "Last name"), user->GetLastName(), nkUser, user}};
+}
+
 TAssistantMode ChooseAssistantMode(int32_t kind, int32_t nodeClass, bool connected, bool erroneous,
                                    const TAssistantSettings& s)
 {
@@ -120,6 +140,9 @@ TAssistantMode ChooseAssistantMode(int32_t kind, int32_t nodeClass, bool connect
         return amClear;
     if (nodeClass != 4 && nodeClass != 8)
         return amList;
+    // A user belongs to its host, not to a database.
+    if (nodeClass == 4 && kind == 10)
+        return amUserInfo;
     if (!connected)
         return amClear;
     if (nodeClass == 8) {
@@ -522,6 +545,9 @@ bool TExplorerAssistant::Show(TcxTreeListNode* node)
     }
     case amError:
         ShowMemo(payload->ErrorText);
+        break;
+    case amUserInfo:
+        ShowList({QString(), QString()}, UserInfoRows(FindHostUser(FExplorer->NodeHost(node), payload->Name)));
         break;
     default:
         ShowList({}, {});

@@ -23,6 +23,8 @@ class TcxTreeList;
 class TcxTreeListNode;
 class TfmDBExplorer;
 class TMetaObject;
+class TIFHost;
+class TIFUser;
 
 enum TAssistantMode { amClear, amList, amDDL, amDescription, amError, amUserInfo };
 
@@ -44,6 +46,10 @@ struct TAssistantSettings {
 // InterBase/Firebird database; erroneous: its object is marked erroneous.
 TAssistantMode ChooseAssistantMode(int32_t kind, int32_t nodeClass, bool connected, bool erroneous,
                                    const TAssistantSettings& settings);
+// A host's user by name (nullptr when the host lists none of that name), and its three rows:
+// first, middle and last name.
+TIFUser* FindHostUser(TIFHost* host, const QString& name);
+QList<TAssistantRow> UserInfoRows(TIFUser* user);
 // The list's column captions for an object kind (empty: no list of its own).
 QStringList AssistantColumns(int32_t kind, const TAssistantSettings& settings);
 // The list rows of an object as the model holds it: first column, second column, row kind.

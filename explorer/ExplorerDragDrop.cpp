@@ -1,4 +1,5 @@
 #include "explorer/ExplorerDragDrop.h"
+#include "explorer/ExplorerRename.h"
 
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerFavorites.h"
@@ -423,6 +424,8 @@ void TExplorerDragDrop::MoveScriptFile(TcxTreeListNode* targetFolder, TcxTreeLis
                                             QStringLiteral("Cannot move '%s' to '%s'."),
                                             {source, destination}));
     file->Name = destination;
+    // Open script windows of the file follow it.
+    emit ExplorerRenameNotifier()->ScriptPathChanged(source, destination, false);
 }
 
 } // namespace harlock

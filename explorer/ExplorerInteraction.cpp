@@ -5,12 +5,16 @@
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerTabs.h"
 #include "explorer/ExplorerOpeners.h"
+#include "explorer/ExplorerRename.h"
 #include "explorer/ExplorerRules.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
 #include "servers/BaseDBManagerF.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/DragRegistry.h"
@@ -66,6 +70,8 @@ void TfmDBExplorer::BuildObjectActions()
     aDropObject = action("aDropObject", Loc("sDropObject", "Drop Object"), [this] { DropFocused(); });
     aDuplicateObject = action("aDuplicateObject", Loc("sDuplicateObjectCmd", "Duplicate Object..."),
                               [this] { DuplicateFocused(); });
+    aRenameObject = action("aRenameObject", Loc("sRenameObject", "Rename Object..."), [this] { RenameFocused(); });
+    aRenameObject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     aNewObject = action("aNewObject", Loc("sNewObject", "New Object..."),
                         [this] { NewObjectAtFocus(); });
     aObjProps = action("aObjProps", Loc("sObjProps", "Properties"), [this] {
@@ -104,9 +110,9 @@ void TfmDBExplorer::BuildObjectActions()
         else
             NewObject(object->Database, kind, -1, object->ParentName, object->ParentKind);
     });
-    for (QAction* a : {aEditObject, aDropObject, aDeleteObject, aAddObject, aDeleteFavorite})
+    for (QAction* a : {aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addActions({aEditObject, aDropObject, aDeleteObject, aAddObject, aDeleteFavorite});
+    addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite});
     FToolBar->addSeparator();
     FToolBar->addActions({bbCreateObject, aEditObject, aDropObject});
 
@@ -167,6 +173,44 @@ void TfmDBExplorer::MainTreeSelectionChanged()
     UpdateActions();
 }
 
+bool TfmDBExplorer::AskNewObjectName(const QString& kindCaption, QString& name)
+{
+    TcxTreeListNode* node = FMainTree->FocusedNode();
+    if (!node)
+        return false;
+    QString answer = name;
+    QString prompt = Loc("sRenameObjectPrompt", "Enter new name for the %s '%s':");
+    for (const QString& part : {kindCaption, node->Texts(0)})
+        if (const int at = prompt.indexOf(QLatin1String("%s")); at >= 0)
+            prompt.replace(at, 2, part);
+    const bool ok = AskObjectName ? AskObjectName(prompt, answer)
+                                  : InputQueryText(Loc("sRenameObject", "Rename Object..."), prompt, answer);
+    if (!ok)
+        return false;
+    // A database that capitalizes names (or a dialect 1 connection) takes the name upper-cased.
+    auto* database = qobject_cast<TIFDatabase*>(FTree.NodeDatabase(node));
+    if (database && (database->CapitalizeNames() ||
+                     (database->GetConnected() && database->GetFIBDatabase()->SQLDialect() != 3)))
+        answer = answer.toUpper();
+    name = answer;
+    return true;
+}
+
+void TfmDBExplorer::RenameFocused()
+{
+    TcxTreeListNode* node = FMainTree->FocusedNode();
+    if (!node || !FRenamer || !FRenamer->CanRenameNode(node))
+        return;
+    TBaseServer* server = GetBaseServer();
+    const int32_t kind = NodeObjectKind(node);
+    const QString kindCaption = server ? server->GetKindCaption(kind).toLower() : QString();
+    QString name = node->Texts(0);
+    if (!AskNewObjectName(kindCaption, name) || name.trimmed().isEmpty() || name == node->Texts(0))
+        return;
+    FRenamer->RenameNode(node, name.trimmed());
+    UpdateActions();
+}
+
 QString TfmDBExplorer::GetNodeInfoText(TcxTreeListNode* node) const
 {
     TExplorerObject* payload = NodePayload(node);
@@ -174,9 +218,64 @@ QString TfmDBExplorer::GetNodeInfoText(TcxTreeListNode* node) const
         return {};
     if (payload->Kind == nkFavoriteQuery || payload->Kind == nkStoredFavoriteQuery)
         return payload->SourceText;
-    if (payload->Kind == pkDatabase && payload->Database)
+    if (IsHostNodeKind(NodeKind(node)))
+        if (TIFHost* host = NodeHost(node))
+            return HostInfoText(HostInfoFacts(host));
+    if (payload->Kind == pkDatabase && payload->Database) {
+        if (auto* database = qobject_cast<TIFDatabase*>(payload->Database))
+            return DatabaseInfoText(DatabaseInfoFacts(database));
         return GetDatabaseDisplayName(payload->Database);
+    }
     return {};
+}
+
+TDatabaseInfoFacts DatabaseInfoFacts(TIFDatabase* database)
+{
+    // Only what the model holds: connecting read the version, dialect and structure.
+    TDatabaseInfoFacts facts;
+    facts.ServerVersion = database->ReadServerVersionString();
+    facts.ServerKind = GetServerKindFromName(facts.ServerVersion);
+    facts.Connected = database->GetConnected();
+    if (facts.Connected) {
+        facts.Dialect = database->GetFIBDatabase()->SQLDialect();
+        facts.OdsMajor = database->OdsMajor();
+        facts.OdsMinor = database->OdsMinor();
+    }
+    facts.Alias = QString::fromUtf8(database->GetAlias());
+    facts.DatabaseName = database->GetConnectString();
+    facts.Login = QString::fromUtf8(database->GetLogin());
+    facts.Role = QString::fromUtf8(database->GetRole());
+    facts.Charset = QString::fromUtf8(database->GetCharSet());
+    facts.Description = database->GetCommentText().trimmed();
+    if (database->HasConnectionError()) {
+        const TConnectionError& error = database->ConnectionError();
+        facts.ErrorText = error.Message;
+        facts.ErrorAlone = error.ApiError != 0 || error.SSHFailure || error.OtherFailure;
+    }
+    return facts;
+}
+
+THostInfoFacts HostInfoFacts(TIFHost* host)
+{
+    THostInfoFacts facts;
+    facts.Name = QString::fromUtf8(host->GetName());
+    facts.Library = host->GetLibraryName();
+    if (host->HasConnectionError()) {
+        facts.ErrorText = host->LastError().Message;
+        return facts;
+    }
+    // A host that is not identified would ask its server: its values stay unavailable.
+    if (!host->IsIdentified())
+        return facts;
+    facts.ServerVersion = host->GetServerString();
+    facts.ServerKind = host->GetServerKind();
+    facts.ServicesAllowed = host->GetIsServiceAllowed();
+    facts.Implementation = host->GetServerImplementation();
+    facts.Root = host->GetRoot();
+    facts.SecurityDatabaseShown = !host->IsFirebird21OrLater();
+    facts.ClientVersion = host->GetClientString();
+    facts.ClientKind = host->GetClientKind();
+    return facts;
 }
 
 void TfmDBExplorer::ShowNodeHint(TcxTreeListNode* node)
@@ -342,7 +441,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     case emFavoriteQueries:
         popup->setObjectName(QStringLiteral("pmFavoriteQueries"));
-        popup->addActions({aEditObject, aDeleteFavorite, aRefresh});
+        popup->addActions({aEditObject, aRenameObject, aDeleteFavorite, aRefresh});
         break;
     case emScripts:
         popup->setObjectName(QStringLiteral("pmScripts"));
@@ -350,7 +449,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     case emFavoriteObjects:
         popup->setObjectName(QStringLiteral("pmFavoriteObjects"));
-        popup->addActions({aAddObject, aEditObject, aDeleteObject, aRefresh});
+        popup->addActions({aAddObject, aEditObject, aRenameObject, aDeleteObject, aRefresh});
         break;
     case emWindowList:
         popup->setObjectName(QStringLiteral("pmWindowList"));
@@ -360,7 +459,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     default:
         popup->setObjectName(QStringLiteral("pmOperations"));
-        popup->addActions({aNewObject, aEditObject, aDropObject, aDuplicateObject});
+        popup->addActions({aNewObject, aEditObject, aDropObject, aRenameObject, aDuplicateObject});
         AddTasksMenu(popup);
         popup->addSeparator();
         popup->addActions({aObjProps, aRefresh});
@@ -397,6 +496,7 @@ void TfmDBExplorer::UpdateObjectActions()
     aEditObject->setEnabled(!busy && CanEditNodeRule(facts) && CanOpenNodeKind(objectKind));
     aEditObject->setText(EditCaption(facts, false));
     aDropObject->setEnabled(!busy && CanDropFocused(facts));
+    aRenameObject->setEnabled(!busy && FRenamer && FRenamer->CanRenameNode(FMainTree->FocusedNode()));
     aDropObject->setText(DropCaption(facts, ConfirmDropOn()));
     aDuplicateObject->setEnabled(!busy && HasOpener(creators::kDuplicateObjectOf) && CanDuplicateNode(facts) &&
                                  facts.Object->Database && facts.Object->Database->GetConnected());

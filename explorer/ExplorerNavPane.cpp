@@ -205,6 +205,9 @@ void TExplorerTabs::BuildPane()
     windows->hide();
     FWindowList->SetTreeList(windows);
     FWindowsGroup->SetControl(windows);
+    // Projects: a fixed group this program keeps hidden.
+    FProjectsGroup = FNavBar->AddGroup(QStringLiteral("nbgProjects"), Loc("sProjects", "Projects"));
+    FProjectsGroup->SetVisible(false);
     splitter->insertWidget(0, FNavBar);
     splitter->setStretchFactor(0, 1);
     FActiveTree = main;

@@ -25,6 +25,8 @@ class TExplorerRenameNotifier : public QObject {
 signals:
     void ObjectRenamed(const harlock::TExplorerObject* oldObject,
                        const harlock::TExplorerObject* newObject);
+    // A script file (or, with folder, a scripts folder) moved on disk through the explorer.
+    void ScriptPathChanged(const QString& oldPath, const QString& newPath, bool folder);
 };
 TExplorerRenameNotifier* ExplorerRenameNotifier();
 

@@ -510,4 +510,74 @@ TAssistantContent FillAssistantContent(const TExplorerTree& tree, TcxTreeListNod
     return content;
 }
 
+namespace {
+
+QString FamilyPrefix(int kind, bool unknownText)
+{
+    switch (kind) {
+    case 1: return QStringLiteral("Interbase ");
+    case 2: return QStringLiteral("Firebird ");
+    case 3: return QStringLiteral("Yaffil ");
+    default: return unknownText ? Loc("sUnknown", "Unknown") + QLatin1Char(' ') : QString();
+    }
+}
+
+} // namespace
+
+QString DatabaseInfoText(const TDatabaseInfoFacts& facts)
+{
+    if (!facts.ErrorText.isEmpty() && facts.ErrorAlone)
+        return facts.ErrorText;
+    QStringList lines;
+    auto line = [&lines](const QString& label, const QString& value) {
+        lines << QLatin1Char(' ') + label + QStringLiteral(": ") + value;
+    };
+    line(FamilyPrefix(facts.ServerKind, true) + Loc("sServer", "Server"), facts.ServerVersion);
+    if (facts.Connected) {
+        line(Loc("sDialect", "Dialect"), facts.Dialect > 0 ? QString::number(facts.Dialect) : QString());
+        line(Loc("sODS", "ODS Version"), facts.OdsMajor >= 0 ? QStringLiteral("%1.%2").arg(facts.OdsMajor).arg(
+                                                                   std::max(0, facts.OdsMinor))
+                                                             : QString());
+    }
+    line(Loc("sAlias", "Alias"), facts.Alias);
+    line(Loc("sDBName", "Database Name"), facts.DatabaseName);
+    line(Loc("sActiveUser", "Active User"), facts.Login);
+    line(Loc("sSQLRole", "SQL Role"), facts.Role);
+    line(Loc("sCharSet", "Charset"), facts.Charset + QLatin1Char(' '));
+    QString text = lines.join(QStringLiteral(" \n"));
+    if (!facts.Description.isEmpty())
+        text += QStringLiteral("\n ") + Loc("sDescription", "Description") + QStringLiteral(": ") + facts.Description +
+                QLatin1Char(' ');
+    if (!facts.ErrorText.isEmpty())
+        text += QStringLiteral(" \n") + facts.ErrorText;
+    return text;
+}
+
+QString HostInfoText(const THostInfoFacts& facts)
+{
+    if (!facts.ErrorText.isEmpty())
+        return facts.ErrorText;
+    auto value = [](const QString& text) {
+        const QString trimmed = text.trimmed();
+        return trimmed.isEmpty() ? Loc("sUnavailable", "Unavailable") : trimmed;
+    };
+    QStringList lines;
+    auto line = [&](const QString& label, const QString& text) {
+        lines << QLatin1Char(' ') + label + QStringLiteral(": ") + value(text);
+    };
+    line(FamilyPrefix(facts.ServerKind, false) + Loc("sServer", "Server"), facts.ServerVersion);
+    line(Loc("sName", "Name"), facts.Name);
+    if (facts.ServicesAllowed) {
+        line(Loc("sImplementation", "Implementation"), facts.Implementation);
+        line(Loc("sLocation", "Root"), facts.Root);
+    }
+    if (facts.SecurityDatabaseShown)
+        line(Loc("sUserDB", "Security Database"), facts.SecurityDatabase);
+    line(Loc("sLibrary", "Client Library"), facts.Library);
+    const QString client = facts.ClientVersion.trimmed();
+    lines << QLatin1Char(' ') + FamilyPrefix(facts.ClientKind, false) + Loc("sLibraryVersion", "Client") +
+                 QStringLiteral(": ") + (client.isEmpty() ? Loc("sUndefined", "not defined") : client);
+    return lines.join(QStringLiteral(" \n"));
+}
+
 } // namespace harlock

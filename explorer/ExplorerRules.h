@@ -125,4 +125,39 @@ struct TAssistantContent {
 // with their counts, the children of a folder; objects show their own details (none here).
 TAssistantContent FillAssistantContent(const TExplorerTree& tree, TcxTreeListNode* node);
 
+// What a database's information text shows, as the model holds it: nothing is asked of the
+// server while it is built (the dialect and the on-disk structure come from connecting).
+struct TDatabaseInfoFacts {
+    // 1 InterBase, 2 Firebird, 3 Yaffil, else unknown.
+    int ServerKind = 0;
+    QString ServerVersion;
+    bool Connected = false;
+    int Dialect = 0;
+    int OdsMajor = -1;
+    int OdsMinor = -1;
+    QString Alias, DatabaseName, Login, Role, Charset, Description;
+    // The connection error (empty: none); alone when the server never answered (client
+    // library, tunnel or connection check), else after the other lines.
+    QString ErrorText;
+    bool ErrorAlone = false;
+};
+// The lines " <label>: <value>", one a line.
+QString DatabaseInfoText(const TDatabaseInfoFacts& facts);
+
+// What a host's information text shows; values that are blank read "Unavailable".
+struct THostInfoFacts {
+    int ServerKind = 0;
+    QString ServerVersion, Name;
+    bool ServicesAllowed = false;
+    QString Implementation, Root;
+    // Firebird 2.1 and later keep no separate security database line.
+    bool SecurityDatabaseShown = true;
+    QString SecurityDatabase, Library;
+    int ClientKind = 0;
+    QString ClientVersion;
+    // A host with a connection error shows its text alone.
+    QString ErrorText;
+};
+QString HostInfoText(const THostInfoFacts& facts);
+
 } // namespace harlock

@@ -137,6 +137,7 @@ public:
     TNavBar* NavBar() const { return FNavBar; }
     TNavBarGroup* DatabasesGroup() const { return FAllDB; }
     TNavBarGroup* WindowListGroup() const { return FWindowsGroup; }
+    TNavBarGroup* ProjectsGroup() const { return FProjectsGroup; }
     const QList<TTabItem*>& Tabs() const { return FTabs; }
     TTabItem* WindowList() const { return FWindowList.get(); }
 
@@ -242,6 +243,7 @@ private:
     TNavBar* FNavBar = nullptr;
     TNavBarGroup* FAllDB = nullptr;
     TNavBarGroup* FWindowsGroup = nullptr;
+    TNavBarGroup* FProjectsGroup = nullptr;
     QList<TTabItem*> FTabs;
     std::unique_ptr<TTabItem> FWindowList;
     TImageList* FTempList = nullptr;

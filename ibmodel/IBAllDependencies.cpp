@@ -100,7 +100,7 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
 
 void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                         QList<TIFDependencyEntry>& dependedOn, bool extended, bool withDomains,
-                        bool detailed, const TIFDependencyProgress& given)
+                        bool detailed, const TIFDependencyProgress& given, bool refreshNames)
 {
     dependents.clear();
     dependedOn.clear();
@@ -144,7 +144,8 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                 if (!stopped && progress.Step())
                     stopped = true;
             };
-        db->RefreshObjects(0, kinds, true, handlers);
+        if (refreshNames)
+            db->RefreshObjects(0, kinds, true, handlers);
     } catch (...) {
         db->ReleaseConnection();
         throw;

@@ -37,9 +37,12 @@ struct TIFDependencyProgress {
 // domain checks use; then foreign keys, checks and (Firebird 2 on) expression
 // indices of the light lists. A step that asks to stop ends the run with what
 // was found. Handlers the progress leaves empty are the database's progress events.
+// The kinds' names come from the database's collections, refreshed when outdated; without
+// refreshNames (a private copy whose model is thrown away) collections that have not read
+// their names are left alone and plain name queries tell the rows apart.
 void GetAllDependencies(TIFDatabase* database, QList<TIFDependencyEntry>& dependents,
                         QList<TIFDependencyEntry>& dependedOn, bool extended, bool withDomains,
-                        bool detailed, const TIFDependencyProgress& progress = {});
+                        bool detailed, const TIFDependencyProgress& progress = {}, bool refreshNames = true);
 // The same without the extended rows.
 void GetAllDependencies(TIFDatabase* database, QList<TIFDependencyEntry>& dependents,
                         QList<TIFDependencyEntry>& dependedOn, bool withDomains, bool detailed,

@@ -151,6 +151,22 @@ void TIFDatabase::SetEncryptedSSHPassword(const QByteArray& value)
     }
 }
 
+void TIFDatabase::SetEncryptionPassword(const QByteArray& value)
+{
+    if (!GetLoginPrompt())
+        FEncryptionPassword = value;
+}
+
+QByteArray TIFDatabase::GetEncryptionEncryptedPassword() const
+{
+    return FEncryptionPassword.isEmpty() ? QByteArray() : EncryptStoredPassword(FEncryptionPassword);
+}
+
+void TIFDatabase::SetEncryptionEncryptedPassword(const QByteArray& value)
+{
+    FEncryptionPassword = value.isEmpty() ? QByteArray() : DecryptStoredPassword(value);
+}
+
 void TIFDatabase::AfterLoad()
 {
     TManagerDatabase::AfterLoad();
@@ -200,6 +216,8 @@ void TIFDatabase::AssignSettings(TMetaDatabase* database)
         VCSProjectId = source->VCSProjectId;
         SupportIB6 = source->SupportIB6;
         EditTrSystemTables = source->EditTrSystemTables;
+        ShowSystemTablesInPerf = source->ShowSystemTablesInPerf;
+        FEncryptionPassword = source->FEncryptionPassword;
         SortByPrimaryKey = source->SortByPrimaryKey;
         DetectErroneousObjects = source->DetectErroneousObjects;
         QuickSaveEnabled = source->QuickSaveEnabled;
@@ -576,6 +594,7 @@ void TIFDatabase::ResetServerCaches()
     FServerVersionString.clear();
     FServerPlatform = spUnknown;
     FLinger = -1;
+    FOdsMajor = FOdsMinor = -1;
     FDefaultCharsetRead = false;
 }
 
@@ -724,6 +743,18 @@ void TIFDatabase::ReadSetup()
         timed([this] { RefreshDatabaseFiles(); });
         timed([this] { FRelationCount = QueryRelationCount(); });
         timed([this] { FLinger = ReadLinger(); });
+        timed([this] {
+            // What the explorer's information text shows without a round trip of its own.
+            GetServerVersionString();
+            try {
+                TpFIBDatabase* fib = GetFIBDatabase();
+                FOdsMajor = fib->ODSMajor();
+                FOdsMinor = fib->ODSMinor();
+            } catch (const std::exception&) {
+                // Shown as unknown; the connection stands.
+                FOdsMajor = FOdsMinor = -1;
+            }
+        });
         timed([this] { RefreshComment(); });
     });
 }

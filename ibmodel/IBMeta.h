@@ -130,6 +130,7 @@ class TIFDatabase : public TManagerDatabase,
     Q_PROPERTY(bool QuoteReserved READ QuoteReserved WRITE SetQuoteReserved)
     Q_PROPERTY(bool CapitalizeNames READ CapitalizeNames WRITE SetCapitalizeNames)
     Q_PROPERTY(bool EditTrSystemTables MEMBER EditTrSystemTables)
+    Q_PROPERTY(bool ShowSystemTablesInPerf MEMBER ShowSystemTablesInPerf)
     Q_PROPERTY(bool SortByPrimaryKey MEMBER SortByPrimaryKey)
     Q_PROPERTY(bool TrimCharFields MEMBER TrimCharFields)
     Q_PROPERTY(bool UseBoolean MEMBER UseBoolean)
@@ -185,6 +186,8 @@ class TIFDatabase : public TManagerDatabase,
                    DefinitionOptions WRITE SetDefinitionOptions)
     Q_PROPERTY(
         QByteArray EncryptedSSHPassword READ GetEncryptedSSHPassword WRITE SetEncryptedSSHPassword)
+    Q_PROPERTY(QByteArray EncryptionEncryptedPassword READ GetEncryptionEncryptedPassword WRITE
+                   SetEncryptionEncryptedPassword)
 public:
     explicit TIFDatabase(TCollection* collection = nullptr);
     ~TIFDatabase() override;
@@ -256,6 +259,12 @@ public:
     // deciphered value waits for AfterLoad.
     QByteArray GetEncryptedSSHPassword() const;
     void SetEncryptedSSHPassword(const QByteArray& value);
+    // The database encryption password (InterBase 9 and later). It is kept only while the
+    // login prompt is off, and stored enciphered; empty stores nothing.
+    QByteArray EncryptionPassword() const { return FEncryptionPassword; }
+    void SetEncryptionPassword(const QByteArray& value);
+    QByteArray GetEncryptionEncryptedPassword() const;
+    void SetEncryptionEncryptedPassword(const QByteArray& value);
     void AfterLoad() override;
     // Reports stored in the database beside the report files.
     TMetaReports* CreateReportsCollection() override;
@@ -352,6 +361,7 @@ public:
     int VCSProjectId = -1;
     bool SupportIB6 = true;
     bool EditTrSystemTables = false;
+    bool ShowSystemTablesInPerf = false;
     bool SortByPrimaryKey = false;
     bool DetectErroneousObjects = false;
     bool QuickSaveEnabled = false;
@@ -365,6 +375,11 @@ public:
     const QList<TIFDatabaseFile>& DatabaseFiles() const { return FDatabaseFiles; }
     int RelationCount() const { return FRelationCount; }
     int Linger() const { return FLinger; }
+    // The on-disk structure version (-1 until read) and the server's version text as
+    // connecting read them; never asked of the server here.
+    int OdsMajor() const { return FOdsMajor; }
+    int OdsMinor() const { return FOdsMinor; }
+    QString ReadServerVersionString() const { return FServerVersionString; }
 
     // A database is slow with this many relations, or when even the quickest of its set-up
     // reads (each a few server round trips) took longer than SlowRoundTripMs: a loaded
@@ -674,6 +689,7 @@ private:
     TObjectDefinitionOptions FDefinitionOptions = TObjectDefinitionOptions(odoIncludeComputedBy) | odoRefreshGrants;
     QString FTerminator = QStringLiteral("^");
     QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
+    QByteArray FEncryptionPassword;
     QString FDeferredSSHPassword;
     bool FHasDeferredSSHPassword = false;
     int32_t FSSHPort = 0;
@@ -707,6 +723,8 @@ private:
     QList<TIFDatabaseFile> FDatabaseFiles;
     int FRelationCount = 0;
     int FLinger = -1;
+    int FOdsMajor = -1;
+    int FOdsMinor = -1;
     int FDataSetCounter = 1;
     QStringList FEvents;
     bool FEventsRegistered = false;

@@ -488,6 +488,7 @@ void TIFDatabase::Clear()
     FDefaultCharset.clear();
     FDefaultCharsetRead = false;
     FLinger = -1;
+    FOdsMajor = FOdsMinor = -1;
 }
 
 // ---- lookups

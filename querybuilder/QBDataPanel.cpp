@@ -314,8 +314,7 @@ void TQBDataPanel::Reload()
     if (!FParser)
         return;
     const TQBTableDefs* tables = FParser->Tables;
-    for (int n = 0; n < tables->TotalFieldCount(); ++n) {
-        TQBFieldDef* field = tables->FindFieldByNumber(n);
+    for (TQBFieldDef* field : tables->FieldsByNumber()) {
         if (!field || field->IsInputParameter() || field->GetName().trimmed().isEmpty())
             continue;
         const TQBTableDef* table = field->Table();

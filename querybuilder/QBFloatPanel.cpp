@@ -740,6 +740,18 @@ void TQBWorkArea::RemoveLink(TQBFloatLine* line, int index, bool repaint)
     }
 }
 
+void TQBWorkArea::ForgetRows(const TQBFloatBox* box)
+{
+    if (FDragRow && FDragRow->Box() == box) {
+        FDragRow = nullptr;
+        FFieldDragging = false;
+    }
+    if (FDropTarget && FDropTarget->Box() == box)
+        FDropTarget = nullptr;
+    if (FHighlighted && FHighlighted->Box() == box)
+        FHighlighted = nullptr;
+}
+
 void TQBWorkArea::RemoveBoxLinks(TQBFloatBox* box)
 {
     for (int i = int(FLinks.size()) - 1; i >= 0; --i) {
@@ -781,9 +793,13 @@ void TQBWorkArea::SetParamValue(TQBFloatBox* box, TQBListItem* row)
     TQBSelectParser* parser = Parser();
     if (!parser || !parser->Tables)
         return;
-    if (TQBTableDef* table = parser->Tables->FindTableByName(box->Name()))
-        if (TQBFieldDef* field = table->Fields->FindByName(row->Name))
+    if (TQBTableDef* table = parser->Tables->FindTable(box->Alias()))
+        if (TQBFieldDef* field = table->Fields->FindByName(row->Name)) {
             field->Value = row->Value;
+            // The value is the parameter's own: written as its type says.
+            if (row->Value.isValid())
+                field->DataType = row->DataType;
+        }
 }
 
 // ---- Messages ----

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QDropEvent;
 class QMenu;
@@ -50,11 +51,18 @@ constexpr int kQBAreaSize = 5000;
 
 // One column or parameter of a box's field source.
 struct TQBFieldInfo {
+    TQBFieldInfo() = default;
+    TQBFieldInfo(QString name, uint8_t dataType = 0, uint8_t paramType = 2, QVariant value = {})
+        : Name(std::move(name)), DataType(dataType), ParamType(paramType), Value(std::move(value))
+    {
+    }
     QString Name;
     // Field-type code of the data-access layer.
     uint8_t DataType = 0;
     // 1 input, 2 output, 3 input/output (the model's parameter directions).
     uint8_t ParamType = 2;
+    // A parameter's value: invalid for none, a valid null QVariant for SQL NULL.
+    QVariant Value;
 };
 using TQBFieldList = QList<TQBFieldInfo>;
 
@@ -244,6 +252,8 @@ public:
     }
 
     TQBListItem* Row(int i) const { return FRows[i & 1]; }
+    // Moves an end to another row of the same box, whose rows were built again.
+    void ReplaceRow(int i, TQBListItem* row) { FRows[i & 1] = row; }
     TQBTablePair* Pair() const { return FPair; }
     // The area the line covers, in area coordinates.
     virtual QRegion Region() const = 0;
@@ -283,6 +293,9 @@ public:
     virtual const TQBStyle* QBStyle() const { return nullptr; }
     // A field drag shows a cursor labelled with alias "." field.
     virtual bool LabelledDragCursor() const { return false; }
+    // Rows show their type after the name; a box that is not active hides its focused row.
+    virtual bool ShowFieldTypes() const { return false; }
+    virtual bool HideSelection() const { return true; }
     // Asked before a box or line is added (removing false) or removed (removing true).
     virtual bool AllowBox(TQBFloatBox*, bool /*removing*/) { return true; }
     virtual bool AllowLine(TQBFloatLine*, bool /*removing*/) { return true; }
@@ -372,6 +385,8 @@ public:
     const QList<TQBTablePair*>& Pairs() const { return FPairs; }
     // The lines that end at a row of the box.
     QList<TQBFloatLine*> LinksOf(const TQBFloatBox* box) const;
+    // The box's rows are about to be freed: drags, drop targets and highlights let go of them.
+    void ForgetRows(const TQBFloatBox* box);
 
     // Whether a field of the source type may be joined to a field of the target type.
     static bool FieldTypesCompatible(uint8_t source, uint8_t target);

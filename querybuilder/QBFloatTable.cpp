@@ -4,9 +4,11 @@
 #include "platform/Messages.h"
 #include "platform/db/DBTypes.h"
 #include "querybuilder/QBThemes.h"
+#include "sqlparse/qb/QBOwner.h"
 #include "sqlparse/qb/QBParser.h"
 
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -242,19 +244,94 @@ int TQBTable::HeightForRows(int rows) const
     return rows * (FRowHeight + 1) + FCaptionHeight + BorderWidth + 2 * Margin;
 }
 
+QString TQBTable::RowName(const QString& fieldName) const
+{
+    // In a query control a qualified column name shows its last part.
+    if (Owner && Owner->Parser() && !fieldName.startsWith(QLatin1Char('"'))) {
+        const qsizetype dot = fieldName.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            return fieldName.mid(dot + 1);
+    }
+    return fieldName;
+}
+
+QList<TQBTable::TKeptEnd> TQBTable::DetachLinks(const TQBFieldList& fields, const TQBFieldList& parameters)
+{
+    QList<TKeptEnd> kept;
+    if (!Owner || !Owner->Owns(this))
+        return kept;
+    const TQBSelectParser* parser = Owner->Parser();
+    auto listed = [&](const TQBListItem* row) {
+        const TQBFieldList& source = row->RowKind == qrkParameter ? parameters : fields;
+        return std::any_of(source.cbegin(), source.cend(), [&](const TQBFieldInfo& f) {
+            const QString name = row->RowKind == qrkParameter ? f.Name : RowName(f.Name);
+            return parser && parser->Tables ? parser->Tables->SameName(name, row->Name) : name == row->Name;
+        });
+    };
+    for (TQBFloatLine* line : Owner->LinksOf(this)) {
+        bool gone = false;
+        QList<TKeptEnd> ends;
+        for (int end = 0; end < 2; ++end) {
+            const TQBListItem* row = line->Row(end);
+            if (row->Box() != this)
+                continue;
+            if (listed(row))
+                ends.append({line, end, row->Name, row->RowKind});
+            else
+                gone = true;
+        }
+        if (gone)
+            Owner->RemoveLink(line, -1, true);
+        else
+            kept.append(ends);
+    }
+    Owner->ForgetRows(this);
+    return kept;
+}
+
+void TQBTable::ReattachLinks(const QList<TKeptEnd>& ends)
+{
+    for (const TKeptEnd& end : ends) {
+        const TQBSelectParser* parser = Owner->Parser();
+        TQBListItem* row = nullptr;
+        for (TQBListItem* candidate : Rows())
+            if (candidate->RowKind == end.RowKind
+                && (parser && parser->Tables ? parser->Tables->SameName(candidate->Name, end.Name)
+                                             : candidate->Name == end.Name)) {
+                row = candidate;
+                break;
+            }
+        // DetachLinks kept only ends whose row comes back.
+        end.Link->ReplaceRow(end.End, row);
+        row->Joined = true;
+    }
+    for (const TKeptEnd& end : ends)
+        end.Link->Reroute();
+    if (Owner && !ends.isEmpty())
+        Owner->viewport()->update();
+}
+
+void TQBTable::ReloadFields(const TQBFieldList& fields)
+{
+    if (TQBSelectParser* parser = Owner ? Owner->Parser() : nullptr; parser && parser->Tables)
+        if (TQBTableDef* def = parser->Tables->FindTable(GetQualifier()))
+            while (def->Fields->Count() > 0)
+                def->Fields->Delete(def->Fields->Count() - 1);
+    LoadFields(fields);
+}
+
 void TQBTable::LoadFields(const TQBFieldList& fields)
 {
+    const QList<TKeptEnd> ends = DetachLinks(fields, {});
+    LoadRows(fields);
+    ReattachLinks(ends);
+}
+
+void TQBTable::LoadRows(const TQBFieldList& fields)
+{
     ClearRows();
-    const bool reduce = Owner && Owner->Parser();
-    for (const TQBFieldInfo& field : fields) {
-        QString name = field.Name;
-        if (reduce && !name.startsWith(QLatin1Char('"'))) {
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            if (dot >= 0)
-                name = name.mid(dot + 1);
-        }
-        AddRow(name, field.DataType, qrkField);
-    }
+    for (const TQBFieldInfo& field : fields)
+        AddRow(RowName(field.Name), field.DataType, qrkField);
     FHeight = HeightForRows(std::min(MaxVisibleRows, int(Rows().size())));
     FExpanded = true;
     FPressedButton = -1;
@@ -666,7 +743,7 @@ void TQBTable::DblClick()
     // The release that follows the double click is no click of its own.
     FDownCode = 0;
     if (code == qhcCaption) {
-        TQBFloatBox::DblClick();
+        EditCaption();
         return;
     }
     if (code != qhcField)
@@ -702,7 +779,24 @@ void TQBTable::FillPopupMenu(QMenu* menu, int, int hitCode, int)
         return;
     menu->addAction(QStringLiteral("Delete"), [this] { Close(); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Rename"), [this] { TQBFloatBox::DblClick(); });
+    menu->addAction(IsSubquery() ? QStringLiteral("Edit subquery") : QStringLiteral("Rename"),
+                    [this] { EditCaption(); });
+}
+
+bool TQBTable::IsSubquery() const
+{
+    const TQBSelectParser* parser = Owner ? Owner->Parser() : nullptr;
+    return parser && parser->IsSubQueryAlias(Name());
+}
+
+void TQBTable::EditCaption()
+{
+    TQBSelectParser* parser = Owner ? Owner->Parser() : nullptr;
+    if (parser && parser->QueryOwner() && IsSubquery()) {
+        parser->QueryOwner()->SelectQueryTab(Name());
+        return;
+    }
+    TQBFloatBox::DblClick();
 }
 
 // ---- Keyboard ----
@@ -824,7 +918,50 @@ void TQBTable::PaintCaption(QPainter& p, bool themed)
     DrawCheck(p, CheckSquareRect(), FCheckState, false, themed, Owner);
 }
 
+size_t TQBTable::RowsPictureKey() const
+{
+    const TQBWorkAreaOwner* host = Owner->QueryOwner();
+    const auto* link = dynamic_cast<const TQBFloatLine*>(Owner->Selected());
+    const QRect list = ListRect();
+    size_t key = qHashMulti(0, list.width(), list.height(), FTopRow, VisibleRows(), Selected,
+                            Rows().indexOf(CurrentRow()), host && host->ShowFieldTypes(),
+                            host && host->HideSelection(), QBThemed(Owner), Owner->BoxFont().key());
+    key = qHashMulti(key, GetClientColor().rgba(), QBColor(Owner, TQBPalette::qpcItemText).rgba(),
+                     QBColor(Owner, TQBPalette::qpcSelectedItemText).rgba(), Owner->devicePixelRatioF(),
+                     quintptr(Owner->style()));
+    const int end = std::min(int(Rows().size()), FTopRow + VisibleRows());
+    for (int i = FTopRow; i < end; ++i) {
+        const TQBListItem* row = Rows()[i];
+        const bool bold = link && (link->Row(0) == row || link->Row(1) == row);
+        key = qHashMulti(key, row->Name, row->DataType, row->RowKind, row->Defined(), row->Highlighted(), bold);
+    }
+    return key;
+}
+
 void TQBTable::PaintRows(QPainter& p)
+{
+    const QRect list = ListRect();
+    // On the screen the rows come from a picture that is drawn again only when what it
+    // shows changes; printing draws them directly.
+    if (p.device() != Owner->viewport() || list.isEmpty()) {
+        DrawRows(p);
+        return;
+    }
+    const size_t key = RowsPictureKey();
+    const qreal ratio = Owner->devicePixelRatioF();
+    if (key != FRowsPictureKey || FRowsPicture.isNull()) {
+        FRowsPicture = QPixmap(list.size() * ratio);
+        FRowsPicture.setDevicePixelRatio(ratio);
+        QPainter picture(&FRowsPicture);
+        picture.translate(-list.topLeft());
+        picture.setFont(p.font());
+        DrawRows(picture);
+        FRowsPictureKey = key;
+    }
+    p.drawPixmap(list.topLeft(), FRowsPicture);
+}
+
+void TQBTable::DrawRows(QPainter& p)
 {
     const QRect list = ListRect();
     p.fillRect(list, GetClientColor());
@@ -835,6 +972,9 @@ void TQBTable::PaintRows(QPainter& p)
     const QColor itemText = QBColor(Owner, TQBPalette::qpcItemText);
     const QColor selectedText = QBColor(Owner, TQBPalette::qpcSelectedItemText);
     const bool themed = QBThemed(Owner);
+    const TQBWorkAreaOwner* host = Owner->QueryOwner();
+    const bool showTypes = host && host->ShowFieldTypes();
+    const bool showFocus = Selected || (host && !host->HideSelection());
     const int end = std::min(int(Rows().size()), FTopRow + VisibleRows());
     for (int i = FTopRow; i < end; ++i) {
         TQBListItem* row = Rows()[i];
@@ -843,7 +983,7 @@ void TQBTable::PaintRows(QPainter& p)
         if (row->Highlighted()) {
             p.fillRect(r, kDropTarget);
             text = selectedText;
-        } else if (row == CurrentRow() && Selected) {
+        } else if (row == CurrentRow() && showFocus) {
             p.fillRect(r, kSelectedRow);
             text = selectedText;
         }
@@ -853,8 +993,11 @@ void TQBTable::PaintRows(QPainter& p)
                   row->RowKind == qrkParameter, themed, Owner);
         p.setPen(text);
         const QRect textRect = r.adjusted(FRowHeight, 0, 0, 0);
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QStringLiteral(" ") + row->Name);
+        QString caption = QStringLiteral(" ") + row->Name;
+        // A type without a name shows nothing rather than empty brackets.
+        if (const QString type = showTypes ? FieldTypeName(row->DataType) : QString(); !type.isEmpty())
+            caption += QStringLiteral(" (") + type + QLatin1Char(')');
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
         if (row == CurrentRow() && Selected) {
             QPen dotted(text);
             dotted.setStyle(Qt::DotLine);
@@ -910,10 +1053,25 @@ TQBStoredProc::TQBStoredProc(TQBWorkArea* owner, const TQBFieldList& parameters,
 
 void TQBStoredProc::LoadFields(const TQBFieldList& fields)
 {
-    TQBTable::LoadFields(fields);
-    for (const TQBFieldInfo& parameter : FParameters)
-        if (parameter.ParamType == 1 || parameter.ParamType == 3)
-            AddRow(parameter.Name, parameter.DataType, qrkParameter);
+    const QList<TKeptEnd> ends = DetachLinks(fields, FParameters);
+    LoadRows(fields);
+    ReattachLinks(ends);
+}
+
+void TQBStoredProc::LoadRows(const TQBFieldList& fields)
+{
+    TQBTable::LoadRows(fields);
+    for (const TQBFieldInfo& parameter : FParameters) {
+        if (parameter.ParamType != 1 && parameter.ParamType != 3)
+            continue;
+        TQBListItem* row = AddRow(parameter.Name, parameter.DataType, qrkParameter);
+        // A parameter given a value in the text starts checked.
+        if (parameter.Value.isValid()) {
+            row->Value = parameter.Value;
+            row->Null = parameter.Value.isNull();
+            row->SetDefined(true);
+        }
+    }
     FHeight = HeightForRows(std::min(MaxVisibleRows, int(Rows().size())));
 }
 

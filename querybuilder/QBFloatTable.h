@@ -8,6 +8,7 @@
 #include "querybuilder/QBFloatPanel.h"
 
 #include <QMetaObject>
+#include <QPixmap>
 
 namespace harlock {
 
@@ -27,8 +28,11 @@ public:
     TQBTable(TQBWorkArea* owner, const QString& name, const TQBFieldList& fields);
     ~TQBTable() override;
 
-    // Rebuilds the rows from the fields and resets the height to the visible rows.
+    // Rebuilds the rows from the fields and resets the height to the visible rows. A link
+    // keeps its end at the row of the same name and goes with a row that is gone.
     virtual void LoadFields(const TQBFieldList& fields);
+    // As LoadFields, the model's columns of the box's table cleared first.
+    void ReloadFields(const TQBFieldList& fields);
 
     // The alias when not blank, else the table name.
     QString GetQualifier() const { return Alias(); }
@@ -91,12 +95,29 @@ public:
     void DblClick() override;
     // Unchecks the checked output rows, telling the work area of each, then closes.
     void Close() override;
+    // The box stands for a derived table of the query.
+    bool IsSubquery() const;
+    // A derived table's query page, else the alias editor.
+    void EditCaption();
     void ParameterDefinedChanged(TQBListItem* row) override;
     void AreaScrolled() override { UpdateScrollBar(); }
 
 protected:
     // Height for the visible rows.
     int HeightForRows(int rows) const;
+    // The links of the box's rows: (link, end) pairs whose row name is among the new
+    // fields; the others are removed before the rows go.
+    struct TKeptEnd {
+        TQBFloatLine* Link;
+        int End;
+        QString Name;
+        uint8_t RowKind;
+    };
+    QList<TKeptEnd> DetachLinks(const TQBFieldList& fields, const TQBFieldList& parameters);
+    void ReattachLinks(const QList<TKeptEnd>& ends);
+    // Frees the rows and builds them from the fields.
+    virtual void LoadRows(const TQBFieldList& fields);
+    QString RowName(const QString& fieldName) const;
     void UpdateScrollBar();
     void UpdateCheckState();
     void FocusRow(int index);
@@ -104,6 +125,9 @@ protected:
     void PaintCaption(QPainter& painter, bool themed);
     void PaintButton(QPainter& painter, int button, bool themed);
     void PaintRows(QPainter& painter);
+    void DrawRows(QPainter& painter);
+    // Changes with everything the rows' picture shows.
+    size_t RowsPictureKey() const;
     void Search(const QString& text);
 
     int FCaptionHeight = 20;
@@ -115,6 +139,8 @@ protected:
     QPoint FDownPoint;
     int FDownCode = 0;
     QMetaObject::Connection FSearchConnection;
+    QPixmap FRowsPicture;
+    size_t FRowsPictureKey = 0;
 };
 
 // A stored procedure's box: after the output columns one row per input parameter.
@@ -125,6 +151,11 @@ public:
 
     const TQBFieldList& Parameters() const { return FParameters; }
     void LoadFields(const TQBFieldList& fields) override;
+
+protected:
+    void LoadRows(const TQBFieldList& fields) override;
+
+public:
     bool IsStoredProc() const override { return true; }
     QColor GetClientColor() const override;
 

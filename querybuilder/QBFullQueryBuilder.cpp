@@ -425,6 +425,18 @@ void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
         if (OnGetTableFieldsW)
             OnGetTableFieldsW(name, dataSet);
     };
+    query->OnGetTableParamsW = [this](const QString& name, TQBFieldList& parameters) {
+        if (OnGetTableParamsW)
+            OnGetTableParamsW(name, parameters);
+    };
+    query->OnCheckProcedureName = [this](const QString& name, bool& isProcedure) {
+        if (OnCheckProcedureName)
+            OnCheckProcedureName(name, isProcedure);
+    };
+    query->OnEnterProcParameter = [this](TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row) {
+        if (OnEnterProcParameter)
+            OnEnterProcParameter(sender, procedure, row);
+    };
     query->OnParserErrorW = [this](TQBSelectParser* sender, const QString& message, const QString& token,
                                    int line, int column) {
         if (OnParserErrorW)
@@ -664,6 +676,10 @@ void TFullQueryBuilder::Renumber(TcxTreeListNode* node)
 void TFullQueryBuilder::ShowQuery(const QString& caption)
 {
     TcxTreeListNode* node = FindNode(caption);
+    // A derived table is named by its alias in its parent's diagram.
+    for (int i = 0; !node && i < QueryCount(); ++i)
+        if (Query(i)->IsFromSubquery && Query(i)->Alias.compare(caption, Qt::CaseInsensitive) == 0)
+            node = FindNode(Query(i)->Caption);
     if (!node)
         return;
     if (FTree->FocusedNode() != node)

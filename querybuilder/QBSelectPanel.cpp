@@ -646,9 +646,7 @@ void TQBSelectPanel::Reload()
     if (!FParser)
         return;
     TQBTableDefs* tables = FParser->Tables;
-    const int total = tables->TotalFieldCount();
-    for (int n = 0; n < total; ++n) {
-        TQBFieldDef* field = tables->FindFieldByNumber(n);
+    for (TQBFieldDef* field : tables->FieldsByNumber()) {
         if (!field)
             continue;
         if (!field->IsSubQuery

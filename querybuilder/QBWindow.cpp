@@ -54,6 +54,17 @@ TQBFieldList FieldsOf(const TDataSet* dataSet)
     return fields;
 }
 
+// The parameter row of that name: a procedure may have an output column of the same name.
+TQBListItem* ParameterRow(TQBFloatBox* box, const QString& name)
+{
+    const TQBSelectParser* parser = box->Owner ? box->Owner->Parser() : nullptr;
+    for (TQBListItem* row : box->Rows())
+        if (row->RowKind == qrkParameter
+            && (parser && parser->Tables ? parser->Tables->SameName(row->Name, name) : row->Name == name))
+            return row;
+    return nullptr;
+}
+
 const QStringList kPageCaptions = {QStringLiteral("Criteria"), QStringLiteral("Selection"),
                                    QStringLiteral("Grouping criteria"), QStringLiteral("Sorting"),
                                    QStringLiteral("Data")};
@@ -443,6 +454,42 @@ QString TCustomQueryBuilder::GetSQL()
     return FParser->GetSQL();
 }
 
+TQBFieldList TCustomQueryBuilder::MergeParameters(TQBTableDef* def)
+{
+    TQBFieldList returned;
+    if (OnGetTableParamsW)
+        OnGetTableParamsW(def->Name, returned);
+    TQBFieldList inputs;
+    for (const TQBFieldInfo& p : returned)
+        if (p.ParamType == qptInput || p.ParamType == qptInputOutput)
+            inputs.append(p);
+    // Without the host's list the arguments stay as written, shown by no row.
+    if (inputs.isEmpty())
+        return {};
+    QList<TQBFieldDef*> written;
+    for (int f = 0; f < def->Fields->Count(); ++f)
+        if (def->Fields->Items(f)->IsInputParameter())
+            written.append(def->Fields->Items(f));
+    for (qsizetype k = 0; k < inputs.size(); ++k) {
+        TQBFieldDef* argument = k < written.size() ? written[k] : def->Fields->Add();
+        if (k >= written.size()) {
+            argument->Kind = qikColumn;
+            argument->DataType = inputs[k].DataType;
+        }
+        // A value keeps the type it was written with, so that an expression stays unquoted;
+        // a host variable keeps its name.
+        if (k < written.size() && !argument->Value.isValid() && argument->Text != inputs[k].Name)
+            argument->ArgumentName = argument->Text;
+        argument->Text = inputs[k].Name;
+        argument->ParamType = inputs[k].ParamType;
+        inputs[k].Value = argument->Value;
+    }
+    // Values beyond the procedure's parameters have nowhere to go.
+    for (qsizetype k = written.size() - 1; k >= inputs.size(); --k)
+        def->Fields->Delete(written[k]->Index());
+    return inputs;
+}
+
 TQBTableDef* TCustomQueryBuilder::FindTableDef(const QString& qualifier) const
 {
     TQBTableDefs* tables = FParser->Tables;
@@ -504,7 +551,15 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
             names.append(f.Name);
         def->AdoptColumns(names);
 
-        auto* box = static_cast<TQBTable*>(FWorkArea->AddTable(def->Name, def->Alias, fields));
+        if (def->TableKind != 1 && !derived && !FParser->GetEmptyProcedureBrackets() && OnCheckProcedureName) {
+            bool isProcedure = false;
+            OnCheckProcedureName(def->Name, isProcedure);
+            if (isProcedure)
+                def->TableKind = 1;
+        }
+        auto* box = static_cast<TQBTable*>(
+            def->TableKind == 1 ? FWorkArea->AddStoredProc(def->Name, def->Alias, MergeParameters(def), fields)
+                                : FWorkArea->AddTable(def->Name, def->Alias, fields));
         if (!box)
             continue;
         if (!def->Alias.isEmpty() && box->Name() != def->Alias)
@@ -525,13 +580,19 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
             TQBFieldDef* field = def->Fields->Items(f);
             if (field->GetName() == QLatin1String("*"))
                 continue;
+            // An argument without a parameter row stays as written.
+            if (field->IsInputParameter()) {
+                if (TQBListItem* row = ParameterRow(box, field->GetName()))
+                    box->SetCheckedQuiet(row, field->Value.isValid());
+                continue;
+            }
             TQBListItem* row = box->FindItem(field->GetName());
             if (!row) {
                 if (!derived && (field->Kind == qikPlain || field->Kind == qikColumn))
                     FParser->ReportError(4, field->GetName(), 0, 0);
                 continue;
             }
-            box->SetCheckedQuiet(row, !(field->IsInputParameter() && field->ValueText.isEmpty()));
+            box->SetCheckedQuiet(row, true);
         }
     }
 
@@ -576,6 +637,24 @@ void TCustomQueryBuilder::TableAdded(TQBFloatBox* box)
         def->SetTableName(box->Name());
         if (!box->RawAlias().isEmpty())
             def->SetTableAlias(box->RawAlias());
+    }
+    // A procedure is written with an argument per parameter row.
+    def->TableKind = box->IsStoredProc() ? 1 : 0;
+    if (box->IsStoredProc()) {
+        for (int f = def->Fields->Count() - 1; f >= 0; --f)
+            if (def->Fields->Items(f)->IsInputParameter())
+                def->Fields->Delete(f);
+        for (const TQBFieldInfo& p : static_cast<TQBStoredProc*>(box)->Parameters()) {
+            if (p.ParamType != qptInput && p.ParamType != qptInputOutput)
+                continue;
+            TQBFieldDef* argument = def->Fields->Add();
+            argument->Text = p.Name;
+            argument->Kind = qikColumn;
+            argument->ParamType = p.ParamType;
+            argument->DataType = p.DataType;
+            if (TQBListItem* row = ParameterRow(box, p.Name); row && row->Defined())
+                argument->Value = row->Value;
+        }
     }
     if (OnTablesChanged)
         OnTablesChanged(this, nullptr);
@@ -943,6 +1022,20 @@ void TCustomQueryBuilder::SelectFieldDeleted(const QString& source, const QStrin
     if (TQBListItem* row = box && check ? box->FindItem(parts.Field) : nullptr)
         box->SetCheckedQuiet(row, false);
     NeedRefreshQueryFields = true;
+}
+
+void TCustomQueryBuilder::ParameterValue(TQBFloatBox* box, TQBListItem* row)
+{
+    if (OnEnterProcParameter)
+        OnEnterProcParameter(this, box, row);
+}
+
+void TCustomQueryBuilder::SetOptions(TQBOptions value)
+{
+    if (value == FOptions)
+        return;
+    FOptions = value;
+    FWorkArea->viewport()->update();
 }
 
 void TCustomQueryBuilder::SetPalette(TQBPalette* value)

@@ -96,6 +96,15 @@ public:
     // The data set lists the table's columns; none stops the boxes at that table. The data
     // set stays the host's.
     std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
+    // A procedure's parameters in their order, asked after its columns. Left empty, the box
+    // shows no parameter rows and the text keeps its arguments.
+    std::function<void(const QString& nameOfTable, TQBFieldList& parameters)> OnGetTableParamsW;
+    // Whether a FROM name written without arguments is a procedure, for a dialect whose text
+    // does not tell.
+    std::function<void(const QString& name, bool& isProcedure)> OnCheckProcedureName;
+    // A parameter row was double-clicked or given Enter: the host asks for its value and
+    // sets the row's Value, Null and check; the model takes the value afterwards.
+    std::function<void(TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row)> OnEnterProcParameter;
     TQBParserErrorEventW OnParserErrorW;
 
     // Builds the diagram from a text; a parse error leaves what was built before it.
@@ -164,7 +173,8 @@ public:
     TQBStyle* Style() const { return FStyle; }
     void SetStyle(TQBStyle* value);
     TQBOptions Options() const { return FOptions; }
-    void SetOptions(TQBOptions value) { FOptions = value; }
+    // Repaints the diagram.
+    void SetOptions(TQBOptions value);
     // The work area's menu on empty space, and the menu of the page control.
     QMenu* WorkAreaPopupMenu() const;
     void SetWorkAreaPopupMenu(QMenu* menu);
@@ -182,8 +192,11 @@ public:
     const TQBPalette* QBPalette() const override { return FPalette; }
     const TQBStyle* QBStyle() const override { return FStyle; }
     bool LabelledDragCursor() const override { return FOptions.testFlag(TBaseQueryBuilderOptions::qboDragFieldName); }
+    bool ShowFieldTypes() const override { return FOptions.testFlag(TBaseQueryBuilderOptions::qboShowFieldTypes); }
+    bool HideSelection() const override { return FOptions.testFlag(TBaseQueryBuilderOptions::qboHideSelection); }
     void DragOver(QDropEvent* event, const QPoint& pos, bool& accept) override;
     void DragDrop(QDropEvent* event, const QPoint& pos) override;
+    void ParameterValue(TQBFloatBox* box, TQBListItem* row) override;
 
 protected:
     virtual void SetFieldAlias(const QString& text, const QString& oldName, QString& newName);
@@ -196,6 +209,9 @@ private:
     // Gives a later output column that repeats an earlier output name the name and a number.
     void MakeOutputNamesUnique();
     TQBTableDef* FindTableDef(const QString& qualifier) const;
+    // The host's parameters of a procedure, taking the values written in its argument list
+    // in order; the model's arguments follow them.
+    TQBFieldList MergeParameters(TQBTableDef* def);
     void ApplyTabs(uint8_t kindPages);
     void CreatePanels();
     // The Data page's edits: a target field added or taken out, and its value.
@@ -348,6 +364,9 @@ public:
     void SetVersion(const QString&) {}
 
     std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
+    std::function<void(const QString& nameOfTable, TQBFieldList& parameters)> OnGetTableParamsW;
+    std::function<void(const QString& name, bool& isProcedure)> OnCheckProcedureName;
+    std::function<void(TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row)> OnEnterProcParameter;
     TQBParserErrorEventW OnParserErrorW;
     std::function<void(QObject* sender)> OnAddQuery;
     // The drag events of every query (the query control as sender).

@@ -393,6 +393,9 @@ QString TdmIBFastRep::DefinitionOf(TMetaObject* object, int kind)
 {
     if (kind == nkTable)
         return TableDefinition(object);
+    // An index writes no definition of its own through the common call.
+    if (auto* index = qobject_cast<TIFIndex*>(object))
+        return index->GetCreateSQL();
     QString text;
     FDatabase->PushDefinitionOptions();
     FDatabase->DisableSetTerm();

@@ -1,5 +1,7 @@
 #include "script/BaseSQLScriptF.h"
 
+#include "explorer/ExplorerRename.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBMeta.h"
@@ -129,6 +131,15 @@ TfmBaseSQLScript::TfmBaseSQLScript(QWidget* parent) : TfmBaseChildWithNavBar(par
     setObjectName(QStringLiteral("fmSQLScript"));
     setAcceptDrops(true);
     OpenScriptWindows().append(this);
+    // A script file or folder the explorer moves takes its windows along.
+    connect(ExplorerRenameNotifier(), &TExplorerRenameNotifier::ScriptPathChanged, this,
+            [this](const QString& oldPath, const QString& newPath, bool folder) {
+                const QString moved = MovedScriptPath(FFileName, oldPath, newPath, folder);
+                if (!FFileName.isEmpty() && moved != FFileName) {
+                    SetFileName(moved);
+                    UpdateCaption();
+                }
+            });
     BuildControls();
     BuildActions();
     BuildBars();
@@ -427,6 +438,17 @@ void TfmBaseSQLScript::BuildNavBar()
     tlExplorer->SetShowHeader(false);
     tlExplorer->SetIncSearch(true);
     tlExplorer->SetEditing(false);
+    // Groups bold; a node with children shows their count in blue, yellow when selected in
+    // the focused tree.
+    tlExplorer->OnCustomDrawCell = [](TcxTreeList* tree, QPainter*, TcxTreeListCustomDrawInfo& info) {
+        if (!info.Node || info.Node->childCount() == 0)
+            return;
+        if (!info.Node->parent())
+            info.Font.setBold(true);
+        const bool highlighted = info.Selected && tree->hasFocus();
+        info.ExtraText = QStringLiteral(" (%1)").arg(info.Node->childCount());
+        info.ExtraColor = highlighted ? QColor(Qt::yellow) : QColor(Qt::blue);
+    };
     explorerBox->addWidget(tlExplorer);
     auto* wait = new TWaitingFrame(tlExplorer);
     wait->setObjectName(QStringLiteral("frmParseWait"));
@@ -1402,6 +1424,8 @@ void TfmBaseSQLScript::ExecuteFromFile(const QString& given)
     if (FRunning)
         return;
     QString fileName = given;
+    uint8_t charset = 0;
+    bool askCharset = false;
     if (fileName.isEmpty()) {
         if (OnAskFileName) {
             if (!OnAskFileName(fileName, false, InitialFolder()))
@@ -1415,8 +1439,19 @@ void TfmBaseSQLScript::ExecuteFromFile(const QString& given)
             if (!dialog.Execute())
                 return;
             fileName = dialog.FileName();
+            // An encoding chosen in the dialog is used; left on automatic, the code page
+            // dialog asks for one before the run.
+            charset = uint8_t(dialog.GetCharsetMode() == 0 ? CharsetTypeFromCaption(dialog.CharsetName()) : ctUndefined);
+            askCharset = charset == uint8_t(ctUndefined);
         }
     }
+    ExecuteFile(fileName, charset, askCharset);
+}
+
+void TfmBaseSQLScript::ExecuteFile(const QString& fileName, uint8_t charset, bool askCharset)
+{
+    if (FRunning)
+        return;
     SetLastFolder(QFileInfo(fileName).absolutePath());
     FErrorsSeen = false;
     FResultsFile.reset();
@@ -1447,6 +1482,8 @@ void TfmBaseSQLScript::ExecuteFromFile(const QString& given)
     FFromFile = true;
     FExecutionMode = 0;
     FPendingFile = fileName;
+    FPendingCharset = charset;
+    FPendingAskCharset = askCharset;
     UpdateActions();
     StartRun();
     StartParse(false);
@@ -1510,7 +1547,11 @@ void TfmBaseSQLScript::StartRun()
         request.Options = TBaseScriptOptions(int(options->BatchOptions));
     if (FFromFile) {
         request.FileName = FPendingFile;
+        request.FileCharset = FPendingCharset;
+        request.AutomaticCodePage = FPendingAskCharset;
         FPendingFile.clear();
+        FPendingCharset = 0;
+        FPendingAskCharset = false;
     } else {
         request.Parser = FParser ? FParser->Parser() : nullptr;
         TSQLUniMemo* memo = frmEdit->smmEdit();
@@ -1903,8 +1944,19 @@ void TfmBaseSQLScript::DatabaseDropped(const QString& alias, const QString&)
         FDroppedAliases << alias;
 }
 
-bool TfmBaseSQLScript::SelectCodePage(const QString&, uint8_t&)
+bool TfmBaseSQLScript::SelectCodePage(const QString& fileName, uint8_t& charset)
 {
+    if (OnSelectCodePage)
+        return OnSelectCodePage(fileName, charset);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowErrorText(file.errorString() + QStringLiteral(": ") + fileName);
+        return false;
+    }
+    TCharsetType chosen = ctUndefined;
+    if (!frmEdit->SelectCodePage(&file, GetDatabase(), false, chosen))
+        return false;
+    charset = uint8_t(chosen);
     return true;
 }
 
@@ -1969,8 +2021,10 @@ void TfmBaseSQLScript::AfterRun()
             }
         }
     }
-    // Databases the script created or connected unregistered are offered.
-    if (OffersNewDatabases()) {
+    // Databases the script created or connected unregistered are offered, unless the options
+    // say not to register them.
+    const TBaseSQLScriptOptions* options = ScriptOptions();
+    if (OffersNewDatabases() && (!options || options->RegisterDatabases)) {
         QStringList aliases;
         std::vector<TScriptRunSettings> offered;
         for (const auto& entry : copy->Databases()) {
@@ -2236,24 +2290,32 @@ bool CloseSQLScriptWindows(const QString& fileName)
     return true;
 }
 
-void RenameSQLScriptFolder(const QString& oldFolder, const QString& newFolder)
+QString MovedScriptPath(const QString& fileName, const QString& oldPath, const QString& newPath, bool folder)
 {
-    QString from = oldFolder.trimmed();
-    QString to = newFolder.trimmed();
+    if (fileName.isEmpty())
+        return fileName;
+    if (!folder)
+        return QFileInfo(fileName).absoluteFilePath() == QFileInfo(oldPath).absoluteFilePath() ? newPath : fileName;
+    QString from = oldPath.trimmed();
+    QString to = newPath.trimmed();
     while (from.endsWith(u'/') && from.size() > 1)
         from.chop(1);
     while (to.endsWith(u'/') && to.size() > 1)
         to.chop(1);
-    if (from.isEmpty())
-        return;
+    if (from.isEmpty() || !fileName.startsWith(from, Qt::CaseInsensitive) ||
+        (fileName.size() > from.size() && fileName.at(from.size()) != u'/'))
+        return fileName;
+    return to + fileName.mid(from.size());
+}
+
+void RenameSQLScriptFolder(const QString& oldFolder, const QString& newFolder)
+{
     for (TfmBaseSQLScript* window : SQLScriptWindows()) {
-        const QString name = window->FileName();
-        if (!name.startsWith(from, Qt::CaseInsensitive))
-            continue;
-        if (name.size() > from.size() && name.at(from.size()) != u'/')
-            continue;
-        window->SetFileName(to + name.mid(from.size()));
-        window->UpdateCaption();
+        const QString moved = MovedScriptPath(window->FileName(), oldFolder, newFolder, true);
+        if (moved != window->FileName()) {
+            window->SetFileName(moved);
+            window->UpdateCaption();
+        }
     }
 }
 

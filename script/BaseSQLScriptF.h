@@ -173,6 +173,8 @@ public:
     void Execute(int mode);
     void ExecuteSelected();
     void ExecuteFromFile(const QString& fileName = {});
+    // Runs the file in the given encoding (0: none chosen); askCharset asks it first.
+    void ExecuteFile(const QString& fileName, uint8_t charset, bool askCharset);
     void CancelExecution();
     bool IsRunning() const { return FRunning; }
     bool RunFinished() const { return FRunFinished; }
@@ -213,6 +215,8 @@ public:
     std::function<void(const QString& text, bool& dontShow)> OnInform;
     std::function<void(const QString& text)> OnShowError;
     std::function<bool(QString& fileName, bool save, const QString& folder)> OnAskFileName;
+    // Stands in for the code page dialog of a run from a file (tests).
+    std::function<bool(const QString& fileName, uint8_t& charset)> OnSelectCodePage;
     // The Register Database dialog: the aliases offered, in and out.
     std::function<void(QStringList& aliases)> OnSelectDatabasesToRegister;
     // The script error dialog of a message of a run from a file.
@@ -346,6 +350,9 @@ private:
     bool FCloseAfterRun = false;
     int FPendingMode = -1;
     QString FPendingFile;
+    // The encoding the open dialog chose for the file (0: none), or ask it before the run.
+    uint8_t FPendingCharset = 0;
+    bool FPendingAskCharset = false;
     int64_t FMessageTexts = 0;
     // The registrations a run started with (aliases) and those its DROP DATABASE removed.
     QStringList FRunAliases;
@@ -367,6 +374,9 @@ TfmBaseSQLScript* OpenSQLScriptText(const QString& text, bool modified, bool new
                                     TMetaDatabase* database);
 TfmBaseSQLScript* FindSQLScriptWindow(const QString& fileName);
 bool CloseSQLScriptWindows(const QString& fileName);
+// Where a script file is after oldPath moved to newPath: a file compared as an absolute path;
+// a folder compared without case, trailing "/" aside, and taking the files below it along.
+QString MovedScriptPath(const QString& fileName, const QString& oldPath, const QString& newPath, bool folder);
 void RenameSQLScriptFolder(const QString& oldFolder, const QString& newFolder);
 bool HasNoRecentScripts();
 QList<TfmBaseSQLScript*> SQLScriptWindows();

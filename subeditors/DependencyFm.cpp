@@ -1,16 +1,20 @@
 #include "subeditors/DependencyFm.h"
 
 
+#include "explorer/DBExplorerF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Quit.h"
+#include "servers/BaseServer.h"
 #include "servers/IFServer.h"
 #include "servers/IFObjectPaths.h"
 #include "ibmodel/IBDependencies.h"
 #include "ibmodel/IBDomains.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBTables.h"
 #include "settings/IBOptions.h"
 #include "shell/ImagesDm.h"
@@ -29,6 +33,8 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 namespace harlock {
 
@@ -79,6 +85,36 @@ int32_t OwnerNodeKind(int32_t kind, const QString& owner, const QSet<QString>& v
     default:
         return views.contains(owner) ? nkView : nkTable;
     }
+}
+
+// Columns and parameters have no definition of their own: the pane shows their owner's.
+bool ShowsOwnerDDL(int32_t kind)
+{
+    switch (kind) {
+    case nkIndex:
+    case nkPrimaryKey:
+    case nkForeignKey:
+    case nkUnique:
+    case nkCheck:
+        return false;
+    default:
+        return IsSubObjectNodeKind(kind);
+    }
+}
+
+// A table's or view's trigger, which the model keeps with its relation.
+TMetaObject* FindRelationTrigger(TIFDatabase* database, const QString& name)
+{
+    auto* list = qobject_cast<TIFList*>(database->GetObjectCollection(ifobTrigger));
+    if (!list)
+        return nullptr;
+    if (!list->IsRefreshed())
+        list->CheckRefresh();
+    const QByteArray key = name.toUtf8();
+    TIFListItem* entry = list->FindItem(key, {}, -1);
+    const QByteArray relation = entry ? entry->GetTableName().trimmed() : QByteArray();
+    TMetaItemsCollection* triggers = relation.isEmpty() ? nullptr : database->GetRelationTriggers(relation, false);
+    return triggers ? qobject_cast<TMetaObject*>(triggers->FindByName(key, -1)) : nullptr;
 }
 
 int32_t FolderKind(int32_t kind)
@@ -283,7 +319,8 @@ void TIBDependencyThread::run()
         }
         QList<TIFDependencyEntry> dependents;
         QList<TIFDependencyEntry> dependedOn;
-        GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, Progress());
+        GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, Progress(),
+                           false);
         if (FTerminated)
             return;
         emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
@@ -330,6 +367,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
         sideLayout->addWidget(caption);
         sideLayout->addWidget(list, 1);
         connect(list, &QTreeWidget::currentItemChanged, this, [this, list] { FocusChanged(list); });
+        list->installEventFilter(this);
         return side;
     };
     paLeft = makeSide("paLeft", "frmOnObjCapt", "tlOnObj", frmOnObjCapt, tlOnObj);
@@ -399,6 +437,7 @@ void TDependencyFrame::ShowDependencies(const QString& name, int32_t editorKind,
     frmDDL->SetDatabase(database);
     frmDDL->ClearText();
     frmDDLCapt->SetTitle(QString());
+    FDDLWanted = {};
     StopLoading();
     FLeftPath = FocusPath(tlOnObj);
     FRightPath = FocusPath(tlObjOn);
@@ -631,14 +670,99 @@ void TDependencyFrame::RestoreFocusPath(QTreeWidget* tree, const QStringList& pa
         tree->setCurrentItem(reached);
 }
 
+bool TDependencyFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering a tree shows the definition of its focused node.
+    if (event->type() == QEvent::FocusIn && (watched == tlOnObj || watched == tlObjOn))
+        FocusChanged(static_cast<QTreeWidget*>(watched));
+    return QWidget::eventFilter(watched, event);
+}
+
 void TDependencyFrame::FocusChanged(QTreeWidget* tree)
 {
     QTreeWidgetItem* item = tree->currentItem();
     const QString name = item ? item->data(0, NameRole).toString() : QString();
-    frmDDL->ClearText();
+    const int32_t kind = item ? item->data(0, KindRole).toInt() : -1;
+    TDDLRequest request;
+    if (!name.isEmpty()) {
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (IsSubObjectNodeKind(kind) && dot > 0) {
+            const QString owner = name.left(dot);
+            const int32_t ownerKind = OwnerNodeKind(kind, owner, FViews);
+            if (ShowsOwnerDDL(kind))
+                request = {ownerKind, owner, {}, -1};
+            else
+                request = {kind, name.mid(dot + 1), owner, ownerKind};
+        } else {
+            request = {kind, name, {}, -1};
+        }
+    }
     frmDDLCapt->SetTitle(name.isEmpty() ? QString()
                                         : LocalizeFormat(QStringLiteral("sDepndDDLCapt"), QStringLiteral(" [%s]"),
                                                          {name}));
+    if (request == FDDLWanted)
+        return;
+    FDDLWanted = request;
+    frmDDL->ClearText();
+    if (!FDDLWorker)
+        ReadDDL();
+}
+
+void TDependencyFrame::ReadDDL()
+{
+    const TDDLRequest request = FDDLWanted;
+    TIFDatabase* model = FDatabase.data();
+    if (request.Name.isEmpty() || !model || !model->GetConnected())
+        return;
+    std::shared_ptr<TExplorerObject> payload =
+        request.Owner.isEmpty()
+            ? TExplorerObject::CreateForNode(model, request.Kind, request.Name)
+            : TExplorerObject::CreateForNode(model, request.Kind, request.Name, request.Owner, {}, {}, {},
+                                             request.OwnerKind);
+    auto text = std::make_shared<QString>();
+    auto error = std::make_shared<QString>();
+    QPointer<TIFDatabase> database = FDatabase;
+    // The object may have to be read from the server first: never on the GUI thread.
+    QThread* worker = QThread::create([model, database, payload, text, error] {
+        const TWorkerScope counted;
+        try {
+            const std::lock_guard<std::recursive_mutex> hold(ModelLock(model));
+            // A database freed or disconnected meanwhile did so under the lock.
+            if (!database || !database->GetConnected())
+                return;
+            TMetaObject* item = FindExplorerMetaObject(payload.get());
+            if (!item && payload->Kind == nkTrigger)
+                item = FindRelationTrigger(database, payload->Name);
+            if (!item)
+                return;
+            if (!item->IsRefreshed())
+                item->CheckRefresh();
+            item->GetDefinitionText(*text);
+        } catch (const std::exception& failure) {
+            *error = QString::fromUtf8(failure.what());
+        }
+    });
+    FDDLWorker = worker;
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, request, text, error, payload] {
+        FDDLWorker = nullptr;
+        if (!(request == FDDLWanted)) {
+            ReadDDL();
+            return;
+        }
+        if (!error->isEmpty()) {
+            IServerKind* kind = GetServerKind();
+            const QString caption = kind ? kind->GetKindCaption(request.Kind) : QString();
+            frmDDL->SetText(LocalizeString(QStringLiteral("sRefreshObjectErrorFmt"),
+                                           QStringLiteral("Can't refresh %1 '%2'.\n%3"))
+                                .arg(caption.toLower(), payload->GetPath(), *error));
+        } else {
+            frmDDL->SetText(*text);
+        }
+        if (OnDDLShown)
+            OnDDLShown(this);
+    });
+    worker->start(QThread::LowPriority);
 }
 
 void InstallDependencyFrameCreator()

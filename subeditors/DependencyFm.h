@@ -137,6 +137,14 @@ public:
 
     // Fills the trees with the pairs of an analysis (the thread's results).
     void LoadResults(const QList<TDependencyPair>& pairs);
+    // A definition is being read for the DDL pane.
+    bool IsReadingDDL() const { return FDDLWorker != nullptr; }
+
+    // After the DDL pane has received a definition (tests, the walk).
+    std::function<void(TDependencyFrame* sender)> OnDDLShown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LoadTerminated(TIBDependencyThread* thread);
@@ -150,6 +158,20 @@ private:
     QTreeWidgetItem* PlaceNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& caption,
                                const QString& fullName, int32_t nodeKind);
     void FocusChanged(QTreeWidget* tree);
+    // Reads the wanted object's definition in a worker; the newest request wins.
+    void ReadDDL();
+
+    // The object whose definition the DDL pane shows: its node kind, name and, for a
+    // sub-object, its owner.
+    struct TDDLRequest {
+        int32_t Kind = -1;
+        QString Name;
+        QString Owner;
+        int32_t OwnerKind = -1;
+        bool operator==(const TDDLRequest& other) const = default;
+    };
+    TDDLRequest FDDLWanted;
+    QThread* FDDLWorker = nullptr;
 
     int FMode = 0;
     QString FName;

@@ -101,7 +101,7 @@ void TIFDepTreeThread::run()
         emit StatusText(Loc("sDependenceAnalysis", "Dependence Analysis..."));
         QList<TIFDependencyEntry> dependents;
         QList<TIFDependencyEntry> dependedOn;
-        GetAllDependencies(copy, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, Progress());
+        GetAllDependencies(copy, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, Progress(), false);
         if (FTerminated || dependents.size() != dependedOn.size())
             return;
         emit StatusText(Loc("sLoadingTree", "Loading Tree..."));

@@ -8,9 +8,9 @@
 // dependents. The login comes from ISC_USER and ISC_PASSWORD.
 //
 // Prints the medians: the bare read (GetAllDependencies on the connected registration, and
-// on an attachment of its own as the workers read),
-// the tab of ET_0 in simplified resolving, the window's load, one root switch, and the
-// longest stall of the GUI thread over the tab and the window runs.
+// on an attachment of its own as the workers read), the tab of ET_0 in simplified and in
+// full resolving, the window's load, one root switch, and the longest stall of the GUI
+// thread over the tab and the window runs.
 
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchModel.h"
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
                 stall = std::max(stall, longestStall);
         };
 
-        std::vector<double> bareMs, attachedMs, tabMs, windowMs, switchMs;
+        std::vector<double> bareMs, attachedMs, tabMs, fullMs, windowMs, switchMs;
         int dependents = 0, links = 0;
         TDependencyFrame frame;
         frame.resize(800, 600);
@@ -166,7 +166,7 @@ int main(int argc, char** argv)
                 own->Connect();
                 QList<TIFDependencyEntry> a, b;
                 GetAllDependencies(own.get(), a, b, tools->ShowSubObjectsInDepTree, tools->ShowDomainsInDepTree,
-                                   tools->ShowSubObjectsInDepTree);
+                                   tools->ShowSubObjectsInDepTree, {}, false);
                 own->Disconnect();
             }
             const double attached = ms(t);
@@ -185,6 +185,28 @@ int main(int argc, char** argv)
             dependents = 0;
             for (int i = 0; i < frame.tlOnObj->topLevelItemCount(); ++i)
                 dependents += frame.tlOnObj->topLevelItem(i)->childCount();
+
+            // Full resolving: the copy reads the table's own dependency list.
+            tools->UseSimpleDependencies = false;
+            const int fullBefore = loads;
+            t.restart();
+            watched(tabStall, [&] {
+                frame.ShowDependencies(QStringLiteral("ET_0"), ogTables, 0, db);
+                waitFor([&] { return loads > fullBefore; });
+            });
+            const double full = ms(t);
+            tools->UseSimpleDependencies = true;
+            if (!frame.StatusText().startsWith(QLatin1String("Process completed"))) {
+                std::fprintf(stderr, "full tab: %s\n", qPrintable(frame.StatusText()));
+                ++failures;
+            }
+            int fullDependents = 0;
+            for (int i = 0; i < frame.tlOnObj->topLevelItemCount(); ++i)
+                fullDependents += frame.tlOnObj->topLevelItem(i)->childCount();
+            if (fullDependents != dependents) {
+                std::fprintf(stderr, "full tab: %d dependents, simplified %d\n", fullDependents, dependents);
+                ++failures;
+            }
 
             const int windowBefore = windowLoads;
             t.restart();
@@ -214,6 +236,7 @@ int main(int argc, char** argv)
                 bareMs.push_back(bare);
                 attachedMs.push_back(attached);
                 tabMs.push_back(tab);
+                fullMs.push_back(full);
                 windowMs.push_back(load);
                 switchMs.push_back(perSwitch);
             }
@@ -222,6 +245,7 @@ int main(int argc, char** argv)
         std::printf("bare attach, read and detach: %.1f ms\n", median(attachedMs));
         std::printf("tab of ET_0, simplified (%d dependents): %.1f ms\n", dependents, median(tabMs));
         std::printf("tab over the bare read: %.1f ms\n", median(tabMs) - median(bareMs));
+        std::printf("tab of ET_0, full resolving: %.1f ms\n", median(fullMs));
         std::printf("window load (%d items): %.1f ms\n", links, median(windowMs));
         std::printf("window load over the bare read: %.2fx\n", median(windowMs) / std::max(0.001, median(bareMs)));
         std::printf("window load over the bare attach and read: %.2fx\n",

@@ -844,6 +844,15 @@ void TManagerDatabase::ResetVersionControl()
     VCSessionId = -1;
 }
 
+bool TManagerDatabase::IsNodeKindHidden(int32_t kind) const
+{
+    const QByteArray code = QByteArray::number(kind);
+    for (const QByteArray& entry : FStrings)
+        if (entry.trimmed() == code)
+            return true;
+    return false;
+}
+
 QByteArray TManagerDatabase::GetVCEncryptedPassword() const
 {
     return EncryptStoredPassword(VCPassword);

@@ -259,6 +259,8 @@ public:
     TVCExecScriptOptions* VCSqlEditorOptions() const { return FVCSqlEditorOptions.get(); }
     TVCExecScriptOptions* VCSqlBuilderOptions() const { return FVCSqlBuilderOptions.get(); }
     QByteArrayList& Strings() { return FStrings; }
+    // Whether the explorer hides the node kind (its code is in Strings as decimal text).
+    bool IsNodeKindHidden(int32_t kind) const;
 
     bool SQLLog = false;
     bool AutoConnect = false;

@@ -250,15 +250,15 @@ static bool lookupBounds(TFIBQuery* query, const TFIBXSQLVAR& var, ISC_ARRAY_DES
     return !db.CheckStatus(status, query);
 }
 
-namespace {
-
 // The slice of one array as get/put_slice pass it.
-struct TSliceLayout {
+struct TFIBSliceLayout {
     ISC_ARRAY_DESC Desc;
     int ElementSize = 0;
     int64_t Bytes = 0;
     int Charset = 0; // of text elements
 };
+
+namespace {
 
 // The character set and length in characters of a text array column.
 void columnCharset(TFIBQuery* query, const TFIBXSQLVAR& var, int& charsetId, int& chars)
@@ -287,7 +287,7 @@ void columnCharset(TFIBQuery* query, const TFIBXSQLVAR& var, int& charsetId, int
 // Text elements travel in the connection's character set (the server
 // transliterates), so their slice length is the column's length in
 // characters times the bytes of a character of the connection.
-static bool sliceLayout(TFIBQuery* query, const TFIBXSQLVAR& var, TSliceLayout& layout)
+static bool sliceLayout(TFIBQuery* query, const TFIBXSQLVAR& var, TFIBSliceLayout& layout)
 {
     if (!lookupBounds(query, var, layout.Desc))
         return false;
@@ -312,6 +312,19 @@ static bool sliceLayout(TFIBQuery* query, const TFIBXSQLVAR& var, TSliceLayout& 
     layout.ElementSize = elementSize(d);
     layout.Bytes = elementCount(d) * layout.ElementSize;
     return true;
+}
+
+// The bounds and character sets are read from the system tables at the first use; the
+// statement's columns and parameters are described anew when it is prepared again.
+const TFIBSliceLayout* TFIBXSQLVAR::SliceLayout() const
+{
+    if (!FSliceLayout) {
+        auto layout = std::make_shared<TFIBSliceLayout>();
+        if (!sliceLayout(FQuery, *this, *layout))
+            return nullptr;
+        FSliceLayout = std::move(layout);
+    }
+    return FSliceLayout.get();
 }
 
 TFIBArrayDesc TFIBXSQLVAR::ArrayDesc() const
@@ -339,9 +352,10 @@ QVariant TFIBXSQLVAR::AsArray() const
         return FPendingArrayData;
     TpFIBDatabase& db = FQuery->DB();
     QMutexLocker lock(&db.Lock());
-    TSliceLayout layout;
-    if (!sliceLayout(FQuery, *this, layout))
+    const TFIBSliceLayout* cached = SliceLayout();
+    if (!cached)
         return {};
+    TFIBSliceLayout layout = *cached;
     const ISC_ARRAY_DESC& desc = layout.Desc;
     if (layout.Bytes > std::numeric_limits<ISC_LONG>::max())
         ConversionError(QStringLiteral("the array is too large"));
@@ -392,9 +406,10 @@ void TFIBXSQLVAR::ApplyPendingArray()
         ConversionError(QStringLiteral("the target column of the array is unknown"));
     TpFIBDatabase& db = FQuery->DB();
     QMutexLocker lock(&db.Lock());
-    TSliceLayout layout;
-    if (!sliceLayout(FQuery, *this, layout))
+    const TFIBSliceLayout* cached = SliceLayout();
+    if (!cached)
         return;
+    TFIBSliceLayout layout = *cached;
     const ISC_ARRAY_DESC& desc = layout.Desc;
     if (layout.Bytes > std::numeric_limits<ISC_LONG>::max())
         ConversionError(QStringLiteral("the array is too large"));

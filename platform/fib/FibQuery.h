@@ -22,6 +22,7 @@
 namespace harlock {
 
 class TFIBQuery;
+struct TFIBSliceLayout;
 
 // The bounds of one array dimension.
 struct TFIBArrayBound {
@@ -148,6 +149,9 @@ private:
     QByteArray FPendingBlobData;
     bool FPendingArray = false;
     QVariant FPendingArrayData;
+    // The array column's slice layout, looked up once per prepared statement.
+    mutable std::shared_ptr<TFIBSliceLayout> FSliceLayout;
+    const TFIBSliceLayout* SliceLayout() const;
 };
 
 // A described XSQLDA with the buffers of its variables.

@@ -3,7 +3,9 @@
 #include "foundation/locale/LanguageSource.h"
 #include "settings/AppearOptions.h"
 #include "settings/dialogs/FindOptionFm.h"
+#include "shell/BaseMainF.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/LookMapping.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/editors/Editors.h"
@@ -507,6 +509,20 @@ void TAppearFrame::SelectEntryQuietly(const TAppearanceScheme* scheme)
     UpdateEnabling();
 }
 
+std::function<TBarManager*()>& AppearanceBarManagerHook()
+{
+    static std::function<TBarManager*()> hook;
+    return hook;
+}
+
+TBarManager* AppearanceBarManager()
+{
+    if (AppearanceBarManagerHook())
+        return AppearanceBarManagerHook()();
+    TfmBaseMain* main = MainWindow();
+    return main ? main->BarManager() : nullptr;
+}
+
 void TAppearFrame::LoadOptions()
 {
     FLoading = false;
@@ -520,6 +536,11 @@ void TAppearFrame::LoadOptions()
         CopySchemeToControls(*active);
     else if (TAppearanceScheme* nameless = NamelessScheme())
         CopySchemeToControls(*nameless);
+    // The menus' current state; one that differs from the scheme makes the look custom.
+    if (TBarManager* bars = AppearanceBarManager()) {
+        chShowRecentlyFirst->setChecked(bars->ShowRecentItemsFirst);
+        chShowFullMenus->setChecked(bars->ShowFullMenusAfterDelay);
+    }
 }
 
 void TAppearFrame::SelectScheme(int entry)
@@ -631,6 +652,10 @@ void TAppearFrame::SaveOptions()
     CopyControlsToScheme(*target);
     FWorking->ShowRecentlyFirst = target->BarOptions.ShowRecentlyFirst;
     FWorking->ShowFullMenus = target->BarOptions.ShowFullMenus;
+    if (TBarManager* bars = AppearanceBarManager()) {
+        bars->ShowRecentItemsFirst = FWorking->ShowRecentlyFirst;
+        bars->ShowFullMenusAfterDelay = FWorking->ShowFullMenus;
+    }
     for (int i = FWorking->Schemes.Count() - 1; i >= 0; --i)
         if (FDeleted.contains(FWorking->Schemes.GetItem(i)))
             FWorking->Schemes.Delete(i);

@@ -20,6 +20,7 @@ class QPushButton;
 namespace harlock {
 
 class TAppearanceOptions;
+class TBarManager;
 class TAppearanceScheme;
 class TFindOptionFrame;
 class TPageControl;
@@ -179,6 +180,11 @@ private:
     bool FLoading = false;
     int FShownEntry = -1;
 };
+
+// The bar manager whose menu options the appearance frame reads when it loads and sets when
+// it saves: the main window's unless this hook answers another (tests); none without both.
+std::function<TBarManager*()>& AppearanceBarManagerHook();
+TBarManager* AppearanceBarManager();
 
 // The look mapping of a scheme: what the control layer shows of it.
 TControlLook ControlLookOf(const TAppearanceScheme& scheme);

@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
@@ -114,6 +115,40 @@ QString DefaultQuickSaveFolder(const QString& productFolder, const QString& alia
            QLatin1Char('/');
 }
 
+QStringList HostDatabaseNames(const QString& host, const QString& port, const QList<TIFDatabase*>& registered,
+                              const QString& aliasFile)
+{
+    QStringList names;
+    auto add = [&names](const QString& name) {
+        const QString trimmed = name.trimmed();
+        if (!trimmed.isEmpty() && !names.contains(trimmed, Qt::CaseInsensitive))
+            names.append(trimmed);
+    };
+    // No port and the service name are the server's default port.
+    auto portOf = [](const QString& text) {
+        const QString trimmed = text.trimmed();
+        return trimmed.isEmpty() || trimmed.compare(QLatin1String("gds_db"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("3050")
+                   : trimmed;
+    };
+    for (TIFDatabase* db : registered)
+        if (db && QString::fromUtf8(db->GetHost()).compare(host.trimmed(), Qt::CaseInsensitive) == 0 &&
+            portOf(QString::fromUtf8(db->GetPort())) == portOf(port))
+            add(QString::fromUtf8(db->GetName()));
+    if (!aliasFile.isEmpty()) {
+        QFile file(aliasFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            TRecpectfulStringList lines;
+            lines.SetText(file.readAll());
+            for (const QString& line : lines.Lines)
+                add(AliasOfEntry(line));
+        }
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
 TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(parent)
 {
     setObjectName(QStringLiteral("fmIBRegDBOptions"));
@@ -142,6 +177,13 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     auto* laDBCharset = new QLabel(QStringLiteral("C&harset"), tsConnection);
     laDBCharset->setBuddy(cbDBCharset);
     connection->addRow(laDBCharset, charsetRow);
+    edEncryptionPassword = new QLineEdit(tsConnection);
+    edEncryptionPassword->setObjectName(QStringLiteral("edEncryptionPassword"));
+    edEncryptionPassword->setEchoMode(QLineEdit::Password);
+    laEncryptionPassword = new QLabel(QStringLiteral("Encryption password"), tsConnection);
+    laEncryptionPassword->setObjectName(QStringLiteral("laEncryptionPassword"));
+    laEncryptionPassword->setBuddy(edEncryptionPassword);
+    connection->addRow(laEncryptionPassword, edEncryptionPassword);
 
     // Options
     QVBoxLayout* options = PageLayout(tsOptions);
@@ -191,6 +233,8 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
         menu.exec(gbSystemObjects->mapToGlobal(point));
     });
     system->addWidget(gbSystemObjects);
+    chShowSystemTablesInPerf = AddBox(tsSystemObjects, system, "chShowSystemTablesInPerf",
+                                      QStringLiteral("Show system tables in performance analysis"));
     system->addStretch();
 
     // Grid
@@ -412,7 +456,8 @@ bool TfmIBRegDBOptions::DisplayChanged(TMetaDatabase* registered, TMetaDatabase*
     if (!left || !right)
         return false;
     const int mask = sooTables | sooDomains | sooTriggers | sooGenerators | sooIndices | sooConstraints;
-    return (left->SystemObjectOptionsValue() & mask) != (right->SystemObjectOptionsValue() & mask);
+    return (left->SystemObjectOptionsValue() & mask) != (right->SystemObjectOptionsValue() & mask) ||
+           left->ShowSystemTablesInPerf != right->ShowSystemTablesInPerf;
 }
 
 QStringList TfmIBRegDBOptions::DefaultCharsets() const
@@ -462,6 +507,11 @@ void TfmIBRegDBOptions::LoadFromDatabase(TMetaDatabase* database)
     frmDBConnect->SetRole(QString::fromUtf8(db->GetRole()));
     const TIFAuthType auth = FindDatabaseHost(db) ? frmDBConnect->AuthType : atNormal;
     chLoginPrompt->setEnabled(auth == atNormal || auth == atMixed);
+    // Masked; only InterBase 9 and later encrypt databases.
+    edEncryptionPassword->setText(QString::fromUtf8(db->EncryptionPassword()));
+    const bool encryption = db->IsInterBase9OrLater();
+    laEncryptionPassword->setVisible(encryption);
+    edEncryptionPassword->setVisible(encryption);
     const QString charset = RegistrationCharsetName(QString::fromUtf8(db->GetCharSet()));
     if (cbDBCharset->findText(charset, Qt::MatchFixedString) < 0 && !charset.isEmpty())
         cbDBCharset->addItem(charset);
@@ -472,6 +522,7 @@ void TfmIBRegDBOptions::LoadFromDatabase(TMetaDatabase* database)
     chSupportIB6->setChecked(db->SupportIB6);
     chDisconnectWithHost->setChecked(db->DisconnectWithHost);
     chEditTrSystemTables->setChecked(db->EditTrSystemTables);
+    chShowSystemTablesInPerf->setChecked(db->ShowSystemTablesInPerf);
     for (const TSysOption& entry : kSysOptions)
         (this->*entry.Box)->setChecked(db->SystemObjectOptions().testFlag(entry.Option));
     chUseBoolean->setChecked(db->UseBoolean);
@@ -504,6 +555,27 @@ void TfmIBRegDBOptions::LoadFromDatabase(TMetaDatabase* database)
     }
     chEventsRegistered->setChecked(db->EventsRegistered());
     UpdateEventsEnabling();
+    FillDatabaseNames();
+}
+
+void TfmIBRegDBOptions::FillDatabaseNames()
+{
+    QList<TIFDatabase*> registered;
+    if (TMetaDatabases* databases = dmGlobal() ? dmGlobal()->GetDatabases() : nullptr)
+        for (int32_t i = 0; i < databases->Count(); ++i)
+            if (auto* db = qobject_cast<TIFDatabase*>(databases->GetItem(i)); db && db != Registered())
+                registered.append(db);
+    TIFDatabase* own = Registered() ? Registered() : Working();
+    const QString aliasFile = !own ? QString() : AliasFileLocator ? AliasFileLocator(own) : DefaultAliasFile(own);
+    if (!own)
+        return;
+    const QStringList names = HostDatabaseNames(QString::fromUtf8(own->GetHost()), QString::fromUtf8(own->GetPort()),
+                                                registered, aliasFile);
+    const QString text = cbDBName->currentText();
+    const QSignalBlocker block(cbDBName);
+    cbDBName->clear();
+    cbDBName->addItems(names);
+    cbDBName->setEditText(text);
 }
 
 void TfmIBRegDBOptions::UpdateQuickSaveEnabling()
@@ -535,6 +607,8 @@ void TfmIBRegDBOptions::SaveToDatabase(TMetaDatabase* database)
     db->SetCharSet(cbDBCharset->currentText().toUtf8());
     // A typed password is stored (enciphered by the repository); none when empty.
     db->SetStorePasswords(db->GetProtocol() == Embedded || !db->GetPassword().isEmpty());
+    // Kept by the database only while its login prompt is off.
+    db->SetEncryptionPassword(edEncryptionPassword->text().toUtf8());
     db->SortByPrimaryKey = chSortByPrimaryKey->isChecked();
     db->SetCapitalizeNames(chCapitalizeNames->isChecked());
     db->SupportIB6 = chSupportIB6->isChecked();
@@ -545,6 +619,7 @@ void TfmIBRegDBOptions::SaveToDatabase(TMetaDatabase* database)
         system.setFlag(entry.Option, (this->*entry.Box)->isChecked());
     db->SetSystemObjectOptions(system);
     db->EditTrSystemTables = chEditTrSystemTables->isChecked();
+    db->ShowSystemTablesInPerf = chShowSystemTablesInPerf->isChecked();
     if (TransactParamsEdited) {
         db->SetDataTransactProps(CleanTransactionParams(meDataTransact->toPlainText().split(QLatin1Char('\n'))));
         db->SetMetaTransactProps(CleanTransactionParams(meMetaTransact->toPlainText().split(QLatin1Char('\n'))));

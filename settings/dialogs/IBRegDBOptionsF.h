@@ -29,6 +29,12 @@ QString RegistrationCharsetName(const QString& name);
 // The default quick-save folder of a database: documents, product folder, "QuickSave", alias.
 QString DefaultQuickSaveFolder(const QString& productFolder, const QString& alias);
 
+// The database names the name box offers for a host: the files of the databases registered
+// on it (host compared without case; no port and "gds_db" read as 3050) and the aliases of its alias file, sorted
+// without case and without repeats. Nothing is asked of the server.
+QStringList HostDatabaseNames(const QString& host, const QString& port, const QList<TIFDatabase*>& registered,
+                              const QString& aliasFile);
+
 class TfmIBRegDBOptions : public TfmBaseRegDBOptions {
     Q_OBJECT
 public:
@@ -55,6 +61,8 @@ public:
     // Whether the timer may fetch for this database name: no host part, or the
     // registration's own host.
     bool NameOnOwnHost(const QString& name) const;
+    // Fills the name box's list with the host's databases (HostDatabaseNames), its text kept.
+    void FillDatabaseNames();
     // Without a registered database (made by the creator) the dialog edits the one named
     // by its "Database" property, saves the repository and connects a database whose
     // connection changed again, unless "ReconnectItself" is false.
@@ -71,6 +79,9 @@ public:
     QPushButton* bBrowse = nullptr;
     QComboBox* cbDBCharset = nullptr;
     QPushButton* buDefCharSet = nullptr;
+    // Shown for InterBase 9 and later only.
+    QLabel* laEncryptionPassword = nullptr;
+    QLineEdit* edEncryptionPassword = nullptr;
     QCheckBox* chCapitalizeNames = nullptr;
     QCheckBox* chQuoteReserved = nullptr;
     QCheckBox* chSupportIB6 = nullptr;
@@ -85,6 +96,7 @@ public:
     QCheckBox* chSysConstraints = nullptr;
     QCheckBox* chSysDomains = nullptr;
     QCheckBox* chSysTriggers = nullptr;
+    QCheckBox* chShowSystemTablesInPerf = nullptr;
     TTabSheet* tsGrid = nullptr;
     QCheckBox* chUseBoolean = nullptr;
     QCheckBox* chSetRequired = nullptr;

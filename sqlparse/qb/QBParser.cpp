@@ -577,6 +577,7 @@ void TQBFieldDef::Assign(const TQBCollectionItem& source)
     DataType = other->DataType;
     Value = other->Value;
     ValueText = other->ValueText;
+    ArgumentName = other->ArgumentName;
     CaseConditions->Assign(*other->CaseConditions);
     CaseResults->Assign(*other->CaseResults);
     IsCase = other->IsCase;
@@ -937,6 +938,56 @@ int TQBTableDefs::TotalFieldCount() const
     return total;
 }
 
+QList<TQBFieldDef*> TQBTableDefs::FieldsByNumber() const
+{
+    const int total = TotalFieldCount();
+    QList<TQBFieldDef*> byNumber(total, nullptr);
+    for (int t = 0; t < Count(); ++t) {
+        const TQBFieldDefs* fields = Items(t)->Fields;
+        for (int f = 0; f < fields->Count(); ++f) {
+            TQBFieldDef* field = fields->Items(f);
+            if (field->Number >= 0 && field->Number < total && !byNumber[field->Number])
+                byNumber[field->Number] = field;
+        }
+    }
+    return byNumber;
+}
+
+TQBTableAliasIndex::TQBTableAliasIndex(const TQBTableDefs* tables) : FTables(tables)
+{
+    FCaseSensitive = !tables->Parser || tables->Parser->GetNamesCaseSensitive();
+    for (int i = 0; i < tables->Count() && FComplete; ++i) {
+        TQBTableDef* table = tables->Items(i);
+        const std::optional<QString> key = Key(table->Alias);
+        if (!key)
+            FComplete = false;
+        else if (!FFirst.contains(*key))
+            FFirst.insert(*key, table);
+    }
+}
+
+std::optional<QString> TQBTableAliasIndex::Key(const QString& s) const
+{
+    QString key;
+    key.reserve(s.size());
+    for (const QChar c : s) {
+        // The comparison folds surrogate pairs as one character.
+        if (c.isSurrogate())
+            return std::nullopt;
+        if (c != u'"')
+            key += FCaseSensitive ? c : c.toCaseFolded();
+    }
+    return key;
+}
+
+TQBTableDef* TQBTableAliasIndex::Find(const QString& alias) const
+{
+    const std::optional<QString> key = FComplete ? Key(alias) : std::nullopt;
+    if (!key)
+        return FTables->FindTableByAlias(alias);
+    return FFirst.value(*key, nullptr);
+}
+
 TQBFieldDef* TQBTableDefs::FindFieldByNumber(int n) const
 {
     for (int t = 0; t < Count(); ++t) {
@@ -1009,13 +1060,13 @@ void TQBTableDefs::EndUpdate()
 // ---------------------------------------------------------------------------
 // Joins
 
-void TQBJoinDef::ResolveTables()
+void TQBJoinDef::ResolveTables(const TQBTableAliasIndex* index)
 {
     const TQBSelectParser* parser = LiveParser();
     auto resolve = [&](const QString& alias, TQBTableDef*& table) {
         if (alias.isEmpty())
             return;
-        table = parser ? parser->Tables->FindTableByAlias(alias) : nullptr;
+        table = !parser ? nullptr : index ? index->Find(alias) : parser->Tables->FindTableByAlias(alias);
         if (!table)
             throw Exception(ParserLocalizedText(QStringLiteral("QBCannotBindJoin"),
                                                 QStringLiteral("Cannot bind JOIN expression")));
@@ -1061,8 +1112,11 @@ TQBJoinDef* TQBJoinDefs::Add()
 
 void TQBJoinDefs::ResolveAll()
 {
+    const TQBSelectParser* parser = LiveParser();
+    const std::optional<TQBTableAliasIndex> index =
+        parser ? std::optional<TQBTableAliasIndex>(parser->Tables) : std::nullopt;
     for (int i = 0; i < Count(); ++i)
-        Items(i)->ResolveTables();
+        Items(i)->ResolveTables(index ? &*index : nullptr);
 }
 
 int TQBJoinDefs::IndexOfTable(const QString& alias) const
@@ -1508,11 +1562,9 @@ QString TQBGroupByItems::GetClauseText()
     if (parser) {
         const TQBTableDefs* tables = parser->Tables;
         QList<TQBFieldDef*> columns;
-        for (int n = 0; n < tables->TotalFieldCount(); ++n) {
-            TQBFieldDef* field = tables->FindFieldByNumber(n);
+        for (TQBFieldDef* field : tables->FieldsByNumber())
             if (field && !field->IsInputParameter())
                 columns << field;
-        }
         auto isAggregate = [&](const TQBFieldDef* field) {
             return (field->Kind == qikFunction && parser->IsAggregateName(field->GetName()))
                    || (field->Kind == qikExpression
@@ -1570,8 +1622,7 @@ QString TQBValuesItems::GetClauseText()
         return sub->GetSQL();
     QStringList entries;
     const TQBTableDefs* tables = parser->Tables;
-    for (int n = 0; n < tables->TotalFieldCount(); ++n) {
-        const TQBFieldDef* field = tables->FindFieldByNumber(n);
+    for (const TQBFieldDef* field : tables->FieldsByNumber()) {
         if (!field || field->IsInputParameter() || field->GetName().trimmed().isEmpty())
             continue;
         const QString& value = field->ValueText;

@@ -9,6 +9,7 @@
 #include "sqlparse/qb/QBScanner.h"
 #include "sqlparse/qb/QBScriptFormat.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace harlock {
 
@@ -196,6 +198,9 @@ public:
     uint8_t DataType = 0;
     QVariant Value;
     QString ValueText;
+    // The name a procedure argument without a value was written with (":" name), when it
+    // differs from its parameter's name; the argument is written so again.
+    QString ArgumentName;
     bool IsCase = false;
     TQBCriterias* CaseConditions = nullptr;
     TQBFunctionDefs* CaseResults = nullptr;
@@ -276,6 +281,8 @@ public:
     TQBTableDef* FindTable(const QString& s) const;
     int TotalFieldCount() const;
     TQBFieldDef* FindFieldByNumber(int n) const;
+    // FindFieldByNumber for every number from 0 to TotalFieldCount() - 1, in one pass.
+    QList<TQBFieldDef*> FieldsByNumber() const;
     QString MakeUniqueAlias(const QString& base, bool force) const;
     bool HasProcedure() const;
     // The select list and the FROM clause of the statement.
@@ -287,6 +294,22 @@ public:
 
 protected:
     TQBCollectionItem* NewItem() override;
+};
+
+// FindTableByAlias for many look-ups while the tables and their aliases stay unchanged.
+class TQBTableAliasIndex {
+public:
+    explicit TQBTableAliasIndex(const TQBTableDefs* tables);
+    TQBTableDef* Find(const QString& alias) const;
+
+private:
+    // Equal keys exactly when SameName holds; none for a text the key cannot fold.
+    std::optional<QString> Key(const QString& s) const;
+
+    const TQBTableDefs* FTables;
+    bool FCaseSensitive = true;
+    bool FComplete = true;
+    QHash<QString, TQBTableDef*> FFirst;
 };
 
 // ---------------------------------------------------------------------------
@@ -314,8 +337,9 @@ public:
     bool LeftIsExpression = false;
     bool RightIsExpression = false;
 
-    // Raises "Cannot bind JOIN expression" for an alias that names no table.
-    void ResolveTables();
+    // Raises "Cannot bind JOIN expression" for an alias that names no table. The index,
+    // when given, is one of the parser's tables.
+    void ResolveTables(const TQBTableAliasIndex* index = nullptr);
     // The join condition, in brackets.
     virtual QString GetText();
     void Assign(const TQBCollectionItem& source) override;

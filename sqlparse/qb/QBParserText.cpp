@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QTime>
 
 #include <algorithm>
@@ -200,6 +201,33 @@ private:
     qint64 FNextSequence = 0;
 };
 
+// The tables of one join chain in the order they were met, with a set for look-ups.
+class TTableGroup {
+public:
+    explicit TTableGroup(TQBTableDef* table) : FTables{table}, FMembers{table} {}
+    // Both, also when they are one table.
+    TTableGroup(TQBTableDef* left, TQBTableDef* right) : FTables{left, right}, FMembers{left, right} {}
+    bool contains(const TQBTableDef* table) const { return FMembers.contains(table); }
+    bool isEmpty() const { return FTables.isEmpty(); }
+    void append(TQBTableDef* table)
+    {
+        if (!FMembers.contains(table)) {
+            FMembers.insert(table);
+            FTables << table;
+        }
+    }
+    void clear()
+    {
+        FTables.clear();
+        FMembers.clear();
+    }
+    const QList<TQBTableDef*>& tables() const { return FTables; }
+
+private:
+    QList<TQBTableDef*> FTables;
+    QSet<const TQBTableDef*> FMembers;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -215,7 +243,7 @@ QString TQBTableDef::GetArgumentList()
             continue;
         const QVariant& value = field->Value;
         if (!value.isValid()) {
-            arguments << u':' + field->GetName();
+            arguments << u':' + (field->ArgumentName.isEmpty() ? field->GetName() : field->ArgumentName);
             continue;
         }
         if (value.isNull()) {
@@ -322,19 +350,7 @@ QString TQBTableDefs::GetText()
     auto keyword = [parser](const QString& s) { return parser ? parser->FormatKeyword(s) : s; };
 
     QStringList columns;
-    const int total = TotalFieldCount();
-    // The first column of each number, as FindFieldByNumber finds it, in one pass.
-    QList<TQBFieldDef*> byNumber(total, nullptr);
-    for (int t = 0; t < Count(); ++t) {
-        const TQBFieldDefs* fields = Items(t)->Fields;
-        for (int f = 0; f < fields->Count(); ++f) {
-            TQBFieldDef* field = fields->Items(f);
-            if (field->Number >= 0 && field->Number < total && !byNumber[field->Number])
-                byNumber[field->Number] = field;
-        }
-    }
-    for (int n = 0; n < total; ++n) {
-        TQBFieldDef* field = byNumber[n];
+    for (TQBFieldDef* field : FieldsByNumber()) {
         if (!field || field->IsInputParameter())
             continue;
         const QString text = field->GetText();
@@ -346,41 +362,42 @@ QString TQBTableDefs::GetText()
     QString from;
     if (parser) {
         TQBJoinDefs* joins = parser->Joins;
-        QList<QList<TQBTableDef*>> groups;
+        QList<TTableGroup> groups;
+        const TQBTableAliasIndex aliases(this);
         for (int i = 0; i < joins->Count();) {
             const TQBJoinDef* join = joins->Items(i);
-            TQBTableDef* left = FindTableByAlias(join->LeftAlias);
-            TQBTableDef* right = FindTableByAlias(join->RightAlias);
+            TQBTableDef* left = aliases.Find(join->LeftAlias);
+            TQBTableDef* right = aliases.Find(join->RightAlias);
             if (!left || !right) {
                 joins->Delete(i);
                 continue;
             }
             bool held = false;
-            for (QList<TQBTableDef*>& group : groups) {
+            for (TTableGroup& group : groups) {
                 if (group.contains(left)) {
                     held = true;
-                    if (!right->Name.isEmpty() && !group.contains(right))
-                        group << right;
+                    if (!right->Name.isEmpty())
+                        group.append(right);
                 }
                 if (group.contains(right)) {
                     held = true;
-                    if (!left->Name.isEmpty() && !group.contains(left))
-                        group << left;
+                    if (!left->Name.isEmpty())
+                        group.append(left);
                 }
             }
             if (!held)
-                groups << QList<TQBTableDef*>{left, right};
+                groups << TTableGroup(left, right);
             ++i;
         }
         for (qsizetype g = groups.size() - 1; g >= 1; --g) {
             for (qsizetype h = 0; h < g; ++h) {
-                const bool shares = std::any_of(groups[g].cbegin(), groups[g].cend(),
+                const QList<TQBTableDef*>& members = groups[g].tables();
+                const bool shares = std::any_of(members.cbegin(), members.cend(),
                                                 [&](TQBTableDef* t) { return groups[h].contains(t); });
                 if (!shares)
                     continue;
-                for (TQBTableDef* table : groups[g])
-                    if (!groups[h].contains(table))
-                        groups[h] << table;
+                for (TQBTableDef* table : members)
+                    groups[h].append(table);
                 groups[g].clear();
                 break;
             }
@@ -389,17 +406,17 @@ QString TQBTableDefs::GetText()
             TQBTableDef* table = Items(t);
             if (table->IsBlank())
                 continue;
-            const bool grouped = std::any_of(groups.cbegin(), groups.cend(), [&](const auto& group) {
+            const bool grouped = std::any_of(groups.cbegin(), groups.cend(), [&](const TTableGroup& group) {
                 return group.contains(table);
             });
             if (!grouped)
-                groups << QList<TQBTableDef*>{table};
+                groups << TTableGroup(table);
         }
         bool first = true;
-        for (const QList<TQBTableDef*>& group : groups) {
+        for (const TTableGroup& group : groups) {
             if (group.isEmpty())
                 continue;
-            const QString chain = WriteJoinChain(group);
+            const QString chain = WriteJoinChain(group.tables());
             if (first) {
                 from = chain;
                 first = false;
@@ -453,10 +470,11 @@ QString TQBTableDefs::WriteJoinChain(const QList<TQBTableDef*>& group)
         return QStringLiteral("  ") + group.first()->GetText();
     TQBSelectParser* parser = LiveParser();
     parser->Joins->ResolveAll();
+    const QSet<const TQBTableDef*> members(group.cbegin(), group.cend());
     QList<TQBJoinDef*> joins;
     for (int i = 0; i < parser->Joins->Count(); ++i) {
         TQBJoinDef* join = parser->Joins->Items(i);
-        if (group.contains(join->LeftTable) || group.contains(join->RightTable))
+        if (members.contains(join->LeftTable) || members.contains(join->RightTable))
             joins << join;
     }
     TJoinOrder order(group, joins);

@@ -2118,10 +2118,8 @@ void TQBSelectParser::ParseInsertValues()
         return;
     }
     Next();
-    QList<TQBFieldDef*> columns;
-    for (int n = 0; n < Tables->TotalFieldCount(); ++n)
-        if (TQBFieldDef* field = Tables->FindFieldByNumber(n))
-            columns << field;
+    QList<TQBFieldDef*> columns = Tables->FieldsByNumber();
+    columns.removeAll(nullptr);
     int index = 0;
     int passes = 0;
     for (;;) {

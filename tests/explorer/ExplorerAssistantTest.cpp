@@ -1,6 +1,7 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
 #include "explorer/ExplorerAssistant.h"
+#include "ibmodel/IBHostMeta.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,6 +50,7 @@ TEST_F(ExplorerAssistantTest, TheDetailOptionsChooseTheDisplayOfEachKind)
         {64, 4, true, false, with([](TAssistantSettings& s) { s.Obj = 1; }), amDescription},
         {64, 4, true, true, errors, amError},
         {10, 4, true, false, none, amUserInfo},
+        {10, 4, false, false, none, amUserInfo},    // a host's user has no database
         {4, 8, true, false, none, amDescription},   // a column
         {5, 8, true, false, none, amDDL},
         {5, 8, true, false, with([](TAssistantSettings& s) { s.Obj = 1; }), amDescription},
@@ -127,3 +129,20 @@ TEST_F(ExplorerAssistantTest, TheDetailCommandsStoreTheirValuesAndCheckOneOfAGro
 }
 
 } // namespace
+
+TEST_F(ExplorerAssistantTest, AHostsUserShowsItsThreeNames)
+{
+    std::unique_ptr<TIFUser> user(CreateMetaObject<TIFUser>(nullptr));
+    user->SetName("ANN");
+    user->SetFirstName(QStringLiteral("Ann"));
+    user->SetLastName(QStringLiteral("Lee"));
+    const QList<TAssistantRow> rows = UserInfoRows(user.get());
+    ASSERT_EQ(rows.size(), 3);
+    const QStringList expected[] = {{"First name", "Ann"}, {"Middle name", ""}, {"Last name", "Lee"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].Caption, expected[i][0]);
+        EXPECT_EQ(rows[i].Count, expected[i][1]);
+    }
+    EXPECT_TRUE(UserInfoRows(nullptr).isEmpty());
+    EXPECT_EQ(FindHostUser(nullptr, QStringLiteral("ANN")), nullptr);
+}

@@ -6,6 +6,7 @@
 #include "shell/frames/ObjectKindImages.h"
 
 #include <QKeyEvent>
+#include <functional>
 #include <QPalette>
 #include <QTest>
 #include <QWheelEvent>
@@ -314,4 +315,76 @@ TEST_F(ExplorerRulesTest, TheAssistantShowsDatabasesFoldersAndTheirChildren)
         EXPECT_EQ(hostContent.Columns, QStringList{"Databases"});
         EXPECT_EQ(hostContent.Rows.value(0).Caption, "rules");
     }
+}
+
+TEST(ExplorerInfoTexts, DatabaseLinesFollowTheConnectionAndItsError)
+{
+    TDatabaseInfoFacts facts;
+    facts.ServerKind = 2;
+    facts.ServerVersion = QStringLiteral("WI-V3.0.12");
+    facts.Alias = QStringLiteral("emp");
+    facts.DatabaseName = QStringLiteral("localhost:/data/emp.fdb");
+    facts.Login = QStringLiteral("SYSDBA");
+    facts.Charset = QStringLiteral("UTF8");
+    const QString common = QStringLiteral(" Alias: emp \n Database Name: localhost:/data/emp.fdb \n"
+                                          " Active User: SYSDBA \n SQL Role:  \n Charset: UTF8 ");
+    struct TCase {
+        const char* Name;
+        std::function<void(TDatabaseInfoFacts&)> Change;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"disconnected", [](TDatabaseInfoFacts&) {}, " Firebird Server: WI-V3.0.12 \n" + common},
+        {"connected",
+         [](TDatabaseInfoFacts& f) {
+             f.Connected = true;
+             f.Dialect = 3;
+             f.OdsMajor = 12;
+             f.OdsMinor = 0;
+         },
+         " Firebird Server: WI-V3.0.12 \n Dialect: 3 \n ODS Version: 12.0 \n" + common},
+        {"unknown kind with a description",
+         [](TDatabaseInfoFacts& f) {
+             f.ServerKind = 0;
+             f.Description = QStringLiteral("Staff");
+         },
+         " Unknown Server: WI-V3.0.12 \n" + common + "\n Description: Staff "},
+        {"server error after the lines",
+         [](TDatabaseInfoFacts& f) { f.ErrorText = QStringLiteral("no permission"); },
+         " Firebird Server: WI-V3.0.12 \n" + common + " \nno permission"},
+        {"no answer: the error alone",
+         [](TDatabaseInfoFacts& f) {
+             f.ErrorText = QStringLiteral("Unable to complete network request");
+             f.ErrorAlone = true;
+         },
+         "Unable to complete network request"},
+    };
+    for (const TCase& c : cases) {
+        TDatabaseInfoFacts changed = facts;
+        c.Change(changed);
+        EXPECT_EQ(DatabaseInfoText(changed), c.Expected) << c.Name;
+    }
+}
+
+TEST(ExplorerInfoTexts, HostLinesShowUnavailableForBlankValues)
+{
+    THostInfoFacts facts;
+    facts.ServerKind = 2;
+    facts.ServerVersion = QStringLiteral(" LI-V3.0.12 ");
+    facts.Name = QStringLiteral("db.example");
+    facts.Library = QStringLiteral("libfbclient.so");
+    facts.ClientKind = 2;
+    facts.ClientVersion = QStringLiteral("LI-V3.0.12");
+    facts.SecurityDatabaseShown = false;
+    EXPECT_EQ(HostInfoText(facts), QStringLiteral(" Firebird Server: LI-V3.0.12 \n Name: db.example \n"
+                                                  " Client Library: libfbclient.so \n Firebird Client: LI-V3.0.12"));
+    // A host that was never identified: blank values, no services, an older server's line.
+    THostInfoFacts blank;
+    blank.Name = QStringLiteral("far");
+    blank.ServicesAllowed = true;
+    EXPECT_EQ(HostInfoText(blank),
+              QStringLiteral(" Server: Unavailable \n Name: far \n Implementation: Unavailable \n Root: Unavailable \n"
+                             " Security Database: Unavailable \n Client Library: Unavailable \n Client: not defined"));
+    blank.ErrorText = QStringLiteral("Connection refused");
+    EXPECT_EQ(HostInfoText(blank), QStringLiteral("Connection refused"));
 }

@@ -74,11 +74,13 @@ protected:
             names << tab->Name();
         return names;
     }
+    // The groups the pane shows (the hidden Projects group aside).
     QStringList GroupCaptions()
     {
         QStringList captions;
         for (int i = 0; i < Tabs()->NavBar()->GroupCount(); ++i)
-            captions << Tabs()->NavBar()->Group(i)->Caption();
+            if (Tabs()->NavBar()->Group(i)->Visible())
+                captions << Tabs()->NavBar()->Group(i)->Caption();
         return captions;
     }
     TcxTreeListNode* DatabaseNode(TIFDatabase* db) { return Explorer->Tree().FindDatabaseNode(db); }
@@ -378,6 +380,10 @@ TEST_F(ExplorerTabsTest, TheWindowListGroupsWindowsByAliasAndFollowsTheManager)
     Open(a, QStringLiteral("w1"));
     Explorer->ActivateWindowList();
     EXPECT_EQ(Tabs()->NavBar()->ActiveGroup(), Tabs()->WindowListGroup());
+    // The third fixed group, Projects, stays hidden after the window list.
+    ASSERT_NE(Tabs()->ProjectsGroup(), nullptr);
+    EXPECT_FALSE(Tabs()->ProjectsGroup()->Visible());
+    EXPECT_GT(Tabs()->ProjectsGroup()->Index(), Tabs()->WindowListGroup()->Index());
     EXPECT_TRUE(Explorer->Tree().WindowListActive);
     TcxTreeList* tree = Tabs()->WindowList()->TreeList();
     EXPECT_EQ(Explorer->GetActiveTree(), tree);

@@ -582,8 +582,11 @@ TEST_F(ExplorerWindowTest, TheAssistantFollowsTheFocus300MsLater)
     QTest::qWait(100);
     EXPECT_FALSE(Explorer->Assistant()->toPlainText().contains("beta"));
     QTest::qWait(350);
-    EXPECT_TRUE(Explorer->Assistant()->toPlainText().startsWith("beta\ndb1\n/data/beta.fdb"))
-        << Explorer->Assistant()->toPlainText().toStdString();
+    // The database's information text, without a server kind while it never connected.
+    const QString text = Explorer->Assistant()->toPlainText();
+    EXPECT_TRUE(text.startsWith(" Unknown Server:  \n Alias: beta \n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("/data/beta.fdb")) << text.toStdString();
+    EXPECT_FALSE(text.contains(" Dialect:")) << "asked of the server only when connected";
 }
 
 } // namespace

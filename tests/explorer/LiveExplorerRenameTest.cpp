@@ -104,6 +104,42 @@ TEST_F(LiveExplorerRename, ADomainRenamedInPlaceIsRenamedOnTheServer)
     EXPECT_EQ(Renamed, QStringList{"D_NAME->D_TITLE"});
 }
 
+TEST_F(LiveExplorerRename, RenameObjectAsksForTheNameAndUpperCasesIt)
+{
+    TcxTreeListNode* domain = ObjectNode(nkDomain, "D_NAME");
+    ASSERT_NE(domain, nullptr);
+    Explorer->SelectNode(domain);
+    QStringList prompts;
+    QString answer = "d_label";
+    bool ok = false;
+    Explorer->AskObjectName = [&](const QString& prompt, QString& name) {
+        prompts << prompt + "|" + name;
+        name = answer;
+        return ok;
+    };
+    Db->SetCapitalizeNames(true);
+    Explorer->RefreshActions();
+    ASSERT_TRUE(Explorer->aRenameObject->isEnabled());
+    EXPECT_EQ(Explorer->aRenameObject->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    // Cancel renames nothing.
+    Explorer->aRenameObject->trigger();
+    EXPECT_EQ(prompts, QStringList{"Enter new name for the domain 'D_NAME':|D_NAME"});
+    EXPECT_EQ(domain->Texts(0), "D_NAME");
+    EXPECT_TRUE(Run.isEmpty());
+    // OK: the capitalizing database takes the name upper-cased, on the server too.
+    ok = true;
+    Explorer->aRenameObject->trigger();
+    EXPECT_TRUE(RunErrors.isEmpty()) << RunErrors.join('\n').toStdString();
+    EXPECT_EQ(domain->Texts(0), "D_LABEL");
+    EXPECT_EQ(Rows(Db, "SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'D_LABEL'"),
+              QList<QStringList>({{"1"}}));
+    EXPECT_EQ(Renamed, QStringList{"D_NAME->D_LABEL"});
+    // A table is never renamed: the command stays off.
+    Explorer->SelectNode(ObjectNode(nkTable, "ORDERS"));
+    Explorer->RefreshActions();
+    EXPECT_FALSE(Explorer->aRenameObject->isEnabled());
+}
+
 TEST_F(LiveExplorerRename, AColumnRenamedFollowsInTabsAndTellsTheWindows)
 {
     TcxTreeListNode* column = ColumnNode("ORDERS", "AMOUNT");

@@ -261,6 +261,54 @@ TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
     EXPECT_EQ(NodeKind(Explorer->Tree().FindChildNode(indices, -1, "IX_AMOUNT")), 125);
 }
 
+TEST_F(LiveExplorerWindow, ADatabasesInformationTextComesFromWhatConnectingRead)
+{
+    TIFDatabase* db = CreateDatabase("explorer_info");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(Explorer->GetNodeInfoText(node).contains(" Dialect:"));
+    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+    const QString text = Explorer->GetNodeInfoText(node);
+    EXPECT_TRUE(text.startsWith(" Firebird Server: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" \n Dialect: 3 \n ODS Version: 12.")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" Alias: explorer_info \n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" Active User: " + QString::fromUtf8(db->GetLogin()))) << text.toStdString();
+}
+
+TEST_F(LiveExplorerWindow, KindsTheRegistrationHidesGetNoFolder)
+{
+    TIFDatabase* db = CreateDatabase("explorer_hidden");
+    ASSERT_NE(db, nullptr);
+    QTemporaryDir scripts;
+    ASSERT_TRUE(scripts.isValid());
+    db->ScriptDir = scripts.path().toUtf8();
+    // Views, generators and the local scripts folder hidden.
+    db->Strings() = {"28", "59", QByteArray::number(nkLocalScript)};
+    MakeExplorer();
+    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+    TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(Folder(db, 2), nullptr);
+    EXPECT_NE(Folder(db, 26), nullptr);
+    EXPECT_EQ(Folder(db, 28), nullptr);
+    EXPECT_EQ(Folder(db, 59), nullptr);
+    EXPECT_EQ(Explorer->Tree().FindChildNode(node, nkLocalScriptsFolder, {}), nullptr);
+    EXPECT_NE(Explorer->Tree().FindChildNode(node, nkFavoriteQueries, {}), nullptr);
+    // A changed registration takes effect at the next refresh: tables go, views come back.
+    db->Strings() = {"2", "59"};
+    Explorer->RefreshDatabaseNode(db, true, false, false);
+    EXPECT_EQ(Folder(db, 2), nullptr);
+    EXPECT_NE(Folder(db, 28), nullptr);
+    EXPECT_EQ(Folder(db, 59), nullptr);
+    EXPECT_NE(Explorer->Tree().FindChildNode(node, nkLocalScriptsFolder, {}), nullptr);
+    // A folder asked for by kind is not made either.
+    Explorer->RefreshKindFolder(GetObjectKindGroup(2), db, true, true);
+    EXPECT_EQ(Folder(db, 2), nullptr);
+    EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
+}
+
 TEST_F(LiveExplorerWindow, RefreshKeepsTheFocusAndDisconnectMovesTheCurrentDatabase)
 {
     TIFDatabase* first = CreateDatabase("explorer_first");

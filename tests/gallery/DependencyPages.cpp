@@ -14,6 +14,7 @@
 #include "subeditors/DependencyFm.h"
 #include "subeditors/IBDepTreeF.h"
 #include "subeditors/ImgObjDepTreeView.h"
+#include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/dnTitlePanel.h"
 
 #include <QLabel>
@@ -68,6 +69,9 @@ TDependencyFrame* TabPage(int mode, int state)
         frame->tlObjOn->expandAll();
         if (QTreeWidgetItem* view = frame->tlOnObj->findItems("V_OPEN_ORDERS", Qt::MatchRecursive | Qt::MatchExactly).value(0))
             frame->tlOnObj->setCurrentItem(view);
+        // What the worker reads for the focused view.
+        frame->frmDDL->SetText(QStringLiteral("CREATE VIEW V_OPEN_ORDERS(\n    ID,\n    CUSTOMER_ID,\n    AMOUNT)\n"
+                                              "AS\nselect ID, CUSTOMER_ID, AMOUNT from ORDERS\nwhere SHIPPED is null;"));
         frame->laStatus->setText(QStringLiteral("Process completed successfully!"));
     } else if (state == 1) {
         frame->frmWaiting->ShowWaiting();

@@ -36,6 +36,8 @@ public:
     TQBSelectParser* QueryParser() const override { return const_cast<TQBSelectParser*>(&Parser); }
     const TQBPalette* QBPalette() const override { return &Palette; }
     const TQBStyle* QBStyle() const override { return &Style; }
+    bool ShowFieldTypes() const override { return FieldTypes; }
+    bool HideSelection() const override { return !FieldTypes; }
 
     TQBTable* Table(const char* name, const char* alias, const TQBFieldList& fields, const QRect& at)
     {
@@ -61,6 +63,8 @@ public:
     TQBPalette Palette;
     TQBStyle Style;
     TQBWorkArea* Area = nullptr;
+    // Rows with their types, and the focused row shown in every box.
+    bool FieldTypes = false;
 };
 
 // An active table with a scroll bar, a procedure with parameter rows, a collapsed box and
@@ -119,6 +123,27 @@ TGalleryBoxOwner* JoinKinds()
     return owner;
 }
 
+// Field types after the names, the focus of a box that is not active, and a procedure
+// whose parameters were given values in the text.
+TGalleryBoxOwner* FieldTypes()
+{
+    auto* owner = new TGalleryBoxOwner(TQBStyle::qtsXPStyle);
+    owner->FieldTypes = true;
+    TQBFieldList columns = {{QStringLiteral("EMP_NO"), 2, 2}, {QStringLiteral("FULL_NAME"), 1, 2},
+                            {QStringLiteral("HIRE_DATE"), 9, 2}, {QStringLiteral("SALARY"), 25, 2}};
+    TQBTable* employee = owner->Table("EMPLOYEE", "E", columns, QRect(30, 30, 220, 0));
+    employee->SetChecked(employee->Rows()[1], true);
+    employee->SetCurrentRow(employee->Rows()[2]);
+    auto* proc = dynamic_cast<TQBTable*>(owner->Area->AddStoredProc(
+        QStringLiteral("SUB_TOT_BUDGET"), QStringLiteral("B"),
+        {{QStringLiteral("HEAD_DEPT"), 1, 1, QStringLiteral("100")}, {QStringLiteral("SINCE"), 9, 1}},
+        {{QStringLiteral("TOT_BUDGET"), 25, 2}, {QStringLiteral("AVG_BUDGET"), 25, 2}}));
+    proc->SetBounds(330, 60, 230, proc->Height());
+    proc->SetChecked(proc->Rows()[0], true);
+    owner->Area->Select(nullptr);
+    return owner;
+}
+
 class TGalleryLinkDialog : public TfmLinkProp {
 public:
     TGalleryLinkDialog() : Owner(new TGalleryBoxOwner(TQBStyle::qtsStandard, this))
@@ -140,6 +165,7 @@ public:
 
 HARLOCK_GALLERY_PAGE("QueryBoxes", "classic", [] { return Boxes(TQBStyle::qtsStandard); });
 HARLOCK_GALLERY_PAGE("QueryBoxes", "themed", [] { return Boxes(TQBStyle::qtsXPStyle); });
+HARLOCK_GALLERY_PAGE("QueryBoxes", "field-types", [] { return FieldTypes(); });
 HARLOCK_GALLERY_PAGE("QueryLinks", "join-kinds", [] { return JoinKinds(); });
 HARLOCK_GALLERY_PAGE("LinkProperties", "left-join", [] { return new TGalleryLinkDialog; });
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace harlock;
 
 namespace {
@@ -120,6 +122,64 @@ TEST_F(BoxTest, ProcedureRowsFollowTheOutputColumns)
     EXPECT_EQ(box->Rows()[2]->Name, QStringLiteral("B"));
     EXPECT_NE(dynamic_cast<TQBTable*>(box)->GetClientColor(),
               dynamic_cast<TQBTable*>(AddTable(QStringLiteral("T"), {}))->GetClientColor());
+}
+
+TEST_F(BoxTest, ParametersGivenAValueStartChecked)
+{
+    const TQBFieldList params = {{QStringLiteral("A"), 3, 1, QVariant(7)},
+                                 {QStringLiteral("B"), 1, 3, QVariant::fromValue(nullptr)},
+                                 {QStringLiteral("C"), 3, 1}};
+    auto* box = dynamic_cast<TQBTable*>(area->AddStoredProc(QStringLiteral("P"), {}, params, Fields({QStringLiteral("X")})));
+    ASSERT_NE(box, nullptr);
+    const struct {
+        const char* name;
+        bool checked;
+        bool null;
+        QVariant value;
+    } cases[] = {{"A", true, false, 7}, {"B", true, true, QVariant::fromValue(nullptr)}, {"C", false, true, {}}};
+    for (const auto& c : cases) {
+        TQBListItem* row = RowOf(box, QString::fromLatin1(c.name));
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_EQ(row->Defined(), c.checked) << c.name;
+        EXPECT_EQ(row->Null, c.null) << c.name;
+        EXPECT_EQ(row->Value, c.value) << c.name;
+    }
+    // Parameter rows are no output: the caption square counts the column only.
+    EXPECT_EQ(box->CaptionCheckState(), 0);
+}
+
+TEST_F(BoxTest, RebuiltRowsKeepTheLinksOfRowsThatStay)
+{
+    TQBTable* a = AddTable(QStringLiteral("A"), Fields({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("OLD")}));
+    TQBTable* b = AddTable(QStringLiteral("B"), Fields({QStringLiteral("A_ID"), QStringLiteral("A_OLD")}));
+    ASSERT_TRUE(a && b);
+    area->AddLink(a, b, RowOf(b, QStringLiteral("A_ID")), RowOf(a, QStringLiteral("ID")));
+    area->AddLink(a, b, RowOf(b, QStringLiteral("A_OLD")), RowOf(a, QStringLiteral("OLD")));
+    ASSERT_EQ(area->Links().size(), 2);
+    area->Select(area->Links().first());
+
+    // OLD is gone: its link goes; ID comes back as a new row that keeps its link.
+    a->LoadFields(Fields({QStringLiteral("NEW"), QStringLiteral("ID")}));
+    ASSERT_EQ(area->Links().size(), 1);
+    TQBFloatLine* line = area->Links().first();
+    TQBListItem* id = RowOf(a, QStringLiteral("ID"));
+    EXPECT_TRUE(line->Row(0) == id || line->Row(1) == id);
+    EXPECT_TRUE(id->Joined);
+    EXPECT_FALSE(RowOf(b, QStringLiteral("A_OLD"))->Joined);
+    // The line attaches at the new row's place.
+    const QRect place = a->ItemBoundsRect(id);
+    auto* link = dynamic_cast<TQBLink*>(line);
+    ASSERT_NE(link, nullptr);
+    const QPoint end = link->Row(0) == id ? link->GetPoint(0) : link->GetPoint(link->PointCount() - 1);
+    EXPECT_EQ(end.y() + area->ScrollOffset().y(), place.top() + place.height() / 2);
+
+    // ReloadFields also empties the model's columns of the table.
+    owner.Parser.ParseText(QStringLiteral("SELECT A.ID, A.NEW FROM A"));
+    ASSERT_EQ(owner.Parser.Tables->FindTable(QStringLiteral("A"))->Fields->Count(), 2);
+    a->ReloadFields(Fields({QStringLiteral("ID")}));
+    EXPECT_EQ(owner.Parser.Tables->FindTable(QStringLiteral("A"))->Fields->Count(), 0);
+    EXPECT_EQ(a->Rows().size(), 1);
+    EXPECT_EQ(area->Links().size(), 1);
 }
 
 TEST_F(BoxTest, MinimumSizeAndHitCodes)
@@ -414,6 +474,38 @@ TEST_F(BoxTest, PaintsInTheOwnersPaletteInBothLooks)
         owner.Palette.SetProcClient(c.proc);
         EXPECT_EQ(colourAt(box), ColorToQColor(c.table)) << int(c.look);
         EXPECT_EQ(colourAt(proc), ColorToQColor(c.proc)) << int(c.look);
+    }
+}
+
+TEST_F(BoxTest, RowsPictureFollowsWhatTheRowsShow)
+{
+    TQBTable* box = AddTable(QStringLiteral("T"), Numbered(QStringLiteral("F"), 3));
+    box->SetBounds(50, 50, 160, box->Height());
+    area->Select(nullptr);
+    const auto rows = [&] {
+        const QRect list = area->ToViewport(box->ListRect());
+        return View()->grab(list).toImage();
+    };
+    const QImage before = rows();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const TColor client = owner.Palette.GetTableClient();
+    const Case cases[] = {
+        {"check", [&] { box->SetCheckedQuiet(box->Rows()[0], true); }, [&] { box->SetCheckedQuiet(box->Rows()[0], false); }},
+        {"drop target", [&] { box->Rows()[1]->SetHighlighted(true); }, [&] { box->Rows()[1]->SetHighlighted(false); }},
+        {"focused row", [&] { box->SetCurrentRow(box->Rows()[2]); area->Select(box); },
+         [&] { box->SetCurrentRow(nullptr); area->Select(nullptr); }},
+        {"palette", [&] { owner.Palette.SetTableClient(0x00FFFF); }, [&] { owner.Palette.SetTableClient(client); }},
+        {"row name", [&] { box->Rows()[0]->Name = QStringLiteral("RENAMED"); }, [&] { box->Rows()[0]->Name = QStringLiteral("F1"); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_NE(rows(), before) << c.what;
+        c.undo();
+        EXPECT_EQ(rows(), before) << c.what;
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include "platform/db/MemData.h"
 #include "querybuilder/QBControls.h"
-#include "querybuilder/QBSelectPanel.h"
 #include "querybuilder/QBFloatTable.h"
+#include "querybuilder/QBSelectPanel.h"
 #include "querybuilder/QBStorageClasses.h"
 #include "querybuilder/QBWindow.h"
 #include "settings/QBStyles.h"
@@ -618,6 +618,45 @@ TEST_F(FullQueryBuilderTest, DerivedTableBoxListsTheSubqueryColumns)
     fields.AskedTexts.clear();
     EXPECT_FALSE(builder->RefreshFromSubqueryFields());
     EXPECT_TRUE(fields.AskedTexts.isEmpty());
+}
+
+TEST_F(FullQueryBuilderTest, DerivedTableBoxOpensItsQueryAndKeepsItsLinkThroughARefresh)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID, D.QTY FROM ORDERS O INNER JOIN (SELECT I.ORDER_ID, I.QTY FROM ITEMS I) D "
+                                   "ON (O.ID = D.ORDER_ID)"));
+    TQBWorkArea* area = builder->Query(0)->WorkArea();
+    auto* derived = static_cast<TQBTable*>(area->FindBox(QStringLiteral("D")));
+    auto* table = static_cast<TQBTable*>(area->FindBox(QStringLiteral("O")));
+    ASSERT_TRUE(derived && table);
+    ASSERT_EQ(area->Links().size(), 1);
+    const auto captionMenu = [](TQBTable* box) {
+        auto menu = std::make_unique<QMenu>();
+        box->FillPopupMenu(menu.get(), 0, qhcCaption, 0);
+        QStringList items;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                items << a->text();
+        return items;
+    };
+    EXPECT_EQ(captionMenu(table), QStringList({"Delete", "Rename"}));
+    EXPECT_EQ(captionMenu(derived), QStringList({"Delete", "Edit subquery"}));
+    derived->EditCaption();
+    ASSERT_NE(builder->ActiveQuery(), builder->Query(0));
+    EXPECT_EQ(builder->ActiveQuery()->Alias, QStringLiteral("D"));
+    EXPECT_FALSE(area->AliasEditor()->isVisible());
+
+    // New columns of the subquery rebuild the box's rows; the link stays at ORDER_ID.
+    fields.DerivedColumns = {"QTY", "EXTRA", "ORDER_ID"};
+    builder->ActiveQuery()->NeedRefreshQueryFields = true;
+    EXPECT_TRUE(builder->RefreshFromSubqueryFields());
+    ASSERT_EQ(derived->Rows().size(), 3);
+    ASSERT_EQ(area->Links().size(), 1);
+    TQBFloatLine* line = area->Links().first();
+    TQBListItem* end = line->Row(0)->Box() == derived ? line->Row(0) : line->Row(1);
+    EXPECT_TRUE(derived->Rows().contains(end));
+    EXPECT_EQ(end->Name, QStringLiteral("ORDER_ID"));
+    EXPECT_TRUE(builder->GetSQL().simplified().contains(QLatin1String("(O.ID = D.ORDER_ID)")))
+        << builder->GetSQL().toStdString();
 }
 
 TEST_F(FullQueryBuilderTest, DeletingADerivedTableTakesItOutOfItsParent)

@@ -2,11 +2,14 @@
 #include "querybuilder/QBControls.h"
 #include "querybuilder/QBStorageClasses.h"
 #include "querybuilder/QBWindow.h"
+#include "sqlparse/qb/QBIBParser.h"
 #include "settings/QBStyles.h"
 #include "tests/querybuilder/QBFieldSource.h"
 #include "tests/support/Eventually.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -246,6 +249,166 @@ TEST_F(QueryBuilderTest, SecondSameNamedColumnGetsAnAliasThatGoesWithTheFirst)
     TQBTable* o = Box(QStringLiteral("O"));
     o->SetChecked(o->FindItem(QStringLiteral("NAME")), false);
     EXPECT_FALSE(Flat(builder->GetSQL()).contains(QStringLiteral("NAME1"))) << builder->GetSQL().toStdString();
+}
+
+// A procedure's arguments become its parameter rows: the k-th written value goes to the
+// host's k-th input, a missing one leaves its row unchecked, surplus values go.
+struct ProcedureTest : QueryBuilderTest {
+    void SetUp() override
+    {
+        QueryBuilderTest::SetUp();
+        // An output column named like an input: the rows stay apart.
+        source.Add(QStringLiteral("GET_TOTAL"), {{QStringLiteral("TOTAL"), ftFloat}, {QStringLiteral("A"), ftInteger}});
+        builder->OnGetTableParamsW = [this](const QString& name, TQBFieldList& parameters) {
+            ++Asked;
+            if (name.compare(QLatin1String("GET_TOTAL"), Qt::CaseInsensitive) == 0)
+                parameters = Parameters;
+        };
+    }
+    // name=value of each parameter row, the value left out for an unchecked row.
+    QStringList ParameterRows(const QString& qualifier) const
+    {
+        QStringList rows;
+        if (TQBTable* box = Box(qualifier))
+            for (TQBListItem* row : box->Rows())
+                if (row->RowKind == qrkParameter)
+                    rows << (row->Defined() ? row->Name + u'=' + row->Value.toString() : row->Name);
+        return rows;
+    }
+    TQBFieldList Parameters = {{QStringLiteral("A"), ftInteger, qptInput},
+                               {QStringLiteral("B"), ftString, qptInput},
+                               {QStringLiteral("TOTAL"), ftFloat, qptOutput},
+                               {QStringLiteral("C"), ftInteger, qptInputOutput}};
+    int Asked = 0;
+};
+
+TEST_F(ProcedureTest, ArgumentsBecomeParameterRowsAndAreWrittenBack)
+{
+    struct Case {
+        const char* text;
+        bool hostKnowsParameters;
+        QStringList rows;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"SELECT P.TOTAL FROM GET_TOTAL(5, 'x') P", true, {"A=5", "B=x", "C"}, "GET_TOTAL(5, 'x', :C) P"},
+        {"SELECT P.TOTAL FROM GET_TOTAL(1, 2, 3, 4) P", true, {"A=1", "B=2", "C=3"}, "GET_TOTAL(1, 2, 3) P"},
+        // A written expression stays unquoted although its parameter is a string; a host
+        // variable keeps its name.
+        {"SELECT P.TOTAL FROM GET_TOTAL(:X, 2 + 3) P", true, {"A", "B=2 + 3", "C"}, "GET_TOTAL(:X, 2 + 3, :C) P"},
+        // Without the host's parameters the arguments stay as written, and no row is asked for.
+        {"SELECT P.TOTAL FROM GET_TOTAL(5, 'x') P", false, {}, "GET_TOTAL(5, 'x') P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Parameters = c.hostKnowsParameters ? Parameters : TQBFieldList();
+        builder->Clear();
+        builder->SetSQL(QString::fromLatin1(c.text));
+        TQBTable* box = Box(QStringLiteral("P"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->IsStoredProc());
+        EXPECT_EQ(ParameterRows(QStringLiteral("P")), c.rows);
+        EXPECT_EQ(Checked(QStringLiteral("P")).first(), QStringLiteral("TOTAL"));
+        const QString written = Flat(builder->GetSQL());
+        EXPECT_TRUE(written.contains(QString::fromLatin1(c.written))) << written.toStdString();
+        // The text written reads back into the same rows.
+        TCustomQueryBuilder again;
+        source.Install(again);
+        again.OnGetTableParamsW = builder->OnGetTableParamsW;
+        again.SetSQL(builder->GetSQL());
+        EXPECT_EQ(Flat(again.GetSQL()), written);
+    }
+}
+
+TEST_F(ProcedureTest, ADroppedProcedureIsWrittenWithItsParametersAndTheirValues)
+{
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));
+    TQBFieldList inputs;
+    for (const TQBFieldInfo& p : Parameters)
+        if (p.ParamType != qptOutput)
+            inputs << p;
+    TQBFloatBox* proc = builder->WorkArea()->AddStoredProc(
+        QStringLiteral("GET_TOTAL"), QString(), inputs, {{QStringLiteral("TOTAL"), ftFloat, qptOutput}});
+    ASSERT_NE(proc, nullptr);
+    EXPECT_TRUE(Flat(builder->GetSQL()).contains(QStringLiteral("GET_TOTAL(:A, :B, :C)"))) << builder->GetSQL().toStdString();
+
+    // The host's dialog gives B a value; the text takes it, quoted as a string.
+    builder->OnEnterProcParameter = [](TCustomQueryBuilder*, TQBFloatBox*, TQBListItem* row) {
+        row->Value = QStringLiteral("it's");
+        row->Null = false;
+        row->SetDefined(true);
+    };
+    TQBListItem* b = nullptr;
+    for (TQBListItem* row : proc->Rows())
+        if (row->RowKind == qrkParameter && row->Name == QLatin1String("B"))
+            b = row;
+    ASSERT_NE(b, nullptr);
+    builder->WorkArea()->SetParamValue(proc, b);
+    EXPECT_TRUE(Flat(builder->GetSQL()).contains(QStringLiteral("GET_TOTAL(:A, 'it''s', :C)")))
+        << builder->GetSQL().toStdString();
+}
+
+TEST_F(ProcedureTest, TheHostTellsAProcedureWrittenWithoutArguments)
+{
+    auto ib = std::make_unique<TCustomQueryBuilder>(nullptr, std::make_unique<TQBIBSelectParser>());
+    source.Install(*ib);
+    ib->OnGetTableParamsW = builder->OnGetTableParamsW;
+    QStringList asked;
+    ib->OnCheckProcedureName = [&](const QString& name, bool& isProcedure) {
+        asked << name;
+        isProcedure = name == QLatin1String("GET_TOTAL");
+    };
+    ib->SetSQL(QStringLiteral("SELECT P.TOTAL, O.ID FROM GET_TOTAL P, ORDERS O"));
+    EXPECT_EQ(asked, QStringList({"GET_TOTAL", "ORDERS"}));
+    auto* proc = static_cast<TQBTable*>(ib->WorkArea()->FindBox(QStringLiteral("P")));
+    ASSERT_NE(proc, nullptr);
+    EXPECT_TRUE(proc->IsStoredProc());
+    EXPECT_FALSE(ib->WorkArea()->FindBox(QStringLiteral("O"))->IsStoredProc());
+    EXPECT_TRUE(Flat(ib->GetSQL()).contains(QStringLiteral("GET_TOTAL(:A, :B, :C) P"))) << ib->GetSQL().toStdString();
+}
+
+TEST_F(QueryBuilderTest, FieldTypesAndTheFocusedRowFollowTheOptions)
+{
+    builder->show();
+    builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));
+    TQBTable* box = Box(QStringLiteral("O"));
+    ASSERT_NE(box, nullptr);
+    box->SetBounds(box->Left(), box->Top(), 220, box->Height());
+    TQBListItem* id = box->FindItem(QStringLiteral("CUST_ID"));
+    TQBListItem* name = box->FindItem(QStringLiteral("NAME"));
+    box->SetCurrentRow(name);
+    builder->WorkArea()->Select(nullptr);
+    const auto paint = [&] {
+        QImage image(builder->GetDiagramExtent(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        builder->PaintDiagram(painter, true, image.height(), image.width(), 0, 0);
+        return image;
+    };
+    // The right end of what a row shows, and the colour at the row's right edge.
+    const auto textEnd = [&](const QImage& image, const TQBListItem* row) {
+        const QRect r = box->RowRect(row);
+        const QRgb background = image.pixel(r.right() - 1, r.center().y());
+        int end = r.left();
+        for (int x = r.left() + box->RowHeight(); x < r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (image.pixel(x, y) != background)
+                    end = x;
+        return end;
+    };
+    const auto edge = [&](const QImage& image, const TQBListItem* row) {
+        const QRect r = box->RowRect(row);
+        return QColor(image.pixel(r.right() - 1, r.center().y()));
+    };
+    const QColor silver(192, 192, 192);
+
+    builder->SetOptions(TBaseQueryBuilderOptions::qboRowSelect);
+    const QImage plain = paint();
+    EXPECT_EQ(edge(plain, name), silver); // the focus shows in a box that is not active
+    builder->SetOptions(TQBOptions(TBaseQueryBuilderOptions::qboRowSelect) | TBaseQueryBuilderOptions::qboShowFieldTypes
+                        | TBaseQueryBuilderOptions::qboHideSelection);
+    const QImage typed = paint();
+    EXPECT_GT(textEnd(typed, id), textEnd(plain, id) + 20); // " (Integer)"
+    EXPECT_NE(edge(typed, name), silver);
 }
 
 // ---- Layout storage ----

@@ -341,6 +341,11 @@ TEST_F(MetadataReport, CompositeReportInKindOrderWithSectionsByFlags)
     EXPECT_FALSE(has(noargs, "Input parameters"));
     EXPECT_FALSE(has(noargs, "Description"));
     EXPECT_TRUE(has(noargs, "Definition"));
+    // An index prints its own statement, not "(none)".
+    const QString index = part(QStringLiteral("Index IX_CHILD_AMOUNT"), QStringLiteral("Domain D_MONEY"));
+    EXPECT_TRUE(has(index, "Definition"));
+    EXPECT_TRUE(index.contains(QStringLiteral("CREATE DESC INDEX IX_CHILD_AMOUNT ON CHILD(AMOUNT);")))
+        << index.toStdString();
 }
 
 TEST_F(MetadataReport, KindsWithoutALayoutAndUnknownKinds)

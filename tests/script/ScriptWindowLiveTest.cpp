@@ -254,6 +254,48 @@ TEST_F(ScriptWindowLiveTest, AFileRunWritesTheResultsFileWithPasswordsMasked)
     delete window;
 }
 
+// A file run whose encoding was left on automatic asks for it first: cancelled, nothing
+// runs; chosen, the file is read in it.
+TEST_F(ScriptWindowLiveTest, AFileRunLeftOnAutomaticAsksItsEncoding)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDb scratch(QStringLiteral("window_codepage"));
+    ASSERT_TRUE(scratch.Ok);
+    ASSERT_TRUE(scratch.Db.exec(QStringLiteral("create table CP (S varchar(20) character set utf8)")));
+    QTemporaryDir dir;
+    const QString scriptFile = dir.filePath(QStringLiteral("cp1251.sql"));
+    {
+        QFile f(scriptFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // "INSERT INTO CP VALUES ('Привет');" in code page 1251.
+        f.write(QByteArray("INSERT INTO CP VALUES ('\xCF\xF0\xE8\xE2\xE5\xF2');\n"));
+    }
+    TfmIBSQLScript* window = OpenOn(scratch, QString());
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        QStringList asked;
+        window->OnSelectCodePage = [&](const QString& file, uint8_t& charset) {
+            asked << file;
+            charset = uint8_t(ctCp1251);
+            return accept;
+        };
+        window->ExecuteFile(scriptFile, 0, true);
+        ASSERT_TRUE(WaitRun(window));
+        EXPECT_EQ(asked, QStringList{scriptFile});
+        EXPECT_EQ(scratch.Rows(QStringLiteral("select s from cp")),
+                  accept ? QStringList{QString::fromUtf8("Привет")} : QStringList());
+    }
+    // An encoding chosen in the open dialog is used without asking.
+    bool asked = false;
+    window->OnSelectCodePage = [&](const QString&, uint8_t&) { return asked = true; };
+    window->ExecuteFile(scriptFile, uint8_t(ctCp1251), false);
+    ASSERT_TRUE(WaitRun(window));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select count(*) from cp")), QStringList{QStringLiteral("2")});
+    window->SetClosingFlag(true);
+    delete window;
+}
+
 TEST_F(ScriptWindowLiveTest, CreatedDatabasesAreOfferedAndDroppedOnesUnregistered)
 {
     HARLOCK_REQUIRE_FB_SERVER();
@@ -303,6 +345,23 @@ TEST_F(ScriptWindowLiveTest, CreatedDatabasesAreOfferedAndDroppedOnesUnregistere
         if (db.attach(env.remote(path)))
             db.drop();
     }
+
+    // With "Register newly created databases" off nothing is offered.
+    Options()->RegisterDatabases = false;
+    offered.clear();
+    registered.clear();
+    window->frmEdit->SetText(QStringLiteral("CREATE DATABASE '%1:%2' USER '%3' PASSWORD '%4';\n")
+                                 .arg(env.host, created[1], env.user, env.password));
+    window->aExecute->trigger();
+    const bool ran = WaitRun(window);
+    Options()->RegisterDatabases = true;
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(window->MessageTexts().isEmpty()) << window->MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_TRUE(registered.isEmpty());
+    IscTestDb again;
+    if (again.attach(env.remote(created[1])))
+        again.drop();
     window->SetClosingFlag(true);
     delete window;
 }

@@ -3,6 +3,7 @@
 #include "tests/script/ScriptWindowSupport.h"
 
 #include "foundation/charsets/Charsets.h"
+#include "explorer/ExplorerRename.h"
 #include "script/BaseAfterExecScriptF.h"
 #include "script/ShowSQLF.h"
 #include "shell/controls/dnDualList.h"
@@ -208,6 +209,48 @@ TEST_F(ScriptWindowTest, TwoWindowsOnOneFileAreFoundClosedAndRenamed)
     EXPECT_TRUE(CloseSQLScriptWindows(moved + QStringLiteral("/shared.sql")));
 }
 
+TEST_F(ScriptWindowTest, AFileOrFolderTheExplorerMovesTakesItsWindowAlong)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.sql"));
+    const QString other = dir.filePath(QStringLiteral("b.sql"));
+    WriteFile(path, "SELECT 1 FROM RDB$DATABASE;\n");
+    WriteFile(other, "SELECT 2 FROM RDB$DATABASE;\n");
+    TfmIBSQLScript* first = Open();
+    TfmIBSQLScript* second = Open();
+    ASSERT_TRUE(first->LoadScriptFile(path, 0, false));
+    ASSERT_TRUE(second->LoadScriptFile(other, 0, false));
+    ASSERT_TRUE(WaitLoaded(first));
+    ASSERT_TRUE(WaitLoaded(second));
+    const QString moved = dir.filePath(QStringLiteral("sub/a.sql"));
+    emit ExplorerRenameNotifier()->ScriptPathChanged(path, moved, false);
+    EXPECT_EQ(first->FileName(), moved);
+    EXPECT_EQ(second->FileName(), other);
+    // A folder moved into itself applies once.
+    emit ExplorerRenameNotifier()->ScriptPathChanged(dir.path(), dir.filePath(QStringLiteral("x")), true);
+    EXPECT_EQ(first->FileName(), dir.filePath(QStringLiteral("x/sub/a.sql")));
+    EXPECT_EQ(second->FileName(), dir.filePath(QStringLiteral("x/b.sql")));
+    EXPECT_TRUE(first->windowTitle().contains(QStringLiteral("a.sql")));
+}
+
+TEST(ScriptPaths, MovedPathsFollowFilesAndFolders)
+{
+    const struct {
+        QString File, Old, New;
+        bool Folder;
+        QString Expected;
+    } cases[] = {
+        {"/s/a.sql", "/s/a.sql", "/t/a.sql", false, "/t/a.sql"},
+        {"/s/a.sql", "/s/b.sql", "/t/b.sql", false, "/s/a.sql"},
+        {"/s/a.sql", "/S", "/t", true, "/t/a.sql"},       // a folder without case
+        {"/s/a.sql", "/s/", "/t/", true, "/t/a.sql"},     // trailing "/" aside
+        {"/sx/a.sql", "/s", "/t", true, "/sx/a.sql"},     // a longer folder name
+        {"", "/s", "/t", true, ""},                       // untitled
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MovedScriptPath(c.File, c.Old, c.New, c.Folder), c.Expected) << c.File.toStdString();
+}
+
 TEST_F(ScriptWindowTest, TheReloadQuestionComesOnceAndDroppedFilesLoadAlone)
 {
     QTemporaryDir dir;
@@ -275,6 +318,27 @@ TEST_F(ScriptWindowTest, TheExplorerFillsAndExecuteUnderCursorWaitsForTheParse)
         return statements == 3;
     }));
     EXPECT_FALSE(window->NameFromExplorer().isEmpty());
+    // Groups are bold, and nodes with children show their count in blue.
+    auto drawn = [window](TcxTreeListNode* node, bool selected) {
+        TcxTreeListCustomDrawInfo info;
+        info.Node = node;
+        info.Selected = selected;
+        window->tlExplorer->OnCustomDrawCell(window->tlExplorer, nullptr, info);
+        return info;
+    };
+    TcxTreeListNode* group = window->tlExplorer->Items(0);
+    TcxTreeListCustomDrawInfo info = drawn(group, false);
+    EXPECT_TRUE(info.Font.bold());
+    EXPECT_EQ(info.ExtraText, QStringLiteral(" (%1)").arg(group->Count()));
+    EXPECT_EQ(info.ExtraColor, QColor(Qt::blue));
+    TcxTreeListNode* object = group->GetFirstChild();
+    ASSERT_GT(object->Count(), 0);
+    info = drawn(object, false);
+    EXPECT_FALSE(info.Font.bold());
+    EXPECT_EQ(info.ExtraText, QStringLiteral(" (%1)").arg(object->Count()));
+    info = drawn(object->GetFirstChild(), false);
+    EXPECT_FALSE(info.Font.bold());
+    EXPECT_TRUE(info.ExtraText.isEmpty());
     // An edit makes the text unparsed again.
     window->frmEdit->smmEdit()->insert(QStringLiteral(" "));
     QApplication::processEvents();

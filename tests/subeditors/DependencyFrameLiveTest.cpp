@@ -9,6 +9,9 @@
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/WaitingFm.h"
+#include "sqleditor/BaseDDLFm.h"
+#include "sqleditor/dnTitlePanel.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "tests/subeditors/helpers/DependencyFixture.h"
@@ -205,3 +208,64 @@ TEST_F(DependencyFrameLive, ModesAndCancel)
     EXPECT_GT(Frame->tlOnObj->topLevelItemCount(), 0);
 }
 
+
+// The DDL pane follows the focused node, read in the background: an object its own
+// definition, a column its owner's, a category nothing.
+TEST_F(DependencyFrameLive, FocusedNodeShowsItsDefinition)
+{
+    const QString tables = Store.Server.GetKindPluralCaption(nkTable);
+    const QString views = Store.Server.GetKindPluralCaption(nkView);
+    const QString triggers = Store.Server.GetKindPluralCaption(nkTrigger);
+    const QString domains = Store.Server.GetKindPluralCaption(nkDomain);
+    struct Case {
+        const char* object;
+        int32_t kind;
+        bool left;
+        QStringList path;
+        QString title;
+        // Parts of the definition; none: the pane stays empty.
+        QStringList parts;
+    };
+    const Case cases[] = {
+        {"T", ogTables, true, {views, "V"}, " [V]", {"VIEW V", "FROM T"}},
+        {"T", ogTables, true, {triggers, "TR"}, " [TR]", {"TRIGGER TR", "NEW.A = 1"}},
+        {"T", ogTables, false, {domains, "DQ"}, " [DQ]", {"CREATE DOMAIN DQ"}},
+        {"V", ogViews, false, {tables, "T", "B"}, " [T.B]", {"CREATE TABLE T", "D DQ"}},
+        {"T", ogTables, true, {views}, "", {}},
+    };
+    int shown = 0;
+    Frame->OnDDLShown = [&](TDependencyFrame*) { ++shown; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.join('/').toStdString());
+        Load(QString::fromLatin1(c.object), c.kind);
+        QTreeWidget* tree = c.left ? Frame->tlOnObj : Frame->tlObjOn;
+        // Away from the node first, so that focusing it is a change.
+        tree->setCurrentItem(nullptr);
+        TDependencyFrame::RestoreFocusPath(tree, c.path);
+        ASSERT_EQ(TDependencyFrame::FocusPath(tree), c.path);
+        EXPECT_EQ(Frame->frmDDLCapt->Title(), c.title);
+        if (c.parts.isEmpty()) {
+            EXPECT_FALSE(Frame->IsReadingDDL());
+            EXPECT_TRUE(Frame->frmDDL->GetText().isEmpty());
+            continue;
+        }
+        const int before = shown;
+        ASSERT_EVENTUALLY(shown > before && !Frame->IsReadingDDL(), 20000);
+        const QString text = Frame->frmDDL->GetText();
+        for (const QString& part : c.parts)
+            EXPECT_TRUE(text.contains(part, Qt::CaseInsensitive)) << part.toStdString() << " in " << text.toStdString();
+    }
+}
+
+// Quick focus changes leave the definition of the last node, whatever the earlier reads give.
+TEST_F(DependencyFrameLive, TheLastFocusedNodeWins)
+{
+    Load("T", ogTables);
+    const QString views = Store.Server.GetKindPluralCaption(nkView);
+    const QString procedures = Store.Server.GetKindPluralCaption(nkProcedure);
+    TDependencyFrame::RestoreFocusPath(Frame->tlOnObj, {views, "V"});
+    TDependencyFrame::RestoreFocusPath(Frame->tlOnObj, {procedures, "P"});
+    ASSERT_EVENTUALLY(!Frame->IsReadingDDL() && !Frame->frmDDL->GetText().isEmpty(), 20000);
+    EXPECT_TRUE(Frame->frmDDL->GetText().contains("PROCEDURE P", Qt::CaseInsensitive)) << Frame->frmDDL->GetText().toStdString();
+    EXPECT_FALSE(Frame->frmDDL->GetText().contains("VIEW V", Qt::CaseInsensitive));
+}

@@ -73,7 +73,10 @@
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
+#include "settings/dialogs/AppearFm.h"
 #include "settings/dialogs/LocalF.h"
+#include "settings/dialogs/VisualOptsF.h"
+#include "settings/AppearOptions.h"
 #include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/GlobalDm.h"
@@ -1613,7 +1616,8 @@ TEST_F(Walk, S19_CancelALongQuery)
 }
 
 // The generator editor's Dependencies tab: the trigger that takes its values is listed
-// among the objects that depend on it, worked out in the background.
+// among the objects that depend on it, worked out in the background; clicked, it shows its
+// definition in the DDL pane.
 TEST_F(Walk, S19a_GeneratorDependencies)
 {
     TfmViewGenerator* editor = OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("EMP_NO_GEN"));
@@ -1628,6 +1632,21 @@ TEST_F(Walk, S19a_GeneratorDependencies)
                !frame->tlOnObj->findItems(QStringLiteral("SET_EMP_NO"), Qt::MatchRecursive | Qt::MatchExactly).isEmpty();
     }, 20000, QStringLiteral("the trigger among the generator's dependents")));
     EXPECT_FALSE(editor->DependencyFrame()->paRight->isVisible());
+
+    // A click on the trigger shows its definition in the DDL pane, read in the background.
+    TDependencyFrame* frame = editor->DependencyFrame();
+    QTreeWidgetItem* trigger =
+        frame->tlOnObj->findItems(QStringLiteral("SET_EMP_NO"), Qt::MatchRecursive | Qt::MatchExactly).value(0);
+    ASSERT_NE(trigger, nullptr);
+    frame->tlOnObj->scrollToItem(trigger);
+    QTest::mouseClick(frame->tlOnObj->viewport(), Qt::LeftButton, {},
+                      frame->tlOnObj->visualItemRect(trigger).center());
+    ASSERT_TRUE(WaitFor([&] {
+        return !frame->IsReadingDDL() &&
+               frame->frmDDL->GetText().contains(QStringLiteral("EMP_NO_GEN"), Qt::CaseInsensitive);
+    }, 20000, QStringLiteral("the trigger's definition in the DDL pane")));
+    EXPECT_TRUE(frame->frmDDL->GetText().contains(QStringLiteral("TRIGGER SET_EMP_NO"), Qt::CaseInsensitive))
+        << frame->frmDDL->GetText().toStdString();
     Road().ShotWindow(editor->window(), QStringLiteral("dependencies"));
     CloseWindow(editor);
 }
@@ -3439,6 +3458,69 @@ TEST_F(Walk, S21k_EditorOptionsReachTheOpenSqlEditor)
     Road().ShotWindow(SQLEditor()->window(), QStringLiteral("editor-follows"));
     // Put back for the steps that follow.
     run(before > 0 ? before : 10, {});
+}
+
+// Options > Visual Options: a scheme of the user's own with another tab style restyles the
+// open SQL editor's page controls at once; the former scheme is picked again afterwards.
+TEST_F(Walk, S21n_AVisualSchemeRestylesTheOpenWindows)
+{
+    Activate(Main());
+    if (!SQLEditor()) {
+        QTest::keyClick(Main(), Qt::Key_F12);
+        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+    }
+    const QList<TPageControl*> pages = SQLEditor()->findChildren<TPageControl*>();
+    ASSERT_FALSE(pages.isEmpty()) << "the SQL editor has no page control";
+    TAppearanceOptions* appearance = GetAppSettings()->GetAppearance();
+    ASSERT_NE(appearance->GetActiveScheme(), nullptr);
+    const QString former = appearance->GetActiveScheme()->SchemeName;
+    auto run = [this](const std::function<void(TAppearFrame*)>& change, const QString& shot) {
+        Activate(Main());
+        TModalAnswer dialog(QStringLiteral("the visual options dialog"), ByObjectName(QStringLiteral("fmVisualOpts")),
+                            [this, change, shot](QWidget* window) {
+                                auto* form = qobject_cast<TfmVisualOpts*>(window);
+                                ASSERT_NE(form, nullptr);
+                                change(form->frmAppear);
+                                if (!shot.isEmpty())
+                                    Road().ShotWindow(form, shot);
+                                PressButton(form, QStringLiteral("OK"));
+                            });
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Visual Options")}));
+        ASSERT_TRUE(dialog.Wait());
+    };
+    bool documentMode = false;
+    run(
+        [&documentMode](TAppearFrame* frame) {
+            QTreeWidgetItem* node = FindNode(frame->tlCategories, QStringLiteral("Page Controls"));
+            ASSERT_NE(node, nullptr);
+            QTest::mouseClick(frame->tlCategories->viewport(), Qt::LeftButton, {},
+                              frame->tlCategories->visualItemRect(node).center());
+            ASSERT_TRUE(frame->cbTabStyle->isVisible()) << "the Page Controls page is not shown";
+            // The other tab style than the scheme's: the look becomes custom.
+            const int style = frame->cbTabStyle->currentIndex() == 1 ? 0 : 1;
+            documentMode = style == 1;
+            frame->cbTabStyle->setCurrentIndex(style);
+            EXPECT_EQ(frame->cbScheme->currentIndex(), -1);
+            frame->AskSchemeName = [](QString& name) {
+                name = QStringLiteral("Walk scheme");
+                return true;
+            };
+            QTest::mouseClick(frame->buSave, Qt::LeftButton);
+            EXPECT_EQ(frame->cbScheme->currentText(), QStringLiteral("Walk scheme"));
+        },
+        QStringLiteral("visual-options"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(appearance->GetActiveScheme(), nullptr);
+    EXPECT_EQ(appearance->GetActiveScheme()->SchemeName, QStringLiteral("Walk scheme"));
+    EXPECT_TRUE(WaitFor([&] {
+        return std::any_of(pages.begin(), pages.end(),
+                           [&](TPageControl* p) { return p->documentMode() == documentMode; });
+    }, 5000, QStringLiteral("the SQL editor's pages in the new tab style")));
+    Road().ShotWindow(Main(), QStringLiteral("visual-options-follow"));
+    // Put back for the steps that follow.
+    run([former](TAppearFrame* frame) { frame->cbScheme->setCurrentIndex(frame->cbScheme->findText(former)); }, {});
+    ASSERT_NE(appearance->GetActiveScheme(), nullptr);
+    EXPECT_EQ(appearance->GetActiveScheme()->SchemeName, former);
 }
 
 TEST_F(Walk, S21f_TruncateATableFromItsEditor)

@@ -133,6 +133,7 @@ std::vector<TStoredValue> DatabaseValues()
         {"QuoteReserved", false, "False"},
         {"CapitalizeNames", false, "False"},
         {"EditTrSystemTables", true, "True"},
+        {"ShowSystemTablesInPerf", true, "True"},
         {"SortByPrimaryKey", true, "True"},
         {"TrimCharFields", false, "False"},
         {"UseBoolean", false, "False"},
@@ -264,6 +265,7 @@ TEST_F(RegistrationStore, EveryDatabaseSettingSurvivesSaveAndReload)
         db->SetPassword("db-secret");
         db->SetSSHPassword("ssh-secret");
         db->VCPassword = "vc-secret";
+        db->SetEncryptionPassword("enc-secret");
         TToDoItem* todo = db->GetToDoItems()->Add();
         todo->Priority = 3;
         todo->ObjectName = "ORDERS";
@@ -282,7 +284,7 @@ TEST_F(RegistrationStore, EveryDatabaseSettingSurvivesSaveAndReload)
     EXPECT_EQ(reg.ReadWideString("Action"), QString("Add an index"));
     ASSERT_TRUE(reg.OpenKey(RepositoryKey + "\\Databases\\Item0\\VCSqlEditorOptions", false));
     EXPECT_EQ(reg.ReadString("CollectScript"), QByteArray("vcscOnlyDBChangeSql"));
-    for (const QByteArray secret : {"db-secret", "ssh-secret", "vc-secret"})
+    for (const QByteArray secret : {"db-secret", "ssh-secret", "vc-secret", "enc-secret"})
         ExpectNowhere(reg, RepositoryKey, secret);
 
     // A second repository object reads what the first one wrote.
@@ -295,6 +297,7 @@ TEST_F(RegistrationStore, EveryDatabaseSettingSurvivesSaveAndReload)
     EXPECT_EQ(db->GetPassword(), QByteArray("db-secret"));
     EXPECT_EQ(db->GetSSHPassword(), QString("ssh-secret"));
     EXPECT_EQ(db->VCPassword, QByteArray("vc-secret"));
+    EXPECT_EQ(db->EncryptionPassword(), QByteArray("enc-secret"));
     ASSERT_EQ(db->GetToDoItems()->Count(), 1);
     TToDoItem* todo = db->GetToDoItems()->GetItem(0);
     EXPECT_EQ(todo->Priority, 3);
@@ -355,6 +358,7 @@ TEST_F(RegistrationStore, PasswordsStayOutOfTheStoreUnlessStoringIsChosen)
         db->SetPassword("db-secret");
         db->SetSSHPassword("ssh-secret");
         db->VCPassword = "vc-secret";
+        db->SetEncryptionPassword("enc-secret");
         TIFHost* host = r->AddHost();
         host->SetName("db.example");
         host->SetPort("3050");
@@ -368,12 +372,14 @@ TEST_F(RegistrationStore, PasswordsStayOutOfTheStoreUnlessStoringIsChosen)
     for (const char* key : {"\\Databases\\Item0", "\\Hosts\\Item0"}) {
         ASSERT_TRUE(reg.OpenKey(RepositoryKey + key, false));
         for (const char* name : {"Password", "SSHPassword", "EncryptedPassword",
-                                 "EncryptedSSHPassword", "VCEncryptedPassword"})
+                                 "EncryptedSSHPassword", "VCEncryptedPassword",
+                                 "EncryptionEncryptedPassword"})
             EXPECT_FALSE(reg.ValueExists(name)) << key << " " << name;
     }
     auto r = Make();
     ASSERT_TRUE(r->Load());
     EXPECT_TRUE(r->GetDatabases()->GetItem(0)->GetPassword().isEmpty());
+    EXPECT_TRUE(r->GetDatabases()->GetItem(0)->EncryptionPassword().isEmpty());
     EXPECT_TRUE(r->GetIFHosts()->GetItem(0)->GetPassword().isEmpty());
 }
 

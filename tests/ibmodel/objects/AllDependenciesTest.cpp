@@ -22,6 +22,19 @@ const char* const Schema[] = {
 
 struct AllDependencies : LiveDatabaseTest {
     AllDependencies() : LiveDatabaseTest("alldeps", "AllDeps", Schema) {}
+    // A model of the same database that has read nothing yet.
+    std::unique_ptr<TIFDatabase> Fresh(const char* alias)
+    {
+        std::unique_ptr<TIFDatabase> fresh(CreateMetaObject<TIFDatabase>(nullptr));
+        fresh->SetAlias(alias);
+        fresh->SetHost(db.GetHost());
+        fresh->SetName(db.GetName());
+        fresh->SetLogin(db.GetLogin());
+        fresh->SetPassword(db.GetPassword());
+        fresh->SetCharSet("UTF8");
+        fresh->ClearModifications(false);
+        return fresh;
+    }
     static bool Has(const QList<TIFDependencyEntry>& a, const QList<TIFDependencyEntry>& b,
                     const TIFDependencyEntry& x, const TIFDependencyEntry& y)
     {
@@ -147,18 +160,45 @@ TEST_F(AllDependencies, TheCollectionsReadTheirNamesFirst)
     EXPECT_FALSE(db.GetInternalTransaction()->InTransaction());
 
     // A stop while the names are read ends the run before any row.
-    std::unique_ptr<TIFDatabase> fresh(CreateMetaObject<TIFDatabase>(nullptr));
-    fresh->SetAlias("AllDeps2");
-    fresh->SetHost(db.GetHost());
-    fresh->SetName(db.GetName());
-    fresh->SetLogin(db.GetLogin());
-    fresh->SetPassword(db.GetPassword());
-    fresh->SetCharSet("UTF8");
-    fresh->ClearModifications(false);
+    std::unique_ptr<TIFDatabase> fresh = Fresh("AllDeps2");
     calls = 0;
     GetAllDependencies(fresh.get(), dependents, dependedOn, true, false,
                        {nullptr, [&] { return ++calls == 1; }});
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(dependents.isEmpty());
     EXPECT_FALSE(fresh->GetConnected());
+}
+
+// A private copy that leaves its collections unread tells the rows apart by plain name
+// queries: the same rows as from the collections' names, and no collection is filled.
+TEST_F(AllDependencies, WithoutNameRefreshTheRowsAreTheSame)
+{
+    ASSERT_TRUE(admin.exec("create function F1 (X integer) returns integer as begin return X; end"));
+    ASSERT_TRUE(admin.exec("create table T4 (K integer, C computed by (F1(K)))"));
+    ASSERT_TRUE(db.Connect());
+    const auto pairs = [this](TIFDatabase* on, bool refreshNames) {
+        QList<TIFDependencyEntry> dependents, dependedOn;
+        GetAllDependencies(on, dependents, dependedOn, true, true, true, {}, refreshNames);
+        QStringList lines;
+        for (qsizetype i = 0; i < dependents.size(); ++i)
+            lines << QStringLiteral("%1:%2 -> %3:%4")
+                         .arg(dependents[i].Name)
+                         .arg(dependents[i].Kind)
+                         .arg(dependedOn[i].Name)
+                         .arg(dependedOn[i].Kind);
+        lines.sort();
+        return lines;
+    };
+    const QStringList expected = pairs(&db, true);
+    ASSERT_TRUE(expected.contains(QStringLiteral("T4.C:%1 -> F1:%2").arg(ifobComputedField).arg(ifobFunction)))
+        << expected.join('\n').toStdString();
+
+    std::unique_ptr<TIFDatabase> fresh = Fresh("AllDeps3");
+    ASSERT_TRUE(fresh->Connect());
+    EXPECT_EQ(pairs(fresh.get(), false), expected);
+    for (int kind : {ifobDomain, ifobTable, ifobView, ifobProcedure, ifobUDF, ifobFunction}) {
+        TRefreshableMetaCollection* c = fresh->GetObjectCollection(kind);
+        EXPECT_TRUE(!c || !c->IsNamesRefreshed()) << kind;
+    }
+    fresh->Disconnect();
 }

@@ -255,5 +255,48 @@ TEST(FibArray, LeftOutElementsAreEmptyAndUnstorableValuesAreRefused)
     EXPECT_EQ(rows.value(0), QStringList({"1"}));
 }
 
+// A statement executed again uses its column's bounds from the first execution; one
+// prepared anew for another column takes that column's.
+TEST(FibArray, ReusedAndPreparedAgainStatementsKeepTheirColumnsBounds)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("fib_arrays_reuse"));
+    t.exec(QStringLiteral("create table t (id integer, a integer[2], b varchar(4)[3])"));
+    t.tr->StartTransaction();
+    auto ins = t.query(QStringLiteral("insert into t (id, a) values (:id, :x)"));
+    ins->Prepare();
+    for (int id = 1; id <= 3; ++id) {
+        ins->ParamByName("id").SetAsInteger(id);
+        ins->ParamByName("x").SetAsArray(QVariantList{id, id * 10});
+        ins->ExecQuery();
+        ins->Close();
+    }
+    ins->SetSQLText(QStringLiteral("insert into t (id, b) values (:id, :x)"));
+    ins->Prepare();
+    ins->ParamByName("id").SetAsInteger(4);
+    ins->ParamByName("x").SetAsArray(QVariantList{QStringLiteral("ab"), QStringLiteral("cdef"), QStringLiteral("\u00e9")});
+    ins->ExecQuery();
+    t.tr->Commit();
+
+    t.tr->StartTransaction();
+    auto sel = t.query(QStringLiteral("select a, b from t order by id"));
+    sel->ExecQuery();
+    QList<QVariant> a, b;
+    while (!sel->Eof()) {
+        a << sel->Fields(0).AsArray();
+        b << sel->Fields(1).AsArray();
+        sel->Next();
+    }
+    sel->Close();
+    t.tr->Commit();
+    ASSERT_EQ(a.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(a[i], QVariant(QVariantList{i + 1, (i + 1) * 10})) << i;
+        EXPECT_FALSE(b[i].isValid()) << i;
+    }
+    EXPECT_FALSE(a[3].isValid());
+    EXPECT_EQ(b[3], QVariant(QVariantList{QStringLiteral("ab"), QStringLiteral("cdef"), QStringLiteral("\u00e9")}));
+}
+
 } // namespace
 } // namespace harlock

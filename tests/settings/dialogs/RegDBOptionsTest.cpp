@@ -209,6 +209,10 @@ TEST_F(RegDBOptions, LoadsAndSavesThePagesIntoTheRegistration)
         d->edQuickSaveDir->setText(quickDir);
         d->chCapitalizeNames->setChecked(!database->CapitalizeNames());
         d->chSysTriggers->setChecked(true);
+        d->chShowSystemTablesInPerf->setChecked(true);
+        // Only InterBase 9 and later encrypt databases.
+        EXPECT_FALSE(d->edEncryptionPassword->isVisibleTo(d));
+        EXPECT_EQ(d->edEncryptionPassword->echoMode(), QLineEdit::Password);
         d->chTrimCharFields->setChecked(false);
         d->frmDBConnect->edPassword->clear();
         d->edAlias->setText(QStringLiteral("emp renamed"));
@@ -219,6 +223,7 @@ TEST_F(RegDBOptions, LoadsAndSavesThePagesIntoTheRegistration)
     EXPECT_EQ(database->GetCharSet(), "UTF8");
     EXPECT_EQ(database->DataTransact(), tpReadCommited);
     EXPECT_TRUE(database->SystemObjectOptions().testFlag(sooTriggers));
+    EXPECT_TRUE(database->ShowSystemTablesInPerf);
     EXPECT_FALSE(database->TrimCharFields);
     // The password was cleared: none is stored.
     EXPECT_FALSE(database->StorePasswords());
@@ -231,6 +236,29 @@ TEST_F(RegDBOptions, LoadsAndSavesThePagesIntoTheRegistration)
     EXPECT_TRUE(options.Enabled);
     EXPECT_EQ(options.Interval, 3);
     EXPECT_TRUE(QDir(quickDir).exists());
+}
+
+TEST_F(RegDBOptions, TheNameBoxListsTheHostsRegisteredFilesAndAliases)
+{
+    TIFDatabase* database = AddDatabase("emp");
+    AddDatabase("stock", "/data/stock.fdb");
+    AddDatabase("Stock copy", "/data/STOCK.fdb");             // the same file, once
+    AddDatabase("elsewhere", "/data/far.fdb")->SetHost("far"); // another host
+    AddDatabase("other port", "/data/port.fdb")->SetPort("3051");
+    AliasFile = FDir.filePath(QStringLiteral("databases.conf"));
+    WriteFile(AliasFile, "# aliases\nemployee = /data/emp.fdb # the sample\n  \nbroken line\nAudit=/x/a.fdb\n");
+    EXPECT_FALSE(Run(database, [](TfmIBRegDBOptions* d) {
+        QStringList items;
+        for (int i = 0; i < d->cbDBName->count(); ++i)
+            items << d->cbDBName->itemText(i);
+        EXPECT_EQ(items, (QStringList{"/data/stock.fdb", "Audit", "employee"}));
+        // The registration's own name stays in the box.
+        EXPECT_EQ(d->cbDBName->currentText(), QStringLiteral("/data/emp.fdb"));
+        EXPECT_EQ(d->edAlias->text(), QStringLiteral("emp"));
+    }));
+    // Without an alias file the registrations alone; the host compares without case.
+    EXPECT_EQ(HostDatabaseNames("LOCALHOST", "", {database, nullptr}, FDir.filePath("missing.conf")),
+              QStringList{"/data/emp.fdb"});
 }
 
 TEST_F(RegDBOptions, CancelLeavesTheRegistrationAndTheAliasFileAlone)

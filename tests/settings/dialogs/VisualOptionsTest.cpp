@@ -6,6 +6,7 @@
 #include "settings/dialogs/FindOptionFm.h"
 #include "shell/BaseF.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/LookMapping.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,6 +96,38 @@ TEST_F(VisualOptions, AChangeMakesTheLookCustomAndOkStoresItNamelessAndActive)
     EXPECT_EQ(active->BarOptions.UseF10, f10);
     EXPECT_EQ(Stored()->Schemes.GetItem(0)->BarOptions.UseF10, !f10) << "the built-in scheme is untouched";
     EXPECT_TRUE(Questions.isEmpty());
+}
+
+TEST_F(VisualOptions, TheMenuBoxesFollowTheBarManagerBothWays)
+{
+    TBarManager bars;
+    AppearanceBarManagerHook() = [&bars] { return &bars; };
+    const auto unhook = qScopeGuard([] { AppearanceBarManagerHook() = nullptr; });
+    TAppearanceScheme* active = Stored()->GetActiveScheme();
+    ASSERT_NE(active, nullptr);
+    const struct {
+        bool RecentFirst, FullMenus;
+    } cases[] = {
+        {active->BarOptions.ShowRecentlyFirst, active->BarOptions.ShowFullMenus},  // as the scheme: unchanged
+        {!active->BarOptions.ShowRecentlyFirst, active->BarOptions.ShowFullMenus}, // differs: custom
+    };
+    for (const auto& c : cases) {
+        bars.ShowRecentItemsFirst = c.RecentFirst;
+        bars.ShowFullMenusAfterDelay = c.FullMenus;
+        Open();
+        const bool same = c.RecentFirst == active->BarOptions.ShowRecentlyFirst &&
+                          c.FullMenus == active->BarOptions.ShowFullMenus;
+        EXPECT_EQ(Frame->chShowRecentlyFirst->isChecked(), c.RecentFirst);
+        EXPECT_EQ(Frame->chShowFullMenus->isChecked(), c.FullMenus);
+        EXPECT_EQ(Frame->cbScheme->currentIndex() >= 0, same) << c.RecentFirst;
+    }
+    // OK hands the boxes back to the menus.
+    Frame->chShowRecentlyFirst->setChecked(true);
+    Frame->chShowFullMenus->setChecked(false);
+    Dialog->Apply();
+    EXPECT_TRUE(bars.ShowRecentItemsFirst);
+    EXPECT_FALSE(bars.ShowFullMenusAfterDelay);
+    EXPECT_TRUE(Stored()->ShowRecentlyFirst);
 }
 
 TEST_F(VisualOptions, SaveAsProposesTheFirstFreeNewSchemeNumber)

@@ -126,6 +126,32 @@ TEST(QBModel, SameName)
     EXPECT_EQ(parser.Tables->FindTableByName("O"), nullptr);
 }
 
+TEST(QBModel, AliasIndexFindsWhatTheListSearchFinds)
+{
+    // Repeated aliases (the first wins), quotes, case folding beyond ASCII, an empty alias,
+    // and letters outside the basic plane, which fold as pairs.
+    const QStringList aliases = {"Orders", "ORDERS", "\"A B\"", QString::fromUtf8("Ärger"), "",
+                                 QString::fromUtf8("Straße"), QString::fromUtf8("\U00010400x")};
+    const QStringList queries = {"orders", "ORDERS", "\"ORDERS\"", "A B", "\"A B\"", "a b",
+                                 QString::fromUtf8("äRGER"), "STRASSE", QString::fromUtf8("STRAßE"),
+                                 "", "missing", QString::fromUtf8("\U00010428x"),
+                                 QString::fromUtf8("\U00010400X")};
+    for (const bool sensitive : {false, true}) {
+        for (const bool withSurrogates : {false, true}) {
+            TQBSelectParser parser;
+            parser.SetNamesCaseSensitive(sensitive);
+            for (const QString& alias : aliases)
+                if (withSurrogates || !alias.contains(QChar::highSurrogate(0x10400)))
+                    addTable(parser.Tables, "T", alias);
+            const TQBTableAliasIndex index(parser.Tables);
+            for (const QString& query : queries)
+                EXPECT_EQ(index.Find(query), parser.Tables->FindTableByAlias(query))
+                    << query.toStdString() << (sensitive ? " case-sensitive" : " case-insensitive")
+                    << (withSurrogates ? " with surrogates" : "");
+        }
+    }
+}
+
 TEST(QBModel, GeneratedAliasesCountOverAllTables)
 {
     TQBSelectParser parser;
