@@ -50,6 +50,7 @@
 #include "settings/dialogs/ExternalToolsF.h"
 #include "settings/dialogs/FindOptionF.h"
 #include "settings/dialogs/KeyTemplateF.h"
+#include "settings/dialogs/LocalF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
 #include "settings/dialogs/SelectLangF.h"
@@ -305,6 +306,8 @@ TProgramWiring::TProgramWiring()
     InstallOptionsDialog();
     InstallEditorOptionsDialog();
     InstallKeyTemplatesDialog();
+    // Ctrl+Shift+L: the window's texts in the active language file.
+    InstallFormLocalizationEditor();
     // The option search (window, dialog pages) and the dialogs it opens at a found option.
     InstallFindOption();
     InstallFoundOptionRunner();

@@ -5,6 +5,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/core/RefreshableCollection.h"
+#include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
@@ -530,11 +531,11 @@ void TfmBaseSelDBObject::GetResult(QString& name, int32_t& kind) const
     kind = GetSelectedKind();
 }
 
-bool SelectDBObject(TMetaDatabase* database, QString& name, int32_t& kind, bool objectsOnly, bool hideSystem,
-                    bool noSubObjects)
+namespace {
+
+// The dialog of the class factory's slot, the base without one.
+std::unique_ptr<TfmBaseSelDBObject> MakeSelectDialog()
 {
-    if (!database)
-        return false;
     const TFormCreator* creator = FindFormCreator(creators::kCreateSelectDBObject);
     QObject* made = creator && *creator ? (*creator)(GetMainForm()) : nullptr;
     auto* dialog = qobject_cast<TfmBaseSelDBObject*>(made);
@@ -542,7 +543,77 @@ bool SelectDBObject(TMetaDatabase* database, QString& name, int32_t& kind, bool 
         delete made;
         dialog = CreateForm<TfmBaseSelDBObject>(GetMainForm());
     }
-    std::unique_ptr<TfmBaseSelDBObject> owned(dialog);
+    return std::unique_ptr<TfmBaseSelDBObject>(dialog);
+}
+
+bool NodeHasChild(TcxTreeListNode* node, const QString& caption, int32_t kind)
+{
+    for (int i = 0; i < node->Count(); ++i)
+        if (node->Items(i)->Texts(0) == caption && NodeKind(node->Items(i)) == kind)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TfmBaseSelDBObject::SetMultiSelect(bool multi)
+{
+    lvObj->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TfmBaseSelDBObject::AddSelectionToNode(TcxTreeListNode* node)
+{
+    TBaseServer* server = GetBaseServer();
+    if (!node || !server)
+        return;
+    QList<QPointer<TExplorerNodeData>> added;
+    for (int row = 0; row < lvObj->count(); ++row) {
+        QListWidgetItem* item = lvObj->item(row);
+        if (!item->isSelected())
+            continue;
+        TExplorerObject* object = EntryObject(item);
+        const QString caption = object ? object->GetPath() : item->text();
+        const int32_t kind = item->data(KindRole).toInt();
+        if (NodeHasChild(node, caption, kind))
+            continue;
+        TcxTreeListNode* child = AddExplorerNode(node->TreeList(), node, caption, kind,
+                                                 object ? TExplorerObject::CreateCopy(object) : nullptr);
+        if (server->IsKindShownInTree(kind, true))
+            added << ExplorerNode(child);
+    }
+    if (added.isEmpty() || !FDatabase)
+        return;
+    // The sub-folders need the objects read: that is a worker's job, the filling is not.
+    std::vector<QPointer<TMetaItem>> unread;
+    for (TExplorerNodeData* child : added)
+        if (auto* item = qobject_cast<TMetaItem*>(server->FindMetaObject(child->GetPayload(), FDatabase));
+            item && !item->IsRefreshed() && !item->IsNew())
+            unread.emplace_back(item);
+    if (!unread.empty() && FDatabase->GetConnected())
+        RunModelWork(
+            FDatabase,
+            [&unread] {
+                for (const QPointer<TMetaItem>& item : unread)
+                    if (item)
+                        item->CheckRefresh();
+            },
+            {}, node->TreeList() ? node->TreeList()->window() : nullptr, 300);
+    const std::lock_guard<std::recursive_mutex> model(ModelLock(FDatabase));
+    // The worker's wait runs the event loop: the tree may have dropped nodes meanwhile.
+    for (TExplorerNodeData* child : added) {
+        auto* item = child ? qobject_cast<TMetaItem*>(server->FindMetaObject(child->GetPayload(), FDatabase))
+                           : nullptr;
+        if (item && (item->IsRefreshed() || item->IsNew()))
+            server->ExpandExplorerNode(child, item);
+    }
+}
+
+bool SelectDBObject(TMetaDatabase* database, QString& name, int32_t& kind, bool objectsOnly, bool hideSystem,
+                    bool noSubObjects)
+{
+    if (!database)
+        return false;
+    std::unique_ptr<TfmBaseSelDBObject> dialog = MakeSelectDialog();
     dialog->SetDatabase(database);
     dialog->HideSystem = hideSystem;
     dialog->NoSubObjects = noSubObjects;
@@ -560,6 +631,24 @@ bool SelectDBObject(TMetaDatabase* database, QString& name, int32_t& kind, bool 
     if (dialog->exec() != QDialog::Accepted)
         return false;
     dialog->GetResult(name, kind);
+    return true;
+}
+
+bool SelectObjectsIntoNode(TMetaDatabase* database, TcxTreeListNode* node)
+{
+    if (!database || !node)
+        return false;
+    std::unique_ptr<TfmBaseSelDBObject> dialog = MakeSelectDialog();
+    dialog->SetMultiSelect(true);
+    dialog->SetDatabase(database);
+    dialog->SelectInitial({}, nkTable);
+    // The node may go while the dialog runs (a reload of the tree); its data goes with it.
+    const QPointer<TExplorerNodeData> alive(ExplorerNode(node));
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    if (!alive)
+        return true;
+    dialog->AddSelectionToNode(node);
     return true;
 }
 

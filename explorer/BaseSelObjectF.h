@@ -74,6 +74,9 @@ public:
     TExplorerObject* EntryObject(QListWidgetItem* item) const;
     void SetIconView(bool icons);
     bool IconView() const { return FIconView; }
+    void SetMultiSelect(bool multi);
+    // Adds the selected entries, in list order, below node as SelectObjectsIntoNode does.
+    void AddSelectionToNode(TcxTreeListNode* node);
 
     bool HideSystem = false;
     bool NoSubObjects = false;
@@ -128,5 +131,9 @@ protected:
 // false without a database or when cancelled.
 bool SelectDBObject(TMetaDatabase* database, QString& name, int32_t& kind, bool objectsOnly, bool hideSystem,
                     bool noSubObjects);
+// Picks several objects of the database and adds each one the folder node does not hold yet
+// (same caption and kind) as its child, with the object's sub-folders when the tree shows
+// them; true when OK was pressed.
+bool SelectObjectsIntoNode(TMetaDatabase* database, TcxTreeListNode* node);
 
 } // namespace harlock

@@ -375,6 +375,7 @@ public:
     QAction* aObjProps = nullptr;
     QAction* aRegisterDBManager = nullptr;
     QAction* aDeleteObject = nullptr;
+    QAction* aAddObject = nullptr;
     QAction* aDeleteFavorite = nullptr;
     QAction* aQuickJump = nullptr;
     QAction* bbCreateObject = nullptr;

@@ -1,6 +1,7 @@
 // How the explorer's tree reacts: keys, wheel, selection rules, context menus, and the
 // object commands' states and captions.
 
+#include "explorer/BaseSelObjectF.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerTabs.h"
 #include "explorer/ExplorerOpeners.h"
@@ -83,6 +84,20 @@ void TfmDBExplorer::BuildObjectActions()
     });
     aDeleteObject = action("aDeleteObject", Loc("sRemoveObject", "Remove Object"), [] {});
     aDeleteObject->setShortcut(kDeleteShortcut);
+    aAddObject = action("aAddObject", Loc("sAddObject", "Add Object..."), [this] {
+        TcxTreeListNode* node = FMainTree->FocusedNode();
+        TExplorerObject* folder = NodePayload(node);
+        if (!folder || !folder->Database || !AddObjectEnabled(GetNodeFacts(FTree, node, {node})))
+            return;
+        try {
+            if (SelectObjectsIntoNode(folder->Database, node))
+                node->SetExpanded(true);
+        } catch (const std::exception& error) {
+            if (TBaseServer* server = GetBaseServer())
+                server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
+        }
+    });
+    aAddObject->setShortcut(QKeySequence(Qt::Key_Insert));
     aDeleteFavorite =
         action("aDeleteFavorite", Loc("sDeleteFavoriteQuery", "Delete Favorite Query"), [] {});
     aQuickJump = action("aQuickJump", Loc("sQuickJump", "Quick Jump"), [] {});
@@ -95,9 +110,9 @@ void TfmDBExplorer::BuildObjectActions()
         else
             NewObject(object->Database, kind, -1, object->ParentName, object->ParentKind);
     });
-    for (QAction* a : {aEditObject, aDropObject, aRenameObject, aDeleteObject, aDeleteFavorite})
+    for (QAction* a : {aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aDeleteFavorite});
+    addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite});
     FToolBar->addSeparator();
     FToolBar->addActions({bbCreateObject, aEditObject, aDropObject});
 
@@ -434,7 +449,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     case emFavoriteObjects:
         popup->setObjectName(QStringLiteral("pmFavoriteObjects"));
-        popup->addActions({aEditObject, aRenameObject, aDeleteObject, aRefresh});
+        popup->addActions({aAddObject, aEditObject, aRenameObject, aDeleteObject, aRefresh});
         break;
     case emWindowList:
         popup->setObjectName(QStringLiteral("pmWindowList"));
@@ -507,6 +522,7 @@ void TfmDBExplorer::UpdateObjectActions()
     aRegisterDBManager->setEnabled(HasOpener(creators::kCreateDatabaseManager));
     const bool homogeneous = IsMultiSelectionHomogeneous(selection);
     aDeleteObject->setEnabled(DeleteObjectEnabled(facts));
+    aAddObject->setEnabled(!busy && AddObjectEnabled(facts));
     aDeleteFavorite->setEnabled(DeleteFavoriteEnabled(facts, homogeneous));
     // The delete shortcut belongs to the favourite queries inside their folder.
     if (facts.Category == nkFavoriteQuery) {

@@ -204,6 +204,12 @@ bool DeleteObjectEnabled(const TNodeFacts& facts)
            In(facts.Class, {4, 6, 9});
 }
 
+bool AddObjectEnabled(const TNodeFacts& facts)
+{
+    return facts.Category == nkFavoriteObjects && In(facts.Class, {3, 9}) && facts.Object &&
+           facts.Object->Database;
+}
+
 bool DeleteFavoriteEnabled(const TNodeFacts& facts, bool homogeneous)
 {
     return facts.Category == nkFavoriteQuery ||

@@ -53,6 +53,8 @@ bool CanNewObjectRule(const TNodeFacts& facts);
 bool CanDuplicateNode(const TNodeFacts& facts);
 bool CanShowObjectProperties(const TNodeFacts& facts);
 bool DeleteObjectEnabled(const TNodeFacts& facts);
+// Objects are added into the favourite objects folder and its sub-folders.
+bool AddObjectEnabled(const TNodeFacts& facts);
 bool DeleteFavoriteEnabled(const TNodeFacts& facts, bool homogeneous);
 bool CanExportNodeData(const TNodeFacts& facts);
 // The kind the Create button creates at the node (0: a database); windowKind is the

@@ -134,22 +134,30 @@ TDatabaseInfoValues ReadDatabaseInfo(TpFIBDatabase& db, bool firebird)
     v.Implementation = implementation.join(QLatin1Char('.'));
     v.FileName = db.DBFileName();
     v.SiteName = db.DBSiteName();
-    v.PageSize = db.PageSize();
-    v.Allocated = db.Allocation();
-    v.CurrentMemory = db.CurrentMemory();
-    v.MaxMemory = db.MaxMemory();
-    v.Marks = db.Marks();
-    v.Fetches = db.Fetches();
-    v.Reads = db.Reads();
-    v.Writes = db.Writes();
-    v.OdsMajor = db.ODSMajor();
-    v.OdsMinor = db.ODSMinor();
-    v.Dialect = db.DBSQLDialect();
-    v.SweepInterval = db.SweepInterval();
-    v.Buffers = db.NumBuffers();
-    v.ForcedWrites = db.ForcedWrites();
-    v.NoReserve = db.NoReserve();
-    v.ReadOnly = db.ReadOnly();
+    // The counters and settings in one round trip: the dialog opens on their answer.
+    const char items[] = {isc_info_page_size,     isc_info_allocation,       isc_info_current_memory,
+                          isc_info_max_memory,    isc_info_marks,            isc_info_fetches,
+                          isc_info_reads,         isc_info_writes,           isc_info_ods_version,
+                          isc_info_ods_minor_version, isc_info_db_sql_dialect, isc_info_sweep_interval,
+                          isc_info_num_buffers,   isc_info_forced_writes,    isc_info_no_reserve,
+                          isc_info_db_read_only};
+    const QHash<char, int64_t> n = db.InfoIntegers(QByteArray(items, sizeof items));
+    v.PageSize = int(n.value(isc_info_page_size));
+    v.Allocated = n.value(isc_info_allocation);
+    v.CurrentMemory = n.value(isc_info_current_memory);
+    v.MaxMemory = n.value(isc_info_max_memory);
+    v.Marks = n.value(isc_info_marks);
+    v.Fetches = n.value(isc_info_fetches);
+    v.Reads = n.value(isc_info_reads);
+    v.Writes = n.value(isc_info_writes);
+    v.OdsMajor = int(n.value(isc_info_ods_version));
+    v.OdsMinor = int(n.value(isc_info_ods_minor_version));
+    v.Dialect = int(n.value(isc_info_db_sql_dialect));
+    v.SweepInterval = int(n.value(isc_info_sweep_interval));
+    v.Buffers = int(n.value(isc_info_num_buffers));
+    v.ForcedWrites = n.value(isc_info_forced_writes) != 0;
+    v.NoReserve = n.value(isc_info_no_reserve) != 0;
+    v.ReadOnly = n.value(isc_info_db_read_only) != 0;
     v.UserNames = db.UserNames();
     return v;
 }

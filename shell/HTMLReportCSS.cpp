@@ -54,7 +54,6 @@ div.tablediv
 
 table
         {
-
         margin-top: .6em;
         margin-bottom: .3em;
         font-size: 100%; /* Text in Table is same size as text outside table */
@@ -158,12 +157,14 @@ table.dtArg td
         vertical-align: top;
         }
 
-.Base {
+.Base
+        {
         font-size: 8pt;
         margin: 4pt  4pt  3pt  25px;
         }
 
-.Base2 {
+.Base2
+        {
         font-size: 8pt;
         margin: 2pt  2pt  3pt  5px
         }
@@ -187,12 +188,7 @@ table.dtArg td
      .Syntax2 { font-size: 8pt ; margin: 0pt  0pt  0pt  0.05in; font-family: Courier New; }
      .Bullet { font-size: 8pt ; margin: 2pt  2pt  3pt  0.2in ; font-family: Wingdings; }
      .Tbl { position: relative; left: 0.23px; width: 96% }
-.SyntaxTbl
-        {
-        position: relative;
-        left: 0.23px;
-        width: 96%;
-        }
+     .SyntaxTbl { position: relative; left: 0.23px; width: 96% }
      .Tbl2 { position : relative; left: 0.25px }
      .Tbl3 { margin: 2pt 2pt 3pt 0.25px }
      .NavTbl { position : relative; left: 0pt; width: 100% }

@@ -1,7 +1,7 @@
 // db_properties_bench [--strict] DB: the ms from opening the database properties dialog on a
 // connected registration of DB ("host:/path", created when missing) to its filled Info page,
-// and beside it the ms of `fbstat -h` (gstat) on the same database. Median of five rounds
-// each; goal: the dialog within twice the header read. With --strict a missed goal exits 1.
+// and beside it the ms of `fbstat -h` (gstat) on the same database. Median of seven rounds
+// each, the two taken in turn; goal: the dialog within twice the header read. With --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchProgram.h"
 #include "bench/common/BenchRegistration.h"
@@ -23,7 +23,7 @@ using namespace harlock;
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 double Median(std::vector<double> values)
 {
@@ -55,28 +55,27 @@ int main(int argc, char** argv)
         }
         std::unique_ptr<TIFDatabase> db = bench::connectedRegistration(connection);
 
-        std::vector<double> dialog;
-        std::vector<double> load;
-        for (int round = 0; round < kRounds; ++round) {
-            QElapsedTimer timer;
-            timer.start();
-            TfmDatabaseProperties properties;
-            const qint64 built = timer.nsecsElapsed();
-            properties.SetDatabase(db.get());
-            load.push_back(double(timer.nsecsElapsed() - built) / 1e6);
-            if (properties.InfoText(QStringLiteral("Page size")).isEmpty())
-                throw std::runtime_error("the Info page stayed empty");
-            dialog.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-
         const QString gstat = QStandardPaths::findExecutable(QStringLiteral("fbstat")).isEmpty()
                                   ? QStringLiteral("gstat")
                                   : QStringLiteral("fbstat");
+        // The rounds alternate, so a busy machine weighs on both sides alike.
+        std::vector<double> dialog;
+        std::vector<double> load;
         std::vector<double> header;
         for (int round = 0; round < kRounds; ++round) {
-            QProcess process;
             QElapsedTimer timer;
             timer.start();
+            {
+                TfmDatabaseProperties properties;
+                const qint64 built = timer.nsecsElapsed();
+                properties.SetDatabase(db.get());
+                load.push_back(double(timer.nsecsElapsed() - built) / 1e6);
+                if (properties.InfoText(QStringLiteral("Page size")).isEmpty())
+                    throw std::runtime_error("the Info page stayed empty");
+                dialog.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            QProcess process;
+            timer.restart();
             process.start(gstat, {QStringLiteral("-h"), connection});
             if (!process.waitForFinished(60000) || process.exitCode() != 0)
                 throw std::runtime_error("gstat -h failed");

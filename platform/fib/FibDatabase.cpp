@@ -714,6 +714,24 @@ int64_t TpFIBDatabase::InfoInteger(char item)
     return api().isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(p + 3), short(len));
 }
 
+QHash<char, int64_t> TpFIBDatabase::InfoIntegers(const QByteArray& items)
+{
+    const QByteArray answer = DatabaseInfo(items + char(isc_info_end));
+    QHash<char, int64_t> values;
+    const char* p = answer.constData();
+    const char* end = p + answer.size();
+    while (p + 3 <= end && *p != isc_info_end) {
+        const char item = *p;
+        const int len = api().isc_vax_integer(p + 1, 2);
+        if (len < 0 || p + 3 + len > end)
+            break;
+        if (len > 0 && len <= 8 && items.contains(item))
+            values.insert(item, api().isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(p + 3), short(len)));
+        p += 3 + len;
+    }
+    return values;
+}
+
 QStringList TpFIBDatabase::Versions()
 {
     const QByteArray answer =

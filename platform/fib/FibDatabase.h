@@ -4,6 +4,7 @@
 #include "platform/fib/FibSQLMonitor.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -173,6 +174,9 @@ public:
     // Information items.
     QByteArray DatabaseInfo(const QByteArray& items);
     int64_t InfoInteger(char item);
+    // Several integer items in one request: item -> value (items the server did not answer
+    // are left out).
+    QHash<char, int64_t> InfoIntegers(const QByteArray& items);
     int ODSMajor() { return int(InfoInteger(isc_info_ods_version)); }
     int ODSMinor() { return int(InfoInteger(isc_info_ods_minor_version)); }
     QStringList Versions();

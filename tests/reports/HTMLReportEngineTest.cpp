@@ -183,6 +183,8 @@ TEST(HTMLReportStyleSheet, DefaultSheetWritten)
     EXPECT_EQ(sheet.first(), "body");
     EXPECT_EQ(sheet.last(), "        }");
     EXPECT_EQ(sheet[sheet.size() - 4], "a:hover");
+    const QString text = sheet.join('\n');
+    EXPECT_EQ(text.count('{'), text.count('}')) << "every rule is closed";
     ExpectGolden("HTMLReport.css", sheet.join("\r\n").toUtf8());
 
     QTemporaryDir dir;

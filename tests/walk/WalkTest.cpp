@@ -7,6 +7,10 @@
 #include "tests/walk/Road.h"
 
 #include "app/AppWiring.h"
+#include "dataview/editors/MemoEditFm.h"
+#include "foundation/util/CommonClasses.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/locale/FormLocalizer.h"
 #include "dataview/editors/BlobFm.h"
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
@@ -78,10 +82,13 @@
 #include "settings/dialogs/KeyMappingFm.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
 #include "settings/dialogs/AppearFm.h"
+#include "settings/dialogs/LocalF.h"
 #include "settings/dialogs/VisualOptsF.h"
 #include "settings/AppearOptions.h"
+#include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/GlobalDm.h"
+#include "widgets/core/ClipboardCache.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -1153,6 +1160,50 @@ TEST_F(Walk, S16a_CopyAndPasteRecordsBetweenGrids)
     (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && ServerColumn(rows.arg(QStringLiteral("walk_copy2"))).size() == 3; },
                           10000);
     EXPECT_EQ(ServerColumn(rows.arg(QStringLiteral("walk_copy2"))), ServerColumn(rows.arg(QStringLiteral("walk_copy1"))));
+}
+
+// Header-less clipboard rows: the pairing dialog links its columns to ID and NAME, and the
+// committed rows hold the values there.
+TEST_F(Walk, S16a2_PasteHeaderlessRecordsThroughThePairing)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral(
+        "create table walk_paste (id integer not null primary key, name varchar(20), amount numeric(9, 2))")))
+        << Road().Admin.error().toStdString();
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_paste order by id"), 0, editor, table));
+    Activate(table);
+    QApplication::clipboard()->setText(QStringLiteral("20\tfirst\r\n21\tsecond\r\n"));
+    ASSERT_TRUE(WaitFor([] { return TClipboardCache::Instance()->Text().startsWith(QStringLiteral("20")); }, 5000,
+                        QStringLiteral("the rows on the clipboard")));
+    QStringList offered;
+    TModalAnswer pairing(QStringLiteral("the column pairing"), ByObjectName(QStringLiteral("fmAssociateColumns")),
+                         [&offered](QWidget* window) {
+                             auto* dialog = qobject_cast<TfmAssociateColumns*>(window);
+                             if (!dialog)
+                                 return;
+                             for (int i = 0; i < dialog->tlDSFields->Count(); ++i)
+                                 offered << dialog->tlDSFields->Items(i)->Texts(0);
+                             for (int i = 0; i < 2; ++i) {
+                                 dialog->tlClipFields->SetFocusedNode(dialog->tlClipFields->Items(i));
+                                 dialog->tlDSFields->SetFocusedNode(dialog->tlDSFields->Items(i));
+                                 dialog->buAdd->click();
+                             }
+                             Road().ShotWindow(window, QStringLiteral("header-less pairing"));
+                             PressButton(window, QStringLiteral("OK"));
+                         });
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(pairing.Wait());
+    EXPECT_EQ(offered, (QStringList{"ID", "NAME", "AMOUNT"}));
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 2; }, 10000, QStringLiteral("two pasted rows")));
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    const QString rows = QStringLiteral(
+        "select id || ':' || coalesce(name, '-') || ':' || coalesce(amount, '-') from walk_paste order by id");
+    (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && ServerColumn(rows).size() == 2; }, 10000);
+    EXPECT_EQ(ServerColumn(rows), (QStringList{"20:first:-", "21:second:-"}));
 }
 
 // Three rows selected with a click and a Shift+click, Set to NULL (Ctrl+Shift+0) on their
@@ -3879,6 +3930,76 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
     EXPECT_TRUE(output.contains(QStringLiteral("Page 1")));
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
+// With a language file chosen, Ctrl+Shift+L on the SQL editor edits its section; after Save
+// the editor shows the new caption at once. The language is taken back afterwards.
+TEST_F(Walk, S21m_TheLocalizationEditorRetranslatesTheSqlEditor)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    // The window's own Localize command: its caption comes from the language file only.
+    QAction* localizeCommand = editor->aLocalize();
+    const QString before = localizeCommand->text();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("walk.lng"));
+    {
+        QFile lng(file);
+        ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+        lng.write("[General Settings]\r\nLanguageName=\"Walk\"\r\n");
+    }
+    TAppLocalization* localization = GetAppSettings()->GetLocalization();
+    TQCustomLanguageSource* source = dmGlobal()->LangSource();
+    TAppLanguage* language = localization->Languages.Add();
+    language->Name = "Walk";
+    language->FileName = file.toUtf8();
+    localization->ActiveLanguage = 0;
+    FillLanguageSource(source, localization, 0);
+    const auto takeBack = [localization, source] {
+        localization->ActiveLanguage = -1;
+        localization->Languages.Clear();
+        source->SetActiveLanguage(-1);
+        source->SetLanguages({});
+    };
+    auto restore = qScopeGuard(takeBack);
+    const QString key = TQFormLocalizer::GetPropertyPath(localizeCommand, editor, QStringLiteral("Caption"));
+    QString section;
+    TModalAnswer localize(QStringLiteral("the localization editor"), ByObjectName(QStringLiteral("fmFormLocalize")),
+                          [&section, &key](QWidget* window) {
+                              auto* dialog = qobject_cast<TfmFormLocalize*>(window);
+                              ASSERT_NE(dialog, nullptr);
+                              section = dialog->CurrentSection();
+                              dialog->frmMemo->SetText(key + QStringLiteral("=Walk Localize"));
+                              dialog->frmMemo->SetModified(true);
+                              Road().ShotWindow(window, QStringLiteral("edited"));
+                              dialog->aSave->trigger();
+                              dialog->reject();
+                          });
+    // The key goes to the window outside its text: the text's key mapping keeps its own keys.
+    QToolButton* place = nullptr;
+    for (QToolButton* button : editor->findChildren<QToolButton*>())
+        if (!place && button->isVisible() && button->isEnabled() && button->focusPolicy() != Qt::NoFocus)
+            place = button;
+    ASSERT_NE(place, nullptr);
+    Activate(editor);
+    place->setFocus(Qt::OtherFocusReason);
+    // As the idle update does: the command follows the chosen language.
+    editor->BaseActions()->UpdateActions();
+    QTest::keyClick(place, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(localize.Wait());
+    EXPECT_EQ(section, editor->GetLocalizationSection());
+    EXPECT_TRUE(WaitFor([&] { return localizeCommand->text() == QStringLiteral("Walk Localize"); }, 5000,
+                        QStringLiteral("the new caption in the editor")));
+    {
+        QFile lng(file);
+        ASSERT_TRUE(lng.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(lng.readAll().contains(key.toUtf8() + "=\"Walk Localize\""));
+    }
+    Road().ShotWindow(editor->window(), QStringLiteral("retranslated"));
+    restore.dismiss();
+    takeBack();
+    EXPECT_EQ(localizeCommand->text(), before) << "the built-in texts are back";
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once

@@ -59,6 +59,14 @@ void createAndCheck(bool remote)
     EXPECT_GT(db.NumBuffers(), 0);
     EXPECT_GT(db.Allocation(), 0);
     EXPECT_EQ(db.SweepInterval(), 20000);
+    // One request of several items answers each as its own request does.
+    const char items[] = {isc_info_page_size, isc_info_ods_version, isc_info_db_sql_dialect,
+                          isc_info_sweep_interval, isc_info_num_buffers, isc_info_forced_writes,
+                          isc_info_db_read_only};
+    const QHash<char, int64_t> batch = db.InfoIntegers(QByteArray(items, sizeof items));
+    EXPECT_EQ(batch.size(), int(sizeof items));
+    for (char item : items)
+        EXPECT_EQ(batch.value(item, -1), db.InfoInteger(item)) << int(item);
     if (remote) {
         EXPECT_TRUE(db.UserNames().contains(FbTestEnv::get().user.toUpper()))
             << db.UserNames().join(',').toStdString();
