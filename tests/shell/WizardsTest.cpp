@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 
@@ -242,6 +244,10 @@ TEST_F(WizardTemplates, RecentListKeepsOneEntryPerFileAndFourteenAtMost)
 }
 
 // A worker that follows a script of progress messages, step by step.
+// Set by the GUI thread's timer while a slow run ends: the run's end waits for it, so a
+// close or stop that stopped serving events would never see the run end.
+std::atomic<bool> gEventServed{true};
+
 class TTestThread : public TWizardThread {
 public:
     TTestThread(TfmThreadedWizard* wizard, TProgressFrame* frame, bool fail, bool slow)
@@ -282,7 +288,8 @@ void TTestThread::run()
             WaitWhilePaused();
             QThread::msleep(5);
         }
-        QThread::msleep(300);
+        for (int waited = 0; !gEventServed && waited < 10000; waited += 5)
+            QThread::msleep(5);
         Progress(FFrame, pmInterrupted, 0, QStringLiteral("Stopped"));
         return;
     }
@@ -370,17 +377,17 @@ TEST(ThreadedWizard, StopAndCloseWhileRunning)
 
     // Stop with Yes: while stopping, a second close is refused without a question, and
     // the GUI keeps serving timers.
-    int ticks = 0;
+    gEventServed = false;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { gEventServed = true; });
     AnswerNextBox("Yes");
     wizard->Stop();
     EXPECT_FALSE(wizard->CanStop());
     EXPECT_FALSE(wizard->close());
     ASSERT_FALSE(wizard.isNull());
+    ticker.start(10);
     ASSERT_TRUE(WaitFor([&] { return wizard->ThreadFinished; }));
-    EXPECT_GT(ticks, 10);
+    EXPECT_TRUE(gEventServed);
     QTest::qWait(20);
     EXPECT_EQ(wizard->Progress->StatusText(), QStringLiteral("Interrupted by user!"));
     EXPECT_TRUE(wizard->close());
@@ -392,13 +399,14 @@ TEST(ThreadedWizard, ClosingWaitsForTheWorkerAndKeepsServingEvents)
 {
     QPointer<TfmTestThreadedWizard> wizard = StartSlowRun();
     ASSERT_TRUE(wizard);
-    int ticks = 0;
+    // The run ends only once the timer has been served during the close.
+    gEventServed = false;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { gEventServed = true; });
     ticker.start(10);
     AnswerNextBox("Yes");
     EXPECT_TRUE(wizard->close());
-    EXPECT_GT(ticks, 10);
+    EXPECT_TRUE(gEventServed) << "the close served no events while it waited";
     QTest::qWait(20);
     EXPECT_TRUE(wizard.isNull());
 }
