@@ -244,6 +244,8 @@ void TfmTruncateTable::StartPurge()
     if (!FDatabase || TableNames().isEmpty())
         return;
     FillService();
+    // Cancel stops after the table being purged.
+    FService->StopInsideStatements = false;
     const int steps = FService->GetProgressRange();
     auto service = std::move(FService);
     FService = std::make_unique<TIBPurgeService>();

@@ -341,7 +341,7 @@ void TIBPurgeService::Execute()
                                               : ibriNone);
             try {
                 table->BuildPurgeSequence();
-                table->RunPurgeSequence({}, &watch);
+                table->RunPurgeSequence({}, StopInsideStatements ? &watch : nullptr);
             } catch (const Exception&) {
                 table->GetCompileSequence()->Clear();
                 if (watch.Cancelled() || IsAborted()) {

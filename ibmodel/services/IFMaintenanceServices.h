@@ -96,6 +96,9 @@ public:
     // Delete rule while purging: 1 SET NULL, 2 SET DEFAULT, 3 CASCADE.
     uint8_t FKAction = 0;
     bool SweepAfter = false;
+    // A stop cancels the running table's deletion on the server; off, the table being
+    // purged is finished first.
+    bool StopInsideStatements = true;
 
     TFIBCustomService* GetServiceComponent() override { return FComponent.get(); }
     void Execute() override;
