@@ -118,7 +118,9 @@ void TfmBaseChildWithNavBar::FitNavBarGroups()
     for (int i = 0; i < nbNavBar->GroupCount(); ++i) {
         TNavBarGroup* group = nbNavBar->Group(i);
         QWidget* control = group ? group->Control() : nullptr;
-        if (!control)
+        // A control that lays out its children keeps the height it was given: before its
+        // layout has run, their geometry says nothing.
+        if (!control || control->layout())
             continue;
         int bottom = 0;
         int top = -1;

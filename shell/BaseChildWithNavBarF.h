@@ -20,7 +20,8 @@ public:
     // ---- Virtual operations added ----
     // The tool key of the window's object kind (empty without a server kind).
     virtual QString GetNavBarStorageKey() const;
-    // Each group control ends at its lowest control plus the smallest top as margin.
+    // Each group control with absolutely placed children ends at its lowest child plus the
+    // smallest top as margin.
     virtual void FitNavBarGroups();
     // The child bar type is not "toolbar only".
     virtual bool IsNavBarVisible() const;

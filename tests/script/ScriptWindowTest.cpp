@@ -10,6 +10,7 @@
 #include "shell/dialogs/OkCancelFr.h"
 #include "platform/Registry.h"
 #include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -296,6 +297,18 @@ TEST_F(ScriptWindowTest, TheReloadQuestionComesOnceAndDroppedFilesLoadAlone)
     ASSERT_TRUE(WaitLoaded(window));
     EXPECT_EQ(window->FileName(), a);
     EXPECT_EQ(window->frmEdit->GetText(), QStringLiteral("SELECT 'a' FROM RDB$DATABASE;\n"));
+}
+
+// The navigation groups whose controls lay themselves out keep the heights they were given
+// when the window shows; only absolutely placed contents are fitted.
+TEST_F(ScriptWindowTest, TheNavigationGroupsKeepTheirHeightsOnShow)
+{
+    // Fitted before the window's layouts ran, as a window shown inside the main window is.
+    std::unique_ptr<TfmIBSQLScript> hidden(CreateForm<TfmIBSQLScript>());
+    hidden->FitNavBarGroups();
+    EXPECT_EQ(hidden->ngDestination->ControlHeight(), 64);
+    EXPECT_EQ(hidden->ngExplorer->ControlHeight(), 300);
+    hidden->SetClosingFlag(true);
 }
 
 TEST_F(ScriptWindowTest, TheExplorerFillsAndExecuteUnderCursorWaitsForTheParse)
