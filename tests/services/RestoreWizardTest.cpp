@@ -502,7 +502,8 @@ TEST_F(RestoreWizardLive, IntoANewFileOnANewHostRegistersBothAndTheNewHostOnce)
     EXPECT_EQ(QString::fromUtf8(registered->GetHost()), env.host);
     ASSERT_EQ(hosts, 1);
     EXPECT_EQ(QString::fromUtf8(host->GetName()), env.host);
-    EXPECT_EQ(host->GetLogin(), env.user);
+    // User names are stored upper-cased; the environment may give them in any case.
+    EXPECT_EQ(host->GetLogin(), env.user.toUpper());
     wizard.reset();
 
     test::IscTestDb copy;
