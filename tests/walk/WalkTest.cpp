@@ -2354,8 +2354,13 @@ TEST_F(Walk, S19o_NewCollation)
     Activate(Tree());
     Tree()->scrollToItem(folder);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
-    Explorer()->UpdateActions();
-    ASSERT_TRUE(Explorer()->aNewObject->isEnabled()) << "New Object is offered but cannot run";
+    // The command waits while the explorer reads the database in the background, as a user does.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Explorer()->UpdateActions();
+            return Explorer()->aNewObject->isEnabled();
+        },
+        5000, QStringLiteral("New Object to be enabled")));
     Explorer()->aNewObject->trigger();
     TfmViewCollation* editor = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewCollation>()) != nullptr && editor->isVisible(); },
