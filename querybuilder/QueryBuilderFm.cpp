@@ -85,29 +85,6 @@ TBaseQueryBuilderOptions* QBOptions()
     return settings && settings->GetTools() ? settings->GetTools()->GetQueryBuilder() : nullptr;
 }
 
-// The model table of a procedure box reads the procedure with one argument per parameter
-// row of the box (an undefined row stays a placeholder).
-void SyncProcedureTable(TCustomQueryBuilder* query, TQBFloatBox* box)
-{
-    TQBTableDef* table = query->Parser() ? query->Parser()->Tables->FindTableByName(box->Name()) : nullptr;
-    if (!table)
-        return;
-    table->TableKind = 1;
-    for (int i = table->Fields->Count() - 1; i >= 0; --i)
-        if (table->Fields->Items(i)->IsInputParameter())
-            table->Fields->Delete(i);
-    for (TQBListItem* row : box->Rows()) {
-        if (row->RowKind != qrkParameter)
-            continue;
-        TQBFieldDef* field = table->Fields->Add();
-        field->Text = row->Name;
-        field->Kind = qikColumn;
-        field->ParamType = qptInput;
-        field->DataType = row->DataType;
-        field->Value = row->Defined() ? row->Value : QVariant();
-    }
-}
-
 QString RightTrimmed(const QString& text)
 {
     qsizetype n = text.size();
@@ -747,8 +724,6 @@ void TQueryBuilderFrame::AddTables(const TDragObjectList& list, int x, int y)
                 if (p.Direction == 1)
                     inputs.append({p.Name, p.DataType, 1});
             box = area->AddStoredProc(name, QString(), inputs, fields);
-            if (box)
-                SyncProcedureTable(query, box);
             if (box && placed)
                 box->SetBounds(x, y, box->Width(), box->Height());
         } else {
