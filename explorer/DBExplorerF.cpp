@@ -360,10 +360,10 @@ void TfmDBExplorer::BuildWindow()
     });
     aSortByAlias->setCheckable(true);
     aSearchNext =
-        action("aSearchNext", Loc("sSearchNext", "Search Next"), [this] { SearchFromPanel(true); });
+        action("aSearchNext", Loc("sSearchNext", "Search Next"), [this] { SearchNode(sdNext); });
     aSearchNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
     aSearchPrev = action("aSearchPrev", Loc("sSearchPrev", "Search Previous"),
-                         [this] { SearchFromPanel(false); });
+                         [this] { SearchNode(sdPrevious); });
     aSearchPrev->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     for (QAction* a : {aRefresh, aSearchNext, aSearchPrev})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -383,7 +383,23 @@ void TfmDBExplorer::BuildWindow()
     FSearchEdit->setClearButtonEnabled(true);
     FSearchBar->addWidget(FSearchEdit);
     FSearchBar->addActions({aSearchPrev, aSearchNext});
-    connect(FSearchEdit, &QLineEdit::textEdited, this, [this] { SearchFromPanel(true); });
+    bbSearchByCategory = FSearchBar->addAction(Loc("sSearchByCategory", "Search By Category"));
+    bbSearchByCategory->setObjectName(QStringLiteral("bbSearchByCategory"));
+    bbSearchStartWith = FSearchBar->addAction(Loc("sSearchStartWith", "Start-With Search"));
+    bbSearchStartWith->setObjectName(QStringLiteral("bbSearchStartWith"));
+    for (QAction* a : {bbSearchByCategory, bbSearchStartWith}) {
+        a->setCheckable(true);
+        connect(a, &QAction::toggled, this, [this, a](bool on) {
+            if (TIBDBExplorerOptions* options = ExplorerOptions())
+                (a == bbSearchByCategory ? options->SearchByCategory : options->SearchStartWith) = on;
+        });
+    }
+    connect(FSearchEdit, &QLineEdit::textEdited, this, [this](const QString& text) { SetSearchText(text); });
+    // Enter searches again from the focused node, the text unchanged or not.
+    connect(FSearchEdit, &QLineEdit::returnPressed, this, [this] {
+        FSearchText.clear();
+        SetSearchText(FSearchEdit->text());
+    });
     FSearchBar->setVisible(false);
     layout->addWidget(FSearchBar);
 
@@ -851,16 +867,34 @@ void TfmDBExplorer::UpdateActions()
     UpdateObjectActions();
 }
 
-void TfmDBExplorer::SearchFromPanel(bool forward)
+TSearchOptions TfmDBExplorer::SearchOptions() const
 {
     TIBDBExplorerOptions* options = ExplorerOptions();
-    TcxTreeListNode* found = FTree.SearchTree(FMainTree->FocusedNode(), FSearchEdit->text(),
-                                              forward, options && options->UseCaseSensitiveSearch,
-                                              options && options->SearchByCategory);
-    if (found) {
+    return {options && options->UseCaseSensitiveSearch, options && options->SearchStartWith,
+            options && options->SearchByCategory};
+}
+
+void TfmDBExplorer::SetSearchText(const QString& text)
+{
+    if (text == FSearchText)
+        return;
+    FSearchText = text;
+    if (!text.isEmpty() && FSearchEdit->text() != text)
+        FSearchEdit->setText(text);
+    SearchNode(sdFirst);
+}
+
+TcxTreeListNode* TfmDBExplorer::SearchNode(TSearchDirection direction)
+{
+    const QString text = FSearchText.isEmpty() ? FSearchEdit->text() : FSearchText;
+    if (text.isEmpty() || FMainTree->IsEditing())
+        return nullptr;
+    TcxTreeListNode* found = FTree.SearchNode(FMainTree->FocusedNode(), text, direction, SearchOptions());
+    if (found && found != FMainTree->FocusedNode()) {
         found->MakeVisible();
         SelectNode(found);
     }
+    return found;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -2278,6 +2312,11 @@ void TfmDBExplorer::RestoreLayout()
     // Until the user moves the splitter the assistant takes a fifth of the window.
     const int assistant = FAssistantHeight > 5 ? FAssistantHeight : 100;
     FSplitter->setSizes({std::max(kMinTreeHeight, 500 - assistant), assistant});
+    if (TIBDBExplorerOptions* options = ExplorerOptions()) {
+        const QSignalBlocker category(bbSearchByCategory), start(bbSearchStartWith);
+        bbSearchByCategory->setChecked(options->SearchByCategory);
+        bbSearchStartWith->setChecked(options->SearchStartWith);
+    }
     // Bars: shown as stored; the search panel appears on a first start.
     TRegistry reg;
     const QString bars = GetBarsKey();

@@ -115,6 +115,7 @@ void TfmDBExplorer::BuildObjectActions()
     addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite});
     FToolBar->addSeparator();
     FToolBar->addActions({bbCreateObject, aEditObject, aDropObject});
+    BuildScriptActions();
 
     FMainTree->SetMultiSelect(true);
     FMainTree->setExpandsOnDoubleClick(false);
@@ -360,13 +361,7 @@ bool TfmDBExplorer::MainTreeKeyDown(QKeyEvent* event)
             if (!(options && options->RenameInPlace)) {
                 FSearchBar->setVisible(true);
                 FSearchEdit->setText(FTypeAhead);
-                if (!FTypeAhead.isEmpty())
-                    if (TcxTreeListNode* found = FTree.SearchTree(
-                            node, FTypeAhead, true, options && options->UseCaseSensitiveSearch,
-                            options && options->SearchByCategory)) {
-                        found->MakeVisible();
-                        SelectNode(found);
-                    }
+                SetSearchText(FTypeAhead);
             }
             return true;
         }
@@ -445,7 +440,9 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     case emScripts:
         popup->setObjectName(QStringLiteral("pmScripts"));
-        popup->addActions({aEditObject, aRefresh});
+        popup->addActions({aEditObject, aCreateScript, aNewScriptFolder, aDropScript, aDropScriptFolder});
+        popup->addSeparator();
+        popup->addAction(aRefresh);
         break;
     case emFavoriteObjects:
         popup->setObjectName(QStringLiteral("pmFavoriteObjects"));
@@ -543,6 +540,7 @@ void TfmDBExplorer::UpdateObjectActions()
         0);
     bbCreateObject->setEnabled(image >= 0 && CanCreateKind(FCreateKind, parentKind));
     bbCreateObject->setData(FCreateKind);
+    UpdateScriptActions();
 }
 
 } // namespace harlock
