@@ -1,4 +1,6 @@
 #include "explorer/DBExplorerF.h"
+#include "explorer/AssistantReader.h"
+#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -2227,46 +2229,41 @@ void TfmDBExplorer::RefreshAssistantObject(TcxTreeListNode* node)
 {
     std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
     TMetaObject* item = object ? FindExplorerMetaObject(object.get()) : nullptr;
-    if (!item || !object->Database)
+    TAssistantReader* reader = FAssistantView ? FAssistantView->Reader() : nullptr;
+    if (!item || !object->Database || !reader)
         return;
-    // The database counts as busy meanwhile: nothing else reads or changes its objects.
+    // Read on a private copy; the shared object takes the result over here, while its node
+    // is still focused and no dialog works on the model.
     QPointer<TManagerDatabase> database(object->Database);
-    FBusy.insert(database.data());
-    UpdateActions();
     const QString path = object->GetPath();
     const int32_t kind = object->Kind;
-    auto failed = std::make_shared<bool>(false);
-    QThread* worker = QThread::create([object = QPointer<TMetaObject>(item), failed, model = database.data()] {
-        const TWorkerScope counted;
-        try {
-            const std::lock_guard<std::recursive_mutex> hold(ModelLock(model));
-            // A disconnect in between cleared the model (it holds the lock while it does).
-            if (!object || !model->GetConnected()) {
-                *failed = true;
-                return;
-            }
-            object->Refresh();
-        } catch (const std::exception&) {
-            *failed = true;
-        }
-    });
-    connect(worker, &QThread::finished, this, [this, worker, database, path, kind, failed] {
-        worker->deleteLater();
+    auto focused = [this, path, kind] {
+        if (FDestroying || QCoreApplication::closingDown() || QApplication::activeModalWidget() || !FAssistantFrame)
+            return false;
+        std::unique_ptr<TExplorerObject> now = CopyNodeObject(FMainTree->FocusedNode());
+        return now && now->Kind == kind && now->GetPath() == path;
+    };
+    const bool started = reader->Read(item, focused, [this, database, focused](TFreshReadState state, const QString&) {
         FBusy.remove(database.data());
         UpdateActions();
         if (FDestroying || QCoreApplication::closingDown())
             return;
-        TcxTreeListNode* focused = FMainTree->FocusedNode();
-        std::unique_ptr<TExplorerObject> now = CopyNodeObject(focused);
-        if (!now || now->Kind != kind || now->GetPath() != path || !FAssistantFrame) {
-            // The focus moved on while the object was read: the assistant follows it now.
+        if (!focused()) {
+            // A late answer is dropped; the assistant follows the focus now.
             FChangeTimer.start();
             return;
         }
-        // A failed read (the object was dropped elsewhere) is told the frame's own way.
-        TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, *failed, ExplorerNode(focused));
+        TcxTreeListNode* current = FMainTree->FocusedNode();
+        if (state == frGone)
+            ReportObjectUnavailable(current);
+        else if (state == frRead)
+            TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, false, ExplorerNode(current));
     });
-    worker->start();
+    if (!started)
+        return;
+    // The database counts as busy meanwhile: no editor changes the object under the read.
+    FBusy.insert(database.data());
+    UpdateActions();
 }
 
 void TfmDBExplorer::FreeObjectFrame()

@@ -480,6 +480,9 @@ private:
     bool ShowObjectFrame(TcxTreeListNode* node);
     // Reads the node's object again in a worker; the assistant's text follows when it is back.
     void RefreshAssistantObject(TcxTreeListNode* node);
+    // The node goes, an information box says its object is unavailable and the object's
+    // window closes.
+    void ReportObjectUnavailable(TcxTreeListNode* node);
     void FreeObjectFrame();
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);
     TcxTreeListNode* CreateObjectFolderNode(TManagerDatabase* database, int32_t group);
