@@ -78,8 +78,11 @@ TAssistantReader::~TAssistantReader()
     if (FRunning)
         if (TpFIBDatabase* fib = FRunning->GetFIBDatabase())
             fib->CancelOperation();
+    FDestroying = true;
     FThread.quit();
-    FThread.wait();
+    // A connect in the thread asks this thread for its login step: it is answered meanwhile.
+    while (!FThread.wait(10))
+        QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
     for (TMetaDatabase* database : FListened)
         if (auto* managed = qobject_cast<TManagerDatabase*>(database))
             managed->RemoveListener(this);
@@ -134,7 +137,7 @@ bool TAssistantReader::Read(TMetaObject* object, std::function<bool()> take,
         QString error;
         const TFreshReadState state = ReadFresh(database, collectionClass, name, itemType, fresh, error);
         QMetaObject::invokeMethod(qApp, [=, this] {
-            if (!self)
+            if (!self || FDestroying)
                 return;
             // The worker waits for its next request: the fresh copy is read here undisturbed.
             if (state == frRead && target && fresh && (!take || take())) {
@@ -181,7 +184,7 @@ void TAssistantReader::Forget(TMetaDatabase* database)
             if (root && root->thread() == QThread::currentThread())
                 root->moveToThread(home);
         QMetaObject::invokeMethod(qApp, [=] {
-            if (self)
+            if (self && !self->FDestroying)
                 self->FreeCopy(copy);
             else {
                 TIFDatabase* database = copy.Database;

@@ -62,6 +62,7 @@ private:
     QList<TMetaDatabase*> FPendingForget;
     TIFDatabase* FRunning = nullptr;
     bool FReading = false;
+    bool FDestroying = false;
     int FCopiesMade = 0;
 };
 

@@ -479,9 +479,11 @@ void TfmDBExplorer::UpdateScriptActions()
     const int32_t kind = NodeKind(node);
     const bool scripts = kind == nkLocalScriptsFolder || kind == nkSharedScriptsFolder || IsScriptFileKind(kind);
     const bool folder = kind == nkLocalScriptsFolder || kind == nkSharedScriptsFolder;
-    aCreateScript->setEnabled(ScriptCommandNode(0) != nullptr);
-    aCreateLocalScript->setEnabled(ScriptCommandNode(1) != nullptr);
-    aCreateSharedScript->setEnabled(ScriptCommandNode(2) != nullptr);
+    // Runs while nodes go: only the focused node is looked at; the command finds its folder.
+    TExplorerObject* payload = NodePayload(node);
+    const bool inDatabase = payload && payload->Database;
+    for (QAction* a : {aCreateScript, aCreateLocalScript, aCreateSharedScript})
+        a->setEnabled(inDatabase);
     aNewScriptFolder->setEnabled(scripts && FTree.GetNodeCategory(node) != nkFavoriteObjects);
     aDropScript->setEnabled(IsScriptFileKind(kind) && NodePayload(node));
     // A root folder stays; its directory is the registration's.
