@@ -21,6 +21,18 @@ QObject* TopOf(QObject* object)
     return object;
 }
 
+// Ends the copy's attachment, forced when the server does not answer.
+void Detach(TIFDatabase* copy)
+{
+    try {
+        if (copy->GetConnected())
+            copy->Disconnect();
+    } catch (const std::exception&) {
+        if (TpFIBDatabase* fib = copy->GetFIBDatabase())
+            fib->ForceClose();
+    }
+}
+
 // Worker: the copy's collection of the class, its object of the name read again.
 TFreshReadState ReadFresh(TIFDatabase* copy, const QMetaObject* collectionClass, const QByteArray& name,
                           int32_t itemType, TMetaObject*& fresh, QString& error)
@@ -173,13 +185,7 @@ void TAssistantReader::Forget(TMetaDatabase* database)
     QPointer<TAssistantReader> self(this);
     QThread* home = thread();
     QMetaObject::invokeMethod(FWorker, [=] {
-        try {
-            if (copy.Database->GetConnected())
-                copy.Database->Disconnect();
-        } catch (const std::exception&) {
-            if (TpFIBDatabase* fib = copy.Database->GetFIBDatabase())
-                fib->ForceClose();
-        }
+        Detach(copy.Database);
         for (QObject* root : {copy.Root, copy.RepositoryRoot})
             if (root && root->thread() == QThread::currentThread())
                 root->moveToThread(home);
@@ -196,13 +202,7 @@ void TAssistantReader::Forget(TMetaDatabase* database)
 
 void TAssistantReader::FreeCopy(TCopy copy)
 {
-    try {
-        if (copy.Database->GetConnected())
-            copy.Database->Disconnect();
-    } catch (const std::exception&) {
-        if (TpFIBDatabase* fib = copy.Database->GetFIBDatabase())
-            fib->ForceClose();
-    }
+    Detach(copy.Database);
     FreeClonedDatabase(copy.Database);
 }
 

@@ -1,6 +1,5 @@
 #include "explorer/DBExplorerF.h"
 #include "explorer/AssistantReader.h"
-#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -2229,7 +2228,8 @@ void TfmDBExplorer::RefreshAssistantObject(TcxTreeListNode* node)
 {
     std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
     TMetaObject* item = object ? FindExplorerMetaObject(object.get()) : nullptr;
-    TAssistantReader* reader = FAssistantView ? FAssistantView->Reader() : nullptr;
+    // The assistant view's reader.
+    auto* reader = findChild<TAssistantReader*>();
     if (!item || !object->Database || !reader)
         return;
     // Read on a private copy; the shared object takes the result over here, while its node

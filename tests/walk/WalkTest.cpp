@@ -2870,7 +2870,7 @@ TEST_F(Walk, S19u2_CreateAScriptInLocalScripts)
     CloseWindow(script);
 }
 
-// Typing into the search panel focuses the first table whose caption holds the text.
+// Typing into the search panel focuses the first node whose caption holds the text: a table.
 TEST_F(Walk, S19u3_TheSearchPanelFindsATable)
 {
     TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
@@ -2880,10 +2880,11 @@ TEST_F(Walk, S19u3_TheSearchPanelFindsATable)
     QLineEdit* edit = Explorer()->SearchEdit();
     Activate(edit);
     edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("COUNTR"));
+    QTest::keyClicks(edit, QStringLiteral("SALARY_HIST"));
     TcxTreeList* tree = Explorer()->MainTree();
-    ASSERT_TRUE(WaitFor([&] { return tree->FocusedNode() && tree->FocusedNode()->Texts(0) == QStringLiteral("COUNTRY"); },
-                        5000, QStringLiteral("the COUNTRY table to be focused")));
+    ASSERT_TRUE(WaitFor([&] { return tree->FocusedNode() && tree->FocusedNode()->Texts(0) == QStringLiteral("SALARY_HISTORY"); },
+                        5000, QStringLiteral("the SALARY_HISTORY table to be focused")))
+        << (tree->FocusedNode() ? tree->FocusedNode()->Texts(0).toStdString() : std::string("no focused node"));
     EXPECT_EQ(NodeKind(tree->FocusedNode()), 2);
     Road().Shot();
     edit->clear();
