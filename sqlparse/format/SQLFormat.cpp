@@ -316,6 +316,16 @@ bool TStringBuilder::AtLineStart() const
     return FPending || FLines.isEmpty() || FLines.last().isEmpty();
 }
 
+bool TStringBuilder::LastLineBlank() const
+{
+    if (FPending || FLines.isEmpty())
+        return true;
+    for (QChar c : FLines.last())
+        if (c != u' ')
+            return false;
+    return true;
+}
+
 QChar TStringBuilder::LastChar() const
 {
     if (FPending || FLines.isEmpty() || FLines.last().isEmpty())
@@ -376,9 +386,10 @@ void TSQLFormat::Reset()
     FPlaced1.clear();
     FPlaced2.clear();
     FCancelled = false;
+    ResetDialect();
 }
 
-QString TSQLFormat::Format()
+bool TSQLFormat::BeginRun()
 {
     Reset();
     FParser->Reset();
@@ -388,15 +399,27 @@ QString TSQLFormat::Format()
     FBuilder.Clear();
     FBuilder.WrapIndent = Spaces(Options.ListIndent);
     if (TrimRight(FSource).isEmpty())
-        return {};
+        return false;
     FKind = 0;
     FKindCount = FParser->Count();
+    return true;
+}
+
+bool TSQLFormat::CancelRequested()
+{
+    if (FCancel && FCancel->load(std::memory_order_relaxed))
+        FCancelled = true;
+    return FCancelled;
+}
+
+QString TSQLFormat::Format()
+{
+    if (!BeginRun())
+        return {};
     QString tail;
     for (;;) {
-        if (FCancel && FCancel->load(std::memory_order_relaxed)) {
-            FCancelled = true;
+        if (CancelRequested())
             return {};
-        }
         NextToken();
         const TBigToken& cur = FParser->Current();
         if (cur.Kind == bkOpenBracket) {
@@ -408,8 +431,7 @@ QString TSQLFormat::Format()
         }
         if (!(FBracketDepth & 1))
             FKeepInline = false;
-        const bool dml = FInStatement || (cur.Kind == bkClause && IsVerb(cur.SectionCode) &&
-                                          FKind != 2 && CanFormatQuery());
+        const bool dml = IsDmlVerb();
         if (cur.Kind == bkEnd) {
             tail = cur.LeadingBlanks;
             break;
@@ -423,6 +445,12 @@ QString TSQLFormat::Format()
             AppendToken(cur.LeadingBlanks + cur.Text);
         SetKind(FPendingKind);
     }
+    return FinishText(tail);
+}
+
+QString TSQLFormat::FinishText(const QString& tail)
+{
+    FinishRun();
     // The whitespace after the last token stays, its line breaks as CR LF.
     QString end;
     for (qsizetype i = 0; i < tail.size(); ++i) {
@@ -431,6 +459,12 @@ QString TSQLFormat::Format()
         end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
     }
     return TrimRight(FBuilder.Text()) + end;
+}
+
+bool TSQLFormat::IsDmlVerb() const
+{
+    const TBigToken& cur = FParser->Current();
+    return FInStatement || (cur.Kind == bkClause && IsVerb(cur.SectionCode) && FKind != 2 && CanFormatQuery());
 }
 
 void TSQLFormat::NextToken()
@@ -665,6 +699,16 @@ QString TSQLFormat::GetTokenText()
     return GetTokenSeparator() + cur.Text;
 }
 
+QString TSQLFormat::DeclarationText() const
+{
+    const TBigToken& cur = FParser->Current();
+    const QString& t = cur.Text;
+    if (cur.NewLine || FBracketDepth > 0 || t == u"," || t == u"(" || t == u")" || t == u";" ||
+        t.compare(QLatin1String("DECLARE"), Qt::CaseInsensitive) == 0)
+        return t;
+    return u' ' + t;
+}
+
 void TSQLFormat::LayoutContextToken()
 {
     const TBigToken& cur = FParser->Current();
@@ -722,7 +766,7 @@ void TSQLFormat::StartStatement()
     const TBigToken& cur = FParser->Current();
     const bool selection = (Options.Option & opFormatSelection) != 0;
     if (FKind != 0) {
-        FBaseColumn = FBlockDepth * 2;
+        FBaseColumn = ContextBaseColumn();
     } else {
         FBuilder.Append(cur.LeadingBlanks);
         if (FBuilder.HoldsLine())
@@ -740,14 +784,20 @@ void TSQLFormat::StartStatement()
     FBaseIndent = Spaces(FBaseColumn);
     if (FKind != 0) {
         const uint8_t code = cur.SectionCode;
-        if (cur.NewLine || code == scSelect || code == scInsert || code == scUpdate || code == scDelete)
-            FBuilder.Append(CRLF);
-        FBuilder.Append(BlockIndent(cur.GetUpperText()));
+        BeginContextStatement(cur.GetUpperText(), cur.NewLine || code == scSelect || code == scInsert ||
+                                                      code == scUpdate || code == scDelete);
     }
     const uint8_t cls = AdvanceClassify();
     FBuilder.Append(TrimLeftBlanksAndBreaks(Place(cls, true)));
     FContIndent = ContinuationIndent();
     FInStatement = true;
+}
+
+void TSQLFormat::BeginContextStatement(const QString& w, bool breakBefore)
+{
+    if (breakBefore)
+        FBuilder.Append(CRLF);
+    FBuilder.Append(BlockIndent(w));
 }
 
 void TSQLFormat::EndStatement()
@@ -767,12 +817,16 @@ void TSQLFormat::LayoutDmlToken()
         return;
     }
     const uint8_t cls = AdvanceClassify();
-    const QString text = Place(cls, true);
+    AppendPlaced(Place(cls, true));
+    if (FInStatement && (FParser->Next().Kind == bkEnd || IsStatementEnd()))
+        EndStatement();
+}
+
+void TSQLFormat::AppendPlaced(const QString& text)
+{
     FBuilder.ExtraIndent = FInLine ? !FFirstElement : true;
     AppendToken(text);
     FBuilder.ExtraIndent = true;
-    if (FInStatement && (FParser->Next().Kind == bkEnd || IsStatementEnd()))
-        EndStatement();
 }
 
 uint8_t TSQLFormat::AdvanceClassify()
@@ -1076,35 +1130,6 @@ void TSQLFormat::LayoutSubQuery()
     --FSubDepth;
     FStmtDepth = depth + (FParser->Current().Kind == bkCloseBracket ? 1 : 0);
     FContIndent = contIndent;
-}
-
-// --- dialects -----------------------------------------------------------------------------
-
-TIBSQLFormat::TIBSQLFormat()
-{
-    Init();
-}
-
-void TIBSQLFormat::InitDialect()
-{
-    FParser = std::make_unique<TSimpleIBParser>();
-    FStopWords = QStringList{QStringLiteral("BEGIN"), QStringLiteral("IF"), QStringLiteral("DO"),
-                             QStringLiteral("SUSPEND"), QStringLiteral("ELSE")};
-}
-
-bool HasSQLFormat(int serverType)
-{
-    const int code = serverType & 0x7F;
-    return code >= 1 && code <= 10;
-}
-
-std::unique_ptr<TSQLFormat> CreateSQLFormat(int serverType)
-{
-    if (!HasSQLFormat(serverType))
-        return nullptr;
-    auto format = std::make_unique<TIBSQLFormat>();
-    format->Options.ServerType = serverType & 0x7F;
-    return format;
 }
 
 } // namespace harlock
