@@ -970,7 +970,9 @@ QString TMySQLFormat::Format()
         }
         if (FKind != 0) {
             AppendToken(TokenText());
-            if (FKind != 0 && FBlocks.empty() && EndsStatement()) {
+            // What a routine header leaves on the stack does not keep the statement open.
+            if (FKind != 0 && std::none_of(FBlocks.begin(), FBlocks.end(), IsBlockKeyword) && EndsStatement()) {
+                FBlocks.clear();
                 SetKind(0);
                 FBuilder.Append(CRLF);
             }
