@@ -1,5 +1,7 @@
 #include "sqlparse/dialects/SimpleSqlParser.h"
 
+#include <algorithm>
+
 namespace harlock {
 
 namespace {
@@ -26,10 +28,10 @@ QStringList SplitWords(const QString& text)
     return words;
 }
 
-bool ContainsWord(const QStringList& list, const QString& upper)
+bool ContainsWord(const QStringList& list, QStringView upper)
 {
     for (const QString& w : list)
-        if (w.compare(upper, Qt::CaseInsensitive) == 0)
+        if (w.size() == upper.size() && w.compare(upper, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -87,6 +89,22 @@ void TWordSequenceColl::Add(const QString& sequence, uint8_t resultKind, uint8_t
     Items.emplace_back(sequence, resultKind, sectionCode);
 }
 
+void TWordSequenceColl::IndexFirstWords()
+{
+    FirstWords.clear();
+    for (const TWordSequenceItem& item : Items) {
+        if (item.WordCount == 0)
+            continue;
+        // An optional first word lets any word start the sequence: the empty entry.
+        const QString& first = item.Words[0];
+        if (TWordSequenceItem::IsOptional(first))
+            FirstWords << QString();
+        else
+            FirstWords << first.split(u'|');
+    }
+    FIndexed = Items.size();
+}
+
 bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
 {
     tokenizer.MarkRestart();
@@ -125,7 +143,19 @@ bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
 
 TWordSequenceItem* TWordSequenceColl::Match(TTokenizer& tokenizer)
 {
-    StartWord = tokenizer.Current().Text().toUpper();
+    return Match(tokenizer, tokenizer.Current().Text().toUpper());
+}
+
+TWordSequenceItem* TWordSequenceColl::Match(TTokenizer& tokenizer, const QString& upper)
+{
+    if (FIndexed != Items.size())
+        IndexFirstWords();
+    // Most keywords begin no sequence.
+    if (!std::any_of(FirstWords.begin(), FirstWords.end(), [&](const QString& w) { return w.isEmpty() || w == upper; })) {
+        CurrentItem = -1;
+        return nullptr;
+    }
+    StartWord = upper;
     for (CurrentItem = 0; CurrentItem < int32_t(Items.size()); ++CurrentItem) {
         TWordSequenceItem& item = Items[CurrentItem];
         if (item.WordCount == 0)
@@ -217,8 +247,8 @@ void TSimpleSqlParser::NextBigToken()
         FCount = 0;
         FStarted = true;
     } else {
-        FPrevious = FCurrent;
-        FCurrent = FNext;
+        std::swap(FPrevious, FCurrent);
+        std::swap(FCurrent, FNext);
         ReadBigToken(FNext);
         FNext.NewLine = IsNewLine();
     }
@@ -248,14 +278,14 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     const uint16_t kind = t.Kind();
     token.SectionCode = scNone;
     if (kind == tkKeyword) {
-        if (TWordSequenceItem* seq = FSequences.Match(tk)) {
+        token.Text = t.Text();
+        const QString upper = token.Text.toUpper();
+        if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
             token.Kind = seq->ResultKind;
             token.Text = seq->MatchedText;
             token.SectionCode = seq->SectionCode;
             return;
         }
-        token.Text = t.Text();
-        const QString upper = token.Text.toUpper();
         if (ContainsWord(FClauseWords, upper)) {
             token.Kind = bkClause;
             token.SectionCode = SectionOf(upper);
@@ -264,7 +294,7 @@ void TSimpleSqlParser::Classify(TBigToken& token)
             for (int more = 0; more < 2; ++more) {
                 const TToken& next = tk.PeekToken();
                 if ((next.Kind() & (tkQuoted | tkEOF | tkComment)) ||
-                    !ContainsWord(FJoinWords, next.Text()))
+                    !ContainsWord(FJoinWords, next.TextView()))
                     break;
                 token.Text += u' ' + tk.NextToken().Text();
             }
@@ -322,13 +352,18 @@ void TSimpleSqlParser::Classify(TBigToken& token)
 void TSimpleSqlParser::ReadObjectName(QString& name)
 {
     TTokenizer& tk = *FTokenizer;
-    name = tk.Current().Text();
+    if (name != tk.Current().TextView())
+        name = tk.Current().Text();
     for (int parts = 1; parts < 3; ++parts) {
-        if (tk.PeekToken().Text() != QLatin1String("."))
+        // The next token begins at the first character that is not blank.
+        qsizetype i = tk.Position() - 1;
+        while (i < FText.size() && FText[i].isSpace())
+            ++i;
+        if (i >= FText.size() || FText[i] != u'.' || tk.PeekToken().TextView() != u".")
             break;
         tk.NextToken();
         name += u'.';
-        if (tk.PeekToken().Text() == QLatin1String(".")) {
+        if (tk.PeekToken().TextView() == u".") {
             tk.NextToken();
             name += u'.';
         }

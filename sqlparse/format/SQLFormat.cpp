@@ -248,16 +248,12 @@ void TStringBuilder::Append(const QString& text)
         qsizetype i = pos;
         while (i < s.size() && !IsBreakChar(s[i]))
             ++i;
-        const QString piece = s.mid(pos, i - pos);
-        if (firstPiece) {
-            if (FLines.isEmpty())
-                FLines << piece;
-            else
-                FLines.last() += piece;
-            firstPiece = false;
-        } else {
-            FLines << piece;
-        }
+        const QStringView piece = QStringView(s).mid(pos, i - pos);
+        if (firstPiece && !FLines.isEmpty())
+            FLines.last() += piece;
+        else
+            FLines << piece.toString();
+        firstPiece = false;
         if (i >= s.size())
             break;
         qsizetype len = (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
@@ -269,7 +265,7 @@ void TStringBuilder::Append(const QString& text)
     }
     FLastAppended = text;
     if (!FBracketsBroken) {
-        const QString trimmed = text.trimmed();
+        const QStringView trimmed = QStringView(text).trimmed();
         if (trimmed == u"(") {
             FBrackets.push_back(int(FLines.last().size()) - 1);
         } else if (trimmed == u")") {
@@ -295,9 +291,15 @@ void TStringBuilder::InsertLine(int index, const QString& text)
 
 QString TStringBuilder::Text() const
 {
-    QString out;
+    qsizetype size = 0;
     for (const QString& line : FLines)
-        out += line + CRLF;
+        size += line.size() + 2;
+    QString out;
+    out.reserve(size);
+    for (const QString& line : FLines) {
+        out += line;
+        out += CRLF;
+    }
     return out;
 }
 
@@ -385,6 +387,10 @@ void TSQLFormat::Reset()
     FNextText.clear();
     FPlaced1.clear();
     FPlaced2.clear();
+    FPrevUpper.clear();
+    FCurUpper.clear();
+    FNextUpper.clear();
+    FUpperStarted = false;
     FCancelled = false;
     ResetDialect();
 }
@@ -470,6 +476,7 @@ bool TSQLFormat::IsDmlVerb() const
 void TSQLFormat::NextToken()
 {
     FParser->NextBigToken();
+    bool joined = false;
     // A parameter mark before a quoted name ends the parser's word inside the quotes:
     // the pieces stay one token.
     auto open = [](const TBigToken& t) {
@@ -487,7 +494,13 @@ void TSQLFormat::NextToken()
         merged.EndLine = piece.EndLine;
         FParser->Current() = merged;
         FParser->Previous() = previous;
+        joined = true;
     }
+    // Upper-case texts of the three tokens, each made once.
+    FPrevUpper = std::move(FCurUpper);
+    FCurUpper = joined || !FUpperStarted ? FParser->Current().GetUpperText() : std::move(FNextUpper);
+    FNextUpper = FParser->Next().GetUpperText();
+    FUpperStarted = true;
 }
 
 void TSQLFormat::AppendToken(const QString& text)
@@ -525,7 +538,7 @@ bool TSQLFormat::IsStatementEnd()
     // The ELSE of an open CASE belongs to the expression.
     if (next.Kind == bkElse && FCaseDepth > 0)
         return false;
-    return FStopWords.contains(next.GetUpperText()) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
+    return FStopWords.contains(FNextUpper) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
 }
 
 bool TSQLFormat::IsAlterWord(const QString& w) const
@@ -555,13 +568,13 @@ bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 
 bool TSQLFormat::IsPrecisionType() const
 {
-    const QString p = FParser->Previous().GetUpperText();
+    const QString& p = FPrevUpper;
     return p == u"DECIMAL" || p == u"REAL" || p == u"FLOAT";
 }
 
 void TSQLFormat::TrackStatement()
 {
-    const QString w = FParser->Current().GetUpperText();
+    const QString& w = FCurUpper;
     FPrevKind = FKind;
     if (w == u"CREATE") {
         if (FKind != 0)
@@ -684,8 +697,8 @@ QString TSQLFormat::GetTokenSeparator() const
 QString TSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
-    const QString u = cur.GetUpperText();
-    const QString p = FParser->Previous().GetUpperText();
+    const QString& u = FCurUpper;
+    const QString& p = FPrevUpper;
     if (FColumnState == 1)
         return cur.Text;
     if (FColumnState == 2)
@@ -714,8 +727,8 @@ void TSQLFormat::LayoutContextToken()
     const TBigToken& cur = FParser->Current();
     const QString t = GetTokenText();
     if (cur.NewLine && FColumnState == 0 && !t.isEmpty() && KeepsLineBreaks()) {
-        const QString w = cur.GetUpperText();
-        if (IsGluedPair(FParser->Previous().GetUpperText(), w)) {
+        const QString& w = FCurUpper;
+        if (IsGluedPair(FPrevUpper, w)) {
             FBuilder.Append(QStringLiteral(" "));
         } else {
             const int breaks = CountBreaks(cur.LeadingBlanks);
@@ -784,7 +797,7 @@ void TSQLFormat::StartStatement()
     FBaseIndent = Spaces(FBaseColumn);
     if (FKind != 0) {
         const uint8_t code = cur.SectionCode;
-        BeginContextStatement(cur.GetUpperText(), cur.NewLine || code == scSelect || code == scInsert ||
+        BeginContextStatement(FCurUpper, cur.NewLine || code == scSelect || code == scInsert ||
                                                       code == scUpdate || code == scDelete);
     }
     const uint8_t cls = AdvanceClassify();
@@ -843,7 +856,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     } else {
         cls = FParser->Current().Kind;
         // Word lists without CASE give it as a name.
-        if (cls == bkName && FParser->Current().GetUpperText() == u"CASE")
+        if (cls == bkName && FCurUpper == u"CASE")
             cls = bkCase;
     }
     const TBigToken& cur = FParser->Current();
@@ -865,7 +878,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     const TBigToken& next = FParser->Next();
     FNextClass = next.Kind;
     FNextText = next.Text;
-    FSubPending = (cur.Kind == bkOpenBracket && next.GetUpperText() == u"SELECT" && FVerbSeen) ||
+    FSubPending = (cur.Kind == bkOpenBracket && FNextUpper == u"SELECT" && FVerbSeen) ||
                   (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
                    FVerbSeen);
     FCurClass = cls;

@@ -196,8 +196,13 @@ protected:
     bool FCancelled = false;
     bool FInStatement = false;
     QString FBaseIndent;
+    // Upper-case texts of the parser's previous, current and next token.
+    QString FPrevUpper;
+    QString FCurUpper;
+    QString FNextUpper;
 
 private:
+    bool FUpperStarted = false;
     int PopKind();
     QString Separator() const;
     QString BreakText() const;

@@ -124,13 +124,13 @@ int TMSSQLFormat::GetRightMargin() const
 bool TMSSQLFormat::CanFormatQuery() const
 {
     const TBigToken& cur = FParser->Current();
-    const QString u = cur.GetUpperText();
-    const QString p = FParser->Previous().GetUpperText();
+    const QString& u = FCurUpper;
+    const QString& p = FPrevUpper;
     // The event list of a trigger, and ON UPDATE / ON DELETE of a reference.
     if (OneOf(u, {u"UPDATE", u"INSERT", u"DELETE"}) &&
         (p == u"ON" || (FKind == 10 && OneOf(p, {u"FOR", u"AFTER", u"OF", u","}))))
         return false;
-    if (cur.SectionCode == scExecute && FParser->Next().GetUpperText() == u"AS")
+    if (cur.SectionCode == scExecute && FNextUpper == u"AS")
         return false;
     return true;
 }
@@ -152,7 +152,7 @@ bool TMSSQLFormat::IsIndentOpener(const QString& w) const
     if (FKind != 4)
         return false;
     if (w == u"BEGIN")
-        return !OneOf(FParser->Next().GetUpperText(),
+        return !OneOf(FNextUpper,
                       {u"TRANSACTION", u"TRAN", u"CONVERSATION", u"DIALOG", u"DISTRIBUTED"});
     return w == u"CASE";
 }
@@ -169,7 +169,7 @@ bool TMSSQLFormat::IsBlockOpener(const QString& w) const
 
 bool TMSSQLFormat::IsPrecisionType() const
 {
-    return TSQLFormat::IsPrecisionType() || FParser->Previous().GetUpperText() == u"ISNULL";
+    return TSQLFormat::IsPrecisionType() || FPrevUpper == u"ISNULL";
 }
 
 QString TMSSQLFormat::GetTokenText()
@@ -226,7 +226,7 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
 {
     if (w == u"AUTHORIZATION")
         return true;
-    const QString p = FParser->Previous().GetUpperText();
+    const QString& p = FPrevUpper;
     switch (FKind) {
     case 6:
         return OneOf(w, {u"ON", u"TEXTIMAGE_ON"});
@@ -253,7 +253,7 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
                          u"EXPIRY_DATE"}) ||
                (w == u"FILE" && p == u"FROM") || (w == u"FOR" && p == u"ACTIVE");
     case 32:
-        return w == u"ON" && FParser->Next().GetUpperText() == u"QUEUE";
+        return w == u"ON" && FNextUpper == u"QUEUE";
     case 33:
         return OneOf(w, {u"SERVICE_NAME", u"BROKER_INSTANCE", u"LIFETIME", u"ADDRESS", u"MIRROR_ADDRESS"});
     case 45:
@@ -302,7 +302,7 @@ bool TOraSQLFormat::IsIndentOpener(const QString& w) const
     if (w == u"BEGIN")
         return true;
     if (w == u"IF" || w == u"LOOP")
-        return FParser->Previous().GetUpperText() != u"END";
+        return FPrevUpper != u"END";
     return w == u"DECLARE" && FKind != 4;
 }
 
@@ -327,7 +327,7 @@ bool TOraSQLFormat::IsStatementTerminator(const QString& w) const
 
 bool TOraSQLFormat::IsPrecisionType() const
 {
-    return TSQLFormat::IsPrecisionType() || FParser->Previous().GetUpperText() == u"NUMBER";
+    return TSQLFormat::IsPrecisionType() || FPrevUpper == u"NUMBER";
 }
 
 QString TOraSQLFormat::GetTokenText()
@@ -338,7 +338,7 @@ QString TOraSQLFormat::GetTokenText()
 void TOraSQLFormat::DetectObjectKind(const QString& w)
 {
     TSQLFormat::DetectObjectKind(w);
-    const QString p = FParser->Previous().GetUpperText();
+    const QString& p = FPrevUpper;
     if (w == u"DECLARE" && FParser->Current().NewLine)
         SetKind(35);
     if (w == u"WRAPPED")
@@ -491,7 +491,7 @@ bool TPgSQLFormat::IsAlterWord(const QString& w) const
 bool TPgSQLFormat::IsIndentOpener(const QString& w) const
 {
     if (w == u"LOOP")
-        return FParser->Previous().GetUpperText() != u"END";
+        return FPrevUpper != u"END";
     return OneOf(w, {u"BEGIN", u"IF", u"CASE"}) || (w == u"DECLARE" && FKind != 4);
 }
 
@@ -503,7 +503,7 @@ bool TPgSQLFormat::IsIndentCloser(const QString& w) const
     if (w != u"END")
         return false;
     const TBigToken& next = FParser->Next();
-    return next.Kind == bkSemicolon || next.GetUpperText() == u"CASE";
+    return next.Kind == bkSemicolon || FNextUpper == u"CASE";
 }
 
 bool TPgSQLFormat::IsStatementTerminator(const QString& w) const
@@ -537,7 +537,7 @@ void TPgSQLFormat::TrackStatement()
             FBodyLine = n;
         }
     }
-    if (FParser->Current().GetUpperText() == u"PLPGSQL" && FParser->Previous().GetUpperText() == u"LANGUAGE")
+    if (FCurUpper == u"PLPGSQL" && FPrevUpper == u"LANGUAGE")
         FPlPgSQL = true;
 }
 
@@ -572,7 +572,7 @@ QString TPgSQLFormat::GetTokenText()
     const TBigToken& cur = FParser->Current();
     QString r;
     if (cur.Text == u"(" && FParser->Previous().Text == u")") {
-        r = NewLineIndent(cur.GetUpperText()) + cur.Text;
+        r = NewLineIndent(FCurUpper) + cur.Text;
     } else if (IsRoutineBody()) {
         FBody = cur.LeadingBlanks + cur.Text;
         FHasBody = true;
@@ -602,7 +602,7 @@ bool TPgSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 
 bool TPgSQLFormat::IsOptionWord(const QString& w) const
 {
-    const QString p = FParser->Previous().GetUpperText();
+    const QString& p = FPrevUpper;
     switch (FKind) {
     case 6:
         // ON is left out: the word before it can never be COMMIT.
@@ -613,7 +613,7 @@ bool TPgSQLFormat::IsOptionWord(const QString& w) const
                (w == u"SECURITY" && p != u"EXTERNAL");
     case 10:
         return OneOf(w, {u"BEFORE", u"AFTER", u"ON", u"EXECUTE"}) ||
-               (w == u"FOR" && FParser->Next().GetUpperText() == u"EACH");
+               (w == u"FOR" && FNextUpper == u"EACH");
     case 11:
         return OneOf(w, {u"WITH", u"TABLESPACE", u"WHERE"});
     case 17:
@@ -695,7 +695,7 @@ bool TMySQLFormat::ClosesTop() const
 
 QString TMySQLFormat::NextUpper() const
 {
-    return FParser->Next().GetUpperText();
+    return FNextUpper;
 }
 
 QString TMySQLFormat::BlockText(bool closing)
@@ -743,7 +743,7 @@ QString TMySQLFormat::BlockKeywordText(const QString& t, const QString& u)
         }
         if (cur.Kind == bkEndWord)
             return t;
-        if (u == u"FOR" && FParser->Previous().GetUpperText() == u"CURSOR")
+        if (u == u"FOR" && FPrevUpper == u"CURSOR")
             return t + CRLF + BlockText(false);
         return t + u' ';
     case mbCase:
@@ -841,7 +841,7 @@ QString TMySQLFormat::TokenText()
 {
     const TBigToken& cur = FParser->Current();
     const QString t = cur.Text;
-    const QString u = cur.GetUpperText();
+    const QString u = FCurUpper;
     const uint8_t kind = cur.Kind;
     const int top = Top();
     // Blocks opened by the token.
@@ -978,7 +978,7 @@ QString TMySQLFormat::Format()
             }
             continue;
         }
-        const QString u = cur.GetUpperText();
+        const QString u = FCurUpper;
         int kind = 0;
         if (u == u"CREATE")
             kind = NextUpper() == u"TABLE" ? 6 : 1;
