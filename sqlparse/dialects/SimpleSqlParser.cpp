@@ -36,6 +36,25 @@ bool ContainsWord(const QStringList& list, QStringView upper)
     return false;
 }
 
+// The text of a view; the common one-character texts and blanks share one string each.
+QString Shared(QStringView text)
+{
+    static const struct Table {
+        QString Chars[128];
+        QString CrLf = QStringLiteral("\r\n");
+        Table()
+        {
+            for (int c = 1; c < 128; ++c)
+                Chars[c] = QString(QChar(c));
+        }
+    } table;
+    if (text.size() == 1 && text[0].unicode() < 128 && text[0].unicode() > 0)
+        return table.Chars[text[0].unicode()];
+    if (text == u"\r\n")
+        return table.CrLf;
+    return text.toString();
+}
+
 uint8_t SectionOf(const QString& upper)
 {
     static const std::pair<const char*, uint8_t> table[] = {
@@ -58,7 +77,6 @@ void TBigToken::Clear()
 {
     Kind = bkNone;
     NewLine = false;
-    FullText.clear();
     Text.clear();
     LeadingBlanks.clear();
     StartPosition = EndPosition = StartColumn = EndColumn = 0;
@@ -263,12 +281,11 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     token.StartColumn = FTokenizer->Column();
     token.StartLine = FTokenizer->Line();
     const TToken& t = FTokenizer->NextToken();
-    token.LeadingBlanks = t.LeadingBlanks();
+    token.LeadingBlanks = Shared(t.LeadingBlanksView());
     Classify(token);
     token.EndPosition = FTokenizer->Position();
     token.EndColumn = FTokenizer->Column();
     token.EndLine = FTokenizer->Line();
-    token.FullText = token.LeadingBlanks + token.Text;
 }
 
 void TSimpleSqlParser::Classify(TBigToken& token)
@@ -318,7 +335,7 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         token.Text.clear();
         return;
     }
-    token.Text = t.Text();
+    token.Text = Shared(t.TextView());
     if (kind & tkComment) {
         token.Kind = token.Text.endsWith(u'\n') ? bkLineComment : bkComment;
         return;

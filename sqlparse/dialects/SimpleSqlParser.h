@@ -71,10 +71,11 @@ public:
     void Clear();
     void Assign(const TBigToken& other) { *this = other; }
     QString GetUpperText() const { return Text.toUpper(); }
+    // The token with the whitespace before it.
+    QString FullText() const { return LeadingBlanks + Text; }
 
     uint8_t Kind = bkNone;
     bool NewLine = false;
-    QString FullText;
     QString Text;
     QString LeadingBlanks;
     int32_t StartPosition = 0;

@@ -488,7 +488,6 @@ void TSQLFormat::NextToken()
         FParser->NextBigToken();
         const TBigToken& piece = FParser->Current();
         merged.Text += piece.LeadingBlanks + piece.Text;
-        merged.FullText = merged.LeadingBlanks + merged.Text;
         merged.EndPosition = piece.EndPosition;
         merged.EndColumn = piece.EndColumn;
         merged.EndLine = piece.EndLine;
