@@ -249,10 +249,15 @@ void TStringBuilder::Append(const QString& text)
         while (i < s.size() && !IsBreakChar(s[i]))
             ++i;
         const QStringView piece = QStringView(s).mid(pos, i - pos);
-        if (firstPiece && !FLines.isEmpty())
+        if (firstPiece && !FLines.isEmpty()) {
             FLines.last() += piece;
-        else
-            FLines << piece.toString();
+        } else {
+            // Room for a usual line, so that its pieces are not copied again and again.
+            QString line;
+            line.reserve(std::max<qsizetype>(piece.size(), 96));
+            line += piece;
+            FLines << std::move(line);
+        }
         firstPiece = false;
         if (i >= s.size())
             break;
@@ -542,27 +547,34 @@ bool TSQLFormat::IsStatementEnd()
 
 bool TSQLFormat::IsAlterWord(const QString& w) const
 {
-    static const QStringList words = {QStringLiteral("ALTER"),  QStringLiteral("GRANT"),
-                                      QStringLiteral("COMMIT"), QStringLiteral("RENAME"),
-                                      QStringLiteral("REVOKE"), QStringLiteral("ROLLBACK"),
-                                      QStringLiteral("SAVEPOINT")};
-    return words.contains(w);
+    static const QLatin1String words[] = {QLatin1String("ALTER"),  QLatin1String("GRANT"),
+                                          QLatin1String("COMMIT"), QLatin1String("RENAME"),
+                                          QLatin1String("REVOKE"), QLatin1String("ROLLBACK"),
+                                          QLatin1String("SAVEPOINT")};
+    return std::any_of(std::begin(words), std::end(words), [&w](QLatin1String x) { return w == x; });
 }
 
 bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 {
-    static const QStringList pairs = {
-        QStringLiteral("NOT NULL"),     QStringLiteral("PRIMARY KEY"),   QStringLiteral("FOREIGN KEY"),
-        QStringLiteral("ON UPDATE"),    QStringLiteral("ON DELETE"),     QStringLiteral("NO ACTION"),
-        QStringLiteral("ADD CONSTRAINT"), QStringLiteral("DECLARE VARIABLE"), QStringLiteral("UNIQUE KEY")};
-    static const QStringList verbs = {QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("DROP")};
-    static const QStringList objects = {
-        QStringLiteral("TABLE"),   QStringLiteral("VIEW"),    QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),
-        QStringLiteral("TRIGGER"), QStringLiteral("CHECK"),   QStringLiteral("FOREIGN"),   QStringLiteral("INDEX"),
-        QStringLiteral("TYPE"),    QStringLiteral("TABLESPACE"), QStringLiteral("SYNONYM"), QStringLiteral("USER"),
-        QStringLiteral("ROLE"),    QStringLiteral("SEQUENCE"), QStringLiteral("SCHEMA"),   QStringLiteral("CLUSTER"),
-        QStringLiteral("PROC")};
-    return pairs.contains(p + u' ' + w) || (verbs.contains(p) && objects.contains(w));
+    static const std::pair<QLatin1String, QLatin1String> pairs[] = {
+        {QLatin1String("NOT"), QLatin1String("NULL")},        {QLatin1String("PRIMARY"), QLatin1String("KEY")},
+        {QLatin1String("FOREIGN"), QLatin1String("KEY")},     {QLatin1String("ON"), QLatin1String("UPDATE")},
+        {QLatin1String("ON"), QLatin1String("DELETE")},       {QLatin1String("NO"), QLatin1String("ACTION")},
+        {QLatin1String("ADD"), QLatin1String("CONSTRAINT")},  {QLatin1String("DECLARE"), QLatin1String("VARIABLE")},
+        {QLatin1String("UNIQUE"), QLatin1String("KEY")}};
+    static const QLatin1String verbs[] = {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")};
+    static const QLatin1String objects[] = {
+        QLatin1String("TABLE"),   QLatin1String("VIEW"),       QLatin1String("PROCEDURE"), QLatin1String("FUNCTION"),
+        QLatin1String("TRIGGER"), QLatin1String("CHECK"),      QLatin1String("FOREIGN"),   QLatin1String("INDEX"),
+        QLatin1String("TYPE"),    QLatin1String("TABLESPACE"), QLatin1String("SYNONYM"),   QLatin1String("USER"),
+        QLatin1String("ROLE"),    QLatin1String("SEQUENCE"),   QLatin1String("SCHEMA"),    QLatin1String("CLUSTER"),
+        QLatin1String("PROC")};
+    for (const auto& [first, second] : pairs)
+        if (p == first && w == second)
+            return true;
+    const auto same = [](const QString& s) { return [&s](QLatin1String x) { return s == x; }; };
+    return std::any_of(std::begin(verbs), std::end(verbs), same(p)) &&
+           std::any_of(std::begin(objects), std::end(objects), same(w));
 }
 
 bool TSQLFormat::IsPrecisionType() const
