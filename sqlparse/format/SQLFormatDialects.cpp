@@ -191,9 +191,9 @@ void TMSSQLFormat::DetectObjectKind(const QString& w)
     if (FKind != 1)
         return;
     static const std::pair<const char16_t*, int> words[] = {
-        {u"AGGREGATE", 24}, {u"DEFAULT", 25},  {u"RULE", 26},    {u"QUEUE", 28},    {u"KEY", 29},
-        {u"CERTIFICATE", 30}, {u"CONTRACT", 31}, {u"SERVICE", 32}, {u"ROUTE", 33},  {u"ENDPOINT", 21},
-        {u"LOGIN", 22},     {u"ASSEMBLY", 45}};
+        {u"AGGREGATE", 24}, {u"DEFAULT", 25},     {u"RULE", 26},     {u"QUEUE", 28},
+        {u"KEY", 29},       {u"CERTIFICATE", 30}, {u"CONTRACT", 31}, {u"SERVICE", 32},
+        {u"ROUTE", 33},     {u"ENDPOINT", 21},    {u"LOGIN", 22},    {u"ASSEMBLY", 45}};
     for (const auto& [word, kind] : words)
         if (w == QStringView(word)) {
             SetKind(kind);
@@ -218,8 +218,8 @@ bool TMSSQLFormat::IsGluedPair(const QString& p, const QString& w) const
         (pair == u"ADD CONSTRAINT" && FKind == 2))
         return true;
     return IsCreateAlterDrop(p) &&
-           OneOf(w, {u"AGGREGATE", u"DEFAULT", u"RULE", u"QUEUE", u"KEY", u"CERTIFICATE", u"CONTRACT",
-                     u"SERVICE", u"ROUTE", u"LOGIN", u"ENDPOINT", u"ASSEMBLY"});
+           OneOf(w, {u"AGGREGATE", u"DEFAULT", u"RULE", u"QUEUE", u"KEY", u"CERTIFICATE",
+                     u"CONTRACT", u"SERVICE", u"ROUTE", u"LOGIN", u"ENDPOINT", u"ASSEMBLY"});
 }
 
 bool TMSSQLFormat::IsOptionWord(const QString& w) const
@@ -249,13 +249,14 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
         return OneOf(w, {u"ALGORITHM", u"KEY_SOURCE", u"IDENTITY_VALUE", u"ENCRYPTION", u"PASSWORD",
                          u"CERTIFICATE", u"ASYMMETRIC", u"SYMMETRIC", u"FROM"});
     case 30:
-        return OneOf(w, {u"ENCRYPTION", u"DECRYPTION", u"ASSEMBLY", u"EXECUTABLE", u"WITH", u"START_DATE",
-                         u"EXPIRY_DATE"}) ||
+        return OneOf(w, {u"ENCRYPTION", u"DECRYPTION", u"ASSEMBLY", u"EXECUTABLE", u"WITH",
+                         u"START_DATE", u"EXPIRY_DATE"}) ||
                (w == u"FILE" && p == u"FROM") || (w == u"FOR" && p == u"ACTIVE");
     case 32:
         return w == u"ON" && FNextUpper == u"QUEUE";
     case 33:
-        return OneOf(w, {u"SERVICE_NAME", u"BROKER_INSTANCE", u"LIFETIME", u"ADDRESS", u"MIRROR_ADDRESS"});
+        return OneOf(
+            w, {u"SERVICE_NAME", u"BROKER_INSTANCE", u"LIFETIME", u"ADDRESS", u"MIRROR_ADDRESS"});
     case 45:
         return w == u"WITH" || w.startsWith(QLatin1String("N'"));
     default:
@@ -293,8 +294,9 @@ bool TOraSQLFormat::IsAlterWord(const QString& w) const
     if (FKind == 4)
         return false;
     return TSQLFormat::IsAlterWord(w) ||
-           OneOf(w, {u"ANALYZE", u"ASSOCIATE", u"AUDIT", u"CALL", u"COMMENT", u"DISASSOCIATE", u"EXPLAIN",
-                     u"FLASHBACK", u"LOCK", u"MERGE", u"NOAUDIT", u"PURGE", u"SET", u"TRUNCATE"});
+           OneOf(w, {u"ANALYZE", u"ASSOCIATE", u"AUDIT", u"CALL", u"COMMENT", u"DISASSOCIATE",
+                     u"EXPLAIN", u"FLASHBACK", u"LOCK", u"MERGE", u"NOAUDIT", u"PURGE", u"SET",
+                     u"TRUNCATE"});
 }
 
 bool TOraSQLFormat::IsIndentOpener(const QString& w) const
@@ -364,8 +366,8 @@ void TOraSQLFormat::DetectObjectKind(const QString& w)
 
 bool TOraSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 {
-    return IsCreateAlterDrop(p) && OneOf(w, {u"PACKAGE", u"TYPE", u"OPERATOR", u"LIBRARY", u"DIMENSION",
-                                             u"PROFILE", u"ROLLBACK", u"REDO"});
+    return IsCreateAlterDrop(p) && OneOf(w, {u"PACKAGE", u"TYPE", u"OPERATOR", u"LIBRARY",
+                                             u"DIMENSION", u"PROFILE", u"ROLLBACK", u"REDO"});
 }
 
 bool TOraSQLFormat::IsOptionWord(const QString& w) const
@@ -373,13 +375,15 @@ bool TOraSQLFormat::IsOptionWord(const QString& w) const
     switch (FKind) {
     case 2:
     case 46:
-        return OneOf(w, {u"STORAGE", u"MODIFY", u"CONSTRAINT", u"PRIMARY", u"FOREIGN", u"REFERENCES", u"CHECK"});
+        return OneOf(w, {u"STORAGE", u"MODIFY", u"CONSTRAINT", u"PRIMARY", u"FOREIGN",
+                         u"REFERENCES", u"CHECK"});
     case 9:
         return OneOf(w, {u"RETURN", u"DETERMINISTIC", u"AGGREGATE", u"PIPELINED"});
     case 14:
         return OneOf(w, {u"IDENTIFIED", u"DEFAULT", u"PROFILE", u"ACCOUNT", u"TEMPORARY"});
     case 17:
-        return OneOf(w, {u"INCREMENT", u"START WITH", u"MAXVALUE", u"MINVALUE", u"NOCYCLE", u"CACHE", u"NOORDER"});
+        return OneOf(w, {u"INCREMENT", u"START WITH", u"MAXVALUE", u"MINVALUE", u"NOCYCLE",
+                         u"CACHE", u"NOORDER"});
     case 18:
         return OneOf(w, {u"RETURN", u"LIBRARY"});
     case 34:
@@ -393,11 +397,12 @@ bool TOraSQLFormat::IsOptionWord(const QString& w) const
     case 39:
         return OneOf(w, {u"LEVEL", u"HIERARCHY", u"ATTRIBUTE"});
     case 40:
-        return OneOf(w, {u"COMPOSITE_LIMIT", u"SESSIONS_PER_USER", u"CPU_PER_SESSION", u"CPU_PER_CALL",
-                         u"LOGICAL_READS_PER_SESSION", u"LOGICAL_READS_PER_CALL", u"IDLE_TIME", u"CONNECT_TIME",
-                         u"PRIVATE_SGA", u"FAILED_LOGIN_ATTEMPTS", u"PASSWORD_LIFE_TIME", u"PASSWORD_REUSE_TIME",
-                         u"PASSWORD_REUSE_MAX", u"PASSWORD_VERIFY_FUNCTION", u"PASSWORD_LOCK_TIME",
-                         u"PASSWORD_GRACE_TIME"});
+        return OneOf(w,
+                     {u"COMPOSITE_LIMIT", u"SESSIONS_PER_USER", u"CPU_PER_SESSION", u"CPU_PER_CALL",
+                      u"LOGICAL_READS_PER_SESSION", u"LOGICAL_READS_PER_CALL", u"IDLE_TIME",
+                      u"CONNECT_TIME", u"PRIVATE_SGA", u"FAILED_LOGIN_ATTEMPTS",
+                      u"PASSWORD_LIFE_TIME", u"PASSWORD_REUSE_TIME", u"PASSWORD_REUSE_MAX",
+                      u"PASSWORD_VERIFY_FUNCTION", u"PASSWORD_LOCK_TIME", u"PASSWORD_GRACE_TIME"});
     case 41:
         return OneOf(w, {u"TABLESPACE", u"STORAGE"});
     default:
@@ -608,8 +613,9 @@ bool TPgSQLFormat::IsOptionWord(const QString& w) const
         // ON is left out: the word before it can never be COMMIT.
         return OneOf(w, {u"WITHOUT", u"WITH", u"INHERITS", u"TABLESPACE"});
     case 9:
-        return OneOf(w, {u"RETURNS", u"LANGUAGE", u"AS", u"WINDOW", u"IMMUTABLE", u"STABLE", u"VOLATILE",
-                         u"CALLED", u"STRICT", u"EXTERNAL", u"COST", u"ROWS", u"SET", u"WITH"}) ||
+        return OneOf(w, {u"RETURNS", u"LANGUAGE", u"AS", u"WINDOW", u"IMMUTABLE", u"STABLE",
+                         u"VOLATILE", u"CALLED", u"STRICT", u"EXTERNAL", u"COST", u"ROWS", u"SET",
+                         u"WITH"}) ||
                (w == u"SECURITY" && p != u"EXTERNAL");
     case 10:
         return OneOf(w, {u"BEFORE", u"AFTER", u"ON", u"EXECUTE"}) ||
@@ -671,13 +677,20 @@ namespace {
 bool Closes(const TBigToken& token, int code)
 {
     switch (code) {
-    case 1: return token.Kind == bkEndIf;
-    case 2: return token.Kind == bkEndRepeat;
-    case 3: return token.Kind == bkEndWord;
-    case 6: return token.Kind == bkEndCase;
-    case 7: return token.Kind == bkEndLoop;
-    case 8: return token.Kind == bkEndWhile;
-    default: return false;
+    case 1:
+        return token.Kind == bkEndIf;
+    case 2:
+        return token.Kind == bkEndRepeat;
+    case 3:
+        return token.Kind == bkEndWord;
+    case 6:
+        return token.Kind == bkEndCase;
+    case 7:
+        return token.Kind == bkEndLoop;
+    case 8:
+        return token.Kind == bkEndWhile;
+    default:
+        return false;
     }
 }
 
@@ -704,7 +717,8 @@ QString TMySQLFormat::BlockText(bool closing)
     const int t = Top();
     const QString next = NextUpper();
     int level = n - 1;
-    if (!closing && !(t == mbRepeat && next == u"UNTIL") && !(t == mbIf && (next == u"ELSE" || next == u"ELSEIF")))
+    if (!closing && !(t == mbRepeat && next == u"UNTIL") &&
+        !(t == mbIf && (next == u"ELSE" || next == u"ELSEIF")))
         level = ClosesTop() ? n - 1 : n;
     FBaseIndent = Spaces(2 * level);
     return FBaseIndent;
@@ -872,7 +886,8 @@ QString TMySQLFormat::TokenText()
     const TBigToken& prev = FParser->Previous();
     const TBigToken& next = FParser->Next();
     // A quoted account name: 'user'@'host'.
-    if ((t == u"@" && IsQuoted(prev.Text) && IsQuoted(next.Text)) || (IsQuoted(t) && prev.Text == u"@"))
+    if ((t == u"@" && IsQuoted(prev.Text) && IsQuoted(next.Text)) ||
+        (IsQuoted(t) && prev.Text == u"@"))
         return t;
     if (kind == bkSemicolon)
         return IsBlockKeyword(Top()) ? t + CRLF + BlockText(Closes(next, Top())) : t + CRLF;
@@ -900,7 +915,8 @@ QString TMySQLFormat::TokenText()
     else if (Top() == mbParameters && kind == bkCloseBracket && depth == 1) {
         Pop();
         Push(mbCharacteristics);
-    } else if (Top() == mbReturns && OneOf(NextUpper(), {u"DETERMINISTIC", u"NOT", u"NO", u"SQL", u"COMMENT"})) {
+    } else if (Top() == mbReturns &&
+               OneOf(NextUpper(), {u"DETERMINISTIC", u"NOT", u"NO", u"SQL", u"COMMENT"})) {
         Pop();
     }
     updateDepth();
@@ -947,7 +963,8 @@ QString TMySQLFormat::Format()
             break;
         }
         // A token on a line of its own in the source starts one in the output.
-        const bool lineBreak = cur.NewLine && !FBuilder.AtLineStart() && cur.LeadingBlanks.contains(u'\n');
+        const bool lineBreak =
+            cur.NewLine && !FBuilder.AtLineStart() && cur.LeadingBlanks.contains(u'\n');
         if (cur.Kind == bkLineComment || cur.Kind == bkComment) {
             AppendToken(lineBreak ? CRLF + cur.Text : cur.Text);
             continue;
@@ -971,7 +988,8 @@ QString TMySQLFormat::Format()
         if (FKind != 0) {
             AppendToken(TokenText());
             // What a routine header leaves on the stack does not keep the statement open.
-            if (FKind != 0 && std::none_of(FBlocks.begin(), FBlocks.end(), IsBlockKeyword) && EndsStatement()) {
+            if (FKind != 0 && std::none_of(FBlocks.begin(), FBlocks.end(), IsBlockKeyword) &&
+                EndsStatement()) {
                 FBlocks.clear();
                 SetKind(0);
                 FBuilder.Append(CRLF);
