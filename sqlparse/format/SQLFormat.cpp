@@ -423,15 +423,31 @@ bool TSQLFormat::CancelRequested()
     return FCancelled;
 }
 
+bool TSQLFormat::StepRun(QString& tail)
+{
+    if (CancelRequested())
+        return false;
+    NextToken();
+    if (FParser->Current().Kind != bkEnd)
+        return true;
+    tail = FParser->Current().LeadingBlanks;
+    return false;
+}
+
+void TSQLFormat::UpdateBlockDepthWithDeclare(const QString& w)
+{
+    if (w == u"DECLARE")
+        ++FBlockDepth;
+    else
+        TSQLFormat::UpdateBlockDepth(w);
+}
+
 QString TSQLFormat::Format()
 {
     if (!BeginRun())
         return {};
     QString tail;
-    for (;;) {
-        if (CancelRequested())
-            return {};
-        NextToken();
+    while (StepRun(tail)) {
         const TBigToken& cur = FParser->Current();
         if (cur.Kind == bkOpenBracket) {
             ++FBracketDepth;
@@ -443,10 +459,6 @@ QString TSQLFormat::Format()
         if (!(FBracketDepth & 1))
             FKeepInline = false;
         const bool dml = IsDmlVerb();
-        if (cur.Kind == bkEnd) {
-            tail = cur.LeadingBlanks;
-            break;
-        }
         TrackStatement();
         if (dml && (Options.Option & opFormatQuery))
             LayoutDmlToken();
@@ -456,7 +468,7 @@ QString TSQLFormat::Format()
             AppendToken(cur.LeadingBlanks + cur.Text);
         SetKind(FPendingKind);
     }
-    return FinishText(tail);
+    return FCancelled ? QString() : FinishText(tail);
 }
 
 QString TSQLFormat::FinishText(const QString& tail)

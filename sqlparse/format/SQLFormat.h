@@ -155,6 +155,11 @@ protected:
     // Steps of a run: false when the text is blank.
     bool BeginRun();
     bool CancelRequested();
+    // Steps to the next token: false at the end of the text (tail: the whitespace after the
+    // last token) or when the run is cancelled.
+    bool StepRun(QString& tail);
+    // Block depth where DECLARE opens a level.
+    void UpdateBlockDepthWithDeclare(const QString& w);
     // Run state of a dialect, cleared at the start of every run.
     virtual void ResetDialect() {}
     // Column and first line of a DML statement inside a statement context.

@@ -283,10 +283,7 @@ void TOraSQLFormat::InitDialect()
 
 void TOraSQLFormat::UpdateBlockDepth(const QString& w)
 {
-    if (w == u"DECLARE")
-        ++FBlockDepth;
-    else
-        TSQLFormat::UpdateBlockDepth(w);
+    UpdateBlockDepthWithDeclare(w);
 }
 
 bool TOraSQLFormat::IsAlterWord(const QString& w) const
@@ -482,10 +479,7 @@ bool TPgSQLFormat::IsRoutineBody() const
 
 void TPgSQLFormat::UpdateBlockDepth(const QString& w)
 {
-    if (w == u"DECLARE")
-        ++FBlockDepth;
-    else
-        TSQLFormat::UpdateBlockDepth(w);
+    UpdateBlockDepthWithDeclare(w);
 }
 
 bool TPgSQLFormat::IsAlterWord(const QString& w) const
@@ -953,15 +947,8 @@ QString TMySQLFormat::Format()
         return {};
     FBuilder.WrapIndent.clear();
     QString tail;
-    for (;;) {
-        if (CancelRequested())
-            return {};
-        NextToken();
+    while (StepRun(tail)) {
         const TBigToken& cur = FParser->Current();
-        if (cur.Kind == bkEnd) {
-            tail = cur.LeadingBlanks;
-            break;
-        }
         // A token on a line of its own in the source starts one in the output.
         const bool lineBreak =
             cur.NewLine && !FBuilder.AtLineStart() && cur.LeadingBlanks.contains(u'\n');
@@ -1015,7 +1002,7 @@ QString TMySQLFormat::Format()
         const QString text = TrimLeftBlanks(TokenText());
         AppendToken(lineBreak ? CRLF + text : text);
     }
-    return FinishText(tail);
+    return FCancelled ? QString() : FinishText(tail);
 }
 
 // --- factory ------------------------------------------------------------------------------
