@@ -16,7 +16,16 @@ constexpr int MaxIndent = 128;
 
 QString Spaces(int n)
 {
-    return n > 0 ? QString(std::min(n, MaxIndent), u' ') : QString();
+    // Every indentation shares one string per width.
+    static const struct Table {
+        QString Widths[MaxIndent + 1];
+        Table()
+        {
+            for (int w = 1; w <= MaxIndent; ++w)
+                Widths[w] = QString(w, u' ');
+        }
+    } table;
+    return n > 0 ? table.Widths[std::min(n, MaxIndent)] : QString();
 }
 
 bool IsBreakChar(QChar c)
@@ -46,12 +55,18 @@ QString TrimLeftBlanksAndBreaks(const QString& s)
     return s.mid(i);
 }
 
-QString TrimRight(const QString& s)
+// Length of a text without its trailing blanks, line breaks and control characters.
+qsizetype TrimRightLength(const QString& s)
 {
     qsizetype n = s.size();
     while (n > 0 && (s[n - 1].isSpace() || s[n - 1].category() == QChar::Other_Control))
         --n;
-    return s.left(n);
+    return n;
+}
+
+QString TrimRight(const QString& s)
+{
+    return s.left(TrimRightLength(s));
 }
 
 int LeadingSpaces(const QString& s)
@@ -409,7 +424,7 @@ bool TSQLFormat::BeginRun()
     FParser->SetText(FSource);
     FBuilder.Clear();
     FBuilder.WrapIndent = Spaces(Options.ListIndent);
-    if (TrimRight(FSource).isEmpty())
+    if (TrimRightLength(FSource) == 0)
         return false;
     FKind = 0;
     FKindCount = FParser->Count();
@@ -481,7 +496,10 @@ QString TSQLFormat::FinishText(const QString& tail)
             continue;
         end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
     }
-    return TrimRight(FBuilder.Text()) + end;
+    QString out = FBuilder.Text();
+    out.truncate(TrimRightLength(out));
+    out += end;
+    return out;
 }
 
 bool TSQLFormat::IsDmlVerb() const
