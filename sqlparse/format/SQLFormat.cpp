@@ -228,7 +228,7 @@ void TStringBuilder::Append(const QString& text)
     }
     if (projected > FOwner->GetRightMargin() && !FLines.isEmpty() && !FLines.last().trimmed().isEmpty()) {
         bool wrap = true;
-        if (s == u"." || s == u"," || FLastAppended == u".") {
+        if (s == QLatin1String(".") || s == QLatin1String(",") || FLastAppended == QLatin1String(".")) {
             if (b == 1) {
                 wrap = false;
             } else if (!FLastAppended.isEmpty() && FLines.last().endsWith(FLastAppended) &&
@@ -286,9 +286,9 @@ void TStringBuilder::Append(const QString& text)
     FLastAppended = text;
     if (!FBracketsBroken) {
         const QStringView trimmed = QStringView(text).trimmed();
-        if (trimmed == u"(") {
+        if (trimmed == QLatin1String("(")) {
             FBrackets.push_back(int(FLines.last().size()) - 1);
-        } else if (trimmed == u")") {
+        } else if (trimmed == QLatin1String(")")) {
             if (FBrackets.empty())
                 FBracketsBroken = true;
             else
@@ -451,7 +451,7 @@ bool TSQLFormat::StepRun(QString& tail)
 
 void TSQLFormat::UpdateBlockDepthWithDeclare(const QString& w)
 {
-    if (w == u"DECLARE")
+    if (w == QLatin1String("DECLARE"))
         ++FBlockDepth;
     else
         TSQLFormat::UpdateBlockDepth(w);
@@ -610,19 +610,19 @@ bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 bool TSQLFormat::IsPrecisionType() const
 {
     const QString& p = FPrevUpper;
-    return p == u"DECIMAL" || p == u"REAL" || p == u"FLOAT";
+    return p == QLatin1String("DECIMAL") || p == QLatin1String("REAL") || p == QLatin1String("FLOAT");
 }
 
 void TSQLFormat::TrackStatement()
 {
     const QString& w = FCurUpper;
     FPrevKind = FKind;
-    if (w == u"CREATE") {
+    if (w == QLatin1String("CREATE")) {
         if (FKind != 0)
             FKindStack.push_back(FKind);
         SetKind(1);
     }
-    if (w == u"DROP")
+    if (w == QLatin1String("DROP"))
         SetKind(3);
     if (IsAlterWord(w)) {
         if (FKind != 0)
@@ -653,19 +653,19 @@ void TSQLFormat::TrackStatement()
 
 void TSQLFormat::DetectObjectKind(const QString& w)
 {
-    if (w == u"GRANT")
+    if (w == QLatin1String("GRANT"))
         SetKind(27);
-    if (w == u"VIEW" && FKind == 2)
+    if (w == QLatin1String("VIEW") && FKind == 2)
         SetKind(46);
     if (FKind != 1)
         return;
-    static const std::pair<const char16_t*, int> words[] = {
-        {u"TABLE", 6},      {u"VIEW", 7},       {u"PROCEDURE", 8}, {u"PROC", 8},     {u"FUNCTION", 9},
-        {u"TRIGGER", 10},   {u"INDEX", 11},     {u"FOREIGN", 12},  {u"CHECK", 13},   {u"USER", 14},
-        {u"ROLE", 15},      {u"SYNONYM", 16},   {u"SEQUENCE", 17}, {u"TYPE", 18},    {u"TABLESPACE", 20},
-        {u"CLUSTER", 36},   {u"SCHEMA", 44}};
+    static const std::pair<const char*, int> words[] = {
+        {"TABLE", 6},      {"VIEW", 7},       {"PROCEDURE", 8}, {"PROC", 8},     {"FUNCTION", 9},
+        {"TRIGGER", 10},   {"INDEX", 11},     {"FOREIGN", 12},  {"CHECK", 13},   {"USER", 14},
+        {"ROLE", 15},      {"SYNONYM", 16},   {"SEQUENCE", 17}, {"TYPE", 18},    {"TABLESPACE", 20},
+        {"CLUSTER", 36},   {"SCHEMA", 44}};
     for (const auto& [word, kind] : words)
-        if (w == QStringView(word)) {
+        if (w == QLatin1String(word)) {
             SetKind(kind);
             return;
         }
@@ -680,7 +680,7 @@ void TSQLFormat::UpdateBlockDepth(const QString& w)
             ++FBlockDepth;
         if (IsIndentCloser(w))
             --FBlockDepth;
-    } else if (w == u"SELECT") {
+    } else if (w == QLatin1String("SELECT")) {
         ++FBlockDepth;
     }
     if (FKind == 0 || FBlockDepth < 0)
@@ -757,7 +757,7 @@ QString TSQLFormat::DeclarationText() const
 {
     const TBigToken& cur = FParser->Current();
     const QString& t = cur.Text;
-    if (cur.NewLine || FBracketDepth > 0 || t == u"," || t == u"(" || t == u")" || t == u";" ||
+    if (cur.NewLine || FBracketDepth > 0 || t == QLatin1String(",") || t == QLatin1String("(") || t == QLatin1String(")") || t == QLatin1String(";") ||
         t.compare(QLatin1String("DECLARE"), Qt::CaseInsensitive) == 0)
         return t;
     return u' ' + t;
@@ -897,7 +897,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     } else {
         cls = FParser->Current().Kind;
         // Word lists without CASE give it as a name.
-        if (cls == bkName && FCurUpper == u"CASE")
+        if (cls == bkName && FCurUpper == QLatin1String("CASE"))
             cls = bkCase;
     }
     const TBigToken& cur = FParser->Current();
@@ -919,7 +919,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     const TBigToken& next = FParser->Next();
     FNextClass = next.Kind;
     FNextText = next.Text;
-    FSubPending = (cur.Kind == bkOpenBracket && FNextUpper == u"SELECT" && FVerbSeen) ||
+    FSubPending = (cur.Kind == bkOpenBracket && FNextUpper == QLatin1String("SELECT") && FVerbSeen) ||
                   (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
                    FVerbSeen);
     FCurClass = cls;
@@ -963,7 +963,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     switch (cls) {
     case bkClause:
         t = CaseKw(t);
-        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == u"SELECT" && FSubDepth > 0 &&
+        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == QLatin1String("SELECT") && FSubDepth > 0 &&
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
@@ -1005,7 +1005,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         break;
     case bkOpenBracket:
         r = t;
-        if (FNextText.toUpper() == u"SELECT" && full &&
+        if (FNextText.toUpper() == QLatin1String("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
             r = CRLF + FContIndent + t;
@@ -1057,7 +1057,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     }
     case bkName:
         t = CaseName(t, Options.CaseIdentifier);
-        if ((t == u"=" && prev.Text == u":" && Options.ServerType == 13) ||
+        if ((t == QLatin1String("=") && prev.Text == QLatin1String(":") && Options.ServerType == 13) ||
             (Options.ServerType == 18 && (OnlyColons(t) || OnlyColons(prev.Text))))
             r = t;
         else
@@ -1073,7 +1073,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         r = s + t;
         if (FInLine) {
             FLineStart = false;
-        } else if (FNextText != u"," && FNextText != u")") {
+        } else if (FNextText != QLatin1String(",") && FNextText != QLatin1String(")")) {
             r += CRLF;
             FLineStart = true;
         } else {
@@ -1157,7 +1157,7 @@ void TSQLFormat::LayoutSubQuery()
     FStmtDepth = 0;
     const QString p = FParser->Previous().Text;
     const int c = FBuilder.LastLineLength();
-    FBaseIndent = Spaces(p == u")" ? c - int(p.size()) : c - int(p.size()) + 2);
+    FBaseIndent = Spaces(p == QLatin1String(")") ? c - int(p.size()) : c - int(p.size()) + 2);
     const bool layout = (Options.Option & opFormatSubQuery) != 0;
     for (;;) {
         if (FCancel && FCancel->load(std::memory_order_relaxed))

@@ -130,11 +130,11 @@ protected:
     virtual bool CanFormatQuery() const { return FKind != 10 && FKind != 27; }
     virtual void UpdateBlockDepth(const QString& w);
     virtual bool IsAlterWord(const QString& w) const;
-    virtual bool IsIndentOpener(const QString& w) const { return w == u"BEGIN"; }
-    virtual bool IsIndentCloser(const QString& w) const { return w == u"END"; }
-    virtual bool IsBlockOpener(const QString& w) const { return w == u"BEGIN"; }
-    virtual bool IsBlockCloser(const QString& w) const { return w == u"END"; }
-    virtual bool IsStatementTerminator(const QString& w) const { return w == u";"; }
+    virtual bool IsIndentOpener(const QString& w) const { return w == QLatin1String("BEGIN"); }
+    virtual bool IsIndentCloser(const QString& w) const { return w == QLatin1String("END"); }
+    virtual bool IsBlockOpener(const QString& w) const { return w == QLatin1String("BEGIN"); }
+    virtual bool IsBlockCloser(const QString& w) const { return w == QLatin1String("END"); }
+    virtual bool IsStatementTerminator(const QString& w) const { return w == QLatin1String(";"); }
     virtual int GetObjectWordWindow() const { return 4; }
     virtual void TrackStatement();
     virtual void DetectObjectKind(const QString& w);
@@ -275,8 +275,8 @@ protected:
     bool IsIndentOpener(const QString& w) const override;
     bool IsIndentCloser(const QString& w) const override;
     bool IsBlockOpener(const QString& w) const override;
-    bool IsBlockCloser(const QString& w) const override { return w == u"GO"; }
-    bool IsStatementTerminator(const QString& w) const override { return w == u"GO" || w == u";"; }
+    bool IsBlockCloser(const QString& w) const override { return w == QLatin1String("GO"); }
+    bool IsStatementTerminator(const QString& w) const override { return w == QLatin1String("GO") || w == QLatin1String(";"); }
     bool IsPrecisionType() const override;
     QString GetTokenText() override;
     void DetectObjectKind(const QString& w) override;
@@ -297,7 +297,7 @@ protected:
     void UpdateBlockDepth(const QString& w) override;
     bool IsAlterWord(const QString& w) const override;
     bool IsIndentOpener(const QString& w) const override;
-    bool IsIndentCloser(const QString& w) const override { return w == u"END"; }
+    bool IsIndentCloser(const QString& w) const override { return w == QLatin1String("END"); }
     bool IsBlockOpener(const QString& w) const override;
     bool IsBlockCloser(const QString& w) const override;
     bool IsStatementTerminator(const QString& w) const override;

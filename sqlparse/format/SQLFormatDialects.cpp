@@ -128,18 +128,18 @@ bool TMSSQLFormat::CanFormatQuery() const
     const QString& p = FPrevUpper;
     // The event list of a trigger, and ON UPDATE / ON DELETE of a reference.
     if (OneOf(u, {u"UPDATE", u"INSERT", u"DELETE"}) &&
-        (p == u"ON" || (FKind == 10 && OneOf(p, {u"FOR", u"AFTER", u"OF", u","}))))
+        (p == QLatin1String("ON") || (FKind == 10 && OneOf(p, {u"FOR", u"AFTER", u"OF", u","}))))
         return false;
-    if (cur.SectionCode == scExecute && FNextUpper == u"AS")
+    if (cur.SectionCode == scExecute && FNextUpper == QLatin1String("AS"))
         return false;
     return true;
 }
 
 void TMSSQLFormat::UpdateBlockDepth(const QString& w)
 {
-    if (FKind == 26 && w == u"AS")
+    if (FKind == 26 && w == QLatin1String("AS"))
         ++FBlockDepth;
-    else if (w == u"GO")
+    else if (w == QLatin1String("GO"))
         FBlockDepth = 0;
     else
         TSQLFormat::UpdateBlockDepth(w);
@@ -148,28 +148,28 @@ void TMSSQLFormat::UpdateBlockDepth(const QString& w)
 bool TMSSQLFormat::IsIndentOpener(const QString& w) const
 {
     if (FKind == 26)
-        return w == u"AS";
+        return w == QLatin1String("AS");
     if (FKind != 4)
         return false;
-    if (w == u"BEGIN")
+    if (w == QLatin1String("BEGIN"))
         return !OneOf(FNextUpper,
                       {u"TRANSACTION", u"TRAN", u"CONVERSATION", u"DIALOG", u"DISTRIBUTED"});
-    return w == u"CASE";
+    return w == QLatin1String("CASE");
 }
 
 bool TMSSQLFormat::IsIndentCloser(const QString& w) const
 {
-    return (w == u"END" && FKind == 4) || w == u"GO";
+    return (w == QLatin1String("END") && FKind == 4) || w == QLatin1String("GO");
 }
 
 bool TMSSQLFormat::IsBlockOpener(const QString& w) const
 {
-    return w == u"BEGIN" && OneOf(FKind, {0, 8, 9, 10, 35});
+    return w == QLatin1String("BEGIN") && OneOf(FKind, {0, 8, 9, 10, 35});
 }
 
 bool TMSSQLFormat::IsPrecisionType() const
 {
-    return TSQLFormat::IsPrecisionType() || FPrevUpper == u"ISNULL";
+    return TSQLFormat::IsPrecisionType() || FPrevUpper == QLatin1String("ISNULL");
 }
 
 QString TMSSQLFormat::GetTokenText()
@@ -183,19 +183,19 @@ void TMSSQLFormat::DetectObjectKind(const QString& w)
     TSQLFormat::DetectObjectKind(w);
     if ((FKind == 8 || FKind == 9) && FKind != before)
         FParamsSeen = false;
-    if (w == u"DECLARE" && FKind != 4)
+    if (w == QLatin1String("DECLARE") && FKind != 4)
         SetKind(35);
     if ((FKind == 8 || FKind == 9) && w.startsWith(u'@') && FBracketDepth == 0 &&
         FParser->Count() - FKindCount <= 9)
         FParamsSeen = true;
     if (FKind != 1)
         return;
-    static const std::pair<const char16_t*, int> words[] = {
-        {u"AGGREGATE", 24}, {u"DEFAULT", 25},     {u"RULE", 26},     {u"QUEUE", 28},
-        {u"KEY", 29},       {u"CERTIFICATE", 30}, {u"CONTRACT", 31}, {u"SERVICE", 32},
-        {u"ROUTE", 33},     {u"ENDPOINT", 21},    {u"LOGIN", 22},    {u"ASSEMBLY", 45}};
+    static const std::pair<const char*, int> words[] = {
+        {"AGGREGATE", 24}, {"DEFAULT", 25},     {"RULE", 26},     {"QUEUE", 28},
+        {"KEY", 29},       {"CERTIFICATE", 30}, {"CONTRACT", 31}, {"SERVICE", 32},
+        {"ROUTE", 33},     {"ENDPOINT", 21},    {"LOGIN", 22},    {"ASSEMBLY", 45}};
     for (const auto& [word, kind] : words)
-        if (w == QStringView(word)) {
+        if (w == QLatin1String(word)) {
             SetKind(kind);
             return;
         }
@@ -210,12 +210,12 @@ void TMSSQLFormat::UpdateColumnListState()
 
 bool TMSSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 {
-    if (TSQLFormat::IsGluedPair(p, w) || p == u"COLLATE")
+    if (TSQLFormat::IsGluedPair(p, w) || p == QLatin1String("COLLATE"))
         return true;
     const QString pair = p + u' ' + w;
     if (OneOf(pair, {u"KEY CLUSTERED", u"ENCRYPTION BY", u"UNIQUE CLUSTERED", u"CLUSTERED INDEX",
                      u"WITH EXECUTE", u"WITHOUT LOGIN"}) ||
-        (pair == u"ADD CONSTRAINT" && FKind == 2))
+        (pair == QLatin1String("ADD CONSTRAINT") && FKind == 2))
         return true;
     return IsCreateAlterDrop(p) &&
            OneOf(w, {u"AGGREGATE", u"DEFAULT", u"RULE", u"QUEUE", u"KEY", u"CERTIFICATE",
@@ -224,7 +224,7 @@ bool TMSSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 
 bool TMSSQLFormat::IsOptionWord(const QString& w) const
 {
-    if (w == u"AUTHORIZATION")
+    if (w == QLatin1String("AUTHORIZATION"))
         return true;
     const QString& p = FPrevUpper;
     switch (FKind) {
@@ -232,12 +232,12 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
         return OneOf(w, {u"ON", u"TEXTIMAGE_ON"});
     case 8:
     case 9:
-        return (w == u"AS" && p != u"EXECUTE") || w == u"RETURNS" ||
+        return (w == QLatin1String("AS") && p != QLatin1String("EXECUTE")) || w == QLatin1String("RETURNS") ||
                (FParamsSeen && w.startsWith(u'@') && FBracketDepth == 0);
     case 14:
         return OneOf(w, {u"WITH", u"WITHOUT", u"FOR"});
     case 16:
-        return w == u"FOR";
+        return w == QLatin1String("FOR");
     case 18:
         return OneOf(w, {u"EXTERNAL", u"FROM"});
     case 21:
@@ -251,14 +251,14 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
     case 30:
         return OneOf(w, {u"ENCRYPTION", u"DECRYPTION", u"ASSEMBLY", u"EXECUTABLE", u"WITH",
                          u"START_DATE", u"EXPIRY_DATE"}) ||
-               (w == u"FILE" && p == u"FROM") || (w == u"FOR" && p == u"ACTIVE");
+               (w == QLatin1String("FILE") && p == QLatin1String("FROM")) || (w == QLatin1String("FOR") && p == QLatin1String("ACTIVE"));
     case 32:
-        return w == u"ON" && FNextUpper == u"QUEUE";
+        return w == QLatin1String("ON") && FNextUpper == QLatin1String("QUEUE");
     case 33:
         return OneOf(
             w, {u"SERVICE_NAME", u"BROKER_INSTANCE", u"LIFETIME", u"ADDRESS", u"MIRROR_ADDRESS"});
     case 45:
-        return w == u"WITH" || w.startsWith(QLatin1String("N'"));
+        return w == QLatin1String("WITH") || w.startsWith(QLatin1String("N'"));
     default:
         return false;
     }
@@ -298,35 +298,35 @@ bool TOraSQLFormat::IsAlterWord(const QString& w) const
 
 bool TOraSQLFormat::IsIndentOpener(const QString& w) const
 {
-    if (w == u"BEGIN")
+    if (w == QLatin1String("BEGIN"))
         return true;
-    if (w == u"IF" || w == u"LOOP")
-        return FPrevUpper != u"END";
-    return w == u"DECLARE" && FKind != 4;
+    if (w == QLatin1String("IF") || w == QLatin1String("LOOP"))
+        return FPrevUpper != QLatin1String("END");
+    return w == QLatin1String("DECLARE") && FKind != 4;
 }
 
 bool TOraSQLFormat::IsBlockOpener(const QString& w) const
 {
-    return w == u"BEGIN" && OneOf(FKind, {0, 1, 4, 8, 9, 10, 18, 19, 34, 35});
+    return w == QLatin1String("BEGIN") && OneOf(FKind, {0, 1, 4, 8, 9, 10, 18, 19, 34, 35});
 }
 
 bool TOraSQLFormat::IsBlockCloser(const QString& w) const
 {
-    return FKind == 4 ? w == u"/" : w == u"END";
+    return FKind == 4 ? w == QLatin1String("/") : w == QLatin1String("END");
 }
 
 bool TOraSQLFormat::IsStatementTerminator(const QString& w) const
 {
     if (FKind == 35)
-        return w == u"BEGIN";
+        return w == QLatin1String("BEGIN");
     if (FKind == 34)
-        return w == u"/";
-    return w == u";";
+        return w == QLatin1String("/");
+    return w == QLatin1String(";");
 }
 
 bool TOraSQLFormat::IsPrecisionType() const
 {
-    return TSQLFormat::IsPrecisionType() || FPrevUpper == u"NUMBER";
+    return TSQLFormat::IsPrecisionType() || FPrevUpper == QLatin1String("NUMBER");
 }
 
 QString TOraSQLFormat::GetTokenText()
@@ -338,26 +338,26 @@ void TOraSQLFormat::DetectObjectKind(const QString& w)
 {
     TSQLFormat::DetectObjectKind(w);
     const QString& p = FPrevUpper;
-    if (w == u"DECLARE" && FParser->Current().NewLine)
+    if (w == QLatin1String("DECLARE") && FParser->Current().NewLine)
         SetKind(35);
-    if (w == u"WRAPPED")
+    if (w == QLatin1String("WRAPPED"))
         SetKind(5);
     // TYPE and VIEW have made their own kinds by the time BODY or LOG follows.
-    if (w == u"BODY" && p == u"TYPE" && (FKind == 1 || FKind == 18))
+    if (w == QLatin1String("BODY") && p == QLatin1String("TYPE") && (FKind == 1 || FKind == 18))
         SetKind(19);
-    if (w == u"LOG" && p == u"VIEW" && (FKind == 1 || FKind == 7))
+    if (w == QLatin1String("LOG") && p == QLatin1String("VIEW") && (FKind == 1 || FKind == 7))
         SetKind(6);
     if (FKind != 1)
         return;
-    static const std::pair<const char16_t*, int> words[] = {
-        {u"PACKAGE", 34}, {u"OPERATOR", 38}, {u"LIBRARY", 37}, {u"DIMENSION", 39},
-        {u"PROFILE", 40}, {u"ROLLBACK", 41}, {u"REDO", 42}};
+    static const std::pair<const char*, int> words[] = {
+        {"PACKAGE", 34}, {"OPERATOR", 38}, {"LIBRARY", 37}, {"DIMENSION", 39},
+        {"PROFILE", 40}, {"ROLLBACK", 41}, {"REDO", 42}};
     for (const auto& [word, kind] : words)
-        if (w == QStringView(word)) {
+        if (w == QLatin1String(word)) {
             SetKind(kind);
             return;
         }
-    if (w == u"VIEW" && p == u"MATERIALIZED")
+    if (w == QLatin1String("VIEW") && p == QLatin1String("MATERIALIZED"))
         SetKind(7);
 }
 
@@ -386,9 +386,9 @@ bool TOraSQLFormat::IsOptionWord(const QString& w) const
     case 34:
         return OneOf(w, {u"RETURN", u"LANGUAGE", u"LIBRARY", u"PARAMETERS", u"WITH"});
     case 36:
-        return w == u"STORAGE";
+        return w == QLatin1String("STORAGE");
     case 37:
-        return w == u"AS";
+        return w == QLatin1String("AS");
     case 38:
         return OneOf(w, {u"BINDING", u"RETURN", u"USING"});
     case 39:
@@ -484,14 +484,14 @@ void TPgSQLFormat::UpdateBlockDepth(const QString& w)
 
 bool TPgSQLFormat::IsAlterWord(const QString& w) const
 {
-    return TSQLFormat::IsAlterWord(w) || w == u"SET" || w == u"COMMENT";
+    return TSQLFormat::IsAlterWord(w) || w == QLatin1String("SET") || w == QLatin1String("COMMENT");
 }
 
 bool TPgSQLFormat::IsIndentOpener(const QString& w) const
 {
-    if (w == u"LOOP")
-        return FPrevUpper != u"END";
-    return OneOf(w, {u"BEGIN", u"IF", u"CASE"}) || (w == u"DECLARE" && FKind != 4);
+    if (w == QLatin1String("LOOP"))
+        return FPrevUpper != QLatin1String("END");
+    return OneOf(w, {u"BEGIN", u"IF", u"CASE"}) || (w == QLatin1String("DECLARE") && FKind != 4);
 }
 
 bool TPgSQLFormat::IsIndentCloser(const QString& w) const
@@ -499,15 +499,15 @@ bool TPgSQLFormat::IsIndentCloser(const QString& w) const
     const TBigToken& cur = FParser->Current();
     if (cur.Kind == bkEndLoop || cur.Kind == bkEndIf)
         return true;
-    if (w != u"END")
+    if (w != QLatin1String("END"))
         return false;
     const TBigToken& next = FParser->Next();
-    return next.Kind == bkSemicolon || FNextUpper == u"CASE";
+    return next.Kind == bkSemicolon || FNextUpper == QLatin1String("CASE");
 }
 
 bool TPgSQLFormat::IsStatementTerminator(const QString& w) const
 {
-    return (FKind == 35 && w == u"BEGIN") || TSQLFormat::IsStatementTerminator(w);
+    return (FKind == 35 && w == QLatin1String("BEGIN")) || TSQLFormat::IsStatementTerminator(w);
 }
 
 bool TPgSQLFormat::KeepsLineBreaks() const
@@ -536,26 +536,26 @@ void TPgSQLFormat::TrackStatement()
             FBodyLine = n;
         }
     }
-    if (FCurUpper == u"PLPGSQL" && FPrevUpper == u"LANGUAGE")
+    if (FCurUpper == QLatin1String("PLPGSQL") && FPrevUpper == QLatin1String("LANGUAGE"))
         FPlPgSQL = true;
 }
 
 void TPgSQLFormat::DetectObjectKind(const QString& w)
 {
     TSQLFormat::DetectObjectKind(w);
-    if (w == u"[")
+    if (w == QLatin1String("["))
         ++FSquareDepth;
-    else if (w == u"]")
+    else if (w == QLatin1String("]"))
         --FSquareDepth;
-    if (w == u"DECLARE" && FParser->Current().NewLine)
+    if (w == QLatin1String("DECLARE") && FParser->Current().NewLine)
         SetKind(35);
     if (FKind != 1)
         return;
-    if (w == u"AGGREGATE")
+    if (w == QLatin1String("AGGREGATE"))
         SetKind(24);
-    else if (w == u"LANGUAGE")
+    else if (w == QLatin1String("LANGUAGE"))
         SetKind(43);
-    else if (w == u"OPERATOR")
+    else if (w == QLatin1String("OPERATOR"))
         SetKind(38);
 }
 
@@ -570,7 +570,7 @@ QString TPgSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
     QString r;
-    if (cur.Text == u"(" && FParser->Previous().Text == u")") {
+    if (cur.Text == QLatin1String("(") && FParser->Previous().Text == QLatin1String(")")) {
         r = NewLineIndent(FCurUpper) + cur.Text;
     } else if (IsRoutineBody()) {
         FBody = cur.LeadingBlanks + cur.Text;
@@ -610,23 +610,23 @@ bool TPgSQLFormat::IsOptionWord(const QString& w) const
         return OneOf(w, {u"RETURNS", u"LANGUAGE", u"AS", u"WINDOW", u"IMMUTABLE", u"STABLE",
                          u"VOLATILE", u"CALLED", u"STRICT", u"EXTERNAL", u"COST", u"ROWS", u"SET",
                          u"WITH"}) ||
-               (w == u"SECURITY" && p != u"EXTERNAL");
+               (w == QLatin1String("SECURITY") && p != QLatin1String("EXTERNAL"));
     case 10:
         return OneOf(w, {u"BEFORE", u"AFTER", u"ON", u"EXECUTE"}) ||
-               (w == u"FOR" && FNextUpper == u"EACH");
+               (w == QLatin1String("FOR") && FNextUpper == QLatin1String("EACH"));
     case 11:
         return OneOf(w, {u"WITH", u"TABLESPACE", u"WHERE"});
     case 17:
         return OneOf(w, {u"INCREMENT", u"CACHE", u"NO", u"OWNED"}) ||
-               (OneOf(w, {u"CYCLE", u"MINVALUE", u"MAXVALUE"}) && p != u"NO");
+               (OneOf(w, {u"CYCLE", u"MINVALUE", u"MAXVALUE"}) && p != QLatin1String("NO"));
     case 20:
         return OneOf(w, {u"OWNER", u"LOCATION"});
     case 24:
-        return w == u"(" || w == u")";
+        return w == QLatin1String("(") || w == QLatin1String(")");
     case 43:
-        return w == u"HANDLER";
+        return w == QLatin1String("HANDLER");
     case 44:
-        return w == u"AUTHORIZATION";
+        return w == QLatin1String("AUTHORIZATION");
     default:
         return false;
     }
@@ -711,8 +711,8 @@ QString TMySQLFormat::BlockText(bool closing)
     const int t = Top();
     const QString next = NextUpper();
     int level = n - 1;
-    if (!closing && !(t == mbRepeat && next == u"UNTIL") &&
-        !(t == mbIf && (next == u"ELSE" || next == u"ELSEIF")))
+    if (!closing && !(t == mbRepeat && next == QLatin1String("UNTIL")) &&
+        !(t == mbIf && (next == QLatin1String("ELSE") || next == QLatin1String("ELSEIF"))))
         level = ClosesTop() ? n - 1 : n;
     FBaseIndent = Spaces(2 * level);
     return FBaseIndent;
@@ -741,17 +741,17 @@ QString TMySQLFormat::BlockKeywordText(const QString& t, const QString& u)
     const TBigToken& cur = FParser->Current();
     switch (Top()) {
     case mbIf:
-        return u == u"THEN" || u == u"ELSE" ? t + CRLF + BlockText(false) : t + u' ';
+        return u == QLatin1String("THEN") || u == QLatin1String("ELSE") ? t + CRLF + BlockText(false) : t + u' ';
     case mbRepeat:
-        return u == u"REPEAT" ? t + CRLF + BlockText(false) : t + u' ';
+        return u == QLatin1String("REPEAT") ? t + CRLF + BlockText(false) : t + u' ';
     case mbBegin:
-        if (u == u"BEGIN") {
+        if (u == QLatin1String("BEGIN")) {
             const QString before = CRLF + BlockText(true) + t;
             return before + CRLF + BlockText(Closes(FParser->Next(), mbBegin));
         }
         if (cur.Kind == bkEndWord)
             return t;
-        if (u == u"FOR" && FPrevUpper == u"CURSOR")
+        if (u == QLatin1String("FOR") && FPrevUpper == QLatin1String("CURSOR"))
             return t + CRLF + BlockText(false);
         return t + u' ';
     case mbCase:
@@ -759,9 +759,9 @@ QString TMySQLFormat::BlockKeywordText(const QString& t, const QString& u)
             return CRLF + BlockText(false) + t + u' ';
         return t + u' ';
     case mbLoop:
-        return u == u"LOOP" ? t + CRLF + BlockText(false) : t + u' ';
+        return u == QLatin1String("LOOP") ? t + CRLF + BlockText(false) : t + u' ';
     case mbWhile:
-        return u == u"DO" ? t + CRLF + BlockText(false) : t + u' ';
+        return u == QLatin1String("DO") ? t + CRLF + BlockText(false) : t + u' ';
     default:
         return t + u' ';
     }
@@ -775,20 +775,20 @@ QString TMySQLFormat::RoutineHeaderText(const QString& t, const QString& u)
     case mbParameters:
         if (OneOf(u, {u"IN", u"OUT", u"INOUT"}))
             return CRLF + Spaces(8) + t;
-        if (t == u")" && d == 1)
+        if (t == QLatin1String(")") && d == 1)
             return CRLF + Spaces(4) + t;
-        if (((t == u"," || t == u"(") && d == 1) || d > 1)
+        if (((t == QLatin1String(",") || t == QLatin1String("(")) && d == 1) || d > 1)
             return t;
         return u' ' + t;
     case mbCharacteristics:
         if (OneOf(u, {u"DETERMINISTIC", u"RETURNS", u"DATA", u"DEFINER", u"INVOKER"}) ||
-            (u == u"SQL" && next != u"SECURITY" && next != u"DATA"))
+            (u == QLatin1String("SQL") && next != QLatin1String("SECURITY") && next != QLatin1String("DATA")))
             return u' ' + t + CRLF + Spaces(4);
-        return d == 1 || t == u")" ? t : u' ' + t;
+        return d == 1 || t == QLatin1String(")") ? t : u' ' + t;
     case mbReturns:
         if (OneOf(next, {u"DETERMINISTIC", u"NOT", u"NO", u"SQL", u"COMMENT"}))
             return t + CRLF + Spaces(4);
-        return u == u"RETURNS" ? t + u' ' : t;
+        return u == QLatin1String("RETURNS") ? t + u' ' : t;
     default:
         return u' ' + t;
     }
@@ -800,44 +800,44 @@ QString TMySQLFormat::KindText(const QString& t, const QString& u)
     const int d = FBracketDepth;
     switch (FKind) {
     case 1: {
-        static const std::pair<const char16_t*, int> words[] = {
-            {u"VIEW", 7}, {u"PROCEDURE", 8}, {u"FUNCTION", 9}, {u"TRIGGER", 10}, {u"EVENT", 23}};
+        static const std::pair<const char*, int> words[] = {
+            {"VIEW", 7}, {"PROCEDURE", 8}, {"FUNCTION", 9}, {"TRIGGER", 10}, {"EVENT", 23}};
         for (const auto& [word, kind] : words)
-            if (u == QStringView(word))
+            if (u == QLatin1String(word))
                 SetKind(kind);
         return u' ' + t;
     }
     case 2:
         return ++FAlterCount == 3 ? u' ' + t + CRLF : u' ' + t;
     case 6:
-        if (t == u"(" && d == 0)
+        if (t == QLatin1String("(") && d == 0)
             return t + CRLF + Spaces(3);
-        if (t == u"," && d == 1)
+        if (t == QLatin1String(",") && d == 1)
             return t + CRLF + Spaces(3);
-        if (t == u")")
+        if (t == QLatin1String(")"))
             return d == 1 ? CRLF + t : t;
-        return FParser->Next().Text == u")" ? t : u' ' + t;
+        return FParser->Next().Text == QLatin1String(")") ? t : u' ' + t;
     case 7:
-        return u == u"AS" ? CRLF + t + CRLF + Spaces(2) : u' ' + t;
+        return u == QLatin1String("AS") ? CRLF + t + CRLF + Spaces(2) : u' ' + t;
     case 8:
     case 9:
         return RoutineHeaderText(t, u);
     case 10:
-        if (u == u"BEFORE" || u == u"AFTER") {
+        if (u == QLatin1String("BEFORE") || u == QLatin1String("AFTER")) {
             NextToken();
             return CRLF + Spaces(2) + t + u' ' + FParser->Current().Text;
         }
-        if (u == u"FOR" && next == u"EACH")
+        if (u == QLatin1String("FOR") && next == QLatin1String("EACH"))
             return CRLF + Spaces(2) + t;
-        if (u == u"BEGIN")
+        if (u == QLatin1String("BEGIN"))
             return CRLF + t + CRLF + Spaces(2);
-        if (u == u"END")
+        if (u == QLatin1String("END"))
             return CRLF + t;
         return u' ' + t;
     case 23:
         if (OneOf(u, {u"ON", u"ENABLE", u"DISABLE"}))
             return CRLF + Spaces(2) + t;
-        if (u == u"DO")
+        if (u == QLatin1String("DO"))
             return CRLF + t + CRLF + Spaces(2);
         return u' ' + t;
     default:
@@ -853,9 +853,9 @@ QString TMySQLFormat::TokenText()
     const uint8_t kind = cur.Kind;
     const int top = Top();
     // Blocks opened by the token.
-    if (u == u"RETURNS" && top == mbCharacteristics) {
+    if (u == QLatin1String("RETURNS") && top == mbCharacteristics) {
         Push(mbReturns);
-    } else if (u == u"BEGIN") {
+    } else if (u == QLatin1String("BEGIN")) {
         // BEGIN ends a routine's characteristics, its return type among them.
         if (Top() == mbReturns)
             Pop();
@@ -863,25 +863,25 @@ QString TMySQLFormat::TokenText()
             Pop();
         Push(mbBegin);
         FBodySeen = true;
-    } else if (u == u"IF" && OneOf(FKind, {8, 9, 10, 23})) {
+    } else if (u == QLatin1String("IF") && OneOf(FKind, {8, 9, 10, 23})) {
         // Elsewhere IF is part of IF [NOT] EXISTS.
         Push(mbIf);
-    } else if (u == u"WHILE") {
+    } else if (u == QLatin1String("WHILE")) {
         Push(mbWhile);
-    } else if (u == u"REPEAT") {
+    } else if (u == QLatin1String("REPEAT")) {
         Push(mbRepeat);
     } else if (kind == bkCase) {
         Push(mbCase);
-    } else if (u == u"LOOP") {
+    } else if (u == QLatin1String("LOOP")) {
         Push(mbLoop);
-    } else if (t == u"(" && (FKind == 8 || FKind == 9) && FBlocks.empty()) {
+    } else if (t == QLatin1String("(") && (FKind == 8 || FKind == 9) && FBlocks.empty()) {
         Push(mbParameters);
     }
     const TBigToken& prev = FParser->Previous();
     const TBigToken& next = FParser->Next();
     // A quoted account name: 'user'@'host'.
-    if ((t == u"@" && IsQuoted(prev.Text) && IsQuoted(next.Text)) ||
-        (IsQuoted(t) && prev.Text == u"@"))
+    if ((t == QLatin1String("@") && IsQuoted(prev.Text) && IsQuoted(next.Text)) ||
+        (IsQuoted(t) && prev.Text == QLatin1String("@")))
         return t;
     if (kind == bkSemicolon)
         return IsBlockKeyword(Top()) ? t + CRLF + BlockText(Closes(next, Top())) : t + CRLF;
@@ -894,7 +894,7 @@ QString TMySQLFormat::TokenText()
     if (IsBlockKeyword(Top())) {
         QString r = BlockKeywordText(t, u);
         const QString& n = next.Text;
-        if (n == u";" || n == u"," || n == u")" || n == u"(" || t == u"(")
+        if (n == QLatin1String(";") || n == QLatin1String(",") || n == QLatin1String(")") || n == QLatin1String("(") || t == QLatin1String("("))
             r = TrimRightBlanks(r);
         if (ClosesTop())
             Pop();
@@ -967,7 +967,7 @@ QString TMySQLFormat::Format()
             const QString text = Place(cls, true);
             if (FParser->Next().Kind == bkEnd)
                 EndStatement();
-            if (!(text == u";" && FKind != 0)) {
+            if (!(text == QLatin1String(";") && FKind != 0)) {
                 AppendPlaced(text);
                 continue;
             }
@@ -985,11 +985,11 @@ QString TMySQLFormat::Format()
         }
         const QString u = FCurUpper;
         int kind = 0;
-        if (u == u"CREATE")
-            kind = NextUpper() == u"TABLE" ? 6 : 1;
-        else if (u == u"DROP")
+        if (u == QLatin1String("CREATE"))
+            kind = NextUpper() == QLatin1String("TABLE") ? 6 : 1;
+        else if (u == QLatin1String("DROP"))
             kind = 3;
-        else if (u == u"ALTER")
+        else if (u == QLatin1String("ALTER"))
             kind = 2;
         if (kind == 0) {
             AppendToken(cur.LeadingBlanks + cur.Text);
