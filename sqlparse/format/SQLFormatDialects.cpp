@@ -232,7 +232,8 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
         return OneOf(w, {u"ON", u"TEXTIMAGE_ON"});
     case 8:
     case 9:
-        return (w == QLatin1String("AS") && p != QLatin1String("EXECUTE")) || w == QLatin1String("RETURNS") ||
+        return (w == QLatin1String("AS") && p != QLatin1String("EXECUTE")) ||
+               w == QLatin1String("RETURNS") ||
                (FParamsSeen && w.startsWith(u'@') && FBracketDepth == 0);
     case 14:
         return OneOf(w, {u"WITH", u"WITHOUT", u"FOR"});
@@ -251,7 +252,8 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
     case 30:
         return OneOf(w, {u"ENCRYPTION", u"DECRYPTION", u"ASSEMBLY", u"EXECUTABLE", u"WITH",
                          u"START_DATE", u"EXPIRY_DATE"}) ||
-               (w == QLatin1String("FILE") && p == QLatin1String("FROM")) || (w == QLatin1String("FOR") && p == QLatin1String("ACTIVE"));
+               (w == QLatin1String("FILE") && p == QLatin1String("FROM")) ||
+               (w == QLatin1String("FOR") && p == QLatin1String("ACTIVE"));
     case 32:
         return w == QLatin1String("ON") && FNextUpper == QLatin1String("QUEUE");
     case 33:
@@ -741,7 +743,9 @@ QString TMySQLFormat::BlockKeywordText(const QString& t, const QString& u)
     const TBigToken& cur = FParser->Current();
     switch (Top()) {
     case mbIf:
-        return u == QLatin1String("THEN") || u == QLatin1String("ELSE") ? t + CRLF + BlockText(false) : t + u' ';
+        return u == QLatin1String("THEN") || u == QLatin1String("ELSE")
+                   ? t + CRLF + BlockText(false)
+                   : t + u' ';
     case mbRepeat:
         return u == QLatin1String("REPEAT") ? t + CRLF + BlockText(false) : t + u' ';
     case mbBegin:
@@ -782,7 +786,8 @@ QString TMySQLFormat::RoutineHeaderText(const QString& t, const QString& u)
         return u' ' + t;
     case mbCharacteristics:
         if (OneOf(u, {u"DETERMINISTIC", u"RETURNS", u"DATA", u"DEFINER", u"INVOKER"}) ||
-            (u == QLatin1String("SQL") && next != QLatin1String("SECURITY") && next != QLatin1String("DATA")))
+            (u == QLatin1String("SQL") && next != QLatin1String("SECURITY") &&
+             next != QLatin1String("DATA")))
             return u' ' + t + CRLF + Spaces(4);
         return d == 1 || t == QLatin1String(")") ? t : u' ' + t;
     case mbReturns:
@@ -894,7 +899,8 @@ QString TMySQLFormat::TokenText()
     if (IsBlockKeyword(Top())) {
         QString r = BlockKeywordText(t, u);
         const QString& n = next.Text;
-        if (n == QLatin1String(";") || n == QLatin1String(",") || n == QLatin1String(")") || n == QLatin1String("(") || t == QLatin1String("("))
+        if (n == QLatin1String(";") || n == QLatin1String(",") || n == QLatin1String(")") ||
+            n == QLatin1String("(") || t == QLatin1String("("))
             r = TrimRightBlanks(r);
         if (ClosesTop())
             Pop();
