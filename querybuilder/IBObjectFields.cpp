@@ -6,6 +6,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTypes.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -115,6 +116,51 @@ QString InList(const QString& prefix, qsizetype count)
     return marks.join(QStringLiteral(", "));
 }
 
+// The columns of `relations` relations and the outputs of `procedures` procedures, by name and
+// position.
+QString StatementText(qsizetype relations, qsizetype procedures, bool packages)
+{
+    const QString columns = QStringLiteral(
+        "F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_SCALE, F.RDB$FIELD_LENGTH, "
+        "F.RDB$CHARACTER_SET_ID, F.RDB$DIMENSIONS");
+    QStringList parts;
+    if (relations > 0)
+        parts << QStringLiteral(
+                     "SELECT TRIM(TRAILING FROM R.RDB$RELATION_NAME), TRIM(TRAILING FROM "
+                     "R.RDB$FIELD_NAME), "
+                     "R.RDB$FIELD_POSITION, %1 FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON "
+                     "F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME IN (%2)")
+                     .arg(columns, InList(QStringLiteral("R"), relations));
+    if (procedures > 0)
+        parts << QStringLiteral(
+                     "SELECT TRIM(TRAILING FROM P.RDB$PROCEDURE_NAME), TRIM(TRAILING FROM "
+                     "P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_NUMBER, %1 FROM "
+                     "RDB$PROCEDURE_PARAMETERS P "
+                     "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE WHERE "
+                     "P.RDB$PARAMETER_TYPE = 1%2 AND P.RDB$PROCEDURE_NAME IN (%3)")
+                     .arg(columns,
+                          packages ? QStringLiteral(" AND P.RDB$PACKAGE_NAME IS NULL") : QString(),
+                          InList(QStringLiteral("P"), procedures));
+    return parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 3");
+}
+
+// The names repeated up to the next of a few list sizes; a repeated name adds no rows.
+QStringList Padded(QStringList names)
+{
+    if (names.isEmpty())
+        return names;
+    qsizetype size = kChunk;
+    for (const qsizetype step : {8, 32})
+        if (names.size() <= step) {
+            size = step;
+            break;
+        }
+    const QString last = names.back();
+    while (names.size() < size)
+        names << last;
+    return names;
+}
+
 } // namespace
 
 QString StoredNameOf(const QString& name)
@@ -130,9 +176,6 @@ QHash<QString, TFieldDefs> ReadCatalogFieldLists(TIFDatabase* database,
     if (!database || !database->GetFIBDatabase())
         return lists;
     const int attachment = database->GetFIBDatabase()->AttachmentCharsetId();
-    const QString columns = QStringLiteral(
-        "F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_SCALE, F.RDB$FIELD_LENGTH, "
-        "F.RDB$CHARACTER_SET_ID, F.RDB$DIMENSIONS");
     const bool packages = database->IsFirebird3Capable();
     QSet<QString> unknown;
     const qsizetype chunks = (std::max(relations.size(), procedures.size()) + kChunk - 1) / kChunk;
@@ -140,38 +183,19 @@ QHash<QString, TFieldDefs> ReadCatalogFieldLists(TIFDatabase* database,
         for (qsizetype chunk = 0; chunk < chunks; ++chunk) {
             const QStringList r = relations.mid(chunk * kChunk, kChunk);
             const QStringList p = procedures.mid(chunk * kChunk, kChunk);
-            QStringList parts;
-            if (!r.isEmpty())
-                parts << QStringLiteral(
-                             "SELECT TRIM(TRAILING FROM R.RDB$RELATION_NAME), "
-                             "TRIM(TRAILING FROM R.RDB$FIELD_NAME), R.RDB$FIELD_POSITION, %1 "
-                             "FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
-                             "R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME IN (%2)")
-                             .arg(columns, InList(QStringLiteral("R"), r.size()));
-            if (!p.isEmpty())
-                parts << QStringLiteral(
-                             "SELECT TRIM(TRAILING FROM P.RDB$PROCEDURE_NAME), "
-                             "TRIM(TRAILING FROM P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_NUMBER, "
-                             "%1 "
-                             "FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON "
-                             "F.RDB$FIELD_NAME = "
-                             "P.RDB$FIELD_SOURCE WHERE P.RDB$PARAMETER_TYPE = 1%2 AND "
-                             "P.RDB$PROCEDURE_NAME IN (%3)")
-                             .arg(columns,
-                                  packages ? QStringLiteral(" AND P.RDB$PACKAGE_NAME IS NULL")
-                                           : QString(),
-                                  InList(QStringLiteral("P"), p.size()));
-            const QString sql =
-                parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 3");
+            // Lists padded to a few sizes keep the texts few: each is prepared once per connection.
+            const QStringList rs = Padded(r);
+            const QStringList ps = Padded(p);
+            TFIBQuery* cached = database->GetFIBDatabase()->GetQueryForUse(
+                database->GetInternalTransaction(), StatementText(rs.size(), ps.size(), packages));
+            const auto free =
+                qScopeGuard([&] { database->GetFIBDatabase()->FreeQueryForUse(cached); });
+            TFIBQuery& query = *cached;
             {
-                TFIBQuery query;
-                UseInternalTransaction(query, database);
-                query.SetSQLText(sql);
-                for (qsizetype i = 0; i < r.size(); ++i)
-                    query.ParamByName(QStringLiteral("R%1").arg(i)).SetAsString(r[i]);
-                for (qsizetype i = 0; i < p.size(); ++i)
-                    query.ParamByName(QStringLiteral("P%1").arg(i)).SetAsString(p[i]);
-                query.Prepare();
+                for (qsizetype i = 0; i < rs.size(); ++i)
+                    query.ParamByName(QStringLiteral("R%1").arg(i)).SetAsString(rs[i]);
+                for (qsizetype i = 0; i < ps.size(); ++i)
+                    query.ParamByName(QStringLiteral("P%1").arg(i)).SetAsString(ps[i]);
                 query.ExecQuery();
                 while (!query.Eof()) {
                     const QString object = query.Fields(0).AsString();
