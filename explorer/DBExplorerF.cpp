@@ -1,4 +1,5 @@
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerCommandTable.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -439,6 +440,7 @@ void TfmDBExplorer::BuildWindow()
     layout->addWidget(FSplitter, 1);
     BuildObjectActions();
     BuildNavigationPane();
+    FCommands = new TExplorerCommandTable(this);
 }
 
 // ---------------------------------------------------------------------------------------

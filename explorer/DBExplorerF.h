@@ -33,6 +33,7 @@ namespace harlock {
 class TcxTreeList;
 class TcxTreeListNode;
 class TBaseDDLFrame;
+class TExplorerCommandTable;
 class TExplorerDragDrop;
 class TExplorerRenamer;
 struct TcxTreeListCustomDrawInfo;
@@ -171,6 +172,8 @@ public:
     TExplorerRenamer& Renamer() { return *FRenamer; }
     // Drops of nodes and editor text on the trees.
     TExplorerDragDrop& DragDrop() { return *FDragDrop; }
+    // The actions of the menus and the tool bar, the pop-up menus and the object commands.
+    TExplorerCommandTable& Commands() { return *FCommands; }
     const TExplorerTree& Tree() const { return FTree; }
     QList<TManagerDatabase*> RegisteredDatabases() const;
     QList<TMetaHost*> RegisteredHosts() const;
@@ -456,6 +459,7 @@ private:
     // Children of the window, made by their own units.
     TExplorerRenamer* FRenamer = nullptr;
     TExplorerDragDrop* FDragDrop = nullptr;
+    TExplorerCommandTable* FCommands = nullptr;
     TExplorerTreeOptions FOptions;
     QToolBar* FToolBar = nullptr;
     QToolBar* FSearchBar = nullptr;
@@ -491,7 +495,6 @@ private:
     bool FSelecting = false;
     int FLastSelectionCount = 0;
     int32_t FCreateKind = 0;
-    QHash<int, QMenu*> FMenus;
     TcxTreeListNode* FHintNode = nullptr;
     QTimer FHintTimer;
     QPoint FDragStart{-1, -1};
