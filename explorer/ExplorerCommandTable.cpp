@@ -144,15 +144,26 @@ QString UserItemText(TExplorerObject* payload, int32_t nodeClass)
     return QLatin1Char('{') + inner + QLatin1Char('}');
 }
 
-QString TransferCreatorName(int32_t kind)
+int32_t DataToolOfTransfer(int32_t transferKind)
 {
-    switch (kind) {
-    case tkExportData:
+    static const struct {
+        int32_t Transfer, Tool;
+    } rows[] = {{tkExportData, dtExport}, {tkExportAsInsert, dtExportAsInsert}, {tkImportData, dtImport}};
+    for (const auto& row : rows)
+        if (row.Transfer == transferKind)
+            return row.Tool;
+    return -1;
+}
+
+QString DataToolCreatorName(int32_t tool)
+{
+    switch (tool) {
+    case dtExport:
         return creators::kCreateDataExportWizard;
-    case tkExportAsInsert:
-        return creators::kCreateExportSQLScriptWizard;
-    case tkImportData:
+    case dtImport:
         return creators::kCreateDataImportWizard;
+    case dtExportAsInsert:
+        return creators::kCreateExportSQLScriptWizard;
     default:
         return {};
     }
@@ -900,7 +911,7 @@ void TExplorerCommandTable::UpdateActions()
     const bool table = payload && payload->Kind == nkTable && connected && !busy;
     for (const int32_t kind : {tkExportData, tkExportAsInsert, tkImportData}) {
         const char* name = kind == tkExportData ? "aExportData" : kind == tkExportAsInsert ? "aExportAsInsert" : "aImportData";
-        Action(QString::fromLatin1(name))->setEnabled(table && HasOpener(TransferCreatorName(kind)));
+        Action(QString::fromLatin1(name))->setEnabled(table && HasOpener(DataToolCreatorName(DataToolOfTransfer(kind))));
     }
     Action(QStringLiteral("aCreateSUIDProcs"))->setEnabled(table && HasOpener(creators::kCreateSIUDProcedures));
     Action(QStringLiteral("aCreateUIDView"))->setEnabled(table && HasOpener(creators::kCreateViewFromTable));
@@ -982,18 +993,21 @@ void TExplorerCommandTable::TransferData(int32_t kind)
     TExplorerObject* payload = NodePayload(FExplorer->MainTree()->FocusedNode());
     if (!payload || !payload->Database)
         return;
-    const QString creator = TransferCreatorName(kind);
-    if (creator.isEmpty()) {
+    if (const int32_t tool = DataToolOfTransfer(kind); tool >= 0)
+        RunDataTool(tool);
+    else
         FExplorer->EditFocused();
+}
+
+void TExplorerCommandTable::RunDataTool(int32_t tool)
+{
+    TExplorerObject* payload = NodePayload(FExplorer->MainTree()->FocusedNode());
+    if (!payload || !payload->Database || payload->Kind != nkTable)
         return;
-    }
-    if (payload->Kind != nkTable)
-        return;
-    RunCreator(creator, FExplorer->window(),
-               {{QStringLiteral("Database"), AsVariant(payload->Database)},
-                {QStringLiteral("Name"), payload->GetFullPath()},
-                {QStringLiteral("TableName"), payload->GetPath()},
-                {QStringLiteral("OwnerName"), payload->OwnerName}});
+    CallOpener(DataToolCreatorName(tool), {{QStringLiteral("Database"), AsVariant(payload->Database)},
+                                           {QStringLiteral("Name"), payload->GetFullPath()},
+                                           {QStringLiteral("TableName"), payload->GetPath()},
+                                           {QStringLiteral("OwnerName"), payload->OwnerName}});
 }
 
 void TExplorerCommandTable::CreateKind(int32_t kind)

@@ -46,10 +46,13 @@ QString GetObjectScript(TExplorerObject* payload, int32_t statementKind);
 // payload with a database, "{}" otherwise.
 QString UserItemText(TExplorerObject* payload, int32_t nodeClass);
 
-// Data transfer commands as the explorer numbers them, and what each one runs.
+// Data transfer as the explorer's commands number it, and as the data tools number it.
 enum TTransferKind { tkExportData = 0, tkExportAsInsert = 1, tkImportData = 2 };
-// The creator of a transfer kind ("" for other kinds, which forward to the object's window).
-QString TransferCreatorName(int32_t kind);
+enum TDataTool { dtExport = 0, dtImport = 1, dtExportAsInsert = 2 };
+// The data tool a transfer kind means (-1 for other kinds, which the object's window takes).
+int32_t DataToolOfTransfer(int32_t transferKind);
+// The creator of a data tool ("" for other codes).
+QString DataToolCreatorName(int32_t tool);
 
 class TExplorerCommandTable : public QObject {
     Q_OBJECT
@@ -76,6 +79,9 @@ public:
     void CreateKind(int32_t kind);
     void TestConnection();
     void TransferData(int32_t kind);
+    // Runs the data tool on the focused table: request "Database", "Name" (the full name),
+    // "TableName" and "OwnerName".
+    void RunDataTool(int32_t tool);
     // Opens every selected node of the list when all are editable, else the focused one.
     void EditObjects(TcxTreeList* list);
     // Every selected node is a modifiable object or sub-object (the focused one without a
