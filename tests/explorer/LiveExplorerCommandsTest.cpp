@@ -1,0 +1,152 @@
+#include "tests/explorer/LiveExplorerSupport.h"
+
+#include "explorer/ExplorerCommandTable.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+class LiveExplorerCommands : public LiveExplorerScratch {
+protected:
+    TIFDatabase* Scratch(const char* alias)
+    {
+        return CreateDatabase(alias, {"create table ORDERS (ID integer not null primary key, AMOUNT numeric(9,2))",
+                                      "create table CUSTOMERS (ID integer not null, NAME varchar(40))",
+                                      "create table TOLV_FAVORITES_STORAGE (ID integer)"});
+    }
+    void WaitIdle(TIFDatabase* db)
+    {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (Explorer->IsDatabaseBusy(db) && waiting.elapsed() < 20000)
+            QTest::qWait(20);
+    }
+    TcxTreeListNode* Table(TIFDatabase* db, const char* name)
+    {
+        TcxTreeListNode* folder = Explorer->Tree().FindObjectNode(db, GetObjectKindGroup(nkTable));
+        Explorer->EnsureNodeLoaded(folder);
+        return folder ? Explorer->Tree().FindChildNode(folder, -1, name) : nullptr;
+    }
+};
+
+// Records the creators' calls as "Name".
+struct TRecordedEditors {
+    explicit TRecordedEditors(const QString& name) : Name(name)
+    {
+        RegisterFormCreator(name, [this](QObject* request) -> QObject* {
+            Calls << request->property("Name").toString();
+            return nullptr;
+        });
+    }
+    ~TRecordedEditors() { UnregisterFormCreator(Name); }
+    QString Name;
+    QStringList Calls;
+};
+
+TEST_F(LiveExplorerCommands, RefreshingTheWholeDatabaseKeepsTheFavouriteObjectsFolder)
+{
+    TIFDatabase* db = Scratch("cmd_refresh");
+    ASSERT_NE(db, nullptr);
+    TIFDatabase* other = Scratch("cmd_refresh_idle");
+    ASSERT_NE(other, nullptr);
+    Connect(db);
+    WaitIdle(db);
+    TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(db);
+    TcxTreeListNode* favorites = Explorer->Tree().FindChildNode(node, nkFavoriteObjects, {});
+    ASSERT_NE(favorites, nullptr);
+    AddExplorerNode(Explorer->MainTree(), favorites, "Mine", nkUserFolder,
+                    TExplorerObject::CreateForNode(db, nkUserFolder, "Mine"));
+    Explorer->RefreshObjects(ogSchemas, db, true, true, true, false);
+    WaitIdle(db);
+    node = Explorer->Tree().FindDatabaseNode(db);
+    favorites = Explorer->Tree().FindChildNode(node, nkFavoriteObjects, {});
+    ASSERT_NE(favorites, nullptr);
+    EXPECT_EQ(Children(favorites), QStringList{"Mine"});
+    EXPECT_NE(Table(db, "ORDERS"), nullptr);
+
+    // A database that is not connected is left alone.
+    TcxTreeListNode* idle = Explorer->Tree().FindDatabaseNode(other);
+    ASSERT_NE(idle, nullptr);
+    const QStringList before = Children(idle);
+    Explorer->RefreshObjects(ogSchemas, other, true, true, true, true);
+    Explorer->RefreshObjects(GetObjectKindGroup(nkTable), other, true, true, true, true);
+    EXPECT_FALSE(other->GetConnected());
+    EXPECT_EQ(Children(Explorer->Tree().FindDatabaseNode(other)), before);
+    EXPECT_FALSE(Explorer->IsDatabaseBusy(other));
+}
+
+TEST_F(LiveExplorerCommands, EditObjectsOpensEverySelectedTableOnlyWhenAllCanBeChanged)
+{
+    TIFDatabase* db = Scratch("cmd_edit");
+    ASSERT_NE(db, nullptr);
+    Connect(db);
+    WaitIdle(db);
+    TRecordedEditors editors(QStringLiteral("EditTable"));
+    TExplorerCommandTable& commands = Explorer->Commands();
+    TcxTreeList* tree = Explorer->MainTree();
+    commands.AssistantList = [tree] { return tree; };
+    TcxTreeListNode* orders = Table(db, "ORDERS");
+    TcxTreeListNode* customers = Table(db, "CUSTOMERS");
+    TcxTreeListNode* service = Table(db, "TOLV_FAVORITES_STORAGE");
+    ASSERT_TRUE(orders && customers && service);
+    struct Case {
+        const char* what;
+        QList<TcxTreeListNode*> selected;
+        QStringList opened;
+    };
+    const Case cases[] = {
+        {"two tables", {orders, customers}, {"ORDERS", "CUSTOMERS"}},
+        // The storage table cannot be changed: only the focused table opens.
+        {"with the storage table", {orders, customers, service}, {"ORDERS"}},
+        {"one table", {customers}, {"CUSTOMERS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Explorer->SelectNode(c.selected.first());
+        for (TcxTreeListNode* node : c.selected)
+            node->setSelected(true);
+        ASSERT_EQ(tree->SelectionCount(), c.selected.size());
+        EXPECT_EQ(TExplorerCommandTable::AllSelectedEditable(tree), c.opened.size() == c.selected.size());
+        editors.Calls.clear();
+        commands.EditObjects(tree);
+        EXPECT_EQ(editors.Calls.join('|').toStdString(), c.opened.join('|').toStdString());
+    }
+}
+
+TEST_F(LiveExplorerCommands, ScriptsOfATableComeFromTheModel)
+{
+    TIFDatabase* db = Scratch("cmd_script");
+    ASSERT_NE(db, nullptr);
+    Connect(db);
+    WaitIdle(db);
+    TcxTreeListNode* orders = Table(db, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    TExplorerObject* payload = NodePayload(orders);
+    struct Case {
+        int32_t kind;
+        QStringList contains;
+    };
+    const Case cases[] = {
+        {0, {"ORDERS"}},
+        {1, {"SELECT", "AMOUNT", "FROM ORDERS"}},
+        {4, {"INSERT INTO ORDERS"}},
+        {6, {"DELETE FROM ORDERS"}},
+        {8, {"CREATE TABLE ORDERS", "AMOUNT"}},
+        {10, {"DROP TABLE ORDERS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        // The server lays statements out over several lines.
+        const QString text = GetObjectScript(payload, c.kind).simplified();
+        for (const QString& part : c.contains)
+            EXPECT_TRUE(text.contains(part, Qt::CaseInsensitive)) << text.toStdString();
+    }
+    EXPECT_TRUE(GetObjectScript(payload, 3).isEmpty());
+    EXPECT_TRUE(GetObjectScript(nullptr, 8).isEmpty());
+}
+
+} // namespace
