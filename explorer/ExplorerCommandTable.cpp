@@ -760,14 +760,17 @@ void TExplorerCommandTable::PrepareDatabase(const TNodeFacts& facts)
     shown[Action(QStringLiteral("aHostRegInfo"))] = host || enabled("aHostRegInfo");
     shown[Action(QStringLiteral("aUnregisterHost"))] = host;
     shown[Action(QStringLiteral("aTestConnect"))] = enabled("aTestConnect");
+    shown[Action(QStringLiteral("aProjectInteract"))] = facts.Kind == nkConnectedProject || facts.Kind == nkProject;
     const bool scripts = enabled("aUnregisterDb") && ScriptDatabase();
     QMenu* menu = Menu(emDatabase);
     for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
         const QString name = sub->objectName();
         if (name == QLatin1String("bsiScriptToNewSQLEditor") || name == QLatin1String("bsiScriptToCipboard"))
             shown[sub->menuAction()] = scripts;
-        else if (name == QLatin1String("bsiTools"))
+        else if (name == QLatin1String("bsiTools")) {
             sub->setTitle(host ? Loc("sServerTools", "Server Tools") : Loc("sDatabaseTools", "Database Tools"));
+            sub->setEnabled(!sub->isEmpty());
+        }
     }
     ApplyVisibility(menu, shown);
     if (scripts)
