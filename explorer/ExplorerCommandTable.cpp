@@ -12,6 +12,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "servers/DatabaseProbe.h"
 #include "servers/IFObjectPaths.h"
@@ -966,6 +967,17 @@ void TExplorerCommandTable::ScriptFocused(int target, int32_t statementKind)
     const TNodeFacts facts = FocusedFacts();
     TExplorerObject* object =
         facts.Class == 2 || facts.Class == 4 || facts.Class == 8 ? facts.Object : nullptr;
+    // The texts need the object's details, which a folder read of names leaves unread: they
+    // are read in a worker first.
+    TMetaObject* item = object && object->Database && object->Database->GetConnected()
+                            ? FindExplorerMetaObject(object)
+                            : nullptr;
+    if (item && TfmDBExplorer::IsReadInBackground(object->Database))
+        return;
+    if (item && !item->IsRefreshed() &&
+        !FExplorer->ReadInWorker(object->Database, Loc("sLoadingObject", "Loading %s...").replace(QStringLiteral("%s"), object->Name),
+                                 [item] { item->CheckRefresh(); }))
+        return;
     SendScript(target, GetObjectScript(object, statementKind), ScriptDatabase());
 }
 

@@ -2830,6 +2830,55 @@ TEST_F(Walk, S19u_MakeATabOfTheTablesFolderAndListTheWindows)
     }
 }
 
+// A table's pop-up menu sends its CREATE TABLE text to the database's SQL editor (a tab of
+// its own when the editor holds text already).
+TEST_F(Walk, S19u2_ScriptATableToANewSqlEditor)
+{
+    QTreeWidgetItem* node = nullptr;
+    ClickTableNode(QStringLiteral("COUNTRY"), node);
+    ASSERT_NE(node, nullptr);
+    const bool editorWasOpen = SQLEditor() != nullptr;
+    const QPoint at = Tree()->visualItemRect(node).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(Tree()->viewport(), &menuEvent);
+    QMenu* popup = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+                        5000, QStringLiteral("the table's pop-up menu")));
+    QAction* scripts = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->objectName() == QLatin1String("bsiScriptToNewSQLEditor"))
+            scripts = a;
+    ASSERT_TRUE(scripts && scripts->isVisible() && scripts->menu());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(scripts).center());
+    QMenu* sub = scripts->menu();
+    ASSERT_TRUE(WaitFor([&] { return sub->isVisible(); }, 5000, QStringLiteral("the Script to New SQL Editor menu")));
+    QAction* create = nullptr;
+    for (QAction* a : sub->actions())
+        if (a->data().toInt() == 8)
+            create = a;
+    ASSERT_TRUE(create && create->isVisible() && create->isEnabled());
+    Road().Shot();
+    QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(create).center());
+    ASSERT_TRUE(WaitFor(
+        [] {
+            TfmIBSQLEditor* sql = SQLEditor();
+            // With its columns, which the folder's read of names had not read.
+            return sql && sql->frmEdit->GetText().contains(QStringLiteral("CREATE TABLE COUNTRY")) &&
+                   sql->frmEdit->GetText().contains(QStringLiteral("CURRENCY"));
+        },
+        10000, QStringLiteral("the CREATE TABLE text in the SQL editor")));
+    TfmIBSQLEditor* editor = SQLEditor();
+    EXPECT_EQ(editor->GetDatabase(), EmployeeRegistration());
+    Road().ShotWindow(editor->window(), QStringLiteral("script-to-sql-editor"));
+    if (!editorWasOpen) {
+        TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                              Press(QStringLiteral("Rollback")));
+        question.SetOptional();
+        CloseWindow(editor);
+        EXPECT_TRUE(question.Wait());
+    }
+}
+
 // A domain renamed in place in the explorer (F2, the new name typed, Enter) is renamed on the
 // server through the compile dialog, and its open editor follows the new name. Then the SQL
 // editor's Add to Favorite Queries keeps the editor's text as a favourite in the database.
