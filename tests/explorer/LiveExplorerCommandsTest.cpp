@@ -1,6 +1,9 @@
 #include "tests/explorer/LiveExplorerSupport.h"
 
 #include "explorer/ExplorerCommandTable.h"
+#include "platform/fib/FibDatabase.h"
+
+#include <QAction>
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -147,6 +150,34 @@ TEST_F(LiveExplorerCommands, ScriptsOfATableComeFromTheModel)
     }
     EXPECT_TRUE(GetObjectScript(payload, 3).isEmpty());
     EXPECT_TRUE(GetObjectScript(nullptr, 8).isEmpty());
+}
+
+TEST_F(LiveExplorerCommands, TestConnectionChecksACopyAndLeavesTheAttachment)
+{
+    TIFDatabase* db = Scratch("cmd_test");
+    ASSERT_NE(db, nullptr);
+    Connect(db);
+    WaitIdle(db);
+    TpFIBDatabase* attachment = db->GetFIBDatabase();
+    QStringList boxes;
+    RecordMessageBoxes(boxes);
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(db));
+    QAction* test = Explorer->Commands().Action("aTestConnect");
+    ASSERT_TRUE(test && test->isEnabled());
+    test->trigger();
+    EXPECT_EQ(boxes.join('|').toStdString(), "Connected!");
+    EXPECT_TRUE(db->GetConnected());
+    EXPECT_EQ(db->GetFIBDatabase(), attachment);
+    // A wrong password is reported, and nothing is said to be connected.
+    TIFDatabase* wrong = Register(db, "cmd_test_wrong");
+    wrong->SetPassword("not-the-password");
+    Explorer->RebuildTree();
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(wrong));
+    boxes.clear();
+    test->trigger();
+    EXPECT_FALSE(boxes.contains("Connected!")) << boxes.join('|').toStdString();
+    EXPECT_FALSE(boxes.isEmpty() && Errors.empty());
+    MessageFormShowHook = nullptr;
 }
 
 } // namespace
