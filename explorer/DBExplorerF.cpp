@@ -1374,7 +1374,7 @@ void TfmDBExplorer::RefreshObjects(int32_t group, TMetaDatabase* database, bool 
         return;
     if (group == ogSchemas)
         RefreshDatabaseNode(managed, true, force || reloadContents, true);
-    else
+    else if (!RefreshExtraFolder(group, managed))
         RefreshKindFolder(group, managed, force || reloadContents, false);
 }
 

@@ -177,6 +177,24 @@ TEST_F(ExplorerCommandsTest, EachMenuShowsWhatItsNodeOffers)
     }
 }
 
+TEST_F(ExplorerCommandsTest, AHostsMenuShowsOnlyWhatItCanDo)
+{
+    Explorer->SetShowHosts(true);
+    TcxTreeListNode* host = nullptr;
+    for (int i = 0; i < Explorer->MainTree()->Count() && !host; ++i)
+        if (IsHostNodeKind(NodeKind(Explorer->MainTree()->Items(i))))
+            host = Explorer->MainTree()->Items(i);
+    ASSERT_NE(host, nullptr);
+    const QStringList shown = Shown(PopupFor(host));
+    ASSERT_EQ(MenuId, emDatabase);
+    EXPECT_TRUE(shown.contains("aUnregisterHost"));
+    EXPECT_TRUE(shown.contains("aHostRegInfo"));
+    ASSERT_FALSE(Explorer->Commands().Action("aDropDB")->isEnabled());
+    for (const char* name : {"aDropDB", "aUnregisterDb", "aRegistrationInfo", "bsiScriptToNewSQLEditor"})
+        EXPECT_FALSE(shown.contains(name)) << name;
+    EXPECT_EQ(Explorer->ContextMenu(emDatabase)->findChild<QMenu*>("bsiTools")->title(), "Server Tools");
+}
+
 TEST_F(ExplorerCommandsTest, SelectedFavouriteQueriesOfferTheQueryCommands)
 {
     TcxTreeListNode* second = AddExplorerNode(Explorer->MainTree(), Queries, "Late orders", nkFavoriteQuery,

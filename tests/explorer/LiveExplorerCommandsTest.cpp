@@ -1,7 +1,9 @@
 #include "tests/explorer/LiveExplorerSupport.h"
 
 #include "explorer/ExplorerCommandTable.h"
+#include "metamodel/core/RefreshableCollection.h"
 #include "platform/fib/FibDatabase.h"
+#include "servers/IFObjectPaths.h"
 
 #include <QAction>
 
@@ -150,6 +152,38 @@ TEST_F(LiveExplorerCommands, ScriptsOfATableComeFromTheModel)
     }
     EXPECT_TRUE(GetObjectScript(payload, 3).isEmpty());
     EXPECT_TRUE(GetObjectScript(nullptr, 8).isEmpty());
+}
+
+TEST_F(LiveExplorerCommands, OtherWindowsFindTheFocusedObjectAndNodes)
+{
+    TIFDatabase* db = Scratch("cmd_services");
+    ASSERT_NE(db, nullptr);
+    TIFDatabase* idle = Register(db, "cmd_services_idle");
+    Connect(db);
+    WaitIdle(db);
+    TcxTreeListNode* orders = Table(db, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    EXPECT_EQ(Explorer->GetFocusedNode(), orders);
+    EXPECT_EQ(Explorer->GetFocusedItemName(), "ORDERS");
+    EXPECT_EQ(Explorer->GetFocusedObjectDatabase(), db);
+    EXPECT_EQ(Explorer->GetCurrentDatabase(), db);
+    EXPECT_EQ(Explorer->FindChildObjectNode(db, nkTable, {}, "ORDERS"), orders);
+    EXPECT_EQ(Explorer->FindChildObjectNode(db, nkTable, {}, {}), orders->Parent());
+    EXPECT_EQ(Explorer->FindChildObjectNode(db, nkTable, {}, "NO_SUCH_TABLE"), nullptr);
+    EXPECT_TRUE(Explorer->IsDatabaseShownConnected(db));
+    EXPECT_FALSE(Explorer->IsDatabaseShownConnected(idle));
+    EXPECT_TRUE(TfmDBExplorer::IsNodeLoaded(orders->Parent()));
+
+    // A table created elsewhere shows once a kind whose collection holds only names is read again.
+    ASSERT_TRUE(Servers.back()->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    ASSERT_TRUE(Servers.back()->exec("create table LATE_TABLE (ID integer)")) << Servers.back()->error().toStdString();
+    Servers.back()->detach();
+    TRefreshableMetaCollection* tables = GetIFServer()->GetAnyCollection(GetObjectKindGroup(nkTable), db, false);
+    ASSERT_TRUE(tables && !tables->IsRefreshed());
+    Explorer->RefreshKindInAllDatabases(nkTable, true);
+    WaitIdle(db);
+    EXPECT_NE(Explorer->FindChildObjectNode(db, nkTable, {}, "LATE_TABLE"), nullptr);
 }
 
 TEST_F(LiveExplorerCommands, TestConnectionChecksACopyAndLeavesTheAttachment)
