@@ -238,6 +238,25 @@ void TExplorerCommandTable::BuildActions()
         if (TIFHost* host = FExplorer->NodeHost(FExplorer->MainTree()->FocusedNode()))
             FExplorer->EditHostRegistrationAt(QString::fromUtf8(host->GetName()), {});
     });
+    // The tool bar's Object Properties...: the object's, else the registration's.
+    Ensure("bbProps", Loc("sObjectProperties", "Object Properties..."), none, [this] {
+        TcxTreeListNode* node = FExplorer->MainTree()->FocusedNode();
+        if (!node)
+            return;
+        const int32_t nodeClass = FExplorer->Tree().GetNodeClass(node);
+        QStringList order{QStringLiteral("aObjProps")};
+        if (nodeClass == 12)
+            order = {QStringLiteral("aProjectProperties")};
+        else if (nodeClass == 2)
+            order << QStringLiteral("aRegistrationInfo");
+        else if (IsHostNodeKind(NodeKind(node)))
+            order << QStringLiteral("aHostRegInfo");
+        for (const QString& name : order)
+            if (QAction* action = Action(name); action && action->isEnabled()) {
+                action->trigger();
+                return;
+            }
+    });
     Ensure("aTestConnect", Loc("sTestConnect", "Test Connection (Reconnect)"), none, [this] { TestConnection(); });
     Ensure("aCreateDB", Loc("sCreateDatabase", "Create Database..."), none, [this] { FExplorer->CreateDatabase(); });
     Ensure("aDropDB", Loc("sDropDatabase", "Drop Database"), none, [this] { FExplorer->DropDatabase(); });
@@ -247,7 +266,7 @@ void TExplorerCommandTable::BuildActions()
            [this] { TransferData(tkExportAsInsert); });
     Ensure("aImportData", Loc("sImportData", "Import Data..."), none, [this] { TransferData(tkImportData); });
     // Favourite objects and favourite queries: the favourites' own actions where they exist.
-    Ensure("aNewSubFolder", Loc("sNewSubFolder", "New Sub Folder..."), K(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    Ensure("aNewSubFolder", Loc("sNewSubFolder", "New Sub Folder..."), none);
     Ensure("aRenameFolder", Loc("sRenameFolder", "Rename Folder..."), none);
     Ensure("aNewRootFolder", Loc("sNewRootFolder", "New Root Folder..."), none);
     Ensure("aCreateFavorite", Loc("sNewFavoriteQuery", "New Favorite Query"), none, [this, focusedPayload] {
@@ -404,8 +423,7 @@ void TExplorerCommandTable::BuildToolBar()
     separator();
     before({FExplorer->aConnectToDb, FExplorer->aDisconnectFromDB});
     separator();
-    QAction* props = FExplorer->aObjProps;
-    before({props});
+    before({Action(QStringLiteral("bbProps"))});
     separator();
     auto* viewMode = new QMenu(Loc("sViewMode", "View Mode"), FExplorer);
     viewMode->setObjectName(QStringLiteral("bsiViewMode"));
@@ -929,6 +947,10 @@ void TExplorerCommandTable::UpdateActions()
     Action(QStringLiteral("bbRefreshFQ"))->setEnabled(connected);
     Action(QStringLiteral("aEditObjects"))->setEnabled(AssistantList && AllSelectedEditable(AssistantList()));
     Action(QStringLiteral("aAddObjects"))->setEnabled(FExplorer->aNewObject->isEnabled());
+    bool props = false;
+    for (const char* name : {"aObjProps", "aRegistrationInfo", "aHostRegInfo", "aProjectProperties"})
+        props = props || Action(QString::fromLatin1(name))->isEnabled();
+    Action(QStringLiteral("bbProps"))->setEnabled(props && facts.Node);
 }
 
 // ---------------------------------------------------------------------------------------

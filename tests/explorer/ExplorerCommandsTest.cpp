@@ -292,8 +292,17 @@ TEST_F(ExplorerCommandsTest, TheToolBarKeepsTheTablesGroups)
                       ? bar->widgetForAction(action)->objectName()
                       : action->objectName());
     EXPECT_EQ(names.join(' ').toStdString(),
-              "bbCreateObject | aRefresh | aConnectToDb aDisconnectFromDB | aObjProps | bsiViewMode bbRecent bsiDBs");
+              "bbCreateObject | aRefresh | aConnectToDb aDisconnectFromDB | bbProps | bsiViewMode bbRecent bsiDBs");
     EXPECT_EQ(Explorer->bbCreateObject->menu(), Explorer->Commands().Menu(emCreate));
+
+    // Object Properties... of a database without properties of its own opens its registration.
+    TRecordedCreators creators({creators::kDatabaseRegistrationInfo});
+    QAction* props = Explorer->Commands().Action("bbProps");
+    Explorer->SelectNode(Database);
+    ASSERT_FALSE(Explorer->aObjProps->isEnabled());
+    ASSERT_TRUE(props->isEnabled());
+    props->trigger();
+    EXPECT_EQ(creators.Calls.size(), 1);
 }
 
 TEST_F(ExplorerCommandsTest, ScriptsGoToTheDatabasesEditorInANewTabWhenItHoldsText)
