@@ -1,5 +1,4 @@
 #include "explorer/DBExplorerF.h"
-#include "explorer/ExplorerCommandTable.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -440,7 +439,7 @@ void TfmDBExplorer::BuildWindow()
     layout->addWidget(FSplitter, 1);
     BuildObjectActions();
     BuildNavigationPane();
-    FCommands = new TExplorerCommandTable(this);
+    FCommands = CreateExplorerCommandTable(this);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -565,6 +565,8 @@ void RemoveExplorerTextHooks();
 // The renamer and the drop handler of an explorer window (its children), attached to a tree.
 TExplorerRenamer* CreateExplorerRenamer(TfmDBExplorer* explorer, TcxTreeList* tree);
 TExplorerDragDrop* CreateExplorerDragDrop(TfmDBExplorer* explorer, TcxTreeList* tree);
+// The command table of an explorer window (its child).
+TExplorerCommandTable* CreateExplorerCommandTable(TfmDBExplorer* explorer);
 // Fills a database's Favorite Queries folder from the favourites stores.
 void LoadExplorerFavorites(TcxTreeListNode* folder, TMetaDatabase* database);
 

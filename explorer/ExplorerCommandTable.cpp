@@ -173,6 +173,11 @@ QString DataToolCreatorName(int32_t tool)
 // ---------------------------------------------------------------------------------------
 // The table
 
+TExplorerCommandTable* CreateExplorerCommandTable(TfmDBExplorer* explorer)
+{
+    return new TExplorerCommandTable(explorer);
+}
+
 TExplorerCommandTable::TExplorerCommandTable(TfmDBExplorer* explorer)
     : QObject(explorer), FExplorer(explorer)
 {
