@@ -674,6 +674,12 @@ void TExplorerCommandTable::ApplyVisibility(QMenu* menu, const QHash<QAction*, b
     }
 }
 
+bool TExplorerCommandTable::Enabled(const char* name) const
+{
+    QAction* action = Action(QString::fromLatin1(name));
+    return action && action->isEnabled();
+}
+
 TNodeFacts TExplorerCommandTable::FocusedFacts() const
 {
     TcxTreeList* tree = FExplorer->MainTree();
@@ -737,18 +743,14 @@ void TExplorerCommandTable::PrepareOperations(const TNodeFacts& facts)
 {
     const bool folder = IsFolderClass(facts.Class);
     const bool inFavorites = facts.Category == nkFavoriteObjects;
-    auto enabled = [this](const char* name) {
-        QAction* action = Action(QString::fromLatin1(name));
-        return action && action->isEnabled();
-    };
     QHash<QAction*, bool> shown;
-    shown[Action(QStringLiteral("aGrants"))] = enabled("aGrants") && facts.Node;
+    shown[Action(QStringLiteral("aGrants"))] = Enabled("aGrants") && facts.Node;
     shown[Action(QStringLiteral("aDuplicateObject"))] = CanDuplicateNode(facts);
-    shown[Action(QStringLiteral("aObjProps"))] = enabled("aObjProps");
+    shown[Action(QStringLiteral("aObjProps"))] = Enabled("aObjProps");
     shown[Action(QStringLiteral("aDeleteObject"))] = inFavorites;
     shown[Action(QStringLiteral("aRefresh"))] = !inFavorites;
     for (const char* name : {"aEditObject", "aDropObject", "aRenameObject"})
-        shown[Action(QString::fromLatin1(name))] = !folder || enabled(name);
+        shown[Action(QString::fromLatin1(name))] = !folder || Enabled(name);
     bool service = false;
     uint32_t allowed = 0;
     if (facts.Object) {
@@ -772,20 +774,16 @@ void TExplorerCommandTable::PrepareOperations(const TNodeFacts& facts)
 void TExplorerCommandTable::PrepareDatabase(const TNodeFacts& facts)
 {
     const bool host = facts.Class == 0 || facts.Class == 1;
-    auto enabled = [this](const char* name) {
-        QAction* action = Action(QString::fromLatin1(name));
-        return action && action->isEnabled();
-    };
     QHash<QAction*, bool> shown;
     for (const char* name : {"aConnectToDb", "aDisconnectFromDB", "aUnregisterDb", "aRegistrationInfo",
                              "aRefresh", "aObjProps", "aDropDB"})
         shown[Action(QString::fromLatin1(name))] =
-            !host || (enabled(name) && (qstrcmp(name, "aDisconnectFromDB") != 0 || facts.Node));
-    shown[Action(QStringLiteral("aHostRegInfo"))] = host || enabled("aHostRegInfo");
+            !host || (Enabled(name) && (qstrcmp(name, "aDisconnectFromDB") != 0 || facts.Node));
+    shown[Action(QStringLiteral("aHostRegInfo"))] = host || Enabled("aHostRegInfo");
     shown[Action(QStringLiteral("aUnregisterHost"))] = host;
-    shown[Action(QStringLiteral("aTestConnect"))] = enabled("aTestConnect");
+    shown[Action(QStringLiteral("aTestConnect"))] = Enabled("aTestConnect");
     shown[Action(QStringLiteral("aProjectInteract"))] = facts.Kind == nkConnectedProject || facts.Kind == nkProject;
-    const bool scripts = enabled("aUnregisterDb") && ScriptDatabase();
+    const bool scripts = Enabled("aUnregisterDb") && ScriptDatabase();
     QMenu* menu = Menu(emDatabase);
     for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
         const QString name = sub->objectName();
@@ -832,15 +830,11 @@ void TExplorerCommandTable::PrepareFavoriteQueries(const TNodeFacts& facts)
     const bool root = facts.Class == 3;
     const bool inFavorites = facts.Category == nkFavoriteObjects;
     const bool one = query != folder;
-    auto enabled = [this](const char* name) {
-        QAction* action = Action(QString::fromLatin1(name));
-        return action && action->isEnabled();
-    };
     QHash<QAction*, bool> shown;
     shown[Action(QStringLiteral("aEditFavorite"))] = query;
     shown[Action(QStringLiteral("aOpenFavInNewSqlEditor"))] = query;
-    shown[Action(QStringLiteral("aRenameFolder"))] = folder && !root && enabled("aRenameFolder");
-    shown[Action(QStringLiteral("aDeleteObject"))] = inFavorites && one && !root && enabled("aDeleteObject");
+    shown[Action(QStringLiteral("aRenameFolder"))] = folder && !root && Enabled("aRenameFolder");
+    shown[Action(QStringLiteral("aDeleteObject"))] = inFavorites && one && !root && Enabled("aDeleteObject");
     shown[Action(QStringLiteral("bbRefreshFQ"))] = !inFavorites;
     shown[Action(QStringLiteral("aCreateFavorite"))] = one;
     shown[Action(QStringLiteral("aNewSubFolder"))] = !inFavorites && one;

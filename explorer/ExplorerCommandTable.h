@@ -107,6 +107,8 @@ private:
     void PrepareCreate();
     void PrepareScriptMenus(TExplorerObject* payload);
     TNodeFacts FocusedFacts() const;
+    // The action of that name exists and is enabled.
+    bool Enabled(const char* name) const;
     TMetaDatabase* ScriptDatabase() const;
 
     TfmDBExplorer* FExplorer;

@@ -29,27 +29,6 @@ QStringList Shown(QMenu* menu)
     return names;
 }
 
-// Records the creators' calls as "Name TableName".
-struct TRecordedCreators {
-    explicit TRecordedCreators(const QStringList& names) : Names(names)
-    {
-        for (const QString& name : Names)
-            RegisterFormCreator(name, [this, name](QObject* request) -> QObject* {
-                QStringList parts{name, request->property("Name").toString(),
-                                  request->property("TableName").toString()};
-                parts.removeAll(QString());
-                Calls << parts.join(' ');
-                return nullptr;
-            });
-    }
-    ~TRecordedCreators()
-    {
-        for (const QString& name : Names)
-            UnregisterFormCreator(name);
-    }
-    QStringList Names, Calls;
-};
-
 // A stand-in database (never connected) whose node shows folders, objects, favourites and
 // scripts as a connected one does.
 class ExplorerCommandsTest : public ExplorerTest {
@@ -267,7 +246,7 @@ TEST_F(ExplorerCommandsTest, CopyUserItemNamesTheObjectOrItsPlace)
 
 TEST_F(ExplorerCommandsTest, CreateMakesAColumnOfTheFocusedColumnsTable)
 {
-    TRecordedCreators creators({creators::kNewColumn, creators::kNewTable, creators::kNewView});
+    TRecordedOpeners creators({creators::kNewColumn, creators::kNewTable, creators::kNewView});
     Explorer->SelectNode(Column);
     Explorer->UpdateActions();
     ASSERT_TRUE(Explorer->bbCreateObject->isEnabled());
@@ -296,7 +275,7 @@ TEST_F(ExplorerCommandsTest, TheToolBarKeepsTheTablesGroups)
     EXPECT_EQ(Explorer->bbCreateObject->menu(), Explorer->Commands().Menu(emCreate));
 
     // Object Properties... of a database without properties of its own opens its registration.
-    TRecordedCreators creators({creators::kDatabaseRegistrationInfo});
+    TRecordedOpeners creators({creators::kDatabaseRegistrationInfo});
     QAction* props = Explorer->Commands().Action("bbProps");
     Explorer->SelectNode(Database);
     ASSERT_FALSE(Explorer->aObjProps->isEnabled());
@@ -335,7 +314,7 @@ TEST_F(ExplorerCommandsTest, ScriptsGoToTheDatabasesEditorInANewTabWhenItHoldsTe
 
 TEST_F(ExplorerCommandsTest, TransferKindsReachTheirWizards)
 {
-    TRecordedCreators creators({creators::kCreateDataExportWizard, creators::kCreateExportSQLScriptWizard,
+    TRecordedOpeners creators({creators::kCreateDataExportWizard, creators::kCreateExportSQLScriptWizard,
                                 creators::kCreateDataImportWizard});
     Explorer->SelectNode(Orders);
     for (const int32_t kind : {tkExportData, tkExportAsInsert, tkImportData})

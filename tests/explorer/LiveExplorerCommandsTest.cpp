@@ -38,19 +38,6 @@ protected:
     }
 };
 
-// Records the creators' calls as "Name".
-struct TRecordedEditors {
-    explicit TRecordedEditors(const QString& name) : Name(name)
-    {
-        RegisterFormCreator(name, [this](QObject* request) -> QObject* {
-            Calls << request->property("Name").toString();
-            return nullptr;
-        });
-    }
-    ~TRecordedEditors() { UnregisterFormCreator(Name); }
-    QString Name;
-    QStringList Calls;
-};
 
 TEST_F(LiveExplorerCommands, RefreshingTheWholeDatabaseKeepsTheFavouriteObjectsFolder)
 {
@@ -90,7 +77,7 @@ TEST_F(LiveExplorerCommands, EditObjectsOpensEverySelectedTableOnlyWhenAllCanBeC
     ASSERT_NE(db, nullptr);
     Connect(db);
     WaitIdle(db);
-    TRecordedEditors editors(QStringLiteral("EditTable"));
+    TRecordedOpeners editors({QStringLiteral("EditTable")});
     TExplorerCommandTable& commands = Explorer->Commands();
     TcxTreeList* tree = Explorer->MainTree();
     commands.AssistantList = [tree] { return tree; };
@@ -104,10 +91,10 @@ TEST_F(LiveExplorerCommands, EditObjectsOpensEverySelectedTableOnlyWhenAllCanBeC
         QStringList opened;
     };
     const Case cases[] = {
-        {"two tables", {orders, customers}, {"ORDERS", "CUSTOMERS"}},
+        {"two tables", {orders, customers}, {"EditTable ORDERS", "EditTable CUSTOMERS"}},
         // The storage table cannot be changed: only the focused table opens.
-        {"with the storage table", {orders, customers, service}, {"ORDERS"}},
-        {"one table", {customers}, {"CUSTOMERS"}},
+        {"with the storage table", {orders, customers, service}, {"EditTable ORDERS"}},
+        {"one table", {customers}, {"EditTable CUSTOMERS"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
