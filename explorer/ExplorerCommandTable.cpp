@@ -10,6 +10,7 @@
 #include "explorer/ExplorerTabs.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBDatabaseStatements.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaObjects.h"
@@ -121,6 +122,10 @@ QString GetObjectScript(TExplorerObject* payload, int32_t statementKind)
         return text;
     }
     case istCreate:
+        // A database writes its own CREATE DATABASE statement.
+        if (payload->Kind == pkDatabase)
+            return GetCreateStatement(qobject_cast<TIFDatabase*>(payload->Database));
+        return ExplorerObjectText(payload, statementKind);
     case istAlter:
     case istDrop:
         return ExplorerObjectText(payload, statementKind);
@@ -990,7 +995,7 @@ void TExplorerCommandTable::ScriptFocused(int target, int32_t statementKind)
         facts.Class == 2 || facts.Class == 4 || facts.Class == 8 ? facts.Object : nullptr;
     // The texts need the object's details, which a folder read of names leaves unread: they
     // are read in a worker first.
-    TMetaObject* item = object && object->Database && object->Database->GetConnected()
+    TMetaObject* item = object && facts.Class != 2 && object->Database && object->Database->GetConnected()
                             ? FindExplorerMetaObject(object)
                             : nullptr;
     if (item && TfmDBExplorer::IsReadInBackground(object->Database))

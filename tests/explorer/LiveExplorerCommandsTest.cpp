@@ -138,6 +138,11 @@ TEST_F(LiveExplorerCommands, ScriptsOfATableComeFromTheModel)
             EXPECT_TRUE(text.contains(part, Qt::CaseInsensitive)) << text.toStdString();
     }
     EXPECT_TRUE(GetObjectScript(payload, 3).isEmpty());
+    // The database's own texts.
+    TExplorerObject* database = NodePayload(Explorer->Tree().FindDatabaseNode(db));
+    EXPECT_TRUE(GetObjectScript(database, 8).simplified().contains("CREATE DATABASE", Qt::CaseInsensitive))
+        << GetObjectScript(database, 8).toStdString();
+    EXPECT_EQ(GetObjectScript(database, 0).trimmed().isEmpty(), false);
     EXPECT_TRUE(GetObjectScript(nullptr, 8).isEmpty());
 }
 
