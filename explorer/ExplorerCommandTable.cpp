@@ -423,6 +423,16 @@ void TExplorerCommandTable::BuildToolBar()
                 bar->insertAction(recent, action);
     };
     auto separator = [bar, recent] { bar->insertSeparator(recent); };
+    // The commands show their pictures where the theme has them, so the bar fits the
+    // explorer's width; the others keep their captions.
+    for (const auto& [action, icon] :
+         {std::pair{FExplorer->bbCreateObject, "document-new"}, std::pair{FExplorer->aRefresh, "view-refresh"},
+          std::pair{FExplorer->aConnectToDb, "network-connect"},
+          std::pair{FExplorer->aDisconnectFromDB, "network-disconnect"},
+          std::pair{Action(QStringLiteral("bbProps")), "document-properties"}})
+        if (action && action->icon().isNull())
+            action->setIcon(MainThemeIcon(QString::fromLatin1(icon)));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QAction* create = FExplorer->bbCreateObject;
     create->setMenu(Menu(emCreate));
     before({create});
