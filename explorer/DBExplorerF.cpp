@@ -456,6 +456,7 @@ void TfmDBExplorer::BuildWindow()
     layout->addWidget(FSplitter, 1);
     BuildObjectActions();
     BuildNavigationPane();
+    FCommands = CreateExplorerCommandTable(this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1407,7 +1408,7 @@ void TfmDBExplorer::RefreshObjects(int32_t group, TMetaDatabase* database, bool 
         return;
     if (group == ogSchemas)
         RefreshDatabaseNode(managed, true, force || reloadContents, true);
-    else
+    else if (!RefreshExtraFolder(group, managed))
         RefreshKindFolder(group, managed, force || reloadContents, false);
 }
 

@@ -33,6 +33,7 @@ namespace harlock {
 class TcxTreeList;
 class TcxTreeListNode;
 class TBaseDDLFrame;
+class TExplorerCommandTable;
 class TExplorerDragDrop;
 class TExplorerRenamer;
 struct TcxTreeListCustomDrawInfo;
@@ -171,6 +172,8 @@ public:
     TExplorerRenamer& Renamer() { return *FRenamer; }
     // Drops of nodes and editor text on the trees.
     TExplorerDragDrop& DragDrop() { return *FDragDrop; }
+    // The actions of the menus and the tool bar, the pop-up menus and the object commands.
+    TExplorerCommandTable& Commands() { return *FCommands; }
     const TExplorerTree& Tree() const { return FTree; }
     QList<TManagerDatabase*> RegisteredDatabases() const;
     QList<TMetaHost*> RegisteredHosts() const;
@@ -430,6 +433,35 @@ public:
     QAction* aDropScript = nullptr;
     QAction* aDropScriptFolder = nullptr;
 
+    // ---- Services other windows call
+    // The focused node of the active tree, its payload, the payload's database and name (for
+    // a script its path; empty without a payload).
+    TcxTreeListNode* GetFocusedNode() const;
+    TExplorerObject* GetFocusedExplorerObject() const;
+    TManagerDatabase* GetFocusedObjectDatabase() const;
+    QString GetFocusedItemName() const;
+    // The selected database, else the global current one.
+    TMetaDatabase* GetCurrentDatabase() const;
+    // Reads a node kind's folder again in every connected database, in registration order;
+    // onlyStale reloads only collections never fully read.
+    void RefreshKindInAllDatabases(int32_t kind, bool onlyStale);
+    // Reloads every connected database's node (its favourite objects stay).
+    void ReloadConnectedDatabases();
+    // Reloads a database's favourite queries (group 111) or local scripts (170); false for
+    // other groups.
+    bool RefreshExtraFolder(int32_t group, TManagerDatabase* database);
+    // The folder of the kind's group of the database (below ownerName's object), or its child
+    // whose payload has that name; nullptr when none.
+    TcxTreeListNode* FindChildObjectNode(TMetaDatabase* database, int32_t kind, const QString& ownerName,
+                                         const QString& name) const;
+    // False only for a node that claims children it does not have yet.
+    static bool IsNodeLoaded(const TcxTreeListNode* node);
+    void LoadNodeIfNeeded(TcxTreeListNode* node);
+    // The database's node shows the connected kind.
+    bool IsDatabaseShownConnected(TMetaDatabase* database) const;
+    void UpdateAllWindowMenus();
+    void InvalidateActiveTree();
+
 signals:
     // The registrations changed: child windows refill their database lists.
     void DatabaseListChanged();
@@ -495,6 +527,7 @@ private:
     // Children of the window, made by their own units.
     TExplorerRenamer* FRenamer = nullptr;
     TExplorerDragDrop* FDragDrop = nullptr;
+    TExplorerCommandTable* FCommands = nullptr;
     TExplorerTreeOptions FOptions;
     QToolBar* FToolBar = nullptr;
     QToolBar* FSearchBar = nullptr;
@@ -531,7 +564,6 @@ private:
     bool FSelecting = false;
     int FLastSelectionCount = 0;
     int32_t FCreateKind = 0;
-    QHash<int, QMenu*> FMenus;
     TcxTreeListNode* FHintNode = nullptr;
     QTimer FHintTimer;
     QPoint FDragStart{-1, -1};
@@ -573,6 +605,8 @@ void RemoveExplorerTextHooks();
 // The renamer and the drop handler of an explorer window (its children), attached to a tree.
 TExplorerRenamer* CreateExplorerRenamer(TfmDBExplorer* explorer, TcxTreeList* tree);
 TExplorerDragDrop* CreateExplorerDragDrop(TfmDBExplorer* explorer, TcxTreeList* tree);
+// The command table of an explorer window (its child).
+TExplorerCommandTable* CreateExplorerCommandTable(TfmDBExplorer* explorer);
 // Fills a database's Favorite Queries folder from the favourites stores.
 void LoadExplorerFavorites(TcxTreeListNode* folder, TMetaDatabase* database);
 

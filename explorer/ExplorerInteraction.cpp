@@ -3,6 +3,7 @@
 
 #include "explorer/BaseSelObjectF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerCommandTable.h"
 #include "explorer/ExplorerTabs.h"
 #include "explorer/ExplorerOpeners.h"
 #include "explorer/ExplorerRename.h"
@@ -102,19 +103,15 @@ void TfmDBExplorer::BuildObjectActions()
         action("aDeleteFavorite", Loc("sDeleteFavoriteQuery", "Delete Favorite Query"), [] {});
     aQuickJump = action("aQuickJump", Loc("sQuickJump", "Quick Jump"), [] {});
     bbCreateObject = action("bbCreateObject", Loc("sCreate", "Create"), [this] {
-        const int32_t kind = FCreateKind;
-        TcxTreeListNode* node = FMainTree->FocusedNode();
-        TExplorerObject* object = NodePayload(node);
-        if (kind == nkConnectedDatabase || !object || !object->Database)
+        TExplorerObject* object = NodePayload(FMainTree->FocusedNode());
+        if (!object || !object->Database)
             CreateDatabase();
-        else
-            NewObject(object->Database, kind, -1, object->ParentName, object->ParentKind);
+        else if (FCommands)
+            FCommands->CreateKind(FCreateKind);
     });
     for (QAction* a : {aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite});
-    FToolBar->addSeparator();
-    FToolBar->addActions({bbCreateObject, aEditObject, aDropObject});
     BuildScriptActions();
 
     FMainTree->SetMultiSelect(true);
@@ -421,51 +418,7 @@ QMenu* TfmDBExplorer::AddTasksMenu(QMenu* popup)
 
 QMenu* TfmDBExplorer::ContextMenu(int menu)
 {
-    if (QMenu* existing = FMenus.value(menu))
-        return existing;
-    auto* popup = new QMenu(this);
-    switch (menu) {
-    case emDatabase:
-        popup->setObjectName(QStringLiteral("pmDatabase"));
-        popup->addActions({aConnectToDb, aDisconnectFromDB, aRefresh});
-        popup->addSeparator();
-        popup->addActions({aNewObject, aObjProps});
-        AddTasksMenu(popup);
-        popup->addSeparator();
-        popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost, aRegisterDBManager});
-        break;
-    case emFavoriteQueries:
-        popup->setObjectName(QStringLiteral("pmFavoriteQueries"));
-        popup->addActions({aEditObject, aRenameObject, aDeleteFavorite, aRefresh});
-        break;
-    case emScripts:
-        popup->setObjectName(QStringLiteral("pmScripts"));
-        popup->addActions({aEditObject, aCreateScript, aNewScriptFolder, aDropScript, aDropScriptFolder});
-        popup->addSeparator();
-        popup->addAction(aRefresh);
-        break;
-    case emFavoriteObjects:
-        popup->setObjectName(QStringLiteral("pmFavoriteObjects"));
-        popup->addActions({aAddObject, aEditObject, aRenameObject, aDeleteObject, aRefresh});
-        break;
-    case emWindowList:
-        popup->setObjectName(QStringLiteral("pmWindowList"));
-        break;
-    case emDBProjects:
-        popup->setObjectName(QStringLiteral("pmDBProjects"));
-        break;
-    default:
-        popup->setObjectName(QStringLiteral("pmOperations"));
-        popup->addActions({aNewObject, aEditObject, aDropObject, aRenameObject, aDuplicateObject});
-        AddTasksMenu(popup);
-        popup->addSeparator();
-        popup->addActions({aObjProps, aRefresh});
-        break;
-    }
-    if (FTabs && menu != emWindowList)
-        FTabs->AddTabActions(popup);
-    FMenus.insert(menu, popup);
-    return popup;
+    return FCommands ? FCommands->Menu(menu) : nullptr;
 }
 
 void TfmDBExplorer::MainTreeContextPopup(const QPoint& viewportPos)
@@ -541,6 +494,8 @@ void TfmDBExplorer::UpdateObjectActions()
     bbCreateObject->setEnabled(image >= 0 && CanCreateKind(FCreateKind, parentKind));
     bbCreateObject->setData(FCreateKind);
     UpdateScriptActions();
+    if (FCommands)
+        FCommands->UpdateActions();
 }
 
 } // namespace harlock

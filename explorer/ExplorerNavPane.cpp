@@ -534,6 +534,12 @@ TcxTreeListNode* TExplorerTabs::AddWindowListNode(TcxTreeList* tree, TfmBaseChil
     return node;
 }
 
+QWidget* TExplorerTabs::FocusedWindow() const
+{
+    TcxTreeListNode* node = FWindowList && FWindowList->TreeList() ? FWindowList->TreeList()->FocusedNode() : nullptr;
+    return node ? FWindowNodes.value(node).data() : nullptr;
+}
+
 void TExplorerTabs::FillWindowList()
 {
     TcxTreeList* tree = FWindowList->TreeList();

@@ -432,8 +432,9 @@ void DescribeNodeCell(const TExplorerTree& tree, TcxTreeListCustomDrawInfo& info
         return;
     }
     if (cls == 2) {
+        // Bold as the node shows it: the connected kind, or a database that is connected.
         TManagerDatabase* database = tree.NodeDatabase(node);
-        if (database && database->GetConnected())
+        if (NodeKind(node) == nkConnectedDatabase || (database && database->GetConnected()))
             info.Font.setBold(true);
     }
     if (In(cls, {0, 1, 3, 5, 7, 9}) && node->childCount() > 0) {

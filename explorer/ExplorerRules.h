@@ -87,6 +87,9 @@ enum TExplorerMenu {
     emFavoriteObjects,
     emWindowList,
     emOperations,
+    // The assistant list's menu and the Create button's drop-down.
+    emAssistant,
+    emCreate,
 };
 TExplorerMenu ContextMenuFor(const TNodeFacts& facts, bool homogeneous, bool projectsTree);
 

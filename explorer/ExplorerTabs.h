@@ -140,6 +140,8 @@ public:
     TNavBarGroup* ProjectsGroup() const { return FProjectsGroup; }
     const QList<TTabItem*>& Tabs() const { return FTabs; }
     TTabItem* WindowList() const { return FWindowList.get(); }
+    // The window of the window list's focused entry, nullptr when none.
+    QWidget* FocusedWindow() const;
 
     // ---- Tabs
     // A tab rooted at the node (of any tree); an empty name is asked. Nullptr when nothing

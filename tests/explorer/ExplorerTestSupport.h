@@ -114,4 +114,26 @@ inline QStringList Captions(TcxTreeList* tree, TcxTreeListNode* parent = nullptr
     return list;
 }
 
+// Installs creators under the names that record their calls as "Name <Name> <TableName>".
+struct TRecordedOpeners {
+    explicit TRecordedOpeners(const QStringList& names) : Names(names)
+    {
+        for (const QString& name : Names)
+            RegisterFormCreator(name, [this, name](QObject* request) -> QObject* {
+                QStringList parts{name, request->property("Name").toString(),
+                                  request->property("TableName").toString()};
+                parts.removeAll(QString());
+                Calls << parts.join(' ');
+                return nullptr;
+            });
+    }
+    ~TRecordedOpeners()
+    {
+        for (const QString& name : Names)
+            UnregisterFormCreator(name);
+    }
+    QStringList Names;
+    QStringList Calls;
+};
+
 } // namespace harlock::test

@@ -439,32 +439,6 @@ TEST_F(LiveExplorerWindow, AFailedConnectShowsTheErrorAndMarksTheNode)
 
 } // namespace
 
-namespace {
-
-// Stub openers that record "<opener> <Name> <TableName>".
-struct TRecordedOpeners {
-    explicit TRecordedOpeners(const QStringList& names) : Names(names)
-    {
-        for (const QString& name : Names)
-            RegisterFormCreator(name, [this, name](QObject* request) -> QObject* {
-                QStringList parts{name, request->property("Name").toString(),
-                                  request->property("TableName").toString()};
-                parts.removeAll(QString());
-                Calls << parts.join(' ');
-                return nullptr;
-            });
-    }
-    ~TRecordedOpeners()
-    {
-        for (const QString& name : Names)
-            UnregisterFormCreator(name);
-    }
-    QStringList Names;
-    QStringList Calls;
-};
-
-} // namespace
-
 TEST_F(LiveExplorerWindow, NodesOpenTheirEditorsByKindAndDroppedObjectsGo)
 {
     TIFDatabase* db = CreateDatabase("explorer_open");

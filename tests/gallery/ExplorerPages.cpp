@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolTip>
 #include <QMdiArea>
 #include <QSplitter>
@@ -181,6 +182,12 @@ TConnectedExplorer MakeConnectedExplorer(QWidget* top, TExplorerScene* scene)
     query->SourceText = QStringLiteral("select * from ORDERS\nwhere SHIPPED is null");
     made.Query = AddExplorerNode(tree, favorites, "Open orders", 187, std::move(query));
     favorites->SetExpanded(true);
+    TcxTreeListNode* objects =
+        AddExplorerNode(tree, made.Database, QStringLiteral("Favorite Objects"), nkFavoriteObjects,
+                        TExplorerObject::CreateForNode(db, nkFavoriteObjects, {}));
+    AddExplorerNode(tree, objects, "Monthly", nkUserFolder, TExplorerObject::CreateForNode(db, nkUserFolder, "Monthly"));
+    AddExplorerNode(tree, objects, "ORDERS", 2, TExplorerObject::CreateForNode(db, 2, "ORDERS"));
+    objects->SetExpanded(true);
     return made;
 }
 
@@ -224,6 +231,11 @@ TcxTreeListNode* PickQuery(TConnectedExplorer& made)
 {
     return made.Explorer->Tree().FindChildNode(made.Database, nkFavoriteQueries, {})->Items(0);
 }
+TcxTreeListNode* PickFavoriteFolder(TConnectedExplorer& made)
+{
+    return made.Explorer->Tree().FindChildNode(made.Database, nkFavoriteObjects, {})->Items(0);
+}
+TcxTreeListNode* PickView(TConnectedExplorer& made) { return made.Database->Items(2)->Items(0); }
 
 QWidget* MakeMenuPage(const char* title)
 {
@@ -246,6 +258,46 @@ HARLOCK_GALLERY_PAGE(
 HARLOCK_GALLERY_PAGE(
     "DBExplorer", "menu-favorites", [] { return MakeMenuPage("Favourite queries menu"); },
     [](QWidget* window) { PopupAt(window, PickQuery, emFavoriteQueries); });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-favorite-objects", [] { return MakeMenuPage("Favourite objects menu"); },
+    [](QWidget* window) { PopupAt(window, PickFavoriteFolder, emFavoriteObjects); });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-window-list", [] { return MakeMenuPage("Window list menu"); },
+    [](QWidget* window) { PopupAt(window, PickDatabase, emWindowList); });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-projects", [] { return MakeMenuPage("Projects menu"); },
+    [](QWidget* window) { PopupAt(window, PickDatabase, emDBProjects); });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-assistant", [] { return MakeMenuPage("Assistant menu"); },
+    [](QWidget* window) { PopupAt(window, PickTable, emAssistant); });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-create", [] { return MakeMenuPage("Create drop-down"); },
+    [](QWidget* window) { PopupAt(window, PickTable, emCreate); });
+// The script sub-menu of a view: every statement but Execute.
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-script-to", [] { return MakeMenuPage("Script to Clipboard, view"); },
+    [](QWidget* window) {
+        PopupAt(window, PickView, emOperations);
+        auto* explorer = window->findChild<TfmDBExplorer*>();
+        QMenu* menu = explorer->ContextMenu(emOperations);
+        auto* sub = menu->findChild<QMenu*>(QStringLiteral("bsiScriptToCipboard"));
+        menu->setActiveAction(sub->menuAction());
+        sub->popup(menu->geometry().topRight() + menu->actionGeometry(sub->menuAction()).topLeft());
+    });
+// The tool bar with the Create drop-down open.
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "toolbar",
+    [] {
+        QWidget* page = MakeMenuPage("Tool bar");
+        page->resize(640, 400);
+        return page;
+    },
+    [](QWidget* window) {
+        auto* explorer = window->findChild<TfmDBExplorer*>();
+        auto* bar = explorer->findChild<QToolBar*>(QStringLiteral("Tool Bar"));
+        QWidget* button = bar->widgetForAction(explorer->bbCreateObject);
+        explorer->bbCreateObject->menu()->popup(button->mapToGlobal(button->rect().bottomLeft()));
+    });
 // The hint of a favourite query: its text, as the tree's tool tip shows it.
 HARLOCK_GALLERY_PAGE(
     "DBExplorer", "hint", [] { return MakeMenuPage("Node hint"); },

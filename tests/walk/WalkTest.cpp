@@ -250,7 +250,8 @@ TIFDatabase* EmployeeRegistration()
 }
 
 // Opens the context menu of target at a point and clicks its enabled item of that
-// objectName; false (with a failure) when the menu or the item is missing or disabled.
+// objectName (in a sub-menu when the menu holds it there); false (with a failure) when the
+// menu or the item is missing or disabled.
 bool ChooseFromContextMenu(QWidget* target, const QPoint& at, const QString& actionName, const QString& what)
 {
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
@@ -259,6 +260,21 @@ bool ChooseFromContextMenu(QWidget* target, const QPoint& at, const QString& act
     if (!WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000,
                  what))
         return false;
+    // The item, or the sub-menu that holds it (opened first).
+    for (QAction* a : popup->actions()) {
+        QMenu* sub = a->menu();
+        if (sub && a->isVisible() && a->objectName() != actionName)
+            for (QAction* inner : sub->actions())
+                if (inner->objectName() == actionName) {
+                    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
+                    if (!WaitFor([sub] { return sub->isVisible(); }, 5000, what + QStringLiteral(", sub-menu")))
+                        return false;
+                    popup = sub;
+                    break;
+                }
+        if (popup == sub)
+            break;
+    }
     for (QAction* a : popup->actions())
         if (a->objectName() == actionName) {
             if (!a->isEnabled()) {
@@ -554,6 +570,15 @@ protected:
         Activate(Tree());
         Tree()->scrollToItem(node);
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    }
+    // Closes an SQL editor the step opened; a transaction it may hold is rolled back.
+    static void CloseRollingBack(QWidget* editor)
+    {
+        TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                              Press(QStringLiteral("Rollback")));
+        question.SetOptional();
+        CloseWindow(editor);
+        EXPECT_TRUE(question.Wait());
     }
     static void CloseWindow(QWidget* window)
     {
@@ -2821,13 +2846,52 @@ TEST_F(Walk, S19u_MakeATabOfTheTablesFolderAndListTheWindows)
     QTest::mouseClick(databases, Qt::LeftButton);
     EXPECT_EQ(tabs->NavBar()->ActiveGroup(), tabs->DatabasesGroup());
     EXPECT_TRUE(Tree()->isVisible());
-    if (!editorWasOpen) {
-        TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
-                              Press(QStringLiteral("Rollback")));
-        question.SetOptional();
-        CloseWindow(editor);
-        EXPECT_TRUE(question.Wait());
-    }
+    if (!editorWasOpen)
+        CloseRollingBack(editor);
+}
+
+// A table's pop-up menu sends its CREATE TABLE text to the database's SQL editor (a tab of
+// its own when the editor holds text already).
+TEST_F(Walk, S19u2_ScriptATableToANewSqlEditor)
+{
+    QTreeWidgetItem* node = nullptr;
+    ClickTableNode(QStringLiteral("COUNTRY"), node);
+    ASSERT_NE(node, nullptr);
+    const bool editorWasOpen = SQLEditor() != nullptr;
+    const QPoint at = Tree()->visualItemRect(node).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(Tree()->viewport(), &menuEvent);
+    QMenu* popup = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+                        5000, QStringLiteral("the table's pop-up menu")));
+    QAction* scripts = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->objectName() == QLatin1String("bsiScriptToNewSQLEditor"))
+            scripts = a;
+    ASSERT_TRUE(scripts && scripts->isVisible() && scripts->menu());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(scripts).center());
+    QMenu* sub = scripts->menu();
+    ASSERT_TRUE(WaitFor([&] { return sub->isVisible(); }, 5000, QStringLiteral("the Script to New SQL Editor menu")));
+    QAction* create = nullptr;
+    for (QAction* a : sub->actions())
+        if (a->data().toInt() == 8)
+            create = a;
+    ASSERT_TRUE(create && create->isVisible() && create->isEnabled());
+    Road().Shot();
+    QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(create).center());
+    ASSERT_TRUE(WaitFor(
+        [] {
+            TfmIBSQLEditor* sql = SQLEditor();
+            // With its columns, which the folder's read of names had not read.
+            return sql && sql->frmEdit->GetText().contains(QStringLiteral("CREATE TABLE COUNTRY")) &&
+                   sql->frmEdit->GetText().contains(QStringLiteral("CURRENCY"));
+        },
+        10000, QStringLiteral("the CREATE TABLE text in the SQL editor")));
+    TfmIBSQLEditor* editor = SQLEditor();
+    EXPECT_EQ(editor->GetDatabase(), EmployeeRegistration());
+    Road().ShotWindow(editor->window(), QStringLiteral("script-to-sql-editor"));
+    if (!editorWasOpen)
+        CloseRollingBack(editor);
 }
 
 // New Script in the database's Local Scripts folder: the proposed name answered, the empty
