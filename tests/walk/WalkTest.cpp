@@ -2897,7 +2897,7 @@ TEST_F(Walk, S19u2_ScriptATableToANewSqlEditor)
 // New Script in the database's Local Scripts folder: the proposed name answered, the empty
 // file appears in the registration's script folder and under the folder node, and opens in the
 // SQL script window.
-TEST_F(Walk, S19u2_CreateAScriptInLocalScripts)
+TEST_F(Walk, S19u3_CreateAScriptInLocalScripts)
 {
     TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
     ASSERT_NE(dbNode, nullptr);
@@ -2935,7 +2935,7 @@ TEST_F(Walk, S19u2_CreateAScriptInLocalScripts)
 }
 
 // Typing into the search panel focuses the first node whose caption holds the text: a table.
-TEST_F(Walk, S19u3_TheSearchPanelFindsATable)
+TEST_F(Walk, S19u4_TheSearchPanelFindsATable)
 {
     TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
     ASSERT_NE(dbNode, nullptr);
