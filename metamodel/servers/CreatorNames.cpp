@@ -101,6 +101,7 @@ const QStringList& AllSlots()
         kNewDBTrigger,
         kNewDomain,
         kNewEmbeddedUser,
+        kAddEmbeddedUser,
         kNewException,
         kNewGenerator,
         kNewIndex,
