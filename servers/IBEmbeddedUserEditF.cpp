@@ -11,10 +11,10 @@
 #include "servers/BaseServer.h"
 #include "foundation/util/StringHelpers.h"
 #include "servers/IFEditorHelpers.h"
+#include "servers/KindIcons.h"
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
 #include "shell/GlobalDm.h"
-#include "shell/ImagesDm.h"
 #include "shell/TolvBaseF.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/pages/PageControl.h"
@@ -473,15 +473,6 @@ void RegisterEmbeddedUserCreators()
             request->setProperty("Changed", created);
         return nullptr;
     });
-    RegisterFormCreator(creators::kAddEmbeddedUser, [](QObject* request) -> QObject* {
-        QString name;
-        const bool created = AddEmbeddedUser(RequestDatabase(request), name);
-        if (request) {
-            request->setProperty("Changed", created);
-            request->setProperty("Name", name);
-        }
-        return nullptr;
-    });
     RegisterFormCreator(creators::kEditEmbeddedUser, [](QObject* request) -> QObject* {
         const QString name = request ? request->property("Name").toString() : QString();
         const bool changed = EditEmbeddedUser(name, RequestDatabase(request));
@@ -494,7 +485,6 @@ void RegisterEmbeddedUserCreators()
 void RemoveEmbeddedUserCreators()
 {
     UnregisterFormCreator(creators::kNewEmbeddedUser);
-    UnregisterFormCreator(creators::kAddEmbeddedUser);
     UnregisterFormCreator(creators::kEditEmbeddedUser);
 }
 

@@ -96,8 +96,8 @@ bool AddEmbeddedUser(TIFDatabase* database, QString& name);
 bool EditEmbeddedUser(const QString& name, TIFDatabase* database);
 // Runs the dialog instead of the modal loop when set (tests); answers the dialog result.
 std::function<int(TIBEmbeddedUserEdit* dialog)>& EmbeddedUserEditRunner();
-// Registers "NewEmbeddedUser", "AddEmbeddedUser" and "EditEmbeddedUser" (request
-// properties "Database" and "Name"; "Changed" and, for AddEmbeddedUser, "Name" read back).
+// Registers the explorer's "NewEmbeddedUser" and "EditEmbeddedUser" (request properties
+// "Database" and "Name"; "Changed" read back).
 void RegisterEmbeddedUserCreators();
 void RemoveEmbeddedUserCreators();
 

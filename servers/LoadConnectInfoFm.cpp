@@ -3,9 +3,9 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "servers/BaseServer.h"
+#include "servers/KindIcons.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
-#include "shell/ImagesDm.h"
 
 #include <QFrame>
 #include <QMenu>

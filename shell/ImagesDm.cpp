@@ -1,6 +1,5 @@
 #include "shell/ImagesDm.h"
 
-#include "shell/frames/ObjectKindImages.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QPainter>
@@ -13,13 +12,6 @@ TdmImages* gImages = nullptr;
 } // namespace
 
 TdmImages* dmImages() { return gImages; }
-
-QIcon ObjectKindIcon(int32_t kind)
-{
-    return gImages && gImages->MenuImages
-               ? gImages->MenuImages->Icon(GetObjectStyleImageIndex(kind, isObject))
-               : QIcon();
-}
 
 QPixmap DrawBarStylePicture(int style, const QSize& size)
 {

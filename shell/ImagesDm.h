@@ -2,12 +2,9 @@
 
 // The shared image lists of menus, bars, object nodes and dialogs.
 
-#include <QIcon>
 #include <QObject>
 #include <QPixmap>
 #include <QSize>
-
-#include <cstdint>
 
 namespace harlock {
 
@@ -49,8 +46,6 @@ private:
 
 // The one image module; nullptr before the start-up creates it.
 TdmImages* dmImages();
-// The menu picture of an object kind; a null icon before the images exist.
-QIcon ObjectKindIcon(int32_t kind);
 
 // The picture of a bar style for child windows (0 navigation bar, 1 toolbar, 2 both).
 QPixmap DrawBarStylePicture(int style, const QSize& size);

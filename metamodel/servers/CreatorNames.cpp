@@ -101,7 +101,6 @@ const QStringList& AllSlots()
         kNewDBTrigger,
         kNewDomain,
         kNewEmbeddedUser,
-        kAddEmbeddedUser,
         kNewException,
         kNewGenerator,
         kNewIndex,

@@ -124,7 +124,6 @@ inline const QString kNewConstraint = QStringLiteral("NewConstraint");
 inline const QString kNewDBTrigger = QStringLiteral("NewDBTrigger");
 inline const QString kNewDomain = QStringLiteral("NewDomain");
 inline const QString kNewEmbeddedUser = QStringLiteral("NewEmbeddedUser");
-inline const QString kAddEmbeddedUser = QStringLiteral("AddEmbeddedUser");
 inline const QString kNewException = QStringLiteral("NewException");
 inline const QString kNewGenerator = QStringLiteral("NewGenerator");
 inline const QString kNewIndex = QStringLiteral("NewIndex");

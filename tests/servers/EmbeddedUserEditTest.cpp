@@ -249,15 +249,14 @@ TEST_F(EmbeddedUserEdit, TheCreatorsReachTheEditor)
     });
     QObject request;
     request.setProperty("Database", QVariant::fromValue<QObject*>(Db.get()));
-    ASSERT_TRUE(FindFormCreator(creators::kAddEmbeddedUser));
-    (*FindFormCreator(creators::kAddEmbeddedUser))(&request);
+    ASSERT_TRUE(FindFormCreator(creators::kNewEmbeddedUser));
+    (*FindFormCreator(creators::kNewEmbeddedUser))(&request);
     EXPECT_TRUE(request.property("Changed").toBool());
-    EXPECT_EQ(request.property("Name").toString(), "CARL");
+    EXPECT_TRUE(Users->FindByName("CARL"));
     request.setProperty("Name", QStringLiteral("ANN"));
     (*FindFormCreator(creators::kEditEmbeddedUser))(&request);
     EXPECT_TRUE(request.property("Changed").toBool());
-    (*FindFormCreator(creators::kNewEmbeddedUser))(&request);
-    EXPECT_EQ(Shown, 3);
+    EXPECT_EQ(Shown, 2);
     RemoveEmbeddedUserCreators();
     EXPECT_FALSE(FindFormCreator(creators::kEditEmbeddedUser));
 }
