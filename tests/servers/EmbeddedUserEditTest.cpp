@@ -1,4 +1,4 @@
-// The embedded-user editor over a stand-in database: Firebird keeps no users inside a
+// The embedded-user editor and the user manager's embedded users over stand-in databases: Firebird keeps no users inside a
 // database, so the statements are caught by a compile executor instead of a server.
 
 #include "ServersTestSupport.h"
@@ -8,15 +8,18 @@
 #include "ibmodel/IBSmallObjects.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "servers/IBEmbeddedUserEditF.h"
+#include "servers/UserManagerF.h"
 #include "settings/Templates.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTabBar>
 
 #include <memory>
 
@@ -259,4 +262,128 @@ TEST_F(EmbeddedUserEdit, TheCreatorsReachTheEditor)
     EXPECT_EQ(Shown, 2);
     RemoveEmbeddedUserCreators();
     EXPECT_FALSE(FindFormCreator(creators::kEditEmbeddedUser));
+}
+
+namespace {
+
+// A host that reads as connected, so the window needs no server.
+class TConnectedHost : public TIFHost {
+public:
+    using TIFHost::TIFHost;
+    bool GetConnected() const override { return true; }
+};
+
+// The user manager over a repository with an InterBase 7.5 host and two of its databases:
+// one with embedded user authentication, one without.
+class UserManagerEmbedded : public ServersTest {
+protected:
+    void SetUp() override
+    {
+        ServersTest::SetUp();
+        Repository.reset(static_cast<TIFRepository*>(Server.CreateRepository(nullptr)));
+        Server.SetupRepository(Repository.get());
+        Host = CreateMetaObject<TConnectedHost>(Repository->GetIFHosts());
+        Host->SetName("ibhost");
+        Host->SetServerString(QStringLiteral("WI-V7.5.1.80 InterBase"));
+        Host->Users()->SetRefreshed(true);
+        for (const char* alias : {"LEDGER", "PLAIN"}) {
+            auto* db = CreateMetaObject<TEUADatabase>(Repository->GetDatabases());
+            db->SetAlias(alias);
+            db->SetHost("ibhost");
+            db->SetOffline(true);
+            db->SetServerIdentity(skInterBase, 7.5, QStringLiteral("WI-V7.5.1.80 InterBase"));
+            auto* users = qobject_cast<TIFEmbeddedUsers*>(db->GetObjectCollection(ifobEmbeddedUser));
+            TIFEmbeddedUser* user = users->Add();
+            user->SetName(QByteArray(alias) + "_USER");
+            user->ClearModifications(false);
+            user->SetRefreshed(true);
+            users->SetRefreshed(true);
+            Databases << db;
+        }
+        EmbeddedUsersEnabledCheck() = [this](TIFDatabase* db) { return db == Databases.first(); };
+        ServerUIHooks().AskYesNo = [](const QString&) { return true; };
+    }
+    void TearDown() override
+    {
+        EmbeddedUsersEnabledCheck() = [](TIFDatabase* db) {
+            return db && db->GetEUAStatus() == TIFDatabase::ifeuaEnabled;
+        };
+        EmbeddedUserEditRunner() = nullptr;
+        CompileExecutorHook() = nullptr;
+        Window.reset();
+        Repository.reset();
+        ServersTest::TearDown();
+    }
+    std::unique_ptr<TIFRepository> Repository;
+    TConnectedHost* Host = nullptr;
+    QList<TEUADatabase*> Databases;
+    std::unique_ptr<TfmUserManager> Window{nullptr};
+};
+
+QStringList ListedNames(TcxTreeList* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->Count(); ++i)
+        names << list->Items(i)->Texts(0);
+    return names;
+}
+
+} // namespace
+
+TEST_F(UserManagerEmbedded, ADatabaseWithEmbeddedUsersShowsTheirTabAndTheyAreEdited)
+{
+    Window.reset(CreateForm<TfmUserManager>());
+    ASSERT_TRUE(Window->SelectHostText(QStringLiteral("ibhost")));
+    ASSERT_FALSE(Window->icbDatabases->isHidden());
+    ASSERT_EQ(Window->icbDatabases->count(), 3);
+    EXPECT_EQ(Window->icbDatabases->itemText(0), "(Select the database)");
+    EXPECT_TRUE(Window->tcUsers->isHidden());
+
+    // A database without embedded users keeps the host's users and hides the tabs.
+    Window->SelectDatabase(2);
+    EXPECT_EQ(Window->SelectedDatabase(), Databases.at(1));
+    EXPECT_TRUE(Window->tcUsers->isHidden());
+    EXPECT_FALSE(Window->ShowsEmbeddedUsers());
+
+    Window->SelectDatabase(1);
+    ASSERT_FALSE(Window->tcUsers->isHidden());
+    Window->tcUsers->setCurrentIndex(1);
+    ASSERT_TRUE(Window->ShowsEmbeddedUsers());
+    EXPECT_EQ(ListedNames(Window->tlList), QStringList({"LEDGER_USER"}));
+    EXPECT_EQ(Window->tlList->Items(0)->ImageIndex(), 194);
+    EXPECT_TRUE(Window->CanEdit());
+    EXPECT_TRUE(Window->CanDelete());
+
+    QStringList edited;
+    EmbeddedUserEditRunner() = [&](TIBEmbeddedUserEdit* dialog) {
+        edited << dialog->edName->text();
+        return int(QDialog::Rejected);
+    };
+    Window->EditItem();
+    EXPECT_EQ(edited, QStringList({"LEDGER_USER"}));
+
+    QStringList run;
+    CompileExecutorHook() = [&](QObject*, TIFCompileSequence* sequence, QObject*, bool, int32_t, int32_t,
+                                bool) {
+        for (int64_t i = 0; i < sequence->Count(); ++i)
+            run << sequence->GetStatement(i)->GetSQLText();
+        return true;
+    };
+    Window->DeleteItem();
+    EXPECT_EQ(run, QStringList({"DROP USER LEDGER_USER;"})) << (Errors.empty() ? std::string() : Errors.front().Caption.toStdString());
+
+    // Back to no database: the host's users again.
+    Window->SelectDatabase(0);
+    EXPECT_TRUE(Window->tcUsers->isHidden());
+    EXPECT_FALSE(Window->ShowsEmbeddedUsers());
+}
+
+TEST_F(UserManagerEmbedded, AFirebirdHostHasNoDatabaseBox)
+{
+    Host->SetServerString(QStringLiteral("LI-V3.0.11.33637 Firebird 3.0"));
+    Window.reset(CreateForm<TfmUserManager>());
+    ASSERT_TRUE(Window->SelectHostText(QStringLiteral("ibhost")));
+    EXPECT_TRUE(Window->icbDatabases->isHidden());
+    EXPECT_EQ(Window->icbDatabases->count(), 0);
+    EXPECT_TRUE(Window->tcUsers->isHidden());
 }
