@@ -2,6 +2,7 @@
 
 #include "services/IncrementalRestorePage.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/HostTunnel.h"
 #include "servers/IBConnectFm.h"
 #include "services/ServiceTemplates.h"
 
@@ -1033,6 +1034,7 @@ std::unique_ptr<TIFDatabase> TfmDatabaseRestore::MakeRegistration() const
     db->SetHost(host->GetName());
     db->SetPort(host->GetPort());
     db->SetProtocol(host->GetProtocol());
+    TakeHostTunnel(db.get(), host);
     db->SetName(file.toUtf8());
     QString login = IntoNewDatabase() ? host->GetLogin() : edUserName->text();
     QString password = IntoNewDatabase() ? host->GetPassword() : edPassword->text();

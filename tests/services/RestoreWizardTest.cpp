@@ -7,11 +7,13 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/services/IFBackupServices.h"
+#include "metamodel/servers/SSHFwd.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/IBConnectFm.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/SshTestEnv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +612,70 @@ TEST_F(RestoreWizardLive, IntoANewFileOnANewHostRegistersBothAndTheNewHostOnce)
     // User names are stored upper-cased; the environment may give them in any case.
     EXPECT_EQ(host->GetLogin(), env.user.toUpper());
     wizard.reset();
+
+    test::IscTestDb copy;
+    ASSERT_TRUE(copy.attach(env.remote(target))) << copy.error().toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(copy.query(QStringLiteral("select count(*) from ITEMS"), &rows));
+    EXPECT_EQ(rows.value(0).value(0), QStringLiteral("40"));
+    copy.drop();
+    QFile::remove(backup);
+}
+
+// A new host reached through the test sshd: the restore runs over the tunnel, and the host
+// and the database are registered with it.
+TEST_F(RestoreWizardLive, IntoANewFileOnANewHostThroughAnSshTunnel)
+{
+    const test::SshTestEnv ssh;
+    if (!ssh.available())
+        GTEST_SKIP() << "HARLOCK_TEST_SSH_* not set: no test sshd";
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::TrustTestSshd(ssh, dir.filePath(QStringLiteral("known_hosts"))));
+    SSHInitEngine(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("\\Software\\Tolv\\Fenwold4\\SSH"));
+    const QString backup = Backup(QStringLiteral("rswiz_ssh"));
+    ASSERT_FALSE(backup.isEmpty());
+    const QString target = env.newDatabasePath(QStringLiteral("rswiz_ssh_new"));
+    auto wizard = std::make_unique<TTemplateRestore>();
+    wizard->AfterConstruction();
+    std::unique_ptr<TIFDatabase> registered;
+    std::unique_ptr<TIFHost> host;
+    wizard->RegisterHook = [&](TIFDatabase* database) { registered.reset(database); };
+    wizard->RegisterHostHook = [&](TIFHost* added) { host.reset(added); };
+    wizard->edSourceName->setText(backup);
+    wizard->edFileName->setText(target);
+    wizard->show();
+    wizard->SetActivePage(1);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsHost);
+    wizard->frmConnect->SetHostName(QStringLiteral("127.0.0.1"));
+    wizard->frmConnect->SetPort(QStringLiteral("3050"));
+    wizard->frmConnect->SetLogin(env.user);
+    wizard->frmConnect->SetPassword(env.password);
+    wizard->frmConnect->IdentifyTimer->stop();
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+    wizard->cbUseTunneling->setChecked(true);
+    wizard->frmConnectSSH->SetHost(QStringLiteral("127.0.0.1"));
+    wizard->frmConnectSSH->SetPort(QString::number(ssh.port));
+    wizard->frmConnectSSH->SetLogin(ssh.user);
+    wizard->frmConnectSSH->SetUseKeyFile(true);
+    wizard->frmConnectSSH->SetKeyFile(ssh.key);
+    wizard->Next();
+    ASSERT_TRUE(wizard->NewHost()->GetTunnelInUse());
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+    test::Eventually([] { return false; }, 50);
+    const std::string log = wizard->ProgressFrame->LogLines().join('\n').toStdString();
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log;
+    wizard.reset();
+    sshfwd::SetKnownHostsFile({});
+    ASSERT_TRUE(registered && host);
+    EXPECT_EQ(host->GetConnectionType(), dbctSSH);
+    EXPECT_EQ(host->GetSSHLogin(), ssh.user);
+    EXPECT_EQ(registered->DBConnectionType, dbctSSH);
+    EXPECT_EQ(QString::fromUtf8(registered->GetName()), target);
 
     test::IscTestDb copy;
     ASSERT_TRUE(copy.attach(env.remote(target))) << copy.error().toStdString();
