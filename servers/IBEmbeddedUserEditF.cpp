@@ -12,6 +12,7 @@
 #include "foundation/util/StringHelpers.h"
 #include "servers/IFEditorHelpers.h"
 #include "servers/KindIcons.h"
+#include "servers/UserEditParts.h"
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
 #include "shell/GlobalDm.h"
@@ -23,12 +24,9 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -38,25 +36,10 @@ namespace {
 
 constexpr int kRoleImage = 54;
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 void ShowError(const QString& text)
 {
     if (const auto& show = ServerUIHooks().ErrorMessage)
         show(text, {});
-}
-
-QLineEdit* AddEdit(QFormLayout* form, const char* name, const QString& caption, bool masked = false)
-{
-    auto* edit = new QLineEdit(form->parentWidget());
-    edit->setObjectName(QString::fromLatin1(name));
-    if (masked)
-        edit->setEchoMode(QLineEdit::Password);
-    form->addRow(caption, edit);
-    return edit;
 }
 
 QSpinBox* AddSpin(QFormLayout* form, const char* name, const QString& caption)
@@ -67,15 +50,6 @@ QSpinBox* AddSpin(QFormLayout* form, const char* name, const QString& caption)
     spin->setValue(-1);
     form->addRow(caption, spin);
     return spin;
-}
-
-QStringList Texts(const QListWidget* list, bool selectedOnly)
-{
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        if (!selectedOnly || list->item(i)->isSelected())
-            names << list->item(i)->text();
-    return names;
 }
 
 void MoveItems(QListWidget* from, QListWidget* to, const QStringList& names)
@@ -152,19 +126,15 @@ TIBEmbeddedUserEdit::TIBEmbeddedUserEdit(QWidget* parent) : TfmDialogTree(parent
     tsRoles = AddPage(QStringLiteral("tsRoles"), QStringLiteral("Roles"), 2000, -1, 10150);
 
     auto* form = new QFormLayout(tsUser);
-    edName = AddEdit(form, "edName", QStringLiteral("Name"));
-    connect(edName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int at = edName->cursorPosition();
-        edName->setText(text.toUpper());
-        edName->setCursorPosition(at);
-    });
-    edPassword = AddEdit(form, "edPassword", QStringLiteral("Password"), true);
-    edPasswordConfirm = AddEdit(form, "edPasswordConfirm", QStringLiteral("Confirm password"), true);
-    edFirstName = AddEdit(form, "edFirstName", QStringLiteral("First name"));
-    edMiddleName = AddEdit(form, "edMiddleName", QStringLiteral("Middle name"));
-    edLastName = AddEdit(form, "edLastName", QStringLiteral("Last name"));
-    edSystemUserName = AddEdit(form, "edSystemUserName", QStringLiteral("System user name"));
-    edGroupName = AddEdit(form, "edGroupName", QStringLiteral("Group name"));
+    const TUserNameEdits edits = AddUserNameEdits(form);
+    edName = edits.Name;
+    edPassword = edits.Password;
+    edPasswordConfirm = edits.Confirm;
+    edFirstName = edits.First;
+    edMiddleName = edits.Middle;
+    edLastName = edits.Last;
+    edSystemUserName = AddUserEdit(form, "edSystemUserName", QStringLiteral("System user name"));
+    edGroupName = AddUserEdit(form, "edGroupName", QStringLiteral("Group name"));
     seGID = AddSpin(form, "seGID", QStringLiteral("GID"));
     seUID = AddSpin(form, "seUID", QStringLiteral("UID"));
     icbDefaultRole = new QComboBox(tsUser);
@@ -180,34 +150,16 @@ TIBEmbeddedUserEdit::TIBEmbeddedUserEdit(QWidget* parent) : TfmDialogTree(parent
     form->addRow(QString(), chActive);
 
     auto* grid = new QGridLayout(tsRoles);
-    grid->addWidget(new QLabel(QStringLiteral("Available Roles"), tsRoles), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Selected Roles"), tsRoles), 0, 2);
-    lbAvailable = new QListWidget(tsRoles);
-    lbAvailable->setObjectName(QStringLiteral("lbAvailable"));
-    lbAvailable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbSelected = new QListWidget(tsRoles);
-    lbSelected->setObjectName(QStringLiteral("lbSelected"));
-    lbSelected->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->addWidget(lbAvailable, 1, 0);
-    grid->addWidget(lbSelected, 1, 2);
-    auto* buttons = new QVBoxLayout;
-    auto button = [this, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, tsRoles);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch();
-    buAddAll = button("buAddAll", QStringLiteral("Add all"));
-    buAdd = button("buAdd", QStringLiteral("Add selected"));
-    buRemove = button("buRemove", QStringLiteral("Remove selected"));
-    buRemoveAll = button("buRemoveAll", QStringLiteral("Remove all"));
-    buttons->addStretch();
-    grid->addLayout(buttons, 1, 1);
-    connect(buAddAll, &QPushButton::clicked, this, [this] { AddRoles(Texts(lbAvailable, false)); });
-    connect(buAdd, &QPushButton::clicked, this, [this] { AddRoles(Texts(lbAvailable, true)); });
-    connect(buRemove, &QPushButton::clicked, this, [this] { RemoveRoles(Texts(lbSelected, true)); });
-    connect(buRemoveAll, &QPushButton::clicked, this, [this] { RemoveRoles(Texts(lbSelected, false)); });
+    const TRoleLists lists = AddRoleLists(
+        tsRoles, grid, 0, QStringLiteral("Available Roles"), QStringLiteral("Selected Roles"),
+        [this](const QStringList& names) { AddRoles(names); },
+        [this](const QStringList& names) { RemoveRoles(names); });
+    lbAvailable = lists.Available;
+    lbSelected = lists.Selected;
+    buAddAll = lists.AddAll;
+    buAdd = lists.Add;
+    buRemove = lists.Remove;
+    buRemoveAll = lists.RemoveAll;
     connect(lbAvailable, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { AddRoles({item->text()}); });
     connect(lbSelected, &QListWidget::itemDoubleClicked, this,
@@ -318,14 +270,7 @@ void TIBEmbeddedUserEdit::RemoveRoles(const QStringList& names)
 
 bool TIBEmbeddedUserEdit::PasswordsMatch()
 {
-    if (edPassword->text() == edPasswordConfirm->text())
-        return true;
-    ShowError(Loc("sPassConfirmNotMatch", "Password confirmation doesn't match password!"));
-    SelectPage(tsUser);
-    edPassword->setFocus();
-    edPassword->selectAll();
-    edPasswordConfirm->clear();
-    return false;
+    return PasswordConfirmed(edPassword, edPasswordConfirm, [this] { SelectPage(tsUser); });
 }
 
 bool TIBEmbeddedUserEdit::Save()
@@ -353,7 +298,7 @@ bool TIBEmbeddedUserEdit::Save()
     // The memberships run after the user's own statement, in the same run.
     TIFRoles* roles = Roles();
     const QString member = QString::fromUtf8(user->GetName());
-    const QStringList selected = Texts(lbSelected, false);
+    const QStringList selected = ListTexts(lbSelected, false);
     TIFCompileSequence memberships(nullptr);
     for (int32_t i = 0; roles && i < roles->Count(); ++i) {
         TIFRole* role = roles->GetItem(i);
