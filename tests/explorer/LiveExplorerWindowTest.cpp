@@ -5,6 +5,8 @@
 
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBFields.h"
+#include "ibmodel/IBHostMeta.h"
+#include "metamodel/servers/TolvServerIdent.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBGlobal.h"
 #include "metamodel/core/MetaObjects.h"
@@ -1515,6 +1517,71 @@ TEST_F(LiveExplorerWindow, DropsThroughTheCompileExecutorRunTogetherOrNotAtAll)
     EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
     CompileExecutorHook() = nullptr;
     Explorer->OnBroadcast = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LiveExplorerWindow, DropDatabaseAsksDropsTheFileAndItsAliasLineAndUnregisters)
+{
+    TIFDatabase* db = CreateDatabase("explorer_dropdb");
+    ASSERT_NE(db, nullptr);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    TIFHost* host = Repository->AddHost();
+    host->SetName(FbTestEnv::get().host.toUtf8());
+    host->SetPort(db->GetPort());
+    host->SetRoot(root.path());
+    const QString aliases = root.filePath("databases.conf");
+    const QString path = ExtractDatabasePath(QString::fromUtf8(db->GetName()));
+    {
+        QFile out(aliases);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(("other = /data/other.fdb\nexplorer_dropdb = " + path + "\n").toUtf8());
+    }
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(db));
+    const QString remote = FbTestEnv::get().remote(QString::fromUtf8(db->GetName()));
+    auto fileExists = [&] {
+        IscTestDb probe;
+        const bool attached = probe.attach(remote);
+        probe.detach();
+        return attached;
+    };
+    TServerUIHooks& ui = ServerUIHooks();
+    ui.DisconnectDatabase = [&](TManagerDatabase* d) { Explorer->DisconnectDatabase(d); };
+    ui.UnregisterDatabase = [&](TManagerDatabase* d, bool ask) { Explorer->UnregisterDatabase(d, ask); };
+
+    // Nobody to ask: nothing is dropped.
+    ui.ConfirmOkCancel = nullptr;
+    Explorer->DropDatabase();
+    EXPECT_TRUE(db->GetConnected());
+    EXPECT_TRUE(fileExists());
+
+    QStringList asked;
+    ui.ConfirmOkCancel = [&](const QString& text) {
+        asked << text;
+        return true;
+    };
+    ServerUIHooks().AskYesNo = [](const QString&) { return true; };
+    Explorer->DropDatabase();
+    EXPECT_EQ(asked, QStringList{"Are you sure you want to drop the database \"explorer_dropdb\"?"});
+    EXPECT_FALSE(fileExists());
+    // Unregistered (and freed).
+    Created.removeAll(db);
+    for (TMetaDatabase* registered : Databases())
+        EXPECT_NE(registered->GetAlias(), "explorer_dropdb");
+    QFile in(aliases);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("other = /data/other.fdb\n"));
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+    ui.ConfirmOkCancel = nullptr;
+    ui.DisconnectDatabase = nullptr;
+    ui.UnregisterDatabase = nullptr;
+    ServerUIHooks().AskYesNo = nullptr;
 }
 
 } // namespace
