@@ -2049,6 +2049,7 @@ TcxTreeListNode* TfmDBExplorer::RefillSubFolders(TcxTreeListNode* node, const QS
     try {
         const std::lock_guard<std::recursive_mutex> model(ModelLock(owner));
         server->ExpandExplorerNode(ExplorerNode(node), nullptr);
+        SortChildren(node, false);
     } catch (const std::exception& error) {
         server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
     }

@@ -428,3 +428,56 @@ TEST_F(ExplorerTreeTest, ScriptFoldersListFoldersFirstAndSkipHidden)
 }
 
 } // namespace
+
+namespace {
+
+// Sub-object folders come in the designed order whatever order they were added in;
+// columns keep their field order; tables go by caption.
+TEST_F(ExplorerTreeTest, MainTreeOrderOfFoldersColumnsAndTables)
+{
+    Register();
+    Ops->Fill(Databases(), {false, false, false});
+    const TObjects o = AddObjects(Repository->GetDatabases()->GetItem(0));
+    TManagerDatabase* db = Repository->GetDatabases()->GetItem(0);
+    auto add = [&](TcxTreeListNode* parent, const QString& caption, int32_t kind) {
+        return AddExplorerNode(Tree.get(), parent, caption, kind,
+                               TExplorerObject::CreateForNode(db, kind, caption));
+    };
+    const QList<QList<int32_t>> insertions = {
+        {74, 44, 76, 122, 45, 116},
+        {116, 74, 45, 44, 122, 76},
+        {44, 116, 122, 74, 76, 45},
+    };
+    for (const QList<int32_t>& kinds : insertions) {
+        TcxTreeListNode* table = add(o.Tables, "T", nkTable);
+        for (int32_t kind : kinds)
+            add(table, QString::number(kind), kind);
+        add(table, "Fields", nkFieldsFolder);
+        SortChildren(table, false);
+        QList<int32_t> order;
+        for (int i = 0; i < table->Count(); ++i)
+            order << NodeKind(table->Items(i));
+        EXPECT_EQ(order, (QList<int32_t>{43, 116, 45, 122, 76, 44, 74})) << kinds.first();
+        delete table;
+    }
+
+    struct Case {
+        QStringList added;
+        bool byCaption;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"ZETA", "ID", "AMOUNT"}, false, {"ZETA", "ID", "AMOUNT"}},       // columns
+        {{"ORDERS", "CUSTOMERS", "LINES"}, true, {"CUSTOMERS", "LINES", "ORDERS"}}, // tables
+    };
+    for (const Case& c : cases) {
+        TcxTreeListNode* parent = add(o.Tables, "P", nkTablesFolder);
+        for (const QString& caption : c.added)
+            add(parent, caption, c.byCaption ? nkTable : nkField);
+        SortChildren(parent, c.byCaption);
+        EXPECT_EQ(Captions(Tree.get(), parent), c.expected);
+        delete parent;
+    }
+}
+
+} // namespace
