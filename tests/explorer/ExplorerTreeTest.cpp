@@ -1,10 +1,12 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "explorer/ExplorerRename.h"
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace harlock;
@@ -478,6 +480,79 @@ TEST_F(ExplorerTreeTest, MainTreeOrderOfFoldersColumnsAndTables)
         EXPECT_EQ(Captions(Tree.get(), parent), c.expected);
         delete parent;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Scripts and script folders are renamed on disk; names that would leave the folder are
+// refused, and so is a folder name a sibling directory has.
+TEST_F(ExplorerTreeTest, ScriptAndScriptFolderRenamesOnDisk)
+{
+    AddDatabase("alpha");
+    Ops->Fill(Databases(), {false, false, false});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir root(dir.path());
+    root.mkpath("old/inner");
+    root.mkpath("older");
+    root.mkpath("taken");
+    for (const char* name : {"load.SQL", "old/a.sql", "old/inner/b.sql", "older/c.sql"}) {
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TcxTreeListNode* scripts = AddExplorerNode(Tree.get(), Tree->Items(0), "Scripts", nkLocalScriptsFolder);
+    FillScriptsFolder(Tree.get(), dir.path(), scripts, ogLocalScripts, Databases().first());
+    auto child = [&](TcxTreeListNode* node, const QString& caption) {
+        return Ops->FindChildNode(node, -1, caption);
+    };
+    TExplorerRenamer renamer(nullptr);
+    QStringList moved;
+    QObject::connect(ExplorerRenameNotifier(), &TExplorerRenameNotifier::ScriptPathChanged, &renamer,
+                     [&](const QString& from, const QString& to, bool folder) {
+                         moved << QFileInfo(from).fileName() + " > " + QFileInfo(to).fileName() +
+                                      (folder ? " folder" : "");
+                     });
+
+    for (const char* name : {"a/b", "a\\b", "..", "", " "})
+        EXPECT_FALSE(TExplorerRenamer::IsAcceptableScriptName(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(TExplorerRenamer::IsAcceptableScriptName("a..b"));
+    TcxTreeListNode* load = child(scripts, "load.SQL");
+    ASSERT_NE(load, nullptr);
+    for (const char* name : {"../up", "x/y", ".."})
+        EXPECT_THROW(renamer.RenameScript(load, QString::fromUtf8(name)), EExplorerError) << name;
+    EXPECT_TRUE(root.exists("load.SQL"));
+
+    // A script takes ".sql" after the new name, whatever the old extension's case.
+    renamer.RenameScript(load, "daily");
+    EXPECT_FALSE(root.exists("load.SQL"));
+    EXPECT_TRUE(root.exists("daily.sql"));
+    EXPECT_EQ(load->Texts(0), "daily.sql");
+    EXPECT_EQ(NodePayload(load)->Name, root.filePath("daily.sql"));
+
+    // A folder onto a sibling directory: refused, nothing moves.
+    TcxTreeListNode* old = child(scripts, "old");
+    ASSERT_NE(old, nullptr);
+    try {
+        renamer.RenameScriptFolder(old, "taken");
+        ADD_FAILURE() << "renamed onto a sibling";
+    } catch (const EExplorerError& error) {
+        EXPECT_EQ(error.Message(), "Directory with the same name already exists!");
+    }
+    EXPECT_THROW(renamer.RenameScriptFolder(old, "../out"), EExplorerError);
+    EXPECT_TRUE(root.exists("old/inner/b.sql"));
+    EXPECT_EQ(old->Texts(0), "old");
+
+    // A folder is renamed in place; every path below it follows, a sibling's does not.
+    renamer.RenameScriptFolder(old, "new");
+    EXPECT_TRUE(root.exists("new/inner/b.sql"));
+    EXPECT_FALSE(root.exists("old"));
+    EXPECT_EQ(old->Texts(0), "new");
+    EXPECT_EQ(NodePayload(child(child(old, "inner"), "b.sql"))->Name, root.filePath("new/inner/b.sql"));
+    EXPECT_EQ(NodePayload(child(old, "a.sql"))->Name, root.filePath("new/a.sql"));
+    EXPECT_EQ(NodePayload(child(child(scripts, "older"), "c.sql"))->Name, root.filePath("older/c.sql"));
+    EXPECT_EQ(moved, (QStringList{"load.SQL > daily.sql", "old > new folder"}));
 }
 
 } // namespace
