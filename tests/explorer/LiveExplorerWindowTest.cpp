@@ -6,6 +6,8 @@
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBTables.h"
 #include "metamodel/servers/TolvServerIdent.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBGlobal.h"
@@ -1406,12 +1408,15 @@ TEST_F(LiveExplorerWindow, DropsThroughTheCompileExecutorRunTogetherOrNotAtAll)
     DoubleClick(other);
     ASSERT_TRUE(db->GetConnected() && other->GetConnected()) << AllErrors().join('\n').toStdString();
     QList<QStringList> runs;
+    QList<int> kinds;
     bool commit = true;
     CompileExecutorHook() = [&](QObject*, TIFCompileSequence* sequence, QObject*, bool, int32_t,
                                 int32_t, bool) {
         QStringList texts;
-        for (int64_t i = 0; i < sequence->Count(); ++i)
+        for (int64_t i = 0; i < sequence->Count(); ++i) {
             texts << sequence->GetItem(i)->GetSQLText().trimmed();
+            kinds << sequence->GetItem(i)->GetKind();
+        }
         runs << texts;
         if (!commit)
             return false;
@@ -1503,11 +1508,14 @@ TEST_F(LiveExplorerWindow, DropsThroughTheCompileExecutorRunTogetherOrNotAtAll)
     ASSERT_TRUE(ordersNode && linesNode && notesNode && view && procedure);
     EXPECT_EQ(Explorer->DropObjects({view, procedure}), 2);
     runs.clear();
+    kinds.clear();
     broadcasts.clear();
     EXPECT_EQ(Explorer->DropObjects({linesNode, ordersNode, notesNode}), 3)
         << BoxErrors.join('\n').toStdString();
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0].size(), 3) << runs[0].join(' ').toStdString();
+    // Each statement is a table's drop, as the compile dialog names it.
+    EXPECT_EQ(kinds, QList<int>(3, GetDropOperationCode(&TIFTable::staticMetaObject)));
     EXPECT_EQ(broadcasts.size(), 1);
     EXPECT_EQ(object(2, "ORDERS"), nullptr);
     EXPECT_EQ(object(2, "NOTES"), nullptr);
