@@ -219,6 +219,22 @@ bool TExplorerRenamer::RenameObject(TcxTreeListNode* node)
 // ---------------------------------------------------------------------------------------
 // Scripts on disk
 
+bool MoveScriptFileOnDisk(const QString& source, const QString& destination)
+{
+    if (QFileInfo(destination).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+        return false;
+    // A file of that name stays as it is; the move is refused.
+    if (QFileInfo::exists(destination))
+        throw EExplorerError(LocalizeFormat(QStringLiteral("sScriptExists"),
+                                            QStringLiteral("Cannot move '%s': '%s' already exists."),
+                                            {source, destination}));
+    if (!QDir().rename(source, destination))
+        throw EExplorerError(LocalizeFormat(QStringLiteral("sCannotMoveFile"),
+                                            QStringLiteral("Cannot move '%s' to '%s'."),
+                                            {source, destination}));
+    return true;
+}
+
 bool TExplorerRenamer::IsAcceptableScriptName(const QString& name)
 {
     const QString trimmed = name.trimmed();
@@ -254,16 +270,8 @@ void TExplorerRenamer::RenameScript(TcxTreeListNode* node, const QString& newNam
     RefuseScriptName(name);
     const QString source = payload->Name;
     const QString destination = QFileInfo(source).dir().filePath(name + QStringLiteral(".sql"));
-    if (QFileInfo(destination).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+    if (!MoveScriptFileOnDisk(source, destination))
         return;
-    if (QFileInfo::exists(destination))
-        throw EExplorerError(LocalizeFormat(QStringLiteral("sScriptExists"),
-                                            QStringLiteral("Cannot move '%s': '%s' already exists."),
-                                            {source, destination}));
-    if (!QDir().rename(source, destination))
-        throw EExplorerError(LocalizeFormat(QStringLiteral("sCannotMoveFile"),
-                                            QStringLiteral("Cannot move '%s' to '%s'."),
-                                            {source, destination}));
     payload->Name = destination;
     const QString caption = QFileInfo(destination).fileName();
     payload->OwnerName = caption;

@@ -30,6 +30,10 @@ signals:
 };
 TExplorerRenameNotifier* ExplorerRenameNotifier();
 
+// Moves a script file on disk; false when source and destination are one file. Raises
+// when a file of the destination's name exists or the move fails.
+bool MoveScriptFileOnDisk(const QString& source, const QString& destination);
+
 class TExplorerRenamer : public QObject {
 public:
     explicit TExplorerRenamer(TfmDBExplorer* explorer);
