@@ -13,7 +13,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMessageBox>
