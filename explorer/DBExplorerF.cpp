@@ -21,6 +21,7 @@
 #include "platform/fib/FibErrors.h"
 #include "metamodel/servers/TolvServerIdent.h"
 #include "servers/AliasesFile.h"
+#include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
@@ -242,7 +243,7 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
     Explorers().append(this);
     setObjectName(QStringLiteral("fmDBExplorer"));
     setWindowTitle(Loc("sDBExplorer", "Database Explorer"));
-    OnDatabaseUnregistered = DeleteDatabaseAliasLine;
+    OnDatabaseUnregistered = [](TManagerDatabase* database) { DeleteDatabaseAliasLine(database); };
     BuildWindow();
     FRefresh.setSingleShot(true);
     FRefresh.setInterval(100);
@@ -1836,18 +1837,6 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
     BroadcastObjectChanged(alias, 0, -1, {}, nullptr, nullptr, {});
 }
 
-void DeleteDatabaseAliasLine(TManagerDatabase* database)
-{
-    auto* db = qobject_cast<TIFDatabase*>(database);
-    const QString file = db ? GetAliasesFileName(db->GetRegisteredHost()) : QString();
-    if (file.isEmpty())
-        return;
-    // Only the line that names this database's file goes.
-    QString error;
-    DeleteAliasEntry(file, AliasOf(database), ExtractDatabasePath(QString::fromUtf8(db->GetName())),
-                     &error);
-}
-
 void TfmDBExplorer::SaveRepository()
 {
     ++FSaveCount;
@@ -2096,6 +2085,7 @@ TcxTreeListNode* TfmDBExplorer::RefillSubFolders(TcxTreeListNode* node, const QS
     try {
         const std::lock_guard<std::recursive_mutex> model(ModelLock(owner));
         server->ExpandExplorerNode(ExplorerNode(node), nullptr);
+        SortChildren(node, false);
     } catch (const std::exception& error) {
         server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
     }
@@ -2367,6 +2357,15 @@ void InstallExplorerCreators()
     RegisterFormCreator(creators::kUnregisterDatabase, [](QObject*) -> QObject* {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterFocusedDatabase();
+        return nullptr;
+    });
+    // The tree's drop of a database; the server object asks, drops and unregisters.
+    RegisterFormCreator(creators::kDropDatabase, [](QObject* request) -> QObject* {
+        auto* database =
+            request ? qobject_cast<TManagerDatabase*>(request->property("Database").value<QObject*>())
+                    : nullptr;
+        if (TIFServer* server = database ? GetIFServer() : nullptr)
+            server->DropDatabase(database, true, 1);
         return nullptr;
     });
     RegisterFormCreator(creators::kUnregisterHost, [](QObject*) -> QObject* {

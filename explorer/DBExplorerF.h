@@ -130,6 +130,8 @@ public:
     bool DisconnectDatabase(TMetaDatabase* database) override;
     void RebuildDatabaseNode(TMetaDatabase* database, bool open) override;
     void DisconnectAll() override;
+    // Drops the focused node's database on the server after asking, and unregisters it.
+    void DropDatabase() override;
     QRect DefaultBounds(const QRect& mainWindow, const QRect& workArea) const override;
     void ShowToolbar(int index, bool visible) override;
     bool ToolbarVisible(int index) const override;
@@ -364,10 +366,15 @@ public:
     QMenu* AddTasksMenu(QMenu* popup);
 
     // ---- Dropping
-    // Drops the objects of the nodes one after the other with the model's drop statements,
-    // each in a transaction of its own; the first failure is shown and stops. The nodes of
-    // dropped objects go (a table's or view's triggers with it). The number dropped.
+    // Drops the objects of the nodes (all of one database, else nothing); the number
+    // dropped. With the compile executor the objects leave the model marked as dropped and
+    // the database applies the drops together through it: a rollback there or a failure
+    // leaves the tree as it was and reads the touched collections again. Without it each
+    // drop runs on the attachment in turn and the first failure is shown and stops. The
+    // nodes of dropped objects go (a table's or view's triggers with it).
     int DropObjects(const QList<TcxTreeListNode*>& nodes);
+    int DropObjectsThroughModel(const QList<TcxTreeListNode*>& nodes);
+    int DropObjectsDirectly(const QList<TcxTreeListNode*>& nodes);
     bool CanDropFocused(const TNodeFacts& facts) const;
     // Selects the node of a named object of the database (the current one without), loading
     // its folder; false when the explorer shows no such object.
@@ -570,10 +577,6 @@ private:
     QPointer<TNavBar> FNavigationPane;
     TExplorerTabs* FTabs = nullptr;
 };
-
-// Deletes the database's line from its registered host's alias file when that file exists
-// and the line's path is the database's path.
-void DeleteDatabaseAliasLine(TManagerDatabase* database);
 
 // The kind of a node's object: its payload's, else (payloads of light entries carry -1)
 // the node's own kind.

@@ -13,7 +13,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -412,17 +411,8 @@ void TExplorerDragDrop::MoveScriptFile(TcxTreeListNode* targetFolder, TcxTreeLis
         directory += QLatin1Char('/');
     const QString source = file->Name;
     const QString destination = directory + QFileInfo(source).fileName();
-    if (QFileInfo(destination).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+    if (!MoveScriptFileOnDisk(source, destination))
         return;
-    // A file of that name in the target stays as it is; the move is refused.
-    if (QFileInfo::exists(destination))
-        throw EExplorerError(LocalizeFormat(QStringLiteral("sScriptExists"),
-                                            QStringLiteral("Cannot move '%s': '%s' already exists."),
-                                            {source, destination}));
-    if (!QDir().rename(source, destination))
-        throw EExplorerError(LocalizeFormat(QStringLiteral("sCannotMoveFile"),
-                                            QStringLiteral("Cannot move '%s' to '%s'."),
-                                            {source, destination}));
     file->Name = destination;
     // Open script windows of the file follow it.
     emit ExplorerRenameNotifier()->ScriptPathChanged(source, destination, false);

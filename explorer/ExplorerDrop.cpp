@@ -7,11 +7,16 @@
 #include "explorer/ExplorerRules.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBEntityController.h"
+#include "metamodel/servers/ModelUse.h"
+#include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBMetaItems.h"
+#include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBTables.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/fib/FibDatabase.h"
@@ -21,6 +26,10 @@
 #include "shell/BaseChildF.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "widgets/treelist/TreeList.h"
+
+#include <QPointer>
+
+#include <mutex>
 
 namespace harlock {
 
@@ -145,6 +154,174 @@ QString ExplorerDropText(TExplorerObject* object)
 
 int TfmDBExplorer::DropObjects(const QList<TcxTreeListNode*>& nodes)
 {
+    // Objects of different databases are never dropped together.
+    TExplorerObject* first = nodes.isEmpty() ? nullptr : NodePayload(nodes.first());
+    for (TcxTreeListNode* node : nodes) {
+        TExplorerObject* payload = NodePayload(node);
+        if (!first || !payload || payload->Database != first->Database)
+            return 0;
+    }
+    if (CompileExecutorHook())
+        return DropObjectsThroughModel(nodes);
+    return DropObjectsDirectly(nodes);
+}
+
+int TfmDBExplorer::DropObjectsThroughModel(const QList<TcxTreeListNode*>& nodes)
+{
+    auto* db = qobject_cast<TIFDatabase*>(NodePayload(nodes.first())->Database);
+    TBaseServer* server = GetBaseServer();
+    if (!db || !db->GetConnected() || !server)
+        return 0;
+    struct TDropped {
+        TcxTreeListNode* Node;
+        std::unique_ptr<TExplorerObject> Object;
+        bool Sub;
+    };
+    std::vector<TDropped> dropped;
+    QList<QPointer<TMetaCollection>> touched;
+    QList<QPointer<TMetaObject>> owners;
+    auto reload = [&] {
+        for (const QPointer<TMetaCollection>& collection : touched)
+            if (collection) {
+                try {
+                    collection->RefreshNames();
+                } catch (const std::exception&) {
+                }
+            }
+    };
+    // Where the focus goes: the node after the first dropped one; a sub-object folder is
+    // found again below its owner, whose folders are rebuilt.
+    TcxTreeListNode* focus = nullptr;
+    for (TcxTreeListNode* next = nodes.first()->GetNextSibling(); next && !focus; next = next->GetNextSibling())
+        if (!nodes.contains(next))
+            focus = next;
+    for (TcxTreeListNode* previous = nodes.first()->GetPrevSibling(); previous && !focus;
+         previous = previous->GetPrevSibling())
+        if (!nodes.contains(previous))
+            focus = previous;
+    if (!focus)
+        focus = nodes.first()->Parent();
+    int32_t focusFolderKind = -1;
+    if (focus && FTree.GetNodeCategory(focus) == 7 && focus->Parent()) {
+        focusFolderKind = NodeKind(focus);
+        focus = focus->Parent();
+    }
+    // Sub-object folders are rebuilt below: the node is found again by its path.
+    const TNodePath focusPath = focus ? FTree.BuildNodePath(focus, false) : TNodePath();
+    {
+        const std::lock_guard<std::recursive_mutex> model(ModelLock(db));
+        try {
+            for (TcxTreeListNode* node : nodes) {
+                std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
+                TMetaObject* item = FindExplorerMetaObject(object.get());
+                TMetaCollection* collection = item ? item->GetCollection() : nullptr;
+                if (!collection)
+                    continue;
+                const bool sub = server->IsSubObjectKind(object->Kind);
+                if (!sub)
+                    if (TfmBaseChild* window =
+                            FindObjectWindow(object->GetPath(), GetObjectKindGroup(object->Kind), db, false))
+                        if (!window->close())
+                            continue;
+                TMetaObject* owner = item->GetOwnerObject();
+                if (owner && owner != db && !owners.contains(owner))
+                    owners << owner;
+                if (!touched.contains(collection))
+                    touched << collection;
+                // A table's sub-object waits among the table's pending statements.
+                if (auto* table = qobject_cast<TIFTable*>(collection->GetOwner())) {
+                    table->DropSubObject(item);
+                } else {
+                    const QMetaObject* cls = item->metaObject();
+                    const QString name = QString::fromUtf8(item->GetName());
+                    const int32_t before = db->ModifyList().Count();
+                    collection->DeleteItem(collection->IndexOfObject(item), true);
+                    // The database runs the drop record as a ready statement: it takes the
+                    // object's drop kind, which names it in the compile dialog.
+                    if (db->ModifyList().Count() > before)
+                        if (TModifyItem* record = db->ModifyList().Item(db->ModifyList().Count() - 1);
+                            record->Details.isEmpty())
+                            record->Details = {QString::number(GetDropOperationCode(cls)), name};
+                }
+                dropped.push_back({node, std::move(object), sub});
+            }
+            if (dropped.empty())
+                return 0;
+            // The marked drops run together: the database's and each owner's changes.
+            if (db->IsModified())
+                db->ApplyChanges();
+            for (const QPointer<TMetaObject>& owner : owners)
+                if (owner && owner->IsModified())
+                    owner->ApplyChanges();
+        } catch (const ETransactionRollback&) {
+            reload();
+            UpdateActions();
+            return 0;
+        } catch (const std::exception& error) {
+            reload();
+            ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+            UpdateActions();
+            return 0;
+        }
+    }
+
+    // The tree and the other windows follow: one change per owner of dropped sub-objects,
+    // one for the top-level objects.
+    QStringList ownerKeys;
+    bool notified = false;
+    FMainTree->BeginUpdate();
+    for (TDropped& entry : dropped) {
+        TExplorerObject& object = *entry.Object;
+        if (entry.Sub) {
+            const QString owner = object.GetOwnerCaption();
+            const QString key = owner + QString::number(object.ParentKind);
+            if (!ownerKeys.contains(key)) {
+                ownerKeys << key;
+                BroadcastObjectChanged(owner, GetObjectKindGroup(object.ParentKind),
+                                       GetObjectKindGroup(object.Kind), {}, this, db, {});
+            }
+        } else if (!notified) {
+            notified = true;
+            BroadcastObjectChanged(object.GetPath(), GetObjectKindGroup(object.Kind), -1, {}, this,
+                                   db, {});
+        }
+        FMirror.DeleteNodeEverywhere(entry.Node, true);
+    }
+    FMainTree->EndUpdate();
+    for (const QString& key : ownerKeys)
+        for (const TDropped& entry : dropped)
+            if (entry.Sub && entry.Object->GetOwnerCaption() + QString::number(entry.Object->ParentKind) == key) {
+                RefreshObjectNode(entry.Object->GetOwnerCaption(),
+                                  GetObjectKindGroup(entry.Object->ParentKind), db);
+                break;
+            }
+    // A table's or view's triggers leave with it.
+    for (const TDropped& entry : dropped)
+        if (entry.Object->Kind == nkTable || entry.Object->Kind == nkView) {
+            RefreshKindFolder(GetObjectKindGroup(nkTrigger), db, true, true);
+            break;
+        }
+    focus = nullptr;
+    if (!focusPath.isEmpty()) {
+        bool loadingNeeded = false;
+        focus = FTree.NavigateToPath(focusPath, false, loadingNeeded);
+        if (focus && FTree.BuildNodePath(focus, false) != focusPath)
+            focus = nullptr;
+    }
+    if (focus) {
+        FMainTree->ClearSelection();
+        TcxTreeListNode* target = focus;
+        for (int i = 0; focusFolderKind >= 0 && i < focus->Count(); ++i)
+            if (NodeKind(focus->Items(i)) == focusFolderKind)
+                target = focus->Items(i);
+        SelectNode(target);
+    }
+    UpdateActions();
+    return int(dropped.size());
+}
+
+int TfmDBExplorer::DropObjectsDirectly(const QList<TcxTreeListNode*>& nodes)
+{
     int dropped = 0;
     QList<TcxTreeListNode*> pending = nodes;
     while (!pending.isEmpty()) {
@@ -250,17 +427,27 @@ void TfmDBExplorer::DropFocused()
     TExplorerObject* first = NodePayload(selection.first());
     if (!first || !first->Database)
         return;
-    // A database is dropped by its own tool.
+    // A database is dropped by the server object, which asks first.
     if (facts.Class == 2) {
-        if (ConfirmDropObjects(first->Kind, false, GetDatabaseDisplayName(first->Database)))
-            CallOpener(creators::kDropDatabase,
-                       {{QStringLiteral("Database"),
-                         QVariant::fromValue(static_cast<QObject*>(first->Database))}});
+        CallOpener(creators::kDropDatabase,
+                   {{QStringLiteral("Database"),
+                     QVariant::fromValue(static_cast<QObject*>(first->Database))}});
         return;
     }
+    for (TcxTreeListNode* node : selection)
+        if (TExplorerObject* payload = NodePayload(node); !payload || payload->Database != first->Database)
+            return;
     if (!ConfirmDropObjects(first->Kind, selection.size() > 1, first->GetPath()))
         return;
     DropObjects(selection);
+}
+
+void TfmDBExplorer::DropDatabase()
+{
+    TExplorerObject* payload = NodePayload(FMainTree->FocusedNode());
+    if (payload && payload->Database)
+        if (TIFServer* server = GetIFServer())
+            server->DropDatabase(payload->Database, true, 1);
 }
 
 void TfmDBExplorer::DuplicateFocused()
@@ -284,7 +471,7 @@ bool TfmDBExplorer::CanDropFocused(const TNodeFacts& facts) const
     if (!CanDropNodeRule(facts))
         return false;
     if (facts.Class == 2)
-        return HasOpener(creators::kDropDatabase);
+        return HasOpener(creators::kDropDatabase) && facts.Object && facts.Object->Database;
     return facts.Object && facts.Object->Database && facts.Object->Database->GetConnected() &&
            (facts.Class == 4 || facts.Class == 6 || facts.Class == 8);
 }

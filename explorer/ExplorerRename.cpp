@@ -3,6 +3,7 @@
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerFavorites.h"
 #include "explorer/ExplorerRules.h"
+#include "explorer/ExplorerTree.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBEntityController.h"
@@ -15,6 +16,8 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace harlock {
 
@@ -211,6 +214,125 @@ bool TExplorerRenamer::RenameObject(TcxTreeListNode* node)
     }
     FExplorer->RefreshActions();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Scripts on disk
+
+bool MoveScriptFileOnDisk(const QString& source, const QString& destination)
+{
+    if (QFileInfo(destination).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+        return false;
+    // A file of that name stays as it is; the move is refused.
+    if (QFileInfo::exists(destination))
+        throw EExplorerError(LocalizeFormat(QStringLiteral("sScriptExists"),
+                                            QStringLiteral("Cannot move '%s': '%s' already exists."),
+                                            {source, destination}));
+    if (!QDir().rename(source, destination))
+        throw EExplorerError(LocalizeFormat(QStringLiteral("sCannotMoveFile"),
+                                            QStringLiteral("Cannot move '%s' to '%s'."),
+                                            {source, destination}));
+    return true;
+}
+
+bool TExplorerRenamer::IsAcceptableScriptName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('/')) || trimmed.contains(QLatin1Char('\\')))
+        return false;
+    return trimmed != QLatin1String("..") && trimmed != QLatin1String(".");
+}
+
+namespace {
+
+void RefuseScriptName(const QString& name)
+{
+    if (!TExplorerRenamer::IsAcceptableScriptName(name))
+        throw EExplorerError(LocalizeFormat(QStringLiteral("sBadScriptName"),
+                                            QStringLiteral("'%s' is not a valid name."), {name}));
+}
+
+QString WithoutTrailingSeparator(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+void TExplorerRenamer::RenameScript(TcxTreeListNode* node, const QString& newName)
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload || NodeKind(node) != nkLocalScript)
+        return;
+    const QString name = newName.trimmed();
+    RefuseScriptName(name);
+    const QString source = payload->Name;
+    const QString destination = QFileInfo(source).dir().filePath(name + QStringLiteral(".sql"));
+    if (!MoveScriptFileOnDisk(source, destination))
+        return;
+    payload->Name = destination;
+    const QString caption = QFileInfo(destination).fileName();
+    payload->OwnerName = caption;
+    if (FExplorer)
+        FExplorer->Mirror().RenameNodeEverywhere(node, caption, node->Texts(0));
+    else
+        node->SetTexts(0, caption);
+    emit ExplorerRenameNotifier()->ScriptPathChanged(source, destination, false);
+}
+
+void TExplorerRenamer::RenameScriptFolder(TcxTreeListNode* node, const QString& newName)
+{
+    TExplorerObject* payload = NodePayload(node);
+    const int32_t kind = NodeKind(node);
+    if (!payload || (kind != nkLocalScriptsFolder && kind != nkSharedScriptsFolder))
+        return;
+    const QString name = newName.trimmed();
+    RefuseScriptName(name);
+    const QString oldPath = WithoutTrailingSeparator(payload->Name);
+    // The parent is the nearest scripts folder above; without one the directory's own.
+    QString parentPath = QFileInfo(oldPath).path();
+    for (TcxTreeListNode* up = node->Parent(); up; up = up->Parent())
+        if (const int32_t upKind = NodeKind(up);
+            (upKind == nkLocalScriptsFolder || upKind == nkSharedScriptsFolder) && NodePayload(up)) {
+            parentPath = WithoutTrailingSeparator(NodePayload(up)->Name);
+            break;
+        }
+    const QString newPath = QDir(parentPath).filePath(name);
+    if (QFileInfo(newPath).absoluteFilePath() == QFileInfo(oldPath).absoluteFilePath())
+        return;
+    if (QFileInfo(newPath).isDir())
+        throw EExplorerError(
+            Loc("sDirectoryExists", "Directory with the same name already exists!"));
+    if (!QDir().rename(oldPath, newPath))
+        throw EExplorerError(LocalizeFormat(QStringLiteral("sCannotMoveFile"),
+                                            QStringLiteral("Cannot move '%s' to '%s'."),
+                                            {oldPath, newPath}));
+    // Folder paths end in a separator, so a sibling whose name starts alike stays out.
+    const bool trailing =
+        payload->Name.endsWith(QLatin1Char('/')) || payload->Name.endsWith(QLatin1Char('\\'));
+    payload->Name = trailing ? newPath + QLatin1Char('/') : newPath;
+    payload->OwnerName = name;
+    if (FExplorer)
+        FExplorer->Mirror().RenameNodeEverywhere(node, name, node->Texts(0));
+    else
+        node->SetTexts(0, name);
+    RebaseScriptPaths(node, oldPath + QLatin1Char('/'), newPath + QLatin1Char('/'));
+    emit ExplorerRenameNotifier()->ScriptPathChanged(oldPath, newPath, true);
+}
+
+void TExplorerRenamer::RebaseScriptPaths(TcxTreeListNode* node, const QString& oldPrefix,
+                                         const QString& newPrefix)
+{
+    for (int i = 0; node && i < node->Count(); ++i) {
+        TcxTreeListNode* child = node->Items(i);
+        if (TExplorerObject* payload = NodePayload(child);
+            payload && payload->Name.size() > oldPrefix.size() &&
+            payload->Name.startsWith(oldPrefix, Qt::CaseInsensitive))
+            payload->Name = newPrefix + payload->Name.mid(oldPrefix.size());
+        RebaseScriptPaths(child, oldPrefix, newPrefix);
+    }
 }
 
 } // namespace harlock

@@ -30,6 +30,10 @@ signals:
 };
 TExplorerRenameNotifier* ExplorerRenameNotifier();
 
+// Moves a script file on disk; false when source and destination are one file. Raises
+// when a file of the destination's name exists or the move fails.
+bool MoveScriptFileOnDisk(const QString& source, const QString& destination);
+
 class TExplorerRenamer : public QObject {
 public:
     explicit TExplorerRenamer(TfmDBExplorer* explorer);
@@ -50,6 +54,20 @@ public:
     void RenameMetaObject(TMetaObject* object, const QString& newName);
     // The signal, and every open window of the object takes its new name.
     void NotifyWindowsOfRename(const TExplorerObject& oldObject, const TExplorerObject& newObject);
+
+    // Script files and folders on disk. A typed name is refused when it holds "/", "\"
+    // or a ".." part. RenameScript gives the file the name + ".sql" in its directory;
+    // RenameScriptFolder renames the directory in place (a folder moves only so, never by
+    // a copy) and refuses a name a sibling directory has ("Directory with the same name
+    // already exists!"). Both raise what failed and leave the tree as it was then; on
+    // success the node and its copies take the new caption, the paths below a folder the
+    // new prefix, and the script windows hear of it.
+    static bool IsAcceptableScriptName(const QString& name);
+    void RenameScript(TcxTreeListNode* node, const QString& newName);
+    void RenameScriptFolder(TcxTreeListNode* node, const QString& newName);
+    // Every path below the node that starts with oldPrefix (ignoring case) takes newPrefix.
+    static void RebaseScriptPaths(TcxTreeListNode* node, const QString& oldPrefix,
+                                  const QString& newPrefix);
 
     const QString& OldCaption() const { return FOldCaption; }
     // The system beep (tests count it).

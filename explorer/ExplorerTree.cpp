@@ -253,6 +253,67 @@ int CompareCaptions(const QString& a, const QString& b, bool caseSensitive)
     return caseSensitive ? sensitive.compare(a, b) : insensitive.compare(a, b);
 }
 
+std::span<const int32_t> SubFolderOrder()
+{
+    static constexpr int32_t order[] = {nkFieldsFolder,       nkPrimaryKeysFolder, nkForeignKeysFolder,
+                                        nkUniquesFolder,      nkChecksFolder,      nkIndicesFolder,
+                                        nkTriggersFolder,     82};
+    return order;
+}
+
+namespace {
+
+bool IsSubFolderKind(int32_t kind)
+{
+    const std::span<const int32_t> order = SubFolderOrder();
+    return kind == nkSchemasFolder || std::find(order.begin(), order.end(), kind) != order.end() ||
+           kind == nkInputParametersFolder || kind == nkOutputParametersFolder;
+}
+
+int SubFolderPosition(int32_t kind)
+{
+    const std::span<const int32_t> order = SubFolderOrder();
+    const auto at = std::find(order.begin(), order.end(), kind);
+    return at == order.end() ? -1 : int(at - order.begin());
+}
+
+} // namespace
+
+int MainTreeCompare(const TcxTreeListNode* a, const TcxTreeListNode* b, bool byCaption)
+{
+    const int32_t kindA = NodeKind(a), kindB = NodeKind(b);
+    if (IsSubFolderKind(kindA) && IsSubFolderKind(kindB)) {
+        if (kindA == kindB)
+            return 0;
+        if (kindA == nkSchemasFolder || kindB == nkSchemasFolder)
+            return kindA == nkSchemasFolder ? -1 : 1;
+        return SubFolderPosition(kindA) - SubFolderPosition(kindB);
+    }
+    if (byCaption)
+        return CompareCaptions(a->Texts(0), b->Texts(0), true);
+    return a->Index() - b->Index();
+}
+
+void SortChildren(TcxTreeListNode* node, bool byCaption)
+{
+    if (!node || node->childCount() < 2)
+        return;
+    QList<TcxTreeListNode*> children;
+    for (int i = 0; i < node->Count(); ++i)
+        children << node->Items(i);
+    QList<TcxTreeListNode*> sorted = children;
+    std::stable_sort(sorted.begin(), sorted.end(), [byCaption](TcxTreeListNode* x, TcxTreeListNode* y) {
+        return MainTreeCompare(x, y, byCaption) < 0;
+    });
+    if (sorted == children)
+        return;
+    const QList<QTreeWidgetItem*> taken = node->takeChildren();
+    QList<QTreeWidgetItem*> items;
+    for (TcxTreeListNode* child : sorted)
+        items << child;
+    node->addChildren(items);
+}
+
 // ---------------------------------------------------------------------------------------
 // Shape
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 #include <memory>
 
 namespace harlock {
@@ -217,6 +218,17 @@ private:
 
 // Locale comparison of captions.
 int CompareCaptions(const QString& a, const QString& b, bool caseSensitive);
+
+// The designed order of an object's sub-object folders: fields, primary key, foreign keys,
+// uniques, checks, indices, triggers, then the input parameters.
+std::span<const int32_t> SubFolderOrder();
+// The order of two sibling nodes of a tree (negative, zero or positive): sub-object folders
+// by SubFolderOrder (a kind not in it first, the schemas folder before all); other nodes
+// by caption with byCaption (case-sensitive, the user's locale), else as inserted (columns
+// keep their field order).
+int MainTreeCompare(const TcxTreeListNode* a, const TcxTreeListNode* b, bool byCaption);
+// Puts the children of a node in MainTreeCompare's order (a stable sort).
+void SortChildren(TcxTreeListNode* node, bool byCaption);
 
 // Fills a scripts folder from a directory: folders first, then files, names ignoring
 // case, hidden entries left out; groupKind 170 (local) or 177 (shared).

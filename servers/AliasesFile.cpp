@@ -1,6 +1,8 @@
 #include "servers/AliasesFile.h"
 
 #include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/TolvServerIdent.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,6 +173,29 @@ bool DeleteAliasEntry(const QString& fileName, const QString& alias, const QStri
         return Save(fileName, list, error);
     }
     return true;
+}
+
+TDatabaseAliasLine FindDatabaseAliasLine(TManagerDatabase* database)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (!db)
+        return {};
+    return {GetAliasesFileName(db->GetRegisteredHost()), QString::fromUtf8(db->GetAlias()),
+            ExtractDatabasePath(QString::fromUtf8(db->GetName()))};
+}
+
+void DeleteDatabaseAliasLine(const TDatabaseAliasLine& line)
+{
+    if (line.FileName.isEmpty() || line.Alias.isEmpty())
+        return;
+    // Only the line that names this database's file goes.
+    QString error;
+    DeleteAliasEntry(line.FileName, line.Alias, line.Path, &error);
+}
+
+void DeleteDatabaseAliasLine(TManagerDatabase* database)
+{
+    DeleteDatabaseAliasLine(FindDatabaseAliasLine(database));
 }
 
 } // namespace harlock

@@ -10,6 +10,7 @@
 namespace harlock {
 
 class TIFHost;
+class TManagerDatabase;
 
 // A list of text lines that writes back the line breaks it read: LF when every line
 // break of the text was LF alone, else CR LF.
@@ -43,5 +44,17 @@ bool WriteAliasEntry(const QString& fileName, const QString& oldAlias, const QSt
 // Deletes the first entry of alias when its path equals path; nothing else changes.
 bool DeleteAliasEntry(const QString& fileName, const QString& alias, const QString& path,
                       QString* error = nullptr);
+
+// The entry of a registered database in its host's alias file: the file, the alias and
+// the database path (the file empty when the host has none).
+struct TDatabaseAliasLine {
+    QString FileName;
+    QString Alias;
+    QString Path;
+};
+TDatabaseAliasLine FindDatabaseAliasLine(TManagerDatabase* database);
+void DeleteDatabaseAliasLine(const TDatabaseAliasLine& line);
+// Deletes the database's entry from its host's alias file, when it names this file.
+void DeleteDatabaseAliasLine(TManagerDatabase* database);
 
 } // namespace harlock

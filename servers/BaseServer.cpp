@@ -990,7 +990,14 @@ TMetaObject* TBaseServer::FindItemByNameEx(int32_t group, TMetaDatabase* databas
 TMetaItem* TBaseServer::FindItemByName(int32_t itemKind, TMetaDatabase* database,
                                        const QString& name) const
 {
-    return qobject_cast<TMetaItem*>(FindItemByNameEx(itemKind, database, name));
+    // Item kinds: 1 a table, 165 a view; any other is taken as the object group.
+    constexpr int32_t tableItemKind = 1, viewItemKind = 165;
+    const int32_t group = itemKind == viewItemKind ? ogViews : itemKind;
+    auto* item = qobject_cast<TMetaItem*>(FindItemByNameEx(group, database, name));
+    // Tables and views share one collection: a table is asked for, a table is found.
+    if (item && itemKind == tableItemKind && ObjectKindGroup(GetItemNodeKind(item)) != group)
+        return nullptr;
+    return item;
 }
 
 QString TBaseServer::BuildExplorerFullPath(TMetaDatabase* database, const QString& name,

@@ -6,6 +6,7 @@
 #include "servers/ConnectSSHFm.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/DatabaseProbe.h"
+#include "servers/HostTunnel.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBDBConnectFm.h"
 #include "servers/IFErrors.h"
@@ -449,17 +450,7 @@ void TfmIBRegDBWizard::ApplyToDatabase(TManagerDatabase* target, bool keepAlias)
         frmDBConnect->SaveToDatabase(database);
         database->SetLibraryName(host->GetLibraryName().toUtf8());
         database->SetProtocol(host->GetProtocol());
-        database->DBConnectionType = host->GetConnectionType();
-        // A database connects through its own tunnel values: those of its host.
-        if (host->IsSSHConnection()) {
-            database->SetSSHHost(host->GetSSHHost());
-            database->SetSSHPort(host->GetSSHPort());
-            database->SetSSHLogin(host->GetSSHLogin());
-            database->SetSSHPassword(host->GetSSHPassword());
-            database->SetSSHUseKeyFile(host->GetSSHUseKeyFile());
-            database->SetSSHKeyFile(host->GetSSHKeyFile());
-            database->SetSSHKeyPassphrase(host->GetSSHKeyPassphrase());
-        }
+        TakeHostTunnel(database, host);
     } else {
         frmConnect->SaveToDatabase(database);
         database->SetLibraryName(frmConnect->GetLibraryName().trimmed().toUtf8());

@@ -10,6 +10,7 @@
 #include "servers/BaseServer.h"
 #include "servers/IFEditorHelpers.h"
 #include "servers/IFServer.h"
+#include "servers/UserEditParts.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
@@ -39,16 +40,6 @@ void ShowError(const QString& text)
 {
     if (const auto& show = ServerUIHooks().ErrorMessage)
         show(text, {});
-}
-
-QLineEdit* AddEdit(QFormLayout* form, const char* name, const QString& caption, bool masked = false)
-{
-    auto* edit = new QLineEdit(form->parentWidget());
-    edit->setObjectName(QString::fromLatin1(name));
-    if (masked)
-        edit->setEchoMode(QLineEdit::Password);
-    form->addRow(caption, edit);
-    return edit;
 }
 
 bool IsPublic(const QByteArray& name)
@@ -102,58 +93,29 @@ TfmUserEdit::TfmUserEdit(QWidget* parent) : TfmDialogTree(parent)
     tsRoles = AddPage(QStringLiteral("tsRoles"), QStringLiteral("Roles"), 2000, -1, 10120);
 
     auto* form = new QFormLayout(tsProperty);
-    edName = AddEdit(form, "edName", QStringLiteral("Name"));
-    connect(edName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int at = edName->cursorPosition();
-        edName->setText(text.toUpper());
-        edName->setCursorPosition(at);
-    });
-    edPassword = AddEdit(form, "edPassword", QStringLiteral("Password"), true);
-    edPasswordConfirm = AddEdit(form, "edPasswordConfirm", QStringLiteral("Confirm password"), true);
-    edFirstName = AddEdit(form, "edFirstName", QStringLiteral("First name"));
-    edMiddleName = AddEdit(form, "edMiddleName", QStringLiteral("Middle name"));
-    edLastName = AddEdit(form, "edLastName", QStringLiteral("Last name"));
+    const TUserNameEdits edits = AddUserNameEdits(form);
+    edName = edits.Name;
+    edPassword = edits.Password;
+    edPasswordConfirm = edits.Confirm;
+    edFirstName = edits.First;
+    edMiddleName = edits.Middle;
+    edLastName = edits.Last;
 
     auto* grid = new QGridLayout(tsRoles);
     grid->addWidget(new QLabel(QStringLiteral("Database"), tsRoles), 0, 0);
     cbDatabase = new QComboBox(tsRoles);
     cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
     grid->addWidget(cbDatabase, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral(" Available Roles"), tsRoles), 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral(" Selected Roles"), tsRoles), 1, 2);
-    lbAvailable = new QListWidget(tsRoles);
-    lbAvailable->setObjectName(QStringLiteral("lbAvailable"));
-    lbAvailable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbSelected = new QListWidget(tsRoles);
-    lbSelected->setObjectName(QStringLiteral("lbSelected"));
-    lbSelected->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->addWidget(lbAvailable, 2, 0);
-    grid->addWidget(lbSelected, 2, 2);
-    auto* buttons = new QVBoxLayout;
-    auto button = [this, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, tsRoles);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch();
-    buAddAll = button("buAddAll", QStringLiteral("Add all"));
-    buAdd = button("buAdd", QStringLiteral("Add selected"));
-    buRemove = button("buRemove", QStringLiteral("Remove selected"));
-    buRemoveAll = button("buRemoveAll", QStringLiteral("Remove all"));
-    buttons->addStretch();
-    grid->addLayout(buttons, 2, 1);
-    auto texts = [](QListWidget* list, bool selectedOnly) {
-        QStringList names;
-        for (int i = 0; i < list->count(); ++i)
-            if (!selectedOnly || list->item(i)->isSelected())
-                names << list->item(i)->text();
-        return names;
-    };
-    connect(buAddAll, &QPushButton::clicked, this, [this, texts] { AddRoles(texts(lbAvailable, false)); });
-    connect(buAdd, &QPushButton::clicked, this, [this, texts] { AddRoles(texts(lbAvailable, true)); });
-    connect(buRemove, &QPushButton::clicked, this, [this, texts] { RemoveRoles(texts(lbSelected, true)); });
-    connect(buRemoveAll, &QPushButton::clicked, this, [this, texts] { RemoveRoles(texts(lbSelected, false)); });
+    const TRoleLists lists = AddRoleLists(
+        tsRoles, grid, 1, QStringLiteral(" Available Roles"), QStringLiteral(" Selected Roles"),
+        [this](const QStringList& names) { AddRoles(names); },
+        [this](const QStringList& names) { RemoveRoles(names); });
+    lbAvailable = lists.Available;
+    lbSelected = lists.Selected;
+    buAddAll = lists.AddAll;
+    buAdd = lists.Add;
+    buRemove = lists.Remove;
+    buRemoveAll = lists.RemoveAll;
     connect(cbDatabase, &QComboBox::activated, this, [this](int index) { ChooseDatabase(index); });
 }
 
@@ -296,14 +258,7 @@ void TfmUserEdit::RemoveRoles(const QStringList& names)
 
 bool TfmUserEdit::PasswordsMatch()
 {
-    if (edPassword->text() == edPasswordConfirm->text())
-        return true;
-    ShowError(Loc("sPassConfirmNotMatch", "Password confirmation doesn't match password!"));
-    SelectPage(tsProperty);
-    edPassword->setFocus();
-    edPassword->selectAll();
-    edPasswordConfirm->clear();
-    return false;
+    return PasswordConfirmed(edPassword, edPasswordConfirm, [this] { SelectPage(tsProperty); });
 }
 
 void TfmUserEdit::SaveToUser()

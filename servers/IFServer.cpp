@@ -1,4 +1,5 @@
 #include "servers/IFServer.h"
+#include "servers/AliasesFile.h"
 
 #include "foundation/charsets/Charsets.h"
 
@@ -30,6 +31,9 @@
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/core/SingletonRegister.h"
 #include "metamodel/servers/SSHFwd.h"
+#include "metamodel/servers/TolvServerIdent.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibQueryCache.h"
 #include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
@@ -981,18 +985,28 @@ void TIFServer::DropDatabase(TManagerDatabase* database, bool ask, int32_t unreg
         return;
     const TServerUIHooks& ui = ServerUIHooks();
     if (ask) {
+        // Nobody to ask: nothing is dropped.
+        if (!ui.ConfirmOkCancel)
+            return;
         const QString text = Loc("sSureToDropDB", "Are you sure you want to drop the database \"%s\"?")
                                  .replace(QStringLiteral("%s"), QString::fromUtf8(db->GetAlias()));
-        if (ui.ConfirmOkCancel && !ui.ConfirmOkCancel(text))
+        if (!ui.ConfirmOkCancel(text))
             return;
     }
+    // The alias line is found while the registration is still there.
+    const TDatabaseAliasLine aliasLine = FindDatabaseAliasLine(db);
     try {
         if (ui.DisconnectDatabase)
             ui.DisconnectDatabase(db);
         if (!db->GetConnected() && !db->Connect())
             return;
+        // The cached statements of the attachment go before the file does.
+        if (TFIBQuery* query = db->Query())
+            query->FreeHandle();
+        db->GetFIBDatabase()->QueryCache().Clear();
         db->GetFIBDatabase()->DropDatabase();
         db->SetConnected(false);
+        DeleteDatabaseAliasLine(aliasLine);
         if (unregisterMode != 0 && ui.UnregisterDatabase)
             ui.UnregisterDatabase(db, unregisterMode == 1);
     } catch (const std::exception& error) {

@@ -3,11 +3,9 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "servers/BaseServer.h"
+#include "servers/KindIcons.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
-#include "shell/ImagesDm.h"
-#include "shell/frames/ObjectKindImages.h"
-#include "widgets/core/ImageLists.h"
 
 #include <QFrame>
 #include <QMenu>
@@ -44,14 +42,6 @@ bool SortsByAliases()
 QString HostText(TMetaDatabase* database)
 {
     return GetDatabaseDisplayName(qobject_cast<TManagerDatabase*>(database));
-}
-
-// The picture of a kind in the menu images; a null icon before the images exist.
-QIcon KindIcon(int32_t kind)
-{
-    TdmImages* images = dmImages();
-    return images && images->MenuImages ? images->MenuImages->Icon(GetObjectStyleImageIndex(kind, isObject))
-                                        : QIcon();
 }
 
 } // namespace
@@ -101,7 +91,7 @@ void TLoadConnectInfoFrame::BuildMenu(const QString& hostText)
         const QString host = HostText(database);
         qsizetype at = hosts.indexOf(host);
         if (at < 0) {
-            QMenu* sub = FMenu->addMenu(KindIcon(kHostKind), host);
+            QMenu* sub = FMenu->addMenu(ObjectKindIcon(kHostKind), host);
             hosts.append(host);
             subMenus.append(sub);
             at = hosts.size() - 1;
@@ -112,7 +102,7 @@ void TLoadConnectInfoFrame::BuildMenu(const QString& hostText)
 
 void TLoadConnectInfoFrame::AddDatabaseItem(QMenu* menu, TMetaDatabase* database)
 {
-    QAction* item = menu->addAction(KindIcon(kDatabaseKind),
+    QAction* item = menu->addAction(ObjectKindIcon(kDatabaseKind),
                                     QStringLiteral("%1 [%2]").arg(QString::fromUtf8(database->GetAlias()),
                                                                   QString::fromUtf8(database->GetName())));
     QPointer<TMetaDatabase> chosen(database);

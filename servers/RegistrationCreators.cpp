@@ -6,6 +6,7 @@
 #include "servers/DatabaseCreateF.h"
 #include "servers/DatabaseLoginF.h"
 #include "servers/DatabasePropertiesF.h"
+#include "servers/IBEmbeddedUserEditF.h"
 #include "servers/IBHostOptionsF.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
@@ -32,6 +33,7 @@ QWidget* OwnerWidget(QObject* owner)
 void InstallRegistrationCreators()
 {
     RegisterUserManagerCreator();
+    RegisterEmbeddedUserCreators();
     RegisterDatabaseCreateCreator();
     InstallHostLoginCreator();
     RegisterDatabasePropertiesCreator();
@@ -62,6 +64,7 @@ void RemoveRegistrationCreators()
                              "CreateDatabaseProperties", "CreateDatabaseManager"})
         UnregisterFormCreator(QLatin1String(name));
     RemoveHostLoginCreator();
+    RemoveEmbeddedUserCreators();
     SetDatabaseLoginCallback({});
     IFModelHooks().HostLogin = {};
 }

@@ -5,8 +5,10 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/BaseServer.h"
+#include "servers/IBEmbeddedUserEditF.h"
 #include "servers/IBUserEditF.h"
 #include "servers/IFServer.h"
 #include "shell/BaseChildF.h"
@@ -15,10 +17,13 @@
 #include "shell/TolvBaseF.h"
 #include "foundation/util/StringHelpers.h"
 #include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QTabBar>
 
 namespace harlock {
 
@@ -30,6 +35,7 @@ QString Loc(const char* id, const char* text)
 }
 
 constexpr int kUserRole = Qt::UserRole + 1;
+constexpr int kEmbeddedUserImage = 194;
 
 bool IsPublic(const QByteArray& name)
 {
@@ -72,11 +78,46 @@ void RevokeAllRoles(TIFHost* host, TIFUser* user)
     ApplyRoleMemberships(repository);
 }
 
+// The explorer's embedded-users folder of the database reads again.
+void RefreshEmbeddedUsersFolder(TIFDatabase* database)
+{
+    if (IExplorerWindow* explorer = GetExplorerWindow())
+        explorer->RefreshObjects(ogEmbeddedUsers, database, true, false, true, true);
+}
+
 } // namespace
+
+std::function<bool(TIFDatabase* database)>& EmbeddedUsersEnabledCheck()
+{
+    static std::function<bool(TIFDatabase*)> check = [](TIFDatabase* database) {
+        return database && database->GetEUAStatus() == TIFDatabase::ifeuaEnabled;
+    };
+    return check;
+}
 
 TfmUserManager::TfmUserManager(QWidget* parent) : TfmIBHostWithList(parent)
 {
     setObjectName(QStringLiteral("fmUserManager"));
+    // The host box and, below it, the database box share the group.
+    FServersBox = new QWidget(this);
+    auto* servers = new QVBoxLayout(FServersBox);
+    servers->setContentsMargins(0, 0, 0, 0);
+    servers->setSpacing(4);
+    cbServers->setParent(FServersBox);
+    servers->addWidget(cbServers);
+    icbDatabases = new QComboBox(FServersBox);
+    icbDatabases->setObjectName(QStringLiteral("icbDatabases"));
+    servers->addWidget(icbDatabases);
+    ShowDatabaseBox(false);
+    connect(icbDatabases, &QComboBox::activated, this, [this](int index) { SelectDatabase(index); });
+    tcUsers = new QTabBar(ClientPanel());
+    tcUsers->setObjectName(QStringLiteral("tcUsers"));
+    tcUsers->addTab(QStringLiteral("Host Users"));
+    tcUsers->addTab(QStringLiteral("Embedded Users"));
+    tcUsers->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(ClientPanel()->layout()))
+        box->insertWidget(0, tcUsers);
+    connect(tcUsers, &QTabBar::currentChanged, this, [this] { RefreshUsers({}, false, false); });
     aAdd->setText(QStringLiteral("Add User..."));
     aAdd->SetHint(QStringLiteral("Add User"));
     aAdd->SetImageIndex(189);
@@ -130,9 +171,93 @@ void TfmUserManager::showEvent(QShowEvent* event)
         }
 }
 
+void TfmUserManager::ShowDatabaseBox(bool visible)
+{
+    icbDatabases->setVisible(visible);
+    const int host = cbServers->sizeHint().height();
+    ngServers->SetControl(FServersBox, visible ? host + icbDatabases->sizeHint().height() + 12 : host + 8);
+}
+
+bool TfmUserManager::SelectHostByName(const QString& text)
+{
+    ShowDatabaseBox(false);
+    if (!TfmIBHostWithList::SelectHostByName(text))
+        return false;
+    if (TIFHost* host = GetRegisteredHost())
+        ShowDatabaseBox(host->GetServerKind() == skInterBase && host->GetServerVersion() >= 7.5 - 1e-9);
+    return true;
+}
+
+void TfmUserManager::FillDatabases()
+{
+    icbDatabases->clear();
+    FDatabases.clear();
+    FDatabase = nullptr;
+    TIFHost* host = GetRegisteredHost();
+    if (!host || icbDatabases->isHidden())
+        return;
+    icbDatabases->addItem(QStringLiteral("(%1)").arg(Loc("sSelectTheDatabase", "Select the database")));
+    TMetaRepository* repository = TIFServer::Repository();
+    TMetaDatabases* databases = repository ? repository->Databases() : nullptr;
+    for (int32_t i = 0; databases && i < databases->Count(); ++i) {
+        auto* database = qobject_cast<TIFDatabase*>(databases->GetItem(i));
+        if (database && FindDatabaseHost(database) == host) {
+            FDatabases << database;
+            icbDatabases->addItem(QString::fromUtf8(database->GetAlias()));
+        }
+    }
+    icbDatabases->setCurrentIndex(0);
+}
+
+void TfmUserManager::SelectDatabase(int index)
+{
+    FDatabase = index > 0 && index <= FDatabases.size() ? FDatabases.at(index - 1).data() : nullptr;
+    if (FDatabase && !FDatabase->GetConnected()) {
+        const auto& ask = ServerUIHooks().AskYesNo;
+        const QString question =
+            Loc("sNotActiveConnect",
+                "The database '%s' is not active. Do you wish to connect to this database right now?")
+                .replace(QStringLiteral("%s"), QString::fromUtf8(FDatabase->GetAlias()));
+        bool connected = false;
+        if (ask && ask(question)) {
+            try {
+                IExplorerWindow* explorer = GetExplorerWindow();
+                connected = explorer && explorer->ConnectDatabase(FDatabase, false);
+            } catch (const std::exception& error) {
+                ShowError(QString::fromUtf8(error.what()));
+            }
+        }
+        if (!connected || !FDatabase->GetConnected())
+            FDatabase = nullptr;
+    }
+    if (!FDatabase)
+        index = 0;
+    if (icbDatabases->count() > index)
+        icbDatabases->setCurrentIndex(index);
+    UpdateUserTabs();
+}
+
+void TfmUserManager::UpdateUserTabs()
+{
+    const bool embedded = FDatabase && EmbeddedUsersEnabledCheck()(FDatabase);
+    const QSignalBlocker blocker(tcUsers);
+    if (!embedded)
+        tcUsers->setCurrentIndex(0);
+    tcUsers->setVisible(embedded);
+    RefreshUsers({}, false, false);
+}
+
+bool TfmUserManager::ShowsEmbeddedUsers() const
+{
+    return FDatabase && !tcUsers->isHidden() && tcUsers->currentIndex() == 1;
+}
+
 void TfmUserManager::RefreshContent()
 {
     TfmIBHostWithList::RefreshContent();
+    FillDatabases();
+    tcUsers->setCurrentIndex(0);
+    tcUsers->hide();
     if (FHost)
         RefreshUsers({}, false, false);
 }
@@ -148,6 +273,12 @@ TIFUser* TfmUserManager::FocusedUser() const
     return node ? qobject_cast<TIFUser*>(node->data(0, kUserRole).value<QObject*>()) : nullptr;
 }
 
+TIFEmbeddedUser* TfmUserManager::FocusedEmbeddedUser() const
+{
+    TcxTreeListNode* node = tlList->FocusedNode();
+    return node ? qobject_cast<TIFEmbeddedUser*>(node->data(0, kUserRole).value<QObject*>()) : nullptr;
+}
+
 void TfmUserManager::RefreshUsers(const QString& name, bool keepPosition, bool refresh)
 {
     int index = -1;
@@ -155,12 +286,17 @@ void TfmUserManager::RefreshUsers(const QString& name, bool keepPosition, bool r
         if (TcxTreeListNode* node = tlList->FocusedNode())
             index = tlList->indexOfTopLevelItem(node);
     tlList->Clear();
+    const bool embedded = ShowsEmbeddedUsers();
     TIFHost* host = GetRegisteredHost();
-    if (!host || !host->GetConnected()) {
+    TRefreshableMetaCollection* users = nullptr;
+    if (embedded)
+        users = FDatabase->GetObjectCollection(ifobEmbeddedUser);
+    else if (host && host->GetConnected())
+        users = host->Users();
+    if (!users) {
         ObjectActionsUpdate();
         return;
     }
-    TIFUsers* users = host->Users();
     StartWait();
     try {
         if (refresh)
@@ -173,16 +309,18 @@ void TfmUserManager::RefreshUsers(const QString& name, bool keepPosition, bool r
     StopWait();
     tlList->setUpdatesEnabled(false);
     for (int32_t i = 0; i < users->Count(); ++i) {
-        TIFUser* user = users->GetItem(i);
+        auto* user = qobject_cast<TIFAbstractUser*>(users->GetItem(i));
+        if (!user)
+            continue;
         TcxTreeListNode* node = tlList->Add();
         node->SetTexts(0, QString::fromUtf8(user->GetName()));
         node->SetTexts(1, user->GetFirstName());
         node->SetTexts(2, QString::fromUtf8(user->GetMiddleName()));
         node->SetTexts(3, user->GetLastName());
-        node->SetImageIndex(10);
+        node->SetImageIndex(embedded ? kEmbeddedUserImage : 10);
         node->setData(0, kUserRole, QVariant::fromValue<QObject*>(user));
         if (!name.isEmpty() && node->Texts(0) == name)
-            index = i;
+            index = tlList->Count() - 1;
     }
     tlList->setUpdatesEnabled(true);
     if ((index < 0 || index >= tlList->Count()) && tlList->Count() > 0)
@@ -196,12 +334,16 @@ void TfmUserManager::RefreshUsers(const QString& name, bool keepPosition, bool r
 
 bool TfmUserManager::CanAdd() const
 {
+    if (ShowsEmbeddedUsers())
+        return FDatabase->GetConnected();
     TIFHost* host = GetRegisteredHost();
     return IsHostConnected() && host->GetAuthType() != atWin32;
 }
 
 bool TfmUserManager::CanEdit() const
 {
+    if (ShowsEmbeddedUsers())
+        return FocusedEmbeddedUser() != nullptr;
     TIFUser* user = FocusedUser();
     return IsHostConnected() && user && !IsPublic(user->GetName()) && !user->IsDirectoryUser();
 }
@@ -213,6 +355,12 @@ bool TfmUserManager::CanDelete() const
 
 void TfmUserManager::AddItem()
 {
+    if (ShowsEmbeddedUsers()) {
+        QString name;
+        if (CanAdd() && AddEmbeddedUser(FDatabase, name))
+            RefreshUsers(name, false, true);
+        return;
+    }
     TIFHost* host = GetRegisteredHost();
     if (!host || !CanAdd())
         return;
@@ -228,6 +376,13 @@ void TfmUserManager::AddItem()
 
 void TfmUserManager::EditItem()
 {
+    if (ShowsEmbeddedUsers()) {
+        TIFEmbeddedUser* user = FocusedEmbeddedUser();
+        const QString name = user ? QString::fromUtf8(user->GetName()) : QString();
+        if (user && EditEmbeddedUser(name, FDatabase))
+            RefreshUsers(name, false, true);
+        return;
+    }
     TIFHost* host = GetRegisteredHost();
     TIFUser* user = FocusedUser();
     if (!host || !user || !CanEdit())
@@ -243,14 +398,29 @@ void TfmUserManager::DeleteItem()
 {
     TIFHost* host = GetRegisteredHost();
     TIFUser* user = FocusedUser();
-    if (!host || !user || !CanDelete())
+    TIFEmbeddedUser* embedded = ShowsEmbeddedUsers() ? FocusedEmbeddedUser() : nullptr;
+    if (!embedded && (!host || !user || !CanDelete()))
         return;
-    const QString name = QString::fromUtf8(user->GetName());
+    const QString name = QString::fromUtf8(embedded ? embedded->GetName() : user->GetName());
     const auto& ask = ServerUIHooks().AskYesNo;
     const QString question = Loc("sSureDeleteUser", "Are you sure that you want to delete user %s ?")
                                  .replace(QStringLiteral("%s"), name);
     if (!ask || !ask(question))
         return;
+    if (embedded) {
+        try {
+            embedded->AddModification(mkDropped);
+            embedded->ApplyChanges();
+            RefreshEmbeddedUsersFolder(FDatabase);
+        } catch (const ETransactionRollback&) {
+            embedded->ClearModifications(false);
+        } catch (const std::exception& error) {
+            embedded->ClearModifications(false);
+            ShowError(QString::fromUtf8(error.what()));
+        }
+        RefreshUsers({}, true, true);
+        return;
+    }
     try {
         // No grant outlives the user: a new user of the same name would inherit it.
         RevokeAllRoles(host, user);

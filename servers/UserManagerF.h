@@ -5,8 +5,14 @@
 
 #include "servers/IBHostWithListF.h"
 
+#include <functional>
+
+class QTabBar;
+
 namespace harlock {
 
+class TIFDatabase;
+class TIFEmbeddedUser;
 class TIFUser;
 
 class TfmUserManager : public TfmIBHostWithList {
@@ -30,20 +36,42 @@ public:
     bool CanEdit() const override;
     bool CanDelete() const override;
     bool CanAdd() const override;
+    bool SelectHostByName(const QString& text) override;
 
     // Fills the list from the host's users (read when outdated, or again with refresh) and
     // focuses the node of name (else the row at the kept position, else the first).
     void RefreshUsers(const QString& name, bool keepPosition, bool refresh);
     // The user of the focused node, nullptr when none.
     TIFUser* FocusedUser() const;
+    TIFEmbeddedUser* FocusedEmbeddedUser() const;
+    // The database box's entry (0: none); a database that is not connected is offered
+    // the connect and the box goes back to 0 when it stays so.
+    void SelectDatabase(int index);
+    TIFDatabase* SelectedDatabase() const { return FDatabase; }
+    // Whether the list shows the selected database's embedded users.
+    bool ShowsEmbeddedUsers() const;
+
+    // Below the host box: the host's databases (InterBase 7.5 or later only).
+    QComboBox* icbDatabases = nullptr;
+    // "Host Users" and "Embedded Users"; shown while a database with embedded users is chosen.
+    QTabBar* tcUsers = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void FillDatabases();
+    void ShowDatabaseBox(bool visible);
+    void UpdateUserTabs();
     QString FHostName;
     bool FShownOnce = false;
+    QWidget* FServersBox = nullptr;
+    QList<QPointer<TIFDatabase>> FDatabases;
+    QPointer<TIFDatabase> FDatabase;
 };
+
+// Whether a database's embedded user authentication is enabled (replaceable for tests).
+std::function<bool(TIFDatabase* database)>& EmbeddedUsersEnabledCheck();
 
 // The open user manager, nullptr when none.
 TfmUserManager* FindUserManager();

@@ -2,6 +2,7 @@
 
 #include "services/IncrementalRestorePage.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/HostTunnel.h"
 #include "servers/IBConnectFm.h"
 #include "services/ServiceTemplates.h"
 
@@ -419,11 +420,25 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
         feNewDBFilename->SetTitle(QStringLiteral("Browse"));
         feNewDBFilename->SetDefaultExt(QStringLiteral("gbk"));
         feNewDBFilename->SetFilter(QStringLiteral("InterBase Database files (*.gdb, *.ib)|*.gdb;*.ib|All Files (*.*)|*.*"));
-        cbArchiveExistingHost = new QComboBox(into);
+        auto* targetGroup = new QButtonGroup(into);
+        targetGroup->addButton(rbArchiveNewDB);
+        targetGroup->addButton(rbArchiveExistingDB);
+        auto* hostBox = new QGroupBox(QStringLiteral(" Host "), into);
+        hostBox->setObjectName(QStringLiteral("gbArchiveRestoreHost"));
+        auto* hostForm = new QFormLayout(hostBox);
+        rbArchiveExistingHost = NewNamedRadio(hostBox, "rbArchiveExistingHost", "Existing host");
+        rbArchiveNewHost = NewNamedRadio(hostBox, "rbArchiveNewHost", "New host");
+        rbArchiveExistingHost->setChecked(true);
+        auto* hostGroup = new QButtonGroup(hostBox);
+        hostGroup->addButton(rbArchiveExistingHost);
+        hostGroup->addButton(rbArchiveNewHost);
+        cbArchiveExistingHost = new QComboBox(hostBox);
         cbArchiveExistingHost->setObjectName(QStringLiteral("cbArchiveExistingHost"));
+        hostForm->addRow(rbArchiveExistingHost, cbArchiveExistingHost);
+        hostForm->addRow(rbArchiveNewHost);
         intoForm->addRow(rbArchiveNewDB);
         intoForm->addRow(QStringLiteral("&File name"), feNewDBFilename);
-        intoForm->addRow(QStringLiteral("Existing host"), cbArchiveExistingHost);
+        intoForm->addRow(hostBox);
         intoForm->addRow(rbArchiveExistingDB, cbArchiveExistingDB);
         page->addWidget(into);
         auto* until = new QHBoxLayout;
@@ -477,10 +492,21 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
         rest->addRow(chDumpRenameResultFile);
         rest->addRow(QStringLiteral("New database file name"), feDumpNewFileName);
         chDumpRegisterOnHost = NewNamedCheck(tsOnlineDump, "chDumpRegisterOnHost", "Register after restore");
-        cbDumpExistingHost = new QComboBox(tsOnlineDump);
+        auto* hostBox = new QGroupBox(QStringLiteral(" Host "), tsOnlineDump);
+        hostBox->setObjectName(QStringLiteral("gbDumpHost"));
+        auto* hostForm = new QFormLayout(hostBox);
+        rbDumpRegisterOnExistingHost = NewNamedRadio(hostBox, "rbDumpRegisterOnExistingHost", "Existing host");
+        rbDumpNewHost = NewNamedRadio(hostBox, "rbDumpNewHost", "New host");
+        rbDumpRegisterOnExistingHost->setChecked(true);
+        auto* hostGroup = new QButtonGroup(hostBox);
+        hostGroup->addButton(rbDumpRegisterOnExistingHost);
+        hostGroup->addButton(rbDumpNewHost);
+        cbDumpExistingHost = new QComboBox(hostBox);
         cbDumpExistingHost->setObjectName(QStringLiteral("cbDumpExistingHost"));
+        hostForm->addRow(rbDumpRegisterOnExistingHost, cbDumpExistingHost);
+        hostForm->addRow(rbDumpNewHost);
         rest->addRow(chDumpRegisterOnHost);
-        rest->addRow(QStringLiteral("Host name"), cbDumpExistingHost);
+        rest->addRow(hostBox);
         page->addLayout(rest);
         page->addStretch(1);
     }
@@ -493,6 +519,8 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     for (QCheckBox* box : {chDumpRenameResultFile, chDumpRegisterOnHost})
         connect(box, &QCheckBox::toggled, this, [this] { DumpChoicesChanged(); });
     connect(cbDumpExistingHost, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
+    connect(rbArchiveNewHost, &QRadioButton::toggled, this, [this] { ArchiveTargetChanged(); });
+    connect(rbDumpNewHost, &QRadioButton::toggled, this, [this] { DumpChoicesChanged(); });
     for (QLineEdit* edit : std::initializer_list<QLineEdit*>{feSourceFile, edArchiveUserName, edArchivePass,
                                                               feNewDBFilename, feDumpFileName, edDumpUserName,
                                                               edDumpPass, deDumpBinDirectory, feDumpNewFileName})
@@ -710,7 +738,9 @@ void TfmDatabaseRestore::ArchiveTargetChanged()
     const bool fresh = rbArchiveNewDB->isChecked();
     cbArchiveExistingDB->setEnabled(!fresh);
     feNewDBFilename->setEnabled(fresh);
-    cbArchiveExistingHost->setEnabled(fresh);
+    rbArchiveExistingHost->setEnabled(fresh);
+    rbArchiveNewHost->setEnabled(fresh);
+    cbArchiveExistingHost->setEnabled(fresh && rbArchiveExistingHost->isChecked());
     TargetChanged();
 }
 
@@ -721,7 +751,10 @@ void TfmDatabaseRestore::DumpChoicesChanged()
     if (!rename)
         chDumpRegisterOnHost->setChecked(false);
     chDumpRegisterOnHost->setEnabled(rename);
-    cbDumpExistingHost->setEnabled(rename && chDumpRegisterOnHost->isChecked());
+    const bool registers = rename && chDumpRegisterOnHost->isChecked();
+    rbDumpRegisterOnExistingHost->setEnabled(registers);
+    rbDumpNewHost->setEnabled(registers);
+    cbDumpExistingHost->setEnabled(registers && rbDumpRegisterOnExistingHost->isChecked());
     if (IsDump())
         chRegister->setChecked(chDumpRegisterOnHost->isChecked());
     TargetChanged();
@@ -742,6 +775,8 @@ TIFHost* TfmDatabaseRestore::TargetHost() const
             auto* db = qobject_cast<TIFDatabase*>(TargetDatabase());
             return db ? HostOf(db) : nullptr;
         }
+        if (IsNewHost())
+            return FNewHost.get();
         const int index = (IsArchive() ? cbArchiveExistingHost : cbDumpExistingHost)->currentIndex();
         return index >= 0 && index < FJournalHosts.size() ? FJournalHosts.at(index).data() : nullptr;
     }
@@ -761,6 +796,11 @@ TIFHost* TfmDatabaseRestore::TargetHost() const
 
 bool TfmDatabaseRestore::IsNewHost() const
 {
+    if (IsArchive())
+        return rbArchiveNewDB->isChecked() && rbArchiveNewHost->isChecked();
+    if (IsDump())
+        return chDumpRenameResultFile->isChecked() && chDumpRegisterOnHost->isChecked() &&
+               rbDumpNewHost->isChecked();
     return !IsIncremental() && IntoNewDatabase() && rbHostNew->isChecked();
 }
 
@@ -820,12 +860,13 @@ int TfmDatabaseRestore::GetPrevPageIndex() const
 void TfmDatabaseRestore::aNextExecute()
 {
     QWidget* page = ActivePage();
-    if (page == Page(1)) {
+    if (page == Page(1) || page == tsJournals || page == tsOnlineDump) {
         // The host and tunnel pages belong to a new database on a new host.
         const bool fresh = IsNewHost();
         SetTabVisible(pcWizard->indexOf(tsHost), fresh);
         SetTabVisible(pcWizard->indexOf(tsTunneling), fresh);
-    } else if (page == tsHost) {
+    }
+    if (page == tsHost) {
         FillNewHost();
         if (AllowLoginPrompt && IsNewHost())
             if (TIFHost* twin = RegisteredTwin()) {
@@ -993,6 +1034,7 @@ std::unique_ptr<TIFDatabase> TfmDatabaseRestore::MakeRegistration() const
     db->SetHost(host->GetName());
     db->SetPort(host->GetPort());
     db->SetProtocol(host->GetProtocol());
+    TakeHostTunnel(db.get(), host);
     db->SetName(file.toUtf8());
     QString login = IntoNewDatabase() ? host->GetLogin() : edUserName->text();
     QString password = IntoNewDatabase() ? host->GetPassword() : edPassword->text();
@@ -1140,9 +1182,7 @@ void TfmDatabaseRestore::WriteTemplateKeys(TMemIniFile& ini)
     ini.WriteInteger(g, "ExecutionMode", rbUseService->isChecked() ? 1 : 0);
     ini.WriteString(g, "UseServiceMgr", TemplateBool(chUseServiceManager->isChecked()));
     ini.WriteInteger(g, "StoreMode", rbLocal->isChecked() ? 0 : rbServer->isChecked() ? 1 : -1);
-    ini.WriteString(g, "Host", host ? host->GetName() : QByteArray());
-    ini.WriteString(g, "Port", host ? host->GetPort() : QByteArray());
-    ini.WriteString(g, "Username", host ? host->GetLogin().toUtf8() : QByteArray());
+    WriteHostKeys(ini, host);
     ini.WriteString(g, "DeactivateIndex", TemplateBool(chDeactivateIndexes->isChecked()));
     ini.WriteString(g, "NoShadow", TemplateBool(chNoShadow->isChecked()));
     ini.WriteString(g, "NoValidity", TemplateBool(chNoValidity->isChecked()));
@@ -1158,6 +1198,128 @@ void TfmDatabaseRestore::WriteTemplateKeys(TMemIniFile& ini)
     ini.WriteString(g, "RegisterAfter", TemplateBool(chRegister->isChecked()));
     ini.WriteInteger(g, "RestoreType", IsIncremental() ? 1 : IsArchive() ? 2 : IsDump() ? 3 : 0);
     WriteIncrementalKeys(ini);
+    WriteJournalAndDumpKeys(ini);
+}
+
+// The target host's keys; passwords stay out of templates.
+void TfmDatabaseRestore::WriteHostKeys(TMemIniFile& ini, TIFHost* host)
+{
+    const QByteArray g = "General";
+    if (host && host == FNewHost.get())
+        FillNewHost();
+    auto text = [&](const char* ident, const QString& value) { ini.WriteString(g, ident, value.toUtf8()); };
+    ini.WriteString(g, "Host", host ? host->GetName() : QByteArray());
+    ini.WriteString(g, "Port", host ? host->GetPort() : QByteArray());
+    ini.WriteInteger(g, "Protocol", host ? int(host->GetProtocol()) : 0);
+    text("Library", host ? host->GetLibraryName() : QString());
+    text("Role", host ? host->GetRole() : QString());
+    text("SecureDataBase", host ? host->GetDBName() : QString());
+    text("BinDirectory", host ? host->BinDirectory : QString());
+    // The root is the identified one; a host not identified yet is not asked for it here.
+    text("HostRoot", host && host->IsIdentified() ? host->GetRoot() : QString());
+    text("Username", host ? host->GetLogin() : QString());
+    const bool tunnel = host ? host->IsSSHConnection() : cbUseTunneling->isChecked();
+    ini.WriteString(g, "UseSSHTuneling", TemplateBool(tunnel));
+    text("SSHHost", host ? host->GetSSHHost() : QString());
+    ini.WriteInteger(g, "SSHPort", host ? host->GetSSHPort() : 22);
+    text("SSHLogin", host ? host->GetSSHLogin() : QString());
+    ini.WriteString(g, "SSHUsePrivKey", TemplateBool(host && host->GetSSHUseKeyFile()));
+    text("SSHKeyFile", host ? host->GetSSHKeyFile() : QString());
+}
+
+// The new host takes the template's host keys and shows them on the host and tunnel pages.
+void TfmDatabaseRestore::ReadHostKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    TIFHost* host = FNewHost.get();
+    auto text = [&](const char* ident, const QString& current) {
+        return QString::fromUtf8(ini.ReadString(g, ident, current.toUtf8()));
+    };
+    host->SetName(ini.ReadString(g, "Host", host->GetName()));
+    host->SetPort(ini.ReadString(g, "Port", host->GetPort()));
+    const int protocol = ini.ReadInteger(g, "Protocol", int(host->GetProtocol()));
+    if (protocol >= int(TCP) && protocol <= int(Embedded))
+        host->SetProtocol(TProtocol(protocol));
+    host->SetLibraryName(text("Library", host->GetLibraryName()));
+    host->SetRole(text("Role", host->GetRole()));
+    host->SetDBName(text("SecureDataBase", host->GetDBName()));
+    host->BinDirectory = text("BinDirectory", host->BinDirectory);
+    const QString root = text("HostRoot", QString());
+    if (!root.isEmpty())
+        host->SetRoot(root);
+    host->SetLogin(text("Username", host->GetLogin()));
+    host->SetPassword({});
+    const bool tunnel = ReadTemplateBool(ini, g, "UseSSHTuneling", cbUseTunneling->isChecked());
+    host->SetSSHHost(text("SSHHost", host->GetSSHHost()));
+    host->SetSSHPort(ini.ReadInteger(g, "SSHPort", host->GetSSHPort()));
+    host->SetSSHLogin(text("SSHLogin", host->GetSSHLogin()));
+    host->SetSSHUseKeyFile(ReadTemplateBool(ini, g, "SSHUsePrivKey", host->GetSSHUseKeyFile()));
+    host->SetSSHKeyFile(text("SSHKeyFile", host->GetSSHKeyFile()));
+    host->SetUseSSH(tunnel);
+    frmConnect->LoadFromHost(host);
+    deBinDirectory->setText(host->BinDirectory);
+    cbUseTunneling->setChecked(tunnel);
+    frmConnectSSH->LoadFromParams(host);
+    UpdateTunnelControls();
+}
+
+void TfmDatabaseRestore::WriteJournalAndDumpKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    auto text = [&](const char* ident, const QString& value) { ini.WriteString(g, ident, value.toUtf8()); };
+    auto flag = [&](const char* ident, bool value) { ini.WriteString(g, ident, TemplateBool(value)); };
+    text("JournalSource", feSourceFile->text());
+    text("JournalUserName", edArchiveUserName->text());
+    flag("JournalIntoNewDB", rbArchiveNewDB->isChecked());
+    flag("JournalExistingHost", rbArchiveExistingHost->isChecked());
+    text("JournalHostName", cbArchiveExistingHost->currentText());
+    text("JournalNewDBFileName", feNewDBFilename->text());
+    text("JournalExistringDBName", cbArchiveExistingDB->currentText());
+    if (chUseUntil->isChecked())
+        text("JournalUntilValue", deUntil->dateTime().toString(Qt::ISODate));
+    flag("JournalUseUntil", chUseUntil->isChecked());
+    text("DumpSourceFile", feDumpFileName->text());
+    text("DumpUserName", edDumpUserName->text());
+    text("DumpPathToBin", deDumpBinDirectory->text());
+    flag("DumpRenameFile", chDumpRenameResultFile->isChecked());
+    text("DumpNewDBName", feDumpNewFileName->text());
+    flag("DumpRegisterAfter", chDumpRegisterOnHost->isChecked());
+    flag("DumpOnExistingHost", rbDumpRegisterOnExistingHost->isChecked());
+    text("DumpHostName", cbDumpExistingHost->currentText());
+}
+
+void TfmDatabaseRestore::ReadJournalAndDumpKeys(TMemIniFile& ini)
+{
+    const QByteArray g = "General";
+    auto text = [&](const char* ident) { return QString::fromUtf8(ini.ReadString(g, ident, {})); };
+    auto flag = [&](const char* ident, bool absent) { return ReadTemplateBool(ini, g, ident, absent); };
+    // A caption that names no item leaves its list as it is.
+    auto choose = [](QComboBox* list, const QString& caption) {
+        const int index = list->findText(caption, Qt::MatchFixedString);
+        if (index >= 0)
+            list->setCurrentIndex(index);
+    };
+    feSourceFile->setText(text("JournalSource"));
+    edArchiveUserName->setText(text("JournalUserName"));
+    edArchivePass->clear();
+    (flag("JournalIntoNewDB", false) ? rbArchiveNewDB : rbArchiveExistingDB)->setChecked(true);
+    (flag("JournalExistingHost", true) ? rbArchiveExistingHost : rbArchiveNewHost)->setChecked(true);
+    choose(cbArchiveExistingHost, text("JournalHostName"));
+    feNewDBFilename->setText(text("JournalNewDBFileName"));
+    choose(cbArchiveExistingDB, text("JournalExistringDBName"));
+    const bool until = flag("JournalUseUntil", false);
+    chUseUntil->setChecked(until);
+    const QDateTime moment = QDateTime::fromString(text("JournalUntilValue"), Qt::ISODate);
+    deUntil->setDateTime(until && moment.isValid() ? moment : deUntil->minimumDateTime());
+    feDumpFileName->setText(text("DumpSourceFile"));
+    edDumpUserName->setText(text("DumpUserName"));
+    edDumpPass->clear();
+    deDumpBinDirectory->setText(text("DumpPathToBin"));
+    chDumpRenameResultFile->setChecked(flag("DumpRenameFile", false));
+    feDumpNewFileName->setText(text("DumpNewDBName"));
+    chDumpRegisterOnHost->setChecked(flag("DumpRegisterAfter", false));
+    (flag("DumpOnExistingHost", true) ? rbDumpRegisterOnExistingHost : rbDumpNewHost)->setChecked(true);
+    choose(cbDumpExistingHost, text("DumpHostName"));
 }
 
 void TfmDatabaseRestore::WriteIncrementalKeys(TMemIniFile& ini)
@@ -1223,6 +1385,10 @@ void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
                                            QStringLiteral("Unknown database name '%s' in the template file."))
                                 .replace(QStringLiteral("%s"), name));
         cbDatabase2->setCurrentIndex(index);
+    } else if (!boolKey("IntoExistHost", rbHostExists->isChecked()) && rbHostNew->isEnabled()) {
+        rbHostNew->setChecked(true);
+        ReadHostKeys(ini);
+        edFileName->setText(QString::fromUtf8(ini.ReadString(g, "DatabaseFilename", edFileName->text().toUtf8())));
     } else {
         const QString caption = TemplateHostCaption(QString::fromUtf8(ini.ReadString(g, "Host", {})),
                                                     QString::fromUtf8(ini.ReadString(g, "Port", {})));
@@ -1231,6 +1397,7 @@ void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
             throw Exception(LocalizeString(QStringLiteral("sUnknownHostInTemplate"),
                                            QStringLiteral("Unknown host name '%s' in the template file."))
                                 .replace(QStringLiteral("%s"), caption));
+        rbHostExists->setChecked(true);
         cbHost->setCurrentIndex(index);
         edFileName->setText(QString::fromUtf8(ini.ReadString(g, "DatabaseFilename", edFileName->text().toUtf8())));
     }
@@ -1257,6 +1424,7 @@ void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
     edShWait->setValue(ini.ReadInteger(g, "WaitInterval", 0));
     chRegister->setChecked(boolKey("RegisterAfter", chRegister->isChecked()));
     ReadIncrementalKeys(ini);
+    ReadJournalAndDumpKeys(ini);
 }
 
 TfmDatabaseRestore* ShowDatabaseRestoreWizard()

@@ -126,7 +126,9 @@ public:
     QRadioButton* rbArchiveExistingDB = nullptr;
     QComboBox* cbArchiveExistingDB = nullptr;
     TcxFilenameEdit* feNewDBFilename = nullptr;
+    QRadioButton* rbArchiveExistingHost = nullptr;
     QComboBox* cbArchiveExistingHost = nullptr;
+    QRadioButton* rbArchiveNewHost = nullptr;
     QCheckBox* chUseUntil = nullptr;
     QDateTimeEdit* deUntil = nullptr;
     QWidget* tsOnlineDump = nullptr;
@@ -137,7 +139,9 @@ public:
     QCheckBox* chDumpRenameResultFile = nullptr;
     TcxFilenameEdit* feDumpNewFileName = nullptr;
     QCheckBox* chDumpRegisterOnHost = nullptr;
+    QRadioButton* rbDumpRegisterOnExistingHost = nullptr;
     QComboBox* cbDumpExistingHost = nullptr;
+    QRadioButton* rbDumpNewHost = nullptr;
     bool IsArchive() const;
     bool IsDump() const;
     // The hosts of this computer that run InterBase 8 or later (identified before).
@@ -187,6 +191,10 @@ private:
     void FillHistoryHosts();
     void WriteIncrementalKeys(TMemIniFile& ini);
     void ReadIncrementalKeys(TMemIniFile& ini);
+    void WriteHostKeys(TMemIniFile& ini, TIFHost* host);
+    void ReadHostKeys(TMemIniFile& ini);
+    void WriteJournalAndDumpKeys(TMemIniFile& ini);
+    void ReadJournalAndDumpKeys(TMemIniFile& ini);
     QList<QWidget*> FFullRestoreControls;
     QList<QPointer<TMetaDatabase>> FTargets;
     QList<QPointer<TIFHost>> FHosts;

@@ -1,10 +1,12 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "explorer/ExplorerRename.h"
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace harlock;
@@ -463,6 +465,132 @@ TEST_F(ExplorerTreeTest, ScriptFoldersListFoldersFirstAndSkipHidden)
     FillScriptsFolder(Tree.get(), {}, folder, 170, db);
     FillScriptsFolder(Tree.get(), root.filePath("missing"), folder, 170, db);
     EXPECT_EQ(folder->Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Sub-object folders come in the designed order whatever order they were added in;
+// columns keep their field order; tables go by caption.
+TEST_F(ExplorerTreeTest, MainTreeOrderOfFoldersColumnsAndTables)
+{
+    Register();
+    Ops->Fill(Databases(), {false, false, false});
+    const TObjects o = AddObjects(Repository->GetDatabases()->GetItem(0));
+    TManagerDatabase* db = Repository->GetDatabases()->GetItem(0);
+    auto add = [&](TcxTreeListNode* parent, const QString& caption, int32_t kind) {
+        return AddExplorerNode(Tree.get(), parent, caption, kind,
+                               TExplorerObject::CreateForNode(db, kind, caption));
+    };
+    const QList<QList<int32_t>> insertions = {
+        {74, 44, 76, 122, 45, 116},
+        {116, 74, 45, 44, 122, 76},
+        {44, 116, 122, 74, 76, 45},
+    };
+    for (const QList<int32_t>& kinds : insertions) {
+        TcxTreeListNode* table = add(o.Tables, "T", nkTable);
+        for (int32_t kind : kinds)
+            add(table, QString::number(kind), kind);
+        add(table, "Fields", nkFieldsFolder);
+        SortChildren(table, false);
+        QList<int32_t> order;
+        for (int i = 0; i < table->Count(); ++i)
+            order << NodeKind(table->Items(i));
+        EXPECT_EQ(order, (QList<int32_t>{43, 116, 45, 122, 76, 44, 74})) << kinds.first();
+        delete table;
+    }
+
+    struct Case {
+        QStringList added;
+        bool byCaption;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"ZETA", "ID", "AMOUNT"}, false, {"ZETA", "ID", "AMOUNT"}},       // columns
+        {{"ORDERS", "CUSTOMERS", "LINES"}, true, {"CUSTOMERS", "LINES", "ORDERS"}}, // tables
+    };
+    for (const Case& c : cases) {
+        TcxTreeListNode* parent = add(o.Tables, "P", nkTablesFolder);
+        for (const QString& caption : c.added)
+            add(parent, caption, c.byCaption ? nkTable : nkField);
+        SortChildren(parent, c.byCaption);
+        EXPECT_EQ(Captions(Tree.get(), parent), c.expected);
+        delete parent;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Scripts and script folders are renamed on disk; names that would leave the folder are
+// refused, and so is a folder name a sibling directory has.
+TEST_F(ExplorerTreeTest, ScriptAndScriptFolderRenamesOnDisk)
+{
+    AddDatabase("alpha");
+    Ops->Fill(Databases(), {false, false, false});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir root(dir.path());
+    root.mkpath("old/inner");
+    root.mkpath("older");
+    root.mkpath("taken");
+    for (const char* name : {"load.SQL", "old/a.sql", "old/inner/b.sql", "older/c.sql"}) {
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TcxTreeListNode* scripts = AddExplorerNode(Tree.get(), Tree->Items(0), "Scripts", nkLocalScriptsFolder);
+    FillScriptsFolder(Tree.get(), dir.path(), scripts, ogLocalScripts, Databases().first());
+    auto child = [&](TcxTreeListNode* node, const QString& caption) {
+        return Ops->FindChildNode(node, -1, caption);
+    };
+    TExplorerRenamer renamer(nullptr);
+    QStringList moved;
+    QObject::connect(ExplorerRenameNotifier(), &TExplorerRenameNotifier::ScriptPathChanged, &renamer,
+                     [&](const QString& from, const QString& to, bool folder) {
+                         moved << QFileInfo(from).fileName() + " > " + QFileInfo(to).fileName() +
+                                      (folder ? " folder" : "");
+                     });
+
+    for (const char* name : {"a/b", "a\\b", "..", "", " "})
+        EXPECT_FALSE(TExplorerRenamer::IsAcceptableScriptName(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(TExplorerRenamer::IsAcceptableScriptName("a..b"));
+    TcxTreeListNode* load = child(scripts, "load.SQL");
+    ASSERT_NE(load, nullptr);
+    for (const char* name : {"../up", "x/y", ".."})
+        EXPECT_THROW(renamer.RenameScript(load, QString::fromUtf8(name)), EExplorerError) << name;
+    EXPECT_TRUE(root.exists("load.SQL"));
+
+    // A script takes ".sql" after the new name, whatever the old extension's case.
+    renamer.RenameScript(load, "daily");
+    EXPECT_FALSE(root.exists("load.SQL"));
+    EXPECT_TRUE(root.exists("daily.sql"));
+    EXPECT_EQ(load->Texts(0), "daily.sql");
+    EXPECT_EQ(NodePayload(load)->Name, root.filePath("daily.sql"));
+
+    // A folder onto a sibling directory: refused, nothing moves.
+    TcxTreeListNode* old = child(scripts, "old");
+    ASSERT_NE(old, nullptr);
+    try {
+        renamer.RenameScriptFolder(old, "taken");
+        ADD_FAILURE() << "renamed onto a sibling";
+    } catch (const EExplorerError& error) {
+        EXPECT_EQ(error.Message(), "Directory with the same name already exists!");
+    }
+    EXPECT_THROW(renamer.RenameScriptFolder(old, "../out"), EExplorerError);
+    EXPECT_TRUE(root.exists("old/inner/b.sql"));
+    EXPECT_EQ(old->Texts(0), "old");
+
+    // A folder is renamed in place; every path below it follows, a sibling's does not.
+    renamer.RenameScriptFolder(old, "new");
+    EXPECT_TRUE(root.exists("new/inner/b.sql"));
+    EXPECT_FALSE(root.exists("old"));
+    EXPECT_EQ(old->Texts(0), "new");
+    EXPECT_EQ(NodePayload(child(child(old, "inner"), "b.sql"))->Name, root.filePath("new/inner/b.sql"));
+    EXPECT_EQ(NodePayload(child(old, "a.sql"))->Name, root.filePath("new/a.sql"));
+    EXPECT_EQ(NodePayload(child(child(scripts, "older"), "c.sql"))->Name, root.filePath("older/c.sql"));
+    EXPECT_EQ(moved, (QStringList{"load.SQL > daily.sql", "old > new folder"}));
 }
 
 } // namespace

@@ -5,6 +5,11 @@
 #include "explorer/ExplorerOpeners.h"
 
 #include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBFields.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBTables.h"
+#include "metamodel/servers/TolvServerIdent.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBGlobal.h"
 #include "metamodel/core/MetaObjects.h"
@@ -1417,3 +1422,222 @@ TEST_F(LiveExplorerWindow, TheAssistantListsWhatTheDetailOptionsChoose)
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();
 }
+
+namespace {
+
+// With the compile executor installed drops go through the model and one run of the
+// executor; the test answers in its place.
+TEST_F(LiveExplorerWindow, DropsThroughTheCompileExecutorRunTogetherOrNotAtAll)
+{
+    TIFDatabase* db = CreateDatabase("explorer_mdrop");
+    TIFDatabase* other = CreateDatabase("explorer_mdrop2");
+    ASSERT_TRUE(db && other);
+    auto query = [&](const QString& sql, QList<QStringList>* rows) {
+        IscTestDb probe;
+        EXPECT_TRUE(probe.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+        EXPECT_TRUE(probe.query(sql, rows)) << probe.error().toStdString();
+        probe.detach();
+    };
+    auto count = [&](const QString& sql) {
+        QList<QStringList> rows;
+        query(sql, &rows);
+        return rows.value(0).value(0).toInt();
+    };
+    {
+        IscTestDb setup;
+        ASSERT_TRUE(setup.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+        ASSERT_TRUE(setup.exec("CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, ORDER_ID "
+                               "INTEGER, CONSTRAINT FK_LINES FOREIGN KEY (ORDER_ID) REFERENCES ORDERS (ID))"));
+        ASSERT_TRUE(setup.exec("CREATE TABLE NOTES (ID INTEGER, A INTEGER, B INTEGER)"));
+        setup.detach();
+    }
+    MakeExplorer();
+    DoubleClick(db);
+    DoubleClick(other);
+    ASSERT_TRUE(db->GetConnected() && other->GetConnected()) << AllErrors().join('\n').toStdString();
+    QList<QStringList> runs;
+    QList<int> kinds;
+    bool commit = true;
+    CompileExecutorHook() = [&](QObject*, TIFCompileSequence* sequence, QObject*, bool, int32_t,
+                                int32_t, bool) {
+        QStringList texts;
+        for (int64_t i = 0; i < sequence->Count(); ++i) {
+            texts << sequence->GetItem(i)->GetSQLText().trimmed();
+            kinds << sequence->GetItem(i)->GetKind();
+        }
+        runs << texts;
+        if (!commit)
+            return false;
+        for (const QString& text : texts)
+            db->GetFIBDatabase()->ExecuteImmediate(text);
+        return true;
+    };
+    QList<TObjectChange> broadcasts;
+    Explorer->OnBroadcast = [&](const TObjectChange& change) { broadcasts << change; };
+    auto object = [&](int32_t kind, const char* name) { return ObjectNode(db, kind, name); };
+    auto subFolder = [&](TcxTreeListNode* owner, int32_t kind) {
+        Explorer->EnsureNodeLoaded(owner);
+        TcxTreeListNode* folder = nullptr;
+        for (int i = 0; owner && i < owner->Count() && !folder; ++i)
+            if (NodeKind(owner->Items(i)) == kind)
+                folder = owner->Items(i);
+        if (folder)
+            Explorer->EnsureNodeLoaded(folder);
+        return folder;
+    };
+    TRefreshableMetaCollection* tables = GetIFServer()->GetAnyCollection(1, db, false);
+
+    // Two databases in one selection: nothing is dropped and nothing runs.
+    TcxTreeListNode* notes = object(2, "NOTES");
+    TcxTreeListNode* elsewhere = ObjectNode(other, 2, "CUSTOMERS");
+    ASSERT_TRUE(notes && elsewhere);
+    EXPECT_EQ(Explorer->DropObjects({notes, elsewhere}), 0);
+    EXPECT_TRUE(runs.isEmpty());
+    EXPECT_EQ(object(2, "NOTES"), notes);
+
+    // A rollback in the dialog: tree and model as they were, nothing told.
+    commit = false;
+    EXPECT_EQ(Explorer->DropObjects({notes}), 0);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0], QStringList{"DROP TABLE NOTES;"});
+    EXPECT_EQ(object(2, "NOTES"), notes);
+    EXPECT_NE(tables->FindByName("NOTES", -1), nullptr);
+    EXPECT_TRUE(broadcasts.isEmpty());
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+    commit = true;
+    runs.clear();
+
+    // A table a foreign key references: the server refuses, the tree and the model stay.
+    TcxTreeListNode* orders = object(2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(Explorer->DropObjects({orders}), 0);
+    EXPECT_EQ(BoxErrors.size(), 1);
+    EXPECT_EQ(object(2, "ORDERS"), orders);
+    EXPECT_NE(tables->FindByName("ORDERS", -1), nullptr);
+    EXPECT_EQ(count("select count(*) from rdb$relations where rdb$relation_name = 'ORDERS'"), 1);
+    BoxErrors.clear();
+    runs.clear();
+
+    // Two columns of one table: one run, one change of the table.
+    TcxTreeListNode* fields = subFolder(object(2, "NOTES"), 43);
+    ASSERT_NE(fields, nullptr);
+    TcxTreeListNode* a = Explorer->Tree().FindChildNode(fields, -1, "A");
+    TcxTreeListNode* b = Explorer->Tree().FindChildNode(fields, -1, "B");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(Explorer->DropObjects({a, b}), 2) << BoxErrors.join('\n').toStdString();
+    EXPECT_EQ(runs.size(), 1);
+    EXPECT_EQ(count("select count(*) from rdb$relation_fields where rdb$relation_name = 'NOTES'"), 1);
+    ASSERT_EQ(broadcasts.size(), 1);
+    EXPECT_EQ(broadcasts[0].Name, "NOTES");
+    EXPECT_EQ(broadcasts[0].Group, 1);
+    // The focus is on the column left.
+    ASSERT_NE(Explorer->MainTree()->FocusedNode(), nullptr);
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "ID");
+    runs.clear();
+    broadcasts.clear();
+
+    // The last sub-object of its folder: the focus comes back to that folder of the table.
+    TcxTreeListNode* foreignKeys = subFolder(object(2, "LINES"), 45);
+    ASSERT_TRUE(foreignKeys && foreignKeys->Count() == 1);
+    EXPECT_EQ(Explorer->DropObjects({foreignKeys->Items(0)}), 1) << BoxErrors.join('\n').toStdString();
+    TcxTreeListNode* focused = Explorer->MainTree()->FocusedNode();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(NodeKind(focused), 45);
+    EXPECT_EQ(NodePayload(focused->Parent())->Name, "LINES");
+    runs.clear();
+    broadcasts.clear();
+
+    // Three tables: one run with three drops, one change broadcast.
+    TcxTreeListNode* ordersNode = object(2, "ORDERS");
+    TcxTreeListNode* linesNode = object(2, "LINES");
+    TcxTreeListNode* notesNode = object(2, "NOTES");
+    TcxTreeListNode* view = object(28, "V_ORDERS");
+    TcxTreeListNode* procedure = object(26, "P_COUNT");
+    ASSERT_TRUE(ordersNode && linesNode && notesNode && view && procedure);
+    EXPECT_EQ(Explorer->DropObjects({view, procedure}), 2);
+    runs.clear();
+    kinds.clear();
+    broadcasts.clear();
+    EXPECT_EQ(Explorer->DropObjects({linesNode, ordersNode, notesNode}), 3)
+        << BoxErrors.join('\n').toStdString();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].size(), 3) << runs[0].join(' ').toStdString();
+    // Each statement is a table's drop, as the compile dialog names it.
+    EXPECT_EQ(kinds, QList<int>(3, GetDropOperationCode(&TIFTable::staticMetaObject)));
+    EXPECT_EQ(broadcasts.size(), 1);
+    EXPECT_EQ(object(2, "ORDERS"), nullptr);
+    EXPECT_EQ(object(2, "NOTES"), nullptr);
+    EXPECT_EQ(count("select count(*) from rdb$relations where rdb$relation_name in "
+                    "('ORDERS', 'LINES', 'NOTES')"),
+              0);
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+    CompileExecutorHook() = nullptr;
+    Explorer->OnBroadcast = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LiveExplorerWindow, DropDatabaseAsksDropsTheFileAndItsAliasLineAndUnregisters)
+{
+    TIFDatabase* db = CreateDatabase("explorer_dropdb");
+    ASSERT_NE(db, nullptr);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    TIFHost* host = Repository->AddHost();
+    host->SetName(FbTestEnv::get().host.toUtf8());
+    host->SetPort(db->GetPort());
+    host->SetRoot(root.path());
+    const QString aliases = root.filePath("databases.conf");
+    const QString path = ExtractDatabasePath(QString::fromUtf8(db->GetName()));
+    {
+        QFile out(aliases);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(("other = /data/other.fdb\nexplorer_dropdb = " + path + "\n").toUtf8());
+    }
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(db));
+    const QString remote = FbTestEnv::get().remote(QString::fromUtf8(db->GetName()));
+    auto fileExists = [&] {
+        IscTestDb probe;
+        const bool attached = probe.attach(remote);
+        probe.detach();
+        return attached;
+    };
+    TServerUIHooks& ui = ServerUIHooks();
+    ui.DisconnectDatabase = [&](TManagerDatabase* d) { Explorer->DisconnectDatabase(d); };
+    ui.UnregisterDatabase = [&](TManagerDatabase* d, bool ask) { Explorer->UnregisterDatabase(d, ask); };
+
+    // Nobody to ask: nothing is dropped.
+    ui.ConfirmOkCancel = nullptr;
+    Explorer->DropDatabase();
+    EXPECT_TRUE(db->GetConnected());
+    EXPECT_TRUE(fileExists());
+
+    QStringList asked;
+    ui.ConfirmOkCancel = [&](const QString& text) {
+        asked << text;
+        return true;
+    };
+    ServerUIHooks().AskYesNo = [](const QString&) { return true; };
+    Explorer->DropDatabase();
+    EXPECT_EQ(asked, QStringList{"Are you sure you want to drop the database \"explorer_dropdb\"?"});
+    EXPECT_FALSE(fileExists());
+    // Unregistered (and freed).
+    Created.removeAll(db);
+    for (TMetaDatabase* registered : Databases())
+        EXPECT_NE(registered->GetAlias(), "explorer_dropdb");
+    QFile in(aliases);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("other = /data/other.fdb\n"));
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+    ui.ConfirmOkCancel = nullptr;
+    ui.DisconnectDatabase = nullptr;
+    ui.UnregisterDatabase = nullptr;
+    ServerUIHooks().AskYesNo = nullptr;
+}
+
+} // namespace

@@ -1,5 +1,5 @@
 // Registered hosts in the explorer in their three states, the user manager and the
-// server-user editor.
+// server-user and embedded-user editors.
 
 #include "Gallery.h"
 
@@ -9,6 +9,7 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/ClassFactory.h"
+#include "servers/IBEmbeddedUserEditF.h"
 #include "servers/IBUserEditF.h"
 #include "servers/LostConnectF.h"
 #include "servers/IFServer.h"
@@ -18,11 +19,13 @@
 #include "shell/TolvBaseF.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -207,6 +210,43 @@ HARLOCK_GALLERY_PAGE("UserEdit", "roles", [] { return new TUserEditPage; }, [](Q
     dialog->lbSelected->addItem(QStringLiteral("REPORTING"));
 });
 
+
+// The editor of an embedded user as an edited user shows: values, default role, roles.
+class TEmbeddedUserEditPage : public QWidget {
+public:
+    TEmbeddedUserEditPage()
+    {
+        Scene = std::make_unique<THostScene>();
+        Dialog = CreateForm<TIBEmbeddedUserEdit>();
+        Dialog->edName->setText(QStringLiteral("ANN"));
+        Dialog->edName->setEnabled(false);
+        Dialog->edFirstName->setText(QStringLiteral("Ann"));
+        Dialog->edLastName->setText(QStringLiteral("O'Brien"));
+        Dialog->edSystemUserName->setText(QStringLiteral("ann"));
+        Dialog->edGroupName->setText(QStringLiteral("staff"));
+        Dialog->seUID->setValue(501);
+        for (const char* role : {"ACCOUNTING", "REPORTING", "SALES"}) {
+            Dialog->icbDefaultRole->addItem(QString::fromLatin1(role));
+            Dialog->lbAvailable->addItem(QString::fromLatin1(role));
+        }
+        Dialog->icbDefaultRole->setCurrentIndex(1);
+        Dialog->AddRoles({QStringLiteral("REPORTING")});
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(Dialog);
+        setWindowTitle(Dialog->windowTitle());
+        resize(Dialog->size());
+    }
+    ~TEmbeddedUserEditPage() override { delete Dialog; }
+    std::unique_ptr<THostScene> Scene;
+    TIBEmbeddedUserEdit* Dialog = nullptr;
+};
+
+HARLOCK_GALLERY_PAGE("EmbeddedUserEdit", "user", [] { return new TEmbeddedUserEditPage; });
+HARLOCK_GALLERY_PAGE("EmbeddedUserEdit", "roles", [] { return new TEmbeddedUserEditPage; }, [](QWidget* page) {
+    auto* dialog = static_cast<TEmbeddedUserEditPage*>(page)->Dialog;
+    dialog->SelectPage(dialog->tsRoles);
+});
 
 // "Connection Lost" for a database, and for a host with "Try to reconnect" chosen; the text
 // is the restore-error hook's.

@@ -20,6 +20,7 @@
 
 #include <QFontDatabase>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -167,6 +168,40 @@ HARLOCK_GALLERY_PAGE("RestoreWizard", "tunnel", [] { return RestoreNewHost(true)
 HARLOCK_GALLERY_PAGE("RestoreWizard", "type-incremental", [] { return Incremental(false, true); });
 HARLOCK_GALLERY_PAGE("RestoreWizard", "incremental-levels", [] { return Incremental(false); });
 HARLOCK_GALLERY_PAGE("RestoreWizard", "incremental-history", [] { return Incremental(true); });
+
+// The InterBase journal archive and online dump pages, each with "New host" chosen.
+class TGalleryJournalRestore : public TGalleryRestore {
+public:
+    QList<TIFHost*> JournalHosts() const override { return {GalleryHost()}; }
+};
+
+QWidget* RestoreJournalKind(bool dump)
+{
+    auto* wizard = new TGalleryJournalRestore;
+    wizard->AfterConstruction();
+    if (dump) {
+        wizard->rbOnlineDump->setChecked(true);
+        wizard->feDumpFileName->setText(QStringLiteral("/dumps/ledger.gdmp"));
+        wizard->edDumpUserName->setText(QStringLiteral("SYSDBA"));
+        wizard->deDumpBinDirectory->setText(QStringLiteral("/opt/interbase/bin/"));
+        wizard->chDumpRenameResultFile->setChecked(true);
+        wizard->feDumpNewFileName->setText(QStringLiteral("/data/ledger2.ib"));
+        wizard->chDumpRegisterOnHost->setChecked(true);
+        wizard->rbDumpNewHost->setChecked(true);
+    } else {
+        wizard->rbArchiveBackup->setChecked(true);
+        wizard->feSourceFile->setText(QStringLiteral("/archive/ledger.DATABASE"));
+        wizard->edArchiveUserName->setText(QStringLiteral("SYSDBA"));
+        wizard->feNewDBFilename->setText(QStringLiteral("/data/ledger-restored.ib"));
+        wizard->rbArchiveNewHost->setChecked(true);
+    }
+    wizard->SetActivePage(wizard->pcWizard->indexOf(dump ? wizard->tsOnlineDump : wizard->tsJournals));
+    return wizard;
+}
+
+HARLOCK_GALLERY_PAGE("RestoreWizard", "archive-new-host", [] { return RestoreJournalKind(false); });
+HARLOCK_GALLERY_PAGE("RestoreWizard", "online-dump-new-host", [] { return RestoreJournalKind(true); });
+
 
 // The maintenance wizards on the gallery's host and database.
 template <class W>

@@ -120,6 +120,34 @@ TEST_F(LiveExplorer, FindMetaObjectOfEveryKind)
     EXPECT_EQ(NameOf(Server.FindItemByPath(1, &Db(), "ORDERS", {}, {}, {})), "ORDERS");
 }
 
+// The item kinds of FindItemByName: 1 a table, 165 a view; a table's name never finds
+// one of its sub-collections.
+TEST_F(LiveExplorer, FindItemByNameTakesItemKinds)
+{
+    struct Case {
+        int32_t itemKind;
+        const char* name;
+        const char* expected;
+        const char* className;
+    };
+    const Case cases[] = {
+        {1, "ORDERS", "ORDERS", "TIFTable"},
+        {165, "V_ORDERS", "V_ORDERS", "TIFView"},
+        {1, "V_ORDERS", "<none>", nullptr},
+        {165, "ORDERS", "<none>", nullptr},
+        {1, "NO_SUCH", "<none>", nullptr},
+    };
+    for (const Case& c : cases) {
+        TMetaItem* item = Server.FindItemByName(c.itemKind, &Db(), c.name);
+        EXPECT_EQ(NameOf(item), c.expected) << c.itemKind << " " << c.name;
+        if (item && c.className) {
+            EXPECT_STREQ(item->metaObject()->className(),
+                         (std::string("harlock::") + c.className).c_str());
+        }
+    }
+    EXPECT_EQ(Server.FindItemByName(1, nullptr, "ORDERS"), nullptr);
+}
+
 TEST_F(LiveExplorer, PayloadsFromObjectsAndVisibility)
 {
     TMetaObject* trigger = Find(88, "TR_ORDERS", "ORDERS", 2);

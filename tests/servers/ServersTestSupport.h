@@ -133,22 +133,4 @@ public:
     std::vector<std::unique_ptr<TTestNode>> Children;
 };
 
-// Trusts the test sshd's host key through a known_hosts file of its own, written to
-// fileName; false when the key cannot be read or the file written.
-inline bool TrustTestSshd(const SshTestEnv& ssh, const QString& fileName)
-{
-    QFile pub(ssh.hostPub);
-    if (!pub.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> parts = pub.readAll().trimmed().split(' ');
-    QFile known(fileName);
-    if (parts.size() < 2 || !known.open(QIODevice::WriteOnly))
-        return false;
-    known.write("[127.0.0.1]:" + QByteArray::number(ssh.port) + ' ' + parts[0] + ' ' + parts[1] + '\n');
-    known.close();
-    sshfwd::SetKnownHostsFile(fileName);
-    sshfwd::SetHostKeyPrompt({});
-    return true;
-}
-
 } // namespace harlock::test

@@ -7,11 +7,13 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/services/IFBackupServices.h"
+#include "metamodel/servers/SSHFwd.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/IBConnectFm.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/SshTestEnv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +357,110 @@ TEST_F(RestoreInterBase, TheArchivePageFillsTheArchiveRestore)
     EXPECT_EQ(restore->Password, QStringLiteral("secret"));
 }
 
+// "New host" on the archive and dump pages: the list gives way to the host and tunnel pages.
+TEST_F(RestoreInterBase, NewHostOnTheArchiveAndDumpPagesLeadsToTheHostPage)
+{
+    wizard->rbArchiveBackup->setChecked(true);
+    wizard->SetActivePage(1);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsJournals);
+    EXPECT_TRUE(wizard->cbArchiveExistingHost->isEnabled());
+    wizard->rbArchiveNewHost->setChecked(true);
+    EXPECT_FALSE(wizard->cbArchiveExistingHost->isEnabled());
+    EXPECT_TRUE(wizard->rbArchiveNewDB->isChecked());
+    EXPECT_EQ(wizard->TargetHost(), wizard->NewHost());
+    wizard->feSourceFile->setText(QStringLiteral("/arc/ledger.DATABASE"));
+    wizard->edArchiveUserName->setText(QStringLiteral("SYSDBA"));
+    wizard->edArchivePass->setText(QStringLiteral("secret"));
+    wizard->feNewDBFilename->setText(QStringLiteral("/data/ledger-restored.ib"));
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsHost);
+    wizard->rbArchiveExistingHost->setChecked(true);
+    EXPECT_EQ(wizard->TargetHost(), host.get());
+
+    wizard->rbOnlineDump->setChecked(true);
+    EXPECT_FALSE(wizard->rbDumpNewHost->isEnabled());
+    wizard->chDumpRenameResultFile->setChecked(true);
+    wizard->chDumpRegisterOnHost->setChecked(true);
+    ASSERT_TRUE(wizard->rbDumpNewHost->isEnabled());
+    wizard->rbDumpNewHost->setChecked(true);
+    EXPECT_FALSE(wizard->cbDumpExistingHost->isEnabled());
+    EXPECT_TRUE(wizard->IsNewHost());
+    wizard->chDumpRegisterOnHost->setChecked(false);
+    EXPECT_FALSE(wizard->IsNewHost());
+    EXPECT_FALSE(wizard->rbDumpNewHost->isEnabled());
+}
+
+// A new host's connection and tunnel, and the archive and dump pages, go into the template
+// without a password and come back into the pages.
+TEST_F(RestoreInterBase, TemplateKeysOfTheNewHostTunnelArchiveAndDumpPages)
+{
+    wizard->rbHostNew->setChecked(true);
+    wizard->edSourceName->setText(QStringLiteral("/b/shop.fbk"));
+    wizard->edFileName->setText(QStringLiteral("/d/shop.fdb"));
+    wizard->frmConnect->SetHostName(QStringLiteral("gamma"));
+    wizard->frmConnect->SetPort(QStringLiteral("3052"));
+    wizard->frmConnect->SetPassword(QStringLiteral("hostsecret"));
+    wizard->deBinDirectory->setText(QStringLiteral("/opt/fb/bin"));
+    wizard->cbUseTunneling->setChecked(true);
+    wizard->frmConnectSSH->SetHost(QStringLiteral("gate"));
+    wizard->frmConnectSSH->SetLogin(QStringLiteral("tunneler"));
+    wizard->frmConnectSSH->SetPassword(QStringLiteral("sshsecret"));
+    wizard->feSourceFile->setText(QStringLiteral("/arc/ledger.DATABASE"));
+    wizard->edArchiveUserName->setText(QStringLiteral("ARCH"));
+    wizard->edArchivePass->setText(QStringLiteral("archsecret"));
+    wizard->rbArchiveNewHost->setChecked(true);
+    wizard->feNewDBFilename->setText(QStringLiteral("/data/ledger-restored.ib"));
+    wizard->chUseUntil->setChecked(true);
+    wizard->deUntil->setDateTime(QDateTime(QDate(2026, 12, 1), QTime(8, 30)));
+    wizard->feDumpFileName->setText(QStringLiteral("/dumps/ledger.gdmp"));
+    wizard->edDumpUserName->setText(QStringLiteral("DUMPER"));
+    wizard->edDumpPass->setText(QStringLiteral("dumpsecret"));
+    wizard->deDumpBinDirectory->setText(QStringLiteral("/opt/ib/bin/"));
+    wizard->chDumpRenameResultFile->setChecked(true);
+    wizard->feDumpNewFileName->setText(QStringLiteral("/data/ledger2.ib"));
+    wizard->chDumpRegisterOnHost->setChecked(true);
+    wizard->rbDumpNewHost->setChecked(true);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("n.rmt"));
+    wizard->SaveTemplate(file);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    for (const char* secret : {"hostsecret", "sshsecret", "archsecret", "dumpsecret", "Password="})
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+    for (const char* line : {"IntoExistHost=0", "Host=gamma", "Port=3052", "BinDirectory=/opt/fb/bin",
+                             "UseSSHTuneling=1", "SSHHost=gate", "SSHPort=22", "SSHLogin=tunneler",
+                             "JournalSource=/arc/ledger.DATABASE", "JournalExistingHost=0",
+                             "JournalUntilValue=2026-12-01T08:30:00", "JournalUseUntil=1",
+                             "DumpPathToBin=/opt/ib/bin/", "DumpRenameFile=1", "DumpOnExistingHost=0"})
+        EXPECT_TRUE(bytes.contains(QByteArray(line) + "\r\n")) << line;
+
+    auto again = std::make_unique<TTemplateRestore>();
+    again->Hosts = {host.get()};
+    again->AfterConstruction();
+    ASSERT_TRUE(again->rbHostExists->isChecked());
+    again->LoadTemplate(file);
+    EXPECT_TRUE(again->rbHostNew->isChecked());
+    EXPECT_EQ(again->frmConnect->GetHostName(), QStringLiteral("gamma"));
+    EXPECT_EQ(again->frmConnect->GetPort(), QStringLiteral("3052"));
+    EXPECT_EQ(again->deBinDirectory->text(), QStringLiteral("/opt/fb/bin"));
+    EXPECT_TRUE(again->cbUseTunneling->isChecked());
+    EXPECT_EQ(again->NewHost()->GetSSHLogin(), QStringLiteral("tunneler"));
+    EXPECT_TRUE(again->NewHost()->GetSSHPassword().isEmpty());
+    EXPECT_EQ(again->edFileName->text(), QStringLiteral("/d/shop.fdb"));
+    EXPECT_EQ(again->feSourceFile->text(), QStringLiteral("/arc/ledger.DATABASE"));
+    EXPECT_EQ(again->edArchiveUserName->text(), QStringLiteral("ARCH"));
+    EXPECT_TRUE(again->rbArchiveNewHost->isChecked());
+    EXPECT_TRUE(again->chUseUntil->isChecked());
+    EXPECT_EQ(again->deUntil->dateTime(), QDateTime(QDate(2026, 12, 1), QTime(8, 30)));
+    EXPECT_EQ(again->feDumpFileName->text(), QStringLiteral("/dumps/ledger.gdmp"));
+    EXPECT_EQ(again->deDumpBinDirectory->text(), QStringLiteral("/opt/ib/bin/"));
+    EXPECT_TRUE(again->chDumpRenameResultFile->isChecked());
+    EXPECT_TRUE(again->chDumpRegisterOnHost->isChecked());
+    EXPECT_TRUE(again->rbDumpNewHost->isChecked());
+}
+
 struct RestoreWizardLive : test::LiveDatabaseTest {
     RestoreWizardLive() : LiveDatabaseTest("rswiz", "RestoreShop", kSchema) {}
 
@@ -505,6 +612,70 @@ TEST_F(RestoreWizardLive, IntoANewFileOnANewHostRegistersBothAndTheNewHostOnce)
     // User names are stored upper-cased; the environment may give them in any case.
     EXPECT_EQ(host->GetLogin(), env.user.toUpper());
     wizard.reset();
+
+    test::IscTestDb copy;
+    ASSERT_TRUE(copy.attach(env.remote(target))) << copy.error().toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(copy.query(QStringLiteral("select count(*) from ITEMS"), &rows));
+    EXPECT_EQ(rows.value(0).value(0), QStringLiteral("40"));
+    copy.drop();
+    QFile::remove(backup);
+}
+
+// A new host reached through the test sshd: the restore runs over the tunnel, and the host
+// and the database are registered with it.
+TEST_F(RestoreWizardLive, IntoANewFileOnANewHostThroughAnSshTunnel)
+{
+    const test::SshTestEnv ssh;
+    if (!ssh.available())
+        GTEST_SKIP() << "HARLOCK_TEST_SSH_* not set: no test sshd";
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::TrustTestSshd(ssh, dir.filePath(QStringLiteral("known_hosts"))));
+    SSHInitEngine(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("\\Software\\Tolv\\Fenwold4\\SSH"));
+    const QString backup = Backup(QStringLiteral("rswiz_ssh"));
+    ASSERT_FALSE(backup.isEmpty());
+    const QString target = env.newDatabasePath(QStringLiteral("rswiz_ssh_new"));
+    auto wizard = std::make_unique<TTemplateRestore>();
+    wizard->AfterConstruction();
+    std::unique_ptr<TIFDatabase> registered;
+    std::unique_ptr<TIFHost> host;
+    wizard->RegisterHook = [&](TIFDatabase* database) { registered.reset(database); };
+    wizard->RegisterHostHook = [&](TIFHost* added) { host.reset(added); };
+    wizard->edSourceName->setText(backup);
+    wizard->edFileName->setText(target);
+    wizard->show();
+    wizard->SetActivePage(1);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsHost);
+    wizard->frmConnect->SetHostName(QStringLiteral("127.0.0.1"));
+    wizard->frmConnect->SetPort(QStringLiteral("3050"));
+    wizard->frmConnect->SetLogin(env.user);
+    wizard->frmConnect->SetPassword(env.password);
+    wizard->frmConnect->IdentifyTimer->stop();
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+    wizard->cbUseTunneling->setChecked(true);
+    wizard->frmConnectSSH->SetHost(QStringLiteral("127.0.0.1"));
+    wizard->frmConnectSSH->SetPort(QString::number(ssh.port));
+    wizard->frmConnectSSH->SetLogin(ssh.user);
+    wizard->frmConnectSSH->SetUseKeyFile(true);
+    wizard->frmConnectSSH->SetKeyFile(ssh.key);
+    wizard->Next();
+    ASSERT_TRUE(wizard->NewHost()->GetTunnelInUse());
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+    test::Eventually([] { return false; }, 50);
+    const std::string log = wizard->ProgressFrame->LogLines().join('\n').toStdString();
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log;
+    wizard.reset();
+    sshfwd::SetKnownHostsFile({});
+    ASSERT_TRUE(registered && host);
+    EXPECT_EQ(host->GetConnectionType(), dbctSSH);
+    EXPECT_EQ(host->GetSSHLogin(), ssh.user);
+    EXPECT_EQ(registered->DBConnectionType, dbctSSH);
+    EXPECT_EQ(QString::fromUtf8(registered->GetName()), target);
 
     test::IscTestDb copy;
     ASSERT_TRUE(copy.attach(env.remote(target))) << copy.error().toStdString();

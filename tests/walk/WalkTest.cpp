@@ -3968,6 +3968,119 @@ TEST_F(Walk, S21g_DuplicateATableFromTheExplorer)
     EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
 }
 
+// Two tables selected in the explorer and dropped: one question, one compile dialog that
+// lists both DROP statements; after Commit the server has neither.
+TEST_F(Walk, S21g2_DropTwoTablesThroughTheCompileDialog)
+{
+    // Created through an attachment of its own that goes: an attachment that created a table
+    // keeps it in use for others' DROP.
+    {
+        test::IscTestDb setup;
+        ASSERT_TRUE(setup.attach(test::FbTestEnv::get().remote(Road().EmployeePath))) << setup.error().toStdString();
+        for (const char* table : {"WALK_DROP_A", "WALK_DROP_B"})
+            ASSERT_TRUE(setup.exec(QStringLiteral("create table %1 (ID integer)").arg(QLatin1String(table))))
+                << setup.error().toStdString();
+        setup.detach();
+    }
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    Explorer()->RefreshKindFolder(ogTables, db, true, true);
+    QTreeWidgetItem* first = nullptr;
+    ClickTableNode(QStringLiteral("WALK_DROP_A"), first);
+    if (HasFatalFailure())
+        return;
+    QTreeWidgetItem* second = FindNode(Tree(), QStringLiteral("WALK_DROP_B"), first->parent());
+    ASSERT_NE(second, nullptr);
+    Tree()->scrollToItem(second);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::ControlModifier, Tree()->visualItemRect(second).center());
+    ASSERT_TRUE(first->isSelected() && second->isSelected());
+    Road().ShotWindow(Explorer()->window(), QStringLiteral("two-tables"));
+    const bool showDialog = SuccessCompileSetting();
+    SuccessCompileSetting() = true;
+    QStringList listed;
+    TModalAnswer question(QStringLiteral("the drop question"), ByText(QStringLiteral("Are you sure to drop")),
+                          Press(QStringLiteral("Yes")));
+    question.SetOptional();
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         [&listed](QWidget* w) {
+                             auto* dialog = static_cast<TfmCompile*>(w);
+                             for (int64_t i = 0; i < dialog->Sequence()->Count(); ++i)
+                                 listed << dialog->Sequence()->GetItem(i)->GetSQLText().trimmed();
+                             CommitOnceTheRunEnds(QStringLiteral("drop-compile"))(w);
+                         });
+    Explorer()->UpdateActions();
+    ASSERT_TRUE(Explorer()->aDropObject->isEnabled());
+    Explorer()->aDropObject->trigger();
+    question.Wait();
+    EXPECT_TRUE(compile.Wait());
+    SuccessCompileSetting() = showDialog;
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("DROP TABLE WALK_DROP_A;"), QStringLiteral("DROP TABLE WALK_DROP_B;")}));
+    EXPECT_TRUE(WaitFor([&] {
+        return Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name "
+                                                 "starting with 'WALK_DROP_'")).trimmed() == QLatin1String("0");
+    }, 10000, QStringLiteral("the tables gone on the server")));
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(FindNode(Tree(), QStringLiteral("WALK_DROP_A"), tables), nullptr);
+    EXPECT_EQ(FindNode(Tree(), QStringLiteral("WALK_DROP_B"), tables), nullptr);
+    Road().Shot();
+}
+
+// Database > Drop Database on a registered scratch database: the question first, then the
+// file is gone and the registration with it.
+TEST_F(Walk, S21g3_DropADatabaseFromTheDatabaseMenu)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString path = env.newDatabasePath(QStringLiteral("walk-dropped"));
+    {
+        test::IscTestDb created;
+        ASSERT_TRUE(created.create(env.remote(path))) << created.error().toStdString();
+        created.detach();
+    }
+    TIFRepository* repository = Repository();
+    ASSERT_NE(repository, nullptr);
+    TIFDatabase* db = repository->AddIFDatabase();
+    db->SetAlias("walk_dropped");
+    db->SetHost(env.host.toUtf8());
+    db->SetName(path.toUtf8());
+    db->SetLogin(env.user.toUtf8());
+    db->SetPassword(env.password.toUtf8());
+    Explorer()->RebuildTree();
+    ASSERT_TRUE(Explorer()->ConnectDatabase(db, false, true));
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* drop = Main()->Action(QStringLiteral("aDropDB"));
+        return drop && drop->isEnabled();
+    }, 10000, QStringLiteral("Drop Database to be enabled")));
+    TModalAnswer question(QStringLiteral("the drop question"),
+                          ByText(QStringLiteral("Are you sure you want to drop the database \"walk_dropped\"?")),
+                          [](QWidget* box) {
+                              Road().ShotWindow(box, QStringLiteral("drop-database-question"));
+                              PressButton(box, QStringLiteral("OK"));
+                          });
+    TModalAnswer unregister(QStringLiteral("the unregister question"), ByText(QStringLiteral("Unregister database 'walk_dropped'?")),
+                            Press(QStringLiteral("Yes")));
+    unregister.SetOptional();
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Drop Database")}));
+    EXPECT_TRUE(question.Wait());
+    unregister.Wait();
+    test::IscTestDb probe;
+    EXPECT_TRUE(WaitFor([&] { return !probe.attach(env.remote(path)); }, 10000, QStringLiteral("the file gone")));
+    EXPECT_TRUE(WaitFor([&] {
+        for (int i = 0; i < repository->GetDatabases()->Count(); ++i)
+            if (repository->GetDatabases()->GetItem(i)->GetAlias() == "walk_dropped")
+                return false;
+        return true;
+    }, 10000, QStringLiteral("the registration gone")));
+    Road().Shot();
+}
+
 // The explorer's Tasks menu extracts the walk's database, structure and data, into a UTF-8
 // script file in the scratch folder; the script creates the known tables.
 TEST_F(Walk, S21h_ExtractADatabaseToAFile)
