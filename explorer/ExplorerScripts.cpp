@@ -2,6 +2,7 @@
 
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerOpeners.h"
+#include "explorer/ExplorerRename.h"
 #include "explorer/ExplorerTree.h"
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -88,11 +89,15 @@ TExplorerScriptHooks& ExplorerScriptHooks()
     return hooks;
 }
 
+namespace {
+
+// A name stays inside its folder: the renamer's check.
 bool IsPlainScriptName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           name != QLatin1String(".") && name != QLatin1String("..");
+    return TExplorerRenamer::IsAcceptableScriptName(name);
 }
+
+} // namespace
 
 QString CheckScriptName(const QString& answer)
 {

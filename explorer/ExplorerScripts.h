@@ -13,11 +13,9 @@ class QObject;
 
 namespace harlock {
 
-// A name stays inside its folder: no "/" or "\", not "." or "..".
-bool IsPlainScriptName(const QString& name);
 // The file name a New Script (or rename) answer gives: trimmed, ".sql" appended without an
 // extension, a trailing dot (and the blanks before it) dropped. Raises EExplorerError
-// "Wrong script name: %s" for an empty or unplain answer.
+// "Wrong script name: %s" for a name the renamer refuses (empty, "/", "\\", "." or "..").
 QString CheckScriptName(const QString& answer);
 // The folder name of an answer: trimmed; raises "Wrong folder name: %s".
 QString CheckScriptFolderName(const QString& answer);
