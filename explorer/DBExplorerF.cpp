@@ -1,4 +1,5 @@
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerFavorites.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -1345,6 +1346,8 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
                                 TExplorerObject::CreateForNode(database, folderKind, {}));
                             if (folderKind == nkFavoriteQueries)
                                 LoadExplorerFavorites(folder, database);
+                            else
+                                LoadFavoriteObjects(database, folder);
                         }
                     }
                 } catch (const std::exception& error) {

@@ -377,6 +377,11 @@ public:
     QAction* aDeleteObject = nullptr;
     QAction* aAddObject = nullptr;
     QAction* aDeleteFavorite = nullptr;
+    QAction* aNewSubFolder = nullptr;
+    QAction* aNewRootFolder = nullptr;
+    QAction* aCreateFavorite = nullptr;
+    QAction* aEditFavorite = nullptr;
+    QAction* aOpenFavInSqlEditor = nullptr;
     QAction* aQuickJump = nullptr;
     QAction* bbCreateObject = nullptr;
     int32_t CreateKind() const { return FCreateKind; }

@@ -3,6 +3,7 @@
 
 #include "explorer/BaseSelObjectF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerFavorites.h"
 #include "explorer/ExplorerTabs.h"
 #include "explorer/ExplorerOpeners.h"
 #include "explorer/ExplorerRename.h"
@@ -82,7 +83,8 @@ void TfmDBExplorer::BuildObjectActions()
         TcxTreeListNode* node = FMainTree->FocusedNode();
         ShowDatabaseRegistrationManager(node ? FTree.NodeDatabase(node) : nullptr, NodeHost(node));
     });
-    aDeleteObject = action("aDeleteObject", Loc("sRemoveObject", "Remove Object"), [] {});
+    aDeleteObject = action("aDeleteObject", Loc("sRemoveObject", "Remove Object"),
+                           [this] { RemoveFavorites(this, false); });
     aDeleteObject->setShortcut(kDeleteShortcut);
     aAddObject = action("aAddObject", Loc("sAddObject", "Add Object..."), [this] {
         TcxTreeListNode* node = FMainTree->FocusedNode();
@@ -90,16 +92,30 @@ void TfmDBExplorer::BuildObjectActions()
         if (!folder || !folder->Database || !AddObjectEnabled(GetNodeFacts(FTree, node, {node})))
             return;
         try {
-            if (SelectObjectsIntoNode(folder->Database, node))
+            if (SelectObjectsIntoNode(folder->Database, node)) {
                 node->SetExpanded(true);
+                FMirror.RebuildNodeInViews(node);
+                StoreFavoriteObjects(folder->Database);
+            }
         } catch (const std::exception& error) {
             if (TBaseServer* server = GetBaseServer())
                 server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
         }
     });
     aAddObject->setShortcut(QKeySequence(Qt::Key_Insert));
-    aDeleteFavorite =
-        action("aDeleteFavorite", Loc("sDeleteFavoriteQuery", "Delete Favorite Query"), [] {});
+    aDeleteFavorite = action("aDeleteFavorite", Loc("sDeleteFavoriteQuery", "Delete Favorite Query"),
+                             [this] { RemoveFavorites(this, true); });
+    aNewSubFolder = action("aNewSubFolder", Loc("sNewSubFolder", "New Sub Folder..."),
+                           [this] { NewFavoriteFolder(this, false); });
+    aNewSubFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    aNewRootFolder = action("aNewRootFolder", Loc("sNewRootFolder", "New Root Folder..."),
+                            [this] { NewFavoriteFolder(this, true); });
+    aCreateFavorite = action("aCreateFavorite", Loc("sNewFavoriteQuery", "New Favorite Query"),
+                             [this] { CreateFavoriteAtFocus(this); });
+    aEditFavorite = action("aEditFavorite", Loc("sEditFavoriteQuery", "Edit Favorite Query"),
+                           [this] { EditFavoriteAtFocus(this); });
+    aOpenFavInSqlEditor = action("aOpenFavInSqlEditor", Loc("sOpenInSQLEditor", "Open in SQL Editor"),
+                                 [this] { OpenFavoriteAtFocus(this); });
     aQuickJump = action("aQuickJump", Loc("sQuickJump", "Quick Jump"), [] {});
     bbCreateObject = action("bbCreateObject", Loc("sCreate", "Create"), [this] {
         const int32_t kind = FCreateKind;
@@ -110,9 +126,11 @@ void TfmDBExplorer::BuildObjectActions()
         else
             NewObject(object->Database, kind, -1, object->ParentName, object->ParentKind);
     });
-    for (QAction* a : {aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite})
+    for (QAction* a : {aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite,
+                       aNewSubFolder, aNewRootFolder})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite});
+    addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite,
+                aNewSubFolder, aNewRootFolder});
     FToolBar->addSeparator();
     FToolBar->addActions({bbCreateObject, aEditObject, aDropObject});
 
@@ -441,7 +459,10 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     case emFavoriteQueries:
         popup->setObjectName(QStringLiteral("pmFavoriteQueries"));
-        popup->addActions({aEditObject, aRenameObject, aDeleteFavorite, aRefresh});
+        popup->addActions({aCreateFavorite, aEditFavorite, aDeleteFavorite, aOpenFavInSqlEditor});
+        popup->addSeparator();
+        popup->addActions({aRenameObject});
+        popup->addActions({aNewSubFolder, aDeleteObject, aRefresh});
         break;
     case emScripts:
         popup->setObjectName(QStringLiteral("pmScripts"));
@@ -449,7 +470,9 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     case emFavoriteObjects:
         popup->setObjectName(QStringLiteral("pmFavoriteObjects"));
-        popup->addActions({aAddObject, aEditObject, aRenameObject, aDeleteObject, aRefresh});
+        popup->addActions({aNewRootFolder, aNewSubFolder, aRenameObject, aDeleteObject, aAddObject});
+        popup->addSeparator();
+        popup->addActions({aEditObject, aRefresh});
         break;
     case emWindowList:
         popup->setObjectName(QStringLiteral("pmWindowList"));
@@ -524,6 +547,17 @@ void TfmDBExplorer::UpdateObjectActions()
     aDeleteObject->setEnabled(DeleteObjectEnabled(facts));
     aAddObject->setEnabled(!busy && AddObjectEnabled(facts));
     aDeleteFavorite->setEnabled(DeleteFavoriteEnabled(facts, homogeneous));
+    const bool inFavorites = facts.Category == nkFavoriteObjects || facts.Category == nkFavoriteQuery;
+    aNewSubFolder->setEnabled(!busy && facts.Object &&
+                              ((facts.Category == nkFavoriteObjects && (facts.Class == 3 || facts.Class == 9)) ||
+                               (facts.Category == nkFavoriteQuery &&
+                                (facts.Class == 3 || facts.Class == 4 || facts.Class == 9))));
+    aNewRootFolder->setEnabled(!busy && facts.Object && inFavorites);
+    const bool onQuery = IsFavoriteQueryKind(facts.Kind);
+    aCreateFavorite->setEnabled(!busy && facts.Object &&
+                                (facts.Category == nkFavoriteQuery || facts.Category == nkFavoriteObjects));
+    aEditFavorite->setEnabled(!busy && onQuery);
+    aOpenFavInSqlEditor->setEnabled(!busy && onQuery);
     // The delete shortcut belongs to the favourite queries inside their folder.
     if (facts.Category == nkFavoriteQuery) {
         aDeleteObject->setShortcut({});
