@@ -1862,7 +1862,7 @@ void TfmDBExplorer::UnregisterHostDatabases(const QString& host, const QString& 
         }
     }
     if (ask && !ExplorerDialogs().AskYesNo(SPrintf(
-                   Loc("sUnregisterDatabase", "Are you sure you want to unregister host '%s'?"),
+                   Loc("sUnregisterHost", "Are you sure you want to unregister host '%s'?"),
                    {caption})))
         return;
     StartWait();
