@@ -747,10 +747,15 @@ TcxTreeListNode* NewFavoriteFolder(TfmDBExplorer* explorer, bool atRoot)
         if (!parent)
             return nullptr;
     }
+    // An object's folder goes beside it; only folders take new folders.
+    const int32_t parentClass = TExplorerTree(parent->TreeList()).GetNodeClass(parent);
+    TcxTreeListNode* under = parentClass == 4 ? parent->Parent() : parent;
+    if (!under || (parentClass != 3 && parentClass != 4 && parentClass != 9))
+        return nullptr;
     const QString proposed =
         group == nkFavoriteObjects
-            ? GetFolderDefaultName(nkFavoriteObjects, parent)
-            : MakeUniqueName(QStringLiteral("Folder[num_for_dup]"), parent, IsCaptionUnique);
+            ? GetFolderDefaultName(nkFavoriteObjects, under)
+            : MakeUniqueName(QStringLiteral("Folder[num_for_dup]"), under, IsCaptionUnique);
     QString answer = proposed;
     const bool ok = FavoriteFolderNameAsker()
                         ? FavoriteFolderNameAsker()(answer)
@@ -761,38 +766,30 @@ TcxTreeListNode* NewFavoriteFolder(TfmDBExplorer* explorer, bool atRoot)
     answer = answer.trimmed();
     QString name = answer.isEmpty() ? proposed : answer;
     const QString base = name;
-    auto folderTaken = [parent](const QString& caption) {
-        for (int i = 0; i < parent->Count(); ++i)
-            if (NodeKind(parent->Items(i)) == nkUserFolder &&
-                CompareCaptions(parent->Items(i)->Texts(0), caption, false) == 0)
+    auto folderTaken = [under](const QString& caption) {
+        for (int i = 0; i < under->Count(); ++i)
+            if (NodeKind(under->Items(i)) == nkUserFolder &&
+                CompareCaptions(under->Items(i)->Texts(0), caption, false) == 0)
                 return true;
         return false;
     };
     for (int number = 1; folderTaken(name); ++number)
         name = base + QString::number(number);
-    // Before the first user folder sorting after the name; else last in a folder, or after
-    // the object the focus is on.
+    // Before the first user folder sorting after the name, or before the first object: the
+    // folders come first, as they are read back.
     TcxTreeListNode* before = nullptr;
-    for (int i = 0; i < parent->Count() && !before; ++i)
-        if (NodeKind(parent->Items(i)) == nkUserFolder &&
-            CompareCaptions(parent->Items(i)->Texts(0), name, false) > 0)
-            before = parent->Items(i);
-    const int32_t parentClass = shape.GetNodeClass(parent);
-    TcxTreeListNode* under = parent;
-    if (!before && parentClass == 4)
-        under = parent->Parent();
-    else if (!before && parentClass != 3 && parentClass != 9)
-        return nullptr;
-    if (!under)
-        return nullptr;
-    if (NodePayload(parent))
-        parent->SetExpanded(true);
+    for (int i = 0; i < under->Count() && !before; ++i)
+        if (NodeKind(under->Items(i)) != nkUserFolder ||
+            CompareCaptions(under->Items(i)->Texts(0), name, false) > 0)
+            before = under->Items(i);
+    if (NodePayload(under))
+        under->SetExpanded(true);
     auto payload = TExplorerObject::CreateForNode(database, nkUserFolder, name);
     if (group == 111)
         payload->ParentKind = 0;
     TcxTreeList* target = under->TreeList();
-    TcxTreeListNode* node = InsertExplorerNode(target, before ? before->Parent() : under, before,
-                                               name, nkUserFolder, std::move(payload));
+    TcxTreeListNode* node =
+        InsertExplorerNode(target, under, before, name, nkUserFolder, std::move(payload));
     target->SetFocusedNode(node);
     explorer->Mirror().MirrorNewNode(node);
     if (FavoriteObjectsRoot(node))
