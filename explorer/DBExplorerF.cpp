@@ -1,5 +1,4 @@
 #include "explorer/DBExplorerF.h"
-#include "explorer/ExplorerFavorites.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 

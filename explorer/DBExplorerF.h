@@ -540,6 +540,8 @@ TExplorerRenamer* CreateExplorerRenamer(TfmDBExplorer* explorer, TcxTreeList* tr
 TExplorerDragDrop* CreateExplorerDragDrop(TfmDBExplorer* explorer, TcxTreeList* tree);
 // Fills a database's Favorite Queries folder from the favourites stores.
 void LoadExplorerFavorites(TcxTreeListNode* folder, TMetaDatabase* database);
+// Rebuilds a database's Favorite Objects folder from its registry key.
+void LoadFavoriteObjects(TMetaDatabase* database, TcxTreeListNode* folder);
 
 // The facts of a database's and a host's information texts, from what the model holds (a host
 // that is not identified shows only its name and library).

@@ -109,8 +109,7 @@ QString FavoriteObjectsKey(TMetaDatabase* database);
 // Replaces the database's key by the folder's tree, in one registry update: a writer that
 // fails or dies half-way leaves the old tree.
 void WriteFavoriteObjects(TMetaDatabase* database, TcxTreeListNode* folder);
-// Rebuilds the folder's children from the database's key.
-void LoadFavoriteObjects(TMetaDatabase* database, TcxTreeListNode* folder);
+// LoadFavoriteObjects (DBExplorerF.h) rebuilds the folder from the database's key.
 // Writes the Favorite Objects folder of a connected database in the main tree.
 void StoreFavoriteObjects(TMetaDatabase* database);
 // The Favorite Objects folder a node lies in, nullptr outside.
