@@ -1865,15 +1865,7 @@ bool TBaseEditFrame::ShowReplaceDialog(const QString& findText, bool selectionOn
 bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (FMemo && (watched == FMemo || watched == FMemo->viewport())) {
-        if (event->type() == QEvent::ShortcutOverride) {
-            // Keys of the editor's key mapping stay with the editor.
-            auto* key = static_cast<QKeyEvent*>(event);
-            const TShortCut shortCut = KeyCombinationToShortCut(key->keyCombination());
-            if (FMemo->ChordPending() || (shortCut && FMemo->KeyToCommand(shortCut) != 0)) {
-                event->accept();
-                return true;
-            }
-        } else if (event->type() == QEvent::KeyPress && !FMemo->ChordPending()) {
+        if (event->type() == QEvent::KeyPress && !FMemo->ChordPending()) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Escape && ParameterHintShowing()) {
                 CloseParameterHint();

@@ -4062,17 +4062,14 @@ TEST_F(Walk, S21m_TheLocalizationEditorRetranslatesTheSqlEditor)
                               dialog->aSave->trigger();
                               dialog->reject();
                           });
-    // The key goes to the window outside its text: the text's key mapping keeps its own keys.
-    QToolButton* place = nullptr;
-    for (QToolButton* button : editor->findChildren<QToolButton*>())
-        if (!place && button->isVisible() && button->isEnabled() && button->focusPolicy() != Qt::NoFocus)
-            place = button;
-    ASSERT_NE(place, nullptr);
+    // The key pressed in the SQL text reaches the window: the text claims only the keys it maps.
+    QWidget* text = editor->frmEdit->smmEdit();
+    ASSERT_NE(text, nullptr);
     Activate(editor);
-    place->setFocus(Qt::OtherFocusReason);
+    text->setFocus(Qt::OtherFocusReason);
     // As the idle update does: the command follows the chosen language.
     editor->BaseActions()->UpdateActions();
-    QTest::keyClick(place, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(text, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(localize.Wait());
     EXPECT_EQ(section, editor->GetLocalizationSection());
     EXPECT_TRUE(WaitFor([&] { return localizeCommand->text() == QStringLiteral("Walk Localize"); }, 5000,

@@ -1,5 +1,6 @@
 #include "widgets/memo/SyntaxMemo.h"
 
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscimacro.h>
 #include <Qsci/qsciprinter.h>
 
@@ -163,6 +164,10 @@ TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent), FImpl(std::ma
     setUtf8(true);
     SendScintilla(SCI_SETLEXER, SCLEX_CONTAINER);
     SendScintilla(SCI_CLEARALLCMDKEYS);
+    // Keys go through KeyToCommand alone; the base's command set would otherwise claim its own
+    // default keys from the window's shortcuts and then drop them.
+    standardCommands()->clearKeys();
+    standardCommands()->clearAlternateKeys();
     SendScintilla(SCI_SETMARGINS, 0UL);
     SendScintilla(SCI_SETMODEVENTMASK, SC_MODEVENTMASKALL);
     FImpl->Macro = new QsciMacro(this);
@@ -957,8 +962,22 @@ QString TSyntaxMemo::GutterHintAt(QPoint client) const
     return {};
 }
 
+bool TSyntaxMemo::ClaimsKey(const QKeyEvent* e) const
+{
+    if (FPendingKey != 0)
+        return true;
+    if (FIncSearch && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Backspace))
+        return true;
+    const TShortCut shortCut = KeyCombinationToShortCut(e->keyCombination());
+    return shortCut && KeyToCommand(shortCut) != 0;
+}
+
 bool TSyntaxMemo::event(QEvent* e)
 {
+    if (e->type() == QEvent::ShortcutOverride && ClaimsKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         const QString hint = GutterHintAt(viewport()->mapFrom(this, help->pos()));

@@ -2,6 +2,7 @@
 // styled ranges, undo limit, commands, macros, incremental search, folding and printing.
 #include "widgets/memo/SyntaxMemo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
@@ -466,6 +467,44 @@ TEST(SyntaxMemo, MacroRecordAndPlay)
     ASSERT_TRUE(memo->IsCommandEnabled(573));
     memo->ExecCommand(573);
     EXPECT_EQ(memo->Text(), QStringLiteral("axy\nbxy"));
+}
+
+// A key the memo has no command for reaches the window's shortcuts; a key it maps stays with it.
+TEST(SyntaxMemo, UnmappedKeysReachTheWindowsShortcuts)
+{
+    QWidget window;
+    window.resize(500, 320);
+    auto* memo = new TSyntaxMemo(&window);
+    memo->resize(500, 320);
+    memo->SetText(QStringLiteral("select 1 from t"));
+    memo->OnKeyToCommand = [](uint32_t pair) -> int32_t {
+        return pair == uint32_t(TextToShortCut(QStringLiteral("Ctrl+Shift+Left"))) ? 105 : 0;
+    };
+    const struct {
+        const char* Keys;
+        bool ReachesWindow;
+    } cases[] = {
+        {"Ctrl+Shift+L", true}, // a default key of the base's command set
+        {"Ctrl+D", true},
+        {"Ctrl+Shift+Left", false},
+    };
+    window.show();
+    memo->setFocus();
+    QApplication::processEvents();
+    for (const auto& c : cases) {
+        const QKeySequence sequence(QString::fromLatin1(c.Keys));
+        auto* action = new QAction(&window);
+        action->setShortcut(sequence);
+        action->setShortcutContext(Qt::WindowShortcut);
+        window.addAction(action);
+        int triggered = 0;
+        QObject::connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+        const QKeyCombination key = sequence[0];
+        QTest::keyClick(memo, key.key(), key.keyboardModifiers());
+        EXPECT_EQ(triggered, c.ReachesWindow ? 1 : 0) << c.Keys;
+        delete action;
+    }
+    EXPECT_EQ(memo->Text(), QStringLiteral("select 1 from t")); // nothing typed or deleted
 }
 
 TEST(SyntaxMemo, IncrementalSearch)
