@@ -205,9 +205,11 @@ bool TfmDBExplorer::AskNewObjectName(const QString& kindCaption, QString& name)
                                   : InputQueryText(Loc("sRenameObject", "Rename Object..."), prompt, answer);
     if (!ok)
         return false;
-    // A database that capitalizes names (or a dialect 1 connection) takes the name upper-cased.
+    // A database that capitalizes names (or a dialect 1 connection) takes the name upper-cased;
+    // favourite folders and queries are no database objects and keep theirs.
+    const bool favorite = NodeKind(node) == nkUserFolder || IsFavoriteQueryKind(NodeKind(node));
     auto* database = qobject_cast<TIFDatabase*>(FTree.NodeDatabase(node));
-    if (database && (database->CapitalizeNames() ||
+    if (database && !favorite && (database->CapitalizeNames() ||
                      (database->GetConnected() && database->GetFIBDatabase()->SQLDialect() != 3)))
         answer = answer.toUpper();
     name = answer;
