@@ -2945,6 +2945,11 @@ TEST_F(Walk, S19v2_AFavoriteQueryOpensALinkedTabAndMovesBetweenStores)
         TEditorQuery* query = activeQuery();
         return query && query->IsFavorite() && query->Name == QLatin1String("Walk favourite");
     }, 10000, QStringLiteral("a tab linked to the favourite")));
+    // The tab the editor linked when it added the favourite is the one shown, not a second one.
+    int linked = 0;
+    for (int i = 0; i < sql->Queries()->Count(); ++i)
+        linked += sql->Queries()->Items(i)->IsFavorite() && sql->Queries()->Items(i)->Name == QLatin1String("Walk favourite");
+    EXPECT_EQ(linked, 1);
     Road().ShotWindow(sql->window(), QStringLiteral("linked-tab"));
 
     // Rename Object... on the favourite: the linked tab takes the new name.
