@@ -16,6 +16,7 @@
 #include "platform/fib/FibQuery.h"
 #include "sqlparse/script/PsqlContext.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -1349,8 +1350,22 @@ void TIFContextMetaItem::Analyze()
     if (!text.trimmed().isEmpty()) {
         QString objectName;
         const bool firebird = !db || db->GetServerKind() != skInterBase;
-        ok = PrecompileStatement(text, error, objectName, FContext, firebird,
-                                 db ? db->GetSQLDialect() : 3);
+        const int dialect = db ? db->GetSQLDialect() : 3;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.constData()), text.size() * 2));
+        hash.addData(QByteArray::number(firebird ? dialect : -dialect));
+        const QByteArray digest = hash.result();
+        if (FContext && digest == FAnalyzedDigest) {
+            ok = true;
+            error = FAnalyzedError;
+        } else {
+            FAnalyzedDigest.clear();
+            ok = PrecompileStatement(text, error, objectName, FContext, firebird, dialect);
+            if (ok) {
+                FAnalyzedDigest = digest;
+                FAnalyzedError = error;
+            }
+        }
     } else {
         error.ErrorText = QStringLiteral("Precompiler Error: empty source.");
     }

@@ -444,6 +444,10 @@ private:
     bool FInactive = false;
     bool FSourceChanged = false;
     std::unique_ptr<TIbSqlParserCtx> FContext;
+    // The digest of the text, server kind and dialect FContext was checked from, and what the
+    // check found: an unchanged text is not checked again.
+    QByteArray FAnalyzedDigest;
+    TPrecompilerError FAnalyzedError{};
 };
 
 // Sets a parameter's or variable's type, domain, collation, not-null flag and

@@ -488,6 +488,12 @@ void TfmCompile::ExecuteStatement(TIFCompileStatement* statement)
                       WaitPlace(), WaitDelayMs());
         return;
     }
+    RunServerWork([this, statement] { ExecuteOnServer(statement); }, [this] { CancelRunning(); },
+                  WaitPlace(), WaitDelayMs());
+}
+
+void TfmCompile::ExecuteOnServer(TIFCompileStatement* statement)
+{
     const QString sql = PreparedStatementText(statement->GetSQLText());
     QStringList values;
     if (const auto* blob = dynamic_cast<const TIFCompileBlobStatement*>(statement))
@@ -495,35 +501,54 @@ void TfmCompile::ExecuteStatement(TIFCompileStatement* statement)
     TFIBQuery* query = FQuery.get();
     TpFIBDatabase* connection = FConnection;
     TIFCompressedBlobFile* blobFile = FBlobFile.get();
-    auto work = [&] {
-        query->Close();
-        query->SetSQLText(sql);
-        query->Prepare();
-        const isc_stmt_handle handle = *query->Handle();
-        FRunningHandle = handle;
-        const auto unpublish = qScopeGuard([&] {
-            FRunningHandle = 0;
-            connection->WithdrawCancel(handle);
-        });
-        if (FCancelRequested)
-            connection->CancelStatement(handle, true);
-        const int count = query->ParamCount();
-        for (int i = 0; i < count; ++i) {
-            // A reference into the open BLOB file, else the statement's own value.
-            if (blobFile) {
-                TQueryBlobParam param(query->Params(i));
-                QString reference;
-                if (blobFile->ReadParamValue(&param, reference))
-                    continue;
-            }
-            if (i >= values.size())
-                break;
-            query->Params(i).SetAsString(values[i]);
+    query->Close();
+    query->SetSQLText(sql);
+    query->Prepare();
+    const isc_stmt_handle handle = *query->Handle();
+    FRunningHandle = handle;
+    const auto unpublish = qScopeGuard([&] {
+        FRunningHandle = 0;
+        connection->WithdrawCancel(handle);
+    });
+    if (FCancelRequested)
+        connection->CancelStatement(handle, true);
+    const int count = query->ParamCount();
+    for (int i = 0; i < count; ++i) {
+        // A reference into the open BLOB file, else the statement's own value.
+        if (blobFile) {
+            TQueryBlobParam param(query->Params(i));
+            QString reference;
+            if (blobFile->ReadParamValue(&param, reference))
+                continue;
         }
-        query->ExecQuery();
-        query->Close();
-    };
-    RunServerWork(work, [this] { CancelRunning(); }, WaitPlace(), WaitDelayMs());
+        if (i >= values.size())
+            break;
+        query->Params(i).SetAsString(values[i]);
+    }
+    query->ExecQuery();
+    query->Close();
+}
+
+int64_t TfmCompile::ExecuteDataRows(int64_t from, int64_t to, std::exception_ptr& failure)
+{
+    FCancelRequested = false;
+    FRunningHandle = 0;
+    FRunning = true;
+    const auto running = qScopeGuard([this] { FRunning = false; });
+    int64_t done = from;
+    RunServerWork(
+        [&] {
+            for (; done < to && !FCancelRequested; ++done) {
+                try {
+                    ExecuteOnServer(FSequence->GetStatement(done));
+                } catch (...) {
+                    failure = std::current_exception();
+                    return;
+                }
+            }
+        },
+        [this] { CancelRunning(); }, WaitPlace(), WaitDelayMs());
+    return done;
 }
 
 void TfmCompile::CancelRunning()
@@ -663,6 +688,38 @@ bool TfmCompile::RunSilently()
     bool all = true;
     for (int64_t i = 0; i < FSequence->Count(); ++i) {
         TIFCompileStatement* statement = FSequence->GetStatement(i);
+        // Rows of a data copy run in one worker call: one hand-over instead of one per row.
+        int64_t rowsEnd = i;
+        while (rowsEnd < FSequence->Count() && FSequence->GetStatement(rowsEnd)->GetKind() == sInsertingData)
+            ++rowsEnd;
+        if (rowsEnd - i > 1) {
+            std::exception_ptr failure;
+            const int64_t done = ExecuteDataRows(i, rowsEnd, failure);
+            for (; i < done; ++i) {
+                TIFCompileStatement* row = FSequence->GetStatement(i);
+                row->ErrorText.clear();
+                ListStatement(row, SuccessfulText());
+                FExecuted->AddStatement(row);
+            }
+            if (done == rowsEnd && !failure) {
+                --i;
+                continue;
+            }
+            statement = FSequence->GetStatement(done);
+            TcxTreeListNode* node = AddStatementNode(statement, true);
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const EFIBError& e) {
+                    HandleStatementError(statement, e);
+                    node->SetTexts(ResultColumn, ErrorResultText());
+                }
+            }
+            all = false;
+            if (FCancelRequested)
+                ListRemaining(done + 1);
+            break;
+        }
         if (!ExecuteAndLogStatement(statement)) {
             all = false;
             if (FCancelRequested)

@@ -14,8 +14,8 @@
 #include <QString>
 
 #include <atomic>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -78,6 +78,11 @@ public:
     bool ExecuteAndLogStatement(TIFCompileStatement* statement);
     // Runs the statement in a worker; server errors pass to the caller.
     void ExecuteStatement(TIFCompileStatement* statement);
+    // The server part of a statement's run (in the worker).
+    void ExecuteOnServer(TIFCompileStatement* statement);
+    // Runs the statements [from, to) in one worker call until one fails (its error in
+    // failure) or Cancel; answers the index of the first statement not run successfully.
+    int64_t ExecuteDataRows(int64_t from, int64_t to, std::exception_ptr& failure);
     // The caption of a statement's operation.
     static QString GetOperationCaption(const TBaseStatement* statement, int* imageIndex = nullptr);
     bool WriteMetaLog();

@@ -11,6 +11,7 @@
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/MemData.h"
+#include "querybuilder/IBObjectFields.h"
 #include "querybuilder/IBQueryBuilder.h"
 #include "settings/BaseOptions.h"
 #include "settings/IBOptions.h"
@@ -127,6 +128,96 @@ bool TIBQueryBuilderFrame::RunInWorker(const std::function<void()>& work, const 
     return RunModelWork(db, work, cancel, this, WaitDelayMs);
 }
 
+bool TIBQueryBuilderFrame::ReadProcedure(TIFDatabase* db, const QString& name,
+                                         TObjectFields& fields, QString& arguments)
+{
+    // The procedure names are read once; a name the list lacks is no procedure.
+    if (TRefreshableMetaCollection* procedures = db->GetObjectCollection(ifobProcedure))
+        procedures->CheckRefreshNames();
+    auto* procedure = qobject_cast<TIFProcedure*>(db->FindProcedure(Dequoted(name), true));
+    if (!procedure)
+        return false;
+    fields.Procedure = true;
+    procedure->RefreshIfOutdated();
+    for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+        if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(list))
+            refreshable->CheckRefreshLong();
+    fields.Selectable = procedure->GetHasResultset();
+    if (!fields.Selectable)
+        return true;
+    auto add = [&](TIFParameters* list, uint8_t direction) {
+        for (int32_t i = 0; list && i < list->Count(); ++i) {
+            TIFParameter* p = list->GetItem(i);
+            const TIFFieldData* type = p->GetDataType();
+            fields.Params.append({QString::fromUtf8(p->GetName()),
+                                  uint8_t(type ? DataTypeToFieldType(type->DataType()) : ftUnknown),
+                                  direction});
+            if (direction == 1)
+                arguments += (arguments.isEmpty() ? QString() : QStringLiteral(", ")) +
+                             QStringLiteral("NULL");
+        }
+    };
+    add(procedure->GetOutputParameters(), 2);
+    add(procedure->GetInputParameters(), 1);
+    return true;
+}
+
+void TIBQueryBuilderFrame::PrepareObjectFields(const QStringList& names)
+{
+    FPrepared.clear();
+    FPreparedCancelled = false;
+    if (!names.isEmpty())
+        FPreparedUsed = 0;
+    TIFDatabase* db = IBDatabase();
+    // Dialect 1 describes some types otherwise than the catalogue holds them.
+    if (names.isEmpty() || !db || !db->GetConnected() || db->GetSQLDialect() != 3)
+        return;
+    QStringList sources;
+    for (const QString& name : names) {
+        const QString source = FieldSourceName(name, db);
+        if (!sources.contains(source))
+            sources << source;
+    }
+    QHash<QString, TObjectFields> read;
+    auto work = [&] {
+        QStringList relations, procedures;
+        for (const QString& source : sources) {
+            TObjectFields fields;
+            QString arguments;
+            if (!ReadProcedure(db, source, fields, arguments))
+                relations << StoredNameOf(source);
+            else if (fields.Selectable)
+                procedures << StoredNameOf(source);
+            read.insert(source, fields);
+        }
+        const QHash<QString, TFieldDefs> lists = ReadCatalogFieldLists(db, relations, procedures);
+        // A name the catalogue did not answer is read alone, as before.
+        for (auto it = read.begin(); it != read.end();) {
+            if (!it->Selectable) {
+                ++it;
+                continue;
+            }
+            const auto found = lists.constFind(StoredNameOf(it.key()));
+            if (found == lists.cend()) {
+                it = read.erase(it);
+                continue;
+            }
+            it->Fields = *found;
+            ++it;
+        }
+    };
+    try {
+        if (!RunInWorker(work, [db] { db->CancelOperation(0, true); })) {
+            FPreparedCancelled = true;
+            return;
+        }
+    } catch (const Exception&) {
+        // Each object is read alone then and shows its own error.
+        return;
+    }
+    FPrepared = std::move(read);
+}
+
 void TIBQueryBuilderFrame::GetObjectFields(const QString& qualifiedName, const QString& objectName,
                                            TQBProcParams& params, TDataSet*& fieldSource, int,
                                            const QString&)
@@ -134,67 +225,48 @@ void TIBQueryBuilderFrame::GetObjectFields(const QString& qualifiedName, const Q
     params.clear();
     fieldSource = nullptr;
     TIFDatabase* db = IBDatabase();
-    if (!db || !db->GetConnected())
+    if (!db || !db->GetConnected() || FPreparedCancelled)
         return;
     QString name = qualifiedName.isEmpty() ? objectName : qualifiedName;
     name = FieldSourceName(name, db);
-    auto source = std::make_unique<TdxMemData>();
-    TQBProcParams found;
-    bool isProcedure = false;
-    bool selectable = true;
-    QString arguments;
-    std::atomic<uint32_t> handle{0};
-    auto work = [&] {
-        // The procedure names are read once; a name the list lacks is no procedure.
-        if (TRefreshableMetaCollection* procedures = db->GetObjectCollection(ifobProcedure))
-            procedures->CheckRefreshNames();
-        if (auto* procedure = qobject_cast<TIFProcedure*>(db->FindProcedure(Dequoted(name), true))) {
-            isProcedure = true;
-            procedure->RefreshIfOutdated();
-            for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
-                if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(list))
-                    refreshable->CheckRefreshLong();
-            selectable = procedure->GetHasResultset();
-            if (!selectable)
+    TObjectFields fields;
+    if (const auto prepared = FPrepared.constFind(name); prepared != FPrepared.cend()) {
+        fields = *prepared;
+        ++FPreparedUsed;
+    } else {
+        std::atomic<uint32_t> handle{0};
+        auto work = [&] {
+            QString arguments;
+            if (ReadProcedure(db, name, fields, arguments) && !fields.Selectable)
                 return;
-            auto add = [&](TIFParameters* list, uint8_t direction) {
-                for (int32_t i = 0; list && i < list->Count(); ++i) {
-                    TIFParameter* p = list->GetItem(i);
-                    const TIFFieldData* type = p->GetDataType();
-                    found.append({QString::fromUtf8(p->GetName()),
-                                  uint8_t(type ? DataTypeToFieldType(type->DataType()) : ftUnknown), direction});
-                    if (direction == 1)
-                        arguments += (arguments.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("NULL");
-                }
-            };
-            add(procedure->GetOutputParameters(), 2);
-            add(procedure->GetInputParameters(), 1);
-        }
-        const QString from = arguments.isEmpty() ? name : name + QStringLiteral("(%1)").arg(arguments);
-        InDatabaseBrackets(db, [&] {
-            TpFIBDataSet data;
-            data.SetDatabase(db->GetFIBDatabase());
-            data.SetTransaction(db->GetInternalTransaction());
-            data.SetSelectSQLText(QStringLiteral("SELECT %1 FROM %2").arg(QStringLiteral("*"), from) +
-                                  QStringLiteral(" WHERE 1=2"));
-            data.SetPrepareOptions(TpFIBPrepareOptions(psUseLargeIntField));
-            handle.store(0);
-            data.DescribeFields(source->FieldDefs());
-        });
-    };
-    if (!RunInWorker(work, [db, &handle] { db->CancelOperation(handle.load(), true); }))
-        return;
-    if (isProcedure && !selectable)
+            const QString from =
+                arguments.isEmpty() ? name : name + QStringLiteral("(%1)").arg(arguments);
+            InDatabaseBrackets(db, [&] {
+                TpFIBDataSet data;
+                data.SetDatabase(db->GetFIBDatabase());
+                data.SetTransaction(db->GetInternalTransaction());
+                data.SetSelectSQLText(
+                    QStringLiteral("SELECT %1 FROM %2").arg(QStringLiteral("*"), from) +
+                    QStringLiteral(" WHERE 1=2"));
+                data.SetPrepareOptions(TpFIBPrepareOptions(psUseLargeIntField));
+                handle.store(0);
+                data.DescribeFields(fields.Fields);
+            });
+        };
+        if (!RunInWorker(work, [db, &handle] { db->CancelOperation(handle.load(), true); }))
+            return;
+    }
+    if (fields.Procedure && !fields.Selectable)
         throw Exception(tr("Procedure '%1' does not return recordset.").arg(DequoteName(name)));
     // An unchanged procedure keeps the same parameter list.
-    if (found != FProcedureParams)
-        FProcedureParams = found;
+    if (fields.Params != FProcedureParams)
+        FProcedureParams = fields.Params;
     params = FProcedureParams;
     // The hidden DB_KEY column is no column of the diagram.
     auto columns = std::make_unique<TdxMemData>();
-    for (int i = 0; i < source->FieldDefs().Count(); ++i)
-        if (source->FieldDefs()[i].Name != QLatin1String("DB_KEY"))
-            columns->FieldDefs().Add(source->FieldDefs()[i]);
+    for (int i = 0; i < fields.Fields.Count(); ++i)
+        if (fields.Fields[i].Name != QLatin1String("DB_KEY"))
+            columns->FieldDefs().Add(fields.Fields[i]);
     FFieldSource = std::move(columns);
     fieldSource = FFieldSource.get();
 }

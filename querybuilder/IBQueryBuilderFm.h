@@ -4,7 +4,10 @@
 // tables, views and selectable procedures, input parameters, plans and the performance
 // figures of a run. Every server call it makes runs in a worker behind the waiting panel.
 
+#include "platform/db/Fields.h"
 #include "querybuilder/ThreadedQueryBuilderFm.h"
+
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -28,8 +31,14 @@ public:
     TIFDatabase* IBDatabase() const;
     bool IsConnected() const override;
     bool IsProcedureKind(int imageIndex) const override { return imageIndex == 26; }
-    void GetObjectFields(const QString& qualifiedName, const QString& objectName, TQBProcParams& params,
-                         TDataSet*& fieldSource, int imageIndex, const QString& ownerName) override;
+    // Reads the columns of all the names in one worker run, from the catalogue, for the
+    // GetObjectFields calls that follow; they are forgotten when the calls are over.
+    void PrepareObjectFields(const QStringList& names) override;
+    void GetObjectFields(const QString& qualifiedName, const QString& objectName,
+                         TQBProcParams& params, TDataSet*& fieldSource, int imageIndex,
+                         const QString& ownerName) override;
+    // How many objects were answered from the last PrepareObjectFields read.
+    int PreparedFieldsUsed() const { return FPreparedUsed; }
     bool PrepareParameters(const QString& text) override;
     void Commit() override;
     void Rollback() override;
@@ -62,6 +71,18 @@ protected:
     void AfterSuccessfulExecute() override;
 
 private:
+    // What the read of one object's columns found.
+    struct TObjectFields {
+        TFieldDefs Fields;
+        TQBProcParams Params;
+        bool Procedure = false;
+        bool Selectable = true;
+    };
+    // The procedure part of an object's read, from the model (in the worker): false when the
+    // name is no procedure; arguments gets the NULLs of its inputs.
+    static bool ReadProcedure(TIFDatabase* db, const QString& name, TObjectFields& fields,
+                              QString& arguments);
+
     // Runs server work behind the waiting panel with Cancel; false when cancelled.
     bool RunInWorker(const std::function<void()>& work, const std::function<void()>& cancel = {});
     void BuildPerformanceText();
@@ -72,6 +93,10 @@ private:
     // The field source handed to the diagram; replaced by the next one.
     std::unique_ptr<TdxMemData> FFieldSource;
     bool FPerformanceShown = false;
+    // The prepared read, by the name as it goes into the statement; cancelled answers none.
+    QHash<QString, TObjectFields> FPrepared;
+    bool FPreparedCancelled = false;
+    int FPreparedUsed = 0;
 };
 
 } // namespace harlock

@@ -425,6 +425,10 @@ void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
         if (OnGetTableFieldsW)
             OnGetTableFieldsW(name, dataSet);
     };
+    query->OnTableFieldsBatch = [this](const QStringList& names) {
+        if (OnTableFieldsBatch)
+            OnTableFieldsBatch(names);
+    };
     query->OnGetTableParamsW = [this](const QString& name, TQBFieldList& parameters) {
         if (OnGetTableParamsW)
             OnGetTableParamsW(name, parameters);

@@ -534,6 +534,24 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
     for (int i = 0; i < tables->Count(); ++i)
         if (!tables->Items(i)->IsBlank())
             defs.append(tables->Items(i));
+    struct TBatch {
+        const std::function<void(const QStringList&)>* Notify = nullptr;
+        ~TBatch()
+        {
+            if (Notify && *Notify)
+                (*Notify)({});
+        }
+    } batch;
+    if (OnTableFieldsBatch && OnGetTableFieldsW) {
+        QStringList names;
+        for (TQBTableDef* def : defs)
+            if (!(OnSubqueryText && FParser->IsSubQueryAlias(def->Name)) && !names.contains(def->Name))
+                names.append(def->Name);
+        if (!names.isEmpty()) {
+            batch.Notify = &OnTableFieldsBatch;
+            OnTableFieldsBatch(names);
+        }
+    }
     for (TQBTableDef* def : defs) {
         TDataSet* dataSet = nullptr;
         // A derived table's columns come from its whole text; without them its box waits.

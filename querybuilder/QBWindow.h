@@ -96,6 +96,10 @@ public:
     // The data set lists the table's columns; none stops the boxes at that table. The data
     // set stays the host's.
     std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
+    // Around the column reads of one parsed text: the names OnGetTableFieldsW is about to be
+    // asked for (derived tables left out), so a host can read them together; then an empty
+    // list when the reads are over.
+    std::function<void(const QStringList& namesOfTables)> OnTableFieldsBatch;
     // A procedure's parameters in their order, asked after its columns. Left empty, the box
     // shows no parameter rows and the text keeps its arguments.
     std::function<void(const QString& nameOfTable, TQBFieldList& parameters)> OnGetTableParamsW;
@@ -364,6 +368,7 @@ public:
     void SetVersion(const QString&) {}
 
     std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
+    std::function<void(const QStringList& namesOfTables)> OnTableFieldsBatch;
     std::function<void(const QString& nameOfTable, TQBFieldList& parameters)> OnGetTableParamsW;
     std::function<void(const QString& name, bool& isProcedure)> OnCheckProcedureName;
     std::function<void(TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row)> OnEnterProcParameter;

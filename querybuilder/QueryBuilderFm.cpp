@@ -319,6 +319,7 @@ void TQueryBuilderFrame::InstallBuilder()
         GetObjectFields(name, object, params, data, -1, owner);
         FFetchedParams.insert(name, params);
     };
+    FBuilder->OnTableFieldsBatch = [this](const QStringList& names) { PrepareObjectFields(names); };
     // Asked after the columns, from what their read found.
     FBuilder->OnCheckProcedureName = [this](const QString& name, bool& isProcedure) {
         isProcedure = !FFetchedParams.value(name).isEmpty();
@@ -705,6 +706,14 @@ void TQueryBuilderFrame::AddTables(const TDragObjectList& list, int x, int y)
         }
     } end{this};
     const bool placed = x >= 0 && y >= 0;
+    struct TPrepared {
+        TQueryBuilderFrame* Frame;
+        ~TPrepared() { Frame->PrepareObjectFields({}); }
+    } prepared{this};
+    QStringList names;
+    for (const TDragObjectItem& item : list)
+        names << (item.QualifiedName.isEmpty() ? item.ObjectName : item.QualifiedName);
+    PrepareObjectFields(names);
     for (const TDragObjectItem& item : list) {
         TQBProcParams params;
         TDataSet* source = nullptr;

@@ -130,6 +130,9 @@ public:
     virtual bool CanDropNode(TcxTreeListNode* node) const;
     virtual bool IsProcedureKind(int imageIndex) const { return false; }
     virtual bool AcceptsOtherRegistration() const { return false; }
+    // The names GetObjectFields is about to be asked for, so they can be read together; an
+    // empty list when those calls are over.
+    virtual void PrepareObjectFields(const QStringList&) {}
     // The field source of an object; the data set stays the frame's until the next call.
     virtual void GetObjectFields(const QString& qualifiedName, const QString& objectName, TQBProcParams& params,
                                  TDataSet*& fieldSource, int imageIndex, const QString& ownerName) = 0;

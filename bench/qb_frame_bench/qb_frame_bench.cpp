@@ -4,7 +4,7 @@
 //   table, beside the SQL editor's same path (goal: within 1.1 times);
 // - the ms of the Edit to Builder switch of a statement joining 100 tables (made when
 //   missing), beside the parse and write of the same text alone (goal: within 3 times), and
-//   how much of the switch the field lists read from the server take.
+//   how much of the switch the field lists take (their batched read and the lookups).
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchModel.h"
 #include "bench/common/BenchTiming.h"
@@ -124,6 +124,7 @@ double EditToBuilderMs(TfmBaseSQLBuilder* window, const QString& text, double* f
     QCoreApplication::processEvents();
     TFullQueryBuilder* builder = frame->Builder();
     const auto read = builder->OnGetTableFieldsW;
+    const auto batch = builder->OnTableFieldsBatch;
     double spent = 0;
     builder->OnGetTableFieldsW = [&](const QString& name, TDataSet*& data) {
         QElapsedTimer t;
@@ -131,11 +132,18 @@ double EditToBuilderMs(TfmBaseSQLBuilder* window, const QString& text, double* f
         read(name, data);
         spent += bench::ms(t);
     };
+    builder->OnTableFieldsBatch = [&](const QStringList& names) {
+        QElapsedTimer t;
+        t.start();
+        batch(names);
+        spent += bench::ms(t);
+    };
     QElapsedTimer t;
     t.start();
     frame->SetActivePageKind(1);
     const double elapsed = bench::ms(t);
     builder->OnGetTableFieldsW = read;
+    builder->OnTableFieldsBatch = batch;
     *fields = spent;
     if (frame->GetActivePageKind() != 1)
         std::fprintf(stderr, "the switch was refused\n");

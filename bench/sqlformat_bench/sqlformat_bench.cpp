@@ -1,6 +1,7 @@
 // Formats a script of LINES lines, made by repeating FILE's lines, and prints the time
-// beside a plain pass of the InterBase/Firebird tokenizer over the same text.
-// Usage: sqlformat_bench FILE LINES [REPEAT]
+// beside a plain pass of the InterBase/Firebird tokenizer over the same text. FILE
+// "corpora" takes the PSQL and script corpora of the tests.
+// Usage: sqlformat_bench FILE|corpora LINES [REPEAT]
 #include "sqlparse/dialects/Tokenizers.h"
 #include "sqlparse/format/SQLFormat.h"
 
@@ -36,15 +37,23 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: sqlformat_bench FILE LINES [REPEAT]\n");
+        std::fprintf(stderr, "usage: sqlformat_bench FILE|corpora LINES [REPEAT]\n");
         return 2;
     }
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
+    QStringList files{QString::fromLocal8Bit(argv[1])};
+    if (files[0] == u"corpora")
+        files = QStringList{QStringLiteral(HARLOCK_CORPORA_DIR "/script/schema_and_data.sql"),
+                            QStringLiteral(HARLOCK_CORPORA_DIR "/psql_corpus.sql")};
+    QString all;
+    for (const QString& name : files) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(name));
+            return 1;
+        }
+        all += QString::fromUtf8(file.readAll());
     }
-    const QStringList source = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QStringList source = all.split(u'\n');
     const int lines = std::max(1, std::atoi(argv[2]));
     const int repeat = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     QString text;

@@ -2,6 +2,7 @@
 #include "platform/fib/FibQuery.h"
 
 #include "platform/fib/FibHooks.h"
+#include "platform/fib/FibTransaction.h"
 
 #include <QMutexLocker>
 
@@ -252,6 +253,9 @@ static bool lookupBounds(TFIBQuery* query, const TFIBXSQLVAR& var, ISC_ARRAY_DES
 
 // The slice of one array as get/put_slice pass it.
 struct TFIBSliceLayout {
+    // As the server describes the column.
+    ISC_ARRAY_DESC ColumnDesc;
+    // As slices of the connection travel.
     ISC_ARRAY_DESC Desc;
     int ElementSize = 0;
     int64_t Bytes = 0;
@@ -289,8 +293,9 @@ void columnCharset(TFIBQuery* query, const TFIBXSQLVAR& var, int& charsetId, int
 // characters times the bytes of a character of the connection.
 static bool sliceLayout(TFIBQuery* query, const TFIBXSQLVAR& var, TFIBSliceLayout& layout)
 {
-    if (!lookupBounds(query, var, layout.Desc))
+    if (!lookupBounds(query, var, layout.ColumnDesc))
         return false;
+    layout.Desc = layout.ColumnDesc;
     ISC_ARRAY_DESC& d = layout.Desc;
     const int attachment = query->DB().AttachmentCharsetId();
     layout.Charset = attachment;
@@ -314,14 +319,22 @@ static bool sliceLayout(TFIBQuery* query, const TFIBXSQLVAR& var, TFIBSliceLayou
     return true;
 }
 
-// The bounds and character sets are read from the system tables at the first use; the
-// statement's columns and parameters are described anew when it is prepared again.
+// The bounds and character sets are read from the system tables at the first use in a
+// transaction; the statement's columns and parameters are described anew when it is
+// prepared again.
 const TFIBSliceLayout* TFIBXSQLVAR::SliceLayout() const
 {
     if (!FSliceLayout) {
-        auto layout = std::make_shared<TFIBSliceLayout>();
-        if (!sliceLayout(FQuery, *this, *layout))
-            return nullptr;
+        TFIBTransaction& transaction = FQuery->TR();
+        const QByteArray key = RelationName().toUtf8() + '\0' + SQLName().toUtf8();
+        std::shared_ptr<TFIBSliceLayout> layout = transaction.FindSliceLayout(key);
+        if (!layout) {
+            const uint64_t serial = FQuery->DB().DefinitionSerial();
+            layout = std::make_shared<TFIBSliceLayout>();
+            if (!sliceLayout(FQuery, *this, *layout))
+                return nullptr;
+            transaction.KeepSliceLayout(key, layout, serial);
+        }
         FSliceLayout = std::move(layout);
     }
     return FSliceLayout.get();
@@ -332,9 +345,10 @@ TFIBArrayDesc TFIBXSQLVAR::ArrayDesc() const
     TFIBArrayDesc result;
     if (SQLType() != SQL_ARRAY)
         return result;
-    ISC_ARRAY_DESC desc;
-    if (!lookupBounds(FQuery, *this, desc))
+    const TFIBSliceLayout* layout = SliceLayout();
+    if (!layout)
         return result;
+    const ISC_ARRAY_DESC& desc = layout->ColumnDesc;
     result.ElementType = desc.array_desc_dtype;
     result.ElementLength = desc.array_desc_length;
     result.ElementScale = desc.array_desc_scale;

@@ -555,6 +555,7 @@ void TpFIBDatabase::ExecuteImmediate(const QString& sql, TFIBTransaction* transa
     }
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
+    NoteDefinitionChange();
     api().isc_dsql_execute_immediate(status, &FHandle, transaction->Handle(), 0, text.constData(),
                                      static_cast<unsigned short>(FSQLDialect), nullptr);
     CheckStatus(status, this);

@@ -112,6 +112,10 @@ public:
     void DropDatabase();
     // Runs a statement on the transaction, or on one of its own that is committed at once.
     void ExecuteImmediate(const QString& sql, TFIBTransaction* transaction = nullptr);
+    // Counts the data-definition statements this attachment ran (execute-immediate texts
+    // included, whatever they are): what was read of the metadata before a change is stale.
+    uint64_t DefinitionSerial() const { return FDefinitionSerial.load(std::memory_order_acquire); }
+    void NoteDefinitionChange() { FDefinitionSerial.fetch_add(1, std::memory_order_acq_rel); }
 
     // Cancels the statement running on the attachment (any thread).
     void CancelOperation();
@@ -256,6 +260,7 @@ signals:
     void Restored();
 
 private:
+    std::atomic<uint64_t> FDefinitionSerial{0};
     void Attach();
     void DetachHandlesDead();
     // Frees the statements and ends the transactions of a live attachment before it goes.

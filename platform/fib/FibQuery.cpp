@@ -1258,6 +1258,8 @@ void TFIBQuery::ExecQuery()
                 Next();
         } else {
             XSQLDA* out = FFields.empty() ? nullptr : FOut.Sqlda();
+            if (FStatementType == isc_info_sql_stmt_ddl)
+                db.NoteDefinitionChange();
             {
                 TpFIBDatabase::TCallInProgress call(db, FHandle);
                 if (!call.Withheld(status))
@@ -1394,6 +1396,7 @@ void TFIBQuery::ExecuteImmediate(const QString& sql)
         if (CheckStatus(status))
             return;
     }
+    db.NoteDefinitionChange();
     {
         TpFIBDatabase::TCallInProgress call(db, FHandle);
         if (!call.Withheld(status))

@@ -208,6 +208,7 @@ void TFIBTransaction::StartTransaction()
     if (!db.Connected())
         throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
                                      QStringLiteral("\r\nDatabase is not connected"));
+    ForgetSliceLayouts();
     const QByteArray tpb = TFIBTpbBuilder::Build(FTRParams);
     ISC_STATUS_ARRAY status{};
     // The transaction existence block of isc_start_multiple.
@@ -299,6 +300,7 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
     }
     if (hard) {
         FTransactionID = 0;
+        ForgetSliceLayouts();
         if (FTimer)
             FTimer->stop();
         emit AfterEnd();
@@ -306,6 +308,28 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
         FTransactionID = 0; // retaining starts a new transaction number
         RestartTimer();
     }
+}
+
+std::shared_ptr<TFIBSliceLayout> TFIBTransaction::FindSliceLayout(const QByteArray& key) const
+{
+    QMutexLocker lock(&FLayoutLock);
+    const auto found = FSliceLayouts.constFind(key);
+    if (found == FSliceLayouts.constEnd() || found->Serial != Database().DefinitionSerial())
+        return nullptr;
+    return found->Layout;
+}
+
+void TFIBTransaction::KeepSliceLayout(const QByteArray& key, std::shared_ptr<TFIBSliceLayout> layout,
+                                      uint64_t serial)
+{
+    QMutexLocker lock(&FLayoutLock);
+    FSliceLayouts.insert(key, {serial, std::move(layout)});
+}
+
+void TFIBTransaction::ForgetSliceLayouts()
+{
+    QMutexLocker lock(&FLayoutLock);
+    FSliceLayouts.clear();
 }
 
 void TFIBTransaction::Commit()

@@ -2,6 +2,8 @@
 
 #include "platform/fib/FibDatabase.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,9 +11,13 @@
 
 #include <ibase.h>
 
+#include <memory>
+
 class QTimer;
 
 namespace harlock {
+
+struct TFIBSliceLayout;
 
 // Builds a transaction parameter buffer from parameter lines (names with or
 // without "isc_tpb_"; lock_read/lock_write take "=table", lock_timeout "=seconds").
@@ -79,6 +85,15 @@ public:
     bool IsMonitored() const;
     TFIBSQLMonitorHook* Monitor() const { return IsMonitored() ? MonitorHook() : nullptr; }
 
+    // Array layouts (bounds, element type) read on this transaction, by relation and column:
+    // read once per transaction, not once per prepared statement. Forgotten when the
+    // transaction starts or ends, and not found once the attachment ran a data-definition
+    // statement after the layout was read.
+    std::shared_ptr<TFIBSliceLayout> FindSliceLayout(const QByteArray& key) const;
+    // serial: the attachment's DefinitionSerial() from before the layout was read.
+    void KeepSliceLayout(const QByteArray& key, std::shared_ptr<TFIBSliceLayout> layout, uint64_t serial);
+    void ForgetSliceLayouts();
+
 signals:
     void AfterStart();
     void BeforeEnd();
@@ -98,6 +113,12 @@ private:
     isc_tr_handle FHandle = 0;
     int64_t FTransactionID = 0;
     QTimer* FTimer = nullptr;
+    mutable QMutex FLayoutLock;
+    struct TKeptLayout {
+        uint64_t Serial = 0;
+        std::shared_ptr<TFIBSliceLayout> Layout;
+    };
+    QHash<QByteArray, TKeptLayout> FSliceLayouts;
 };
 
 using TpFIBTransaction = TFIBTransaction;

@@ -1,5 +1,7 @@
 #include "sqlparse/dialects/SimpleSqlParser.h"
 
+#include <algorithm>
+
 namespace harlock {
 
 namespace {
@@ -26,12 +28,31 @@ QStringList SplitWords(const QString& text)
     return words;
 }
 
-bool ContainsWord(const QStringList& list, const QString& upper)
+bool ContainsWord(const QStringList& list, QStringView upper)
 {
     for (const QString& w : list)
-        if (w.compare(upper, Qt::CaseInsensitive) == 0)
+        if (w.size() == upper.size() && w.compare(upper, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// The text of a view; the common one-character texts and blanks share one string each.
+QString Shared(QStringView text)
+{
+    static const struct Table {
+        QString Chars[128];
+        QString CrLf = QStringLiteral("\r\n");
+        Table()
+        {
+            for (int c = 1; c < 128; ++c)
+                Chars[c] = QString(QChar(c));
+        }
+    } table;
+    if (text.size() == 1 && text[0].unicode() < 128 && text[0].unicode() > 0)
+        return table.Chars[text[0].unicode()];
+    if (text == u"\r\n")
+        return table.CrLf;
+    return text.toString();
 }
 
 uint8_t SectionOf(const QString& upper)
@@ -56,7 +77,6 @@ void TBigToken::Clear()
 {
     Kind = bkNone;
     NewLine = false;
-    FullText.clear();
     Text.clear();
     LeadingBlanks.clear();
     StartPosition = EndPosition = StartColumn = EndColumn = 0;
@@ -85,6 +105,22 @@ bool TWordSequenceItem::Fits(const QString& word, const QString& upper)
 void TWordSequenceColl::Add(const QString& sequence, uint8_t resultKind, uint8_t sectionCode)
 {
     Items.emplace_back(sequence, resultKind, sectionCode);
+}
+
+void TWordSequenceColl::IndexFirstWords()
+{
+    FirstWords.clear();
+    for (const TWordSequenceItem& item : Items) {
+        if (item.WordCount == 0)
+            continue;
+        // An optional first word lets any word start the sequence: the empty entry.
+        const QString& first = item.Words[0];
+        if (TWordSequenceItem::IsOptional(first))
+            FirstWords << QString();
+        else
+            FirstWords << first.split(u'|');
+    }
+    FIndexed = Items.size();
 }
 
 bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
@@ -125,7 +161,19 @@ bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
 
 TWordSequenceItem* TWordSequenceColl::Match(TTokenizer& tokenizer)
 {
-    StartWord = tokenizer.Current().Text().toUpper();
+    return Match(tokenizer, tokenizer.Current().Text().toUpper());
+}
+
+TWordSequenceItem* TWordSequenceColl::Match(TTokenizer& tokenizer, const QString& upper)
+{
+    if (FIndexed != Items.size())
+        IndexFirstWords();
+    // Most keywords begin no sequence.
+    if (!std::any_of(FirstWords.begin(), FirstWords.end(), [&](const QString& w) { return w.isEmpty() || w == upper; })) {
+        CurrentItem = -1;
+        return nullptr;
+    }
+    StartWord = upper;
     for (CurrentItem = 0; CurrentItem < int32_t(Items.size()); ++CurrentItem) {
         TWordSequenceItem& item = Items[CurrentItem];
         if (item.WordCount == 0)
@@ -217,8 +265,8 @@ void TSimpleSqlParser::NextBigToken()
         FCount = 0;
         FStarted = true;
     } else {
-        FPrevious = FCurrent;
-        FCurrent = FNext;
+        std::swap(FPrevious, FCurrent);
+        std::swap(FCurrent, FNext);
         ReadBigToken(FNext);
         FNext.NewLine = IsNewLine();
     }
@@ -233,12 +281,11 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     token.StartColumn = FTokenizer->Column();
     token.StartLine = FTokenizer->Line();
     const TToken& t = FTokenizer->NextToken();
-    token.LeadingBlanks = t.LeadingBlanks();
+    token.LeadingBlanks = Shared(t.LeadingBlanksView());
     Classify(token);
     token.EndPosition = FTokenizer->Position();
     token.EndColumn = FTokenizer->Column();
     token.EndLine = FTokenizer->Line();
-    token.FullText = token.LeadingBlanks + token.Text;
 }
 
 void TSimpleSqlParser::Classify(TBigToken& token)
@@ -248,14 +295,14 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     const uint16_t kind = t.Kind();
     token.SectionCode = scNone;
     if (kind == tkKeyword) {
-        if (TWordSequenceItem* seq = FSequences.Match(tk)) {
+        token.Text = t.Text();
+        const QString upper = token.Text.toUpper();
+        if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
             token.Kind = seq->ResultKind;
             token.Text = seq->MatchedText;
             token.SectionCode = seq->SectionCode;
             return;
         }
-        token.Text = t.Text();
-        const QString upper = token.Text.toUpper();
         if (ContainsWord(FClauseWords, upper)) {
             token.Kind = bkClause;
             token.SectionCode = SectionOf(upper);
@@ -264,7 +311,7 @@ void TSimpleSqlParser::Classify(TBigToken& token)
             for (int more = 0; more < 2; ++more) {
                 const TToken& next = tk.PeekToken();
                 if ((next.Kind() & (tkQuoted | tkEOF | tkComment)) ||
-                    !ContainsWord(FJoinWords, next.Text()))
+                    !ContainsWord(FJoinWords, next.TextView()))
                     break;
                 token.Text += u' ' + tk.NextToken().Text();
             }
@@ -288,7 +335,7 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         token.Text.clear();
         return;
     }
-    token.Text = t.Text();
+    token.Text = Shared(t.TextView());
     if (kind & tkComment) {
         token.Kind = token.Text.endsWith(u'\n') ? bkLineComment : bkComment;
         return;
@@ -322,13 +369,18 @@ void TSimpleSqlParser::Classify(TBigToken& token)
 void TSimpleSqlParser::ReadObjectName(QString& name)
 {
     TTokenizer& tk = *FTokenizer;
-    name = tk.Current().Text();
+    if (name != tk.Current().TextView())
+        name = tk.Current().Text();
     for (int parts = 1; parts < 3; ++parts) {
-        if (tk.PeekToken().Text() != QLatin1String("."))
+        // The next token begins at the first character that is not blank.
+        qsizetype i = tk.Position() - 1;
+        while (i < FText.size() && FText[i].isSpace())
+            ++i;
+        if (i >= FText.size() || FText[i] != u'.' || tk.PeekToken().TextView() != u".")
             break;
         tk.NextToken();
         name += u'.';
-        if (tk.PeekToken().Text() == QLatin1String(".")) {
+        if (tk.PeekToken().TextView() == u".") {
             tk.NextToken();
             name += u'.';
         }

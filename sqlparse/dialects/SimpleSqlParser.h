@@ -71,10 +71,11 @@ public:
     void Clear();
     void Assign(const TBigToken& other) { *this = other; }
     QString GetUpperText() const { return Text.toUpper(); }
+    // The token with the whitespace before it.
+    QString FullText() const { return LeadingBlanks + Text; }
 
     uint8_t Kind = bkNone;
     bool NewLine = false;
-    QString FullText;
     QString Text;
     QString LeadingBlanks;
     int32_t StartPosition = 0;
@@ -112,12 +113,17 @@ public:
     // the first full match wins. The tokenizer ends on the last token taken, or is put
     // back on the keyword.
     TWordSequenceItem* Match(TTokenizer& tokenizer);
+    // The same with the keyword's upper-case text already made.
+    TWordSequenceItem* Match(TTokenizer& tokenizer, const QString& upper);
 
     std::vector<TWordSequenceItem> Items;
     int32_t CurrentItem = -1;
     QString StartWord;
 
 private:
+    void IndexFirstWords();
+    QStringList FirstWords; // words that can begin an item
+    size_t FIndexed = size_t(-1);
     bool Try(TWordSequenceItem& item, TTokenizer& tokenizer);
 };
 

@@ -16,7 +16,16 @@ constexpr int MaxIndent = 128;
 
 QString Spaces(int n)
 {
-    return n > 0 ? QString(std::min(n, MaxIndent), u' ') : QString();
+    // Every indentation shares one string per width.
+    static const struct Table {
+        QString Widths[MaxIndent + 1];
+        Table()
+        {
+            for (int w = 1; w <= MaxIndent; ++w)
+                Widths[w] = QString(w, u' ');
+        }
+    } table;
+    return n > 0 ? table.Widths[std::min(n, MaxIndent)] : QString();
 }
 
 bool IsBreakChar(QChar c)
@@ -46,12 +55,18 @@ QString TrimLeftBlanksAndBreaks(const QString& s)
     return s.mid(i);
 }
 
-QString TrimRight(const QString& s)
+// Length of a text without its trailing blanks, line breaks and control characters.
+qsizetype TrimRightLength(const QString& s)
 {
     qsizetype n = s.size();
     while (n > 0 && (s[n - 1].isSpace() || s[n - 1].category() == QChar::Other_Control))
         --n;
-    return s.left(n);
+    return n;
+}
+
+QString TrimRight(const QString& s)
+{
+    return s.left(TrimRightLength(s));
 }
 
 int LeadingSpaces(const QString& s)
@@ -213,7 +228,7 @@ void TStringBuilder::Append(const QString& text)
     }
     if (projected > FOwner->GetRightMargin() && !FLines.isEmpty() && !FLines.last().trimmed().isEmpty()) {
         bool wrap = true;
-        if (s == u"." || s == u"," || FLastAppended == u".") {
+        if (s == QLatin1String(".") || s == QLatin1String(",") || FLastAppended == QLatin1String(".")) {
             if (b == 1) {
                 wrap = false;
             } else if (!FLastAppended.isEmpty() && FLines.last().endsWith(FLastAppended) &&
@@ -248,16 +263,17 @@ void TStringBuilder::Append(const QString& text)
         qsizetype i = pos;
         while (i < s.size() && !IsBreakChar(s[i]))
             ++i;
-        const QString piece = s.mid(pos, i - pos);
-        if (firstPiece) {
-            if (FLines.isEmpty())
-                FLines << piece;
-            else
-                FLines.last() += piece;
-            firstPiece = false;
+        const QStringView piece = QStringView(s).mid(pos, i - pos);
+        if (firstPiece && !FLines.isEmpty()) {
+            FLines.last() += piece;
         } else {
-            FLines << piece;
+            // Room for a usual line, so that its pieces are not copied again and again.
+            QString line;
+            line.reserve(std::max<qsizetype>(piece.size(), 96));
+            line += piece;
+            FLines << std::move(line);
         }
+        firstPiece = false;
         if (i >= s.size())
             break;
         qsizetype len = (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
@@ -269,10 +285,10 @@ void TStringBuilder::Append(const QString& text)
     }
     FLastAppended = text;
     if (!FBracketsBroken) {
-        const QString trimmed = text.trimmed();
-        if (trimmed == u"(") {
+        const QStringView trimmed = QStringView(text).trimmed();
+        if (trimmed == QLatin1String("(")) {
             FBrackets.push_back(int(FLines.last().size()) - 1);
-        } else if (trimmed == u")") {
+        } else if (trimmed == QLatin1String(")")) {
             if (FBrackets.empty())
                 FBracketsBroken = true;
             else
@@ -295,9 +311,15 @@ void TStringBuilder::InsertLine(int index, const QString& text)
 
 QString TStringBuilder::Text() const
 {
-    QString out;
+    qsizetype size = 0;
     for (const QString& line : FLines)
-        out += line + CRLF;
+        size += line.size() + 2;
+    QString out;
+    out.reserve(size);
+    for (const QString& line : FLines) {
+        out += line;
+        out += CRLF;
+    }
     return out;
 }
 
@@ -314,6 +336,16 @@ int TStringBuilder::LastLineLength() const
 bool TStringBuilder::AtLineStart() const
 {
     return FPending || FLines.isEmpty() || FLines.last().isEmpty();
+}
+
+bool TStringBuilder::LastLineBlank() const
+{
+    if (FPending || FLines.isEmpty())
+        return true;
+    for (QChar c : FLines.last())
+        if (c != u' ')
+            return false;
+    return true;
 }
 
 QChar TStringBuilder::LastChar() const
@@ -375,10 +407,15 @@ void TSQLFormat::Reset()
     FNextText.clear();
     FPlaced1.clear();
     FPlaced2.clear();
+    FPrevUpper.clear();
+    FCurUpper.clear();
+    FNextUpper.clear();
+    FUpperStarted = false;
     FCancelled = false;
+    ResetDialect();
 }
 
-QString TSQLFormat::Format()
+bool TSQLFormat::BeginRun()
 {
     Reset();
     FParser->Reset();
@@ -387,17 +424,45 @@ QString TSQLFormat::Format()
     FParser->SetText(FSource);
     FBuilder.Clear();
     FBuilder.WrapIndent = Spaces(Options.ListIndent);
-    if (TrimRight(FSource).isEmpty())
-        return {};
+    if (TrimRightLength(FSource) == 0)
+        return false;
     FKind = 0;
     FKindCount = FParser->Count();
+    return true;
+}
+
+bool TSQLFormat::CancelRequested()
+{
+    if (FCancel && FCancel->load(std::memory_order_relaxed))
+        FCancelled = true;
+    return FCancelled;
+}
+
+bool TSQLFormat::StepRun(QString& tail)
+{
+    if (CancelRequested())
+        return false;
+    NextToken();
+    if (FParser->Current().Kind != bkEnd)
+        return true;
+    tail = FParser->Current().LeadingBlanks;
+    return false;
+}
+
+void TSQLFormat::UpdateBlockDepthWithDeclare(const QString& w)
+{
+    if (w == QLatin1String("DECLARE"))
+        ++FBlockDepth;
+    else
+        TSQLFormat::UpdateBlockDepth(w);
+}
+
+QString TSQLFormat::Format()
+{
+    if (!BeginRun())
+        return {};
     QString tail;
-    for (;;) {
-        if (FCancel && FCancel->load(std::memory_order_relaxed)) {
-            FCancelled = true;
-            return {};
-        }
-        NextToken();
+    while (StepRun(tail)) {
         const TBigToken& cur = FParser->Current();
         if (cur.Kind == bkOpenBracket) {
             ++FBracketDepth;
@@ -408,12 +473,7 @@ QString TSQLFormat::Format()
         }
         if (!(FBracketDepth & 1))
             FKeepInline = false;
-        const bool dml = FInStatement || (cur.Kind == bkClause && IsVerb(cur.SectionCode) &&
-                                          FKind != 2 && CanFormatQuery());
-        if (cur.Kind == bkEnd) {
-            tail = cur.LeadingBlanks;
-            break;
-        }
+        const bool dml = IsDmlVerb();
         TrackStatement();
         if (dml && (Options.Option & opFormatQuery))
             LayoutDmlToken();
@@ -423,6 +483,12 @@ QString TSQLFormat::Format()
             AppendToken(cur.LeadingBlanks + cur.Text);
         SetKind(FPendingKind);
     }
+    return FCancelled ? QString() : FinishText(tail);
+}
+
+QString TSQLFormat::FinishText(const QString& tail)
+{
+    FinishRun();
     // The whitespace after the last token stays, its line breaks as CR LF.
     QString end;
     for (qsizetype i = 0; i < tail.size(); ++i) {
@@ -430,12 +496,22 @@ QString TSQLFormat::Format()
             continue;
         end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
     }
-    return TrimRight(FBuilder.Text()) + end;
+    QString out = FBuilder.Text();
+    out.truncate(TrimRightLength(out));
+    out += end;
+    return out;
+}
+
+bool TSQLFormat::IsDmlVerb() const
+{
+    const TBigToken& cur = FParser->Current();
+    return FInStatement || (cur.Kind == bkClause && IsVerb(cur.SectionCode) && FKind != 2 && CanFormatQuery());
 }
 
 void TSQLFormat::NextToken()
 {
     FParser->NextBigToken();
+    bool joined = false;
     // A parameter mark before a quoted name ends the parser's word inside the quotes:
     // the pieces stay one token.
     auto open = [](const TBigToken& t) {
@@ -447,13 +523,18 @@ void TSQLFormat::NextToken()
         FParser->NextBigToken();
         const TBigToken& piece = FParser->Current();
         merged.Text += piece.LeadingBlanks + piece.Text;
-        merged.FullText = merged.LeadingBlanks + merged.Text;
         merged.EndPosition = piece.EndPosition;
         merged.EndColumn = piece.EndColumn;
         merged.EndLine = piece.EndLine;
         FParser->Current() = merged;
         FParser->Previous() = previous;
+        joined = true;
     }
+    // Upper-case texts of the three tokens, each made once.
+    FPrevUpper = std::move(FCurUpper);
+    FCurUpper = joined || !FUpperStarted ? FParser->Current().GetUpperText() : std::move(FNextUpper);
+    FNextUpper = FParser->Next().GetUpperText();
+    FUpperStarted = true;
 }
 
 void TSQLFormat::AppendToken(const QString& text)
@@ -491,50 +572,57 @@ bool TSQLFormat::IsStatementEnd()
     // The ELSE of an open CASE belongs to the expression.
     if (next.Kind == bkElse && FCaseDepth > 0)
         return false;
-    return FStopWords.contains(next.GetUpperText()) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
+    return FStopWords.contains(FNextUpper) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
 }
 
 bool TSQLFormat::IsAlterWord(const QString& w) const
 {
-    static const QStringList words = {QStringLiteral("ALTER"),  QStringLiteral("GRANT"),
-                                      QStringLiteral("COMMIT"), QStringLiteral("RENAME"),
-                                      QStringLiteral("REVOKE"), QStringLiteral("ROLLBACK"),
-                                      QStringLiteral("SAVEPOINT")};
-    return words.contains(w);
+    static const QLatin1String words[] = {QLatin1String("ALTER"),  QLatin1String("GRANT"),
+                                          QLatin1String("COMMIT"), QLatin1String("RENAME"),
+                                          QLatin1String("REVOKE"), QLatin1String("ROLLBACK"),
+                                          QLatin1String("SAVEPOINT")};
+    return std::any_of(std::begin(words), std::end(words), [&w](QLatin1String x) { return w == x; });
 }
 
 bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 {
-    static const QStringList pairs = {
-        QStringLiteral("NOT NULL"),     QStringLiteral("PRIMARY KEY"),   QStringLiteral("FOREIGN KEY"),
-        QStringLiteral("ON UPDATE"),    QStringLiteral("ON DELETE"),     QStringLiteral("NO ACTION"),
-        QStringLiteral("ADD CONSTRAINT"), QStringLiteral("DECLARE VARIABLE"), QStringLiteral("UNIQUE KEY")};
-    static const QStringList verbs = {QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("DROP")};
-    static const QStringList objects = {
-        QStringLiteral("TABLE"),   QStringLiteral("VIEW"),    QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),
-        QStringLiteral("TRIGGER"), QStringLiteral("CHECK"),   QStringLiteral("FOREIGN"),   QStringLiteral("INDEX"),
-        QStringLiteral("TYPE"),    QStringLiteral("TABLESPACE"), QStringLiteral("SYNONYM"), QStringLiteral("USER"),
-        QStringLiteral("ROLE"),    QStringLiteral("SEQUENCE"), QStringLiteral("SCHEMA"),   QStringLiteral("CLUSTER"),
-        QStringLiteral("PROC")};
-    return pairs.contains(p + u' ' + w) || (verbs.contains(p) && objects.contains(w));
+    static const std::pair<QLatin1String, QLatin1String> pairs[] = {
+        {QLatin1String("NOT"), QLatin1String("NULL")},        {QLatin1String("PRIMARY"), QLatin1String("KEY")},
+        {QLatin1String("FOREIGN"), QLatin1String("KEY")},     {QLatin1String("ON"), QLatin1String("UPDATE")},
+        {QLatin1String("ON"), QLatin1String("DELETE")},       {QLatin1String("NO"), QLatin1String("ACTION")},
+        {QLatin1String("ADD"), QLatin1String("CONSTRAINT")},  {QLatin1String("DECLARE"), QLatin1String("VARIABLE")},
+        {QLatin1String("UNIQUE"), QLatin1String("KEY")}};
+    static const QLatin1String verbs[] = {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")};
+    static const QLatin1String objects[] = {
+        QLatin1String("TABLE"),   QLatin1String("VIEW"),       QLatin1String("PROCEDURE"), QLatin1String("FUNCTION"),
+        QLatin1String("TRIGGER"), QLatin1String("CHECK"),      QLatin1String("FOREIGN"),   QLatin1String("INDEX"),
+        QLatin1String("TYPE"),    QLatin1String("TABLESPACE"), QLatin1String("SYNONYM"),   QLatin1String("USER"),
+        QLatin1String("ROLE"),    QLatin1String("SEQUENCE"),   QLatin1String("SCHEMA"),    QLatin1String("CLUSTER"),
+        QLatin1String("PROC")};
+    for (const auto& [first, second] : pairs)
+        if (p == first && w == second)
+            return true;
+    const auto same = [](const QString& s) { return [&s](QLatin1String x) { return s == x; }; };
+    return std::any_of(std::begin(verbs), std::end(verbs), same(p)) &&
+           std::any_of(std::begin(objects), std::end(objects), same(w));
 }
 
 bool TSQLFormat::IsPrecisionType() const
 {
-    const QString p = FParser->Previous().GetUpperText();
-    return p == u"DECIMAL" || p == u"REAL" || p == u"FLOAT";
+    const QString& p = FPrevUpper;
+    return p == QLatin1String("DECIMAL") || p == QLatin1String("REAL") || p == QLatin1String("FLOAT");
 }
 
 void TSQLFormat::TrackStatement()
 {
-    const QString w = FParser->Current().GetUpperText();
+    const QString& w = FCurUpper;
     FPrevKind = FKind;
-    if (w == u"CREATE") {
+    if (w == QLatin1String("CREATE")) {
         if (FKind != 0)
             FKindStack.push_back(FKind);
         SetKind(1);
     }
-    if (w == u"DROP")
+    if (w == QLatin1String("DROP"))
         SetKind(3);
     if (IsAlterWord(w)) {
         if (FKind != 0)
@@ -565,19 +653,19 @@ void TSQLFormat::TrackStatement()
 
 void TSQLFormat::DetectObjectKind(const QString& w)
 {
-    if (w == u"GRANT")
+    if (w == QLatin1String("GRANT"))
         SetKind(27);
-    if (w == u"VIEW" && FKind == 2)
+    if (w == QLatin1String("VIEW") && FKind == 2)
         SetKind(46);
     if (FKind != 1)
         return;
-    static const std::pair<const char16_t*, int> words[] = {
-        {u"TABLE", 6},      {u"VIEW", 7},       {u"PROCEDURE", 8}, {u"PROC", 8},     {u"FUNCTION", 9},
-        {u"TRIGGER", 10},   {u"INDEX", 11},     {u"FOREIGN", 12},  {u"CHECK", 13},   {u"USER", 14},
-        {u"ROLE", 15},      {u"SYNONYM", 16},   {u"SEQUENCE", 17}, {u"TYPE", 18},    {u"TABLESPACE", 20},
-        {u"CLUSTER", 36},   {u"SCHEMA", 44}};
+    static const std::pair<const char*, int> words[] = {
+        {"TABLE", 6},      {"VIEW", 7},       {"PROCEDURE", 8}, {"PROC", 8},     {"FUNCTION", 9},
+        {"TRIGGER", 10},   {"INDEX", 11},     {"FOREIGN", 12},  {"CHECK", 13},   {"USER", 14},
+        {"ROLE", 15},      {"SYNONYM", 16},   {"SEQUENCE", 17}, {"TYPE", 18},    {"TABLESPACE", 20},
+        {"CLUSTER", 36},   {"SCHEMA", 44}};
     for (const auto& [word, kind] : words)
-        if (w == QStringView(word)) {
+        if (w == QLatin1String(word)) {
             SetKind(kind);
             return;
         }
@@ -592,7 +680,7 @@ void TSQLFormat::UpdateBlockDepth(const QString& w)
             ++FBlockDepth;
         if (IsIndentCloser(w))
             --FBlockDepth;
-    } else if (w == u"SELECT") {
+    } else if (w == QLatin1String("SELECT")) {
         ++FBlockDepth;
     }
     if (FKind == 0 || FBlockDepth < 0)
@@ -650,8 +738,8 @@ QString TSQLFormat::GetTokenSeparator() const
 QString TSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
-    const QString u = cur.GetUpperText();
-    const QString p = FParser->Previous().GetUpperText();
+    const QString& u = FCurUpper;
+    const QString& p = FPrevUpper;
     if (FColumnState == 1)
         return cur.Text;
     if (FColumnState == 2)
@@ -665,13 +753,23 @@ QString TSQLFormat::GetTokenText()
     return GetTokenSeparator() + cur.Text;
 }
 
+QString TSQLFormat::DeclarationText() const
+{
+    const TBigToken& cur = FParser->Current();
+    const QString& t = cur.Text;
+    if (cur.NewLine || FBracketDepth > 0 || t == QLatin1String(",") || t == QLatin1String("(") || t == QLatin1String(")") || t == QLatin1String(";") ||
+        t.compare(QLatin1String("DECLARE"), Qt::CaseInsensitive) == 0)
+        return t;
+    return u' ' + t;
+}
+
 void TSQLFormat::LayoutContextToken()
 {
     const TBigToken& cur = FParser->Current();
     const QString t = GetTokenText();
     if (cur.NewLine && FColumnState == 0 && !t.isEmpty() && KeepsLineBreaks()) {
-        const QString w = cur.GetUpperText();
-        if (IsGluedPair(FParser->Previous().GetUpperText(), w)) {
+        const QString& w = FCurUpper;
+        if (IsGluedPair(FPrevUpper, w)) {
             FBuilder.Append(QStringLiteral(" "));
         } else {
             const int breaks = CountBreaks(cur.LeadingBlanks);
@@ -722,7 +820,7 @@ void TSQLFormat::StartStatement()
     const TBigToken& cur = FParser->Current();
     const bool selection = (Options.Option & opFormatSelection) != 0;
     if (FKind != 0) {
-        FBaseColumn = FBlockDepth * 2;
+        FBaseColumn = ContextBaseColumn();
     } else {
         FBuilder.Append(cur.LeadingBlanks);
         if (FBuilder.HoldsLine())
@@ -740,14 +838,20 @@ void TSQLFormat::StartStatement()
     FBaseIndent = Spaces(FBaseColumn);
     if (FKind != 0) {
         const uint8_t code = cur.SectionCode;
-        if (cur.NewLine || code == scSelect || code == scInsert || code == scUpdate || code == scDelete)
-            FBuilder.Append(CRLF);
-        FBuilder.Append(BlockIndent(cur.GetUpperText()));
+        BeginContextStatement(FCurUpper, cur.NewLine || code == scSelect || code == scInsert ||
+                                                      code == scUpdate || code == scDelete);
     }
     const uint8_t cls = AdvanceClassify();
     FBuilder.Append(TrimLeftBlanksAndBreaks(Place(cls, true)));
     FContIndent = ContinuationIndent();
     FInStatement = true;
+}
+
+void TSQLFormat::BeginContextStatement(const QString& w, bool breakBefore)
+{
+    if (breakBefore)
+        FBuilder.Append(CRLF);
+    FBuilder.Append(BlockIndent(w));
 }
 
 void TSQLFormat::EndStatement()
@@ -767,12 +871,16 @@ void TSQLFormat::LayoutDmlToken()
         return;
     }
     const uint8_t cls = AdvanceClassify();
-    const QString text = Place(cls, true);
+    AppendPlaced(Place(cls, true));
+    if (FInStatement && (FParser->Next().Kind == bkEnd || IsStatementEnd()))
+        EndStatement();
+}
+
+void TSQLFormat::AppendPlaced(const QString& text)
+{
     FBuilder.ExtraIndent = FInLine ? !FFirstElement : true;
     AppendToken(text);
     FBuilder.ExtraIndent = true;
-    if (FInStatement && (FParser->Next().Kind == bkEnd || IsStatementEnd()))
-        EndStatement();
 }
 
 uint8_t TSQLFormat::AdvanceClassify()
@@ -789,7 +897,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     } else {
         cls = FParser->Current().Kind;
         // Word lists without CASE give it as a name.
-        if (cls == bkName && FParser->Current().GetUpperText() == u"CASE")
+        if (cls == bkName && FCurUpper == QLatin1String("CASE"))
             cls = bkCase;
     }
     const TBigToken& cur = FParser->Current();
@@ -811,7 +919,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     const TBigToken& next = FParser->Next();
     FNextClass = next.Kind;
     FNextText = next.Text;
-    FSubPending = (cur.Kind == bkOpenBracket && next.GetUpperText() == u"SELECT" && FVerbSeen) ||
+    FSubPending = (cur.Kind == bkOpenBracket && FNextUpper == QLatin1String("SELECT") && FVerbSeen) ||
                   (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
                    FVerbSeen);
     FCurClass = cls;
@@ -855,7 +963,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     switch (cls) {
     case bkClause:
         t = CaseKw(t);
-        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == u"SELECT" && FSubDepth > 0 &&
+        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == QLatin1String("SELECT") && FSubDepth > 0 &&
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
@@ -897,7 +1005,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         break;
     case bkOpenBracket:
         r = t;
-        if (FNextText.toUpper() == u"SELECT" && full &&
+        if (FNextText.toUpper() == QLatin1String("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
             r = CRLF + FContIndent + t;
@@ -949,7 +1057,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     }
     case bkName:
         t = CaseName(t, Options.CaseIdentifier);
-        if ((t == u"=" && prev.Text == u":" && Options.ServerType == 13) ||
+        if ((t == QLatin1String("=") && prev.Text == QLatin1String(":") && Options.ServerType == 13) ||
             (Options.ServerType == 18 && (OnlyColons(t) || OnlyColons(prev.Text))))
             r = t;
         else
@@ -965,7 +1073,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         r = s + t;
         if (FInLine) {
             FLineStart = false;
-        } else if (FNextText != u"," && FNextText != u")") {
+        } else if (FNextText != QLatin1String(",") && FNextText != QLatin1String(")")) {
             r += CRLF;
             FLineStart = true;
         } else {
@@ -1049,7 +1157,7 @@ void TSQLFormat::LayoutSubQuery()
     FStmtDepth = 0;
     const QString p = FParser->Previous().Text;
     const int c = FBuilder.LastLineLength();
-    FBaseIndent = Spaces(p == u")" ? c - int(p.size()) : c - int(p.size()) + 2);
+    FBaseIndent = Spaces(p == QLatin1String(")") ? c - int(p.size()) : c - int(p.size()) + 2);
     const bool layout = (Options.Option & opFormatSubQuery) != 0;
     for (;;) {
         if (FCancel && FCancel->load(std::memory_order_relaxed))
@@ -1076,35 +1184,6 @@ void TSQLFormat::LayoutSubQuery()
     --FSubDepth;
     FStmtDepth = depth + (FParser->Current().Kind == bkCloseBracket ? 1 : 0);
     FContIndent = contIndent;
-}
-
-// --- dialects -----------------------------------------------------------------------------
-
-TIBSQLFormat::TIBSQLFormat()
-{
-    Init();
-}
-
-void TIBSQLFormat::InitDialect()
-{
-    FParser = std::make_unique<TSimpleIBParser>();
-    FStopWords = QStringList{QStringLiteral("BEGIN"), QStringLiteral("IF"), QStringLiteral("DO"),
-                             QStringLiteral("SUSPEND"), QStringLiteral("ELSE")};
-}
-
-bool HasSQLFormat(int serverType)
-{
-    const int code = serverType & 0x7F;
-    return code >= 1 && code <= 10;
-}
-
-std::unique_ptr<TSQLFormat> CreateSQLFormat(int serverType)
-{
-    if (!HasSQLFormat(serverType))
-        return nullptr;
-    auto format = std::make_unique<TIBSQLFormat>();
-    format->Options.ServerType = serverType & 0x7F;
-    return format;
 }
 
 } // namespace harlock

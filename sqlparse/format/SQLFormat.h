@@ -74,6 +74,8 @@ public:
     void Append(const QString& text);
     int LastOpenBracket() const;
     void BreakPending() { FPending = true; }
+    bool Pending() const { return FPending; }
+    int LastLineSize() const { return FPending || FLines.isEmpty() ? 0 : int(FLines.last().size()); }
     int LineCount() const { return int(FLines.size()); }
     void InsertLine(int index, const QString& text);
     QString Text() const;
@@ -81,6 +83,8 @@ public:
     int LastLineLength() const;
     // Output so far ends a line (or is empty).
     bool AtLineStart() const;
+    // The line being written holds nothing but spaces.
+    bool LastLineBlank() const;
     bool Empty() const { return FLines.isEmpty() && !FPending; }
     bool HoldsLine() const { return FLines.size() > 1 || FPending; }
     QChar LastChar() const;
@@ -126,11 +130,11 @@ protected:
     virtual bool CanFormatQuery() const { return FKind != 10 && FKind != 27; }
     virtual void UpdateBlockDepth(const QString& w);
     virtual bool IsAlterWord(const QString& w) const;
-    virtual bool IsIndentOpener(const QString& w) const { return w == u"BEGIN"; }
-    virtual bool IsIndentCloser(const QString& w) const { return w == u"END"; }
-    virtual bool IsBlockOpener(const QString& w) const { return w == u"BEGIN"; }
-    virtual bool IsBlockCloser(const QString& w) const { return w == u"END"; }
-    virtual bool IsStatementTerminator(const QString& w) const { return w == u";"; }
+    virtual bool IsIndentOpener(const QString& w) const { return w == QLatin1String("BEGIN"); }
+    virtual bool IsIndentCloser(const QString& w) const { return w == QLatin1String("END"); }
+    virtual bool IsBlockOpener(const QString& w) const { return w == QLatin1String("BEGIN"); }
+    virtual bool IsBlockCloser(const QString& w) const { return w == QLatin1String("END"); }
+    virtual bool IsStatementTerminator(const QString& w) const { return w == QLatin1String(";"); }
     virtual int GetObjectWordWindow() const { return 4; }
     virtual void TrackStatement();
     virtual void DetectObjectKind(const QString& w);
@@ -148,6 +152,34 @@ protected:
     QString NewLineIndent(const QString& w) const;
     void LayoutContextToken();
     void LayoutDmlToken();
+    // Steps of a run: false when the text is blank.
+    bool BeginRun();
+    bool CancelRequested();
+    // Steps to the next token: false at the end of the text (tail: the whitespace after the
+    // last token) or when the run is cancelled.
+    bool StepRun(QString& tail);
+    // Block depth where DECLARE opens a level.
+    void UpdateBlockDepthWithDeclare(const QString& w);
+    // Run state of a dialect, cleared at the start of every run.
+    virtual void ResetDialect() {}
+    // Column and first line of a DML statement inside a statement context.
+    virtual int ContextBaseColumn() const { return FBlockDepth * 2; }
+    virtual void BeginContextStatement(const QString& w, bool breakBefore);
+    // Text of a context token for the declaration section of a routine.
+    QString DeclarationText() const;
+    bool IsDmlVerb() const;
+    void Reset();
+    void NextToken();
+    void AppendToken(const QString& text);
+    QString FinishText(const QString& tail);
+    // Last step of a run, before the result is taken from the builder.
+    virtual void FinishRun() {}
+    void StartStatement();
+    void EndStatement();
+    uint8_t AdvanceClassify();
+    QString Place(uint8_t cls, bool layout);
+    // Appends a placed DML text; wrapped lines of an in-line clause take no extra indent.
+    void AppendPlaced(const QString& text);
 
     std::unique_ptr<TSimpleSqlParser> FParser;
     QStringList FStopWords;
@@ -164,16 +196,19 @@ protected:
     bool FKeepInline = false;
     int FColumnState = 0;
 
+    QString FSource;
+    const std::atomic<bool>* FCancel = nullptr;
+    bool FCancelled = false;
+    bool FInStatement = false;
+    QString FBaseIndent;
+    // Upper-case texts of the parser's previous, current and next token.
+    QString FPrevUpper;
+    QString FCurUpper;
+    QString FNextUpper;
+
 private:
-    void Reset();
+    bool FUpperStarted = false;
     int PopKind();
-    void NextToken();
-    void AppendToken(const QString& text);
-    // DML layout
-    void StartStatement();
-    void EndStatement();
-    uint8_t AdvanceClassify();
-    QString Place(uint8_t cls, bool layout);
     QString Separator() const;
     QString BreakText() const;
     void LayoutSubQuery();
@@ -183,12 +218,8 @@ private:
     bool PrevIsComment() const;
     int KeywordColumn() const;
 
-    QString FSource;
-    const std::atomic<bool>* FCancel = nullptr;
-    bool FCancelled = false;
     int FSelColumn = 0;
 
-    bool FInStatement = false;
     bool FVerbSeen = false;
     int FStmtDepth = 0;
     int FClause = 0;
@@ -196,7 +227,6 @@ private:
     bool FFirstElement = false;
     bool FInLine = false;
     int FBaseColumn = 0;
-    QString FBaseIndent;
     QString FContIndent;
     bool FLineStart = false;
     int FSubDepth = 0;
@@ -221,6 +251,131 @@ public:
 protected:
     void InitDialect() override;
     bool CanFormatQuery() const override { return true; }
+};
+
+class TDB2SQLFormat : public TSQLFormat {
+public:
+    TDB2SQLFormat();
+
+protected:
+    void InitDialect() override;
+    bool CanFormatQuery() const override { return true; }
+};
+
+class TMSSQLFormat : public TSQLFormat {
+public:
+    TMSSQLFormat();
+    int GetRightMargin() const override;
+
+protected:
+    void InitDialect() override;
+    void ResetDialect() override { FParamsSeen = false; }
+    bool CanFormatQuery() const override;
+    void UpdateBlockDepth(const QString& w) override;
+    bool IsIndentOpener(const QString& w) const override;
+    bool IsIndentCloser(const QString& w) const override;
+    bool IsBlockOpener(const QString& w) const override;
+    bool IsBlockCloser(const QString& w) const override { return w == QLatin1String("GO"); }
+    bool IsStatementTerminator(const QString& w) const override { return w == QLatin1String("GO") || w == QLatin1String(";"); }
+    bool IsPrecisionType() const override;
+    QString GetTokenText() override;
+    void DetectObjectKind(const QString& w) override;
+    void UpdateColumnListState() override;
+    bool IsGluedPair(const QString& p, const QString& w) const override;
+    bool IsOptionWord(const QString& w) const override;
+
+private:
+    bool FParamsSeen = false; // a routine's parameters are written without brackets
+};
+
+class TOraSQLFormat : public TSQLFormat {
+public:
+    TOraSQLFormat();
+
+protected:
+    void InitDialect() override;
+    void UpdateBlockDepth(const QString& w) override;
+    bool IsAlterWord(const QString& w) const override;
+    bool IsIndentOpener(const QString& w) const override;
+    bool IsIndentCloser(const QString& w) const override { return w == QLatin1String("END"); }
+    bool IsBlockOpener(const QString& w) const override;
+    bool IsBlockCloser(const QString& w) const override;
+    bool IsStatementTerminator(const QString& w) const override;
+    bool IsPrecisionType() const override;
+    int GetObjectWordWindow() const override { return 5; }
+    QString GetTokenText() override;
+    void DetectObjectKind(const QString& w) override;
+    bool IsGluedPair(const QString& p, const QString& w) const override;
+    bool IsOptionWord(const QString& w) const override;
+};
+
+class TPgSQLFormat : public TSQLFormat {
+public:
+    // dollarQuoting: a dollar-quoted text is one string token (a routine body).
+    explicit TPgSQLFormat(bool dollarQuoting = true);
+
+protected:
+    void InitDialect() override;
+    void ResetDialect() override;
+    void UpdateBlockDepth(const QString& w) override;
+    bool IsAlterWord(const QString& w) const override;
+    bool IsIndentOpener(const QString& w) const override;
+    bool IsIndentCloser(const QString& w) const override;
+    bool IsStatementTerminator(const QString& w) const override;
+    bool KeepsLineBreaks() const override;
+    void TrackStatement() override;
+    void DetectObjectKind(const QString& w) override;
+    void UpdateColumnListState() override;
+    QString GetTokenText() override;
+    bool IsGluedPair(const QString& p, const QString& w) const override;
+    bool IsOptionWord(const QString& w) const override;
+    void FinishRun() override;
+
+private:
+    bool IsRoutineBody() const;
+    void KindChanged(int from, int to);
+    void InsertBody();
+
+    bool FDollarQuoting;
+    int FSquareDepth = 0;
+    bool FPlPgSQL = false;
+    bool FHasBody = false;
+    QString FBody;
+    int FBodyLine = 0;
+    bool FBreakAfterBody = false;
+};
+
+class TMySQLFormat : public TSQLFormat {
+public:
+    TMySQLFormat();
+    QString Format() override;
+
+protected:
+    void InitDialect() override;
+    void ResetDialect() override;
+    bool CanFormatQuery() const override { return true; }
+    bool IsStatementEnd() override { return false; }
+    int ContextBaseColumn() const override;
+    void BeginContextStatement(const QString& w, bool breakBefore) override;
+
+private:
+    enum { mbIf = 1, mbRepeat, mbBegin, mbCharacteristics, mbParameters, mbCase, mbLoop, mbWhile, mbReturns };
+    static constexpr int MaxBlocks = 200;
+    int Top() const { return FBlocks.empty() ? 0 : FBlocks.back(); }
+    void Push(int code);
+    void Pop();
+    bool ClosesTop() const;
+    QString BlockText(bool closing);
+    QString TokenText();
+    QString BlockKeywordText(const QString& t, const QString& u);
+    QString KindText(const QString& t, const QString& u);
+    QString RoutineHeaderText(const QString& t, const QString& u);
+    bool EndsStatement() const;
+    QString NextUpper() const;
+
+    std::vector<uint8_t> FBlocks;
+    int FAlterCount = 0;
+    bool FBodySeen = false;
 };
 
 // The formatter of a server-type code (low 7 bits); none for the codes without one.

@@ -1,8 +1,8 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
 #include "platform/fib/FibQuery.h"
-#include "ibmodel/IBScriptStatements.h"
 #include "objeditors/CompileF.h"
 #include "ddl/IBCompressedBlobFile.h"
 #include "settings/IBOptions.h"
@@ -226,6 +226,39 @@ TEST_F(CompileDialogLive, RunsSequencesAndCommitsOrRollsBack)
     TIFCompileSequence empty(nullptr);
     EXPECT_TRUE(Run(empty, true));
     EXPECT_FALSE(seen.Shown);
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join("\n").toStdString();
+}
+
+// Rows of a data copy run together in the worker; the log lists them as one by one, and a
+// refused row stops the run and rolls every row back.
+TEST_F(CompileDialogLive, DataRowsRunTogetherAndARefusedRowRollsThemBack)
+{
+    ASSERT_TRUE(admin.exec("CREATE TABLE T_ROWS (I INTEGER NOT NULL PRIMARY KEY)"));
+    const QString ok = TfmCompile::SuccessfulText();
+    const QString err = TfmCompile::ErrorResultText();
+    const struct {
+        const char* Name;
+        QList<int> Values;
+        bool Expected;
+        QStringList Results;
+        QStringList Left;
+    } cases[] = {
+        {"all rows", {1, 2, 3, 4}, true, {}, {"1", "2", "3", "4"}},
+        {"the third row refused", {5, 6, 5, 7}, false, {ok, ok, err}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIFCompileSequence sequence(nullptr);
+        QList<TStatementRow> rows;
+        for (int value : c.Values)
+            rows.append({sInsertingData, QStringLiteral("T_ROWS"),
+                         QStringLiteral("INSERT INTO T_ROWS (I) VALUES (%1)").arg(value)});
+        AddStatements(sequence, rows);
+        EXPECT_EQ(Run(sequence, false), c.Expected);
+        EXPECT_EQ(seen.Results, c.Results);
+        EXPECT_EQ(Names("select i from t_rows order by 1"), c.Left);
+        ASSERT_TRUE(admin.exec("DELETE FROM T_ROWS"));
+    }
     EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join("\n").toStdString();
 }
 

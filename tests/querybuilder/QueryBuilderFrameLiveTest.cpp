@@ -139,6 +139,91 @@ TEST_F(QBFrameLive, FieldSourcesOfTablesViewsAndSelectableProcedures)
     EXPECT_EQ(source, nullptr);
 }
 
+// What one GetObjectFields call gave: every column attribute, the parameters, or the error.
+struct TObjectRead {
+    QStringList Columns;
+    QStringList Params;
+    QString Error;
+    bool operator==(const TObjectRead&) const = default;
+};
+
+TObjectRead ReadObject(TIBQueryBuilderFrame& frame, const QString& name)
+{
+    TObjectRead read;
+    TQBProcParams params;
+    TDataSet* source = nullptr;
+    try {
+        frame.GetObjectFields(name, name, params, source, -1, {});
+    } catch (const Exception& e) {
+        read.Error = e.Message();
+    }
+    for (int i = 0; source && i < source->FieldDefs().Count(); ++i) {
+        const TFieldDef& d = source->FieldDefs()[i];
+        read.Columns << QStringLiteral("%1 type %2 size %3 prec %4 sub %5 cs %6 array %7 origin %8 %9%10%11")
+                            .arg(d.Name)
+                            .arg(int(d.DataType))
+                            .arg(d.Size)
+                            .arg(d.Precision)
+                            .arg(d.SubType)
+                            .arg(d.CharsetID)
+                            .arg(d.IsArray)
+                            .arg(d.Origin)
+                            .arg(d.Required)
+                            .arg(d.ReadOnly)
+                            .arg(d.Hidden);
+    }
+    for (const TQBProcParam& p : params)
+        read.Params << QStringLiteral("%1 %2 %3").arg(p.Name).arg(p.DataType).arg(p.Direction);
+    return read;
+}
+
+TEST_F(QBFrameLive, ColumnsReadTogetherEqualTheColumnsReadOneByOne)
+{
+    Exec(QStringLiteral(
+        "create table \"Mixed Case\" (\"lower col\" varchar(10) character set win1252, N numeric(9,2), "
+        "BIG numeric(18,3), SN numeric(4,1), S smallint, I integer, B bigint, F float, DP double precision, "
+        "D date, T time, TS timestamp, BO boolean, CH char(3), NC varchar(8) character set none, "
+        "UT varchar(5) character set utf8, O char(4) character set octets, BT blob sub_type text, "
+        "BW blob sub_type text character set win1252, BB blob, ARR integer[3], C computed by (S + 1))"));
+    Exec(QStringLiteral("create view V_MIX (LC, N2) as select \"lower col\", N * 2 from \"Mixed Case\""));
+    Exec(QStringLiteral("create procedure \"Sel Mixed\" (X varchar(5)) returns (\"Out A\" integer, "
+                        "OUT_B varchar(10) character set win1252, OUT_D numeric(15,2)) as begin suspend; end"));
+    // As the diagram asks for them: quoted mixed-case and plain names, views, procedures, a
+    // non-selectable procedure, a missing table.
+    const QStringList names = {QStringLiteral("\"Mixed Case\""), QStringLiteral("EMP"), QStringLiteral("V_EMP"),
+                               QStringLiteral("V_MIX"),          QStringLiteral("SEL"), QStringLiteral("\"Sel Mixed\""),
+                               QStringLiteral("NOSEL"),          QStringLiteral("MISSING_TABLE")};
+    QList<TObjectRead> alone;
+    for (const QString& name : names)
+        alone << ReadObject(*frame, name);
+    ASSERT_EQ(alone[0].Columns.size(), 22) << alone[0].Error.toStdString();
+    EXPECT_FALSE(alone[6].Error.isEmpty());
+    EXPECT_FALSE(alone[7].Error.isEmpty());
+
+    frame->PrepareObjectFields(names);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const TObjectRead together = ReadObject(*frame, names[i]);
+        EXPECT_EQ(together.Columns, alone[i].Columns) << names[i].toStdString();
+        EXPECT_EQ(together.Params, alone[i].Params) << names[i].toStdString();
+        EXPECT_EQ(together.Error, alone[i].Error) << names[i].toStdString();
+    }
+    // All but the missing table came from the one read.
+    EXPECT_EQ(frame->PreparedFieldsUsed(), names.size() - 1);
+    frame->PrepareObjectFields({});
+}
+
+TEST_F(QBFrameLive, TheSwitchToTheDiagramReadsTheColumnsOfAllItsTablesTogether)
+{
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral(
+        "SELECT E.NAME, D.NAME, V.NAME FROM EMP E JOIN DEPT D ON D.ID = E.DEPT_ID JOIN V_EMP V ON V.ID = E.ID"));
+    frame->SetActivePageKind(1);
+    ASSERT_EQ(frame->GetActivePageKind(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(frame->PreparedFieldsUsed(), 3);
+    ASSERT_NE(Box(QStringLiteral("V")), nullptr);
+    EXPECT_EQ(Box(QStringLiteral("E"))->Rows().size(), Box(QStringLiteral("D"))->Rows().size() + 1);
+}
+
 TEST_F(QBFrameLive, DroppedTablesStandSideBySideOrAreArrangedByTheDiagram)
 {
     frame->AddTables({Item("DEPT"), Item("EMP"), Item("ITEMS")}, 10, 20);

@@ -5,6 +5,7 @@
 #include "ibmodel/IBMeta.h"
 #include "servers/IFServer.h"
 #include "servers/ServerStartup.h"
+#include "tests/servers/LiveServersSupport.h"
 #include "settings/IBOptions.h"
 #include "settings/SQLToolOptions.h"
 
@@ -44,4 +45,31 @@ TEST(FormatSQLText, TakesTheStoredOptionsMarginAndTabs)
         qunsetenv("HARLOCK_REGISTRY_FILE");
     else
         qputenv("HARLOCK_REGISTRY_FILE", saved);
+}
+
+namespace {
+
+class LiveFormatSQLText : public test::LiveServersTest {
+protected:
+    LiveFormatSQLText() : LiveServersTest("fmtsql", {}) {}
+};
+
+} // namespace
+
+// A registration connected to the test server: its server kind picks the InterBase/Firebird
+// formatter, which takes the stored options, the margin and the tab size.
+TEST_F(LiveFormatSQLText, ConnectedRegistrationTakesTheStoredOptions)
+{
+    EXPECT_EQ(Server.GetServerVersionKind(&Db()), int32_t(TServerTypes::sqlFirebird21));
+    TBaseSQLFormatterOptions* formatter = Settings()->GetFormatter();
+    formatter->CaseReservedWord = TBaseSQLFormatterOptions::cwUpper;
+    formatter->OptionCRLFFirstElement = TBaseSQLFormatterOptions::crSelect;
+    formatter->ListIndent = 4;
+    Settings()->GetEditor()->Display.RightMargin = 30;
+    Settings()->GetEditor()->General.TabStops = "x";
+    EXPECT_EQ(FormatSQLText(Server, QStringLiteral("\tselect aaaaaaaa, bbbbbbbb from t"), &Db()),
+              QStringLiteral("    SELECT\r\n        aaaaaaaa,\r\n        bbbbbbbb\r\n    FROM t"));
+    Settings()->GetEditor()->General.TabStops = "3";
+    EXPECT_EQ(FormatSQLText(Server, QStringLiteral("\tselect a from t"), &Db()),
+              QStringLiteral("   SELECT\r\n       a\r\n   FROM t"));
 }

@@ -153,6 +153,16 @@ TEST_F(FormatSQLTest, NoFormatterForAServerTypeWithoutOne)
     EXPECT_FALSE(memo()->IsCommandEnabled(1008));
 }
 
+TEST_F(FormatSQLTest, MySQLTextFormatsByItsDialect)
+{
+    // A column list and no DML statement: only the MySQL rules lay it out.
+    Syn.SetServerType(TServerTypes::sqlMySQL);
+    memo()->SetText(QStringLiteral("create table t (a int, b int);"));
+    ASSERT_TRUE(memo()->IsCommandEnabled(1008));
+    pressFormat();
+    EXPECT_EQ(memo()->Text(), QStringLiteral("create table t(\n    a int,\n    b int\n);"));
+}
+
 TEST_F(FormatSQLTest, LongTextFormatsOnAWorkerBehindTheWaitingPanel)
 {
     const QString before = LongScript(20000);

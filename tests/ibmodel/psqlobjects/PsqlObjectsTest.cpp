@@ -379,6 +379,32 @@ TEST(PsqlObjects, AnalysisDerivesVariablesAndSuspend)
                            "DECLARE VARIABLE B BOOLEAN;"}).join("|").toStdString());
 }
 
+TEST(PsqlObjects, AnUnchangedTextIsNotCheckedAgain)
+{
+    Module m(Firebird3());
+    TTestRoutine* r = m.routine;
+    r->SetText(TIFExecutiveMetaItem::tiDeclare, {"AS", "DECLARE VARIABLE X INTEGER;"});
+    r->SetText(TIFExecutiveMetaItem::tiBody, {"BEGIN", "  X = 1;", "END"});
+    r->Analyze();
+    const TIbSqlParserCtx* first = r->AnalysisContext();
+    ASSERT_NE(first, nullptr);
+    // The same text again: the same check, the variables derived from it anew.
+    r->GetVariables()->Clear();
+    r->Analyze();
+    EXPECT_EQ(r->AnalysisContext(), first);
+    ASSERT_EQ(r->GetVariables()->Count(), 1);
+    EXPECT_EQ(r->GetVariables()->GetItem(0)->GetName(), "X");
+    EXPECT_FALSE(r->GetHasSuspending());
+    // A changed text is checked.
+    r->SetText(TIFExecutiveMetaItem::tiDeclare, {"AS", "DECLARE VARIABLE X INTEGER;", "DECLARE VARIABLE Y INTEGER;"});
+    r->SetText(TIFExecutiveMetaItem::tiBody, {"BEGIN", "  X = 1;", "  SUSPEND;", "END"});
+    r->Analyze();
+    EXPECT_NE(r->AnalysisContext(), first);
+    EXPECT_EQ(r->GetVariables()->Count(), 2);
+    EXPECT_TRUE(r->GetHasSuspending());
+    EXPECT_EQ(r->GetErroneous(), ekGood);
+}
+
 TEST(PsqlObjects, FailedAnalysisKeepsVariablesAndMarksReadRoutinesBad)
 {
     Module m(Firebird3());

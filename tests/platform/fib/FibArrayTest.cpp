@@ -298,5 +298,35 @@ TEST(FibArray, ReusedAndPreparedAgainStatementsKeepTheirColumnsBounds)
     EXPECT_EQ(b[3], QVariant(QVariantList{QStringLiteral("ab"), QStringLiteral("cdef"), QStringLiteral("\u00e9")}));
 }
 
+// Bounds read once in a transaction are read again after the attachment changed a column:
+// a column made anew with other bounds takes the new bounds in the same transaction.
+TEST(FibArray, BoundsKeptInATransactionFollowADefinitionChange)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("fib_arrays_redefined"));
+    t.exec(QStringLiteral("create table t (id integer, a integer[2])"));
+    t.tr->StartTransaction();
+    auto insert = [&t](int id, const QVariantList& value) {
+        auto ins = t.query(QStringLiteral("insert into t (id, a) values (%1, :x)").arg(id));
+        ins->ParamByName("x").SetAsArray(value);
+        ins->ExecQuery();
+    };
+    insert(1, {1, 2});
+    insert(2, {3, 4});
+    // Another transaction of the attachment makes the column anew.
+    t.exec(QStringLiteral("alter table t drop a"));
+    t.exec(QStringLiteral("alter table t add a integer[0:3]"));
+    insert(3, {5, 6, 7, 8});
+    t.tr->Commit();
+
+    t.tr->StartTransaction();
+    auto sel = t.query(QStringLiteral("select a from t where id = 3"));
+    sel->ExecQuery();
+    ASSERT_FALSE(sel->Eof());
+    EXPECT_EQ(sel->Fields(0).AsArray(), QVariant(QVariantList{5, 6, 7, 8}));
+    sel->Close();
+    t.tr->Commit();
+}
+
 } // namespace
 } // namespace harlock

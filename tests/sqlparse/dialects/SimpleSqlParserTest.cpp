@@ -136,7 +136,7 @@ TEST(SimpleSqlParser, CommentsTabsAndNewLines)
     ASSERT_EQ(tokens.size(), 9u);
     EXPECT_EQ(tokens[1].Text, Q("a"));
     EXPECT_EQ(tokens[1].LeadingBlanks, Q("    "));
-    EXPECT_EQ(tokens[1].FullText, Q("    a"));
+    EXPECT_EQ(tokens[1].FullText(), Q("    a"));
     EXPECT_EQ(tokens[3].Text, Q("'\t'"));
     EXPECT_EQ(tokens[4].Kind, bkLineComment);
     EXPECT_EQ(tokens[4].Text, Q("-- note\n"));

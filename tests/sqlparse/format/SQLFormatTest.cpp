@@ -32,8 +32,10 @@ struct Golden {
 
 QString Run(TSQLFormat& format, const Golden& g)
 {
+    // The factory's server type stays; the base rules' test class has none.
+    const int type = format.Options.ServerType;
     format.Options = TSQLFormatOptions{};
-    format.Options.ServerType = 10;
+    format.Options.ServerType = type ? type : 10;
     if (g.tweak)
         g.tweak(format.Options);
     format.SetSQLText(QString::fromUtf8(g.input));
@@ -202,14 +204,86 @@ TEST(SQLFormat, BaseRulesLeaveGrantToTheContext)
 
 TEST(SQLFormat, Factory)
 {
-    for (int type : {0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23})
-        EXPECT_FALSE(CreateSQLFormat(type)) << type;
-    for (int type = 1; type <= 10; ++type) {
-        auto format = CreateSQLFormat(type);
-        ASSERT_TRUE(format) << type;
-        EXPECT_TRUE(dynamic_cast<TIBSQLFormat*>(format.get())) << type;
-    }
-    EXPECT_TRUE(CreateSQLFormat(10 | 0x80)); // high bit ignored
+    const struct {
+        std::vector<int> codes;
+        std::function<bool(TSQLFormat*)> is;
+        const char* name;
+    } rows[] = {
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, [](TSQLFormat* f) { return dynamic_cast<TIBSQLFormat*>(f); }, "InterBase"},
+        {{11, 17, 21, 22}, [](TSQLFormat* f) { return dynamic_cast<TMSSQLFormat*>(f); }, "SQL Server"},
+        {{12, 13}, [](TSQLFormat* f) { return dynamic_cast<TMySQLFormat*>(f); }, "MySQL"},
+        {{14}, [](TSQLFormat* f) { return dynamic_cast<TOraSQLFormat*>(f); }, "Oracle"},
+        {{18}, [](TSQLFormat* f) { return dynamic_cast<TPgSQLFormat*>(f); }, "PostgreSQL"},
+        {{19}, [](TSQLFormat* f) { return dynamic_cast<TDB2SQLFormat*>(f); }, "DB2"},
+        {{0, 15, 16, 20, 23, 127}, [](TSQLFormat* f) { return f == nullptr; }, "none"},
+    };
+    for (const auto& row : rows)
+        for (int code : row.codes) {
+            auto format = CreateSQLFormat(code);
+            EXPECT_TRUE(row.is(format.get())) << row.name << " " << code;
+            EXPECT_EQ(HasSQLFormat(code), format != nullptr) << code;
+            if (format) {
+                EXPECT_EQ(format->Options.ServerType, code);
+            }
+        }
+    EXPECT_TRUE(dynamic_cast<TIBSQLFormat*>(CreateSQLFormat(10 | 0x80).get())); // high bit ignored
+    EXPECT_TRUE(dynamic_cast<TMySQLFormat*>(CreateSQLFormat(13 | 0x80).get()));
+}
+
+TEST(SQLFormat, SqlServerDialect)
+{
+    auto format = CreateSQLFormat(11);
+    ExpectGolden(*format, {
+        {"GO resets the depth inside BEGIN ... END",
+         "CREATE PROCEDURE P @A INT AS\nBEGIN\nIF @A > 1\nBEGIN\nSET @A = 1\nGO\nCREATE TABLE T (A INT)",
+         "CREATE PROCEDURE P\n  @A INT\n  AS\nBEGIN\n  IF @A > 1\n  BEGIN\n    SET @A = 1\nGO\nCREATE TABLE T(\n    A INT)"},
+        {"parameters without brackets, one per line", "CREATE PROCEDURE P @A INT, @B INT AS SELECT 1", "CREATE PROCEDURE P\n  @A INT,\n  @B INT\n  AS\n  SELECT\n    1"},
+        {"trigger events are no statements", "CREATE TRIGGER TR ON T AFTER INSERT, UPDATE AS\nDELETE FROM U", "CREATE TRIGGER TR ON T AFTER INSERT, UPDATE AS\nDELETE\nFROM\n  U"},
+        {"declarations", "DECLARE @X INT,\n @Y VARCHAR(10)", "DECLARE @X INT,\n@Y VARCHAR(10)"},
+    });
+}
+
+TEST(SQLFormat, OracleDialect)
+{
+    auto format = CreateSQLFormat(14);
+    ExpectGolden(*format, {
+        {"block with a declaration section",
+         "DECLARE\nX NUMBER(10,2);\nBEGIN\nIF X > 1 THEN\nSELECT C INTO X FROM T;\nEND IF;\nEND;\n/", "DECLARE\n  X NUMBER(10,2);\nBEGIN\n  IF X > 1 THEN\n    SELECT\n      C\n    INTO X\n    FROM\n      T;\n  END IF;\nEND;\n/"},
+        {"sequence options", "CREATE SEQUENCE S INCREMENT BY 1 START WITH 1 NOCYCLE", "CREATE SEQUENCE S\n  INCREMENT BY 1\n  START WITH 1\n  NOCYCLE"},
+        {"hierarchical query", "SELECT A FROM T START WITH A = 1 CONNECT BY PRIOR A = B", "SELECT\n  A\nFROM\n  T\nSTART WITH\n  A = 1 CONNECT BY PRIOR A = B"},
+    });
+}
+
+TEST(SQLFormat, PostgreSQLDialect)
+{
+    auto format = CreateSQLFormat(18);
+    ExpectGolden(*format, {
+        {"type cast stays joined", "SELECT X::INTEGER, Y FROM T", "SELECT\n  X::INTEGER,\n  Y\nFROM\n  T"},
+        {"dollar-quoted body formatted",
+         "CREATE FUNCTION F() RETURNS INTEGER AS $$\nBEGIN\nSELECT A INTO X FROM T;\nRETURN X;\nEND;\n$$ LANGUAGE plpgsql;",
+         "CREATE FUNCTION F()\n  RETURNS INTEGER\n  AS\n$$\nBEGIN\n  SELECT\n    A\n  INTO X\n  FROM\n    T;\n  RETURN X;\nEND;\n$$\n  LANGUAGE plpgsql;"},
+        {"body of another language copied", "CREATE FUNCTION F() RETURNS INTEGER AS $$ select   1 $$ LANGUAGE sql;", "CREATE FUNCTION F()\n  RETURNS INTEGER\n  AS\n$$ select   1 $$\n  LANGUAGE sql;"},
+        {"keywords cased in contexts", "create sequence s increment 1 no minvalue cache 1", "CREATE SEQUENCE s\n  INCREMENT 1\n  no MINVALUE\n  CACHE 1",
+         [](TSQLFormatOptions& o) { o.CaseReservedWord = cwUpper; }},
+    });
+}
+
+TEST(SQLFormat, MySQLDialect)
+{
+    auto format = CreateSQLFormat(13);
+    ExpectGolden(*format, {
+        {"column list", "CREATE TABLE T (ID INT NOT NULL, NAME VARCHAR(20)) ENGINE=InnoDB;", "CREATE TABLE T(\n    ID INT NOT NULL,\n    NAME VARCHAR (20)\n) ENGINE = InnoDB;"},
+        {"IF EXISTS opens no block", "DROP TABLE IF EXISTS T;\nCREATE TABLE U (A INT);", "DROP TABLE IF EXISTS T;\n\nCREATE TABLE U(\n    A INT\n);"},
+        {"procedure with blocks",
+         "CREATE PROCEDURE P(IN A INT, OUT B INT)\nBEGIN\nIF A > 1 THEN SET B = 1; ELSE SET B = 2; END IF;\n"
+         "SELECT C INTO B FROM T WHERE D = A;\nEND;",
+         "CREATE PROCEDURE P (\n        IN A INT,\n        OUT B INT\n    )\nBEGIN\n  IF A > 1 THEN\n    SET B = 1;\n  ELSE\n    SET B = 2;\n  END IF;\n  SELECT\n    C\n  INTO B\n  FROM\n    T\n  WHERE\n    D = A;\nEND;"},
+        {"function", "CREATE FUNCTION F(X INT) RETURNS INT DETERMINISTIC\nBEGIN\nRETURN X + 1;\nEND;", "CREATE FUNCTION F ( X INT\n    )RETURNS INT\n     DETERMINISTIC\n    \nBEGIN\n  RETURN X + 1;\nEND;"},
+        {"trigger without a block ends at its semicolon",
+         "CREATE TRIGGER TR BEFORE INSERT ON T FOR EACH ROW SET NEW.A = 1;\nSELECT 1;", "CREATE TRIGGER TR\n  BEFORE INSERT ON T\n  FOR EACH ROW SET NEW . A = 1;\n\n\nSELECT\n  1;"},
+        {"assignment kept", "SELECT @A := 1", "SELECT\n  @A := 1"},
+        {"account name", "CREATE DEFINER='root'@'localhost' VIEW V AS SELECT A FROM T;", "CREATE DEFINER = 'root'@'localhost' VIEW V\nAS\n  SELECT\n    A\n  FROM\n    T;"},
+    });
 }
 
 TEST(SQLFormat, CancelFlagEndsTheRun)

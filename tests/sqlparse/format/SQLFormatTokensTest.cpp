@@ -60,9 +60,10 @@ TEST(SQLFormatTokens, CorporaKeepTheirTokens)
                            QStringLiteral("\nSELECT\tA,\tB FROM T WHERE X IN (SELECT Y FROM U) AND Z BETWEEN 1 AND 2;\n"
                                           "SELECT CASE WHEN A = 1 THEN (SELECT 1 FROM RDB$DATABASE) ELSE 2 END FROM T;\n"
                                           "CREATE TABLE T (A DECIMAL(10 2), B INTEGER)\n");
-    const QStringList before = FormatTokens(corpus);
-    ASSERT_GT(before.size(), 1000);
-    for (int type = 1; type <= 10; ++type) {
+    ASSERT_GT(FormatTokens(corpus).size(), 1000);
+    // Each dialect keeps the tokens as its own tokenizer reads them.
+    for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17, 18, 19, 21, 22}) {
+        const QStringList before = FormatTokens(corpus, type);
         auto format = CreateSQLFormat(type);
         ASSERT_TRUE(format) << type;
         for (const OptionSet& set : Sets) {
@@ -70,13 +71,40 @@ TEST(SQLFormatTokens, CorporaKeepTheirTokens)
             format->Options.ServerType = type;
             set.tweak(format->Options);
             format->SetSQLText(corpus);
-            const QStringList after = FormatTokens(format->FormatText());
+            const QStringList after = FormatTokens(format->FormatText(), type);
             if (after != before) {
                 qsizetype i = 0;
                 while (i < before.size() && i < after.size() && before[i] == after[i])
                     ++i;
                 ADD_FAILURE() << "server type " << type << ", " << set.name << ": token " << i << " was "
                               << before.value(i).toStdString() << ", is " << after.value(i).toStdString();
+            }
+        }
+    }
+}
+
+TEST(SQLFormatTokens, DialectScriptsKeepTheirTokens)
+{
+    const struct {
+        const char* file;
+        std::vector<int> types;
+    } scripts[] = {
+        {"mysql.sql", {12, 13}}, {"mssql.sql", {11, 17, 21, 22}}, {"oracle.sql", {14, 19}}, {"pgsql.sql", {18}}};
+    for (const auto& script : scripts) {
+        const QString text = ReadData((std::string("sqlparse/format/") + script.file).c_str());
+        for (int type : script.types) {
+            const QStringList before = FormatTokens(text, type);
+            ASSERT_GT(before.size(), 50) << script.file;
+            auto format = CreateSQLFormat(type);
+            for (const OptionSet& set : Sets) {
+                format->Options = TSQLFormatOptions{};
+                format->Options.ServerType = type;
+                set.tweak(format->Options);
+                format->SetSQLText(text);
+                EXPECT_EQ(FormatTokens(format->FormatText(), type), before)
+                    << script.file << ", server type " << type << ", " << set.name;
+                EXPECT_EQ(FormatTokens(format->FormatSelection(5), type), before)
+                    << script.file << ", server type " << type << ", " << set.name << ", selection";
             }
         }
     }

@@ -1,0 +1,1043 @@
+// The formatter's dialects: parser, stop words and word rules of each server family, and
+// the factory that picks one by server-type code.
+#include "sqlparse/dialects/SimpleSqlParser.h"
+#include "sqlparse/format/SQLFormat.h"
+
+#include <algorithm>
+#include <climits>
+#include <initializer_list>
+
+namespace harlock {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+bool OneOf(QStringView w, std::initializer_list<QStringView> words)
+{
+    return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+bool OneOf(int kind, std::initializer_list<int> kinds)
+{
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+QString Spaces(int n)
+{
+    return n > 0 ? QString(n, u' ') : QString();
+}
+
+bool IsBreakChar(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x2028) ||
+           c == QChar(0x2029);
+}
+
+QString TrimLeftBlanks(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t'))
+        ++i;
+    return s.mid(i);
+}
+
+QString TrimRightBlanks(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && (s[n - 1] == u' ' || s[n - 1] == u'\t'))
+        --n;
+    return s.left(n);
+}
+
+// Line breaks of any kind as CR LF.
+QString CrlfBreaks(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() + s.size() / 16);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
+            continue;
+        if (IsBreakChar(s[i]))
+            out += CRLF;
+        else
+            out += s[i];
+    }
+    return out;
+}
+
+bool IsQuoted(const QString& t)
+{
+    return !t.isEmpty() && (t[0] == u'\'' || t[0] == u'"' || t[0] == u'`');
+}
+
+bool IsCreateAlterDrop(const QString& p)
+{
+    return OneOf(p, {u"CREATE", u"ALTER", u"DROP"});
+}
+
+} // namespace
+
+// --- InterBase/Firebird and DB2 -----------------------------------------------------------
+
+TIBSQLFormat::TIBSQLFormat()
+{
+    Init();
+}
+
+void TIBSQLFormat::InitDialect()
+{
+    FParser = std::make_unique<TSimpleIBParser>();
+    FStopWords = QStringList{QStringLiteral("BEGIN"), QStringLiteral("IF"), QStringLiteral("DO"),
+                             QStringLiteral("SUSPEND"), QStringLiteral("ELSE")};
+}
+
+TDB2SQLFormat::TDB2SQLFormat()
+{
+    Init();
+}
+
+void TDB2SQLFormat::InitDialect()
+{
+    FParser = std::make_unique<TSimpleDB2SQLParser>();
+    FStopWords = QStringList{QStringLiteral("LOOP")};
+}
+
+// --- SQL Server ---------------------------------------------------------------------------
+
+TMSSQLFormat::TMSSQLFormat()
+{
+    Init();
+}
+
+void TMSSQLFormat::InitDialect()
+{
+    FParser = std::make_unique<TSimpleMSSQLParser>();
+    FStopWords = QStringList{QStringLiteral("GO"), QStringLiteral("BEGIN")};
+}
+
+int TMSSQLFormat::GetRightMargin() const
+{
+    return FKind == 31 || FKind == 32 ? INT_MAX : Options.RightMargin;
+}
+
+bool TMSSQLFormat::CanFormatQuery() const
+{
+    const TBigToken& cur = FParser->Current();
+    const QString& u = FCurUpper;
+    const QString& p = FPrevUpper;
+    // The event list of a trigger, and ON UPDATE / ON DELETE of a reference.
+    if (OneOf(u, {u"UPDATE", u"INSERT", u"DELETE"}) &&
+        (p == QLatin1String("ON") || (FKind == 10 && OneOf(p, {u"FOR", u"AFTER", u"OF", u","}))))
+        return false;
+    if (cur.SectionCode == scExecute && FNextUpper == QLatin1String("AS"))
+        return false;
+    return true;
+}
+
+void TMSSQLFormat::UpdateBlockDepth(const QString& w)
+{
+    if (FKind == 26 && w == QLatin1String("AS"))
+        ++FBlockDepth;
+    else if (w == QLatin1String("GO"))
+        FBlockDepth = 0;
+    else
+        TSQLFormat::UpdateBlockDepth(w);
+}
+
+bool TMSSQLFormat::IsIndentOpener(const QString& w) const
+{
+    if (FKind == 26)
+        return w == QLatin1String("AS");
+    if (FKind != 4)
+        return false;
+    if (w == QLatin1String("BEGIN"))
+        return !OneOf(FNextUpper,
+                      {u"TRANSACTION", u"TRAN", u"CONVERSATION", u"DIALOG", u"DISTRIBUTED"});
+    return w == QLatin1String("CASE");
+}
+
+bool TMSSQLFormat::IsIndentCloser(const QString& w) const
+{
+    return (w == QLatin1String("END") && FKind == 4) || w == QLatin1String("GO");
+}
+
+bool TMSSQLFormat::IsBlockOpener(const QString& w) const
+{
+    return w == QLatin1String("BEGIN") && OneOf(FKind, {0, 8, 9, 10, 35});
+}
+
+bool TMSSQLFormat::IsPrecisionType() const
+{
+    return TSQLFormat::IsPrecisionType() || FPrevUpper == QLatin1String("ISNULL");
+}
+
+QString TMSSQLFormat::GetTokenText()
+{
+    return FKind == 35 ? DeclarationText() : TSQLFormat::GetTokenText();
+}
+
+void TMSSQLFormat::DetectObjectKind(const QString& w)
+{
+    const int before = FKind;
+    TSQLFormat::DetectObjectKind(w);
+    if ((FKind == 8 || FKind == 9) && FKind != before)
+        FParamsSeen = false;
+    if (w == QLatin1String("DECLARE") && FKind != 4)
+        SetKind(35);
+    if ((FKind == 8 || FKind == 9) && w.startsWith(u'@') && FBracketDepth == 0 &&
+        FParser->Count() - FKindCount <= 9)
+        FParamsSeen = true;
+    if (FKind != 1)
+        return;
+    static const std::pair<const char*, int> words[] = {
+        {"AGGREGATE", 24}, {"DEFAULT", 25},     {"RULE", 26},     {"QUEUE", 28},
+        {"KEY", 29},       {"CERTIFICATE", 30}, {"CONTRACT", 31}, {"SERVICE", 32},
+        {"ROUTE", 33},     {"ENDPOINT", 21},    {"LOGIN", 22},    {"ASSEMBLY", 45}};
+    for (const auto& [word, kind] : words)
+        if (w == QLatin1String(word)) {
+            SetKind(kind);
+            return;
+        }
+}
+
+void TMSSQLFormat::UpdateColumnListState()
+{
+    TSQLFormat::UpdateColumnListState();
+    if (FKind == 18 || ((FKind == 8 || FKind == 9) && FParamsSeen))
+        FColumnState = 0;
+}
+
+bool TMSSQLFormat::IsGluedPair(const QString& p, const QString& w) const
+{
+    if (TSQLFormat::IsGluedPair(p, w) || p == QLatin1String("COLLATE"))
+        return true;
+    const QString pair = p + u' ' + w;
+    if (OneOf(pair, {u"KEY CLUSTERED", u"ENCRYPTION BY", u"UNIQUE CLUSTERED", u"CLUSTERED INDEX",
+                     u"WITH EXECUTE", u"WITHOUT LOGIN"}) ||
+        (pair == QLatin1String("ADD CONSTRAINT") && FKind == 2))
+        return true;
+    return IsCreateAlterDrop(p) &&
+           OneOf(w, {u"AGGREGATE", u"DEFAULT", u"RULE", u"QUEUE", u"KEY", u"CERTIFICATE",
+                     u"CONTRACT", u"SERVICE", u"ROUTE", u"LOGIN", u"ENDPOINT", u"ASSEMBLY"});
+}
+
+bool TMSSQLFormat::IsOptionWord(const QString& w) const
+{
+    if (w == QLatin1String("AUTHORIZATION"))
+        return true;
+    const QString& p = FPrevUpper;
+    switch (FKind) {
+    case 6:
+        return OneOf(w, {u"ON", u"TEXTIMAGE_ON"});
+    case 8:
+    case 9:
+        return (w == QLatin1String("AS") && p != QLatin1String("EXECUTE")) ||
+               w == QLatin1String("RETURNS") ||
+               (FParamsSeen && w.startsWith(u'@') && FBracketDepth == 0);
+    case 14:
+        return OneOf(w, {u"WITH", u"WITHOUT", u"FOR"});
+    case 16:
+        return w == QLatin1String("FOR");
+    case 18:
+        return OneOf(w, {u"EXTERNAL", u"FROM"});
+    case 21:
+        return OneOf(w, {u"AS", u"FOR", u"STATE"});
+    case 22:
+        return OneOf(w, {u"FROM", u"DEFAULT_DATABASE", u"DEFAULT_LANGUAGE", u"CHECK_EXPIRATION",
+                         u"CHECK_POLICY", u"CREDENTIAL"});
+    case 29:
+        return OneOf(w, {u"ALGORITHM", u"KEY_SOURCE", u"IDENTITY_VALUE", u"ENCRYPTION", u"PASSWORD",
+                         u"CERTIFICATE", u"ASYMMETRIC", u"SYMMETRIC", u"FROM"});
+    case 30:
+        return OneOf(w, {u"ENCRYPTION", u"DECRYPTION", u"ASSEMBLY", u"EXECUTABLE", u"WITH",
+                         u"START_DATE", u"EXPIRY_DATE"}) ||
+               (w == QLatin1String("FILE") && p == QLatin1String("FROM")) ||
+               (w == QLatin1String("FOR") && p == QLatin1String("ACTIVE"));
+    case 32:
+        return w == QLatin1String("ON") && FNextUpper == QLatin1String("QUEUE");
+    case 33:
+        return OneOf(
+            w, {u"SERVICE_NAME", u"BROKER_INSTANCE", u"LIFETIME", u"ADDRESS", u"MIRROR_ADDRESS"});
+    case 45:
+        return w == QLatin1String("WITH") || w.startsWith(QLatin1String("N'"));
+    default:
+        return false;
+    }
+}
+
+// --- Oracle -------------------------------------------------------------------------------
+
+TOraSQLFormat::TOraSQLFormat()
+{
+    Init();
+    OnKindChange = [this](int from, int to) {
+        if (from == 35 && to == 4)
+            FBlockDepth = 0;
+    };
+}
+
+void TOraSQLFormat::InitDialect()
+{
+    FParser = std::make_unique<TSimpleOraSQlParser>();
+    FStopWords = QStringList{QStringLiteral("LOOP")};
+}
+
+void TOraSQLFormat::UpdateBlockDepth(const QString& w)
+{
+    UpdateBlockDepthWithDeclare(w);
+}
+
+bool TOraSQLFormat::IsAlterWord(const QString& w) const
+{
+    if (FKind == 4)
+        return false;
+    return TSQLFormat::IsAlterWord(w) ||
+           OneOf(w, {u"ANALYZE", u"ASSOCIATE", u"AUDIT", u"CALL", u"COMMENT", u"DISASSOCIATE",
+                     u"EXPLAIN", u"FLASHBACK", u"LOCK", u"MERGE", u"NOAUDIT", u"PURGE", u"SET",
+                     u"TRUNCATE"});
+}
+
+bool TOraSQLFormat::IsIndentOpener(const QString& w) const
+{
+    if (w == QLatin1String("BEGIN"))
+        return true;
+    if (w == QLatin1String("IF") || w == QLatin1String("LOOP"))
+        return FPrevUpper != QLatin1String("END");
+    return w == QLatin1String("DECLARE") && FKind != 4;
+}
+
+bool TOraSQLFormat::IsBlockOpener(const QString& w) const
+{
+    return w == QLatin1String("BEGIN") && OneOf(FKind, {0, 1, 4, 8, 9, 10, 18, 19, 34, 35});
+}
+
+bool TOraSQLFormat::IsBlockCloser(const QString& w) const
+{
+    return FKind == 4 ? w == QLatin1String("/") : w == QLatin1String("END");
+}
+
+bool TOraSQLFormat::IsStatementTerminator(const QString& w) const
+{
+    if (FKind == 35)
+        return w == QLatin1String("BEGIN");
+    if (FKind == 34)
+        return w == QLatin1String("/");
+    return w == QLatin1String(";");
+}
+
+bool TOraSQLFormat::IsPrecisionType() const
+{
+    return TSQLFormat::IsPrecisionType() || FPrevUpper == QLatin1String("NUMBER");
+}
+
+QString TOraSQLFormat::GetTokenText()
+{
+    return FKind == 35 ? DeclarationText() : TSQLFormat::GetTokenText();
+}
+
+void TOraSQLFormat::DetectObjectKind(const QString& w)
+{
+    TSQLFormat::DetectObjectKind(w);
+    const QString& p = FPrevUpper;
+    if (w == QLatin1String("DECLARE") && FParser->Current().NewLine)
+        SetKind(35);
+    if (w == QLatin1String("WRAPPED"))
+        SetKind(5);
+    // TYPE and VIEW have made their own kinds by the time BODY or LOG follows.
+    if (w == QLatin1String("BODY") && p == QLatin1String("TYPE") && (FKind == 1 || FKind == 18))
+        SetKind(19);
+    if (w == QLatin1String("LOG") && p == QLatin1String("VIEW") && (FKind == 1 || FKind == 7))
+        SetKind(6);
+    if (FKind != 1)
+        return;
+    static const std::pair<const char*, int> words[] = {
+        {"PACKAGE", 34}, {"OPERATOR", 38}, {"LIBRARY", 37}, {"DIMENSION", 39},
+        {"PROFILE", 40}, {"ROLLBACK", 41}, {"REDO", 42}};
+    for (const auto& [word, kind] : words)
+        if (w == QLatin1String(word)) {
+            SetKind(kind);
+            return;
+        }
+    if (w == QLatin1String("VIEW") && p == QLatin1String("MATERIALIZED"))
+        SetKind(7);
+}
+
+bool TOraSQLFormat::IsGluedPair(const QString& p, const QString& w) const
+{
+    return IsCreateAlterDrop(p) && OneOf(w, {u"PACKAGE", u"TYPE", u"OPERATOR", u"LIBRARY",
+                                             u"DIMENSION", u"PROFILE", u"ROLLBACK", u"REDO"});
+}
+
+bool TOraSQLFormat::IsOptionWord(const QString& w) const
+{
+    switch (FKind) {
+    case 2:
+    case 46:
+        return OneOf(w, {u"STORAGE", u"MODIFY", u"CONSTRAINT", u"PRIMARY", u"FOREIGN",
+                         u"REFERENCES", u"CHECK"});
+    case 9:
+        return OneOf(w, {u"RETURN", u"DETERMINISTIC", u"AGGREGATE", u"PIPELINED"});
+    case 14:
+        return OneOf(w, {u"IDENTIFIED", u"DEFAULT", u"PROFILE", u"ACCOUNT", u"TEMPORARY"});
+    case 17:
+        return OneOf(w, {u"INCREMENT", u"START WITH", u"MAXVALUE", u"MINVALUE", u"NOCYCLE",
+                         u"CACHE", u"NOORDER"});
+    case 18:
+        return OneOf(w, {u"RETURN", u"LIBRARY"});
+    case 34:
+        return OneOf(w, {u"RETURN", u"LANGUAGE", u"LIBRARY", u"PARAMETERS", u"WITH"});
+    case 36:
+        return w == QLatin1String("STORAGE");
+    case 37:
+        return w == QLatin1String("AS");
+    case 38:
+        return OneOf(w, {u"BINDING", u"RETURN", u"USING"});
+    case 39:
+        return OneOf(w, {u"LEVEL", u"HIERARCHY", u"ATTRIBUTE"});
+    case 40:
+        return OneOf(w,
+                     {u"COMPOSITE_LIMIT", u"SESSIONS_PER_USER", u"CPU_PER_SESSION", u"CPU_PER_CALL",
+                      u"LOGICAL_READS_PER_SESSION", u"LOGICAL_READS_PER_CALL", u"IDLE_TIME",
+                      u"CONNECT_TIME", u"PRIVATE_SGA", u"FAILED_LOGIN_ATTEMPTS",
+                      u"PASSWORD_LIFE_TIME", u"PASSWORD_REUSE_TIME", u"PASSWORD_REUSE_MAX",
+                      u"PASSWORD_VERIFY_FUNCTION", u"PASSWORD_LOCK_TIME", u"PASSWORD_GRACE_TIME"});
+    case 41:
+        return OneOf(w, {u"TABLESPACE", u"STORAGE"});
+    default:
+        return false;
+    }
+}
+
+// --- PostgreSQL ---------------------------------------------------------------------------
+
+TPgSQLFormat::TPgSQLFormat(bool dollarQuoting) : FDollarQuoting(dollarQuoting)
+{
+    Init();
+    FParser->SetTokenizerOption(dollarQuoting ? 1 : 0);
+    OnKindChange = [this](int from, int to) { KindChanged(from, to); };
+}
+
+void TPgSQLFormat::InitDialect()
+{
+    FParser = std::make_unique<TSimplePgSQlParser>();
+    FStopWords = QStringList{QStringLiteral("LOOP")};
+}
+
+void TPgSQLFormat::ResetDialect()
+{
+    FSquareDepth = 0;
+    FPlPgSQL = false;
+    FHasBody = false;
+    FBody.clear();
+    FBodyLine = 0;
+    FBreakAfterBody = false;
+}
+
+void TPgSQLFormat::KindChanged(int from, int to)
+{
+    if (from == 35 && to == 4)
+        FBlockDepth = 0;
+    // A trigger's body is put back like a function's, so that no text is lost.
+    if ((from == 9 || from == 10) && to == 0 && FHasBody)
+        InsertBody();
+}
+
+void TPgSQLFormat::FinishRun()
+{
+    if (FHasBody)
+        InsertBody();
+}
+
+void TPgSQLFormat::InsertBody()
+{
+    FHasBody = false;
+    QString body = FBody;
+    if (FPlPgSQL) {
+        TPgSQLFormat nested(false);
+        nested.Options = Options;
+        nested.Options.Option &= uint8_t(~opFormatSelection);
+        nested.SetCancelFlag(FCancel);
+        nested.SetSQLText(body);
+        body = nested.FormatText();
+        if (nested.Cancelled())
+            body = FBody;
+    }
+    qsizetype i = 0;
+    while (i < body.size() && (body[i] == u' ' || body[i] == u'\t' || IsBreakChar(body[i])))
+        ++i;
+    FBuilder.InsertLine(FBodyLine, CrlfBreaks(body.mid(i)));
+    FBody.clear();
+}
+
+bool TPgSQLFormat::IsRoutineBody() const
+{
+    const TBigToken& cur = FParser->Current();
+    if (!FDollarQuoting || cur.Kind != bkString || (FKind != 9 && FKind != 10))
+        return false;
+    const QString t = cur.Text.trimmed();
+    return t.size() >= 2 && t.startsWith(u'$') && t.endsWith(u'$');
+}
+
+void TPgSQLFormat::UpdateBlockDepth(const QString& w)
+{
+    UpdateBlockDepthWithDeclare(w);
+}
+
+bool TPgSQLFormat::IsAlterWord(const QString& w) const
+{
+    return TSQLFormat::IsAlterWord(w) || w == QLatin1String("SET") || w == QLatin1String("COMMENT");
+}
+
+bool TPgSQLFormat::IsIndentOpener(const QString& w) const
+{
+    if (w == QLatin1String("LOOP"))
+        return FPrevUpper != QLatin1String("END");
+    return OneOf(w, {u"BEGIN", u"IF", u"CASE"}) || (w == QLatin1String("DECLARE") && FKind != 4);
+}
+
+bool TPgSQLFormat::IsIndentCloser(const QString& w) const
+{
+    const TBigToken& cur = FParser->Current();
+    if (cur.Kind == bkEndLoop || cur.Kind == bkEndIf)
+        return true;
+    if (w != QLatin1String("END"))
+        return false;
+    const TBigToken& next = FParser->Next();
+    return next.Kind == bkSemicolon || FNextUpper == QLatin1String("CASE");
+}
+
+bool TPgSQLFormat::IsStatementTerminator(const QString& w) const
+{
+    return (FKind == 35 && w == QLatin1String("BEGIN")) || TSQLFormat::IsStatementTerminator(w);
+}
+
+bool TPgSQLFormat::KeepsLineBreaks() const
+{
+    return !OneOf(FKind, {6, 9, 10, 11, 17, 20, 24, 43, 44});
+}
+
+void TPgSQLFormat::TrackStatement()
+{
+    TSQLFormat::TrackStatement();
+    if (FKind != 9 && FKind != 10)
+        return;
+    if (IsRoutineBody()) {
+        // Two bodies in one statement: the first goes in before the second is read.
+        if (FHasBody)
+            InsertBody();
+        // The body goes in as a line of its own between what is written before and after it.
+        const int n = FBuilder.LineCount();
+        if (FBuilder.Pending() || n == 0) {
+            FBodyLine = n;
+        } else if (FBuilder.LastLineBlank()) {
+            FBodyLine = n - 1;
+        } else {
+            FBuilder.BreakPending();
+            FBreakAfterBody = true;
+            FBodyLine = n;
+        }
+    }
+    if (FCurUpper == QLatin1String("PLPGSQL") && FPrevUpper == QLatin1String("LANGUAGE"))
+        FPlPgSQL = true;
+}
+
+void TPgSQLFormat::DetectObjectKind(const QString& w)
+{
+    TSQLFormat::DetectObjectKind(w);
+    if (w == QLatin1String("["))
+        ++FSquareDepth;
+    else if (w == QLatin1String("]"))
+        --FSquareDepth;
+    if (w == QLatin1String("DECLARE") && FParser->Current().NewLine)
+        SetKind(35);
+    if (FKind != 1)
+        return;
+    if (w == QLatin1String("AGGREGATE"))
+        SetKind(24);
+    else if (w == QLatin1String("LANGUAGE"))
+        SetKind(43);
+    else if (w == QLatin1String("OPERATOR"))
+        SetKind(38);
+}
+
+void TPgSQLFormat::UpdateColumnListState()
+{
+    TSQLFormat::UpdateColumnListState();
+    if (FSquareDepth > 0)
+        FColumnState = 0;
+}
+
+QString TPgSQLFormat::GetTokenText()
+{
+    const TBigToken& cur = FParser->Current();
+    QString r;
+    if (cur.Text == QLatin1String("(") && FParser->Previous().Text == QLatin1String(")")) {
+        r = NewLineIndent(FCurUpper) + cur.Text;
+    } else if (IsRoutineBody()) {
+        FBody = cur.LeadingBlanks + cur.Text;
+        FHasBody = true;
+        return {};
+    } else if (FKind == 35) {
+        r = DeclarationText();
+    } else {
+        r = TSQLFormat::GetTokenText();
+    }
+    // The line after a body has been begun already.
+    if (FBreakAfterBody) {
+        FBreakAfterBody = false;
+        if (r.startsWith(CRLF))
+            r.remove(0, 2);
+    }
+    const uint8_t k = cur.Kind;
+    if ((k == bkClause || k == bkKeyword || k == bkAndOr || (k >= bkCase && k <= bkEndWhile)) &&
+        r.endsWith(cur.Text))
+        r = r.left(r.size() - cur.Text.size()) + ApplyCase(cur.Text, Options.CaseReservedWord);
+    return r;
+}
+
+bool TPgSQLFormat::IsGluedPair(const QString& p, const QString& w) const
+{
+    return IsCreateAlterDrop(p) && OneOf(w, {u"AGGREGATE", u"LANGUAGE", u"OPERATOR"});
+}
+
+bool TPgSQLFormat::IsOptionWord(const QString& w) const
+{
+    const QString& p = FPrevUpper;
+    switch (FKind) {
+    case 6:
+        // ON is left out: the word before it can never be COMMIT.
+        return OneOf(w, {u"WITHOUT", u"WITH", u"INHERITS", u"TABLESPACE"});
+    case 9:
+        return OneOf(w, {u"RETURNS", u"LANGUAGE", u"AS", u"WINDOW", u"IMMUTABLE", u"STABLE",
+                         u"VOLATILE", u"CALLED", u"STRICT", u"EXTERNAL", u"COST", u"ROWS", u"SET",
+                         u"WITH"}) ||
+               (w == QLatin1String("SECURITY") && p != QLatin1String("EXTERNAL"));
+    case 10:
+        return OneOf(w, {u"BEFORE", u"AFTER", u"ON", u"EXECUTE"}) ||
+               (w == QLatin1String("FOR") && FNextUpper == QLatin1String("EACH"));
+    case 11:
+        return OneOf(w, {u"WITH", u"TABLESPACE", u"WHERE"});
+    case 17:
+        return OneOf(w, {u"INCREMENT", u"CACHE", u"NO", u"OWNED"}) ||
+               (OneOf(w, {u"CYCLE", u"MINVALUE", u"MAXVALUE"}) && p != QLatin1String("NO"));
+    case 20:
+        return OneOf(w, {u"OWNER", u"LOCATION"});
+    case 24:
+        return w == QLatin1String("(") || w == QLatin1String(")");
+    case 43:
+        return w == QLatin1String("HANDLER");
+    case 44:
+        return w == QLatin1String("AUTHORIZATION");
+    default:
+        return false;
+    }
+}
+
+// --- MySQL --------------------------------------------------------------------------------
+
+TMySQLFormat::TMySQLFormat()
+{
+    Init();
+    FBlocks.reserve(MaxBlocks);
+}
+
+void TMySQLFormat::InitDialect()
+{
+    FParser = std::make_unique<TSimpleMySQLParser>();
+    FStopWords = QStringList{QStringLiteral("LOOP")};
+}
+
+void TMySQLFormat::ResetDialect()
+{
+    FBlocks.clear();
+    FAlterCount = 0;
+    FBodySeen = false;
+}
+
+void TMySQLFormat::Push(int code)
+{
+    if (int(FBlocks.size()) < MaxBlocks)
+        FBlocks.push_back(uint8_t(code));
+}
+
+void TMySQLFormat::Pop()
+{
+    if (!FBlocks.empty())
+        FBlocks.pop_back();
+}
+
+namespace {
+
+// The token that closes a MySQL block of the given code.
+bool Closes(const TBigToken& token, int code)
+{
+    switch (code) {
+    case 1:
+        return token.Kind == bkEndIf;
+    case 2:
+        return token.Kind == bkEndRepeat;
+    case 3:
+        return token.Kind == bkEndWord;
+    case 6:
+        return token.Kind == bkEndCase;
+    case 7:
+        return token.Kind == bkEndLoop;
+    case 8:
+        return token.Kind == bkEndWhile;
+    default:
+        return false;
+    }
+}
+
+bool IsBlockKeyword(int code)
+{
+    return OneOf(code, {1, 2, 3, 6, 7, 8});
+}
+
+} // namespace
+
+bool TMySQLFormat::ClosesTop() const
+{
+    return Closes(FParser->Current(), Top());
+}
+
+QString TMySQLFormat::NextUpper() const
+{
+    return FNextUpper;
+}
+
+QString TMySQLFormat::BlockText(bool closing)
+{
+    const int n = int(FBlocks.size());
+    const int t = Top();
+    const QString next = NextUpper();
+    int level = n - 1;
+    if (!closing && !(t == mbRepeat && next == QLatin1String("UNTIL")) &&
+        !(t == mbIf && (next == QLatin1String("ELSE") || next == QLatin1String("ELSEIF"))))
+        level = ClosesTop() ? n - 1 : n;
+    FBaseIndent = Spaces(2 * level);
+    return FBaseIndent;
+}
+
+int TMySQLFormat::ContextBaseColumn() const
+{
+    // A statement on a line the block text has indented starts there.
+    if (FBuilder.LastLineBlank() && !FBuilder.Pending())
+        return FBuilder.LastLineSize();
+    const int n = int(FBlocks.size());
+    return std::max(0, 2 * (ClosesTop() ? n - 1 : n));
+}
+
+void TMySQLFormat::BeginContextStatement(const QString&, bool breakBefore)
+{
+    // The block text before the statement has already indented its line.
+    if (FBuilder.LastLineBlank())
+        return;
+    if (breakBefore)
+        FBuilder.Append(CRLF + Spaces(ContextBaseColumn()));
+}
+
+QString TMySQLFormat::BlockKeywordText(const QString& t, const QString& u)
+{
+    const TBigToken& cur = FParser->Current();
+    switch (Top()) {
+    case mbIf:
+        return u == QLatin1String("THEN") || u == QLatin1String("ELSE")
+                   ? t + CRLF + BlockText(false)
+                   : t + u' ';
+    case mbRepeat:
+        return u == QLatin1String("REPEAT") ? t + CRLF + BlockText(false) : t + u' ';
+    case mbBegin:
+        if (u == QLatin1String("BEGIN")) {
+            const QString before = CRLF + BlockText(true) + t;
+            return before + CRLF + BlockText(Closes(FParser->Next(), mbBegin));
+        }
+        if (cur.Kind == bkEndWord)
+            return t;
+        if (u == QLatin1String("FOR") && FPrevUpper == QLatin1String("CURSOR"))
+            return t + CRLF + BlockText(false);
+        return t + u' ';
+    case mbCase:
+        if (cur.Kind == bkWhen && FParser->Previous().Kind != bkSemicolon)
+            return CRLF + BlockText(false) + t + u' ';
+        return t + u' ';
+    case mbLoop:
+        return u == QLatin1String("LOOP") ? t + CRLF + BlockText(false) : t + u' ';
+    case mbWhile:
+        return u == QLatin1String("DO") ? t + CRLF + BlockText(false) : t + u' ';
+    default:
+        return t + u' ';
+    }
+}
+
+QString TMySQLFormat::RoutineHeaderText(const QString& t, const QString& u)
+{
+    const int d = FBracketDepth;
+    const QString next = NextUpper();
+    switch (Top()) {
+    case mbParameters:
+        if (OneOf(u, {u"IN", u"OUT", u"INOUT"}))
+            return CRLF + Spaces(8) + t;
+        if (t == QLatin1String(")") && d == 1)
+            return CRLF + Spaces(4) + t;
+        if (((t == QLatin1String(",") || t == QLatin1String("(")) && d == 1) || d > 1)
+            return t;
+        return u' ' + t;
+    case mbCharacteristics:
+        if (OneOf(u, {u"DETERMINISTIC", u"RETURNS", u"DATA", u"DEFINER", u"INVOKER"}) ||
+            (u == QLatin1String("SQL") && next != QLatin1String("SECURITY") &&
+             next != QLatin1String("DATA")))
+            return u' ' + t + CRLF + Spaces(4);
+        return d == 1 || t == QLatin1String(")") ? t : u' ' + t;
+    case mbReturns:
+        if (OneOf(next, {u"DETERMINISTIC", u"NOT", u"NO", u"SQL", u"COMMENT"}))
+            return t + CRLF + Spaces(4);
+        return u == QLatin1String("RETURNS") ? t + u' ' : t;
+    default:
+        return u' ' + t;
+    }
+}
+
+QString TMySQLFormat::KindText(const QString& t, const QString& u)
+{
+    const QString next = NextUpper();
+    const int d = FBracketDepth;
+    switch (FKind) {
+    case 1: {
+        static const std::pair<const char*, int> words[] = {
+            {"VIEW", 7}, {"PROCEDURE", 8}, {"FUNCTION", 9}, {"TRIGGER", 10}, {"EVENT", 23}};
+        for (const auto& [word, kind] : words)
+            if (u == QLatin1String(word))
+                SetKind(kind);
+        return u' ' + t;
+    }
+    case 2:
+        return ++FAlterCount == 3 ? u' ' + t + CRLF : u' ' + t;
+    case 6:
+        if (t == QLatin1String("(") && d == 0)
+            return t + CRLF + Spaces(3);
+        if (t == QLatin1String(",") && d == 1)
+            return t + CRLF + Spaces(3);
+        if (t == QLatin1String(")"))
+            return d == 1 ? CRLF + t : t;
+        return FParser->Next().Text == QLatin1String(")") ? t : u' ' + t;
+    case 7:
+        return u == QLatin1String("AS") ? CRLF + t + CRLF + Spaces(2) : u' ' + t;
+    case 8:
+    case 9:
+        return RoutineHeaderText(t, u);
+    case 10:
+        if (u == QLatin1String("BEFORE") || u == QLatin1String("AFTER")) {
+            NextToken();
+            return CRLF + Spaces(2) + t + u' ' + FParser->Current().Text;
+        }
+        if (u == QLatin1String("FOR") && next == QLatin1String("EACH"))
+            return CRLF + Spaces(2) + t;
+        if (u == QLatin1String("BEGIN"))
+            return CRLF + t + CRLF + Spaces(2);
+        if (u == QLatin1String("END"))
+            return CRLF + t;
+        return u' ' + t;
+    case 23:
+        if (OneOf(u, {u"ON", u"ENABLE", u"DISABLE"}))
+            return CRLF + Spaces(2) + t;
+        if (u == QLatin1String("DO"))
+            return CRLF + t + CRLF + Spaces(2);
+        return u' ' + t;
+    default:
+        return u' ' + t;
+    }
+}
+
+QString TMySQLFormat::TokenText()
+{
+    const TBigToken& cur = FParser->Current();
+    const QString t = cur.Text;
+    const QString u = FCurUpper;
+    const uint8_t kind = cur.Kind;
+    const int top = Top();
+    // Blocks opened by the token.
+    if (u == QLatin1String("RETURNS") && top == mbCharacteristics) {
+        Push(mbReturns);
+    } else if (u == QLatin1String("BEGIN")) {
+        // BEGIN ends a routine's characteristics, its return type among them.
+        if (Top() == mbReturns)
+            Pop();
+        if (Top() == mbCharacteristics)
+            Pop();
+        Push(mbBegin);
+        FBodySeen = true;
+    } else if (u == QLatin1String("IF") && OneOf(FKind, {8, 9, 10, 23})) {
+        // Elsewhere IF is part of IF [NOT] EXISTS.
+        Push(mbIf);
+    } else if (u == QLatin1String("WHILE")) {
+        Push(mbWhile);
+    } else if (u == QLatin1String("REPEAT")) {
+        Push(mbRepeat);
+    } else if (kind == bkCase) {
+        Push(mbCase);
+    } else if (u == QLatin1String("LOOP")) {
+        Push(mbLoop);
+    } else if (t == QLatin1String("(") && (FKind == 8 || FKind == 9) && FBlocks.empty()) {
+        Push(mbParameters);
+    }
+    const TBigToken& prev = FParser->Previous();
+    const TBigToken& next = FParser->Next();
+    // A quoted account name: 'user'@'host'.
+    if ((t == QLatin1String("@") && IsQuoted(prev.Text) && IsQuoted(next.Text)) ||
+        (IsQuoted(t) && prev.Text == QLatin1String("@")))
+        return t;
+    if (kind == bkSemicolon)
+        return IsBlockKeyword(Top()) ? t + CRLF + BlockText(Closes(next, Top())) : t + CRLF;
+    const auto updateDepth = [&] {
+        if (kind == bkOpenBracket)
+            ++FBracketDepth;
+        else if (kind == bkCloseBracket)
+            --FBracketDepth;
+    };
+    if (IsBlockKeyword(Top())) {
+        QString r = BlockKeywordText(t, u);
+        const QString& n = next.Text;
+        if (n == QLatin1String(";") || n == QLatin1String(",") || n == QLatin1String(")") ||
+            n == QLatin1String("(") || t == QLatin1String("("))
+            r = TrimRightBlanks(r);
+        if (ClosesTop())
+            Pop();
+        updateDepth();
+        return r;
+    }
+    const int depth = FBracketDepth;
+    const QString r = KindText(t, u);
+    // KindText may have taken the next token as well.
+    if (Closes(FParser->Current(), Top()))
+        Pop();
+    else if (Top() == mbParameters && kind == bkCloseBracket && depth == 1) {
+        Pop();
+        Push(mbCharacteristics);
+    } else if (Top() == mbReturns &&
+               OneOf(NextUpper(), {u"DETERMINISTIC", u"NOT", u"NO", u"SQL", u"COMMENT"})) {
+        Pop();
+    }
+    updateDepth();
+    return r;
+}
+
+bool TMySQLFormat::EndsStatement() const
+{
+    const TBigToken& cur = FParser->Current();
+    if (cur.Kind != bkSemicolon)
+        return false;
+    switch (FKind) {
+    case 1: // CREATE of an object without a layout of its own
+    case 2:
+    case 3:
+    case 7:
+    case 23:
+        return true;
+    case 6:
+        return FBracketDepth == 0;
+    case 8:
+    case 9:
+    case 10:
+        // A routine without BEGIN ... END ends at its first ";".
+        return FParser->Previous().Kind == bkEndWord || !FBodySeen;
+    default:
+        return false;
+    }
+}
+
+QString TMySQLFormat::Format()
+{
+    if (!BeginRun())
+        return {};
+    FBuilder.WrapIndent.clear();
+    QString tail;
+    while (StepRun(tail)) {
+        const TBigToken& cur = FParser->Current();
+        // A token on a line of its own in the source starts one in the output.
+        const bool lineBreak =
+            cur.NewLine && !FBuilder.AtLineStart() && cur.LeadingBlanks.contains(u'\n');
+        if (cur.Kind == bkLineComment || cur.Kind == bkComment) {
+            AppendToken(lineBreak ? CRLF + cur.Text : cur.Text);
+            continue;
+        }
+        if (IsDmlVerb() && (Options.Option & opFormatQuery)) {
+            if (!FInStatement) {
+                StartStatement();
+                if (FParser->Next().Kind == bkEnd)
+                    EndStatement();
+                continue;
+            }
+            const uint8_t cls = AdvanceClassify();
+            const QString text = Place(cls, true);
+            if (FParser->Next().Kind == bkEnd)
+                EndStatement();
+            if (!(text == QLatin1String(";") && FKind != 0)) {
+                AppendPlaced(text);
+                continue;
+            }
+        }
+        if (FKind != 0) {
+            AppendToken(TokenText());
+            // What a routine header leaves on the stack does not keep the statement open.
+            if (FKind != 0 && std::none_of(FBlocks.begin(), FBlocks.end(), IsBlockKeyword) &&
+                EndsStatement()) {
+                FBlocks.clear();
+                SetKind(0);
+                FBuilder.Append(CRLF);
+            }
+            continue;
+        }
+        const QString u = FCurUpper;
+        int kind = 0;
+        if (u == QLatin1String("CREATE"))
+            kind = NextUpper() == QLatin1String("TABLE") ? 6 : 1;
+        else if (u == QLatin1String("DROP"))
+            kind = 3;
+        else if (u == QLatin1String("ALTER"))
+            kind = 2;
+        if (kind == 0) {
+            AppendToken(cur.LeadingBlanks + cur.Text);
+            continue;
+        }
+        SetKind(kind);
+        FAlterCount = 0;
+        FBodySeen = false;
+        FBlocks.clear();
+        const QString text = TrimLeftBlanks(TokenText());
+        AppendToken(lineBreak ? CRLF + text : text);
+    }
+    return FCancelled ? QString() : FinishText(tail);
+}
+
+// --- factory ------------------------------------------------------------------------------
+
+bool HasSQLFormat(int serverType)
+{
+    const int code = serverType & 0x7F;
+    return (code >= 1 && code <= 14) || OneOf(code, {17, 18, 19, 21, 22});
+}
+
+std::unique_ptr<TSQLFormat> CreateSQLFormat(int serverType)
+{
+    const int code = serverType & 0x7F;
+    std::unique_ptr<TSQLFormat> format;
+    if (code >= 1 && code <= 10)
+        format = std::make_unique<TIBSQLFormat>();
+    else if (OneOf(code, {11, 17, 21, 22}))
+        format = std::make_unique<TMSSQLFormat>();
+    else if (code == 12 || code == 13)
+        format = std::make_unique<TMySQLFormat>();
+    else if (code == 14)
+        format = std::make_unique<TOraSQLFormat>();
+    else if (code == 18)
+        format = std::make_unique<TPgSQLFormat>();
+    else if (code == 19)
+        format = std::make_unique<TDB2SQLFormat>();
+    if (format)
+        format->Options.ServerType = code;
+    return format;
+}
+
+} // namespace harlock

@@ -1,0 +1,19 @@
+CREATE FUNCTION f(a integer) RETURNS integer AS $$
+DECLARE
+  x integer;
+BEGIN
+  SELECT b INTO x FROM t WHERE c = a;
+  IF x > 1 THEN
+    RETURN x::integer;
+  END IF;
+  RETURN 0;
+END;
+$$ LANGUAGE plpgsql;
+SELECT a::text, b FROM t WHERE c = 1;
+CREATE TABLE t (a int, b int[]) WITH (oids = false);
+CREATE SEQUENCE s INCREMENT 1 NO MINVALUE MAXVALUE 10 CACHE 1;
+CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW EXECUTE PROCEDURE f();
+CREATE FUNCTION g() RETURNS trigger AS $body$ BEGIN NEW.a := $$x$$; RETURN NEW; END $body$ LANGUAGE plpgsql;
+CREATE FUNCTION c() RETURNS int AS 'obj', 'link' LANGUAGE c;
+SELECT a[1], b FROM t WHERE c ~ 'x' ORDER BY 1;
+DO $$ BEGIN PERFORM 1; END $$;
