@@ -108,6 +108,7 @@ void InstallServerUIHooks()
     };
     ui.ConfirmOkCancel = [](const QString& text) { return ConfirmOkCancel(text); };
     ui.AskYesNo = [](const QString& text) { return ConfirmMessage(text); };
+    ui.AskYesNoDefaultNo = [](const QString& text) { return ConfirmMessageDefaultNo(text); };
     ui.WarningWithCheck = [](const QString& text, const QString& checkText, bool& checked) {
         ShowButtonsDialogWithCheck(text, mtWarning, {QStringLiteral("OK")}, checkText, checked);
     };

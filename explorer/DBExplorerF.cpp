@@ -1382,6 +1382,8 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
                                 TExplorerObject::CreateForNode(database, folderKind, {}));
                             if (folderKind == nkFavoriteQueries)
                                 LoadExplorerFavorites(folder, database);
+                            else
+                                LoadFavoriteObjects(database, folder);
                         }
                     }
                 } catch (const std::exception& error) {
@@ -1884,7 +1886,7 @@ void TfmDBExplorer::UnregisterHostDatabases(const QString& host, const QString& 
         }
     }
     if (ask && !ExplorerDialogs().AskYesNo(SPrintf(
-                   Loc("sUnregisterDatabase", "Are you sure you want to unregister host '%s'?"),
+                   Loc("sUnregisterHost", "Are you sure you want to unregister host '%s'?"),
                    {caption})))
         return;
     StartWait();

@@ -396,6 +396,11 @@ public:
     QAction* aDeleteObject = nullptr;
     QAction* aAddObject = nullptr;
     QAction* aDeleteFavorite = nullptr;
+    QAction* aNewSubFolder = nullptr;
+    QAction* aNewRootFolder = nullptr;
+    QAction* aCreateFavorite = nullptr;
+    QAction* aEditFavorite = nullptr;
+    QAction* aOpenFavInNewSqlEditor = nullptr;
     QAction* aQuickJump = nullptr;
     QAction* bbCreateObject = nullptr;
     int32_t CreateKind() const { return FCreateKind; }
@@ -612,6 +617,8 @@ TExplorerDragDrop* CreateExplorerDragDrop(TfmDBExplorer* explorer, TcxTreeList* 
 TExplorerCommandTable* CreateExplorerCommandTable(TfmDBExplorer* explorer);
 // Fills a database's Favorite Queries folder from the favourites stores.
 void LoadExplorerFavorites(TcxTreeListNode* folder, TMetaDatabase* database);
+// Rebuilds a database's Favorite Objects folder from its registry key.
+void LoadFavoriteObjects(TMetaDatabase* database, TcxTreeListNode* folder);
 
 // The facts of a database's and a host's information texts, from what the model holds (a host
 // that is not identified shows only its name and library).

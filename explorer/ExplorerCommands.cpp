@@ -383,9 +383,13 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
     }
     const QVariant databaseArgument = AsVariant(object->Database);
     if (IsFavoriteQueryKind(object->Kind)) {
+        // Kind and folder path link the tab to the favourite, so that it follows renames,
+        // moves and deletes, and the tab the SQL editor made of it is found again.
         CallOpener(opener, {{QStringLiteral("Name"), object->Name},
                             {QStringLiteral("Text"), object->SourceText},
-                            {QStringLiteral("Database"), databaseArgument}});
+                            {QStringLiteral("Database"), databaseArgument},
+                            {QStringLiteral("Kind"), object->Kind},
+                            {QStringLiteral("Path"), object->ParentName}});
         return;
     }
     if (IsScriptKind(object->Kind)) {

@@ -3,12 +3,21 @@
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerOpeners.h"
 #include "explorer/FavoriteEditorF.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "foundation/locale/LanguageSource.h"
+#include "platform/Registry.h"
 #include "servers/BaseServer.h"
+#include "settings/IBOptions.h"
+#include "settings/Templates.h"
+#include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
+#include "sqleditor/BaseSQLEditorF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/FavoriteObserver.h"
 #include "widgets/treelist/TreeList.h"
+
+#include <QPointer>
+#include <QRegularExpression>
 
 namespace harlock {
 
@@ -247,6 +256,84 @@ TcxTreeListNode* AddAndSaveFavoriteQuery(TcxTreeListNode* folder, const QString&
     return node;
 }
 
+TcxTreeListNode* GetRealFavoriteQueryNode(TcxTreeListNode* node)
+{
+    TfmDBExplorer* explorer = Explorer();
+    if (!node || !explorer)
+        return node;
+    TcxTreeListNode* main = explorer->Mirror().GetMainTreeNode(node);
+    if (!main)
+        main = node;
+    TExplorerObject* payload = NodePayload(main);
+    TBaseFavorites* store = ExplorerFavoritesStore();
+    if (!payload || !store || !FavoriteObjectsRoot(main))
+        return main;
+    return store->FindFavorite(payload->Database, main->Texts(0), payload->ParentName,
+                               NodeKind(main));
+}
+
+void EditFavoriteQuery(TcxTreeListNode* node, const QString& name, const QString& text,
+                       int32_t id, bool useGiven)
+{
+    TfmDBExplorer* explorer = Explorer();
+    TBaseFavorites* store = ExplorerFavoritesStore();
+    node = GetRealFavoriteQueryNode(node);
+    TExplorerObject* payload = NodePayload(node);
+    if (!explorer || !store || !payload || !IsFavoriteQueryKind(NodeKind(node)))
+        return;
+    TManagerDatabase* database = payload->Database;
+    const QString oldCaption = node->Texts(0);
+    const int32_t oldKind = NodeKind(node);
+    const QString oldText = payload->SourceText;
+    const int32_t oldStorage = payload->ParentKind < 0 ? -1 : 0;
+    TExplorerMirror& mirror = explorer->Mirror();
+    mirror.DeleteNodeEverywhere(node, false);
+
+    QString newName = useGiven ? name : oldCaption;
+    QString newText = useGiven ? text : oldText;
+    int32_t newId = useGiven ? id : payload->ParentKind;
+    if (!useGiven)
+        TBaseFavorites::ShowFavoriteEditor(database, newName, newText, newId);
+    if (newName.trimmed().isEmpty()) {
+        mirror.MirrorNewNode(node);
+        return;
+    }
+    if (newName != oldCaption) {
+        const QString unique =
+            explorer->Tree().MakeUniqueCaption(node->Parent(), newName, oldKind, 0);
+        node->SetTexts(0, unique);
+    }
+    payload->AssignName(node->Texts(0));
+    const bool textChanged = newText != oldText;
+    payload->SourceText = newText;
+    const int32_t newStorage = newId < 0 ? -1 : 0;
+    const bool storageChanged = newStorage != oldStorage;
+    if (storageChanged) {
+        const int32_t kind = newStorage < 0 ? nkFavoriteQuery : nkStoredFavoriteQuery;
+        SetNodeKind(node, kind);
+        payload->Kind = kind;
+    }
+    mirror.MirrorNewNode(node);
+    if (storageChanged) {
+        if (newStorage < 0) {
+            // Binds the store to the node's database before the row goes.
+            store->TBaseFavorites::AddFavorite(node);
+            store->DeleteFavorite(node);
+            payload->ParentKind = -1;
+        } else {
+            payload->ParentKind = 0;
+            // A favourite the table refuses stays local (the store says why).
+            store->AddFavorite(node);
+            if (payload->ParentKind < 0)
+                mirror.RebuildNodeInViews(node->Parent());
+        }
+    }
+    if (NodeKind(node) == nkFavoriteQuery || oldKind == nkFavoriteQuery)
+        store->SaveFavorites(node, database);
+    store->RenameFavorite(node, oldCaption, textChanged, oldKind);
+    explorer->RefreshActions();
+}
+
 void AppendToFavoriteQuery(TcxTreeListNode* node, const QString& text)
 {
     TExplorerObject* payload = NodePayload(node);
@@ -264,6 +351,453 @@ void LoadExplorerFavorites(TcxTreeListNode* folder, TMetaDatabase* database)
 {
     if (TBaseFavorites* store = ExplorerFavoritesStore())
         store->LoadFavorites(folder, database);
+}
+
+// ---------------------------------------------------------------------------------------
+// Favourite objects
+
+namespace {
+
+const QString kNumForDup = QStringLiteral("[num_for_dup]");
+
+// Kinds written as keys: user folders and what stands for a folder.
+bool IsFavoriteFolderKind(int32_t kind)
+{
+    return kind == 0 || kind == 1 || kind == nkUserFolder || kind == nkFavoriteObjects ||
+           kind == 330;
+}
+
+bool IsScriptKind(int32_t kind)
+{
+    return kind == nkLocalScript || kind == nkSharedScript || kind == nkReadOnlySharedScript;
+}
+
+void WriteFavoriteNode(TRegistry& registry, TcxTreeListNode* node)
+{
+    const QString caption = node->Texts(0);
+    if (registry.CurrentPath().size() <= 1 || caption.trimmed().isEmpty())
+        return;
+    const int32_t kind = NodeKind(node);
+    if (!IsFavoriteFolderKind(kind)) {
+        registry.WriteInteger(caption, kind);
+        return;
+    }
+    const TRegistry::TKeyPosition here = registry.Position();
+    if (registry.KeyExists(caption))
+        registry.DeleteKey(caption);
+    if (!registry.OpenKey(caption, true))
+        throw ERegistryException(QStringLiteral("Cannot create key: %1").arg(caption));
+    for (int i = 0; i < node->Count(); ++i)
+        WriteFavoriteNode(registry, node->Items(i));
+    registry.RestorePosition(here);
+}
+
+TcxTreeListNode* AddFavoriteObjectNode(TcxTreeListNode* folder, const QString& caption,
+                                       int32_t kind, TMetaDatabase* database)
+{
+    std::unique_ptr<TExplorerObject> payload;
+    if (IsScriptKind(kind)) {
+        const QString shown = caption.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
+        payload = TExplorerObject::CreateScript(database, kind, shown, caption);
+    } else if (IsFavoriteQueryKind(kind)) {
+        payload = TExplorerObject::CreateFavorite(database, caption, {},
+                                                  kind == nkFavoriteQuery ? -1 : 0);
+    } else {
+        payload = TExplorerObject::CreateNamed(database, caption, kind);
+    }
+    TcxTreeListNode* node =
+        AddExplorerNode(folder->TreeList(), folder, caption, kind, std::move(payload));
+    if (TBaseServer* server = GetBaseServer(); server && server->IsKindShownInTree(kind, true))
+        ExplorerNode(node)->SetHasChildren(true);
+    return node;
+}
+
+TcxTreeListNode* AddFavoriteFolderNode(TcxTreeListNode* parent, const QString& name,
+                                       TMetaDatabase* database)
+{
+    return AddExplorerNode(parent->TreeList(), parent, name, nkUserFolder,
+                           TExplorerObject::CreateForNode(database, nkUserFolder, name));
+}
+
+void ReadFavoriteFolder(TRegistry& registry, TcxTreeListNode* parent, TMetaDatabase* database)
+{
+    const TRegistry::TKeyPosition here = registry.Position();
+    for (const QString& name : registry.GetKeyNames()) {
+        // A key gone between listing and reading is skipped.
+        if (!registry.OpenKeyReadOnly(name))
+            continue;
+        ReadFavoriteFolder(registry, AddFavoriteFolderNode(parent, name, database), database);
+        registry.RestorePosition(here);
+    }
+    for (const QString& name : registry.GetValueNames()) {
+        if (registry.GetRegType(name) != REG_DWORD)
+            continue;
+        AddFavoriteObjectNode(parent, name, registry.ReadInteger(name), database);
+    }
+}
+
+} // namespace
+
+bool IsCaptionUnique(TcxTreeListNode* node, const QString& name)
+{
+    for (int i = 0; node && i < node->Count(); ++i)
+        if (CompareCaptions(node->Items(i)->Texts(0), name, false) == 0)
+            return false;
+    return true;
+}
+
+QString MakeUniqueName(const QString& templateText, TcxTreeListNode* node,
+                       const TUniqueNameTest& isUnique)
+{
+    if (templateText.isEmpty())
+        return {};
+    QString pattern = templateText;
+    QString name = pattern;
+    name.replace(kNumForDup, QStringLiteral("1"), Qt::CaseInsensitive);
+    if (isUnique(node, name))
+        return name;
+    if (!pattern.contains(kNumForDup, Qt::CaseInsensitive))
+        pattern += kNumForDup;
+    for (int number = 1; number <= 10000; ++number) {
+        name = pattern;
+        name.replace(kNumForDup, QString::number(number), Qt::CaseInsensitive);
+        if (isUnique(node, name))
+            break;
+    }
+    return name;
+}
+
+QString GetFolderDefaultName(int32_t group, TcxTreeListNode* node)
+{
+    TIBAppSettings* settings = GetAppSettings();
+    QString templateText;
+    if (settings && group == 111)
+        templateText = QString::fromUtf8(settings->GetObjTemplates()->GetFavorites()->GetName());
+    else if (settings && group == nkFavoriteObjects)
+        templateText =
+            QString::fromUtf8(settings->GetObjTemplates()->GetFavoriteObjects()->GetName());
+    return MakeUniqueName(templateText, node, IsCaptionUnique);
+}
+
+QString FavoriteObjectsKey(TMetaDatabase* database)
+{
+    TBaseServer* server = GetBaseServer();
+    if (!server || !database)
+        return {};
+    return server->GetProjectsKey() + QLatin1Char('\\') +
+           EncodeRegistryKeyName(QString::fromUtf8(database->GetAlias()));
+}
+
+void WriteFavoriteObjects(TMetaDatabase* database, TcxTreeListNode* folder)
+{
+    const QString key = FavoriteObjectsKey(database);
+    if (!folder || key.isEmpty())
+        return;
+    TRegistry registry;
+    TRegistryUpdate update(registry);
+    if (registry.KeyExists(key))
+        registry.DeleteKey(key);
+    if (!registry.OpenKey(key, true))
+        throw ERegistryException(QStringLiteral("Cannot create key: %1").arg(key));
+    for (int i = 0; i < folder->Count(); ++i)
+        WriteFavoriteNode(registry, folder->Items(i));
+    registry.CloseKey();
+    update.Commit();
+}
+
+void LoadFavoriteObjects(TMetaDatabase* database, TcxTreeListNode* folder)
+{
+    const QString key = FavoriteObjectsKey(database);
+    if (!folder || key.isEmpty())
+        return;
+    folder->DeleteChildren();
+    TRegistry registry;
+    TRegistryRead read(registry);
+    if (registry.OpenKeyReadOnly(key))
+        ReadFavoriteFolder(registry, folder, database);
+    if (TfmDBExplorer* explorer = Explorer())
+        explorer->Mirror().RebuildNodeInViews(folder);
+}
+
+void StoreFavoriteObjects(TMetaDatabase* database)
+{
+    TfmDBExplorer* explorer = Explorer();
+    if (!explorer || !database || !database->GetConnected())
+        return;
+    TcxTreeListNode* node = nullptr;
+    try {
+        node = explorer->Tree().FindDatabaseNode(database);
+    } catch (const EExplorerError&) {
+        return;
+    }
+    if (TcxTreeListNode* folder =
+            node ? explorer->Tree().FindChildNode(node, nkFavoriteObjects, {}) : nullptr)
+        WriteFavoriteObjects(database, folder);
+}
+
+TcxTreeListNode* FavoriteObjectsRoot(TcxTreeListNode* node)
+{
+    for (TcxTreeListNode* n = node; n; n = n->Parent())
+        if (NodeKind(n) == nkFavoriteObjects)
+            return n;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Removing favourites and new folders
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+QString FormatOne(QString text, const QString& argument)
+{
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, argument);
+    return text;
+}
+
+bool ConfirmRemoval(const QString& text)
+{
+    return !ExplorerDialogs().AskYesNo || ExplorerDialogs().AskYesNo(text);
+}
+
+TcxTreeList* ActiveTree(TfmDBExplorer* explorer)
+{
+    auto* tree = qobject_cast<TcxTreeList*>(explorer->GetActiveTree());
+    return tree ? tree : explorer->MainTree();
+}
+
+} // namespace
+
+void RemoveFavorites(TfmDBExplorer* explorer, bool queries)
+{
+    TcxTreeList* tree = explorer ? ActiveTree(explorer) : nullptr;
+    TcxTreeListNode* focused = tree ? tree->FocusedNode() : nullptr;
+    TExplorerObject* focusedPayload = NodePayload(focused);
+    if (!focused || !focusedPayload)
+        return;
+    TManagerDatabase* database = focusedPayload->Database;
+    TExplorerMirror& mirror = explorer->Mirror();
+    const TExplorerTree shape(tree);
+    const bool inObjects = shape.GetNodeCategory(focused) == nkFavoriteObjects;
+    const bool objectsMode = inObjects && !(queries && IsFavoriteQueryKind(NodeKind(focused)));
+    TBaseFavorites* store = ExplorerFavoritesStore();
+
+    // A favourite query's copy in the favourite objects stands for the store's node.
+    auto realQuery = [&](TcxTreeListNode* node) -> TcxTreeListNode* {
+        TcxTreeListNode* main = mirror.GetMainTreeNode(node);
+        if (!main)
+            main = node;
+        if (!inObjects || !store)
+            return main;
+        TExplorerObject* payload = NodePayload(main);
+        return payload ? store->FindFavorite(payload->Database, main->Texts(0), payload->ParentName,
+                                             NodeKind(main))
+                       : nullptr;
+    };
+    auto removeQuery = [&](TcxTreeListNode* node) {
+        if (inObjects)
+            mirror.DeleteNodeEverywhere(node, true);
+        TcxTreeListNode* real = realQuery(node);
+        if (!real)
+            return;
+        if (store)
+            store->DeleteFavoriteNode(real);
+        mirror.DeleteNodeEverywhere(real, true);
+    };
+
+    const QList<TcxTreeListNode*> selection = tree->Selections();
+    if (selection.size() >= 2) {
+        const QString question =
+            objectsMode ? Loc("sDeleteFavoriteObjects",
+                              "Are you sure to remove %d selected objects from the Favorite Objects?")
+                        : Loc("sDeleteFavoriteItems", "Are you sure you wish to remove %d selected "
+                                                      "objects from the Favorite Queries?");
+        if (!ConfirmRemoval(QString(question).replace(QLatin1String("%d"),
+                                                      QString::number(selection.size()))))
+            return;
+        QList<QPointer<TExplorerNodeData>> nodes;
+        for (TcxTreeListNode* node : selection)
+            nodes << ExplorerNode(node);
+        tree->BeginUpdate();
+        for (const QPointer<TExplorerNodeData>& data : nodes) {
+            // A folder deleted before takes its selected children along.
+            if (!data)
+                continue;
+            TcxTreeListNode* node = data->Node();
+            if (inObjects && queries && !IsFavoriteQueryKind(NodeKind(node)))
+                continue;
+            if (objectsMode)
+                mirror.DeleteNodeEverywhere(node, true);
+            else
+                removeQuery(node);
+        }
+        tree->EndUpdate();
+    } else if (NodeKind(focused) == nkUserFolder) {
+        const QString question =
+            objectsMode
+                ? Loc("sDeleteFavoriteObjectsFolder", "Are you sure to delete folder '%s'?")
+                : Loc("sDeleteFavoriteFolder", "Are you sure you wish to delete folder '%s'?");
+        if (!ConfirmRemoval(FormatOne(question, focused->Texts(0))))
+            return;
+        TcxTreeListNode* main = mirror.GetMainTreeNode(focused);
+        if (!main)
+            main = focused;
+        if (!objectsMode && store)
+            store->DeleteFavoriteNode(main);
+        mirror.DeleteNodeEverywhere(main, true);
+    } else {
+        const QString question =
+            objectsMode
+                ? Loc("sAskRemoveFromFavObj", "Are you sure to remove '%s' from the Favorite Objects?")
+                : Loc("sRemoveFavoriteObject",
+                      "Are you sure you wish to remove object '%s' from Favorite Queries?");
+        if (!ConfirmRemoval(FormatOne(question, focused->Texts(0))))
+            return;
+        if (objectsMode)
+            mirror.DeleteNodeEverywhere(focused, true);
+        else
+            removeQuery(focused);
+    }
+    if (objectsMode) {
+        StoreFavoriteObjects(database);
+    } else if (store) {
+        if (TcxTreeListNode* favorites = store->FindFavoritesNode(database, false))
+            store->SaveFavorites(favorites, database);
+    }
+    explorer->RefreshActions();
+}
+
+void CreateFavoriteAtFocus(TfmDBExplorer* explorer)
+{
+    TcxTreeList* tree = explorer ? ActiveTree(explorer) : nullptr;
+    TcxTreeListNode* focused = tree ? tree->FocusedNode() : nullptr;
+    if (!focused)
+        return;
+    TcxTreeListNode* folder = explorer->Mirror().GetMainTreeNode(focused);
+    if (!folder)
+        folder = focused;
+    TBaseFavorites* store = ExplorerFavoritesStore();
+    TManagerDatabase* database = explorer->Tree().NodeDatabase(folder);
+    if (FavoriteObjectsRoot(folder))
+        folder = store ? store->FindFavoritesNode(database, true) : nullptr;
+    else if (IsFavoriteQueryKind(NodeKind(folder)))
+        folder = folder->Parent();
+    if (!folder)
+        return;
+    AddAndSaveFavoriteQuery(folder, {}, {}, database, -1, true);
+}
+
+void EditFavoriteAtFocus(TfmDBExplorer* explorer)
+{
+    TcxTreeList* tree = explorer ? ActiveTree(explorer) : nullptr;
+    if (TcxTreeListNode* focused = tree ? tree->FocusedNode() : nullptr)
+        EditFavoriteQuery(focused, {}, {}, -1, false);
+}
+
+void OpenFavoriteAtFocus(TfmDBExplorer* explorer)
+{
+    TcxTreeList* tree = explorer ? ActiveTree(explorer) : nullptr;
+    TcxTreeListNode* node = GetRealFavoriteQueryNode(tree ? tree->FocusedNode() : nullptr);
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload || !IsFavoriteQueryKind(NodeKind(node)))
+        return;
+    OpenFavoriteInSQLEditor(payload->Database, node->Texts(0), NodeKind(node), payload->ParentName,
+                            payload->SourceText);
+}
+
+std::function<bool(QString& name)>& FavoriteFolderNameAsker()
+{
+    static std::function<bool(QString& name)> asker;
+    return asker;
+}
+
+TcxTreeListNode* NewFavoriteFolder(TfmDBExplorer* explorer, bool atRoot)
+{
+    TcxTreeList* tree = explorer ? ActiveTree(explorer) : nullptr;
+    if (!tree)
+        return nullptr;
+    const TExplorerTree shape(tree);
+    TcxTreeListNode* focused = tree->FocusedNode();
+    TMetaDatabase* database = nullptr;
+    if (TExplorerObject* payload = NodePayload(focused))
+        database = payload->Database;
+    if (!database)
+        database = explorer->FocusedDatabase();
+    if (!database && dmGlobal())
+        database = dmGlobal()->GetCurrentDatabase();
+    int32_t group = nkFavoriteObjects;
+    if (focused && shape.GetNodeCategory(focused) == nkFavoriteQuery)
+        group = 111;
+    TcxTreeListNode* parent = focused;
+    if (atRoot || !focused) {
+        TcxTreeListNode* databaseNode = nullptr;
+        try {
+            databaseNode = explorer->Tree().FindDatabaseNode(database);
+        } catch (const EExplorerError&) {
+        }
+        parent = databaseNode ? explorer->Tree().FindChildNode(
+                                    databaseNode, group == 111 ? nkFavoriteQueries : nkFavoriteObjects, {})
+                              : nullptr;
+        if (!parent)
+            return nullptr;
+    }
+    // An object's folder goes beside it; only folders take new folders.
+    const int32_t parentClass = TExplorerTree(parent->TreeList()).GetNodeClass(parent);
+    TcxTreeListNode* under = parentClass == 4 ? parent->Parent() : parent;
+    if (!under || (parentClass != 3 && parentClass != 4 && parentClass != 9))
+        return nullptr;
+    const QString proposed =
+        group == nkFavoriteObjects
+            ? GetFolderDefaultName(nkFavoriteObjects, under)
+            : MakeUniqueName(QStringLiteral("Folder[num_for_dup]"), under, IsCaptionUnique);
+    QString answer = proposed;
+    const bool ok = FavoriteFolderNameAsker()
+                        ? FavoriteFolderNameAsker()(answer)
+                        : InputQueryText(Loc("sprjNewFolder", "New Folder"),
+                                         Loc("sNewFolderName", "New folder name"), answer);
+    if (!ok)
+        return nullptr;
+    answer = answer.trimmed();
+    QString name = answer.isEmpty() ? proposed : answer;
+    const QString base = name;
+    auto folderTaken = [under](const QString& caption) {
+        for (int i = 0; i < under->Count(); ++i)
+            if (NodeKind(under->Items(i)) == nkUserFolder &&
+                CompareCaptions(under->Items(i)->Texts(0), caption, false) == 0)
+                return true;
+        return false;
+    };
+    for (int number = 1; folderTaken(name); ++number)
+        name = base + QString::number(number);
+    // Before the first user folder sorting after the name, or before the first object: the
+    // folders come first, as they are read back.
+    TcxTreeListNode* before = nullptr;
+    for (int i = 0; i < under->Count() && !before; ++i)
+        if (NodeKind(under->Items(i)) != nkUserFolder ||
+            CompareCaptions(under->Items(i)->Texts(0), name, false) > 0)
+            before = under->Items(i);
+    if (NodePayload(under))
+        under->SetExpanded(true);
+    auto payload = TExplorerObject::CreateForNode(database, nkUserFolder, name);
+    if (group == 111)
+        payload->ParentKind = 0;
+    TcxTreeList* target = under->TreeList();
+    TcxTreeListNode* node =
+        InsertExplorerNode(target, under, before, name, nkUserFolder, std::move(payload));
+    target->SetFocusedNode(node);
+    explorer->Mirror().MirrorNewNode(node);
+    if (FavoriteObjectsRoot(node))
+        StoreFavoriteObjects(database);
+    else if (TBaseFavorites* store = ExplorerFavoritesStore())
+        store->SaveFavorites(node, database);
+    target->setFocus();
+    return node;
 }
 
 // ---------------------------------------------------------------------------------------

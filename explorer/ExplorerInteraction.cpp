@@ -4,6 +4,7 @@
 #include "explorer/BaseSelObjectF.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerCommandTable.h"
+#include "explorer/ExplorerFavorites.h"
 #include "explorer/ExplorerTabs.h"
 #include "explorer/ExplorerOpeners.h"
 #include "explorer/ExplorerRename.h"
@@ -83,7 +84,8 @@ void TfmDBExplorer::BuildObjectActions()
         TcxTreeListNode* node = FMainTree->FocusedNode();
         ShowDatabaseRegistrationManager(node ? FTree.NodeDatabase(node) : nullptr, NodeHost(node));
     });
-    aDeleteObject = action("aDeleteObject", Loc("sRemoveObject", "Remove Object"), [] {});
+    aDeleteObject = action("aDeleteObject", Loc("sRemoveObject", "Remove Object"),
+                           [this] { RemoveFavorites(this, false); });
     aDeleteObject->setShortcut(kDeleteShortcut);
     aAddObject = action("aAddObject", Loc("sAddObject", "Add Object..."), [this] {
         TcxTreeListNode* node = FMainTree->FocusedNode();
@@ -91,16 +93,30 @@ void TfmDBExplorer::BuildObjectActions()
         if (!folder || !folder->Database || !AddObjectEnabled(GetNodeFacts(FTree, node, {node})))
             return;
         try {
-            if (SelectObjectsIntoNode(folder->Database, node))
+            if (SelectObjectsIntoNode(folder->Database, node)) {
                 node->SetExpanded(true);
+                FMirror.RebuildNodeInViews(node);
+                StoreFavoriteObjects(folder->Database);
+            }
         } catch (const std::exception& error) {
             if (TBaseServer* server = GetBaseServer())
                 server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
         }
     });
     aAddObject->setShortcut(QKeySequence(Qt::Key_Insert));
-    aDeleteFavorite =
-        action("aDeleteFavorite", Loc("sDeleteFavoriteQuery", "Delete Favorite Query"), [] {});
+    aDeleteFavorite = action("aDeleteFavorite", Loc("sDeleteFavoriteQuery", "Delete Favorite Query"),
+                             [this] { RemoveFavorites(this, true); });
+    aNewSubFolder = action("aNewSubFolder", Loc("sNewSubFolder", "New Sub Folder..."),
+                           [this] { NewFavoriteFolder(this, false); });
+    aNewSubFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    aNewRootFolder = action("aNewRootFolder", Loc("sNewRootFolder", "New Root Folder..."),
+                            [this] { NewFavoriteFolder(this, true); });
+    aCreateFavorite = action("aCreateFavorite", Loc("sNewFavoriteQuery", "New Favorite Query"),
+                             [this] { CreateFavoriteAtFocus(this); });
+    aEditFavorite = action("aEditFavorite", Loc("sEditFavoriteQuery", "Edit Favorite Query"),
+                           [this] { EditFavoriteAtFocus(this); });
+    aOpenFavInNewSqlEditor = action("aOpenFavInNewSqlEditor", Loc("sOpenInSQLEditor", "Open in SQL Editor"),
+                                 [this] { OpenFavoriteAtFocus(this); });
     aQuickJump = action("aQuickJump", Loc("sQuickJump", "Quick Jump"), [] {});
     bbCreateObject = action("bbCreateObject", Loc("sCreate", "Create"), [this] {
         TExplorerObject* object = NodePayload(FMainTree->FocusedNode());
@@ -109,9 +125,11 @@ void TfmDBExplorer::BuildObjectActions()
         else if (FCommands)
             FCommands->CreateKind(FCreateKind);
     });
-    for (QAction* a : {aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite})
+    for (QAction* a : {aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite,
+                       aNewSubFolder, aNewRootFolder})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite});
+    addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite,
+                aNewSubFolder, aNewRootFolder});
     BuildScriptActions();
 
     FMainTree->SetMultiSelect(true);
@@ -185,9 +203,11 @@ bool TfmDBExplorer::AskNewObjectName(const QString& kindCaption, QString& name)
                                   : InputQueryText(Loc("sRenameObject", "Rename Object..."), prompt, answer);
     if (!ok)
         return false;
-    // A database that capitalizes names (or a dialect 1 connection) takes the name upper-cased.
+    // A database that capitalizes names (or a dialect 1 connection) takes the name upper-cased;
+    // favourite folders and queries are no database objects and keep theirs.
+    const bool favorite = NodeKind(node) == nkUserFolder || IsFavoriteQueryKind(NodeKind(node));
     auto* database = qobject_cast<TIFDatabase*>(FTree.NodeDatabase(node));
-    if (database && (database->CapitalizeNames() ||
+    if (database && !favorite && (database->CapitalizeNames() ||
                      (database->GetConnected() && database->GetFIBDatabase()->SQLDialect() != 3)))
         answer = answer.toUpper();
     name = answer;
@@ -474,6 +494,17 @@ void TfmDBExplorer::UpdateObjectActions()
     aDeleteObject->setEnabled(DeleteObjectEnabled(facts));
     aAddObject->setEnabled(!busy && AddObjectEnabled(facts));
     aDeleteFavorite->setEnabled(DeleteFavoriteEnabled(facts, homogeneous));
+    const bool inFavorites = facts.Category == nkFavoriteObjects || facts.Category == nkFavoriteQuery;
+    aNewSubFolder->setEnabled(!busy && facts.Object &&
+                              ((facts.Category == nkFavoriteObjects && (facts.Class == 3 || facts.Class == 9)) ||
+                               (facts.Category == nkFavoriteQuery &&
+                                (facts.Class == 3 || facts.Class == 4 || facts.Class == 9))));
+    aNewRootFolder->setEnabled(!busy && facts.Object && inFavorites);
+    const bool onQuery = IsFavoriteQueryKind(facts.Kind);
+    aCreateFavorite->setEnabled(!busy && facts.Object &&
+                                (facts.Category == nkFavoriteQuery || facts.Category == nkFavoriteObjects));
+    aEditFavorite->setEnabled(!busy && onQuery);
+    aOpenFavInNewSqlEditor->setEnabled(!busy && onQuery);
     // The delete shortcut belongs to the favourite queries inside their folder.
     if (facts.Category == nkFavoriteQuery) {
         aDeleteObject->setShortcut({});

@@ -170,6 +170,8 @@ bool TExplorerRenamer::RenameObject(TcxTreeListNode* node)
             }
         } else {
             payload->AssignName(edited);
+            if (tree.GetNodeCategory(node) == nkFavoriteObjects)
+                StoreFavoriteObjects(payload->Database);
         }
         return true;
     }

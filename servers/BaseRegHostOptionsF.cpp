@@ -1,5 +1,6 @@
 #include "servers/BaseRegHostOptionsF.h"
 
+#include "servers/AliasKeys.h"
 #include "servers/BaseConnectFm.h"
 #include "servers/BaseServer.h"
 #include "servers/ConnectHTTPFm.h"
@@ -326,7 +327,13 @@ bool TfmBaseRegHostOptions::EditHostHere(TMetaHost* host, bool& reconnect,
         if (explorer && !explorer->DisconnectHost(QString::fromUtf8(host->GetName())))
             return false;
     }
+    const QByteArray oldName = host->GetName();
+    const QByteArray oldPort = host->GetPort();
+    const int32_t oldTunnel = int32_t(host->GetConnectionType());
     SaveToHost(host);
+    // The databases of the host follow its new name, port and tunnel.
+    if (dmGlobal())
+        FollowHostRegistration(dmGlobal()->GetDatabases(), oldName, oldPort, oldTunnel, host);
     return true;
 }
 

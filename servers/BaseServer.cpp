@@ -882,8 +882,9 @@ bool TBaseServer::AskDisableRefreshOnConnect(TManagerDatabase* database) const
             "objects on connection' option for the database?\r\n\r\nTo change this option in "
             "the future you can use the Database Registration Info window.")
             .replace(QStringLiteral("%s"), QString::fromUtf8(database->GetAlias()));
-    const auto& ask = ServerUIHooks().AskYesNo;
-    return ask ? !ask(text) : false;
+    // The answer is whether to keep refreshing: without a question the option stays on.
+    const auto& ask = ServerUIHooks().AskYesNoDefaultNo;
+    return ask ? !ask(text) : true;
 }
 
 void TBaseServer::ShowConnectError(const std::exception& error, const QString& details) const

@@ -51,6 +51,8 @@ struct TServerUIHooks {
     std::function<void(const QString& caption, const QString& details)> ErrorMessage;
     std::function<bool(const QString& text)> ConfirmOkCancel;
     std::function<bool(const QString& text)> AskYesNo;
+    // A Yes/No question whose default button is No.
+    std::function<bool(const QString& text)> AskYesNoDefaultNo;
     // A warning with an OK button and a check box; checked in and out.
     std::function<void(const QString& text, const QString& checkText, bool& checked)>
         WarningWithCheck;
@@ -286,6 +288,8 @@ public:
     // Lines of the definition of the object behind the payload.
     virtual void FillObjectDefinition(QStringList& lines, TExplorerObject* payload,
                                       bool refresh) const;
+    // Asks, for a slow database, whether to turn off refreshing on connect (No the default);
+    // answers whether to keep it, true without a question hook.
     bool AskDisableRefreshOnConnect(TManagerDatabase* database) const;
     void ShowConnectError(const std::exception& error, const QString& details) const;
     void ShowHostConnectError(const std::exception& error, const QString& details) const

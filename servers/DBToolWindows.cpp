@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "servers/IFServer.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/CommonFunx.h"
 
 #include <QStandardPaths>
 
@@ -24,7 +25,11 @@ namespace {
 
 const TIFServer* IFServer() { return dynamic_cast<const TIFServer*>(GetServerKind()); }
 
-QString AliasOf(TMetaDatabase* database) { return QString::fromUtf8(database->GetAlias()); }
+// The alias as the windows name their keys: encoded, as an alias may hold "#" and "\".
+QString AliasOf(TMetaDatabase* database)
+{
+    return EncodeRegistryKeyName(QString::fromUtf8(database->GetAlias()));
+}
 
 // The model classes with window keys of their own, in pruning order.
 const std::pair<const QMetaObject*, const char*>* KindKeyPaths(size_t& count)
@@ -108,8 +113,9 @@ void SaveDatabaseTools(TMetaDatabase* database)
             continue;
         const QStringList names = registry.GetKeyNames();
         registry.CloseKey();
-        for (const QString& name : names) {
-            const QString objectKey = key + QLatin1Char('\\') + name;
+        for (const QString& keyName : names) {
+            const QString objectKey = key + QLatin1Char('\\') + keyName;
+            const QString name = DecodeRegistryKeyName(keyName);
             if (!IsActiveKey(registry, objectKey))
                 continue;
             try {
@@ -160,7 +166,7 @@ void RefreshDatabaseKinds(TMetaDatabase* database)
         registry.CloseKey();
         const int32_t nodeKind = server->GetClassNodeKind(cls);
         for (const QString& name : names) {
-            const QString objectName = BuildExplorerName(db, name, nodeKind);
+            const QString objectName = BuildExplorerName(db, DecodeRegistryKeyName(name), nodeKind);
             const bool exists = cls != &TIFIndex::staticMetaObject &&
                                 db->ObjectExists(cls, objectName.toUtf8());
             if (!exists)

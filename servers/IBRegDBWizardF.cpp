@@ -683,8 +683,27 @@ TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
     bool newHost = false;
     if (!wizard->Execute(host, database, newHost))
         return nullptr;
-    database->SetCollection(repository->GetDatabases());
-    pending.release();
+    if (!wizard->RegistersSingle()) {
+        // Several databases: a taken alias is asked about (replace, skip, rename, for all).
+        TWizardRegistration calls;
+        calls.AddDatabase = [repository]() -> TManagerDatabase* { return repository->AddIFDatabase(); };
+        calls.Unregister = [](TManagerDatabase* taken) {
+            if (ServerUIHooks().UnregisterDatabase)
+                ServerUIHooks().UnregisterDatabase(taken, false);
+            else
+                delete taken;
+        };
+        TIFDatabase* first = nullptr;
+        calls.Registered = [&first](TManagerDatabase* added) {
+            if (!first)
+                first = qobject_cast<TIFDatabase*>(added);
+        };
+        RegisterWizardDatabases(wizard, repository->GetDatabases(), calls);
+        database = first;
+    } else {
+        database->SetCollection(repository->GetDatabases());
+        pending.release();
+    }
     if (newHost) {
         TIFHost* created = repository->AddHost();
         wizard->ApplyToHost(created);

@@ -1,5 +1,6 @@
 #include "settings/dialogs/BaseRegDBOptionsF.h"
 
+#include "servers/AliasKeys.h"
 #include "servers/BaseConnectFm.h"
 #include "servers/LoadConnectInfoFm.h"
 
@@ -707,6 +708,9 @@ bool TfmBaseRegDBOptions::EditDatabase(TManagerDatabase* database, bool existing
     const TDatabaseFontCharset fontCharset = database->DBFontCharSet;
     const QByteArray oldAlias = database->GetAlias();
     const QByteArray oldName = database->GetName();
+    // The per-alias keys move first: a failed move leaves registration and keys as they were.
+    if (existing && oldAlias != FWorking->GetAlias())
+        MoveAliasKeys(QString::fromUtf8(oldAlias), QString::fromUtf8(FWorking->GetAlias()));
     database->AssignSettings(FWorking.get());
     RegistrationSaved(oldAlias, oldName);
     if (!reconnect && database->GetConnected()) {

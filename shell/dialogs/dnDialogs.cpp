@@ -512,6 +512,20 @@ bool ConfirmMessage(const QString& msg)
     return ShowMessageDialog(msg, mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)) == mrYes;
 }
 
+bool ConfirmMessageDefaultNo(const QString& msg)
+{
+    PlayKindSound();
+    std::unique_ptr<TMessageForm> form(
+        CreateMessageDialog(msg, mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)));
+    if (auto* no = form->findChild<QPushButton*>(QStringLiteral("No"))) {
+        if (QPushButton* yes = form->DefaultButton())
+            yes->setDefault(false);
+        no->setDefault(true);
+        form->SetButtons(no, form->CancelButton());
+    }
+    return form->exec() == mrYes;
+}
+
 bool ConfirmWarning(const QString& msg)
 {
     PlayKindSound();

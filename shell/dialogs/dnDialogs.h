@@ -126,6 +126,8 @@ void ErrorMessage(const QString& msg, const QString& details = {}, bool expandDe
 void WarningMessage(const QString& msg, const QString& details = {});
 void InformationMessage(const QString& msg, const QString& details = {});
 bool ConfirmMessage(const QString& msg);
+// A Yes/No question whose default button (Enter) is No.
+bool ConfirmMessageDefaultNo(const QString& msg);
 bool ConfirmWarning(const QString& msg);
 int ConfirmYesNoCancel(const QString& msg);
 bool ConfirmOkCancel(const QString& msg);

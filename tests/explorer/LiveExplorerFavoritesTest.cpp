@@ -272,4 +272,80 @@ TEST_F(LiveExplorerFavorites, TheTextFramesAddToFavoritesGoesThroughTheStore)
     EXPECT_EQ(Children(Favorites(db)).size(), 2);
 }
 
+TEST_F(LiveExplorerFavorites, LocalToDatabaseFlipsTheKindAndMovesTheRowBothWays)
+{
+    TIFDatabase* db = CreateDatabase("favorites_storage");
+    ASSERT_NE(db, nullptr);
+    Connect(db);
+    TcxTreeListNode* node = AddAndSaveFavoriteQuery(Favorites(db), "Q", "select 1 from rdb$database", db, -1, false);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(NodeKind(node), nkFavoriteQuery);
+    auto inRegistry = [&] {
+        TRegistry registry;
+        return registry.OpenKeyReadOnly(Store->DatabaseKey(db)) && registry.ValueExists("Q");
+    };
+    EXPECT_TRUE(inRegistry());
+
+    // The editor's Database storage: 187 becomes 224, the row is inserted, the registry
+    // value goes.
+    EditorName = "Q";
+    EditorId = 0;
+    Explorer->SelectNode(node);
+    Explorer->UpdateActions();
+    ASSERT_TRUE(Explorer->aEditFavorite->isEnabled());
+    Explorer->aEditFavorite->trigger();
+    EXPECT_EQ(EditorCalls, QList<int32_t>{-1});
+    EXPECT_EQ(NodeKind(node), nkStoredFavoriteQuery);
+    EXPECT_GT(NodePayload(node)->ParentKind, 0);
+    EXPECT_EQ(Rows(db, "SELECT FAV_NAME FROM TOLV_FAVORITES_STORAGE"), QList<QStringList>({{"Q"}}));
+    EXPECT_FALSE(inRegistry());
+
+    // Back to the registry: the row is deleted and the identifier is -1 again.
+    EditFavoriteQuery(node, "Q", "select 2 from rdb$database", -1, true);
+    EXPECT_EQ(NodeKind(node), nkFavoriteQuery);
+    EXPECT_EQ(NodePayload(node)->ParentKind, -1);
+    EXPECT_TRUE(Rows(db, "SELECT FAV_NAME FROM TOLV_FAVORITES_STORAGE").isEmpty());
+    EXPECT_TRUE(inRegistry());
+
+    // Delete Favorite asks, then takes node and registry value.
+    Answer = true;
+    Explorer->SelectNode(node);
+    Explorer->UpdateActions();
+    ASSERT_TRUE(Explorer->aDeleteFavorite->isEnabled());
+    Explorer->aDeleteFavorite->trigger();
+    EXPECT_EQ(Questions.last(), "Are you sure you wish to remove object 'Q' from Favorite Queries?");
+    EXPECT_TRUE(Children(Favorites(db)).isEmpty());
+    EXPECT_FALSE(inRegistry());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(LiveExplorerFavorites, FavoriteObjectsComeBackAfterAReconnect)
+{
+    TIFDatabase* db = CreateDatabase("favorites_objects");
+    ASSERT_NE(db, nullptr);
+    db->SetAlias("fav\\objects#1");
+    Connect(db);
+    TcxTreeListNode* folder = Explorer->Tree().FindChildNode(Explorer->Tree().FindDatabaseNode(db),
+                                                             nkFavoriteObjects, {});
+    ASSERT_NE(folder, nullptr);
+    TcxTreeListNode* mine = AddExplorerNode(Explorer->MainTree(), folder, "Mine", nkUserFolder,
+                                            TExplorerObject::CreateForNode(db, nkUserFolder, "Mine"));
+    AddExplorerNode(Explorer->MainTree(), mine, "RDB$DATABASE", nkTable,
+                    TExplorerObject::CreateNamed(db, "RDB$DATABASE", nkTable));
+    StoreFavoriteObjects(db);
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKeyReadOnly(Server.GetProjectsKey() + "\\fav#5Cobjects##1\\Mine"));
+        EXPECT_EQ(registry.ReadInteger("RDB$DATABASE"), nkTable);
+    }
+    ASSERT_TRUE(Explorer->DisconnectDatabase(db));
+    EXPECT_EQ(Explorer->Tree().FindChildNode(Explorer->Tree().FindDatabaseNode(db), nkFavoriteObjects, {}),
+              nullptr);
+    Connect(db);
+    folder = Explorer->Tree().FindChildNode(Explorer->Tree().FindDatabaseNode(db), nkFavoriteObjects, {});
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(Children(folder), QStringList{"Mine"});
+    EXPECT_EQ(Children(folder->Items(0)), QStringList{"RDB$DATABASE"});
+}
+
 } // namespace

@@ -393,6 +393,57 @@ HARLOCK_GALLERY_PAGE(
                                       "PK_ORDERS PRIMARY KEY (ID);\n"));
         frame->show();
     });
+// The favourite folders: user folders with object copies in Favorite Objects, a folder of
+// favourite queries kept in the registry (187) and in the database (224).
+void AddFavoriteFolders(TConnectedExplorer& made)
+{
+    TcxTreeList* tree = made.Explorer->MainTree();
+    TIFDatabase* db = static_cast<TIFDatabase*>(made.Explorer->Tree().NodeDatabase(made.Database));
+    auto folder = [&](TcxTreeListNode* parent, const char* caption) {
+        TcxTreeListNode* node = AddExplorerNode(tree, parent, caption, nkUserFolder,
+                                                TExplorerObject::CreateForNode(db, nkUserFolder, caption));
+        node->SetExpanded(true);
+        return node;
+    };
+    auto copy = [&](TcxTreeListNode* parent, const char* caption, int32_t kind) {
+        return AddExplorerNode(tree, parent, caption, kind, TExplorerObject::CreateForNode(db, kind, caption));
+    };
+    TcxTreeListNode* objects =
+        AddExplorerNode(tree, made.Database, QStringLiteral("Favorite Objects"), nkFavoriteObjects,
+                        TExplorerObject::CreateForNode(db, nkFavoriteObjects, {}));
+    TcxTreeListNode* sales = folder(objects, "Sales");
+    copy(folder(sales, "Reports"), "V_ORDERS", 28);
+    copy(sales, "CUSTOMER", 2);
+    copy(sales, "ORDERS", 2);
+    copy(objects, "P_COUNT", 26);
+    objects->SetExpanded(true);
+    TcxTreeListNode* queries = made.Explorer->Tree().FindChildNode(made.Database, nkFavoriteQueries, {});
+    TcxTreeListNode* shared = folder(queries, "Shared");
+    auto stored = TExplorerObject::CreateFavorite(db, "Monthly totals", {}, 3);
+    AddExplorerNode(tree, shared, "Monthly totals", nkStoredFavoriteQuery, std::move(stored));
+    shared->MoveTo(queries->Items(0), tlamInsert);
+    made.Explorer->SelectNode(sales);
+    // The database's object folders stay closed: the favourites are what the page shows.
+    for (int i = 0; i < made.Database->Count(); ++i)
+        if (NodeKind(made.Database->Items(i)) != nkFavoriteObjects &&
+            NodeKind(made.Database->Items(i)) != nkFavoriteQueries)
+            made.Database->Items(i)->SetExpanded(false);
+}
+
+HARLOCK_GALLERY_PAGE("DBExplorer", "favorites", [] {
+    return MakeConnectedPage(QStringLiteral("Favourite objects and queries"), AddFavoriteFolders);
+});
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-favorite-objects",
+    [] { return MakeConnectedPage(QStringLiteral("Favourite objects menu"), AddFavoriteFolders); },
+    [](QWidget* window) {
+        PopupAt(
+            window,
+            [](TConnectedExplorer& made) {
+                return made.Explorer->Tree().FindChildNode(made.Database, nkFavoriteObjects, {})->Items(0);
+            },
+            emFavoriteObjects);
+    });
 HARLOCK_GALLERY_PAGE("DBExplorer", "docked", [] { return MakeExplorerPage(true); });
 HARLOCK_GALLERY_PAGE("DBExplorer", "free", [] { return MakeExplorerPage(false); });
 

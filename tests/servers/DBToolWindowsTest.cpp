@@ -4,6 +4,7 @@
 #include "ibmodel/IBTables.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "servers/DBToolWindows.h"
+#include "shell/CommonFunx.h"
 
 using namespace harlock;
 using namespace harlock::test;
@@ -27,7 +28,8 @@ protected:
     }
     QString AliasKey() const
     {
-        return Server.GetDBFormsKey() + QLatin1Char('\\') + QString::fromUtf8(Fixture->db.GetAlias());
+        return Server.GetDBFormsKey() + QLatin1Char('\\') +
+               EncodeRegistryKeyName(QString::fromUtf8(Fixture->db.GetAlias()));
     }
     void SetActive(const QString& key, bool active, const char* reportType = nullptr)
     {
@@ -81,6 +83,34 @@ TEST_F(DBToolWindows, ActiveWindowsReopenWithTheDesktop)
     EXPECT_EQ(editors, 1);
 }
 
+TEST_F(DBToolWindows, AnAliasWithHashAndBackslashReopensItsWindowsAndPrunesItsKeys)
+{
+    Db().SetAlias("tools\\a#b");
+    ASSERT_EQ(AliasKey(), Server.GetDBFormsKey() + QStringLiteral("\\tools#5Ca##b"));
+    int editors = 0;
+    RegisterFormCreator(DatabaseWindowCreatorName(3), [&](QObject*) -> QObject* {
+        ++editors;
+        return new QObject;
+    });
+    QStringList opened;
+    DBToolWindowHooks().EditObject = [&](int32_t group, const QString& name, TMetaDatabase*) {
+        opened.append(QStringLiteral("%1 %2").arg(group).arg(name));
+    };
+    SetActive(AliasKey() + QStringLiteral("\\DBTools\\SQLEditor"), true);
+    SetActive(AliasKey() + QStringLiteral("\\Tables\\KEEP"), true);
+    SetActive(AliasKey() + QStringLiteral("\\Tables\\GONE"), true);
+    Server.RestoreDesktop(&Db());
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("1 GONE"), QStringLiteral("1 KEEP")}));
+
+    Server.GetCollection(1, &Db(), true);
+    Exec(QStringLiteral("DROP TABLE GONE"));
+    qobject_cast<TRefreshableMetaCollection*>(Server.GetCollection(1, &Db(), false))->RefreshNames();
+    RefreshDatabaseKinds(&Db());
+    EXPECT_FALSE(Exists(AliasKey() + QStringLiteral("\\Tables\\GONE")));
+    EXPECT_TRUE(Exists(AliasKey() + QStringLiteral("\\Tables\\KEEP")));
+}
+
 TEST_F(DBToolWindows, KeysOfDroppedObjectsArePruned)
 {
     SetActive(AliasKey() + QStringLiteral("\\Tables\\GONE"), true);
@@ -125,7 +155,7 @@ TEST_F(ServersTest, ToolKeysAndDataFolder)
     EXPECT_EQ(Server.GetSQLEditorQueriesKey(db.get(), true),
               Server.GetToolsKey() + QStringLiteral("\\SQLEditor\\Queries"));
     EXPECT_EQ(GetObjectKindKeyPath(db.get(), &TIFTable::staticMetaObject),
-              QStringLiteral("a\\b#c\\Tables"));
+              QStringLiteral("a#5Cb##c\\Tables"));
     EXPECT_EQ(GetObjectKindKeyPath(db.get(), &QObject::staticMetaObject), QString());
     const QString folder = GetUserDataFolder(QStringLiteral("db:one"));
     EXPECT_TRUE(folder.endsWith(QStringLiteral("db_one/"))) << folder.toStdString();

@@ -412,3 +412,54 @@ TEST_F(Registration, LiveClosedPortShowsTheUnreachableCaption)
 
 } // namespace
 } // namespace harlock::test
+
+namespace harlock::test {
+namespace {
+
+TEST_F(Registration, TheSlowDatabaseQuestionKeepsRefreshingUnlessAnsweredYes)
+{
+    std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
+    db->SetAlias("slow");
+    struct Case {
+        const char* what;
+        bool hooked;
+        bool answer;
+        bool keep;
+    };
+    const Case cases[] = {{"no question hook", false, false, true},
+                          {"Yes: turn it off", true, true, false},
+                          {"No: keep it", true, false, true}};
+    for (const Case& c : cases) {
+        QStringList asked;
+        ServerUIHooks().AskYesNoDefaultNo = nullptr;
+        if (c.hooked)
+            ServerUIHooks().AskYesNoDefaultNo = [&](const QString& text) {
+                asked << text;
+                return c.answer;
+            };
+        EXPECT_EQ(Server.AskDisableRefreshOnConnect(db.get()), c.keep) << c.what;
+        EXPECT_EQ(asked.size(), c.hooked ? 1 : 0) << c.what;
+        if (!asked.isEmpty()) {
+            EXPECT_TRUE(asked.first().startsWith("Database 'slow' either has")) << c.what;
+        }
+    }
+}
+
+TEST_F(Registration, TheDefaultNoQuestionHasNoAsItsDefaultButton)
+{
+    QString defaultButton;
+    MessageFormShowHook = [&](QWidget* form) {
+        auto* message = qobject_cast<TMessageForm*>(form);
+        defaultButton = message && message->DefaultButton() ? message->DefaultButton()->objectName()
+                                                            : QString();
+        // Enter answers the question.
+        QTimer::singleShot(0, form, [form] { QTest::keyClick(form, Qt::Key_Return); });
+    };
+    const bool yes = ConfirmMessageDefaultNo(QStringLiteral("Turn it off?"));
+    MessageFormShowHook = nullptr;
+    EXPECT_EQ(defaultButton, "No");
+    EXPECT_FALSE(yes);
+}
+
+} // namespace
+} // namespace harlock::test

@@ -3042,6 +3042,92 @@ TEST_F(Walk, S19v_RenameADomainInPlaceAndAddAFavoriteQuery)
     EXPECT_FALSE(sql->Queries()->Items(sql->ActiveTab())->IsFavorite());
 }
 
+// The favourite the editor added shows under Favorite Queries; a double click opens it in a
+// linked tab that follows a rename of the favourite; Edit Favorite Query moves it to the
+// registry and back into TOLV_FAVORITES_STORAGE.
+TEST_F(Walk, S19v2_AFavoriteQueryOpensALinkedTabAndMovesBetweenStores)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Favorite Queries"), dbNode);
+    ASSERT_NE(folder, nullptr);
+    Tree()->scrollToItem(folder);
+    folder->setExpanded(true);
+    QTreeWidgetItem* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("Walk favourite"), folder)) != nullptr; },
+                        5000, QStringLiteral("the favourite under Favorite Queries")));
+    Tree()->scrollToItem(node);
+    const QPoint at = Tree()->visualItemRect(node).center();
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, at);
+    TfmIBSQLEditor* sql = nullptr;
+    auto activeQuery = [&]() -> TEditorQuery* {
+        sql = SQLEditor();
+        return sql && sql->ActiveTab() >= 0 ? sql->Queries()->Items(sql->ActiveTab()) : nullptr;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        TEditorQuery* query = activeQuery();
+        return query && query->IsFavorite() && query->Name == QLatin1String("Walk favourite");
+    }, 10000, QStringLiteral("a tab linked to the favourite")));
+    // The tab the editor linked when it added the favourite is the one shown, not a second one.
+    int linked = 0;
+    for (int i = 0; i < sql->Queries()->Count(); ++i)
+        linked += sql->Queries()->Items(i)->IsFavorite() && sql->Queries()->Items(i)->Name == QLatin1String("Walk favourite");
+    EXPECT_EQ(linked, 1);
+    Road().ShotWindow(sql->window(), QStringLiteral("linked-tab"));
+
+    // Rename Object... on the favourite: the linked tab takes the new name.
+    Activate(Explorer()->window());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    Explorer()->UpdateActions();
+    ASSERT_TRUE(Explorer()->aRenameObject->isEnabled());
+    Explorer()->AskObjectName = [](const QString&, QString& name) {
+        name = QStringLiteral("Walk favourite renamed");
+        return true;
+    };
+    Explorer()->aRenameObject->trigger();
+    Explorer()->AskObjectName = nullptr;
+    EXPECT_EQ(node->text(0), QStringLiteral("Walk favourite renamed"));
+    EXPECT_TRUE(WaitFor([&] {
+        for (int i = 0; sql && i < sql->Queries()->Count(); ++i)
+            if (sql->Queries()->Items(i)->IsFavorite() &&
+                sql->Queries()->Items(i)->Name == QLatin1String("Walk favourite renamed"))
+                return true;
+        return false;
+    }, 5000, QStringLiteral("the linked tab to follow the rename")));
+    const QString rows = QStringLiteral("select count(*) from tolv_favorites_storage where fav_name = 'Walk favourite renamed'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(rows).trimmed() == QLatin1String("1"); }, 10000,
+                        QStringLiteral("the row under the new name")));
+
+    // Edit Favorite Query: Registry takes the row away, Database ("Local to database") puts it back.
+    for (const char* storage : {"Registry", "Database"}) {
+        TModalAnswer editor(QStringLiteral("the favourite editor"), ByObjectName(QStringLiteral("fmFavoriteEditor")),
+                            [storage](QWidget* window) {
+                                auto* form = qobject_cast<TfmFavoriteEditor*>(window);
+                                ASSERT_NE(form, nullptr);
+                                form->cbStorage->setCurrentIndex(form->cbStorage->findText(QString::fromLatin1(storage)));
+                                Road().ShotWindow(form, QStringLiteral("storage-") + QString::fromLatin1(storage).toLower());
+                                form->frmOkCancel->buOK->click();
+                            });
+        Activate(Explorer()->window());
+        QTreeWidgetItem* current = FindNode(Tree(), QStringLiteral("Walk favourite renamed"), folder);
+        ASSERT_NE(current, nullptr);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(current).center());
+        Explorer()->UpdateActions();
+        ASSERT_TRUE(Explorer()->aEditFavorite->isEnabled());
+        Explorer()->aEditFavorite->trigger();
+        EXPECT_TRUE(editor.Wait());
+        const bool inDatabase = QLatin1String(storage) == QLatin1String("Database");
+        EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(rows).trimmed() == (inDatabase ? "1" : "0"); }, 10000,
+                            QStringLiteral("the favourite's row after ") + QString::fromLatin1(storage)))
+            << Road().ServerValue(rows).toStdString();
+        EXPECT_EQ(NodeKind(static_cast<TcxTreeListNode*>(current)), inDatabase ? nkStoredFavoriteQuery : nkFavoriteQuery);
+    }
+    Road().Shot();
+    // The next steps write into a query of their own.
+    sql->aNewQuery->trigger();
+}
+
 // Tools | New Query Builder on the employee database: a double click on COUNTRY in the
 // object tree adds its box, two fields are ticked, Execute shows the rows on the Result
 // page and the outcome in the message panel.

@@ -24,6 +24,7 @@ const KindPictures kKinds[] = {
     {5, "database-index", 146, 151, 152, 153, 44}, // Index
     {6, "key-enter", 204, 154, 155, 156, 116}, // Primary Key
     {7, "insert-link", 289, 290, 291, 292, 45}, // Foreign Key
+    {8, "folder", -1, -1, -1, -1, -1}, // User folder (favourites)
     {9, "folder", -1, -1, -1, -1, 365}, // Miscellaneous
     {10, "im-user", 177, 189, 447, 190, 83}, // User
     {11, "network-server", 82, -1, -1, -1, 11}, // Host
