@@ -1,4 +1,5 @@
 #include "explorer/DBExplorerF.h"
+#include "explorer/AssistantReader.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -361,10 +362,10 @@ void TfmDBExplorer::BuildWindow()
     });
     aSortByAlias->setCheckable(true);
     aSearchNext =
-        action("aSearchNext", Loc("sSearchNext", "Search Next"), [this] { SearchFromPanel(true); });
+        action("aSearchNext", Loc("sSearchNext", "Search Next"), [this] { SearchNode(sdNext); });
     aSearchNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
     aSearchPrev = action("aSearchPrev", Loc("sSearchPrev", "Search Previous"),
-                         [this] { SearchFromPanel(false); });
+                         [this] { SearchNode(sdPrevious); });
     aSearchPrev->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     for (QAction* a : {aRefresh, aSearchNext, aSearchPrev})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -384,7 +385,23 @@ void TfmDBExplorer::BuildWindow()
     FSearchEdit->setClearButtonEnabled(true);
     FSearchBar->addWidget(FSearchEdit);
     FSearchBar->addActions({aSearchPrev, aSearchNext});
-    connect(FSearchEdit, &QLineEdit::textEdited, this, [this] { SearchFromPanel(true); });
+    bbSearchByCategory = FSearchBar->addAction(Loc("sSearchByCategory", "Search By Category"));
+    bbSearchByCategory->setObjectName(QStringLiteral("bbSearchByCategory"));
+    bbSearchStartWith = FSearchBar->addAction(Loc("sSearchStartWith", "Start-With Search"));
+    bbSearchStartWith->setObjectName(QStringLiteral("bbSearchStartWith"));
+    for (QAction* a : {bbSearchByCategory, bbSearchStartWith}) {
+        a->setCheckable(true);
+        connect(a, &QAction::toggled, this, [this, a](bool on) {
+            if (TIBDBExplorerOptions* options = ExplorerOptions())
+                (a == bbSearchByCategory ? options->SearchByCategory : options->SearchStartWith) = on;
+        });
+    }
+    connect(FSearchEdit, &QLineEdit::textEdited, this, [this](const QString& text) { SetSearchText(text); });
+    // Enter searches again from the focused node, the text unchanged or not.
+    connect(FSearchEdit, &QLineEdit::returnPressed, this, [this] {
+        FSearchText.clear();
+        SetSearchText(FSearchEdit->text());
+    });
     FSearchBar->setVisible(false);
     layout->addWidget(FSearchBar);
 
@@ -853,16 +870,34 @@ void TfmDBExplorer::UpdateActions()
     UpdateObjectActions();
 }
 
-void TfmDBExplorer::SearchFromPanel(bool forward)
+TSearchOptions TfmDBExplorer::SearchOptions() const
 {
     TIBDBExplorerOptions* options = ExplorerOptions();
-    TcxTreeListNode* found = FTree.SearchTree(FMainTree->FocusedNode(), FSearchEdit->text(),
-                                              forward, options && options->UseCaseSensitiveSearch,
-                                              options && options->SearchByCategory);
-    if (found) {
+    return {options && options->UseCaseSensitiveSearch, options && options->SearchStartWith,
+            options && options->SearchByCategory};
+}
+
+void TfmDBExplorer::SetSearchText(const QString& text)
+{
+    if (text == FSearchText)
+        return;
+    FSearchText = text;
+    if (!text.isEmpty() && FSearchEdit->text() != text)
+        FSearchEdit->setText(text);
+    SearchNode(sdFirst);
+}
+
+TcxTreeListNode* TfmDBExplorer::SearchNode(TSearchDirection direction)
+{
+    const QString text = FSearchText.isEmpty() ? FSearchEdit->text() : FSearchText;
+    if (text.isEmpty() || FMainTree->IsEditing())
+        return nullptr;
+    TcxTreeListNode* found = FTree.SearchNode(FMainTree->FocusedNode(), text, direction, SearchOptions());
+    if (found && found != FMainTree->FocusedNode()) {
         found->MakeVisible();
         SelectNode(found);
     }
+    return found;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -2186,46 +2221,42 @@ void TfmDBExplorer::RefreshAssistantObject(TcxTreeListNode* node)
 {
     std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
     TMetaObject* item = object ? FindExplorerMetaObject(object.get()) : nullptr;
-    if (!item || !object->Database)
+    // The assistant view's reader.
+    auto* reader = findChild<TAssistantReader*>();
+    if (!item || !object->Database || !reader)
         return;
-    // The database counts as busy meanwhile: nothing else reads or changes its objects.
+    // Read on a private copy; the shared object takes the result over here, while its node
+    // is still focused and no dialog works on the model.
     QPointer<TManagerDatabase> database(object->Database);
-    FBusy.insert(database.data());
-    UpdateActions();
     const QString path = object->GetPath();
     const int32_t kind = object->Kind;
-    auto failed = std::make_shared<bool>(false);
-    QThread* worker = QThread::create([object = QPointer<TMetaObject>(item), failed, model = database.data()] {
-        const TWorkerScope counted;
-        try {
-            const std::lock_guard<std::recursive_mutex> hold(ModelLock(model));
-            // A disconnect in between cleared the model (it holds the lock while it does).
-            if (!object || !model->GetConnected()) {
-                *failed = true;
-                return;
-            }
-            object->Refresh();
-        } catch (const std::exception&) {
-            *failed = true;
-        }
-    });
-    connect(worker, &QThread::finished, this, [this, worker, database, path, kind, failed] {
-        worker->deleteLater();
+    auto focused = [this, path, kind] {
+        if (FDestroying || QCoreApplication::closingDown() || QApplication::activeModalWidget() || !FAssistantFrame)
+            return false;
+        std::unique_ptr<TExplorerObject> now = CopyNodeObject(FMainTree->FocusedNode());
+        return now && now->Kind == kind && now->GetPath() == path;
+    };
+    const bool started = reader->Read(item, focused, [this, database, focused](TFreshReadState state, const QString&) {
         FBusy.remove(database.data());
         UpdateActions();
         if (FDestroying || QCoreApplication::closingDown())
             return;
-        TcxTreeListNode* focused = FMainTree->FocusedNode();
-        std::unique_ptr<TExplorerObject> now = CopyNodeObject(focused);
-        if (!now || now->Kind != kind || now->GetPath() != path || !FAssistantFrame) {
-            // The focus moved on while the object was read: the assistant follows it now.
+        if (!focused()) {
+            // A late answer is dropped; the assistant follows the focus now.
             FChangeTimer.start();
             return;
         }
-        // A failed read (the object was dropped elsewhere) is told the frame's own way.
-        TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, *failed, ExplorerNode(focused));
+        TcxTreeListNode* current = FMainTree->FocusedNode();
+        if (state == frGone)
+            ReportObjectUnavailable(current);
+        else if (state == frRead)
+            TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, false, ExplorerNode(current));
     });
-    worker->start();
+    if (!started)
+        return;
+    // The database counts as busy meanwhile: no editor changes the object under the read.
+    FBusy.insert(database.data());
+    UpdateActions();
 }
 
 void TfmDBExplorer::FreeObjectFrame()
@@ -2271,6 +2302,11 @@ void TfmDBExplorer::RestoreLayout()
     // Until the user moves the splitter the assistant takes a fifth of the window.
     const int assistant = FAssistantHeight > 5 ? FAssistantHeight : 100;
     FSplitter->setSizes({std::max(kMinTreeHeight, 500 - assistant), assistant});
+    if (TIBDBExplorerOptions* options = ExplorerOptions()) {
+        const QSignalBlocker category(bbSearchByCategory), start(bbSearchStartWith);
+        bbSearchByCategory->setChecked(options->SearchByCategory);
+        bbSearchStartWith->setChecked(options->SearchStartWith);
+    }
     // Bars: shown as stored; the search panel appears on a first start.
     TRegistry reg;
     const QString bars = GetBarsKey();

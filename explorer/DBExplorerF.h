@@ -320,6 +320,15 @@ public:
     QAction* aSortByAlias = nullptr;
     QAction* aSearchNext = nullptr;
     QAction* aSearchPrev = nullptr;
+    // Check buttons of the search panel over the options SearchByCategory and SearchStartWith.
+    QAction* bbSearchByCategory = nullptr;
+    QAction* bbSearchStartWith = nullptr;
+    // Stores and shows a changed search text and searches from the focused node on.
+    void SetSearchText(const QString& text);
+    QString SearchText() const { return FSearchText; }
+    // Searches the main tree from the focused node and focuses the match; nullptr when none.
+    TcxTreeListNode* SearchNode(TSearchDirection direction);
+    TSearchOptions SearchOptions() const;
     void UpdateActions();
     // Colours of a node: service objects greyed, erroneous objects and system objects in
     // the options' colours.
@@ -413,6 +422,29 @@ public:
     // The navigation pane whose groups Ctrl+Shift+N and Ctrl+Shift+P step through.
     void SetNavigationPane(TNavBar* pane) { FNavigationPane = pane; }
 
+    // ---- Scripts (ExplorerScripts.cpp)
+    // The database's scripts root folder path of the kind's group, ending with "/"; without
+    // the folder a local script's is the registration's script directory, others "".
+    QString GetScriptFolderPath(TMetaDatabase* database, int32_t kind) const;
+    // The node New Script works at for an entry (0 the button, 1 Local, 2 Shared Script).
+    TcxTreeListNode* ScriptCommandNode(int entry) const;
+    // New Script and New Script Folder at a node; the new path ("" when cancelled).
+    QString CreateScriptAt(TcxTreeListNode* node);
+    QString CreateScriptFolderAt(TcxTreeListNode* node);
+    // False when a window of the script keeps unsaved changes.
+    bool DeleteScriptFile(TcxTreeListNode* node, bool removeNode);
+    bool DeleteScriptFolder(TcxTreeListNode* node, bool removeNode, bool ask);
+    // Removes the favourite-object copies of the scripts below a folder node.
+    void RemoveScriptCopies(TcxTreeListNode* node);
+    // Drop Script: the selected scripts (or the focused one) after one question.
+    void DropScriptsAtFocus();
+    QAction* aCreateScript = nullptr;
+    QAction* aCreateLocalScript = nullptr;
+    QAction* aCreateSharedScript = nullptr;
+    QAction* aNewScriptFolder = nullptr;
+    QAction* aDropScript = nullptr;
+    QAction* aDropScriptFolder = nullptr;
+
     // ---- Services other windows call
     // The focused node of the active tree, its payload, the payload's database and name (for
     // a script its path; empty without a payload).
@@ -473,6 +505,11 @@ private:
     void TabsNodeDeleting(TcxTreeListNode* node);
     void TabsDatabaseRemoved(TMetaDatabase* database);
     void BuildObjectActions();
+    void BuildScriptActions();
+    void UpdateScriptActions();
+    void RemoveScriptFavoriteCopies(TMetaDatabase* database, const QString& path);
+    // Runs a command; its failure goes to the error box.
+    void RunScriptCommand(const std::function<void()>& command);
     void UpdateObjectActions();
     void MainTreeSelectionChanged();
     bool MainTreeKeyDown(QKeyEvent* event);
@@ -487,8 +524,10 @@ private:
     bool ShowObjectFrame(TcxTreeListNode* node);
     // Reads the node's object again in a worker; the assistant's text follows when it is back.
     void RefreshAssistantObject(TcxTreeListNode* node);
+    // The node goes, an information box says its object is unavailable and the object's
+    // window closes.
+    void ReportObjectUnavailable(TcxTreeListNode* node);
     void FreeObjectFrame();
-    void SearchFromPanel(bool forward);
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);
     TcxTreeListNode* CreateObjectFolderNode(TManagerDatabase* database, int32_t group);
     // Removes the folder of a hidden extra kind (reports, scripts, favourites).
@@ -532,6 +571,7 @@ private:
     int FAssistantHeight = 0;
     int FSaveCount = 0;
     QString FTypeAhead;
+    QString FSearchText;
     bool FMissingOpener = false;
     bool FSelecting = false;
     int FLastSelectionCount = 0;

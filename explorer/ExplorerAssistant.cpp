@@ -1,4 +1,5 @@
 #include "explorer/ExplorerAssistant.h"
+#include "explorer/AssistantReader.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerWork.h"
 
@@ -18,9 +19,11 @@
 #include "metamodel/servers/ModelUse.h"
 #include "platform/Quit.h"
 #include "servers/IFServer.h"
+#include "shell/BaseChildF.h"
 #include "settings/IBOptions.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QActionGroup>
 #include <QHash>
@@ -308,6 +311,7 @@ QList<TAssistantRow> ObjectDetailRows(TMetaObject* object, int32_t kind, const T
 TExplorerAssistant::TExplorerAssistant(TfmDBExplorer* explorer, QWidget* pane, QTextBrowser* memo)
     : QObject(explorer), FExplorer(explorer), FMemo(memo)
 {
+    FReader = new TAssistantReader(this);
     FList = new TcxTreeList(pane, QStringLiteral("tlAssistant"));
     FList->CreateColumn(QString(), QStringLiteral("clAssistant0"))->SetWidth(100);
     FList->CreateColumn(QString(), QStringLiteral("clAssistant1"))->SetWidth(100);
@@ -523,7 +527,8 @@ bool TExplorerAssistant::Show(TcxTreeListNode* node)
         // What is not read yet (or read again when the options ask) comes from the worker.
         TIBDBExplorerOptions* options = GetAppSettings() ? GetAppSettings()->GetDBExplorerOptions() : nullptr;
         const bool again = !options || options->RefreshOnShowInSQLAssistant;
-        if (item && !item->IsNew() && FReadPath != payload->GetPath() && (!item->IsRefreshed() || again)) {
+        if (item && TAssistantReader::CanRead(item) && FReadPath != payload->GetPath() &&
+            (!item->IsRefreshed() || again)) {
             ShowList(AssistantColumns(kind, settings), {});
             ReadThenShow(node, object);
             return true;
@@ -559,39 +564,61 @@ bool TExplorerAssistant::Show(TcxTreeListNode* node)
 void TExplorerAssistant::ReadThenShow(TcxTreeListNode* node, TMetaObject* object)
 {
     std::unique_ptr<TExplorerObject> copy = CopyNodeObject(node);
-    if (!copy || !copy->Database || FReading)
+    if (!copy || !copy->Database)
         return;
     QPointer<TManagerDatabase> database(copy->Database);
-    FReading = true;
-    FExplorer->FBusy.insert(database.data());
-    FExplorer->UpdateActions();
     const QString path = copy->GetPath();
     const int32_t kind = copy->Kind;
-    QThread* worker = QThread::create([item = QPointer<TMetaObject>(object), model = database.data()] {
-        const TWorkerScope counted;
-        try {
-            const std::lock_guard<std::recursive_mutex> hold(ModelLock(model));
-            if (item && model->GetConnected())
-                item->Refresh();
-        } catch (const std::exception&) {
-            // A failed read shows what the model holds.
-        }
-    });
-    connect(worker, &QThread::finished, this, [this, worker, database, path, kind] {
-        worker->deleteLater();
-        FReading = false;
-        FExplorer->FBusy.remove(database.data());
-        FExplorer->UpdateActions();
-        if (FExplorer->FDestroying || QCoreApplication::closingDown())
-            return;
-        FReadPath = path;
+    auto focused = [this, path, kind] {
+        if (FExplorer->FDestroying || QCoreApplication::closingDown() || QApplication::activeModalWidget())
+            return false;
         std::unique_ptr<TExplorerObject> now = CopyNodeObject(FExplorer->MainTree()->FocusedNode());
-        if (now && now->Kind == kind && now->GetPath() == path)
-            Show(FExplorer->MainTree()->FocusedNode());
-        else
-            FExplorer->FChangeTimer.start();
-    });
-    worker->start();
+        return now && now->Kind == kind && now->GetPath() == path;
+    };
+    if (!FReader->Read(object, focused, [this, database, path, focused](TFreshReadState state, const QString&) {
+            FExplorer->FBusy.remove(database.data());
+            FExplorer->UpdateActions();
+            if (FExplorer->FDestroying || QCoreApplication::closingDown())
+                return;
+            FReadPath = path;
+            // A late answer is dropped: the assistant follows the focus.
+            if (!focused()) {
+                FExplorer->FChangeTimer.start();
+                return;
+            }
+            if (state == frGone)
+                FExplorer->ReportObjectUnavailable(FExplorer->MainTree()->FocusedNode());
+            else
+                Show(FExplorer->MainTree()->FocusedNode());
+        }))
+        return;
+    FExplorer->FBusy.insert(database.data());
+    FExplorer->UpdateActions();
+}
+
+void TfmDBExplorer::ReportObjectUnavailable(TcxTreeListNode* node)
+{
+    std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
+    if (!object)
+        return;
+    const QString path = object->GetPath();
+    TBaseServer* server = GetBaseServer();
+    const QString caption = server ? server->GetKindCaption(object->Kind) : QString();
+    TManagerDatabase* database = object->Database;
+    const int32_t group = GetObjectKindGroup(object->Kind);
+    FMainTree->BeginUpdate();
+    delete node;
+    FMainTree->EndUpdate();
+    QString text = Loc("sObjectUnavailable",
+                       "%s '%s' is unavailable in the database.\r\nPossibly the object was "
+                       "dropped or it's broken or you don't have permissions for it.\r\nPush "
+                       "the Refresh button or F5 key to refresh the database tree.");
+    for (const QString& part : {caption, path})
+        if (const qsizetype at = text.indexOf(QStringLiteral("%s")); at >= 0)
+            text.replace(at, 2, part);
+    ExplorerDialogs().Information(text);
+    if (TfmBaseChild* window = FindObjectWindow(path, group, database, false))
+        window->close();
 }
 
 } // namespace harlock

@@ -19,6 +19,7 @@ class QTextBrowser;
 
 namespace harlock {
 
+class TAssistantReader;
 class TcxTreeList;
 class TcxTreeListNode;
 class TfmDBExplorer;
@@ -79,6 +80,8 @@ public:
     QMenu* DetailsMenu() const { return FMenu; }
     // Stores the chosen value of a group's action and shows the assistant again.
     void ChooseDetail(QAction* action);
+    // Reads objects again on private copies of their databases.
+    TAssistantReader* Reader() const { return FReader; }
 
 private:
     void ShowMemo(const QString& text);
@@ -95,7 +98,7 @@ private:
     TAssistantMode FMode = amClear;
     // The path of the object read last: it shows without a second read.
     QString FReadPath;
-    bool FReading = false;
+    TAssistantReader* FReader = nullptr;
 };
 
 } // namespace harlock

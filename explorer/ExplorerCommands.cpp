@@ -32,7 +32,7 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
+[[maybe_unused]] QString Loc(const char* id, const char* text)
 {
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
@@ -415,24 +415,7 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
         FChangeTimer.stop();
         return;
     }
-    const QString path = object->GetPath();
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindCaption(object->Kind) : QString();
-    TManagerDatabase* database = object->Database;
-    const int32_t group = GetObjectKindGroup(object->Kind);
-    FMainTree->BeginUpdate();
-    delete node;
-    FMainTree->EndUpdate();
-    QString text = Loc("sObjectUnavailable",
-                       "%s '%s' is unavailable in the database.\r\nPossibly the object was "
-                       "dropped or it's broken or you don't have permissions for it.\r\nPush "
-                       "the Refresh button or F5 key to refresh the database tree.");
-    for (const QString& part : {caption, path})
-        if (const qsizetype at = text.indexOf(QStringLiteral("%s")); at >= 0)
-            text.replace(at, 2, part);
-    ExplorerDialogs().Information(text);
-    if (TfmBaseChild* window = FindObjectWindow(path, group, database, false))
-        window->close();
+    ReportObjectUnavailable(node);
 }
 
 // ---------------------------------------------------------------------------------------

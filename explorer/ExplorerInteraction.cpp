@@ -130,6 +130,7 @@ void TfmDBExplorer::BuildObjectActions()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addActions({aEditObject, aDropObject, aRenameObject, aDeleteObject, aAddObject, aDeleteFavorite,
                 aNewSubFolder, aNewRootFolder});
+    BuildScriptActions();
 
     FMainTree->SetMultiSelect(true);
     FMainTree->setExpandsOnDoubleClick(false);
@@ -377,13 +378,7 @@ bool TfmDBExplorer::MainTreeKeyDown(QKeyEvent* event)
             if (!(options && options->RenameInPlace)) {
                 FSearchBar->setVisible(true);
                 FSearchEdit->setText(FTypeAhead);
-                if (!FTypeAhead.isEmpty())
-                    if (TcxTreeListNode* found = FTree.SearchTree(
-                            node, FTypeAhead, true, options && options->UseCaseSensitiveSearch,
-                            options && options->SearchByCategory)) {
-                        found->MakeVisible();
-                        SelectNode(found);
-                    }
+                SetSearchText(FTypeAhead);
             }
             return true;
         }
@@ -529,6 +524,7 @@ void TfmDBExplorer::UpdateObjectActions()
         0);
     bbCreateObject->setEnabled(image >= 0 && CanCreateKind(FCreateKind, parentKind));
     bbCreateObject->setData(FCreateKind);
+    UpdateScriptActions();
     if (FCommands)
         FCommands->UpdateActions();
 }

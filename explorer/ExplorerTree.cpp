@@ -913,31 +913,63 @@ QString TExplorerTree::MakeUniqueCaption(TcxTreeListNode* parent, const QString&
     }
 }
 
-TcxTreeListNode* TExplorerTree::SearchTree(TcxTreeListNode* start, const QString& text,
-                                           bool forward, bool caseSensitive, bool byCategory) const
+bool MatchesSearch(const QString& caption, const QString& pattern, const TSearchOptions& options)
+{
+    if (pattern.isEmpty())
+        return false;
+    const QString text = options.CaseSensitive ? caption : caption.toUpper();
+    const QString wanted = options.CaseSensitive ? pattern : pattern.toUpper();
+    return options.StartWith ? text.startsWith(wanted) : text.contains(wanted);
+}
+
+TcxTreeListNode* TExplorerTree::SearchNode(TcxTreeListNode* start, const QString& text,
+                                           TSearchDirection direction,
+                                           const TSearchOptions& options) const
 {
     if (text.isEmpty())
         return nullptr;
     QList<TcxTreeListNode*> order;
-    if (byCategory && start) {
+    if (options.ByCategory && start) {
         TcxTreeListNode* parent = start->Parent();
         for (int i = 0; i < ChildCount(FTree, parent); ++i)
             order << ChildAt(FTree, parent, i);
     } else {
+        // Every node in depth-first order, collapsed children included.
         for (TcxTreeListNode* n = FTree->Items(0); n; n = n->GetNext())
             order << n;
     }
     if (order.isEmpty())
         return nullptr;
-    const qsizetype at = start ? order.indexOf(start) : -1;
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const qsizetype n = order.size();
-    for (qsizetype step = 1; step <= n; ++step) {
+    qsizetype at = start ? order.indexOf(start) : -1;
+    bool inclusive = direction == sdFirst;
+    if (at < 0) {
+        // Without a start the walk begins at the first (or, backwards, the last) node.
+        at = direction == sdPrevious ? n - 1 : 0;
+        inclusive = true;
+    }
+    const bool forward = direction != sdPrevious;
+    // Once round the candidates, wrapping at the end.
+    for (qsizetype step = inclusive ? 0 : 1; step < n + (inclusive ? 0 : 1); ++step) {
         qsizetype index = forward ? at + step : at - step;
         index = ((index % n) + n) % n;
-        if (order[index]->Texts(0).contains(text, cs))
+        if (MatchesSearch(order[index]->Texts(0), text, options))
             return order[index];
     }
+    return nullptr;
+}
+
+TcxTreeListNode* TExplorerTree::SearchTree(TcxTreeListNode* start, const QString& text,
+                                           bool forward, bool caseSensitive, bool byCategory) const
+{
+    return SearchNode(start, text, forward ? sdNext : sdPrevious, {caseSensitive, false, byCategory});
+}
+
+TcxTreeListNode* TExplorerTree::FindNodeByCaption(const QString& caption) const
+{
+    for (TcxTreeListNode* n = FTree->Items(0); n; n = n->GetNext())
+        if (n->Texts(0).trimmed() == caption)
+            return n;
     return nullptr;
 }
 

@@ -110,6 +110,18 @@ struct TExplorerTreeOptions {
     bool HideDisconnected = false;
 };
 
+// How the search panel matches captions.
+struct TSearchOptions {
+    bool CaseSensitive = false;
+    bool StartWith = false;
+    // Only among the siblings of the start node.
+    bool ByCategory = false;
+};
+// sdFirst: the first match from the start node on; sdNext: after it; sdPrevious: before it.
+enum TSearchDirection { sdPrevious = 0, sdFirst = 1, sdNext = 2 };
+// The caption holds the pattern (at its start with StartWith), upper-cased unless case-sensitive.
+bool MatchesSearch(const QString& caption, const QString& pattern, const TSearchOptions& options);
+
 // The classification and lookups of one explorer tree.
 class TExplorerTree {
 public:
@@ -185,6 +197,12 @@ public:
     // within start's siblings when byCategory.
     TcxTreeListNode* SearchTree(TcxTreeListNode* start, const QString& text, bool forward,
                                 bool caseSensitive, bool byCategory) const;
+    // The search panel's walk: every node depth first (or the start's siblings), wrapping
+    // once; nullptr when nothing matches. Without start it begins at the first (last) node.
+    TcxTreeListNode* SearchNode(TcxTreeListNode* start, const QString& text,
+                                TSearchDirection direction, const TSearchOptions& options) const;
+    // The first node, depth first, whose trimmed caption equals caption.
+    TcxTreeListNode* FindNodeByCaption(const QString& caption) const;
 
     static bool KindsCompatible(int32_t a, int32_t b);
     static TcxTreeListNode* FindCompatibleChild(TcxTreeListNode* node, const QString& caption,

@@ -2,6 +2,7 @@
 
 #include "script/BaseAfterExecScriptF.h"
 #include "script/ShowSQLF.h"
+#include "explorer/ExplorerScripts.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBHostMeta.h"
@@ -263,6 +264,8 @@ void InstallSQLScriptWindows()
         return OpenFromMainWindow(fileName, newWindow);
     };
     MainWindowHooks().RecentScripts = [] { return TfmBaseSQLScript::ReadRecentFiles(); };
+    // The explorer deletes a script only when its windows closed.
+    ExplorerScriptHooks().CloseScriptWindows = [](const QString& path) { return CloseSQLScriptWindows(path); };
     TScriptWindowHooks& hooks = ScriptWindowHooks();
     hooks.UnregisterDatabase = [](TIFDatabase* database) {
         if (ServerUIHooks().DisconnectDatabase && database->GetConnected())
@@ -282,6 +285,7 @@ void RemoveSQLScriptWindows()
     UnregisterFormCreator(creators::kOpenSQLScriptWindow);
     MainWindowHooks().OpenSQLScript = nullptr;
     MainWindowHooks().RecentScripts = nullptr;
+    ExplorerScriptHooks().CloseScriptWindows = nullptr;
     ScriptWindowHooks() = {};
 }
 

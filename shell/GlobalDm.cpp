@@ -1,4 +1,5 @@
 #include "shell/GlobalDm.h"
+#include "widgets/core/ComponentTexts.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
@@ -119,6 +120,8 @@ TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
         return GetAppSettings() ? GetAppSettings()->GetLocalization()->ActiveLanguage : -1;
     };
     FLangSource->OriginalName = LocalizeString(QStringLiteral("sDefault"), QStringLiteral("Default"));
+    // The control layer's own dialogs follow every language change.
+    AttachComponentTexts(FLangSource);
 
     FRepository = kind->CreateRepository(this);
     if (!FRepository)

@@ -336,6 +336,44 @@ TEST_F(ExplorerTreeTest, SearchTreeWrapsAndStaysInCategory)
     }
 }
 
+TEST_F(ExplorerTreeTest, SearchNodeFirstNextPreviousAndStartWith)
+{
+    // db1: gamma, alpha (one host); db2: beta (another host).
+    Register();
+    Ops->Fill(Databases(), {true, false, false});
+    TcxTreeListNode* host1 = Tree->Items(0);
+    TcxTreeListNode* gamma = host1->Items(0);
+    TcxTreeListNode* alpha = host1->Items(1);
+    TcxTreeListNode* beta = Tree->Items(1)->Items(0);
+    struct Case {
+        TcxTreeListNode* start;
+        const char* text;
+        TSearchDirection direction;
+        TSearchOptions options;
+        TcxTreeListNode* expected;
+    };
+    const Case cases[] = {
+        {gamma, "a", sdFirst, {}, gamma},                     // the start itself counts
+        {gamma, "a", sdNext, {}, alpha},
+        {beta, "a", sdNext, {}, gamma},                       // one wrap to the top
+        {alpha, "a", sdPrevious, {}, gamma},
+        {gamma, "ALP", sdFirst, {}, alpha},                   // case folded
+        {gamma, "ALP", sdFirst, {true, false, false}, nullptr},
+        {gamma, "ta", sdFirst, {false, true, false}, nullptr}, // beta only holds it later
+        {gamma, "BE", sdFirst, {false, true, false}, beta},
+        {alpha, "beta", sdNext, {false, false, true}, nullptr}, // never leaves the siblings
+        {alpha, "mm", sdNext, {false, false, true}, gamma},
+        {nullptr, "a", sdNext, {}, gamma},                    // no start: from the first node
+        {nullptr, "a", sdPrevious, {}, beta},                 // backwards: from the last
+        {gamma, "zzz", sdNext, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Ops->SearchNode(c.start, c.text, c.direction, c.options), c.expected);
+    }
+    EXPECT_EQ(Ops->FindNodeByCaption("alpha"), alpha);
+}
+
 TEST_F(ExplorerTreeTest, UniqueCaptionsAndNodeAfterDelete)
 {
     AddDatabase("alpha");

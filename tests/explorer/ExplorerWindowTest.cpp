@@ -620,6 +620,35 @@ TEST_F(ExplorerWindowTest, TypedLettersSearchOnlyWithoutRenameInPlace)
     options->RenameInPlace = false;
 }
 
+TEST_F(ExplorerWindowTest, SearchPanelSearchesAsTypedAndAgainOnEnter)
+{
+    AddDatabase("gamma");
+    AddDatabase("beta");
+    AddDatabase("alpha");
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    options->ShowHosts = false;
+    options->SearchStartWith = false;
+    MakeExplorer();
+    TcxTreeList* tree = Explorer->MainTree();
+    Explorer->SelectNode(tree->Items(0));
+    QLineEdit* edit = Explorer->SearchEdit();
+    QTest::keyClicks(edit, "TA");
+    EXPECT_EQ(Explorer->SearchText(), "TA");
+    EXPECT_EQ(tree->FocusedNode()->Texts(0), "beta");
+    // The text unchanged, Enter searches again from the node focused meanwhile.
+    Explorer->SelectNode(tree->Items(2));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(tree->FocusedNode()->Texts(0), "beta");
+    // The check button switches the option; "ta" no longer matches at the start.
+    Explorer->bbSearchStartWith->trigger();
+    EXPECT_TRUE(options->SearchStartWith);
+    Explorer->SelectNode(tree->Items(2));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(tree->FocusedNode()->Texts(0), "alpha");
+    Explorer->bbSearchStartWith->trigger();
+    EXPECT_FALSE(options->SearchStartWith);
+}
+
 TEST_F(ExplorerWindowTest, TheWheelDoesNotScrollAnUnfocusedTree)
 {
     for (int i = 0; i < 80; ++i)

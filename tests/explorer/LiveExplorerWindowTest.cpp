@@ -1,5 +1,6 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "explorer/AssistantReader.h"
 #include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerOpeners.h"
 
@@ -994,6 +995,79 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     // The model's text shows at once; the read from the server that follows ends too.
     ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
 
+    UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
+    RemoveExplorerTextHooks();
+}
+
+TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
+{
+    TIFDatabase* db = CreateDatabase("explorer_fresh");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    InstallExplorerTextHooks();
+    InstallDDLFrameCreator();
+    GetAppSettings()->GetDBExplorerOptions()->SetTableDetails(TBaseDBExplorerOptions::tdDDL);
+    GetAppSettings()->GetDBExplorerOptions()->SetViewDetails(TBaseDBExplorerOptions::tdDDL);
+    auto outside = [&](const char* statement) {
+        ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+        ASSERT_TRUE(Servers[0]->exec(statement));
+        Servers[0]->detach();
+    };
+    auto fieldCount = [&](const char* table) {
+        TcxTreeListNode* node = ObjectNode(db, 2, table);
+        TMetaObject* object = node ? FindExplorerMetaObject(CopyNodeObject(node).get()) : nullptr;
+        QString text;
+        if (object)
+            object->GetDefinitionText(text);
+        return text;
+    };
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    Explorer->ChangeTimerTimer();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+
+    // While the read runs the shared object stays as it was; it takes the result over once
+    // the answer is back on this thread.
+    outside("ALTER TABLE ORDERS ADD NOTE VARCHAR(20)");
+    Explorer->ChangeTimerTimer();
+    ASSERT_TRUE(Explorer->IsDatabaseBusy(db));
+    QThread::msleep(300);
+    EXPECT_FALSE(fieldCount("ORDERS").contains("NOTE"));
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    EXPECT_TRUE(fieldCount("ORDERS").contains("NOTE"));
+    EXPECT_TRUE(Explorer->AssistantFrame()->GetText().contains("NOTE"));
+
+    // A late answer is dropped: the focus moved on before it came.
+    outside("ALTER TABLE ORDERS ADD LATE_COLUMN INTEGER");
+    Explorer->ChangeTimerTimer();
+    ASSERT_TRUE(Explorer->IsDatabaseBusy(db));
+    Explorer->SelectNode(ObjectNode(db, 2, "CUSTOMERS"));
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    EXPECT_FALSE(fieldCount("ORDERS").contains("LATE_COLUMN"));
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("CUSTOMERS"), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+
+    // A view dropped outside: the fresh read finds it gone, its node goes with the box, and
+    // the pane keeps what it showed.
+    outside("DROP VIEW V_ORDERS");
+    Infos.clear();
+    Explorer->SelectNode(ObjectNode(db, 28, "V_ORDERS"));
+    Explorer->ChangeTimerTimer();
+    const QString before = Explorer->AssistantFrame()->GetText();
+    EXPECT_TRUE(before.startsWith("CREATE VIEW V_ORDERS")) << "the model's text shows at once";
+    ASSERT_EVENTUALLY(!Infos.isEmpty(), 5000);
+    EXPECT_TRUE(Infos.front().startsWith("View 'V_ORDERS' is unavailable in the database.")) << Infos.front().toStdString();
+    EXPECT_EQ(ObjectNode(db, 28, "V_ORDERS"), nullptr);
+    EXPECT_EQ(Explorer->AssistantFrame()->GetText(), before);
+    // Each database is read through one private copy.
+    EXPECT_EQ(Explorer->AssistantView()->Reader()->CopiesMade(), 1);
+
+    // A disconnect lets the private attachment go.
+    Explorer->DisconnectDatabase(db);
+    ASSERT_FALSE(db->GetConnected());
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();
 }

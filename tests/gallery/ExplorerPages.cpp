@@ -12,6 +12,8 @@
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/frames/ObjectKindImages.h"
+#include "sqleditor/BaseDDLFm.h"
+#include "shell/TolvBaseF.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QHBoxLayout>
@@ -22,6 +24,8 @@
 #include <QMdiArea>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolBar>
 
 #include <memory>
 
@@ -343,6 +347,51 @@ HARLOCK_GALLERY_PAGE(
                                             {{"CUSTNAMEX", "CUSTOMER", 5},
                                              {"CUSTREGION", "COUNTRY, CITY", 125},
                                              {"RDB$PRIMARY22", "CUST_NO", 5}});
+    });
+// The search panel with a match: the focused node found by typing "sal".
+HARLOCK_GALLERY_PAGE("DBExplorer", "search", [] {
+    return MakeConnectedPage(QStringLiteral("Explorer search panel"), [](TConnectedExplorer& made) {
+        made.Explorer->SearchPanel()->setVisible(true);
+        made.Explorer->SelectNode(made.Database);
+        made.Explorer->SetSearchText(QStringLiteral("sal"));
+    });
+});
+// The assistant's four modes: empty, a list, a comment and a text frame.
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "assistant-empty", [] { return MakeMenuPage("Assistant, empty"); },
+    [](QWidget* window) { window->findChild<TfmDBExplorer*>()->AssistantView()->ShowList({}, {}); });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "assistant-list", [] { return MakeMenuPage("Assistant, folder list"); },
+    [](QWidget* window) {
+        auto* explorer = window->findChild<TfmDBExplorer*>();
+        explorer->AssistantView()->ShowList({QStringLiteral("Objects"), QStringLiteral("Count")},
+                                            {{"Domains", "2", 64}, {"Tables", "5", 2}, {"Views", "1", 28},
+                                             {"Procedures", "1", 26}, {"Triggers", "2", 60}});
+    });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "assistant-comment", [] { return MakeMenuPage("Assistant, comment"); },
+    [](QWidget* window) {
+        auto* explorer = window->findChild<TfmDBExplorer*>();
+        explorer->AssistantView()->HideAll();
+        explorer->Assistant()->setPlainText(QStringLiteral("Orders placed by customers; one row per order, "
+                                                           "shipped orders keep their shipping date."));
+        explorer->Assistant()->show();
+    });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "assistant-text", [] { return MakeMenuPage("Assistant, definition"); },
+    [](QWidget* window) {
+        auto* explorer = window->findChild<TfmDBExplorer*>();
+        explorer->AssistantView()->HideAll();
+        QWidget* pane = explorer->Assistant()->parentWidget();
+        auto* frame = CreateForm<TBaseDDLFrame>(pane);
+        if (pane->layout())
+            pane->layout()->addWidget(frame);
+        explorer->Assistant()->hide();
+        frame->SetText(QStringLiteral("CREATE TABLE ORDERS (\n    ID           INTEGER NOT NULL,\n"
+                                      "    CUSTOMER_ID  INTEGER,\n    AMOUNT       NUMERIC(10,2),\n"
+                                      "    SHIPPED      DATE\n);\n\nALTER TABLE ORDERS ADD CONSTRAINT "
+                                      "PK_ORDERS PRIMARY KEY (ID);\n"));
+        frame->show();
     });
 // The favourite folders: user folders with object copies in Favorite Objects, a folder of
 // favourite queries kept in the registry (187) and in the database (224).

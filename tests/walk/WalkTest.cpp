@@ -2894,6 +2894,66 @@ TEST_F(Walk, S19u2_ScriptATableToANewSqlEditor)
         CloseRollingBack(editor);
 }
 
+// New Script in the database's Local Scripts folder: the proposed name answered, the empty
+// file appears in the registration's script folder and under the folder node, and opens in the
+// SQL script window.
+TEST_F(Walk, S19u3_CreateAScriptInLocalScripts)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    TcxTreeListNode* scripts = Explorer()->Tree().FindChildNode(dbNode, nkLocalScriptsFolder, {});
+    ASSERT_NE(scripts, nullptr) << "no Local Scripts folder";
+    const QString folder = NodePayload(scripts)->Name;
+    ASSERT_FALSE(folder.isEmpty());
+    const QString path = QDir(folder).filePath(QStringLiteral("walk_script.sql"));
+    QFile::remove(path);
+    Activate(Tree());
+    Tree()->scrollToItem(scripts);
+    const QPoint at = Tree()->visualItemRect(scripts).center();
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, at);
+    TModalAnswer name(QStringLiteral("the new script's name"), ByText(QStringLiteral("Enter the script's new name")),
+                      [](QWidget* w) {
+                          auto* edit = w->findChild<QLineEdit*>();
+                          ASSERT_NE(edit, nullptr);
+                          EXPECT_TRUE(edit->text().startsWith(QStringLiteral("Script")));
+                          edit->selectAll();
+                          QTest::keyClicks(edit, QStringLiteral("walk_script"));
+                          PressButton(w, QStringLiteral("OK"));
+                      });
+    ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), at, QStringLiteral("aCreateScript"),
+                                      QStringLiteral("the scripts folder's pop-up menu")));
+    EXPECT_TRUE(name.Wait());
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(path).isFile(); }, 5000, QStringLiteral("the script file on disk")));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_NE(FindNode(Tree(), QStringLiteral("walk_script.sql"), scripts), nullptr);
+    TfmIBSQLScript* script = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+                        QStringLiteral("the SQL Script window")));
+    EXPECT_EQ(QFileInfo(script->FileName()).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    Road().Shot();
+    CloseWindow(script);
+}
+
+// Typing into the search panel focuses the first node whose caption holds the text: a table.
+TEST_F(Walk, S19u4_TheSearchPanelFindsATable)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    Explorer()->SelectNode(dbNode);
+    Explorer()->SearchPanel()->setVisible(true);
+    QLineEdit* edit = Explorer()->SearchEdit();
+    Activate(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("SALARY_HIST"));
+    TcxTreeList* tree = Explorer()->MainTree();
+    ASSERT_TRUE(WaitFor([&] { return tree->FocusedNode() && tree->FocusedNode()->Texts(0) == QStringLiteral("SALARY_HISTORY"); },
+                        5000, QStringLiteral("the SALARY_HISTORY table to be focused")))
+        << (tree->FocusedNode() ? tree->FocusedNode()->Texts(0).toStdString() : std::string("no focused node"));
+    EXPECT_EQ(NodeKind(tree->FocusedNode()), 2);
+    Road().Shot();
+    edit->clear();
+}
+
 // A domain renamed in place in the explorer (F2, the new name typed, Enter) is renamed on the
 // server through the compile dialog, and its open editor follows the new name. Then the SQL
 // editor's Add to Favorite Queries keeps the editor's text as a favourite in the database.

@@ -1,4 +1,5 @@
 #include "widgets/bars/BarManager.h"
+#include "widgets/core/ComponentTexts.h"
 
 #include "widgets/core/Actions.h"
 #include "widgets/core/Controls.h"
@@ -751,7 +752,7 @@ void TBar::Rebuild()
 QMenu* TBar::QuickCustomizationMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    QMenu* add = menu->addMenu(QStringLiteral("Add or Remove Buttons"));
+    QMenu* add = menu->addMenu(QString(ComponentText("sAddRemoveButtons")).remove(QLatin1Char('&')));
     for (int i = 0; i < FLinks.Count(); ++i) {
         TBarItemLink& link = FLinks[i];
         if (!link.Item)
@@ -770,7 +771,7 @@ QMenu* TBar::QuickCustomizationMenu(QWidget* parent)
         });
     }
     add->addSeparator();
-    add->addAction(QStringLiteral("Customize..."))->setEnabled(false);
+    add->addAction(ComponentText("sCustomize"))->setEnabled(false);
     QAction* reset = add->addAction(QStringLiteral("Reset toolbars"));
     connect(reset, &QAction::triggered, this, [this] {
         if (FManager && FManager->OnResetBars)

@@ -1,4 +1,5 @@
 #include "widgets/editors/Editors.h"
+#include "widgets/core/ComponentTexts.h"
 
 #include "foundation/util/SysErrors.h"
 #include "platform/db/DBTypes.h"
@@ -352,9 +353,9 @@ TcxDateEdit::TcxDateEdit(QWidget* parent, const QString& name) : QLineEdit(paren
             });
             row->addWidget(b);
         };
-        add(QStringLiteral("btnToday"), QStringLiteral("Today"), &TcxDateEdit::Today);
-        add(QStringLiteral("btnNow"), QStringLiteral("Now"), &TcxDateEdit::Now);
-        add(QStringLiteral("btnClear"), QStringLiteral("Clear"), &TcxDateEdit::Clear);
+        add(QStringLiteral("btnToday"), ComponentText("sC_DatePopupToday"), &TcxDateEdit::Today);
+        add(QStringLiteral("btnNow"), ComponentText("sC_DatePopupNow"), &TcxDateEdit::Now);
+        add(QStringLiteral("btnClear"), ComponentText("sC_DatePopupClear"), &TcxDateEdit::Clear);
         box->addLayout(row);
     }
     connect(FCalendar, &QCalendarWidget::clicked, this, [this](const QDate& date) {
@@ -387,7 +388,7 @@ TcxDateEdit::TcxDateEdit(QWidget* parent, const QString& name) : QLineEdit(paren
 void TcxDateEdit::SetKind(TDateEditKind kind)
 {
     FKind = kind;
-    if (QPushButton* now = PopupButton(QStringLiteral("Now")))
+    if (auto* now = FCalendar->findChild<QPushButton*>(QStringLiteral("btnNow")))
         now->setVisible(kind != dekDate);
     FCalendar->setEnabled(kind != dekTime);
     ShowValue(FShownValue);

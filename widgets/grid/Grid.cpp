@@ -1,4 +1,5 @@
 #include "widgets/grid/Grid.h"
+#include "widgets/core/ComponentTexts.h"
 
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/FilterExpression.h"
@@ -2224,7 +2225,7 @@ void TGridTableView::UpdateBoxes()
 {
     const std::vector<TGridColumn*> grouped = GroupedColumns();
     if (grouped.empty()) {
-        FGroupBox->setText(QStringLiteral("Drag a column header here to group by that column"));
+        FGroupBox->setText(ComponentText("sTV_GroupPrompt"));
     } else {
         QStringList captions;
         for (TGridColumn* c : grouped)

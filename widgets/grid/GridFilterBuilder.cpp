@@ -1,4 +1,5 @@
 #include "widgets/grid/GridFilterBuilder.h"
+#include "widgets/core/ComponentTexts.h"
 
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridFilterDialog.h"
@@ -47,7 +48,7 @@ TGridFilterBuilderDialog::TGridFilterBuilderDialog(TGridView* view, QWidget* par
     : QDialog(parent), FView(view)
 {
     setObjectName(QStringLiteral("FilterBuilder"));
-    setWindowTitle(QStringLiteral("Filter builder"));
+    setWindowTitle(ComponentText("sFB_Capt"));
     resize(720, 360);
     auto* layout = new QVBoxLayout(this);
     FTree = new QTreeWidget(this);
@@ -68,22 +69,24 @@ TGridFilterBuilderDialog::TGridFilterBuilderDialog(TGridView* view, QWidget* par
         rowButtons->addWidget(b);
         return b;
     };
-    button(QStringLiteral("Add &Condition"), [this] { AddCondition(CurrentGroup()); });
-    button(QStringLiteral("Add &Group"), [this] { AddGroup(CurrentGroup()); });
-    button(QStringLiteral("&Remove Row"), [this] { RemoveRow(FTree->currentItem()); });
-    button(QStringLiteral("Clear &All"), [this] { ClearAll(); });
+    button(ComponentText("sFB_AddCondition"), [this] { AddCondition(CurrentGroup()); });
+    button(ComponentText("sFB_AddGroup"), [this] { AddGroup(CurrentGroup()); });
+    button(ComponentText("sFB_RemoveRow"), [this] { RemoveRow(FTree->currentItem()); });
+    button(ComponentText("sFB_ClearAll"), [this] { ClearAll(); });
     rowButtons->addStretch();
     layout->addLayout(rowButtons);
     auto* fileButtons = new QHBoxLayout;
-    auto* open = new QPushButton(QStringLiteral("&Open..."), this);
-    auto* save = new QPushButton(QStringLiteral("&Save As..."), this);
+    auto* open = new QPushButton(ComponentText("sFB_OpenBtn"), this);
+    auto* save = new QPushButton(ComponentText("sFB_SaveBtn"), this);
     connect(open, &QPushButton::clicked, this, [this] { OpenFile(); });
     connect(save, &QPushButton::clicked, this, [this] { SaveFile(); });
     fileButtons->addWidget(open);
     fileButtons->addWidget(save);
     fileButtons->addStretch();
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* apply = box->addButton(QStringLiteral("&Apply"), QDialogButtonBox::ApplyRole);
+    box->button(QDialogButtonBox::Ok)->setText(ComponentText("sOK"));
+    box->button(QDialogButtonBox::Cancel)->setText(ComponentText("sCancel"));
+    QPushButton* apply = box->addButton(ComponentText("sFB_ApplyBtn"), QDialogButtonBox::ApplyRole);
     connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(box, &QDialogButtonBox::accepted, this, [this] {
         Apply();
@@ -106,13 +109,12 @@ QTreeWidgetItem* TGridFilterBuilderDialog::MakeGroupRow(QTreeWidgetItem* parent,
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FTree);
     item->setData(0, kKindRole, rkGroup);
     auto* combo = new QComboBox(FTree);
-    combo->addItem(QStringLiteral("and"), int(fboAnd));
-    combo->addItem(QStringLiteral("or"), int(fboOr));
+    combo->addItem(ComponentText("sFB_And"), int(fboAnd));
+    combo->addItem(ComponentText("sFB_Or"), int(fboOr));
     combo->setCurrentIndex(op == fboOr ? 1 : 0);
     FTree->setItemWidget(item, 0, combo);
-    item->setText(1, parent ? QStringLiteral("applies to the following conditions")
-                            : QStringLiteral("<root>") + QLatin1Char(' ') +
-                                  QStringLiteral("applies to the following conditions"));
+    item->setText(1, parent ? ComponentText("sFB_AppliesTo")
+                            : ComponentText("sFB_Root") + QLatin1Char(' ') + ComponentText("sFB_AppliesTo"));
     item->setExpanded(true);
     if (parent)
         parent->setExpanded(true);
@@ -143,7 +145,7 @@ QTreeWidgetItem* TGridFilterBuilderDialog::MakeConditionRow(QTreeWidgetItem* par
     op->setCurrentIndex(std::max(op->findData(int(node.Operator)), 0));
     auto* value = new QLineEdit(ValueText(node.Value), FTree);
     auto* value2 = new QLineEdit(ValueText(node.Value2), FTree);
-    value->setPlaceholderText(QStringLiteral("<empty>"));
+    value->setPlaceholderText(ComponentText("sFB_Empty"));
     auto enable = [op, value, value2] {
         const auto o = TGridFilterOperator(op->currentData().toInt());
         value->setEnabled(o != foBlanks && o != foNonBlanks);
@@ -334,7 +336,7 @@ bool TGridFilterBuilderDialog::LoadFromFile(const QString& fileName, QString* er
     TGridFilterCriteria criteria;
     if (!file.open(QIODevice::ReadOnly) || !criteria.LoadFromStream(file.readAll())) {
         if (error)
-            *error = QStringLiteral("Can't build filter from source");
+            *error = ComponentText("sFB_ErrorBuilding");
         return false;
     }
     SetCriteria(criteria.Root());
@@ -353,7 +355,7 @@ void TGridFilterBuilderDialog::OpenFile()
 {
     const QString name =
         OnFileName ? OnFileName(false)
-                   : QFileDialog::getOpenFileName(this, QStringLiteral("Open an existing filter"),
+                   : QFileDialog::getOpenFileName(this, ComponentText("sFB_ODCapt"),
                                                   QString(), QStringLiteral("Filters (*.flt)"));
     QString error;
     if (!name.isEmpty() && !LoadFromFile(name, &error))
@@ -365,7 +367,7 @@ void TGridFilterBuilderDialog::SaveFile()
     QString name =
         OnFileName
             ? OnFileName(true)
-            : QFileDialog::getSaveFileName(this, QStringLiteral("Save the active filter to file"),
+            : QFileDialog::getSaveFileName(this, ComponentText("sFB_SDCapt"),
                                            QString(), QStringLiteral("Filters (*.flt)"));
     if (name.isEmpty())
         return;

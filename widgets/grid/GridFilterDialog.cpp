@@ -1,4 +1,5 @@
 #include "widgets/grid/GridFilterDialog.h"
+#include "widgets/core/ComponentTexts.h"
 
 #include "platform/db/Fields.h"
 #include "widgets/grid/Grid.h"
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,20 +74,20 @@ const std::vector<TGridFilterOperator>& TGridCustomFilterDialog::Operators()
 QString TGridCustomFilterDialog::OperatorCaption(TGridFilterOperator op)
 {
     switch (op) {
-    case foEqual: return QStringLiteral("equals");
-    case foNotEqual: return QStringLiteral("does not equal");
-    case foLess: return QStringLiteral("is less than");
-    case foLessEqual: return QStringLiteral("is less than or equal to");
-    case foGreater: return QStringLiteral("is greater than");
-    case foGreaterEqual: return QStringLiteral("is greater than or equal to");
-    case foLike: return QStringLiteral("is like");
-    case foNotLike: return QStringLiteral("is not like");
-    case foBlanks: return QStringLiteral("is blank");
-    case foNonBlanks: return QStringLiteral("is not blank");
-    case foBetween: return QStringLiteral("is between");
-    case foNotBetween: return QStringLiteral("is not between");
-    case foInList: return QStringLiteral("is in list");
-    case foNotInList: return QStringLiteral("is not in list");
+    case foEqual: return ComponentText("sCF_Equal");
+    case foNotEqual: return ComponentText("sCF_NotEqual");
+    case foLess: return ComponentText("sCF_Less");
+    case foLessEqual: return ComponentText("sCF_LessEqual");
+    case foGreater: return ComponentText("sCF_Greater");
+    case foGreaterEqual: return ComponentText("sCF_GreaterEqual");
+    case foLike: return ComponentText("sCF_Like");
+    case foNotLike: return ComponentText("sCF_NotLike");
+    case foBlanks: return ComponentText("sCF_Blanks");
+    case foNonBlanks: return ComponentText("sCF_NonBlanks");
+    case foBetween: return ComponentText("sCF_Between");
+    case foNotBetween: return ComponentText("sCF_NotBetween");
+    case foInList: return ComponentText("sCF_InList");
+    case foNotInList: return ComponentText("sCF_NotInList");
     default: return QString();
     }
 }
@@ -94,9 +96,9 @@ TGridCustomFilterDialog::TGridCustomFilterDialog(TGridView* view, TGridColumn* c
     : QDialog(parent), FView(view), FColumn(column)
 {
     setObjectName(QStringLiteral("CustomFilterDialog"));
-    setWindowTitle(QStringLiteral("Custom Filter"));
+    setWindowTitle(ComponentText("sCF_Capt"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Show rows where:"), this));
+    layout->addWidget(new QLabel(ComponentText("sCF_Lbl"), this));
     layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(column->Caption().toHtmlEscaped()), this));
     auto* grid = new QGridLayout;
     for (int r = 0; r < 2; ++r) {
@@ -116,10 +118,13 @@ TGridCustomFilterDialog::TGridCustomFilterDialog(TGridView* view, TGridColumn* c
     boolRow->addStretch();
     grid->addLayout(boolRow, 1, 0, 1, 2);
     layout->addLayout(grid);
-    layout->addWidget(new QLabel(QStringLiteral("Use _ to represent any single character\n"
-                                                "Use % to represent any series of characters"),
+    const QString use = ComponentText("sCF_Use");
+    layout->addWidget(new QLabel(use + QStringLiteral(" _ ") + ComponentText("sCF_Info1") + QLatin1Char('\n') + use +
+                                     QStringLiteral(" % ") + ComponentText("sCF_Info2"),
                                  this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(ComponentText("sCF_OKBtn"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(ComponentText("sCF_CancelBtn"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -219,11 +224,11 @@ void TGridTableView::ShowFilterDropDown(TGridColumn* column)
         FFilter->Changed();
         FFilter->EndUpdate();
     };
-    FFilterMenu->addAction(QStringLiteral("(All)"), this, [this, col] {
+    FFilterMenu->addAction(ComponentText("sCF_All"), this, [this, col] {
         if (col)
             FFilter->RemoveItemsOf(col->FieldName());
     });
-    FFilterMenu->addAction(QStringLiteral("(Custom...)"), this, [this, col] {
+    FFilterMenu->addAction(ComponentText("sCF_Custom"), this, [this, col] {
         if (col)
             ShowCustomFilterDialog(col);
     });

@@ -1,0 +1,101 @@
+#include "explorer/VCSharedScriptDm.h"
+
+#include "foundation/locale/FormLocalizer.h"
+#include "foundation/locale/LanguageSource.h"
+#include "shell/BaseF.h"
+#include "shell/TolvBaseF.h"
+
+#include <QAction>
+
+namespace harlock {
+
+namespace {
+
+const QString kScripts = QStringLiteral("Scripts");
+const QString kChangeManagement = QStringLiteral("Change Management");
+const QString kMainMenu = QStringLiteral("Main Menu");
+
+} // namespace
+
+IVersionControlProvider*& VersionControlProvider()
+{
+    static IVersionControlProvider* provider = nullptr;
+    return provider;
+}
+
+TdmVCSharedScript::TdmVCSharedScript(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("dmVCSharedScript"));
+    SetLocalizationOwner(this);
+    FLocalizer = new TQFormLocalizer(this);
+    aAddToVC = AddAction("aAddToVC", kScripts, "Add to Version Control", "Add to Version Control", true);
+    aUpdateVC = AddAction("aUpdateVC", kScripts, "Update from Version Control", "Update from Version Control", true);
+    aCommitVC = AddAction("aCommitVC", kScripts, "Commit to Version Control", "Commit to Version Control", true);
+    aMerge = AddAction("aMerge", kScripts, "Merge...", "Merge", true);
+    aResolve = AddAction("aResolve", kScripts, "Resolve...", "Resolve Conflicts", true);
+    aCheckIn = AddAction("aCheckIn", kScripts, "Check In", "Check In");
+    aCheckOut = AddAction("aCheckOut", kScripts, "Check Out", "Check Out");
+    aGetLatestVersion = AddAction("aGetLatestVersion", kScripts, "Get Latest Version...", "Get Latest Version");
+    aObjectHistory = AddAction("aObjectHistory", kScripts, "History", "History");
+    aUndoCheckOut = AddAction("aUndoCheckOut", kScripts, "Undo Check Out", "Undo Check Out");
+    DataModuleCreate();
+}
+
+void TdmVCSharedScript::DataModuleCreate()
+{
+    FLocalizer->SetSource(GlobalLanguageSource());
+}
+
+QAction* TdmVCSharedScript::AddAction(const char* name, const QString& category, const char* caption,
+                                      const char* hint, bool hidden)
+{
+    auto* action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setProperty("Category", category);
+    if (hint)
+        action->setToolTip(QString::fromUtf8(hint));
+    action->setVisible(!hidden);
+    FActions << action;
+    return action;
+}
+
+QAction* TdmVCSharedScript::FindAction(const QString& name) const
+{
+    for (QAction* action : FActions)
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+TdmVCExplorerScript::TdmVCExplorerScript(QObject* owner) : TdmVCSharedScript(owner)
+{
+    setObjectName(QStringLiteral("dmVCExplorerScript"));
+    aObjectHistory->setProperty("Category", kChangeManagement);
+    aChangeManagement = AddAction("aChangeManagement", kChangeManagement, "Change Management", "Change Management");
+    aUpdateToTag = AddAction("aUpdateToTag", kScripts, "Update to Tag...", nullptr, true);
+    aCreateTagWizard =
+        AddAction("aCreateTagWizard", kChangeManagement, "Create Branch/Label/Tag...", "Create Branch/Label/Tag");
+    aCheckVC = AddAction("aCheckVC", kChangeManagement, "Check Repository...", "Check Version Control Repository");
+    aVCGetScript = AddAction("aVCGetScript", kChangeManagement, "Get Change Script...", "Get Change Script");
+    aReleaseDBNewVersion = AddAction("aReleaseDBNewVersion", kChangeManagement, "Release New Version of Database...",
+                                     "Release New Version of Database");
+    aVCHistory = AddAction("aVCHistory", kChangeManagement, "History", "History of Database Changes");
+    aVCRegOptions = AddAction("aVCRegOptions", kChangeManagement, "Repository Options...", "Database Repository Options");
+    aAboutVC = AddAction("aAboutVC", kChangeManagement, "About Change Management", "About Change Management");
+    aMainChangeManagement = AddAction("aMainChangeManagement", kMainMenu, "Change Management", "Change Management");
+    aMainCreateTagWizard =
+        AddAction("aMainCreateTagWizard", kMainMenu, "Create Branch/Label/Tag...", "Create Branch/Label/Tag");
+    aMainCheckVC = AddAction("aMainCheckVC", kMainMenu, "Check Repository...", "Check Version Control Repository");
+    aMainVCGetScript = AddAction("aMainVCGetScript", kMainMenu, "Get Change Script...", "Get Change Script");
+    aMainReleaseDBNewVersion = AddAction("aMainReleaseDBNewVersion", kMainMenu, "Release New Version of Database...",
+                                         "Release New Version of Database");
+    aMainVCHistory = AddAction("aMainVCHistory", kMainMenu, "History", "History of Database Changes");
+    aMainAboutVC = AddAction("aMainAboutVC", kMainMenu, "About Change Management", "About Change Management");
+    connect(aVCRegOptions, &QAction::triggered, this, [this] {
+        if (EditRegistrationInfo)
+            EditRegistrationInfo(1);
+    });
+    connect(aAboutVC, &QAction::triggered, this, [] { ShowHelpTopic(92110); });
+}
+
+} // namespace harlock
