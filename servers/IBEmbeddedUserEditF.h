@@ -4,6 +4,7 @@
 // password with its confirmation, system user and group, UID, GID, default role, active
 // state and the user's roles in that database.
 
+#include "ibmodel/IBMeta.h"
 #include "shell/dialogs/DialogTreeF.h"
 
 #include <QPointer>
@@ -19,7 +20,6 @@ class QSpinBox;
 
 namespace harlock {
 
-class TIFDatabase;
 class TIFEmbeddedUser;
 class TIFEmbeddedUsers;
 class TIFRoles;

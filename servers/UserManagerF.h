@@ -3,6 +3,7 @@
 // The user manager: the users of one registered host, added, edited and deleted through
 // the user editor.
 
+#include "ibmodel/IBMeta.h"
 #include "servers/IBHostWithListF.h"
 
 #include <functional>
@@ -11,7 +12,6 @@ class QTabBar;
 
 namespace harlock {
 
-class TIFDatabase;
 class TIFEmbeddedUser;
 class TIFUser;
 
