@@ -327,9 +327,9 @@ const TFIBSliceLayout* TFIBXSQLVAR::SliceLayout() const
     if (!FSliceLayout) {
         TFIBTransaction& transaction = FQuery->TR();
         const QByteArray key = RelationName().toUtf8() + '\0' + SQLName().toUtf8();
-        std::shared_ptr<TFIBSliceLayout> layout = transaction.FindSliceLayout(key);
+        const uint64_t serial = FQuery->DB().DefinitionSerial();
+        std::shared_ptr<TFIBSliceLayout> layout = transaction.FindSliceLayout(key, serial);
         if (!layout) {
-            const uint64_t serial = FQuery->DB().DefinitionSerial();
             layout = std::make_shared<TFIBSliceLayout>();
             if (!sliceLayout(FQuery, *this, *layout))
                 return nullptr;

@@ -310,11 +310,11 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
     }
 }
 
-std::shared_ptr<TFIBSliceLayout> TFIBTransaction::FindSliceLayout(const QByteArray& key) const
+std::shared_ptr<TFIBSliceLayout> TFIBTransaction::FindSliceLayout(const QByteArray& key, uint64_t serial) const
 {
     QMutexLocker lock(&FLayoutLock);
     const auto found = FSliceLayouts.constFind(key);
-    if (found == FSliceLayouts.constEnd() || found->Serial != Database().DefinitionSerial())
+    if (found == FSliceLayouts.constEnd() || found->Serial != serial)
         return nullptr;
     return found->Layout;
 }

@@ -89,7 +89,8 @@ public:
     // read once per transaction, not once per prepared statement. Forgotten when the
     // transaction starts or ends, and not found once the attachment ran a data-definition
     // statement after the layout was read.
-    std::shared_ptr<TFIBSliceLayout> FindSliceLayout(const QByteArray& key) const;
+    // serial: the attachment's DefinitionSerial() now; a layout read before a later change is not found.
+    std::shared_ptr<TFIBSliceLayout> FindSliceLayout(const QByteArray& key, uint64_t serial) const;
     // serial: the attachment's DefinitionSerial() from before the layout was read.
     void KeepSliceLayout(const QByteArray& key, std::shared_ptr<TFIBSliceLayout> layout, uint64_t serial);
     void ForgetSliceLayouts();

@@ -268,7 +268,7 @@ public:
     std::function<bool(int commandId, void* data)> OnCheckCommand;
     bool ChordPending() const { return FPendingKey != 0; }
     // Whether the memo handles the key itself, so that no window shortcut takes it.
-    virtual bool ClaimsKey(const QKeyEvent* event) const;
+    bool ClaimsKey(const QKeyEvent* event) const;
 
     // Macros.
     void StartMacroRecording();
