@@ -56,7 +56,7 @@ QString TrimLeftBlanksAndBreaks(const QString& s)
 }
 
 // Length of a text without its trailing blanks, line breaks and control characters.
-qsizetype TrimRightLength(const QString& s)
+qsizetype TrimRightLength(QStringView s)
 {
     qsizetype n = s.size();
     while (n > 0 && (s[n - 1].isSpace() || s[n - 1].category() == QChar::Other_Control))
@@ -64,12 +64,7 @@ qsizetype TrimRightLength(const QString& s)
     return n;
 }
 
-QString TrimRight(const QString& s)
-{
-    return s.left(TrimRightLength(s));
-}
-
-int LeadingSpaces(const QString& s)
+int LeadingSpaces(QStringView s)
 {
     int n = 0;
     for (QChar c : s) {
@@ -81,6 +76,14 @@ int LeadingSpaces(const QString& s)
             break;
     }
     return n;
+}
+
+qsizetype IndexOfCrLf(QStringView s, qsizetype from)
+{
+    for (qsizetype i = from; i + 1 < s.size(); ++i)
+        if (s[i] == u'\r' && s[i + 1] == u'\n')
+            return i;
+    return -1;
 }
 
 // Line breaks in a token's whitespace, CR LF counted once.
@@ -201,7 +204,8 @@ QString ApplyCase(const QString& text, TCaseWord mode)
 
 void TStringBuilder::Clear()
 {
-    FLines.clear();
+    FOut.resize(0);
+    FStarts.clear();
     FBrackets.clear();
     FBracketsBroken = false;
     FWrapIndentAdded = false;
@@ -209,85 +213,79 @@ void TStringBuilder::Clear()
     FLastAppended.clear();
 }
 
-void TStringBuilder::Append(const QString& text)
+QStringView TStringBuilder::Line(size_t index) const
 {
-    QString s = text;
-    if (FPending)
-        s.prepend(CRLF);
-    const qsizetype first = s.indexOf(CRLF);
-    const int b = int(first + 1);
-    const int lastLength = FLines.isEmpty() ? 0 : int(FLines.last().size());
-    int projected;
-    if (b == 0) {
-        projected = lastLength + int(s.size());
-    } else {
-        FWrapIndentAdded = false;
-        projected = 0;
-        if (b >= 2 && s.indexOf(CRLF, first + 2) < 0)
-            projected = lastLength + b - 1;
-    }
-    if (projected > FOwner->GetRightMargin() && !FLines.isEmpty() && !FLines.last().trimmed().isEmpty()) {
-        bool wrap = true;
-        if (s == QLatin1String(".") || s == QLatin1String(",") || FLastAppended == QLatin1String(".")) {
-            if (b == 1) {
-                wrap = false;
-            } else if (!FLastAppended.isEmpty() && FLines.last().endsWith(FLastAppended) &&
-                       FLines.last().size() > FLastAppended.size()) {
-                FLines.last().chop(FLastAppended.size());
-                s.prepend(FLastAppended);
-            } else {
-                wrap = false;
-            }
-        }
-        if (wrap) {
-            QString indent;
-            if (b > 0) {
-                qsizetype i = first + 2;
-                while (i < s.size() && IsBlank(s[i]))
-                    indent += s[i++];
-            } else if (FLines.size() > 1) {
-                indent = Spaces(LeadingSpaces(FLines.last()));
-            }
-            if (!FWrapIndentAdded && ExtraIndent)
-                indent += WrapIndent;
-            FWrapIndentAdded = true;
-            s = CRLF + indent + TrimLeftBlanks(s);
-        }
-    }
-    FPending = false;
+    const qsizetype start = FStarts[index];
+    const qsizetype end = index + 1 < FStarts.size() ? FStarts[index + 1] - 2 : FOut.size();
+    return QStringView(FOut).mid(start, end - start);
+}
 
-    // Split at line breaks; a break that ends the text waits as a pending break.
+void TStringBuilder::StartLine()
+{
+    if (!FStarts.empty())
+        FOut += CRLF;
+    FStarts.push_back(FOut.size());
+}
+
+void TStringBuilder::Write(QStringView s, bool newFirst)
+{
     qsizetype pos = 0;
     bool firstPiece = true;
     while (true) {
         qsizetype i = pos;
         while (i < s.size() && !IsBreakChar(s[i]))
             ++i;
-        const QStringView piece = QStringView(s).mid(pos, i - pos);
-        if (firstPiece && !FLines.isEmpty()) {
-            FLines.last() += piece;
-        } else {
-            // Room for a usual line, so that its pieces are not copied again and again.
-            QString line;
-            line.reserve(std::max<qsizetype>(piece.size(), 96));
-            line += piece;
-            FLines << std::move(line);
-        }
+        if (!firstPiece || newFirst || FStarts.empty())
+            StartLine();
+        FOut.append(s.data() + pos, i - pos);
         firstPiece = false;
         if (i >= s.size())
             break;
-        qsizetype len = (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
+        const qsizetype len = (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
         pos = i + len;
         if (pos >= s.size()) {
             FPending = true;
             break;
         }
     }
+}
+
+void TStringBuilder::Append(const QString& text)
+{
+    // The text as written is a pending break followed by the text.
+    const bool pending = FPending;
+    const qsizetype first = pending ? 0 : IndexOfCrLf(text, 0);
+    const int b = int(first + 1);
+    const int lastLength = FStarts.empty() ? 0 : int(LastLine().size());
+    int projected;
+    if (b == 0) {
+        projected = lastLength + int(text.size());
+    } else {
+        FWrapIndentAdded = false;
+        projected = 0;
+        if (b >= 2 && IndexOfCrLf(text, first + 2) < 0)
+            projected = lastLength + b - 1;
+    }
+    if (projected > FOwner->GetRightMargin() && !FStarts.empty() && !LastLine().trimmed().isEmpty()) {
+        AppendWrapped(text, first);
+    } else {
+        FPending = false;
+        if (!pending) {
+            Write(text, false);
+        } else {
+            if (FStarts.empty())
+                StartLine();
+            if (text.isEmpty())
+                FPending = true;
+            else
+                Write(text, true);
+        }
+    }
     FLastAppended = text;
     if (!FBracketsBroken) {
         const QStringView trimmed = QStringView(text).trimmed();
         if (trimmed == QLatin1String("(")) {
-            FBrackets.push_back(int(FLines.last().size()) - 1);
+            FBrackets.push_back(int(LastLine().size()) - 1);
         } else if (trimmed == QLatin1String(")")) {
             if (FBrackets.empty())
                 FBracketsBroken = true;
@@ -295,6 +293,43 @@ void TStringBuilder::Append(const QString& text)
                 FBrackets.pop_back();
         }
     }
+}
+
+void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
+{
+    QString s = text;
+    if (FPending)
+        s.prepend(CRLF);
+    const int b = int(first + 1);
+    bool wrap = true;
+    if (s == QLatin1String(".") || s == QLatin1String(",") || FLastAppended == QLatin1String(".")) {
+        const QStringView last = LastLine();
+        if (b == 1) {
+            wrap = false;
+        } else if (!FLastAppended.isEmpty() && last.endsWith(FLastAppended) &&
+                   last.size() > FLastAppended.size()) {
+            FOut.chop(FLastAppended.size());
+            s.prepend(FLastAppended);
+        } else {
+            wrap = false;
+        }
+    }
+    if (wrap) {
+        QString indent;
+        if (b > 0) {
+            qsizetype i = first + 2;
+            while (i < s.size() && IsBlank(s[i]))
+                indent += s[i++];
+        } else if (FStarts.size() > 1) {
+            indent = Spaces(LeadingSpaces(LastLine()));
+        }
+        if (!FWrapIndentAdded && ExtraIndent)
+            indent += WrapIndent;
+        FWrapIndentAdded = true;
+        s = CRLF + indent + TrimLeftBlanks(s);
+    }
+    FPending = false;
+    Write(s, false);
 }
 
 int TStringBuilder::LastOpenBracket() const
@@ -306,43 +341,46 @@ int TStringBuilder::LastOpenBracket() const
 
 void TStringBuilder::InsertLine(int index, const QString& text)
 {
-    FLines.insert(std::clamp(index, 0, int(FLines.size())), text);
+    const size_t at = size_t(std::clamp(index, 0, int(FStarts.size())));
+    if (at == FStarts.size()) {
+        StartLine();
+        FOut += text;
+        return;
+    }
+    const qsizetype pos = FStarts[at];
+    FOut.insert(pos, text + CRLF);
+    for (size_t i = at; i < FStarts.size(); ++i)
+        FStarts[i] += text.size() + 2;
+    FStarts.insert(FStarts.begin() + qsizetype(at), pos);
 }
 
 QString TStringBuilder::Text() const
 {
-    qsizetype size = 0;
-    for (const QString& line : FLines)
-        size += line.size() + 2;
-    QString out;
-    out.reserve(size);
-    for (const QString& line : FLines) {
-        out += line;
-        out += CRLF;
-    }
-    return out;
+    if (FStarts.empty())
+        return {};
+    return FOut + CRLF;
 }
 
 int TStringBuilder::LastLineLength() const
 {
-    for (qsizetype i = FLines.size() - 1; i >= 0; --i) {
-        const QString t = TrimRight(FLines[i]);
-        if (!t.isEmpty())
-            return int(t.size());
+    for (size_t i = FStarts.size(); i-- > 0;) {
+        const qsizetype n = TrimRightLength(Line(i));
+        if (n > 0)
+            return int(n);
     }
     return 0;
 }
 
 bool TStringBuilder::AtLineStart() const
 {
-    return FPending || FLines.isEmpty() || FLines.last().isEmpty();
+    return FPending || FStarts.empty() || LastLine().isEmpty();
 }
 
 bool TStringBuilder::LastLineBlank() const
 {
-    if (FPending || FLines.isEmpty())
+    if (FPending || FStarts.empty())
         return true;
-    for (QChar c : FLines.last())
+    for (QChar c : LastLine())
         if (c != u' ')
             return false;
     return true;
@@ -350,9 +388,9 @@ bool TStringBuilder::LastLineBlank() const
 
 QChar TStringBuilder::LastChar() const
 {
-    if (FPending || FLines.isEmpty() || FLines.last().isEmpty())
+    if (FPending || FStarts.empty() || LastLine().isEmpty())
         return QChar(u'\n');
-    return FLines.last().back();
+    return LastLine().back();
 }
 
 // --- TSQLFormat -------------------------------------------------------------------------
@@ -423,6 +461,7 @@ bool TSQLFormat::BeginRun()
     FParser->SetTabWidth(std::max(1, Options.TabWidth));
     FParser->SetText(FSource);
     FBuilder.Clear();
+    FBuilder.Reserve(FSource.size() + FSource.size() / 2 + 64);
     FBuilder.WrapIndent = Spaces(Options.ListIndent);
     if (TrimRightLength(FSource) == 0)
         return false;

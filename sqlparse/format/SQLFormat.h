@@ -66,17 +66,19 @@ QString ApplyCase(const QString& text, TCaseWord mode);
 class TSQLFormat;
 class TSimpleSqlParser;
 
-// Output lines of a run; wraps at the formatter's right margin.
+// Output lines of a run, kept in one buffer (lines joined by CR LF); wraps at the
+// formatter's right margin.
 class TStringBuilder {
 public:
     explicit TStringBuilder(TSQLFormat* owner) : FOwner(owner) {}
     void Clear();
+    void Reserve(qsizetype size) { FOut.reserve(size); }
     void Append(const QString& text);
     int LastOpenBracket() const;
     void BreakPending() { FPending = true; }
     bool Pending() const { return FPending; }
-    int LastLineSize() const { return FPending || FLines.isEmpty() ? 0 : int(FLines.last().size()); }
-    int LineCount() const { return int(FLines.size()); }
+    int LastLineSize() const { return FPending || FStarts.empty() ? 0 : int(LastLine().size()); }
+    int LineCount() const { return int(FStarts.size()); }
     void InsertLine(int index, const QString& text);
     QString Text() const;
     // Length of the last line that is not blank, trailing blanks removed.
@@ -85,16 +87,26 @@ public:
     bool AtLineStart() const;
     // The line being written holds nothing but spaces.
     bool LastLineBlank() const;
-    bool Empty() const { return FLines.isEmpty() && !FPending; }
-    bool HoldsLine() const { return FLines.size() > 1 || FPending; }
+    bool Empty() const { return FStarts.empty() && !FPending; }
+    bool HoldsLine() const { return FStarts.size() > 1 || FPending; }
     QChar LastChar() const;
 
     QString WrapIndent;
     bool ExtraIndent = true;
 
 private:
+    QStringView Line(size_t index) const;
+    QStringView LastLine() const { return QStringView(FOut).mid(FStarts.back()); }
+    void StartLine();
+    // Adds a text's pieces between line breaks; the first piece goes on the last line
+    // unless newFirst. A break that ends the text waits as a pending break.
+    void Write(QStringView s, bool newFirst);
+    // Append with a wrap at the margin.
+    void AppendWrapped(const QString& text, qsizetype first);
+
     TSQLFormat* FOwner;
-    QStringList FLines;
+    QString FOut;
+    std::vector<qsizetype> FStarts; // where each line begins in FOut
     bool FPending = false;
     std::vector<int> FBrackets;
     bool FBracketsBroken = false;
