@@ -69,7 +69,35 @@ uint8_t SectionOf(const QString& upper)
     return scNone;
 }
 
+// Word classes of the keyword lists.
+enum : uint8_t { wcNone, wcClause, wcJoin, wcAndOr, wcCase, wcWhen, wcElse, wcEnd };
+
 } // namespace
+
+QString UpperText(const QString& text)
+{
+    const QChar* data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 128)
+            return text.toUpper();
+        if (c >= u'a' && c <= u'z')
+            break;
+    }
+    if (i == n)
+        return text;
+    QString out(n, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = data[k].unicode();
+        if (c >= 128)
+            return text.toUpper();
+        o[k] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+    }
+    return out;
+}
 
 // --- TBigToken --------------------------------------------------------------------------
 
@@ -139,7 +167,7 @@ bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
         if (!pending) {
             const TToken& token = tokenizer.NextToken();
             text = token.Text();
-            upper = (token.Kind() & (tkQuoted | tkEOF)) ? QString() : text.toUpper();
+            upper = (token.Kind() & (tkQuoted | tkEOF)) ? QString() : UpperText(text);
             pending = true;
         }
         if (!upper.isEmpty() && TWordSequenceItem::Fits(word, upper)) {
@@ -161,7 +189,7 @@ bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
 
 TWordSequenceItem* TWordSequenceColl::Match(TTokenizer& tokenizer)
 {
-    return Match(tokenizer, tokenizer.Current().Text().toUpper());
+    return Match(tokenizer, UpperText(tokenizer.Current().Text()));
 }
 
 TWordSequenceItem* TWordSequenceColl::Match(TTokenizer& tokenizer, const QString& upper)
@@ -202,8 +230,26 @@ void TSimpleSqlParser::Init()
     FSequences.Add(QStringLiteral("UNION,[ALL]"), bkClause, scSetOperator);
     FTabWidth = 4;
     InitKeywords();
+    IndexWordClasses();
     Reset();
     FCount = 0;
+}
+
+void TSimpleSqlParser::IndexWordClasses()
+{
+    FWordClasses.clear();
+    const auto add = [this](const QStringList& words, uint8_t cls) {
+        for (const QString& w : words)
+            FWordClasses.insert(w.toUpper(), cls);
+    };
+    // Inserted from the last class to the first, so that the first list a word is in wins.
+    FWordClasses.insert(QStringLiteral("END"), wcEnd);
+    FWordClasses.insert(QStringLiteral("ELSE"), wcElse);
+    FWordClasses.insert(QStringLiteral("WHEN"), wcWhen);
+    FWordClasses.insert(QStringLiteral("CASE"), wcCase);
+    add(FAndOrWords, wcAndOr);
+    add(FJoinWords, wcJoin);
+    add(FClauseWords, wcClause);
 }
 
 void TSimpleSqlParser::SetClauseKeywords(const QString& extra)
@@ -244,18 +290,26 @@ void TSimpleSqlParser::NextBigToken()
 {
     if (!FStarted) {
         // Tabs outside quotes become blanks.
-        QString text;
-        text.reserve(FText.size());
-        bool quoted = false;
-        for (QChar c : std::as_const(FText)) {
-            if (c == u'\'' || c == u'"')
-                quoted = !quoted;
-            if (c == u'\t' && !quoted)
-                text += QString(FTabWidth, u' ');
-            else
-                text += c;
+        if (FText.contains(u'\t')) {
+            const QString tab(FTabWidth, u' ');
+            QString text;
+            text.reserve(FText.size() + 64);
+            bool quoted = false;
+            qsizetype run = 0; // start of the characters not yet copied
+            const QChar* data = FText.constData();
+            for (qsizetype i = 0; i < FText.size(); ++i) {
+                const QChar c = data[i];
+                if (c == u'\'' || c == u'"')
+                    quoted = !quoted;
+                else if (c == u'\t' && !quoted) {
+                    text.append(data + run, i - run);
+                    text += tab;
+                    run = i + 1;
+                }
+            }
+            text.append(data + run, FText.size() - run);
+            FText = text;
         }
-        FText = text;
         FTokenizer->SetTextOnly(FText);
         FPrevious = FCurrent;
         ReadBigToken(FCurrent);
@@ -296,17 +350,19 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     token.SectionCode = scNone;
     if (kind == tkKeyword) {
         token.Text = t.Text();
-        const QString upper = token.Text.toUpper();
+        const QString upper = UpperText(token.Text);
         if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
             token.Kind = seq->ResultKind;
             token.Text = seq->MatchedText;
             token.SectionCode = seq->SectionCode;
             return;
         }
-        if (ContainsWord(FClauseWords, upper)) {
+        switch (FWordClasses.value(upper, wcNone)) {
+        case wcClause:
             token.Kind = bkClause;
             token.SectionCode = SectionOf(upper);
-        } else if (ContainsWord(FJoinWords, upper)) {
+            break;
+        case wcJoin:
             token.Kind = bkJoin;
             for (int more = 0; more < 2; ++more) {
                 const TToken& next = tk.PeekToken();
@@ -315,18 +371,13 @@ void TSimpleSqlParser::Classify(TBigToken& token)
                     break;
                 token.Text += u' ' + tk.NextToken().Text();
             }
-        } else if (ContainsWord(FAndOrWords, upper)) {
-            token.Kind = bkAndOr;
-        } else if (upper == QLatin1String("CASE")) {
-            token.Kind = bkCase;
-        } else if (upper == QLatin1String("WHEN")) {
-            token.Kind = bkWhen;
-        } else if (upper == QLatin1String("ELSE")) {
-            token.Kind = bkElse;
-        } else if (upper == QLatin1String("END")) {
-            token.Kind = bkEndWord;
-        } else {
-            token.Kind = bkKeyword;
+            break;
+        case wcAndOr: token.Kind = bkAndOr; break;
+        case wcCase: token.Kind = bkCase; break;
+        case wcWhen: token.Kind = bkWhen; break;
+        case wcElse: token.Kind = bkElse; break;
+        case wcEnd: token.Kind = bkEndWord; break;
+        default: token.Kind = bkKeyword; break;
         }
         return;
     }

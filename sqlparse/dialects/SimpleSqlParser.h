@@ -6,6 +6,7 @@
 
 #include "sqlparse/dialects/Tokenizers.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -65,12 +66,15 @@ enum TSectionCode : uint8_t {
     scEnd = 46,
 };
 
+// A text in upper case; ASCII texts without small letters are shared, not copied.
+QString UpperText(const QString& text);
+
 class TBigToken {
 public:
     TBigToken() { Clear(); }
     void Clear();
     void Assign(const TBigToken& other) { *this = other; }
-    QString GetUpperText() const { return Text.toUpper(); }
+    QString GetUpperText() const { return UpperText(Text); }
     // The token with the whitespace before it.
     QString FullText() const { return LeadingBlanks + Text; }
 
@@ -154,6 +158,10 @@ protected:
     virtual void InitKeywords() = 0;
     void SetClauseKeywords(const QString& extra);
 
+    // Word classes of the keyword lists (clause, join, AND/OR, CASE words), made once
+    // the dialect has filled the lists.
+    void IndexWordClasses();
+    QHash<QString, uint8_t> FWordClasses;
     QStringList FAndOrWords;
     QStringList FJoinWords;
     QStringList FClauseWords;
