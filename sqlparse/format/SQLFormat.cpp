@@ -204,26 +204,34 @@ QString ApplyCase(const QString& text, TCaseWord mode)
 
 void TStringBuilder::Clear()
 {
-    FOut.resize(0);
+    FOut.clear();
     FStarts.clear();
     FBrackets.clear();
     FBracketsBroken = false;
     FWrapIndentAdded = false;
     FPending = false;
     FLastAppended.clear();
+    FLastStart = npos;
 }
 
 QStringView TStringBuilder::Line(size_t index) const
 {
-    const qsizetype start = FStarts[index];
-    const qsizetype end = index + 1 < FStarts.size() ? FStarts[index + 1] - 2 : FOut.size();
-    return QStringView(FOut).mid(start, end - start);
+    const size_t start = FStarts[index];
+    const size_t end = index + 1 < FStarts.size() ? FStarts[index + 1] - 2 : FOut.size();
+    return View(start, end - start);
+}
+
+QStringView TStringBuilder::LastAppended() const
+{
+    if (FLastStart != npos)
+        return View(FLastStart, FOut.size() - FLastStart);
+    return FLastAppended;
 }
 
 void TStringBuilder::StartLine()
 {
     if (!FStarts.empty())
-        FOut += CRLF;
+        FOut.append(u"\r\n", 2);
     FStarts.push_back(FOut.size());
 }
 
@@ -237,7 +245,7 @@ void TStringBuilder::Write(QStringView s, bool newFirst)
             ++i;
         if (!firstPiece || newFirst || FStarts.empty())
             StartLine();
-        FOut.append(s.data() + pos, i - pos);
+        Put(s.mid(pos, i - pos));
         firstPiece = false;
         if (i >= s.size())
             break;
@@ -250,7 +258,43 @@ void TStringBuilder::Write(QStringView s, bool newFirst)
     }
 }
 
+bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
+{
+    const auto plain = [](QStringView s) {
+        for (QChar ch : s)
+            if (IsBreakChar(ch))
+                return false;
+        return true;
+    };
+    if (FPending || FStarts.empty() ||
+        int(LastLine().size() + a.size() + b.size() + c.size()) > FOwner->GetRightMargin() ||
+        !plain(a) || !plain(b) || !plain(c))
+        return false;
+    FLastStart = FOut.size();
+    Put(a);
+    Put(b);
+    Put(c);
+    TrackBracket(View(FLastStart, FOut.size() - FLastStart));
+    return true;
+}
+
+void TStringBuilder::Append(QStringView a, QStringView b, QStringView c)
+{
+    if (AppendPlain(a, b, c))
+        return;
+    QString text;
+    text.reserve(a.size() + b.size() + c.size());
+    text.append(a).append(b).append(c);
+    AppendText(text);
+}
+
 void TStringBuilder::Append(const QString& text)
+{
+    if (!AppendPlain(text, {}, {}))
+        AppendText(text);
+}
+
+void TStringBuilder::AppendText(const QString& text)
 {
     // The text as written is a pending break followed by the text.
     const bool pending = FPending;
@@ -282,16 +326,22 @@ void TStringBuilder::Append(const QString& text)
         }
     }
     FLastAppended = text;
-    if (!FBracketsBroken) {
-        const QStringView trimmed = QStringView(text).trimmed();
-        if (trimmed == QLatin1String("(")) {
-            FBrackets.push_back(int(LastLine().size()) - 1);
-        } else if (trimmed == QLatin1String(")")) {
-            if (FBrackets.empty())
-                FBracketsBroken = true;
-            else
-                FBrackets.pop_back();
-        }
+    FLastStart = npos;
+    TrackBracket(text);
+}
+
+void TStringBuilder::TrackBracket(QStringView text)
+{
+    if (FBracketsBroken)
+        return;
+    const QStringView trimmed = text.trimmed();
+    if (trimmed == QLatin1String("(")) {
+        FBrackets.push_back(int(LastLine().size()) - 1);
+    } else if (trimmed == QLatin1String(")")) {
+        if (FBrackets.empty())
+            FBracketsBroken = true;
+        else
+            FBrackets.pop_back();
     }
 }
 
@@ -302,14 +352,15 @@ void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
         s.prepend(CRLF);
     const int b = int(first + 1);
     bool wrap = true;
-    if (s == QLatin1String(".") || s == QLatin1String(",") || FLastAppended == QLatin1String(".")) {
+    const QString lastAppended = LastAppended().toString();
+    if (s == QLatin1String(".") || s == QLatin1String(",") || lastAppended == QLatin1String(".")) {
         const QStringView last = LastLine();
         if (b == 1) {
             wrap = false;
-        } else if (!FLastAppended.isEmpty() && last.endsWith(FLastAppended) &&
-                   last.size() > FLastAppended.size()) {
-            FOut.chop(FLastAppended.size());
-            s.prepend(FLastAppended);
+        } else if (!lastAppended.isEmpty() && last.endsWith(lastAppended) &&
+                   last.size() > lastAppended.size()) {
+            FOut.resize(FOut.size() - size_t(lastAppended.size()));
+            s.prepend(lastAppended);
         } else {
             wrap = false;
         }
@@ -341,16 +392,21 @@ int TStringBuilder::LastOpenBracket() const
 
 void TStringBuilder::InsertLine(int index, const QString& text)
 {
+    if (FLastStart != npos) {
+        FLastAppended = LastAppended().toString();
+        FLastStart = npos;
+    }
     const size_t at = size_t(std::clamp(index, 0, int(FStarts.size())));
     if (at == FStarts.size()) {
         StartLine();
-        FOut += text;
+        Put(text);
         return;
     }
-    const qsizetype pos = FStarts[at];
-    FOut.insert(pos, text + CRLF);
+    const size_t pos = FStarts[at];
+    const std::u16string line = text.toStdU16String() + u"\r\n";
+    FOut.insert(pos, line);
     for (size_t i = at; i < FStarts.size(); ++i)
-        FStarts[i] += text.size() + 2;
+        FStarts[i] += line.size();
     FStarts.insert(FStarts.begin() + qsizetype(at), pos);
 }
 
@@ -358,7 +414,11 @@ QString TStringBuilder::Text() const
 {
     if (FStarts.empty())
         return {};
-    return FOut + CRLF;
+    QString out;
+    out.reserve(qsizetype(FOut.size()) + 2);
+    out.append(View(0, FOut.size()));
+    out.append(CRLF);
+    return out;
 }
 
 int TStringBuilder::LastLineLength() const
@@ -519,7 +579,7 @@ QString TSQLFormat::Format()
         else if (FKind != 0 && FKind != 5)
             LayoutContextToken();
         else
-            AppendToken(cur.LeadingBlanks + cur.Text);
+            AppendToken(cur.LeadingBlanks, cur.Text);
         SetKind(FPendingKind);
     }
     return FCancelled ? QString() : FinishText(tail);
@@ -576,14 +636,15 @@ void TSQLFormat::NextToken()
     FUpperStarted = true;
 }
 
-void TSQLFormat::AppendToken(const QString& text)
+void TSQLFormat::AppendToken(QStringView lead, QStringView text)
 {
     // A blank stays between two tokens that would otherwise run together.
-    if (!text.isEmpty() && !FParser->Current().LeadingBlanks.isEmpty() &&
-        Joins(FBuilder.LastChar(), text[0]))
-        FBuilder.Append(u' ' + text);
+    const QStringView first = lead.isEmpty() ? text : lead;
+    if (!first.isEmpty() && !FParser->Current().LeadingBlanks.isEmpty() &&
+        Joins(FBuilder.LastChar(), first[0]))
+        FBuilder.Append(u" ", lead, text);
     else
-        FBuilder.Append(text);
+        FBuilder.Append(lead, text);
 }
 
 void TSQLFormat::SetKind(int kind)
@@ -774,49 +835,49 @@ QString TSQLFormat::GetTokenSeparator() const
     return blanks.contains(u' ') ? QStringLiteral(" ") : QString();
 }
 
-QString TSQLFormat::GetTokenText()
+TTokenText TSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
     const QString& u = FCurUpper;
     const QString& p = FPrevUpper;
     if (FColumnState == 1)
-        return cur.Text;
+        return {QString(), cur.Text};
     if (FColumnState == 2)
-        return NewLineIndent(u) + (IsOptionWord(u) ? QStringLiteral("  ") + cur.Text : cur.Text);
+        return {IsOptionWord(u) ? NewLineIndent(u) + QStringLiteral("  ") : NewLineIndent(u), cur.Text};
     if (cur.NewLine && KeepsLineBreaks())
-        return IsOptionWord(u) && !IsGluedPair(p, u) ? QStringLiteral("  ") + cur.Text : cur.Text;
+        return {IsOptionWord(u) && !IsGluedPair(p, u) ? QStringLiteral("  ") : QString(), cur.Text};
     if (IsOptionWord(u) && !IsGluedPair(p, u))
-        return NewLineIndent(u) + QStringLiteral("  ") + cur.Text;
+        return {NewLineIndent(u) + QStringLiteral("  "), cur.Text};
     if (IsIndentOpener(u) || IsIndentCloser(u))
-        return NewLineIndent(u) + cur.Text;
-    return GetTokenSeparator() + cur.Text;
+        return {NewLineIndent(u), cur.Text};
+    return {GetTokenSeparator(), cur.Text};
 }
 
-QString TSQLFormat::DeclarationText() const
+TTokenText TSQLFormat::DeclarationText() const
 {
     const TBigToken& cur = FParser->Current();
     const QString& t = cur.Text;
     if (cur.NewLine || FBracketDepth > 0 || t == QLatin1String(",") || t == QLatin1String("(") || t == QLatin1String(")") || t == QLatin1String(";") ||
         t.compare(QLatin1String("DECLARE"), Qt::CaseInsensitive) == 0)
-        return t;
-    return u' ' + t;
+        return {QString(), t};
+    return {QStringLiteral(" "), t};
 }
 
 void TSQLFormat::LayoutContextToken()
 {
     const TBigToken& cur = FParser->Current();
-    const QString t = GetTokenText();
-    if (cur.NewLine && FColumnState == 0 && !t.isEmpty() && KeepsLineBreaks()) {
+    const TTokenText t = GetTokenText();
+    if (cur.NewLine && FColumnState == 0 && !t.IsEmpty() && KeepsLineBreaks()) {
         const QString& w = FCurUpper;
         if (IsGluedPair(FPrevUpper, w)) {
             FBuilder.Append(QStringLiteral(" "));
         } else {
             const int breaks = CountBreaks(cur.LeadingBlanks);
-            QString s = breaks >= 2 ? CRLF + CRLF : breaks == 1 ? CRLF : QString();
-            FBuilder.Append(s + BlockIndent(w) + BracketIndent());
+            const QStringView s = breaks >= 2 ? QStringView(u"\r\n\r\n") : breaks == 1 ? QStringView(CRLF) : QStringView();
+            FBuilder.Append(s, BlockIndent(w), BracketIndent());
         }
     }
-    AppendToken(t);
+    AppendToken(t.Lead, t.Text);
 }
 
 // --- DML layout ---------------------------------------------------------------------------

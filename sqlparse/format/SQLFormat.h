@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace harlock {
@@ -72,8 +73,10 @@ class TStringBuilder {
 public:
     explicit TStringBuilder(TSQLFormat* owner) : FOwner(owner) {}
     void Clear();
-    void Reserve(qsizetype size) { FOut.reserve(size); }
+    void Reserve(qsizetype size) { FOut.reserve(size_t(size)); }
     void Append(const QString& text);
+    // Appends the pieces as one text.
+    void Append(QStringView a, QStringView b, QStringView c = {});
     int LastOpenBracket() const;
     void BreakPending() { FPending = true; }
     bool Pending() const { return FPending; }
@@ -95,23 +98,46 @@ public:
     bool ExtraIndent = true;
 
 private:
+    QStringView View(size_t from, size_t length) const
+    {
+        return QStringView(FOut.data() + from, qsizetype(length));
+    }
     QStringView Line(size_t index) const;
-    QStringView LastLine() const { return QStringView(FOut).mid(FStarts.back()); }
+    QStringView LastLine() const { return View(FStarts.back(), FOut.size() - FStarts.back()); }
+    // The text appended last, as it was given.
+    QStringView LastAppended() const;
+    void Put(QStringView s) { FOut.append(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
     void StartLine();
     // Adds a text's pieces between line breaks; the first piece goes on the last line
     // unless newFirst. A break that ends the text waits as a pending break.
     void Write(QStringView s, bool newFirst);
+    // Writes pieces without line breaks that fit on the last line; false when they do not.
+    bool AppendPlain(QStringView a, QStringView b, QStringView c);
+    void AppendText(const QString& text);
     // Append with a wrap at the margin.
     void AppendWrapped(const QString& text, qsizetype first);
+    void TrackBracket(QStringView text);
 
     TSQLFormat* FOwner;
-    QString FOut;
-    std::vector<qsizetype> FStarts; // where each line begins in FOut
+    std::u16string FOut;
+    std::vector<size_t> FStarts; // where each line begins in FOut
     bool FPending = false;
     std::vector<int> FBrackets;
     bool FBracketsBroken = false;
     bool FWrapIndentAdded = false;
+    // The text appended last: FOut from FLastStart, or FLastAppended when it was not
+    // written as given.
     QString FLastAppended;
+    size_t FLastStart = npos;
+    static constexpr size_t npos = size_t(-1);
+};
+
+// A token's text as placed: what goes before it and the token.
+struct TTokenText {
+    QString Lead;
+    QString Text;
+    bool IsEmpty() const { return Lead.isEmpty() && Text.isEmpty(); }
+    QString Joined() const { return Lead + Text; }
 };
 
 class TSQLFormat {
@@ -153,7 +179,7 @@ protected:
     virtual void UpdateColumnListState();
     virtual bool KeepsLineBreaks() const { return true; }
     virtual QString GetTokenSeparator() const;
-    virtual QString GetTokenText();
+    virtual TTokenText GetTokenText();
     virtual bool IsOptionWord(const QString&) const { return false; }
     virtual bool IsGluedPair(const QString& p, const QString& w) const;
     virtual bool IsPrecisionType() const;
@@ -178,11 +204,12 @@ protected:
     virtual int ContextBaseColumn() const { return FBlockDepth * 2; }
     virtual void BeginContextStatement(const QString& w, bool breakBefore);
     // Text of a context token for the declaration section of a routine.
-    QString DeclarationText() const;
+    TTokenText DeclarationText() const;
     bool IsDmlVerb() const;
     void Reset();
     void NextToken();
-    void AppendToken(const QString& text);
+    void AppendToken(const QString& text) { AppendToken(QStringView(), text); }
+    void AppendToken(QStringView lead, QStringView text);
     QString FinishText(const QString& tail);
     // Last step of a run, before the result is taken from the builder.
     virtual void FinishRun() {}
@@ -290,7 +317,7 @@ protected:
     bool IsBlockCloser(const QString& w) const override { return w == QLatin1String("GO"); }
     bool IsStatementTerminator(const QString& w) const override { return w == QLatin1String("GO") || w == QLatin1String(";"); }
     bool IsPrecisionType() const override;
-    QString GetTokenText() override;
+    TTokenText GetTokenText() override;
     void DetectObjectKind(const QString& w) override;
     void UpdateColumnListState() override;
     bool IsGluedPair(const QString& p, const QString& w) const override;
@@ -315,7 +342,7 @@ protected:
     bool IsStatementTerminator(const QString& w) const override;
     bool IsPrecisionType() const override;
     int GetObjectWordWindow() const override { return 5; }
-    QString GetTokenText() override;
+    TTokenText GetTokenText() override;
     void DetectObjectKind(const QString& w) override;
     bool IsGluedPair(const QString& p, const QString& w) const override;
     bool IsOptionWord(const QString& w) const override;
@@ -338,7 +365,7 @@ protected:
     void TrackStatement() override;
     void DetectObjectKind(const QString& w) override;
     void UpdateColumnListState() override;
-    QString GetTokenText() override;
+    TTokenText GetTokenText() override;
     bool IsGluedPair(const QString& p, const QString& w) const override;
     bool IsOptionWord(const QString& w) const override;
     void FinishRun() override;

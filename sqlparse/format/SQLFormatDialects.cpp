@@ -172,7 +172,7 @@ bool TMSSQLFormat::IsPrecisionType() const
     return TSQLFormat::IsPrecisionType() || FPrevUpper == QLatin1String("ISNULL");
 }
 
-QString TMSSQLFormat::GetTokenText()
+TTokenText TMSSQLFormat::GetTokenText()
 {
     return FKind == 35 ? DeclarationText() : TSQLFormat::GetTokenText();
 }
@@ -331,7 +331,7 @@ bool TOraSQLFormat::IsPrecisionType() const
     return TSQLFormat::IsPrecisionType() || FPrevUpper == QLatin1String("NUMBER");
 }
 
-QString TOraSQLFormat::GetTokenText()
+TTokenText TOraSQLFormat::GetTokenText()
 {
     return FKind == 35 ? DeclarationText() : TSQLFormat::GetTokenText();
 }
@@ -568,12 +568,12 @@ void TPgSQLFormat::UpdateColumnListState()
         FColumnState = 0;
 }
 
-QString TPgSQLFormat::GetTokenText()
+TTokenText TPgSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
-    QString r;
+    TTokenText r;
     if (cur.Text == QLatin1String("(") && FParser->Previous().Text == QLatin1String(")")) {
-        r = NewLineIndent(FCurUpper) + cur.Text;
+        r = {NewLineIndent(FCurUpper), cur.Text};
     } else if (IsRoutineBody()) {
         FBody = cur.LeadingBlanks + cur.Text;
         FHasBody = true;
@@ -586,13 +586,20 @@ QString TPgSQLFormat::GetTokenText()
     // The line after a body has been begun already.
     if (FBreakAfterBody) {
         FBreakAfterBody = false;
-        if (r.startsWith(CRLF))
-            r.remove(0, 2);
+        QString joined = r.Joined();
+        if (joined.startsWith(CRLF))
+            r = {QString(), joined.remove(0, 2)};
     }
     const uint8_t k = cur.Kind;
-    if ((k == bkClause || k == bkKeyword || k == bkAndOr || (k >= bkCase && k <= bkEndWhile)) &&
-        r.endsWith(cur.Text))
-        r = r.left(r.size() - cur.Text.size()) + ApplyCase(cur.Text, Options.CaseReservedWord);
+    if (k == bkClause || k == bkKeyword || k == bkAndOr || (k >= bkCase && k <= bkEndWhile)) {
+        if (r.Text == cur.Text) {
+            r.Text = ApplyCase(cur.Text, Options.CaseReservedWord);
+        } else {
+            const QString joined = r.Joined();
+            if (joined.endsWith(cur.Text))
+                r = {joined.left(joined.size() - cur.Text.size()), ApplyCase(cur.Text, Options.CaseReservedWord)};
+        }
+    }
     return r;
 }
 
