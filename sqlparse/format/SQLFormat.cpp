@@ -221,11 +221,14 @@ QStringView TStringBuilder::Line(size_t index) const
     return View(start, end - start);
 }
 
-QStringView TStringBuilder::LastAppended() const
+QString TStringBuilder::LastAppended() const
 {
-    if (FLastStart != npos)
-        return View(FLastStart, FOut.size() - FLastStart);
-    return FLastAppended;
+    if (FLastStart == npos)
+        return FLastAppended;
+    QString text = View(FLastStart, FOut.size() - FLastStart).toString();
+    if (FLastBreak)
+        text += CRLF;
+    return text;
 }
 
 void TStringBuilder::StartLine()
@@ -260,21 +263,63 @@ void TStringBuilder::Write(QStringView s, bool newFirst)
 
 bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
 {
-    const auto plain = [](QStringView s) {
-        for (QChar ch : s)
+    if (FStarts.empty())
+        return false;
+    QStringView parts[3] = {a, b, c};
+    // Leading CR LFs.
+    int breaks = 0;
+    size_t first = 0;
+    while (first < 3) {
+        QStringView& part = parts[first];
+        if (part.isEmpty())
+            ++first;
+        else if (part.size() >= 2 && part[0] == u'\r' && part[1] == u'\n') {
+            ++breaks;
+            part = part.mid(2);
+        } else
+            break;
+    }
+    // One CR LF at the end.
+    bool trailing = false;
+    size_t last = 3;
+    while (last > first && parts[last - 1].isEmpty())
+        --last;
+    if (last > first && parts[last - 1].endsWith(u"\r\n")) {
+        trailing = true;
+        parts[last - 1].chop(2);
+    }
+    qsizetype middle = 0;
+    for (size_t i = first; i < last; ++i) {
+        for (QChar ch : parts[i])
             if (IsBreakChar(ch))
                 return false;
-        return true;
-    };
-    if (FPending || FStarts.empty() ||
-        int(LastLine().size() + a.size() + b.size() + c.size()) > FOwner->GetRightMargin() ||
-        !plain(a) || !plain(b) || !plain(c))
+        middle += parts[i].size();
+    }
+    const bool pending = FPending;
+    const int lines = breaks + (pending ? 1 : 0);
+    if (lines == 0 ? int(LastLine().size() + middle) > FOwner->GetRightMargin()
+                   : FOwner->GetRightMargin() < 0)
         return false;
-    FLastStart = FOut.size();
-    Put(a);
-    Put(b);
-    Put(c);
-    TrackBracket(View(FLastStart, FOut.size() - FLastStart));
+    if (lines > 0 || trailing)
+        FWrapIndentAdded = false;
+    FPending = false;
+    for (int i = 1; i < lines; ++i)
+        StartLine();
+    if (lines > 0 && (middle > 0 || trailing))
+        StartLine();
+    for (size_t i = first; i < last; ++i)
+        Put(parts[i]);
+    if (trailing || (lines > 0 && middle == 0))
+        FPending = true;
+    // Where the text begins in the buffer; a CR LF it ends with may still be pending.
+    qsizetype length = 2 * breaks + middle;
+    FLastBreak = trailing;
+    if (!pending && middle == 0 && !trailing && breaks > 0) {
+        length -= 2;
+        FLastBreak = true;
+    }
+    FLastStart = FOut.size() - size_t(length);
+    TrackBracket(View(FLastStart, size_t(length)));
     return true;
 }
 
@@ -327,6 +372,7 @@ void TStringBuilder::AppendText(const QString& text)
     }
     FLastAppended = text;
     FLastStart = npos;
+    FLastBreak = false;
     TrackBracket(text);
 }
 
@@ -334,14 +380,22 @@ void TStringBuilder::TrackBracket(QStringView text)
 {
     if (FBracketsBroken)
         return;
-    const QStringView trimmed = text.trimmed();
-    if (trimmed == QLatin1String("(")) {
+    // Only a bracket alone, blanks aside, counts.
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (i == text.size() || (text[i] != u'(' && text[i] != u')'))
+        return;
+    const QChar bracket = text[i];
+    while (++i < text.size())
+        if (!text[i].isSpace())
+            return;
+    if (bracket == u'(') {
         FBrackets.push_back(int(LastLine().size()) - 1);
-    } else if (trimmed == QLatin1String(")")) {
-        if (FBrackets.empty())
-            FBracketsBroken = true;
-        else
-            FBrackets.pop_back();
+    } else if (FBrackets.empty()) {
+        FBracketsBroken = true;
+    } else {
+        FBrackets.pop_back();
     }
 }
 
@@ -352,7 +406,7 @@ void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
         s.prepend(CRLF);
     const int b = int(first + 1);
     bool wrap = true;
-    const QString lastAppended = LastAppended().toString();
+    const QString lastAppended = LastAppended();
     if (s == QLatin1String(".") || s == QLatin1String(",") || lastAppended == QLatin1String(".")) {
         const QStringView last = LastLine();
         if (b == 1) {
@@ -393,7 +447,7 @@ int TStringBuilder::LastOpenBracket() const
 void TStringBuilder::InsertLine(int index, const QString& text)
 {
     if (FLastStart != npos) {
-        FLastAppended = LastAppended().toString();
+        FLastAppended = LastAppended();
         FLastStart = npos;
     }
     const size_t at = size_t(std::clamp(index, 0, int(FStarts.size())));

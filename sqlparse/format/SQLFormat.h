@@ -105,13 +105,14 @@ private:
     QStringView Line(size_t index) const;
     QStringView LastLine() const { return View(FStarts.back(), FOut.size() - FStarts.back()); }
     // The text appended last, as it was given.
-    QStringView LastAppended() const;
+    QString LastAppended() const;
     void Put(QStringView s) { FOut.append(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
     void StartLine();
     // Adds a text's pieces between line breaks; the first piece goes on the last line
     // unless newFirst. A break that ends the text waits as a pending break.
     void Write(QStringView s, bool newFirst);
-    // Writes pieces without line breaks that fit on the last line; false when they do not.
+    // Writes the pieces straight into the buffer when, joined, they are line breaks (CR LF),
+    // a text without breaks that fits the line and at most one more CR LF; false otherwise.
     bool AppendPlain(QStringView a, QStringView b, QStringView c);
     void AppendText(const QString& text);
     // Append with a wrap at the margin.
@@ -125,10 +126,11 @@ private:
     std::vector<int> FBrackets;
     bool FBracketsBroken = false;
     bool FWrapIndentAdded = false;
-    // The text appended last: FOut from FLastStart, or FLastAppended when it was not
-    // written as given.
+    // The text appended last: FOut from FLastStart and a CR LF when FLastBreak, or
+    // FLastAppended when it was not written as given.
     QString FLastAppended;
     size_t FLastStart = npos;
+    bool FLastBreak = false;
     static constexpr size_t npos = size_t(-1);
 };
 
