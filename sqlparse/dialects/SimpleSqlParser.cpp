@@ -235,6 +235,40 @@ void TSimpleSqlParser::Init()
     FCount = 0;
 }
 
+size_t TSimpleSqlParser::SlotOf(QStringView text)
+{
+    uint32_t h = 2166136261u;
+    for (QChar c : text)
+        h = (h ^ c.unicode()) * 16777619u;
+    return (h ^ (h >> 15)) & (WordSlots - 1);
+}
+
+QString TSimpleSqlParser::Cached(QStringView text)
+{
+    if (text.size() <= 1 || text.size() > MaxCachedWord)
+        return Shared(text);
+    if (FWords.empty())
+        FWords.resize(WordSlots);
+    TWordSlot& slot = FWords[SlotOf(text)];
+    if (QStringView(slot.Text) != text) {
+        slot.Text = text.toString();
+        slot.Upper = QString();
+    }
+    return slot.Text;
+}
+
+QString TSimpleSqlParser::UpperOf(const QString& text)
+{
+    if (text.size() <= 1 || text.size() > MaxCachedWord || FWords.empty())
+        return UpperText(text);
+    TWordSlot& slot = FWords[SlotOf(text)];
+    if (slot.Text.constData() != text.constData() && slot.Text != text)
+        return UpperText(text);
+    if (slot.Upper.isNull())
+        slot.Upper = UpperText(slot.Text);
+    return slot.Upper;
+}
+
 void TSimpleSqlParser::IndexWordClasses()
 {
     FWordClasses.clear();
@@ -283,7 +317,12 @@ void TSimpleSqlParser::SetTokenizerOption(uint8_t option)
 
 bool TSimpleSqlParser::IsNewLine() const
 {
-    return FNext.LeadingBlanks.contains(u'\n') || FCurrent.Kind == bkLineComment;
+    if (FCurrent.Kind == bkLineComment)
+        return true;
+    for (QChar c : FNext.LeadingBlanks)
+        if (c == u'\n')
+            return true;
+    return false;
 }
 
 void TSimpleSqlParser::NextBigToken()
@@ -335,7 +374,7 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     token.StartColumn = FTokenizer->Column();
     token.StartLine = FTokenizer->Line();
     const TToken& t = FTokenizer->NextToken();
-    token.LeadingBlanks = Shared(t.LeadingBlanksView());
+    token.LeadingBlanks = Cached(t.LeadingBlanksView());
     Classify(token);
     token.EndPosition = FTokenizer->Position();
     token.EndColumn = FTokenizer->Column();
@@ -349,8 +388,8 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     const uint16_t kind = t.Kind();
     token.SectionCode = scNone;
     if (kind == tkKeyword) {
-        token.Text = t.Text();
-        const QString upper = UpperText(token.Text);
+        token.Text = Cached(t.TextView());
+        const QString upper = UpperOf(token.Text);
         if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
             token.Kind = seq->ResultKind;
             token.Text = seq->MatchedText;
@@ -386,7 +425,7 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         token.Text.clear();
         return;
     }
-    token.Text = Shared(t.TextView());
+    token.Text = Cached(t.TextView());
     if (kind & tkComment) {
         token.Kind = token.Text.endsWith(u'\n') ? bkLineComment : bkComment;
         return;

@@ -150,6 +150,8 @@ public:
     void SetTabWidth(int32_t width) { FTabWidth = width; }
     TTokenizer* Tokenizer() const { return FTokenizer.get(); }
     const QString& Text() const { return FText; }
+    // A token text in upper case; the parser's recent words keep theirs.
+    QString UpperOf(const QString& text);
 
 protected:
     TSimpleSqlParser() = default;
@@ -176,6 +178,18 @@ protected:
     std::unique_ptr<TTokenizer> FTokenizer;
 
 private:
+    // The recent short texts of tokens and blanks, one per hash slot, so that a repeated
+    // word shares one string and is upper-cased once.
+    struct TWordSlot {
+        QString Text;
+        QString Upper;
+    };
+    static constexpr size_t WordSlots = 4096;
+    static constexpr qsizetype MaxCachedWord = 40;
+    std::vector<TWordSlot> FWords;
+    static size_t SlotOf(QStringView text);
+    QString Cached(QStringView text);
+
     void ReadBigToken(TBigToken& token);
     void Classify(TBigToken& token);
 };

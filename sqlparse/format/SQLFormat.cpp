@@ -685,8 +685,8 @@ void TSQLFormat::NextToken()
     }
     // Upper-case texts of the three tokens, each made once.
     FPrevUpper = std::move(FCurUpper);
-    FCurUpper = joined || !FUpperStarted ? FParser->Current().GetUpperText() : std::move(FNextUpper);
-    FNextUpper = FParser->Next().GetUpperText();
+    FCurUpper = joined || !FUpperStarted ? FParser->UpperOf(FParser->Current().Text) : std::move(FNextUpper);
+    FNextUpper = FParser->UpperOf(FParser->Next().Text);
     FUpperStarted = true;
 }
 
