@@ -237,10 +237,17 @@ void TSimpleSqlParser::Init()
 
 size_t TSimpleSqlParser::SlotOf(QStringView text)
 {
-    uint32_t h = 2166136261u;
-    for (QChar c : text)
-        h = (h ^ c.unicode()) * 16777619u;
-    return (h ^ (h >> 15)) & (WordSlots - 1);
+    // The length and the characters at both ends tell most words apart.
+    const qsizetype n = text.size();
+    uint32_t h = uint32_t(n);
+    if (n > 0)
+        h = h * 131 + text[0].unicode() * 31 + text[n - 1].unicode();
+    if (n > 2)
+        h = h * 131 + text[1].unicode() * 31 + text[n - 2].unicode();
+    if (n > 4)
+        h = h * 131 + text[n / 2].unicode();
+    h *= 2654435761u;
+    return (h >> 16) & (WordSlots - 1);
 }
 
 QString TSimpleSqlParser::Cached(QStringView text)
@@ -369,7 +376,10 @@ void TSimpleSqlParser::NextBigToken()
 
 void TSimpleSqlParser::ReadBigToken(TBigToken& token)
 {
-    token.Clear();
+    // Text and LeadingBlanks are set below.
+    token.Kind = bkNone;
+    token.NewLine = false;
+    token.SectionCode = scNone;
     token.StartPosition = FTokenizer->Position();
     token.StartColumn = FTokenizer->Column();
     token.StartLine = FTokenizer->Line();

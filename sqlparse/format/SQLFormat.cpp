@@ -30,8 +30,9 @@ QString Spaces(int n)
 
 bool IsBreakChar(QChar c)
 {
-    return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x2028) ||
-           c == QChar(0x2029);
+    // CR, LF, VT, FF and the Unicode line and paragraph separators.
+    const char16_t u = c.unicode();
+    return char16_t(u - u'\n') <= 3 || char16_t(u - 0x2028) <= 1;
 }
 
 bool IsBlank(QChar c)
@@ -265,6 +266,31 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
 {
     if (FStarts.empty())
         return false;
+    // Most texts hold no line break: a single pass over them decides.
+    bool breakSeen = false;
+    bool bracketSeen = false;
+    for (QStringView part : {a, b, c})
+        for (QChar ch : part) {
+            const char16_t u = ch.unicode();
+            if (u < u'0') {
+                breakSeen |= char16_t(u - u'\n') <= 3;
+                bracketSeen |= u == u'(' || u == u')';
+            } else if (char16_t(u - 0x2028) <= 1) {
+                breakSeen = true;
+            }
+        }
+    if (!breakSeen && !FPending) {
+        if (int(LastLine().size() + a.size() + b.size() + c.size()) > FOwner->GetRightMargin())
+            return false;
+        FLastStart = FOut.size();
+        FLastBreak = false;
+        Put(a);
+        Put(b);
+        Put(c);
+        if (bracketSeen)
+            TrackBracket(View(FLastStart, FOut.size() - FLastStart));
+        return true;
+    }
     QStringView parts[3] = {a, b, c};
     // Leading CR LFs.
     int breaks = 0;
@@ -284,9 +310,12 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
     size_t last = 3;
     while (last > first && parts[last - 1].isEmpty())
         --last;
-    if (last > first && parts[last - 1].endsWith(u"\r\n")) {
-        trailing = true;
-        parts[last - 1].chop(2);
+    if (last > first) {
+        QStringView& end = parts[last - 1];
+        if (end.size() >= 2 && end[end.size() - 2] == u'\r' && end[end.size() - 1] == u'\n') {
+            trailing = true;
+            end.chop(2);
+        }
     }
     qsizetype middle = 0;
     for (size_t i = first; i < last; ++i) {
@@ -319,7 +348,8 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
         FLastBreak = true;
     }
     FLastStart = FOut.size() - size_t(length);
-    TrackBracket(View(FLastStart, size_t(length)));
+    if (bracketSeen)
+        TrackBracket(View(FLastStart, size_t(length)));
     return true;
 }
 
@@ -464,12 +494,12 @@ void TStringBuilder::InsertLine(int index, const QString& text)
     FStarts.insert(FStarts.begin() + qsizetype(at), pos);
 }
 
-QString TStringBuilder::Text() const
+QString TStringBuilder::Text(qsizetype room) const
 {
     if (FStarts.empty())
         return {};
     QString out;
-    out.reserve(qsizetype(FOut.size()) + 2);
+    out.reserve(qsizetype(FOut.size()) + 2 + room);
     out.append(View(0, FOut.size()));
     out.append(CRLF);
     return out;
@@ -649,7 +679,7 @@ QString TSQLFormat::FinishText(const QString& tail)
             continue;
         end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
     }
-    QString out = FBuilder.Text();
+    QString out = FBuilder.Text(end.size());
     out.truncate(TrimRightLength(out));
     out += end;
     return out;

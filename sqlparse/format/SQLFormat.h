@@ -83,7 +83,8 @@ public:
     int LastLineSize() const { return FPending || FStarts.empty() ? 0 : int(LastLine().size()); }
     int LineCount() const { return int(FStarts.size()); }
     void InsertLine(int index, const QString& text);
-    QString Text() const;
+    // The output; room: characters the caller will add.
+    QString Text(qsizetype room = 0) const;
     // Length of the last line that is not blank, trailing blanks removed.
     int LastLineLength() const;
     // Output so far ends a line (or is empty).
