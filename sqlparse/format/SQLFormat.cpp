@@ -437,7 +437,7 @@ void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
     const int b = int(first + 1);
     bool wrap = true;
     const QString lastAppended = LastAppended();
-    if (s == QLatin1String(".") || s == QLatin1String(",") || lastAppended == QLatin1String(".")) {
+    if (s == TFormatWord(".") || s == TFormatWord(",") || lastAppended == TFormatWord(".")) {
         const QStringView last = LastLine();
         if (b == 1) {
             wrap = false;
@@ -634,7 +634,7 @@ bool TSQLFormat::StepRun(QString& tail)
 
 void TSQLFormat::UpdateBlockDepthWithDeclare(const QString& w)
 {
-    if (w == QLatin1String("DECLARE"))
+    if (w == TFormatWord("DECLARE"))
         ++FBlockDepth;
     else
         TSQLFormat::UpdateBlockDepth(w);
@@ -761,32 +761,32 @@ bool TSQLFormat::IsStatementEnd()
 
 bool TSQLFormat::IsAlterWord(const QString& w) const
 {
-    static const QLatin1String words[] = {QLatin1String("ALTER"),  QLatin1String("GRANT"),
-                                          QLatin1String("COMMIT"), QLatin1String("RENAME"),
-                                          QLatin1String("REVOKE"), QLatin1String("ROLLBACK"),
-                                          QLatin1String("SAVEPOINT")};
-    return std::any_of(std::begin(words), std::end(words), [&w](QLatin1String x) { return w == x; });
+    static const TFormatWord words[] = {TFormatWord("ALTER"),  TFormatWord("GRANT"),
+                                          TFormatWord("COMMIT"), TFormatWord("RENAME"),
+                                          TFormatWord("REVOKE"), TFormatWord("ROLLBACK"),
+                                          TFormatWord("SAVEPOINT")};
+    return std::any_of(std::begin(words), std::end(words), [&w](TFormatWord x) { return w == x; });
 }
 
 bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 {
-    static const std::pair<QLatin1String, QLatin1String> pairs[] = {
-        {QLatin1String("NOT"), QLatin1String("NULL")},        {QLatin1String("PRIMARY"), QLatin1String("KEY")},
-        {QLatin1String("FOREIGN"), QLatin1String("KEY")},     {QLatin1String("ON"), QLatin1String("UPDATE")},
-        {QLatin1String("ON"), QLatin1String("DELETE")},       {QLatin1String("NO"), QLatin1String("ACTION")},
-        {QLatin1String("ADD"), QLatin1String("CONSTRAINT")},  {QLatin1String("DECLARE"), QLatin1String("VARIABLE")},
-        {QLatin1String("UNIQUE"), QLatin1String("KEY")}};
-    static const QLatin1String verbs[] = {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")};
-    static const QLatin1String objects[] = {
-        QLatin1String("TABLE"),   QLatin1String("VIEW"),       QLatin1String("PROCEDURE"), QLatin1String("FUNCTION"),
-        QLatin1String("TRIGGER"), QLatin1String("CHECK"),      QLatin1String("FOREIGN"),   QLatin1String("INDEX"),
-        QLatin1String("TYPE"),    QLatin1String("TABLESPACE"), QLatin1String("SYNONYM"),   QLatin1String("USER"),
-        QLatin1String("ROLE"),    QLatin1String("SEQUENCE"),   QLatin1String("SCHEMA"),    QLatin1String("CLUSTER"),
-        QLatin1String("PROC")};
+    static const std::pair<TFormatWord, TFormatWord> pairs[] = {
+        {TFormatWord("NOT"), TFormatWord("NULL")},        {TFormatWord("PRIMARY"), TFormatWord("KEY")},
+        {TFormatWord("FOREIGN"), TFormatWord("KEY")},     {TFormatWord("ON"), TFormatWord("UPDATE")},
+        {TFormatWord("ON"), TFormatWord("DELETE")},       {TFormatWord("NO"), TFormatWord("ACTION")},
+        {TFormatWord("ADD"), TFormatWord("CONSTRAINT")},  {TFormatWord("DECLARE"), TFormatWord("VARIABLE")},
+        {TFormatWord("UNIQUE"), TFormatWord("KEY")}};
+    static const TFormatWord verbs[] = {TFormatWord("CREATE"), TFormatWord("ALTER"), TFormatWord("DROP")};
+    static const TFormatWord objects[] = {
+        TFormatWord("TABLE"),   TFormatWord("VIEW"),       TFormatWord("PROCEDURE"), TFormatWord("FUNCTION"),
+        TFormatWord("TRIGGER"), TFormatWord("CHECK"),      TFormatWord("FOREIGN"),   TFormatWord("INDEX"),
+        TFormatWord("TYPE"),    TFormatWord("TABLESPACE"), TFormatWord("SYNONYM"),   TFormatWord("USER"),
+        TFormatWord("ROLE"),    TFormatWord("SEQUENCE"),   TFormatWord("SCHEMA"),    TFormatWord("CLUSTER"),
+        TFormatWord("PROC")};
     for (const auto& [first, second] : pairs)
         if (p == first && w == second)
             return true;
-    const auto same = [](const QString& s) { return [&s](QLatin1String x) { return s == x; }; };
+    const auto same = [](const QString& s) { return [&s](TFormatWord x) { return s == x; }; };
     return std::any_of(std::begin(verbs), std::end(verbs), same(p)) &&
            std::any_of(std::begin(objects), std::end(objects), same(w));
 }
@@ -794,19 +794,19 @@ bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 bool TSQLFormat::IsPrecisionType() const
 {
     const QString& p = FPrevUpper;
-    return p == QLatin1String("DECIMAL") || p == QLatin1String("REAL") || p == QLatin1String("FLOAT");
+    return p == TFormatWord("DECIMAL") || p == TFormatWord("REAL") || p == TFormatWord("FLOAT");
 }
 
 void TSQLFormat::TrackStatement()
 {
     const QString& w = FCurUpper;
     FPrevKind = FKind;
-    if (w == QLatin1String("CREATE")) {
+    if (w == TFormatWord("CREATE")) {
         if (FKind != 0)
             FKindStack.push_back(FKind);
         SetKind(1);
     }
-    if (w == QLatin1String("DROP"))
+    if (w == TFormatWord("DROP"))
         SetKind(3);
     if (IsAlterWord(w)) {
         if (FKind != 0)
@@ -837,9 +837,9 @@ void TSQLFormat::TrackStatement()
 
 void TSQLFormat::DetectObjectKind(const QString& w)
 {
-    if (w == QLatin1String("GRANT"))
+    if (w == TFormatWord("GRANT"))
         SetKind(27);
-    if (w == QLatin1String("VIEW") && FKind == 2)
+    if (w == TFormatWord("VIEW") && FKind == 2)
         SetKind(46);
     if (FKind != 1)
         return;
@@ -849,7 +849,7 @@ void TSQLFormat::DetectObjectKind(const QString& w)
         {"ROLE", 15},      {"SYNONYM", 16},   {"SEQUENCE", 17}, {"TYPE", 18},    {"TABLESPACE", 20},
         {"CLUSTER", 36},   {"SCHEMA", 44}};
     for (const auto& [word, kind] : words)
-        if (w == QLatin1String(word)) {
+        if (w == TFormatWord(word)) {
             SetKind(kind);
             return;
         }
@@ -864,7 +864,7 @@ void TSQLFormat::UpdateBlockDepth(const QString& w)
             ++FBlockDepth;
         if (IsIndentCloser(w))
             --FBlockDepth;
-    } else if (w == QLatin1String("SELECT")) {
+    } else if (w == TFormatWord("SELECT")) {
         ++FBlockDepth;
     }
     if (FKind == 0 || FBlockDepth < 0)
@@ -941,8 +941,8 @@ TTokenText TSQLFormat::DeclarationText() const
 {
     const TBigToken& cur = FParser->Current();
     const QString& t = cur.Text;
-    if (cur.NewLine || FBracketDepth > 0 || t == QLatin1String(",") || t == QLatin1String("(") || t == QLatin1String(")") || t == QLatin1String(";") ||
-        t.compare(QLatin1String("DECLARE"), Qt::CaseInsensitive) == 0)
+    if (cur.NewLine || FBracketDepth > 0 || t == TFormatWord(",") || t == TFormatWord("(") || t == TFormatWord(")") || t == TFormatWord(";") ||
+        t.compare(TFormatWord("DECLARE"), Qt::CaseInsensitive) == 0)
         return {QString(), t};
     return {QStringLiteral(" "), t};
 }
@@ -1081,7 +1081,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     } else {
         cls = FParser->Current().Kind;
         // Word lists without CASE give it as a name.
-        if (cls == bkName && FCurUpper == QLatin1String("CASE"))
+        if (cls == bkName && FCurUpper == TFormatWord("CASE"))
             cls = bkCase;
     }
     const TBigToken& cur = FParser->Current();
@@ -1103,7 +1103,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     const TBigToken& next = FParser->Next();
     FNextClass = next.Kind;
     FNextText = next.Text;
-    FSubPending = (cur.Kind == bkOpenBracket && FNextUpper == QLatin1String("SELECT") && FVerbSeen) ||
+    FSubPending = (cur.Kind == bkOpenBracket && FNextUpper == TFormatWord("SELECT") && FVerbSeen) ||
                   (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
                    FVerbSeen);
     FCurClass = cls;
@@ -1147,7 +1147,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     switch (cls) {
     case bkClause:
         t = CaseKw(t);
-        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == QLatin1String("SELECT") && FSubDepth > 0 &&
+        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == TFormatWord("SELECT") && FSubDepth > 0 &&
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
@@ -1189,7 +1189,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         break;
     case bkOpenBracket:
         r = t;
-        if (FNextText.toUpper() == QLatin1String("SELECT") && full &&
+        if (FNextText.toUpper() == TFormatWord("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
             r = CRLF + FContIndent + t;
@@ -1212,7 +1212,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
             break;
         }
         const bool between = FPrevPrevClass == bkKeyword &&
-                             FPlaced2.trimmed().compare(QLatin1String("between"), Qt::CaseInsensitive) == 0;
+                             FPlaced2.trimmed().compare(TFormatWord("between"), Qt::CaseInsensitive) == 0;
         if (FClause != scWhere || FInLine || between) {
             r = u' ' + t;
             FLineStart = false;
@@ -1241,7 +1241,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     }
     case bkName:
         t = CaseName(t, Options.CaseIdentifier);
-        if ((t == QLatin1String("=") && prev.Text == QLatin1String(":") && Options.ServerType == 13) ||
+        if ((t == TFormatWord("=") && prev.Text == TFormatWord(":") && Options.ServerType == 13) ||
             (Options.ServerType == 18 && (OnlyColons(t) || OnlyColons(prev.Text))))
             r = t;
         else
@@ -1257,7 +1257,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         r = s + t;
         if (FInLine) {
             FLineStart = false;
-        } else if (FNextText != QLatin1String(",") && FNextText != QLatin1String(")")) {
+        } else if (FNextText != TFormatWord(",") && FNextText != TFormatWord(")")) {
             r += CRLF;
             FLineStart = true;
         } else {
@@ -1341,7 +1341,7 @@ void TSQLFormat::LayoutSubQuery()
     FStmtDepth = 0;
     const QString p = FParser->Previous().Text;
     const int c = FBuilder.LastLineLength();
-    FBaseIndent = Spaces(p == QLatin1String(")") ? c - int(p.size()) : c - int(p.size()) + 2);
+    FBaseIndent = Spaces(p == TFormatWord(")") ? c - int(p.size()) : c - int(p.size()) + 2);
     const bool layout = (Options.Option & opFormatSubQuery) != 0;
     for (;;) {
         if (FCancel && FCancel->load(std::memory_order_relaxed))

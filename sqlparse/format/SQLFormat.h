@@ -17,6 +17,29 @@
 
 namespace harlock {
 
+// An ASCII word the formatter compares token texts with; compared inline, since every
+// token meets many of them.
+struct TFormatWord {
+    constexpr explicit TFormatWord(const char* text) : Text(text), Size(qsizetype(std::char_traits<char>::length(text))) {}
+    operator QLatin1String() const { return QLatin1String(Text, Size); }
+    const char* Text;
+    qsizetype Size;
+};
+
+inline bool operator==(QStringView text, TFormatWord word) noexcept
+{
+    if (text.size() != word.Size)
+        return false;
+    const char16_t* t = text.utf16();
+    for (qsizetype i = 0; i < word.Size; ++i)
+        if (t[i] != char16_t(uchar(word.Text[i])))
+            return false;
+    return true;
+}
+inline bool operator==(const QString& text, TFormatWord word) noexcept { return QStringView(text) == word; }
+inline bool operator!=(QStringView text, TFormatWord word) noexcept { return !(text == word); }
+inline bool operator!=(const QString& text, TFormatWord word) noexcept { return !(QStringView(text) == word); }
+
 enum TCaseWord : uint8_t { cwDefault, cwUpper, cwLower, cwUpperLower };
 
 // Bits of TSQLFormatOptions::InLine and ::CRLFFirstElement, one per clause.
