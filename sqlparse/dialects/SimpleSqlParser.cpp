@@ -1,6 +1,7 @@
 #include "sqlparse/dialects/SimpleSqlParser.h"
 
 #include <algorithm>
+#include <string>
 
 namespace harlock {
 
@@ -57,14 +58,18 @@ QString Shared(QStringView text)
 
 uint8_t SectionOf(const QString& upper)
 {
-    static const std::pair<const char*, uint8_t> table[] = {
-        {"SELECT", scSelect}, {"FROM", scFrom},     {"WHERE", scWhere},   {"GROUP", scGroup},
-        {"ORDER", scOrder},   {"HAVING", scHaving}, {"INSERT", scInsert}, {"VALUES", scValues},
-        {"UPDATE", scUpdate}, {"SET", scSet},       {"DELETE", scDelete}, {"EXECUTE", scExecute},
-        {"INTO", scInto},     {"BEGIN", scBegin},   {"END", scEnd},
+    static const std::pair<QLatin1String, uint8_t> table[] = {
+        {QLatin1String("SELECT"), scSelect}, {QLatin1String("FROM"), scFrom},
+        {QLatin1String("WHERE"), scWhere},   {QLatin1String("GROUP"), scGroup},
+        {QLatin1String("ORDER"), scOrder},   {QLatin1String("HAVING"), scHaving},
+        {QLatin1String("INSERT"), scInsert}, {QLatin1String("VALUES"), scValues},
+        {QLatin1String("UPDATE"), scUpdate}, {QLatin1String("SET"), scSet},
+        {QLatin1String("DELETE"), scDelete}, {QLatin1String("EXECUTE"), scExecute},
+        {QLatin1String("INTO"), scInto},     {QLatin1String("BEGIN"), scBegin},
+        {QLatin1String("END"), scEnd},
     };
     for (const auto& [word, code] : table)
-        if (upper == QLatin1String(word))
+        if (upper == word)
             return code;
     return scNone;
 }
@@ -257,7 +262,8 @@ QString TSimpleSqlParser::Cached(QStringView text)
     if (FWords.empty())
         FWords.resize(WordSlots);
     TWordSlot& slot = FWords[SlotOf(text)];
-    if (QStringView(slot.Text) != text) {
+    if (slot.Text.size() != text.size() ||
+        std::char_traits<char16_t>::compare(QStringView(slot.Text).utf16(), QStringView(text).utf16(), size_t(text.size())) != 0) {
         slot.Text = text.toString();
         slot.Upper = QString();
     }
@@ -269,7 +275,9 @@ QString TSimpleSqlParser::UpperOf(const QString& text)
     if (text.size() <= 1 || text.size() > MaxCachedWord || FWords.empty())
         return UpperText(text);
     TWordSlot& slot = FWords[SlotOf(text)];
-    if (slot.Text.constData() != text.constData() && slot.Text != text)
+    if (slot.Text.constData() != text.constData() &&
+        (slot.Text.size() != text.size() ||
+         std::char_traits<char16_t>::compare(QStringView(slot.Text).utf16(), QStringView(text).utf16(), size_t(text.size())) != 0))
         return UpperText(text);
     if (slot.Upper.isNull())
         slot.Upper = UpperText(slot.Text);

@@ -698,7 +698,14 @@ void TSQLFormat::NextToken()
     // A parameter mark before a quoted name ends the parser's word inside the quotes:
     // the pieces stay one token.
     auto open = [](const TBigToken& t) {
-        return t.Kind == bkName && (t.Text.count(u'"') % 2 == 1 || t.Text.count(u'\'') % 2 == 1);
+        if (t.Kind != bkName)
+            return false;
+        int doubles = 0, singles = 0;
+        for (QChar c : t.Text) {
+            doubles += c == u'"';
+            singles += c == u'\'';
+        }
+        return doubles % 2 == 1 || singles % 2 == 1;
     };
     while (open(FParser->Current()) && FParser->Next().Kind != bkEnd) {
         TBigToken merged = FParser->Current();
@@ -843,13 +850,13 @@ void TSQLFormat::DetectObjectKind(const QString& w)
         SetKind(46);
     if (FKind != 1)
         return;
-    static const std::pair<const char*, int> words[] = {
-        {"TABLE", 6},      {"VIEW", 7},       {"PROCEDURE", 8}, {"PROC", 8},     {"FUNCTION", 9},
-        {"TRIGGER", 10},   {"INDEX", 11},     {"FOREIGN", 12},  {"CHECK", 13},   {"USER", 14},
-        {"ROLE", 15},      {"SYNONYM", 16},   {"SEQUENCE", 17}, {"TYPE", 18},    {"TABLESPACE", 20},
-        {"CLUSTER", 36},   {"SCHEMA", 44}};
+    static const std::pair<TFormatWord, int> words[] = {
+        {TFormatWord("TABLE"), 6},      {TFormatWord("VIEW"), 7},       {TFormatWord("PROCEDURE"), 8}, {TFormatWord("PROC"), 8},     {TFormatWord("FUNCTION"), 9},
+        {TFormatWord("TRIGGER"), 10},   {TFormatWord("INDEX"), 11},     {TFormatWord("FOREIGN"), 12},  {TFormatWord("CHECK"), 13},   {TFormatWord("USER"), 14},
+        {TFormatWord("ROLE"), 15},      {TFormatWord("SYNONYM"), 16},   {TFormatWord("SEQUENCE"), 17}, {TFormatWord("TYPE"), 18},    {TFormatWord("TABLESPACE"), 20},
+        {TFormatWord("CLUSTER"), 36},   {TFormatWord("SCHEMA"), 44}};
     for (const auto& [word, kind] : words)
-        if (w == TFormatWord(word)) {
+        if (w == word) {
             SetKind(kind);
             return;
         }

@@ -190,12 +190,12 @@ void TMSSQLFormat::DetectObjectKind(const QString& w)
         FParamsSeen = true;
     if (FKind != 1)
         return;
-    static const std::pair<const char*, int> words[] = {
-        {"AGGREGATE", 24}, {"DEFAULT", 25},     {"RULE", 26},     {"QUEUE", 28},
-        {"KEY", 29},       {"CERTIFICATE", 30}, {"CONTRACT", 31}, {"SERVICE", 32},
-        {"ROUTE", 33},     {"ENDPOINT", 21},    {"LOGIN", 22},    {"ASSEMBLY", 45}};
+    static const std::pair<TFormatWord, int> words[] = {
+        {TFormatWord("AGGREGATE"), 24}, {TFormatWord("DEFAULT"), 25},     {TFormatWord("RULE"), 26},     {TFormatWord("QUEUE"), 28},
+        {TFormatWord("KEY"), 29},       {TFormatWord("CERTIFICATE"), 30}, {TFormatWord("CONTRACT"), 31}, {TFormatWord("SERVICE"), 32},
+        {TFormatWord("ROUTE"), 33},     {TFormatWord("ENDPOINT"), 21},    {TFormatWord("LOGIN"), 22},    {TFormatWord("ASSEMBLY"), 45}};
     for (const auto& [word, kind] : words)
-        if (w == TFormatWord(word)) {
+        if (w == word) {
             SetKind(kind);
             return;
         }
@@ -351,11 +351,11 @@ void TOraSQLFormat::DetectObjectKind(const QString& w)
         SetKind(6);
     if (FKind != 1)
         return;
-    static const std::pair<const char*, int> words[] = {
-        {"PACKAGE", 34}, {"OPERATOR", 38}, {"LIBRARY", 37}, {"DIMENSION", 39},
-        {"PROFILE", 40}, {"ROLLBACK", 41}, {"REDO", 42}};
+    static const std::pair<TFormatWord, int> words[] = {
+        {TFormatWord("PACKAGE"), 34}, {TFormatWord("OPERATOR"), 38}, {TFormatWord("LIBRARY"), 37}, {TFormatWord("DIMENSION"), 39},
+        {TFormatWord("PROFILE"), 40}, {TFormatWord("ROLLBACK"), 41}, {TFormatWord("REDO"), 42}};
     for (const auto& [word, kind] : words)
-        if (w == TFormatWord(word)) {
+        if (w == word) {
             SetKind(kind);
             return;
         }
@@ -812,10 +812,10 @@ QString TMySQLFormat::KindText(const QString& t, const QString& u)
     const int d = FBracketDepth;
     switch (FKind) {
     case 1: {
-        static const std::pair<const char*, int> words[] = {
-            {"VIEW", 7}, {"PROCEDURE", 8}, {"FUNCTION", 9}, {"TRIGGER", 10}, {"EVENT", 23}};
+        static const std::pair<TFormatWord, int> words[] = {
+            {TFormatWord("VIEW"), 7}, {TFormatWord("PROCEDURE"), 8}, {TFormatWord("FUNCTION"), 9}, {TFormatWord("TRIGGER"), 10}, {TFormatWord("EVENT"), 23}};
         for (const auto& [word, kind] : words)
-            if (u == TFormatWord(word))
+            if (u == word)
                 SetKind(kind);
         return u' ' + t;
     }
