@@ -74,8 +74,8 @@ uint8_t SectionOf(const QString& upper)
     return scNone;
 }
 
-// Word classes of the keyword lists.
-enum : uint8_t { wcNone, wcClause, wcJoin, wcAndOr, wcCase, wcWhen, wcElse, wcEnd };
+// Word classes of the keyword lists, and a flag for the first words of sequences.
+enum : uint8_t { wcNone, wcClause, wcJoin, wcAndOr, wcCase, wcWhen, wcElse, wcEnd, wcClassMask = 0x7f, wcSequence = 0x80 };
 
 } // namespace
 
@@ -111,6 +111,7 @@ void TBigToken::Clear()
     Kind = bkNone;
     NewLine = false;
     Text.clear();
+    Upper.clear();
     LeadingBlanks.clear();
     StartPosition = EndPosition = StartColumn = EndColumn = 0;
     StartLine = EndLine = 1;
@@ -255,33 +256,45 @@ size_t TSimpleSqlParser::SlotOf(QStringView text)
     return (h >> 16) & (WordSlots - 1);
 }
 
-QString TSimpleSqlParser::Cached(QStringView text)
+QString TSimpleSqlParser::Cached(QStringView text, size_t* slotIndex)
 {
+    if (slotIndex)
+        *slotIndex = NoSlot;
     if (text.size() <= 1 || text.size() > MaxCachedWord)
         return Shared(text);
     if (FWords.empty())
         FWords.resize(WordSlots);
-    TWordSlot& slot = FWords[SlotOf(text)];
+    const size_t index = SlotOf(text);
+    TWordSlot& slot = FWords[index];
     if (slot.Text.size() != text.size() ||
-        std::char_traits<char16_t>::compare(QStringView(slot.Text).utf16(), QStringView(text).utf16(), size_t(text.size())) != 0) {
+        std::char_traits<char16_t>::compare(QStringView(slot.Text).utf16(), text.utf16(), size_t(text.size())) != 0) {
         slot.Text = text.toString();
         slot.Upper = QString();
     }
+    if (slotIndex)
+        *slotIndex = index;
     return slot.Text;
+}
+
+QString TSimpleSqlParser::UpperOfSlot(size_t index)
+{
+    TWordSlot& slot = FWords[index];
+    if (slot.Upper.isNull())
+        slot.Upper = UpperText(slot.Text);
+    return slot.Upper;
 }
 
 QString TSimpleSqlParser::UpperOf(const QString& text)
 {
     if (text.size() <= 1 || text.size() > MaxCachedWord || FWords.empty())
         return UpperText(text);
-    TWordSlot& slot = FWords[SlotOf(text)];
+    const size_t index = SlotOf(text);
+    const TWordSlot& slot = FWords[index];
     if (slot.Text.constData() != text.constData() &&
         (slot.Text.size() != text.size() ||
          std::char_traits<char16_t>::compare(QStringView(slot.Text).utf16(), QStringView(text).utf16(), size_t(text.size())) != 0))
         return UpperText(text);
-    if (slot.Upper.isNull())
-        slot.Upper = UpperText(slot.Text);
-    return slot.Upper;
+    return UpperOfSlot(index);
 }
 
 void TSimpleSqlParser::IndexWordClasses()
@@ -299,6 +312,18 @@ void TSimpleSqlParser::IndexWordClasses()
     add(FAndOrWords, wcAndOr);
     add(FJoinWords, wcJoin);
     add(FClauseWords, wcClause);
+    FSequenceForAnyWord = false;
+    for (const TWordSequenceItem& item : FSequences.Items) {
+        if (item.WordCount == 0)
+            continue;
+        const QString& first = item.Words[0];
+        if (TWordSequenceItem::IsOptional(first)) {
+            FSequenceForAnyWord = true;
+            continue;
+        }
+        for (const QString& w : first.split(u'|'))
+            FWordClasses[w] |= wcSequence; // a word of no list gets class none
+    }
 }
 
 void TSimpleSqlParser::SetClauseKeywords(const QString& extra)
@@ -373,8 +398,8 @@ void TSimpleSqlParser::NextBigToken()
         FCount = 0;
         FStarted = true;
     } else {
-        std::swap(FPrevious, FCurrent);
-        std::swap(FCurrent, FNext);
+        FPrevious.Swap(FCurrent);
+        FCurrent.Swap(FNext);
         ReadBigToken(FNext);
         FNext.NewLine = IsNewLine();
     }
@@ -394,6 +419,12 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     const TToken& t = FTokenizer->NextToken();
     token.LeadingBlanks = Cached(t.LeadingBlanksView());
     Classify(token);
+    // The text as read keeps the upper case of its slot; a joined one is made anew.
+    if (FTextSlot != NoSlot && token.Text.constData() == FWords[FTextSlot].Text.constData() &&
+        token.Text.size() == FWords[FTextSlot].Text.size())
+        token.Upper = UpperOfSlot(FTextSlot);
+    else
+        token.Upper = UpperOf(token.Text);
     token.EndPosition = FTokenizer->Position();
     token.EndColumn = FTokenizer->Column();
     token.EndLine = FTokenizer->Line();
@@ -406,15 +437,18 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     const uint16_t kind = t.Kind();
     token.SectionCode = scNone;
     if (kind == tkKeyword) {
-        token.Text = Cached(t.TextView());
-        const QString upper = UpperOf(token.Text);
-        if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
-            token.Kind = seq->ResultKind;
-            token.Text = seq->MatchedText;
-            token.SectionCode = seq->SectionCode;
-            return;
+        token.Text = Cached(t.TextView(), &FTextSlot);
+        const QString upper = FTextSlot != NoSlot ? UpperOfSlot(FTextSlot) : UpperText(token.Text);
+        const uint8_t cls = FWordClasses.value(upper, wcNone);
+        if (FSequenceForAnyWord || (cls & wcSequence)) {
+            if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
+                token.Kind = seq->ResultKind;
+                token.Text = seq->MatchedText;
+                token.SectionCode = seq->SectionCode;
+                return;
+            }
         }
-        switch (FWordClasses.value(upper, wcNone)) {
+        switch (cls & wcClassMask) {
         case wcClause:
             token.Kind = bkClause;
             token.SectionCode = SectionOf(upper);
@@ -441,9 +475,10 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     if (kind & tkEOF) {
         token.Kind = bkEnd;
         token.Text.clear();
+        FTextSlot = NoSlot;
         return;
     }
-    token.Text = Cached(t.TextView());
+    token.Text = Cached(t.TextView(), &FTextSlot);
     if (kind & tkComment) {
         token.Kind = token.Text.endsWith(u'\n') ? bkLineComment : bkComment;
         return;
@@ -477,14 +512,18 @@ void TSimpleSqlParser::Classify(TBigToken& token)
 void TSimpleSqlParser::ReadObjectName(QString& name)
 {
     TTokenizer& tk = *FTokenizer;
-    if (name != tk.Current().TextView())
-        name = tk.Current().Text();
+    const QStringView current = tk.Current().TextView();
+    if (name.size() != current.size() ||
+        std::char_traits<char16_t>::compare(QStringView(name).utf16(), current.utf16(), size_t(current.size())) != 0)
+        name = current.toString();
+    const QChar* text = FText.constData();
+    const qsizetype size = FText.size();
     for (int parts = 1; parts < 3; ++parts) {
         // The next token begins at the first character that is not blank.
         qsizetype i = tk.Position() - 1;
-        while (i < FText.size() && FText[i].isSpace())
+        while (i < size && text[i].isSpace())
             ++i;
-        if (i >= FText.size() || FText[i] != u'.' || tk.PeekToken().TextView() != u".")
+        if (i >= size || text[i] != u'.' || tk.PeekToken().TextView() != u".")
             break;
         tk.NextToken();
         name += u'.';

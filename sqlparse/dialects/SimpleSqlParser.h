@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace harlock {
@@ -74,6 +75,21 @@ public:
     TBigToken() { Clear(); }
     void Clear();
     void Assign(const TBigToken& other) { *this = other; }
+    void Swap(TBigToken& other) noexcept
+    {
+        std::swap(Kind, other.Kind);
+        std::swap(NewLine, other.NewLine);
+        Text.swap(other.Text);
+        Upper.swap(other.Upper);
+        LeadingBlanks.swap(other.LeadingBlanks);
+        std::swap(StartPosition, other.StartPosition);
+        std::swap(EndPosition, other.EndPosition);
+        std::swap(StartColumn, other.StartColumn);
+        std::swap(EndColumn, other.EndColumn);
+        std::swap(StartLine, other.StartLine);
+        std::swap(EndLine, other.EndLine);
+        std::swap(SectionCode, other.SectionCode);
+    }
     QString GetUpperText() const { return UpperText(Text); }
     // The token with the whitespace before it.
     QString FullText() const { return LeadingBlanks + Text; }
@@ -81,6 +97,7 @@ public:
     uint8_t Kind = bkNone;
     bool NewLine = false;
     QString Text;
+    QString Upper; // Text in upper case, as the parser read it
     QString LeadingBlanks;
     int32_t StartPosition = 0;
     int32_t EndPosition = 0;
@@ -160,8 +177,8 @@ protected:
     virtual void InitKeywords() = 0;
     void SetClauseKeywords(const QString& extra);
 
-    // Word classes of the keyword lists (clause, join, AND/OR, CASE words), made once
-    // the dialect has filled the lists.
+    // Word classes of the keyword lists (clause, join, AND/OR, CASE words) and the
+    // words that begin a sequence, made once the dialect has filled the lists.
     void IndexWordClasses();
     QHash<QString, uint8_t> FWordClasses;
     QStringList FAndOrWords;
@@ -188,7 +205,12 @@ private:
     static constexpr qsizetype MaxCachedWord = 40;
     std::vector<TWordSlot> FWords;
     static size_t SlotOf(QStringView text);
-    QString Cached(QStringView text);
+    // slot: the text's slot, or npos when it is not kept.
+    QString Cached(QStringView text, size_t* slot = nullptr);
+    QString UpperOfSlot(size_t slot);
+    static constexpr size_t NoSlot = size_t(-1);
+    bool FSequenceForAnyWord = false; // a sequence may begin with any word
+    size_t FTextSlot = size_t(-1);   // slot of the text Classify read last
 
     void ReadBigToken(TBigToken& token);
     void Classify(TBigToken& token);

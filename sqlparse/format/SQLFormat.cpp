@@ -723,7 +723,7 @@ void TSQLFormat::NextToken()
     // Upper-case texts of the three tokens, each made once.
     FPrevUpper = std::move(FCurUpper);
     FCurUpper = joined || !FUpperStarted ? FParser->UpperOf(FParser->Current().Text) : std::move(FNextUpper);
-    FNextUpper = FParser->UpperOf(FParser->Next().Text);
+    FNextUpper = FParser->Next().Upper;
     FUpperStarted = true;
 }
 
