@@ -269,15 +269,12 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
     // Most texts hold no line break: a single pass over them decides.
     bool breakSeen = false;
     bool bracketSeen = false;
+    // Without branches per character: letters, blanks and signs mix unpredictably.
     for (QStringView part : {a, b, c})
         for (QChar ch : part) {
             const char16_t u = ch.unicode();
-            if (u < u'0') {
-                breakSeen |= char16_t(u - u'\n') <= 3;
-                bracketSeen |= u == u'(' || u == u')';
-            } else if (char16_t(u - 0x2028) <= 1) {
-                breakSeen = true;
-            }
+            breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
+            bracketSeen |= char16_t(u - u'(') <= 1;
         }
     if (!breakSeen && !FPending) {
         if (int(LastLine().size() + a.size() + b.size() + c.size()) > FOwner->GetRightMargin())
