@@ -586,10 +586,6 @@ void TSQLFormat::Reset()
     FNextText.clear();
     FPlaced1.clear();
     FPlaced2.clear();
-    FPrevUpper.clear();
-    FCurUpper.clear();
-    FNextUpper.clear();
-    FUpperStarted = false;
     FCancelled = false;
     ResetDialect();
 }
@@ -717,11 +713,24 @@ void TSQLFormat::NextToken()
         FParser->Previous() = previous;
         joined = true;
     }
-    // Upper-case texts of the three tokens, each made once.
-    FPrevUpper = std::move(FCurUpper);
-    FCurUpper = joined || !FUpperStarted ? FParser->UpperOf(FParser->Current().Text) : std::move(FNextUpper);
-    FNextUpper = FParser->Next().Upper;
-    FUpperStarted = true;
+    // The upper-case text of the joined pieces.
+    if (joined)
+        FParser->Current().Upper = FParser->UpperOf(FParser->Current().Text);
+}
+
+const QString& TSQLFormat::PrevUpper() const
+{
+    return FParser->Previous().Upper;
+}
+
+const QString& TSQLFormat::CurUpper() const
+{
+    return FParser->Current().Upper;
+}
+
+const QString& TSQLFormat::NextUpper() const
+{
+    return FParser->Next().Upper;
 }
 
 void TSQLFormat::AppendToken(QStringView lead, QStringView text)
@@ -760,7 +769,7 @@ bool TSQLFormat::IsStatementEnd()
     // The ELSE of an open CASE belongs to the expression.
     if (next.Kind == bkElse && FCaseDepth > 0)
         return false;
-    return FStopWords.contains(FNextUpper) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
+    return FStopWords.contains(NextUpper()) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
 }
 
 bool TSQLFormat::IsAlterWord(const QString& w) const
@@ -797,13 +806,13 @@ bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 
 bool TSQLFormat::IsPrecisionType() const
 {
-    const QString& p = FPrevUpper;
+    const QString& p = PrevUpper();
     return p == TFormatWord("DECIMAL") || p == TFormatWord("REAL") || p == TFormatWord("FLOAT");
 }
 
 void TSQLFormat::TrackStatement()
 {
-    const QString& w = FCurUpper;
+    const QString& w = CurUpper();
     FPrevKind = FKind;
     if (w == TFormatWord("CREATE")) {
         if (FKind != 0)
@@ -926,8 +935,8 @@ QString TSQLFormat::GetTokenSeparator() const
 TTokenText TSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
-    const QString& u = FCurUpper;
-    const QString& p = FPrevUpper;
+    const QString& u = CurUpper();
+    const QString& p = PrevUpper();
     if (FColumnState == 1)
         return {QString(), cur.Text};
     if (FColumnState == 2)
@@ -956,8 +965,8 @@ void TSQLFormat::LayoutContextToken()
     const TBigToken& cur = FParser->Current();
     const TTokenText t = GetTokenText();
     if (cur.NewLine && FColumnState == 0 && !t.IsEmpty() && KeepsLineBreaks()) {
-        const QString& w = FCurUpper;
-        if (IsGluedPair(FPrevUpper, w)) {
+        const QString& w = CurUpper();
+        if (IsGluedPair(PrevUpper(), w)) {
             FBuilder.Append(QStringLiteral(" "));
         } else {
             const int breaks = CountBreaks(cur.LeadingBlanks);
@@ -1026,7 +1035,7 @@ void TSQLFormat::StartStatement()
     FBaseIndent = Spaces(FBaseColumn);
     if (FKind != 0) {
         const uint8_t code = cur.SectionCode;
-        BeginContextStatement(FCurUpper, cur.NewLine || code == scSelect || code == scInsert ||
+        BeginContextStatement(CurUpper(), cur.NewLine || code == scSelect || code == scInsert ||
                                                       code == scUpdate || code == scDelete);
     }
     const uint8_t cls = AdvanceClassify();
@@ -1085,7 +1094,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     } else {
         cls = FParser->Current().Kind;
         // Word lists without CASE give it as a name.
-        if (cls == bkName && FCurUpper == TFormatWord("CASE"))
+        if (cls == bkName && CurUpper() == TFormatWord("CASE"))
             cls = bkCase;
     }
     const TBigToken& cur = FParser->Current();
@@ -1107,7 +1116,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     const TBigToken& next = FParser->Next();
     FNextClass = next.Kind;
     FNextText = next.Text;
-    FSubPending = (cur.Kind == bkOpenBracket && FNextUpper == TFormatWord("SELECT") && FVerbSeen) ||
+    FSubPending = (cur.Kind == bkOpenBracket && NextUpper() == TFormatWord("SELECT") && FVerbSeen) ||
                   (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
                    FVerbSeen);
     FCurClass = cls;

@@ -267,12 +267,11 @@ protected:
     bool FInStatement = false;
     QString FBaseIndent;
     // Upper-case texts of the parser's previous, current and next token.
-    QString FPrevUpper;
-    QString FCurUpper;
-    QString FNextUpper;
+    const QString& PrevUpper() const;
+    const QString& CurUpper() const;
+    const QString& NextUpper() const;
 
 private:
-    bool FUpperStarted = false;
     int PopKind();
     QString Separator() const;
     QString BreakText() const;
@@ -436,7 +435,6 @@ private:
     QString KindText(const QString& t, const QString& u);
     QString RoutineHeaderText(const QString& t, const QString& u);
     bool EndsStatement() const;
-    QString NextUpper() const;
 
     std::vector<uint8_t> FBlocks;
     int FAlterCount = 0;

@@ -124,13 +124,13 @@ int TMSSQLFormat::GetRightMargin() const
 bool TMSSQLFormat::CanFormatQuery() const
 {
     const TBigToken& cur = FParser->Current();
-    const QString& u = FCurUpper;
-    const QString& p = FPrevUpper;
+    const QString& u = CurUpper();
+    const QString& p = PrevUpper();
     // The event list of a trigger, and ON UPDATE / ON DELETE of a reference.
     if (OneOf(u, {u"UPDATE", u"INSERT", u"DELETE"}) &&
         (p == TFormatWord("ON") || (FKind == 10 && OneOf(p, {u"FOR", u"AFTER", u"OF", u","}))))
         return false;
-    if (cur.SectionCode == scExecute && FNextUpper == TFormatWord("AS"))
+    if (cur.SectionCode == scExecute && NextUpper() == TFormatWord("AS"))
         return false;
     return true;
 }
@@ -152,7 +152,7 @@ bool TMSSQLFormat::IsIndentOpener(const QString& w) const
     if (FKind != 4)
         return false;
     if (w == TFormatWord("BEGIN"))
-        return !OneOf(FNextUpper,
+        return !OneOf(NextUpper(),
                       {u"TRANSACTION", u"TRAN", u"CONVERSATION", u"DIALOG", u"DISTRIBUTED"});
     return w == TFormatWord("CASE");
 }
@@ -169,7 +169,7 @@ bool TMSSQLFormat::IsBlockOpener(const QString& w) const
 
 bool TMSSQLFormat::IsPrecisionType() const
 {
-    return TSQLFormat::IsPrecisionType() || FPrevUpper == TFormatWord("ISNULL");
+    return TSQLFormat::IsPrecisionType() || PrevUpper() == TFormatWord("ISNULL");
 }
 
 TTokenText TMSSQLFormat::GetTokenText()
@@ -226,7 +226,7 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
 {
     if (w == TFormatWord("AUTHORIZATION"))
         return true;
-    const QString& p = FPrevUpper;
+    const QString& p = PrevUpper();
     switch (FKind) {
     case 6:
         return OneOf(w, {u"ON", u"TEXTIMAGE_ON"});
@@ -255,7 +255,7 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
                (w == TFormatWord("FILE") && p == TFormatWord("FROM")) ||
                (w == TFormatWord("FOR") && p == TFormatWord("ACTIVE"));
     case 32:
-        return w == TFormatWord("ON") && FNextUpper == TFormatWord("QUEUE");
+        return w == TFormatWord("ON") && NextUpper() == TFormatWord("QUEUE");
     case 33:
         return OneOf(
             w, {u"SERVICE_NAME", u"BROKER_INSTANCE", u"LIFETIME", u"ADDRESS", u"MIRROR_ADDRESS"});
@@ -303,7 +303,7 @@ bool TOraSQLFormat::IsIndentOpener(const QString& w) const
     if (w == TFormatWord("BEGIN"))
         return true;
     if (w == TFormatWord("IF") || w == TFormatWord("LOOP"))
-        return FPrevUpper != TFormatWord("END");
+        return PrevUpper() != TFormatWord("END");
     return w == TFormatWord("DECLARE") && FKind != 4;
 }
 
@@ -328,7 +328,7 @@ bool TOraSQLFormat::IsStatementTerminator(const QString& w) const
 
 bool TOraSQLFormat::IsPrecisionType() const
 {
-    return TSQLFormat::IsPrecisionType() || FPrevUpper == TFormatWord("NUMBER");
+    return TSQLFormat::IsPrecisionType() || PrevUpper() == TFormatWord("NUMBER");
 }
 
 TTokenText TOraSQLFormat::GetTokenText()
@@ -339,7 +339,7 @@ TTokenText TOraSQLFormat::GetTokenText()
 void TOraSQLFormat::DetectObjectKind(const QString& w)
 {
     TSQLFormat::DetectObjectKind(w);
-    const QString& p = FPrevUpper;
+    const QString& p = PrevUpper();
     if (w == TFormatWord("DECLARE") && FParser->Current().NewLine)
         SetKind(35);
     if (w == TFormatWord("WRAPPED"))
@@ -492,7 +492,7 @@ bool TPgSQLFormat::IsAlterWord(const QString& w) const
 bool TPgSQLFormat::IsIndentOpener(const QString& w) const
 {
     if (w == TFormatWord("LOOP"))
-        return FPrevUpper != TFormatWord("END");
+        return PrevUpper() != TFormatWord("END");
     return OneOf(w, {u"BEGIN", u"IF", u"CASE"}) || (w == TFormatWord("DECLARE") && FKind != 4);
 }
 
@@ -504,7 +504,7 @@ bool TPgSQLFormat::IsIndentCloser(const QString& w) const
     if (w != TFormatWord("END"))
         return false;
     const TBigToken& next = FParser->Next();
-    return next.Kind == bkSemicolon || FNextUpper == TFormatWord("CASE");
+    return next.Kind == bkSemicolon || NextUpper() == TFormatWord("CASE");
 }
 
 bool TPgSQLFormat::IsStatementTerminator(const QString& w) const
@@ -538,7 +538,7 @@ void TPgSQLFormat::TrackStatement()
             FBodyLine = n;
         }
     }
-    if (FCurUpper == TFormatWord("PLPGSQL") && FPrevUpper == TFormatWord("LANGUAGE"))
+    if (CurUpper() == TFormatWord("PLPGSQL") && PrevUpper() == TFormatWord("LANGUAGE"))
         FPlPgSQL = true;
 }
 
@@ -573,7 +573,7 @@ TTokenText TPgSQLFormat::GetTokenText()
     const TBigToken& cur = FParser->Current();
     TTokenText r;
     if (cur.Text == TFormatWord("(") && FParser->Previous().Text == TFormatWord(")")) {
-        r = {NewLineIndent(FCurUpper), cur.Text};
+        r = {NewLineIndent(CurUpper()), cur.Text};
     } else if (IsRoutineBody()) {
         FBody = cur.LeadingBlanks + cur.Text;
         FHasBody = true;
@@ -610,7 +610,7 @@ bool TPgSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 
 bool TPgSQLFormat::IsOptionWord(const QString& w) const
 {
-    const QString& p = FPrevUpper;
+    const QString& p = PrevUpper();
     switch (FKind) {
     case 6:
         // ON is left out: the word before it can never be COMMIT.
@@ -622,7 +622,7 @@ bool TPgSQLFormat::IsOptionWord(const QString& w) const
                (w == TFormatWord("SECURITY") && p != TFormatWord("EXTERNAL"));
     case 10:
         return OneOf(w, {u"BEFORE", u"AFTER", u"ON", u"EXECUTE"}) ||
-               (w == TFormatWord("FOR") && FNextUpper == TFormatWord("EACH"));
+               (w == TFormatWord("FOR") && NextUpper() == TFormatWord("EACH"));
     case 11:
         return OneOf(w, {u"WITH", u"TABLESPACE", u"WHERE"});
     case 17:
@@ -709,11 +709,6 @@ bool TMySQLFormat::ClosesTop() const
     return Closes(FParser->Current(), Top());
 }
 
-QString TMySQLFormat::NextUpper() const
-{
-    return FNextUpper;
-}
-
 QString TMySQLFormat::BlockText(bool closing)
 {
     const int n = int(FBlocks.size());
@@ -762,7 +757,7 @@ QString TMySQLFormat::BlockKeywordText(const QString& t, const QString& u)
         }
         if (cur.Kind == bkEndWord)
             return t;
-        if (u == TFormatWord("FOR") && FPrevUpper == TFormatWord("CURSOR"))
+        if (u == TFormatWord("FOR") && PrevUpper() == TFormatWord("CURSOR"))
             return t + CRLF + BlockText(false);
         return t + u' ';
     case mbCase:
@@ -861,7 +856,7 @@ QString TMySQLFormat::TokenText()
 {
     const TBigToken& cur = FParser->Current();
     const QString t = cur.Text;
-    const QString u = FCurUpper;
+    const QString u = CurUpper();
     const uint8_t kind = cur.Kind;
     const int top = Top();
     // Blocks opened by the token.
@@ -996,7 +991,7 @@ QString TMySQLFormat::Format()
             }
             continue;
         }
-        const QString u = FCurUpper;
+        const QString u = CurUpper();
         int kind = 0;
         if (u == TFormatWord("CREATE"))
             kind = NextUpper() == TFormatWord("TABLE") ? 6 : 1;
