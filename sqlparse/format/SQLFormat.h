@@ -160,10 +160,23 @@ private:
 
 // A token's text as placed: what goes before it and the token.
 struct TTokenText {
+    TTokenText() = default;
+    TTokenText(QString lead, QStringView text) : Lead(std::move(lead)), Text(text) {}
     QString Lead;
-    QString Text;
+    QStringView Text; // the token's text, or Own
+    QString Own;
     bool IsEmpty() const { return Lead.isEmpty() && Text.isEmpty(); }
-    QString Joined() const { return Lead + Text; }
+    QString Joined() const
+    {
+        QString joined = Lead;
+        joined += Text;
+        return joined;
+    }
+    void SetText(QString text)
+    {
+        Own = std::move(text);
+        Text = Own;
+    }
 };
 
 class TSQLFormat {

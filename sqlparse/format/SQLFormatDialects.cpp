@@ -587,17 +587,21 @@ TTokenText TPgSQLFormat::GetTokenText()
     if (FBreakAfterBody) {
         FBreakAfterBody = false;
         QString joined = r.Joined();
-        if (joined.startsWith(CRLF))
-            r = {QString(), joined.remove(0, 2)};
+        if (joined.startsWith(CRLF)) {
+            r.Lead.clear();
+            r.SetText(joined.remove(0, 2));
+        }
     }
     const uint8_t k = cur.Kind;
     if (k == bkClause || k == bkKeyword || k == bkAndOr || (k >= bkCase && k <= bkEndWhile)) {
         if (r.Text == cur.Text) {
-            r.Text = ApplyCase(cur.Text, Options.CaseReservedWord);
+            r.SetText(ApplyCase(cur.Text, Options.CaseReservedWord));
         } else {
             const QString joined = r.Joined();
-            if (joined.endsWith(cur.Text))
-                r = {joined.left(joined.size() - cur.Text.size()), ApplyCase(cur.Text, Options.CaseReservedWord)};
+            if (joined.endsWith(cur.Text)) {
+                r.Lead = joined.left(joined.size() - cur.Text.size());
+                r.SetText(ApplyCase(cur.Text, Options.CaseReservedWord));
+            }
         }
     }
     return r;
