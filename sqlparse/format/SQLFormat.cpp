@@ -2,6 +2,8 @@
 
 #include "sqlparse/dialects/SimpleSqlParser.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace harlock {
@@ -921,7 +923,7 @@ QString TSQLFormat::BracketIndent() const
 
 QString TSQLFormat::NewLineIndent(const QString& w) const
 {
-    return CRLF + BlockIndent(w) + BracketIndent();
+    return CRLF % BlockIndent(w) % BracketIndent();
 }
 
 QString TSQLFormat::GetTokenSeparator() const
@@ -940,11 +942,11 @@ TTokenText TSQLFormat::GetTokenText()
     if (FColumnState == 1)
         return {QString(), cur.Text};
     if (FColumnState == 2)
-        return {IsOptionWord(u) ? NewLineIndent(u) + QStringLiteral("  ") : NewLineIndent(u), cur.Text};
+        return {IsOptionWord(u) ? QString(NewLineIndent(u) % QStringLiteral("  ")) : NewLineIndent(u), cur.Text};
     if (cur.NewLine && KeepsLineBreaks())
         return {IsOptionWord(u) && !IsGluedPair(p, u) ? QStringLiteral("  ") : QString(), cur.Text};
     if (IsOptionWord(u) && !IsGluedPair(p, u))
-        return {NewLineIndent(u) + QStringLiteral("  "), cur.Text};
+        return {NewLineIndent(u) % QStringLiteral("  "), cur.Text};
     if (IsIndentOpener(u) || IsIndentCloser(u))
         return {NewLineIndent(u), cur.Text};
     return {GetTokenSeparator(), cur.Text};
@@ -1008,8 +1010,8 @@ void TSQLFormat::ReadClauseFlags()
 QString TSQLFormat::ContinuationIndent() const
 {
     if (FFirstElement)
-        return Spaces(Options.ListIndent) + FBaseIndent;
-    return Spaces(int(FClauseText.size()) + 1) + FBaseIndent;
+        return Spaces(Options.ListIndent) % FBaseIndent;
+    return Spaces(int(FClauseText.size()) + 1) % FBaseIndent;
 }
 
 void TSQLFormat::StartStatement()
@@ -1164,35 +1166,35 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
-            r = s + t;
+            r = s % t;
             FLineStart = false;
         } else {
             b = FFirstElement ? CRLF : QString();
             if (IsComment(FNextClass) || FNextClass == bkClause)
                 b.clear();
-            r = (PrevIsComment() ? QString() : CRLF) + FBaseIndent + t + b;
+            r = (PrevIsComment() ? QString() : CRLF) % FBaseIndent % t % b;
             FLineStart = FFirstElement && !IsComment(FNextClass);
         }
         break;
     case bkKeyword:
         t = CaseKw(t);
-        r = (Options.ServerType == 18 && OnlyColons(prev.Text)) ? t : s + t;
+        r = (Options.ServerType == 18 && OnlyColons(prev.Text)) ? t : QString(s % t);
         FLineStart = false;
         break;
     case bkJoin:
         t = CaseKw(t);
         if (!layout) {
-            r = u' ' + t;
+            r = u' ' % t;
         } else {
             if (PrevIsComment())
                 b.clear();
-            r = (FClause == scFrom && !FInLine) ? b + s + t : s + t;
+            r = (FClause == scFrom && !FInLine) ? QString(b % s % t) : QString(s % t);
         }
         FLineStart = false;
         break;
     case bkComma:
         if (layout && FStmtDepth == 0) {
-            r = u',' + b;
+            r = u',' % b;
             FLineStart = !IsComment(FNextClass);
             if (FInLine)
                 FLineStart = false;
@@ -1205,14 +1207,14 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         if (FNextText.toUpper() == TFormatWord("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
-            r = CRLF + FContIndent + t;
+            r = CRLF % FContIndent % t;
         if (!(FPrevClass == bkName && !(Options.Option & opSpaceBeforeBracket)))
-            r = s + r;
+            r = s % r;
         FLineStart = false;
         break;
     case bkCloseBracket:
         if ((Options.Option & opSpaceIntoBracket) || ((Options.Option & opFormatSubQuery) && s.size() > 1))
-            r = s + t;
+            r = s % t;
         else
             r = t;
         FLineStart = false;
@@ -1220,20 +1222,20 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     case bkAndOr: {
         t = CaseKw(t);
         if (!layout) {
-            r = u' ' + t;
+            r = u' ' % t;
             FLineStart = false;
             break;
         }
         const bool between = FPrevPrevClass == bkKeyword &&
                              FPlaced2.trimmed().compare(TFormatWord("between"), Qt::CaseInsensitive) == 0;
         if (FClause != scWhere || FInLine || between) {
-            r = u' ' + t;
+            r = u' ' % t;
             FLineStart = false;
             break;
         }
         switch (Options.OrAnd) {
         case opOrAndLeft:
-            r = CRLF + s + t;
+            r = CRLF % s % t;
             FLineStart = false;
             break;
         case opOrAndFull:
@@ -1245,9 +1247,9 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
                 FLineStart = true;
             }
             if (Options.OrAnd == opOrAndRight)
-                r = s + t + b;
+                r = s % t % b;
             else
-                r = (PrevIsComment() ? QString() : CRLF) + s + u' ' + t + b;
+                r = (PrevIsComment() ? QString() : CRLF) % s % u' ' % t % b;
             break;
         }
         break;
@@ -1258,16 +1260,16 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
             (Options.ServerType == 18 && (OnlyColons(t) || OnlyColons(prev.Text))))
             r = t;
         else
-            r = s + t;
+            r = s % t;
         FLineStart = false;
         break;
     case bkLineComment:
         b = prev.Kind == bkLineComment ? QString() : CRLF;
-        r = cur.NewLine ? b + s + t : s + t;
+        r = cur.NewLine ? QString(b % s % t) : QString(s % t);
         FLineStart = true;
         break;
     case bkComment:
-        r = s + t;
+        r = s % t;
         if (FInLine) {
             FLineStart = false;
         } else if (FNextText != TFormatWord(",") && FNextText != TFormatWord(")")) {
@@ -1286,11 +1288,11 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         if (full) {
             if (FCaseDepth > 0)
                 FCaseStack.push_back(FCaseColumn);
-            r = s + t;
+            r = s % t;
             FCaseColumn = int(r.size()) - 2 + (FLineStart ? 0 : FBuilder.LastLineLength());
         } else {
             // At a line start it takes the line's indentation.
-            r = (FLineStart ? s : QStringLiteral(" ")) + t;
+            r = (FLineStart ? s : QStringLiteral(" ")) % t;
         }
         FLineStart = false;
         ++FCaseDepth;
@@ -1299,32 +1301,32 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     case bkElse:
         t = CaseKw(t);
         if (full && FCaseDepth > 0)
-            r = (PrevIsComment() ? QString() : CRLF) + Spaces(FCaseColumn) + t;
+            r = (PrevIsComment() ? QString() : CRLF) % Spaces(FCaseColumn) % t;
         else
-            r = u' ' + t;
+            r = u' ' % t;
         FLineStart = false;
         break;
     case bkEndWord:
         if (FCaseDepth > 0) {
             if (full) {
-                r = CRLF + Spaces(FCaseColumn - 2) + CaseKw(t);
+                r = CRLF % Spaces(FCaseColumn - 2) % CaseKw(t);
                 if (!FCaseStack.empty()) {
                     FCaseColumn = FCaseStack.back();
                     FCaseStack.pop_back();
                 }
             } else {
-                r = u' ' + t;
+                r = u' ' % t;
             }
             --FCaseDepth;
         } else {
-            r = s + t;
+            r = s % t;
             EndStatement();
         }
         FLineStart = false;
         break;
     default:
         if (!t.isEmpty()) {
-            r = s + t;
+            r = s % t;
             FLineStart = false;
         }
         break;
