@@ -409,7 +409,7 @@ void TSimpleSqlParser::NextBigToken()
 
 void TSimpleSqlParser::ReadBigToken(TBigToken& token)
 {
-    // Text and LeadingBlanks are set below.
+    // Text, Upper and LeadingBlanks are set below.
     token.Kind = bkNone;
     token.NewLine = false;
     token.SectionCode = scNone;

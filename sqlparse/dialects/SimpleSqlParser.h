@@ -204,13 +204,13 @@ private:
     static constexpr size_t WordSlots = 4096;
     static constexpr qsizetype MaxCachedWord = 40;
     std::vector<TWordSlot> FWords;
+    static constexpr size_t NoSlot = size_t(-1);
     static size_t SlotOf(QStringView text);
-    // slot: the text's slot, or npos when it is not kept.
+    // The text, shared with its slot; slot: where it is kept, or NoSlot.
     QString Cached(QStringView text, size_t* slot = nullptr);
     QString UpperOfSlot(size_t slot);
-    static constexpr size_t NoSlot = size_t(-1);
     bool FSequenceForAnyWord = false; // a sequence may begin with any word
-    size_t FTextSlot = size_t(-1);   // slot of the text Classify read last
+    size_t FTextSlot = NoSlot;        // slot of the text Classify read last
 
     void ReadBigToken(TBigToken& token);
     void Classify(TBigToken& token);

@@ -207,11 +207,11 @@ protected:
     virtual bool CanFormatQuery() const { return FKind != 10 && FKind != 27; }
     virtual void UpdateBlockDepth(const QString& w);
     virtual bool IsAlterWord(const QString& w) const;
-    virtual bool IsIndentOpener(const QString& w) const { return w == QLatin1String("BEGIN"); }
-    virtual bool IsIndentCloser(const QString& w) const { return w == QLatin1String("END"); }
-    virtual bool IsBlockOpener(const QString& w) const { return w == QLatin1String("BEGIN"); }
-    virtual bool IsBlockCloser(const QString& w) const { return w == QLatin1String("END"); }
-    virtual bool IsStatementTerminator(const QString& w) const { return w == QLatin1String(";"); }
+    virtual bool IsIndentOpener(const QString& w) const { return w == TFormatWord("BEGIN"); }
+    virtual bool IsIndentCloser(const QString& w) const { return w == TFormatWord("END"); }
+    virtual bool IsBlockOpener(const QString& w) const { return w == TFormatWord("BEGIN"); }
+    virtual bool IsBlockCloser(const QString& w) const { return w == TFormatWord("END"); }
+    virtual bool IsStatementTerminator(const QString& w) const { return w == TFormatWord(";"); }
     virtual int GetObjectWordWindow() const { return 4; }
     virtual void TrackStatement();
     virtual void DetectObjectKind(const QString& w);
@@ -352,8 +352,8 @@ protected:
     bool IsIndentOpener(const QString& w) const override;
     bool IsIndentCloser(const QString& w) const override;
     bool IsBlockOpener(const QString& w) const override;
-    bool IsBlockCloser(const QString& w) const override { return w == QLatin1String("GO"); }
-    bool IsStatementTerminator(const QString& w) const override { return w == QLatin1String("GO") || w == QLatin1String(";"); }
+    bool IsBlockCloser(const QString& w) const override { return w == TFormatWord("GO"); }
+    bool IsStatementTerminator(const QString& w) const override { return w == TFormatWord("GO") || w == TFormatWord(";"); }
     bool IsPrecisionType() const override;
     TTokenText GetTokenText() override;
     void DetectObjectKind(const QString& w) override;
@@ -374,7 +374,7 @@ protected:
     void UpdateBlockDepth(const QString& w) override;
     bool IsAlterWord(const QString& w) const override;
     bool IsIndentOpener(const QString& w) const override;
-    bool IsIndentCloser(const QString& w) const override { return w == QLatin1String("END"); }
+    bool IsIndentCloser(const QString& w) const override { return w == TFormatWord("END"); }
     bool IsBlockOpener(const QString& w) const override;
     bool IsBlockCloser(const QString& w) const override;
     bool IsStatementTerminator(const QString& w) const override;
