@@ -268,17 +268,21 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
 {
     if (FStarts.empty())
         return false;
-    // Most texts hold no line break: a single pass over them decides.
-    bool breakSeen = false;
+    // Most texts hold no line break: a single pass over them decides. Texts that begin
+    // with one go to the general path at once.
+    const QStringView lead = !a.isEmpty() ? a : !b.isEmpty() ? b : c;
+    bool breakSeen = FPending || (!lead.isEmpty() && lead[0] == u'\r');
     bool bracketSeen = false;
-    // Without branches per character: letters, blanks and signs mix unpredictably.
-    for (QStringView part : {a, b, c})
-        for (QChar ch : part) {
-            const char16_t u = ch.unicode();
-            breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
-            bracketSeen |= char16_t(u - u'(') <= 1;
-        }
-    if (!breakSeen && !FPending) {
+    if (!breakSeen) {
+        // Without branches per character: letters, blanks and signs mix unpredictably.
+        for (QStringView part : {a, b, c})
+            for (QChar ch : part) {
+                const char16_t u = ch.unicode();
+                breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
+                bracketSeen |= char16_t(u - u'(') <= 1;
+            }
+    }
+    if (!breakSeen) {
         if (int(LastLine().size() + a.size() + b.size() + c.size()) > FOwner->GetRightMargin())
             return false;
         FLastStart = FOut.size();
@@ -317,10 +321,13 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
         }
     }
     qsizetype middle = 0;
+    bracketSeen = false;
     for (size_t i = first; i < last; ++i) {
-        for (QChar ch : parts[i])
+        for (QChar ch : parts[i]) {
             if (IsBreakChar(ch))
                 return false;
+            bracketSeen |= ch == u'(' || ch == u')';
+        }
         middle += parts[i].size();
     }
     const bool pending = FPending;
