@@ -147,10 +147,15 @@ QString CaseName(const QString& s, TCaseWord mode)
 // Joining these two characters without a blank would make one token of two.
 bool Joins(QChar left, QChar right)
 {
-    static const QString apart = QStringLiteral("(),;.");
+    const auto apart = [](QChar c) {
+        switch (c.unicode()) {
+        case u'(': case u')': case u',': case u';': case u'.': return true;
+        default: return false;
+        }
+    };
     if (left.isNull() || IsBreakChar(left) || left.isSpace() || right.isSpace() || IsBreakChar(right))
         return false;
-    return !apart.contains(left) && !apart.contains(right);
+    return !apart(left) && !apart(right);
 }
 
 // Bit of the clause options for a clause code.
@@ -1016,9 +1021,12 @@ void TSQLFormat::ReadClauseFlags()
 
 QString TSQLFormat::ContinuationIndent() const
 {
-    if (FFirstElement)
-        return Spaces(Options.ListIndent) % FBaseIndent;
-    return Spaces(int(FClauseText.size()) + 1) % FBaseIndent;
+    const int first = std::clamp(FFirstElement ? Options.ListIndent : int(FClauseText.size()) + 1, 0, MaxIndent);
+    // The base indent is blanks too: short ones share a string.
+    const qsizetype width = first + FBaseIndent.size();
+    if (width <= MaxIndent)
+        return Spaces(int(width));
+    return Spaces(first) % FBaseIndent;
 }
 
 void TSQLFormat::StartStatement()
