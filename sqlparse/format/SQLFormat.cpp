@@ -541,13 +541,6 @@ bool TStringBuilder::LastLineBlank() const
     return true;
 }
 
-QChar TStringBuilder::LastChar() const
-{
-    if (FPending || FStarts.empty() || LastLine().isEmpty())
-        return QChar(u'\n');
-    return LastLine().back();
-}
-
 // --- TSQLFormat -------------------------------------------------------------------------
 
 TSQLFormat::TSQLFormat() = default;

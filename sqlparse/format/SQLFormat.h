@@ -116,7 +116,12 @@ public:
     bool LastLineBlank() const;
     bool Empty() const { return FStarts.empty() && !FPending; }
     bool HoldsLine() const { return FStarts.size() > 1 || FPending; }
-    QChar LastChar() const;
+    QChar LastChar() const
+    {
+        if (FPending || FStarts.empty() || FOut.size() == FStarts.back())
+            return QChar(u'\n');
+        return QChar(FOut.back());
+    }
 
     QString WrapIndent;
     bool ExtraIndent = true;
