@@ -936,7 +936,9 @@ QString TSQLFormat::GetTokenSeparator() const
     const QString& blanks = FParser->Current().LeadingBlanks;
     if (FKind == 4)
         return blanks;
-    return blanks.contains(u' ') ? QStringLiteral(" ") : QString();
+    // Mostly one blank.
+    const bool blank = blanks.size() == 1 ? blanks[0] == u' ' : blanks.contains(u' ');
+    return blank ? QStringLiteral(" ") : QString();
 }
 
 TTokenText TSQLFormat::GetTokenText()
