@@ -260,6 +260,17 @@ void CreateSmallSchema(const QString& connection)
                  static_cast<long long>(rows.size()));
 }
 
+// Everything of the database, privileges included, as UTF-8 without a byte order mark.
+void SetUpExtractor(TIFMetaData& extractor, TIFDatabase& db)
+{
+    extractor.SetDatabase(&db);
+    extractor.ExtractAll = true;
+    extractor.IncludePrivileges = true;
+    extractor.Charset = ctUtf8;
+    extractor.WriteByteOrderMark = false;
+    extractor.AddToSequence = false;
+}
+
 // The whole database as a UTF-8 script file for isql.
 int64_t Extract(TIFDatabase& db, const QString& output)
 {
@@ -267,12 +278,7 @@ int64_t Extract(TIFDatabase& db, const QString& output)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("cannot write ") + output);
     TIFMetaData extractor;
-    extractor.SetDatabase(&db);
-    extractor.ExtractAll = true;
-    extractor.IncludePrivileges = true;
-    extractor.Charset = ctUtf8;
-    extractor.WriteByteOrderMark = false;
-    extractor.AddToSequence = false;
+    SetUpExtractor(extractor, db);
     extractor.SelectAllObjects(true);
     extractor.ExtractMetadata(&file);
     return file.size();
@@ -362,12 +368,7 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             timer.start();
             TIFMetaData extractor;
-            extractor.SetDatabase(&db);
-            extractor.ExtractAll = true;
-            extractor.IncludePrivileges = true;
-            extractor.Charset = ctUtf8;
-            extractor.WriteByteOrderMark = false;
-            extractor.AddToSequence = false;
+            SetUpExtractor(extractor, db);
             for (int i = 3; i < argc; ++i)
                 if (QByteArray(argv[i]) == "--profile")
                     for (int kind = 0; kind < 32; ++kind)
