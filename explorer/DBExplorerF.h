@@ -153,7 +153,14 @@ public:
     bool DisconnectHost(const QString& host) override;
     bool ConnectHost(const QString& name, const QString& port, int kind) override;
     void RebuildHostNode(const QString& host, bool flag) override;
+    // The host's registration dialog; a new name, port or tunnel carries its node, its
+    // databases' nodes and aliases and its tabs along.
     bool EditHostRegistrationAt(const QString& displayName, const TFoundOption& option) override;
+    // The registration dialog of the database with that alias (or display text) at the
+    // option; the tree and tabs follow a new alias or host.
+    bool EditDatabaseRegistrationAt(const QString& displayName, const TFoundOption& option) override;
+    void RegistrationChanged(TMetaDatabase* database, const QString& oldAlias,
+                             const QString& oldHostText) override;
     void ResetToolbars() override;
     void AdaptAndShow(bool visible) override { setVisible(visible); }
     void RefreshActions() override { UpdateActions(); }
@@ -188,6 +195,26 @@ public:
     void SetShowHosts(bool value);
     void SelectNode(TcxTreeListNode* node);
     TManagerDatabase* FocusedDatabase() const;
+
+    // ---- Registrations (ExplorerRegistration.cpp)
+    TManagerDatabase* DatabaseByDisplayName(const QString& name) const;
+    // The registration dialog (at the option when given); afterwards the tree follows, a
+    // database the change disconnected connects again and a connected one reloads when asked.
+    bool EditRegistration(TManagerDatabase* database, const TFoundOption* option);
+    // After a registration's alias or host text changed: tabs take the new alias and host
+    // text, the node its caption (below the new host's node, expansion kept), and the
+    // database's tabs are filled again.
+    void UpdateAfterRegistrationChange(TManagerDatabase* database, const QString& oldHostText,
+                                       const QString& oldAlias);
+    void UpdateTabsAlias(const QString& oldAlias, const QString& oldHostText, TManagerDatabase* database);
+    void ReloadTabsOfDatabase(const QString& oldHostText, TManagerDatabase* database);
+    // What a registration was before a change; false for one that was not there.
+    using TOldRegistration =
+        std::function<bool(TManagerDatabase* database, QString& oldAlias, QString& oldHostText)>;
+    // A host's new name, port or tunnel: its node (found before the change) is recaptioned,
+    // or joins a node that shows the new host already; host tabs and databases follow.
+    void FollowHostRename(TIFHost* host, TcxTreeListNode* hostNode, const QString& oldCaption,
+                          const TOldRegistration& oldRegistration);
 
     // ---- Connecting and loading
     // Connects in a worker behind the waiting frame, then fills the node. False when it
