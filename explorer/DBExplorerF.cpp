@@ -1,5 +1,6 @@
 #include "explorer/DBExplorerF.h"
 #include "explorer/AssistantReader.h"
+#include "explorer/ExplorerFavoriteCopies.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -2039,13 +2040,14 @@ void TfmDBExplorer::AddObjectNode(const QString& name, int32_t group, TMetaDatab
 
 void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
 {
-    TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
-    if (!node)
-        return;
-    TabsNodeDeleting(node);
-    FMainTree->BeginUpdate();
-    delete node;
-    FMainTree->EndUpdate();
+    const int32_t kind = GetObjectKindImage(group);
+    if (TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name)) {
+        TabsNodeDeleting(node);
+        FMainTree->BeginUpdate();
+        delete node;
+        FMainTree->EndUpdate();
+    }
+    RemoveFavoriteCopies(this, database, name, kind);
 }
 
 void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
@@ -2054,6 +2056,7 @@ void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaD
     if (node && node->Count() > 0 && !IsNodeUnloaded(node))
         node = RefillSubFolders(node, name, group, database);
     if (TExplorerObject* payload = NodePayload(node)) {
+        RefreshFavoriteCopies(this, *payload);
         node->SetTexts(0, payload->GetDisplayText());
         // The assistant shows the focused object's text as it was: it follows the change.
         if (node == FMainTree->FocusedNode())

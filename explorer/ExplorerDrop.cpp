@@ -3,6 +3,7 @@
 // leaving the tree, and the error of the first statement that failed.
 
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerFavoriteCopies.h"
 #include "explorer/ExplorerOpeners.h"
 #include "explorer/ExplorerRules.h"
 
@@ -287,6 +288,10 @@ int TfmDBExplorer::DropObjectsThroughModel(const QList<TcxTreeListNode*>& nodes)
         }
         FMirror.DeleteNodeEverywhere(entry.Node, true);
     }
+    // Their copies in the favourite objects go too.
+    for (const TDropped& entry : dropped)
+        if (!entry.Sub)
+            RemoveFavoriteCopies(this, db, entry.Object->Name, entry.Object->Kind);
     FMainTree->EndUpdate();
     for (const QString& key : ownerKeys)
         for (const TDropped& entry : dropped)

@@ -2,6 +2,7 @@
 // folders and Remove Object.
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "explorer/ExplorerFavoriteCopies.h"
 #include "explorer/ExplorerFavorites.h"
 #include "platform/Registry.h"
 #include "shell/TolvBaseF.h"
@@ -210,6 +211,70 @@ TEST_F(ExplorerFavoritesTest, RemoveObjectAsksAndTakesCopiesAndFolders)
     Explorer->aDeleteObject->trigger();
     EXPECT_EQ(Questions.last(), "Are you sure to delete folder 'Sales'?");
     EXPECT_EQ(Shape(Favorites), QStringList{"CUSTOMER/2"});
+}
+
+TEST_F(ExplorerFavoritesTest, CopiesAreFoundResolvedAndLeaveWithTheirDroppedObject)
+{
+    TcxTreeListNode* databaseNode = Favorites->Parent();
+    TcxTreeListNode* tables = AddExplorerNode(Tree, databaseNode, "Tables", nkTablesFolder,
+                                              TExplorerObject::CreateForNode(Db, nkTablesFolder, {}));
+    TcxTreeListNode* orders = AddExplorerNode(Tree, tables, "ORDERS", nkTable,
+                                              TExplorerObject::CreateForNode(Db, nkTable, "ORDERS"));
+    TcxTreeListNode* customer = AddExplorerNode(Tree, tables, "CUSTOMER", nkTable,
+                                                TExplorerObject::CreateForNode(Db, nkTable, "CUSTOMER"));
+    TcxTreeListNode* sales = Folder(Favorites, "Sales");
+    TcxTreeListNode* inFolder = Object(Folder(sales, "Deep"), "ORDERS", nkTable);
+    TcxTreeListNode* atRoot = Object(Favorites, "ORDERS", nkTable);
+    TcxTreeListNode* customerCopy = Object(Favorites, "CUSTOMER", nkTable);
+    TcxTreeListNode* gone = Object(Favorites, "GONE", nkTable);
+    // Another kind group under the same name is not a copy of the table.
+    Object(sales, "ORDERS", nkProcedure);
+
+    EXPECT_EQ(FindFavoriteCopies(Explorer.get(), Db, "ORDERS", nkTable),
+              (QList<TcxTreeListNode*>{inFolder, atRoot}));
+    EXPECT_TRUE(FindFavoriteCopies(Explorer.get(), Db, "orders", nkTable).isEmpty());
+
+    const struct {
+        const char* Name;
+        TcxTreeListNode* Node;
+        TcxTreeListNode* Real;
+    } cases[] = {
+        {"a copy in a nested folder", inFolder, orders},
+        {"a copy at the root", atRoot, orders},
+        {"another object's copy", customerCopy, customer},
+        {"a real node answers itself", orders, orders},
+        {"a copy of an object the folder lacks", gone, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ResolveFavoriteObject(Explorer.get(), c.Node), c.Real);
+    }
+
+    // A dropped table leaves the tree with every copy; the procedure of that name stays.
+    Explorer->RemoveObjectNode("ORDERS", GetObjectKindGroup(nkTable), Db);
+    EXPECT_EQ(Captions(Tree, tables), QStringList{"CUSTOMER"});
+    EXPECT_EQ(Shape(Favorites), (QStringList{"Sales/8", "  Deep/8", "  ORDERS/" + QString::number(nkProcedure),
+                                             "CUSTOMER/2", "GONE/2"}));
+}
+
+TEST_F(ExplorerFavoritesTest, AScriptCopyStandsForTheListedScriptOfItsPath)
+{
+    TcxTreeListNode* databaseNode = Favorites->Parent();
+    TcxTreeListNode* scripts = AddExplorerNode(Tree, databaseNode, "Local Scripts", nkLocalScriptsFolder,
+                                               TExplorerObject::CreateScript(Db, nkLocalScriptsFolder, {}, "/s/"));
+    TcxTreeListNode* sub = AddExplorerNode(Tree, scripts, "sub", nkLocalScriptsFolder,
+                                           TExplorerObject::CreateScript(Db, nkLocalScriptsFolder, "sub", "/s/sub/"));
+    TcxTreeListNode* real = AddExplorerNode(Tree, sub, "a.sql", nkLocalScript,
+                                            TExplorerObject::CreateScript(Db, nkLocalScript, "a.sql", "/s/sub/a.sql"));
+    auto copy = [&](const char* path) {
+        return AddExplorerNode(Tree, Favorites, "a.sql", nkLocalScript,
+                               TExplorerObject::CreateScript(Db, nkLocalScript, "a.sql", path));
+    };
+    TcxTreeListNode* listed = copy("/s/sub/a.sql");
+    TcxTreeListNode* unlisted = copy("/s/a.sql");
+    EXPECT_EQ(GetRealScriptNode(Explorer.get(), listed), real);
+    EXPECT_EQ(GetRealScriptNode(Explorer.get(), unlisted), unlisted);
+    EXPECT_EQ(GetRealScriptNode(Explorer.get(), real), real);
 }
 
 } // namespace
