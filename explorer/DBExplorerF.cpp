@@ -842,6 +842,8 @@ void TfmDBExplorer::MainTreeDblClick(TcxTreeListNode* node)
 
 void TfmDBExplorer::FocusedNodeChanged()
 {
+    if (!FSearchNavigating)
+        FSearchHighlight = false;
     FChangeTimer.start();
     UpdateActions();
 }
@@ -894,10 +896,14 @@ TcxTreeListNode* TfmDBExplorer::SearchNode(TSearchDirection direction)
     if (text.isEmpty() || FMainTree->IsEditing())
         return nullptr;
     TcxTreeListNode* found = FTree.SearchNode(FMainTree->FocusedNode(), text, direction, SearchOptions());
+    FSearchHighlight = true;
     if (found && found != FMainTree->FocusedNode()) {
+        FSearchNavigating = true;
+        const auto navigated = qScopeGuard([this] { FSearchNavigating = false; });
         found->MakeVisible();
         SelectNode(found);
     }
+    FMainTree->viewport()->update();
     return found;
 }
 

@@ -356,6 +356,9 @@ public:
     // Searches the main tree from the focused node and focuses the match; nullptr when none.
     TcxTreeListNode* SearchNode(TSearchDirection direction);
     TSearchOptions SearchOptions() const;
+    // While a search's match is focused, the cell of the focused node shows the first
+    // occurrence of the search text (compared upper-cased) inverted.
+    void DrawSearchHighlight(const TcxTreeList* tree, TcxTreeListCustomDrawInfo& info) const;
     void UpdateActions();
     // Colours of a node: service objects greyed, erroneous objects and system objects in
     // the options' colours.
@@ -599,6 +602,9 @@ private:
     int FSaveCount = 0;
     QString FTypeAhead;
     QString FSearchText;
+    // Set by a search, cleared by a focus change the search did not make.
+    bool FSearchHighlight = false;
+    bool FSearchNavigating = false;
     bool FMissingOpener = false;
     bool FSelecting = false;
     int FLastSelectionCount = 0;
