@@ -456,6 +456,9 @@ public:
     // The database's scripts root folder path of the kind's group, ending with "/"; without
     // the folder a local script's is the registration's script directory, others "".
     QString GetScriptFolderPath(TMetaDatabase* database, int32_t kind) const;
+    // Points a script-folder node at a directory and fills it from there (local scripts for
+    // kind 375, else shared); false for an empty path or a directory that does not exist.
+    bool SetScriptFolder(TcxTreeListNode* node, const QString& path, int32_t kind);
     // The node New Script works at for an entry (0 the button, 1 Local, 2 Shared Script).
     TcxTreeListNode* ScriptCommandNode(int entry) const;
     // New Script and New Script Folder at a node; the new path ("" when cancelled).
