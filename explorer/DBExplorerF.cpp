@@ -1,6 +1,5 @@
 #include "explorer/DBExplorerF.h"
 #include "explorer/AssistantReader.h"
-#include "explorer/ExplorerFavoriteCopies.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/ExplorerWork.h"
 
@@ -2053,7 +2052,7 @@ void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDa
         delete node;
         FMainTree->EndUpdate();
     }
-    RemoveFavoriteCopies(this, database, name, kind);
+    RemoveFavoriteCopies(database, name, kind);
 }
 
 void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
@@ -2062,7 +2061,7 @@ void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaD
     if (node && node->Count() > 0 && !IsNodeUnloaded(node))
         node = RefillSubFolders(node, name, group, database);
     if (TExplorerObject* payload = NodePayload(node)) {
-        RefreshFavoriteCopies(this, *payload);
+        RefreshFavoriteCopies(*payload);
         node->SetTexts(0, payload->GetDisplayText());
         // The assistant shows the focused object's text as it was: it follows the change.
         if (node == FMainTree->FocusedNode())

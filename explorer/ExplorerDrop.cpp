@@ -3,7 +3,6 @@
 // leaving the tree, and the error of the first statement that failed.
 
 #include "explorer/DBExplorerF.h"
-#include "explorer/ExplorerFavoriteCopies.h"
 #include "explorer/ExplorerOpeners.h"
 #include "explorer/ExplorerRules.h"
 
@@ -291,7 +290,7 @@ int TfmDBExplorer::DropObjectsThroughModel(const QList<TcxTreeListNode*>& nodes)
     // Their copies in the favourite objects go too.
     for (const TDropped& entry : dropped)
         if (!entry.Sub)
-            RemoveFavoriteCopies(this, db, entry.Object->Name, entry.Object->Kind);
+            RemoveFavoriteCopies(db, entry.Object->Name, entry.Object->Kind);
     FMainTree->EndUpdate();
     for (const QString& key : ownerKeys)
         for (const TDropped& entry : dropped)

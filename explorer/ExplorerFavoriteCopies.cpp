@@ -1,4 +1,5 @@
-#include "explorer/ExplorerFavoriteCopies.h"
+// Copies of object nodes in a database's Favorite Objects folder: found by name and kind group,
+// read again with the object, removed with it, and resolved to the node they stand for.
 
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerFavorites.h"
@@ -32,15 +33,15 @@ void CollectCopies(TcxTreeListNode* folder, int32_t group, const QString& name, 
     }
 }
 
-TcxTreeListNode* FavoriteObjectsFolder(TfmDBExplorer* explorer, TMetaDatabase* database)
+TcxTreeListNode* FavoriteObjectsFolder(const TExplorerTree& tree, TMetaDatabase* database)
 {
     TcxTreeListNode* node = nullptr;
     try {
-        node = explorer->Tree().FindDatabaseNode(database);
+        node = tree.FindDatabaseNode(database);
     } catch (const EExplorerError&) {
         return nullptr;
     }
-    return node ? explorer->Tree().FindChildNode(node, nkFavoriteObjects, {}) : nullptr;
+    return node ? tree.FindChildNode(node, nkFavoriteObjects, {}) : nullptr;
 }
 
 TcxTreeListNode* ChildNamed(TcxTreeListNode* folder, const QString& name)
@@ -71,52 +72,51 @@ TcxTreeListNode* FindScriptBelow(TcxTreeListNode* folder, int32_t kind, const QS
 
 } // namespace
 
-QList<TcxTreeListNode*> FindFavoriteCopies(TfmDBExplorer* explorer, TMetaDatabase* database,
-                                           const QString& name, int32_t kind)
+QList<TcxTreeListNode*> TfmDBExplorer::FindFavoriteCopies(TMetaDatabase* database, const QString& name,
+                                                          int32_t kind)
 {
     QList<TcxTreeListNode*> copies;
-    if (!explorer || !database)
+    if (!database)
         return copies;
-    if (TcxTreeListNode* folder = FavoriteObjectsFolder(explorer, database))
+    if (TcxTreeListNode* folder = FavoriteObjectsFolder(FTree, database))
         CollectCopies(folder, GetObjectKindGroup(kind), name, copies);
     return copies;
 }
 
-void RefreshFavoriteCopies(TfmDBExplorer* explorer, const TExplorerObject& payload)
+void TfmDBExplorer::RefreshFavoriteCopies(const TExplorerObject& payload)
 {
     TBaseServer* server = GetBaseServer();
-    if (!explorer || !server)
+    if (!server)
         return;
     if (!payload.Database || !payload.Database->GetConnected() || !server->IsKindShownInTree(payload.Kind, true))
         return;
-    for (TcxTreeListNode* copy : FindFavoriteCopies(explorer, payload.Database, payload.Name, payload.Kind)) {
+    for (TcxTreeListNode* copy : FindFavoriteCopies(payload.Database, payload.Name, payload.Kind)) {
         // A copy not opened yet reads its sub-objects when it opens.
         if (copy->Count() == 0)
             continue;
         copy->DeleteChildren();
         server->ExpandExplorerNode(ExplorerNode(copy), nullptr);
-        explorer->Mirror().RebuildNodeInViews(copy);
+        FMirror.RebuildNodeInViews(copy);
     }
 }
 
-bool RemoveFavoriteCopies(TfmDBExplorer* explorer, TMetaDatabase* database, const QString& name,
-                          int32_t kind)
+bool TfmDBExplorer::RemoveFavoriteCopies(TMetaDatabase* database, const QString& name, int32_t kind)
 {
-    const QList<TcxTreeListNode*> copies = FindFavoriteCopies(explorer, database, name, kind);
+    const QList<TcxTreeListNode*> copies = FindFavoriteCopies(database, name, kind);
     if (copies.isEmpty())
         return false;
     for (TcxTreeListNode* copy : copies)
-        explorer->Mirror().DeleteNodeEverywhere(copy, true);
+        FMirror.DeleteNodeEverywhere(copy, true);
     StoreFavoriteObjects(database);
     return true;
 }
 
-TcxTreeListNode* ResolveFavoriteObject(TfmDBExplorer* explorer, TcxTreeListNode* node)
+TcxTreeListNode* TfmDBExplorer::ResolveFavoriteObject(TcxTreeListNode* node)
 {
     const TExplorerObject* payload = NodePayload(node);
-    if (!explorer || !payload || !payload->Database || !FavoriteObjectsRoot(node))
+    if (!payload || !payload->Database || !FavoriteObjectsRoot(node))
         return node;
-    const TExplorerTree& tree = explorer->Tree();
+    const TExplorerTree& tree = FTree;
     if (payload->ParentName.isEmpty() || payload->ParentKind < 0) {
         TcxTreeListNode* folder =
             tree.FindObjectNode(payload->Database, GetObjectKindGroup(payload->Kind), payload->OwnerName);
@@ -140,19 +140,19 @@ TcxTreeListNode* ResolveFavoriteObject(TfmDBExplorer* explorer, TcxTreeListNode*
     return nullptr;
 }
 
-TcxTreeListNode* GetRealScriptNode(TfmDBExplorer* explorer, TcxTreeListNode* node)
+TcxTreeListNode* TfmDBExplorer::GetRealScriptNode(TcxTreeListNode* node)
 {
     const TExplorerObject* payload = NodePayload(node);
-    if (!explorer || !payload || !IsScriptCopyKind(NodeKind(node)) || !FavoriteObjectsRoot(node))
+    if (!payload || !IsScriptCopyKind(NodeKind(node)) || !FavoriteObjectsRoot(node))
         return node;
     TcxTreeListNode* databaseNode = nullptr;
     try {
-        databaseNode = explorer->Tree().FindDatabaseNode(payload->Database);
+        databaseNode = FTree.FindDatabaseNode(payload->Database);
     } catch (const EExplorerError&) {
         return node;
     }
     const int32_t rootKind = NodeKind(node) == nkLocalScript ? nkLocalScriptsFolder : nkSharedScriptsFolder;
-    TcxTreeListNode* root = explorer->Tree().FindChildNode(databaseNode, rootKind, {});
+    TcxTreeListNode* root = FTree.FindChildNode(databaseNode, rootKind, {});
     TcxTreeListNode* real = FindScriptBelow(root, NodeKind(node), payload->Name);
     return real ? real : node;
 }

@@ -2,7 +2,6 @@
 // folders and Remove Object.
 #include "tests/explorer/ExplorerTestSupport.h"
 
-#include "explorer/ExplorerFavoriteCopies.h"
 #include "explorer/ExplorerFavorites.h"
 #include "platform/Registry.h"
 #include "shell/TolvBaseF.h"
@@ -230,9 +229,9 @@ TEST_F(ExplorerFavoritesTest, CopiesAreFoundResolvedAndLeaveWithTheirDroppedObje
     // Another kind group under the same name is not a copy of the table.
     Object(sales, "ORDERS", nkProcedure);
 
-    EXPECT_EQ(FindFavoriteCopies(Explorer.get(), Db, "ORDERS", nkTable),
+    EXPECT_EQ(Explorer->FindFavoriteCopies(Db, "ORDERS", nkTable),
               (QList<TcxTreeListNode*>{inFolder, atRoot}));
-    EXPECT_TRUE(FindFavoriteCopies(Explorer.get(), Db, "orders", nkTable).isEmpty());
+    EXPECT_TRUE(Explorer->FindFavoriteCopies(Db, "orders", nkTable).isEmpty());
 
     const struct {
         const char* Name;
@@ -247,7 +246,7 @@ TEST_F(ExplorerFavoritesTest, CopiesAreFoundResolvedAndLeaveWithTheirDroppedObje
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(ResolveFavoriteObject(Explorer.get(), c.Node), c.Real);
+        EXPECT_EQ(Explorer->ResolveFavoriteObject(c.Node), c.Real);
     }
 
     // A dropped table leaves the tree with every copy; the procedure of that name stays.
@@ -272,9 +271,9 @@ TEST_F(ExplorerFavoritesTest, AScriptCopyStandsForTheListedScriptOfItsPath)
     };
     TcxTreeListNode* listed = copy("/s/sub/a.sql");
     TcxTreeListNode* unlisted = copy("/s/a.sql");
-    EXPECT_EQ(GetRealScriptNode(Explorer.get(), listed), real);
-    EXPECT_EQ(GetRealScriptNode(Explorer.get(), unlisted), unlisted);
-    EXPECT_EQ(GetRealScriptNode(Explorer.get(), real), real);
+    EXPECT_EQ(Explorer->GetRealScriptNode(listed), real);
+    EXPECT_EQ(Explorer->GetRealScriptNode(unlisted), unlisted);
+    EXPECT_EQ(Explorer->GetRealScriptNode(real), real);
 }
 
 } // namespace
