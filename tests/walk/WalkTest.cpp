@@ -4404,6 +4404,16 @@ void QuitProgram()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Quits and starts the program again, as a user does; the walk's registration found again.
+TIFDatabase* QuitAndRestart()
+{
+    QuitProgram();
+    if (::testing::Test::HasFatalFailure())
+        return nullptr;
+    RestartProgram();
+    return ::testing::Test::HasFatalFailure() ? nullptr : EmployeeRegistration();
+}
+
 // View > To-Do List for the database selected in the explorer.
 TfmToDo* OpenToDoList(QTreeWidget* tree)
 {
@@ -5164,11 +5174,7 @@ TEST_F(Walk, S26d_TheRegistrationInfoDialogRenamesTheDatabasesAlias)
         },
         10000, QStringLiteral("the tree to show the new alias")));
     Road().Shot();
-    QuitProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    RestartProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    db = EmployeeRegistration();
+    db = QuitAndRestart();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
     db->SetAlias(oldAlias);
@@ -5219,11 +5225,7 @@ TEST_F(Walk, S26e_AnAliasWithAHashKeepsItsWindowsForTheNextConnect)
     EXPECT_EQ(SQLEditor()->GetDatabase(), db);
     Road().Shot();
 
-    QuitProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    RestartProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    db = EmployeeRegistration();
+    db = QuitAndRestart();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
     EXPECT_EQ(SQLEditor(), nullptr);
