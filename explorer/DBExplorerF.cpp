@@ -868,6 +868,8 @@ void TfmDBExplorer::MainTreeDblClick(TcxTreeListNode* node)
 
 void TfmDBExplorer::FocusedNodeChanged()
 {
+    if (!FSearchNavigating)
+        FSearchHighlight = false;
     FChangeTimer.start();
     UpdateActions();
 }
@@ -920,10 +922,14 @@ TcxTreeListNode* TfmDBExplorer::SearchNode(TSearchDirection direction)
     if (text.isEmpty() || FMainTree->IsEditing())
         return nullptr;
     TcxTreeListNode* found = FTree.SearchNode(FMainTree->FocusedNode(), text, direction, SearchOptions());
+    FSearchHighlight = true;
     if (found && found != FMainTree->FocusedNode()) {
+        FSearchNavigating = true;
+        const auto navigated = qScopeGuard([this] { FSearchNavigating = false; });
         found->MakeVisible();
         SelectNode(found);
     }
+    FMainTree->viewport()->update();
     return found;
 }
 
@@ -2066,13 +2072,14 @@ void TfmDBExplorer::AddObjectNode(const QString& name, int32_t group, TMetaDatab
 
 void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
 {
-    TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
-    if (!node)
-        return;
-    TabsNodeDeleting(node);
-    FMainTree->BeginUpdate();
-    delete node;
-    FMainTree->EndUpdate();
+    const int32_t kind = GetObjectKindImage(group);
+    if (TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name)) {
+        TabsNodeDeleting(node);
+        FMainTree->BeginUpdate();
+        delete node;
+        FMainTree->EndUpdate();
+    }
+    RemoveFavoriteCopies(database, name, kind);
 }
 
 void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
@@ -2081,6 +2088,7 @@ void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaD
     if (node && node->Count() > 0 && !IsNodeUnloaded(node))
         node = RefillSubFolders(node, name, group, database);
     if (TExplorerObject* payload = NodePayload(node)) {
+        RefreshFavoriteCopies(*payload);
         node->SetTexts(0, payload->GetDisplayText());
         // The assistant shows the focused object's text as it was: it follows the change.
         if (node == FMainTree->FocusedNode())

@@ -700,6 +700,49 @@ TEST_F(ExplorerWindowTest, SearchPanelSearchesAsTypedAndAgainOnEnter)
     EXPECT_FALSE(options->SearchStartWith);
 }
 
+TEST_F(ExplorerWindowTest, TheSearchMatchOfTheFocusedNodeIsPaintedInverted)
+{
+    AddDatabase("gamma");
+    AddDatabase("Beta");
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    options->ShowHosts = false;
+    options->SearchStartWith = false;
+    options->UseCaseSensitiveSearch = false;
+    MakeExplorer();
+    TcxTreeList* tree = Explorer->MainTree();
+    auto cell = [tree](TcxTreeListNode* node) {
+        TcxTreeListCustomDrawInfo info;
+        info.Node = node;
+        info.Text = node->Texts(0);
+        tree->OnCustomDrawCell(tree, nullptr, info);
+        return std::pair(info.MatchStart, info.MatchLength);
+    };
+    // The pixels of the text colour in the node's row.
+    auto dark = [tree](TcxTreeListNode* node) {
+        const QImage image = tree->viewport()->grab().toImage();
+        const QRect row = tree->visualItemRect(node);
+        const QColor text = tree->palette().color(QPalette::Text);
+        int count = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right() && x < image.width(); ++x)
+                count += image.pixelColor(x, y) == text;
+        return count;
+    };
+    Explorer->SelectNode(tree->Items(0));
+    tree->clearFocus();
+    const int plain = dark(tree->Items(1));
+    Explorer->SetSearchText(QStringLiteral("ET"));
+    ASSERT_EQ(tree->FocusedNode(), tree->Items(1));
+    // Found upper-cased in "Beta", whatever the case; other nodes paint as before.
+    EXPECT_EQ(cell(tree->Items(1)), std::pair(1, 2));
+    EXPECT_EQ(cell(tree->Items(0)), std::pair(-1, 0));
+    EXPECT_GT(dark(tree->Items(1)), plain + 20);
+    // A focus change of the user's ends the highlight.
+    Explorer->SelectNode(tree->Items(0));
+    Explorer->SelectNode(tree->Items(1));
+    EXPECT_EQ(cell(tree->Items(1)), std::pair(-1, 0));
+}
+
 TEST_F(ExplorerWindowTest, TheWheelDoesNotScrollAnUnfocusedTree)
 {
     for (int i = 0; i < 80; ++i)
