@@ -640,12 +640,12 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
     if ((db && db->GetAutoCommit()) || IsFirstStatementOfText(index))
         RenewResultsFrame();
-    if (RunsInBatch(index) && StartBatch(index, stop))
+    if (RunsInBatch(index, text) && StartBatch(index, stop))
         return;
     StartStatement(index, text, statement->IsExecuteStatement(), stop);
 }
 
-bool TfmIBSQLEditor::RunsInBatch(int index) const
+bool TfmIBSQLEditor::RunsInBatch(int index, const QString& text) const
 {
     if (!RunIsAsync())
         return false;
@@ -660,7 +660,7 @@ bool TfmIBSQLEditor::RunsInBatch(int index) const
     auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
     if (!db || db->GetAutoCommit())
         return false;
-    return !HasParameterMarkers(statement->GetSQLText());
+    return !HasParameterMarkers(text);
 }
 
 void TfmIBSQLEditor::DebugQuery()

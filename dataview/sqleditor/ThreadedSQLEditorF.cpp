@@ -383,19 +383,22 @@ bool TfmThreadedSQLEditor::StartBatch(int index, bool& stop)
     TThreadedDataFrame* frame = DataFrame();
     if (!frame || !FAsyncRun || !frame->SupportsBatchRuns())
         return false;
+    // A long run goes on in further batches: taking its statements stays short on this thread.
+    constexpr size_t MaxStatements = 1000;
     std::vector<int> batch;
     QStringList texts;
     const int count = int(Parser()->GetStatementCount());
-    for (int i = index; i < count; ++i) {
+    for (int i = index; i < count && batch.size() < MaxStatements; ++i) {
         TBaseStatement* statement = Parser()->GetStatement(i);
         if (!statement)
             break;
         if (i > index && (statement->IsEmpty() || statement->IsTerminatorChange()))
             continue;
-        if (!RunsInBatch(i))
+        QString text = statement->GetSQLText();
+        if (!RunsInBatch(i, text))
             break;
         batch.push_back(i);
-        texts << statement->GetSQLText();
+        texts << std::move(text);
     }
     if (batch.size() < 2)
         return false;

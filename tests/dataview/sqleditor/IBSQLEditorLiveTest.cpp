@@ -533,6 +533,30 @@ TEST_F(IBSQLEditorRunLive, ARunOfDataStatementsSharesOneWorkerCallAndTheRunsTran
     EXPECT_EQ(rows.value(0).value(0).trimmed(), QStringLiteral("Y"));
 }
 
+// A run longer than one batch goes on in the next: no statement is lost or repeated at the
+// seams, and the messages keep the script's order across them.
+TEST_F(IBSQLEditorRunLive, ALongRunOfDataStatementsGoesOnAcrossBatches)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    const int count = 2345;
+    QString script;
+    for (int id = 1; id <= count; ++id)
+        script += QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'L');\n").arg(10000 + id);
+    script += QStringLiteral("update DEPT set NAME = 'M' where ID > 10000;\n");
+    RunText(script);
+    ASSERT_FALSE(Editor->RunFailed()) << Messages().right(2000).toStdString();
+    const QString shown = Messages();
+    EXPECT_EQ(shown.count(QStringLiteral("Query OK, 1 row affected")), count);
+    EXPECT_GT(shown.indexOf(QStringLiteral("Query OK, %1 rows affected").arg(count)),
+              shown.lastIndexOf(QStringLiteral("Query OK, 1 row affected")));
+    Editor->CommitTransaction();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query(QStringLiteral("select count(distinct ID) from DEPT where ID > 10000 and NAME = 'M'"),
+                            &rows));
+    EXPECT_EQ(rows.value(0).value(0).trimmed().toInt(), count);
+}
+
 // A statement of a batch that fails or is cancelled ends the run there: what ran before it
 // stays in the transaction, nothing after it runs, and the error is shown at its line.
 TEST_F(IBSQLEditorRunLive, ABatchStopsAtAFailingOrCancelledStatement)
