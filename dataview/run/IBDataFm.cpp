@@ -229,7 +229,7 @@ void TIBAsyncRunThread::RunBatch(TpFIBDataSet* fib, QString& errorText)
         QElapsedTimer timer;
         timer.start();
         try {
-            query.SetSQLText(TrimStatementText(text));
+            query.ReplaceSQLText(TrimStatementText(text));
             query.Prepare();
             PublishHandle(*query.Handle(), database);
             query.ExecQuery();

@@ -424,8 +424,10 @@ bool TfmThreadedSQLEditor::StartBatch(int index, bool& stop)
             return false;
         }
     } catch (const std::exception& error) {
-        if (!IsDatabaseError(error))
+        if (!IsDatabaseError(error)) {
+            FBatchRun = false;
             throw;
+        }
         if (frame->IsInTransaction())
             frame->RollbackWork();
         const auto* e = dynamic_cast<const Exception*>(&error);
