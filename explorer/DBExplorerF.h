@@ -385,6 +385,8 @@ public:
     QLineEdit* SearchEdit() const { return FSearchEdit; }
     // The menu a node gets (built on first use).
     QMenu* ContextMenu(int menu);
+    // The menu after its opening rules ran for the focused node; nullptr without the table.
+    QMenu* PreparedContextMenu(int menu);
     QAction* aEditObject = nullptr;
     QAction* aDropObject = nullptr;
     QAction* aDuplicateObject = nullptr;

@@ -1,5 +1,6 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerCommandTable.h"
 #include "explorer/ExplorerRules.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QTextBrowser>
 #include <QToolBar>
 
 using namespace harlock;
@@ -332,3 +334,109 @@ TEST_F(ExplorerCommandsTest, TransferKindsReachTheirWizards)
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in for the assistant's list: entries with captions, kinds and (for objects) payloads.
+struct TEntryList {
+    explicit TEntryList(QWidget* parent) : List(parent, QStringLiteral("tlEntries")) {
+        List.CreateColumn(QString(), QStringLiteral("clEntries"));
+        List.SetMultiSelect(true);
+        List.show();
+    }
+    TcxTreeListNode* Add(const QString& caption, int32_t kind, std::unique_ptr<TExplorerObject> payload = {})
+    {
+        TcxTreeListNode* node = List.Add();
+        node->SetTexts(0, caption);
+        SetNodeKind(node, kind);
+        if (payload)
+            ExplorerNode(node)->SetPayload(std::move(payload));
+        return node;
+    }
+    TcxTreeList List;
+};
+
+} // namespace
+
+TEST_F(ExplorerCommandsTest, TheAssistantsMenuHoldsTheListsCommandsWhileTheListShows)
+{
+    TExplorerAssistant* assistant = Explorer->AssistantView();
+    ASSERT_NE(assistant, nullptr);
+    EXPECT_TRUE(assistant->List()->MultiSelect());
+    if (QWidget* pane = Explorer->Assistant()->parentWidget())
+        pane->show();
+    const QStringList commands{"aAddObjects", "aEditObjects", "aDropObjects"};
+    assistant->ShowList({"Fields"}, {{"AMOUNT", {}, nkField, nullptr}});
+    ASSERT_TRUE(assistant->List()->isVisible());
+    QMenu* menu = assistant->PopupMenu(QPoint(0, 0));
+    EXPECT_EQ(menu->objectName(), "pmAssistant");
+    EXPECT_EQ(Shown(menu).mid(0, 3), commands);
+    // The detail choices follow the commands.
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (action->menu())
+            texts << action->text();
+    EXPECT_TRUE(texts.contains("Tables' Details")) << texts.join(',').toStdString();
+    menu->close();
+
+    // Over the memo or the DDL frame the list's commands are hidden.
+    assistant->HideAll();
+    menu = assistant->PopupMenu(QPoint(0, 0));
+    for (const QString& name : commands)
+        EXPECT_FALSE(Shown(menu).contains(name)) << name.toStdString();
+    menu->close();
+}
+
+TEST_F(ExplorerCommandsTest, AnAssistantEntryStandsForItsNodeInTheMainTree)
+{
+    TEntryList entries(Explorer.get());
+    auto field = TExplorerObject::CreateForNode(Db, nkField, "AMOUNT");
+    field->ParentName = QStringLiteral("ORDERS");
+    field->ParentKind = nkTable;
+    struct Case {
+        const char* name;
+        TcxTreeListNode* focused;
+        TcxTreeListNode* entry;
+        TcxTreeListNode* expected;
+    };
+    const Case cases[] = {
+        {"a child of the focused folder by caption and kind", LocalRoot, entries.Add("load.sql", nkLocalScript), LocalScript},
+        {"a script folder is not a script", LocalRoot, entries.Add("daily", nkLocalScript), nullptr},
+        {"a favourite query", Queries, entries.Add("Open orders", nkFavoriteQuery), Query},
+        {"a sub-object by its owner", Orders, entries.Add("AMOUNT", nkField, std::move(field)), Column},
+        {"no such node", Orders, entries.Add("NOTE", nkField), nullptr},
+    };
+    for (const Case& c : cases) {
+        Explorer->SelectNode(c.focused);
+        EXPECT_EQ(Explorer->Commands().MainNodeOfEntry(c.entry), c.expected) << c.name;
+    }
+}
+
+TEST_F(ExplorerCommandsTest, EditObjectsOpensTheListedScriptsOrTheFocusedOne)
+{
+    TRecordedOpeners openers({creators::kOpenSQLScriptWindow});
+    TEntryList entries(Explorer.get());
+    TcxTreeListNode* script = entries.Add("load.sql", nkLocalScript);
+    TcxTreeListNode* gone = entries.Add("gone.sql", nkLocalScript);
+    TExplorerCommandTable& commands = Explorer->Commands();
+
+    // Nothing selected or focused: nothing opens.
+    Explorer->SelectNode(LocalRoot);
+    commands.EditObjects(&entries.List);
+    EXPECT_TRUE(openers.Calls.isEmpty());
+
+    // Both selected: the script opens, the one without a node in the tree does not.
+    entries.List.SetFocusedNode(script);
+    script->setSelected(true);
+    gone->setSelected(true);
+    ASSERT_EQ(entries.List.SelectionCount(), 2);
+    commands.EditObjects(&entries.List);
+    EXPECT_EQ(openers.Calls, QStringList{"OpenSQLScriptWindow /s/load.sql"});
+
+    // Outside the scripts the entries are objects: a script entry opens nothing there.
+    openers.Calls.clear();
+    Explorer->SelectNode(Orders);
+    entries.List.SetFocusedNode(script);
+    commands.EditObjects(&entries.List);
+    EXPECT_TRUE(openers.Calls.isEmpty());
+}
