@@ -532,6 +532,8 @@ private:
     void FreeObjectFrame();
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);
     TcxTreeListNode* CreateObjectFolderNode(TManagerDatabase* database, int32_t group);
+    // The database node's folders in the order of the database's node kinds.
+    void SortDatabaseFolders(TcxTreeListNode* databaseNode, TManagerDatabase* database);
     // Removes the folder of a hidden extra kind (reports, scripts, favourites).
     void RemoveHiddenExtraFolder(TcxTreeListNode* databaseNode, int32_t kind);
 
