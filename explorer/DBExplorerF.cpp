@@ -216,9 +216,9 @@ std::function<bool(TManagerDatabase* database)>& ExplorerConnector()
 
 std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& text)
 {
-    if (ExplorerWaitFactory())
-        return ExplorerWaitFactory()(owner, text);
-    return std::make_unique<TFrameWait>(owner, text);
+    std::unique_ptr<IExplorerWait> wait = ExplorerWaitFactory() ? ExplorerWaitFactory()(owner, text)
+                                                                 : std::make_unique<TFrameWait>(owner, text);
+    return wait ? TrackExplorerWait(owner, std::move(wait)) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1026,7 +1026,7 @@ void TExplorerCommandTable::ScriptFocused(int target, int32_t statementKind)
     if (item && TfmDBExplorer::IsReadInBackground(object->Database))
         return;
     if (item && !item->IsRefreshed() &&
-        !FExplorer->ReadInWorker(object->Database, Loc("sLoadingObject", "Loading %s...").replace(QStringLiteral("%s"), object->Name),
+        !FExplorer->ReadInWorker(object->Database, Loc("sLoadingFmt", "Loading %s...").replace(QStringLiteral("%s"), object->Name),
                                  [item] { item->CheckRefresh(); }))
         return;
     SendScript(target, GetObjectScript(object, statementKind), ScriptDatabase());

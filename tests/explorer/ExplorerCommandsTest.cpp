@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -439,4 +440,36 @@ TEST_F(ExplorerCommandsTest, EditObjectsOpensTheListedScriptsOrTheFocusedOne)
     entries.List.SetFocusedNode(script);
     commands.EditObjects(&entries.List);
     EXPECT_TRUE(openers.Calls.isEmpty());
+}
+
+TEST_F(ExplorerCommandsTest, TheLoadingMessageShowsOnlyWhileAWaitShows)
+{
+    struct TRecordingWait : IExplorerWait {
+        QStringList* Texts = nullptr;
+        void SetText(const QString& text) override { *Texts << text; }
+    };
+    QStringList texts;
+    TRecordingWait* shown = nullptr;
+    ExplorerWaitFactory() = [&](QWidget*, const QString&) -> std::unique_ptr<IExplorerWait> {
+        auto wait = std::make_unique<TRecordingWait>();
+        wait->Texts = &texts;
+        shown = wait.get();
+        return wait;
+    };
+    const auto reset = qScopeGuard([] { ExplorerWaitFactory() = nullptr; });
+    Explorer->ShowLoadingMessage("Tables", -1);
+    EXPECT_TRUE(texts.isEmpty());
+    {
+        std::unique_ptr<IExplorerWait> wait = StartExplorerWait(Explorer.get(), "Connecting...");
+        Explorer->ShowLoadingMessage("Tables", -1);
+        Explorer->ShowLoadingMessage("Views", 12);
+        // Cancel on the frame reaches whoever holds the wait.
+        bool cancelled = false;
+        wait->OnCancel = [&] { cancelled = true; };
+        ASSERT_NE(shown, nullptr);
+        shown->OnCancel();
+        EXPECT_TRUE(cancelled);
+    }
+    Explorer->ShowLoadingMessage("Tables", 3);
+    EXPECT_EQ(texts, (QStringList{"Loading Tables...", "Loading Views... (12)"}));
 }
