@@ -912,6 +912,23 @@ void TExplorerCommandTable::PrepareProjects(const TNodeFacts& facts)
     shown[Action(QStringLiteral("aProjectInteract"))] = project;
     shown[Action(QStringLiteral("aEditDBProjectObject"))] = false;
     ApplyVisibility(Menu(emDBProjects), shown);
+    // The object commands' captions follow the node (the disabled commands keep them too).
+    TBaseServer* server = GetBaseServer();
+    if (!server)
+        return;
+    QAction* create = Action(QStringLiteral("aNewDBProjectObject"));
+    if (!facts.Node || !facts.Object) {
+        create->setText(server->GetActionCaption(TBaseServer::oaNew, nkProject, {}));
+        return;
+    }
+    int32_t kind = -1;
+    QString name;
+    CaptionKindAndName(facts, kind, name);
+    create->setText(NewObjectCaption(facts));
+    Action(QStringLiteral("aDuplicateDBProjectObject"))
+        ->setText(server->GetActionCaption(TBaseServer::oaDuplicate, kind, name));
+    Action(QStringLiteral("aEditDBProjectObject"))->setText(EditCaption(facts, true));
+    Action(QStringLiteral("aDeleteDBProjectObject"))->setText(DropCaption(facts, false));
 }
 
 void TExplorerCommandTable::PrepareWindowList(const TNodeFacts&)

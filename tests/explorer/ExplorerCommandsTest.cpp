@@ -473,3 +473,26 @@ TEST_F(ExplorerCommandsTest, TheLoadingMessageShowsOnlyWhileAWaitShows)
     Explorer->ShowLoadingMessage("Tables", 3);
     EXPECT_EQ(texts, (QStringList{"Loading Tables...", "Loading Views... (12)"}));
 }
+
+TEST_F(ExplorerCommandsTest, TheProjectsMenuNamesItsObjectCommandsAfterTheNode)
+{
+    auto captions = [&] {
+        QStringList texts;
+        for (const char* name : {"aNewDBProjectObject", "aEditDBProjectObject", "aDeleteDBProjectObject",
+                                 "aDuplicateDBProjectObject"})
+            texts << Explorer->Commands().Action(QString::fromLatin1(name))->text();
+        return texts;
+    };
+    TExplorerCommandTable& commands = Explorer->Commands();
+    Explorer->SelectNode(Orders);
+    commands.PrepareMenu(emDBProjects);
+    EXPECT_EQ(captions(), (QStringList{"New Table...", "Edit Table 'ORDERS'...", "Drop Table 'ORDERS'",
+                                       "Duplicate Table 'ORDERS'..."}));
+    Service->setSelected(true);
+    commands.PrepareMenu(emDBProjects);
+    EXPECT_EQ(captions().mid(2, 1), QStringList{"Drop 2 Selected Objects"});
+    Explorer->MainTree()->ClearSelection();
+    Explorer->MainTree()->SetFocusedNode(nullptr);
+    commands.PrepareMenu(emDBProjects);
+    EXPECT_EQ(captions().first(), "New Project...");
+}
