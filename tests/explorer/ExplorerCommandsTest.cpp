@@ -496,3 +496,24 @@ TEST_F(ExplorerCommandsTest, TheProjectsMenuNamesItsObjectCommandsAfterTheNode)
     commands.PrepareMenu(emDBProjects);
     EXPECT_EQ(captions().first(), "New Project...");
 }
+
+TEST_F(ExplorerCommandsTest, DropObjectsDropsTheEntriesTreeNodesAndKeepsTheTreesFocus)
+{
+    TEntryList entries(Explorer.get());
+    TcxTreeListNode* script = entries.Add("load.sql", nkLocalScript);
+    TcxTreeListNode* gone = entries.Add("gone.sql", nkLocalScript);
+    TExplorerCommandTable& commands = Explorer->Commands();
+    Explorer->SelectNode(LocalRoot);
+    Answer = false;
+
+    // Nothing selected: nothing asked.
+    commands.DropObjects(&entries.List);
+    EXPECT_TRUE(Questions.isEmpty());
+
+    // The script's node in the tree is the one asked about; an entry without a node is left out.
+    entries.List.SetFocusedNode(script);
+    gone->setSelected(true);
+    commands.DropObjects(&entries.List);
+    EXPECT_EQ(Questions, QStringList{"Are you sure you wish to delete script '/s/load.sql'?"});
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), LocalRoot);
+}

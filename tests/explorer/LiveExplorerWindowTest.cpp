@@ -144,6 +144,17 @@ protected:
         const QRect rect = Explorer->MainTree()->visualItemRect(node);
         QTest::mouseDClick(Explorer->MainTree()->viewport(), Qt::LeftButton, {}, rect.center());
     }
+    // Connects the database in a new explorer whose assistant shows tables' and views' DDL.
+    void ConnectWithDDLAssistant(TIFDatabase* db)
+    {
+        MakeExplorer();
+        DoubleClick(db);
+        ASSERT_TRUE(db->GetConnected());
+        InstallExplorerTextHooks();
+        InstallDDLFrameCreator();
+        GetAppSettings()->GetDBExplorerOptions()->SetTableDetails(TBaseDBExplorerOptions::tdDDL);
+        GetAppSettings()->GetDBExplorerOptions()->SetViewDetails(TBaseDBExplorerOptions::tdDDL);
+    }
     TcxTreeListNode* Folder(TIFDatabase* db, int32_t itemKind)
     {
         return Explorer->Tree().FindObjectNode(db, GetObjectKindGroup(itemKind));
@@ -1004,13 +1015,8 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
 {
     TIFDatabase* db = CreateDatabase("explorer_fresh");
     ASSERT_NE(db, nullptr);
-    MakeExplorer();
-    DoubleClick(db);
-    ASSERT_TRUE(db->GetConnected());
-    InstallExplorerTextHooks();
-    InstallDDLFrameCreator();
-    GetAppSettings()->GetDBExplorerOptions()->SetTableDetails(TBaseDBExplorerOptions::tdDDL);
-    GetAppSettings()->GetDBExplorerOptions()->SetViewDetails(TBaseDBExplorerOptions::tdDDL);
+    ConnectWithDDLAssistant(db);
+    ASSERT_FALSE(HasFatalFailure());
     auto outside = [&](const char* statement) {
         ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
         ASSERT_TRUE(Servers[0]->exec(statement));
@@ -1077,12 +1083,8 @@ TEST_F(LiveExplorerWindow, ClosingTheExplorerRightAfterADisconnectReleasesTheAss
 {
     TIFDatabase* db = CreateDatabase("explorer_release");
     ASSERT_NE(db, nullptr);
-    MakeExplorer();
-    DoubleClick(db);
-    ASSERT_TRUE(db->GetConnected());
-    InstallExplorerTextHooks();
-    InstallDDLFrameCreator();
-    GetAppSettings()->GetDBExplorerOptions()->SetTableDetails(TBaseDBExplorerOptions::tdDDL);
+    ConnectWithDDLAssistant(db);
+    ASSERT_FALSE(HasFatalFailure());
     // The user attachments of the file other than the counting one.
     auto others = [&] {
         IscTestDb counter;
