@@ -1222,7 +1222,7 @@ void TExplorerCommandTable::EditObjects(TcxTreeList* list)
                 EditFavoriteQuery(node, {}, {}, -1, false);
         return;
     }
-    if (IsScriptKind(root) || root == nkLocalScriptsFolder || root == nkSharedScriptsFolder) {
+    if (IsScriptKind(root)) {
         TManagerDatabase* database = FExplorer->FocusedDatabase();
         bool opened = false;
         for (TcxTreeListNode* entry : ListEntries(list, true))
@@ -1264,9 +1264,9 @@ void TExplorerCommandTable::DropObjects(TcxTreeList* list)
     const TNodePath back = FExplorer->Tree().BuildNodePath(focused, false);
     const auto dropThroughTree = [&](QAction* action) {
         tree->ClearSelection();
+        tree->SetFocusedNode(nodes.first());
         for (TcxTreeListNode* node : nodes)
             node->setSelected(true);
-        tree->SetFocusedNode(nodes.first());
         if (action)
             action->trigger();
         bool loadingNeeded = false;
@@ -1278,7 +1278,7 @@ void TExplorerCommandTable::DropObjects(TcxTreeList* list)
     };
     if (root == nkFavoriteQuery)
         dropThroughTree(FExplorer->aDeleteFavorite);
-    else if (IsScriptKind(root) || root == nkLocalScriptsFolder || root == nkSharedScriptsFolder)
+    else if (IsScriptKind(root))
         dropThroughTree(FExplorer->aDropScript);
     else
         dropThroughTree(FExplorer->aDropObject);

@@ -516,4 +516,12 @@ TEST_F(ExplorerCommandsTest, DropObjectsDropsTheEntriesTreeNodesAndKeepsTheTrees
     commands.DropObjects(&entries.List);
     EXPECT_EQ(Questions, QStringList{"Are you sure you wish to delete script '/s/load.sql'?"});
     EXPECT_EQ(Explorer->MainTree()->FocusedNode(), LocalRoot);
+
+    // Two scripts with nodes: both are the tree's selection, asked about together.
+    AddExplorerNode(Explorer->MainTree(), LocalRoot, "gone.sql", nkLocalScript,
+                    TExplorerObject::CreateScript(Db, nkLocalScript, "gone.sql", "/s/gone.sql"));
+    Questions.clear();
+    commands.DropObjects(&entries.List);
+    EXPECT_EQ(Questions, QStringList{"Are you sure you wish to delete selected scripts?"});
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), LocalRoot);
 }
