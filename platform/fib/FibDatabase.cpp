@@ -538,6 +538,8 @@ void TpFIBDatabase::DropDatabase()
     if (!Connected())
         throw EFIBClientError(0,
                               ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
+    // What else the program holds of the database goes first.
+    emit BeforeDisconnect();
     ReleaseBeforeDetach();
     ISC_STATUS_ARRAY status{};
     api().isc_drop_database(status, &FHandle);
