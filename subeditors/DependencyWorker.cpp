@@ -184,6 +184,12 @@ private:
     {
         FTimer.setSingleShot(true);
         connect(&FTimer, &QTimer::timeout, this, [this] { Drop(); });
+        // Detached while the program's models still stand.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            FTimer.stop();
+            Unwatch();
+            DropNow();
+        });
     }
     // Any thread: the database is going; its copy goes first.
     void DropNow()
