@@ -541,19 +541,10 @@ void TfmCompile::ExecuteOnServer(TIFCompileStatement* statement)
     if (const auto* blob = dynamic_cast<const TIFCompileBlobStatement*>(statement))
         values = blob->BlobTexts;
     TFIBQuery* query = FQuery.get();
-    TpFIBDatabase* connection = FConnection;
     TIFCompressedBlobFile* blobFile = FBlobFile.get();
     query->Close();
     query->SetSQLText(sql);
     query->Prepare();
-    const isc_stmt_handle handle = *query->Handle();
-    FRunningHandle = handle;
-    const auto unpublish = qScopeGuard([&] {
-        FRunningHandle = 0;
-        connection->WithdrawCancel(handle);
-    });
-    if (FCancelRequested)
-        connection->CancelStatement(handle, true);
     const int count = query->ParamCount();
     for (int i = 0; i < count; ++i) {
         // A reference into the open BLOB file, else the statement's own value.
@@ -567,8 +558,7 @@ void TfmCompile::ExecuteOnServer(TIFCompileStatement* statement)
             break;
         query->Params(i).SetAsString(values[i]);
     }
-    query->ExecQuery();
-    query->Close();
+    ExecutePublished(*query);
 }
 
 int64_t TfmCompile::ExecuteDataRows(int64_t from, int64_t to, std::exception_ptr& failure)
@@ -620,8 +610,14 @@ bool TfmCompile::ExecuteDataRow(TIFCompileStatement* statement, TFIBQuery& rows,
     }
     if (rows.ParamCount() != values.size() || !BindDataRow(rows, values, FBlobFile.get()))
         return false;
+    ExecutePublished(rows);
+    return true;
+}
+
+void TfmCompile::ExecutePublished(TFIBQuery& query)
+{
     TpFIBDatabase* connection = FConnection;
-    const isc_stmt_handle handle = *rows.Handle();
+    const isc_stmt_handle handle = *query.Handle();
     FRunningHandle = handle;
     const auto unpublish = qScopeGuard([&] {
         FRunningHandle = 0;
@@ -629,9 +625,8 @@ bool TfmCompile::ExecuteDataRow(TIFCompileStatement* statement, TFIBQuery& rows,
     });
     if (FCancelRequested)
         connection->CancelStatement(handle, true);
-    rows.ExecQuery();
-    rows.Close();
-    return true;
+    query.ExecQuery();
+    query.Close();
 }
 
 void TfmCompile::CancelRunning()

@@ -87,6 +87,8 @@ public:
     // preparing it for a new shape; false, with nothing run, when the row has to run
     // as its own text.
     bool ExecuteDataRow(TIFCompileStatement* statement, TFIBQuery& rows, QString& prepared);
+    // Executes the prepared query with its handle published for Cancel (in the worker).
+    void ExecutePublished(TFIBQuery& query);
     // The caption of a statement's operation.
     static QString GetOperationCaption(const TBaseStatement* statement, int* imageIndex = nullptr);
     bool WriteMetaLog();

@@ -50,6 +50,31 @@ void AddStatements(TIFCompileSequence& sequence, const QList<TStatementRow>& row
     }
 }
 
+// A BLOB file holding a text BLOB and an integer array, with the references to both.
+struct TBlobFileValues {
+    QString File;
+    QString Blob;
+    QString Array;
+};
+
+TBlobFileValues WriteBlobFile(const QTemporaryDir& dir, const QByteArray& text, const QVariantList& elements)
+{
+    TBlobFileValues values;
+    values.File = dir.filePath("data.blb");
+    TBlobFileArray array;
+    array.Bounds = {{1, int32_t(elements.size())}};
+    array.ElementType = varInteger;
+    array.Elements = elements;
+    const QByteArray record = EncodeArrayRecord(array);
+    QFile out(values.File);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.write(record);
+    values.Blob = FormatIFBlobReference('h', 0, uint64_t(text.size()), 1);
+    values.Array = FormatIFBlobReference('a', uint64_t(text.size()), uint64_t(record.size()), 0);
+    return values;
+}
+
 // What a shown dialog looked like when its run ended.
 struct TDialogSeen {
     bool Shown = false;
@@ -511,21 +536,7 @@ TEST_F(CompileDialogLive, ParametersComeFromTheSetBlobFile)
 {
     ASSERT_TRUE(admin.exec("CREATE TABLE B (ID INTEGER NOT NULL PRIMARY KEY, TXT BLOB SUB_TYPE TEXT, ARR INTEGER[3])"));
     QTemporaryDir dir;
-    const QString file = dir.filePath("data.blb");
-    const QByteArray text = "a BLOB value from the file";
-    TBlobFileArray array;
-    array.Bounds = {{1, 3}};
-    array.ElementType = varInteger;
-    array.Elements = {7, 8, 9};
-    const QByteArray record = EncodeArrayRecord(array);
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(text);
-        out.write(record);
-    }
-    const QString blob = FormatIFBlobReference('h', 0, uint64_t(text.size()), 1);
-    const QString arr = FormatIFBlobReference('a', uint64_t(text.size()), uint64_t(record.size()), 0);
+    const auto [file, blob, arr] = WriteBlobFile(dir, "a BLOB value from the file", {7, 8, 9});
     TIFCompileSequence sequence(nullptr);
     AddStatements(sequence, {{skSetBlobFile, file, {}},
                              {sInsertingData, "B", QStringLiteral("INSERT INTO B (ID, TXT, ARR) VALUES (1, %1, %2)").arg(blob, arr)},
@@ -633,21 +644,7 @@ TEST_F(CompileDialogLive, DataRowsOnOneStatementStoreWhatTheirLiteralsStore)
     ASSERT_TRUE(admin.exec("CREATE TABLE W (" + columns + ")"));
     ASSERT_TRUE(admin.exec("CREATE TABLE R (" + columns + ")"));
     QTemporaryDir dir;
-    const QString file = dir.filePath("data.blb");
-    const QByteArray text = "a text BLOB";
-    TBlobFileArray array;
-    array.Bounds = {{1, 3}};
-    array.ElementType = varInteger;
-    array.Elements = {7, -8, 9};
-    const QByteArray record = EncodeArrayRecord(array);
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(text);
-        out.write(record);
-    }
-    const QString blob = FormatIFBlobReference('h', 0, uint64_t(text.size()), 1);
-    const QString arr = FormatIFBlobReference('a', uint64_t(text.size()), uint64_t(record.size()), 0);
+    const auto [file, blob, arr] = WriteBlobFile(dir, "a text BLOB", {7, -8, 9});
     const QStringList rows = {
         QStringLiteral("VALUES (1, 1, 1, 1, 1, 1, 1, 'one', 'a', 'ä', '2020-02-29', '10:11:12.3456', "
                        "'2020-01-01 10:11:12.3456', 'true', %1, %2)").arg(blob, arr),
