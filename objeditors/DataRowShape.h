@@ -11,7 +11,7 @@ namespace harlock {
 struct TRowLiteral {
     enum TKind {
         NullValue,         // NULL
-        ExactNumber,       // [-]digits[.digits], at most 18 digits: Unscaled and Scale
+        ExactNumber,       // [+-]digits[.digits], at most 18 digits: Unscaled and Scale
         ApproximateNumber, // a number with an exponent: Text
         QuotedText,        // a quoted string: Text without its quotes
         Parameter,         // :NAME, upper-cased as the query's parameter reading gives it: Text
@@ -25,8 +25,9 @@ struct TRowLiteral {
 };
 
 // Splits "INSERT INTO table [(columns)] VALUES (values)" whose values are all literals or
-// parameters into the same statement with a "?" for every value (its shape) and the
-// values. False for any other text: comments, expressions, introducers, other statements.
+// parameters into the same statement with quoted names and a "?" for every value (its
+// shape) and the values. False for any other text: expressions, introducers, booleans,
+// other statements.
 bool SplitDataRow(const QString& sql, QString& shape, QList<TRowLiteral>& values);
 
 } // namespace harlock

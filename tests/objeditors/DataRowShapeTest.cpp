@@ -31,7 +31,7 @@ TRowLiteral Null()
 } // namespace
 
 // Rows as the data scripts write them split into their shape and their values; anything
-// whose values are not plain literals stays whole.
+// whose values are not plain literals or parameters stays whole.
 TEST(DataRowShape, SplitsLiteralRowsAndRefusesTheRest)
 {
     const TRowLiteral approximate = WithText(TRowLiteral::ApproximateNumber, "-2.5E-3");
@@ -42,29 +42,30 @@ TEST(DataRowShape, SplitsLiteralRowsAndRefusesTheRest)
         QString Shape;
         QList<TRowLiteral> Values;
     } cases[] = {
-        {"the extractor's row", "INSERT INTO DUP_SRC\r\nVALUES (4994, 'name 4994', 6242.50, NULL, :a0001_02);",
-         true, "INSERT INTO DUP_SRC\r\nVALUES (?, ?, ?, ?, ?)",
+        {"the extractor's row", "INSERT INTO DUP_SRC\r\nVALUES (4994, 'name 4994', 6242.50, NULL, :a0001_02)",
+         true, "INSERT INTO \"DUP_SRC\" VALUES (?, ?, ?, ?, ?)",
          {Exact(4994, 0), WithText(TRowLiteral::QuotedText, "name 4994"), Exact(624250, -2), Null(),
           WithText(TRowLiteral::Parameter, "A0001_02")}},
-        {"quoted names and a column list", "insert into \"t \"\"x\"\" values\" (\"VALUES\", B) values ('it''s, (x)', -0.5)",
-         true, "insert into \"t \"\"x\"\" values\" (\"VALUES\", B) values (?, ?)",
+        {"quoted names and a column list", "insert into \"t \"\"x\"\" values\" (\"VALUES\", b) values ('it''s, (x)', -0.5)",
+         true, "INSERT INTO \"t \"\"x\"\" values\" (\"VALUES\", \"B\") VALUES (?, ?)",
          {WithText(TRowLiteral::QuotedText, "it's, (x)"), Exact(-5, -1)}},
-        {"numbers", "INSERT INTO T VALUES (-2.5E-3, .5, 1., 999999999999999999, null)", true,
-         "INSERT INTO T VALUES (?, ?, ?, ?, ?)",
+        {"numbers", "INSERT INTO T VALUES (-2.5E-3, .5, 1., +999999999999999999, null)", true,
+         "INSERT INTO \"T\" VALUES (?, ?, ?, ?, ?)",
          {approximate, Exact(5, -1), Exact(1, 0), Exact(999999999999999999, 0), Null()}},
-        {"an empty text and blanks", "  INSERT  INTO T ( A )\nVALUES( '' ) ;; ", true, "  INSERT  INTO T ( A )\nVALUES (?)",
-         {WithText(TRowLiteral::QuotedText, "")}},
+        {"an empty text, blanks and a comment", "  INSERT  INTO T ( A )\nVALUES( '' ) -- one", true,
+         "INSERT INTO \"T\" (\"A\") VALUES (?)", {WithText(TRowLiteral::QuotedText, "")}},
         {"19 digits", "INSERT INTO T VALUES (1234567890123456789)", false, {}, {}},
+        {"more values than columns", "INSERT INTO T (A) VALUES (1, 2)", false, {}, {}},
         {"an expression", "INSERT INTO T VALUES (1 + 1)", false, {}, {}},
         {"a negated expression", "INSERT INTO T VALUES (- 1)", false, {}, {}},
         {"an introducer", "INSERT INTO T VALUES (_UTF8 'x')", false, {}, {}},
-        {"a keyword value", "INSERT INTO T VALUES (TRUE)", false, {}, {}},
+        {"a boolean", "INSERT INTO T VALUES (TRUE)", false, {}, {}},
         {"a hexadecimal text", "INSERT INTO T VALUES (X'41')", false, {}, {}},
-        {"a comment", "INSERT INTO T VALUES (1) -- one", false, {}, {}},
         {"a SELECT", "INSERT INTO T SELECT 1 FROM RDB$DATABASE", false, {}, {}},
         {"RETURNING", "INSERT INTO T VALUES (1) RETURNING ID", false, {}, {}},
         {"an open text", "INSERT INTO T VALUES ('x)", false, {}, {}},
         {"a number glued to a name", "INSERT INTO T VALUES (1.5x)", false, {}, {}},
+        {"an exponent without digits", "INSERT INTO T VALUES (1.5E)", false, {}, {}},
         {"a quoted parameter", "INSERT INTO T VALUES (:\"p\")", false, {}, {}},
         {"another statement", "UPDATE T SET A = 1", false, {}, {}},
     };
