@@ -48,6 +48,7 @@
 #include <QRegularExpression>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
@@ -723,14 +724,40 @@ void TfmDBExplorer::RebuildTree()
         for (TMetaHost* host : RegisteredHosts())
             if (auto* ifHost = qobject_cast<TIFHost*>(host); ifHost && ifHost->GetConnected())
                 RefreshHostFolders(ifHost, false);
-    FMainTree->expandAll();
-    for (int i = 0; i < FMainTree->Count(); ++i)
-        for (int c = 0; c < FMainTree->Items(i)->Count(); ++c)
-            FMainTree->Items(i)->Items(c)->SetExpanded(false);
-    for (int i = 0; i < FMainTree->Count(); ++i)
-        if (!IsHostNodeKind(NodeKind(FMainTree->Items(i))))
-            FMainTree->Items(i)->SetExpanded(false);
+    ApplyRebuiltExpansion();
     TabsFollowNode(nullptr);
+}
+
+void TfmDBExplorer::ApplyRebuiltExpansion()
+{
+    // Hosts show their databases, databases and their folders are closed, what lies deeper
+    // stays open. The nodes are built closed: only those to open are touched (an expandAll
+    // followed by collapses laid the whole tree out twice), without the expansion events,
+    // as an expandAll has none.
+    auto openBelow = [](auto& self, TcxTreeListNode* node) -> void {
+        for (int i = 0; i < node->Count(); ++i) {
+            TcxTreeListNode* child = node->Items(i);
+            if (child->Count() > 0) {
+                child->SetExpanded(true);
+                self(self, child);
+            }
+        }
+    };
+    for (int i = 0; i < FMainTree->Count(); ++i) {
+        TcxTreeListNode* top = FMainTree->Items(i);
+        for (int c = 0; c < top->Count(); ++c)
+            top->Items(c)->SetExpanded(false);
+        if (!IsHostNodeKind(NodeKind(top)))
+            top->SetExpanded(false);
+    }
+    const QSignalBlocker quiet(FMainTree);
+    for (int i = 0; i < FMainTree->Count(); ++i) {
+        TcxTreeListNode* top = FMainTree->Items(i);
+        if (IsHostNodeKind(NodeKind(top)) && top->Count() > 0)
+            top->SetExpanded(true);
+        for (int c = 0; c < top->Count(); ++c)
+            openBelow(openBelow, top->Items(c));
+    }
 }
 
 void TfmDBExplorer::SetHideDisconnected(bool value)

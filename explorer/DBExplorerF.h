@@ -491,6 +491,8 @@ private:
     // One connect; raises EErrorNeedReconnect after a registration change.
     bool ConnectDatabaseOnce(TManagerDatabase* database, bool restoreWindows, bool showErrors);
     void BuildWindow();
+    // The expansion a rebuilt tree starts with.
+    void ApplyRebuiltExpansion();
     // The navigation pane and the assistant's list (ExplorerNavPane.cpp).
     void BuildNavigationPane();
     void LoadStoredTabs();

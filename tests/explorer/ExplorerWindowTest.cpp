@@ -186,6 +186,57 @@ TEST_F(ExplorerWindowTest, HideDisconnectedAndShowHostsRebuildTheTree)
     EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"beta", "delta", "gamma"}));
 }
 
+TEST_F(ExplorerWindowTest, ARebuiltTreeOpensHostsOnlyAndRunsNoExpansionHandler)
+{
+    AddDatabase("gamma", "db1");
+    AddDatabase("beta", "db1");
+    AddDatabase("delta", "db2");
+    MakeExplorer();
+    TcxTreeList* tree = Explorer->MainTree();
+    // A handler that counts, in front of the explorer's own (which loads children).
+    int expanding = 0;
+    auto own = tree->OnExpanding;
+    tree->OnExpanding = [&](TcxTreeList* sender, TcxTreeListNode* node, bool& allow) {
+        ++expanding;
+        if (own)
+            own(sender, node, allow);
+    };
+    // (hosts shown, captions of the top level, which of them are open)
+    const struct {
+        bool ShowHosts;
+        QStringList Tops;
+        QList<bool> Open;
+    } cases[] = {
+        {true, {"db1", "db2"}, {true, true}},
+        {false, {"gamma", "beta", "delta"}, {false, false, false}},
+        {true, {"db1", "db2"}, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ShowHosts ? "hosts" : "no hosts");
+        // What the user opened or closed before does not survive the rebuild.
+        for (int i = 0; i < tree->Count(); ++i)
+            tree->Items(i)->SetExpanded(!tree->Items(i)->Expanded());
+        expanding = 0;
+        Explorer->SetShowHosts(c.ShowHosts);
+        EXPECT_EQ(expanding, 0);
+        ASSERT_EQ(Captions(tree), c.Tops);
+        for (int i = 0; i < tree->Count(); ++i) {
+            EXPECT_EQ(tree->Items(i)->Expanded(), c.Open[i]) << tree->Items(i)->Texts(0).toStdString();
+            for (int k = 0; k < tree->Items(i)->Count(); ++k)
+                EXPECT_FALSE(tree->Items(i)->Items(k)->Expanded());
+        }
+        if (c.ShowHosts) {
+            EXPECT_EQ(Captions(tree, tree->Items(0)), (QStringList{"gamma", "beta"}));
+        }
+    }
+    // A host opened by the rebuild is a real expansion: closed and opened again by the user,
+    // it runs the handler.
+    tree->Items(0)->SetExpanded(false);
+    tree->Items(0)->SetExpanded(true);
+    EXPECT_EQ(expanding, 1);
+    EXPECT_TRUE(tree->Items(0)->Expanded());
+}
+
 TEST_F(ExplorerWindowTest, RegisteredHostsShowAlsoWithoutDatabases)
 {
     // A host registered on its own showed nowhere, also after a restart.
