@@ -11,6 +11,7 @@
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "objeditors/DataRowShape.h"
 #include "platform/PasswordMask.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
@@ -434,11 +435,11 @@ QVariant NestArray(const TBlobFileArray& value, size_t dimension, qsizetype& at)
     return level;
 }
 
-// A query parameter as the BLOB file fills it.
+// A query parameter as the BLOB file fills it, under its own name or the reference's.
 class TQueryBlobParam : public TIFBlobParam {
 public:
-    explicit TQueryBlobParam(TFIBXSQLVAR& var) : FVar(var) {}
-    QString Name() const override { return FVar.Name(); }
+    explicit TQueryBlobParam(TFIBXSQLVAR& var, QString name = {}) : FVar(var), FName(std::move(name)) {}
+    QString Name() const override { return FName.isEmpty() ? FVar.Name() : FName; }
     void SetDataType(int32_t) override {}
     void SetNumber(int32_t) override {}
     void SetAsWideString(const QString& value) override { FVar.SetAsString(value); }
@@ -455,7 +456,48 @@ public:
 
 private:
     TFIBXSQLVAR& FVar;
+    QString FName;
 };
+
+// Binds a data row's values to its prepared shape as its literals would give them; false
+// when a value would reach the column otherwise than its literal does.
+bool BindDataRow(TFIBQuery& query, const QList<TRowLiteral>& values, TIFCompressedBlobFile* blobFile)
+{
+    for (int i = 0; i < int(values.size()); ++i) {
+        TFIBXSQLVAR& param = query.Params(i);
+        const TRowLiteral& value = values[i];
+        const int type = param.SQLType();
+        param.Clear();
+        switch (value.Kind) {
+        case TRowLiteral::NullValue:
+            break;
+        case TRowLiteral::Parameter: {
+            TQueryBlobParam blobParam(param, value.Text);
+            QString reference;
+            if (!blobFile || !blobFile->ReadParamValue(&blobParam, reference))
+                return false;
+            break;
+        }
+        case TRowLiteral::ExactNumber:
+            if (type == SQL_BLOB || type == SQL_ARRAY)
+                return false;
+            param.SetAsExactLiteral(value.Unscaled, value.Scale);
+            break;
+        case TRowLiteral::ApproximateNumber:
+            // Both the literal and a text reach a floating column through the same conversion.
+            if (type != SQL_DOUBLE && type != SQL_FLOAT && type != SQL_D_FLOAT)
+                return false;
+            if (!param.SetAsTextLiteral(value.Text))
+                return false;
+            break;
+        case TRowLiteral::QuotedText:
+            if (type == SQL_BLOB || type == SQL_ARRAY || !param.SetAsTextLiteral(value.Text))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -499,19 +541,10 @@ void TfmCompile::ExecuteOnServer(TIFCompileStatement* statement)
     if (const auto* blob = dynamic_cast<const TIFCompileBlobStatement*>(statement))
         values = blob->BlobTexts;
     TFIBQuery* query = FQuery.get();
-    TpFIBDatabase* connection = FConnection;
     TIFCompressedBlobFile* blobFile = FBlobFile.get();
     query->Close();
     query->SetSQLText(sql);
     query->Prepare();
-    const isc_stmt_handle handle = *query->Handle();
-    FRunningHandle = handle;
-    const auto unpublish = qScopeGuard([&] {
-        FRunningHandle = 0;
-        connection->WithdrawCancel(handle);
-    });
-    if (FCancelRequested)
-        connection->CancelStatement(handle, true);
     const int count = query->ParamCount();
     for (int i = 0; i < count; ++i) {
         // A reference into the open BLOB file, else the statement's own value.
@@ -525,8 +558,7 @@ void TfmCompile::ExecuteOnServer(TIFCompileStatement* statement)
             break;
         query->Params(i).SetAsString(values[i]);
     }
-    query->ExecQuery();
-    query->Close();
+    ExecutePublished(*query);
 }
 
 int64_t TfmCompile::ExecuteDataRows(int64_t from, int64_t to, std::exception_ptr& failure)
@@ -538,9 +570,19 @@ int64_t TfmCompile::ExecuteDataRows(int64_t from, int64_t to, std::exception_ptr
     int64_t done = from;
     RunServerWork(
         [&] {
+            // Rows of one shape share one prepared statement, kept for this run.
+            TFIBQuery rows;
+            rows.SetDatabase(FConnection);
+            rows.SetTransaction(FTransaction.get());
+            rows.SetParamCheck(true);
+            rows.SetGoToFirstRecordOnExecute(false);
+            const auto free = qScopeGuard([&] { rows.FreeHandle(); });
+            QString prepared;
             for (; done < to && !FCancelRequested; ++done) {
                 try {
-                    ExecuteOnServer(FSequence->GetStatement(done));
+                    TIFCompileStatement* statement = FSequence->GetStatement(done);
+                    if (!ExecuteDataRow(statement, rows, prepared))
+                        ExecuteOnServer(statement);
                 } catch (...) {
                     failure = std::current_exception();
                     return;
@@ -549,6 +591,42 @@ int64_t TfmCompile::ExecuteDataRows(int64_t from, int64_t to, std::exception_ptr
         },
         [this] { CancelRunning(); }, WaitPlace(), WaitDelayMs());
     return done;
+}
+
+bool TfmCompile::ExecuteDataRow(TIFCompileStatement* statement, TFIBQuery& rows, QString& prepared)
+{
+    // Dialect 1 reads a decimal literal as a double.
+    if (FConnection->SQLDialect() != 3)
+        return false;
+    QString shape;
+    QList<TRowLiteral> values;
+    if (!SplitDataRow(PreparedStatementText(statement->GetSQLText()), shape, values))
+        return false;
+    if (shape != prepared) {
+        prepared.clear();
+        rows.SetSQLText(shape);
+        rows.Prepare();
+        prepared = shape;
+    }
+    if (rows.ParamCount() != values.size() || !BindDataRow(rows, values, FBlobFile.get()))
+        return false;
+    ExecutePublished(rows);
+    return true;
+}
+
+void TfmCompile::ExecutePublished(TFIBQuery& query)
+{
+    TpFIBDatabase* connection = FConnection;
+    const isc_stmt_handle handle = *query.Handle();
+    FRunningHandle = handle;
+    const auto unpublish = qScopeGuard([&] {
+        FRunningHandle = 0;
+        connection->WithdrawCancel(handle);
+    });
+    if (FCancelRequested)
+        connection->CancelStatement(handle, true);
+    query.ExecQuery();
+    query.Close();
 }
 
 void TfmCompile::CancelRunning()

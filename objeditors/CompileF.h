@@ -83,6 +83,12 @@ public:
     // Runs the statements [from, to) in one worker call until one fails (its error in
     // failure) or Cancel; answers the index of the first statement not run successfully.
     int64_t ExecuteDataRows(int64_t from, int64_t to, std::exception_ptr& failure);
+    // Runs a data row on the statement prepared for its shape (prepared names it),
+    // preparing it for a new shape; false, with nothing run, when the row has to run
+    // as its own text.
+    bool ExecuteDataRow(TIFCompileStatement* statement, TFIBQuery& rows, QString& prepared);
+    // Executes the prepared query with its handle published for Cancel (in the worker).
+    void ExecutePublished(TFIBQuery& query);
     // The caption of a statement's operation.
     static QString GetOperationCaption(const TBaseStatement* statement, int* imageIndex = nullptr);
     bool WriteMetaLog();

@@ -117,6 +117,7 @@ void TIBQueryBuilderFrame::DatabaseChanged()
     TIFDatabase* db = IBDatabase();
     if (!db || !builder)
         return;
+    FKept.clear();
     builder->SetSQLDialect(db->GetSQLDialect() == 1 ? qibDialect1 : qibDialect3);
     const int kind = db->IsOffline() || !db->GetConnected() ? 0 : db->ServerKind();
     builder->SetSQLServer(kind == 1 ? qssInterBase : kind == 2 ? qssFireBird : qssDontCare);
@@ -172,13 +173,33 @@ void TIBQueryBuilderFrame::PrepareObjectFields(const QStringList& names)
     // Dialect 1 describes some types otherwise than the catalogue holds them.
     if (names.isEmpty() || !db || !db->GetConnected() || db->GetSQLDialect() != 3)
         return;
+    // Lists read before stay on the same attachment while no attachment of the program has
+    // changed definitions.
+    TpFIBDatabase* connection = db->GetFIBDatabase();
+    const uint64_t serial = connection ? connection->DefinitionSerial() : 0;
+    const uint64_t programSerial = TpFIBDatabase::ProgramDefinitionSerial();
+    if (!connection || connection != FKeptConnection || serial != FKeptSerial ||
+        programSerial != FKeptProgramSerial) {
+        FKept.clear();
+        FKeptConnection = connection;
+        FKeptSerial = serial;
+        FKeptProgramSerial = programSerial;
+    }
     QStringList sources;
+    QHash<QString, TObjectFields> read;
     for (const QString& name : names) {
         const QString source = FieldSourceName(name, db);
-        if (!sources.contains(source))
+        if (read.contains(source) || sources.contains(source))
+            continue;
+        if (const auto kept = FKept.constFind(source); kept != FKept.cend())
+            read.insert(source, *kept);
+        else
             sources << source;
     }
-    QHash<QString, TObjectFields> read;
+    if (sources.isEmpty()) {
+        FPrepared = std::move(read);
+        return;
+    }
     auto work = [&] {
         QStringList relations, procedures;
         for (const QString& source : sources) {
@@ -215,6 +236,10 @@ void TIBQueryBuilderFrame::PrepareObjectFields(const QStringList& names)
         // Each object is read alone then and shows its own error.
         return;
     }
+    // Kept under the serial from before the read: a change made meanwhile drops them.
+    for (const QString& source : sources)
+        if (const auto found = read.constFind(source); found != read.cend())
+            FKept.insert(source, *found);
     FPrepared = std::move(read);
 }
 

@@ -5,9 +5,11 @@
 // figures of a run. Every server call it makes runs in a worker behind the waiting panel.
 
 #include "platform/db/Fields.h"
+#include "platform/fib/FibDatabase.h"
 #include "querybuilder/ThreadedQueryBuilderFm.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -32,7 +34,9 @@ public:
     bool IsConnected() const override;
     bool IsProcedureKind(int imageIndex) const override { return imageIndex == 26; }
     // Reads the columns of all the names in one worker run, from the catalogue, for the
-    // GetObjectFields calls that follow; they are forgotten when the calls are over.
+    // GetObjectFields calls that follow. Lists read before are kept while the attachment
+    // is the same and no attachment of the program has changed definitions (changes made
+    // by other programs are not seen until then).
     void PrepareObjectFields(const QStringList& names) override;
     void GetObjectFields(const QString& qualifiedName, const QString& objectName,
                          TQBProcParams& params, TDataSet*& fieldSource, int imageIndex,
@@ -97,6 +101,11 @@ private:
     QHash<QString, TObjectFields> FPrepared;
     bool FPreparedCancelled = false;
     int FPreparedUsed = 0;
+    // The lists read before, valid for the attachment's and the program's definition serials.
+    QHash<QString, TObjectFields> FKept;
+    QPointer<TpFIBDatabase> FKeptConnection;
+    uint64_t FKeptSerial = 0;
+    uint64_t FKeptProgramSerial = 0;
 };
 
 } // namespace harlock

@@ -6,7 +6,7 @@
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
-#include "script/InsertLiterals.h"
+#include "sqlparse/script/InsertLiterals.h"
 #include "servers/IFServer.h"
 #include "script/ScriptRunRepository.h"
 #include "sqlparse/script/IBParser.h"

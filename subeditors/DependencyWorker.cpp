@@ -7,13 +7,16 @@
 #include "servers/IFObjectPaths.h"
 #include "shell/dialogs/WaitingFm.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace harlock {
 
-TDependencyCopy::TDependencyCopy(TMetaDatabase* source) : FDatabase(CloneDatabase(source))
+TDependencyCopy::TDependencyCopy(TMetaDatabase* source) : FDatabase(CloneDatabase(source)), FSource(source)
 {
     FDatabase->SetLoginPrompt(false);
     FDatabase->ClearModifications(false);
@@ -66,9 +69,187 @@ void TDependencyCopy::Cancel()
             fib->CancelOperation();
 }
 
-TDependencyWorker::TDependencyWorker(TMetaDatabase* database) : FCopy(std::make_unique<TDependencyCopy>(database)) {}
+bool TDependencyCopy::Cancelled()
+{
+    QMutexLocker lock(&FLock);
+    return FCancelled;
+}
 
-TDependencyWorker::~TDependencyWorker() = default;
+namespace {
+
+// Frees a copy on the GUI thread, where copies are made.
+void FreeOnGuiThread(TDependencyCopy* copy)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        delete copy;
+    else
+        QMetaObject::invokeMethod(app, [copy] { delete copy; }, Qt::QueuedConnection);
+}
+
+// Detaches the copy in a thread of its own and frees it on the GUI thread afterwards.
+void CloseInBackground(std::unique_ptr<TDependencyCopy> copy)
+{
+    if (!copy)
+        return;
+    TDependencyCopy* raw = copy.release();
+    QThread* closer = QThread::create([raw] {
+        const TWorkerScope counted;
+        raw->Close();
+    });
+    QObject::connect(closer, &QThread::finished, QCoreApplication::instance(), [raw, closer] {
+        delete raw;
+        closer->deleteLater();
+    });
+    closer->start();
+}
+
+// The one parked copy. Parked and taken on the GUI thread; a disconnect of its database
+// drops it at once on the disconnecting thread, so that nothing of the program still
+// holds the database afterwards (a drop of the database follows, say).
+class TCopyParking : public QObject {
+public:
+    static TCopyParking& Get()
+    {
+        static QPointer<TCopyParking> parking;
+        if (!parking) {
+            parking = new TCopyParking;
+            parking->setParent(QCoreApplication::instance());
+        }
+        return *parking;
+    }
+    ~TCopyParking() override
+    {
+        // The end of the program: detached here, since nothing waits for a closing thread.
+        FTimer.stop();
+        Unwatch();
+        QMutexLocker lock(&FLock);
+        FCopy.reset();
+    }
+
+    void Park(std::unique_ptr<TDependencyCopy> copy)
+    {
+        Drop();
+        auto* source = qobject_cast<TIFDatabase*>(copy->Source());
+        TpFIBDatabase* connection = source ? source->GetFIBDatabase() : nullptr;
+        if (!connection || !source->GetConnected() || !copy->Database()->GetConnected()) {
+            CloseInBackground(std::move(copy));
+            return;
+        }
+        {
+            QMutexLocker lock(&FLock);
+            FCopy = std::move(copy);
+            FSource = source;
+            FProgramSerial = TpFIBDatabase::ProgramDefinitionSerial();
+        }
+        FWatch = connect(connection, &TpFIBDatabase::BeforeDisconnect, this, [this] { DropNow(); },
+                         Qt::DirectConnection);
+        FTimer.start(ParkedCopyLifeMs);
+    }
+
+    std::unique_ptr<TDependencyCopy> Take(TMetaDatabase* database)
+    {
+        std::unique_ptr<TDependencyCopy> copy;
+        {
+            QMutexLocker lock(&FLock);
+            if (!FCopy || FCopy->Source() != database)
+                return {};
+            if (FSource && database->GetConnected() && FProgramSerial == TpFIBDatabase::ProgramDefinitionSerial())
+                copy = std::move(FCopy);
+        }
+        if (!copy) {
+            Drop();
+            return {};
+        }
+        FTimer.stop();
+        Unwatch();
+        return copy;
+    }
+
+    // GUI thread: the copy goes in a thread of its own.
+    void Drop()
+    {
+        FTimer.stop();
+        Unwatch();
+        std::unique_ptr<TDependencyCopy> copy;
+        {
+            QMutexLocker lock(&FLock);
+            copy = std::move(FCopy);
+        }
+        CloseInBackground(std::move(copy));
+    }
+
+private:
+    TCopyParking()
+    {
+        FTimer.setSingleShot(true);
+        connect(&FTimer, &QTimer::timeout, this, [this] { Drop(); });
+        // Detached while the program's models still stand.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            FTimer.stop();
+            Unwatch();
+            DropNow();
+        });
+    }
+    // Any thread: the database is going; its copy goes first.
+    void DropNow()
+    {
+        std::unique_ptr<TDependencyCopy> copy;
+        {
+            QMutexLocker lock(&FLock);
+            copy = std::move(FCopy);
+        }
+        if (!copy)
+            return;
+        copy->Close();
+        FreeOnGuiThread(copy.release());
+    }
+    void Unwatch()
+    {
+        if (FWatch)
+            disconnect(FWatch);
+        FWatch = {};
+    }
+
+    QMutex FLock;
+    std::unique_ptr<TDependencyCopy> FCopy;
+    QPointer<TIFDatabase> FSource;
+    uint64_t FProgramSerial = 0;
+    QMetaObject::Connection FWatch;
+    QTimer FTimer;
+};
+
+} // namespace
+
+void ParkDependencyCopy(std::unique_ptr<TDependencyCopy> copy)
+{
+    if (copy && QCoreApplication::instance())
+        TCopyParking::Get().Park(std::move(copy));
+}
+
+std::unique_ptr<TDependencyCopy> TakeDependencyCopy(TMetaDatabase* database)
+{
+    if (QCoreApplication::instance())
+        if (std::unique_ptr<TDependencyCopy> parked = TCopyParking::Get().Take(database))
+            return parked;
+    return std::make_unique<TDependencyCopy>(database);
+}
+
+void DropParkedDependencyCopies()
+{
+    if (QCoreApplication::instance())
+        TCopyParking::Get().Drop();
+}
+
+TDependencyWorker::TDependencyWorker(TMetaDatabase* database) : FCopy(TakeDependencyCopy(database)) {}
+
+TDependencyWorker::~TDependencyWorker()
+{
+    if (FKeepCopy && !FTerminated && !FCopy->Cancelled())
+        ParkDependencyCopy(std::move(FCopy));
+    else if (FCopy && FCopy->Database() && FCopy->Database()->GetConnected())
+        CloseInBackground(std::move(FCopy));
+}
 
 void TDependencyWorker::Stop()
 {
@@ -84,13 +265,15 @@ void TDependencyWorker::RunOnCopy(const std::function<void(TIFDatabase* database
         if (!FTerminated) {
             FCopy->Open();
             work(FCopy->Database());
+            FKeepCopy = !FTerminated;
         }
     } catch (const std::exception& error) {
         FError = QString::fromUtf8(error.what());
         if (FError.isEmpty())
             FError = QStringLiteral("?");
     }
-    FCopy->Close();
+    if (!FKeepCopy)
+        FCopy->Close();
 }
 
 TIFDependencyProgress TDependencyWorker::Progress()

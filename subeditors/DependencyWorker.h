@@ -1,8 +1,9 @@
 #pragma once
 
 // What the dependency workers share: the private connection they read through (a copy of
-// the database's registration in a scratch repository, connected and disconnected by the
-// worker, whose running server call any thread may cancel), the stop request, the progress
+// the database's registration in a scratch repository, connected by the worker and
+// disconnected or parked for the next worker after it, whose running server call any
+// thread may cancel), the stop request, the progress
 // they post and the status bar the windows show it in.
 
 #include "ibmodel/IBAllDependencies.h"
@@ -39,13 +40,29 @@ public:
     // Any thread: asks the server to end the copy's running call.
     void Cancel();
     TIFDatabase* Database() const { return FDatabase; }
+    TMetaDatabase* Source() const { return FSource; }
+    bool Cancelled();
 
 private:
     TIFDatabase* FDatabase = nullptr;
+    TMetaDatabase* FSource = nullptr;
     QMutex FLock;
     bool FOpen = false;
     bool FCancelled = false;
 };
+
+// GUI thread. A copy whose run ended well stays attached for a while, for the next worker
+// on the same database: an attach costs about as much as reading the dependencies. It is
+// detached when the database disconnects or is dropped (at once, before the database's
+// own detach), and in a thread of its own when another copy is parked, when it was not
+// taken for ParkedCopyLifeMs, or when it is asked for after an attachment of the program
+// changed definitions (changes by other programs are not seen).
+void ParkDependencyCopy(std::unique_ptr<TDependencyCopy> copy);
+// The parked copy of the database, or a new one.
+std::unique_ptr<TDependencyCopy> TakeDependencyCopy(TMetaDatabase* database);
+// Detaches the parked copy.
+void DropParkedDependencyCopies();
+constexpr int ParkedCopyLifeMs = 30000;
 
 // A worker reading dependencies on its own copy of a database. Progress and status texts
 // reach the GUI thread through its signals; results are read after `finished`.
@@ -71,7 +88,8 @@ signals:
     void StatusText(const QString& text);
 
 protected:
-    // Opens the copy, runs the work on it, keeps an error's text and closes the copy.
+    // Opens the copy, runs the work on it and keeps an error's text; the copy is closed
+    // unless the work ended well, and then parked when the worker goes.
     void RunOnCopy(const std::function<void(TIFDatabase* database)>& work);
     // Progress for GetAllDependencies: a stage per start, one queued step at a time.
     TIFDependencyProgress Progress();
@@ -80,6 +98,7 @@ protected:
 
 private:
     std::unique_ptr<TDependencyCopy> FCopy;
+    bool FKeepCopy = false;
     std::atomic<int> FPosition = 0;
     std::atomic<bool> FStepPosted = false;
     QString FError;

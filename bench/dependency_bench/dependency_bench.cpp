@@ -10,7 +10,8 @@
 // Prints the medians: the bare read (GetAllDependencies on the connected registration, and
 // on an attachment of its own as the workers read), the tab of ET_0 in simplified and in
 // full resolving, the window's load, one root switch, and the longest stall of the GUI
-// thread over the tab and the window runs.
+// thread over the tab and the window runs. The runs after the first find the attached copy
+// that the one before parked; the window's first load, which attaches, is printed apart.
 
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchModel.h"
@@ -144,10 +145,14 @@ int main(int argc, char** argv)
         frame.show();
         int loads = 0;
         frame.OnLoaded = [&](TDependencyFrame*) { ++loads; };
+        // The first load attaches its copy; the later ones find it parked.
+        QElapsedTimer firstLoad;
+        firstLoad.start();
         TfmIBDepTree* window = ShowDependencyTree(db, QStringLiteral("ET_0"), nkTable);
         int windowLoads = 0;
         window->OnLoaded = [&](TfmIBDepTree*) { ++windowLoads; };
         waitFor([&] { return !window->IsLoading(); });
+        const double firstLoadMs = ms(firstLoad);
         for (int round = 0; round <= rounds; ++round) {
             measured = round > 0;
             QElapsedTimer t;
@@ -250,6 +255,7 @@ int main(int argc, char** argv)
         std::printf("window load over the bare read: %.2fx\n", median(windowMs) / std::max(0.001, median(bareMs)));
         std::printf("window load over the bare attach and read: %.2fx\n",
                     median(windowMs) / std::max(0.001, median(attachedMs)));
+        std::printf("first window load, attaching its copy: %.1f ms\n", firstLoadMs);
         std::printf("root switch: %.2f ms\n", median(switchMs));
         std::printf("longest GUI-thread stall, tab: %.1f ms\n", tabStall);
         std::printf("longest GUI-thread stall, window load: %.1f ms\n", windowStall);

@@ -4,7 +4,8 @@
 //   table, beside the SQL editor's same path (goal: within 1.1 times);
 // - the ms of the Edit to Builder switch of a statement joining 100 tables (made when
 //   missing), beside the parse and write of the same text alone (goal: within 3 times), and
-//   how much of the switch the field lists take (their batched read and the lookups).
+//   how much of the switch the field lists take (their batched read and the lookups); the
+//   first switch, which reads the lists that the later ones find kept, is printed apart.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchModel.h"
 #include "bench/common/BenchTiming.h"
@@ -181,7 +182,9 @@ int main(int argc, char** argv)
         std::vector<double> parse, switches, fields;
         ParseWriteMs(join);
         double spent = 0;
-        EditToBuilderMs(window, join, &spent); // warm-up: the field lists' metadata
+        // The first switch reads the column lists; the later ones find them kept.
+        const double first = EditToBuilderMs(window, join, &spent);
+        const double firstFields = spent;
         for (int run = 0; run < 3; ++run) {
             parse.push_back(ParseWriteMs(join));
             switches.push_back(EditToBuilderMs(window, join, &spent));
@@ -200,6 +203,8 @@ int main(int argc, char** argv)
         std::printf("join of %d tables: Edit to Builder switch ms: %.2f\n", kJoinTables, s);
         std::printf("  of which field lists from the server ms: %.2f\n", bench::median(fields));
         std::printf("switch / parse and write: %.1f (goal <= 3)\n", s / p);
+        std::printf("first switch, column lists read ms: %.2f (lists %.2f), over parse and write: %.1f\n", first,
+                    firstFields, first / p);
         delete window;
         model->Disconnect();
         FreeAppSettings();

@@ -397,6 +397,25 @@ void TpFIBDatabase::AfterAttach()
     FConnectionLost = false;
 }
 
+namespace {
+std::atomic<uint64_t>& ProgramDefinitions()
+{
+    static std::atomic<uint64_t> serial{0};
+    return serial;
+}
+} // namespace
+
+void TpFIBDatabase::NoteDefinitionChange()
+{
+    FDefinitionSerial.fetch_add(1, std::memory_order_acq_rel);
+    ProgramDefinitions().fetch_add(1, std::memory_order_acq_rel);
+}
+
+uint64_t TpFIBDatabase::ProgramDefinitionSerial()
+{
+    return ProgramDefinitions().load(std::memory_order_acquire);
+}
+
 void TpFIBDatabase::Open()
 {
     QMutexLocker lock(&FLock);
@@ -404,6 +423,8 @@ void TpFIBDatabase::Open()
         return;
     emit Connecting();
     Attach();
+    // What was read before on an earlier attachment may be stale now.
+    FDefinitionSerial.fetch_add(1, std::memory_order_acq_rel);
     AfterAttach();
     if (auto* hook = Monitor())
         hook->DBConnect(*this);
@@ -517,6 +538,8 @@ void TpFIBDatabase::DropDatabase()
     if (!Connected())
         throw EFIBClientError(0,
                               ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
+    // What else the program holds of the database goes first.
+    emit BeforeDisconnect();
     ReleaseBeforeDetach();
     ISC_STATUS_ARRAY status{};
     api().isc_drop_database(status, &FHandle);

@@ -113,9 +113,12 @@ public:
     // Runs a statement on the transaction, or on one of its own that is committed at once.
     void ExecuteImmediate(const QString& sql, TFIBTransaction* transaction = nullptr);
     // Counts the data-definition statements this attachment ran (execute-immediate texts
-    // included, whatever they are): what was read of the metadata before a change is stale.
+    // included, whatever they are) and the attaches: what was read of the metadata before a
+    // change is stale. Definitions changed by other attachments are not counted.
     uint64_t DefinitionSerial() const { return FDefinitionSerial.load(std::memory_order_acquire); }
-    void NoteDefinitionChange() { FDefinitionSerial.fetch_add(1, std::memory_order_acq_rel); }
+    void NoteDefinitionChange();
+    // The definition statements run on every attachment of the program (no attaches).
+    static uint64_t ProgramDefinitionSerial();
 
     // Cancels the statement running on the attachment (any thread).
     void CancelOperation();

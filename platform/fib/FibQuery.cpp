@@ -372,21 +372,47 @@ void TFIBXSQLVAR::SetAsString(const QString& value)
             return;
         }
     }
-    const int cs = (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING)
-                       ? EffectiveCharset()
-                   : FQuery && FQuery->Database() ? FQuery->Database()->AttachmentCharsetId()
-                                                  : 0;
-    const QByteArray bytes = FIBEncodeText(cs, value);
-    if (bytes.size() > 32765)
+    const bool text = FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING;
+    const int cs = text ? EffectiveCharset() : AttachmentCharset();
+    WriteVarying(FIBEncodeText(cs, value), text ? FDescribedSubType : cs);
+}
+
+int TFIBXSQLVAR::AttachmentCharset() const
+{
+    return FQuery && FQuery->Database() ? FQuery->Database()->AttachmentCharsetId() : 0;
+}
+
+void TFIBXSQLVAR::WriteVarying(const QByteArray& bytes, int subtype)
+{
+    if (bytes.size() > MaxTextLiteralBytes)
         ConversionError(QStringLiteral("text too long"));
     QByteArray data(2 + bytes.size(), '\0');
     const uint16_t len = uint16_t(bytes.size());
     std::memcpy(data.data(), &len, 2);
     std::memcpy(data.data() + 2, bytes.constData(), size_t(bytes.size()));
-    const int subtype =
-        (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) ? FDescribedSubType : cs;
     setParamType(Var(), SQL_VARYING, int(bytes.size()), 0, subtype);
     WriteRaw(data.constData(), int(data.size()));
+}
+
+bool TFIBXSQLVAR::SetAsTextLiteral(const QString& value)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store text"));
+    const int cs = AttachmentCharset();
+    const QByteArray bytes = FIBEncodeText(cs, value);
+    if (bytes.size() > MaxTextLiteralBytes)
+        return false;
+    WriteVarying(bytes, cs);
+    return true;
+}
+
+void TFIBXSQLVAR::SetAsExactLiteral(int64_t unscaled, int scale)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store a number"));
+    setParamType(Var(), SQL_INT64, 8, scale);
+    const ISC_INT64 v = unscaled;
+    WriteRaw(&v, 8);
 }
 
 void TFIBXSQLVAR::SetAsBlob(const QByteArray& bytes)

@@ -109,6 +109,12 @@ public:
     void SetAsTimeStamp(const TFIBTimeStamp& value);
     bool AsBoolean() const;
     void SetAsBoolean(bool value);
+    // A value as a statement's literal would give it, for the server to convert to the
+    // parameter's type: a text in the attachment's character set (false when too long
+    // for a parameter), an exact numeric.
+    bool SetAsTextLiteral(const QString& value);
+    void SetAsExactLiteral(int64_t unscaled, int scale);
+    static constexpr int MaxTextLiteralBytes = 32765;
     // The BLOB's bytes, read completely; the raw bytes of other types.
     QByteArray AsBlob() const;
     void SetAsBlob(const QByteArray& bytes);
@@ -130,6 +136,8 @@ private:
     XSQLVAR* Var() const { return FVars.front(); }
     TFIBTimeStamp AsTimeStampDate() const;
     void WriteRaw(const void* data, int length);
+    void WriteVarying(const QByteArray& bytes, int subtype);
+    int AttachmentCharset() const;
     void ApplyPending(); // BLOB and array parameters at execution
     void ApplyPendingArray();
     [[noreturn]] void ConversionError(const QString& what) const;

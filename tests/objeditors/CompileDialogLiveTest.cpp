@@ -50,6 +50,31 @@ void AddStatements(TIFCompileSequence& sequence, const QList<TStatementRow>& row
     }
 }
 
+// A BLOB file holding a text BLOB and an integer array, with the references to both.
+struct TBlobFileValues {
+    QString File;
+    QString Blob;
+    QString Array;
+};
+
+TBlobFileValues WriteBlobFile(const QTemporaryDir& dir, const QByteArray& text, const QVariantList& elements)
+{
+    TBlobFileValues values;
+    values.File = dir.filePath("data.blb");
+    TBlobFileArray array;
+    array.Bounds = {{1, int32_t(elements.size())}};
+    array.ElementType = varInteger;
+    array.Elements = elements;
+    const QByteArray record = EncodeArrayRecord(array);
+    QFile out(values.File);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.write(record);
+    values.Blob = FormatIFBlobReference('h', 0, uint64_t(text.size()), 1);
+    values.Array = FormatIFBlobReference('a', uint64_t(text.size()), uint64_t(record.size()), 0);
+    return values;
+}
+
 // What a shown dialog looked like when its run ended.
 struct TDialogSeen {
     bool Shown = false;
@@ -511,21 +536,7 @@ TEST_F(CompileDialogLive, ParametersComeFromTheSetBlobFile)
 {
     ASSERT_TRUE(admin.exec("CREATE TABLE B (ID INTEGER NOT NULL PRIMARY KEY, TXT BLOB SUB_TYPE TEXT, ARR INTEGER[3])"));
     QTemporaryDir dir;
-    const QString file = dir.filePath("data.blb");
-    const QByteArray text = "a BLOB value from the file";
-    TBlobFileArray array;
-    array.Bounds = {{1, 3}};
-    array.ElementType = varInteger;
-    array.Elements = {7, 8, 9};
-    const QByteArray record = EncodeArrayRecord(array);
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(text);
-        out.write(record);
-    }
-    const QString blob = FormatIFBlobReference('h', 0, uint64_t(text.size()), 1);
-    const QString arr = FormatIFBlobReference('a', uint64_t(text.size()), uint64_t(record.size()), 0);
+    const auto [file, blob, arr] = WriteBlobFile(dir, "a BLOB value from the file", {7, 8, 9});
     TIFCompileSequence sequence(nullptr);
     AddStatements(sequence, {{skSetBlobFile, file, {}},
                              {sInsertingData, "B", QStringLiteral("INSERT INTO B (ID, TXT, ARR) VALUES (1, %1, %2)").arg(blob, arr)},
@@ -617,4 +628,89 @@ TEST_F(CompileDialogLive, CopiesTheLogWritesTheMetadataLogAndChecksIn)
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                                     QFileDevice::WriteOther),
               QFileDevice::Permissions());
+}
+
+// Data rows whose values are literals run on one prepared statement per row shape with the
+// values as parameters. Every value must reach the table as its literal does when the row
+// runs as its own text (table R, filled row by row): numbers rounded into scales, texts
+// converted to numbers, dates and booleans, floating values, NULLs after full rows, BLOB
+// file references, and rows of other shapes or with expressions in between.
+TEST_F(CompileDialogLive, DataRowsOnOneStatementStoreWhatTheirLiteralsStore)
+{
+    const QString columns = "ID INTEGER NOT NULL PRIMARY KEY, SI SMALLINT, BI BIGINT, N NUMERIC(18, 4), "
+                            "DC DECIMAL(9, 2), DBL DOUBLE PRECISION, FL FLOAT, VC VARCHAR(20), CH CHAR(5), "
+                            "VW VARCHAR(5) CHARACTER SET WIN1252, DT DATE, TM TIME, TS TIMESTAMP, BO BOOLEAN, "
+                            "TB BLOB SUB_TYPE TEXT, ARR INTEGER[3]";
+    ASSERT_TRUE(admin.exec("CREATE TABLE W (" + columns + ")"));
+    ASSERT_TRUE(admin.exec("CREATE TABLE R (" + columns + ")"));
+    QTemporaryDir dir;
+    const auto [file, blob, arr] = WriteBlobFile(dir, "a text BLOB", {7, -8, 9});
+    const QStringList rows = {
+        QStringLiteral("VALUES (1, 1, 1, 1, 1, 1, 1, 'one', 'a', 'ä', '2020-02-29', '10:11:12.3456', "
+                       "'2020-01-01 10:11:12.3456', 'true', %1, %2)").arg(blob, arr),
+        "VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+        "VALUES (3, -32768, -999999999999999999, -0.5, 1.255, 0.1, 0.30000000000000004, 12, -1.50, 'x', "
+        "'29.02.2020', '23:59:59', '2020-01-01', 'FALSE', 'an inline text', NULL)",
+        "VALUES (4, '7', '123456789012', '12.34565', '-3.005', '1.7976931348623157E308', 1.25E-30, 1.5E3, '''q''', "
+        "'ÿ', 'today', '0:0:0', '1.1.2000 1:2:3', NULL, NULL, NULL)",
+        "(ID, VC, TB) VALUES (5, 'it''s', 'text')",
+        "VALUES (6, 1 + 1, NULL, NULL, NULL, NULL, NULL, _UTF8 'u', NULL, NULL, NULL, NULL, NULL, TRUE, NULL, NULL)",
+        QStringLiteral("VALUES (7, 32767, 9223372036854775807, 99999999999999.9999, 0.005, 2.5e-3, -0.1, '', ' ', "
+                       "'', NULL, NULL, NULL, NULL, %1, %2)").arg(blob, arr),
+        "VALUES (8, NULL, NULL, 0, NULL, -1E-300, 1.0E0, 'ten chars!', 'abcde', NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+        "(VC, ID) VALUES ('swapped', 9)",
+        "(ID, VC) VALUES (10, 'after')",
+    };
+    const auto sequenceOf = [&](const QString& table, qsizetype from, qsizetype count, TIFCompileSequence& sequence) {
+        QList<TStatementRow> statements{{skSetBlobFile, file, {}}};
+        for (qsizetype i = from; i < from + count; ++i)
+            statements.append({sInsertingData, table, "INSERT INTO " + table + " " + rows[i]});
+        AddStatements(sequence, statements);
+    };
+    TIFCompileSequence together(nullptr);
+    sequenceOf("W", 0, rows.size(), together);
+    EXPECT_TRUE(Run(together, false)) << seen.FocusedError.toStdString();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].toStdString());
+        TIFCompileSequence single(nullptr);
+        sequenceOf("R", i, 1, single);
+        EXPECT_TRUE(Run(single, false)) << seen.FocusedError.toStdString();
+    }
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join("\n").toStdString();
+
+    QStringList differing;
+    for (const char* column : {"SI", "BI", "N", "DC", "DBL", "FL", "VC", "CH", "VW", "DT", "TM", "TS", "BO", "TB"})
+        differing.append(QStringLiteral("W.%1 IS DISTINCT FROM R.%1").arg(column));
+    EXPECT_EQ(Names("select coalesce(W.ID, -R.ID) from W full join R on W.ID = R.ID where W.ID is null or R.ID is null or " +
+                    differing.join(" or ") + " order by 1"),
+              QStringList());
+    EXPECT_EQ(Names("select count(*) from W"), QStringList({QString::number(rows.size())}));
+    EXPECT_EQ(Names("select ID || ':' || VC from W where ID in (5, 9) order by ID"),
+              QStringList({"5:it's", "9:swapped"}));
+    const auto arrays = [&](const QString& table) {
+        QStringList read;
+        db->AcquireConnection();
+        db->StartTransaction(true);
+        TFIBQuery query;
+        query.SetDatabase(db->GetFIBDatabase());
+        query.SetTransaction(db->GetInternalTransaction());
+        query.SetSQLText("select ID, ARR from " + table + " order by ID");
+        query.ExecQuery();
+        while (!query.Eof()) {
+            QStringList values;
+            for (const QVariant& v : query.Fields(1).AsArray().toList())
+                values.append(v.toString());
+            read.append(query.Fields(0).AsString() + ":" + values.join(","));
+            query.Next();
+        }
+        query.Close();
+        query.FreeHandle();
+        db->CommitTransaction(false);
+        db->ReleaseConnection();
+        return read;
+    };
+    const QStringList copied = arrays("W");
+    EXPECT_EQ(copied, arrays("R"));
+    EXPECT_EQ(copied.value(0), "1:7,-8,9");
+    EXPECT_EQ(copied.value(6), "7:7,-8,9");
 }

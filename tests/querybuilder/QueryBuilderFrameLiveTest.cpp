@@ -5,6 +5,7 @@
 #include "ibmodel/IBPsqlObjects.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/db/DataSet.h"
+#include "platform/fib/FibDatabase.h"
 #include "querybuilder/IBQueryBuilder.h"
 #include "querybuilder/IBQueryBuilderFm.h"
 #include "querybuilder/QBFloatPanel.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -210,6 +212,52 @@ TEST_F(QBFrameLive, ColumnsReadTogetherEqualTheColumnsReadOneByOne)
     // All but the missing table came from the one read.
     EXPECT_EQ(frame->PreparedFieldsUsed(), names.size() - 1);
     frame->PrepareObjectFields({});
+}
+
+// Column lists are kept across reads until an attachment of the program changes definitions
+// or the frame's attachment is made anew; a change made by another program (here the test's
+// own client) is not seen while they are kept.
+TEST_F(QBFrameLive, KeptColumnListsFollowTheProgramsDefinitionChanges)
+{
+    const auto columns = [&] {
+        frame->PrepareObjectFields({QStringLiteral("EMP")});
+        const TObjectRead read = ReadObject(*frame, QStringLiteral("EMP"));
+        EXPECT_EQ(frame->PreparedFieldsUsed(), 1);
+        frame->PrepareObjectFields({});
+        return read.Columns.size();
+    };
+    TpFIBDatabase other;
+    other.SetDBName(db.GetFIBDatabase()->DBName());
+    other.SetDBParams(db.GetFIBDatabase()->DBParams());
+    other.SetSQLDialect(3);
+    const qsizetype base = columns();
+    ASSERT_GT(base, 0);
+    // Another attachment of the program coming up leaves the kept lists.
+    other.Open();
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+        qsizetype Seen;
+    } steps[] = {
+        {"a change by another program", [&] { Exec(QStringLiteral("alter table EMP add X1 integer")); }, base},
+        {"a change on another attachment of the program",
+         [&] { other.ExecuteImmediate(QStringLiteral("alter table EMP add X2 integer")); }, base + 2},
+        {"a change on the frame's attachment",
+         [&] { db.GetFIBDatabase()->ExecuteImmediate(QStringLiteral("alter table EMP add X3 integer")); }, base + 3},
+        {"another program again", [&] { Exec(QStringLiteral("alter table EMP add X4 integer")); }, base + 3},
+        {"the frame's attachment made anew",
+         [&] {
+             db.Disconnect();
+             ASSERT_TRUE(db.Connect());
+         },
+         base + 4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change();
+        EXPECT_EQ(columns(), step.Seen);
+    }
+    other.Close();
 }
 
 TEST_F(QBFrameLive, TheSwitchToTheDiagramReadsTheColumnsOfAllItsTablesTogether)

@@ -1,7 +1,7 @@
 // The executor against the live server: each script is read back from the
 // system tables or the data.
 #include "platform/fib/FibQuery.h"
-#include "script/InsertLiterals.h"
+#include "sqlparse/script/InsertLiterals.h"
 #include "sqlparse/script/IBParser.h"
 #include "tests/script/ScriptTestRun.h"
 

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using namespace harlock;
@@ -40,6 +41,13 @@ class TStatementCounter : public TFIBSQLMonitorHook {
 public:
     static inline std::atomic<int> Prepared = 0;
     void SQLPrepare(TFIBQuery&) override { ++Prepared; }
+};
+
+// Counts the attaches of the program.
+class TAttachCounter : public TFIBSQLMonitorHook {
+public:
+    static inline std::atomic<int> Attaches = 0;
+    void DBConnect(TpFIBDatabase&) override { ++Attaches; }
 };
 
 struct TPrivateStore : harlock::test::TSubEditorTestStore {
@@ -140,6 +148,78 @@ TEST_F(DependencyTreeLive, WholeDatabaseOnceAndRootsWithoutAServerCall)
     EXPECT_EQ(ShowDependencyTree(Db.get(), "LONE", nkTable), window);
     EXPECT_EQ(window->WaitingMessage(), QString("There are no dependencies for table 'LONE'."));
     EXPECT_FALSE(window->dtvDep->RootItem());
+}
+
+// A load that ended well parks its attached copy for the next load of the same database.
+// A definition change made by the program, a disconnect of the database and a stopped
+// load make the next load attach anew; a disconnect detaches the parked copy before the
+// database's own detach, so that the database can be dropped right after it.
+TEST_F(DependencyTreeLive, TheNextLoadFindsTheParkedCopyUntilSomethingChanged)
+{
+    DropParkedDependencyCopies();
+    SetMonitorHookFactory([] { return std::make_unique<TAttachCounter>(); });
+    ResetMonitorHook();
+    struct TRestore {
+        ~TRestore()
+        {
+            DropParkedDependencyCopies();
+            SetMonitorHookFactory({});
+            ResetMonitorHook();
+        }
+    } restore;
+    TfmIBDepTree* window = Open("T", nkTable);
+    ASSERT_TRUE(window);
+    const auto reload = [&] {
+        const int before = Loads;
+        window->Reload();
+        EXPECT_TRUE(Eventually([&] { return Loads > before; }, 20000));
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Before;
+        int Attaches;
+    } steps[] = {
+        {"a reload", {}, 0},
+        {"after a definition change",
+         [&] { Db->GetFIBDatabase()->ExecuteImmediate(QStringLiteral("create domain D_PARKED integer")); }, 1},
+        {"a reload again", {}, 0},
+        {"after a stopped load",
+         [&] {
+             window->Reload();
+             window->StopLoading();
+         },
+         1},
+        {"after the database reconnected",
+         [&] {
+             Db->Disconnect();
+             ASSERT_TRUE(Db->Connect());
+         },
+         1},
+        {"after the parked copy was dropped", [] { DropParkedDependencyCopies(); }, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        if (step.Before)
+            step.Before();
+        TAttachCounter::Attaches = 0;
+        reload();
+        EXPECT_EQ(window->StatusText(), QString("Process completed successfully!"));
+        EXPECT_EQ(TAttachCounter::Attaches.load(), step.Attaches);
+    }
+    // The disconnect leaves no other attachment of the program on the database: the model's
+    // own and the parked copy's before it.
+    IscTestDb watcher;
+    ASSERT_TRUE(watcher.attach(FbTestEnv::get().remote(SuitePath())));
+    const auto others = [&] {
+        QList<QStringList> rows;
+        EXPECT_TRUE(watcher.query("select count(*) from mon$attachments where mon$attachment_id <> current_connection "
+                                "and mon$remote_process is not null and mon$user = current_user",
+                                &rows));
+        return rows.value(0).value(0).trimmed().toInt();
+    };
+    EXPECT_TRUE(Eventually([&] { return others() == 2; }, 20000)) << others();
+    Db->Disconnect();
+    EXPECT_EQ(others(), 0);
 }
 
 TEST_F(DependencyTreeLive, AColumnSwitchesSubObjectsOnForGood)

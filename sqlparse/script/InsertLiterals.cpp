@@ -1,4 +1,4 @@
-#include "script/InsertLiterals.h"
+#include "sqlparse/script/InsertLiterals.h"
 
 namespace harlock {
 
@@ -6,7 +6,7 @@ namespace {
 
 class TScanner {
 public:
-    explicit TScanner(const QString& text) : FText(text) {}
+    TScanner(const QString& text, bool extended) : FText(text), FExtended(extended) {}
 
     void SkipBlanks()
     {
@@ -137,11 +137,35 @@ public:
             }
             if (digits == 0 || digits > 18)
                 return false;
+            bool exponent = false;
+            if (FExtended && FAt < n && (FText.at(FAt) == u'e' || FText.at(FAt) == u'E')) {
+                ++FAt;
+                if (FAt < n && (FText.at(FAt) == u'+' || FText.at(FAt) == u'-'))
+                    ++FAt;
+                const qsizetype digitsAt = FAt;
+                while (FAt < n && FText.at(FAt) >= u'0' && FText.at(FAt) <= u'9')
+                    ++FAt;
+                if (FAt == digitsAt)
+                    return false;
+                exponent = true;
+            }
             // An exponent, or a name glued to the number, is no plain literal.
-            if (FAt < n && IsPart(FText.at(FAt)))
+            if (FAt < n && (IsPart(FText.at(FAt)) || FText.at(FAt) == u'.'))
                 return false;
-            literal.Kind = point ? TInsertLiteral::lkDecimal : TInsertLiteral::lkNumber;
+            literal.Kind = exponent ? TInsertLiteral::lkApproximate
+                           : point  ? TInsertLiteral::lkDecimal
+                                    : TInsertLiteral::lkNumber;
             literal.Text = FText.mid(start, FAt - start);
+            return true;
+        }
+        if (c == u':' && FExtended) {
+            const qsizetype start = ++FAt;
+            while (FAt < n && IsPart(FText.at(FAt)))
+                ++FAt;
+            if (FAt == start)
+                return false;
+            literal.Kind = TInsertLiteral::lkParameter;
+            literal.Text = FText.mid(start, FAt - start).toUpper();
             return true;
         }
         QString word;
@@ -176,6 +200,7 @@ private:
     }
 
     const QString& FText;
+    bool FExtended = false;
     qsizetype FAt = 0;
 };
 
@@ -191,9 +216,9 @@ QString TLiteralInsert::ShapeKey() const
     return key;
 }
 
-bool ParseLiteralInsert(const QString& text, TLiteralInsert& insert)
+bool ParseLiteralInsert(const QString& text, TLiteralInsert& insert, bool extended)
 {
-    TScanner scan(text);
+    TScanner scan(text, extended);
     insert.Columns.clear();
     insert.Values.clear();
     if (!scan.Keyword("INSERT") || !scan.Keyword("INTO") || !scan.Name(insert.Table))
