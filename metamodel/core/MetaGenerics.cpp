@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace harlock {
 
@@ -418,6 +419,31 @@ void TMetaReport::Commit()
     TMetaItem::Commit();
 }
 
+namespace {
+
+// Qt makes a missing data folder's trash in the working folder ("files/", "info/"): the
+// data folder is made first, and a file that still lands in a relative trash is removed
+// from there.
+bool MoveToTrash(const QString& path)
+{
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString trashed;
+    if (!QFile::moveToTrash(path, &trashed))
+        return false;
+    if (QFileInfo(trashed).isAbsolute())
+        return true;
+    const QFileInfo moved(trashed);
+    QFile::remove(trashed);
+    QDir trash = moved.dir();
+    trash.cdUp();
+    QFile::remove(trash.filePath(QStringLiteral("info/") + moved.fileName() + QStringLiteral(".trashinfo")));
+    trash.rmdir(QStringLiteral("files"));
+    trash.rmdir(QStringLiteral("info"));
+    return true;
+}
+
+} // namespace
+
 void TMetaReport::DeleteReportFile()
 {
     if (!IsFileReport() || !HasConnectedDatabase())
@@ -426,7 +452,7 @@ void TMetaReport::DeleteReportFile()
     if (!QFile::exists(path))
         return;
     // To the trash when the desktop has one; removed otherwise.
-    if (QFile::moveToTrash(path) || QFile::remove(path))
+    if (MoveToTrash(path) || QFile::remove(path))
         return;
     throw EFileReport(QStringLiteral("Can't delete report \"%1\".").arg(AnsiToWide(GetName())));
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,10 @@ TEST(MetaReport, SavedMovedAndDeletedAsFiles)
     ASSERT_TRUE(QFile::exists(m.folder + "/R2.fr3"));
     m.database->Reports()->DeleteItem(report->Index(), true);
     EXPECT_FALSE(QFile::exists(m.folder + "/R2.fr3"));
+    // The fixture's data folder did not exist: the trash is made there, never in the
+    // working folder.
+    EXPECT_EQ(ReadAll(m.temp.path() + "/data/Trash/files/R2.fr3"), "again");
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("files/R2.fr3")));
     TMetaReport* gone = m.NewReport("GONE", rkFileFr3);
     gone->ClearModifications(false);
     EXPECT_NO_THROW(m.database->Reports()->DeleteItem(gone->Index(), true));
