@@ -5235,6 +5235,8 @@ TEST_F(Walk, S26e_AnAliasWithAHashKeepsItsWindowsForTheNextConnect)
     ASSERT_TRUE(WaitFor([&] { return (editor = SQLEditor()) != nullptr; }, 15000,
                         QStringLiteral("the SQL editor to open again")));
     EXPECT_EQ(editor->GetDatabase(), db);
+    EXPECT_TRUE(WaitFor([&] { return editor->isVisible(); }, 5000, QStringLiteral("the reopened SQL editor to show")));
+    QCoreApplication::processEvents();
     Road().Shot();
     CloseWindow(editor);
 }
