@@ -932,11 +932,29 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
     if (!fib)
         return;
     const QString sql = GetSQLText(fib);
+    // The serials before the reads: a change meanwhile leaves the entry stale. A separate
+    // connection reads, while the explorer and the object editors change definitions
+    // through the registration's own attachment.
+    auto serialOf = [](TIFDatabase* database) -> uint64_t {
+        TpFIBDatabase* attachment = database ? database->GetFIBDatabase() : nullptr;
+        return attachment && attachment->Connected() ? attachment->DefinitionSerial() : 0;
+    };
+    const uint64_t serial = serialOf(GetWorkDatabase());
+    const uint64_t ownerSerial = serialOf(FDatabase);
+    if (const auto kept = FLookups.constFind(sql); kept != FLookups.constEnd() && serial &&
+                                                   kept->Serial == serial &&
+                                                   kept->OwnerSerial == ownerSerial) {
+        ApplyLookupInfo(fib, kept->Table, kept->ReadOnly);
+        return;
+    }
     QString table;
     bool readOnly = true;
+    bool keep = serial != 0;
     try {
         bool failed = false;
         QStringList columns = SelectColumns(sql, failed);
+        // The names then come from the opened fields, which the text alone does not fix.
+        keep = keep && !failed;
         table = SelectSourceTable(sql);
         if (failed && fib->Active())
             for (TField* f : fib->Fields())
@@ -970,12 +988,23 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
     } catch (const Exception&) {
         table.clear();
         readOnly = true;
+        keep = false;
     }
-    TAutoUpdateOptions& au = fib->AutoUpdateOptions();
+    if (keep) {
+        if (FLookups.size() >= 64)
+            FLookups.clear();
+        FLookups.insert(sql, {serial, ownerSerial, table, readOnly});
+    }
+    ApplyLookupInfo(fib, table, readOnly);
+}
+
+void TIBDataFrame::ApplyLookupInfo(TpFIBDataSet* dataSet, const QString& table, bool readOnly)
+{
+    TAutoUpdateOptions& au = dataSet->AutoUpdateOptions();
     au.UpdateTableName = readOnly ? QString() : table;
     au.AutoReWriteSqls = true;
     au.CanChangeSQLs = true;
-    fib->SetTag(readOnly ? (fib->Tag() | 2) : (fib->Tag() & ~2));
+    dataSet->SetTag(readOnly ? (dataSet->Tag() | 2) : (dataSet->Tag() & ~2));
 }
 
 void TIBDataFrame::DoOpenDataSet(TDataSet* dataSet)

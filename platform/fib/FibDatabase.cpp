@@ -153,9 +153,14 @@ TLiveDatabases& LiveDatabases()
     return *live;
 }
 
+// Definition serials are unique in the process.
+std::atomic<uint64_t> gDefinitionSerials{0};
+
 } // namespace
 
-TpFIBDatabase::TpFIBDatabase(QObject* owner) : QObject(owner)
+TpFIBDatabase::TpFIBDatabase(QObject* owner)
+    : QObject(owner),
+      FDefinitionSerial(gDefinitionSerials.fetch_add(1, std::memory_order_relaxed) + 1)
 {
     RegisterFIBMetaTypes();
     TLiveDatabases& live = LiveDatabases();
@@ -397,6 +402,12 @@ void TpFIBDatabase::AfterAttach()
     FConnectionLost = false;
 }
 
+void TpFIBDatabase::NoteDefinitionChange()
+{
+    FDefinitionSerial.store(gDefinitionSerials.fetch_add(1, std::memory_order_relaxed) + 1,
+                            std::memory_order_release);
+}
+
 void TpFIBDatabase::Open()
 {
     QMutexLocker lock(&FLock);
@@ -404,6 +415,8 @@ void TpFIBDatabase::Open()
         return;
     emit Connecting();
     Attach();
+    // Another attachment may meet other definitions.
+    NoteDefinitionChange();
     AfterAttach();
     if (auto* hook = Monitor())
         hook->DBConnect(*this);
@@ -555,7 +568,7 @@ void TpFIBDatabase::ExecuteImmediate(const QString& sql, TFIBTransaction* transa
     }
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
-    NoteDefinitionChange();
+    transaction->NoteDefinitionChange(*this);
     api().isc_dsql_execute_immediate(status, &FHandle, transaction->Handle(), 0, text.constData(),
                                      static_cast<unsigned short>(FSQLDialect), nullptr);
     CheckStatus(status, this);

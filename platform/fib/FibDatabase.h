@@ -112,10 +112,13 @@ public:
     void DropDatabase();
     // Runs a statement on the transaction, or on one of its own that is committed at once.
     void ExecuteImmediate(const QString& sql, TFIBTransaction* transaction = nullptr);
-    // Counts the data-definition statements this attachment ran (execute-immediate texts
-    // included, whatever they are): what was read of the metadata before a change is stale.
+    // Changes with every data-definition statement this attachment runs (execute-immediate
+    // texts included, whatever they are), with the end of the transaction that ran it, and
+    // with each attach: what was read of the metadata under another value is stale. Values
+    // are unique in the process, so no two attachments (nor a later one at the same address)
+    // share one.
     uint64_t DefinitionSerial() const { return FDefinitionSerial.load(std::memory_order_acquire); }
-    void NoteDefinitionChange() { FDefinitionSerial.fetch_add(1, std::memory_order_acq_rel); }
+    void NoteDefinitionChange();
 
     // Cancels the statement running on the attachment (any thread).
     void CancelOperation();
@@ -260,7 +263,7 @@ signals:
     void Restored();
 
 private:
-    std::atomic<uint64_t> FDefinitionSerial{0};
+    std::atomic<uint64_t> FDefinitionSerial;
     void Attach();
     void DetachHandlesDead();
     // Frees the statements and ends the transactions of a live attachment before it goes.
