@@ -131,6 +131,7 @@
 #include "subeditors/PermitionsFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/editors/Editors.h"
@@ -5168,6 +5169,88 @@ TEST_F(Walk, S26d_TheRegistrationInfoDialogRenamesTheDatabasesAlias)
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
     db->SetAlias(oldAlias);
+    EXPECT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+}
+
+// The user closes the main window while a double click's connect waits for a server that
+// stopped answering (a proxy that keeps the socket open and forwards nothing): the connect's
+// wait is cancelled, the quit asks as usual and the windows are gone within two seconds.
+// The attach still waiting in the client is the one worker left; it ends with its socket.
+TEST_F(Walk, S27a_AQuitWhileAConnectWaitsForAStoppedServerEndsAtOnce)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    proxy.SetForwarding(false);
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QByteArray alias = "WALK_SILENT";
+    {
+        TIFRepository* repository = Repository();
+        ASSERT_NE(repository, nullptr);
+        TIFDatabase* db = repository->AddIFDatabase();
+        db->SetAlias(alias);
+        db->SetHost("127.0.0.1");
+        db->SetPort(QByteArray::number(proxy.Port()));
+        // Never reached: the proxy forwards nothing.
+        db->SetName(env.newDatabasePath(QStringLiteral("walk-silent")).toUtf8());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        ASSERT_TRUE(dmGlobal()->SaveRepository());
+        Explorer()->RebuildTree();
+        TcxTreeListNode* node = nullptr;
+        ASSERT_TRUE(
+            WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; },
+                    5000, QStringLiteral("the silent database's node")));
+        Tree()->scrollToItem(node);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                          Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 20000,
+                            QStringLiteral("Connect to be enabled")));
+        TModalAnswer sure(QStringLiteral("the quit question"),
+                          ByText(QStringLiteral("Are you sure you wish to quit")),
+                          Press(QStringLiteral("OK")));
+        sure.SetOptional();
+        QPointer<TfmMain> main(Main());
+        QElapsedTimer quitting;
+        // The double click returns once its connect has ended; the close comes meanwhile,
+        // as the window manager's close button would send it.
+        QTimer::singleShot(500, main, [&] {
+            EXPECT_EQ(proxy.Accepted(), 1) << "the connect reached the proxy";
+            EXPECT_FALSE(db->GetConnected());
+            Road().Shot();
+            quitting.start();
+            main->close();
+        });
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {},
+                           Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(
+            WaitFor([&] { return quitting.isValid() && (main.isNull() || !main->isVisible()); },
+                    10000, QStringLiteral("the main window to close")));
+        EXPECT_TRUE(sure.Wait());
+        std::printf("the windows went %lld ms after the close\n",
+                    static_cast<long long>(quitting.elapsed()));
+        EXPECT_LT(quitting.elapsed(), 2000) << "the quit waited for the silent server";
+    }
+    // What main does after its bound: the connection dropped, the attach ends with it.
+    EXPECT_LE(RunningWorkers(), 1) << "only the attach waits for the silent server";
+    proxy.DropConnections();
+    EXPECT_TRUE(WaitForWorkers(10000)) << RunningWorkers() << " workers still run";
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The registration goes again.
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = nullptr;
+    TIFRepository* repository = Repository();
+    for (int32_t i = 0; repository && i < repository->GetDatabases()->Count(); ++i)
+        if (auto* item = qobject_cast<TIFDatabase*>(repository->GetDatabases()->GetItem(i));
+            item && item->GetAlias() == alias)
+            db = item;
+    ASSERT_NE(db, nullptr) << "the registration was kept through the quit";
+    EXPECT_FALSE(db->GetConnected());
+    delete db;
     EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
 }
