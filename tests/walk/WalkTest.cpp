@@ -5255,4 +5255,89 @@ TEST_F(Walk, S27a_AQuitWhileAConnectWaitsForAStoppedServerEndsAtOnce)
     QuitProgram();
 }
 
+// The quit comes while a detail level of the editor's result loads (a block the server runs
+// for minutes; in Load All Rows a level's rows are read in the worker): the program ends at
+// once all the same, the level's run stopped through the server.
+TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    // The registration's Load All Rows option and its record count, as its options dialog
+    // sets them (without a count, a result of unknown size is read as visible rows).
+    const bool loadAll = db->LoadAllRowsMode;
+    const auto countMode = db->GetRecordsCountMode;
+    db->LoadAllRowsMode = true;
+    db->GetRecordsCountMode = grcAlways;
+    const auto restore = qScopeGuard([&] {
+        RestartProgram();
+        if (TIFDatabase* again = EmployeeRegistration()) {
+            again->LoadAllRowsMode = loadAll;
+            again->GetRecordsCountMode = countMode;
+            EXPECT_TRUE(dmGlobal()->SaveRepository());
+        }
+        QuitProgram();
+    });
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select * from department"));
+    RunWithF9(editor);
+    TThreadedDataFrame* frame = editor->DataFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->RootView() && frame->RootView()->RecordCount() > 0)
+        << "the departments are shown";
+    ASSERT_TRUE(WaitFor([&] { return frame->LoadAllHolds() && !frame->IsBusy(); }, 10000,
+                        QStringLiteral("all rows to be loaded")));
+    // Add Grid Level with the wizard's answer: a level on a statement that never ends.
+    frame->OnAddLevelDialog = [&](TAddLevelResult& level) {
+        level.Caption = QStringLiteral("Slow");
+        level.MasterFields = QStringLiteral("DEPT_NO");
+        level.DetailFields = QStringLiteral("DEPT_NO");
+        level.Sql =
+            QStringLiteral("execute block returns (dept_no char(3)) as declare i bigint = 0; "
+                           "begin while (i < 4000000000) do i = i + 1; suspend; end");
+        level.SqlPar = level.Sql;
+        return true;
+    };
+    frame->aAddLevel->trigger();
+    ASSERT_TRUE(
+        WaitFor([&] { return frame->IsRunning(); }, 10000, QStringLiteral("the level's run")));
+    QTest::qWait(300);
+    ASSERT_TRUE(frame->IsRunning()) << "the level loads";
+    Road().Shot();
+    TModalAnswer stop(QStringLiteral("the question whether to cancel the run"),
+                      ByText(QStringLiteral("Cancel execution?")), Press(QStringLiteral("Yes")));
+    stop.SetOptional();
+    TModalAnswer sure(QStringLiteral("the quit question"),
+                      ByText(QStringLiteral("Are you sure you wish to quit")),
+                      Press(QStringLiteral("OK")));
+    TModalAnswer question(QStringLiteral("the question about the open transaction"),
+                          TransactionQuestion(), Press(QStringLiteral("Rollback")));
+    question.SetOptional();
+    QPointer<TfmMain> main(Main());
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_TRUE(ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}));
+    EXPECT_TRUE(sure.Wait());
+    EXPECT_TRUE(question.Wait());
+    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000,
+                        QStringLiteral("the main window to close")));
+    EXPECT_TRUE(stop.Wait());
+    EXPECT_TRUE(WaitForWorkers(10000)) << RunningWorkers() << " workers still run";
+    std::printf("the quit ended its workers %lld ms after Exit was chosen\n",
+                static_cast<long long>(quitting.elapsed()));
+    EXPECT_LT(quitting.elapsed(), 2000) << "the quit waited for the level's run";
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString others =
+        QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0 "
+                       "and mon$attachment_id <> current_connection");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Road().ServerValue(others).trimmed() == QLatin1String("0"); }, 10000))
+        << Road().ServerValue(others).toStdString() << " attachments left";
+}
+
 } // namespace
