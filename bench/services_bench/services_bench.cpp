@@ -605,6 +605,12 @@ int main(int argc, char** argv)
                                          backupFile, restored, QStringLiteral("-v")}));
             Drop(restored);
         }
+        // gbak reading the file here and restoring through the client: the restore a user runs
+        // without the service manager.
+        add("restore gbak client", RunTool(bin + QStringLiteral("/gbak"),
+                                           {QStringLiteral("-c"), backupFile,
+                                            Host() + QLatin1Char(':') + restored, QStringLiteral("-v")}));
+        Drop(restored);
         for (const bool utility : {false, true}) {
             TIFStatisticalService stats;
             stats.SetDatabase(db.get());
@@ -625,6 +631,37 @@ int main(int argc, char** argv)
             rates.push_back(s.Seconds > 0 ? mb / s.Seconds : 0);
         std::printf("%-26s %8.1f MB/s  %6d lines\n", name.c_str(), bench::median(rates),
                     list.empty() ? 0 : list.back().Lines);
+    }
+    auto rate = [&](const char* name) {
+        std::vector<double> rates;
+        for (const TSample& s : samples[name])
+            rates.push_back(s.Seconds > 0 ? mb / s.Seconds : 0);
+        return bench::median(rates);
+    };
+    // The restore services API is fed from this computer through the service's standard input.
+    // The server takes one data item of under 64 KB per request, so it trails a server reading
+    // its own file; the goal is set against gbak restoring from this computer.
+    const struct {
+        const char* Ours;
+        const char* Reference;
+        bool Goal;
+    } pairs[] = {
+        {"backup services API", "backup gbak", true},
+        {"backup utility", "backup gbak", true},
+        {"restore services API", "restore gbak client", true},
+        {"restore services API", "restore gbak", false},
+        {"restore utility", "restore gbak", true},
+        {"statistics services API", "statistics fbstat", true},
+        {"statistics utility", "statistics fbstat", true},
+    };
+    for (const auto& pair : pairs) {
+        const double ratio = rate(pair.Reference) > 0 ? rate(pair.Ours) / rate(pair.Reference) : 0;
+        if (pair.Goal)
+            std::printf("%-24s / %-20s %5.2fx  goal >= 0.95: %s\n", pair.Ours, pair.Reference, ratio,
+                        ratio >= 0.95 ? "met" : "not met");
+        else
+            std::printf("%-24s / %-20s %5.2fx  (no goal: the server reads its own file)\n", pair.Ours,
+                        pair.Reference, ratio);
     }
     return 0;
 }

@@ -215,7 +215,10 @@ bool TFIBCustomService::ReadOutput(const TAbortQuestion& aborted)
     CheckActive();
     // The answer's data length is two bytes: a block stays below 64 KB.
     constexpr int kBlock = 65535;
-    constexpr int kMaxStdin = 65000; // the send buffer's length is two bytes too
+    // The send buffer's length is two bytes too, and the server takes one data item per
+    // request (a second one corrupts the stream): the timeout item (7 bytes), the data item's
+    // tag and length (3) and its data fill at most 65535 bytes.
+    constexpr int kMaxStdin = 65535 - 7 - 3;
     QByteArray pending;
     auto emitLine = [&](QByteArray line) {
         if (line.endsWith('\r'))
