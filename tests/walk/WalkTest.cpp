@@ -185,6 +185,8 @@
 
 #include <cstdio>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 using namespace harlock;
@@ -5338,6 +5340,81 @@ TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Road().ServerValue(others).trimmed() == QLatin1String("0"); }, 10000))
         << Road().ServerValue(others).toStdString() << " attachments left";
+}
+
+// A logout's SIGTERM while the SQL editor holds an uncommitted UPDATE: the program, in a
+// process of its own as `main` runs it, ends within two seconds with exit code 0, rolls the
+// change back and says so in its log; a second attachment reads the old value.
+TEST_F(Walk, S27c_ATermDuringAPendingUpdateEndsTheProgramAndCommitsNothing)
+{
+    const QString value = QStringLiteral("select currency from country where country = 'USA'");
+    const QString before = Road().ServerValue(value);
+    ASSERT_FALSE(before.startsWith(QLatin1Char('<'))) << before.toStdString();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HARLOCK_WALK_CHILD"), Road().EmployeePath);
+    program.setProcessEnvironment(env);
+    program.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=Walk.S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray out, err;
+    auto read = [&] {
+        out += program.readAllStandardOutput();
+        err += program.readAllStandardError();
+    };
+    const bool pending = WaitFor(
+        [&] {
+            read();
+            return out.contains("the update is pending") || program.state() == QProcess::NotRunning;
+        },
+        60000, QStringLiteral("the program's update to be pending"));
+    ASSERT_TRUE(pending && program.state() == QProcess::Running)
+        << out.toStdString() << err.toStdString();
+    EXPECT_EQ(Road().ServerValue(value), before) << "nothing is committed yet";
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000)) << "the signal did not end the program";
+    std::printf("the program ended %lld ms after the signal\n",
+                static_cast<long long>(ending.elapsed()));
+    read();
+    EXPECT_LT(ending.elapsed(), 2000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(err.contains("open transaction rolled back on closing")) << err.toStdString();
+    EXPECT_EQ(Road().ServerValue(value), before) << "the change was committed";
+}
+
+// The other half of S27c, run by it in a process of its own (skipped in the walk itself).
+TEST_F(Walk, S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn)
+{
+    const QByteArray employee = qgetenv("HARLOCK_WALK_CHILD");
+    if (employee.isEmpty())
+        GTEST_SKIP() << "the program of S27c";
+    // The database belongs to the walk that started this process: never dropped here.
+    Road().EmployeePath = QString::fromLocal8Bit(employee);
+    const auto keep = qScopeGuard([] { Road().EmployeePath.clear(); });
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor,
+                  QStringLiteral("update country set currency = 'Sigterm' where country = 'USA'"));
+    RunWithF9(editor);
+    ASSERT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("1 row")))
+        << editor->mmMessage->toPlainText().toStdString();
+    QPointer<TfmMain> main(Main());
+    std::printf("the update is pending\n");
+    std::fflush(stdout);
+    // The signal closes the windows as the end of a session does.
+    EXPECT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 30000,
+                        QStringLiteral("the signal to close the main window")));
+    EXPECT_TRUE(WaitForWorkers(1000));
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
