@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace harlock {
@@ -926,6 +928,29 @@ void TIBDataFrame::OpenQuery()
     }
 }
 
+namespace {
+
+// What LoadLookupInfo found of a statement text, by the definition serials of the work
+// attachment and of the registration's own one, and the text.
+struct TLookupEntry {
+    QString Table;
+    bool ReadOnly = true;
+};
+
+QHash<QString, TLookupEntry>& Lookups()
+{
+    static QHash<QString, TLookupEntry> lookups;
+    return lookups;
+}
+
+std::mutex& LookupLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
 void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
 {
     auto* fib = qobject_cast<TpFIBDataSet*>(dataSet);
@@ -941,11 +966,19 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
     };
     const uint64_t serial = serialOf(GetWorkDatabase());
     const uint64_t ownerSerial = serialOf(FDatabase);
-    if (const auto kept = FLookups.constFind(sql); kept != FLookups.constEnd() && serial &&
-                                                   kept->Serial == serial &&
-                                                   kept->OwnerSerial == ownerSerial) {
-        ApplyLookupInfo(fib, kept->Table, kept->ReadOnly);
-        return;
+    // Serials are unique in the process: what was read under both holds for every frame.
+    const QString key = QStringLiteral("%1/%2/").arg(serial).arg(ownerSerial) + sql;
+    if (serial) {
+        std::optional<TLookupEntry> kept;
+        {
+            std::lock_guard lock(LookupLock());
+            if (const auto found = Lookups().constFind(key); found != Lookups().constEnd())
+                kept = *found;
+        }
+        if (kept) {
+            ApplyLookupInfo(fib, kept->Table, kept->ReadOnly);
+            return;
+        }
     }
     QString table;
     bool readOnly = true;
@@ -991,9 +1024,11 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
         keep = false;
     }
     if (keep) {
-        if (FLookups.size() >= 64)
-            FLookups.clear();
-        FLookups.insert(sql, {serial, ownerSerial, table, readOnly});
+        std::lock_guard lock(LookupLock());
+        // Entries of earlier serials are never found again.
+        if (Lookups().size() >= 256)
+            Lookups().clear();
+        Lookups().insert(key, {table, readOnly});
     }
     ApplyLookupInfo(fib, table, readOnly);
 }

@@ -188,15 +188,6 @@ private:
     // statement by its run (or, without background runs, at the first build).
     QString FTypeTextsTable;
     QHash<QString, QString> FTypeTexts;
-    // What LoadLookupInfo found of a statement text: read again only once the definition
-    // serial of the work attachment or of the registration's own one changed.
-    struct TLookupEntry {
-        uint64_t Serial = 0;
-        uint64_t OwnerSerial = 0;
-        QString Table;
-        bool ReadOnly = true;
-    };
-    QHash<QString, TLookupEntry> FLookups;
     void ApplyLookupInfo(TpFIBDataSet* dataSet, const QString& table, bool readOnly);
     void AttachDataSet(TpFIBDataSet* dataSet);
     void StartTransactionIfNeeded();
