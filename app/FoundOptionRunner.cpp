@@ -58,10 +58,11 @@ bool EditHostAt(const QString& name, const TFoundOption& option)
     return true;
 }
 
-// The registration info dialog opens at the option (until the explorer edits registrations
-// at an option itself); a saved change reconnects where needed and rebuilds the tree.
+// The registration info dialog opens at the option; the explorer's tree follows a change.
 bool EditDatabaseAt(const QString& name, const TFoundOption& option)
 {
+    if (IExplorerWindow* explorer = GetExplorerWindow())
+        return explorer->EditDatabaseRegistrationAt(name, option);
     auto* database = qobject_cast<TIFDatabase*>(DatabaseNamed(name));
     return database && EditDatabaseRegistration(database, &option);
 }

@@ -48,6 +48,7 @@
 #include <QRegularExpression>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
@@ -723,14 +724,40 @@ void TfmDBExplorer::RebuildTree()
         for (TMetaHost* host : RegisteredHosts())
             if (auto* ifHost = qobject_cast<TIFHost*>(host); ifHost && ifHost->GetConnected())
                 RefreshHostFolders(ifHost, false);
-    FMainTree->expandAll();
-    for (int i = 0; i < FMainTree->Count(); ++i)
-        for (int c = 0; c < FMainTree->Items(i)->Count(); ++c)
-            FMainTree->Items(i)->Items(c)->SetExpanded(false);
-    for (int i = 0; i < FMainTree->Count(); ++i)
-        if (!IsHostNodeKind(NodeKind(FMainTree->Items(i))))
-            FMainTree->Items(i)->SetExpanded(false);
+    ApplyRebuiltExpansion();
     TabsFollowNode(nullptr);
+}
+
+void TfmDBExplorer::ApplyRebuiltExpansion()
+{
+    // Hosts show their databases, databases and their folders are closed, what lies deeper
+    // stays open. The nodes are built closed: only those to open are touched (an expandAll
+    // followed by collapses laid the whole tree out twice), without the expansion events,
+    // as an expandAll has none.
+    auto openBelow = [](auto& self, TcxTreeListNode* node) -> void {
+        for (int i = 0; i < node->Count(); ++i) {
+            TcxTreeListNode* child = node->Items(i);
+            if (child->Count() > 0) {
+                child->SetExpanded(true);
+                self(self, child);
+            }
+        }
+    };
+    for (int i = 0; i < FMainTree->Count(); ++i) {
+        TcxTreeListNode* top = FMainTree->Items(i);
+        for (int c = 0; c < top->Count(); ++c)
+            top->Items(c)->SetExpanded(false);
+        if (!IsHostNodeKind(NodeKind(top)))
+            top->SetExpanded(false);
+    }
+    const QSignalBlocker quiet(FMainTree);
+    for (int i = 0; i < FMainTree->Count(); ++i) {
+        TcxTreeListNode* top = FMainTree->Items(i);
+        if (IsHostNodeKind(NodeKind(top)) && top->Count() > 0)
+            top->SetExpanded(true);
+        for (int c = 0; c < top->Count(); ++c)
+            openBelow(openBelow, top->Items(c));
+    }
 }
 
 void TfmDBExplorer::SetHideDisconnected(bool value)
@@ -841,6 +868,8 @@ void TfmDBExplorer::MainTreeDblClick(TcxTreeListNode* node)
 
 void TfmDBExplorer::FocusedNodeChanged()
 {
+    if (!FSearchNavigating)
+        FSearchHighlight = false;
     FChangeTimer.start();
     UpdateActions();
 }
@@ -893,10 +922,14 @@ TcxTreeListNode* TfmDBExplorer::SearchNode(TSearchDirection direction)
     if (text.isEmpty() || FMainTree->IsEditing())
         return nullptr;
     TcxTreeListNode* found = FTree.SearchNode(FMainTree->FocusedNode(), text, direction, SearchOptions());
+    FSearchHighlight = true;
     if (found && found != FMainTree->FocusedNode()) {
+        FSearchNavigating = true;
+        const auto navigated = qScopeGuard([this] { FSearchNavigating = false; });
         found->MakeVisible();
         SelectNode(found);
     }
+    FMainTree->viewport()->update();
     return found;
 }
 
@@ -2039,13 +2072,14 @@ void TfmDBExplorer::AddObjectNode(const QString& name, int32_t group, TMetaDatab
 
 void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
 {
-    TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
-    if (!node)
-        return;
-    TabsNodeDeleting(node);
-    FMainTree->BeginUpdate();
-    delete node;
-    FMainTree->EndUpdate();
+    const int32_t kind = GetObjectKindImage(group);
+    if (TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name)) {
+        TabsNodeDeleting(node);
+        FMainTree->BeginUpdate();
+        delete node;
+        FMainTree->EndUpdate();
+    }
+    RemoveFavoriteCopies(database, name, kind);
 }
 
 void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
@@ -2054,6 +2088,7 @@ void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaD
     if (node && node->Count() > 0 && !IsNodeUnloaded(node))
         node = RefillSubFolders(node, name, group, database);
     if (TExplorerObject* payload = NodePayload(node)) {
+        RefreshFavoriteCopies(*payload);
         node->SetTexts(0, payload->GetDisplayText());
         // The assistant shows the focused object's text as it was: it follows the change.
         if (node == FMainTree->FocusedNode())

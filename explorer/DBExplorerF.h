@@ -153,7 +153,14 @@ public:
     bool DisconnectHost(const QString& host) override;
     bool ConnectHost(const QString& name, const QString& port, int kind) override;
     void RebuildHostNode(const QString& host, bool flag) override;
+    // The host's registration dialog; a new name, port or tunnel carries its node, its
+    // databases' nodes and aliases and its tabs along.
     bool EditHostRegistrationAt(const QString& displayName, const TFoundOption& option) override;
+    // The registration dialog of the database with that alias (or display text) at the
+    // option; the tree and tabs follow a new alias or host.
+    bool EditDatabaseRegistrationAt(const QString& displayName, const TFoundOption& option) override;
+    void RegistrationChanged(TMetaDatabase* database, const QString& oldAlias,
+                             const QString& oldHostText) override;
     void ResetToolbars() override;
     void AdaptAndShow(bool visible) override { setVisible(visible); }
     void RefreshActions() override { UpdateActions(); }
@@ -188,6 +195,45 @@ public:
     void SetShowHosts(bool value);
     void SelectNode(TcxTreeListNode* node);
     TManagerDatabase* FocusedDatabase() const;
+
+    // ---- Favourite-object copies (ExplorerFavoriteCopies.cpp): copies of object nodes in a
+    // database's Favorite Objects folder kept in step with the real objects.
+    // Every copy below the database's Favorite Objects folder (through user folders) whose
+    // kind has the kind group of kind and whose payload names the object.
+    QList<TcxTreeListNode*> FindFavoriteCopies(TMetaDatabase* database, const QString& name, int32_t kind);
+    // The opened copies of a connected database's object with sub-objects are expanded again
+    // by the server kind and shown again in every tree.
+    void RefreshFavoriteCopies(const TExplorerObject& payload);
+    // A dropped object's copies leave every tree and the database's favourite objects are
+    // stored; false when it had none.
+    bool RemoveFavoriteCopies(TMetaDatabase* database, const QString& name, int32_t kind);
+    // The real node a copy stands for: outside the favourite objects the node itself; inside,
+    // the object in its kind's folder (a sub-object in its owner's sub-folder), nullptr when a
+    // step finds nothing (or the folder is not loaded).
+    TcxTreeListNode* ResolveFavoriteObject(TcxTreeListNode* node);
+    // For a script copy in the favourite objects, the database's script node of that kind and
+    // path; any other node (or a script no longer listed) answers itself.
+    TcxTreeListNode* GetRealScriptNode(TcxTreeListNode* node);
+
+    // ---- Registrations (ExplorerRegistration.cpp)
+    TManagerDatabase* DatabaseByDisplayName(const QString& name) const;
+    // The registration dialog (at the option when given); afterwards the tree follows, a
+    // database the change disconnected connects again and a connected one reloads when asked.
+    bool EditRegistration(TManagerDatabase* database, const TFoundOption* option);
+    // After a registration's alias or host text changed: tabs take the new alias and host
+    // text, the node its caption (below the new host's node, expansion kept), and the
+    // database's tabs are filled again.
+    void UpdateAfterRegistrationChange(TManagerDatabase* database, const QString& oldHostText,
+                                       const QString& oldAlias);
+    void UpdateTabsAlias(const QString& oldAlias, const QString& oldHostText, TManagerDatabase* database);
+    void ReloadTabsOfDatabase(const QString& oldHostText, TManagerDatabase* database);
+    // What a registration was before a change; false for one that was not there.
+    using TOldRegistration =
+        std::function<bool(TManagerDatabase* database, QString& oldAlias, QString& oldHostText)>;
+    // A host's new name, port or tunnel: its node (found before the change) is recaptioned,
+    // or joins a node that shows the new host already; host tabs and databases follow.
+    void FollowHostRename(TIFHost* host, TcxTreeListNode* hostNode, const QString& oldCaption,
+                          const TOldRegistration& oldRegistration);
 
     // ---- Connecting and loading
     // Connects in a worker behind the waiting frame, then fills the node. False when it
@@ -329,6 +375,9 @@ public:
     // Searches the main tree from the focused node and focuses the match; nullptr when none.
     TcxTreeListNode* SearchNode(TSearchDirection direction);
     TSearchOptions SearchOptions() const;
+    // While a search's match is focused, the cell of the focused node shows the first
+    // occurrence of the search text (compared upper-cased) inverted.
+    void DrawSearchHighlight(const TcxTreeList* tree, TcxTreeListCustomDrawInfo& info) const;
     void UpdateActions();
     // Colours of a node: service objects greyed, erroneous objects and system objects in
     // the options' colours.
@@ -426,6 +475,9 @@ public:
     // The database's scripts root folder path of the kind's group, ending with "/"; without
     // the folder a local script's is the registration's script directory, others "".
     QString GetScriptFolderPath(TMetaDatabase* database, int32_t kind) const;
+    // Points a script-folder node at a directory and fills it from there (local scripts for
+    // kind 375, else shared); false for an empty path or a directory that does not exist.
+    bool SetScriptFolder(TcxTreeListNode* node, const QString& path, int32_t kind);
     // The node New Script works at for an entry (0 the button, 1 Local, 2 Shared Script).
     TcxTreeListNode* ScriptCommandNode(int entry) const;
     // New Script and New Script Folder at a node; the new path ("" when cancelled).
@@ -491,6 +543,8 @@ private:
     // One connect; raises EErrorNeedReconnect after a registration change.
     bool ConnectDatabaseOnce(TManagerDatabase* database, bool restoreWindows, bool showErrors);
     void BuildWindow();
+    // The expansion a rebuilt tree starts with.
+    void ApplyRebuiltExpansion();
     // The navigation pane and the assistant's list (ExplorerNavPane.cpp).
     void BuildNavigationPane();
     void LoadStoredTabs();
@@ -572,6 +626,9 @@ private:
     int FSaveCount = 0;
     QString FTypeAhead;
     QString FSearchText;
+    // Set by a search, cleared by a focus change the search did not make.
+    bool FSearchHighlight = false;
+    bool FSearchNavigating = false;
     bool FMissingOpener = false;
     bool FSelecting = false;
     int FLastSelectionCount = 0;

@@ -172,8 +172,11 @@ bool TExplorerDragDrop::MainTreeDragOver(TcxTreeList* tree, TDragSourceKind sour
                tree->SelectionCount() <= 1 && targetDatabase->GetConnected() && server &&
                server->IsDatabaseObjectKind(NodeObjectKind(dragged));
     }
-    // Copies into the favourite objects belong to their folders' own commands.
-    return false;
+    // Into the favourite objects: user folders onto the folder itself; objects, sub-objects
+    // and user folders of the same database onto a user folder.
+    const bool accepted = targetClass == 3 ? draggedClass == 9 : (draggedClass == 4 || draggedClass == 8 || draggedClass == 9);
+    return accepted && draggedDatabase == targetDatabase && onTarget && !LiesInside(target, dragged) &&
+           target != dragged->Parent();
 }
 
 void TExplorerDragDrop::MainTreeMoveTo(TcxTreeList* tree, TcxTreeListNode* target,
@@ -216,8 +219,8 @@ void TExplorerDragDrop::MainTreeMoveTo(TcxTreeList* tree, TcxTreeListNode* targe
         return;
     }
     const int32_t targetKind = NodeKind(target);
-    if ((targetKind == nkUserFolder || targetKind == nkFavoriteQueries) &&
-        targetCategory == nkFavoriteQuery) {
+    if (((targetKind == nkUserFolder || targetKind == nkFavoriteQueries) && targetCategory == nkFavoriteQuery) ||
+        ((targetKind == nkUserFolder || targetKind == nkFavoriteObjects) && targetCategory == nkFavoriteObjects)) {
         MoveIntoFavorites(tree, target, nodes);
         target->SetExpanded(true);
         done = true;
@@ -242,10 +245,14 @@ void TExplorerDragDrop::MainTreeMoveTo(TcxTreeList* tree, TcxTreeListNode* targe
     }
 }
 
-void TExplorerDragDrop::MoveIntoFavorites(TcxTreeList*, TcxTreeListNode* target,
+void TExplorerDragDrop::MoveIntoFavorites(TcxTreeList* tree, TcxTreeListNode* target,
                                           const QList<TcxTreeListNode*>& nodes)
 {
-    TBaseFavorites* store = ExplorerFavoritesStore();
+    const TExplorerTree shape(tree);
+    const int32_t targetCategory = shape.GetNodeCategory(target);
+    const bool objects = targetCategory == nkFavoriteObjects;
+    TBaseFavorites* store = objects ? nullptr : ExplorerFavoritesStore();
+    TMetaDatabase* targetDatabase = shape.NodeDatabase(target);
     bool beeped = false;
     for (TcxTreeListNode* node : nodes) {
         if (node == target || LiesInside(target, node))
@@ -265,12 +272,28 @@ void TExplorerDragDrop::MoveIntoFavorites(TcxTreeList*, TcxTreeListNode* target,
         for (int i = 0; i < target->Count() && !before; ++i)
             if (target->Items(i) != node && SortsBefore(target->Items(i), node))
                 before = target->Items(i);
+        if (objects && shape.GetNodeCategory(node) != nkFavoriteObjects) {
+            // A copy of the object joins the folder; the object stays where it is.
+            const TExplorerObject* payload = NodePayload(node);
+            if (!payload)
+                continue;
+            const QString caption = IsFavoriteQueryKind(NodeKind(node)) ? node->Texts(0) : payload->GetPath();
+            TcxTreeListNode* copy = InsertExplorerNode(tree, target, before, caption, NodeKind(node),
+                                                       TExplorerObject::CreateCopy(payload));
+            if (TBaseServer* server = GetBaseServer(); server && server->IsKindShownInTree(NodeKind(node), true))
+                ExplorerNode(copy)->SetHasChildren(true);
+            FExplorer->Mirror().MirrorNewNode(copy);
+            StoreFavoriteObjects(targetDatabase);
+            continue;
+        }
         FExplorer->Mirror().DeleteNodeEverywhere(node, false);
         if (before)
             node->MoveTo(before, tlamInsert);
         else
             node->MoveTo(target, tlamAddChild);
         FExplorer->Mirror().MirrorNewNode(node);
+        if (objects)
+            StoreFavoriteObjects(targetDatabase);
         if (store) {
             TExplorerObject* payload = NodePayload(node);
             TManagerDatabase* database = payload ? payload->Database : nullptr;

@@ -287,6 +287,10 @@ int TfmDBExplorer::DropObjectsThroughModel(const QList<TcxTreeListNode*>& nodes)
         }
         FMirror.DeleteNodeEverywhere(entry.Node, true);
     }
+    // Their copies in the favourite objects go too.
+    for (const TDropped& entry : dropped)
+        if (!entry.Sub)
+            RemoveFavoriteCopies(db, entry.Object->Name, entry.Object->Kind);
     FMainTree->EndUpdate();
     for (const QString& key : ownerKeys)
         for (const TDropped& entry : dropped)

@@ -381,18 +381,4 @@ void TfmDBExplorer::RebuildHostNode(const QString& text, bool flag)
         SelectNode(FindHostNode(host));
 }
 
-bool TfmDBExplorer::EditHostRegistrationAt(const QString& displayName, const TFoundOption& option)
-{
-    TIFHost* host = HostByText(displayName);
-    if (!host)
-        return false;
-    bool reconnect = false;
-    if (!ShowHostRegistrationDialogAt(host, reconnect, option))
-        return false;
-    if (TcxTreeListNode* node = FindHostNode(host))
-        node->SetTexts(0, HostDisplayText(host));
-    SaveRepository();
-    return true;
-}
-
 } // namespace harlock

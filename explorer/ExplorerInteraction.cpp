@@ -153,6 +153,7 @@ void TfmDBExplorer::BuildObjectActions()
                                          TcxTreeListCustomDrawInfo& info) {
         DescribeNodeCell(FTree, info, tree->palette(), tree->hasFocus());
         DrawObjectCell(tree, info);
+        DrawSearchHighlight(tree, info);
     };
     FMainTree->OnGetNodeHint = [this](TcxTreeList*, TcxTreeListNode* node,
                                       TcxTreeListColumn*) -> QString {

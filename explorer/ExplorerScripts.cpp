@@ -349,6 +349,22 @@ QString TfmDBExplorer::CreateScriptFolderAt(TcxTreeListNode* node)
     return path;
 }
 
+bool TfmDBExplorer::SetScriptFolder(TcxTreeListNode* node, const QString& path, int32_t kind)
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (path.isEmpty() || !payload)
+        return false;
+    payload->Name = path;
+    payload->ParentKind = 0;
+    if (!QFileInfo(path).isDir())
+        return false;
+    node->DeleteChildren();
+    FillScriptsFolder(FMainTree, path, node, kind == nkLocalScript ? ogLocalScripts : ogSharedScripts,
+                      FTree.NodeDatabase(node));
+    FMirror.RebuildNodeInViews(node);
+    return true;
+}
+
 void TfmDBExplorer::RemoveScriptFavoriteCopies(TMetaDatabase* database, const QString& path)
 {
     // Copies in the database's favourite objects stand for the file by its path.

@@ -11,12 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace harlock {
 
@@ -152,9 +155,27 @@ public:
     int64_t readMisses = 0;
     int64_t readKeyCount = -1; // the store's keys, counted once a section
     bool readAll = false;
+    // With readAll, also every key: (parent, folded name) to id, so paths resolve without queries.
+    QHash<std::pair<int64_t, QByteArray>, int64_t> readKeys;
+    // With readAll, every value: the folded names and data in one buffer, the values of each
+    // key sorted by folded name (no allocation per value).
+    struct TPassValue {
+        uint32_t Fold = 0;
+        uint32_t FoldSize = 0;
+        uint32_t Data = 0;
+        uint32_t DataSize = 0;
+        uint32_t Type = 0;
+    };
+    QByteArray passBytes;
+    std::unordered_map<int64_t, std::vector<TPassValue>> passValues;
+    void readPass();
+    const TPassValue* findPassValue(int64_t key, const QByteArray& fold) const;
     void clearReadCache()
     {
         readCache.clear();
+        readKeys.clear();
+        passBytes.clear();
+        passValues.clear();
         readMisses = 0;
         readKeyCount = -1;
         readAll = false;
@@ -205,6 +226,7 @@ public:
             FConn.fail(rc);
         }
         int64_t int64(int col) { return sqlite3_column_int64(FStmt, col); }
+        sqlite3_stmt* handle() const { return FStmt; }
         QString text(int col)
         {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, col));
@@ -479,8 +501,16 @@ int64_t TRegistry::resolve(const QString& key, bool create, QString* fullPath)
     // Walks the path; creating, missing keys are made on the way.
     auto walk = [&](bool creating) -> int64_t {
         int64_t id = start;
+        const bool cached = !creating && c.readOwnsTx && c.readAll;
         for (const QString& part : parts) {
             const QByteArray fold = foldName(part);
+            if (cached) {
+                const auto found = c.readKeys.constFind({id, fold});
+                if (found == c.readKeys.cend())
+                    return 0;
+                id = *found;
+                continue;
+            }
             if (creating) {
                 Stmt s(c, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3) "
                           "ON CONFLICT(parent, fold) DO NOTHING");
@@ -615,6 +645,18 @@ QStringList TRegistry::GetKeyNames()
     return names;
 }
 
+QStringList TRegistry::GetKeyNamesWithValue(const QString& valueName)
+{
+    QStringList names;
+    Stmt s(connection(),
+           "SELECT k.name FROM keys k WHERE k.parent = ?1 AND EXISTS "
+           "(SELECT 1 FROM vals v WHERE v.key = k.id AND v.fold = ?2) ORDER BY k.fold");
+    s.bind(1, currentKey()).bind(2, foldName(valueName));
+    while (s.step())
+        names << s.text(0);
+    return names;
+}
+
 QStringList TRegistry::GetValueNames()
 {
     QStringList names;
@@ -670,36 +712,87 @@ int64_t keyCount(registry_detail::Connection& c)
 
 } // namespace
 
+namespace registry_detail {
+
+void Connection::readPass()
+{
+    readCache.clear();
+    Stmt s(*this, "SELECT key, fold, type, data FROM vals");
+    while (s.step()) {
+        TPassValue value;
+        const auto* fold = static_cast<const char*>(sqlite3_column_blob(s.handle(), 1));
+        value.FoldSize = uint32_t(sqlite3_column_bytes(s.handle(), 1));
+        value.Fold = uint32_t(passBytes.size());
+        passBytes.append(fold, value.FoldSize);
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(s.handle(), 3));
+        value.DataSize = uint32_t(sqlite3_column_bytes(s.handle(), 3));
+        value.Data = uint32_t(passBytes.size());
+        passBytes.append(data, value.DataSize);
+        value.Type = uint32_t(s.int64(2));
+        passValues[s.int64(0)].push_back(value);
+    }
+    const char* bytes = passBytes.constData();
+    for (auto& [key, values] : passValues)
+        std::sort(values.begin(), values.end(), [bytes](const TPassValue& a, const TPassValue& b) {
+            return std::string_view(bytes + a.Fold, a.FoldSize) <
+                   std::string_view(bytes + b.Fold, b.FoldSize);
+        });
+    Stmt keys(*this, "SELECT parent, fold, id FROM keys");
+    while (keys.step())
+        readKeys.insert({keys.int64(0), keys.blob(1)}, keys.int64(2));
+    readAll = true;
+}
+
+const Connection::TPassValue* Connection::findPassValue(int64_t key, const QByteArray& fold) const
+{
+    const auto found = passValues.find(key);
+    if (found == passValues.end())
+        return nullptr;
+    const char* bytes = passBytes.constData();
+    const std::string_view name(fold.constData(), size_t(fold.size()));
+    const auto at =
+        std::lower_bound(found->second.begin(), found->second.end(), name,
+                         [bytes](const TPassValue& value, std::string_view n) {
+                             return std::string_view(bytes + value.Fold, value.FoldSize) < n;
+                         });
+    if (at == found->second.end() || std::string_view(bytes + at->Fold, at->FoldSize) != name)
+        return nullptr;
+    return &*at;
+}
+
+} // namespace registry_detail
+
 bool TRegistry::findValue(const QString& name, uint32_t* type, QByteArray* data)
 {
     auto& c = connection();
     if (c.readOwnsTx) {
         const int64_t key = currentKey();
+        if (!c.readAll && !c.readCache.count(key) && ++c.readMisses >= 32 &&
+            c.readMisses * 16 >= keyCount(c))
+            // One pass costs about as much as a sixteenth of the keys read one by one.
+            c.readPass();
+        if (c.readAll) {
+            const Connection::TPassValue* value = c.findPassValue(key, foldName(name));
+            if (!value)
+                return false;
+            if (type)
+                *type = value->Type;
+            if (data)
+                *data =
+                    QByteArray(c.passBytes.constData() + value->Data, qsizetype(value->DataSize));
+            return true;
+        }
         auto cached = c.readCache.find(key);
         if (cached == c.readCache.end()) {
-            if (c.readAll)
-                return false;
-            if (++c.readMisses >= 32 && c.readMisses * 16 >= keyCount(c)) {
-                // One pass costs about as much as a sixteenth of the keys read one by one.
+            // A load reads a few keys in turn (a parent around its children); more are dropped.
+            if (c.readCache.size() >= 32)
                 c.readCache.clear();
-                Stmt s(c, "SELECT key, fold, type, data FROM vals");
-                while (s.step())
-                    c.readCache[s.int64(0)].insert(s.blob(1), {uint32_t(s.int64(2)), s.blob(3)});
-                c.readAll = true;
-                cached = c.readCache.find(key);
-                if (cached == c.readCache.end())
-                    return false;
-            } else {
-                // A load reads a few keys in turn (a parent around its children); more are dropped.
-                if (c.readCache.size() >= 32)
-                    c.readCache.clear();
-                QHash<QByteArray, Connection::TCachedValue> values;
-                Stmt s(c, "SELECT fold, type, data FROM vals WHERE key = ?1");
-                s.bind(1, key);
-                while (s.step())
-                    values.insert(s.blob(0), {uint32_t(s.int64(1)), s.blob(2)});
-                cached = c.readCache.emplace(key, std::move(values)).first;
-            }
+            QHash<QByteArray, Connection::TCachedValue> values;
+            Stmt s(c, "SELECT fold, type, data FROM vals WHERE key = ?1");
+            s.bind(1, key);
+            while (s.step())
+                values.insert(s.blob(0), {uint32_t(s.int64(1)), s.blob(2)});
+            cached = c.readCache.emplace(key, std::move(values)).first;
         }
         const auto value = cached->second.constFind(foldName(name));
         if (value == cached->second.cend())

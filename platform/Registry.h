@@ -128,6 +128,8 @@ public:
     bool DeleteKey(const QString& key);
 
     QStringList GetKeyNames();
+    // The subkeys of the open key that hold a value of that name (any case), in GetKeyNames order.
+    QStringList GetKeyNamesWithValue(const QString& valueName);
     QStringList GetValueNames();
     bool HasSubKeys();
     TRegKeyInfo GetKeyInfo();

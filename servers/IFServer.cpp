@@ -871,7 +871,8 @@ void TakeOldClearPasswords(TIFRepository* repository, const QString& key)
         registry.CloseKey();
         if (!registry.OpenKeyReadOnly(base))
             continue;
-        const QStringList entries = registry.GetKeyNames();
+        // Only the entries that hold one are opened: a store without any costs one query.
+        const QStringList entries = registry.GetKeyNamesWithValue(QStringLiteral("Password"));
         for (const QString& entry : entries) {
             registry.CloseKey();
             if (!registry.OpenKeyReadOnly(base + QLatin1Char('\\') + entry) ||

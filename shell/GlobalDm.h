@@ -84,6 +84,11 @@ public:
     virtual void SetAssistantHeight(int height) {}
     virtual bool EditDatabaseRegistrationAt(const QString& displayName, const TFoundOption& option) { return false; }
     virtual bool EditHostRegistrationAt(const QString& displayName, const TFoundOption& option) { return false; }
+    // A registration dialog changed the database (its alias and host text were the old ones).
+    virtual void RegistrationChanged(TMetaDatabase* database, const QString& oldAlias, const QString& oldHostText)
+    {
+        PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
+    }
     // The script-folder node of a database takes a new folder and reloads.
     virtual void SetScriptFolder(TMetaDatabase* database, const QString& folder) {}
     virtual void RefreshActions() {}

@@ -2,7 +2,10 @@
 // against the time `isql -x` takes to extract the same database.
 //
 //   extract_bench <host:/database path> <output script> [--create | --small]
-//                 [--roundtrip <host:/path of a new database>]
+//                 [--runs N] [--roundtrip <host:/path of a new database>]
+//
+// The extraction and isql -x run in turn N times (default 3); the last line gives the
+// medians, their ratio and the goal (at most isql's time).
 //
 // With --roundtrip the script is run by isql into a new database, that one is
 // extracted too, and the line "round trip equal" tells whether both scripts
@@ -35,7 +38,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace harlock;
 using namespace harlock::bench;
@@ -64,11 +69,12 @@ void CreateTriggers(TpFIBDatabase& db, TFIBTransaction& tr)
     if (exists)
         return;
     for (int t = 0; t < 500; ++t)
-        executeStatements(db, tr,
-                {QStringLiteral("create trigger TR_XT_%1 for XT_%1 active before insert "
-                                "position 0 as begin if (new.AMOUNT is null) then new.AMOUNT = "
-                                "0; end")
-                     .arg(t)});
+        executeStatements(
+            db, tr,
+            {QStringLiteral("create trigger TR_XT_%1 for XT_%1 active before insert "
+                            "position 0 as begin if (new.AMOUNT is null) then new.AMOUNT = "
+                            "0; end")
+                 .arg(t)});
     std::fprintf(stderr, "created 500 triggers\n");
 }
 
@@ -178,13 +184,15 @@ void CreateSmallSchema(const QString& connection)
         "E_NO_EMP; suspend; end",
         "create procedure DEPT_TOTAL (D integer) returns (TOTAL numeric(18, 2)) as begin select "
         "sum(SALARY) from EMPLOYEE where DEPT_NO = :D into :TOTAL; suspend; end",
-        "create procedure ADD_LOG (M varchar(100)) as begin insert into LOG values (gen_id(GEN_EMP, "
+        "create procedure ADD_LOG (M varchar(100)) as begin insert into LOG values "
+        "(gen_id(GEN_EMP, "
         "0) + (select count(*) from LOG) + 1, :M); end",
         "create procedure RAISE_SALARY (N integer, P numeric(5, 2)) as begin update EMPLOYEE set "
         "SALARY = SALARY * (1 + :P / 100) where EMP_NO = :N; end",
         "create trigger T_EMP_BI for EMPLOYEE before insert as begin if (new.EMP_NO is null) then "
         "new.EMP_NO = gen_id(GEN_EMP, 1); end",
-        "create trigger T_CUST_BI for CUSTOMER before insert as begin if (new.CUST_NO is null) then "
+        "create trigger T_CUST_BI for CUSTOMER before insert as begin if (new.CUST_NO is null) "
+        "then "
         "new.CUST_NO = gen_id(GEN_CUST, 1); end",
         "create trigger T_SALES_BU for SALES before update as begin if (new.TOTAL < 0) then "
         "exception E_BAD_AMOUNT; end",
@@ -204,7 +212,8 @@ void CreateSmallSchema(const QString& connection)
     for (const char* c : {"USA", "GBR", "FRA", "DEU", "ITA"})
         rows << QStringLiteral("insert into COUNTRY values ('%1', 'Country %1', 'CUR')").arg(c);
     for (int d = 1; d <= 10; ++d)
-        rows << QStringLiteral("insert into DEPARTMENT values (%1, 'Dept %1', %2, %3.50, 'Floor %1')")
+        rows << QStringLiteral(
+                    "insert into DEPARTMENT values (%1, 'Dept %1', %2, %3.50, 'Floor %1')")
                     .arg(d)
                     .arg(d == 1 ? QStringLiteral("null") : QStringLiteral("1"))
                     .arg(d * 1000);
@@ -251,6 +260,17 @@ void CreateSmallSchema(const QString& connection)
                  static_cast<long long>(rows.size()));
 }
 
+// Everything of the database, privileges included, as UTF-8 without a byte order mark.
+void SetUpExtractor(TIFMetaData& extractor, TIFDatabase& db)
+{
+    extractor.SetDatabase(&db);
+    extractor.ExtractAll = true;
+    extractor.IncludePrivileges = true;
+    extractor.Charset = ctUtf8;
+    extractor.WriteByteOrderMark = false;
+    extractor.AddToSequence = false;
+}
+
 // The whole database as a UTF-8 script file for isql.
 int64_t Extract(TIFDatabase& db, const QString& output)
 {
@@ -258,12 +278,7 @@ int64_t Extract(TIFDatabase& db, const QString& output)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("cannot write ") + output);
     TIFMetaData extractor;
-    extractor.SetDatabase(&db);
-    extractor.ExtractAll = true;
-    extractor.IncludePrivileges = true;
-    extractor.Charset = ctUtf8;
-    extractor.WriteByteOrderMark = false;
-    extractor.AddToSequence = false;
+    SetUpExtractor(extractor, db);
     extractor.SelectAllObjects(true);
     extractor.ExtractMetadata(&file);
     return file.size();
@@ -304,6 +319,12 @@ bool RoundTrip(const QString& script, const QString& target)
     return Normalized(script) == Normalized(second);
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -311,7 +332,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: extract_bench <host:/database path> <output script> "
-                             "[--create]\n");
+                             "[--create | --small] [--runs N] [--roundtrip <host:/path>]\n");
         return 2;
     }
     const QString connection = QString::fromLocal8Bit(argv[1]);
@@ -323,85 +344,97 @@ int main(int argc, char** argv)
             if (QByteArray(argv[i]) == "--small")
                 CreateSmallSchema(connection);
         }
-        QElapsedTimer whole;
-        whole.start();
-        std::unique_ptr<TIFDatabase> owned = registration(connection);
-        TIFDatabase& db = *owned;
-        if (!db.Connect()) {
-            std::fprintf(stderr, "cannot connect\n");
-            return 1;
-        }
-        QFile file(output);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            std::fprintf(stderr, "cannot write %s\n", argv[2]);
-            return 1;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        TIFMetaData extractor;
-        extractor.SetDatabase(&db);
-        extractor.ExtractAll = true;
-        extractor.IncludePrivileges = true;
-        extractor.Charset = ctUtf8;
-        extractor.WriteByteOrderMark = false;
-        extractor.AddToSequence = false;
-        for (int i = 3; i < argc; ++i)
-            if (QByteArray(argv[i]) == "--profile")
-                for (int kind = 0; kind < 32; ++kind)
-                    if (TIFExtractKindSource* source = extractor.Source(TIFDBObject(kind))) {
-                        QElapsedTimer step;
-                        step.start();
-                        const qsizetype names = source->ObjectNames().size();
-                        std::printf("  kind %d: %lld names, %.3f seconds\n", kind,
-                                    static_cast<long long>(names), step.nsecsElapsed() / 1e9);
-                    }
-        extractor.SelectAllObjects(true);
-        const double selected = timer.nsecsElapsed() / 1e9;
-        double dataStart = -1, dataEnd = -1;
-        // The attachments of this process while the extraction runs, counted
-        // when the data starts (a count outside the timed span).
-        int64_t attachments = -1;
-        double countSeconds = 0;
-        extractor.OnBeforeTableData = [&](TAbstractMetaData*, const QString&) {
-            if (dataStart >= 0)
-                return;
-            QElapsedTimer count;
-            count.start();
-            extractor.RunQuery(QStringLiteral("select count(*) from mon$attachments where "
-                                              "mon$remote_pid = %1")
-                                   .arg(QCoreApplication::applicationPid()),
-                               [&](TFIBQuery& q) { attachments = q.Fields(0).AsInt64(); });
-            countSeconds = count.nsecsElapsed() / 1e9;
-            dataStart = timer.nsecsElapsed() / 1e9;
-        };
-        extractor.OnAfterTableData = [&](TAbstractMetaData*, const QString&) {
-            dataEnd = timer.nsecsElapsed() / 1e9;
-        };
-        extractor.ExtractMetadata(&file);
-        const double extract = timer.nsecsElapsed() / 1e9 - countSeconds;
-        const qint64 bytes = file.size();
-        file.close();
-        db.Disconnect();
-        const double wholeSeconds = whole.nsecsElapsed() / 1e9 - countSeconds;
-        std::printf("tables %lld\n", static_cast<long long>(extractor.Tables.size()));
-        std::printf("script bytes %lld\n", static_cast<long long>(bytes));
-        std::printf("extract seconds %.3f\n", extract);
-        std::printf("  listing objects seconds %.3f\n", selected);
-        std::printf("  definitions seconds %.3f\n", dataStart - selected - countSeconds);
-        std::printf("  data seconds %.3f\n", dataEnd - dataStart);
-        std::printf("  keys and privileges seconds %.3f\n", extract - dataEnd);
+        int runs = 3;
+        for (int i = 3; i + 1 < argc; ++i)
+            if (QByteArray(argv[i]) == "--runs")
+                runs = std::max(1, QByteArray(argv[i + 1]).toInt());
+        std::vector<double> ours;
+        std::vector<double> theirs;
+        for (int run = 0; run < runs; ++run) {
+            std::printf("run %d\n", run + 1);
+            QElapsedTimer whole;
+            whole.start();
+            std::unique_ptr<TIFDatabase> owned = registration(connection);
+            TIFDatabase& db = *owned;
+            if (!db.Connect()) {
+                std::fprintf(stderr, "cannot connect\n");
+                return 1;
+            }
+            QFile file(output);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                std::fprintf(stderr, "cannot write %s\n", argv[2]);
+                return 1;
+            }
+            QElapsedTimer timer;
+            timer.start();
+            TIFMetaData extractor;
+            SetUpExtractor(extractor, db);
+            for (int i = 3; i < argc; ++i)
+                if (QByteArray(argv[i]) == "--profile")
+                    for (int kind = 0; kind < 32; ++kind)
+                        if (TIFExtractKindSource* source = extractor.Source(TIFDBObject(kind))) {
+                            QElapsedTimer step;
+                            step.start();
+                            const qsizetype names = source->ObjectNames().size();
+                            std::printf("  kind %d: %lld names, %.3f seconds\n", kind,
+                                        static_cast<long long>(names), step.nsecsElapsed() / 1e9);
+                        }
+            extractor.SelectAllObjects(true);
+            const double selected = timer.nsecsElapsed() / 1e9;
+            double dataStart = -1, dataEnd = -1;
+            // The attachments of this process while the extraction runs, counted
+            // when the data starts (a count outside the timed span).
+            int64_t attachments = -1;
+            double countSeconds = 0;
+            extractor.OnBeforeTableData = [&](TAbstractMetaData*, const QString&) {
+                if (dataStart >= 0)
+                    return;
+                QElapsedTimer count;
+                count.start();
+                extractor.RunQuery(QStringLiteral("select count(*) from mon$attachments where "
+                                                  "mon$remote_pid = %1")
+                                       .arg(QCoreApplication::applicationPid()),
+                                   [&](TFIBQuery& q) { attachments = q.Fields(0).AsInt64(); });
+                countSeconds = count.nsecsElapsed() / 1e9;
+                dataStart = timer.nsecsElapsed() / 1e9;
+            };
+            extractor.OnAfterTableData = [&](TAbstractMetaData*, const QString&) {
+                dataEnd = timer.nsecsElapsed() / 1e9;
+            };
+            extractor.ExtractMetadata(&file);
+            const double extract = timer.nsecsElapsed() / 1e9 - countSeconds;
+            const qint64 bytes = file.size();
+            file.close();
+            db.Disconnect();
+            const double wholeSeconds = whole.nsecsElapsed() / 1e9 - countSeconds;
+            std::printf("tables %lld\n", static_cast<long long>(extractor.Tables.size()));
+            std::printf("script bytes %lld\n", static_cast<long long>(bytes));
+            std::printf("extract seconds %.3f\n", extract);
+            std::printf("  listing objects seconds %.3f\n", selected);
+            std::printf("  definitions seconds %.3f\n", dataStart - selected - countSeconds);
+            std::printf("  data seconds %.3f\n", dataEnd - dataStart);
+            std::printf("  keys and privileges seconds %.3f\n", extract - dataEnd);
 
-        std::printf("connect to disconnect seconds %.3f\n", wholeSeconds);
-        std::printf("attachments %lld\n", static_cast<long long>(attachments));
+            std::printf("connect to disconnect seconds %.3f\n", wholeSeconds);
+            std::printf("attachments %lld\n", static_cast<long long>(attachments));
 
-        QProcess isql;
-        timer.restart();
-        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), connection});
-        isql.waitForFinished(600000);
-        const double isqlSeconds = timer.nsecsElapsed() / 1e9;
-        std::printf("isql -x seconds %.3f (exit %d, %lld bytes)\n", isqlSeconds, isql.exitCode(),
-                    static_cast<long long>(isql.readAllStandardOutput().size()));
-        std::printf("extraction to isql -x ratio %.2f\n", wholeSeconds / isqlSeconds);
+            QProcess isql;
+            timer.restart();
+            isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), connection});
+            isql.waitForFinished(600000);
+            const double isqlSeconds = timer.nsecsElapsed() / 1e9;
+            std::printf("isql -x seconds %.3f (exit %d, %lld bytes)\n", isqlSeconds,
+                        isql.exitCode(),
+                        static_cast<long long>(isql.readAllStandardOutput().size()));
+            std::printf("extraction to isql -x ratio %.2f\n", wholeSeconds / isqlSeconds);
+            ours.push_back(wholeSeconds);
+            theirs.push_back(isqlSeconds);
+        }
+        const double median = Median(ours);
+        const double reference = Median(theirs);
+        std::printf("median of %d: extraction %.3f s, isql -x %.3f s, ratio %.2f (goal <= 1: %s)\n",
+                    runs, median, reference, median / reference,
+                    median <= reference ? "met" : "not met");
         for (int i = 3; i + 1 < argc; ++i)
             if (QByteArray(argv[i]) == "--roundtrip")
                 std::printf("round trip equal %s\n",

@@ -154,6 +154,10 @@ double WholeProcess(const QString& program, const QStringList& args, const QProc
         else
             QThread::msleep(10);
     }
+    if (!found)
+        std::fprintf(stderr, "%s: no visible main window after %lld ms (%s, exit code %d)\n",
+                     qPrintable(program), static_cast<long long>(timer.elapsed()),
+                     app.state() == QProcess::Running ? "still running" : "ended", app.exitCode());
     app.terminate();
     if (!app.waitForFinished(5000)) {
         app.kill();

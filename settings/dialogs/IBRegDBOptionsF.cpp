@@ -1,6 +1,7 @@
 #include "settings/dialogs/IBRegDBOptionsF.h"
 
 #include "servers/AliasesFile.h"
+#include "servers/BaseServer.h"
 #include "servers/DatabaseProbe.h"
 #include "servers/IBDBConnectFm.h"
 #include "servers/IFServerHelpers.h"
@@ -13,6 +14,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/FoundOptionVariant.h"
 #include "metamodel/servers/ServerKind.h"
 #include "metamodel/servers/TolvServerIdent.h"
 #include "shell/GlobalDm.h"
@@ -818,14 +820,19 @@ int TfmIBRegDBOptions::exec()
         return QDialog::Rejected;
     bool reconnect = false;
     bool refresh = false;
-    if (!EditDatabase(database, true, reconnect, refresh))
+    const QString oldAlias = QString::fromUtf8(database->GetAlias());
+    const QString oldHostText = GetDatabaseDisplayName(database);
+    // A caller may open the dialog at a found option ("FoundOption").
+    const QVariant found = property("FoundOption");
+    const TFoundOption option = FoundOptionFromVariant(found.toMap());
+    if (!EditDatabase(database, true, reconnect, refresh, found.isValid() ? &option : nullptr))
         return QDialog::Rejected;
     if (dmGlobal())
         dmGlobal()->SaveRepository();
     // A caller that connects again itself says so ("ReconnectItself" false).
     const QVariant itself = property("ReconnectItself");
     if (IExplorerWindow* explorer = GetExplorerWindow()) {
-        explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
+        explorer->RegistrationChanged(database, oldAlias, oldHostText);
         if (reconnect && (!itself.isValid() || itself.toBool()))
             explorer->ConnectDatabase(database, true);
     }
@@ -867,12 +874,14 @@ bool EditDatabaseRegistration(TIFDatabase* database, const TFoundOption* option)
     std::unique_ptr<TfmIBRegDBOptions> dialog(CreateForm<TfmIBRegDBOptions>());
     bool reconnect = false;
     bool refresh = false;
+    const QString oldAlias = QString::fromUtf8(database->GetAlias());
+    const QString oldHostText = GetDatabaseDisplayName(database);
     if (!dialog->EditDatabase(database, true, reconnect, refresh, option))
         return false;
     if (dmGlobal())
         dmGlobal()->SaveRepository();
     if (IExplorerWindow* explorer = GetExplorerWindow()) {
-        explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
+        explorer->RegistrationChanged(database, oldAlias, oldHostText);
         if (reconnect)
             explorer->ConnectDatabase(database, true);
     }

@@ -1,6 +1,7 @@
 #include "sqlparse/dialects/SimpleSqlParser.h"
 
 #include <algorithm>
+#include <string>
 
 namespace harlock {
 
@@ -57,19 +58,51 @@ QString Shared(QStringView text)
 
 uint8_t SectionOf(const QString& upper)
 {
-    static const std::pair<const char*, uint8_t> table[] = {
-        {"SELECT", scSelect}, {"FROM", scFrom},     {"WHERE", scWhere},   {"GROUP", scGroup},
-        {"ORDER", scOrder},   {"HAVING", scHaving}, {"INSERT", scInsert}, {"VALUES", scValues},
-        {"UPDATE", scUpdate}, {"SET", scSet},       {"DELETE", scDelete}, {"EXECUTE", scExecute},
-        {"INTO", scInto},     {"BEGIN", scBegin},   {"END", scEnd},
+    static const std::pair<QLatin1String, uint8_t> table[] = {
+        {QLatin1String("SELECT"), scSelect}, {QLatin1String("FROM"), scFrom},
+        {QLatin1String("WHERE"), scWhere},   {QLatin1String("GROUP"), scGroup},
+        {QLatin1String("ORDER"), scOrder},   {QLatin1String("HAVING"), scHaving},
+        {QLatin1String("INSERT"), scInsert}, {QLatin1String("VALUES"), scValues},
+        {QLatin1String("UPDATE"), scUpdate}, {QLatin1String("SET"), scSet},
+        {QLatin1String("DELETE"), scDelete}, {QLatin1String("EXECUTE"), scExecute},
+        {QLatin1String("INTO"), scInto},     {QLatin1String("BEGIN"), scBegin},
+        {QLatin1String("END"), scEnd},
     };
     for (const auto& [word, code] : table)
-        if (upper == QLatin1String(word))
+        if (upper == word)
             return code;
     return scNone;
 }
 
+// Word classes of the keyword lists, and a flag for the first words of sequences.
+enum : uint8_t { wcNone, wcClause, wcJoin, wcAndOr, wcCase, wcWhen, wcElse, wcEnd, wcClassMask = 0x7f, wcSequence = 0x80 };
+
 } // namespace
+
+QString UpperText(const QString& text)
+{
+    const QChar* data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 128)
+            return text.toUpper();
+        if (c >= u'a' && c <= u'z')
+            break;
+    }
+    if (i == n)
+        return text;
+    QString out(n, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = data[k].unicode();
+        if (c >= 128)
+            return text.toUpper();
+        o[k] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+    }
+    return out;
+}
 
 // --- TBigToken --------------------------------------------------------------------------
 
@@ -78,6 +111,7 @@ void TBigToken::Clear()
     Kind = bkNone;
     NewLine = false;
     Text.clear();
+    Upper.clear();
     LeadingBlanks.clear();
     StartPosition = EndPosition = StartColumn = EndColumn = 0;
     StartLine = EndLine = 1;
@@ -139,7 +173,7 @@ bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
         if (!pending) {
             const TToken& token = tokenizer.NextToken();
             text = token.Text();
-            upper = (token.Kind() & (tkQuoted | tkEOF)) ? QString() : text.toUpper();
+            upper = (token.Kind() & (tkQuoted | tkEOF)) ? QString() : UpperText(text);
             pending = true;
         }
         if (!upper.isEmpty() && TWordSequenceItem::Fits(word, upper)) {
@@ -161,7 +195,7 @@ bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
 
 TWordSequenceItem* TWordSequenceColl::Match(TTokenizer& tokenizer)
 {
-    return Match(tokenizer, tokenizer.Current().Text().toUpper());
+    return Match(tokenizer, UpperText(tokenizer.Current().Text()));
 }
 
 TWordSequenceItem* TWordSequenceColl::Match(TTokenizer& tokenizer, const QString& upper)
@@ -202,8 +236,94 @@ void TSimpleSqlParser::Init()
     FSequences.Add(QStringLiteral("UNION,[ALL]"), bkClause, scSetOperator);
     FTabWidth = 4;
     InitKeywords();
+    IndexWordClasses();
     Reset();
     FCount = 0;
+}
+
+size_t TSimpleSqlParser::SlotOf(QStringView text)
+{
+    // The length and the characters at both ends tell most words apart.
+    const qsizetype n = text.size();
+    uint32_t h = uint32_t(n);
+    if (n > 0)
+        h = h * 131 + text[0].unicode() * 31 + text[n - 1].unicode();
+    if (n > 2)
+        h = h * 131 + text[1].unicode() * 31 + text[n - 2].unicode();
+    if (n > 4)
+        h = h * 131 + text[n / 2].unicode();
+    h *= 2654435761u;
+    return (h >> 16) & (WordSlots - 1);
+}
+
+QString TSimpleSqlParser::Cached(QStringView text, size_t* slotIndex)
+{
+    if (slotIndex)
+        *slotIndex = NoSlot;
+    if (text.size() <= 1 || text.size() > MaxCachedWord)
+        return Shared(text);
+    if (FWords.empty())
+        FWords.resize(WordSlots);
+    const size_t index = SlotOf(text);
+    TWordSlot& slot = FWords[index];
+    if (slot.Text.size() != text.size() ||
+        std::char_traits<char16_t>::compare(QStringView(slot.Text).utf16(), text.utf16(), size_t(text.size())) != 0) {
+        slot.Text = text.toString();
+        slot.Upper = QString();
+    }
+    if (slotIndex)
+        *slotIndex = index;
+    return slot.Text;
+}
+
+QString TSimpleSqlParser::UpperOfSlot(size_t index)
+{
+    TWordSlot& slot = FWords[index];
+    if (slot.Upper.isNull())
+        slot.Upper = UpperText(slot.Text);
+    return slot.Upper;
+}
+
+QString TSimpleSqlParser::UpperOf(const QString& text)
+{
+    if (text.size() <= 1 || text.size() > MaxCachedWord || FWords.empty())
+        return UpperText(text);
+    const size_t index = SlotOf(text);
+    const TWordSlot& slot = FWords[index];
+    if (slot.Text.constData() != text.constData() &&
+        (slot.Text.size() != text.size() ||
+         std::char_traits<char16_t>::compare(QStringView(slot.Text).utf16(), QStringView(text).utf16(), size_t(text.size())) != 0))
+        return UpperText(text);
+    return UpperOfSlot(index);
+}
+
+void TSimpleSqlParser::IndexWordClasses()
+{
+    FWordClasses.clear();
+    const auto add = [this](const QStringList& words, uint8_t cls) {
+        for (const QString& w : words)
+            FWordClasses.insert(w.toUpper(), cls);
+    };
+    // Inserted from the last class to the first, so that the first list a word is in wins.
+    FWordClasses.insert(QStringLiteral("END"), wcEnd);
+    FWordClasses.insert(QStringLiteral("ELSE"), wcElse);
+    FWordClasses.insert(QStringLiteral("WHEN"), wcWhen);
+    FWordClasses.insert(QStringLiteral("CASE"), wcCase);
+    add(FAndOrWords, wcAndOr);
+    add(FJoinWords, wcJoin);
+    add(FClauseWords, wcClause);
+    FSequenceForAnyWord = false;
+    for (const TWordSequenceItem& item : FSequences.Items) {
+        if (item.WordCount == 0)
+            continue;
+        const QString& first = item.Words[0];
+        if (TWordSequenceItem::IsOptional(first)) {
+            FSequenceForAnyWord = true;
+            continue;
+        }
+        for (const QString& w : first.split(u'|'))
+            FWordClasses[w] |= wcSequence; // a word of no list gets class none
+    }
 }
 
 void TSimpleSqlParser::SetClauseKeywords(const QString& extra)
@@ -237,25 +357,38 @@ void TSimpleSqlParser::SetTokenizerOption(uint8_t option)
 
 bool TSimpleSqlParser::IsNewLine() const
 {
-    return FNext.LeadingBlanks.contains(u'\n') || FCurrent.Kind == bkLineComment;
+    if (FCurrent.Kind == bkLineComment)
+        return true;
+    for (QChar c : FNext.LeadingBlanks)
+        if (c == u'\n')
+            return true;
+    return false;
 }
 
 void TSimpleSqlParser::NextBigToken()
 {
     if (!FStarted) {
         // Tabs outside quotes become blanks.
-        QString text;
-        text.reserve(FText.size());
-        bool quoted = false;
-        for (QChar c : std::as_const(FText)) {
-            if (c == u'\'' || c == u'"')
-                quoted = !quoted;
-            if (c == u'\t' && !quoted)
-                text += QString(FTabWidth, u' ');
-            else
-                text += c;
+        if (FText.contains(u'\t')) {
+            const QString tab(FTabWidth, u' ');
+            QString text;
+            text.reserve(FText.size() + 64);
+            bool quoted = false;
+            qsizetype run = 0; // start of the characters not yet copied
+            const QChar* data = FText.constData();
+            for (qsizetype i = 0; i < FText.size(); ++i) {
+                const QChar c = data[i];
+                if (c == u'\'' || c == u'"')
+                    quoted = !quoted;
+                else if (c == u'\t' && !quoted) {
+                    text.append(data + run, i - run);
+                    text += tab;
+                    run = i + 1;
+                }
+            }
+            text.append(data + run, FText.size() - run);
+            FText = text;
         }
-        FText = text;
         FTokenizer->SetTextOnly(FText);
         FPrevious = FCurrent;
         ReadBigToken(FCurrent);
@@ -265,8 +398,8 @@ void TSimpleSqlParser::NextBigToken()
         FCount = 0;
         FStarted = true;
     } else {
-        std::swap(FPrevious, FCurrent);
-        std::swap(FCurrent, FNext);
+        FPrevious.Swap(FCurrent);
+        FCurrent.Swap(FNext);
         ReadBigToken(FNext);
         FNext.NewLine = IsNewLine();
     }
@@ -276,13 +409,22 @@ void TSimpleSqlParser::NextBigToken()
 
 void TSimpleSqlParser::ReadBigToken(TBigToken& token)
 {
-    token.Clear();
+    // Text, Upper and LeadingBlanks are set below.
+    token.Kind = bkNone;
+    token.NewLine = false;
+    token.SectionCode = scNone;
     token.StartPosition = FTokenizer->Position();
     token.StartColumn = FTokenizer->Column();
     token.StartLine = FTokenizer->Line();
     const TToken& t = FTokenizer->NextToken();
-    token.LeadingBlanks = Shared(t.LeadingBlanksView());
+    token.LeadingBlanks = Cached(t.LeadingBlanksView());
     Classify(token);
+    // The text as read keeps the upper case of its slot; a joined one is made anew.
+    if (FTextSlot != NoSlot && token.Text.constData() == FWords[FTextSlot].Text.constData() &&
+        token.Text.size() == FWords[FTextSlot].Text.size())
+        token.Upper = UpperOfSlot(FTextSlot);
+    else
+        token.Upper = UpperOf(token.Text);
     token.EndPosition = FTokenizer->Position();
     token.EndColumn = FTokenizer->Column();
     token.EndLine = FTokenizer->Line();
@@ -295,18 +437,23 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     const uint16_t kind = t.Kind();
     token.SectionCode = scNone;
     if (kind == tkKeyword) {
-        token.Text = t.Text();
-        const QString upper = token.Text.toUpper();
-        if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
-            token.Kind = seq->ResultKind;
-            token.Text = seq->MatchedText;
-            token.SectionCode = seq->SectionCode;
-            return;
+        token.Text = Cached(t.TextView(), &FTextSlot);
+        const QString upper = FTextSlot != NoSlot ? UpperOfSlot(FTextSlot) : UpperText(token.Text);
+        const uint8_t cls = FWordClasses.value(upper, wcNone);
+        if (FSequenceForAnyWord || (cls & wcSequence)) {
+            if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
+                token.Kind = seq->ResultKind;
+                token.Text = seq->MatchedText;
+                token.SectionCode = seq->SectionCode;
+                return;
+            }
         }
-        if (ContainsWord(FClauseWords, upper)) {
+        switch (cls & wcClassMask) {
+        case wcClause:
             token.Kind = bkClause;
             token.SectionCode = SectionOf(upper);
-        } else if (ContainsWord(FJoinWords, upper)) {
+            break;
+        case wcJoin:
             token.Kind = bkJoin;
             for (int more = 0; more < 2; ++more) {
                 const TToken& next = tk.PeekToken();
@@ -315,27 +462,23 @@ void TSimpleSqlParser::Classify(TBigToken& token)
                     break;
                 token.Text += u' ' + tk.NextToken().Text();
             }
-        } else if (ContainsWord(FAndOrWords, upper)) {
-            token.Kind = bkAndOr;
-        } else if (upper == QLatin1String("CASE")) {
-            token.Kind = bkCase;
-        } else if (upper == QLatin1String("WHEN")) {
-            token.Kind = bkWhen;
-        } else if (upper == QLatin1String("ELSE")) {
-            token.Kind = bkElse;
-        } else if (upper == QLatin1String("END")) {
-            token.Kind = bkEndWord;
-        } else {
-            token.Kind = bkKeyword;
+            break;
+        case wcAndOr: token.Kind = bkAndOr; break;
+        case wcCase: token.Kind = bkCase; break;
+        case wcWhen: token.Kind = bkWhen; break;
+        case wcElse: token.Kind = bkElse; break;
+        case wcEnd: token.Kind = bkEndWord; break;
+        default: token.Kind = bkKeyword; break;
         }
         return;
     }
     if (kind & tkEOF) {
         token.Kind = bkEnd;
         token.Text.clear();
+        FTextSlot = NoSlot;
         return;
     }
-    token.Text = Shared(t.TextView());
+    token.Text = Cached(t.TextView(), &FTextSlot);
     if (kind & tkComment) {
         token.Kind = token.Text.endsWith(u'\n') ? bkLineComment : bkComment;
         return;
@@ -369,14 +512,18 @@ void TSimpleSqlParser::Classify(TBigToken& token)
 void TSimpleSqlParser::ReadObjectName(QString& name)
 {
     TTokenizer& tk = *FTokenizer;
-    if (name != tk.Current().TextView())
-        name = tk.Current().Text();
+    const QStringView current = tk.Current().TextView();
+    if (name.size() != current.size() ||
+        std::char_traits<char16_t>::compare(QStringView(name).utf16(), current.utf16(), size_t(current.size())) != 0)
+        name = current.toString();
+    const QChar* text = FText.constData();
+    const qsizetype size = FText.size();
     for (int parts = 1; parts < 3; ++parts) {
         // The next token begins at the first character that is not blank.
         qsizetype i = tk.Position() - 1;
-        while (i < FText.size() && FText[i].isSpace())
+        while (i < size && text[i].isSpace())
             ++i;
-        if (i >= FText.size() || FText[i] != u'.' || tk.PeekToken().TextView() != u".")
+        if (i >= size || text[i] != u'.' || tk.PeekToken().TextView() != u".")
             break;
         tk.NextToken();
         name += u'.';

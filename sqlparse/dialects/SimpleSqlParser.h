@@ -6,11 +6,13 @@
 
 #include "sqlparse/dialects/Tokenizers.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace harlock {
@@ -65,18 +67,37 @@ enum TSectionCode : uint8_t {
     scEnd = 46,
 };
 
+// A text in upper case; ASCII texts without small letters are shared, not copied.
+QString UpperText(const QString& text);
+
 class TBigToken {
 public:
     TBigToken() { Clear(); }
     void Clear();
     void Assign(const TBigToken& other) { *this = other; }
-    QString GetUpperText() const { return Text.toUpper(); }
+    void Swap(TBigToken& other) noexcept
+    {
+        std::swap(Kind, other.Kind);
+        std::swap(NewLine, other.NewLine);
+        Text.swap(other.Text);
+        Upper.swap(other.Upper);
+        LeadingBlanks.swap(other.LeadingBlanks);
+        std::swap(StartPosition, other.StartPosition);
+        std::swap(EndPosition, other.EndPosition);
+        std::swap(StartColumn, other.StartColumn);
+        std::swap(EndColumn, other.EndColumn);
+        std::swap(StartLine, other.StartLine);
+        std::swap(EndLine, other.EndLine);
+        std::swap(SectionCode, other.SectionCode);
+    }
+    QString GetUpperText() const { return UpperText(Text); }
     // The token with the whitespace before it.
     QString FullText() const { return LeadingBlanks + Text; }
 
     uint8_t Kind = bkNone;
     bool NewLine = false;
     QString Text;
+    QString Upper; // Text in upper case, as the parser read it
     QString LeadingBlanks;
     int32_t StartPosition = 0;
     int32_t EndPosition = 0;
@@ -146,6 +167,8 @@ public:
     void SetTabWidth(int32_t width) { FTabWidth = width; }
     TTokenizer* Tokenizer() const { return FTokenizer.get(); }
     const QString& Text() const { return FText; }
+    // A token text in upper case; the parser's recent words keep theirs.
+    QString UpperOf(const QString& text);
 
 protected:
     TSimpleSqlParser() = default;
@@ -154,6 +177,10 @@ protected:
     virtual void InitKeywords() = 0;
     void SetClauseKeywords(const QString& extra);
 
+    // Word classes of the keyword lists (clause, join, AND/OR, CASE words) and the
+    // words that begin a sequence, made once the dialect has filled the lists.
+    void IndexWordClasses();
+    QHash<QString, uint8_t> FWordClasses;
     QStringList FAndOrWords;
     QStringList FJoinWords;
     QStringList FClauseWords;
@@ -168,6 +195,23 @@ protected:
     std::unique_ptr<TTokenizer> FTokenizer;
 
 private:
+    // The recent short texts of tokens and blanks, one per hash slot, so that a repeated
+    // word shares one string and is upper-cased once.
+    struct TWordSlot {
+        QString Text;
+        QString Upper;
+    };
+    static constexpr size_t WordSlots = 4096;
+    static constexpr qsizetype MaxCachedWord = 40;
+    std::vector<TWordSlot> FWords;
+    static constexpr size_t NoSlot = size_t(-1);
+    static size_t SlotOf(QStringView text);
+    // The text, shared with its slot; slot: where it is kept, or NoSlot.
+    QString Cached(QStringView text, size_t* slot = nullptr);
+    QString UpperOfSlot(size_t slot);
+    bool FSequenceForAnyWord = false; // a sequence may begin with any word
+    size_t FTextSlot = NoSlot;        // slot of the text Classify read last
+
     void ReadBigToken(TBigToken& token);
     void Classify(TBigToken& token);
 };

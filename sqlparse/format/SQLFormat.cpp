@@ -2,6 +2,8 @@
 
 #include "sqlparse/dialects/SimpleSqlParser.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace harlock {
@@ -30,8 +32,9 @@ QString Spaces(int n)
 
 bool IsBreakChar(QChar c)
 {
-    return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x2028) ||
-           c == QChar(0x2029);
+    // CR, LF, VT, FF and the Unicode line and paragraph separators.
+    const char16_t u = c.unicode();
+    return char16_t(u - u'\n') <= 3 || char16_t(u - 0x2028) <= 1;
 }
 
 bool IsBlank(QChar c)
@@ -56,7 +59,7 @@ QString TrimLeftBlanksAndBreaks(const QString& s)
 }
 
 // Length of a text without its trailing blanks, line breaks and control characters.
-qsizetype TrimRightLength(const QString& s)
+qsizetype TrimRightLength(QStringView s)
 {
     qsizetype n = s.size();
     while (n > 0 && (s[n - 1].isSpace() || s[n - 1].category() == QChar::Other_Control))
@@ -64,12 +67,7 @@ qsizetype TrimRightLength(const QString& s)
     return n;
 }
 
-QString TrimRight(const QString& s)
-{
-    return s.left(TrimRightLength(s));
-}
-
-int LeadingSpaces(const QString& s)
+int LeadingSpaces(QStringView s)
 {
     int n = 0;
     for (QChar c : s) {
@@ -81,6 +79,14 @@ int LeadingSpaces(const QString& s)
             break;
     }
     return n;
+}
+
+qsizetype IndexOfCrLf(QStringView s, qsizetype from)
+{
+    for (qsizetype i = from; i + 1 < s.size(); ++i)
+        if (s[i] == u'\r' && s[i + 1] == u'\n')
+            return i;
+    return -1;
 }
 
 // Line breaks in a token's whitespace, CR LF counted once.
@@ -141,10 +147,15 @@ QString CaseName(const QString& s, TCaseWord mode)
 // Joining these two characters without a blank would make one token of two.
 bool Joins(QChar left, QChar right)
 {
-    static const QString apart = QStringLiteral("(),;.");
+    const auto apart = [](QChar c) {
+        switch (c.unicode()) {
+        case u'(': case u')': case u',': case u';': case u'.': return true;
+        default: return false;
+        }
+    };
     if (left.isNull() || IsBreakChar(left) || left.isSpace() || right.isSpace() || IsBreakChar(right))
         return false;
-    return !apart.contains(left) && !apart.contains(right);
+    return !apart(left) && !apart(right);
 }
 
 // Bit of the clause options for a clause code.
@@ -201,100 +212,270 @@ QString ApplyCase(const QString& text, TCaseWord mode)
 
 void TStringBuilder::Clear()
 {
-    FLines.clear();
+    FOut.clear();
+    FStarts.clear();
     FBrackets.clear();
     FBracketsBroken = false;
     FWrapIndentAdded = false;
     FPending = false;
     FLastAppended.clear();
+    FLastStart = npos;
 }
 
-void TStringBuilder::Append(const QString& text)
+QStringView TStringBuilder::Line(size_t index) const
 {
-    QString s = text;
-    if (FPending)
-        s.prepend(CRLF);
-    const qsizetype first = s.indexOf(CRLF);
-    const int b = int(first + 1);
-    const int lastLength = FLines.isEmpty() ? 0 : int(FLines.last().size());
-    int projected;
-    if (b == 0) {
-        projected = lastLength + int(s.size());
-    } else {
-        FWrapIndentAdded = false;
-        projected = 0;
-        if (b >= 2 && s.indexOf(CRLF, first + 2) < 0)
-            projected = lastLength + b - 1;
-    }
-    if (projected > FOwner->GetRightMargin() && !FLines.isEmpty() && !FLines.last().trimmed().isEmpty()) {
-        bool wrap = true;
-        if (s == QLatin1String(".") || s == QLatin1String(",") || FLastAppended == QLatin1String(".")) {
-            if (b == 1) {
-                wrap = false;
-            } else if (!FLastAppended.isEmpty() && FLines.last().endsWith(FLastAppended) &&
-                       FLines.last().size() > FLastAppended.size()) {
-                FLines.last().chop(FLastAppended.size());
-                s.prepend(FLastAppended);
-            } else {
-                wrap = false;
-            }
-        }
-        if (wrap) {
-            QString indent;
-            if (b > 0) {
-                qsizetype i = first + 2;
-                while (i < s.size() && IsBlank(s[i]))
-                    indent += s[i++];
-            } else if (FLines.size() > 1) {
-                indent = Spaces(LeadingSpaces(FLines.last()));
-            }
-            if (!FWrapIndentAdded && ExtraIndent)
-                indent += WrapIndent;
-            FWrapIndentAdded = true;
-            s = CRLF + indent + TrimLeftBlanks(s);
-        }
-    }
-    FPending = false;
+    const size_t start = FStarts[index];
+    const size_t end = index + 1 < FStarts.size() ? FStarts[index + 1] - 2 : FOut.size();
+    return View(start, end - start);
+}
 
-    // Split at line breaks; a break that ends the text waits as a pending break.
+QString TStringBuilder::LastAppended() const
+{
+    if (FLastStart == npos)
+        return FLastAppended;
+    QString text = View(FLastStart, FOut.size() - FLastStart).toString();
+    if (FLastBreak)
+        text += CRLF;
+    return text;
+}
+
+void TStringBuilder::StartLine()
+{
+    if (!FStarts.empty())
+        FOut.append(u"\r\n", 2);
+    FStarts.push_back(FOut.size());
+}
+
+void TStringBuilder::Write(QStringView s, bool newFirst)
+{
     qsizetype pos = 0;
     bool firstPiece = true;
     while (true) {
         qsizetype i = pos;
         while (i < s.size() && !IsBreakChar(s[i]))
             ++i;
-        const QStringView piece = QStringView(s).mid(pos, i - pos);
-        if (firstPiece && !FLines.isEmpty()) {
-            FLines.last() += piece;
-        } else {
-            // Room for a usual line, so that its pieces are not copied again and again.
-            QString line;
-            line.reserve(std::max<qsizetype>(piece.size(), 96));
-            line += piece;
-            FLines << std::move(line);
-        }
+        if (!firstPiece || newFirst || FStarts.empty())
+            StartLine();
+        Put(s.mid(pos, i - pos));
         firstPiece = false;
         if (i >= s.size())
             break;
-        qsizetype len = (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
+        const qsizetype len = (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
         pos = i + len;
         if (pos >= s.size()) {
             FPending = true;
             break;
         }
     }
-    FLastAppended = text;
-    if (!FBracketsBroken) {
-        const QStringView trimmed = QStringView(text).trimmed();
-        if (trimmed == QLatin1String("(")) {
-            FBrackets.push_back(int(FLines.last().size()) - 1);
-        } else if (trimmed == QLatin1String(")")) {
-            if (FBrackets.empty())
-                FBracketsBroken = true;
-            else
-                FBrackets.pop_back();
+}
+
+bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
+{
+    if (FStarts.empty())
+        return false;
+    // Most texts hold no line break: a single pass over them decides. Texts that begin
+    // with one go to the general path at once.
+    const QStringView lead = !a.isEmpty() ? a : !b.isEmpty() ? b : c;
+    bool breakSeen = FPending || (!lead.isEmpty() && lead[0] == u'\r');
+    bool bracketSeen = false;
+    if (!breakSeen) {
+        // Without branches per character: letters, blanks and signs mix unpredictably.
+        for (QStringView part : {a, b, c})
+            for (QChar ch : part) {
+                const char16_t u = ch.unicode();
+                breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
+                bracketSeen |= char16_t(u - u'(') <= 1;
+            }
+    }
+    if (!breakSeen) {
+        if (int(LastLine().size() + a.size() + b.size() + c.size()) > FOwner->GetRightMargin())
+            return false;
+        FLastStart = FOut.size();
+        FLastBreak = false;
+        Put(a);
+        Put(b);
+        Put(c);
+        if (bracketSeen)
+            TrackBracket(View(FLastStart, FOut.size() - FLastStart));
+        return true;
+    }
+    QStringView parts[3] = {a, b, c};
+    // Leading CR LFs.
+    int breaks = 0;
+    size_t first = 0;
+    while (first < 3) {
+        QStringView& part = parts[first];
+        if (part.isEmpty())
+            ++first;
+        else if (part.size() >= 2 && part[0] == u'\r' && part[1] == u'\n') {
+            ++breaks;
+            part = part.mid(2);
+        } else
+            break;
+    }
+    // One CR LF at the end.
+    bool trailing = false;
+    size_t last = 3;
+    while (last > first && parts[last - 1].isEmpty())
+        --last;
+    if (last > first) {
+        QStringView& end = parts[last - 1];
+        if (end.size() >= 2 && end[end.size() - 2] == u'\r' && end[end.size() - 1] == u'\n') {
+            trailing = true;
+            end.chop(2);
         }
     }
+    qsizetype middle = 0;
+    bracketSeen = false;
+    for (size_t i = first; i < last; ++i) {
+        for (QChar ch : parts[i]) {
+            if (IsBreakChar(ch))
+                return false;
+            bracketSeen |= ch == u'(' || ch == u')';
+        }
+        middle += parts[i].size();
+    }
+    const bool pending = FPending;
+    const int lines = breaks + (pending ? 1 : 0);
+    if (lines == 0 ? int(LastLine().size() + middle) > FOwner->GetRightMargin()
+                   : FOwner->GetRightMargin() < 0)
+        return false;
+    if (lines > 0 || trailing)
+        FWrapIndentAdded = false;
+    FPending = false;
+    for (int i = 1; i < lines; ++i)
+        StartLine();
+    if (lines > 0 && (middle > 0 || trailing))
+        StartLine();
+    for (size_t i = first; i < last; ++i)
+        Put(parts[i]);
+    if (trailing || (lines > 0 && middle == 0))
+        FPending = true;
+    // Where the text begins in the buffer; a CR LF it ends with may still be pending.
+    qsizetype length = 2 * breaks + middle;
+    FLastBreak = trailing;
+    if (!pending && middle == 0 && !trailing && breaks > 0) {
+        length -= 2;
+        FLastBreak = true;
+    }
+    FLastStart = FOut.size() - size_t(length);
+    if (bracketSeen)
+        TrackBracket(View(FLastStart, size_t(length)));
+    return true;
+}
+
+void TStringBuilder::Append(QStringView a, QStringView b, QStringView c)
+{
+    if (AppendPlain(a, b, c))
+        return;
+    QString text;
+    text.reserve(a.size() + b.size() + c.size());
+    text.append(a).append(b).append(c);
+    AppendText(text);
+}
+
+void TStringBuilder::Append(const QString& text)
+{
+    if (!AppendPlain(text, {}, {}))
+        AppendText(text);
+}
+
+void TStringBuilder::AppendText(const QString& text)
+{
+    // The text as written is a pending break followed by the text.
+    const bool pending = FPending;
+    const qsizetype first = pending ? 0 : IndexOfCrLf(text, 0);
+    const int b = int(first + 1);
+    const int lastLength = FStarts.empty() ? 0 : int(LastLine().size());
+    int projected;
+    if (b == 0) {
+        projected = lastLength + int(text.size());
+    } else {
+        FWrapIndentAdded = false;
+        projected = 0;
+        if (b >= 2 && IndexOfCrLf(text, first + 2) < 0)
+            projected = lastLength + b - 1;
+    }
+    if (projected > FOwner->GetRightMargin() && !FStarts.empty() && !LastLine().trimmed().isEmpty()) {
+        AppendWrapped(text, first);
+    } else {
+        FPending = false;
+        if (!pending) {
+            Write(text, false);
+        } else {
+            if (FStarts.empty())
+                StartLine();
+            if (text.isEmpty())
+                FPending = true;
+            else
+                Write(text, true);
+        }
+    }
+    FLastAppended = text;
+    FLastStart = npos;
+    FLastBreak = false;
+    TrackBracket(text);
+}
+
+void TStringBuilder::TrackBracket(QStringView text)
+{
+    if (FBracketsBroken)
+        return;
+    // Only a bracket alone, blanks aside, counts.
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (i == text.size() || (text[i] != u'(' && text[i] != u')'))
+        return;
+    const QChar bracket = text[i];
+    while (++i < text.size())
+        if (!text[i].isSpace())
+            return;
+    if (bracket == u'(') {
+        FBrackets.push_back(int(LastLine().size()) - 1);
+    } else if (FBrackets.empty()) {
+        FBracketsBroken = true;
+    } else {
+        FBrackets.pop_back();
+    }
+}
+
+void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
+{
+    QString s = text;
+    if (FPending)
+        s.prepend(CRLF);
+    const int b = int(first + 1);
+    bool wrap = true;
+    const QString lastAppended = LastAppended();
+    if (s == TFormatWord(".") || s == TFormatWord(",") || lastAppended == TFormatWord(".")) {
+        const QStringView last = LastLine();
+        if (b == 1) {
+            wrap = false;
+        } else if (!lastAppended.isEmpty() && last.endsWith(lastAppended) &&
+                   last.size() > lastAppended.size()) {
+            FOut.resize(FOut.size() - size_t(lastAppended.size()));
+            s.prepend(lastAppended);
+        } else {
+            wrap = false;
+        }
+    }
+    if (wrap) {
+        QString indent;
+        if (b > 0) {
+            qsizetype i = first + 2;
+            while (i < s.size() && IsBlank(s[i]))
+                indent += s[i++];
+        } else if (FStarts.size() > 1) {
+            indent = Spaces(LeadingSpaces(LastLine()));
+        }
+        if (!FWrapIndentAdded && ExtraIndent)
+            indent += WrapIndent;
+        FWrapIndentAdded = true;
+        s = CRLF + indent + TrimLeftBlanks(s);
+    }
+    FPending = false;
+    Write(s, false);
 }
 
 int TStringBuilder::LastOpenBracket() const
@@ -306,53 +487,58 @@ int TStringBuilder::LastOpenBracket() const
 
 void TStringBuilder::InsertLine(int index, const QString& text)
 {
-    FLines.insert(std::clamp(index, 0, int(FLines.size())), text);
+    if (FLastStart != npos) {
+        FLastAppended = LastAppended();
+        FLastStart = npos;
+    }
+    const size_t at = size_t(std::clamp(index, 0, int(FStarts.size())));
+    if (at == FStarts.size()) {
+        StartLine();
+        Put(text);
+        return;
+    }
+    const size_t pos = FStarts[at];
+    const std::u16string line = text.toStdU16String() + u"\r\n";
+    FOut.insert(pos, line);
+    for (size_t i = at; i < FStarts.size(); ++i)
+        FStarts[i] += line.size();
+    FStarts.insert(FStarts.begin() + qsizetype(at), pos);
 }
 
-QString TStringBuilder::Text() const
+QString TStringBuilder::Text(qsizetype room) const
 {
-    qsizetype size = 0;
-    for (const QString& line : FLines)
-        size += line.size() + 2;
+    if (FStarts.empty())
+        return {};
     QString out;
-    out.reserve(size);
-    for (const QString& line : FLines) {
-        out += line;
-        out += CRLF;
-    }
+    out.reserve(qsizetype(FOut.size()) + 2 + room);
+    out.append(View(0, FOut.size()));
+    out.append(CRLF);
     return out;
 }
 
 int TStringBuilder::LastLineLength() const
 {
-    for (qsizetype i = FLines.size() - 1; i >= 0; --i) {
-        const QString t = TrimRight(FLines[i]);
-        if (!t.isEmpty())
-            return int(t.size());
+    for (size_t i = FStarts.size(); i-- > 0;) {
+        const qsizetype n = TrimRightLength(Line(i));
+        if (n > 0)
+            return int(n);
     }
     return 0;
 }
 
 bool TStringBuilder::AtLineStart() const
 {
-    return FPending || FLines.isEmpty() || FLines.last().isEmpty();
+    return FPending || FStarts.empty() || LastLine().isEmpty();
 }
 
 bool TStringBuilder::LastLineBlank() const
 {
-    if (FPending || FLines.isEmpty())
+    if (FPending || FStarts.empty())
         return true;
-    for (QChar c : FLines.last())
+    for (QChar c : LastLine())
         if (c != u' ')
             return false;
     return true;
-}
-
-QChar TStringBuilder::LastChar() const
-{
-    if (FPending || FLines.isEmpty() || FLines.last().isEmpty())
-        return QChar(u'\n');
-    return FLines.last().back();
 }
 
 // --- TSQLFormat -------------------------------------------------------------------------
@@ -407,10 +593,6 @@ void TSQLFormat::Reset()
     FNextText.clear();
     FPlaced1.clear();
     FPlaced2.clear();
-    FPrevUpper.clear();
-    FCurUpper.clear();
-    FNextUpper.clear();
-    FUpperStarted = false;
     FCancelled = false;
     ResetDialect();
 }
@@ -423,6 +605,7 @@ bool TSQLFormat::BeginRun()
     FParser->SetTabWidth(std::max(1, Options.TabWidth));
     FParser->SetText(FSource);
     FBuilder.Clear();
+    FBuilder.Reserve(FSource.size() + FSource.size() / 2 + 64);
     FBuilder.WrapIndent = Spaces(Options.ListIndent);
     if (TrimRightLength(FSource) == 0)
         return false;
@@ -451,7 +634,7 @@ bool TSQLFormat::StepRun(QString& tail)
 
 void TSQLFormat::UpdateBlockDepthWithDeclare(const QString& w)
 {
-    if (w == QLatin1String("DECLARE"))
+    if (w == TFormatWord("DECLARE"))
         ++FBlockDepth;
     else
         TSQLFormat::UpdateBlockDepth(w);
@@ -480,7 +663,7 @@ QString TSQLFormat::Format()
         else if (FKind != 0 && FKind != 5)
             LayoutContextToken();
         else
-            AppendToken(cur.LeadingBlanks + cur.Text);
+            AppendToken(cur.LeadingBlanks, cur.Text);
         SetKind(FPendingKind);
     }
     return FCancelled ? QString() : FinishText(tail);
@@ -496,7 +679,7 @@ QString TSQLFormat::FinishText(const QString& tail)
             continue;
         end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
     }
-    QString out = FBuilder.Text();
+    QString out = FBuilder.Text(end.size());
     out.truncate(TrimRightLength(out));
     out += end;
     return out;
@@ -515,7 +698,14 @@ void TSQLFormat::NextToken()
     // A parameter mark before a quoted name ends the parser's word inside the quotes:
     // the pieces stay one token.
     auto open = [](const TBigToken& t) {
-        return t.Kind == bkName && (t.Text.count(u'"') % 2 == 1 || t.Text.count(u'\'') % 2 == 1);
+        if (t.Kind != bkName)
+            return false;
+        int doubles = 0, singles = 0;
+        for (QChar c : t.Text) {
+            doubles += c == u'"';
+            singles += c == u'\'';
+        }
+        return doubles % 2 == 1 || singles % 2 == 1;
     };
     while (open(FParser->Current()) && FParser->Next().Kind != bkEnd) {
         TBigToken merged = FParser->Current();
@@ -530,21 +720,35 @@ void TSQLFormat::NextToken()
         FParser->Previous() = previous;
         joined = true;
     }
-    // Upper-case texts of the three tokens, each made once.
-    FPrevUpper = std::move(FCurUpper);
-    FCurUpper = joined || !FUpperStarted ? FParser->Current().GetUpperText() : std::move(FNextUpper);
-    FNextUpper = FParser->Next().GetUpperText();
-    FUpperStarted = true;
+    // The upper-case text of the joined pieces.
+    if (joined)
+        FParser->Current().Upper = FParser->UpperOf(FParser->Current().Text);
 }
 
-void TSQLFormat::AppendToken(const QString& text)
+const QString& TSQLFormat::PrevUpper() const
+{
+    return FParser->Previous().Upper;
+}
+
+const QString& TSQLFormat::CurUpper() const
+{
+    return FParser->Current().Upper;
+}
+
+const QString& TSQLFormat::NextUpper() const
+{
+    return FParser->Next().Upper;
+}
+
+void TSQLFormat::AppendToken(QStringView lead, QStringView text)
 {
     // A blank stays between two tokens that would otherwise run together.
-    if (!text.isEmpty() && !FParser->Current().LeadingBlanks.isEmpty() &&
-        Joins(FBuilder.LastChar(), text[0]))
-        FBuilder.Append(u' ' + text);
+    const QStringView first = lead.isEmpty() ? text : lead;
+    if (!first.isEmpty() && !FParser->Current().LeadingBlanks.isEmpty() &&
+        Joins(FBuilder.LastChar(), first[0]))
+        FBuilder.Append(u" ", lead, text);
     else
-        FBuilder.Append(text);
+        FBuilder.Append(lead, text);
 }
 
 void TSQLFormat::SetKind(int kind)
@@ -572,57 +776,57 @@ bool TSQLFormat::IsStatementEnd()
     // The ELSE of an open CASE belongs to the expression.
     if (next.Kind == bkElse && FCaseDepth > 0)
         return false;
-    return FStopWords.contains(FNextUpper) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
+    return FStopWords.contains(NextUpper()) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
 }
 
 bool TSQLFormat::IsAlterWord(const QString& w) const
 {
-    static const QLatin1String words[] = {QLatin1String("ALTER"),  QLatin1String("GRANT"),
-                                          QLatin1String("COMMIT"), QLatin1String("RENAME"),
-                                          QLatin1String("REVOKE"), QLatin1String("ROLLBACK"),
-                                          QLatin1String("SAVEPOINT")};
-    return std::any_of(std::begin(words), std::end(words), [&w](QLatin1String x) { return w == x; });
+    static const TFormatWord words[] = {TFormatWord("ALTER"),  TFormatWord("GRANT"),
+                                          TFormatWord("COMMIT"), TFormatWord("RENAME"),
+                                          TFormatWord("REVOKE"), TFormatWord("ROLLBACK"),
+                                          TFormatWord("SAVEPOINT")};
+    return std::any_of(std::begin(words), std::end(words), [&w](TFormatWord x) { return w == x; });
 }
 
 bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 {
-    static const std::pair<QLatin1String, QLatin1String> pairs[] = {
-        {QLatin1String("NOT"), QLatin1String("NULL")},        {QLatin1String("PRIMARY"), QLatin1String("KEY")},
-        {QLatin1String("FOREIGN"), QLatin1String("KEY")},     {QLatin1String("ON"), QLatin1String("UPDATE")},
-        {QLatin1String("ON"), QLatin1String("DELETE")},       {QLatin1String("NO"), QLatin1String("ACTION")},
-        {QLatin1String("ADD"), QLatin1String("CONSTRAINT")},  {QLatin1String("DECLARE"), QLatin1String("VARIABLE")},
-        {QLatin1String("UNIQUE"), QLatin1String("KEY")}};
-    static const QLatin1String verbs[] = {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")};
-    static const QLatin1String objects[] = {
-        QLatin1String("TABLE"),   QLatin1String("VIEW"),       QLatin1String("PROCEDURE"), QLatin1String("FUNCTION"),
-        QLatin1String("TRIGGER"), QLatin1String("CHECK"),      QLatin1String("FOREIGN"),   QLatin1String("INDEX"),
-        QLatin1String("TYPE"),    QLatin1String("TABLESPACE"), QLatin1String("SYNONYM"),   QLatin1String("USER"),
-        QLatin1String("ROLE"),    QLatin1String("SEQUENCE"),   QLatin1String("SCHEMA"),    QLatin1String("CLUSTER"),
-        QLatin1String("PROC")};
+    static const std::pair<TFormatWord, TFormatWord> pairs[] = {
+        {TFormatWord("NOT"), TFormatWord("NULL")},        {TFormatWord("PRIMARY"), TFormatWord("KEY")},
+        {TFormatWord("FOREIGN"), TFormatWord("KEY")},     {TFormatWord("ON"), TFormatWord("UPDATE")},
+        {TFormatWord("ON"), TFormatWord("DELETE")},       {TFormatWord("NO"), TFormatWord("ACTION")},
+        {TFormatWord("ADD"), TFormatWord("CONSTRAINT")},  {TFormatWord("DECLARE"), TFormatWord("VARIABLE")},
+        {TFormatWord("UNIQUE"), TFormatWord("KEY")}};
+    static const TFormatWord verbs[] = {TFormatWord("CREATE"), TFormatWord("ALTER"), TFormatWord("DROP")};
+    static const TFormatWord objects[] = {
+        TFormatWord("TABLE"),   TFormatWord("VIEW"),       TFormatWord("PROCEDURE"), TFormatWord("FUNCTION"),
+        TFormatWord("TRIGGER"), TFormatWord("CHECK"),      TFormatWord("FOREIGN"),   TFormatWord("INDEX"),
+        TFormatWord("TYPE"),    TFormatWord("TABLESPACE"), TFormatWord("SYNONYM"),   TFormatWord("USER"),
+        TFormatWord("ROLE"),    TFormatWord("SEQUENCE"),   TFormatWord("SCHEMA"),    TFormatWord("CLUSTER"),
+        TFormatWord("PROC")};
     for (const auto& [first, second] : pairs)
         if (p == first && w == second)
             return true;
-    const auto same = [](const QString& s) { return [&s](QLatin1String x) { return s == x; }; };
+    const auto same = [](const QString& s) { return [&s](TFormatWord x) { return s == x; }; };
     return std::any_of(std::begin(verbs), std::end(verbs), same(p)) &&
            std::any_of(std::begin(objects), std::end(objects), same(w));
 }
 
 bool TSQLFormat::IsPrecisionType() const
 {
-    const QString& p = FPrevUpper;
-    return p == QLatin1String("DECIMAL") || p == QLatin1String("REAL") || p == QLatin1String("FLOAT");
+    const QString& p = PrevUpper();
+    return p == TFormatWord("DECIMAL") || p == TFormatWord("REAL") || p == TFormatWord("FLOAT");
 }
 
 void TSQLFormat::TrackStatement()
 {
-    const QString& w = FCurUpper;
+    const QString& w = CurUpper();
     FPrevKind = FKind;
-    if (w == QLatin1String("CREATE")) {
+    if (w == TFormatWord("CREATE")) {
         if (FKind != 0)
             FKindStack.push_back(FKind);
         SetKind(1);
     }
-    if (w == QLatin1String("DROP"))
+    if (w == TFormatWord("DROP"))
         SetKind(3);
     if (IsAlterWord(w)) {
         if (FKind != 0)
@@ -653,19 +857,19 @@ void TSQLFormat::TrackStatement()
 
 void TSQLFormat::DetectObjectKind(const QString& w)
 {
-    if (w == QLatin1String("GRANT"))
+    if (w == TFormatWord("GRANT"))
         SetKind(27);
-    if (w == QLatin1String("VIEW") && FKind == 2)
+    if (w == TFormatWord("VIEW") && FKind == 2)
         SetKind(46);
     if (FKind != 1)
         return;
-    static const std::pair<const char*, int> words[] = {
-        {"TABLE", 6},      {"VIEW", 7},       {"PROCEDURE", 8}, {"PROC", 8},     {"FUNCTION", 9},
-        {"TRIGGER", 10},   {"INDEX", 11},     {"FOREIGN", 12},  {"CHECK", 13},   {"USER", 14},
-        {"ROLE", 15},      {"SYNONYM", 16},   {"SEQUENCE", 17}, {"TYPE", 18},    {"TABLESPACE", 20},
-        {"CLUSTER", 36},   {"SCHEMA", 44}};
+    static const std::pair<TFormatWord, int> words[] = {
+        {TFormatWord("TABLE"), 6},      {TFormatWord("VIEW"), 7},       {TFormatWord("PROCEDURE"), 8}, {TFormatWord("PROC"), 8},     {TFormatWord("FUNCTION"), 9},
+        {TFormatWord("TRIGGER"), 10},   {TFormatWord("INDEX"), 11},     {TFormatWord("FOREIGN"), 12},  {TFormatWord("CHECK"), 13},   {TFormatWord("USER"), 14},
+        {TFormatWord("ROLE"), 15},      {TFormatWord("SYNONYM"), 16},   {TFormatWord("SEQUENCE"), 17}, {TFormatWord("TYPE"), 18},    {TFormatWord("TABLESPACE"), 20},
+        {TFormatWord("CLUSTER"), 36},   {TFormatWord("SCHEMA"), 44}};
     for (const auto& [word, kind] : words)
-        if (w == QLatin1String(word)) {
+        if (w == word) {
             SetKind(kind);
             return;
         }
@@ -680,7 +884,7 @@ void TSQLFormat::UpdateBlockDepth(const QString& w)
             ++FBlockDepth;
         if (IsIndentCloser(w))
             --FBlockDepth;
-    } else if (w == QLatin1String("SELECT")) {
+    } else if (w == TFormatWord("SELECT")) {
         ++FBlockDepth;
     }
     if (FKind == 0 || FBlockDepth < 0)
@@ -724,7 +928,7 @@ QString TSQLFormat::BracketIndent() const
 
 QString TSQLFormat::NewLineIndent(const QString& w) const
 {
-    return CRLF + BlockIndent(w) + BracketIndent();
+    return CRLF % BlockIndent(w) % BracketIndent();
 }
 
 QString TSQLFormat::GetTokenSeparator() const
@@ -732,52 +936,54 @@ QString TSQLFormat::GetTokenSeparator() const
     const QString& blanks = FParser->Current().LeadingBlanks;
     if (FKind == 4)
         return blanks;
-    return blanks.contains(u' ') ? QStringLiteral(" ") : QString();
+    // Mostly one blank.
+    const bool blank = blanks.size() == 1 ? blanks[0] == u' ' : blanks.contains(u' ');
+    return blank ? QStringLiteral(" ") : QString();
 }
 
-QString TSQLFormat::GetTokenText()
+TTokenText TSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
-    const QString& u = FCurUpper;
-    const QString& p = FPrevUpper;
+    const QString& u = CurUpper();
+    const QString& p = PrevUpper();
     if (FColumnState == 1)
-        return cur.Text;
+        return {QString(), cur.Text};
     if (FColumnState == 2)
-        return NewLineIndent(u) + (IsOptionWord(u) ? QStringLiteral("  ") + cur.Text : cur.Text);
+        return {IsOptionWord(u) ? QString(NewLineIndent(u) % QStringLiteral("  ")) : NewLineIndent(u), cur.Text};
     if (cur.NewLine && KeepsLineBreaks())
-        return IsOptionWord(u) && !IsGluedPair(p, u) ? QStringLiteral("  ") + cur.Text : cur.Text;
+        return {IsOptionWord(u) && !IsGluedPair(p, u) ? QStringLiteral("  ") : QString(), cur.Text};
     if (IsOptionWord(u) && !IsGluedPair(p, u))
-        return NewLineIndent(u) + QStringLiteral("  ") + cur.Text;
+        return {NewLineIndent(u) % QStringLiteral("  "), cur.Text};
     if (IsIndentOpener(u) || IsIndentCloser(u))
-        return NewLineIndent(u) + cur.Text;
-    return GetTokenSeparator() + cur.Text;
+        return {NewLineIndent(u), cur.Text};
+    return {GetTokenSeparator(), cur.Text};
 }
 
-QString TSQLFormat::DeclarationText() const
+TTokenText TSQLFormat::DeclarationText() const
 {
     const TBigToken& cur = FParser->Current();
     const QString& t = cur.Text;
-    if (cur.NewLine || FBracketDepth > 0 || t == QLatin1String(",") || t == QLatin1String("(") || t == QLatin1String(")") || t == QLatin1String(";") ||
-        t.compare(QLatin1String("DECLARE"), Qt::CaseInsensitive) == 0)
-        return t;
-    return u' ' + t;
+    if (cur.NewLine || FBracketDepth > 0 || t == TFormatWord(",") || t == TFormatWord("(") || t == TFormatWord(")") || t == TFormatWord(";") ||
+        t.compare(TFormatWord("DECLARE"), Qt::CaseInsensitive) == 0)
+        return {QString(), t};
+    return {QStringLiteral(" "), t};
 }
 
 void TSQLFormat::LayoutContextToken()
 {
     const TBigToken& cur = FParser->Current();
-    const QString t = GetTokenText();
-    if (cur.NewLine && FColumnState == 0 && !t.isEmpty() && KeepsLineBreaks()) {
-        const QString& w = FCurUpper;
-        if (IsGluedPair(FPrevUpper, w)) {
+    const TTokenText t = GetTokenText();
+    if (cur.NewLine && FColumnState == 0 && !t.IsEmpty() && KeepsLineBreaks()) {
+        const QString& w = CurUpper();
+        if (IsGluedPair(PrevUpper(), w)) {
             FBuilder.Append(QStringLiteral(" "));
         } else {
             const int breaks = CountBreaks(cur.LeadingBlanks);
-            QString s = breaks >= 2 ? CRLF + CRLF : breaks == 1 ? CRLF : QString();
-            FBuilder.Append(s + BlockIndent(w) + BracketIndent());
+            const QStringView s = breaks >= 2 ? QStringView(u"\r\n\r\n") : breaks == 1 ? QStringView(CRLF) : QStringView();
+            FBuilder.Append(s, BlockIndent(w), BracketIndent());
         }
     }
-    AppendToken(t);
+    AppendToken(t.Lead, t.Text);
 }
 
 // --- DML layout ---------------------------------------------------------------------------
@@ -810,9 +1016,12 @@ void TSQLFormat::ReadClauseFlags()
 
 QString TSQLFormat::ContinuationIndent() const
 {
-    if (FFirstElement)
-        return Spaces(Options.ListIndent) + FBaseIndent;
-    return Spaces(int(FClauseText.size()) + 1) + FBaseIndent;
+    const int first = std::clamp(FFirstElement ? Options.ListIndent : int(FClauseText.size()) + 1, 0, MaxIndent);
+    // The base indent is blanks too: short ones share a string.
+    const qsizetype width = first + FBaseIndent.size();
+    if (width <= MaxIndent)
+        return Spaces(int(width));
+    return Spaces(first) % FBaseIndent;
 }
 
 void TSQLFormat::StartStatement()
@@ -838,7 +1047,7 @@ void TSQLFormat::StartStatement()
     FBaseIndent = Spaces(FBaseColumn);
     if (FKind != 0) {
         const uint8_t code = cur.SectionCode;
-        BeginContextStatement(FCurUpper, cur.NewLine || code == scSelect || code == scInsert ||
+        BeginContextStatement(CurUpper(), cur.NewLine || code == scSelect || code == scInsert ||
                                                       code == scUpdate || code == scDelete);
     }
     const uint8_t cls = AdvanceClassify();
@@ -897,7 +1106,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     } else {
         cls = FParser->Current().Kind;
         // Word lists without CASE give it as a name.
-        if (cls == bkName && FCurUpper == QLatin1String("CASE"))
+        if (cls == bkName && CurUpper() == TFormatWord("CASE"))
             cls = bkCase;
     }
     const TBigToken& cur = FParser->Current();
@@ -919,7 +1128,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     const TBigToken& next = FParser->Next();
     FNextClass = next.Kind;
     FNextText = next.Text;
-    FSubPending = (cur.Kind == bkOpenBracket && FNextUpper == QLatin1String("SELECT") && FVerbSeen) ||
+    FSubPending = (cur.Kind == bkOpenBracket && NextUpper() == TFormatWord("SELECT") && FVerbSeen) ||
                   (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
                    FVerbSeen);
     FCurClass = cls;
@@ -963,39 +1172,39 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     switch (cls) {
     case bkClause:
         t = CaseKw(t);
-        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == QLatin1String("SELECT") && FSubDepth > 0 &&
+        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == TFormatWord("SELECT") && FSubDepth > 0 &&
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
-            r = s + t;
+            r = s % t;
             FLineStart = false;
         } else {
             b = FFirstElement ? CRLF : QString();
             if (IsComment(FNextClass) || FNextClass == bkClause)
                 b.clear();
-            r = (PrevIsComment() ? QString() : CRLF) + FBaseIndent + t + b;
+            r = (PrevIsComment() ? QString() : CRLF) % FBaseIndent % t % b;
             FLineStart = FFirstElement && !IsComment(FNextClass);
         }
         break;
     case bkKeyword:
         t = CaseKw(t);
-        r = (Options.ServerType == 18 && OnlyColons(prev.Text)) ? t : s + t;
+        r = (Options.ServerType == 18 && OnlyColons(prev.Text)) ? t : QString(s % t);
         FLineStart = false;
         break;
     case bkJoin:
         t = CaseKw(t);
         if (!layout) {
-            r = u' ' + t;
+            r = u' ' % t;
         } else {
             if (PrevIsComment())
                 b.clear();
-            r = (FClause == scFrom && !FInLine) ? b + s + t : s + t;
+            r = (FClause == scFrom && !FInLine) ? QString(b % s % t) : QString(s % t);
         }
         FLineStart = false;
         break;
     case bkComma:
         if (layout && FStmtDepth == 0) {
-            r = u',' + b;
+            r = u',' % b;
             FLineStart = !IsComment(FNextClass);
             if (FInLine)
                 FLineStart = false;
@@ -1005,17 +1214,17 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         break;
     case bkOpenBracket:
         r = t;
-        if (FNextText.toUpper() == QLatin1String("SELECT") && full &&
+        if (FNextText.toUpper() == TFormatWord("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
-            r = CRLF + FContIndent + t;
+            r = CRLF % FContIndent % t;
         if (!(FPrevClass == bkName && !(Options.Option & opSpaceBeforeBracket)))
-            r = s + r;
+            r = s % r;
         FLineStart = false;
         break;
     case bkCloseBracket:
         if ((Options.Option & opSpaceIntoBracket) || ((Options.Option & opFormatSubQuery) && s.size() > 1))
-            r = s + t;
+            r = s % t;
         else
             r = t;
         FLineStart = false;
@@ -1023,20 +1232,20 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     case bkAndOr: {
         t = CaseKw(t);
         if (!layout) {
-            r = u' ' + t;
+            r = u' ' % t;
             FLineStart = false;
             break;
         }
         const bool between = FPrevPrevClass == bkKeyword &&
-                             FPlaced2.trimmed().compare(QLatin1String("between"), Qt::CaseInsensitive) == 0;
+                             FPlaced2.trimmed().compare(TFormatWord("between"), Qt::CaseInsensitive) == 0;
         if (FClause != scWhere || FInLine || between) {
-            r = u' ' + t;
+            r = u' ' % t;
             FLineStart = false;
             break;
         }
         switch (Options.OrAnd) {
         case opOrAndLeft:
-            r = CRLF + s + t;
+            r = CRLF % s % t;
             FLineStart = false;
             break;
         case opOrAndFull:
@@ -1048,32 +1257,32 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
                 FLineStart = true;
             }
             if (Options.OrAnd == opOrAndRight)
-                r = s + t + b;
+                r = s % t % b;
             else
-                r = (PrevIsComment() ? QString() : CRLF) + s + u' ' + t + b;
+                r = (PrevIsComment() ? QString() : CRLF) % s % u' ' % t % b;
             break;
         }
         break;
     }
     case bkName:
         t = CaseName(t, Options.CaseIdentifier);
-        if ((t == QLatin1String("=") && prev.Text == QLatin1String(":") && Options.ServerType == 13) ||
+        if ((t == TFormatWord("=") && prev.Text == TFormatWord(":") && Options.ServerType == 13) ||
             (Options.ServerType == 18 && (OnlyColons(t) || OnlyColons(prev.Text))))
             r = t;
         else
-            r = s + t;
+            r = s % t;
         FLineStart = false;
         break;
     case bkLineComment:
         b = prev.Kind == bkLineComment ? QString() : CRLF;
-        r = cur.NewLine ? b + s + t : s + t;
+        r = cur.NewLine ? QString(b % s % t) : QString(s % t);
         FLineStart = true;
         break;
     case bkComment:
-        r = s + t;
+        r = s % t;
         if (FInLine) {
             FLineStart = false;
-        } else if (FNextText != QLatin1String(",") && FNextText != QLatin1String(")")) {
+        } else if (FNextText != TFormatWord(",") && FNextText != TFormatWord(")")) {
             r += CRLF;
             FLineStart = true;
         } else {
@@ -1089,11 +1298,11 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         if (full) {
             if (FCaseDepth > 0)
                 FCaseStack.push_back(FCaseColumn);
-            r = s + t;
+            r = s % t;
             FCaseColumn = int(r.size()) - 2 + (FLineStart ? 0 : FBuilder.LastLineLength());
         } else {
             // At a line start it takes the line's indentation.
-            r = (FLineStart ? s : QStringLiteral(" ")) + t;
+            r = (FLineStart ? s : QStringLiteral(" ")) % t;
         }
         FLineStart = false;
         ++FCaseDepth;
@@ -1102,32 +1311,32 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     case bkElse:
         t = CaseKw(t);
         if (full && FCaseDepth > 0)
-            r = (PrevIsComment() ? QString() : CRLF) + Spaces(FCaseColumn) + t;
+            r = (PrevIsComment() ? QString() : CRLF) % Spaces(FCaseColumn) % t;
         else
-            r = u' ' + t;
+            r = u' ' % t;
         FLineStart = false;
         break;
     case bkEndWord:
         if (FCaseDepth > 0) {
             if (full) {
-                r = CRLF + Spaces(FCaseColumn - 2) + CaseKw(t);
+                r = CRLF % Spaces(FCaseColumn - 2) % CaseKw(t);
                 if (!FCaseStack.empty()) {
                     FCaseColumn = FCaseStack.back();
                     FCaseStack.pop_back();
                 }
             } else {
-                r = u' ' + t;
+                r = u' ' % t;
             }
             --FCaseDepth;
         } else {
-            r = s + t;
+            r = s % t;
             EndStatement();
         }
         FLineStart = false;
         break;
     default:
         if (!t.isEmpty()) {
-            r = s + t;
+            r = s % t;
             FLineStart = false;
         }
         break;
@@ -1157,7 +1366,7 @@ void TSQLFormat::LayoutSubQuery()
     FStmtDepth = 0;
     const QString p = FParser->Previous().Text;
     const int c = FBuilder.LastLineLength();
-    FBaseIndent = Spaces(p == QLatin1String(")") ? c - int(p.size()) : c - int(p.size()) + 2);
+    FBaseIndent = Spaces(p == TFormatWord(")") ? c - int(p.size()) : c - int(p.size()) + 2);
     const bool layout = (Options.Option & opFormatSubQuery) != 0;
     for (;;) {
         if (FCancel && FCancel->load(std::memory_order_relaxed))

@@ -12,9 +12,33 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace harlock {
+
+// An ASCII word the formatter compares token texts with; compared inline, since every
+// token meets many of them.
+struct TFormatWord {
+    constexpr explicit TFormatWord(const char* text) : Text(text), Size(qsizetype(std::char_traits<char>::length(text))) {}
+    operator QLatin1String() const { return QLatin1String(Text, Size); }
+    const char* Text;
+    qsizetype Size;
+};
+
+inline bool operator==(QStringView text, TFormatWord word) noexcept
+{
+    if (text.size() != word.Size)
+        return false;
+    const char16_t* t = text.utf16();
+    for (qsizetype i = 0; i < word.Size; ++i)
+        if (t[i] != char16_t(uchar(word.Text[i])))
+            return false;
+    return true;
+}
+inline bool operator==(const QString& text, TFormatWord word) noexcept { return QStringView(text) == word; }
+inline bool operator!=(QStringView text, TFormatWord word) noexcept { return !(text == word); }
+inline bool operator!=(const QString& text, TFormatWord word) noexcept { return !(QStringView(text) == word); }
 
 enum TCaseWord : uint8_t { cwDefault, cwUpper, cwLower, cwUpperLower };
 
@@ -66,40 +90,98 @@ QString ApplyCase(const QString& text, TCaseWord mode);
 class TSQLFormat;
 class TSimpleSqlParser;
 
-// Output lines of a run; wraps at the formatter's right margin.
+// Output lines of a run, kept in one buffer (lines joined by CR LF); wraps at the
+// formatter's right margin.
 class TStringBuilder {
 public:
     explicit TStringBuilder(TSQLFormat* owner) : FOwner(owner) {}
     void Clear();
+    void Reserve(qsizetype size) { FOut.reserve(size_t(size)); }
     void Append(const QString& text);
+    // Appends the pieces as one text.
+    void Append(QStringView a, QStringView b, QStringView c = {});
     int LastOpenBracket() const;
     void BreakPending() { FPending = true; }
     bool Pending() const { return FPending; }
-    int LastLineSize() const { return FPending || FLines.isEmpty() ? 0 : int(FLines.last().size()); }
-    int LineCount() const { return int(FLines.size()); }
+    int LastLineSize() const { return FPending || FStarts.empty() ? 0 : int(LastLine().size()); }
+    int LineCount() const { return int(FStarts.size()); }
     void InsertLine(int index, const QString& text);
-    QString Text() const;
+    // The output; room: characters the caller will add.
+    QString Text(qsizetype room = 0) const;
     // Length of the last line that is not blank, trailing blanks removed.
     int LastLineLength() const;
     // Output so far ends a line (or is empty).
     bool AtLineStart() const;
     // The line being written holds nothing but spaces.
     bool LastLineBlank() const;
-    bool Empty() const { return FLines.isEmpty() && !FPending; }
-    bool HoldsLine() const { return FLines.size() > 1 || FPending; }
-    QChar LastChar() const;
+    bool Empty() const { return FStarts.empty() && !FPending; }
+    bool HoldsLine() const { return FStarts.size() > 1 || FPending; }
+    QChar LastChar() const
+    {
+        if (FPending || FStarts.empty() || FOut.size() == FStarts.back())
+            return QChar(u'\n');
+        return QChar(FOut.back());
+    }
 
     QString WrapIndent;
     bool ExtraIndent = true;
 
 private:
+    QStringView View(size_t from, size_t length) const
+    {
+        return QStringView(FOut.data() + from, qsizetype(length));
+    }
+    QStringView Line(size_t index) const;
+    QStringView LastLine() const { return View(FStarts.back(), FOut.size() - FStarts.back()); }
+    // The text appended last, as it was given.
+    QString LastAppended() const;
+    void Put(QStringView s) { FOut.append(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
+    void StartLine();
+    // Adds a text's pieces between line breaks; the first piece goes on the last line
+    // unless newFirst. A break that ends the text waits as a pending break.
+    void Write(QStringView s, bool newFirst);
+    // Writes the pieces straight into the buffer when, joined, they are line breaks (CR LF),
+    // a text without breaks that fits the line and at most one more CR LF; false otherwise.
+    bool AppendPlain(QStringView a, QStringView b, QStringView c);
+    void AppendText(const QString& text);
+    // Append with a wrap at the margin.
+    void AppendWrapped(const QString& text, qsizetype first);
+    void TrackBracket(QStringView text);
+
     TSQLFormat* FOwner;
-    QStringList FLines;
+    std::u16string FOut;
+    std::vector<size_t> FStarts; // where each line begins in FOut
     bool FPending = false;
     std::vector<int> FBrackets;
     bool FBracketsBroken = false;
     bool FWrapIndentAdded = false;
+    // The text appended last: FOut from FLastStart and a CR LF when FLastBreak, or
+    // FLastAppended when it was not written as given.
     QString FLastAppended;
+    size_t FLastStart = npos;
+    bool FLastBreak = false;
+    static constexpr size_t npos = size_t(-1);
+};
+
+// A token's text as placed: what goes before it and the token.
+struct TTokenText {
+    TTokenText() = default;
+    TTokenText(QString lead, QStringView text) : Lead(std::move(lead)), Text(text) {}
+    QString Lead;
+    QStringView Text; // the token's text, or Own
+    QString Own;
+    bool IsEmpty() const { return Lead.isEmpty() && Text.isEmpty(); }
+    QString Joined() const
+    {
+        QString joined = Lead;
+        joined += Text;
+        return joined;
+    }
+    void SetText(QString text)
+    {
+        Own = std::move(text);
+        Text = Own;
+    }
 };
 
 class TSQLFormat {
@@ -130,18 +212,18 @@ protected:
     virtual bool CanFormatQuery() const { return FKind != 10 && FKind != 27; }
     virtual void UpdateBlockDepth(const QString& w);
     virtual bool IsAlterWord(const QString& w) const;
-    virtual bool IsIndentOpener(const QString& w) const { return w == QLatin1String("BEGIN"); }
-    virtual bool IsIndentCloser(const QString& w) const { return w == QLatin1String("END"); }
-    virtual bool IsBlockOpener(const QString& w) const { return w == QLatin1String("BEGIN"); }
-    virtual bool IsBlockCloser(const QString& w) const { return w == QLatin1String("END"); }
-    virtual bool IsStatementTerminator(const QString& w) const { return w == QLatin1String(";"); }
+    virtual bool IsIndentOpener(const QString& w) const { return w == TFormatWord("BEGIN"); }
+    virtual bool IsIndentCloser(const QString& w) const { return w == TFormatWord("END"); }
+    virtual bool IsBlockOpener(const QString& w) const { return w == TFormatWord("BEGIN"); }
+    virtual bool IsBlockCloser(const QString& w) const { return w == TFormatWord("END"); }
+    virtual bool IsStatementTerminator(const QString& w) const { return w == TFormatWord(";"); }
     virtual int GetObjectWordWindow() const { return 4; }
     virtual void TrackStatement();
     virtual void DetectObjectKind(const QString& w);
     virtual void UpdateColumnListState();
     virtual bool KeepsLineBreaks() const { return true; }
     virtual QString GetTokenSeparator() const;
-    virtual QString GetTokenText();
+    virtual TTokenText GetTokenText();
     virtual bool IsOptionWord(const QString&) const { return false; }
     virtual bool IsGluedPair(const QString& p, const QString& w) const;
     virtual bool IsPrecisionType() const;
@@ -166,11 +248,12 @@ protected:
     virtual int ContextBaseColumn() const { return FBlockDepth * 2; }
     virtual void BeginContextStatement(const QString& w, bool breakBefore);
     // Text of a context token for the declaration section of a routine.
-    QString DeclarationText() const;
+    TTokenText DeclarationText() const;
     bool IsDmlVerb() const;
     void Reset();
     void NextToken();
-    void AppendToken(const QString& text);
+    void AppendToken(const QString& text) { AppendToken(QStringView(), text); }
+    void AppendToken(QStringView lead, QStringView text);
     QString FinishText(const QString& tail);
     // Last step of a run, before the result is taken from the builder.
     virtual void FinishRun() {}
@@ -202,12 +285,11 @@ protected:
     bool FInStatement = false;
     QString FBaseIndent;
     // Upper-case texts of the parser's previous, current and next token.
-    QString FPrevUpper;
-    QString FCurUpper;
-    QString FNextUpper;
+    const QString& PrevUpper() const;
+    const QString& CurUpper() const;
+    const QString& NextUpper() const;
 
 private:
-    bool FUpperStarted = false;
     int PopKind();
     QString Separator() const;
     QString BreakText() const;
@@ -275,10 +357,10 @@ protected:
     bool IsIndentOpener(const QString& w) const override;
     bool IsIndentCloser(const QString& w) const override;
     bool IsBlockOpener(const QString& w) const override;
-    bool IsBlockCloser(const QString& w) const override { return w == QLatin1String("GO"); }
-    bool IsStatementTerminator(const QString& w) const override { return w == QLatin1String("GO") || w == QLatin1String(";"); }
+    bool IsBlockCloser(const QString& w) const override { return w == TFormatWord("GO"); }
+    bool IsStatementTerminator(const QString& w) const override { return w == TFormatWord("GO") || w == TFormatWord(";"); }
     bool IsPrecisionType() const override;
-    QString GetTokenText() override;
+    TTokenText GetTokenText() override;
     void DetectObjectKind(const QString& w) override;
     void UpdateColumnListState() override;
     bool IsGluedPair(const QString& p, const QString& w) const override;
@@ -297,13 +379,13 @@ protected:
     void UpdateBlockDepth(const QString& w) override;
     bool IsAlterWord(const QString& w) const override;
     bool IsIndentOpener(const QString& w) const override;
-    bool IsIndentCloser(const QString& w) const override { return w == QLatin1String("END"); }
+    bool IsIndentCloser(const QString& w) const override { return w == TFormatWord("END"); }
     bool IsBlockOpener(const QString& w) const override;
     bool IsBlockCloser(const QString& w) const override;
     bool IsStatementTerminator(const QString& w) const override;
     bool IsPrecisionType() const override;
     int GetObjectWordWindow() const override { return 5; }
-    QString GetTokenText() override;
+    TTokenText GetTokenText() override;
     void DetectObjectKind(const QString& w) override;
     bool IsGluedPair(const QString& p, const QString& w) const override;
     bool IsOptionWord(const QString& w) const override;
@@ -326,7 +408,7 @@ protected:
     void TrackStatement() override;
     void DetectObjectKind(const QString& w) override;
     void UpdateColumnListState() override;
-    QString GetTokenText() override;
+    TTokenText GetTokenText() override;
     bool IsGluedPair(const QString& p, const QString& w) const override;
     bool IsOptionWord(const QString& w) const override;
     void FinishRun() override;
@@ -371,7 +453,6 @@ private:
     QString KindText(const QString& t, const QString& u);
     QString RoutineHeaderText(const QString& t, const QString& u);
     bool EndsStatement() const;
-    QString NextUpper() const;
 
     std::vector<uint8_t> FBlocks;
     int FAlterCount = 0;

@@ -124,22 +124,22 @@ int TMSSQLFormat::GetRightMargin() const
 bool TMSSQLFormat::CanFormatQuery() const
 {
     const TBigToken& cur = FParser->Current();
-    const QString& u = FCurUpper;
-    const QString& p = FPrevUpper;
+    const QString& u = CurUpper();
+    const QString& p = PrevUpper();
     // The event list of a trigger, and ON UPDATE / ON DELETE of a reference.
     if (OneOf(u, {u"UPDATE", u"INSERT", u"DELETE"}) &&
-        (p == QLatin1String("ON") || (FKind == 10 && OneOf(p, {u"FOR", u"AFTER", u"OF", u","}))))
+        (p == TFormatWord("ON") || (FKind == 10 && OneOf(p, {u"FOR", u"AFTER", u"OF", u","}))))
         return false;
-    if (cur.SectionCode == scExecute && FNextUpper == QLatin1String("AS"))
+    if (cur.SectionCode == scExecute && NextUpper() == TFormatWord("AS"))
         return false;
     return true;
 }
 
 void TMSSQLFormat::UpdateBlockDepth(const QString& w)
 {
-    if (FKind == 26 && w == QLatin1String("AS"))
+    if (FKind == 26 && w == TFormatWord("AS"))
         ++FBlockDepth;
-    else if (w == QLatin1String("GO"))
+    else if (w == TFormatWord("GO"))
         FBlockDepth = 0;
     else
         TSQLFormat::UpdateBlockDepth(w);
@@ -148,31 +148,31 @@ void TMSSQLFormat::UpdateBlockDepth(const QString& w)
 bool TMSSQLFormat::IsIndentOpener(const QString& w) const
 {
     if (FKind == 26)
-        return w == QLatin1String("AS");
+        return w == TFormatWord("AS");
     if (FKind != 4)
         return false;
-    if (w == QLatin1String("BEGIN"))
-        return !OneOf(FNextUpper,
+    if (w == TFormatWord("BEGIN"))
+        return !OneOf(NextUpper(),
                       {u"TRANSACTION", u"TRAN", u"CONVERSATION", u"DIALOG", u"DISTRIBUTED"});
-    return w == QLatin1String("CASE");
+    return w == TFormatWord("CASE");
 }
 
 bool TMSSQLFormat::IsIndentCloser(const QString& w) const
 {
-    return (w == QLatin1String("END") && FKind == 4) || w == QLatin1String("GO");
+    return (w == TFormatWord("END") && FKind == 4) || w == TFormatWord("GO");
 }
 
 bool TMSSQLFormat::IsBlockOpener(const QString& w) const
 {
-    return w == QLatin1String("BEGIN") && OneOf(FKind, {0, 8, 9, 10, 35});
+    return w == TFormatWord("BEGIN") && OneOf(FKind, {0, 8, 9, 10, 35});
 }
 
 bool TMSSQLFormat::IsPrecisionType() const
 {
-    return TSQLFormat::IsPrecisionType() || FPrevUpper == QLatin1String("ISNULL");
+    return TSQLFormat::IsPrecisionType() || PrevUpper() == TFormatWord("ISNULL");
 }
 
-QString TMSSQLFormat::GetTokenText()
+TTokenText TMSSQLFormat::GetTokenText()
 {
     return FKind == 35 ? DeclarationText() : TSQLFormat::GetTokenText();
 }
@@ -183,19 +183,19 @@ void TMSSQLFormat::DetectObjectKind(const QString& w)
     TSQLFormat::DetectObjectKind(w);
     if ((FKind == 8 || FKind == 9) && FKind != before)
         FParamsSeen = false;
-    if (w == QLatin1String("DECLARE") && FKind != 4)
+    if (w == TFormatWord("DECLARE") && FKind != 4)
         SetKind(35);
     if ((FKind == 8 || FKind == 9) && w.startsWith(u'@') && FBracketDepth == 0 &&
         FParser->Count() - FKindCount <= 9)
         FParamsSeen = true;
     if (FKind != 1)
         return;
-    static const std::pair<const char*, int> words[] = {
-        {"AGGREGATE", 24}, {"DEFAULT", 25},     {"RULE", 26},     {"QUEUE", 28},
-        {"KEY", 29},       {"CERTIFICATE", 30}, {"CONTRACT", 31}, {"SERVICE", 32},
-        {"ROUTE", 33},     {"ENDPOINT", 21},    {"LOGIN", 22},    {"ASSEMBLY", 45}};
+    static const std::pair<TFormatWord, int> words[] = {
+        {TFormatWord("AGGREGATE"), 24}, {TFormatWord("DEFAULT"), 25},     {TFormatWord("RULE"), 26},     {TFormatWord("QUEUE"), 28},
+        {TFormatWord("KEY"), 29},       {TFormatWord("CERTIFICATE"), 30}, {TFormatWord("CONTRACT"), 31}, {TFormatWord("SERVICE"), 32},
+        {TFormatWord("ROUTE"), 33},     {TFormatWord("ENDPOINT"), 21},    {TFormatWord("LOGIN"), 22},    {TFormatWord("ASSEMBLY"), 45}};
     for (const auto& [word, kind] : words)
-        if (w == QLatin1String(word)) {
+        if (w == word) {
             SetKind(kind);
             return;
         }
@@ -210,12 +210,12 @@ void TMSSQLFormat::UpdateColumnListState()
 
 bool TMSSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 {
-    if (TSQLFormat::IsGluedPair(p, w) || p == QLatin1String("COLLATE"))
+    if (TSQLFormat::IsGluedPair(p, w) || p == TFormatWord("COLLATE"))
         return true;
     const QString pair = p + u' ' + w;
     if (OneOf(pair, {u"KEY CLUSTERED", u"ENCRYPTION BY", u"UNIQUE CLUSTERED", u"CLUSTERED INDEX",
                      u"WITH EXECUTE", u"WITHOUT LOGIN"}) ||
-        (pair == QLatin1String("ADD CONSTRAINT") && FKind == 2))
+        (pair == TFormatWord("ADD CONSTRAINT") && FKind == 2))
         return true;
     return IsCreateAlterDrop(p) &&
            OneOf(w, {u"AGGREGATE", u"DEFAULT", u"RULE", u"QUEUE", u"KEY", u"CERTIFICATE",
@@ -224,21 +224,21 @@ bool TMSSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 
 bool TMSSQLFormat::IsOptionWord(const QString& w) const
 {
-    if (w == QLatin1String("AUTHORIZATION"))
+    if (w == TFormatWord("AUTHORIZATION"))
         return true;
-    const QString& p = FPrevUpper;
+    const QString& p = PrevUpper();
     switch (FKind) {
     case 6:
         return OneOf(w, {u"ON", u"TEXTIMAGE_ON"});
     case 8:
     case 9:
-        return (w == QLatin1String("AS") && p != QLatin1String("EXECUTE")) ||
-               w == QLatin1String("RETURNS") ||
+        return (w == TFormatWord("AS") && p != TFormatWord("EXECUTE")) ||
+               w == TFormatWord("RETURNS") ||
                (FParamsSeen && w.startsWith(u'@') && FBracketDepth == 0);
     case 14:
         return OneOf(w, {u"WITH", u"WITHOUT", u"FOR"});
     case 16:
-        return w == QLatin1String("FOR");
+        return w == TFormatWord("FOR");
     case 18:
         return OneOf(w, {u"EXTERNAL", u"FROM"});
     case 21:
@@ -252,15 +252,15 @@ bool TMSSQLFormat::IsOptionWord(const QString& w) const
     case 30:
         return OneOf(w, {u"ENCRYPTION", u"DECRYPTION", u"ASSEMBLY", u"EXECUTABLE", u"WITH",
                          u"START_DATE", u"EXPIRY_DATE"}) ||
-               (w == QLatin1String("FILE") && p == QLatin1String("FROM")) ||
-               (w == QLatin1String("FOR") && p == QLatin1String("ACTIVE"));
+               (w == TFormatWord("FILE") && p == TFormatWord("FROM")) ||
+               (w == TFormatWord("FOR") && p == TFormatWord("ACTIVE"));
     case 32:
-        return w == QLatin1String("ON") && FNextUpper == QLatin1String("QUEUE");
+        return w == TFormatWord("ON") && NextUpper() == TFormatWord("QUEUE");
     case 33:
         return OneOf(
             w, {u"SERVICE_NAME", u"BROKER_INSTANCE", u"LIFETIME", u"ADDRESS", u"MIRROR_ADDRESS"});
     case 45:
-        return w == QLatin1String("WITH") || w.startsWith(QLatin1String("N'"));
+        return w == TFormatWord("WITH") || w.startsWith(TFormatWord("N'"));
     default:
         return false;
     }
@@ -300,38 +300,38 @@ bool TOraSQLFormat::IsAlterWord(const QString& w) const
 
 bool TOraSQLFormat::IsIndentOpener(const QString& w) const
 {
-    if (w == QLatin1String("BEGIN"))
+    if (w == TFormatWord("BEGIN"))
         return true;
-    if (w == QLatin1String("IF") || w == QLatin1String("LOOP"))
-        return FPrevUpper != QLatin1String("END");
-    return w == QLatin1String("DECLARE") && FKind != 4;
+    if (w == TFormatWord("IF") || w == TFormatWord("LOOP"))
+        return PrevUpper() != TFormatWord("END");
+    return w == TFormatWord("DECLARE") && FKind != 4;
 }
 
 bool TOraSQLFormat::IsBlockOpener(const QString& w) const
 {
-    return w == QLatin1String("BEGIN") && OneOf(FKind, {0, 1, 4, 8, 9, 10, 18, 19, 34, 35});
+    return w == TFormatWord("BEGIN") && OneOf(FKind, {0, 1, 4, 8, 9, 10, 18, 19, 34, 35});
 }
 
 bool TOraSQLFormat::IsBlockCloser(const QString& w) const
 {
-    return FKind == 4 ? w == QLatin1String("/") : w == QLatin1String("END");
+    return FKind == 4 ? w == TFormatWord("/") : w == TFormatWord("END");
 }
 
 bool TOraSQLFormat::IsStatementTerminator(const QString& w) const
 {
     if (FKind == 35)
-        return w == QLatin1String("BEGIN");
+        return w == TFormatWord("BEGIN");
     if (FKind == 34)
-        return w == QLatin1String("/");
-    return w == QLatin1String(";");
+        return w == TFormatWord("/");
+    return w == TFormatWord(";");
 }
 
 bool TOraSQLFormat::IsPrecisionType() const
 {
-    return TSQLFormat::IsPrecisionType() || FPrevUpper == QLatin1String("NUMBER");
+    return TSQLFormat::IsPrecisionType() || PrevUpper() == TFormatWord("NUMBER");
 }
 
-QString TOraSQLFormat::GetTokenText()
+TTokenText TOraSQLFormat::GetTokenText()
 {
     return FKind == 35 ? DeclarationText() : TSQLFormat::GetTokenText();
 }
@@ -339,27 +339,27 @@ QString TOraSQLFormat::GetTokenText()
 void TOraSQLFormat::DetectObjectKind(const QString& w)
 {
     TSQLFormat::DetectObjectKind(w);
-    const QString& p = FPrevUpper;
-    if (w == QLatin1String("DECLARE") && FParser->Current().NewLine)
+    const QString& p = PrevUpper();
+    if (w == TFormatWord("DECLARE") && FParser->Current().NewLine)
         SetKind(35);
-    if (w == QLatin1String("WRAPPED"))
+    if (w == TFormatWord("WRAPPED"))
         SetKind(5);
     // TYPE and VIEW have made their own kinds by the time BODY or LOG follows.
-    if (w == QLatin1String("BODY") && p == QLatin1String("TYPE") && (FKind == 1 || FKind == 18))
+    if (w == TFormatWord("BODY") && p == TFormatWord("TYPE") && (FKind == 1 || FKind == 18))
         SetKind(19);
-    if (w == QLatin1String("LOG") && p == QLatin1String("VIEW") && (FKind == 1 || FKind == 7))
+    if (w == TFormatWord("LOG") && p == TFormatWord("VIEW") && (FKind == 1 || FKind == 7))
         SetKind(6);
     if (FKind != 1)
         return;
-    static const std::pair<const char*, int> words[] = {
-        {"PACKAGE", 34}, {"OPERATOR", 38}, {"LIBRARY", 37}, {"DIMENSION", 39},
-        {"PROFILE", 40}, {"ROLLBACK", 41}, {"REDO", 42}};
+    static const std::pair<TFormatWord, int> words[] = {
+        {TFormatWord("PACKAGE"), 34}, {TFormatWord("OPERATOR"), 38}, {TFormatWord("LIBRARY"), 37}, {TFormatWord("DIMENSION"), 39},
+        {TFormatWord("PROFILE"), 40}, {TFormatWord("ROLLBACK"), 41}, {TFormatWord("REDO"), 42}};
     for (const auto& [word, kind] : words)
-        if (w == QLatin1String(word)) {
+        if (w == word) {
             SetKind(kind);
             return;
         }
-    if (w == QLatin1String("VIEW") && p == QLatin1String("MATERIALIZED"))
+    if (w == TFormatWord("VIEW") && p == TFormatWord("MATERIALIZED"))
         SetKind(7);
 }
 
@@ -388,9 +388,9 @@ bool TOraSQLFormat::IsOptionWord(const QString& w) const
     case 34:
         return OneOf(w, {u"RETURN", u"LANGUAGE", u"LIBRARY", u"PARAMETERS", u"WITH"});
     case 36:
-        return w == QLatin1String("STORAGE");
+        return w == TFormatWord("STORAGE");
     case 37:
-        return w == QLatin1String("AS");
+        return w == TFormatWord("AS");
     case 38:
         return OneOf(w, {u"BINDING", u"RETURN", u"USING"});
     case 39:
@@ -486,14 +486,14 @@ void TPgSQLFormat::UpdateBlockDepth(const QString& w)
 
 bool TPgSQLFormat::IsAlterWord(const QString& w) const
 {
-    return TSQLFormat::IsAlterWord(w) || w == QLatin1String("SET") || w == QLatin1String("COMMENT");
+    return TSQLFormat::IsAlterWord(w) || w == TFormatWord("SET") || w == TFormatWord("COMMENT");
 }
 
 bool TPgSQLFormat::IsIndentOpener(const QString& w) const
 {
-    if (w == QLatin1String("LOOP"))
-        return FPrevUpper != QLatin1String("END");
-    return OneOf(w, {u"BEGIN", u"IF", u"CASE"}) || (w == QLatin1String("DECLARE") && FKind != 4);
+    if (w == TFormatWord("LOOP"))
+        return PrevUpper() != TFormatWord("END");
+    return OneOf(w, {u"BEGIN", u"IF", u"CASE"}) || (w == TFormatWord("DECLARE") && FKind != 4);
 }
 
 bool TPgSQLFormat::IsIndentCloser(const QString& w) const
@@ -501,15 +501,15 @@ bool TPgSQLFormat::IsIndentCloser(const QString& w) const
     const TBigToken& cur = FParser->Current();
     if (cur.Kind == bkEndLoop || cur.Kind == bkEndIf)
         return true;
-    if (w != QLatin1String("END"))
+    if (w != TFormatWord("END"))
         return false;
     const TBigToken& next = FParser->Next();
-    return next.Kind == bkSemicolon || FNextUpper == QLatin1String("CASE");
+    return next.Kind == bkSemicolon || NextUpper() == TFormatWord("CASE");
 }
 
 bool TPgSQLFormat::IsStatementTerminator(const QString& w) const
 {
-    return (FKind == 35 && w == QLatin1String("BEGIN")) || TSQLFormat::IsStatementTerminator(w);
+    return (FKind == 35 && w == TFormatWord("BEGIN")) || TSQLFormat::IsStatementTerminator(w);
 }
 
 bool TPgSQLFormat::KeepsLineBreaks() const
@@ -538,26 +538,26 @@ void TPgSQLFormat::TrackStatement()
             FBodyLine = n;
         }
     }
-    if (FCurUpper == QLatin1String("PLPGSQL") && FPrevUpper == QLatin1String("LANGUAGE"))
+    if (CurUpper() == TFormatWord("PLPGSQL") && PrevUpper() == TFormatWord("LANGUAGE"))
         FPlPgSQL = true;
 }
 
 void TPgSQLFormat::DetectObjectKind(const QString& w)
 {
     TSQLFormat::DetectObjectKind(w);
-    if (w == QLatin1String("["))
+    if (w == TFormatWord("["))
         ++FSquareDepth;
-    else if (w == QLatin1String("]"))
+    else if (w == TFormatWord("]"))
         --FSquareDepth;
-    if (w == QLatin1String("DECLARE") && FParser->Current().NewLine)
+    if (w == TFormatWord("DECLARE") && FParser->Current().NewLine)
         SetKind(35);
     if (FKind != 1)
         return;
-    if (w == QLatin1String("AGGREGATE"))
+    if (w == TFormatWord("AGGREGATE"))
         SetKind(24);
-    else if (w == QLatin1String("LANGUAGE"))
+    else if (w == TFormatWord("LANGUAGE"))
         SetKind(43);
-    else if (w == QLatin1String("OPERATOR"))
+    else if (w == TFormatWord("OPERATOR"))
         SetKind(38);
 }
 
@@ -568,12 +568,12 @@ void TPgSQLFormat::UpdateColumnListState()
         FColumnState = 0;
 }
 
-QString TPgSQLFormat::GetTokenText()
+TTokenText TPgSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
-    QString r;
-    if (cur.Text == QLatin1String("(") && FParser->Previous().Text == QLatin1String(")")) {
-        r = NewLineIndent(FCurUpper) + cur.Text;
+    TTokenText r;
+    if (cur.Text == TFormatWord("(") && FParser->Previous().Text == TFormatWord(")")) {
+        r = {NewLineIndent(CurUpper()), cur.Text};
     } else if (IsRoutineBody()) {
         FBody = cur.LeadingBlanks + cur.Text;
         FHasBody = true;
@@ -586,13 +586,24 @@ QString TPgSQLFormat::GetTokenText()
     // The line after a body has been begun already.
     if (FBreakAfterBody) {
         FBreakAfterBody = false;
-        if (r.startsWith(CRLF))
-            r.remove(0, 2);
+        QString joined = r.Joined();
+        if (joined.startsWith(CRLF)) {
+            r.Lead.clear();
+            r.SetText(joined.remove(0, 2));
+        }
     }
     const uint8_t k = cur.Kind;
-    if ((k == bkClause || k == bkKeyword || k == bkAndOr || (k >= bkCase && k <= bkEndWhile)) &&
-        r.endsWith(cur.Text))
-        r = r.left(r.size() - cur.Text.size()) + ApplyCase(cur.Text, Options.CaseReservedWord);
+    if (k == bkClause || k == bkKeyword || k == bkAndOr || (k >= bkCase && k <= bkEndWhile)) {
+        if (r.Text == cur.Text) {
+            r.SetText(ApplyCase(cur.Text, Options.CaseReservedWord));
+        } else {
+            const QString joined = r.Joined();
+            if (joined.endsWith(cur.Text)) {
+                r.Lead = joined.left(joined.size() - cur.Text.size());
+                r.SetText(ApplyCase(cur.Text, Options.CaseReservedWord));
+            }
+        }
+    }
     return r;
 }
 
@@ -603,7 +614,7 @@ bool TPgSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 
 bool TPgSQLFormat::IsOptionWord(const QString& w) const
 {
-    const QString& p = FPrevUpper;
+    const QString& p = PrevUpper();
     switch (FKind) {
     case 6:
         // ON is left out: the word before it can never be COMMIT.
@@ -612,23 +623,23 @@ bool TPgSQLFormat::IsOptionWord(const QString& w) const
         return OneOf(w, {u"RETURNS", u"LANGUAGE", u"AS", u"WINDOW", u"IMMUTABLE", u"STABLE",
                          u"VOLATILE", u"CALLED", u"STRICT", u"EXTERNAL", u"COST", u"ROWS", u"SET",
                          u"WITH"}) ||
-               (w == QLatin1String("SECURITY") && p != QLatin1String("EXTERNAL"));
+               (w == TFormatWord("SECURITY") && p != TFormatWord("EXTERNAL"));
     case 10:
         return OneOf(w, {u"BEFORE", u"AFTER", u"ON", u"EXECUTE"}) ||
-               (w == QLatin1String("FOR") && FNextUpper == QLatin1String("EACH"));
+               (w == TFormatWord("FOR") && NextUpper() == TFormatWord("EACH"));
     case 11:
         return OneOf(w, {u"WITH", u"TABLESPACE", u"WHERE"});
     case 17:
         return OneOf(w, {u"INCREMENT", u"CACHE", u"NO", u"OWNED"}) ||
-               (OneOf(w, {u"CYCLE", u"MINVALUE", u"MAXVALUE"}) && p != QLatin1String("NO"));
+               (OneOf(w, {u"CYCLE", u"MINVALUE", u"MAXVALUE"}) && p != TFormatWord("NO"));
     case 20:
         return OneOf(w, {u"OWNER", u"LOCATION"});
     case 24:
-        return w == QLatin1String("(") || w == QLatin1String(")");
+        return w == TFormatWord("(") || w == TFormatWord(")");
     case 43:
-        return w == QLatin1String("HANDLER");
+        return w == TFormatWord("HANDLER");
     case 44:
-        return w == QLatin1String("AUTHORIZATION");
+        return w == TFormatWord("AUTHORIZATION");
     default:
         return false;
     }
@@ -702,19 +713,14 @@ bool TMySQLFormat::ClosesTop() const
     return Closes(FParser->Current(), Top());
 }
 
-QString TMySQLFormat::NextUpper() const
-{
-    return FNextUpper;
-}
-
 QString TMySQLFormat::BlockText(bool closing)
 {
     const int n = int(FBlocks.size());
     const int t = Top();
     const QString next = NextUpper();
     int level = n - 1;
-    if (!closing && !(t == mbRepeat && next == QLatin1String("UNTIL")) &&
-        !(t == mbIf && (next == QLatin1String("ELSE") || next == QLatin1String("ELSEIF"))))
+    if (!closing && !(t == mbRepeat && next == TFormatWord("UNTIL")) &&
+        !(t == mbIf && (next == TFormatWord("ELSE") || next == TFormatWord("ELSEIF"))))
         level = ClosesTop() ? n - 1 : n;
     FBaseIndent = Spaces(2 * level);
     return FBaseIndent;
@@ -743,19 +749,19 @@ QString TMySQLFormat::BlockKeywordText(const QString& t, const QString& u)
     const TBigToken& cur = FParser->Current();
     switch (Top()) {
     case mbIf:
-        return u == QLatin1String("THEN") || u == QLatin1String("ELSE")
+        return u == TFormatWord("THEN") || u == TFormatWord("ELSE")
                    ? t + CRLF + BlockText(false)
                    : t + u' ';
     case mbRepeat:
-        return u == QLatin1String("REPEAT") ? t + CRLF + BlockText(false) : t + u' ';
+        return u == TFormatWord("REPEAT") ? t + CRLF + BlockText(false) : t + u' ';
     case mbBegin:
-        if (u == QLatin1String("BEGIN")) {
+        if (u == TFormatWord("BEGIN")) {
             const QString before = CRLF + BlockText(true) + t;
             return before + CRLF + BlockText(Closes(FParser->Next(), mbBegin));
         }
         if (cur.Kind == bkEndWord)
             return t;
-        if (u == QLatin1String("FOR") && FPrevUpper == QLatin1String("CURSOR"))
+        if (u == TFormatWord("FOR") && PrevUpper() == TFormatWord("CURSOR"))
             return t + CRLF + BlockText(false);
         return t + u' ';
     case mbCase:
@@ -763,9 +769,9 @@ QString TMySQLFormat::BlockKeywordText(const QString& t, const QString& u)
             return CRLF + BlockText(false) + t + u' ';
         return t + u' ';
     case mbLoop:
-        return u == QLatin1String("LOOP") ? t + CRLF + BlockText(false) : t + u' ';
+        return u == TFormatWord("LOOP") ? t + CRLF + BlockText(false) : t + u' ';
     case mbWhile:
-        return u == QLatin1String("DO") ? t + CRLF + BlockText(false) : t + u' ';
+        return u == TFormatWord("DO") ? t + CRLF + BlockText(false) : t + u' ';
     default:
         return t + u' ';
     }
@@ -779,21 +785,21 @@ QString TMySQLFormat::RoutineHeaderText(const QString& t, const QString& u)
     case mbParameters:
         if (OneOf(u, {u"IN", u"OUT", u"INOUT"}))
             return CRLF + Spaces(8) + t;
-        if (t == QLatin1String(")") && d == 1)
+        if (t == TFormatWord(")") && d == 1)
             return CRLF + Spaces(4) + t;
-        if (((t == QLatin1String(",") || t == QLatin1String("(")) && d == 1) || d > 1)
+        if (((t == TFormatWord(",") || t == TFormatWord("(")) && d == 1) || d > 1)
             return t;
         return u' ' + t;
     case mbCharacteristics:
         if (OneOf(u, {u"DETERMINISTIC", u"RETURNS", u"DATA", u"DEFINER", u"INVOKER"}) ||
-            (u == QLatin1String("SQL") && next != QLatin1String("SECURITY") &&
-             next != QLatin1String("DATA")))
+            (u == TFormatWord("SQL") && next != TFormatWord("SECURITY") &&
+             next != TFormatWord("DATA")))
             return u' ' + t + CRLF + Spaces(4);
-        return d == 1 || t == QLatin1String(")") ? t : u' ' + t;
+        return d == 1 || t == TFormatWord(")") ? t : u' ' + t;
     case mbReturns:
         if (OneOf(next, {u"DETERMINISTIC", u"NOT", u"NO", u"SQL", u"COMMENT"}))
             return t + CRLF + Spaces(4);
-        return u == QLatin1String("RETURNS") ? t + u' ' : t;
+        return u == TFormatWord("RETURNS") ? t + u' ' : t;
     default:
         return u' ' + t;
     }
@@ -805,44 +811,44 @@ QString TMySQLFormat::KindText(const QString& t, const QString& u)
     const int d = FBracketDepth;
     switch (FKind) {
     case 1: {
-        static const std::pair<const char*, int> words[] = {
-            {"VIEW", 7}, {"PROCEDURE", 8}, {"FUNCTION", 9}, {"TRIGGER", 10}, {"EVENT", 23}};
+        static const std::pair<TFormatWord, int> words[] = {
+            {TFormatWord("VIEW"), 7}, {TFormatWord("PROCEDURE"), 8}, {TFormatWord("FUNCTION"), 9}, {TFormatWord("TRIGGER"), 10}, {TFormatWord("EVENT"), 23}};
         for (const auto& [word, kind] : words)
-            if (u == QLatin1String(word))
+            if (u == word)
                 SetKind(kind);
         return u' ' + t;
     }
     case 2:
         return ++FAlterCount == 3 ? u' ' + t + CRLF : u' ' + t;
     case 6:
-        if (t == QLatin1String("(") && d == 0)
+        if (t == TFormatWord("(") && d == 0)
             return t + CRLF + Spaces(3);
-        if (t == QLatin1String(",") && d == 1)
+        if (t == TFormatWord(",") && d == 1)
             return t + CRLF + Spaces(3);
-        if (t == QLatin1String(")"))
+        if (t == TFormatWord(")"))
             return d == 1 ? CRLF + t : t;
-        return FParser->Next().Text == QLatin1String(")") ? t : u' ' + t;
+        return FParser->Next().Text == TFormatWord(")") ? t : u' ' + t;
     case 7:
-        return u == QLatin1String("AS") ? CRLF + t + CRLF + Spaces(2) : u' ' + t;
+        return u == TFormatWord("AS") ? CRLF + t + CRLF + Spaces(2) : u' ' + t;
     case 8:
     case 9:
         return RoutineHeaderText(t, u);
     case 10:
-        if (u == QLatin1String("BEFORE") || u == QLatin1String("AFTER")) {
+        if (u == TFormatWord("BEFORE") || u == TFormatWord("AFTER")) {
             NextToken();
             return CRLF + Spaces(2) + t + u' ' + FParser->Current().Text;
         }
-        if (u == QLatin1String("FOR") && next == QLatin1String("EACH"))
+        if (u == TFormatWord("FOR") && next == TFormatWord("EACH"))
             return CRLF + Spaces(2) + t;
-        if (u == QLatin1String("BEGIN"))
+        if (u == TFormatWord("BEGIN"))
             return CRLF + t + CRLF + Spaces(2);
-        if (u == QLatin1String("END"))
+        if (u == TFormatWord("END"))
             return CRLF + t;
         return u' ' + t;
     case 23:
         if (OneOf(u, {u"ON", u"ENABLE", u"DISABLE"}))
             return CRLF + Spaces(2) + t;
-        if (u == QLatin1String("DO"))
+        if (u == TFormatWord("DO"))
             return CRLF + t + CRLF + Spaces(2);
         return u' ' + t;
     default:
@@ -854,13 +860,13 @@ QString TMySQLFormat::TokenText()
 {
     const TBigToken& cur = FParser->Current();
     const QString t = cur.Text;
-    const QString u = FCurUpper;
+    const QString u = CurUpper();
     const uint8_t kind = cur.Kind;
     const int top = Top();
     // Blocks opened by the token.
-    if (u == QLatin1String("RETURNS") && top == mbCharacteristics) {
+    if (u == TFormatWord("RETURNS") && top == mbCharacteristics) {
         Push(mbReturns);
-    } else if (u == QLatin1String("BEGIN")) {
+    } else if (u == TFormatWord("BEGIN")) {
         // BEGIN ends a routine's characteristics, its return type among them.
         if (Top() == mbReturns)
             Pop();
@@ -868,25 +874,25 @@ QString TMySQLFormat::TokenText()
             Pop();
         Push(mbBegin);
         FBodySeen = true;
-    } else if (u == QLatin1String("IF") && OneOf(FKind, {8, 9, 10, 23})) {
+    } else if (u == TFormatWord("IF") && OneOf(FKind, {8, 9, 10, 23})) {
         // Elsewhere IF is part of IF [NOT] EXISTS.
         Push(mbIf);
-    } else if (u == QLatin1String("WHILE")) {
+    } else if (u == TFormatWord("WHILE")) {
         Push(mbWhile);
-    } else if (u == QLatin1String("REPEAT")) {
+    } else if (u == TFormatWord("REPEAT")) {
         Push(mbRepeat);
     } else if (kind == bkCase) {
         Push(mbCase);
-    } else if (u == QLatin1String("LOOP")) {
+    } else if (u == TFormatWord("LOOP")) {
         Push(mbLoop);
-    } else if (t == QLatin1String("(") && (FKind == 8 || FKind == 9) && FBlocks.empty()) {
+    } else if (t == TFormatWord("(") && (FKind == 8 || FKind == 9) && FBlocks.empty()) {
         Push(mbParameters);
     }
     const TBigToken& prev = FParser->Previous();
     const TBigToken& next = FParser->Next();
     // A quoted account name: 'user'@'host'.
-    if ((t == QLatin1String("@") && IsQuoted(prev.Text) && IsQuoted(next.Text)) ||
-        (IsQuoted(t) && prev.Text == QLatin1String("@")))
+    if ((t == TFormatWord("@") && IsQuoted(prev.Text) && IsQuoted(next.Text)) ||
+        (IsQuoted(t) && prev.Text == TFormatWord("@")))
         return t;
     if (kind == bkSemicolon)
         return IsBlockKeyword(Top()) ? t + CRLF + BlockText(Closes(next, Top())) : t + CRLF;
@@ -899,8 +905,8 @@ QString TMySQLFormat::TokenText()
     if (IsBlockKeyword(Top())) {
         QString r = BlockKeywordText(t, u);
         const QString& n = next.Text;
-        if (n == QLatin1String(";") || n == QLatin1String(",") || n == QLatin1String(")") ||
-            n == QLatin1String("(") || t == QLatin1String("("))
+        if (n == TFormatWord(";") || n == TFormatWord(",") || n == TFormatWord(")") ||
+            n == TFormatWord("(") || t == TFormatWord("("))
             r = TrimRightBlanks(r);
         if (ClosesTop())
             Pop();
@@ -973,7 +979,7 @@ QString TMySQLFormat::Format()
             const QString text = Place(cls, true);
             if (FParser->Next().Kind == bkEnd)
                 EndStatement();
-            if (!(text == QLatin1String(";") && FKind != 0)) {
+            if (!(text == TFormatWord(";") && FKind != 0)) {
                 AppendPlaced(text);
                 continue;
             }
@@ -989,13 +995,13 @@ QString TMySQLFormat::Format()
             }
             continue;
         }
-        const QString u = FCurUpper;
+        const QString u = CurUpper();
         int kind = 0;
-        if (u == QLatin1String("CREATE"))
-            kind = NextUpper() == QLatin1String("TABLE") ? 6 : 1;
-        else if (u == QLatin1String("DROP"))
+        if (u == TFormatWord("CREATE"))
+            kind = NextUpper() == TFormatWord("TABLE") ? 6 : 1;
+        else if (u == TFormatWord("DROP"))
             kind = 3;
-        else if (u == QLatin1String("ALTER"))
+        else if (u == TFormatWord("ALTER"))
             kind = 2;
         if (kind == 0) {
             AppendToken(cur.LeadingBlanks + cur.Text);

@@ -151,4 +151,68 @@ TEST_F(ExplorerDragDropTest, AScriptMoveNeverReplacesAFile)
     EXPECT_EQ(NodePayload(b)->Name, to + "/b.sql");
 }
 
+TEST_F(ExplorerDragDropTest, ObjectsAndFoldersDropIntoTheFavoriteObjectsFolders)
+{
+    TIFDatabase* alpha = AddDatabase("alpha", "db1");
+    TIFDatabase* beta = AddDatabase("beta", "db1");
+    MakeExplorer();
+    TcxTreeList* tree = Explorer->MainTree();
+    auto add = [tree](TcxTreeListNode* parent, const char* caption, int32_t kind, TIFDatabase* db) {
+        return AddExplorerNode(tree, parent, caption, kind, TExplorerObject::CreateForNode(db, kind, caption));
+    };
+    TcxTreeListNode* alphaNode = Explorer->Tree().FindDatabaseNode(alpha);
+    TcxTreeListNode* tables = add(alphaNode, "Tables", nkTablesFolder, alpha);
+    TcxTreeListNode* orders = add(tables, "ORDERS", nkTable, alpha);
+    TcxTreeListNode* favorites = add(alphaNode, "Favorite Objects", nkFavoriteObjects, alpha);
+    TcxTreeListNode* sales = add(favorites, "Sales", nkUserFolder, alpha);
+    TcxTreeListNode* inner = add(sales, "Inner", nkUserFolder, alpha);
+    TcxTreeListNode* deep = add(favorites, "Deep", nkUserFolder, alpha);
+    add(deep, "CUSTOMER", nkTable, alpha);
+    TcxTreeListNode* foreign = add(add(Explorer->Tree().FindDatabaseNode(beta), "Tables", nkTablesFolder, beta),
+                                   "ITEMS", nkTable, beta);
+    TExplorerDragDrop& drop = Explorer->DragDrop();
+    const struct {
+        const char* Name;
+        TcxTreeListNode* Dragged;
+        TcxTreeListNode* Target;
+        bool OnTarget;
+        bool Accepted;
+    } cases[] = {
+        {"an object onto a user folder", orders, sales, true, true},
+        {"an object beside the row", orders, sales, false, false},
+        {"an object onto the folder itself", orders, favorites, true, false},
+        {"a user folder onto the folder itself", inner, favorites, true, true},
+        {"a user folder onto its own parent", sales, favorites, true, false},
+        {"a user folder onto another", deep, sales, true, true},
+        {"a user folder into itself", sales, inner, true, false},
+        {"another database's object", foreign, sales, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(drop.MainTreeDragOver(tree, TDragSourceKind::Tree, c.Dragged, c.Target, c.OnTarget), c.Accepted);
+    }
+
+    // An object leaves a copy in the folder and stays itself; a second drop only beeps.
+    int beeps = 0;
+    drop.Beep = [&beeps] { ++beeps; };
+    ASSERT_TRUE(drop.DropNodes(tree, {orders}, sales));
+    EXPECT_EQ(Captions(tree, tables), QStringList{"ORDERS"});
+    EXPECT_EQ(Captions(tree, sales), QStringList({"Inner", "ORDERS"}));
+    TcxTreeListNode* copy = sales->Items(1);
+    EXPECT_EQ(NodeKind(copy), nkTable);
+    ASSERT_NE(NodePayload(copy), nullptr);
+    EXPECT_EQ(NodePayload(copy)->Name, "ORDERS");
+    EXPECT_NE(NodePayload(copy), NodePayload(orders));
+    EXPECT_TRUE(drop.DropHandled());
+    ASSERT_TRUE(drop.DropNodes(tree, {orders}, sales));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(Captions(tree, sales), QStringList({"Inner", "ORDERS"}));
+
+    // A user folder moves with what it holds, before the objects of its new folder.
+    ASSERT_TRUE(drop.DropNodes(tree, {deep}, sales));
+    EXPECT_EQ(Captions(tree, favorites), QStringList{"Sales"});
+    EXPECT_EQ(Captions(tree, sales), QStringList({"Deep", "Inner", "ORDERS"}));
+    EXPECT_EQ(Captions(tree, deep), QStringList{"CUSTOMER"});
+}
+
 } // namespace

@@ -212,4 +212,68 @@ TEST_F(ExplorerFavoritesTest, RemoveObjectAsksAndTakesCopiesAndFolders)
     EXPECT_EQ(Shape(Favorites), QStringList{"CUSTOMER/2"});
 }
 
+TEST_F(ExplorerFavoritesTest, CopiesAreFoundResolvedAndLeaveWithTheirDroppedObject)
+{
+    TcxTreeListNode* databaseNode = Favorites->Parent();
+    TcxTreeListNode* tables = AddExplorerNode(Tree, databaseNode, "Tables", nkTablesFolder,
+                                              TExplorerObject::CreateForNode(Db, nkTablesFolder, {}));
+    TcxTreeListNode* orders = AddExplorerNode(Tree, tables, "ORDERS", nkTable,
+                                              TExplorerObject::CreateForNode(Db, nkTable, "ORDERS"));
+    TcxTreeListNode* customer = AddExplorerNode(Tree, tables, "CUSTOMER", nkTable,
+                                                TExplorerObject::CreateForNode(Db, nkTable, "CUSTOMER"));
+    TcxTreeListNode* sales = Folder(Favorites, "Sales");
+    TcxTreeListNode* inFolder = Object(Folder(sales, "Deep"), "ORDERS", nkTable);
+    TcxTreeListNode* atRoot = Object(Favorites, "ORDERS", nkTable);
+    TcxTreeListNode* customerCopy = Object(Favorites, "CUSTOMER", nkTable);
+    TcxTreeListNode* gone = Object(Favorites, "GONE", nkTable);
+    // Another kind group under the same name is not a copy of the table.
+    Object(sales, "ORDERS", nkProcedure);
+
+    EXPECT_EQ(Explorer->FindFavoriteCopies(Db, "ORDERS", nkTable),
+              (QList<TcxTreeListNode*>{inFolder, atRoot}));
+    EXPECT_TRUE(Explorer->FindFavoriteCopies(Db, "orders", nkTable).isEmpty());
+
+    const struct {
+        const char* Name;
+        TcxTreeListNode* Node;
+        TcxTreeListNode* Real;
+    } cases[] = {
+        {"a copy in a nested folder", inFolder, orders},
+        {"a copy at the root", atRoot, orders},
+        {"another object's copy", customerCopy, customer},
+        {"a real node answers itself", orders, orders},
+        {"a copy of an object the folder lacks", gone, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Explorer->ResolveFavoriteObject(c.Node), c.Real);
+    }
+
+    // A dropped table leaves the tree with every copy; the procedure of that name stays.
+    Explorer->RemoveObjectNode("ORDERS", GetObjectKindGroup(nkTable), Db);
+    EXPECT_EQ(Captions(Tree, tables), QStringList{"CUSTOMER"});
+    EXPECT_EQ(Shape(Favorites), (QStringList{"Sales/8", "  Deep/8", "  ORDERS/" + QString::number(nkProcedure),
+                                             "CUSTOMER/2", "GONE/2"}));
+}
+
+TEST_F(ExplorerFavoritesTest, AScriptCopyStandsForTheListedScriptOfItsPath)
+{
+    TcxTreeListNode* databaseNode = Favorites->Parent();
+    TcxTreeListNode* scripts = AddExplorerNode(Tree, databaseNode, "Local Scripts", nkLocalScriptsFolder,
+                                               TExplorerObject::CreateScript(Db, nkLocalScriptsFolder, {}, "/s/"));
+    TcxTreeListNode* sub = AddExplorerNode(Tree, scripts, "sub", nkLocalScriptsFolder,
+                                           TExplorerObject::CreateScript(Db, nkLocalScriptsFolder, "sub", "/s/sub/"));
+    TcxTreeListNode* real = AddExplorerNode(Tree, sub, "a.sql", nkLocalScript,
+                                            TExplorerObject::CreateScript(Db, nkLocalScript, "a.sql", "/s/sub/a.sql"));
+    auto copy = [&](const char* path) {
+        return AddExplorerNode(Tree, Favorites, "a.sql", nkLocalScript,
+                               TExplorerObject::CreateScript(Db, nkLocalScript, "a.sql", path));
+    };
+    TcxTreeListNode* listed = copy("/s/sub/a.sql");
+    TcxTreeListNode* unlisted = copy("/s/a.sql");
+    EXPECT_EQ(Explorer->GetRealScriptNode(listed), real);
+    EXPECT_EQ(Explorer->GetRealScriptNode(unlisted), unlisted);
+    EXPECT_EQ(Explorer->GetRealScriptNode(real), real);
+}
+
 } // namespace

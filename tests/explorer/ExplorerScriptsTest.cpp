@@ -247,4 +247,29 @@ TEST_F(ExplorerScriptsTest, DropFolderAsksThenDeletesFolderAndNode)
     EXPECT_EQ(Questions.last(), "Are you sure you wish to delete script folder '" + Root + "/Folder/'?");
 }
 
+TEST_F(ExplorerScriptsTest, AScriptFolderNodeTakesAnotherDirectory)
+{
+    const QString other = Dir.filePath("other");
+    QDir().mkpath(other + "/Sub");
+    Touch(other + "/one.sql");
+    const struct {
+        const char* Name;
+        QString Path;
+        bool Loaded;
+        QStringList Children;
+    } cases[] = {
+        {"an empty path", QString(), false, {"Folder", "top.sql"}},
+        {"a missing directory", Dir.filePath("missing"), false, {"Folder", "top.sql"}},
+        {"an existing directory", other, true, {"Sub", "one.sql"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Explorer->SetScriptFolder(Local, c.Path, nkLocalScript), c.Loaded);
+        EXPECT_EQ(Captions(Tree, Local), c.Children);
+    }
+    EXPECT_EQ(NodePayload(Local)->Name, other);
+    EXPECT_EQ(NodePayload(Local)->ParentKind, 0);
+    EXPECT_EQ(NodePayload(Child(Local, "one.sql"))->Name, other + "/one.sql");
+}
+
 } // namespace

@@ -441,4 +441,120 @@ TEST_F(ExplorerTabsTest, OpenedObjectsEnterTheRecentListOnceAndOnlyConnectedOnes
     EXPECT_FALSE(Tabs()->OpenRecent(QStringLiteral("T [gone]"), 2));
 }
 
+TEST_F(ExplorerTabsTest, ANewAliasOrHostIsFollowedByTheNodeAndTheTabsWithExpansionKept)
+{
+    struct TCase {
+        const char* Name;
+        const char* Alias;
+        const char* Host;
+        bool Neighbour;
+        QStringList Tops;
+    };
+    const TCase cases[] = {
+        {"alias with a hash", "a#b", "db1", true, {"db1"}},
+        {"alias with a backslash", "a\\b", "db1", false, {"db1"}},
+        {"new host beside a neighbour", "emp", "db9", true, {"db1", "db9"}},
+        {"new host, old one left empty", "a#b", "db9", false, {"db9"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Explorer.reset();
+        Repository->GetDatabases()->Clear();
+        TIFDatabase* db = AddDatabase("emp", "db1");
+        if (c.Neighbour)
+            AddDatabase("other", "db1");
+        Restart();
+        for (TTabItem* tab : QList<TTabItem*>(Tabs()->Tabs()))
+            Tabs()->DeleteTab(tab);
+        TcxTreeListNode* folder = AddTablesFolder(db, {"T1", "T2"});
+        DatabaseNode(db)->SetExpanded(true);
+        folder->SetExpanded(true);
+        ASSERT_NE(Tabs()->NewTab(DatabaseNode(db), QStringLiteral("whole")), nullptr);
+        ASSERT_NE(Tabs()->NewTab(folder, QStringLiteral("tables")), nullptr);
+
+        db->SetAlias(c.Alias);
+        db->SetHost(c.Host);
+        Explorer->UpdateAfterRegistrationChange(db, QStringLiteral("db1"), QStringLiteral("emp"));
+
+        TcxTreeListNode* node = DatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->Texts(0), QString::fromUtf8(c.Alias));
+        EXPECT_EQ(NodePayload(node)->Name, QString::fromUtf8(c.Alias));
+        ASSERT_NE(node->Parent(), nullptr);
+        EXPECT_EQ(node->Parent()->Texts(0), QString::fromUtf8(c.Host));
+        EXPECT_EQ(Captions(Explorer->MainTree()), c.Tops);
+        EXPECT_TRUE(node->Expanded());
+        ASSERT_EQ(node->Count(), 1);
+        EXPECT_TRUE(node->Items(0)->Expanded());
+        // Both tabs are bound to the new alias and show their branch, also after a restart.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(TabNames(), QStringList({"whole", "tables"}));
+            for (TTabItem* tab : Tabs()->Tabs()) {
+                EXPECT_EQ(tab->DBAlias(), QString::fromUtf8(c.Alias));
+                EXPECT_EQ(tab->DBHost(), QString::fromUtf8(c.Host));
+            }
+            if (round == 0) {
+                EXPECT_EQ(Captions(Tabs()->Tabs()[1]->TreeList()), QStringList({"T1", "T2"}));
+                Restart();
+            }
+        }
+    }
+}
+
+TEST_F(ExplorerTabsTest, AHostsNewNameCarriesItsNodeDatabasesAndTabsAlong)
+{
+    TIFHost* host = Repository->AddHost();
+    host->SetName("db1");
+    TIFDatabase* emp = AddDatabase("emp", "db1");
+    TIFDatabase* other = AddDatabase("other on db1", "db1");
+    AddDatabase("elsewhere", "db2");
+    Restart();
+    TcxTreeListNode* hostNode = Explorer->FindHostNode(host);
+    ASSERT_NE(hostNode, nullptr);
+    TcxTreeListNode* folder = AddTablesFolder(emp, {"T1"});
+    DatabaseNode(emp)->SetExpanded(true);
+    folder->SetExpanded(true);
+    ASSERT_NE(Tabs()->NewTab(hostNode, QStringLiteral("host")), nullptr);
+    ASSERT_NE(Tabs()->NewTab(folder, QStringLiteral("tables")), nullptr);
+    QHash<TManagerDatabase*, QPair<QString, QString>> before{
+        {emp, {"emp", "db1"}}, {other, {"other on db1", "db1"}}};
+    const auto oldRegistration = [&before](TManagerDatabase* database, QString& alias, QString& hostText) {
+        if (!before.contains(database))
+            return false;
+        alias = before[database].first;
+        hostText = before[database].second;
+        return true;
+    };
+    // What the host dialog leaves: the host and its databases renamed.
+    const auto rename = [&](const char* name, const char* otherAlias) {
+        host->SetName(name);
+        emp->SetHost(name);
+        other->SetHost(name);
+        other->SetAlias(otherAlias);
+    };
+    rename("db7", "other on db7");
+    Explorer->FollowHostRename(host, hostNode, QStringLiteral("db1"), oldRegistration);
+    EXPECT_EQ(Explorer->FindHostNode(host), hostNode);
+    EXPECT_EQ(Captions(Explorer->MainTree()), QStringList({"db7", "db2"}));
+    EXPECT_EQ(Captions(Explorer->MainTree(), hostNode), QStringList({"emp", "other on db7"}));
+    EXPECT_TRUE(DatabaseNode(emp)->Expanded());
+    EXPECT_TRUE(folder->Expanded());
+    EXPECT_EQ(Tabs()->Tabs()[0]->DBHost(), QStringLiteral("db7"));
+    EXPECT_EQ(Tabs()->Tabs()[1]->DBHost(), QStringLiteral("db7"));
+    EXPECT_EQ(Captions(Tabs()->Tabs()[0]->TreeList()), QStringList({"emp", "other on db7"}));
+    EXPECT_EQ(Captions(Tabs()->Tabs()[1]->TreeList()), QStringList({"T1"}));
+
+    // A name another node shows already: the databases join that node.
+    before = {{emp, {"emp", "db7"}}, {other, {"other on db7", "db7"}}};
+    rename("db2", "other on db2");
+    Explorer->FollowHostRename(host, hostNode, QStringLiteral("db7"), oldRegistration);
+    ASSERT_EQ(Captions(Explorer->MainTree()), QStringList({"db2"}));
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)),
+              QStringList({"elsewhere", "emp", "other on db2"}));
+    EXPECT_TRUE(DatabaseNode(emp)->Expanded());
+    EXPECT_EQ(Tabs()->Tabs()[0]->DBHost(), QStringLiteral("db2"));
+    EXPECT_EQ(Captions(Tabs()->Tabs()[1]->TreeList()), QStringList({"T1"}));
+}
+
 } // namespace

@@ -186,6 +186,57 @@ TEST_F(ExplorerWindowTest, HideDisconnectedAndShowHostsRebuildTheTree)
     EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"beta", "delta", "gamma"}));
 }
 
+TEST_F(ExplorerWindowTest, ARebuiltTreeOpensHostsOnlyAndRunsNoExpansionHandler)
+{
+    AddDatabase("gamma", "db1");
+    AddDatabase("beta", "db1");
+    AddDatabase("delta", "db2");
+    MakeExplorer();
+    TcxTreeList* tree = Explorer->MainTree();
+    // A handler that counts, in front of the explorer's own (which loads children).
+    int expanding = 0;
+    auto own = tree->OnExpanding;
+    tree->OnExpanding = [&](TcxTreeList* sender, TcxTreeListNode* node, bool& allow) {
+        ++expanding;
+        if (own)
+            own(sender, node, allow);
+    };
+    // (hosts shown, captions of the top level, which of them are open)
+    const struct {
+        bool ShowHosts;
+        QStringList Tops;
+        QList<bool> Open;
+    } cases[] = {
+        {true, {"db1", "db2"}, {true, true}},
+        {false, {"gamma", "beta", "delta"}, {false, false, false}},
+        {true, {"db1", "db2"}, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ShowHosts ? "hosts" : "no hosts");
+        // What the user opened or closed before does not survive the rebuild.
+        for (int i = 0; i < tree->Count(); ++i)
+            tree->Items(i)->SetExpanded(!tree->Items(i)->Expanded());
+        expanding = 0;
+        Explorer->SetShowHosts(c.ShowHosts);
+        EXPECT_EQ(expanding, 0);
+        ASSERT_EQ(Captions(tree), c.Tops);
+        for (int i = 0; i < tree->Count(); ++i) {
+            EXPECT_EQ(tree->Items(i)->Expanded(), c.Open[i]) << tree->Items(i)->Texts(0).toStdString();
+            for (int k = 0; k < tree->Items(i)->Count(); ++k)
+                EXPECT_FALSE(tree->Items(i)->Items(k)->Expanded());
+        }
+        if (c.ShowHosts) {
+            EXPECT_EQ(Captions(tree, tree->Items(0)), (QStringList{"gamma", "beta"}));
+        }
+    }
+    // A host opened by the rebuild is a real expansion: closed and opened again by the user,
+    // it runs the handler.
+    tree->Items(0)->SetExpanded(false);
+    tree->Items(0)->SetExpanded(true);
+    EXPECT_EQ(expanding, 1);
+    EXPECT_TRUE(tree->Items(0)->Expanded());
+}
+
 TEST_F(ExplorerWindowTest, RegisteredHostsShowAlsoWithoutDatabases)
 {
     // A host registered on its own showed nowhere, also after a restart.
@@ -647,6 +698,49 @@ TEST_F(ExplorerWindowTest, SearchPanelSearchesAsTypedAndAgainOnEnter)
     EXPECT_EQ(tree->FocusedNode()->Texts(0), "alpha");
     Explorer->bbSearchStartWith->trigger();
     EXPECT_FALSE(options->SearchStartWith);
+}
+
+TEST_F(ExplorerWindowTest, TheSearchMatchOfTheFocusedNodeIsPaintedInverted)
+{
+    AddDatabase("gamma");
+    AddDatabase("Beta");
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    options->ShowHosts = false;
+    options->SearchStartWith = false;
+    options->UseCaseSensitiveSearch = false;
+    MakeExplorer();
+    TcxTreeList* tree = Explorer->MainTree();
+    auto cell = [tree](TcxTreeListNode* node) {
+        TcxTreeListCustomDrawInfo info;
+        info.Node = node;
+        info.Text = node->Texts(0);
+        tree->OnCustomDrawCell(tree, nullptr, info);
+        return std::pair(info.MatchStart, info.MatchLength);
+    };
+    // The pixels of the text colour in the node's row.
+    auto dark = [tree](TcxTreeListNode* node) {
+        const QImage image = tree->viewport()->grab().toImage();
+        const QRect row = tree->visualItemRect(node);
+        const QColor text = tree->palette().color(QPalette::Text);
+        int count = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right() && x < image.width(); ++x)
+                count += image.pixelColor(x, y) == text;
+        return count;
+    };
+    Explorer->SelectNode(tree->Items(0));
+    tree->clearFocus();
+    const int plain = dark(tree->Items(1));
+    Explorer->SetSearchText(QStringLiteral("ET"));
+    ASSERT_EQ(tree->FocusedNode(), tree->Items(1));
+    // Found upper-cased in "Beta", whatever the case; other nodes paint as before.
+    EXPECT_EQ(cell(tree->Items(1)), std::pair(1, 2));
+    EXPECT_EQ(cell(tree->Items(0)), std::pair(-1, 0));
+    EXPECT_GT(dark(tree->Items(1)), plain + 20);
+    // A focus change of the user's ends the highlight.
+    Explorer->SelectNode(tree->Items(0));
+    Explorer->SelectNode(tree->Items(1));
+    EXPECT_EQ(cell(tree->Items(1)), std::pair(-1, 0));
 }
 
 TEST_F(ExplorerWindowTest, TheWheelDoesNotScrollAnUnfocusedTree)

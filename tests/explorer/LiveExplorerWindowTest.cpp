@@ -228,6 +228,65 @@ TEST_F(LiveExplorerWindow, ConnectByDoubleClickFillsTheFoldersInOrder)
     EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
 }
 
+namespace {
+
+QStringList gLogged;
+void RecordMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    gLogged << text;
+}
+
+} // namespace
+
+TEST_F(LiveExplorerWindow, AStoredPasswordLogsInWithoutAskingAndNeverShowsInTheClear)
+{
+    TIFDatabase* db = CreateDatabase("stored_login");
+    ASSERT_NE(db, nullptr);
+    db->SetLoginPrompt(false);
+    db->SetStorePasswords(true);
+    const QByteArray password = db->GetPassword();
+    ASSERT_FALSE(password.isEmpty());
+    ASSERT_TRUE(Repository->Save());
+    // The store keeps it enciphered: the clear text is nowhere in the registry file.
+    QFile store(QString::fromLocal8Bit(qgetenv("HARLOCK_REGISTRY_FILE")));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(store.readAll().contains(password));
+    store.close();
+
+    // What a restart reads: the registration again, its password deciphered.
+    Created.clear();
+    ASSERT_TRUE(Repository->Load());
+    TIFDatabase* loaded = nullptr;
+    for (int32_t i = 0; i < Repository->GetDatabases()->Count(); ++i)
+        if (Repository->GetDatabases()->GetItem(i)->GetAlias() == "stored_login")
+            loaded = qobject_cast<TIFDatabase*>(Repository->GetDatabases()->GetItem(i));
+    ASSERT_NE(loaded, nullptr);
+    Created << loaded;
+    EXPECT_FALSE(loaded->GetLoginPrompt());
+    EXPECT_FALSE(loaded->IsLoginPromptNeeded());
+    int asked = 0;
+    const TDatabaseLoginCallback saved = DatabaseLoginCallback();
+    SetDatabaseLoginCallback([&asked](TMetaDatabase*) {
+        ++asked;
+        return false;
+    });
+    gLogged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordMessage);
+    MakeExplorer();
+    const bool connected = Explorer->ConnectDatabase(loaded, false, true);
+    qInstallMessageHandler(previous);
+    SetDatabaseLoginCallback(saved);
+    EXPECT_TRUE(connected) << AllErrors().join('\n').toStdString();
+    EXPECT_TRUE(loaded->GetConnected());
+    EXPECT_EQ(asked, 0);
+    for (const QString& line : gLogged + WaitTexts + AllErrors())
+        EXPECT_FALSE(line.contains(QString::fromUtf8(password))) << line.toStdString();
+    // The node's hint and the assistant's text name the database, never the password.
+    TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(loaded);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(Explorer->GetNodeInfoText(node).contains(QString::fromUtf8(password)));
+}
+
 TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
 {
     TIFDatabase* db = CreateDatabase("explorer_lazy");

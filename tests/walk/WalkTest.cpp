@@ -15,6 +15,8 @@
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerFavorites.h"
+#include "explorer/ExplorerDragDrop.h"
 #include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerTabs.h"
 #include "explorer/FavoriteEditorF.h"
@@ -70,7 +72,9 @@
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
+#include "platform/Registry.h"
 #include "servers/BaseFavorites.h"
+#include "servers/AliasKeys.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
@@ -4403,6 +4407,16 @@ void QuitProgram()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Quits and starts the program again, as a user does; the walk's registration found again.
+TIFDatabase* QuitAndRestart()
+{
+    QuitProgram();
+    if (::testing::Test::HasFatalFailure())
+        return nullptr;
+    RestartProgram();
+    return ::testing::Test::HasFatalFailure() ? nullptr : EmployeeRegistration();
+}
+
 // View > To-Do List for the database selected in the explorer.
 TfmToDo* OpenToDoList(QTreeWidget* tree)
 {
@@ -5163,16 +5177,135 @@ TEST_F(Walk, S26d_TheRegistrationInfoDialogRenamesTheDatabasesAlias)
         },
         10000, QStringLiteral("the tree to show the new alias")));
     Road().Shot();
-    QuitProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    RestartProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    db = EmployeeRegistration();
+    db = QuitAndRestart();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
     db->SetAlias(oldAlias);
     EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
+}
+
+// A registration renamed to an alias holding "#" in Registration Info while its SQL editor is
+// open: the tree's node follows, and after a restart the SQL editor opens again on the next
+// connect, its window keys named by the encoded new alias.
+TEST_F(Walk, S26e_AnAliasWithAHashKeepsItsWindowsForTheNextConnect)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    const QByteArray oldAlias = db->GetAlias();
+    const QString newAlias = QStringLiteral("a#b");
+    const auto restore = qScopeGuard([oldAlias] {
+        TIFDatabase* current = EmployeeRegistration();
+        if (current && current->GetAlias() != oldAlias) {
+            MoveAliasKeys(QString::fromUtf8(current->GetAlias()), QString::fromUtf8(oldAlias));
+            current->SetAlias(oldAlias);
+            dmGlobal()->SaveRepository();
+        }
+    });
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(OpenSQLEditor(), nullptr);
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    TModalAnswer dialog(QStringLiteral("the registration info dialog"), ByObjectName(QStringLiteral("fmIBRegDBOptions")),
+                        [&](QWidget* w) {
+                            auto* options = static_cast<TfmIBRegDBOptions*>(w);
+                            options->edAlias->selectAll();
+                            QTest::keyClicks(options->edAlias, newAlias);
+                            PressButton(w, QStringLiteral("OK"));
+                        });
+    Explorer()->SelectNode(node);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Database Registration Info")}));
+    ASSERT_TRUE(dialog.Wait());
+    ASSERT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
+    // The node itself follows, with its folders: the tree is not rebuilt.
+    EXPECT_EQ(Explorer()->Tree().FindDatabaseNode(db), node);
+    EXPECT_EQ(node->Texts(0), newAlias);
+    EXPECT_NE(FindNode(Tree(), QStringLiteral("Tables"), node), nullptr);
+    ASSERT_NE(SQLEditor(), nullptr);
+    EXPECT_EQ(SQLEditor()->GetDatabase(), db);
+    Road().Shot();
+
+    db = QuitAndRestart();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(QString::fromUtf8(db->GetAlias()), newAlias);
+    EXPECT_EQ(SQLEditor(), nullptr);
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLEditor* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = SQLEditor()) != nullptr; }, 15000,
+                        QStringLiteral("the SQL editor to open again")));
+    EXPECT_EQ(editor->GetDatabase(), db);
+    Road().Shot();
+    CloseWindow(editor);
+}
+
+// A table dropped onto a user folder of the Favorite Objects leaves a copy there, kept in the
+// registry below the encoded alias, and the copy comes back after a reconnect.
+TEST_F(Walk, S26f_ATableDroppedOntoAFavoriteFolder)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    TcxTreeListNode* favorites = Explorer()->Tree().FindChildNode(dbNode, nkFavoriteObjects, {});
+    ASSERT_NE(favorites, nullptr) << "no Favorite Objects folder";
+    Activate(Tree());
+    Tree()->scrollToItem(favorites);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(favorites).center());
+    TModalAnswer name(QStringLiteral("the new folder's name"), ByText(QStringLiteral("New folder name")),
+                      [](QWidget* w) {
+                          auto* edit = w->findChild<QLineEdit*>();
+                          ASSERT_NE(edit, nullptr);
+                          edit->selectAll();
+                          QTest::keyClicks(edit, QStringLiteral("Walk folder"));
+                          PressButton(w, QStringLiteral("OK"));
+                      });
+    Explorer()->UpdateActions();
+    ASSERT_TRUE(Explorer()->aNewRootFolder->isEnabled());
+    Explorer()->aNewRootFolder->trigger();
+    ASSERT_TRUE(name.Wait());
+    TcxTreeListNode* folder = static_cast<TcxTreeListNode*>(FindNode(Tree(), QStringLiteral("Walk folder"), favorites));
+    ASSERT_NE(folder, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    Tree()->scrollToItem(tables);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(tables).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; }, 10000,
+                        QStringLiteral("the COUNTRY table")));
+    // What the tree's drop runs once the pointer is released over the folder.
+    TExplorerDragDrop& drop = Explorer()->DragDrop();
+    auto* table = static_cast<TcxTreeListNode*>(country);
+    ASSERT_TRUE(drop.MainTreeDragOver(Explorer()->MainTree(), TDragSourceKind::Tree, table, folder, true));
+    ASSERT_TRUE(drop.DropNodes(Explorer()->MainTree(), {table}, folder));
+    EXPECT_NE(FindNode(Tree(), QStringLiteral("COUNTRY"), folder), nullptr);
+    EXPECT_NE(FindNode(Tree(), QStringLiteral("COUNTRY"), tables), nullptr);
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKeyReadOnly(FavoriteObjectsKey(db) + QStringLiteral("\\Walk folder")));
+        EXPECT_EQ(registry.ReadInteger(QStringLiteral("COUNTRY")), nkTable);
+    }
+    Road().Shot();
+
+    ASSERT_TRUE(Explorer()->DisconnectDatabase(db));
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    favorites = dbNode ? Explorer()->Tree().FindChildNode(dbNode, nkFavoriteObjects, {}) : nullptr;
+    ASSERT_NE(favorites, nullptr);
+    QTreeWidgetItem* again = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (again = FindNode(Tree(), QStringLiteral("Walk folder"), favorites)) != nullptr; },
+                        10000, QStringLiteral("the favourite folder after the reconnect")));
+    EXPECT_NE(FindNode(Tree(), QStringLiteral("COUNTRY"), again), nullptr);
+    // The folder goes again.
+    delete again;
+    StoreFavoriteObjects(db);
 }
 
 // The user closes the main window while a double click's connect waits for a server that

@@ -410,6 +410,19 @@ public:
         const QString shown = fm.elidedText(info.Text, Qt::ElideRight, r.width());
         const Qt::Alignment align = Qt::AlignVCenter | (opt.displayAlignment & Qt::AlignHorizontal_Mask);
         painter->drawText(r, align, shown);
+        if (info.MatchStart >= 0 && info.MatchLength > 0 && shown == info.Text &&
+            info.MatchStart + info.MatchLength <= info.Text.size() &&
+            !(align & (Qt::AlignRight | Qt::AlignHCenter))) {
+            const QString match = info.Text.mid(info.MatchStart, info.MatchLength);
+            const int left = r.left() + fm.horizontalAdvance(info.Text.left(info.MatchStart));
+            const QRect box(left, r.top(), fm.horizontalAdvance(match), r.height());
+            const QColor back = info.Background.isValid() && !info.Selected ? info.Background
+                          : opt.palette.color(info.Selected ? QPalette::Highlight : QPalette::Base);
+            painter->fillRect(box, info.TextColor);
+            painter->setPen(back);
+            painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, match);
+            painter->setPen(info.TextColor);
+        }
         if (!info.ExtraText.isEmpty() && shown == info.Text) {
             const int used = fm.horizontalAdvance(info.Text);
             QRect extra = r.adjusted(used, 0, 0, 0);

@@ -140,6 +140,9 @@ struct TcxTreeListCustomDrawInfo {
     // A second text after the first in a colour of its own (a count after a folder).
     QString ExtraText;
     QColor ExtraColor;
+    // A part of Text painted inverted (background and text colours swapped): a search match.
+    int MatchStart = -1;
+    int MatchLength = 0;
     bool Done = false;
 };
 

@@ -242,6 +242,33 @@ TEST_F(RegistryTest, RootsAreSeparateTrees)
     EXPECT_EQ(RootKeyName(0x12345), QString());
 }
 
+TEST_F(RegistryTest, KeyNamesWithValueFindOnlyDirectSubkeysHoldingIt)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\List"), true));
+    // (subkey, value written in it, value written one level deeper)
+    const struct {
+        const char* Key;
+        const char* Value;
+        const char* Deeper;
+    } cases[] = {{"Item1", "password", nullptr}, {"Item0", "PASSWORD", nullptr},
+                 {"Item2", "Other", "Password"}, {"Item3", nullptr, nullptr}};
+    for (const auto& c : cases) {
+        const QString key = QStringLiteral("\\List\\") + QLatin1String(c.Key);
+        ASSERT_TRUE(reg.OpenKey(key, true));
+        if (c.Value)
+            reg.WriteString(QString::fromLatin1(c.Value), "x");
+        if (c.Deeper) {
+            ASSERT_TRUE(reg.OpenKey(key + QStringLiteral("\\Sub"), true));
+            reg.WriteString(QString::fromLatin1(c.Deeper), "x");
+        }
+    }
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\List"), false));
+    reg.WriteString(QStringLiteral("Password"), "on the key itself");
+    EXPECT_EQ(reg.GetKeyNamesWithValue(QStringLiteral("Password")), QStringList({"Item0", "Item1"}));
+    EXPECT_TRUE(reg.GetKeyNamesWithValue(QStringLiteral("Absent")).isEmpty());
+}
+
 TEST_F(RegistryTest, EnumerationOrders)
 {
     TRegistry reg(file());
@@ -559,8 +586,15 @@ TEST_F(RegistryTest, ReadSectionOfManyKeysAnswersAsSingleReads)
         for (int round = 0; round < 2; ++round)
             for (int i = 0; i < keys; ++i)
                 check(round == 0 ? i : keys - 1 - i);
+        // Paths resolve from the pass as well: relative, in any case, absent ones refused.
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many"), false));
         EXPECT_FALSE(reg.ValueExists(QStringLiteral("Value")));
+        EXPECT_TRUE(reg.KeyExists(QStringLiteral("k7")));
+        EXPECT_FALSE(reg.KeyExists(QStringLiteral("K7\\Deeper")));
+        EXPECT_FALSE(reg.OpenKey(QStringLiteral("K%1").arg(keys), false));
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("k7"), false));
+        EXPECT_EQ(reg.CurrentPath(), QStringLiteral("Many\\k7"));
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("Value")), 7);
     }
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K150"), false));
     EXPECT_TRUE(reg.ValueExists(QStringLiteral("Late")));

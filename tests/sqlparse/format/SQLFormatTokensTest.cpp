@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace harlock;
 
@@ -121,5 +122,30 @@ TEST(SQLFormatTokens, StatementsOneByOne)
         format->SetSQLText(statement);
         EXPECT_EQ(FormatTokens(format->FormatText()), before) << statement.toStdString();
         EXPECT_EQ(FormatTokens(format->FormatSelection(7)), before) << statement.toStdString();
+    }
+}
+
+TEST(SQLFormatTokens, EveryKeywordComesOutAsWritten)
+{
+    // All of a dialect's keywords in one text, as written and in small letters: words
+    // the formatter reads often and keeps apart internally must come out as they went in.
+    // Words only: a sign inside a keyword may get a blank beside it.
+    const QRegularExpression word(QStringLiteral("^\\w+$"));
+    for (int type : {10, 11, 14, 18, 19}) {
+        const std::unique_ptr<TSimpleSqlParser> parser = CreateSimpleSqlParser(type);
+        ASSERT_TRUE(parser) << type;
+        QStringList words;
+        for (const QString& w : parser->Tokenizer()->Keywords())
+            if (word.match(w).hasMatch())
+                words << w << w.toLower();
+        ASSERT_GT(words.size(), 100) << type;
+        const QString text = words.join(u' ') + u' ' + words.join(u' ');
+        auto format = CreateSQLFormat(type);
+        format->Options.ServerType = type;
+        format->Options.Option = 0;
+        format->SetSQLText(text);
+        EXPECT_EQ(format->FormatText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts),
+                  text.split(u' '))
+            << "server type " << type;
     }
 }
