@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace harlock {
 
 namespace {
@@ -98,8 +100,11 @@ TAssistantReader::~TAssistantReader()
     for (TMetaDatabase* database : FListened)
         if (auto* managed = qobject_cast<TManagerDatabase*>(database))
             managed->RemoveListener(this);
-    // The thread has ended: what it used is this thread's to free.
+    // The thread has ended: what it used is this thread's to free, the copies whose release
+    // it had not reached yet included.
     for (const TCopy& copy : FCopies)
+        FreeCopy(copy);
+    for (const TCopy& copy : std::exchange(FReleasing, {}))
         FreeCopy(copy);
 }
 
@@ -181,23 +186,32 @@ void TAssistantReader::Forget(TMetaDatabase* database)
     const TCopy copy = FCopies.take(database);
     if (!copy.Database)
         return;
-    // The reading thread detaches the copy and hands it back to be freed here.
+    // The reading thread detaches the copy and hands it back to be freed here; until then it
+    // waits among the releases, which the destructor completes when the thread stopped first.
+    FReleasing << copy;
     QPointer<TAssistantReader> self(this);
     QThread* home = thread();
+    TIFDatabase* released = copy.Database;
     QMetaObject::invokeMethod(FWorker, [=] {
         Detach(copy.Database);
         for (QObject* root : {copy.Root, copy.RepositoryRoot})
             if (root && root->thread() == QThread::currentThread())
                 root->moveToThread(home);
         QMetaObject::invokeMethod(qApp, [=] {
-            if (self && !self->FDestroying)
-                self->FreeCopy(copy);
-            else {
-                TIFDatabase* database = copy.Database;
-                FreeClonedDatabase(database);
-            }
+            if (!self)
+                return;
+            for (qsizetype i = 0; i < self->FReleasing.size(); ++i)
+                if (self->FReleasing.at(i).Database == released) {
+                    self->FreeCopy(self->FReleasing.takeAt(i));
+                    return;
+                }
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
+}
+
+void TAssistantReader::RunInReader(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(FWorker, std::move(work), Qt::QueuedConnection);
 }
 
 void TAssistantReader::FreeCopy(TCopy copy)

@@ -36,8 +36,11 @@ public:
     // the server has no such object). False when nothing was started.
     bool Read(TMetaObject* object, std::function<bool()> take,
               std::function<void(TFreshReadState state, const QString& error)> done);
-    // The number of private copies made (each attaches once).
+    // Runs work in the reading thread after what is queued there.
+    void RunInReader(std::function<void()> work);
+    // The number of private copies made (each attaches once), and of those not freed yet.
     int CopiesMade() const { return FCopiesMade; }
+    int CopiesHeld() const { return int(FCopies.size() + FReleasing.size()); }
 
     // IDatabaseConnectionListener: a disconnect lets the private copy go.
     void DatabaseConnected(TMetaDatabase*) override {}
@@ -60,6 +63,8 @@ private:
     QHash<TMetaDatabase*, TCopy> FCopies;
     QList<TMetaDatabase*> FListened;
     QList<TMetaDatabase*> FPendingForget;
+    // Copies let go whose detach the reading thread has not handed back yet.
+    QList<TCopy> FReleasing;
     TIFDatabase* FRunning = nullptr;
     bool FReading = false;
     bool FDestroying = false;

@@ -217,9 +217,9 @@ std::function<bool(TManagerDatabase* database)>& ExplorerConnector()
 
 std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& text)
 {
-    if (ExplorerWaitFactory())
-        return ExplorerWaitFactory()(owner, text);
-    return std::make_unique<TFrameWait>(owner, text);
+    std::unique_ptr<IExplorerWait> wait = ExplorerWaitFactory() ? ExplorerWaitFactory()(owner, text)
+                                                                 : std::make_unique<TFrameWait>(owner, text);
+    return wait ? TrackExplorerWait(owner, std::move(wait)) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1339,7 +1339,18 @@ TcxTreeListNode* TfmDBExplorer::CreateObjectFolderNode(TManagerDatabase* databas
     TcxTreeListNode* folder =
         AddExplorerNode(FMainTree, databaseNode, server->GetKindPluralCaption(itemKind), folderKind,
                         std::move(payload));
+    SortDatabaseFolders(databaseNode, database);
     return folder;
+}
+
+void TfmDBExplorer::SortDatabaseFolders(TcxTreeListNode* databaseNode, TManagerDatabase* database)
+{
+    TBaseServer* server = GetBaseServer();
+    if (!databaseNode || !database || !server)
+        return;
+    QList<int32_t> kinds;
+    server->ListNodeKindsEx(database, kinds, false, true);
+    SortChildren(databaseNode, false, kinds);
 }
 
 void TfmDBExplorer::RemoveHiddenExtraFolder(TcxTreeListNode* databaseNode, int32_t kind)
@@ -1429,6 +1440,7 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
         FRefreshing = saved;
         throw;
     }
+    SortDatabaseFolders(node, database);
     FMainTree->EndUpdate();
     FRefreshing = saved;
     TabsFollowDatabase(database);
@@ -1509,11 +1521,6 @@ void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder,
     items.reserve(collection->Count());
     for (int32_t i = 0; i < collection->Count(); ++i)
         items << collection->GetItem(i);
-    std::stable_sort(items.begin(), items.end(), [](QObject* a, QObject* b) {
-        auto* na = qobject_cast<TMetaNamedItem*>(a);
-        auto* nb = qobject_cast<TMetaNamedItem*>(b);
-        return na && nb && na->GetName() < nb->GetName();
-    });
     const bool details = server->HasDetails(kind);
     QList<QTreeWidgetItem*> batch;
     batch.reserve(items.size());
@@ -1538,6 +1545,8 @@ void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder,
         ExplorerNode(node)->SetPayload(std::move(payload));
         batch << node;
     }
+    // The tree's order: objects by caption, columns as the collection holds them.
+    SortNodesByCaption(batch);
     folder->addChildren(batch);
     if (!details)
         return;

@@ -72,6 +72,11 @@ public:
 };
 // Shows the waiting frame over owner until the object goes.
 std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& text);
+// The wait shown over owner becomes the owner's current one while it lasts (the newest of
+// several); the wait given back stands for it.
+std::unique_ptr<IExplorerWait> TrackExplorerWait(QWidget* owner, std::unique_ptr<IExplorerWait> wait);
+// The owner's current wait, nullptr while none shows.
+IExplorerWait* CurrentExplorerWait(const QWidget* owner);
 // Makes the waiting frames instead of the built-in one when set.
 using ExplorerWaitMaker =
     std::function<std::unique_ptr<IExplorerWait>(QWidget* owner, const QString& text)>;
@@ -434,6 +439,8 @@ public:
     QLineEdit* SearchEdit() const { return FSearchEdit; }
     // The menu a node gets (built on first use).
     QMenu* ContextMenu(int menu);
+    // The menu after its opening rules ran for the focused node; nullptr without the table.
+    QMenu* PreparedContextMenu(int menu);
     QAction* aEditObject = nullptr;
     QAction* aDropObject = nullptr;
     QAction* aDuplicateObject = nullptr;
@@ -525,6 +532,9 @@ public:
     bool IsDatabaseShownConnected(TMetaDatabase* database) const;
     void UpdateAllWindowMenus();
     void InvalidateActiveTree();
+    // Only while a waiting frame shows: "Loading TEXT..." for a count below 0, else
+    // "Loading TEXT... (COUNT)".
+    void ShowLoadingMessage(const QString& text, int count);
 
 signals:
     // The registrations changed: child windows refill their database lists.
@@ -584,6 +594,8 @@ private:
     void FreeObjectFrame();
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);
     TcxTreeListNode* CreateObjectFolderNode(TManagerDatabase* database, int32_t group);
+    // The database node's folders in the order of the database's node kinds.
+    void SortDatabaseFolders(TcxTreeListNode* databaseNode, TManagerDatabase* database);
     // Removes the folder of a hidden extra kind (reports, scripts, favourites).
     void RemoveHiddenExtraFolder(TcxTreeListNode* databaseNode, int32_t kind);
 

@@ -316,6 +316,8 @@ TExplorerAssistant::TExplorerAssistant(TfmDBExplorer* explorer, QWidget* pane, Q
     FList->CreateColumn(QString(), QStringLiteral("clAssistant0"))->SetWidth(100);
     FList->CreateColumn(QString(), QStringLiteral("clAssistant1"))->SetWidth(100);
     FList->setRootIsDecorated(false);
+    // Edit Objects and Drop Objects work on several entries.
+    FList->SetMultiSelect(true);
     if (TcxTreeList* main = explorer->MainTree())
         FList->SetImages(main->Images());
     FList->OnDblClick = [this](TcxTreeList*, const TcxTreeListHitTest& hit) {
@@ -404,8 +406,18 @@ void TExplorerAssistant::BuildDetailActions()
     for (QWidget* widget : {static_cast<QWidget*>(FList), static_cast<QWidget*>(FMemo)}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(widget, &QWidget::customContextMenuRequested, this,
-                [this, widget](const QPoint& pos) { FMenu->popup(widget->mapToGlobal(pos)); });
+                [this, widget](const QPoint& pos) { PopupMenu(widget->mapToGlobal(pos)); });
     }
+}
+
+QMenu* TExplorerAssistant::PopupMenu(const QPoint& globalPos)
+{
+    // The explorer's assistant menu: the list's commands, then the detail choices.
+    QMenu* menu = FExplorer->PreparedContextMenu(emAssistant);
+    if (!menu)
+        menu = FMenu;
+    menu->popup(globalPos);
+    return menu;
 }
 
 QList<QAction*> TExplorerAssistant::DetailActions(const QString& group) const

@@ -76,8 +76,11 @@ public:
     // "exceptions", "generators", "objects"), each action's value its data, and Show Error.
     QList<QAction*> DetailActions(const QString& group) const;
     QAction* aShowObjError = nullptr;
-    // The pop-up menu of the list and the memo: a sub-menu per group, then Show Error.
+    // The detail choices: a sub-menu per group, then Show Error.
     QMenu* DetailsMenu() const { return FMenu; }
+    // Opens the pop-up menu of the list and the memo (the explorer's assistant menu, which
+    // holds the detail choices) at the point; the menu opened.
+    QMenu* PopupMenu(const QPoint& globalPos);
     // Stores the chosen value of a group's action and shows the assistant again.
     void ChooseDetail(QAction* action);
     // Reads objects again on private copies of their databases.

@@ -304,7 +304,8 @@ void TExplorerCommandTable::BuildActions()
     Ensure("aEditObjects", Loc("sEditObjects", "Edit Objects"), none, [this] {
         EditObjects(AssistantList ? AssistantList() : nullptr);
     });
-    Ensure("aDropObjects", Loc("sDropObjects", "Drop Objects"), none);
+    Ensure("aDropObjects", Loc("sDropObjects", "Drop Objects"), none,
+           [this] { DropObjects(AssistantList ? AssistantList() : nullptr); });
     // Scripts: the script commands' own actions where they exist.
     Ensure("aCreateScript", Loc("sNewScript", "New Script"), none);
     Ensure("aOpenScript", Loc("sOpenScript", "Open in Script Editor"), none, [this] { FExplorer->EditFocused(); });
@@ -631,6 +632,11 @@ QMenu* TExplorerCommandTable::Menu(int id)
     case emAssistant:
         menu->setObjectName(QStringLiteral("pmAssistant"));
         add({"aAddObjects", "aEditObjects", "aDropObjects"});
+        // The assistant's detail choices follow.
+        if (TExplorerAssistant* assistant = FExplorer->AssistantView(); assistant && assistant->DetailsMenu()) {
+            menu->addSeparator();
+            menu->addActions(assistant->DetailsMenu()->actions());
+        }
         break;
     case emCreate: {
         menu->setObjectName(QStringLiteral("pmCreate"));
@@ -739,6 +745,15 @@ void TExplorerCommandTable::PrepareMenu(int id)
     case emCreate:
         PrepareCreate();
         break;
+    case emAssistant: {
+        // The list's commands only while the list shows, not the memo or the DDL frame.
+        TcxTreeList* list = AssistantList ? AssistantList() : nullptr;
+        const bool listed = list && list->isVisible();
+        ApplyVisibility(Menu(emAssistant), {{Action(QStringLiteral("aAddObjects")), listed},
+                                            {Action(QStringLiteral("aEditObjects")), listed},
+                                            {Action(QStringLiteral("aDropObjects")), listed}});
+        break;
+    }
     default:
         break;
     }
@@ -897,6 +912,23 @@ void TExplorerCommandTable::PrepareProjects(const TNodeFacts& facts)
     shown[Action(QStringLiteral("aProjectInteract"))] = project;
     shown[Action(QStringLiteral("aEditDBProjectObject"))] = false;
     ApplyVisibility(Menu(emDBProjects), shown);
+    // The object commands' captions follow the node (the disabled commands keep them too).
+    TBaseServer* server = GetBaseServer();
+    if (!server)
+        return;
+    QAction* create = Action(QStringLiteral("aNewDBProjectObject"));
+    if (!facts.Node || !facts.Object) {
+        create->setText(server->GetActionCaption(TBaseServer::oaNew, nkProject, {}));
+        return;
+    }
+    int32_t kind = -1;
+    QString name;
+    CaptionKindAndName(facts, kind, name);
+    create->setText(NewObjectCaption(facts));
+    Action(QStringLiteral("aDuplicateDBProjectObject"))
+        ->setText(server->GetActionCaption(TBaseServer::oaDuplicate, kind, name));
+    Action(QStringLiteral("aEditDBProjectObject"))->setText(EditCaption(facts, true));
+    Action(QStringLiteral("aDeleteDBProjectObject"))->setText(DropCaption(facts, false));
 }
 
 void TExplorerCommandTable::PrepareWindowList(const TNodeFacts&)
@@ -1011,7 +1043,7 @@ void TExplorerCommandTable::ScriptFocused(int target, int32_t statementKind)
     if (item && TfmDBExplorer::IsReadInBackground(object->Database))
         return;
     if (item && !item->IsRefreshed() &&
-        !FExplorer->ReadInWorker(object->Database, Loc("sLoadingObject", "Loading %s...").replace(QStringLiteral("%s"), object->Name),
+        !FExplorer->ReadInWorker(object->Database, Loc("sLoadingFmt", "Loading %s...").replace(QStringLiteral("%s"), object->Name),
                                  [item] { item->CheckRefresh(); }))
         return;
     SendScript(target, GetObjectScript(object, statementKind), ScriptDatabase());
@@ -1132,10 +1164,77 @@ bool TExplorerCommandTable::AllSelectedEditable(TcxTreeList* list)
     return true;
 }
 
+TcxTreeListNode* TExplorerCommandTable::MainNodeOfEntry(TcxTreeListNode* entry) const
+{
+    if (!entry)
+        return nullptr;
+    TExplorerObject* payload = NodePayload(entry);
+    const auto same = [entry, payload](TcxTreeListNode* node) {
+        if (NodeKind(node) != NodeKind(entry))
+            return false;
+        const TExplorerObject* own = NodePayload(node);
+        return node->Texts(0) == entry->Texts(0) || (payload && own && own->GetPath() == payload->GetPath());
+    };
+    // The list shows the focused node's children, or an object's sub-objects in its folders.
+    if (TcxTreeListNode* focused = FExplorer->MainTree()->FocusedNode()) {
+        for (int i = 0; i < focused->Count(); ++i)
+            if (same(focused->Items(i)))
+                return focused->Items(i);
+        if (payload)
+            for (int i = 0; i < focused->Count(); ++i) {
+                TcxTreeListNode* folder = focused->Items(i);
+                for (int j = 0; j < folder->Count(); ++j)
+                    if (same(folder->Items(j)))
+                        return folder->Items(j);
+            }
+    }
+    if (!payload || !payload->Database || payload->Kind < 0)
+        return nullptr;
+    return FExplorer->FindChildObjectNode(payload->Database, payload->Kind, {}, payload->GetPath());
+}
+
+namespace {
+
+// The entries a list command works on: every selected one, else the focused one.
+QList<TcxTreeListNode*> ListEntries(TcxTreeList* list, bool focusedUnlessSeveral)
+{
+    QList<TcxTreeListNode*> entries = list->Selections();
+    if (entries.isEmpty() || (focusedUnlessSeveral && entries.size() < 2)) {
+        entries.clear();
+        if (TcxTreeListNode* focused = list->FocusedNode())
+            entries << focused;
+    }
+    return entries;
+}
+
+} // namespace
+
 void TExplorerCommandTable::EditObjects(TcxTreeList* list)
 {
-    if (!list)
+    if (!list || (list->Selections().isEmpty() && !list->FocusedNode()))
         return;
+    TcxTreeListNode* focused = FExplorer->MainTree()->FocusedNode();
+    const int32_t root = focused ? FExplorer->Tree().GetNodeCategory(focused) : -1;
+    if (root == nkFavoriteQuery) {
+        TcxTreeListNode* entry = list->FocusedNode();
+        if (entry && IsFavoriteQueryKind(NodeKind(entry)))
+            if (TcxTreeListNode* node = MainNodeOfEntry(entry))
+                EditFavoriteQuery(node, {}, {}, -1, false);
+        return;
+    }
+    if (IsScriptKind(root)) {
+        TManagerDatabase* database = FExplorer->FocusedDatabase();
+        bool opened = false;
+        for (TcxTreeListNode* entry : ListEntries(list, true))
+            if (TcxTreeListNode* node = MainNodeOfEntry(entry); node && IsScriptKind(NodeKind(node))) {
+                FExplorer->OpenNodeObject(node);
+                opened = true;
+            }
+        // The script window may have saved new files meanwhile.
+        if (opened && root == nkLocalScript && database)
+            FExplorer->RefreshExtraFolder(ogLocalScripts, database);
+        return;
+    }
     if (!AllSelectedEditable(list) || list->Selections().size() < 2) {
         if (TcxTreeListNode* node = list->FocusedNode())
             FExplorer->EditExplorerObject(NodePayload(node));
@@ -1144,6 +1243,45 @@ void TExplorerCommandTable::EditObjects(TcxTreeList* list)
     for (TcxTreeListNode* node : list->Selections())
         if (TExplorerObject* payload = NodePayload(node))
             FExplorer->EditExplorerObject(payload);
+}
+
+void TExplorerCommandTable::DropObjects(TcxTreeList* list)
+{
+    if (!list || (list->Selections().isEmpty() && !list->FocusedNode()))
+        return;
+    TcxTreeListNode* focused = FExplorer->MainTree()->FocusedNode();
+    const int32_t root = focused ? FExplorer->Tree().GetNodeCategory(focused) : -1;
+    const QList<TcxTreeListNode*> entries = ListEntries(list, false);
+    QList<TcxTreeListNode*> nodes;
+    for (TcxTreeListNode* entry : entries)
+        if (TcxTreeListNode* node = MainNodeOfEntry(entry))
+            nodes << node;
+    if (nodes.isEmpty())
+        return;
+    // The entries' nodes are the selection the tree's own drop commands work on; the main
+    // tree's focus comes back afterwards where its node stays.
+    TcxTreeList* tree = FExplorer->MainTree();
+    const TNodePath back = FExplorer->Tree().BuildNodePath(focused, false);
+    const auto dropThroughTree = [&](QAction* action) {
+        tree->ClearSelection();
+        tree->SetFocusedNode(nodes.first());
+        for (TcxTreeListNode* node : nodes)
+            node->setSelected(true);
+        if (action)
+            action->trigger();
+        bool loadingNeeded = false;
+        if (TcxTreeListNode* again = FExplorer->Tree().NavigateToPath(back, false, loadingNeeded);
+            again && FExplorer->Tree().BuildNodePath(again, false) == back) {
+            tree->ClearSelection();
+            FExplorer->SelectNode(again);
+        }
+    };
+    if (root == nkFavoriteQuery)
+        dropThroughTree(FExplorer->aDeleteFavorite);
+    else if (IsScriptKind(root))
+        dropThroughTree(FExplorer->aDropScript);
+    else
+        dropThroughTree(FExplorer->aDropObject);
 }
 
 } // namespace harlock

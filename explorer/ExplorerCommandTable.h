@@ -82,8 +82,17 @@ public:
     // Runs the data tool on the focused table: request "Database", "Name" (the full name),
     // "TableName" and "OwnerName".
     void RunDataTool(int32_t tool);
-    // Opens every selected node of the list when all are editable, else the focused one.
+    // Edit Objects of the assistant's list, by the folder the main tree's focused node lies in:
+    // a favourite query edited; scripts (the focused entry, or every selected one) opened in
+    // the script window; objects opened all when all are editable, else the focused one.
     void EditObjects(TcxTreeList* list);
+    // Drop Objects of the assistant's list: the entries' nodes in the main tree dropped as the
+    // tree's own drop does (scripts deleted on disk, a favourite query removed).
+    void DropObjects(TcxTreeList* list);
+    // The main-tree node an entry of the assistant's list stands for (nullptr when none): a
+    // child of the main tree's focused node with its caption and kind, else the node of its
+    // object.
+    TcxTreeListNode* MainNodeOfEntry(TcxTreeListNode* entry) const;
     // Every selected node is a modifiable object or sub-object (the focused one without a
     // selection); false for no node.
     static bool AllSelectedEditable(TcxTreeList* list);

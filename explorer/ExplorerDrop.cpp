@@ -15,7 +15,6 @@
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBMetaItems.h"
-#include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBTables.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "metamodel/core/RefreshableCollection.h"
@@ -232,16 +231,7 @@ int TfmDBExplorer::DropObjectsThroughModel(const QList<TcxTreeListNode*>& nodes)
                 if (auto* table = qobject_cast<TIFTable*>(collection->GetOwner())) {
                     table->DropSubObject(item);
                 } else {
-                    const QMetaObject* cls = item->metaObject();
-                    const QString name = QString::fromUtf8(item->GetName());
-                    const int32_t before = db->ModifyList().Count();
                     collection->DeleteItem(collection->IndexOfObject(item), true);
-                    // The database runs the drop record as a ready statement: it takes the
-                    // object's drop kind, which names it in the compile dialog.
-                    if (db->ModifyList().Count() > before)
-                        if (TModifyItem* record = db->ModifyList().Item(db->ModifyList().Count() - 1);
-                            record->Details.isEmpty())
-                            record->Details = {QString::number(GetDropOperationCode(cls)), name};
                 }
                 dropped.push_back({node, std::move(object), sub});
             }

@@ -442,6 +442,14 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
     return FCommands ? FCommands->Menu(menu) : nullptr;
 }
 
+QMenu* TfmDBExplorer::PreparedContextMenu(int menu)
+{
+    if (!FCommands)
+        return nullptr;
+    FCommands->PrepareMenu(menu);
+    return FCommands->Menu(menu);
+}
+
 void TfmDBExplorer::MainTreeContextPopup(const QPoint& viewportPos)
 {
     if (FDestroying)

@@ -227,7 +227,7 @@ bool MoveScriptFileOnDisk(const QString& source, const QString& destination)
         return false;
     // A file of that name stays as it is; the move is refused.
     if (QFileInfo::exists(destination))
-        throw EExplorerError(LocalizeFormat(QStringLiteral("sScriptExists"),
+        throw EExplorerError(LocalizeFormat(QStringLiteral("sMoveTargetExists"),
                                             QStringLiteral("Cannot move '%s': '%s' already exists."),
                                             {source, destination}));
     if (!QDir().rename(source, destination))

@@ -4,14 +4,75 @@
 #include "explorer/DBExplorerF.h"
 
 #include "explorer/ExplorerTabs.h"
+#include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "servers/IFServer.h"
 #include "shell/BaseChildF.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QHash>
 
 namespace harlock {
+
+namespace {
+
+// The waits shown over each owner, the newest last.
+QHash<const QWidget*, QList<IExplorerWait*>>& ShownWaits()
+{
+    static QHash<const QWidget*, QList<IExplorerWait*>> waits;
+    return waits;
+}
+
+// Stands for a wait while it is the owner's; Cancel reaches the holder's handler.
+class TTrackedWait : public IExplorerWait {
+public:
+    TTrackedWait(const QWidget* owner, std::unique_ptr<IExplorerWait> inner)
+        : FOwner(owner), FInner(std::move(inner))
+    {
+        FInner->OnCancel = [this] {
+            if (OnCancel)
+                OnCancel();
+        };
+        ShownWaits()[FOwner] << this;
+    }
+    ~TTrackedWait() override
+    {
+        QList<IExplorerWait*>& list = ShownWaits()[FOwner];
+        list.removeAll(this);
+        if (list.isEmpty())
+            ShownWaits().remove(FOwner);
+        FInner->OnCancel = nullptr;
+    }
+    void SetText(const QString& text) override { FInner->SetText(text); }
+
+private:
+    const QWidget* FOwner;
+    std::unique_ptr<IExplorerWait> FInner;
+};
+
+} // namespace
+
+std::unique_ptr<IExplorerWait> TrackExplorerWait(QWidget* owner, std::unique_ptr<IExplorerWait> wait)
+{
+    return std::make_unique<TTrackedWait>(owner, std::move(wait));
+}
+
+IExplorerWait* CurrentExplorerWait(const QWidget* owner)
+{
+    const QList<IExplorerWait*> list = ShownWaits().value(owner);
+    return list.isEmpty() ? nullptr : list.last();
+}
+
+void TfmDBExplorer::ShowLoadingMessage(const QString& text, int count)
+{
+    IExplorerWait* wait = CurrentExplorerWait(this);
+    if (!wait)
+        return;
+    wait->SetText(count < 0 ? LocalizeFormat(QStringLiteral("sLoadingFmt"), QStringLiteral("Loading %s..."), {text})
+                            : LocalizeFormat(QStringLiteral("sLoadingObject"), QStringLiteral("Loading %s... (%d)"),
+                                             {text, count}));
+}
 
 TcxTreeListNode* TfmDBExplorer::GetFocusedNode() const
 {

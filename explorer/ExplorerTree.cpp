@@ -9,6 +9,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QDir>
 #include <QFileInfo>
 
@@ -238,19 +239,31 @@ bool IsNodeUnloaded(const TcxTreeListNode* node)
     return node && node->HasChildren() && node->Count() == 0;
 }
 
+namespace {
+
+// The user's locale comparison, made again when the default locale changed.
+const QCollator& CaptionCollator(bool caseSensitive)
+{
+    struct TCollators {
+        QLocale Locale;
+        QCollator Sensitive, Insensitive;
+        explicit TCollators(const QLocale& locale) : Locale(locale), Sensitive(locale), Insensitive(locale)
+        {
+            Sensitive.setCaseSensitivity(Qt::CaseSensitive);
+            Insensitive.setCaseSensitivity(Qt::CaseInsensitive);
+        }
+    };
+    thread_local std::unique_ptr<TCollators> collators;
+    if (const QLocale locale; !collators || collators->Locale != locale)
+        collators = std::make_unique<TCollators>(locale);
+    return caseSensitive ? collators->Sensitive : collators->Insensitive;
+}
+
+} // namespace
+
 int CompareCaptions(const QString& a, const QString& b, bool caseSensitive)
 {
-    thread_local QCollator sensitive = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    thread_local QCollator insensitive = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return caseSensitive ? sensitive.compare(a, b) : insensitive.compare(a, b);
+    return CaptionCollator(caseSensitive).compare(a, b);
 }
 
 std::span<const int32_t> SubFolderOrder()
@@ -279,9 +292,44 @@ int SubFolderPosition(int32_t kind)
 
 } // namespace
 
-int MainTreeCompare(const TcxTreeListNode* a, const TcxTreeListNode* b, bool byCaption)
+namespace {
+
+// The kind group of the objects an object-kind folder holds; -1 for other nodes.
+int32_t FolderMemberGroup(int32_t folderKind)
+{
+    if (folderKind == nkFavoriteObjects)
+        return ogFavoriteObjects;
+    if (!IsFolderKind(folderKind))
+        return -1;
+    const int32_t member = GetObjectKindByImageIndex(folderKind);
+    return member >= 0 ? GetObjectKindGroup(member) : -1;
+}
+
+int FolderPosition(int32_t folderKind, std::span<const int32_t> order)
+{
+    const int32_t group = FolderMemberGroup(folderKind);
+    for (size_t i = 0; i < order.size(); ++i)
+        if (GetObjectKindGroup(order[i]) == group)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+int MainTreeCompare(const TcxTreeListNode* a, const TcxTreeListNode* b, bool byCaption,
+                    std::span<const int32_t> folderOrder)
 {
     const int32_t kindA = NodeKind(a), kindB = NodeKind(b);
+    const auto databaseFolder = [](int32_t kind) {
+        return kind == nkSchemasFolder || (FolderMemberGroup(kind) >= 0 && !IsSubFolderKind(kind));
+    };
+    if (!folderOrder.empty() && databaseFolder(kindA) && databaseFolder(kindB)) {
+        if (kindA == kindB)
+            return 0;
+        if (kindA == nkSchemasFolder || kindB == nkSchemasFolder)
+            return kindA == nkSchemasFolder ? -1 : 1;
+        return FolderPosition(kindA, folderOrder) - FolderPosition(kindB, folderOrder);
+    }
     if (IsSubFolderKind(kindA) && IsSubFolderKind(kindB)) {
         if (kindA == kindB)
             return 0;
@@ -294,7 +342,7 @@ int MainTreeCompare(const TcxTreeListNode* a, const TcxTreeListNode* b, bool byC
     return a->Index() - b->Index();
 }
 
-void SortChildren(TcxTreeListNode* node, bool byCaption)
+void SortChildren(TcxTreeListNode* node, bool byCaption, std::span<const int32_t> folderOrder)
 {
     if (!node || node->childCount() < 2)
         return;
@@ -302,16 +350,46 @@ void SortChildren(TcxTreeListNode* node, bool byCaption)
     for (int i = 0; i < node->Count(); ++i)
         children << node->Items(i);
     QList<TcxTreeListNode*> sorted = children;
-    std::stable_sort(sorted.begin(), sorted.end(), [byCaption](TcxTreeListNode* x, TcxTreeListNode* y) {
-        return MainTreeCompare(x, y, byCaption) < 0;
+    std::stable_sort(sorted.begin(), sorted.end(), [byCaption, folderOrder](TcxTreeListNode* x, TcxTreeListNode* y) {
+        return MainTreeCompare(x, y, byCaption, folderOrder) < 0;
     });
     if (sorted == children)
         return;
-    const QList<QTreeWidgetItem*> taken = node->takeChildren();
-    QList<QTreeWidgetItem*> items;
-    for (TcxTreeListNode* child : sorted)
-        items << child;
-    node->addChildren(items);
+    // Only the nodes out of place move; what was expanded below them stays expanded.
+    for (int i = 0; i < int(sorted.size()); ++i) {
+        TcxTreeListNode* wanted = sorted[i];
+        const int at = node->indexOfChild(wanted);
+        if (at == i)
+            continue;
+        QList<QTreeWidgetItem*> expanded;
+        const std::function<void(QTreeWidgetItem*)> note = [&](QTreeWidgetItem* item) {
+            if (item->isExpanded())
+                expanded << item;
+            for (int c = 0; c < item->childCount(); ++c)
+                note(item->child(c));
+        };
+        note(wanted);
+        const bool selected = wanted->isSelected();
+        node->insertChild(i, node->takeChild(at));
+        for (QTreeWidgetItem* item : expanded)
+            item->setExpanded(true);
+        wanted->setSelected(selected);
+    }
+}
+
+void SortNodesByCaption(QList<QTreeWidgetItem*>& nodes)
+{
+    if (nodes.size() < 2 || NodeKind(static_cast<TcxTreeListNode*>(nodes.first())) == nkField)
+        return;
+    const QCollator& collator = CaptionCollator(true);
+    std::vector<std::pair<QCollatorSortKey, QTreeWidgetItem*>> keyed;
+    keyed.reserve(nodes.size());
+    for (QTreeWidgetItem* node : nodes)
+        keyed.emplace_back(collator.sortKey(node->text(0)), node);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        nodes[qsizetype(i)] = keyed[i].second;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include <span>
 #include <memory>
 
+class QTreeWidgetItem;
+
 namespace harlock {
 
 class TcxTreeList;
@@ -226,9 +228,16 @@ std::span<const int32_t> SubFolderOrder();
 // by SubFolderOrder (a kind not in it first, the schemas folder before all); other nodes
 // by caption with byCaption (case-sensitive, the user's locale), else as inserted (columns
 // keep their field order).
-int MainTreeCompare(const TcxTreeListNode* a, const TcxTreeListNode* b, bool byCaption);
+// With folderOrder (a database's node kinds, extras included) two object-kind folders follow
+// the positions of their members' kind groups in it: the schemas folder first, then a kind
+// not in the list, then the list's order.
+int MainTreeCompare(const TcxTreeListNode* a, const TcxTreeListNode* b, bool byCaption,
+                    std::span<const int32_t> folderOrder = {});
 // Puts the children of a node in MainTreeCompare's order (a stable sort).
-void SortChildren(TcxTreeListNode* node, bool byCaption);
+void SortChildren(TcxTreeListNode* node, bool byCaption, std::span<const int32_t> folderOrder = {});
+// Sorts sibling object nodes by caption as MainTreeCompare does (case-sensitive, the user's
+// locale) in one pass of sort keys; columns keep the given order.
+void SortNodesByCaption(QList<QTreeWidgetItem*>& nodes);
 
 // Fills a scripts folder from a directory: folders first, then files, names ignoring
 // case, hidden entries left out; groupKind 170 (local) or 177 (shared).

@@ -145,6 +145,7 @@ QString GetDatabaseCommentStatement(TIFDatabase* database, const QString& commen
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBJournals.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "platform/fib/FibQuery.h"
@@ -395,6 +396,13 @@ void TIFDatabase::AddReadyStatement(int kindCode, const QString& objectName, con
         ModifyList().Item(index)->Details = {QString::number(kindCode), objectName};
 }
 
+void TIFDatabase::SubObjectDropRecorded(TMetaObject* item, TModifyItem* record)
+{
+    if (item && record && record->Details.isEmpty())
+        record->Details = {QString::number(GetDropOperationCode(item->metaObject())),
+                           QString::fromUtf8(item->GetName())};
+}
+
 QString TIFDatabase::GetAlterStatement()
 {
     TDatabaseLevel& level = Level();
@@ -485,11 +493,16 @@ QString TIFDatabase::GetDefinitionText()
             case mkAltered:
                 piece = GetAlterStatement().trimmed();
                 break;
+            case mkSubDropped:
             case mkReadyStatement:
                 piece = item->Text;
                 AddScriptStatement(piece, FCompileSequence.get(),
-                                   item->Details.value(0).toInt(), false, {}, true, false,
-                                   item->Details.value(1), item->Text);
+                                   item->Details.isEmpty() ? GetDropOperationCode(nullptr)
+                                                           : item->Details.value(0).toInt(),
+                                   false, {}, true, false,
+                                   item->Details.isEmpty() ? QString::fromUtf8(item->OldValue)
+                                                           : item->Details.value(1),
+                                   item->Text);
                 break;
             case mkComment: {
                 QString comment;

@@ -500,6 +500,8 @@ public:
                         const TRefreshHandlers& handlers = {}, void* request = nullptr);
     bool IsModified() const override;
     void ClearModifications(bool keep) override;
+    // A dropped object's record takes the object's drop kind and name for the compile dialog.
+    void SubObjectDropRecorded(TMetaObject* item, TModifyItem* record) override;
     void RevertChanges();
     void Clear();
 
@@ -587,7 +589,9 @@ public:
     static constexpr int sDroppingJournal = 125;
     static constexpr int sCreatingJournalArchive = 126;
     static constexpr int sDroppingJournalArchive = 127;
-    static constexpr uint8_t mkReadyStatement = 5;
+    // A statement queued as it is (its kind code and object name in the record's details);
+    // apart from mkSubDropped, the drop of one of the database's objects.
+    static constexpr uint8_t mkReadyStatement = 6;
     // The options and the terminator saved for one job and put back.
     void PushDefinitionOptions();
     void PopDefinitionOptions();

@@ -669,6 +669,9 @@ void TfmBaseSQLEditor::PagesChanged()
     }
     if (Pages->ActivePage() == tsEdit && frmEdit->smmEdit())
         frmEdit->setFocus();
+    // Log lines a run kept back while the page was hidden.
+    if (Pages->ActivePage() == tsLogs)
+        FlushMessages();
 }
 
 // ---------------------------------------------------------------- tabs

@@ -503,7 +503,10 @@ void TfmBaseSQLEditor::FlushMessages()
         AppendTextToLogFile(FQueuedLogFile, FQueuedLogFileText, FQueuedLogFileUnicode, false, 0);
         FQueuedLogFileText.clear();
     }
-    if (!FQueuedLogLines.isEmpty()) {
+    // QScintilla counts the characters before an insertion on every append, so a long
+    // log makes each append slower: while a run goes on, the Logs page takes its lines
+    // only when shown, else once at the run's end.
+    if (!FQueuedLogLines.isEmpty() && (!FExecuting || Pages->ActivePage() == tsLogs)) {
         if (TSQLUniMemo* log = frmLog->smmEdit())
             log->append(FQueuedLogLines);
         FQueuedLogLines.clear();

@@ -188,6 +188,15 @@ TFigures RunPlain(const QString& text)
             std::fprintf(stderr, "plain control: visible lines not styled after painting\n");
     };
     LoadAndJump(memo, text, f, styled);
+    // What QScintilla's own accessibility notifications do on every change and caret move:
+    // count the characters from the start of the text up to the position.
+    {
+        QElapsedTimer count;
+        count.start();
+        memo.SendScintilla(QsciScintillaBase::SCI_COUNTCHARACTERS, 0L,
+                           memo.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        f["count to end"] = ms(count);
+    }
     // Its whole text styled from scratch.
     memo.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0L, 0L);
     memo.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, memo.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), 0L);
@@ -260,27 +269,42 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("script: %.1f MB\n", double(bytes.size()) / (1 << 20));
-    auto line = [&](const char* key, const char* label, const char* unit, const char* goal) {
-        std::printf("%s: %.3f %s (QsciLexerSQL %.3f %s) %s\n", label, ours[key], unit, plain[key], unit, goal);
+    // The goal's verdict: met when ours is within factor of the plain control's figure, or
+    // (factor 0) under limit.
+    auto line = [&](const char* key, const char* label, const char* unit, const char* goal, double factor = -1,
+                    double limit = 0) {
+        const char* verdict = "";
+        if (factor > 0)
+            verdict = ours[key] <= factor * plain[key] ? ": met" : ": not met";
+        else if (factor == 0)
+            verdict = ours[key] < limit ? ": met" : ": not met";
+        std::printf("%s: %.3f %s (QsciLexerSQL %.3f %s) %s%s\n", label, ours[key], unit, plain[key], unit, goal,
+                    verdict);
     };
     line("load", "load", "s", "");
-    line("first screen", "first styled screen", "ms", "(goal: within 1.5x)");
-    line("jump to end", "styled screen after jumping to the end", "ms", "(goal: no slower)");
+    line("first screen", "first styled screen", "ms", "(goal: within 1.5x)", 1.5);
+    line("jump to end", "styled screen after jumping to the end", "ms", "(goal: no slower)", 1.0);
     line("paint", "repaint of a styled screen", "ms", "");
-    line("key start", "restyle after a keystroke at the start", "ms", "(goal: under 16 ms)");
-    line("key middle", "restyle after a keystroke in the middle", "ms", "(goal: under 16 ms)");
-    line("key end", "restyle after a keystroke at the end", "ms", "(goal: under 16 ms)");
+    line("key start", "restyle after a keystroke at the start", "ms", "(goal: under 16 ms)", 0, 16);
+    line("key middle", "restyle after a keystroke in the middle", "ms", "(goal: under 16 ms)", 0, 16);
+    line("key end", "restyle after a keystroke at the end", "ms", "(goal: under 16 ms)", 0, 16);
     std::printf("ours, from the end of the key press to the analysis applied: start %.3f ms, middle %.3f ms, end "
                 "%.3f ms\n",
                 ours["key start own"], ours["key middle own"], ours["key end own"]);
     // Measured apart: a bare QsciScintilla without any lexer takes about as long, growing with
-    // the position of the key (key handling and the repaint each), and SCI_SETLAYOUTCACHE
-    // (none or page), SCI_SETSCROLLWIDTHTRACKING off, code page 0, released line character
-    // indexes, no margins, one-phase or unbuffered drawing do not change it.
-    std::printf("note: in the middle and at the end both controls wait on QScintilla's own line handling, which "
-                "grows with the key's position in the text; none of its layout, scroll-width, code-page, line "
-                "index or drawing settings shortens it\n");
-    line("whole text", "whole text tokenized (plain: fully styled)", "s", "(goal: within 2x)");
-    line("peak memory", "peak memory", "MB", "(goal: within 2x)");
+    // the position of the key, and SCI_SETLAYOUTCACHE (none or page), SCI_SETSCROLLWIDTHTRACKING
+    // off, code page 0, released line character indexes, no margins, one-phase or unbuffered
+    // drawing do not change it.
+    // QScintilla tells its accessibility layer of every inserted text and every caret move with
+    // the position as a character offset, counted from the start of the text each time, whether
+    // an accessibility client listens or not: a key at the end of the text counts it twice.
+    std::printf("note: in the middle and at the end both controls wait on QScintilla's own accessibility "
+                "notifications, which count the characters from the start of the text up to the key twice per "
+                "keystroke: counting to the end takes %.3f ms here (x2 = %.3f ms, the plain control's key at the "
+                "end %.3f ms); none of its layout (SCI_SETLAYOUTCACHE none/page), wrap, scroll-width, code-page, "
+                "line index or drawing settings shortens it\n",
+                plain["count to end"], 2 * plain["count to end"], plain["key end"]);
+    line("whole text", "whole text tokenized (plain: fully styled)", "s", "(goal: within 2x)", 2.0);
+    line("peak memory", "peak memory", "MB", "(goal: within 2x)", 2.0);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace harlock;
@@ -92,6 +93,17 @@ struct TStallMeter {
     }
 };
 
+// Waits as the program's event loop does: asleep until an event comes (the stall
+// meter's timer wakes it at least every 10 ms), where a spinning loop would take a
+// core from the server and the worker.
+void WaitUntil(const std::function<bool()>& done)
+{
+    QTimer wake;
+    wake.start(10);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 bool Idle(TfmIBSQLEditor* editor)
 {
     TThreadedDataFrame* frame = editor->DataFrame();
@@ -132,7 +144,7 @@ TEditorRun EditorRun(TIFDatabase& model, const QByteArray& script)
     stalls.Start();
     t.start();
     QTimer::singleShot(0, editor, [editor] { editor->RunQuery(false); });
-    bench::waitFor([&] { return t.elapsed() > 20 && Idle(editor); });
+    WaitUntil([&] { return t.elapsed() > 20 && Idle(editor); });
     TEditorRun run;
     run.Seconds = bench::ms(t) / 1000.0;
     run.StallMs = stalls.Stop();
@@ -147,7 +159,7 @@ double CancelMs(TIFDatabase& model, const QByteArray& script)
     QTimer::singleShot(0, editor, [editor] { editor->RunQuery(false); });
     QElapsedTimer t;
     t.start();
-    bench::waitFor([&] { return t.elapsed() >= 1000; });
+    WaitUntil([&] { return t.elapsed() >= 1000; });
     if (Idle(editor)) {
         CloseEditor(editor);
         return 0;
@@ -155,7 +167,7 @@ double CancelMs(TIFDatabase& model, const QByteArray& script)
     QElapsedTimer c;
     c.start();
     editor->CancelExecution();
-    bench::waitFor([&] { return Idle(editor); });
+    WaitUntil([&] { return Idle(editor); });
     const double ms = bench::ms(c);
     CloseEditor(editor);
     return ms;

@@ -1275,6 +1275,18 @@ void TBaseDataFrame::GetResultMessage(bool& hasHeader, QString& text)
                            tr("Query OK, %d rows affected (%1)"))
                    .arg(time);
     }
+    DecorateResultMessage(hasHeader, text);
+}
+
+void TBaseDataFrame::GetExecutedMessage(int64_t rows, qint64 ms, bool& hasHeader, QString& text)
+{
+    text = CountedText(rows, tr("Query OK, %d row affected (%1)"), tr("Query OK, %d rows affected (%1)"))
+               .arg(FormatDuration(ms));
+    DecorateResultMessage(hasHeader, text);
+}
+
+void TBaseDataFrame::DecorateResultMessage(bool& hasHeader, QString& text)
+{
     hasHeader = HasResultHeader();
     if (hasHeader) {
         QString header;

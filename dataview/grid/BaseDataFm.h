@@ -310,12 +310,17 @@ public:
 
     // --- messages
     void GetResultMessage(bool& hasHeader, QString& text);
+    // The message of an executed statement that changed rows in ms, as GetResultMessage
+    // words it.
+    void GetExecutedMessage(int64_t rows, qint64 ms, bool& hasHeader, QString& text);
     // A text put before the frame's result and failure messages (none by default).
     virtual void GetResultPrefix(QString& text) { text.clear(); }
     // A heading above the result message, shown with the warning icon (none by default).
     virtual void GetResultHeader(QString& text) { text.clear(); }
     bool HasResultHeader();
     QString GetOpenTimeText() const;
+    // The header and prefix around a result message.
+    void DecorateResultMessage(bool& hasHeader, QString& text);
 
     // --- what a host window asks of the frame's statement and its transaction
     bool IsDataActive() const

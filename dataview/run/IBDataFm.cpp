@@ -20,6 +20,7 @@
 #include "widgets/grid/Grid.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -81,6 +82,8 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
             Prefetch(ds);
             if (fib)
                 ReadTypeTexts(fib);
+        } else if (fib && Mode() == 2) {
+            RunBatch(fib, errorText);
         } else if (fib) {
             fib->Prepare();
             Publish(fib);
@@ -174,17 +177,90 @@ void TIBAsyncRunThread::ReadTypeTexts(TpFIBDataSet* fib)
 
 void TIBAsyncRunThread::Unpublish(TpFIBDataSet* fib)
 {
-    const uint32_t handle = State()->StatementHandle();
-    State()->PublishStatement(0);
-    if (fib && handle && fib->Database())
-        fib->Database()->WithdrawCancel(handle);
+    UnpublishHandle(fib ? fib->Database() : nullptr);
 }
 
 void TIBAsyncRunThread::Publish(TpFIBDataSet* fib)
 {
-    const uint32_t handle = *fib->SelectQuery()->Handle();
-    if (State()->PublishStatement(handle) && fib->Database())
-        fib->Database()->CancelStatement(handle, true);
+    PublishHandle(*fib->SelectQuery()->Handle(), fib->Database());
+}
+
+void TIBAsyncRunThread::UnpublishHandle(TpFIBDatabase* database)
+{
+    const uint32_t handle = State()->StatementHandle();
+    State()->PublishStatement(0);
+    if (handle && database)
+        database->WithdrawCancel(handle);
+}
+
+void TIBAsyncRunThread::PublishHandle(uint32_t handle, TpFIBDatabase* database)
+{
+    if (State()->PublishStatement(handle) && database)
+        database->CancelStatement(handle, true);
+}
+
+void TIBAsyncRunThread::RunBatch(TpFIBDataSet* fib, QString& errorText)
+{
+    // Results reach the window a few times a second, not once per statement.
+    constexpr qint64 PostEveryMs = 100;
+    TpFIBDatabase* database = fib->Database();
+    TFIBQuery query;
+    query.SetDatabase(database);
+    query.SetTransaction(fib->Transaction());
+    query.SetSQLMonitorSupport(msOwnMonitorOnly);
+    query.SetGoToFirstRecordOnExecute(false);
+    std::vector<TBatchStatementResult> pending;
+    QElapsedTimer sincePost;
+    sincePost.start();
+    auto post = [&] {
+        if (pending.empty() || !BatchResultsHandler)
+            return;
+        PostToMain([handler = BatchResultsHandler, results = std::exchange(pending, {})] {
+            handler(results);
+        });
+        sincePost.restart();
+    };
+    for (const QString& text : std::as_const(BatchStatements)) {
+        TBatchStatementResult result;
+        if (State()->CancelRequested()) {
+            State()->SetCancelledByServer();
+            result.Stopped = true;
+            pending.push_back(std::move(result));
+            break;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            query.ReplaceSQLText(TrimStatementText(text));
+            query.Prepare();
+            PublishHandle(*query.Handle(), database);
+            query.ExecQuery();
+            result.RowsAffected = query.RowsAffected();
+        } catch (const EFIBError& e) {
+            if (e.IBErrorCode() == ServerCancelledCode)
+                State()->SetCancelledByServer();
+            result.Stopped = true;
+            result.ErrorText = FormatIBErrorText(e);
+        } catch (const Exception& e) {
+            result.Stopped = true;
+            result.ErrorText = e.Message();
+        }
+        UnpublishHandle(database);
+        result.ElapsedMs = timer.elapsed();
+        const bool stopped = result.Stopped;
+        if (stopped)
+            errorText = result.ErrorText;
+        pending.push_back(std::move(result));
+        if (stopped)
+            break;
+        if (sincePost.elapsed() >= PostEveryMs)
+            post();
+    }
+    try {
+        query.FreeHandle();
+    } catch (const Exception&) {
+    }
+    post();
 }
 
 } // namespace harlock
@@ -1481,6 +1557,31 @@ void TIBDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText, const QStr
     // Shown as the grid shows an error of its own fetch.
     if (!prefetchError.isEmpty() && RootView() && RootView()->DataSet() == dataSet)
         Grid()->QueueError(RootView(), prefetchError);
+}
+
+TBaseAsyncRunThread* TIBDataFrame::CreateBatchRunThread(std::shared_ptr<TRunState> state,
+                                                       QStringList statements, TBatchResults results)
+{
+    TIFDatabase* work = GetWorkDatabase();
+    if (!work)
+        throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+    // A separate connection dropped since is made again here; the worker starts
+    // the transaction with its first statement.
+    if (FSeparate && !FSeparate->GetConnected())
+        StartTransactionIfNeeded();
+    auto* thread = new TIBAsyncRunThread(std::move(state), 2);
+    thread->BatchStatements = std::move(statements);
+    QPointer<TIBDataFrame> self(this);
+    // The frame keeps the rows of the last statement, as after a single execute.
+    thread->BatchResultsHandler = [self, results = std::move(results)](
+                                      const std::vector<TBatchStatementResult>& done) {
+        if (self && !done.empty())
+            self->FRowsAffected = done.back().RowsAffected;
+        if (results)
+            results(done);
+    };
+    FRowsAffected = -1;
+    return thread;
 }
 
 bool TIBDataFrame::DropRunConnection(TBaseAsyncRunThread* thread)

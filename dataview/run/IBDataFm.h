@@ -16,6 +16,7 @@ class EFIBError;
 class TFIBQuery;
 class TFIBTransaction;
 class TIFDatabase;
+class TpFIBDatabase;
 class TpFIBDataSet;
 
 // "%sSQL Code: %d\r\nIB Error Number: %d": the server message (the exception's
@@ -53,6 +54,10 @@ public:
     QByteArray TypeTextsTable;
     QPointer<TIFDatabase> TypeTextsDatabase;
     std::function<void(const QHash<QString, QString>& texts)> TypeTextsHandler;
+    // Mode 2: the statements executed one after another on the dataset's connection
+    // and transaction; their results go to BatchResultsHandler in pieces.
+    QStringList BatchStatements;
+    TBatchResults BatchResultsHandler;
 
 protected:
     bool HonoursCancelRequest() const override { return true; }
@@ -65,6 +70,9 @@ private:
     void Publish(TpFIBDataSet* fib);
     // The statement is let go: no cancel request of it outlives the run.
     void Unpublish(TpFIBDataSet* fib);
+    void PublishHandle(uint32_t handle, TpFIBDatabase* database);
+    void UnpublishHandle(TpFIBDatabase* database);
+    void RunBatch(TpFIBDataSet* fib, QString& errorText);
     void Prefetch(TDataSet* ds);
     void ReadTypeTexts(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
@@ -177,6 +185,9 @@ protected:
     QString QuoteObjectName(const QString& name) const override;
     bool RebuildsColumnsOnModeChange() const override;
     TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) override;
+    bool SupportsBatchRuns() const override { return true; }
+    TBaseAsyncRunThread* CreateBatchRunThread(std::shared_ptr<TRunState> state, QStringList statements,
+                                              TBatchResults results) override;
     void QueryRunDone(TDataSet* dataSet, QString errorText, const QString& extraText) override;
     bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) override;
     bool DropRunConnection(TBaseAsyncRunThread* thread) override;

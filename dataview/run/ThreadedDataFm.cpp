@@ -510,6 +510,33 @@ void TThreadedDataFrame::OpenData()
     AfterRunDone(true);
 }
 
+bool TThreadedDataFrame::ExecuteBatch(QStringList statements, TProgressTick progressTick,
+                                      TBatchResults results, TCompletion completion)
+{
+    TDataSet* ds = GetDataSet();
+    if (!SupportsBatchRuns() || !AsyncEnabled() || !ds || IsRunning() || TBaseDataFrame::IsBusy())
+        return false;
+    FStarting = FCancelled = FCancelRequested = false;
+    FFetched = -1;
+    BeforeOpenData(ds);
+    auto state = std::make_shared<TRunState>(ds, FFrameLock);
+    state->DoneHandler = [this](TBaseAsyncRunThread* thread, TDataSet* dataSet,
+                                const QString& errorText, const QString& extraText) {
+        ThreadDone(rkExecute, thread, dataSet, errorText, extraText);
+    };
+    TBaseAsyncRunThread* thread =
+        CreateBatchRunThread(std::move(state), std::move(statements), std::move(results));
+    if (!thread)
+        return false;
+    FCompletion = std::move(completion);
+    FProgressTick = std::move(progressTick);
+    FStarting = true;
+    ShowExecuting();
+    FRuns.Start(thread);
+    Subscribe();
+    return true;
+}
+
 void TThreadedDataFrame::RefreshData()
 {
     if (IsRunning() || TBaseDataFrame::IsBusy())

@@ -168,6 +168,18 @@ private:
     QList<TBaseAsyncRunThread*> FThreads;
 };
 
+// One statement of a batch run as the worker hands it back.
+struct TBatchStatementResult {
+    int64_t RowsAffected = -1;
+    qint64 ElapsedMs = 0;
+    // The statement did not complete: it failed (ErrorText) or the run was cancelled
+    // before or during it. It is the last one handed back.
+    bool Stopped = false;
+    QString ErrorText;
+};
+// Main thread; the results follow the statements' order across calls.
+using TBatchResults = std::function<void(const std::vector<TBatchStatementResult>& results)>;
+
 // A second run asked for while one goes on.
 class EAsyncRunInProgress : public Exception {
 public:
@@ -200,6 +212,14 @@ public:
     // grid loads in the background.
     void OpenWithResultCallback(TProgressTick progressTick, TCompletion completion,
                                 TOpened opened);
+    // Executes statements without result sets one after another in one run of the
+    // worker, on the frame's transaction; results gets them on the main thread in
+    // statement order, in pieces while the run goes on and the rest before the
+    // completion. The run ends at the first failure or at a cancel. False (and
+    // nothing runs) when the frame has no batch runs or is busy.
+    bool ExecuteBatch(QStringList statements, TProgressTick progressTick, TBatchResults results,
+                      TCompletion completion);
+    virtual bool SupportsBatchRuns() const { return false; }
     // Stops the runs (asking first when ask); true when nothing runs any more.
     virtual bool CancelRun(bool ask, bool destroying);
     virtual bool IsRunning() const;
@@ -244,6 +264,13 @@ signals:
 protected:
     // The run thread (created suspended) for mode 0 (open) or 1 (execute).
     virtual TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) = 0;
+    // The run thread of ExecuteBatch (created suspended); none without batch runs.
+    virtual TBaseAsyncRunThread* CreateBatchRunThread(std::shared_ptr<TRunState> /*state*/,
+                                                      QStringList /*statements*/,
+                                                      TBatchResults /*results*/)
+    {
+        return nullptr;
+    }
     // Asks the server to stop the thread's statement; true when the run may
     // count as cancelled.
     virtual bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) = 0;

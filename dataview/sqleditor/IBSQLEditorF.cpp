@@ -640,7 +640,27 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
     if ((db && db->GetAutoCommit()) || IsFirstStatementOfText(index))
         RenewResultsFrame();
+    if (RunsInBatch(index, text) && StartBatch(index, stop))
+        return;
     StartStatement(index, text, statement->IsExecuteStatement(), stop);
+}
+
+bool TfmIBSQLEditor::RunsInBatch(int index, const QString& text) const
+{
+    if (!RunIsAsync())
+        return false;
+    TBaseStatement* statement = Parser()->GetStatement(index);
+    if (!statement || statement->IsExecuteStatement())
+        return false;
+    const int32_t kind = statement->GetKind();
+    if (kind != skInsert && kind != skUpdate && kind != skDelete)
+        return false;
+    if (const auto* options = IBEditorOptions(); options && options->ExplainQuery)
+        return false;
+    auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
+    if (!db || db->GetAutoCommit())
+        return false;
+    return !HasParameterMarkers(text);
 }
 
 void TfmIBSQLEditor::DebugQuery()

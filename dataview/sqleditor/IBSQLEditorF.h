@@ -51,6 +51,9 @@ public:
     void RefreshExplorerObjects() override;
     bool CanControlTransaction() const override;
     void ExecutionDone(bool cancelled, const QString& errorText, const QString& extra) override;
+    // INSERT, UPDATE and DELETE without parameter markers, when no plan is shown and the
+    // database does not commit each statement.
+    bool RunsInBatch(int index, const QString& text) const override;
 
     // Prepares the text on the database's metadata transaction; errors go to the message
     // pane at the current statement's position.

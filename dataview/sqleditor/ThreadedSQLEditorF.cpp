@@ -17,6 +17,8 @@
 
 #include <QTime>
 
+#include <utility>
+
 namespace harlock {
 
 namespace {
@@ -376,6 +378,97 @@ void TfmThreadedSQLEditor::StartStatement(int index, const QString& text, bool r
         ExecutionDone(false, errorText, {});
 }
 
+bool TfmThreadedSQLEditor::StartBatch(int index, bool& stop)
+{
+    TThreadedDataFrame* frame = DataFrame();
+    if (!frame || !FAsyncRun || !frame->SupportsBatchRuns())
+        return false;
+    // A long run goes on in further batches: taking its statements stays short on this thread.
+    constexpr size_t MaxStatements = 1000;
+    std::vector<int> batch;
+    QStringList texts;
+    const int count = int(Parser()->GetStatementCount());
+    for (int i = index; i < count && batch.size() < MaxStatements; ++i) {
+        TBaseStatement* statement = Parser()->GetStatement(i);
+        if (!statement)
+            break;
+        if (i > index && (statement->IsEmpty() || statement->IsTerminatorChange()))
+            continue;
+        QString text = statement->GetSQLText();
+        if (!RunsInBatch(i, text))
+            break;
+        batch.push_back(i);
+        texts << std::move(text);
+    }
+    if (batch.size() < 2)
+        return false;
+    if (frame->IsGridAsync() != frame->AsyncEnabled())
+        ResultsGridModeChanged();
+    HideResultsPane();
+    FBatch = std::move(batch);
+    FBatchReported = 0;
+    FBatchRun = true;
+    stop = true;
+    QString errorText;
+    try {
+        frame->SetTableName(QString());
+        const bool started = frame->ExecuteBatch(
+            std::move(texts), [this](double elapsed) { ShowElapsedTime(elapsed); },
+            [this](const std::vector<TBatchStatementResult>& results) { BatchResultsArrived(results); },
+            [this](bool cancelled, const QString& error, const QString& extra) {
+                ExecutionDone(cancelled, error, extra);
+            });
+        if (!started) {
+            FBatchRun = false;
+            stop = false;
+            return false;
+        }
+    } catch (const std::exception& error) {
+        if (!IsDatabaseError(error)) {
+            FBatchRun = false;
+            throw;
+        }
+        if (frame->IsInTransaction())
+            frame->RollbackWork();
+        const auto* e = dynamic_cast<const Exception*>(&error);
+        errorText = e ? e->Message() : QString::fromUtf8(error.what());
+    }
+    UpdateEditorActions();
+    // A batch that could not start fails at its first statement.
+    if (!errorText.isEmpty())
+        ExecutionDone(false, errorText, {});
+    return true;
+}
+
+void TfmThreadedSQLEditor::BatchResultsArrived(const std::vector<TBatchStatementResult>& results)
+{
+    TThreadedDataFrame* frame = DataFrame();
+    // The run goes on: output is queued and written in batches.
+    FExecuting = true;
+    for (const TBatchStatementResult& result : results) {
+        if (FBatchReported >= FBatch.size())
+            break;
+        const int index = FBatch[FBatchReported];
+        // The first statement was made ready by the run's loop.
+        if (FBatchReported++ > 0) {
+            FCurrentStatement = index;
+            PrepareStatementForRun(index);
+        }
+        // A failure or cancel is reported by the completion, at this statement.
+        if (result.Stopped)
+            break;
+        bool hasHeader = false;
+        QString text;
+        if (frame)
+            frame->GetExecutedMessage(result.RowsAffected, result.ElapsedMs, hasHeader, text);
+        if (hasHeader)
+            ShowWarningIcon();
+        ShowResultMessage(text);
+        if (TBaseStatement* statement = Parser()->GetStatement(index))
+            RememberExecutedStatement(statement->GetKind());
+    }
+}
+
 void TfmThreadedSQLEditor::ShowElapsedTime(double elapsed)
 {
     if (FStopTimeDisplay)
@@ -459,6 +552,7 @@ void TfmThreadedSQLEditor::ExecutionDone(bool cancelled, const QString& errorTex
                                          const QString& extra)
 {
     Q_UNUSED(extra);
+    const bool batchRun = std::exchange(FBatchRun, false);
     const bool failed = cancelled || !errorText.isEmpty();
     FRunFailed = failed;
     ClearExecutionPoint();
@@ -471,7 +565,10 @@ void TfmThreadedSQLEditor::ExecutionDone(bool cancelled, const QString& errorTex
         UpdateEditorActions();
         return;
     }
-    const bool batch = ShowStatementDone();
+    // A batch showed each statement's message as its result arrived.
+    if (batchRun)
+        HideResultsPane();
+    const bool batch = !batchRun && ShowStatementDone();
     if (FAsyncRun && !batch && StartNextStatement())
         return;
     if (FAsyncRun) {

@@ -103,6 +103,20 @@ protected:
     void RenewResultsFrame();
     // No statement before index runs (all empty or terminator changes).
     bool IsFirstStatementOfText(int index) const;
+    // The statement (its text given) may run with others in one call of the grid's worker:
+    // it needs no grid, parameters, plan or commit of its own (none by default).
+    virtual bool RunsInBatch(int index, const QString& text) const
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(text);
+        return false;
+    }
+    // Runs index and up to a thousand statements after it that RunsInBatch takes (empty
+    // ones and terminator changes in between pass) in one worker call of an asynchronous
+    // run; their messages and log lines follow in statement order as the results arrive,
+    // and the run goes on after the batch. False when fewer than two statements qualify
+    // or the grid runs no batches: the caller runs the statement alone.
+    bool StartBatch(int index, bool& stop);
 
     bool FAllowParams = true;
     bool FAllowParamsChanged = false;
@@ -113,6 +127,12 @@ protected:
 
 private:
     void BuildCancelItems();
+    void BatchResultsArrived(const std::vector<TBatchStatementResult>& results);
+
+    // The statements of the batch under way and how many of them have reported.
+    std::vector<int> FBatch;
+    size_t FBatchReported = 0;
+    bool FBatchRun = false;
 
     mutable TThreadedResultsGrid FGrid{nullptr};
 };

@@ -309,8 +309,10 @@ void TMetaObject::BeforeDestruction()
         if (FOwnerObject && CanEdit()) {
             QString text;
             GenerateChangesText(text);
-            FOwnerObject->ModifyList().AddModification(
+            const int32_t index = FOwnerObject->ModifyList().AddModification(
                 mkSubDropped, text, FPosition != -1 ? GetName() : QByteArray(), FPosition);
+            if (index >= 0)
+                FOwnerObject->SubObjectDropRecorded(this, FOwnerObject->ModifyList().Item(index));
             FPosition = -1;
         }
     }

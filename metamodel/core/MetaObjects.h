@@ -200,6 +200,13 @@ public:
     virtual void InitMetaObject(TCollection* collection);
     // First step of the destruction (the destroy event and the drop record).
     virtual void BeforeDestruction();
+    // The drop of an owned object was recorded among this object's changes (kind mkSubDropped);
+    // the owner may describe it further while the item is still whole.
+    virtual void SubObjectDropRecorded(TMetaObject* item, TModifyItem* record)
+    {
+        Q_UNUSED(item);
+        Q_UNUSED(record);
+    }
 
     void Assign(TPersistent* source) override;
     void SetCollectionOwner(TCollection* collection) override;

@@ -894,6 +894,17 @@ void TFIBQuery::SetSQLText(const QString& text)
     SetSQL(text.split(QLatin1Char('\n')));
 }
 
+void TFIBQuery::ReplaceSQLText(const QString& text)
+{
+    if (FOpen)
+        Close();
+    FPrepared = false;
+    FSQL = text.split(QLatin1Char('\n'));
+    FReadySQL.clear();
+    FParams.clear();
+    FFields.clear();
+}
+
 void TFIBQuery::SetParamCheck(bool value)
 {
     if (value != FParamCheck && FPrepared)

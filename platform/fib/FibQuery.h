@@ -239,6 +239,9 @@ public:
     // Fetches the next row; false at the end.
     bool Next();
     void FreeHandle();
+    // Another text for the statement handle: the next Prepare prepares it on the same
+    // handle, which spares the server a free and an allocation per statement.
+    void ReplaceSQLText(const QString& text);
     // Runs a statement on the query's database and transaction without preparing it here.
     void ExecuteImmediate(const QString& sql);
     // Allocates the statement handle (ExecuteImmediate marks its call under it).

@@ -1,5 +1,6 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerCommandTable.h"
 #include "explorer/ExplorerRules.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QTextBrowser>
 #include <QToolBar>
 
 using namespace harlock;
@@ -332,3 +335,193 @@ TEST_F(ExplorerCommandsTest, TransferKindsReachTheirWizards)
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in for the assistant's list: entries with captions, kinds and (for objects) payloads.
+struct TEntryList {
+    explicit TEntryList(QWidget* parent) : List(parent, QStringLiteral("tlEntries")) {
+        List.CreateColumn(QString(), QStringLiteral("clEntries"));
+        List.SetMultiSelect(true);
+        List.show();
+    }
+    TcxTreeListNode* Add(const QString& caption, int32_t kind, std::unique_ptr<TExplorerObject> payload = {})
+    {
+        TcxTreeListNode* node = List.Add();
+        node->SetTexts(0, caption);
+        SetNodeKind(node, kind);
+        if (payload)
+            ExplorerNode(node)->SetPayload(std::move(payload));
+        return node;
+    }
+    TcxTreeList List;
+};
+
+} // namespace
+
+TEST_F(ExplorerCommandsTest, TheAssistantsMenuHoldsTheListsCommandsWhileTheListShows)
+{
+    TExplorerAssistant* assistant = Explorer->AssistantView();
+    ASSERT_NE(assistant, nullptr);
+    EXPECT_TRUE(assistant->List()->MultiSelect());
+    if (QWidget* pane = Explorer->Assistant()->parentWidget())
+        pane->show();
+    const QStringList commands{"aAddObjects", "aEditObjects", "aDropObjects"};
+    assistant->ShowList({"Fields"}, {{"AMOUNT", {}, nkField, nullptr}});
+    ASSERT_TRUE(assistant->List()->isVisible());
+    QMenu* menu = assistant->PopupMenu(QPoint(0, 0));
+    EXPECT_EQ(menu->objectName(), "pmAssistant");
+    EXPECT_EQ(Shown(menu).mid(0, 3), commands);
+    // The detail choices follow the commands.
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (action->menu())
+            texts << action->text();
+    EXPECT_TRUE(texts.contains("Tables' Details")) << texts.join(',').toStdString();
+    menu->close();
+
+    // Over the memo or the DDL frame the list's commands are hidden.
+    assistant->HideAll();
+    menu = assistant->PopupMenu(QPoint(0, 0));
+    for (const QString& name : commands)
+        EXPECT_FALSE(Shown(menu).contains(name)) << name.toStdString();
+    menu->close();
+}
+
+TEST_F(ExplorerCommandsTest, AnAssistantEntryStandsForItsNodeInTheMainTree)
+{
+    TEntryList entries(Explorer.get());
+    auto field = TExplorerObject::CreateForNode(Db, nkField, "AMOUNT");
+    field->ParentName = QStringLiteral("ORDERS");
+    field->ParentKind = nkTable;
+    struct Case {
+        const char* name;
+        TcxTreeListNode* focused;
+        TcxTreeListNode* entry;
+        TcxTreeListNode* expected;
+    };
+    const Case cases[] = {
+        {"a child of the focused folder by caption and kind", LocalRoot, entries.Add("load.sql", nkLocalScript), LocalScript},
+        {"a script folder is not a script", LocalRoot, entries.Add("daily", nkLocalScript), nullptr},
+        {"a favourite query", Queries, entries.Add("Open orders", nkFavoriteQuery), Query},
+        {"a sub-object by its owner", Orders, entries.Add("AMOUNT", nkField, std::move(field)), Column},
+        {"no such node", Orders, entries.Add("NOTE", nkField), nullptr},
+    };
+    for (const Case& c : cases) {
+        Explorer->SelectNode(c.focused);
+        EXPECT_EQ(Explorer->Commands().MainNodeOfEntry(c.entry), c.expected) << c.name;
+    }
+}
+
+TEST_F(ExplorerCommandsTest, EditObjectsOpensTheListedScriptsOrTheFocusedOne)
+{
+    TRecordedOpeners openers({creators::kOpenSQLScriptWindow});
+    TEntryList entries(Explorer.get());
+    TcxTreeListNode* script = entries.Add("load.sql", nkLocalScript);
+    TcxTreeListNode* gone = entries.Add("gone.sql", nkLocalScript);
+    TExplorerCommandTable& commands = Explorer->Commands();
+
+    // Nothing selected or focused: nothing opens.
+    Explorer->SelectNode(LocalRoot);
+    commands.EditObjects(&entries.List);
+    EXPECT_TRUE(openers.Calls.isEmpty());
+
+    // Both selected: the script opens, the one without a node in the tree does not.
+    entries.List.SetFocusedNode(script);
+    script->setSelected(true);
+    gone->setSelected(true);
+    ASSERT_EQ(entries.List.SelectionCount(), 2);
+    commands.EditObjects(&entries.List);
+    EXPECT_EQ(openers.Calls, QStringList{"OpenSQLScriptWindow /s/load.sql"});
+
+    // Outside the scripts the entries are objects: a script entry opens nothing there.
+    openers.Calls.clear();
+    Explorer->SelectNode(Orders);
+    entries.List.SetFocusedNode(script);
+    commands.EditObjects(&entries.List);
+    EXPECT_TRUE(openers.Calls.isEmpty());
+}
+
+TEST_F(ExplorerCommandsTest, TheLoadingMessageShowsOnlyWhileAWaitShows)
+{
+    struct TRecordingWait : IExplorerWait {
+        QStringList* Texts = nullptr;
+        void SetText(const QString& text) override { *Texts << text; }
+    };
+    QStringList texts;
+    TRecordingWait* shown = nullptr;
+    ExplorerWaitFactory() = [&](QWidget*, const QString&) -> std::unique_ptr<IExplorerWait> {
+        auto wait = std::make_unique<TRecordingWait>();
+        wait->Texts = &texts;
+        shown = wait.get();
+        return wait;
+    };
+    const auto reset = qScopeGuard([] { ExplorerWaitFactory() = nullptr; });
+    Explorer->ShowLoadingMessage("Tables", -1);
+    EXPECT_TRUE(texts.isEmpty());
+    {
+        std::unique_ptr<IExplorerWait> wait = StartExplorerWait(Explorer.get(), "Connecting...");
+        Explorer->ShowLoadingMessage("Tables", -1);
+        Explorer->ShowLoadingMessage("Views", 12);
+        // Cancel on the frame reaches whoever holds the wait.
+        bool cancelled = false;
+        wait->OnCancel = [&] { cancelled = true; };
+        ASSERT_NE(shown, nullptr);
+        shown->OnCancel();
+        EXPECT_TRUE(cancelled);
+    }
+    Explorer->ShowLoadingMessage("Tables", 3);
+    EXPECT_EQ(texts, (QStringList{"Loading Tables...", "Loading Views... (12)"}));
+}
+
+TEST_F(ExplorerCommandsTest, TheProjectsMenuNamesItsObjectCommandsAfterTheNode)
+{
+    auto captions = [&] {
+        QStringList texts;
+        for (const char* name : {"aNewDBProjectObject", "aEditDBProjectObject", "aDeleteDBProjectObject",
+                                 "aDuplicateDBProjectObject"})
+            texts << Explorer->Commands().Action(QString::fromLatin1(name))->text();
+        return texts;
+    };
+    TExplorerCommandTable& commands = Explorer->Commands();
+    Explorer->SelectNode(Orders);
+    commands.PrepareMenu(emDBProjects);
+    EXPECT_EQ(captions(), (QStringList{"New Table...", "Edit Table 'ORDERS'...", "Drop Table 'ORDERS'",
+                                       "Duplicate Table 'ORDERS'..."}));
+    Service->setSelected(true);
+    commands.PrepareMenu(emDBProjects);
+    EXPECT_EQ(captions().mid(2, 1), QStringList{"Drop 2 Selected Objects"});
+    Explorer->MainTree()->ClearSelection();
+    Explorer->MainTree()->SetFocusedNode(nullptr);
+    commands.PrepareMenu(emDBProjects);
+    EXPECT_EQ(captions().first(), "New Project...");
+}
+
+TEST_F(ExplorerCommandsTest, DropObjectsDropsTheEntriesTreeNodesAndKeepsTheTreesFocus)
+{
+    TEntryList entries(Explorer.get());
+    TcxTreeListNode* script = entries.Add("load.sql", nkLocalScript);
+    TcxTreeListNode* gone = entries.Add("gone.sql", nkLocalScript);
+    TExplorerCommandTable& commands = Explorer->Commands();
+    Explorer->SelectNode(LocalRoot);
+    Answer = false;
+
+    // Nothing selected: nothing asked.
+    commands.DropObjects(&entries.List);
+    EXPECT_TRUE(Questions.isEmpty());
+
+    // The script's node in the tree is the one asked about; an entry without a node is left out.
+    entries.List.SetFocusedNode(script);
+    gone->setSelected(true);
+    commands.DropObjects(&entries.List);
+    EXPECT_EQ(Questions, QStringList{"Are you sure you wish to delete script '/s/load.sql'?"});
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), LocalRoot);
+
+    // Two scripts with nodes: both are the tree's selection, asked about together.
+    AddExplorerNode(Explorer->MainTree(), LocalRoot, "gone.sql", nkLocalScript,
+                    TExplorerObject::CreateScript(Db, nkLocalScript, "gone.sql", "/s/gone.sql"));
+    Questions.clear();
+    commands.DropObjects(&entries.List);
+    EXPECT_EQ(Questions, QStringList{"Are you sure you wish to delete selected scripts?"});
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), LocalRoot);
+}

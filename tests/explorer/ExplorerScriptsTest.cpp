@@ -1,6 +1,8 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "explorer/ExplorerRename.h"
 #include "explorer/ExplorerScripts.h"
+#include "foundation/locale/LanguageSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +86,25 @@ TEST(ScriptFiles, ProposalsSkipTakenNamesAndCreationNeverOverwrites)
     EXPECT_EQ(CreateScriptFolder(dir.path(), "Extra"), dir.filePath("Extra") + "/");
     EXPECT_EQ(Raised([&] { CreateScriptFolder(dir.path(), "Extra"); }),
               "Directory with the same name already exists!");
+}
+
+TEST(ScriptFiles, AMoveOntoAnExistingFileIsRefusedUnderItsOwnText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath("a.sql"), target = dir.filePath("b.sql");
+    Touch(source);
+    Touch(target);
+    // The existing-script text of New Script is translated; the move's refusal keeps its own.
+    SetLocalizeProc([](const QString& id, const QString& text, const QString&, QString& result) {
+        result = id == QLatin1String("sScriptExists") ? QStringLiteral("translated") : text;
+    });
+    const QString error = Raised([&] { MoveScriptFileOnDisk(source, target); });
+    SetLocalizeProc(nullptr);
+    EXPECT_EQ(error, QStringLiteral("Cannot move '%1': '%2' already exists.").arg(source, target));
+    EXPECT_TRUE(QFileInfo(source).isFile());
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    EXPECT_FALSE(MoveScriptFileOnDisk(source, source));
 }
 
 TEST(ScriptFiles, DeletingAFolderTakesProtectedFilesButNotLinkedTargets)

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace harlock;
@@ -523,6 +525,93 @@ TEST_F(ExplorerTreeTest, MainTreeOrderOfFoldersColumnsAndTables)
 } // namespace
 
 namespace {
+
+// A database's folders follow its list of node kinds whatever order they were added in: the
+// schemas folder first, then a kind the list lacks, then the list's order; an expanded folder
+// that moves stays expanded.
+TEST_F(ExplorerTreeTest, DatabaseFoldersFollowTheDatabasesKindList)
+{
+    Register();
+    Ops->Fill(Databases(), {false, false, false});
+    const TObjects o = AddObjects(Repository->GetDatabases()->GetItem(0));
+    TManagerDatabase* db = Repository->GetDatabases()->GetItem(0);
+    const QList<int32_t> kinds{nkTable, nkView, nkProcedure, nkDomain, nkFavoriteQuery, nkLocalScript, nkFavoriteObjects};
+    const QList<int32_t> expected{nkSchemasFolder,         GetObjectImageIndex(nkGenerator),
+                                  GetObjectImageIndex(nkTable), GetObjectImageIndex(nkView),
+                                  GetObjectImageIndex(nkProcedure), GetObjectImageIndex(nkDomain),
+                                  nkFavoriteQueries,       nkLocalScriptsFolder,
+                                  nkFavoriteObjects};
+    const QList<QList<int32_t>> insertions = {
+        {nkFavoriteObjects, nkLocalScriptsFolder, GetObjectImageIndex(nkDomain), nkSchemasFolder,
+         GetObjectImageIndex(nkProcedure), nkFavoriteQueries, GetObjectImageIndex(nkGenerator),
+         GetObjectImageIndex(nkView)},
+        {GetObjectImageIndex(nkView), nkSchemasFolder, nkFavoriteQueries, GetObjectImageIndex(nkGenerator),
+         nkLocalScriptsFolder, GetObjectImageIndex(nkProcedure), nkFavoriteObjects, GetObjectImageIndex(nkDomain)},
+    };
+    o.Database->SetExpanded(true);
+    o.Tables->SetExpanded(true);
+    for (const QList<int32_t>& added : insertions) {
+        QList<TcxTreeListNode*> folders;
+        for (int32_t kind : added)
+            folders << AddExplorerNode(Tree.get(), o.Database, QString::number(kind), kind,
+                                       TExplorerObject::CreateForNode(db, pkKindFolder, {}));
+        SortChildren(o.Database, false, kinds);
+        QList<int32_t> order;
+        for (int i = 0; i < o.Database->Count(); ++i)
+            order << NodeKind(o.Database->Items(i));
+        EXPECT_EQ(order, expected) << added.first();
+        EXPECT_TRUE(o.Tables->Expanded());
+        qDeleteAll(folders);
+    }
+}
+
+// The fill's caption order is the tree's own: sorting again changes nothing and the binary
+// search finds every caption; columns keep their field order.
+TEST_F(ExplorerTreeTest, AFilledFolderIsInTheTreesCaptionOrder)
+{
+    Register();
+    Ops->Fill(Databases(), {false, false, false});
+    const TObjects o = AddObjects(Repository->GetDatabases()->GetItem(0));
+    TManagerDatabase* db = Repository->GetDatabases()->GetItem(0);
+    struct Case {
+        int32_t kind;
+        QStringList captions;
+        bool keepsOrder;
+    };
+    // A locale whose order is not the code points'.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    ASSERT_LT(CompareCaptions("b", "C", true), 0);
+    const Case cases[] = {
+        {nkTable, {"ORDERS", "customers", "Lines", "A_B", "AB", "ab", "RDB$X", "Z1", "z1"}, false},
+        {nkField, {"ZETA", "ID", "AMOUNT"}, true},
+    };
+    for (const Case& c : cases) {
+        QList<QTreeWidgetItem*> batch;
+        for (const QString& caption : c.captions) {
+            auto* node = new TcxTreeListNode;
+            node->SetTexts(0, caption);
+            SetNodeKind(node, c.kind);
+            ExplorerNode(node)->SetPayload(TExplorerObject::CreateForNode(db, c.kind, caption));
+            batch << node;
+        }
+        SortNodesByCaption(batch);
+        TcxTreeListNode* folder = AddExplorerNode(Tree.get(), o.Tables, "P", nkTablesFolder,
+                                                  TExplorerObject::CreateForNode(db, pkKindFolder, {}));
+        folder->addChildren(batch);
+        const QStringList filled = Captions(Tree.get(), folder);
+        if (c.keepsOrder) {
+            EXPECT_EQ(filled, c.captions);
+        }
+        SortChildren(folder, !c.keepsOrder);
+        EXPECT_EQ(Captions(Tree.get(), folder), filled);
+        for (int i = 0; i < folder->Count(); ++i)
+            EXPECT_EQ(Ops->FindChildNode(folder, -1, folder->Items(i)->Texts(0)), folder->Items(i))
+                << folder->Items(i)->Texts(0).toStdString();
+        delete folder;
+    }
+}
 
 // Scripts and script folders are renamed on disk; names that would leave the folder are
 // refused, and so is a folder name a sibling directory has.

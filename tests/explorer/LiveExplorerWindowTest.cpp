@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QMenu>
+#include <QSemaphore>
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
@@ -142,6 +143,17 @@ protected:
         node->MakeVisible();
         const QRect rect = Explorer->MainTree()->visualItemRect(node);
         QTest::mouseDClick(Explorer->MainTree()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    // Connects the database in a new explorer whose assistant shows tables' and views' DDL.
+    void ConnectWithDDLAssistant(TIFDatabase* db)
+    {
+        MakeExplorer();
+        DoubleClick(db);
+        ASSERT_TRUE(db->GetConnected());
+        InstallExplorerTextHooks();
+        InstallDDLFrameCreator();
+        GetAppSettings()->GetDBExplorerOptions()->SetTableDetails(TBaseDBExplorerOptions::tdDDL);
+        GetAppSettings()->GetDBExplorerOptions()->SetViewDetails(TBaseDBExplorerOptions::tdDDL);
     }
     TcxTreeListNode* Folder(TIFDatabase* db, int32_t itemKind)
     {
@@ -1062,13 +1074,8 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
 {
     TIFDatabase* db = CreateDatabase("explorer_fresh");
     ASSERT_NE(db, nullptr);
-    MakeExplorer();
-    DoubleClick(db);
-    ASSERT_TRUE(db->GetConnected());
-    InstallExplorerTextHooks();
-    InstallDDLFrameCreator();
-    GetAppSettings()->GetDBExplorerOptions()->SetTableDetails(TBaseDBExplorerOptions::tdDDL);
-    GetAppSettings()->GetDBExplorerOptions()->SetViewDetails(TBaseDBExplorerOptions::tdDDL);
+    ConnectWithDDLAssistant(db);
+    ASSERT_FALSE(HasFatalFailure());
     auto outside = [&](const char* statement) {
         ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
         ASSERT_TRUE(Servers[0]->exec(statement));
@@ -1127,6 +1134,51 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
     // A disconnect lets the private attachment go.
     Explorer->DisconnectDatabase(db);
     ASSERT_FALSE(db->GetConnected());
+    UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
+    RemoveExplorerTextHooks();
+}
+
+TEST_F(LiveExplorerWindow, ClosingTheExplorerRightAfterADisconnectReleasesTheAssistantsAttachment)
+{
+    TIFDatabase* db = CreateDatabase("explorer_release");
+    ASSERT_NE(db, nullptr);
+    ConnectWithDDLAssistant(db);
+    ASSERT_FALSE(HasFatalFailure());
+    // The user attachments of the file other than the counting one.
+    auto others = [&] {
+        IscTestDb counter;
+        QList<QStringList> rows;
+        if (!counter.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))) ||
+            !counter.query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                           "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION", &rows))
+            ADD_FAILURE() << counter.error().toStdString();
+        counter.detach();
+        return rows.isEmpty() ? -1 : rows.front().value(0).toInt();
+    };
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    Explorer->ChangeTimerTimer();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    TAssistantReader* reader = Explorer->AssistantView()->Reader();
+    ASSERT_EQ(reader->CopiesMade(), 1);
+    EXPECT_EQ(others(), 2) << "the explorer's attachment and the assistant's private one";
+
+    // The disconnect queues the private copy's release behind other work of the reading
+    // thread; the explorer goes while that work still runs.
+    QSemaphore started, gate;
+    reader->RunInReader([&] {
+        started.release();
+        gate.acquire();
+    });
+    started.acquire();
+    Explorer->DisconnectDatabase(db);
+    ASSERT_FALSE(db->GetConnected());
+    EXPECT_EQ(reader->CopiesHeld(), 1);
+    // The other work ends once the explorer's close waits for the thread.
+    QMetaObject::invokeMethod(qApp, [&] { gate.release(); }, Qt::QueuedConnection);
+    Explorer.reset();
+    EXPECT_EQ(others(), 0);
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();
 }

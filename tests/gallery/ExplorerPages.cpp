@@ -269,7 +269,18 @@ HARLOCK_GALLERY_PAGE(
     [](QWidget* window) { PopupAt(window, PickDatabase, emDBProjects); });
 HARLOCK_GALLERY_PAGE(
     "DBExplorer", "menu-assistant", [] { return MakeMenuPage("Assistant menu"); },
-    [](QWidget* window) { PopupAt(window, PickTable, emAssistant); });
+    [](QWidget* window) {
+        // Over the list of a table's fields: the list's commands, then the detail choices.
+        auto* explorer = window->findChild<TfmDBExplorer*>();
+        TConnectedExplorer made;
+        made.Explorer = explorer;
+        made.Database = explorer->Tree().FindDatabaseNode(static_cast<TExplorerPage*>(window)->Scene->Database(0));
+        explorer->SelectNode(PickTable(made));
+        TExplorerAssistant* assistant = explorer->AssistantView();
+        assistant->ShowList({QStringLiteral("Field"), QStringLiteral("Type")},
+                            {{"ORDER_ID", "INTEGER", 4}, {"CUST_NO", "INTEGER", 4}});
+        assistant->PopupMenu(assistant->List()->mapToGlobal(QPoint(20, 20)));
+    });
 HARLOCK_GALLERY_PAGE(
     "DBExplorer", "menu-create", [] { return MakeMenuPage("Create drop-down"); },
     [](QWidget* window) { PopupAt(window, PickTable, emCreate); });

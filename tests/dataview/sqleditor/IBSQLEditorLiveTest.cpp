@@ -489,6 +489,124 @@ TEST_F(IBSQLEditorRunLive, AScriptsMessagesAndLogKeepTheStatementOrder)
     EXPECT_EQ(CommittedDept(999), 0);
 }
 
+// Data statements between the ones that need the grid run together in one worker call:
+// the messages keep the script's order, and the changes wait in the grid's transaction
+// until Commit.
+TEST_F(IBSQLEditorRunLive, ARunOfDataStatementsSharesOneWorkerCallAndTheRunsTransaction)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    Settings()->GetTools()->GetSQLEditor()->ShowEachResult = false;
+    int runs = 0;
+    SetDataFrameFactory([this, &runs](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+        auto* frame = new TIBDataFrame(owner);
+        frame->OnAsk = [](const QString&, const QStringList&) { return 1; };
+        QObject::connect(frame, &TThreadedDataFrame::RunEnded, [&runs] { ++runs; });
+        Frames << frame;
+        return frame;
+    });
+    RunText(QStringLiteral("insert into DEPT (ID, NAME) values (601, 'A');\n"
+                           "insert into DEPT (ID, NAME) values (602, 'B');\n"
+                           "/* between */\n"
+                           "insert into DEPT (ID, NAME) values (603, 'C');\n"
+                           "select ID from DEPT where ID > 600;\n"
+                           "update DEPT set NAME = 'Y' where ID > 600;\n"
+                           "delete from DEPT where ID = 602;\n"));
+    ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+    QStringList results;
+    static const QRegularExpression result(QStringLiteral("^(Query OK, \\d+ rows? affected|Open Time|\\d+ rows? \\w+)"));
+    for (const QString& line : Messages().split(QLatin1Char('\n')))
+        if (const QRegularExpressionMatch m = result.match(line); m.hasMatch())
+            results << m.captured(1);
+    EXPECT_EQ(results, QStringList({"Query OK, 1 row affected", "Query OK, 1 row affected",
+                                    "Query OK, 1 row affected", "Open Time",
+                                    "Query OK, 3 rows affected", "Query OK, 1 row affected"}))
+        << Messages().toStdString();
+    // The three inserts, the select, the update with the delete.
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(CommittedDept(601), 0);
+    Editor->CommitTransaction();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    EXPECT_EQ(CommittedDept(601), 1);
+    EXPECT_EQ(CommittedDept(602), 0);
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query(QStringLiteral("select NAME from DEPT where ID = 603"), &rows));
+    EXPECT_EQ(rows.value(0).value(0).trimmed(), QStringLiteral("Y"));
+}
+
+// A run longer than one batch goes on in the next: no statement is lost or repeated at the
+// seams, and the messages keep the script's order across them.
+TEST_F(IBSQLEditorRunLive, ALongRunOfDataStatementsGoesOnAcrossBatches)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    const int count = 2345;
+    QString script;
+    for (int id = 1; id <= count; ++id)
+        script += QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'L');\n").arg(10000 + id);
+    script += QStringLiteral("update DEPT set NAME = 'M' where ID > 10000;\n");
+    RunText(script);
+    ASSERT_FALSE(Editor->RunFailed()) << Messages().right(2000).toStdString();
+    const QString shown = Messages();
+    EXPECT_EQ(shown.count(QStringLiteral("Query OK, 1 row affected")), count);
+    EXPECT_GT(shown.indexOf(QStringLiteral("Query OK, %1 rows affected").arg(count)),
+              shown.lastIndexOf(QStringLiteral("Query OK, 1 row affected")));
+    Editor->CommitTransaction();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query(QStringLiteral("select count(distinct ID) from DEPT where ID > 10000 and NAME = 'M'"),
+                            &rows));
+    EXPECT_EQ(rows.value(0).value(0).trimmed().toInt(), count);
+}
+
+// A statement of a batch that fails or is cancelled ends the run there: what ran before it
+// stays in the transaction, nothing after it runs, and the error is shown at its line.
+TEST_F(IBSQLEditorRunLive, ABatchStopsAtAFailingOrCancelledStatement)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    struct Case {
+        bool cancel;
+        const char* second;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, "insert into NO_SUCH_TABLE (ID) values (1);", "NO_SUCH_TABLE"},
+        {true,
+         "update DEPT set NAME = 'slow' where (select count(*) from RDB$FIELDS a, RDB$FIELDS b, "
+         "RDB$FIELDS c, RDB$FIELDS d) < 0;",
+         "Query execution was canceled by user request."},
+    };
+    int id = 620;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const int before = ++id, after = ++id;
+        Editor->frmEdit->SetText(QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'a');\n%2\n"
+                                                "insert into DEPT (ID, NAME) values (%3, 'b');\n")
+                                     .arg(before)
+                                     .arg(QString::fromLatin1(c.second))
+                                     .arg(after));
+        Editor->RunQuery(false);
+        if (c.cancel) {
+            ASSERT_TRUE(test::pumpUntil([&] { return Editor->DataFrame()->IsRunning(); }, 10000));
+            QTest::qWait(300);
+            Editor->aCancel->trigger();
+        }
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return !Editor->DataFrame()->IsBusy() && !Editor->Executing();
+        }, 20000));
+        QTest::qWait(50);
+        const QString shown = Messages();
+        EXPECT_TRUE(Editor->RunFailed());
+        EXPECT_EQ(shown.count(QStringLiteral("Query OK, 1 row affected")), 1) << shown.toStdString();
+        EXPECT_GT(shown.indexOf(QString::fromLatin1(c.shown)), shown.indexOf(QStringLiteral("Query OK")))
+            << shown.toStdString();
+        ASSERT_NE(Editor->frmEdit->smmEdit(), nullptr);
+        EXPECT_EQ(Editor->frmEdit->smmEdit()->ErrorLine(), 1);
+        Editor->CommitTransaction();
+        ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+        EXPECT_EQ(CommittedDept(before), 1);
+        EXPECT_EQ(CommittedDept(after), 0);
+    }
+}
+
 TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);

@@ -1,5 +1,6 @@
 #include "ibmodel/IBDatabaseStatements.h"
 #include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBJournals.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBScriptStatements.h"
@@ -53,6 +54,37 @@ struct DatabaseLevel : ::testing::Test {
 };
 
 } // namespace
+
+// Dropped objects and statements queued as they are keep their own record kinds; both run
+// in recorded order, a drop named by its object's drop kind.
+TEST_F(DatabaseLevel, DropRecordsAndReadyStatementsRunInOrderUnderTheirOwnKinds)
+{
+    static_assert(TIFDatabase::mkReadyStatement != mkSubDropped);
+    TIFTable* table = db->GetTables()->Add();
+    table->SetName("T_OLD");
+    TIFGenerator* generator = db->GetGenerators(false)->Add();
+    generator->SetName("G_OLD");
+    db->ClearModifications(false);
+
+    db->GetTables()->DeleteItem(db->GetTables()->IndexOfObject(table), true);
+    db->DropJournal();
+    db->GetGenerators(false)->DeleteItem(0, true);
+
+    TModifyList& list = db->ModifyList();
+    QStringList records;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        records << QString::number(list.Item(i)->Kind) + " " + list.Item(i)->Details.join(',');
+    const QString ready = QString::number(TIFDatabase::mkReadyStatement);
+    EXPECT_EQ(records, (QStringList{"5 24,T_OLD", ready + " 127,main", ready + " 125,main", "5 95,G_OLD"}));
+
+    db->GetDefinitionText();
+    const QStringList statements = Texts(db->CompileSequence());
+    ASSERT_EQ(statements.size(), 4) << statements.join('\n').toStdString();
+    EXPECT_EQ(statements[0], QString("24 DROP TABLE T_OLD;"));
+    EXPECT_EQ(statements[1], QString("127 DROP JOURNAL ARCHIVE"));
+    EXPECT_EQ(statements[2], QString("125 DROP JOURNAL"));
+    EXPECT_TRUE(statements[3].startsWith("95 DROP ")) << statements[3].toStdString();
+}
 
 // The stack saves options and terminator; popping an empty stack changes
 // nothing; the compile set switches the listed options and the terminator.

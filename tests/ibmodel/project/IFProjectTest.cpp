@@ -81,6 +81,8 @@ TEST(IFProject, ModificationRules)
 
     project->ModifyList().AddModification(mkSubDropped, "F");
     project->ModifyList().AddModification(mkComment, "");
+    // A statement queued as it is ran with the change; only drops wait for the copies.
+    project->ModifyList().AddModification(TIFDatabase::mkReadyStatement, "DROP JOURNAL");
     project->AfterChange();
     ASSERT_EQ(project->ModifyList().Count(), 1);
     EXPECT_EQ(project->ModifyList().Item(0)->Kind, mkSubDropped);

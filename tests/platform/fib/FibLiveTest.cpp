@@ -239,6 +239,53 @@ TEST(FibLive, ParametersShareNamesAndTransactionsKeepSavePoints)
     EXPECT_EQ(t.tr->TransactionID(), 0);
 }
 
+// One statement handle takes text after text: each statement is prepared on the same
+// handle with its own type, columns and row count, an open cursor closed first.
+TEST(FibLive, ReplacedTextsArePreparedOnTheSameHandle)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_replace"));
+    t.exec(QStringLiteral("create table q (a integer, b varchar(10))"));
+    auto q = t.query(QStringLiteral("select count(*) from q"));
+    q->ExecQuery();
+    ASSERT_FALSE(q->Eof());
+    const isc_stmt_handle handle = *q->Handle();
+    ASSERT_NE(handle, 0u);
+    struct Case {
+        const char* sql;
+        int type;
+        int64_t rows;
+        int fields;
+    };
+    const Case cases[] = {
+        {"insert into q values (1, 'one')", isc_info_sql_stmt_insert, 1, 0},
+        {"insert into q values (2, 'two')", isc_info_sql_stmt_insert, 1, 0},
+        {"update q set b = 'x'", isc_info_sql_stmt_update, 2, 0},
+        {"select a, b from q order by a", isc_info_sql_stmt_select, -2, 2},
+        {"delete from q where a = 1", isc_info_sql_stmt_delete, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        q->ReplaceSQLText(QString::fromLatin1(c.sql));
+        q->ExecQuery();
+        EXPECT_EQ(*q->Handle(), handle);
+        EXPECT_EQ(q->StatementType(), c.type);
+        EXPECT_EQ(q->FieldCount(), c.fields);
+        if (c.rows >= 0)
+            EXPECT_EQ(q->RowsAffected(), c.rows);
+        else {
+            ASSERT_FALSE(q->Eof());
+            EXPECT_EQ(q->FieldByName(QStringLiteral("B")).AsString(), QStringLiteral("x"));
+        }
+    }
+    q->ReplaceSQLText(QStringLiteral("select a from q"));
+    q->ExecQuery();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->Fields(0).AsInteger(), 2);
+    q->Close();
+    t.tr->Rollback();
+}
+
 TEST(FibLive, CharacterSetsOfColumnsAndConnections)
 {
     HARLOCK_REQUIRE_FB_SERVER();
