@@ -1,7 +1,7 @@
-// sqleditor_run_bench DB ROWS: the Firebird SQL editor running "select *" over the
-// 10-column table of dataset_bench (made and filled when asked). Prints the ms from
-// Execute to the first painted rows in the results grid, and, in the same run, a bare
-// prepare, execute and first fetch of the same statement.
+// sqleditor_run_bench DB ROWS [named]: the Firebird SQL editor running "select *" (or, with
+// named, a select naming every column) over the 10-column table of dataset_bench (made and
+// filled when asked). Prints the ms from Execute to the first painted rows in the results
+// grid, and, in the same run, a bare prepare, execute and first fetch of the same statement.
 #include "bench/common/BenchTiming.h"
 #include "bench/common/SQLEditorRun.h"
 #include "bench/dataset_bench/DsBenchTable.h"
@@ -62,7 +62,14 @@ int main(int argc, char** argv)
         std::unique_ptr<TIFDatabase> model = bench::StartEditorModel(argv[1]);
         if (!model)
             return 1;
-        const QString sql = bench::dsBenchSelect(rows);
+        // "named": the statement names every column, so that which table its rows are
+        // edited through is looked up before the run (a select * needs no look-up).
+        const bool named = argc > 3 && QByteArray(argv[3]) == "named";
+        const QString sql = named
+                                ? QStringLiteral("select first %1 id, i, s, n, d, v, c, ts, dt, b "
+                                                 "from DS_BENCH10")
+                                      .arg(rows)
+                                : bench::dsBenchSelect(rows);
         std::vector<double> bare, editor, stalls;
         BareFirstFetch(db, sql);
         bench::EditorFirstRows(*model, sql, rows); // warm-up

@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace harlock {
@@ -1002,17 +1004,66 @@ void TIBDataFrame::OpenQuery()
     }
 }
 
+namespace {
+
+// What LoadLookupInfo found of a statement text, by the definition serials of the work
+// attachment and of the registration's own one, and the text.
+struct TLookupEntry {
+    QString Table;
+    bool ReadOnly = true;
+};
+
+QHash<QString, TLookupEntry>& Lookups()
+{
+    static QHash<QString, TLookupEntry> lookups;
+    return lookups;
+}
+
+std::mutex& LookupLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
 void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
 {
     auto* fib = qobject_cast<TpFIBDataSet*>(dataSet);
     if (!fib)
         return;
     const QString sql = GetSQLText(fib);
+    // The serials before the reads: a change meanwhile leaves the entry stale. A separate
+    // connection reads, while the explorer and the object editors change definitions
+    // through the registration's own attachment.
+    auto serialOf = [](TIFDatabase* database) -> uint64_t {
+        TpFIBDatabase* attachment = database ? database->GetFIBDatabase() : nullptr;
+        return attachment && attachment->Connected() ? attachment->DefinitionSerial() : 0;
+    };
+    const uint64_t serial = serialOf(GetWorkDatabase());
+    const uint64_t ownerSerial = serialOf(FDatabase);
+    // Serials are unique in the process: what was read under both holds for every frame.
+    const QString key = QStringLiteral("%1/%2/").arg(serial).arg(ownerSerial) + sql;
+    if (serial) {
+        std::optional<TLookupEntry> kept;
+        {
+            std::lock_guard lock(LookupLock());
+            if (const auto found = Lookups().constFind(key); found != Lookups().constEnd())
+                kept = *found;
+        }
+        if (kept) {
+            ApplyLookupInfo(fib, kept->Table, kept->ReadOnly);
+            return;
+        }
+    }
     QString table;
     bool readOnly = true;
+    bool keep = serial != 0;
     try {
         bool failed = false;
         QStringList columns = SelectColumns(sql, failed);
+        // The names then come from the opened fields, which the text alone does not fix.
+        keep = keep && !failed;
         table = SelectSourceTable(sql);
         if (failed && fib->Active())
             for (TField* f : fib->Fields())
@@ -1046,12 +1097,25 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
     } catch (const Exception&) {
         table.clear();
         readOnly = true;
+        keep = false;
     }
-    TAutoUpdateOptions& au = fib->AutoUpdateOptions();
+    if (keep) {
+        std::lock_guard lock(LookupLock());
+        // Entries of earlier serials are never found again.
+        if (Lookups().size() >= 256)
+            Lookups().clear();
+        Lookups().insert(key, {table, readOnly});
+    }
+    ApplyLookupInfo(fib, table, readOnly);
+}
+
+void TIBDataFrame::ApplyLookupInfo(TpFIBDataSet* dataSet, const QString& table, bool readOnly)
+{
+    TAutoUpdateOptions& au = dataSet->AutoUpdateOptions();
     au.UpdateTableName = readOnly ? QString() : table;
     au.AutoReWriteSqls = true;
     au.CanChangeSQLs = true;
-    fib->SetTag(readOnly ? (fib->Tag() | 2) : (fib->Tag() & ~2));
+    dataSet->SetTag(readOnly ? (dataSet->Tag() | 2) : (dataSet->Tag() & ~2));
 }
 
 void TIBDataFrame::DoOpenDataSet(TDataSet* dataSet)

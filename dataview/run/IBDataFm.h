@@ -199,6 +199,7 @@ private:
     // statement by its run (or, without background runs, at the first build).
     QString FTypeTextsTable;
     QHash<QString, QString> FTypeTexts;
+    void ApplyLookupInfo(TpFIBDataSet* dataSet, const QString& table, bool readOnly);
     void AttachDataSet(TpFIBDataSet* dataSet);
     void StartTransactionIfNeeded();
     void EndTransaction(bool commit);

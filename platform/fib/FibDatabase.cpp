@@ -153,9 +153,14 @@ TLiveDatabases& LiveDatabases()
     return *live;
 }
 
+// Definition serials are unique in the process.
+std::atomic<uint64_t> gDefinitionSerials{0};
+
 } // namespace
 
-TpFIBDatabase::TpFIBDatabase(QObject* owner) : QObject(owner)
+TpFIBDatabase::TpFIBDatabase(QObject* owner)
+    : QObject(owner),
+      FDefinitionSerial(gDefinitionSerials.fetch_add(1, std::memory_order_relaxed) + 1)
 {
     RegisterFIBMetaTypes();
     TLiveDatabases& live = LiveDatabases();
@@ -407,7 +412,8 @@ std::atomic<uint64_t>& ProgramDefinitions()
 
 void TpFIBDatabase::NoteDefinitionChange()
 {
-    FDefinitionSerial.fetch_add(1, std::memory_order_acq_rel);
+    FDefinitionSerial.store(gDefinitionSerials.fetch_add(1, std::memory_order_relaxed) + 1,
+                            std::memory_order_release);
     ProgramDefinitions().fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -423,8 +429,9 @@ void TpFIBDatabase::Open()
         return;
     emit Connecting();
     Attach();
-    // What was read before on an earlier attachment may be stale now.
-    FDefinitionSerial.fetch_add(1, std::memory_order_acq_rel);
+    // Another attachment may meet other definitions; none changed in the program.
+    FDefinitionSerial.store(gDefinitionSerials.fetch_add(1, std::memory_order_relaxed) + 1,
+                            std::memory_order_release);
     AfterAttach();
     if (auto* hook = Monitor())
         hook->DBConnect(*this);
@@ -578,7 +585,7 @@ void TpFIBDatabase::ExecuteImmediate(const QString& sql, TFIBTransaction* transa
     }
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
-    NoteDefinitionChange();
+    transaction->NoteDefinitionChange(*this);
     api().isc_dsql_execute_immediate(status, &FHandle, transaction->Handle(), 0, text.constData(),
                                      static_cast<unsigned short>(FSQLDialect), nullptr);
     CheckStatus(status, this);

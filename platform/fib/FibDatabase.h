@@ -112,12 +112,14 @@ public:
     void DropDatabase();
     // Runs a statement on the transaction, or on one of its own that is committed at once.
     void ExecuteImmediate(const QString& sql, TFIBTransaction* transaction = nullptr);
-    // Counts the data-definition statements this attachment ran (execute-immediate texts
-    // included, whatever they are) and the attaches: what was read of the metadata before a
-    // change is stale. Definitions changed by other attachments are not counted.
+    // Changes with every data-definition statement this attachment runs (execute-immediate
+    // texts included, whatever they are), with the end of the transaction that ran it, and
+    // with each attach: what was read of the metadata under another value is stale. Values
+    // are unique in the process, so no two attachments (nor a later one at the same address)
+    // share one. Definitions changed by other programs are not seen.
     uint64_t DefinitionSerial() const { return FDefinitionSerial.load(std::memory_order_acquire); }
     void NoteDefinitionChange();
-    // The definition statements run on every attachment of the program (no attaches).
+    // Counts the definition changes of every attachment of the program (not the attaches).
     static uint64_t ProgramDefinitionSerial();
 
     // Cancels the statement running on the attachment (any thread).
@@ -263,7 +265,7 @@ signals:
     void Restored();
 
 private:
-    std::atomic<uint64_t> FDefinitionSerial{0};
+    std::atomic<uint64_t> FDefinitionSerial;
     void Attach();
     void DetachHandlesDead();
     // Frees the statements and ends the transactions of a live attachment before it goes.

@@ -1296,7 +1296,7 @@ void TFIBQuery::ExecQuery()
         } else {
             XSQLDA* out = FFields.empty() ? nullptr : FOut.Sqlda();
             if (FStatementType == isc_info_sql_stmt_ddl)
-                db.NoteDefinitionChange();
+                TR().NoteDefinitionChange(db);
             {
                 TpFIBDatabase::TCallInProgress call(db, FHandle);
                 if (!call.Withheld(status))
@@ -1433,7 +1433,7 @@ void TFIBQuery::ExecuteImmediate(const QString& sql)
         if (CheckStatus(status))
             return;
     }
-    db.NoteDefinitionChange();
+    TR().NoteDefinitionChange(db);
     {
         TpFIBDatabase::TCallInProgress call(db, FHandle);
         if (!call.Withheld(status))

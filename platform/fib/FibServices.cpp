@@ -364,16 +364,22 @@ QList<TUserInfo> TpFIBSecurityService::ReadUsers(const QString& userName)
     Start(spb.Data());
     QList<TUserInfo> users;
     QByteArray data;
-    // The list may come in several answers; it ends with an empty one.
+    // The list comes in as many answers as the service has output ready (an answer that
+    // is not marked truncated is not the last one); it ends with an empty one. Stopping
+    // before leaves the service running, and the next one started is refused as busy.
     for (;;) {
         const QByteArray answer = Query(QByteArray(1, char(isc_info_svc_get_users)), 32000);
-        if (answer.isEmpty() || answer[0] != char(isc_info_svc_get_users))
+        if (answer.size() < 3 || answer[0] != char(isc_info_svc_get_users))
             break;
         const int len = readShort(answer.constData() + 1);
-        data.append(answer.constData() + 3, len);
-        if (len == 0 || answer.size() <= 3 + len || answer[3 + len] != char(isc_info_truncated))
+        if (len <= 0 || answer.size() < 3 + len)
             break;
+        data.append(answer.constData() + 3, len);
     }
+    // The service may still be ending after its last answer, and the next one would be
+    // refused as busy until it has.
+    for (int i = 0; i < 200 && IsServiceRunning(); ++i)
+        QThread::msleep(10);
     const char* p = data.constData();
     const char* end = p + data.size();
     TUserInfo* current = nullptr;

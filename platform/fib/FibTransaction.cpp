@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <utility>
+
 namespace harlock {
 
 namespace {
@@ -278,8 +280,11 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
     }
     if (StatusFailed(status) && action == taRollback && !db.Connected()) {
         FHandle = 0; // the attachment is gone: so is the transaction
+        NoteDefinitionsEnded();
         return;
     }
+    if (!StatusFailed(status))
+        NoteDefinitionsEnded();
     if (db.CheckStatus(status, this))
         return;
     if (auto* hook = Monitor()) {
@@ -330,6 +335,20 @@ void TFIBTransaction::ForgetSliceLayouts()
 {
     QMutexLocker lock(&FLayoutLock);
     FSliceLayouts.clear();
+}
+
+void TFIBTransaction::NoteDefinitionChange(TpFIBDatabase& database)
+{
+    database.NoteDefinitionChange();
+    if (!FDefinitionsChanged.contains(&database))
+        FDefinitionsChanged << &database;
+}
+
+void TFIBTransaction::NoteDefinitionsEnded()
+{
+    for (const QPointer<TpFIBDatabase>& database : std::exchange(FDefinitionsChanged, {}))
+        if (database)
+            database->NoteDefinitionChange();
 }
 
 void TFIBTransaction::Commit()
@@ -389,6 +408,7 @@ void TFIBTransaction::MarkHandleDead()
 {
     FHandle = 0;
     FTransactionID = 0;
+    NoteDefinitionsEnded();
     if (FTimer)
         FTimer->stop();
 }

@@ -95,6 +95,11 @@ public:
     void KeepSliceLayout(const QByteArray& key, std::shared_ptr<TFIBSliceLayout> layout, uint64_t serial);
     void ForgetSliceLayouts();
 
+    // A data-definition statement runs on this transaction: the attachment's
+    // DefinitionSerial() changes now and again when the transaction ends, so that what
+    // was read meanwhile (the change not yet committed) is stale as well.
+    void NoteDefinitionChange(TpFIBDatabase& database);
+
 signals:
     void AfterStart();
     void BeforeEnd();
@@ -105,6 +110,7 @@ private:
     void EndTransaction(TTransactionAction action);
     void SavePointSQL(const QString& sql, const QString& name, int kind);
     void RestartTimer();
+    void NoteDefinitionsEnded();
 
     QPointer<TpFIBDatabase> FDatabase;
     QStringList FTRParams;
@@ -120,6 +126,7 @@ private:
         std::shared_ptr<TFIBSliceLayout> Layout;
     };
     QHash<QByteArray, TKeptLayout> FSliceLayouts;
+    QList<QPointer<TpFIBDatabase>> FDefinitionsChanged;
 };
 
 using TpFIBTransaction = TFIBTransaction;

@@ -13,6 +13,23 @@
 
 int main(int argc, char** argv)
 {
+    // A step that runs the program in a process of its own starts this executable again for
+    // its other half: in the walk's home, and with the signal handling `main` installs.
+    if (!qEnvironmentVariableIsEmpty("HARLOCK_WALK_CHILD")) {
+        QApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Harlock"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
+        ::testing::InitGoogleTest(&argc, argv);
+        const harlock::TProgramWiring wiring;
+        const harlock::TProgramQuit quit;
+        harlock::walk::TRoad road;
+        road.ShotDir = QStringLiteral(HARLOCK_WALK_SHOT_DIR);
+        harlock::walk::SetRoad(&road);
+        const int result = RUN_ALL_TESTS();
+        road.StartUp.reset();
+        harlock::walk::SetRoad(nullptr);
+        return result;
+    }
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/harlock-walk.XXXXXX"));
     if (!home.isValid())
         return 3;

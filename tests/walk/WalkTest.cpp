@@ -135,6 +135,7 @@
 #include "subeditors/PermitionsFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/editors/Editors.h"
@@ -187,6 +188,8 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -5305,6 +5308,248 @@ TEST_F(Walk, S26f_ATableDroppedOntoAFavoriteFolder)
     // The folder goes again.
     delete again;
     StoreFavoriteObjects(db);
+}
+
+// The user closes the main window while a double click's connect waits for a server that
+// stopped answering (a proxy that keeps the socket open and forwards nothing): the connect's
+// wait is cancelled, the quit asks as usual and the windows are gone within two seconds.
+// The attach still waiting in the client is the one worker left; it ends with its socket.
+TEST_F(Walk, S27a_AQuitWhileAConnectWaitsForAStoppedServerEndsAtOnce)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    proxy.SetForwarding(false);
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QByteArray alias = "WALK_SILENT";
+    {
+        TIFRepository* repository = Repository();
+        ASSERT_NE(repository, nullptr);
+        TIFDatabase* db = repository->AddIFDatabase();
+        db->SetAlias(alias);
+        db->SetHost("127.0.0.1");
+        db->SetPort(QByteArray::number(proxy.Port()));
+        // Never reached: the proxy forwards nothing.
+        db->SetName(env.newDatabasePath(QStringLiteral("walk-silent")).toUtf8());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        ASSERT_TRUE(dmGlobal()->SaveRepository());
+        Explorer()->RebuildTree();
+        TcxTreeListNode* node = nullptr;
+        ASSERT_TRUE(
+            WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; },
+                    5000, QStringLiteral("the silent database's node")));
+        Tree()->scrollToItem(node);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                          Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 20000,
+                            QStringLiteral("Connect to be enabled")));
+        TModalAnswer sure(QStringLiteral("the quit question"),
+                          ByText(QStringLiteral("Are you sure you wish to quit")),
+                          Press(QStringLiteral("OK")));
+        sure.SetOptional();
+        QPointer<TfmMain> main(Main());
+        QElapsedTimer quitting;
+        // The double click returns once its connect has ended; the close comes meanwhile,
+        // as the window manager's close button would send it.
+        QTimer::singleShot(500, main, [&] {
+            EXPECT_EQ(proxy.Accepted(), 1) << "the connect reached the proxy";
+            EXPECT_FALSE(db->GetConnected());
+            Road().Shot();
+            quitting.start();
+            main->close();
+        });
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {},
+                           Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(
+            WaitFor([&] { return quitting.isValid() && (main.isNull() || !main->isVisible()); },
+                    10000, QStringLiteral("the main window to close")));
+        EXPECT_TRUE(sure.Wait());
+        std::printf("the windows went %lld ms after the close\n",
+                    static_cast<long long>(quitting.elapsed()));
+        EXPECT_LT(quitting.elapsed(), 2000) << "the quit waited for the silent server";
+    }
+    // What main does after its bound: the connection dropped, the attach ends with it.
+    EXPECT_LE(RunningWorkers(), 1) << "only the attach waits for the silent server";
+    proxy.DropConnections();
+    EXPECT_TRUE(WaitForWorkers(10000)) << RunningWorkers() << " workers still run";
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The registration goes again.
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = nullptr;
+    TIFRepository* repository = Repository();
+    for (int32_t i = 0; repository && i < repository->GetDatabases()->Count(); ++i)
+        if (auto* item = qobject_cast<TIFDatabase*>(repository->GetDatabases()->GetItem(i));
+            item && item->GetAlias() == alias)
+            db = item;
+    ASSERT_NE(db, nullptr) << "the registration was kept through the quit";
+    EXPECT_FALSE(db->GetConnected());
+    delete db;
+    EXPECT_TRUE(dmGlobal()->SaveRepository());
+    QuitProgram();
+}
+
+// The quit comes while a detail level of the editor's result loads (a block the server runs
+// for minutes; in Load All Rows a level's rows are read in the worker): the program ends at
+// once all the same, the level's run stopped through the server.
+TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    // The registration's Load All Rows option and its record count, as its options dialog
+    // sets them (without a count, a result of unknown size is read as visible rows).
+    const bool loadAll = db->LoadAllRowsMode;
+    const auto countMode = db->GetRecordsCountMode;
+    db->LoadAllRowsMode = true;
+    db->GetRecordsCountMode = grcAlways;
+    const auto restore = qScopeGuard([&] {
+        RestartProgram();
+        if (TIFDatabase* again = EmployeeRegistration()) {
+            again->LoadAllRowsMode = loadAll;
+            again->GetRecordsCountMode = countMode;
+            EXPECT_TRUE(dmGlobal()->SaveRepository());
+        }
+        QuitProgram();
+    });
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select * from department"));
+    RunWithF9(editor);
+    TThreadedDataFrame* frame = editor->DataFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->RootView() && frame->RootView()->RecordCount() > 0)
+        << "the departments are shown";
+    ASSERT_TRUE(WaitFor([&] { return frame->LoadAllHolds() && !frame->IsBusy(); }, 10000,
+                        QStringLiteral("all rows to be loaded")));
+    // Add Grid Level with the wizard's answer: a level on a statement that never ends.
+    frame->OnAddLevelDialog = [&](TAddLevelResult& level) {
+        level.Caption = QStringLiteral("Slow");
+        level.MasterFields = QStringLiteral("DEPT_NO");
+        level.DetailFields = QStringLiteral("DEPT_NO");
+        level.Sql =
+            QStringLiteral("execute block returns (dept_no char(3)) as declare i bigint = 0; "
+                           "begin while (i < 4000000000) do i = i + 1; suspend; end");
+        level.SqlPar = level.Sql;
+        return true;
+    };
+    frame->aAddLevel->trigger();
+    ASSERT_TRUE(
+        WaitFor([&] { return frame->IsRunning(); }, 10000, QStringLiteral("the level's run")));
+    QTest::qWait(300);
+    ASSERT_TRUE(frame->IsRunning()) << "the level loads";
+    Road().Shot();
+    TModalAnswer stop(QStringLiteral("the question whether to cancel the run"),
+                      ByText(QStringLiteral("Cancel execution?")), Press(QStringLiteral("Yes")));
+    stop.SetOptional();
+    TModalAnswer sure(QStringLiteral("the quit question"),
+                      ByText(QStringLiteral("Are you sure you wish to quit")),
+                      Press(QStringLiteral("OK")));
+    TModalAnswer question(QStringLiteral("the question about the open transaction"),
+                          TransactionQuestion(), Press(QStringLiteral("Rollback")));
+    question.SetOptional();
+    QPointer<TfmMain> main(Main());
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_TRUE(ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}));
+    EXPECT_TRUE(sure.Wait());
+    EXPECT_TRUE(question.Wait());
+    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000,
+                        QStringLiteral("the main window to close")));
+    EXPECT_TRUE(stop.Wait());
+    EXPECT_TRUE(WaitForWorkers(10000)) << RunningWorkers() << " workers still run";
+    std::printf("the quit ended its workers %lld ms after Exit was chosen\n",
+                static_cast<long long>(quitting.elapsed()));
+    EXPECT_LT(quitting.elapsed(), 2000) << "the quit waited for the level's run";
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString others =
+        QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0 "
+                       "and mon$attachment_id <> current_connection");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Road().ServerValue(others).trimmed() == QLatin1String("0"); }, 10000))
+        << Road().ServerValue(others).toStdString() << " attachments left";
+}
+
+// A logout's SIGTERM while the SQL editor holds an uncommitted UPDATE: the program, in a
+// process of its own as `main` runs it, ends within two seconds with exit code 0, rolls the
+// change back and says so in its log; a second attachment reads the old value.
+TEST_F(Walk, S27c_ATermDuringAPendingUpdateEndsTheProgramAndCommitsNothing)
+{
+    const QString value = QStringLiteral("select currency from country where country = 'USA'");
+    const QString before = Road().ServerValue(value);
+    ASSERT_FALSE(before.startsWith(QLatin1Char('<'))) << before.toStdString();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HARLOCK_WALK_CHILD"), Road().EmployeePath);
+    program.setProcessEnvironment(env);
+    program.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=Walk.S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray out, err;
+    auto read = [&] {
+        out += program.readAllStandardOutput();
+        err += program.readAllStandardError();
+    };
+    const bool pending = WaitFor(
+        [&] {
+            read();
+            return out.contains("the update is pending") || program.state() == QProcess::NotRunning;
+        },
+        60000, QStringLiteral("the program's update to be pending"));
+    ASSERT_TRUE(pending && program.state() == QProcess::Running)
+        << out.toStdString() << err.toStdString();
+    EXPECT_EQ(Road().ServerValue(value), before) << "nothing is committed yet";
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000)) << "the signal did not end the program";
+    std::printf("the program ended %lld ms after the signal\n",
+                static_cast<long long>(ending.elapsed()));
+    read();
+    EXPECT_LT(ending.elapsed(), 2000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(err.contains("open transaction rolled back on closing")) << err.toStdString();
+    EXPECT_EQ(Road().ServerValue(value), before) << "the change was committed";
+}
+
+// The other half of S27c, run by it in a process of its own (skipped in the walk itself).
+TEST_F(Walk, S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn)
+{
+    const QByteArray employee = qgetenv("HARLOCK_WALK_CHILD");
+    if (employee.isEmpty())
+        GTEST_SKIP() << "the program of S27c";
+    // The database belongs to the walk that started this process: never dropped here.
+    Road().EmployeePath = QString::fromLocal8Bit(employee);
+    const auto keep = qScopeGuard([] { Road().EmployeePath.clear(); });
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor,
+                  QStringLiteral("update country set currency = 'Sigterm' where country = 'USA'"));
+    RunWithF9(editor);
+    ASSERT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("1 row")))
+        << editor->mmMessage->toPlainText().toStdString();
+    QPointer<TfmMain> main(Main());
+    std::printf("the update is pending\n");
+    std::fflush(stdout);
+    // The signal closes the windows as the end of a session does.
+    EXPECT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 30000,
+                        QStringLiteral("the signal to close the main window")));
+    EXPECT_TRUE(WaitForWorkers(1000));
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

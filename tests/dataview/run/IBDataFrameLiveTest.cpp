@@ -165,6 +165,63 @@ TEST_F(IBDataFrameLive, AResultIsEditableExactlyWhenItsRowsCanBeIdentified)
     EXPECT_TRUE(f->qData()->CanModify());
 }
 
+// What a statement's rows are edited through is read once per text, and again only after a
+// data-definition statement of the frame's work attachment (at its run and at its
+// transaction's end) or of the registration's own attachment, or a reconnect.
+TEST_F(IBDataFrameLive, TheUpdateTableIsReadAgainOnlyAfterADefinitionChangeOfTheProgram)
+{
+    auto f = frame();
+    f->SetSQL(QStringLiteral("select x from T_NONE"));
+    auto updateTable = [&] {
+        f->LoadLookupInfo(f->qData());
+        return f->qData()->AutoUpdateOptions().UpdateTableName;
+    };
+    // A definition statement on an attachment, committed when the transaction ends.
+    struct TChange {
+        TFIBTransaction Tr;
+        TFIBQuery Q;
+        TChange(TpFIBDatabase* attachment, const QString& sql)
+        {
+            Tr.SetDefaultDatabase(attachment);
+            Q.SetDatabase(attachment);
+            Q.SetTransaction(&Tr);
+            Q.SetSQLText(sql);
+            Tr.StartTransaction();
+            Q.ExecQuery();
+        }
+    };
+    const QString addKey = QStringLiteral("alter table T_NONE add constraint UQ_X unique (X)");
+    const QString dropKey = QStringLiteral("alter table T_NONE drop constraint UQ_X");
+    EXPECT_EQ(updateTable(), QString()) << "no key and not every column";
+    ASSERT_NE(f->GetWorkDatabase(), nullptr);
+    ASSERT_TRUE(f->GetWorkDatabase()->GetConnected() || f->GetWorkDatabase()->Connect());
+
+    // Another client's change is not seen: the text's answer is kept, no round trip made.
+    Exec(addKey);
+    EXPECT_EQ(updateTable(), QString());
+    {
+        TChange drop(f->GetWorkDatabase()->GetFIBDatabase(), dropKey);
+        // Read again at the run; the drop is not committed yet, so the key still counts.
+        EXPECT_EQ(updateTable(), QStringLiteral("T_NONE"));
+        drop.Tr.Commit();
+    }
+    EXPECT_EQ(updateTable(), QString()) << "what was read before the commit is stale";
+
+    Exec(addKey);
+    EXPECT_EQ(updateTable(), QString());
+    {
+        TChange comment(db.GetFIBDatabase(), QStringLiteral("comment on table T_NONE is 'keyed'"));
+        comment.Tr.Commit();
+    }
+    EXPECT_EQ(updateTable(), QStringLiteral("T_NONE")) << "a change through the registration";
+
+    Exec(dropKey);
+    EXPECT_EQ(updateTable(), QStringLiteral("T_NONE"));
+    db.Disconnect();
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(updateTable(), QString()) << "a reconnect reads again";
+}
+
 TEST_F(IBDataFrameLive, TheTableSelectOrdersByTheGridThenTheKeysAndSkipsBlobs)
 {
     db.SortByPrimaryKey = true;
