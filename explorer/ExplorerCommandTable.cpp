@@ -961,6 +961,10 @@ void TExplorerCommandTable::PrepareCreate()
     }
 }
 
+namespace {
+QList<TcxTreeListNode*> ListEntries(TcxTreeList* list, bool focusedUnlessSeveral);
+} // namespace
+
 void TExplorerCommandTable::UpdateActions()
 {
     const TNodeFacts facts = FocusedFacts();
@@ -992,6 +996,12 @@ void TExplorerCommandTable::UpdateActions()
     Action(QStringLiteral("aCreateFavorite"))->setEnabled(connected || (!database && CurrentDatabase()));
     Action(QStringLiteral("bbRefreshFQ"))->setEnabled(connected);
     Action(QStringLiteral("aEditObjects"))->setEnabled(AssistantList && AllSelectedEditable(AssistantList()));
+    bool droppable = false;
+    if (TcxTreeList* list = AssistantList ? AssistantList() : nullptr;
+        list && (!list->Selections().isEmpty() || list->FocusedNode()))
+        for (TcxTreeListNode* entry : ListEntries(list, false))
+            droppable = droppable || MainNodeOfEntry(entry) != nullptr;
+    Action(QStringLiteral("aDropObjects"))->setEnabled(droppable);
     Action(QStringLiteral("aAddObjects"))->setEnabled(FExplorer->aNewObject->isEnabled());
     bool props = false;
     for (const char* name : {"aObjProps", "aRegistrationInfo", "aHostRegInfo", "aProjectProperties"})

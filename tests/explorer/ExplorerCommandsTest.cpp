@@ -503,16 +503,29 @@ TEST_F(ExplorerCommandsTest, DropObjectsDropsTheEntriesTreeNodesAndKeepsTheTrees
     TcxTreeListNode* script = entries.Add("load.sql", nkLocalScript);
     TcxTreeListNode* gone = entries.Add("gone.sql", nkLocalScript);
     TExplorerCommandTable& commands = Explorer->Commands();
+    const auto list = commands.AssistantList;
+    commands.AssistantList = [&entries] { return &entries.List; };
+    const auto restore = qScopeGuard([&commands, list] { commands.AssistantList = list; });
+    QAction* drop = commands.Action(QStringLiteral("aDropObjects"));
     Explorer->SelectNode(LocalRoot);
     Answer = false;
 
-    // Nothing selected: nothing asked.
+    // Nothing selected: nothing asked, and the command is off.
+    commands.UpdateActions();
+    EXPECT_FALSE(drop->isEnabled());
     commands.DropObjects(&entries.List);
     EXPECT_TRUE(Questions.isEmpty());
+    // Only an entry without a node in the tree: still off.
+    gone->setSelected(true);
+    commands.UpdateActions();
+    EXPECT_FALSE(drop->isEnabled());
+    gone->setSelected(false);
 
     // The script's node in the tree is the one asked about; an entry without a node is left out.
     entries.List.SetFocusedNode(script);
     gone->setSelected(true);
+    commands.UpdateActions();
+    EXPECT_TRUE(drop->isEnabled());
     commands.DropObjects(&entries.List);
     EXPECT_EQ(Questions, QStringList{"Are you sure you wish to delete script '/s/load.sql'?"});
     EXPECT_EQ(Explorer->MainTree()->FocusedNode(), LocalRoot);
