@@ -242,6 +242,7 @@ bool TFIBCustomService::ReadOutput(const TAbortQuestion& aborted)
     int stdinRequest = 0;
     const char itemsPlain[] = {char(isc_info_svc_to_eof)};
     const char itemsStdin[] = {char(isc_info_svc_stdin), char(isc_info_svc_to_eof)};
+    int idleWaitMs = 2;
     for (;;) {
         if (aborted && aborted())
             return false;
@@ -302,13 +303,17 @@ bool TFIBCustomService::ReadOutput(const TAbortQuestion& aborted)
             }
         }
         takeLines();
-        if (gotData || timedOut || stdinRequest > 0)
+        if (gotData || timedOut || stdinRequest > 0) {
+            idleWaitMs = 2;
             continue;
-        // The output has ended; the job may still be finishing.
+        }
+        // The output has ended; the job may still be finishing. It is looked at again soon
+        // (a short job's end is not held up), then less often, at least every 100 ms.
         if (!IsServiceRunning())
             break;
-        for (int i = 0; i < 10 && !(aborted && aborted()); ++i)
-            QThread::msleep(10);
+        for (int waited = 0; waited < idleWaitMs && !(aborted && aborted()); waited += 2)
+            QThread::msleep(2);
+        idleWaitMs = qMin(idleWaitMs * 2, 100);
         if (aborted && aborted())
             return false;
         if (!IsServiceRunning())
