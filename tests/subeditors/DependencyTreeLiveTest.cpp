@@ -201,10 +201,17 @@ TEST_F(DependencyTreeLive, TheNextLoadFindsTheParkedCopyUntilSomethingChanged)
     } restore;
     TfmIBDepTree* window = Open("T", nkTable);
     ASSERT_TRUE(window);
+    // Parked by the time the window says it has loaded: a load asked for at once finds it.
+    bool parkedWhenLoaded = false;
+    window->OnLoaded = [&](TfmIBDepTree*) {
+        ++Loads;
+        parkedWhenLoaded = HasParkedDependencyCopy(Db.get());
+    };
     const auto reload = [&] {
         const int before = Loads;
         window->Reload();
         EXPECT_TRUE(Eventually([&] { return Loads > before; }, 20000));
+        EXPECT_TRUE(parkedWhenLoaded);
     };
     const struct {
         const char* Name;
