@@ -483,22 +483,13 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         token.Kind = token.Text.endsWith(u'\n') ? bkLineComment : bkComment;
         return;
     }
-    if (kind & tkOperator) {
-        if (token.Text == QLatin1String(",")) {
-            token.Kind = bkComma;
-            return;
-        }
-        if (token.Text == QLatin1String("(")) {
-            token.Kind = bkOpenBracket;
-            return;
-        }
-        if (token.Text == QLatin1String(")")) {
-            token.Kind = bkCloseBracket;
-            return;
-        }
-        if (token.Text == QLatin1String(";")) {
-            token.Kind = bkSemicolon;
-            return;
+    if ((kind & tkOperator) && token.Text.size() == 1) {
+        switch (token.Text.at(0).unicode()) {
+        case u',': token.Kind = bkComma; return;
+        case u'(': token.Kind = bkOpenBracket; return;
+        case u')': token.Kind = bkCloseBracket; return;
+        case u';': token.Kind = bkSemicolon; return;
+        default: break;
         }
     }
     if (kind == (tkQuoted | tkString)) {

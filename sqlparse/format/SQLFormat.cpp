@@ -5,6 +5,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <utility>
 
 namespace harlock {
 
@@ -212,7 +213,7 @@ QString ApplyCase(const QString& text, TCaseWord mode)
 
 void TStringBuilder::Clear()
 {
-    FOut.clear();
+    FSize = 0;
     FStarts.clear();
     FBrackets.clear();
     FBracketsBroken = false;
@@ -225,7 +226,7 @@ void TStringBuilder::Clear()
 QStringView TStringBuilder::Line(size_t index) const
 {
     const size_t start = FStarts[index];
-    const size_t end = index + 1 < FStarts.size() ? FStarts[index + 1] - 2 : FOut.size();
+    const size_t end = index + 1 < FStarts.size() ? FStarts[index + 1] - 2 : Size();
     return View(start, end - start);
 }
 
@@ -233,7 +234,7 @@ QString TStringBuilder::LastAppended() const
 {
     if (FLastStart == npos)
         return FLastAppended;
-    QString text = View(FLastStart, FOut.size() - FLastStart).toString();
+    QString text = View(FLastStart, Size() - FLastStart).toString();
     if (FLastBreak)
         text += CRLF;
     return text;
@@ -242,8 +243,12 @@ QString TStringBuilder::LastAppended() const
 void TStringBuilder::StartLine()
 {
     if (!FStarts.empty())
-        FOut.append(u"\r\n", 2);
-    FStarts.push_back(FOut.size());
+    {
+        Grow(2);
+        FBuf[FSize++] = u'\r';
+        FBuf[FSize++] = u'\n';
+    }
+    FStarts.push_back(FSize);
 }
 
 void TStringBuilder::Write(QStringView s, bool newFirst)
@@ -278,6 +283,32 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
     const QStringView lead = !a.isEmpty() ? a : !b.isEmpty() ? b : c;
     bool breakSeen = FPending || (!lead.isEmpty() && lead[0] == u'\r');
     bool bracketSeen = false;
+    const qsizetype total = a.size() + b.size() + c.size();
+    if (!breakSeen && LastLine().size() + total <= FOwner->GetRightMargin()) {
+        // Copied while looked at; a line break found takes the copy back.
+        const size_t start = FSize;
+        Grow(size_t(total));
+        char16_t* out = FBuf + start;
+        for (QStringView part : {a, b, c}) {
+            const char16_t* in = part.utf16();
+            for (qsizetype i = 0, n = part.size(); i < n; ++i) {
+                const char16_t u = in[i];
+                out[i] = u;
+                breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
+                bracketSeen |= char16_t(u - u'(') <= 1;
+            }
+            out += part.size();
+        }
+        if (!breakSeen) {
+            FSize += size_t(total);
+            FLastStart = start;
+            FLastBreak = false;
+            if (bracketSeen)
+                TrackBracket(View(FLastStart, size_t(total)));
+            return true;
+        }
+        bracketSeen = false;
+    }
     if (!breakSeen) {
         // Without branches per character: letters, blanks and signs mix unpredictably.
         for (QStringView part : {a, b, c})
@@ -290,13 +321,13 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
     if (!breakSeen) {
         if (int(LastLine().size() + a.size() + b.size() + c.size()) > FOwner->GetRightMargin())
             return false;
-        FLastStart = FOut.size();
+        FLastStart = FSize;
         FLastBreak = false;
         Put(a);
         Put(b);
         Put(c);
         if (bracketSeen)
-            TrackBracket(View(FLastStart, FOut.size() - FLastStart));
+            TrackBracket(View(FLastStart, Size() - FLastStart));
         return true;
     }
     QStringView parts[3] = {a, b, c};
@@ -358,7 +389,7 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
         length -= 2;
         FLastBreak = true;
     }
-    FLastStart = FOut.size() - size_t(length);
+    FLastStart = Size() - size_t(length);
     if (bracketSeen)
         TrackBracket(View(FLastStart, size_t(length)));
     return true;
@@ -454,7 +485,7 @@ void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
             wrap = false;
         } else if (!lastAppended.isEmpty() && last.endsWith(lastAppended) &&
                    last.size() > lastAppended.size()) {
-            FOut.resize(FOut.size() - size_t(lastAppended.size()));
+            FSize -= size_t(lastAppended.size());
             s.prepend(lastAppended);
         } else {
             wrap = false;
@@ -498,22 +529,33 @@ void TStringBuilder::InsertLine(int index, const QString& text)
         return;
     }
     const size_t pos = FStarts[at];
-    const std::u16string line = text.toStdU16String() + u"\r\n";
-    FOut.insert(pos, line);
+    const QString line = text + CRLF;
+    const size_t n = size_t(line.size());
+    Grow(n);
+    std::char_traits<char16_t>::move(FBuf + pos + n, FBuf + pos, FSize - pos);
+    std::char_traits<char16_t>::copy(FBuf + pos, QStringView(line).utf16(), n);
+    FSize += n;
     for (size_t i = at; i < FStarts.size(); ++i)
-        FStarts[i] += line.size();
+        FStarts[i] += n;
     FStarts.insert(FStarts.begin() + qsizetype(at), pos);
 }
 
-QString TStringBuilder::Text(qsizetype room) const
+QString TStringBuilder::TakeText()
 {
     if (FStarts.empty())
         return {};
-    QString out;
-    out.reserve(qsizetype(FOut.size()) + 2 + room);
-    out.append(View(0, FOut.size()));
-    out.append(CRLF);
-    return out;
+    Put(CRLF);
+    FOut.truncate(qsizetype(FSize));
+    FBuf = nullptr;
+    FSize = FCapacity = 0;
+    return std::exchange(FOut, QString());
+}
+
+void TStringBuilder::Reallocate(size_t size)
+{
+    FCapacity = std::max({size, FCapacity * 2, size_t(256)});
+    FOut.resize(qsizetype(FCapacity));
+    FBuf = reinterpret_cast<char16_t*>(FOut.data());
 }
 
 int TStringBuilder::LastLineLength() const
@@ -679,7 +721,7 @@ QString TSQLFormat::FinishText(const QString& tail)
             continue;
         end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
     }
-    QString out = FBuilder.Text(end.size());
+    QString out = FBuilder.TakeText();
     out.truncate(TrimRightLength(out));
     out += end;
     return out;
