@@ -191,6 +191,43 @@ bool IsComment(uint8_t kind)
     return kind == bkLineComment || kind == bkComment;
 }
 
+// Every upper-case word the statement and token hooks of TSQLFormat compare with.
+constexpr TFormatWord HookWords[] = {
+    TFormatWord(";"), TFormatWord("ALTER"), TFormatWord("BEGIN"), TFormatWord("CHECK"),
+    TFormatWord("CLUSTER"), TFormatWord("COMMIT"), TFormatWord("CREATE"), TFormatWord("DROP"),
+    TFormatWord("END"), TFormatWord("FOREIGN"), TFormatWord("FUNCTION"), TFormatWord("GRANT"),
+    TFormatWord("INDEX"), TFormatWord("PROC"), TFormatWord("PROCEDURE"), TFormatWord("RENAME"),
+    TFormatWord("REVOKE"), TFormatWord("ROLE"), TFormatWord("ROLLBACK"), TFormatWord("SAVEPOINT"),
+    TFormatWord("SCHEMA"), TFormatWord("SELECT"), TFormatWord("SEQUENCE"), TFormatWord("SYNONYM"),
+    TFormatWord("TABLE"), TFormatWord("TABLESPACE"), TFormatWord("TRIGGER"), TFormatWord("TYPE"),
+    TFormatWord("USER"), TFormatWord("VIEW")};
+constexpr int MaxHookWord = 10;
+
+// Bit of a first character in the hook word index: 'A' to 'Z', and ';'.
+uint32_t FirstCharBit(char16_t c)
+{
+    if (c == u';')
+        return 1u << 31;
+    return c >= u'A' && c <= u'Z' ? 1u << (c - u'A') : 0;
+}
+
+bool IsHookWord(QStringView w)
+{
+    // First characters of the words by length: most tokens fail this test at once.
+    static const struct Index {
+        uint32_t Letters[MaxHookWord + 1] = {};
+        Index()
+        {
+            for (const TFormatWord& word : HookWords)
+                Letters[word.Size] |= FirstCharBit(char16_t(word.Text[0]));
+        }
+    } index;
+    const qsizetype n = w.size();
+    if (n == 0 || n > MaxHookWord || !(index.Letters[n] & FirstCharBit(w[0].unicode())))
+        return false;
+    return std::any_of(std::begin(HookWords), std::end(HookWords), [w](const TFormatWord& word) { return w == word; });
+}
+
 } // namespace
 
 QString ApplyCase(const QString& text, TCaseWord mode)
@@ -699,6 +736,7 @@ QString TSQLFormat::Format()
         if (!(FBracketDepth & 1))
             FKeepInline = false;
         const bool dml = IsDmlVerb();
+        FHookWord = !FPlainHooks || IsHookWord(CurUpper());
         TrackStatement();
         if (dml && (Options.Option & opFormatQuery))
             LayoutDmlToken();
@@ -863,6 +901,14 @@ void TSQLFormat::TrackStatement()
 {
     const QString& w = CurUpper();
     FPrevKind = FKind;
+    if (!FHookWord) {
+        // None of the word hooks acts on this word.
+        FPendingKind = FKind;
+        CloseObjectWindow();
+        UpdateColumnListState();
+        UpdateBlockDepth(w);
+        return;
+    }
     if (w == TFormatWord("CREATE")) {
         if (FKind != 0)
             FKindStack.push_back(FKind);
@@ -889,12 +935,17 @@ void TSQLFormat::TrackStatement()
             FPendingKind = PopKind();
         FPendingKind = PopKind();
     }
+    CloseObjectWindow();
+    UpdateColumnListState();
+    UpdateBlockDepth(w);
+}
+
+void TSQLFormat::CloseObjectWindow()
+{
     if (FKind == 1 && FParser->Count() - FKindCount > GetObjectWordWindow()) {
         FPendingKind = 0;
         SetKind(0);
     }
-    UpdateColumnListState();
-    UpdateBlockDepth(w);
 }
 
 void TSQLFormat::DetectObjectKind(const QString& w)
@@ -921,7 +972,9 @@ void TSQLFormat::UpdateBlockDepth(const QString& w)
 {
     if (FKind != FPrevKind && (FKind == 4 || FKindStack.empty()))
         FBlockDepth = 0;
-    if (FKind == 4) {
+    if (!FHookWord) {
+        // neither an opener, a closer nor SELECT
+    } else if (FKind == 4) {
         if (IsIndentOpener(w))
             ++FBlockDepth;
         if (IsIndentCloser(w))
@@ -994,6 +1047,8 @@ TTokenText TSQLFormat::GetTokenText()
         return {IsOptionWord(u) ? QString(NewLineIndent(u) % QStringLiteral("  ")) : NewLineIndent(u), cur.Text};
     if (cur.NewLine && KeepsLineBreaks())
         return {IsOptionWord(u) && !IsGluedPair(p, u) ? QStringLiteral("  ") : QString(), cur.Text};
+    if (!FHookWord)
+        return {GetTokenSeparator(), cur.Text};
     if (IsOptionWord(u) && !IsGluedPair(p, u))
         return {NewLineIndent(u) % QStringLiteral("  "), cur.Text};
     if (IsIndentOpener(u) || IsIndentCloser(u))

@@ -236,6 +236,8 @@ protected:
     virtual bool IsStatementTerminator(const QString& w) const { return w == TFormatWord(";"); }
     virtual int GetObjectWordWindow() const { return 4; }
     virtual void TrackStatement();
+    // Ends the CREATE context when no object word came within the window.
+    void CloseObjectWindow();
     virtual void DetectObjectKind(const QString& w);
     virtual void UpdateColumnListState();
     virtual bool KeepsLineBreaks() const { return true; }
@@ -280,6 +282,13 @@ protected:
     QString Place(uint8_t cls, bool layout);
     // Appends a placed DML text; wrapped lines of an in-line clause take no extra indent.
     void AppendPlaced(const QString& text);
+
+    // Set by dialects that keep every word hook of this class: a token whose word none of
+    // them names skips them.
+    bool FPlainHooks = false;
+    // The current token's word is one the hooks of this class name (always true without
+    // FPlainHooks).
+    bool FHookWord = true;
 
     std::unique_ptr<TSimpleSqlParser> FParser;
     QStringList FStopWords;

@@ -82,6 +82,7 @@ bool IsCreateAlterDrop(const QString& p)
 
 TIBSQLFormat::TIBSQLFormat()
 {
+    FPlainHooks = true;
     Init();
 }
 
@@ -94,6 +95,7 @@ void TIBSQLFormat::InitDialect()
 
 TDB2SQLFormat::TDB2SQLFormat()
 {
+    FPlainHooks = true;
     Init();
 }
 
