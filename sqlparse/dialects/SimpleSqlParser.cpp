@@ -40,19 +40,19 @@ bool ContainsWord(const QStringList& list, QStringView upper)
 // The text of a view; the common one-character texts and blanks share one string each.
 QString Shared(QStringView text)
 {
+    // Views of static characters: copies of them count no references.
     static const struct Table {
-        QString Chars[128];
-        QString CrLf = QStringLiteral("\r\n");
+        QChar Chars[128];
         Table()
         {
-            for (int c = 1; c < 128; ++c)
-                Chars[c] = QString(QChar(c));
+            for (int c = 0; c < 128; ++c)
+                Chars[c] = QChar(c);
         }
     } table;
     if (text.size() == 1 && text[0].unicode() < 128 && text[0].unicode() > 0)
-        return table.Chars[text[0].unicode()];
+        return QString::fromRawData(&table.Chars[text[0].unicode()], 1);
     if (text == u"\r\n")
-        return table.CrLf;
+        return QStringLiteral("\r\n");
     return text.toString();
 }
 
@@ -256,12 +256,8 @@ size_t TSimpleSqlParser::SlotOf(QStringView text)
     return (h >> 16) & (WordSlots - 1);
 }
 
-QString TSimpleSqlParser::Cached(QStringView text, size_t* slotIndex)
+size_t TSimpleSqlParser::SlotFor(QStringView text)
 {
-    if (slotIndex)
-        *slotIndex = NoSlot;
-    if (text.size() <= 1 || text.size() > MaxCachedWord)
-        return Shared(text);
     if (FWords.empty())
         FWords.resize(WordSlots);
     const size_t index = SlotOf(text);
@@ -271,9 +267,33 @@ QString TSimpleSqlParser::Cached(QStringView text, size_t* slotIndex)
         slot.Text = text.toString();
         slot.Upper = QString();
     }
+    return index;
+}
+
+QString TSimpleSqlParser::Cached(QStringView text, size_t* slotIndex)
+{
+    if (slotIndex)
+        *slotIndex = NoSlot;
+    if (text.size() <= 1 || text.size() > MaxCachedWord)
+        return Shared(text);
+    const size_t index = SlotFor(text);
     if (slotIndex)
         *slotIndex = index;
-    return slot.Text;
+    return FWords[index].Text;
+}
+
+QString TSimpleSqlParser::UpperOfView(const QString& text)
+{
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    bool plain = true;
+    for (qsizetype i = 0; i < n; ++i)
+        plain &= data[i] < 128 && char16_t(data[i] - u'a') > 25;
+    if (plain)
+        return text;
+    if (n <= 1 || n > MaxCachedWord)
+        return UpperText(text);
+    return UpperOfSlot(SlotFor(text));
 }
 
 QString TSimpleSqlParser::UpperOfSlot(size_t index)
@@ -417,14 +437,14 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     token.StartColumn = FTokenizer->Column();
     token.StartLine = FTokenizer->Line();
     const TToken& t = FTokenizer->NextToken();
-    token.LeadingBlanks = Cached(t.LeadingBlanksView());
+    token.LeadingBlanks = FViews ? TextOf(t.LeadingBlanksView()) : Cached(t.LeadingBlanksView());
     Classify(token);
     // The text as read keeps the upper case of its slot; a joined one is made anew.
     if (FTextSlot != NoSlot && token.Text.constData() == FWords[FTextSlot].Text.constData() &&
         token.Text.size() == FWords[FTextSlot].Text.size())
         token.Upper = UpperOfSlot(FTextSlot);
     else
-        token.Upper = UpperOf(token.Text);
+        token.Upper = FViews ? UpperOfView(token.Text) : UpperOf(token.Text);
     token.EndPosition = FTokenizer->Position();
     token.EndColumn = FTokenizer->Column();
     token.EndLine = FTokenizer->Line();
@@ -437,8 +457,15 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     const uint16_t kind = t.Kind();
     token.SectionCode = scNone;
     if (kind == tkKeyword) {
-        token.Text = Cached(t.TextView(), &FTextSlot);
-        const QString upper = FTextSlot != NoSlot ? UpperOfSlot(FTextSlot) : UpperText(token.Text);
+        if (FViews) {
+            token.Text = TextOf(t.TextView());
+            FTextSlot = NoSlot;
+        } else {
+            token.Text = Cached(t.TextView(), &FTextSlot);
+        }
+        const QString upper = FViews                ? UpperOfView(token.Text)
+                              : FTextSlot != NoSlot ? UpperOfSlot(FTextSlot)
+                                                    : UpperText(token.Text);
         const uint8_t cls = FWordClasses.value(upper, wcNone);
         if (FSequenceForAnyWord || (cls & wcSequence)) {
             if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
@@ -478,7 +505,12 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         FTextSlot = NoSlot;
         return;
     }
-    token.Text = Cached(t.TextView(), &FTextSlot);
+    if (FViews) {
+        token.Text = TextOf(t.TextView());
+        FTextSlot = NoSlot;
+    } else {
+        token.Text = Cached(t.TextView(), &FTextSlot);
+    }
     if (kind & tkComment) {
         token.Kind = token.Text.endsWith(u'\n') ? bkLineComment : bkComment;
         return;

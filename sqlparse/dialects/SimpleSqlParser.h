@@ -169,6 +169,9 @@ public:
     const QString& Text() const { return FText; }
     // A token text in upper case; the parser's recent words keep theirs.
     QString UpperOf(const QString& text);
+    // Token texts (Text, LeadingBlanks, and Upper where it is the same) as views of the
+    // parser's text instead of copies: valid until the next SetText or Reset.
+    void SetTextViews(bool on) { FViews = on; }
 
 protected:
     TSimpleSqlParser() = default;
@@ -209,6 +212,18 @@ private:
     // The text, shared with its slot; slot: where it is kept, or NoSlot.
     QString Cached(QStringView text, size_t* slot = nullptr);
     QString UpperOfSlot(size_t slot);
+    // The slot that holds the text, filled with it when it held another.
+    size_t SlotFor(QStringView text);
+    // The text of a token that views the parser's text.
+    QString TextOf(QStringView text) const
+    {
+        return FViews ? QString::fromRawData(reinterpret_cast<const QChar*>(text.utf16()), text.size())
+                      : text.toString();
+    }
+    // Upper case of a text when token texts are views: the text itself when it has no
+    // small letters.
+    QString UpperOfView(const QString& text);
+    bool FViews = false;
     bool FSequenceForAnyWord = false; // a sequence may begin with any word
     size_t FTextSlot = NoSlot;        // slot of the text Classify read last
 

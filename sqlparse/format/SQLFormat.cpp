@@ -19,16 +19,12 @@ constexpr int MaxIndent = 128;
 
 QString Spaces(int n)
 {
-    // Every indentation shares one string per width.
-    static const struct Table {
-        QString Widths[MaxIndent + 1];
-        Table()
-        {
-            for (int w = 1; w <= MaxIndent; ++w)
-                Widths[w] = QString(w, u' ');
-        }
-    } table;
-    return n > 0 ? table.Widths[std::min(n, MaxIndent)] : QString();
+    // Every indentation views one static row of blanks: copies of it count no references.
+    static const struct Row {
+        QChar Blanks[MaxIndent];
+        Row() { std::fill(std::begin(Blanks), std::end(Blanks), QChar(u' ')); }
+    } row;
+    return n > 0 ? QString::fromRawData(row.Blanks, std::min(n, MaxIndent)) : QString();
 }
 
 bool IsBreakChar(QChar c)
@@ -629,6 +625,8 @@ TSQLFormat::~TSQLFormat() = default;
 void TSQLFormat::Init()
 {
     InitDialect();
+    // Token texts live no longer than a run, and the parser keeps the text of the run.
+    FParser->SetTextViews(true);
 }
 
 QString TSQLFormat::FormatText()
