@@ -440,11 +440,14 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     token.LeadingBlanks = FViews ? TextOf(t.LeadingBlanksView()) : Cached(t.LeadingBlanksView());
     Classify(token);
     // The text as read keeps the upper case of its slot; a joined one is made anew.
-    if (FTextSlot != NoSlot && token.Text.constData() == FWords[FTextSlot].Text.constData() &&
-        token.Text.size() == FWords[FTextSlot].Text.size())
+    if (FUpperSet) {
+        // set by Classify
+    } else if (FTextSlot != NoSlot && token.Text.constData() == FWords[FTextSlot].Text.constData() &&
+               token.Text.size() == FWords[FTextSlot].Text.size()) {
         token.Upper = UpperOfSlot(FTextSlot);
-    else
+    } else {
         token.Upper = FViews ? UpperOfView(token.Text) : UpperOf(token.Text);
+    }
     token.EndPosition = FTokenizer->Position();
     token.EndColumn = FTokenizer->Column();
     token.EndLine = FTokenizer->Line();
@@ -456,6 +459,7 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     const TToken& t = tk.Current();
     const uint16_t kind = t.Kind();
     token.SectionCode = scNone;
+    FUpperSet = false;
     if (kind == tkKeyword) {
         if (FViews) {
             token.Text = TextOf(t.TextView());
@@ -496,6 +500,11 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         case wcElse: token.Kind = bkElse; break;
         case wcEnd: token.Kind = bkEndWord; break;
         default: token.Kind = bkKeyword; break;
+        }
+        // A word alone keeps the upper case made here.
+        if (FViews && token.Text.size() == upper.size()) {
+            token.Upper = upper;
+            FUpperSet = true;
         }
         return;
     }

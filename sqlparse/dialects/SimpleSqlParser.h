@@ -224,6 +224,7 @@ private:
     // small letters.
     QString UpperOfView(const QString& text);
     bool FViews = false;
+    bool FUpperSet = false; // Classify has set the token's Upper
     bool FSequenceForAnyWord = false; // a sequence may begin with any word
     size_t FTextSlot = NoSlot;        // slot of the text Classify read last
 

@@ -1267,7 +1267,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     switch (cls) {
     case bkClause:
         t = CaseKw(t);
-        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == TFormatWord("SELECT") && FSubDepth > 0 &&
+        if (!(Options.Option & opSpaceIntoBracket) && CurUpper() == TFormatWord("SELECT") && FSubDepth > 0 &&
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
@@ -1309,7 +1309,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         break;
     case bkOpenBracket:
         r = t;
-        if (FNextText.toUpper() == TFormatWord("SELECT") && full &&
+        if (NextUpper() == TFormatWord("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
             r = CRLF % FContIndent % t;
