@@ -307,62 +307,64 @@ void TStringBuilder::Write(QStringView s, bool newFirst)
     }
 }
 
+namespace {
+
+enum : unsigned { tfBreak = 1, tfBracket = 2 };
+
+// Copies a text; gives whether it holds a line break (tfBreak) or a bracket (tfBracket).
+inline unsigned CopyText(char16_t* out, QStringView s)
+{
+    const char16_t* p = s.utf16();
+    const qsizetype n = s.size();
+    // Without branches per character: letters, blanks and signs mix unpredictably.
+    bool breakSeen = false;
+    bool bracketSeen = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        out[i] = u;
+        breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
+        bracketSeen |= char16_t(u - u'(') <= 1;
+    }
+    return (breakSeen ? tfBreak : 0u) | (bracketSeen ? tfBracket : 0u);
+}
+
+bool HasBreak(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), IsBreakChar);
+}
+
+} // namespace
+
 bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
 {
     if (FStarts.empty())
         return false;
-    // Most texts hold no line break: a single pass over them decides. Texts that begin
-    // with one go to the general path at once.
+    // Most texts hold no line break: one pass over them decides. Texts that begin with one
+    // go to the general path at once.
     const QStringView lead = !a.isEmpty() ? a : !b.isEmpty() ? b : c;
-    bool breakSeen = FPending || (!lead.isEmpty() && lead[0] == u'\r');
-    bool bracketSeen = false;
-    const qsizetype total = a.size() + b.size() + c.size();
-    if (!breakSeen && LastLine().size() + total <= FOwner->GetRightMargin()) {
+    if (!FPending && (lead.isEmpty() || lead[0] != u'\r')) {
+        const qsizetype total = a.size() + b.size() + c.size();
+        if (LastLine().size() + total > FOwner->GetRightMargin())
+            return HasBreak(a) || HasBreak(b) || HasBreak(c) ? AppendBreaks(a, b, c) : false;
         // Copied while looked at; a line break found takes the copy back.
         const size_t start = FSize;
         Grow(size_t(total));
         char16_t* out = FBuf + start;
-        for (QStringView part : {a, b, c}) {
-            const char16_t* in = part.utf16();
-            for (qsizetype i = 0, n = part.size(); i < n; ++i) {
-                const char16_t u = in[i];
-                out[i] = u;
-                breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
-                bracketSeen |= char16_t(u - u'(') <= 1;
-            }
-            out += part.size();
-        }
-        if (!breakSeen) {
+        const unsigned flags = CopyText(out, a) | CopyText(out + a.size(), b) | CopyText(out + a.size() + b.size(), c);
+        if (!(flags & tfBreak)) {
             FSize += size_t(total);
             FLastStart = start;
             FLastBreak = false;
-            if (bracketSeen)
+            if (flags & tfBracket)
                 TrackBracket(View(FLastStart, size_t(total)));
             return true;
         }
-        bracketSeen = false;
     }
-    if (!breakSeen) {
-        // Without branches per character: letters, blanks and signs mix unpredictably.
-        for (QStringView part : {a, b, c})
-            for (QChar ch : part) {
-                const char16_t u = ch.unicode();
-                breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
-                bracketSeen |= char16_t(u - u'(') <= 1;
-            }
-    }
-    if (!breakSeen) {
-        if (int(LastLine().size() + a.size() + b.size() + c.size()) > FOwner->GetRightMargin())
-            return false;
-        FLastStart = FSize;
-        FLastBreak = false;
-        Put(a);
-        Put(b);
-        Put(c);
-        if (bracketSeen)
-            TrackBracket(View(FLastStart, Size() - FLastStart));
-        return true;
-    }
+    return AppendBreaks(a, b, c);
+}
+
+bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
+{
     QStringView parts[3] = {a, b, c};
     // Leading CR LFs.
     int breaks = 0;
@@ -390,7 +392,7 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
         }
     }
     qsizetype middle = 0;
-    bracketSeen = false;
+    bool bracketSeen = false;
     for (size_t i = first; i < last; ++i) {
         for (QChar ch : parts[i]) {
             if (IsBreakChar(ch))

@@ -156,6 +156,8 @@ private:
     // Writes the pieces straight into the buffer when, joined, they are line breaks (CR LF),
     // a text without breaks that fits the line and at most one more CR LF; false otherwise.
     bool AppendPlain(QStringView a, QStringView b, QStringView c);
+    // The same for texts that hold a line break.
+    Q_NEVER_INLINE bool AppendBreaks(QStringView a, QStringView b, QStringView c);
     void AppendText(const QString& text);
     // Append with a wrap at the margin.
     void AppendWrapped(const QString& text, qsizetype first);
