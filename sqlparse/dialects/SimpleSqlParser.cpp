@@ -359,9 +359,9 @@ void TSimpleSqlParser::SetText(const QString& text)
 
 void TSimpleSqlParser::Reset()
 {
-    FPrevious.Clear();
-    FCurrent.Clear();
-    FNext.Clear();
+    FPrevious->Clear();
+    FCurrent->Clear();
+    FNext->Clear();
     if (FTokenizer)
         FTokenizer->Reset();
     FText.clear();
@@ -377,9 +377,9 @@ void TSimpleSqlParser::SetTokenizerOption(uint8_t option)
 
 bool TSimpleSqlParser::IsNewLine() const
 {
-    if (FCurrent.Kind == bkLineComment)
+    if (FCurrent->Kind == bkLineComment)
         return true;
-    for (QChar c : FNext.LeadingBlanks)
+    for (QChar c : std::as_const(FNext->LeadingBlanks))
         if (c == u'\n')
             return true;
     return false;
@@ -410,20 +410,22 @@ void TSimpleSqlParser::NextBigToken()
             FText = text;
         }
         FTokenizer->SetTextOnly(FText);
-        FPrevious = FCurrent;
-        ReadBigToken(FCurrent);
-        FCurrent.NewLine = true;
-        ReadBigToken(FNext);
-        FNext.NewLine = IsNewLine();
+        *FPrevious = *FCurrent;
+        ReadBigToken(*FCurrent);
+        FCurrent->NewLine = true;
+        ReadBigToken(*FNext);
+        FNext->NewLine = IsNewLine();
         FCount = 0;
         FStarted = true;
     } else {
-        FPrevious.Swap(FCurrent);
-        FCurrent.Swap(FNext);
-        ReadBigToken(FNext);
-        FNext.NewLine = IsNewLine();
+        TBigToken* const oldest = FPrevious;
+        FPrevious = FCurrent;
+        FCurrent = FNext;
+        FNext = oldest;
+        ReadBigToken(*FNext);
+        FNext->NewLine = IsNewLine();
     }
-    if (FCurrent.Kind != bkLineComment && FCurrent.Kind != bkComment)
+    if (FCurrent->Kind != bkLineComment && FCurrent->Kind != bkComment)
         ++FCount;
 }
 
@@ -545,8 +547,8 @@ void TSimpleSqlParser::ReadObjectName(QString& name)
 {
     TTokenizer& tk = *FTokenizer;
     const QStringView current = tk.Current().TextView();
-    if (name.size() != current.size() ||
-        std::char_traits<char16_t>::compare(QStringView(name).utf16(), current.utf16(), size_t(current.size())) != 0)
+    if (name.size() != current.size() || (name.constData() != reinterpret_cast<const QChar*>(current.utf16()) &&
+        std::char_traits<char16_t>::compare(QStringView(name).utf16(), current.utf16(), size_t(current.size())) != 0))
         name = current.toString();
     const QChar* text = FText.constData();
     const qsizetype size = FText.size();

@@ -159,9 +159,9 @@ public:
     void SetTokenizerOption(uint8_t option);
     bool IsNewLine() const;
 
-    TBigToken& Previous() { return FPrevious; }
-    TBigToken& Current() { return FCurrent; }
-    TBigToken& Next() { return FNext; }
+    TBigToken& Previous() { return *FPrevious; }
+    TBigToken& Current() { return *FCurrent; }
+    TBigToken& Next() { return *FNext; }
     int32_t Count() const { return FCount; }
     int32_t TabWidth() const { return FTabWidth; }
     void SetTabWidth(int32_t width) { FTabWidth = width; }
@@ -188,9 +188,11 @@ protected:
     QStringList FJoinWords;
     QStringList FClauseWords;
     TWordSequenceColl FSequences;
-    TBigToken FPrevious;
-    TBigToken FCurrent;
-    TBigToken FNext;
+    // The previous, current and next token: they take turns as the parser steps on.
+    TBigToken FTokens[3];
+    TBigToken* FPrevious = &FTokens[0];
+    TBigToken* FCurrent = &FTokens[1];
+    TBigToken* FNext = &FTokens[2];
     int32_t FTabWidth = 4;
     int32_t FCount = 0;
     QString FText;
