@@ -670,8 +670,7 @@ void TSQLFormat::Reset()
     FPrevClass = FPrevPrevClass = FCurClass = FNextClass = bkNone;
     FCurClassPos = -1;
     FNextText.clear();
-    FPlaced1.clear();
-    FPlaced2.clear();
+    FPlacedBetween1 = FPlacedBetween2 = false;
     FCancelled = false;
     ResetDialect();
 }
@@ -1333,8 +1332,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
             FLineStart = false;
             break;
         }
-        const bool between = FPrevPrevClass == bkKeyword &&
-                             FPlaced2.trimmed().compare(TFormatWord("between"), Qt::CaseInsensitive) == 0;
+        const bool between = FPrevPrevClass == bkKeyword && FPlacedBetween2;
         if (FClause != scWhere || FInLine || between) {
             r = u' ' % t;
             FLineStart = false;
@@ -1446,8 +1444,8 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     }
     if (FNextClass == bkLineComment && FParser->Next().NewLine)
         FLineStart = true;
-    FPlaced2 = FPlaced1;
-    FPlaced1 = r;
+    FPlacedBetween2 = FPlacedBetween1;
+    FPlacedBetween1 = r.size() >= 7 && QStringView(r).trimmed().compare(TFormatWord("between"), Qt::CaseInsensitive) == 0;
     return r;
 }
 

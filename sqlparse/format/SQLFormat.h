@@ -350,8 +350,8 @@ private:
     int32_t FCurClassPos = -1; // start of the token FCurClass belongs to
     uint8_t FNextClass = 0;
     QString FNextText;
-    QString FPlaced1; // text placed for the last token
-    QString FPlaced2; // and for the one before
+    bool FPlacedBetween1 = false; // the text placed for the last token is BETWEEN
+    bool FPlacedBetween2 = false; // and for the one before
 };
 
 class TIBSQLFormat : public TSQLFormat {
