@@ -17,14 +17,22 @@ const QString CRLF = QStringLiteral("\r\n");
 // with the square of the input.
 constexpr int MaxIndent = 128;
 
+// Every indentation views one static row of blanks: copies of it count no references, and
+// the line builder need not look into it.
+struct TBlankRow {
+    char16_t Blanks[MaxIndent] = {};
+    constexpr TBlankRow()
+    {
+        for (char16_t& c : Blanks)
+            c = u' ';
+    }
+    bool Holds(QStringView s) const { return s.utf16() >= Blanks && s.utf16() < std::end(Blanks); }
+};
+constexpr TBlankRow BlankRow;
+
 QString Spaces(int n)
 {
-    // Every indentation views one static row of blanks: copies of it count no references.
-    static const struct Row {
-        QChar Blanks[MaxIndent];
-        Row() { std::fill(std::begin(Blanks), std::end(Blanks), QChar(u' ')); }
-    } row;
-    return n > 0 ? QString::fromRawData(row.Blanks, std::min(n, MaxIndent)) : QString();
+    return n > 0 ? QString::fromRawData(reinterpret_cast<const QChar*>(BlankRow.Blanks), std::min(n, MaxIndent)) : QString();
 }
 
 bool IsBreakChar(QChar c)
@@ -316,6 +324,10 @@ inline unsigned CopyText(char16_t* out, QStringView s)
 {
     const char16_t* p = s.utf16();
     const qsizetype n = s.size();
+    if (BlankRow.Holds(s)) {
+        std::char_traits<char16_t>::copy(out, p, size_t(n));
+        return 0;
+    }
     // Without branches per character: letters, blanks and signs mix unpredictably.
     bool breakSeen = false;
     bool bracketSeen = false;
@@ -394,6 +406,10 @@ bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
     qsizetype middle = 0;
     bool bracketSeen = false;
     for (size_t i = first; i < last; ++i) {
+        if (BlankRow.Holds(parts[i])) {
+            middle += parts[i].size();
+            continue;
+        }
         for (QChar ch : parts[i]) {
             if (IsBreakChar(ch))
                 return false;
