@@ -190,6 +190,17 @@ bool IsVerb(int code)
            code == scExecute;
 }
 
+// The text is BETWEEN, blanks aside, in any case.
+bool IsBetween(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (text.size() - i < 7 || (text[i] != u'b' && text[i] != u'B'))
+        return false;
+    return text.trimmed().compare(TFormatWord("between"), Qt::CaseInsensitive) == 0;
+}
+
 bool IsComment(uint8_t kind)
 {
     return kind == bkLineComment || kind == bkComment;
@@ -871,7 +882,10 @@ bool TSQLFormat::IsStatementEnd()
     // The ELSE of an open CASE belongs to the expression.
     if (next.Kind == bkElse && FCaseDepth > 0)
         return false;
-    return FStopWords.contains(NextUpper()) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
+    const QString& u = NextUpper();
+    const bool stop = std::any_of(FStopWords.begin(), FStopWords.end(),
+                                  [&u](const QString& w) { return w.size() == u.size() && w == u; });
+    return stop || next.Kind == bkEndLoop || next.Kind == bkEndIf;
 }
 
 bool TSQLFormat::IsAlterWord(const QString& w) const
@@ -1461,7 +1475,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     if (FNextClass == bkLineComment && FParser->Next().NewLine)
         FLineStart = true;
     FPlacedBetween2 = FPlacedBetween1;
-    FPlacedBetween1 = r.size() >= 7 && QStringView(r).trimmed().compare(TFormatWord("between"), Qt::CaseInsensitive) == 0;
+    FPlacedBetween1 = IsBetween(r);
     return r;
 }
 
