@@ -294,8 +294,7 @@ QString TStringBuilder::LastAppended() const
 
 void TStringBuilder::StartLine()
 {
-    if (!FStarts.empty())
-    {
+    if (!FStarts.empty()) {
         Grow(2);
         FBuf[FSize++] = u'\r';
         FBuf[FSize++] = u'\n';
@@ -1001,14 +1000,13 @@ void TSQLFormat::UpdateBlockDepth(const QString& w)
 {
     if (FKind != FPrevKind && (FKind == 4 || FKindStack.empty()))
         FBlockDepth = 0;
-    if (!FHookWord) {
-        // neither an opener, a closer nor SELECT
-    } else if (FKind == 4) {
+    // A word no hook names is neither an opener, a closer nor SELECT.
+    if (FHookWord && FKind == 4) {
         if (IsIndentOpener(w))
             ++FBlockDepth;
         if (IsIndentCloser(w))
             --FBlockDepth;
-    } else if (w == TFormatWord("SELECT")) {
+    } else if (FHookWord && w == TFormatWord("SELECT")) {
         ++FBlockDepth;
     }
     if (FKind == 0 || FBlockDepth < 0)
