@@ -42,15 +42,15 @@ QString Shared(QStringView text)
 {
     // Views of static characters: copies of them count no references.
     static const struct Table {
-        QChar Chars[128];
+        char16_t Chars[128];
         Table()
         {
             for (int c = 0; c < 128; ++c)
-                Chars[c] = QChar(c);
+                Chars[c] = char16_t(c);
         }
     } table;
     if (text.size() == 1 && text[0].unicode() < 128 && text[0].unicode() > 0)
-        return QString::fromRawData(&table.Chars[text[0].unicode()], 1);
+        return ViewString(&table.Chars[text[0].unicode()], 1);
     if (text == u"\r\n")
         return QStringLiteral("\r\n");
     return text.toString();

@@ -70,6 +70,13 @@ enum TSectionCode : uint8_t {
 // A text in upper case; ASCII texts without small letters are shared, not copied.
 QString UpperText(const QString& text);
 
+// A string that views characters it does not own, as QString::fromRawData makes it, without
+// a call: the characters must outlive it and every copy.
+inline QString ViewString(const char16_t* data, qsizetype size)
+{
+    return QString(QString::DataPointer(nullptr, const_cast<char16_t*>(data), size));
+}
+
 class TBigToken {
 public:
     TBigToken() { Clear(); }
@@ -219,8 +226,7 @@ private:
     // The text of a token that views the parser's text.
     QString TextOf(QStringView text) const
     {
-        return FViews ? QString::fromRawData(reinterpret_cast<const QChar*>(text.utf16()), text.size())
-                      : text.toString();
+        return FViews ? ViewString(text.utf16(), text.size()) : text.toString();
     }
     // Upper case of a text when token texts are views: the text itself when it has no
     // small letters.

@@ -32,7 +32,7 @@ constexpr TBlankRow BlankRow;
 
 QString Spaces(int n)
 {
-    return n > 0 ? QString::fromRawData(reinterpret_cast<const QChar*>(BlankRow.Blanks), std::min(n, MaxIndent)) : QString();
+    return n > 0 ? ViewString(BlankRow.Blanks, std::min(n, MaxIndent)) : QString();
 }
 
 bool IsBreakChar(QChar c)
