@@ -1284,7 +1284,7 @@ QString TSQLFormat::BreakText() const
     return CRLF;
 }
 
-QString TSQLFormat::Place(uint8_t cls, bool layout)
+const QString& TSQLFormat::Place(uint8_t cls, bool layout)
 {
     const TBigToken& cur = FParser->Current();
     const TBigToken& prev = FParser->Previous();
@@ -1292,7 +1292,9 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     QString s = Separator();
     QString b = BreakText();
     const bool full = layout && !FInLine;
-    QString r;
+    // Written into one buffer that keeps its room from token to token.
+    QString& r = FPlacedText;
+    r.resize(0);
     switch (cls) {
     case bkClause:
         t = CaseKw(t);
@@ -1300,75 +1302,82 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
-            r = s % t;
+            r += s % t;
             FLineStart = false;
         } else {
             b = FFirstElement ? CRLF : QString();
             if (IsComment(FNextClass) || FNextClass == bkClause)
                 b.clear();
-            r = (PrevIsComment() ? QString() : CRLF) % FBaseIndent % t % b;
+            r += (PrevIsComment() ? QString() : CRLF) % FBaseIndent % t % b;
             FLineStart = FFirstElement && !IsComment(FNextClass);
         }
         break;
     case bkKeyword:
         t = CaseKw(t);
-        r = (Options.ServerType == 18 && OnlyColons(prev.Text)) ? t : QString(s % t);
+        if (Options.ServerType == 18 && OnlyColons(prev.Text))
+            r += t;
+        else
+            r += s % t;
         FLineStart = false;
         break;
     case bkJoin:
         t = CaseKw(t);
         if (!layout) {
-            r = u' ' % t;
+            r += u' ' % t;
         } else {
             if (PrevIsComment())
                 b.clear();
-            r = (FClause == scFrom && !FInLine) ? QString(b % s % t) : QString(s % t);
+            if (FClause == scFrom && !FInLine)
+                r += b % s % t;
+            else
+                r += s % t;
         }
         FLineStart = false;
         break;
     case bkComma:
         if (layout && FStmtDepth == 0) {
-            r = u',' % b;
+            r += u',' % b;
             FLineStart = !IsComment(FNextClass);
             if (FInLine)
                 FLineStart = false;
         } else {
-            r = t;
+            r += t;
         }
         break;
     case bkOpenBracket:
-        r = t;
         if (NextUpper() == TFormatWord("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
-            r = CRLF % FContIndent % t;
+            r += CRLF % FContIndent % t;
+        else
+            r += t;
         if (!(FPrevClass == bkName && !(Options.Option & opSpaceBeforeBracket)))
-            r = s % r;
+            r.prepend(s);
         FLineStart = false;
         break;
     case bkCloseBracket:
         if ((Options.Option & opSpaceIntoBracket) || ((Options.Option & opFormatSubQuery) && s.size() > 1))
-            r = s % t;
+            r += s % t;
         else
-            r = t;
+            r += t;
         FLineStart = false;
         break;
     case bkAndOr: {
         t = CaseKw(t);
         if (!layout) {
-            r = u' ' % t;
+            r += u' ' % t;
             FLineStart = false;
             break;
         }
         const bool between = FPrevPrevClass == bkKeyword && FPlacedBetween2;
         if (FClause != scWhere || FInLine || between) {
-            r = u' ' % t;
+            r += u' ' % t;
             FLineStart = false;
             break;
         }
         switch (Options.OrAnd) {
         case opOrAndLeft:
-            r = CRLF % s % t;
+            r += CRLF % s % t;
             FLineStart = false;
             break;
         case opOrAndFull:
@@ -1380,9 +1389,9 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
                 FLineStart = true;
             }
             if (Options.OrAnd == opOrAndRight)
-                r = s % t % b;
+                r += s % t % b;
             else
-                r = (PrevIsComment() ? QString() : CRLF) % s % u' ' % t % b;
+                r += (PrevIsComment() ? QString() : CRLF) % s % u' ' % t % b;
             break;
         }
         break;
@@ -1391,18 +1400,21 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         t = CaseName(t, Options.CaseIdentifier);
         if ((t == TFormatWord("=") && prev.Text == TFormatWord(":") && Options.ServerType == 13) ||
             (Options.ServerType == 18 && (OnlyColons(t) || OnlyColons(prev.Text))))
-            r = t;
+            r += t;
         else
-            r = s % t;
+            r += s % t;
         FLineStart = false;
         break;
     case bkLineComment:
         b = prev.Kind == bkLineComment ? QString() : CRLF;
-        r = cur.NewLine ? QString(b % s % t) : QString(s % t);
+        if (cur.NewLine)
+            r += b % s % t;
+        else
+            r += s % t;
         FLineStart = true;
         break;
     case bkComment:
-        r = s % t;
+        r += s % t;
         if (FInLine) {
             FLineStart = false;
         } else if (FNextText != TFormatWord(",") && FNextText != TFormatWord(")")) {
@@ -1413,7 +1425,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         }
         break;
     case bkSemicolon:
-        r = t;
+        r += t;
         EndStatement();
         break;
     case bkCase:
@@ -1421,11 +1433,11 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         if (full) {
             if (FCaseDepth > 0)
                 FCaseStack.push_back(FCaseColumn);
-            r = s % t;
+            r += s % t;
             FCaseColumn = int(r.size()) - 2 + (FLineStart ? 0 : FBuilder.LastLineLength());
         } else {
             // At a line start it takes the line's indentation.
-            r = (FLineStart ? s : QStringLiteral(" ")) % t;
+            r += (FLineStart ? s : QStringLiteral(" ")) % t;
         }
         FLineStart = false;
         ++FCaseDepth;
@@ -1434,32 +1446,32 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     case bkElse:
         t = CaseKw(t);
         if (full && FCaseDepth > 0)
-            r = (PrevIsComment() ? QString() : CRLF) % Spaces(FCaseColumn) % t;
+            r += (PrevIsComment() ? QString() : CRLF) % Spaces(FCaseColumn) % t;
         else
-            r = u' ' % t;
+            r += u' ' % t;
         FLineStart = false;
         break;
     case bkEndWord:
         if (FCaseDepth > 0) {
             if (full) {
-                r = CRLF % Spaces(FCaseColumn - 2) % CaseKw(t);
+                r += CRLF % Spaces(FCaseColumn - 2) % CaseKw(t);
                 if (!FCaseStack.empty()) {
                     FCaseColumn = FCaseStack.back();
                     FCaseStack.pop_back();
                 }
             } else {
-                r = u' ' % t;
+                r += u' ' % t;
             }
             --FCaseDepth;
         } else {
-            r = s % t;
+            r += s % t;
             EndStatement();
         }
         FLineStart = false;
         break;
     default:
         if (!t.isEmpty()) {
-            r = s % t;
+            r += s % t;
             FLineStart = false;
         }
         break;
@@ -1495,7 +1507,7 @@ void TSQLFormat::LayoutSubQuery()
         if (FCancel && FCancel->load(std::memory_order_relaxed))
             break;
         const uint8_t cls = AdvanceClassify();
-        const QString text = Place(cls, layout);
+        const QString& text = Place(cls, layout);
         AppendToken(text);
         if (FStmtDepth == 0 && FParser->Next().Kind == bkCloseBracket) {
             if (layout) {

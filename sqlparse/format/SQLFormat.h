@@ -281,7 +281,8 @@ protected:
     void StartStatement();
     void EndStatement();
     uint8_t AdvanceClassify();
-    QString Place(uint8_t cls, bool layout);
+    // The text placed for the current token; valid until the next call.
+    const QString& Place(uint8_t cls, bool layout);
     // Appends a placed DML text; wrapped lines of an in-line clause take no extra indent.
     void AppendPlaced(const QString& text);
 
@@ -350,6 +351,7 @@ private:
     int32_t FCurClassPos = -1; // start of the token FCurClass belongs to
     uint8_t FNextClass = 0;
     QString FNextText;
+    QString FPlacedText;
     bool FPlacedBetween1 = false; // the text placed for the last token is BETWEEN
     bool FPlacedBetween2 = false; // and for the one before
 };

@@ -978,7 +978,7 @@ QString TMySQLFormat::Format()
                 continue;
             }
             const uint8_t cls = AdvanceClassify();
-            const QString text = Place(cls, true);
+            const QString& text = Place(cls, true);
             if (FParser->Next().Kind == bkEnd)
                 EndStatement();
             if (!(text == TFormatWord(";") && FKind != 0)) {
