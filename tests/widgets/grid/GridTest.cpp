@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MemData.h"
+#include "tests/support/GatedDataSet.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridExport.h"
 #include "widgets/grid/GridFilterBuilder.h"
@@ -151,6 +152,18 @@ TGridTableView* MakeTableView(TGridControl& grid, TDataSet* ds)
     TGridLevel* level = grid.RootLevel()->Add();
     auto* view = static_cast<TGridTableView*>(level->CreateView(gvkTable));
     view->SetDataSet(ds);
+    return view;
+}
+
+// A table view in grid mode over ds, loading everything in chunks of 500 when asked.
+TGridView* MakeGridModeView(TGridControl& grid, TDataSet* ds)
+{
+    TGridLevel* level = grid.RootLevel()->Add();
+    TGridView* view = level->CreateView(gvkTable);
+    view->SetGridMode(true);
+    view->SetLoadChunkSize(500);
+    view->SetDataSet(ds);
+    QCoreApplication::processEvents();
     return view;
 }
 
@@ -665,6 +678,89 @@ TEST(GridLoading, EventsProgressAndStop)
     EXPECT_LE(settled - after, 200);
     QTest::qWait(100);
     EXPECT_EQ(view->RecordCount(), settled) << "rows stop after the stop";
+}
+
+TEST(GridLoading, AppendLoadsTheRestInTheBackgroundThenAppendsAtTheEnd)
+{
+    test::TGatedDataSet ds(3000, 300);
+    ds.Open();
+    TGridControl grid;
+    TGridView* view = MakeGridModeView(grid, &ds);
+    ASSERT_FALSE(view->Loading());
+    ASSERT_FALSE(ds.AllFetched());
+    view->AppendAfterLoading();
+    EXPECT_TRUE(view->Loading());
+    EXPECT_EQ(ds.State(), dsBrowse) << "nothing is appended before the rest is in";
+    ds.Release = true;
+    ASSERT_TRUE(WaitFor([&] { return ds.State() == dsInsert; }));
+    EXPECT_EQ(ds.WaitedOnMainThread.load(), 0);
+    EXPECT_TRUE(ds.AllFetched());
+    EXPECT_EQ(ds.RowCount(), 3000);
+    ds.FieldByName("ID")->SetAsInteger(-1);
+    ds.Post();
+    ASSERT_EQ(ds.RowCount(), 3001);
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), -1) << "the new record is the last one";
+    // With every record in, the append is at once.
+    view->AppendAfterLoading();
+    EXPECT_EQ(ds.State(), dsInsert);
+    ds.Cancel();
+}
+
+TEST(GridLoading, AppendAskedWhileAStoppedLoadWindsDownLoadsAgain)
+{
+    test::TGatedDataSet ds(3000, 300);
+    ds.Open();
+    TGridControl grid;
+    TGridView* view = MakeGridModeView(grid, &ds);
+    view->LoadAll();
+    view->StopLoading();
+    ASSERT_TRUE(view->Loading()) << "the loader waits on the source";
+    view->AppendAfterLoading();
+    ds.Release = true;
+    ASSERT_TRUE(WaitFor([&] { return ds.State() == dsInsert; }));
+    EXPECT_EQ(ds.RowCount(), 3000);
+    EXPECT_FALSE(view->Loading());
+    EXPECT_EQ(ds.WaitedOnMainThread.load(), 0);
+    ds.Cancel();
+}
+
+TEST(GridLoading, ALoadEndingShortOfTheRestRunsNothingWaiting)
+{
+    // What ends the load before every record is in: each hands "incomplete" on, once.
+    // The stop comes while the loader waits on the source; the others wait for the
+    // loader's chunk, so the source goes on first.
+    const struct {
+        const char* Name;
+        bool ReleaseFirst;
+        std::function<void(TGridView&, TDataSet& other)> End;
+    } cases[] = {
+        {"stop", false, [](TGridView& v, TDataSet&) { v.StopLoading(); }},
+        {"refresh", true, [](TGridView& v, TDataSet&) { v.Refresh(); }},
+        {"another dataset", true, [](TGridView& v, TDataSet& other) { v.SetDataSet(&other); }},
+        {"close", true, [](TGridView& v, TDataSet&) { v.DataSet()->Close(); }},
+    };
+    for (const auto& c : cases) {
+        test::TGatedDataSet ds(3000, 300);
+        auto other = MakeRows(2);
+        ds.Open();
+        TGridControl grid;
+        TGridView* view = MakeGridModeView(grid, &ds);
+        std::vector<bool> seen;
+        view->LoadAllThen([&](bool complete) { seen.push_back(complete); });
+        view->AppendAfterLoading();
+        ASSERT_TRUE(view->Loading()) << c.Name;
+        if (c.ReleaseFirst)
+            ds.Release = true;
+        c.End(*view, *other);
+        ds.Release = true;
+        ASSERT_TRUE(WaitFor([&] { return !view->Loading() && !seen.empty(); })) << c.Name;
+        QTest::qWait(20);
+        EXPECT_EQ(seen, std::vector<bool>{false}) << c.Name;
+        EXPECT_NE(ds.State(), dsInsert) << c.Name;
+        EXPECT_NE(other->State(), dsInsert) << c.Name;
+        EXPECT_EQ(ds.WaitedOnMainThread.load(), 0) << c.Name;
+    }
 }
 
 TEST(GridLoading, EachWorkerErrorIsDeliveredOnce)
