@@ -79,9 +79,15 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
                 Publish(fib);
             }
             ds->Open();
-            Prefetch(ds);
+            const bool rowsEnd = Prefetch(ds);
             if (fib)
                 ReadTypeTexts(fib);
+            // The statistics are read here, not by the window on its own thread.
+            if (fib && rowsEnd)
+                try {
+                    fib->FinishMeasuring();
+                } catch (const Exception&) {
+                }
         } else if (fib && Mode() == 2) {
             RunBatch(fib, errorText);
         } else if (fib) {
@@ -109,18 +115,18 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
     ds->AfterFetchRecord = afterFetch;
 }
 
-void TIBAsyncRunThread::Prefetch(TDataSet* ds)
+bool TIBAsyncRunThread::Prefetch(TDataSet* ds)
 {
     const int64_t count = FCounted.load();
     const bool visibleRows = PrefetchAllRows <= 0 ||
                              (PrefetchSwitchLimit && (count < 0 || count > *PrefetchSwitchLimit));
     const int rows = visibleRows ? PrefetchVisibleRows : PrefetchAllRows;
     if (rows <= 0 || !ds->Active())
-        return;
+        return false;
     const std::shared_ptr<TFetchGate> gate = ds->FetchGate();
     std::lock_guard<std::mutex> lock(gate->Lock);
     if (!gate->Alive)
-        return;
+        return false;
     QString error;
     try {
         // In pieces: a failing piece loses only its own rows.
@@ -140,6 +146,7 @@ void TIBAsyncRunThread::Prefetch(TDataSet* ds)
     }
     if (!error.isEmpty() && PrefetchErrorHandler)
         PostToMain([handler = PrefetchErrorHandler, error] { handler(error); });
+    return visibleRows || ds->AllFetched();
 }
 
 void TIBAsyncRunThread::ReadTypeTexts(TpFIBDataSet* fib)

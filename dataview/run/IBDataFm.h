@@ -73,7 +73,8 @@ private:
     void PublishHandle(uint32_t handle, TpFIBDatabase* database);
     void UnpublishHandle(TpFIBDatabase* database);
     void RunBatch(TpFIBDataSet* fib, QString& errorText);
-    void Prefetch(TDataSet* ds);
+    // True when the run's rows end with it (the grid loads no more behind it).
+    bool Prefetch(TDataSet* ds);
     void ReadTypeTexts(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
 };

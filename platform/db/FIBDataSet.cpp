@@ -217,6 +217,14 @@ const TFIBPerformance& TpFIBDataSet::Performance()
     return FPerformance;
 }
 
+void TpFIBDataSet::FinishMeasuring()
+{
+    if (FMeasuring && Active() && FDatabase && FDatabase->Connected()) {
+        FPerformance.Finish(FQuery.get());
+        FMeasuring = false;
+    }
+}
+
 void TpFIBDataSet::AssignMasterParams()
 {
     TDataSource* master = DataSource();
