@@ -2,6 +2,7 @@
 
 #include "dataview/run/IBAddGridLevelF.h"
 #include "dataview/run/IBBlobFm.h"
+#include "dataview/run/KeptDescriptions.h"
 #include "shell/TolvBaseF.h"
 
 #include "platform/db/DBTypes.h"
@@ -77,6 +78,12 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
             if (fib) {
                 fib->Prepare();
                 Publish(fib);
+                if (!DescribedSignature.isEmpty() && fib->ColumnSignature() != DescribedSignature) {
+                    // Changed by another program: the next run describes it again.
+                    ForgetKeptDescription(DescribedKey);
+                    throw Exception(tr("The columns of the statement changed since its last run. "
+                                       "Run it again."));
+                }
             }
             ds->Open();
             const bool rowsEnd = Prefetch(ds);
@@ -1043,14 +1050,9 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
     // The serials before the reads: a change meanwhile leaves the entry stale. A separate
     // connection reads, while the explorer and the object editors change definitions
     // through the registration's own attachment.
-    auto serialOf = [](TIFDatabase* database) -> uint64_t {
-        TpFIBDatabase* attachment = database ? database->GetFIBDatabase() : nullptr;
-        return attachment && attachment->Connected() ? attachment->DefinitionSerial() : 0;
-    };
-    const uint64_t serial = serialOf(GetWorkDatabase());
-    const uint64_t ownerSerial = serialOf(FDatabase);
-    // Serials are unique in the process: what was read under both holds for every frame.
-    const QString key = QStringLiteral("%1/%2/").arg(serial).arg(ownerSerial) + sql;
+    const QString serials = DefinitionKey(GetWorkDatabase(), FDatabase);
+    const bool serial = !serials.isEmpty();
+    const QString key = serials + sql;
     if (serial) {
         std::optional<TLookupEntry> kept;
         {
@@ -1065,7 +1067,7 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
     }
     QString table;
     bool readOnly = true;
-    bool keep = serial != 0;
+    bool keep = serial;
     try {
         bool failed = false;
         QStringList columns = SelectColumns(sql, failed);
@@ -1491,12 +1493,32 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
     if (level && mode == 0)
         StartTransactionIfNeeded();
     // The fields are objects of the dataset: they are made here, on its thread,
-    // not by the open in the worker.
+    // not by the open in the worker; from the kept description of the statement when
+    // there is one (the run checks it against the prepared columns).
+    QString describedKey, describedSignature;
     if (auto* fib = qobject_cast<TpFIBDataSet*>(state->DataSet());
         fib && mode == 0 && !fib->Active() && fib->Fields().empty()) {
+        const QString serials = DefinitionKey(GetWorkDatabase(), FDatabase);
+        const TAutoUpdateOptions& au = fib->AutoUpdateOptions();
+        const QString key = serials.isEmpty()
+                                ? QString()
+                                : serials + QStringLiteral("%1/%2%3/%4/").arg(fib->PrepareOptions().toInt())
+                                                .arg(int(au.CanChangeSQLs))
+                                                .arg(int(au.AutoReWriteSqls))
+                                                .arg(au.UpdateTableName) +
+                                      fib->SelectSQL().join(QLatin1Char('\n'));
+        const std::optional<TKeptDescription> kept = key.isEmpty() ? std::nullopt : FindKeptDescription(key);
         try {
-            fib->FieldDefs().Clear();
-            fib->DescribeFields(fib->FieldDefs());
+            if (kept) {
+                fib->FieldDefs() = kept->Defs;
+                describedKey = key;
+                describedSignature = kept->Signature;
+            } else {
+                fib->FieldDefs().Clear();
+                fib->DescribeFields(fib->FieldDefs());
+                if (!key.isEmpty())
+                    KeepDescription(key, {fib->FieldDefs(), fib->ColumnSignature()});
+            }
             fib->CreateDefaultFields();
         } catch (const Exception&) {
             // The run's own prepare reports the error as its text.
@@ -1504,6 +1526,8 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
         }
     }
     auto* thread = new TIBAsyncRunThread(std::move(state), mode);
+    thread->DescribedKey = describedKey;
+    thread->DescribedSignature = describedSignature;
     FRowsAffected = -1;
     if (mode != 0) {
         QPointer<TIBDataFrame> self(this);

@@ -58,6 +58,10 @@ public:
     // and transaction; their results go to BatchResultsHandler in pieces.
     QStringList BatchStatements;
     TBatchResults BatchResultsHandler;
+    // The dataset's fields were made from a kept description (DescribedKey): the run
+    // fails, and the description goes, when the prepared columns differ from it.
+    QString DescribedKey;
+    QString DescribedSignature;
 
 protected:
     bool HonoursCancelRequest() const override { return true; }

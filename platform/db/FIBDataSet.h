@@ -144,6 +144,9 @@ public:
     // Prepares the select and describes its columns as field definitions
     // (DB_KEY last and hidden).
     void DescribeFields(TFieldDefs& defs);
+    // What the prepared select's columns are (names, types, sizes, character sets,
+    // origins): equal signatures give equal descriptions. Empty when not prepared.
+    QString ColumnSignature() const;
     // The table updates are written to (resolved at open).
     QString UpdateTableName() const { return FUpdateTable; }
     // The key columns used in the WHERE clause of generated statements.
