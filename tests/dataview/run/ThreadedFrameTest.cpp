@@ -7,6 +7,7 @@
 #include "platform/db/MemData.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/support/GatedDataSet.h"
+#include "widgets/core/ClipboardCache.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridNavigator.h"
 
@@ -318,6 +319,37 @@ TEST(ThreadedFrame, AppendWithRecordsToComeLoadsThemBehindTheWaitingPanel)
         EXPECT_EQ(data.RowCount(), 3001);
         EXPECT_TRUE(frame.Errors.isEmpty());
     }
+}
+
+TEST(ThreadedFrame, PastedRecordsWaitForTheRecordsToComeAndFollowTheLastInTheirOrder)
+{
+    auto server = std::make_shared<TServer>();
+    test::TGatedDataSet data(3000, 300);
+    TGatedFrame frame(server, data);
+    frame.ApplyGridMode(gmLoadVisibleRows);
+    frame.OpenQuery();
+    ASSERT_NE(frame.RootView(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 5000));
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&, bool&) {
+        return true;
+    };
+    TClipboardCache::Instance()->SetText(QStringLiteral("\"ID\"\t\"GRP\"\r\n\"-1\"\t\"7\"\r\n\"-2\"\t\"8\""));
+    frame.PasteRecords();
+    EXPECT_TRUE(frame.frmWaiting->IsShowing());
+    EXPECT_EQ(data.RowCount(), frame.RootView()->RecordCount()) << "nothing pasted yet";
+    EXPECT_LT(data.RowCount(), 3000);
+    data.Release = true;
+    ASSERT_TRUE(pumpUntil([&] { return data.RowCount() == 3002; }, 5000));
+    EXPECT_FALSE(frame.frmWaiting->IsShowing());
+    EXPECT_EQ(data.WaitedOnMainThread.load(), 0);
+    EXPECT_TRUE(frame.Errors.isEmpty()) << frame.Errors.join(QLatin1Char('\n')).toStdString();
+    data.Last();
+    EXPECT_EQ(data.FieldByName(QStringLiteral("ID"))->AsInteger(), -2);
+    data.Prior();
+    EXPECT_EQ(data.FieldByName(QStringLiteral("ID"))->AsInteger(), -1);
+    data.Prior();
+    EXPECT_EQ(data.FieldByName(QStringLiteral("ID"))->AsInteger(), 3000);
 }
 
 } // namespace
