@@ -926,6 +926,41 @@ QStringList TIBDataFrame::KeyColumns(const QString& table)
     return columns;
 }
 
+TIBDataFrame::TTableCatalogue TIBDataFrame::ReadTableCatalogue(const QString& table)
+{
+    // One statement for what TableColumns, KeyColumns and IsView read: the key
+    // constraints come primary key first, then the unique ones by name.
+    const QString sql = QStringLiteral(
+        "select 0, rdb$field_name, rdb$field_position, '' from rdb$relation_fields "
+        "where rdb$relation_name = :P0 "
+        "union all "
+        "select 1, s.rdb$field_name, s.rdb$field_position, "
+        "c.rdb$constraint_type || ' ' || c.rdb$constraint_name from rdb$relation_constraints c "
+        "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+        "where c.rdb$relation_name = :P1 and c.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE') "
+        "union all "
+        "select 2, rdb$relation_name, 0, '' from rdb$relations "
+        "where rdb$relation_name = :P2 and rdb$view_blr is not null "
+        "order by 1, 4, 3");
+    const QString name = UnquotedName(table);
+    TTableCatalogue catalogue;
+    QString keyConstraint;
+    for (const QStringList& row : QueryRows(GetWorkDatabase(), sql, {name, name, name})) {
+        const int kind = row.value(0).toInt();
+        if (kind == 0) {
+            catalogue.Columns << row.value(1);
+        } else if (kind == 1) {
+            if (keyConstraint.isEmpty())
+                keyConstraint = row.value(3);
+            if (row.value(3) == keyConstraint)
+                catalogue.Key << row.value(1);
+        } else {
+            catalogue.IsView = true;
+        }
+    }
+    return catalogue;
+}
+
 bool TIBDataFrame::IsView(const QString& name)
 {
     return !QueryColumn(QStringLiteral("select rdb$relation_name from rdb$relations "
@@ -1085,17 +1120,14 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
             identified = columns.contains(QStringLiteral("*")) ||
                          std::any_of(columns.begin(), columns.end(), IsDbKeyName);
             if (!identified) {
-                const QStringList all = TableColumns(name);
-                if (!all.isEmpty()) {
-                    const QStringList key = KeyColumns(name);
+                const TTableCatalogue catalogue = ReadTableCatalogue(name);
+                if (!catalogue.Columns.isEmpty()) {
                     auto within = [&](const QStringList& need) {
                         return !need.isEmpty() &&
                                std::all_of(need.begin(), need.end(),
                                            [&](const QString& c) { return columns.contains(c); });
                     };
-                    identified = within(key) || within(all);
-                    if (IsView(name))
-                        identified = true;
+                    identified = within(catalogue.Key) || within(catalogue.Columns) || catalogue.IsView;
                 }
             }
         }

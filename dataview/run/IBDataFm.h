@@ -214,6 +214,12 @@ private:
     // The primary key's columns, else the first unique constraint's.
     QStringList KeyColumns(const QString& table);
     bool IsView(const QString& name);
+    // The table's columns, its key (as KeyColumns) and whether it is a view, read at once.
+    struct TTableCatalogue {
+        QStringList Columns, Key;
+        bool IsView = false;
+    };
+    TTableCatalogue ReadTableCatalogue(const QString& table);
     // A query of the work database's connection on a transaction of its own.
     QStringList QueryColumn(const QString& sql, const QStringList& params, int column = 0);
 

@@ -53,6 +53,9 @@ const char* const Schema[] = {
     "B bigint [2], N numeric(18, 4) [2])",
     "insert into T_ARR (ID) values (1)",
     // Each run of the procedure (an open or a count of its rows) steps G_RUNS.
+    "create view V_PK as select ID, NAME from T_PK",
+    "create table T_UQ2 (A integer not null, B integer not null, C integer, constraint UQ2_B unique (B), "
+    "constraint UQ2_A unique (A))",
     "create sequence G_RUNS",
     "create procedure P_RUNS returns (N integer) as declare i integer = 0; begin "
     "N = gen_id(G_RUNS, 1); while (i < 3) do begin i = i + 1; suspend; end end",
@@ -147,6 +150,9 @@ TEST_F(IBDataFrameLive, AResultIsEditableExactlyWhenItsRowsCanBeIdentified)
         {"select a.id from T_PK a join T_REF b on b.pk_id = a.id", ""},
         {"select * from T_PK, T_REF", ""},
         {"select count(*) from T_PK", ""},
+        {"select name from V_PK", "V_PK"},
+        {"select a from T_UQ2", "T_UQ2"},
+        {"select b from T_UQ2", ""},
     };
     auto f = frame();
     for (const Case& c : cases) {
