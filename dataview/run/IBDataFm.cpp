@@ -1062,16 +1062,10 @@ struct TLookupEntry {
     bool ReadOnly = true;
 };
 
-QHash<QString, TLookupEntry>& Lookups()
+TKeptByKey<TLookupEntry>& Lookups()
 {
-    static QHash<QString, TLookupEntry> lookups;
+    static TKeptByKey<TLookupEntry> lookups;
     return lookups;
-}
-
-std::mutex& LookupLock()
-{
-    static std::mutex lock;
-    return lock;
 }
 
 } // namespace
@@ -1089,13 +1083,7 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
     const bool serial = !serials.isEmpty();
     const QString key = serials + sql;
     if (serial) {
-        std::optional<TLookupEntry> kept;
-        {
-            std::lock_guard lock(LookupLock());
-            if (const auto found = Lookups().constFind(key); found != Lookups().constEnd())
-                kept = *found;
-        }
-        if (kept) {
+        if (const std::optional<TLookupEntry> kept = Lookups().Find(key)) {
             ApplyLookupInfo(fib, kept->Table, kept->ReadOnly);
             return;
         }
@@ -1140,13 +1128,8 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
         readOnly = true;
         keep = false;
     }
-    if (keep) {
-        std::lock_guard lock(LookupLock());
-        // Entries of earlier serials are never found again.
-        if (Lookups().size() >= 256)
-            Lookups().clear();
-        Lookups().insert(key, {table, readOnly});
-    }
+    if (keep)
+        Lookups().Keep(key, {table, readOnly});
     ApplyLookupInfo(fib, table, readOnly);
 }
 

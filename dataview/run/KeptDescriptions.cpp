@@ -3,27 +3,15 @@
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibDatabase.h"
 
-#include <QHash>
-
-#include <mutex>
 
 namespace harlock {
 
 namespace {
 
-// Past this many entries the oldest serials are most likely stale: all go.
-constexpr int MaxKept = 256;
-
-QHash<QString, TKeptDescription>& Kept()
+TKeptByKey<TKeptDescription>& Descriptions()
 {
-    static QHash<QString, TKeptDescription> kept;
-    return kept;
-}
-
-std::mutex& KeptLock()
-{
-    static std::mutex lock;
-    return lock;
+    static TKeptByKey<TKeptDescription> descriptions;
+    return descriptions;
 }
 
 } // namespace
@@ -45,25 +33,17 @@ QString DefinitionKey(TIFDatabase* work, TIFDatabase* owner)
 
 std::optional<TKeptDescription> FindKeptDescription(const QString& key)
 {
-    std::lock_guard lock(KeptLock());
-    const auto found = Kept().constFind(key);
-    if (found == Kept().constEnd())
-        return std::nullopt;
-    return *found;
+    return Descriptions().Find(key);
 }
 
 void KeepDescription(const QString& key, TKeptDescription description)
 {
-    std::lock_guard lock(KeptLock());
-    if (Kept().size() >= MaxKept)
-        Kept().clear();
-    Kept().insert(key, std::move(description));
+    Descriptions().Keep(key, std::move(description));
 }
 
 void ForgetKeptDescription(const QString& key)
 {
-    std::lock_guard lock(KeptLock());
-    Kept().remove(key);
+    Descriptions().Forget(key);
 }
 
 } // namespace harlock

@@ -7,14 +7,47 @@
 
 #include "platform/db/Fields.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 namespace harlock {
 
 class TIFDatabase;
+
+// Values kept by key for every frame and thread. The keys start with DefinitionKey, so
+// entries of earlier serials are never found again: past a bound all go.
+template <typename T> class TKeptByKey {
+public:
+    std::optional<T> Find(const QString& key) const
+    {
+        std::lock_guard lock(FLock);
+        const auto found = FValues.constFind(key);
+        if (found == FValues.constEnd())
+            return std::nullopt;
+        return *found;
+    }
+    void Keep(const QString& key, T value)
+    {
+        std::lock_guard lock(FLock);
+        if (FValues.size() >= MaxKept)
+            FValues.clear();
+        FValues.insert(key, std::move(value));
+    }
+    void Forget(const QString& key)
+    {
+        std::lock_guard lock(FLock);
+        FValues.remove(key);
+    }
+
+private:
+    static constexpr int MaxKept = 256;
+    mutable std::mutex FLock;
+    QHash<QString, T> FValues;
+};
 
 struct TKeptDescription {
     TFieldDefs Defs;

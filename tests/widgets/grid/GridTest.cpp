@@ -96,37 +96,22 @@ std::unique_ptr<TdxMemData> MakeRows(int rows)
 }
 
 // N rows of (ID, GRP) fetched on demand, as a server cursor would.
-class TLazySource : public TDataSet {
+class TLazySource : public test::TRowsDataSet {
 public:
     // Past slowAfter rows the source takes a millisecond per hundred rows, so a loader
     // cannot finish before a test's stop however loaded the machine is.
-    explicit TLazySource(int rows, int slowAfter = INT_MAX) : FRows(rows), FSlowAfter(slowAfter) {}
+    explicit TLazySource(int rows, int slowAfter = INT_MAX) : TRowsDataSet(rows), FSlowAfter(slowAfter) {}
     ~TLazySource() override { BeginDestroy(); }
 
 protected:
-    void OpenCursor() override
+    void BeforeRow(int fetched) override
     {
-        FNext = 0;
-        FieldDefs().Clear();
-        FieldDefs().Add("ID", ftInteger);
-        FieldDefs().Add("GRP", ftInteger);
-    }
-    bool FetchNext(TRecordBuilder& r) override
-    {
-        if (FNext >= FRows)
-            return false;
-        ++FNext;
-        if (FNext > FSlowAfter && FNext % 100 == 0)
+        if (fetched + 1 > FSlowAfter && (fetched + 1) % 100 == 0)
             QThread::msleep(1);
-        r.SetInt(0, FNext);
-        r.SetInt(1, FNext % 5);
-        return true;
     }
 
 private:
-    int FRows;
     int FSlowAfter;
-    int FNext = 0;
 };
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000)
