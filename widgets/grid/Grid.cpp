@@ -652,20 +652,6 @@ void TGridView::LoadAllThen(std::function<void(bool complete)> done)
     LoadAll();
 }
 
-void TGridView::AppendAfterLoading()
-{
-    LoadAllThen([this](bool complete) {
-        if (!complete)
-            return;
-        try {
-            FDataSet->Append();
-        } catch (const Exception& e) {
-            if (TGridControl* control = Control())
-                control->QueueError(this, e.Message());
-        }
-    });
-}
-
 void TGridView::RunLoadedHandlers(bool complete)
 {
     if (FLoadedHandlers.empty())

@@ -262,9 +262,6 @@ public:
     // (stopped, failed, the dataset changed, closed or refreshed): at once when every
     // record is in already, else after LoadAll in the background. The view's end drops it.
     void LoadAllThen(std::function<void(bool complete)> done);
-    // Appends a record at the end without fetching on this thread: the records still
-    // to come are loaded first (LoadAllThen); a load that ends short appends nothing.
-    void AppendAfterLoading();
     void StopLoading();
     bool Loading() const { return FLoading; }
     // Rows a grid-mode view fetches at a time (its first screen on open).

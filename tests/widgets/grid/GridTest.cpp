@@ -665,7 +665,7 @@ TEST(GridLoading, EventsProgressAndStop)
     EXPECT_EQ(view->RecordCount(), settled) << "rows stop after the stop";
 }
 
-TEST(GridLoading, AppendLoadsTheRestInTheBackgroundThenAppendsAtTheEnd)
+TEST(GridLoading, WhatWaitsForEveryRecordRunsAfterTheBackgroundLoadAndAnAppendEndsLast)
 {
     test::TGatedDataSet ds(3000, 300);
     ds.Open();
@@ -673,7 +673,11 @@ TEST(GridLoading, AppendLoadsTheRestInTheBackgroundThenAppendsAtTheEnd)
     TGridView* view = MakeGridModeView(grid, &ds);
     ASSERT_FALSE(view->Loading());
     ASSERT_FALSE(ds.AllFetched());
-    view->AppendAfterLoading();
+    const auto appendWhenComplete = [&](bool complete) {
+        if (complete)
+            ds.Append();
+    };
+    view->LoadAllThen(appendWhenComplete);
     EXPECT_TRUE(view->Loading());
     EXPECT_EQ(ds.State(), dsBrowse) << "nothing is appended before the rest is in";
     ds.Release = true;
@@ -686,13 +690,13 @@ TEST(GridLoading, AppendLoadsTheRestInTheBackgroundThenAppendsAtTheEnd)
     ASSERT_EQ(ds.RowCount(), 3001);
     ds.Last();
     EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), -1) << "the new record is the last one";
-    // With every record in, the append is at once.
-    view->AppendAfterLoading();
+    // With every record in, it runs at once.
+    view->LoadAllThen(appendWhenComplete);
     EXPECT_EQ(ds.State(), dsInsert);
     ds.Cancel();
 }
 
-TEST(GridLoading, AppendAskedWhileAStoppedLoadWindsDownLoadsAgain)
+TEST(GridLoading, WhatWaitsForEveryRecordDuringAStoppedLoadLoadsAgain)
 {
     test::TGatedDataSet ds(3000, 300);
     ds.Open();
@@ -701,7 +705,10 @@ TEST(GridLoading, AppendAskedWhileAStoppedLoadWindsDownLoadsAgain)
     view->LoadAll();
     view->StopLoading();
     ASSERT_TRUE(view->Loading()) << "the loader waits on the source";
-    view->AppendAfterLoading();
+    view->LoadAllThen([&](bool complete) {
+        if (complete)
+            ds.Append();
+    });
     ds.Release = true;
     ASSERT_TRUE(WaitFor([&] { return ds.State() == dsInsert; }));
     EXPECT_EQ(ds.RowCount(), 3000);
@@ -732,8 +739,11 @@ TEST(GridLoading, ALoadEndingShortOfTheRestRunsNothingWaiting)
         TGridControl grid;
         TGridView* view = MakeGridModeView(grid, &ds);
         std::vector<bool> seen;
-        view->LoadAllThen([&](bool complete) { seen.push_back(complete); });
-        view->AppendAfterLoading();
+        view->LoadAllThen([&](bool complete) {
+            seen.push_back(complete);
+            if (complete)
+                ds.Append();
+        });
         ASSERT_TRUE(view->Loading()) << c.Name;
         if (c.ReleaseFirst)
             ds.Release = true;
