@@ -652,6 +652,25 @@ void TGridView::LoadAllThen(std::function<void(bool complete)> done)
     LoadAll();
 }
 
+void TGridView::AppendThroughLoading(TGridNavigator& navigator)
+{
+    navigator.OnButtonClick = [this](TGridNavigator& n, int index, bool& handled) {
+        if (index != nbAppend || !n.DataSet() || n.DataSet() != FDataSet || FDataSet->AllFetched())
+            return;
+        handled = true;
+        LoadAllThen([this](bool complete) {
+            if (!complete)
+                return;
+            try {
+                FDataSet->Append();
+            } catch (const Exception& e) {
+                if (TGridControl* control = Control())
+                    control->QueueError(this, e.Message());
+            }
+        });
+    };
+}
+
 void TGridView::RunLoadedHandlers(bool complete)
 {
     if (FLoadedHandlers.empty())
@@ -2127,6 +2146,7 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     fl->addWidget(FFilterMRUButton);
     layout->addWidget(FFilterBox);
     FNavigator = new TGridNavigator(FSite, name + QStringLiteral("_Navigator"));
+    AppendThroughLoading(*FNavigator);
     layout->addWidget(FNavigator);
     FTable->installEventFilter(this);
     connect(FFilterClear, &QToolButton::clicked, this, [this] { FFilter->Clear(); });
@@ -2459,6 +2479,7 @@ TGridCardView::TGridCardView(TGridLevel* level, const QString& name) : TGridView
     FList->setItemDelegate(new TGridCardDelegate(this));
     layout->addWidget(FList, 1);
     FNavigator = new TGridNavigator(FSite, name + QStringLiteral("_Navigator"));
+    AppendThroughLoading(*FNavigator);
     layout->addWidget(FNavigator);
     FList->installEventFilter(this);
     OptionsChanged();

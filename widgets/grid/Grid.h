@@ -380,6 +380,9 @@ protected:
                              int lastRecord) const;
 
     void SetViewModel(QAbstractItemModel* model);
+    // The navigator's Append with records still to come loads them in the background
+    // first (LoadAllThen), instead of the dataset fetching them on this thread.
+    void AppendThroughLoading(TGridNavigator& navigator);
 
     TGridLevel* FLevel;
     QPointer<TDataSet> FDataSet;

@@ -665,56 +665,54 @@ TEST(GridLoading, EventsProgressAndStop)
     EXPECT_EQ(view->RecordCount(), settled) << "rows stop after the stop";
 }
 
-TEST(GridLoading, WhatWaitsForEveryRecordRunsAfterTheBackgroundLoadAndAnAppendEndsLast)
+TEST(GridLoading, AnAppendWaitingForEveryRecordRunsAfterTheBackgroundLoadAndEndsLast)
 {
-    test::TGatedDataSet ds(3000, 300);
-    ds.Open();
-    TGridControl grid;
-    TGridView* view = MakeGridModeView(grid, &ds);
-    ASSERT_FALSE(view->Loading());
-    ASSERT_FALSE(ds.AllFetched());
-    const auto appendWhenComplete = [&](bool complete) {
-        if (complete)
-            ds.Append();
+    // Asked through LoadAllThen, or by the view's own navigator; and asked while a stopped
+    // load still winds down, which then loads again.
+    const struct {
+        const char* Name;
+        std::function<void(TGridView&, TDataSet&)> Ask;
+    } cases[] = {
+        {"LoadAllThen",
+         [](TGridView& v, TDataSet& ds) {
+             v.LoadAllThen([&ds](bool complete) {
+                 if (complete)
+                     ds.Append();
+             });
+         }},
+        {"navigator", [](TGridView& v, TDataSet&) { v.Navigator()->Click(nbAppend); }},
+        {"after a stop",
+         [](TGridView& v, TDataSet&) {
+             v.LoadAll();
+             v.StopLoading();
+             v.Navigator()->Click(nbAppend);
+         }},
     };
-    view->LoadAllThen(appendWhenComplete);
-    EXPECT_TRUE(view->Loading());
-    EXPECT_EQ(ds.State(), dsBrowse) << "nothing is appended before the rest is in";
-    ds.Release = true;
-    ASSERT_TRUE(WaitFor([&] { return ds.State() == dsInsert; }));
-    EXPECT_EQ(ds.WaitedOnMainThread.load(), 0);
-    EXPECT_TRUE(ds.AllFetched());
-    EXPECT_EQ(ds.RowCount(), 3000);
-    ds.FieldByName("ID")->SetAsInteger(-1);
-    ds.Post();
-    ASSERT_EQ(ds.RowCount(), 3001);
-    ds.Last();
-    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), -1) << "the new record is the last one";
-    // With every record in, it runs at once.
-    view->LoadAllThen(appendWhenComplete);
-    EXPECT_EQ(ds.State(), dsInsert);
-    ds.Cancel();
-}
-
-TEST(GridLoading, WhatWaitsForEveryRecordDuringAStoppedLoadLoadsAgain)
-{
-    test::TGatedDataSet ds(3000, 300);
-    ds.Open();
-    TGridControl grid;
-    TGridView* view = MakeGridModeView(grid, &ds);
-    view->LoadAll();
-    view->StopLoading();
-    ASSERT_TRUE(view->Loading()) << "the loader waits on the source";
-    view->LoadAllThen([&](bool complete) {
-        if (complete)
-            ds.Append();
-    });
-    ds.Release = true;
-    ASSERT_TRUE(WaitFor([&] { return ds.State() == dsInsert; }));
-    EXPECT_EQ(ds.RowCount(), 3000);
-    EXPECT_FALSE(view->Loading());
-    EXPECT_EQ(ds.WaitedOnMainThread.load(), 0);
-    ds.Cancel();
+    for (const auto& c : cases) {
+        test::TGatedDataSet ds(3000, 300);
+        ds.Open();
+        TGridControl grid;
+        TGridView* view = MakeGridModeView(grid, &ds);
+        ASSERT_FALSE(view->Loading()) << c.Name;
+        ASSERT_FALSE(ds.AllFetched()) << c.Name;
+        c.Ask(*view, ds);
+        EXPECT_TRUE(view->Loading()) << c.Name;
+        EXPECT_EQ(ds.State(), dsBrowse) << c.Name << ": nothing is appended before the rest is in";
+        ds.Release = true;
+        ASSERT_TRUE(WaitFor([&] { return ds.State() == dsInsert; })) << c.Name;
+        EXPECT_EQ(ds.WaitedOnMainThread.load(), 0) << c.Name;
+        EXPECT_FALSE(view->Loading()) << c.Name;
+        EXPECT_EQ(ds.RowCount(), 3000) << c.Name;
+        ds.FieldByName("ID")->SetAsInteger(-1);
+        ds.Post();
+        ASSERT_EQ(ds.RowCount(), 3001) << c.Name;
+        ds.Last();
+        EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), -1) << c.Name << ": the new record is the last one";
+        // With every record in, it runs at once.
+        c.Ask(*view, ds);
+        EXPECT_EQ(ds.State(), dsInsert) << c.Name;
+        ds.Cancel();
+    }
 }
 
 TEST(GridLoading, ALoadEndingShortOfTheRestRunsNothingWaiting)
