@@ -58,6 +58,10 @@ public:
     // and transaction; their results go to BatchResultsHandler in pieces.
     QStringList BatchStatements;
     TBatchResults BatchResultsHandler;
+    // The dataset's fields were made from a kept description (DescribedKey): the run
+    // fails, and the description goes, when the prepared columns differ from it.
+    QString DescribedKey;
+    QString DescribedSignature;
 
 protected:
     bool HonoursCancelRequest() const override { return true; }
@@ -73,7 +77,8 @@ private:
     void PublishHandle(uint32_t handle, TpFIBDatabase* database);
     void UnpublishHandle(TpFIBDatabase* database);
     void RunBatch(TpFIBDataSet* fib, QString& errorText);
-    void Prefetch(TDataSet* ds);
+    // True when the run's rows end with it (the grid loads no more behind it).
+    bool Prefetch(TDataSet* ds);
     void ReadTypeTexts(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
 };
@@ -209,6 +214,12 @@ private:
     // The primary key's columns, else the first unique constraint's.
     QStringList KeyColumns(const QString& table);
     bool IsView(const QString& name);
+    // The table's columns, its key (as KeyColumns) and whether it is a view, read at once.
+    struct TTableCatalogue {
+        QStringList Columns, Key;
+        bool IsView = false;
+    };
+    TTableCatalogue ReadTableCatalogue(const QString& table);
     // A query of the work database's connection on a transaction of its own.
     QStringList QueryColumn(const QString& sql, const QStringList& params, int column = 0);
 
