@@ -168,17 +168,42 @@ public:
     };
     QByteArray passBytes;
     std::unordered_map<int64_t, std::vector<TPassValue>> passValues;
+    // The store's change count the pass was read at: a later section whose snapshot has the
+    // same count sees the same store (every write transaction steps it), so it keeps the pass.
+    int64_t passChanges = -1;
     void readPass();
     const TPassValue* findPassValue(int64_t key, const QByteArray& fold) const;
-    void clearReadCache()
+    int64_t changeCount();
+    // What a section learnt about the keys it read; the pass stays for a later section.
+    void endReadSection()
     {
         readCache.clear();
+        readMisses = 0;
+        readKeyCount = -1;
+    }
+    void clearReadCache()
+    {
+        endReadSection();
         readKeys.clear();
         passBytes.clear();
         passValues.clear();
-        readMisses = 0;
-        readKeyCount = -1;
+        passChanges = -1;
         readAll = false;
+    }
+    // At the start of a section that owns its transaction: the pass of an earlier section is
+    // kept when the store has not changed since.
+    void beginReadSection()
+    {
+        endReadSection();
+        if (!readAll)
+            return;
+        bool same = false;
+        try {
+            same = changeCount() == passChanges;
+        } catch (const ERegistryException&) {
+        }
+        if (!same)
+            clearReadCache();
     }
 
     // A cached prepared statement, reset and cleared when the holder goes.
@@ -304,6 +329,8 @@ public:
 
     void bumpChanges()
     {
+        // A pass kept from an earlier section no longer shows the store.
+        clearReadCache();
         Stmt(*this, "UPDATE meta SET value = value + 1 WHERE name = 'changes'").step();
     }
 
@@ -740,7 +767,14 @@ void Connection::readPass()
     Stmt keys(*this, "SELECT parent, fold, id FROM keys");
     while (keys.step())
         readKeys.insert({keys.int64(0), keys.blob(1)}, keys.int64(2));
+    passChanges = changeCount();
     readAll = true;
+}
+
+int64_t Connection::changeCount()
+{
+    Stmt s(*this, "SELECT value FROM meta WHERE name = 'changes'");
+    return s.step() ? s.int64(0) : 0;
 }
 
 const Connection::TPassValue* Connection::findPassValue(int64_t key, const QByteArray& fold) const
@@ -1100,7 +1134,7 @@ void TRegistry::BeginRead()
     if (c.depth == 0 && c.readDepth == 0) {
         c.exec("BEGIN DEFERRED");
         c.readOwnsTx = true;
-        c.clearReadCache();
+        c.beginReadSection();
     }
     ++c.readDepth;
     ++FReadDepth;
@@ -1114,7 +1148,7 @@ void TRegistry::EndRead()
     --FReadDepth;
     if (--c.readDepth == 0 && c.readOwnsTx) {
         c.readOwnsTx = false;
-        c.clearReadCache();
+        c.endReadSection();
         sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
     }
 }
@@ -1176,8 +1210,7 @@ void TRegistry::Rollback()
 
 int64_t TRegistry::ChangeCount()
 {
-    Stmt s(connection(), "SELECT value FROM meta WHERE name = 'changes'");
-    return s.step() ? s.int64(0) : 0;
+    return connection().changeCount();
 }
 
 int64_t TRegistry::DataVersion()
