@@ -5,6 +5,7 @@
 #include "dataview/run/KeptDescriptions.h"
 #include "shell/TolvBaseF.h"
 
+#include "platform/Thread.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FIBDataSet.h"
@@ -79,10 +80,16 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
                 fib->Prepare();
                 Publish(fib);
                 if (!DescribedSignature.isEmpty() && fib->ColumnSignature() != DescribedSignature) {
-                    // Changed by another program: the next run describes it again.
+                    // Changed by another program: the fields are made again from the
+                    // prepared columns, on the dataset's thread, and kept for later runs.
                     ForgetKeptDescription(DescribedKey);
-                    throw Exception(tr("The columns of the statement changed since its last run. "
-                                       "Run it again."));
+                    TThread::Synchronize([fib, key = DescribedKey] {
+                        fib->DropDefaultFields();
+                        fib->FieldDefs().Clear();
+                        fib->DescribeFields(fib->FieldDefs());
+                        fib->CreateDefaultFields();
+                        KeepDescription(key, {fib->FieldDefs(), fib->ColumnSignature()});
+                    });
                 }
             }
             ds->Open();

@@ -229,8 +229,8 @@ TEST_F(IBDataFrameLive, TheUpdateTableIsReadAgainOnlyAfterADefinitionChangeOfThe
 }
 
 // A statement described once makes the fields of its later runs without a server round
-// trip before them; the run checks the prepared columns, so a change by another client
-// fails one run, and a change through the program is described again at once.
+// trip before them; the run checks the prepared columns, so after a change by another
+// client it makes the fields again, and a change through the program is described at once.
 TEST_F(IBDataFrameLive, AStatementsFieldsComeFromItsFirstDescriptionUntilItsColumnsChange)
 {
     Exec(QStringLiteral("create table T_DESC (A integer)"));
@@ -258,10 +258,9 @@ TEST_F(IBDataFrameLive, AStatementsFieldsComeFromItsFirstDescriptionUntilItsColu
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 
     Exec(QStringLiteral("alter table T_DESC add B integer"));
-    EXPECT_EQ(run(errors), QStringList{}) << "the kept fields no longer fit the statement";
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("changed"))) << errors[0].toStdString();
-    EXPECT_EQ(run(errors), (QStringList{"A", "B"})) << "described again";
+    EXPECT_EQ(run(errors), (QStringList{"A", "B"})) << "the run that finds the kept fields stale makes them again";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run(errors), (QStringList{"A", "B"})) << "and keeps the new description";
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 
     {
