@@ -104,10 +104,11 @@ void WaitUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+// Done with the run, its log lines on the Logs page included.
 bool Idle(TfmIBSQLEditor* editor)
 {
     TThreadedDataFrame* frame = editor->DataFrame();
-    return !editor->Executing() && !(frame && frame->IsBusy());
+    return !editor->Executing() && !(frame && frame->IsBusy()) && !editor->LogLinesQueued();
 }
 
 TfmIBSQLEditor* NewEditor(TIFDatabase& model, const QByteArray& script)

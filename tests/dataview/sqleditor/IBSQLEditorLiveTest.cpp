@@ -607,6 +607,33 @@ TEST_F(IBSQLEditorRunLive, ABatchStopsAtAFailingOrCancelledStatement)
     }
 }
 
+// A run's log longer than one slice reaches the Logs page whole and in order, slice by
+// slice from the event loop.
+TEST_F(IBSQLEditorRunLive, ALongRunsLogReachesTheLogsPageWholeAndInOrder)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    const int count = 9000;
+    QString script;
+    for (int id = 1; id <= count; ++id)
+        script += QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'G');\n").arg(200000 + id);
+    RunText(script);
+    ASSERT_FALSE(Editor->RunFailed()) << Messages().right(500).toStdString();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->LogLinesQueued(); }, 20000));
+    const QString log = Editor->frmLog->GetText();
+    ASSERT_GT(log.size(), 1 << 20) << "the log fits one slice";
+    qsizetype at = -1;
+    for (int id = 1; id <= count; ++id) {
+        const QString statement = QStringLiteral("values (%1, 'G')").arg(200000 + id);
+        const qsizetype next = log.indexOf(statement, at + 1);
+        ASSERT_GT(next, at) << "statement " << id << " missing or out of order";
+        at = next;
+    }
+    EXPECT_EQ(log.count(QStringLiteral("'G')")), count);
+    EXPECT_EQ(log.count(QStringLiteral("Query OK, 1 row affected")), count);
+    Editor->RollbackTransaction();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+}
+
 // Literal INSERTs into a table run through one prepared INSERT per column list with the
 // rows, messages and error (text and line) of the statements run as written. The failed one
 // runs again as written, so the sequence step its trigger took stays taken; INSERTs into a
