@@ -503,9 +503,8 @@ void TfmBaseSQLEditor::FlushMessages()
         AppendTextToLogFile(FQueuedLogFile, FQueuedLogFileText, FQueuedLogFileUnicode, false, 0);
         FQueuedLogFileText.clear();
     }
-    // QScintilla counts the characters before an insertion on every append, so a long
-    // log makes each append slower: while a run goes on, the Logs page takes its lines
-    // only when shown, else at the run's end.
+    // While a run goes on, the Logs page takes its lines only when shown, else at the
+    // run's end.
     if (!FQueuedLogLines.isEmpty() && (!FExecuting || Pages->ActivePage() == tsLogs))
         AppendLogSlice();
     if (FQueuedMessages.isEmpty())
@@ -548,7 +547,7 @@ void TfmBaseSQLEditor::AppendLogSlice()
         if (end <= FQueuedLogTaken)
             end = FQueuedLogTaken + SliceChars;
     }
-    log->append(FQueuedLogLines.mid(FQueuedLogTaken, end - FQueuedLogTaken));
+    log->AppendText(FQueuedLogLines.mid(FQueuedLogTaken, end - FQueuedLogTaken));
     FQueuedLogTaken = end;
     if (FQueuedLogTaken >= FQueuedLogLines.size()) {
         FQueuedLogLines.clear();
