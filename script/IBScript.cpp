@@ -980,7 +980,9 @@ void TIBScript::ResetShapes()
 
 TInsertShape* TIBScript::ShapeFor(const TLiteralInsert& insert)
 {
-    TInsertShape* shape = FShapes.For(insert, CurrentRunDatabase()->GetFIBDatabase(), DefaultTransaction());
+    // The held rows' shape stays until they have run.
+    TInsertShape* shape =
+        FShapes.For(insert, CurrentRunDatabase()->GetFIBDatabase(), DefaultTransaction(), FHeldShape);
     if (shape->Usable && shape->Rows == 0) {
         // The server's message and statement-text limits, with room to spare.
         const int byMessage = shape->RowBytes > 0 ? 60000 / shape->RowBytes : MaxBatchRows;

@@ -73,14 +73,14 @@ void TInsertShape::Bind(TFIBQuery& query, int first, const TLiteralInsert& inser
 }
 
 TInsertShape* TInsertShapes::For(const TLiteralInsert& insert, TpFIBDatabase* database,
-                                 TFIBTransaction* transaction)
+                                 TFIBTransaction* transaction, const TInsertShape* keep)
 {
     const QString key = insert.ShapeKey();
     auto it = FShapes.find(key);
     if (it != FShapes.end())
         return it->second.get();
     if (FShapes.size() >= 8)
-        FShapes.clear();
+        std::erase_if(FShapes, [keep](const auto& entry) { return entry.second.get() != keep; });
     auto shape = std::make_unique<TInsertShape>();
     TInsertShape* result = shape.get();
     FShapes.emplace(key, std::move(shape));

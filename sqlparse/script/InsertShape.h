@@ -53,8 +53,10 @@ public:
     // row does.
     explicit TInsertShapes(bool baseTablesOnly = false) : FBaseTablesOnly(baseTablesOnly) {}
     // The shape of insert, prepared on first use (Usable false when its statement
-    // cannot run this way). Reads the catalogue on that first use.
-    TInsertShape* For(const TLiteralInsert& insert, TpFIBDatabase* database, TFIBTransaction* transaction);
+    // cannot run this way). Reads the catalogue on that first use. Making room drops
+    // the other shapes but keep.
+    TInsertShape* For(const TLiteralInsert& insert, TpFIBDatabase* database, TFIBTransaction* transaction,
+                      const TInsertShape* keep = nullptr);
     void Clear() { FShapes.clear(); }
 
 private:
