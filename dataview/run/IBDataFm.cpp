@@ -206,6 +206,8 @@ bool TIBAsyncRunThread::RunLiteralInsert(TLiteralInsertRunner* inserts, const QS
     TFIBQuery* bound = inserts ? inserts->Bound(text) : nullptr;
     if (!bound)
         return false;
+    // Seen by the SQL monitor as the batch's other statements are.
+    bound->SetSQLMonitorSupport(msOwnMonitorOnly);
     PublishHandle(*bound->Handle(), database);
     try {
         bound->ExecQuery();
