@@ -61,6 +61,10 @@ public:
     TBatchResults BatchResultsHandler;
     // Literal INSERTs into tables run through one prepared INSERT per shape.
     bool FastInserts = true;
+    // The dataset's fields were made from a kept description (DescribedKey): the run
+    // fails, and the description goes, when the prepared columns differ from it.
+    QString DescribedKey;
+    QString DescribedSignature;
 
 protected:
     bool HonoursCancelRequest() const override { return true; }
@@ -79,7 +83,8 @@ private:
     // Runs text through its shape's prepared INSERT; false when it is to run as written.
     bool RunLiteralInsert(TLiteralInsertRunner* inserts, const QString& text,
                           TpFIBDatabase* database);
-    void Prefetch(TDataSet* ds);
+    // True when the run's rows end with it (the grid loads no more behind it).
+    bool Prefetch(TDataSet* ds);
     void ReadTypeTexts(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
 };
@@ -218,6 +223,12 @@ private:
     // The primary key's columns, else the first unique constraint's.
     QStringList KeyColumns(const QString& table);
     bool IsView(const QString& name);
+    // The table's columns, its key (as KeyColumns) and whether it is a view, read at once.
+    struct TTableCatalogue {
+        QStringList Columns, Key;
+        bool IsView = false;
+    };
+    TTableCatalogue ReadTableCatalogue(const QString& table);
     // A query of the work database's connection on a transaction of its own.
     QStringList QueryColumn(const QString& sql, const QStringList& params, int column = 0);
 
