@@ -19,6 +19,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "platform/fib/FibTransaction.h"
+#include "sqlparse/script/InsertShape.h"
 #include "widgets/grid/Grid.h"
 
 #include <QCoreApplication>
@@ -220,6 +221,29 @@ void TIBAsyncRunThread::PublishHandle(uint32_t handle, TpFIBDatabase* database)
         database->CancelStatement(handle, true);
 }
 
+bool TIBAsyncRunThread::RunLiteralInsert(TLiteralInsertRunner* inserts, const QString& text,
+                                         TpFIBDatabase* database)
+{
+    TFIBQuery* bound = inserts ? inserts->Bound(text) : nullptr;
+    if (!bound)
+        return false;
+    // Seen by the SQL monitor as the batch's other statements are.
+    bound->SetSQLMonitorSupport(msOwnMonitorOnly);
+    PublishHandle(*bound->Handle(), database);
+    try {
+        bound->ExecQuery();
+    } catch (const EFIBError& e) {
+        UnpublishHandle(database);
+        if (e.IBErrorCode() == ServerCancelledCode || State()->CancelRequested())
+            throw;
+        // The server undid the attempt: the statement runs again as written, for its own
+        // error text and position.
+        return false;
+    }
+    UnpublishHandle(database);
+    return true;
+}
+
 void TIBAsyncRunThread::RunBatch(TpFIBDataSet* fib, QString& errorText)
 {
     // Results reach the window a few times a second, not once per statement.
@@ -230,6 +254,9 @@ void TIBAsyncRunThread::RunBatch(TpFIBDataSet* fib, QString& errorText)
     query.SetTransaction(fib->Transaction());
     query.SetSQLMonitorSupport(msOwnMonitorOnly);
     query.SetGoToFirstRecordOnExecute(false);
+    std::unique_ptr<TLiteralInsertRunner> inserts;
+    if (FastInserts)
+        inserts = std::make_unique<TLiteralInsertRunner>(database, fib->Transaction());
     std::vector<TBatchStatementResult> pending;
     QElapsedTimer sincePost;
     sincePost.start();
@@ -252,11 +279,15 @@ void TIBAsyncRunThread::RunBatch(TpFIBDataSet* fib, QString& errorText)
         QElapsedTimer timer;
         timer.start();
         try {
-            query.ReplaceSQLText(TrimStatementText(text));
-            query.Prepare();
-            PublishHandle(*query.Handle(), database);
-            query.ExecQuery();
-            result.RowsAffected = query.RowsAffected();
+            if (!RunLiteralInsert(inserts.get(), text, database)) {
+                query.ReplaceSQLText(TrimStatementText(text));
+                query.Prepare();
+                PublishHandle(*query.Handle(), database);
+                query.ExecQuery();
+                result.RowsAffected = query.RowsAffected();
+            } else {
+                result.RowsAffected = 1;
+            }
         } catch (const EFIBError& e) {
             if (e.IBErrorCode() == ServerCancelledCode)
                 State()->SetCancelledByServer();
@@ -1624,6 +1655,7 @@ TBaseAsyncRunThread* TIBDataFrame::CreateBatchRunThread(std::shared_ptr<TRunStat
         StartTransactionIfNeeded();
     auto* thread = new TIBAsyncRunThread(std::move(state), 2);
     thread->BatchStatements = std::move(statements);
+    thread->FastInserts = FastLiteralInserts;
     QPointer<TIBDataFrame> self(this);
     // The frame keeps the rows of the last statement, as after a single execute.
     thread->BatchResultsHandler = [self, results = std::move(results)](
