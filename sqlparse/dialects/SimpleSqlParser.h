@@ -191,6 +191,12 @@ protected:
     // words that begin a sequence, made once the dialect has filled the lists.
     void IndexWordClasses();
     QHash<QString, uint8_t> FWordClasses;
+    // The word classes by keyword number of the tokenizer's keyword list, made when first
+    // needed for the list (and again when the list changes).
+    std::vector<uint8_t> FKeywordClasses;
+    const TKeywordList* FClassesOf = nullptr;
+    uint32_t FClassesSerial = 0;
+    void IndexKeywordClasses(const TKeywordList& list);
     QStringList FAndOrWords;
     QStringList FJoinWords;
     QStringList FClauseWords;
