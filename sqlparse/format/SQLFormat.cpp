@@ -338,16 +338,24 @@ inline unsigned CopyText(char16_t* out, QStringView s)
         std::char_traits<char16_t>::copy(out, p, size_t(n));
         return 0;
     }
-    // Without branches per character: letters, blanks and signs mix unpredictably.
-    bool breakSeen = false;
-    bool bracketSeen = false;
+    // Flags of the ASCII characters, looked up without branches per character: letters,
+    // blanks and signs mix unpredictably.
+    static constexpr struct Table {
+        uint8_t Flags[128] = {};
+        constexpr Table()
+        {
+            for (char16_t c = u'\n'; c <= u'\r'; ++c)
+                Flags[c] = tfBreak;
+            Flags[u'('] = Flags[u')'] = tfBracket;
+        }
+    } table;
+    unsigned flags = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = p[i];
         out[i] = u;
-        breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
-        bracketSeen |= char16_t(u - u'(') <= 1;
+        flags |= u < 128 ? unsigned(table.Flags[u]) : char16_t(u - 0x2028) <= 1 ? unsigned(tfBreak) : 0u;
     }
-    return (breakSeen ? tfBreak : 0u) | (bracketSeen ? tfBracket : 0u);
+    return flags;
 }
 
 bool HasBreak(QStringView s)
