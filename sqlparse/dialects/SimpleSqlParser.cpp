@@ -584,11 +584,13 @@ void TSimpleSqlParser::ReadObjectName(QString& name)
             break;
         tk.NextToken();
         name += u'.';
-        if (tk.PeekToken().TextView() == u".") {
+        const TToken* after = &tk.PeekToken();
+        if (after->TextView() == u".") {
             tk.NextToken();
             name += u'.';
+            after = &tk.PeekToken();
         }
-        if (tk.PeekToken().Kind() & tkEOF)
+        if (after->Kind() & tkEOF)
             break;
         name += tk.NextToken().Text();
     }

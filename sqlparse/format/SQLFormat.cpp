@@ -329,17 +329,10 @@ namespace {
 
 enum : unsigned { tfBreak = 1, tfBracket = 2 };
 
-// Copies a text; gives whether it holds a line break (tfBreak) or a bracket (tfBracket).
-inline unsigned CopyText(char16_t* out, QStringView s)
+// tfBreak for a line break (see IsBreakChar), tfBracket for a bracket, from a table of the
+// ASCII characters.
+inline unsigned TextFlags(char16_t u)
 {
-    const char16_t* p = s.utf16();
-    const qsizetype n = s.size();
-    if (BlankRow.Holds(s)) {
-        std::char_traits<char16_t>::copy(out, p, size_t(n));
-        return 0;
-    }
-    // Flags of the ASCII characters, looked up without branches per character: letters,
-    // blanks and signs mix unpredictably.
     static constexpr struct Table {
         uint8_t Flags[128] = {};
         constexpr Table()
@@ -349,11 +342,24 @@ inline unsigned CopyText(char16_t* out, QStringView s)
             Flags[u'('] = Flags[u')'] = tfBracket;
         }
     } table;
+    return u < 128 ? unsigned(table.Flags[u]) : char16_t(u - 0x2028) <= 1 ? unsigned(tfBreak) : 0u;
+}
+
+// Copies a text; gives whether it holds a line break (tfBreak) or a bracket (tfBracket).
+inline unsigned CopyText(char16_t* out, QStringView s)
+{
+    const char16_t* p = s.utf16();
+    const qsizetype n = s.size();
+    if (BlankRow.Holds(s)) {
+        std::char_traits<char16_t>::copy(out, p, size_t(n));
+        return 0;
+    }
+    // Without branches per character: letters, blanks and signs mix unpredictably.
     unsigned flags = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = p[i];
         out[i] = u;
-        flags |= u < 128 ? unsigned(table.Flags[u]) : char16_t(u - 0x2028) <= 1 ? unsigned(tfBreak) : 0u;
+        flags |= TextFlags(u);
     }
     return flags;
 }
@@ -428,11 +434,12 @@ bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
             middle += parts[i].size();
             continue;
         }
-        for (QChar ch : parts[i]) {
-            if (IsBreakChar(ch))
-                return false;
-            bracketSeen |= ch == u'(' || ch == u')';
-        }
+        unsigned flags = 0;
+        for (QChar ch : parts[i])
+            flags |= TextFlags(ch.unicode());
+        if (flags & tfBreak)
+            return false;
+        bracketSeen |= (flags & tfBracket) != 0;
         middle += parts[i].size();
     }
     const bool pending = FPending;
