@@ -177,7 +177,8 @@ public:
     // A token text in upper case; the parser's recent words keep theirs.
     QString UpperOf(const QString& text);
     // Token texts (Text, LeadingBlanks, and Upper where it is the same) as views of the
-    // parser's text instead of copies: valid until the next SetText or Reset.
+    // parser's text instead of copies: valid until the next SetText or Reset. A keyword's
+    // Upper then views the tokenizer's keyword list, valid until its next SetKeywords.
     void SetTextViews(bool on) { FViews = on; }
 
 protected:
