@@ -320,6 +320,7 @@ QString TSimpleSqlParser::UpperOf(const QString& text)
 void TSimpleSqlParser::IndexWordClasses()
 {
     FWordClasses.clear();
+    FClassesOf = nullptr;
     const auto add = [this](const QStringList& words, uint8_t cls) {
         for (const QString& w : words)
             FWordClasses.insert(w.toUpper(), cls);
@@ -344,6 +345,16 @@ void TSimpleSqlParser::IndexWordClasses()
         for (const QString& w : first.split(u'|'))
             FWordClasses[w] |= wcSequence; // a word of no list gets class none
     }
+}
+
+void TSimpleSqlParser::IndexKeywordClasses(const TKeywordList& list)
+{
+    const QStringList& words = list.Words();
+    FKeywordClasses.resize(size_t(words.size()));
+    for (qsizetype i = 0; i < words.size(); ++i)
+        FKeywordClasses[size_t(i)] = FWordClasses.value(words[i], wcNone);
+    FClassesOf = &list;
+    FClassesSerial = list.Serial();
 }
 
 void TSimpleSqlParser::SetClauseKeywords(const QString& extra)
@@ -469,10 +480,22 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         } else {
             token.Text = Cached(t.TextView(), &FTextSlot);
         }
-        const QString upper = FViews                ? UpperOfView(token.Text)
-                              : FTextSlot != NoSlot ? UpperOfSlot(FTextSlot)
-                                                    : UpperText(token.Text);
-        const uint8_t cls = FWordClasses.value(upper, wcNone);
+        // A keyword the tokenizer numbered has its upper case and class in the tables.
+        QString upper;
+        uint8_t cls;
+        if (const int32_t number = t.KeywordIndex(); number >= 0) {
+            const TKeywordList& list = tk.KeywordSource();
+            if (&list != FClassesOf || list.Serial() != FClassesSerial)
+                IndexKeywordClasses(list);
+            const QString& word = list.Words()[number];
+            upper = FViews ? ViewString(reinterpret_cast<const char16_t*>(word.utf16()), word.size()) : word;
+            cls = FKeywordClasses[size_t(number)];
+        } else {
+            upper = FViews                ? UpperOfView(token.Text)
+                    : FTextSlot != NoSlot ? UpperOfSlot(FTextSlot)
+                                          : UpperText(token.Text);
+            cls = FWordClasses.value(upper, wcNone);
+        }
         if (FSequenceForAnyWord || (cls & wcSequence)) {
             if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
                 token.Kind = seq->ResultKind;
@@ -561,11 +584,13 @@ void TSimpleSqlParser::ReadObjectName(QString& name)
             break;
         tk.NextToken();
         name += u'.';
-        if (tk.PeekToken().TextView() == u".") {
+        const TToken* after = &tk.PeekToken();
+        if (after->TextView() == u".") {
             tk.NextToken();
             name += u'.';
+            after = &tk.PeekToken();
         }
-        if (tk.PeekToken().Kind() & tkEOF)
+        if (after->Kind() & tkEOF)
             break;
         name += tk.NextToken().Text();
     }

@@ -177,7 +177,8 @@ public:
     // A token text in upper case; the parser's recent words keep theirs.
     QString UpperOf(const QString& text);
     // Token texts (Text, LeadingBlanks, and Upper where it is the same) as views of the
-    // parser's text instead of copies: valid until the next SetText or Reset.
+    // parser's text instead of copies: valid until the next SetText or Reset. A keyword's
+    // Upper then views the tokenizer's keyword list, valid until its next SetKeywords.
     void SetTextViews(bool on) { FViews = on; }
 
 protected:
@@ -191,6 +192,12 @@ protected:
     // words that begin a sequence, made once the dialect has filled the lists.
     void IndexWordClasses();
     QHash<QString, uint8_t> FWordClasses;
+    // The word classes by keyword number of the tokenizer's keyword list, made when first
+    // needed for the list (and again when the list changes).
+    std::vector<uint8_t> FKeywordClasses;
+    const TKeywordList* FClassesOf = nullptr;
+    uint32_t FClassesSerial = 0;
+    void IndexKeywordClasses(const TKeywordList& list);
     QStringList FAndOrWords;
     QStringList FJoinWords;
     QStringList FClauseWords;

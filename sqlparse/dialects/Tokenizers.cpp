@@ -3,6 +3,7 @@
 #include "sqlparse/dialects/TokenizerKeywords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace harlock {
@@ -60,6 +61,7 @@ void TToken::Clear()
     FColumn = 0;
     FLine = 1;
     FPosition = 0;
+    FKeyword = -1;
     FKind = tkWord;
     FComplete = 1;
 }
@@ -81,6 +83,9 @@ uint32_t TKeywordList::Hash(QStringView word)
 
 void TKeywordList::SetKeywords(const QString& commaText)
 {
+    // Unique over all lists, so that a copy of another list is told apart too.
+    static std::atomic<uint32_t> serials{0};
+    FSerial = ++serials;
     FWords.clear();
     QString item;
     bool quoted = false;
@@ -131,19 +136,19 @@ bool TKeywordList::SameAscii(QStringView upper, QStringView word)
     return true;
 }
 
-bool TKeywordList::Contains(QStringView word, uint32_t hash) const
+int TKeywordList::IndexOf(QStringView word, uint32_t hash) const
 {
     if (FSlots.empty() || word.isEmpty() || word.size() > FMaxLength ||
         !FFirstChars.Contains(UpperChar(word[0].unicode())))
-        return false;
+        return -1;
     uint32_t slot = hash & FMask;
     while (const int index = FSlots[slot]) {
         const QString& candidate = FWords[index - 1];
         if (candidate.size() == word.size() && SameAscii(candidate, word))
-            return true;
+            return index - 1;
         slot = (slot + 1) & FMask;
     }
-    return false;
+    return -1;
 }
 
 // --- TTokenizer -------------------------------------------------------------------------
@@ -454,6 +459,7 @@ void TTokenizer::ReadToken()
     TToken& token = FCurrent;
     if (token.FSource.constData() != FText.constData() || token.FSource.size() != FText.size())
         token.FSource = FText;
+    token.FKeyword = -1;
     FQuote = nullptr;
     FNesting = 0;
     FEscapesNow = false;
@@ -556,9 +562,10 @@ void TTokenizer::ReadToken()
             token.FTextStart = start - 1;
             token.FTextLength = FPos - start;
             const QStringView text = token.TextView();
-            token.FKind = FKeywordSource->Contains(text, hash) ? uint16_t(tkKeyword)
-                          : identAll                           ? uint16_t(tkIdentifier)
-                                                               : uint16_t(tkWord);
+            token.FKeyword = FKeywordSource->IndexOf(text, hash);
+            token.FKind = token.FKeyword >= 0 ? uint16_t(tkKeyword)
+                          : identAll          ? uint16_t(tkIdentifier)
+                                              : uint16_t(tkWord);
             token.FComplete = 1;
             return;
         }

@@ -57,6 +57,9 @@ public:
     uint16_t Kind() const { return FKind; }
     bool HasKind(uint16_t flags) const { return (FKind & flags) != 0; }
     bool Complete() const { return FComplete != 0; }
+    // Number of the keyword in the tokenizer's keyword list, or -1: set for the keywords
+    // the tokenizer looks up as it reads a word.
+    int32_t KeywordIndex() const { return FKeyword; }
 
     void SetKind(uint16_t kind) { FKind = kind; }
 
@@ -70,6 +73,7 @@ private:
     int32_t FColumn = 0;
     int32_t FLine = 1;
     int32_t FPosition = 0;
+    int32_t FKeyword = -1;
     uint16_t FKind = tkWord;
     uint8_t FComplete = 1;
 };
@@ -128,10 +132,14 @@ public:
     void SetKeywords(const QString& commaText);
     bool Contains(QStringView word) const { return Contains(word, Hash(word)); }
     // With the hash of HashStep over the word's characters.
-    bool Contains(QStringView word, uint32_t hash) const;
+    bool Contains(QStringView word, uint32_t hash) const { return IndexOf(word, hash) >= 0; }
+    // The number of the word in Words(), or -1.
+    int IndexOf(QStringView word, uint32_t hash) const;
     static constexpr uint32_t HashSeed = 2166136261u;
     static uint32_t HashStep(uint32_t hash, char16_t c);
     const QStringList& Words() const { return FWords; }
+    // Differs between the fillings of any lists; copies keep it.
+    uint32_t Serial() const { return FSerial; }
 
 private:
     static uint32_t Hash(QStringView word);
@@ -141,6 +149,7 @@ private:
     uint32_t FMask = 0;
     qsizetype FMaxLength = 0;
     TCharSet256 FFirstChars;
+    uint32_t FSerial = 0;
 };
 
 class TTokenizer : public QObject {
@@ -193,6 +202,8 @@ public:
 
     void SetKeywords(const QString& commaText) { FKeywords.SetKeywords(commaText); }
     const QStringList& Keywords() const { return FKeywords.Words(); }
+    // The list ReadToken looks words up in; KeywordIndex numbers its words.
+    const TKeywordList& KeywordSource() const { return *FKeywordSource; }
     TIdentifierQuote& AddQuote(char16_t open, char16_t close, uint8_t kind, uint8_t doubling = 1);
     TCommentString& AddComment(const QString& open, const QString& close, int32_t nesting);
     TOperator& AddOperator(const QString& text);

@@ -329,6 +329,22 @@ namespace {
 
 enum : unsigned { tfBreak = 1, tfBracket = 2 };
 
+// tfBreak for a line break (see IsBreakChar), tfBracket for a bracket, from a table of the
+// ASCII characters.
+inline unsigned TextFlags(char16_t u)
+{
+    static constexpr struct Table {
+        uint8_t Flags[128] = {};
+        constexpr Table()
+        {
+            for (char16_t c = u'\n'; c <= u'\r'; ++c)
+                Flags[c] = tfBreak;
+            Flags[u'('] = Flags[u')'] = tfBracket;
+        }
+    } table;
+    return u < 128 ? unsigned(table.Flags[u]) : char16_t(u - 0x2028) <= 1 ? unsigned(tfBreak) : 0u;
+}
+
 // Copies a text; gives whether it holds a line break (tfBreak) or a bracket (tfBracket).
 inline unsigned CopyText(char16_t* out, QStringView s)
 {
@@ -339,15 +355,13 @@ inline unsigned CopyText(char16_t* out, QStringView s)
         return 0;
     }
     // Without branches per character: letters, blanks and signs mix unpredictably.
-    bool breakSeen = false;
-    bool bracketSeen = false;
+    unsigned flags = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = p[i];
         out[i] = u;
-        breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
-        bracketSeen |= char16_t(u - u'(') <= 1;
+        flags |= TextFlags(u);
     }
-    return (breakSeen ? tfBreak : 0u) | (bracketSeen ? tfBracket : 0u);
+    return flags;
 }
 
 bool HasBreak(QStringView s)
@@ -420,11 +434,12 @@ bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
             middle += parts[i].size();
             continue;
         }
-        for (QChar ch : parts[i]) {
-            if (IsBreakChar(ch))
-                return false;
-            bracketSeen |= ch == u'(' || ch == u')';
-        }
+        unsigned flags = 0;
+        for (QChar ch : parts[i])
+            flags |= TextFlags(ch.unicode());
+        if (flags & tfBreak)
+            return false;
+        bracketSeen |= (flags & tfBracket) != 0;
         middle += parts[i].size();
     }
     const bool pending = FPending;

@@ -248,6 +248,28 @@ TEST(Tokenizers, KeywordsIgnoreCaseInEveryDialect)
     }
 }
 
+TEST(Tokenizers, KeywordTokensCarryTheirNumberInTheList)
+{
+    for (Dialect d : {IB, IBEx, MySQL, PgSQL, MSSQL, DB2, Ora}) {
+        auto t = Make(d);
+        t->SetText(Q("sElEcT \"SELECT\" selectx 'select' -- select\n"));
+        const QStringList& words = t->KeywordSource().Words();
+        const int32_t number = t->Current().KeywordIndex();
+        ASSERT_GE(number, 0) << int(d);
+        EXPECT_EQ(words[number], Q("SELECT")) << int(d);
+        // Quoted, longer, string and comment tokens are no keywords.
+        while (!(t->NextToken().Kind() & tkEOF))
+            EXPECT_EQ(t->Current().KeywordIndex(), -1) << int(d) << " " << t->Current().Text().toStdString();
+    }
+    // A new list numbers its own words.
+    auto t = Make(IB);
+    t->SetKeywords(Q("ZETA,alpha"));
+    t->SetText(Q("Zeta ALPHA select"));
+    EXPECT_EQ(t->KeywordSource().Words()[t->Current().KeywordIndex()], Q("ZETA"));
+    EXPECT_EQ(t->KeywordSource().Words()[t->NextToken().KeywordIndex()], Q("ALPHA"));
+    EXPECT_EQ(t->NextToken().KeywordIndex(), -1);
+}
+
 TEST(Tokenizers, DialectCodes)
 {
     const std::pair<Dialect, int> cases[] = {{IB, 4},    {IBEx, 4},  {MySQL, 1},   {MySQLEx, 1},
