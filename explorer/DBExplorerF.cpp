@@ -682,9 +682,11 @@ void TfmDBExplorer::WatchDatabases()
         if (FWatched.contains(database))
             continue;
         FWatched.insert(database);
-        connect(database, &QObject::destroyed, this, [this](QObject* object) {
+        // The key is taken while the database lives: in destroyed() it is a QObject only.
+        TMetaDatabase* key = database;
+        connect(database, &QObject::destroyed, this, [this, key](QObject* object) {
             FWatched.remove(object);
-            FBusy.remove(static_cast<TMetaDatabase*>(object));
+            FBusy.remove(key);
             if (FFirstConnected.isNull())
                 FFirstConnected = nullptr;
             for (TcxTreeListNode* node = FMainTree->Items(0); node;) {
