@@ -213,6 +213,28 @@ TEST(TreeList, LazyChildrenDataOwnershipAndDeletion)
     EXPECT_EQ(tree.AbsoluteCount(), 3);
 }
 
+// Deleting the focused node moves the focus while its item is being destroyed: the handler
+// hears of the node that went as none and may read the new one.
+TEST(TreeList, DeletingTheFocusedNodeReportsNoPreviousNode)
+{
+    TcxTreeList tree;
+    tree.CreateColumn(QStringLiteral("Name"));
+    for (const char* name : {"A", "B"})
+        tree.Add()->SetTexts(0, QString::fromLatin1(name));
+    tree.show();
+    tree.SetFocusedNode(tree.Items(0));
+    TcxTreeListNode* gone = tree.Items(0);
+    QList<std::pair<TcxTreeListNode*, QString>> changes;
+    tree.OnFocusedNodeChanged = [&](TcxTreeList*, TcxTreeListNode* previous, TcxTreeListNode* current) {
+        changes.append({previous, current ? current->Texts(0) : QString()});
+    };
+    gone->Delete();
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.first().first, nullptr);
+    EXPECT_EQ(changes.first().second, QStringLiteral("B"));
+    EXPECT_EQ(tree.FocusedNode(), tree.Items(0));
+}
+
 TEST(TreeList, IncrementalSearchAndFind)
 {
     TcxTreeList tree;

@@ -922,8 +922,10 @@ void TcxTreeList::ItemCollapsed(QTreeWidgetItem* item)
 
 void TcxTreeList::CurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
+    // A focused node being deleted reports the change from its item's destructor, when it is
+    // no node any more: it is handed on as none.
     if (OnFocusedNodeChanged && !signalsBlocked())
-        OnFocusedNodeChanged(this, static_cast<TcxTreeListNode*>(previous), static_cast<TcxTreeListNode*>(current));
+        OnFocusedNodeChanged(this, dynamic_cast<TcxTreeListNode*>(previous), dynamic_cast<TcxTreeListNode*>(current));
 }
 
 void TcxTreeList::SelectionChanged()
