@@ -213,26 +213,38 @@ TEST(TreeList, LazyChildrenDataOwnershipAndDeletion)
     EXPECT_EQ(tree.AbsoluteCount(), 3);
 }
 
-// Deleting the focused node moves the focus while its item is being destroyed: the handler
-// hears of the node that went as none and may read the new one.
-TEST(TreeList, DeletingTheFocusedNodeReportsNoPreviousNode)
+// Deleting the focused node moves the focus: the handler sees whole nodes, the one that goes
+// among them, and the selection it reads holds nodes only.
+TEST(TreeList, DeletingTheFocusedNodeReportsWholeNodes)
 {
     TcxTreeList tree;
     tree.CreateColumn(QStringLiteral("Name"));
     for (const char* name : {"A", "B"})
         tree.Add()->SetTexts(0, QString::fromLatin1(name));
+    TcxTreeListNode* child = tree.Items(0)->AddChild();
+    child->SetTexts(0, QStringLiteral("A1"));
     tree.show();
-    tree.SetFocusedNode(tree.Items(0));
-    TcxTreeListNode* gone = tree.Items(0);
-    QList<std::pair<TcxTreeListNode*, QString>> changes;
-    tree.OnFocusedNodeChanged = [&](TcxTreeList*, TcxTreeListNode* previous, TcxTreeListNode* current) {
-        changes.append({previous, current ? current->Texts(0) : QString()});
-    };
-    gone->Delete();
-    ASSERT_FALSE(changes.isEmpty());
-    EXPECT_EQ(changes.first().first, nullptr);
-    EXPECT_EQ(changes.first().second, QStringLiteral("B"));
-    EXPECT_EQ(tree.FocusedNode(), tree.Items(0));
+    for (const bool top : {false, true}) {
+        SCOPED_TRACE(top ? "a top node" : "a child");
+        TcxTreeListNode* gone = top ? tree.Items(0) : child;
+        tree.SetFocusedNode(gone);
+        QStringList changes;
+        tree.OnFocusedNodeChanged = [&](TcxTreeList* list, TcxTreeListNode* previous, TcxTreeListNode* current) {
+            QStringList selected;
+            for (TcxTreeListNode* node : list->Selections())
+                selected << node->Texts(0);
+            changes << (previous ? previous->Texts(0) : QStringLiteral("-")) + QLatin1Char('>') +
+                           (current ? current->Texts(0) : QStringLiteral("-")) + QLatin1Char('[') +
+                           selected.join(QLatin1Char(',')) + QLatin1Char(']');
+        };
+        const QString name = gone->Texts(0);
+        gone->Delete();
+        tree.OnFocusedNodeChanged = nullptr;
+        ASSERT_FALSE(changes.isEmpty());
+        EXPECT_TRUE(changes.first().startsWith(name + QLatin1Char('>'))) << changes.join(' ').toStdString();
+        EXPECT_EQ(tree.AbsoluteCount(), top ? 1 : 2);
+    }
+    EXPECT_EQ(tree.Items(0)->Texts(0), QStringLiteral("B"));
 }
 
 TEST(TreeList, IncrementalSearchAndFind)

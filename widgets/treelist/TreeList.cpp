@@ -46,8 +46,16 @@ TcxTreeListNode::TcxTreeListNode() : QTreeWidgetItem(UserType)
 TcxTreeListNode::~TcxTreeListNode()
 {
     TcxTreeList* tree = TreeList();
-    if (tree && !tree->Destroying() && tree->OnDeletion)
+    if (!tree || tree->Destroying())
+        return;
+    if (tree->OnDeletion)
         tree->OnDeletion(tree, this);
+    // Out of the tree while still a node: the focus and selection changes of the removal
+    // reach the handlers with whole nodes, not with an item half destroyed.
+    if (QTreeWidgetItem* owner = parent())
+        owner->removeChild(this);
+    else
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
 }
 
 TcxTreeList* TcxTreeListNode::TreeList() const
