@@ -983,16 +983,19 @@ bool RunExplorerWork(QObject* context, const QObject* database, std::unique_ptr<
     if (wait)
         wait->OnCancel = nullptr;
     if (job->Cancelled) {
-        QPointer<QObject> guard(context);
-        QObject::connect(worker, &QThread::finished, context, [worker, cleanup] {
-            worker->deleteLater();
-            if (cleanup)
-                cleanup();
-        });
+        // The thread goes when it ends, whether or not the context is still there; the
+        // cleanup runs once, with the context.
+        QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        auto cleaned = std::make_shared<bool>(false);
+        auto cleanOnce = [cleanup, cleaned] {
+            if (std::exchange(*cleaned, true) || !cleanup)
+                return;
+            cleanup();
+        };
+        QObject::connect(worker, &QThread::finished, context, cleanOnce);
         if (worker->isFinished()) {
             worker->deleteLater();
-            if (cleanup)
-                cleanup();
+            cleanOnce();
         }
         return false;
     }
