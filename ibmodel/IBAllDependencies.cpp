@@ -116,9 +116,10 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
             db->OnProgressStep(db, stop);
             return stop;
         };
-    auto add = [&](const QString& a, int ka, const QString& b, int kb) {
-        dependents.append({a, ka});
-        dependedOn.append({b, kb});
+    auto add = [&](const QString& a, int ka, const QString& b, int kb, const QString& relationA = {},
+                   const QString& relationB = {}) {
+        dependents.append({a, ka, relationA});
+        dependedOn.append({b, kb, relationB});
     };
     auto step = [&] {
         if (progress.Step && progress.Step())
@@ -205,7 +206,9 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
         QString sql =
             QStringLiteral(
                 "select d.rdb$dependent_name, d.rdb$dependent_type, d.rdb$depended_on_name, "
-                "d.rdb$depended_on_type, %2, %2%1 "
+                "d.rdb$depended_on_type, case when d.rdb$dependent_type = 2 then (select "
+                "t.rdb$relation_name from rdb$triggers t where t.rdb$trigger_name = "
+                "d.rdb$dependent_name) end, %2%1 "
                 "from rdb$dependencies d where d.rdb$dependent_type <> 3 and not "
                 "((d.rdb$dependent_type = 2) and exists (select * from rdb$check_constraints cc "
                 "where cc.rdb$trigger_name = d.rdb$dependent_name)) and not d.rdb$dependent_name "
@@ -215,7 +218,7 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
             // Triggers on their relations.
             sql += QStringLiteral(
                        "union select t.rdb$trigger_name, cast(2 as smallint), t.rdb$relation_name, "
-                       "cast(0 as smallint), %2, %2%1 from rdb$triggers t where not "
+                       "cast(0 as smallint), t.rdb$relation_name, %2%1 from rdb$triggers t where not "
                        "t.rdb$relation_name is null and (t.rdb$system_flag is null or "
                        "t.rdb$system_flag = 0) "
                        "and not "
@@ -320,10 +323,13 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                     add(from, fromKind, targetColumn, ifobComputedField);
                 else
                     add(from, fromKind, target, t);
-            } else if (t == ifobComputedField) {
-                add(name, d, targetColumn, ifobComputedField);
             } else {
-                add(name, d, target, t);
+                // A table trigger's and a check's row names its relation.
+                const QString owner = d == ifobTrigger || d == ifobCheck ? relation : QString();
+                if (t == ifobComputedField)
+                    add(name, d, targetColumn, ifobComputedField, owner);
+                else
+                    add(name, d, target, t, owner);
             }
         });
 
@@ -405,8 +411,8 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                     continue;
                 const QString referenced = QString::fromUtf8(c->ReferencedTable);
                 if (detailed) {
-                    add(table, ifobTable, constraint, ifobForeign);
-                    add(constraint, ifobForeign, referenced, ifobTable);
+                    add(table, ifobTable, constraint, ifobForeign, {}, table);
+                    add(constraint, ifobForeign, referenced, ifobTable, table);
                 } else {
                     add(table, ifobTable, referenced, ifobTable);
                 }
@@ -418,11 +424,11 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
             if (used.isEmpty())
                 continue;
             if (detailed)
-                add(table, ifobTable, constraint, ifobCheck);
+                add(table, ifobTable, constraint, ifobCheck, {}, table);
             for (const TParsedReference& r : used)
                 if (r.Name != table)
                     add(detailed ? constraint : table, detailed ? int(ifobCheck) : int(ifobTable),
-                        r.Name, r.ObjectType);
+                        r.Name, r.ObjectType, detailed ? table : QString());
         }
 
         if (db->IsFirebird2OrLater()) {
@@ -446,12 +452,12 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                 const QString table = QString::fromUtf8(index->GetTableName());
                 const QString name = QString::fromUtf8(index->GetName());
                 if (detailed)
-                    add(table, ifobTable, name, ifobExpressionIndex);
+                    add(table, ifobTable, name, ifobExpressionIndex, {}, table);
                 for (const TParsedReference& r : used)
                     if (r.Name != table)
                         add(detailed ? name : table,
                             detailed ? int(ifobExpressionIndex) : int(ifobTable), r.Name,
-                            r.ObjectType);
+                            r.ObjectType, detailed ? table : QString());
             }
         }
     } catch (const TStopped&) {

@@ -12,10 +12,12 @@ namespace harlock {
 class TIFDatabase;
 
 // One entry of a whole-database dependency list: a name (or "RELATION.COLUMN")
-// with its object kind.
+// with its object kind, and for a trigger, constraint or index the table or view it
+// belongs to when the row names it (no part of the entry's identity).
 struct TIFDependencyEntry {
     QString Name;
     int Kind = 0;
+    QString Relation = {};
     bool operator==(const TIFDependencyEntry& other) const
     {
         return Name == other.Name && Kind == other.Kind;

@@ -73,6 +73,22 @@ QByteArray foldName(const QString& name)
     return result;
 }
 
+// foldName into the caller's buffer for a short ASCII name, without allocation; an empty
+// view for other names.
+std::string_view foldAscii(const QString& name, char (&buffer)[64])
+{
+    if (name.size() > qsizetype(sizeof buffer))
+        return {};
+    char* out = buffer;
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80)
+            return {};
+        *out++ = c >= 'a' && c <= 'z' ? char(c - 32) : char(c);
+    }
+    return std::string_view(buffer, size_t(out - buffer));
+}
+
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS keys(
   id INTEGER PRIMARY KEY,
@@ -166,19 +182,44 @@ public:
         uint32_t DataSize = 0;
         uint32_t Type = 0;
     };
-    QByteArray passBytes;
+    std::vector<char> passBytes;
     std::unordered_map<int64_t, std::vector<TPassValue>> passValues;
+    // The store's change count the pass was read at: a later section whose snapshot has the
+    // same count sees the same store (every write transaction steps it), so it keeps the pass.
+    int64_t passChanges = -1;
     void readPass();
-    const TPassValue* findPassValue(int64_t key, const QByteArray& fold) const;
-    void clearReadCache()
+    const TPassValue* findPassValue(int64_t key, std::string_view fold) const;
+    int64_t changeCount();
+    // What a section learnt about the keys it read; the pass stays for a later section.
+    void endReadSection()
     {
         readCache.clear();
-        readKeys.clear();
-        passBytes.clear();
-        passValues.clear();
         readMisses = 0;
         readKeyCount = -1;
+    }
+    void clearReadCache()
+    {
+        endReadSection();
+        readKeys.clear();
+        std::vector<char>().swap(passBytes);
+        passValues.clear();
+        passChanges = -1;
         readAll = false;
+    }
+    // At the start of a section that owns its transaction: the pass of an earlier section is
+    // kept when the store has not changed since.
+    void beginReadSection()
+    {
+        endReadSection();
+        if (!readAll)
+            return;
+        bool same = false;
+        try {
+            same = changeCount() == passChanges;
+        } catch (const ERegistryException&) {
+        }
+        if (!same)
+            clearReadCache();
     }
 
     // A cached prepared statement, reset and cleared when the holder goes.
@@ -304,6 +345,8 @@ public:
 
     void bumpChanges()
     {
+        // A pass kept from an earlier section no longer shows the store.
+        clearReadCache();
         Stmt(*this, "UPDATE meta SET value = value + 1 WHERE name = 'changes'").step();
     }
 
@@ -723,15 +766,15 @@ void Connection::readPass()
         const auto* fold = static_cast<const char*>(sqlite3_column_blob(s.handle(), 1));
         value.FoldSize = uint32_t(sqlite3_column_bytes(s.handle(), 1));
         value.Fold = uint32_t(passBytes.size());
-        passBytes.append(fold, value.FoldSize);
+        passBytes.insert(passBytes.end(), fold, fold + value.FoldSize);
         const auto* data = static_cast<const char*>(sqlite3_column_blob(s.handle(), 3));
         value.DataSize = uint32_t(sqlite3_column_bytes(s.handle(), 3));
         value.Data = uint32_t(passBytes.size());
-        passBytes.append(data, value.DataSize);
+        passBytes.insert(passBytes.end(), data, data + value.DataSize);
         value.Type = uint32_t(s.int64(2));
         passValues[s.int64(0)].push_back(value);
     }
-    const char* bytes = passBytes.constData();
+    const char* bytes = passBytes.data();
     for (auto& [key, values] : passValues)
         std::sort(values.begin(), values.end(), [bytes](const TPassValue& a, const TPassValue& b) {
             return std::string_view(bytes + a.Fold, a.FoldSize) <
@@ -740,16 +783,22 @@ void Connection::readPass()
     Stmt keys(*this, "SELECT parent, fold, id FROM keys");
     while (keys.step())
         readKeys.insert({keys.int64(0), keys.blob(1)}, keys.int64(2));
+    passChanges = changeCount();
     readAll = true;
 }
 
-const Connection::TPassValue* Connection::findPassValue(int64_t key, const QByteArray& fold) const
+int64_t Connection::changeCount()
+{
+    Stmt s(*this, "SELECT value FROM meta WHERE name = 'changes'");
+    return s.step() ? s.int64(0) : 0;
+}
+
+const Connection::TPassValue* Connection::findPassValue(int64_t key, std::string_view name) const
 {
     const auto found = passValues.find(key);
     if (found == passValues.end())
         return nullptr;
-    const char* bytes = passBytes.constData();
-    const std::string_view name(fold.constData(), size_t(fold.size()));
+    const char* bytes = passBytes.data();
     const auto at =
         std::lower_bound(found->second.begin(), found->second.end(), name,
                          [bytes](const TPassValue& value, std::string_view n) {
@@ -772,14 +821,20 @@ bool TRegistry::findValue(const QString& name, uint32_t* type, QByteArray* data)
             // One pass costs about as much as a sixteenth of the keys read one by one.
             c.readPass();
         if (c.readAll) {
-            const Connection::TPassValue* value = c.findPassValue(key, foldName(name));
+            char buffer[64];
+            std::string_view fold = foldAscii(name, buffer);
+            QByteArray other;
+            if (fold.empty() && !name.isEmpty()) {
+                other = foldName(name);
+                fold = std::string_view(other.constData(), size_t(other.size()));
+            }
+            const Connection::TPassValue* value = c.findPassValue(key, fold);
             if (!value)
                 return false;
             if (type)
                 *type = value->Type;
             if (data)
-                *data =
-                    QByteArray(c.passBytes.constData() + value->Data, qsizetype(value->DataSize));
+                *data = QByteArray(c.passBytes.data() + value->Data, qsizetype(value->DataSize));
             return true;
         }
         auto cached = c.readCache.find(key);
@@ -1100,7 +1155,7 @@ void TRegistry::BeginRead()
     if (c.depth == 0 && c.readDepth == 0) {
         c.exec("BEGIN DEFERRED");
         c.readOwnsTx = true;
-        c.clearReadCache();
+        c.beginReadSection();
     }
     ++c.readDepth;
     ++FReadDepth;
@@ -1114,7 +1169,7 @@ void TRegistry::EndRead()
     --FReadDepth;
     if (--c.readDepth == 0 && c.readOwnsTx) {
         c.readOwnsTx = false;
-        c.clearReadCache();
+        c.endReadSection();
         sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
     }
 }
@@ -1176,8 +1231,7 @@ void TRegistry::Rollback()
 
 int64_t TRegistry::ChangeCount()
 {
-    Stmt s(connection(), "SELECT value FROM meta WHERE name = 'changes'");
-    return s.step() ? s.int64(0) : 0;
+    return connection().changeCount();
 }
 
 int64_t TRegistry::DataVersion()

@@ -6,7 +6,7 @@
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
-#include "sqlparse/script/InsertLiterals.h"
+#include "sqlparse/script/InsertShape.h"
 #include "servers/IFServer.h"
 #include "script/ScriptRunRepository.h"
 #include "sqlparse/script/IBParser.h"
@@ -121,20 +121,6 @@ struct TIBScript::THeld {
     TLiteralInsert Insert;
 };
 
-// The prepared statements of one INSERT shape.
-struct TInsertShape {
-    QString Table;
-    QStringList Columns;
-    int ColumnCount = 0;
-    std::vector<int> Types;
-    bool Usable = false;
-    std::unique_ptr<TFIBQuery> Row;
-    std::unique_ptr<TFIBQuery> Block;
-    int BlockRows = 0;
-    // Rows of a full block; lowered when the server refuses a block for a limit.
-    int Rows = 0;
-};
-
 TIBScript::TIBScript()
 {
     FQuery = std::make_unique<TFIBQuery>();
@@ -148,7 +134,7 @@ TIBScript::~TIBScript()
 {
     StopCanceller();
     FHeld.clear();
-    FShapes.clear();
+    FShapes.Clear();
 }
 
 TScriptRunDatabase* TIBScript::RunDatabase() const
@@ -989,80 +975,21 @@ void TIBScript::EndConnection(bool error)
 void TIBScript::ResetShapes()
 {
     FHeldShape = nullptr;
-    FShapes.clear();
+    FShapes.Clear();
 }
 
 TInsertShape* TIBScript::ShapeFor(const TLiteralInsert& insert)
 {
-    const QString key = insert.ShapeKey();
-    auto it = FShapes.find(key);
-    if (it != FShapes.end())
-        return it->second.get();
-    if (FShapes.size() >= 8)
-        FShapes.clear();
-    auto shape = std::make_unique<TInsertShape>();
-    TInsertShape* result = shape.get();
-    FShapes.emplace(key, std::move(shape));
-    result->Table = insert.Table;
-    result->Columns = insert.Columns;
-    TScriptRunDatabase* db = CurrentRunDatabase();
-    TpFIBDatabase* connection = db->GetFIBDatabase();
-    TFIBTransaction* transaction = DefaultTransaction();
-    try {
-        if (result->Columns.isEmpty()) {
-            TFIBQuery names;
-            names.SetDatabase(connection);
-            names.SetTransaction(transaction);
-            names.SetSQLText(QStringLiteral(
-                "select trim(rf.rdb$field_name) from rdb$relation_fields rf "
-                "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                "where rf.rdb$relation_name = ? and f.rdb$computed_blr is null "
-                "order by rf.rdb$field_position"));
-            names.Params(0).SetAsString(insert.Table);
-            names.ExecQuery();
-            while (!names.Eof()) {
-                result->Columns << names.Fields(0).AsString();
-                names.Next();
-            }
-            names.Close();
-            if (result->Columns.size() != qsizetype(insert.Values.size()))
-                return result;
-        }
-        result->ColumnCount = int(result->Columns.size());
-        QStringList quoted, marks;
-        for (const QString& column : result->Columns) {
-            quoted << QuotedIdentifier(column);
-            marks << QStringLiteral("?");
-        }
-        auto row = std::make_unique<TFIBQuery>();
-        row->SetName(QStringLiteral("ScriptBatch"));
-        row->SetDatabase(connection);
-        row->SetTransaction(transaction);
-        row->SetParamCheck(false);
-        row->SetSQLText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(QuotedIdentifier(result->Table), quoted.join(u','),
-                                 marks.join(u',')));
-        row->Prepare();
-        if (row->ParamCount() != result->ColumnCount)
-            return result;
-        int rowBytes = 0;
-        for (int i = 0; i < result->ColumnCount; ++i) {
-            TFIBXSQLVAR& p = row->Params(i);
-            if (p.IsBlob() || p.IsArray())
-                return result;
-            result->Types.push_back(p.SQLType());
-            rowBytes += p.SQLLen() + 8;
-        }
-        result->Row = std::move(row);
+    // The held rows' shape stays until they have run.
+    TInsertShape* shape =
+        FShapes.For(insert, CurrentRunDatabase()->GetFIBDatabase(), DefaultTransaction(), FHeldShape);
+    if (shape->Usable && shape->Rows == 0) {
         // The server's message and statement-text limits, with room to spare.
-        const int byMessage = rowBytes > 0 ? 60000 / rowBytes : MaxBatchRows;
-        const int byText = 48000 / std::max(1, 40 * result->ColumnCount + 40);
-        result->Rows = std::max(1, std::min({MaxBatchRows, byMessage, byText}));
-        result->Usable = true;
-    } catch (const EFIBError&) {
-        result->Usable = false;
+        const int byMessage = shape->RowBytes > 0 ? 60000 / shape->RowBytes : MaxBatchRows;
+        const int byText = 48000 / std::max(1, 40 * shape->ColumnCount + 40);
+        shape->Rows = std::max(1, std::min({MaxBatchRows, byMessage, byText}));
     }
-    return result;
+    return shape;
 }
 
 bool TIBScript::PrepareBlock(TInsertShape& shape, int rows)
@@ -1146,22 +1073,9 @@ bool TIBScript::DeferStatement(TBaseStatement* statement, bool& stop)
     if (!DefaultTransaction()->Active())
         return false;
     TInsertShape* shape = ShapeFor(held.Insert);
-    if (!shape->Usable || int(held.Insert.Values.size()) != shape->ColumnCount)
-        return false;
     // Values the server would read differently as text than as literals stay single.
-    for (int i = 0; i < shape->ColumnCount; ++i) {
-        const TInsertLiteral& value = held.Insert.Values[size_t(i)];
-        const int type = shape->Types[size_t(i)];
-        const bool text = type == SQL_TEXT || type == SQL_VARYING;
-        const bool floating = type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_D_FLOAT;
-        if ((value.Kind == TInsertLiteral::lkNumber || value.Kind == TInsertLiteral::lkDecimal) &&
-            (text || type == SQL_BOOLEAN))
-            return false;
-        if (value.Kind == TInsertLiteral::lkDecimal && floating)
-            return false;
-        if (value.Kind == TInsertLiteral::lkBoolean && type != SQL_BOOLEAN)
-            return false;
-    }
+    if (!shape->Takes(held.Insert))
+        return false;
     if (FHeldShape && FHeldShape != shape) {
         FlushDeferred(stop);
         if (stop)
@@ -1190,32 +1104,15 @@ bool TIBScript::RunBlock(TInsertShape& shape, size_t from, size_t rows)
     if (!query) {
         // Row by row through the prepared one-row INSERT.
         for (size_t r = 0; r < rows; ++r) {
-            const TLiteralInsert& insert = FHeld[from + r].Insert;
-            for (int c = 0; c < shape.ColumnCount; ++c) {
-                const TInsertLiteral& value = insert.Values[size_t(c)];
-                TFIBXSQLVAR& p = shape.Row->Params(c);
-                if (value.Kind == TInsertLiteral::lkNull)
-                    p.SetIsNull(true);
-                else
-                    p.SetAsString(value.Text);
-            }
+            shape.Bind(*shape.Row, 0, FHeld[from + r].Insert);
             const TCallMark mark(*this, *shape.Row);
             ++FServerCalls;
             shape.Row->ExecQuery();
         }
         return true;
     }
-    for (size_t r = 0; r < rows; ++r) {
-        const TLiteralInsert& insert = FHeld[from + r].Insert;
-        for (int c = 0; c < shape.ColumnCount; ++c) {
-            const TInsertLiteral& value = insert.Values[size_t(c)];
-            TFIBXSQLVAR& p = query->Params(int(r) * shape.ColumnCount + c);
-            if (value.Kind == TInsertLiteral::lkNull)
-                p.SetIsNull(true);
-            else
-                p.SetAsString(value.Text);
-        }
-    }
+    for (size_t r = 0; r < rows; ++r)
+        shape.Bind(*query, int(r) * shape.ColumnCount, FHeld[from + r].Insert);
     const TCallMark mark(*this, *query);
     ++FServerCalls;
     query->ExecQuery();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqlparse/script/BaseScript.h"
+#include "sqlparse/script/InsertShape.h"
 
 #include <ibase.h>
 
@@ -26,8 +27,6 @@ class TIFCompileStatement;
 class TIFDatabaseStatement;
 class TScriptRunDatabase;
 class TScriptRunRepository;
-struct TLiteralInsert;
-struct TInsertShape;
 
 enum TIBScriptOption : uint8_t {
     ibsoAutoDDL = 1 << 0,
@@ -176,7 +175,7 @@ private:
     int64_t FServerCalls = 0;
     int64_t FBatchedRows = 0;
 
-    std::map<QString, std::unique_ptr<TInsertShape>> FShapes;
+    TInsertShapes FShapes;
     TInsertShape* FHeldShape = nullptr;
     std::deque<THeld> FHeld;
 };

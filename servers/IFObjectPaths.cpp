@@ -112,8 +112,13 @@ void GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t
     path = name;
 }
 
-QString GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType)
+QString GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType,
+                              const QString& relation)
 {
+    TIFServer* server = GetIFServer();
+    const int32_t captionKind = CaptionKind(objectType);
+    if (server && captionKind >= 0 && !relation.isEmpty() && !name.contains(QLatin1Char('.')))
+        return server->BuildCaption(captionKind, nkTable, name, {}, relation, {}, {});
     QString path;
     GetObjectExplorerPath(database, name, objectType, path);
     return path;

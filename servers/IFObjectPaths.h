@@ -25,10 +25,12 @@ class TIFServer;
 TIFServer* GetIFServer();
 
 // The explorer path of an object of a database by its object type; the plain name when
-// the object is not found.
+// the object is not found. A sub-object's relation, when the caller knows it, spares the
+// lookup in the database's lists.
 void GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType,
                            QString& path);
-QString GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType);
+QString GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType,
+                              const QString& relation = {});
 
 // The constraint type (TIFConstraintType) of a constraint collection's object group
 // (ogPrimaryKeys, ogForeignKeys, ogChecks, ogUniqueKeys), and of a constraint node's kind

@@ -42,10 +42,12 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 
 namespace harlock {
 
@@ -854,8 +856,31 @@ void TIFServer::SetupRepositoryCopy(TMetaRepository* repository) const
         TIBGridOptions* grid = settings ? settings->GetGridOptions() : nullptr;
         if (!database || !grid)
             return;
-        const QVariant value = grid->property(name.constData());
-        if (value.isValid())
+        // The two properties by class and name, found once: a lookup by name reads the names
+        // of every property of the class, and this runs for each setting of each registration.
+        struct TSettingProperties {
+            QMetaProperty Grid;
+            QMetaProperty Database;
+        };
+        using TClasses = std::pair<const QMetaObject*, const QMetaObject*>;
+        thread_local QHash<std::pair<TClasses, QByteArray>, TSettingProperties> found;
+        const auto key = std::make_pair(TClasses(grid->metaObject(), database->metaObject()), name);
+        auto it = found.constFind(key);
+        if (it == found.cend()) {
+            const QMetaObject* gridClass = grid->metaObject();
+            const QMetaObject* databaseClass = database->metaObject();
+            const int gridIndex = gridClass->indexOfProperty(name.constData());
+            const int databaseIndex = databaseClass->indexOfProperty(name.constData());
+            it = found.insert(key, {gridIndex >= 0 ? gridClass->property(gridIndex) : QMetaProperty(),
+                                    databaseIndex >= 0 ? databaseClass->property(databaseIndex)
+                                                       : QMetaProperty()});
+        }
+        const QVariant value = it->Grid.isValid() ? it->Grid.read(grid) : grid->property(name.constData());
+        if (!value.isValid())
+            return;
+        if (it->Database.isValid())
+            it->Database.write(database, value);
+        else
             database->setProperty(name.constData(), value);
     };
 }

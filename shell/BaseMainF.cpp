@@ -1312,6 +1312,12 @@ void TfmBaseMain::RestoreMainLayout()
         const QRect area = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
         const bool placementUsable = monitor >= 0 && monitor < screens.size();
         FFormStorage->RestoreFormPlacement(placementUsable);
+        if (placementUsable && !isMaximized() && !isFullScreen()) {
+            // A placement stored on a larger screen or resolution comes back inside the screen.
+            const QRect r = FitIntoArea(geometry(), screens.at(monitor)->availableGeometry());
+            if (r != geometry())
+                setGeometry(r);
+        }
         if (!placementUsable) {
             QRect r = geometry();
             r.setWidth(qMin(r.width(), area.width()));

@@ -282,6 +282,8 @@ public:
     bool HasMoreNonEmptyStatements(int index) const;
     TBaseParser* Parser() const { return FParser.get(); }
     bool Executing() const { return FExecuting; }
+    // Log lines still waiting for the Logs page (a long run's are added in slices).
+    bool LogLinesQueued() const { return !FQueuedLogLines.isEmpty(); }
     bool RunFailed() const { return FRunFailed; }
     void SetExecutionPoint(int line, const QString& caption = {});
     void ClearExecutionPoint();
@@ -403,6 +405,10 @@ private:
     QString FPendingLog;
     QStringList FQueuedMessages;
     QString FQueuedLogLines;
+    // Where the next slice of FQueuedLogLines starts.
+    qsizetype FQueuedLogTaken = 0;
+    bool FLogSliceQueued = false;
+    void AppendLogSlice();
     QString FQueuedLogFile;
     QString FQueuedLogFileText;
     bool FQueuedLogFileUnicode = false;

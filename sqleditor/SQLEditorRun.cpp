@@ -503,14 +503,10 @@ void TfmBaseSQLEditor::FlushMessages()
         AppendTextToLogFile(FQueuedLogFile, FQueuedLogFileText, FQueuedLogFileUnicode, false, 0);
         FQueuedLogFileText.clear();
     }
-    // QScintilla counts the characters before an insertion on every append, so a long
-    // log makes each append slower: while a run goes on, the Logs page takes its lines
-    // only when shown, else once at the run's end.
-    if (!FQueuedLogLines.isEmpty() && (!FExecuting || Pages->ActivePage() == tsLogs)) {
-        if (TSQLUniMemo* log = frmLog->smmEdit())
-            log->append(FQueuedLogLines);
-        FQueuedLogLines.clear();
-    }
+    // While a run goes on, the Logs page takes its lines only when shown, else at the
+    // run's end.
+    if (!FQueuedLogLines.isEmpty() && (!FExecuting || Pages->ActivePage() == tsLogs))
+        AppendLogSlice();
     if (FQueuedMessages.isEmpty())
         return;
     // Messages stand apart by an empty line; the pane is appended to, never rebuilt.
@@ -532,6 +528,37 @@ void TfmBaseSQLEditor::FlushMessages()
     if (paMessage->height() < 3 * fontMetrics().height())
         SetAlignedExtent(paMessage, alBottom, std::min(FMessageHeight, std::max(60, paClient->height() / 2)));
     mmMessage->moveCursor(QTextCursor::Start);
+}
+
+void TfmBaseSQLEditor::AppendLogSlice()
+{
+    // A long run's lines go in slices from the event loop, each a short step.
+    constexpr qsizetype SliceChars = 1 << 20;
+    FLogSliceQueued = false;
+    TSQLUniMemo* log = frmLog->smmEdit();
+    if (!log || FQueuedLogTaken >= FQueuedLogLines.size()) {
+        FQueuedLogLines.clear();
+        FQueuedLogTaken = 0;
+        return;
+    }
+    qsizetype end = FQueuedLogLines.size();
+    if (end - FQueuedLogTaken > SliceChars) {
+        end = FQueuedLogLines.lastIndexOf(u'\n', FQueuedLogTaken + SliceChars) + 1;
+        if (end <= FQueuedLogTaken)
+            end = FQueuedLogTaken + SliceChars;
+    }
+    log->AppendText(FQueuedLogLines.mid(FQueuedLogTaken, end - FQueuedLogTaken));
+    FQueuedLogTaken = end;
+    if (FQueuedLogTaken >= FQueuedLogLines.size()) {
+        FQueuedLogLines.clear();
+        FQueuedLogTaken = 0;
+        return;
+    }
+    FLogSliceQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (FLogSliceQueued && (!FExecuting || Pages->ActivePage() == tsLogs))
+            AppendLogSlice();
+    });
 }
 
 void TfmBaseSQLEditor::WritePendingLog()
@@ -732,6 +759,8 @@ void TfmBaseSQLEditor::ClearLogs()
             MsgButton(mbYes) | MsgButton(mbNo)) != mrYes)
         return;
     frmLog->Clear();
+    FQueuedLogLines.clear();
+    FQueuedLogTaken = 0;
     auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
     if (db && db->GetSQLLog()) {
         const QString fileName = QFile::decodeName(db->GetSQLLogFile()).trimmed();

@@ -474,16 +474,12 @@ void TDependencyFrame::StopLoading()
 {
     if (!FThread)
         return;
-    FThread->Stop();
     FInterrupted = true;
     FReloadPending = true;
     // The thread frees itself once it has ended; its results are no longer wanted.
     TIBDependencyThread* thread = FThread;
     FThread = nullptr;
-    thread->disconnect(this);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    if (thread->isFinished())
-        thread->deleteLater();
+    StopAndRelease(thread, this);
     pbProgress->hide();
     frmWaiting->HideWaiting();
     SetStatus(LocalizeMessage(QStringLiteral("sInterrupted"), QStringLiteral("Interrupted by user!")));
@@ -495,6 +491,8 @@ void TDependencyFrame::LoadTerminated(TIBDependencyThread* thread)
     if (thread != FThread)
         return;
     FThread = nullptr;
+    // Parked now: a load asked for before the thread is freed finds the copy.
+    ParkDependencyCopy(thread->TakeAttachedCopy());
     thread->deleteLater();
     pbProgress->setValue(pbProgress->maximum());
     pbProgress->hide();

@@ -1,7 +1,9 @@
 #include "subeditors/DependencyWorker.h"
 
 #include "foundation/util/Exception.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBObjectLookup.h"
 #include "platform/Quit.h"
 #include "platform/fib/FibDatabase.h"
 #include "servers/IFObjectPaths.h"
@@ -166,6 +168,12 @@ public:
         return copy;
     }
 
+    bool Holds(TMetaDatabase* database)
+    {
+        QMutexLocker lock(&FLock);
+        return FCopy && FCopy->Source() == database;
+    }
+
     // GUI thread: the copy goes in a thread of its own.
     void Drop()
     {
@@ -235,18 +243,26 @@ std::unique_ptr<TDependencyCopy> TakeDependencyCopy(TMetaDatabase* database)
     return std::make_unique<TDependencyCopy>(database);
 }
 
+bool HasParkedDependencyCopy(TMetaDatabase* database)
+{
+    return QCoreApplication::instance() && TCopyParking::Get().Holds(database);
+}
+
 void DropParkedDependencyCopies()
 {
     if (QCoreApplication::instance())
         TCopyParking::Get().Drop();
 }
 
-TDependencyWorker::TDependencyWorker(TMetaDatabase* database) : FCopy(TakeDependencyCopy(database)) {}
+TDependencyWorker::TDependencyWorker(TMetaDatabase* database, std::unique_ptr<TDependencyCopy> copy)
+    : FCopy(copy ? std::move(copy) : TakeDependencyCopy(database))
+{
+}
 
 TDependencyWorker::~TDependencyWorker()
 {
-    if (FKeepCopy && !FTerminated && !FCopy->Cancelled())
-        ParkDependencyCopy(std::move(FCopy));
+    if (std::unique_ptr<TDependencyCopy> attached = TakeAttachedCopy())
+        ParkDependencyCopy(std::move(attached));
     else if (FCopy && FCopy->Database() && FCopy->Database()->GetConnected())
         CloseInBackground(std::move(FCopy));
 }
@@ -254,7 +270,24 @@ TDependencyWorker::~TDependencyWorker()
 void TDependencyWorker::Stop()
 {
     FTerminated = true;
-    FCopy->Cancel();
+    if (FCopy)
+        FCopy->Cancel();
+}
+
+std::unique_ptr<TDependencyCopy> TDependencyWorker::TakeAttachedCopy()
+{
+    if (!FCopy || !FKeepCopy || FTerminated || FCopy->Cancelled() || !isFinished())
+        return {};
+    return std::move(FCopy);
+}
+
+void StopAndRelease(TDependencyWorker* worker, QObject* owner)
+{
+    worker->Stop();
+    worker->disconnect(owner);
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    if (worker->isFinished())
+        worker->deleteLater();
 }
 
 void TDependencyWorker::RunOnCopy(const std::function<void(TIFDatabase* database)>& work)
@@ -274,6 +307,15 @@ void TDependencyWorker::RunOnCopy(const std::function<void(TIFDatabase* database
     }
     if (!FKeepCopy)
         FCopy->Close();
+}
+
+void TDependencyCopyOpener::run()
+{
+    RunOnCopy([this](TIFDatabase* copy) {
+        for (TIFDBObject kind : {ifobCheck, ifobIndex})
+            if (TIFList* list = FTerminated ? nullptr : IFLightList(copy, kind))
+                list->CheckRefresh();
+    });
 }
 
 TIFDependencyProgress TDependencyWorker::Progress()

@@ -60,6 +60,8 @@ private:
 void ParkDependencyCopy(std::unique_ptr<TDependencyCopy> copy);
 // The parked copy of the database, or a new one.
 std::unique_ptr<TDependencyCopy> TakeDependencyCopy(TMetaDatabase* database);
+// Whether a copy of the database is parked.
+bool HasParkedDependencyCopy(TMetaDatabase* database);
 // Detaches the parked copy.
 void DropParkedDependencyCopies();
 constexpr int ParkedCopyLifeMs = 30000;
@@ -69,12 +71,16 @@ constexpr int ParkedCopyLifeMs = 30000;
 class TDependencyWorker : public QThread {
     Q_OBJECT
 public:
-    // GUI thread; the copy of the registration is made here.
-    explicit TDependencyWorker(TMetaDatabase* database);
+    // GUI thread; the copy of the registration is made here unless one is given (the
+    // attached copy of an opener, say).
+    explicit TDependencyWorker(TMetaDatabase* database, std::unique_ptr<TDependencyCopy> copy = {});
     ~TDependencyWorker() override;
 
     // Any thread: the run stops at its next row and the server ends a running call.
     void Stop();
+    // GUI thread, after `finished`: the attached copy of a run that ended well (the worker
+    // keeps no copy then), else nullptr.
+    std::unique_ptr<TDependencyCopy> TakeAttachedCopy();
     bool Stopped() const { return FTerminated; }
     // Empty on success.
     const QString& Error() const { return FError; }
@@ -104,7 +110,23 @@ private:
     QString FError;
 };
 
+// Attaches a copy of the database ahead of a first load and reads the constraint and index
+// lists every load reads on a new attachment; the copy is parked when the worker goes,
+// unless it failed or was stopped.
+class TDependencyCopyOpener : public TDependencyWorker {
+    Q_OBJECT
+public:
+    using TDependencyWorker::TDependencyWorker;
+
+protected:
+    void run() override;
+};
+
 class TWaitingFrame;
+
+// GUI thread: stops the worker, which frees itself once it has ended; owner no longer hears
+// from it.
+void StopAndRelease(TDependencyWorker* worker, QObject* owner);
 
 // Follows a worker on a window while current() says it is the window's: a stage shows the
 // waiting panel and resets the bar, a step moves the bar, a status text goes to status;

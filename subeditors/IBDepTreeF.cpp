@@ -87,8 +87,9 @@ int32_t EntryNodeKind(int objectType)
 
 // ---- the thread
 
-TIFDepTreeThread::TIFDepTreeThread(TMetaDatabase* database, bool withDomains, bool subObjects)
-    : TDependencyWorker(database), FAlias(database ? QString::fromUtf8(database->GetAlias()) : QString()),
+TIFDepTreeThread::TIFDepTreeThread(TMetaDatabase* database, bool withDomains, bool subObjects,
+                                   std::unique_ptr<TDependencyCopy> copy)
+    : TDependencyWorker(database, std::move(copy)), FAlias(database ? QString::fromUtf8(database->GetAlias()) : QString()),
       FWithDomains(withDomains), FSubObjects(subObjects)
 {
 }
@@ -105,13 +106,19 @@ void TIFDepTreeThread::run()
         if (FTerminated || dependents.size() != dependedOn.size())
             return;
         emit StatusText(Loc("sLoadingTree", "Loading Tree..."));
-        // Each object is named once, however many rows it has.
+        // Each object is named once, however many rows it has; a sub-object's path comes
+        // from the relation any of its rows names, the lists of the copy only without one.
+        QHash<QPair<QString, int>, QString> relations;
+        for (const QList<TIFDependencyEntry>* side : {&dependents, &dependedOn})
+            for (const TIFDependencyEntry& entry : *side)
+                if (!entry.Relation.isEmpty())
+                    relations.insert({entry.Name, entry.Kind}, entry.Relation);
         QHash<QPair<QString, int>, QString> paths;
         const auto path = [&](const TIFDependencyEntry& entry) {
             const QPair<QString, int> key{entry.Name, entry.Kind};
             auto it = paths.find(key);
             if (it == paths.end())
-                it = paths.insert(key, GetObjectExplorerPath(copy, entry.Name, entry.Kind));
+                it = paths.insert(key, GetObjectExplorerPath(copy, entry.Name, entry.Kind, relations.value(key)));
             return *it;
         };
         for (qsizetype i = 0; i < dependents.size() && !FTerminated; ++i) {
@@ -174,6 +181,7 @@ TfmIBDepTree::TfmIBDepTree(QWidget* parent) : TfmBaseDBDepend(parent)
 TfmIBDepTree::~TfmIBDepTree()
 {
     StopLoading();
+    StopOpener();
     OpenWindows().removeAll(QPointer<TfmIBDepTree>(this));
     OpenWindows().removeAll(QPointer<TfmIBDepTree>());
 }
@@ -339,6 +347,7 @@ void TfmIBDepTree::SetDatabase(TMetaDatabase* database)
     if (database == GetDatabase())
         return;
     StopLoading();
+    StopOpener();
     TfmBaseDBDepend::SetDatabase(database);
     FHistory.Clear();
     dtvDep->Clear();
@@ -352,18 +361,36 @@ void TfmIBDepTree::Reload()
     if (IsLoading())
         return;
     FContextItem = nullptr;
-    dtvDep->Clear();
     FFinished = false;
     FInterrupted = false;
     FNoDependencies.clear();
     auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
     if (!database || !database->GetConnected()) {
+        dtvDep->Clear();
         ObjectActionsUpdate();
         return;
     }
+    if (FOpener) {
+        // The load goes on the copy being attached once it is.
+        FLoadAfterOpen = true;
+        frmWaiting->ShowWaiting();
+        SetStatus(LocalizeFormat(QStringLiteral("sRefreshingDB"), QStringLiteral("Refreshing %s"),
+                                 {QString::fromUtf8(database->GetAlias())}));
+    } else {
+        StartLoad({});
+    }
+    // The old diagram goes while the server works.
+    dtvDep->Clear();
+    ngObject->SetVisible(false);
+    ObjectActionsUpdate();
+    UpdateCaption();
+}
+
+void TfmIBDepTree::StartLoad(std::unique_ptr<TDependencyCopy> copy)
+{
     TIBToolOptions* tools = Tools();
-    auto* thread = new TIFDepTreeThread(database, tools ? tools->ShowDomainsInDepTree : true,
-                                        tools ? tools->ShowSubObjectsInDepTree : true);
+    auto* thread = new TIFDepTreeThread(GetDatabase(), tools ? tools->ShowDomainsInDepTree : true,
+                                        tools ? tools->ShowSubObjectsInDepTree : true, std::move(copy));
     FThread = thread;
     FollowDependencyWorker(
         thread, this, frmWaiting, pbProgress, [this, thread] { return thread == FThread; },
@@ -373,25 +400,60 @@ void TfmIBDepTree::Reload()
             UpdateCaption();
         });
     connect(thread, &QThread::finished, this, [this, thread] { LoadTerminated(thread); });
-    ngObject->SetVisible(false);
-    ObjectActionsUpdate();
-    UpdateCaption();
     thread->start(QThread::LowestPriority);
+}
+
+void TfmIBDepTree::PrepareCopy()
+{
+    auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
+    if (FOpener || IsLoading() || FFinished || dtvDep->ItemCount() > 0 || !database || !database->GetConnected() ||
+        HasParkedDependencyCopy(database))
+        return;
+    auto* opener = new TDependencyCopyOpener(database);
+    FOpener = opener;
+    connect(opener, &QThread::finished, this, [this, opener] { CopyOpened(opener); });
+    opener->start(QThread::LowestPriority);
+}
+
+void TfmIBDepTree::CopyOpened(TDependencyCopyOpener* opener)
+{
+    if (opener != FOpener)
+        return;
+    FOpener = nullptr;
+    std::unique_ptr<TDependencyCopy> copy = opener->TakeAttachedCopy();
+    opener->deleteLater();
+    if (!FLoadAfterOpen) {
+        ParkDependencyCopy(std::move(copy));
+        return;
+    }
+    // A copy that failed to attach leaves the load to try again and report.
+    FLoadAfterOpen = false;
+    StartLoad(std::move(copy));
+}
+
+void TfmIBDepTree::StopOpener()
+{
+    if (!FOpener)
+        return;
+    TDependencyCopyOpener* opener = FOpener;
+    FOpener = nullptr;
+    StopAndRelease(opener, this);
 }
 
 void TfmIBDepTree::StopLoading()
 {
-    if (!FThread)
+    if (!IsLoading())
         return;
-    TIFDepTreeThread* thread = FThread;
-    FThread = nullptr;
-    thread->Stop();
+    if (FLoadAfterOpen) {
+        FLoadAfterOpen = false;
+        StopOpener();
+    }
+    if (TIFDepTreeThread* thread = FThread) {
+        // Freed once it has ended; the GUI does not wait for it.
+        FThread = nullptr;
+        StopAndRelease(thread, this);
+    }
     FInterrupted = true;
-    // Freed once it has ended; the GUI does not wait for it.
-    thread->disconnect(this);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    if (thread->isFinished())
-        thread->deleteLater();
     FFinished = true;
     pbProgress->hide();
     frmWaiting->HideWaiting();
@@ -409,6 +471,8 @@ void TfmIBDepTree::LoadTerminated(TIFDepTreeThread* thread)
     if (thread != FThread)
         return;
     FThread = nullptr;
+    // Parked now: a load asked for before the thread is freed finds the copy.
+    ParkDependencyCopy(thread->TakeAttachedCopy());
     thread->deleteLater();
     FFinished = true;
     pbProgress->setValue(pbProgress->maximum());
@@ -431,8 +495,22 @@ void TfmIBDepTree::LoadTerminated(TIFDepTreeThread* thread)
 void TfmIBDepTree::ShowLinks(const QList<TDepTreeLink>& links)
 {
     FFinished = true;
-    for (const TDepTreeLink& link : links)
-        dtvDep->AddLink(link.DependedOn, link.DependedOnKind, link.DependentKind, link.Dependent);
+    // Each object is looked up in the view's table once; the rest of its links find it here.
+    QHash<QPair<QString, int>, TDepItem*> items;
+    items.reserve(links.size());
+    const bool empty = dtvDep->ItemCount() == 0;
+    const auto item = [&](const QString& caption, int kind) {
+        TDepItem*& found = items[{caption, kind}];
+        if (!found && !empty)
+            found = dtvDep->FindItem(caption, kind);
+        if (!found)
+            found = dtvDep->NewItem(caption, kind);
+        return found;
+    };
+    for (const TDepTreeLink& link : links) {
+        TDepItem* dependedOn = item(link.DependedOn, link.DependedOnKind);
+        item(link.Dependent, link.DependentKind)->AddDependency(dependedOn);
+    }
     UpdateCaption();
     ObjectActionsUpdate();
     SelectCurrentObject();
@@ -788,7 +866,9 @@ TfmIBDepTree* ShowDependencyTree(TMetaDatabase* database, const QString& name, i
             if (switchedOn) {
                 open->SetObject(name, nodeKind);
                 open->Reload();
-            } else if (!name.isEmpty() && !open->SelectRootByName(name, nodeKind) && !open->IsLoading()) {
+            } else if (name.isEmpty()) {
+                open->PrepareCopy();
+            } else if (!open->SelectRootByName(name, nodeKind) && !open->IsLoading()) {
                 open->ShowNoDependencies(name, nodeKind);
             }
             return open;
@@ -796,8 +876,11 @@ TfmIBDepTree* ShowDependencyTree(TMetaDatabase* database, const QString& name, i
     auto* window = CreateForm<TfmIBDepTree>();
     window->SetObject(name, nodeKind);
     window->SetDatabase(database);
+    // Without an object the copy for the first load attaches while the user picks one.
     if (!name.isEmpty())
         window->Reload();
+    else
+        window->PrepareCopy();
     window->show();
     window->raise();
     return window;

@@ -48,7 +48,8 @@ struct TDepTreeLink {
 class TIFDepTreeThread : public TDependencyWorker {
     Q_OBJECT
 public:
-    TIFDepTreeThread(TMetaDatabase* database, bool withDomains, bool subObjects);
+    TIFDepTreeThread(TMetaDatabase* database, bool withDomains, bool subObjects,
+                     std::unique_ptr<TDependencyCopy> copy = {});
 
     const QList<TDepTreeLink>& Links() const { return FLinks; }
 
@@ -89,7 +90,12 @@ public:
     void ShowLinks(const QList<TDepTreeLink>& links);
     // Stops a running load; its thread is freed when it has ended.
     void StopLoading();
-    bool IsLoading() const { return FThread != nullptr; }
+    // A load asked for while the copy is being attached counts as running.
+    bool IsLoading() const { return FThread != nullptr || FLoadAfterOpen; }
+    // Attaches a private copy for the first load while the window shows nothing and none is
+    // parked (a window opened without an object, before the user picks one).
+    void PrepareCopy();
+    bool IsPreparingCopy() const { return FOpener != nullptr; }
     bool LoadFinished() const { return FFinished; }
     // The object the window is for (a root after the next load).
     void SetObject(const QString& name, int32_t nodeKind);
@@ -167,6 +173,9 @@ protected:
 private:
     void BuildActions();
     void LoadTerminated(TIFDepTreeThread* thread);
+    void StartLoad(std::unique_ptr<TDependencyCopy> copy);
+    void CopyOpened(TDependencyCopyOpener* opener);
+    void StopOpener();
     void SelectCurrentObject();
     void SetStatus(const QString& text);
     void ApplyRequest();
@@ -177,6 +186,8 @@ private:
     TBarManager* FBars = nullptr;
     TPrintOptions* FPrintOptions = nullptr;
     TIFDepTreeThread* FThread = nullptr;
+    TDependencyCopyOpener* FOpener = nullptr;
+    bool FLoadAfterOpen = false;
     TDepTreeHistory FHistory;
     TDepItem* FContextItem = nullptr;
     int32_t FNodeKind = 0;

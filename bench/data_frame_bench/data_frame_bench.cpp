@@ -2,7 +2,8 @@
 // dataset_bench (made and filled when asked), the whole path of a run: the run
 // thread, the record count and the views. Prints the ms from the open to the
 // first painted screen in "Load Visible Rows" and "Load All Rows", and the
-// seconds to load every row against the dataset walk of the same rows.
+// seconds to load every row against the dataset walk of the same rows, and the
+// longest event-loop stall from the open to the last row.
 #include "bench/common/BenchTiming.h"
 #include "bench/dataset_bench/DsBenchTable.h"
 #include "dataview/run/IBDataFm.h"
@@ -25,6 +26,7 @@ namespace {
 
 struct TOpenResult {
     double FirstScreenMs = 0;
+    double LongestStallMs = 0;
     double AllRowsS = 0;
     int Rows = 0;
 };
@@ -73,8 +75,11 @@ TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll, bool count)
     frame.SetSQL(bench::dsBenchSelect(rows));
     TFirstPaint painted(frame, rows);
     QElapsedTimer t;
+    bench::TStallMeter stalls;
     t.start();
+    stalls.Start();
     frame.RefreshData();
+    stalls.Mark();
     bench::waitFor([&] { return painted.Seen(); });
     TOpenResult r;
     r.FirstScreenMs = bench::ms(t);
@@ -82,6 +87,7 @@ TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll, bool count)
         bench::waitFor([&] { return !frame.Grid()->Loading() && !frame.IsRunning(); });
         r.AllRowsS = bench::ms(t) / 1000;
     }
+    r.LongestStallMs = stalls.Stop();
     r.Rows = frame.RootView() ? frame.RootView()->RecordCount() : 0;
     return r;
 }
@@ -125,16 +131,19 @@ int main(int argc, char** argv)
             for (const TMode& m :
                  {TMode{false, false, "Load Visible Rows"}, TMode{true, true, "Load All Rows"}}) {
                 std::vector<double> screens, alls;
+                double stall = 0;
                 int shown = 0;
                 OpenOnce(*model, rows, m.LoadAll, m.Count); // warm-up
                 for (int run = 0; run < 3; ++run) {
                     const TOpenResult r = OpenOnce(*model, rows, m.LoadAll, m.Count);
                     screens.push_back(r.FirstScreenMs);
                     alls.push_back(r.AllRowsS);
+                    stall = std::max(stall, r.LongestStallMs);
                     shown = r.Rows;
                 }
                 std::printf("%s: open to first painted screen ms: %.1f\n", m.Name,
                             bench::median(screens));
+                std::printf("%s: longest event-loop stall ms: %.1f\n", m.Name, stall);
                 if (m.LoadAll) {
                     const double all = bench::median(alls);
                     std::printf("%s: all rows s: %.3f (%d rows)\n", m.Name, all, shown);

@@ -10,7 +10,8 @@
 //
 // Prints per size: seconds to the filled tree, microseconds per object, the bare attach
 // plus the name queries of the client library, and the longest stall of the GUI thread;
-// then the longest stall while the focus walks 100 tables with the assistant's DDL shown.
+// then per folder of the full database a refresh of its objects with the longest stall,
+// and the longest stall while the focus walks 100 tables with the assistant's DDL shown.
 
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchModel.h"
@@ -251,6 +252,28 @@ int main(int argc, char** argv)
             std::printf("bare attach and name queries %s: %.3f s\n", size.Name,
                         median(bareMs) / 1000);
             std::printf("longest GUI-thread stall %s: %.1f ms\n", size.Name, stall);
+        }
+        // Each folder of the full database read again (its Refresh): the read runs in a
+        // worker behind the waiting frame; the GUI thread's longest stall over them.
+        {
+            TIFDatabase* full = databases.back();
+            const struct {
+                int32_t Group;
+                const char* Name;
+            } folders[] = {{ogTables, "tables"}, {ogTriggers, "triggers"}, {ogProcedures, "procedures"}, {ogViews, "views"}};
+            if (full->GetConnected())
+                for (const auto& folder : folders) {
+                    longestStall = 0;
+                    tick.start();
+                    probe.start();
+                    QElapsedTimer t;
+                    t.start();
+                    explorer.RefreshKindFolder(folder.Group, full, true, true);
+                    const double elapsed = ms(t);
+                    probe.stop();
+                    std::printf("folder load %s (full): %.1f ms, longest GUI-thread stall %.1f ms\n", folder.Name,
+                                elapsed, std::max(longestStall, ms(tick)));
+                }
         }
         // Focus changes over the full database's tables with the assistant showing their
         // DDL, read again from the server as the default options say: the GUI thread's

@@ -73,6 +73,9 @@ int main(int argc, char** argv)
         std::vector<double> bare, editor, stalls;
         BareFirstFetch(db, sql);
         bench::EditorFirstRows(*model, sql, rows); // warm-up
+        // A text not run before: its columns and update table are read before its run.
+        double firstStall = 0;
+        bench::EditorFirstRows(*model, QStringLiteral("/* new */ ") + sql, rows, &firstStall);
         for (int run = 0; run < 3; ++run) {
             bare.push_back(BareFirstFetch(db, sql));
             double stall = 0;
@@ -84,6 +87,7 @@ int main(int argc, char** argv)
         std::printf("execute to first painted rows ms: %.1f\n", bench::median(editor));
         std::printf("over the bare fetch ms: %.1f\n", bench::median(editor) - bench::median(bare));
         std::printf("longest event-loop stall ms: %.1f\n", *std::max_element(stalls.begin(), stalls.end()));
+        std::printf("longest event-loop stall of a new statement's first run ms: %.1f\n", firstStall);
         model->Disconnect();
         FreeAppSettings();
     } catch (const Exception& e) {

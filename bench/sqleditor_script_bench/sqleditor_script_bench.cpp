@@ -71,25 +71,37 @@ double IsqlSeconds(const QString& database, const QString& file)
 struct TStallMeter {
     QTimer Timer;
     QElapsedTimer Since;
+    QElapsedTimer Run;
     double Longest = 0;
+    // When the longest gap ended, in ms from Start.
+    double LongestAt = 0;
     TStallMeter()
     {
         Timer.setInterval(10);
         QObject::connect(&Timer, &QTimer::timeout, [this] {
-            Longest = std::max(Longest, bench::ms(Since));
+            if (bench::ms(Since) > Longest) {
+                Longest = bench::ms(Since);
+                LongestAt = bench::ms(Run);
+            }
             Since.restart();
         });
     }
     void Start()
     {
         Longest = 0;
+        LongestAt = 0;
         Since.start();
+        Run.start();
         Timer.start();
     }
     double Stop()
     {
         Timer.stop();
-        return std::max(Longest, bench::ms(Since));
+        if (bench::ms(Since) > Longest) {
+            Longest = bench::ms(Since);
+            LongestAt = bench::ms(Run);
+        }
+        return Longest;
     }
 };
 
@@ -104,10 +116,11 @@ void WaitUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+// Done with the run, its log lines on the Logs page included.
 bool Idle(TfmIBSQLEditor* editor)
 {
     TThreadedDataFrame* frame = editor->DataFrame();
-    return !editor->Executing() && !(frame && frame->IsBusy());
+    return !editor->Executing() && !(frame && frame->IsBusy()) && !editor->LogLinesQueued();
 }
 
 TfmIBSQLEditor* NewEditor(TIFDatabase& model, const QByteArray& script)
@@ -134,6 +147,7 @@ void CloseEditor(TfmIBSQLEditor* editor)
 struct TEditorRun {
     double Seconds = 0;
     double StallMs = 0;
+    double StallAtMs = 0;
 };
 
 TEditorRun EditorRun(TIFDatabase& model, const QByteArray& script)
@@ -148,6 +162,7 @@ TEditorRun EditorRun(TIFDatabase& model, const QByteArray& script)
     TEditorRun run;
     run.Seconds = bench::ms(t) / 1000.0;
     run.StallMs = stalls.Stop();
+    run.StallAtMs = stalls.LongestAt;
     CloseEditor(editor);
     return run;
 }
@@ -222,7 +237,7 @@ int main(int argc, char** argv)
             if (!out.open(QIODevice::WriteOnly) || out.write(script) != script.size())
                 return 1;
             out.close();
-            std::vector<double> isql, editor, stall;
+            std::vector<double> isql, editor, stall, stallAt, runMs;
             for (int round = 0; round < rounds; ++round) {
                 EmptyTable(db);
                 isql.push_back(IsqlSeconds(database, file));
@@ -234,20 +249,23 @@ int main(int argc, char** argv)
                 }
                 editor.push_back(run.Seconds);
                 stall.push_back(run.StallMs);
+                stallAt.push_back(run.StallAtMs);
+                runMs.push_back(run.Seconds * 1000);
             }
             const double isqlRate = lines / bench::median(isql);
             const double editorRate = lines / bench::median(editor);
             const double perLine = bench::median(editor) / lines * 1e6;
             if (firstPerLine == 0)
                 firstPerLine = perLine;
-            const double longest = *std::max_element(stall.begin(), stall.end());
+            const size_t worst = size_t(std::max_element(stall.begin(), stall.end()) - stall.begin());
+            const double longest = stall[worst];
             std::printf("lines %ld: editor %.0f rows/s, isql-fb -q -i %.0f rows/s, ratio %.2f (goal >= 1: %s)\n",
                         lines, editorRate, isqlRate, editorRate / isqlRate,
                         editorRate >= isqlRate ? "met" : "not met");
             std::printf("lines %ld: editor us per line %.1f, %.2fx the first size's (goal <= 1.2x: %s)\n",
                         lines, perLine, perLine / firstPerLine, perLine <= 1.2 * firstPerLine ? "met" : "not met");
-            std::printf("lines %ld: longest GUI stall ms %.1f (goal <= 100: %s)\n", lines, longest,
-                        longest <= 100 ? "met" : "not met");
+            std::printf("lines %ld: longest GUI stall ms %.1f, ending %.0f ms into the run of %.0f (goal <= 100: %s)\n",
+                        lines, longest, stallAt[worst], runMs[worst], longest <= 100 ? "met" : "not met");
             std::fflush(stdout);
         }
         EmptyTable(db);

@@ -126,6 +126,36 @@ double BestOf(const QString& self, int count, int runs, bool afterKill = false)
     return best;
 }
 
+// What a start that shows no main window has: its windows (visible or not) and, with gdb
+// installed, where its threads wait.
+void ReportWindows(qint64 pid)
+{
+    const auto run = [](const QString& program, const QStringList& args) {
+        QProcess process;
+        process.start(program, args);
+        process.waitForFinished(20000);
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    };
+    for (const bool visible : {false, true}) {
+        QStringList args = {QStringLiteral("search")};
+        if (visible)
+            args << QStringLiteral("--onlyvisible");
+        args << QStringLiteral("--pid") << QString::number(pid) << QStringLiteral("--name") << QString();
+        const QStringList windows = run(QStringLiteral("xdotool"), args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::fprintf(stderr, "  %s windows: %lld\n", visible ? "visible" : "all", static_cast<long long>(windows.size()));
+        for (const QString& window : windows)
+            std::fprintf(stderr, "    %s \"%s\"\n", qPrintable(window),
+                         qPrintable(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).trimmed()));
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+        return;
+    const QString stacks = run(QStringLiteral("gdb"), {QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(pid),
+                                                      QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25")});
+    for (const QString& line : stacks.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("Thread ")))
+            std::fprintf(stderr, "  %s\n", qPrintable(line.left(200)));
+}
+
 // Waits for a visible top-level window whose name matches; the ms from exec, or -1.
 double WholeProcess(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                     const QString& windowName)
@@ -154,10 +184,13 @@ double WholeProcess(const QString& program, const QStringList& args, const QProc
         else
             QThread::msleep(10);
     }
-    if (!found)
+    if (!found) {
         std::fprintf(stderr, "%s: no visible main window after %lld ms (%s, exit code %d)\n",
                      qPrintable(program), static_cast<long long>(timer.elapsed()),
                      app.state() == QProcess::Running ? "still running" : "ended", app.exitCode());
+        if (app.state() == QProcess::Running)
+            ReportWindows(app.processId());
+    }
     app.terminate();
     if (!app.waitForFinished(5000)) {
         app.kill();

@@ -483,9 +483,13 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     OnAssociateColumns = &AssociateColumns;
     OnShowError = [](const QString& text) { ErrorMessage(text); };
     FTotal = -1;
-    FNavigator->OnButtonClick = [this](TGridNavigator&, int index, bool& handled) {
+    FNavigator->OnButtonClick = [this](TGridNavigator& navigator, int index, bool& handled) {
         if (index == nbDelete && !ConfirmDeleteRecords())
             handled = true;
+        if (index == nbAppend && navigator.DataSet() && !navigator.DataSet()->AllFetched()) {
+            AppendRecord(navigator.DataSet());
+            handled = true;
+        }
     };
     CreateActions();
     BuildDataMenu();

@@ -513,6 +513,9 @@ public:
 
     // --- commands
     bool ConfirmDeleteRecords();
+    // The navigator's Append: with records still to come they are loaded in the
+    // background first (WhenAllRowsLoaded), never fetched on this thread.
+    void AppendRecord(TDataSet* dataSet);
     // The delete question with its "Delete without confirmation" box: true for Yes.
     std::function<bool(const QString& text, bool& dontAskAgain)> OnConfirmDelete;
     void UpdateExportCaptions();
@@ -677,6 +680,9 @@ protected:
     // still opening one of their datasets is stopped (raises when it cannot be).
     virtual void StopLevelRuns(TGridLevel* level) { Q_UNUSED(level); }
     virtual void AfterOpen(TDataSet* dataSet);
+    // Runs then once every record of the view is in: at once when they are, else after
+    // the view loads the rest in the background; a load stopped or failed runs nothing.
+    virtual void WhenAllRowsLoaded(TGridView* view, std::function<void()> then);
     virtual void FinishOpen();
     virtual void LimitChanged() {}
     virtual void RootSortingChanged(TGridView& view) {}

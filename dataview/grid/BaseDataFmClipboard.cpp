@@ -239,6 +239,11 @@ void TBaseDataFrame::PasteRecords()
     TDataSet* ds = view ? view->DataSet() : nullptr;
     if (!ds || !ds->Active())
         return;
+    if (!ds->AllFetched()) {
+        // The records are appended after the last one: the rest comes in first.
+        WhenAllRowsLoaded(view, [this] { PasteRecords(); });
+        return;
+    }
     int pos = 0;
     bool ok = false;
     const QStringList first = ClipColumnsOfRow(text, pos, ok);

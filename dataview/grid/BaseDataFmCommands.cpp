@@ -948,6 +948,40 @@ bool TBaseDataFrame::ConfirmDeleteRecords()
     return true;
 }
 
+void TBaseDataFrame::AppendRecord(TDataSet* dataSet)
+{
+    TGridView* view = FocusedView();
+    if (!view || view->DataSet() != dataSet) {
+        view = nullptr;
+        for (TGridView* v : FGrid->Views())
+            if (v->DataSet() == dataSet) {
+                view = v;
+                break;
+            }
+    }
+    const auto append = [this, dataSet = QPointer<TDataSet>(dataSet)] {
+        if (!dataSet || !dataSet->Active())
+            return;
+        try {
+            dataSet->Append();
+        } catch (const Exception& e) {
+            ShowError(e.Message());
+        }
+    };
+    if (view)
+        WhenAllRowsLoaded(view, append);
+    else
+        append();
+}
+
+void TBaseDataFrame::WhenAllRowsLoaded(TGridView* view, std::function<void()> then)
+{
+    view->LoadAllThen([then = std::move(then)](bool complete) {
+        if (complete)
+            then();
+    });
+}
+
 void TBaseDataFrame::HandleViewKey(TGridView& view, QKeyEvent* event, bool& handled)
 {
     const Qt::KeyboardModifiers mods =

@@ -2,8 +2,10 @@
 
 #include "dataview/run/IBAddGridLevelF.h"
 #include "dataview/run/IBBlobFm.h"
+#include "dataview/run/KeptDescriptions.h"
 #include "shell/TolvBaseF.h"
 
+#include "platform/Thread.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FIBDataSet.h"
@@ -17,6 +19,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "platform/fib/FibTransaction.h"
+#include "sqlparse/script/InsertShape.h"
 #include "widgets/grid/Grid.h"
 
 #include <QCoreApplication>
@@ -77,11 +80,29 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
             if (fib) {
                 fib->Prepare();
                 Publish(fib);
+                if (!DescribedSignature.isEmpty() && fib->ColumnSignature() != DescribedSignature) {
+                    // Changed by another program: the fields are made again from the
+                    // prepared columns, on the dataset's thread, and kept for later runs.
+                    ForgetKeptDescription(DescribedKey);
+                    TThread::Synchronize([fib, key = DescribedKey] {
+                        fib->DropDefaultFields();
+                        fib->FieldDefs().Clear();
+                        fib->DescribeFields(fib->FieldDefs());
+                        fib->CreateDefaultFields();
+                        KeepDescription(key, {fib->FieldDefs(), fib->ColumnSignature()});
+                    });
+                }
             }
             ds->Open();
-            Prefetch(ds);
+            const bool rowsEnd = Prefetch(ds);
             if (fib)
                 ReadTypeTexts(fib);
+            // The statistics are read here, not by the window on its own thread.
+            if (fib && rowsEnd)
+                try {
+                    fib->FinishMeasuring();
+                } catch (const Exception&) {
+                }
         } else if (fib && Mode() == 2) {
             RunBatch(fib, errorText);
         } else if (fib) {
@@ -109,18 +130,18 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
     ds->AfterFetchRecord = afterFetch;
 }
 
-void TIBAsyncRunThread::Prefetch(TDataSet* ds)
+bool TIBAsyncRunThread::Prefetch(TDataSet* ds)
 {
     const int64_t count = FCounted.load();
     const bool visibleRows = PrefetchAllRows <= 0 ||
                              (PrefetchSwitchLimit && (count < 0 || count > *PrefetchSwitchLimit));
     const int rows = visibleRows ? PrefetchVisibleRows : PrefetchAllRows;
     if (rows <= 0 || !ds->Active())
-        return;
+        return false;
     const std::shared_ptr<TFetchGate> gate = ds->FetchGate();
     std::lock_guard<std::mutex> lock(gate->Lock);
     if (!gate->Alive)
-        return;
+        return false;
     QString error;
     try {
         // In pieces: a failing piece loses only its own rows.
@@ -140,6 +161,7 @@ void TIBAsyncRunThread::Prefetch(TDataSet* ds)
     }
     if (!error.isEmpty() && PrefetchErrorHandler)
         PostToMain([handler = PrefetchErrorHandler, error] { handler(error); });
+    return visibleRows || ds->AllFetched();
 }
 
 void TIBAsyncRunThread::ReadTypeTexts(TpFIBDataSet* fib)
@@ -199,6 +221,29 @@ void TIBAsyncRunThread::PublishHandle(uint32_t handle, TpFIBDatabase* database)
         database->CancelStatement(handle, true);
 }
 
+bool TIBAsyncRunThread::RunLiteralInsert(TLiteralInsertRunner* inserts, const QString& text,
+                                         TpFIBDatabase* database)
+{
+    TFIBQuery* bound = inserts ? inserts->Bound(text) : nullptr;
+    if (!bound)
+        return false;
+    // Seen by the SQL monitor as the batch's other statements are.
+    bound->SetSQLMonitorSupport(msOwnMonitorOnly);
+    PublishHandle(*bound->Handle(), database);
+    try {
+        bound->ExecQuery();
+    } catch (const EFIBError& e) {
+        UnpublishHandle(database);
+        if (e.IBErrorCode() == ServerCancelledCode || State()->CancelRequested())
+            throw;
+        // The server undid the attempt: the statement runs again as written, for its own
+        // error text and position.
+        return false;
+    }
+    UnpublishHandle(database);
+    return true;
+}
+
 void TIBAsyncRunThread::RunBatch(TpFIBDataSet* fib, QString& errorText)
 {
     // Results reach the window a few times a second, not once per statement.
@@ -209,6 +254,9 @@ void TIBAsyncRunThread::RunBatch(TpFIBDataSet* fib, QString& errorText)
     query.SetTransaction(fib->Transaction());
     query.SetSQLMonitorSupport(msOwnMonitorOnly);
     query.SetGoToFirstRecordOnExecute(false);
+    std::unique_ptr<TLiteralInsertRunner> inserts;
+    if (FastInserts)
+        inserts = std::make_unique<TLiteralInsertRunner>(database, fib->Transaction());
     std::vector<TBatchStatementResult> pending;
     QElapsedTimer sincePost;
     sincePost.start();
@@ -231,11 +279,15 @@ void TIBAsyncRunThread::RunBatch(TpFIBDataSet* fib, QString& errorText)
         QElapsedTimer timer;
         timer.start();
         try {
-            query.ReplaceSQLText(TrimStatementText(text));
-            query.Prepare();
-            PublishHandle(*query.Handle(), database);
-            query.ExecQuery();
-            result.RowsAffected = query.RowsAffected();
+            if (!RunLiteralInsert(inserts.get(), text, database)) {
+                query.ReplaceSQLText(TrimStatementText(text));
+                query.Prepare();
+                PublishHandle(*query.Handle(), database);
+                query.ExecQuery();
+                result.RowsAffected = query.RowsAffected();
+            } else {
+                result.RowsAffected = 1;
+            }
         } catch (const EFIBError& e) {
             if (e.IBErrorCode() == ServerCancelledCode)
                 State()->SetCancelledByServer();
@@ -912,6 +964,41 @@ QStringList TIBDataFrame::KeyColumns(const QString& table)
     return columns;
 }
 
+TIBDataFrame::TTableCatalogue TIBDataFrame::ReadTableCatalogue(const QString& table)
+{
+    // One statement for what TableColumns, KeyColumns and IsView read: the key
+    // constraints come primary key first, then the unique ones by name.
+    const QString sql = QStringLiteral(
+        "select 0, rdb$field_name, rdb$field_position, '' from rdb$relation_fields "
+        "where rdb$relation_name = :P0 "
+        "union all "
+        "select 1, s.rdb$field_name, s.rdb$field_position, "
+        "c.rdb$constraint_type || ' ' || c.rdb$constraint_name from rdb$relation_constraints c "
+        "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+        "where c.rdb$relation_name = :P1 and c.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE') "
+        "union all "
+        "select 2, rdb$relation_name, 0, '' from rdb$relations "
+        "where rdb$relation_name = :P2 and rdb$view_blr is not null "
+        "order by 1, 4, 3");
+    const QString name = UnquotedName(table);
+    TTableCatalogue catalogue;
+    QString keyConstraint;
+    for (const QStringList& row : QueryRows(GetWorkDatabase(), sql, {name, name, name})) {
+        const int kind = row.value(0).toInt();
+        if (kind == 0) {
+            catalogue.Columns << row.value(1);
+        } else if (kind == 1) {
+            if (keyConstraint.isEmpty())
+                keyConstraint = row.value(3);
+            if (row.value(3) == keyConstraint)
+                catalogue.Key << row.value(1);
+        } else {
+            catalogue.IsView = true;
+        }
+    }
+    return catalogue;
+}
+
 bool TIBDataFrame::IsView(const QString& name)
 {
     return !QueryColumn(QStringLiteral("select rdb$relation_name from rdb$relations "
@@ -1013,16 +1100,10 @@ struct TLookupEntry {
     bool ReadOnly = true;
 };
 
-QHash<QString, TLookupEntry>& Lookups()
+TKeptByKey<TLookupEntry>& Lookups()
 {
-    static QHash<QString, TLookupEntry> lookups;
+    static TKeptByKey<TLookupEntry> lookups;
     return lookups;
-}
-
-std::mutex& LookupLock()
-{
-    static std::mutex lock;
-    return lock;
 }
 
 } // namespace
@@ -1036,29 +1117,18 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
     // The serials before the reads: a change meanwhile leaves the entry stale. A separate
     // connection reads, while the explorer and the object editors change definitions
     // through the registration's own attachment.
-    auto serialOf = [](TIFDatabase* database) -> uint64_t {
-        TpFIBDatabase* attachment = database ? database->GetFIBDatabase() : nullptr;
-        return attachment && attachment->Connected() ? attachment->DefinitionSerial() : 0;
-    };
-    const uint64_t serial = serialOf(GetWorkDatabase());
-    const uint64_t ownerSerial = serialOf(FDatabase);
-    // Serials are unique in the process: what was read under both holds for every frame.
-    const QString key = QStringLiteral("%1/%2/").arg(serial).arg(ownerSerial) + sql;
+    const QString serials = DefinitionKey(GetWorkDatabase(), FDatabase);
+    const bool serial = !serials.isEmpty();
+    const QString key = serials + sql;
     if (serial) {
-        std::optional<TLookupEntry> kept;
-        {
-            std::lock_guard lock(LookupLock());
-            if (const auto found = Lookups().constFind(key); found != Lookups().constEnd())
-                kept = *found;
-        }
-        if (kept) {
+        if (const std::optional<TLookupEntry> kept = Lookups().Find(key)) {
             ApplyLookupInfo(fib, kept->Table, kept->ReadOnly);
             return;
         }
     }
     QString table;
     bool readOnly = true;
-    bool keep = serial != 0;
+    bool keep = serial;
     try {
         bool failed = false;
         QStringList columns = SelectColumns(sql, failed);
@@ -1076,17 +1146,14 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
             identified = columns.contains(QStringLiteral("*")) ||
                          std::any_of(columns.begin(), columns.end(), IsDbKeyName);
             if (!identified) {
-                const QStringList all = TableColumns(name);
-                if (!all.isEmpty()) {
-                    const QStringList key = KeyColumns(name);
+                const TTableCatalogue catalogue = ReadTableCatalogue(name);
+                if (!catalogue.Columns.isEmpty()) {
                     auto within = [&](const QStringList& need) {
                         return !need.isEmpty() &&
                                std::all_of(need.begin(), need.end(),
                                            [&](const QString& c) { return columns.contains(c); });
                     };
-                    identified = within(key) || within(all);
-                    if (IsView(name))
-                        identified = true;
+                    identified = within(catalogue.Key) || within(catalogue.Columns) || catalogue.IsView;
                 }
             }
         }
@@ -1099,13 +1166,8 @@ void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
         readOnly = true;
         keep = false;
     }
-    if (keep) {
-        std::lock_guard lock(LookupLock());
-        // Entries of earlier serials are never found again.
-        if (Lookups().size() >= 256)
-            Lookups().clear();
-        Lookups().insert(key, {table, readOnly});
-    }
+    if (keep)
+        Lookups().Keep(key, {table, readOnly});
     ApplyLookupInfo(fib, table, readOnly);
 }
 
@@ -1484,12 +1546,32 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
     if (level && mode == 0)
         StartTransactionIfNeeded();
     // The fields are objects of the dataset: they are made here, on its thread,
-    // not by the open in the worker.
+    // not by the open in the worker; from the kept description of the statement when
+    // there is one (the run checks it against the prepared columns).
+    QString describedKey, describedSignature;
     if (auto* fib = qobject_cast<TpFIBDataSet*>(state->DataSet());
         fib && mode == 0 && !fib->Active() && fib->Fields().empty()) {
+        const QString serials = DefinitionKey(GetWorkDatabase(), FDatabase);
+        const TAutoUpdateOptions& au = fib->AutoUpdateOptions();
+        const QString key = serials.isEmpty()
+                                ? QString()
+                                : serials + QStringLiteral("%1/%2%3/%4/").arg(fib->PrepareOptions().toInt())
+                                                .arg(int(au.CanChangeSQLs))
+                                                .arg(int(au.AutoReWriteSqls))
+                                                .arg(au.UpdateTableName) +
+                                      fib->SelectSQL().join(QLatin1Char('\n'));
+        const std::optional<TKeptDescription> kept = key.isEmpty() ? std::nullopt : FindKeptDescription(key);
         try {
-            fib->FieldDefs().Clear();
-            fib->DescribeFields(fib->FieldDefs());
+            if (kept) {
+                fib->FieldDefs() = kept->Defs;
+                describedKey = key;
+                describedSignature = kept->Signature;
+            } else {
+                fib->FieldDefs().Clear();
+                fib->DescribeFields(fib->FieldDefs());
+                if (!key.isEmpty())
+                    KeepDescription(key, {fib->FieldDefs(), fib->ColumnSignature()});
+            }
             fib->CreateDefaultFields();
         } catch (const Exception&) {
             // The run's own prepare reports the error as its text.
@@ -1497,6 +1579,8 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
         }
     }
     auto* thread = new TIBAsyncRunThread(std::move(state), mode);
+    thread->DescribedKey = describedKey;
+    thread->DescribedSignature = describedSignature;
     FRowsAffected = -1;
     if (mode != 0) {
         QPointer<TIBDataFrame> self(this);
@@ -1571,6 +1655,7 @@ TBaseAsyncRunThread* TIBDataFrame::CreateBatchRunThread(std::shared_ptr<TRunStat
         StartTransactionIfNeeded();
     auto* thread = new TIBAsyncRunThread(std::move(state), 2);
     thread->BatchStatements = std::move(statements);
+    thread->FastInserts = FastLiteralInserts;
     QPointer<TIBDataFrame> self(this);
     // The frame keeps the rows of the last statement, as after a single execute.
     thread->BatchResultsHandler = [self, results = std::move(results)](

@@ -16,6 +16,7 @@ class EFIBError;
 class TFIBQuery;
 class TFIBTransaction;
 class TIFDatabase;
+class TLiteralInsertRunner;
 class TpFIBDatabase;
 class TpFIBDataSet;
 
@@ -58,6 +59,12 @@ public:
     // and transaction; their results go to BatchResultsHandler in pieces.
     QStringList BatchStatements;
     TBatchResults BatchResultsHandler;
+    // Literal INSERTs into tables run through one prepared INSERT per shape.
+    bool FastInserts = true;
+    // The dataset's fields were made from a kept description (DescribedKey): the run
+    // fails, and the description goes, when the prepared columns differ from it.
+    QString DescribedKey;
+    QString DescribedSignature;
 
 protected:
     bool HonoursCancelRequest() const override { return true; }
@@ -73,7 +80,11 @@ private:
     void PublishHandle(uint32_t handle, TpFIBDatabase* database);
     void UnpublishHandle(TpFIBDatabase* database);
     void RunBatch(TpFIBDataSet* fib, QString& errorText);
-    void Prefetch(TDataSet* ds);
+    // Runs text through its shape's prepared INSERT; false when it is to run as written.
+    bool RunLiteralInsert(TLiteralInsertRunner* inserts, const QString& text,
+                          TpFIBDatabase* database);
+    // True when the run's rows end with it (the grid loads no more behind it).
+    bool Prefetch(TDataSet* ds);
     void ReadTypeTexts(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
 };
@@ -132,6 +143,9 @@ public:
     TIFDatabase* SeparateDatabase() const { return FSeparate.get(); }
     TpFIBDataSet* qData() const { return FData.get(); }
     TFIBTransaction* trData() const { return FTransaction.get(); }
+    // Literal INSERTs of a batch run go through one prepared INSERT per table and
+    // column list; off only for comparisons.
+    bool FastLiteralInserts = true;
 
     bool AsyncEnabled() const override { return FAsync; }
     void OpenQuery() override;
@@ -209,6 +223,12 @@ private:
     // The primary key's columns, else the first unique constraint's.
     QStringList KeyColumns(const QString& table);
     bool IsView(const QString& name);
+    // The table's columns, its key (as KeyColumns) and whether it is a view, read at once.
+    struct TTableCatalogue {
+        QStringList Columns, Key;
+        bool IsView = false;
+    };
+    TTableCatalogue ReadTableCatalogue(const QString& table);
     // A query of the work database's connection on a transaction of its own.
     QStringList QueryColumn(const QString& sql, const QStringList& params, int column = 0);
 

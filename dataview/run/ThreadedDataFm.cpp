@@ -780,6 +780,26 @@ void TThreadedDataFrame::buCancelClick()
     AfterCancelClick();
 }
 
+void TThreadedDataFrame::WhenAllRowsLoaded(TGridView* view, std::function<void()> then)
+{
+    TDataSet* ds = view->DataSet();
+    if (!ds || !ds->Active() || (ds->AllFetched() && !view->Loading())) {
+        TBaseDataFrame::WhenAllRowsLoaded(view, std::move(then));
+        return;
+    }
+    frmWaiting->SetCancelVisible(true);
+    frmWaiting->ShowWaiting(tr("Fetching the remaining records.") + QLatin1Char(' ') +
+                            tr("Press the %1 button to stop").arg(tr("Cancel")));
+    view->LoadAllThen([this, then = std::move(then)](bool complete) {
+        if (FDestroying)
+            return;
+        if (!IsRunning() && !FAwaitingGridLoad)
+            frmWaiting->HideWaiting();
+        if (complete)
+            then();
+    });
+}
+
 void TThreadedDataFrame::TimerTick()
 {
     if (!IsRunning() && !TBaseDataFrame::IsBusy() && !Grid()->Loading()) {

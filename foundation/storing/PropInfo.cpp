@@ -63,6 +63,7 @@ TPropInfo Describe(const QMetaProperty& property)
     TPropInfo info;
     info.Property = property;
     info.Name = property.name();
+    info.StoredName = QString::fromLatin1(info.Name);
     const QMetaType type = property.metaType();
     if (property.isFlagType()) {
         info.Kind = TPropKind::pkSet;

@@ -58,6 +58,7 @@ struct TSetElement {
 struct TPropInfo {
     QMetaProperty Property;
     QByteArray Name;
+    QString StoredName; // Name as the stores name its value, made once
     TPropKind Kind = TPropKind::pkUnknown;
     bool IsBoolean = false;
     bool IsUnsigned = false;

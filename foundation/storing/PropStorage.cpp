@@ -134,7 +134,7 @@ void SaveNested(TRegistry& reg, QObject* value, const QByteArray& name, const Op
 
 void SaveProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const Options& o)
 {
-    const QString name = RegName(info.Name);
+    const QString& name = info.StoredName;
     switch (info.Kind) {
     case TPropKind::pkInteger:
     case TPropKind::pkChar:
@@ -246,7 +246,7 @@ const QByteArray& AsString(const QString& name, uint32_t type, const QByteArray&
 
 void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const Options& o)
 {
-    const QString name = RegName(info.Name);
+    const QString& name = info.StoredName;
     uint32_t type = REG_NONE;
     QByteArray data;
     switch (info.Kind) {
@@ -358,7 +358,7 @@ void PruneItemKeys(TRegistry& reg, TCollection* collection, const std::vector<TP
         if (ok && index >= 0 && index < collection->Count() && suffix == QString::number(index))
             continue;
         const bool isProperty = std::any_of(props.begin(), props.end(), [&](const TPropInfo& p) {
-            return key.compare(RegName(p.Name), Qt::CaseInsensitive) == 0;
+            return key.compare(p.StoredName, Qt::CaseInsensitive) == 0;
         });
         if (!isProperty)
             reg.DeleteKey(key);

@@ -260,6 +260,20 @@ void TDataSet::CreateDefaultFields()
     FDefaultFields = true;
 }
 
+void TDataSet::DropDefaultFields()
+{
+    if (FActive || !FDefaultFields)
+        return;
+    const std::vector<TField*> fields = FFields;
+    FFields.clear();
+    for (TField* f : fields) {
+        f->FDataSet = nullptr;
+        if (f->parent() == this)
+            delete f;
+    }
+    FDefaultFields = false;
+}
+
 void TDataSet::Open()
 {
     if (FActive)

@@ -103,6 +103,9 @@ public:
     // The fields Open would make, made now (on the dataset's own thread, when
     // another thread is to open it); Close frees them as Open's own.
     void CreateDefaultFields();
+    // Frees the fields made from the definitions while the dataset is closed, so that
+    // CreateDefaultFields makes them again from new definitions.
+    void DropDefaultFields();
     // The fields made by Open from the definitions are freed by Close.
     bool DefaultFields() const { return FDefaultFields; }
     // Replaces a field by another kept at the same position with the same

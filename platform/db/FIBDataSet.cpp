@@ -217,6 +217,14 @@ const TFIBPerformance& TpFIBDataSet::Performance()
     return FPerformance;
 }
 
+void TpFIBDataSet::FinishMeasuring()
+{
+    if (FMeasuring && Active() && FDatabase && FDatabase->Connected()) {
+        FPerformance.Finish(FQuery.get());
+        FMeasuring = false;
+    }
+}
+
 void TpFIBDataSet::AssignMasterParams()
 {
     TDataSource* master = DataSource();
@@ -356,6 +364,26 @@ void TpFIBDataSet::DescribeFields(TFieldDefs& defs)
 {
     Prepare();
     DefineFields(defs);
+}
+
+QString TpFIBDataSet::ColumnSignature() const
+{
+    if (!FQuery->Prepared())
+        return {};
+    QString signature;
+    for (int i = 0; i < FQuery->FieldCount(); ++i) {
+        TFIBXSQLVAR& v = FQuery->Fields(i);
+        signature += QStringLiteral("%1.%2 %3/%4/%5/%6/%7/%8/%9;")
+                         .arg(v.RelationName(), v.SQLName())
+                         .arg(v.SQLType())
+                         .arg(v.SQLSubType())
+                         .arg(v.SQLScale())
+                         .arg(v.SQLLen())
+                         .arg(v.CharsetID())
+                         .arg(v.Precision())
+                         .arg(FIBColumnName(v));
+    }
+    return signature;
 }
 
 void TpFIBDataSet::DefineFields(TFieldDefs& defs)

@@ -110,8 +110,12 @@ public:
     // Statistics of the select (reads, fetches, per-table counts) from the open on.
     bool Statistics() const { return FStatistics; }
     void SetStatistics(bool value) { FStatistics = value; }
-    // The figures from the open up to now (Available is false without Statistics).
+    // The figures from the open up to now (Available is false without Statistics), or
+    // up to FinishMeasuring when it was called.
     const TFIBPerformance& Performance();
+    // Reads the figures now and keeps them: a worker that ran the statement ends the
+    // measurement, so that Performance asks the server nothing afterwards.
+    void FinishMeasuring();
     // The parser interface attached to every dataset the program makes.
     std::shared_ptr<ISQLPatternParser> SQLPatternParser() const { return FParser; }
     void SetSQLPatternParser(std::shared_ptr<ISQLPatternParser> parser)
@@ -140,6 +144,9 @@ public:
     // Prepares the select and describes its columns as field definitions
     // (DB_KEY last and hidden).
     void DescribeFields(TFieldDefs& defs);
+    // What the prepared select's columns are (names, types, sizes, character sets,
+    // origins): equal signatures give equal descriptions. Empty when not prepared.
+    QString ColumnSignature() const;
     // The table updates are written to (resolved at open).
     QString UpdateTableName() const { return FUpdateTable; }
     // The key columns used in the WHERE clause of generated statements.

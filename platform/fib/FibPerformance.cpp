@@ -20,12 +20,22 @@ void TFIBPerformance::Clear()
     *this = TFIBPerformance(db);
 }
 
-TFIBPerformance::Snapshot TFIBPerformance::Take()
+TFIBPerformance::Snapshot TFIBPerformance::Take(bool memory)
 {
     Snapshot s;
-    s.Reads = FDatabase->Reads();
-    s.Writes = FDatabase->Writes();
-    s.Fetches = FDatabase->Fetches();
+    QByteArray items;
+    items.append(char(isc_info_reads)).append(char(isc_info_writes)).append(char(isc_info_fetches));
+    if (memory)
+        items.append(char(isc_info_current_memory))
+            .append(char(isc_info_max_memory))
+            .append(char(isc_info_num_buffers));
+    const QHash<char, int64_t> values = FDatabase->InfoIntegers(items);
+    s.Reads = values.value(char(isc_info_reads));
+    s.Writes = values.value(char(isc_info_writes));
+    s.Fetches = values.value(char(isc_info_fetches));
+    s.CurrentMemory = values.value(char(isc_info_current_memory));
+    s.MaxMemory = values.value(char(isc_info_max_memory));
+    s.NumBuffers = values.value(char(isc_info_num_buffers));
     for (const TFIBTableCounts& c : FDatabase->TableCounts()) {
         TFIBTablePerformance t;
         t.Name = QString::number(c.RelationId);
@@ -49,13 +59,13 @@ void TFIBPerformance::Finish(TFIBQuery* query)
         Available = false;
         return;
     }
-    const Snapshot end = Take();
+    const Snapshot end = Take(true);
     Reads = end.Reads - FStart.Reads;
     Writes = end.Writes - FStart.Writes;
     Fetches = end.Fetches - FStart.Fetches;
-    CurrentMemory = FDatabase->CurrentMemory();
-    MaxMemory = FDatabase->MaxMemory();
-    NumBuffers = FDatabase->NumBuffers();
+    CurrentMemory = end.CurrentMemory;
+    MaxMemory = end.MaxMemory;
+    NumBuffers = end.NumBuffers;
     QMap<QString, std::array<int64_t, 5>> before;
     for (const auto& t : FStart.Tables)
         before.insert(t.Name, t.Counts);

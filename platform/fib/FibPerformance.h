@@ -49,9 +49,12 @@ public:
 private:
     struct Snapshot {
         int64_t Reads = 0, Writes = 0, Fetches = 0;
+        int64_t CurrentMemory = 0, MaxMemory = 0, NumBuffers = 0;
         QList<TFIBTablePerformance> Tables;
     };
-    Snapshot Take();
+    // Two information requests: the counters (and the memory figures when asked) in one,
+    // the per-table counts in the other.
+    Snapshot Take(bool memory = false);
 
     TpFIBDatabase* FDatabase = nullptr;
     Snapshot FStart;

@@ -40,19 +40,19 @@ bool ContainsWord(const QStringList& list, QStringView upper)
 // The text of a view; the common one-character texts and blanks share one string each.
 QString Shared(QStringView text)
 {
+    // Views of static characters: copies of them count no references.
     static const struct Table {
-        QString Chars[128];
-        QString CrLf = QStringLiteral("\r\n");
+        char16_t Chars[128];
         Table()
         {
-            for (int c = 1; c < 128; ++c)
-                Chars[c] = QString(QChar(c));
+            for (int c = 0; c < 128; ++c)
+                Chars[c] = char16_t(c);
         }
     } table;
     if (text.size() == 1 && text[0].unicode() < 128 && text[0].unicode() > 0)
-        return table.Chars[text[0].unicode()];
+        return ViewString(&table.Chars[text[0].unicode()], 1);
     if (text == u"\r\n")
-        return table.CrLf;
+        return QStringLiteral("\r\n");
     return text.toString();
 }
 
@@ -256,12 +256,8 @@ size_t TSimpleSqlParser::SlotOf(QStringView text)
     return (h >> 16) & (WordSlots - 1);
 }
 
-QString TSimpleSqlParser::Cached(QStringView text, size_t* slotIndex)
+size_t TSimpleSqlParser::SlotFor(QStringView text)
 {
-    if (slotIndex)
-        *slotIndex = NoSlot;
-    if (text.size() <= 1 || text.size() > MaxCachedWord)
-        return Shared(text);
     if (FWords.empty())
         FWords.resize(WordSlots);
     const size_t index = SlotOf(text);
@@ -271,9 +267,33 @@ QString TSimpleSqlParser::Cached(QStringView text, size_t* slotIndex)
         slot.Text = text.toString();
         slot.Upper = QString();
     }
+    return index;
+}
+
+QString TSimpleSqlParser::Cached(QStringView text, size_t* slotIndex)
+{
+    if (slotIndex)
+        *slotIndex = NoSlot;
+    if (text.size() <= 1 || text.size() > MaxCachedWord)
+        return Shared(text);
+    const size_t index = SlotFor(text);
     if (slotIndex)
         *slotIndex = index;
-    return slot.Text;
+    return FWords[index].Text;
+}
+
+QString TSimpleSqlParser::UpperOfView(const QString& text)
+{
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    bool plain = true;
+    for (qsizetype i = 0; i < n; ++i)
+        plain &= data[i] < 128 && char16_t(data[i] - u'a') > 25;
+    if (plain)
+        return text;
+    if (n <= 1 || n > MaxCachedWord)
+        return UpperText(text);
+    return UpperOfSlot(SlotFor(text));
 }
 
 QString TSimpleSqlParser::UpperOfSlot(size_t index)
@@ -339,9 +359,9 @@ void TSimpleSqlParser::SetText(const QString& text)
 
 void TSimpleSqlParser::Reset()
 {
-    FPrevious.Clear();
-    FCurrent.Clear();
-    FNext.Clear();
+    FPrevious->Clear();
+    FCurrent->Clear();
+    FNext->Clear();
     if (FTokenizer)
         FTokenizer->Reset();
     FText.clear();
@@ -357,9 +377,9 @@ void TSimpleSqlParser::SetTokenizerOption(uint8_t option)
 
 bool TSimpleSqlParser::IsNewLine() const
 {
-    if (FCurrent.Kind == bkLineComment)
+    if (FCurrent->Kind == bkLineComment)
         return true;
-    for (QChar c : FNext.LeadingBlanks)
+    for (QChar c : std::as_const(FNext->LeadingBlanks))
         if (c == u'\n')
             return true;
     return false;
@@ -390,20 +410,22 @@ void TSimpleSqlParser::NextBigToken()
             FText = text;
         }
         FTokenizer->SetTextOnly(FText);
-        FPrevious = FCurrent;
-        ReadBigToken(FCurrent);
-        FCurrent.NewLine = true;
-        ReadBigToken(FNext);
-        FNext.NewLine = IsNewLine();
+        *FPrevious = *FCurrent;
+        ReadBigToken(*FCurrent);
+        FCurrent->NewLine = true;
+        ReadBigToken(*FNext);
+        FNext->NewLine = IsNewLine();
         FCount = 0;
         FStarted = true;
     } else {
-        FPrevious.Swap(FCurrent);
-        FCurrent.Swap(FNext);
-        ReadBigToken(FNext);
-        FNext.NewLine = IsNewLine();
+        TBigToken* const oldest = FPrevious;
+        FPrevious = FCurrent;
+        FCurrent = FNext;
+        FNext = oldest;
+        ReadBigToken(*FNext);
+        FNext->NewLine = IsNewLine();
     }
-    if (FCurrent.Kind != bkLineComment && FCurrent.Kind != bkComment)
+    if (FCurrent->Kind != bkLineComment && FCurrent->Kind != bkComment)
         ++FCount;
 }
 
@@ -417,14 +439,17 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     token.StartColumn = FTokenizer->Column();
     token.StartLine = FTokenizer->Line();
     const TToken& t = FTokenizer->NextToken();
-    token.LeadingBlanks = Cached(t.LeadingBlanksView());
+    token.LeadingBlanks = FViews ? TextOf(t.LeadingBlanksView()) : Cached(t.LeadingBlanksView());
     Classify(token);
     // The text as read keeps the upper case of its slot; a joined one is made anew.
-    if (FTextSlot != NoSlot && token.Text.constData() == FWords[FTextSlot].Text.constData() &&
-        token.Text.size() == FWords[FTextSlot].Text.size())
+    if (FUpperSet) {
+        // set by Classify
+    } else if (FTextSlot != NoSlot && token.Text.constData() == FWords[FTextSlot].Text.constData() &&
+               token.Text.size() == FWords[FTextSlot].Text.size()) {
         token.Upper = UpperOfSlot(FTextSlot);
-    else
-        token.Upper = UpperOf(token.Text);
+    } else {
+        token.Upper = FViews ? UpperOfView(token.Text) : UpperOf(token.Text);
+    }
     token.EndPosition = FTokenizer->Position();
     token.EndColumn = FTokenizer->Column();
     token.EndLine = FTokenizer->Line();
@@ -436,9 +461,17 @@ void TSimpleSqlParser::Classify(TBigToken& token)
     const TToken& t = tk.Current();
     const uint16_t kind = t.Kind();
     token.SectionCode = scNone;
+    FUpperSet = false;
     if (kind == tkKeyword) {
-        token.Text = Cached(t.TextView(), &FTextSlot);
-        const QString upper = FTextSlot != NoSlot ? UpperOfSlot(FTextSlot) : UpperText(token.Text);
+        if (FViews) {
+            token.Text = TextOf(t.TextView());
+            FTextSlot = NoSlot;
+        } else {
+            token.Text = Cached(t.TextView(), &FTextSlot);
+        }
+        const QString upper = FViews                ? UpperOfView(token.Text)
+                              : FTextSlot != NoSlot ? UpperOfSlot(FTextSlot)
+                                                    : UpperText(token.Text);
         const uint8_t cls = FWordClasses.value(upper, wcNone);
         if (FSequenceForAnyWord || (cls & wcSequence)) {
             if (TWordSequenceItem* seq = FSequences.Match(tk, upper)) {
@@ -470,6 +503,11 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         case wcEnd: token.Kind = bkEndWord; break;
         default: token.Kind = bkKeyword; break;
         }
+        // A word alone keeps the upper case made here.
+        if (FViews && token.Text.size() == upper.size()) {
+            token.Upper = upper;
+            FUpperSet = true;
+        }
         return;
     }
     if (kind & tkEOF) {
@@ -478,27 +516,23 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         FTextSlot = NoSlot;
         return;
     }
-    token.Text = Cached(t.TextView(), &FTextSlot);
+    if (FViews) {
+        token.Text = TextOf(t.TextView());
+        FTextSlot = NoSlot;
+    } else {
+        token.Text = Cached(t.TextView(), &FTextSlot);
+    }
     if (kind & tkComment) {
         token.Kind = token.Text.endsWith(u'\n') ? bkLineComment : bkComment;
         return;
     }
-    if (kind & tkOperator) {
-        if (token.Text == QLatin1String(",")) {
-            token.Kind = bkComma;
-            return;
-        }
-        if (token.Text == QLatin1String("(")) {
-            token.Kind = bkOpenBracket;
-            return;
-        }
-        if (token.Text == QLatin1String(")")) {
-            token.Kind = bkCloseBracket;
-            return;
-        }
-        if (token.Text == QLatin1String(";")) {
-            token.Kind = bkSemicolon;
-            return;
+    if ((kind & tkOperator) && token.Text.size() == 1) {
+        switch (token.Text.at(0).unicode()) {
+        case u',': token.Kind = bkComma; return;
+        case u'(': token.Kind = bkOpenBracket; return;
+        case u')': token.Kind = bkCloseBracket; return;
+        case u';': token.Kind = bkSemicolon; return;
+        default: break;
         }
     }
     if (kind == (tkQuoted | tkString)) {
@@ -513,8 +547,8 @@ void TSimpleSqlParser::ReadObjectName(QString& name)
 {
     TTokenizer& tk = *FTokenizer;
     const QStringView current = tk.Current().TextView();
-    if (name.size() != current.size() ||
-        std::char_traits<char16_t>::compare(QStringView(name).utf16(), current.utf16(), size_t(current.size())) != 0)
+    if (name.size() != current.size() || (name.constData() != reinterpret_cast<const QChar*>(current.utf16()) &&
+        std::char_traits<char16_t>::compare(QStringView(name).utf16(), current.utf16(), size_t(current.size())) != 0))
         name = current.toString();
     const QChar* text = FText.constData();
     const qsizetype size = FText.size();

@@ -70,6 +70,13 @@ enum TSectionCode : uint8_t {
 // A text in upper case; ASCII texts without small letters are shared, not copied.
 QString UpperText(const QString& text);
 
+// A string that views characters it does not own, as QString::fromRawData makes it, without
+// a call: the characters must outlive it and every copy.
+inline QString ViewString(const char16_t* data, qsizetype size)
+{
+    return QString(QString::DataPointer(nullptr, const_cast<char16_t*>(data), size));
+}
+
 class TBigToken {
 public:
     TBigToken() { Clear(); }
@@ -159,9 +166,9 @@ public:
     void SetTokenizerOption(uint8_t option);
     bool IsNewLine() const;
 
-    TBigToken& Previous() { return FPrevious; }
-    TBigToken& Current() { return FCurrent; }
-    TBigToken& Next() { return FNext; }
+    TBigToken& Previous() { return *FPrevious; }
+    TBigToken& Current() { return *FCurrent; }
+    TBigToken& Next() { return *FNext; }
     int32_t Count() const { return FCount; }
     int32_t TabWidth() const { return FTabWidth; }
     void SetTabWidth(int32_t width) { FTabWidth = width; }
@@ -169,6 +176,9 @@ public:
     const QString& Text() const { return FText; }
     // A token text in upper case; the parser's recent words keep theirs.
     QString UpperOf(const QString& text);
+    // Token texts (Text, LeadingBlanks, and Upper where it is the same) as views of the
+    // parser's text instead of copies: valid until the next SetText or Reset.
+    void SetTextViews(bool on) { FViews = on; }
 
 protected:
     TSimpleSqlParser() = default;
@@ -185,9 +195,11 @@ protected:
     QStringList FJoinWords;
     QStringList FClauseWords;
     TWordSequenceColl FSequences;
-    TBigToken FPrevious;
-    TBigToken FCurrent;
-    TBigToken FNext;
+    // The previous, current and next token: they take turns as the parser steps on.
+    TBigToken FTokens[3];
+    TBigToken* FPrevious = &FTokens[0];
+    TBigToken* FCurrent = &FTokens[1];
+    TBigToken* FNext = &FTokens[2];
     int32_t FTabWidth = 4;
     int32_t FCount = 0;
     QString FText;
@@ -209,6 +221,18 @@ private:
     // The text, shared with its slot; slot: where it is kept, or NoSlot.
     QString Cached(QStringView text, size_t* slot = nullptr);
     QString UpperOfSlot(size_t slot);
+    // The slot that holds the text, filled with it when it held another.
+    size_t SlotFor(QStringView text);
+    // The text of a token that views the parser's text.
+    QString TextOf(QStringView text) const
+    {
+        return FViews ? ViewString(text.utf16(), text.size()) : text.toString();
+    }
+    // Upper case of a text when token texts are views: the text itself when it has no
+    // small letters.
+    QString UpperOfView(const QString& text);
+    bool FViews = false;
+    bool FUpperSet = false; // Classify has set the token's Upper
     bool FSequenceForAnyWord = false; // a sequence may begin with any word
     size_t FTextSlot = NoSlot;        // slot of the text Classify read last
 

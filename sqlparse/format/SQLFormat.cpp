@@ -5,6 +5,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <utility>
 
 namespace harlock {
 
@@ -16,18 +17,22 @@ const QString CRLF = QStringLiteral("\r\n");
 // with the square of the input.
 constexpr int MaxIndent = 128;
 
+// Every indentation views one static row of blanks: copies of it count no references, and
+// the line builder need not look into it.
+struct TBlankRow {
+    char16_t Blanks[MaxIndent] = {};
+    constexpr TBlankRow()
+    {
+        for (char16_t& c : Blanks)
+            c = u' ';
+    }
+    bool Holds(QStringView s) const { return s.utf16() >= Blanks && s.utf16() < std::end(Blanks); }
+};
+constexpr TBlankRow BlankRow;
+
 QString Spaces(int n)
 {
-    // Every indentation shares one string per width.
-    static const struct Table {
-        QString Widths[MaxIndent + 1];
-        Table()
-        {
-            for (int w = 1; w <= MaxIndent; ++w)
-                Widths[w] = QString(w, u' ');
-        }
-    } table;
-    return n > 0 ? table.Widths[std::min(n, MaxIndent)] : QString();
+    return n > 0 ? ViewString(BlankRow.Blanks, std::min(n, MaxIndent)) : QString();
 }
 
 bool IsBreakChar(QChar c)
@@ -185,9 +190,57 @@ bool IsVerb(int code)
            code == scExecute;
 }
 
+// The text is BETWEEN, blanks aside, in any case.
+bool IsBetween(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (text.size() - i < 7 || (text[i] != u'b' && text[i] != u'B'))
+        return false;
+    return text.trimmed().compare(TFormatWord("between"), Qt::CaseInsensitive) == 0;
+}
+
 bool IsComment(uint8_t kind)
 {
     return kind == bkLineComment || kind == bkComment;
+}
+
+// Every upper-case word the statement and token hooks of TSQLFormat compare with.
+constexpr TFormatWord HookWords[] = {
+    TFormatWord(";"), TFormatWord("ALTER"), TFormatWord("BEGIN"), TFormatWord("CHECK"),
+    TFormatWord("CLUSTER"), TFormatWord("COMMIT"), TFormatWord("CREATE"), TFormatWord("DROP"),
+    TFormatWord("END"), TFormatWord("FOREIGN"), TFormatWord("FUNCTION"), TFormatWord("GRANT"),
+    TFormatWord("INDEX"), TFormatWord("PROC"), TFormatWord("PROCEDURE"), TFormatWord("RENAME"),
+    TFormatWord("REVOKE"), TFormatWord("ROLE"), TFormatWord("ROLLBACK"), TFormatWord("SAVEPOINT"),
+    TFormatWord("SCHEMA"), TFormatWord("SELECT"), TFormatWord("SEQUENCE"), TFormatWord("SYNONYM"),
+    TFormatWord("TABLE"), TFormatWord("TABLESPACE"), TFormatWord("TRIGGER"), TFormatWord("TYPE"),
+    TFormatWord("USER"), TFormatWord("VIEW")};
+constexpr int MaxHookWord = 10;
+
+// Bit of a first character in the hook word index: 'A' to 'Z', and ';'.
+uint32_t FirstCharBit(char16_t c)
+{
+    if (c == u';')
+        return 1u << 31;
+    return c >= u'A' && c <= u'Z' ? 1u << (c - u'A') : 0;
+}
+
+bool IsHookWord(QStringView w)
+{
+    // First characters of the words by length: most tokens fail this test at once.
+    static const struct Index {
+        uint32_t Letters[MaxHookWord + 1] = {};
+        Index()
+        {
+            for (const TFormatWord& word : HookWords)
+                Letters[word.Size] |= FirstCharBit(char16_t(word.Text[0]));
+        }
+    } index;
+    const qsizetype n = w.size();
+    if (n == 0 || n > MaxHookWord || !(index.Letters[n] & FirstCharBit(w[0].unicode())))
+        return false;
+    return std::any_of(std::begin(HookWords), std::end(HookWords), [w](const TFormatWord& word) { return w == word; });
 }
 
 } // namespace
@@ -212,7 +265,7 @@ QString ApplyCase(const QString& text, TCaseWord mode)
 
 void TStringBuilder::Clear()
 {
-    FOut.clear();
+    FSize = 0;
     FStarts.clear();
     FBrackets.clear();
     FBracketsBroken = false;
@@ -225,7 +278,7 @@ void TStringBuilder::Clear()
 QStringView TStringBuilder::Line(size_t index) const
 {
     const size_t start = FStarts[index];
-    const size_t end = index + 1 < FStarts.size() ? FStarts[index + 1] - 2 : FOut.size();
+    const size_t end = index + 1 < FStarts.size() ? FStarts[index + 1] - 2 : Size();
     return View(start, end - start);
 }
 
@@ -233,7 +286,7 @@ QString TStringBuilder::LastAppended() const
 {
     if (FLastStart == npos)
         return FLastAppended;
-    QString text = View(FLastStart, FOut.size() - FLastStart).toString();
+    QString text = View(FLastStart, Size() - FLastStart).toString();
     if (FLastBreak)
         text += CRLF;
     return text;
@@ -241,9 +294,12 @@ QString TStringBuilder::LastAppended() const
 
 void TStringBuilder::StartLine()
 {
-    if (!FStarts.empty())
-        FOut.append(u"\r\n", 2);
-    FStarts.push_back(FOut.size());
+    if (!FStarts.empty()) {
+        Grow(2);
+        FBuf[FSize++] = u'\r';
+        FBuf[FSize++] = u'\n';
+    }
+    FStarts.push_back(FSize);
 }
 
 void TStringBuilder::Write(QStringView s, bool newFirst)
@@ -269,36 +325,68 @@ void TStringBuilder::Write(QStringView s, bool newFirst)
     }
 }
 
+namespace {
+
+enum : unsigned { tfBreak = 1, tfBracket = 2 };
+
+// Copies a text; gives whether it holds a line break (tfBreak) or a bracket (tfBracket).
+inline unsigned CopyText(char16_t* out, QStringView s)
+{
+    const char16_t* p = s.utf16();
+    const qsizetype n = s.size();
+    if (BlankRow.Holds(s)) {
+        std::char_traits<char16_t>::copy(out, p, size_t(n));
+        return 0;
+    }
+    // Without branches per character: letters, blanks and signs mix unpredictably.
+    bool breakSeen = false;
+    bool bracketSeen = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        out[i] = u;
+        breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
+        bracketSeen |= char16_t(u - u'(') <= 1;
+    }
+    return (breakSeen ? tfBreak : 0u) | (bracketSeen ? tfBracket : 0u);
+}
+
+bool HasBreak(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), IsBreakChar);
+}
+
+} // namespace
+
 bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
 {
     if (FStarts.empty())
         return false;
-    // Most texts hold no line break: a single pass over them decides. Texts that begin
-    // with one go to the general path at once.
+    // Most texts hold no line break: one pass over them decides. Texts that begin with one
+    // go to the general path at once.
     const QStringView lead = !a.isEmpty() ? a : !b.isEmpty() ? b : c;
-    bool breakSeen = FPending || (!lead.isEmpty() && lead[0] == u'\r');
-    bool bracketSeen = false;
-    if (!breakSeen) {
-        // Without branches per character: letters, blanks and signs mix unpredictably.
-        for (QStringView part : {a, b, c})
-            for (QChar ch : part) {
-                const char16_t u = ch.unicode();
-                breakSeen |= (char16_t(u - u'\n') <= 3) | (char16_t(u - 0x2028) <= 1);
-                bracketSeen |= char16_t(u - u'(') <= 1;
-            }
+    if (!FPending && (lead.isEmpty() || lead[0] != u'\r')) {
+        const qsizetype total = a.size() + b.size() + c.size();
+        if (LastLine().size() + total > FOwner->GetRightMargin())
+            return HasBreak(a) || HasBreak(b) || HasBreak(c) ? AppendBreaks(a, b, c) : false;
+        // Copied while looked at; a line break found takes the copy back.
+        const size_t start = FSize;
+        Grow(size_t(total));
+        char16_t* out = FBuf + start;
+        const unsigned flags = CopyText(out, a) | CopyText(out + a.size(), b) | CopyText(out + a.size() + b.size(), c);
+        if (!(flags & tfBreak)) {
+            FSize += size_t(total);
+            FLastStart = start;
+            FLastBreak = false;
+            if (flags & tfBracket)
+                TrackBracket(View(FLastStart, size_t(total)));
+            return true;
+        }
     }
-    if (!breakSeen) {
-        if (int(LastLine().size() + a.size() + b.size() + c.size()) > FOwner->GetRightMargin())
-            return false;
-        FLastStart = FOut.size();
-        FLastBreak = false;
-        Put(a);
-        Put(b);
-        Put(c);
-        if (bracketSeen)
-            TrackBracket(View(FLastStart, FOut.size() - FLastStart));
-        return true;
-    }
+    return AppendBreaks(a, b, c);
+}
+
+bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
+{
     QStringView parts[3] = {a, b, c};
     // Leading CR LFs.
     int breaks = 0;
@@ -326,8 +414,12 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
         }
     }
     qsizetype middle = 0;
-    bracketSeen = false;
+    bool bracketSeen = false;
     for (size_t i = first; i < last; ++i) {
+        if (BlankRow.Holds(parts[i])) {
+            middle += parts[i].size();
+            continue;
+        }
         for (QChar ch : parts[i]) {
             if (IsBreakChar(ch))
                 return false;
@@ -358,7 +450,7 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
         length -= 2;
         FLastBreak = true;
     }
-    FLastStart = FOut.size() - size_t(length);
+    FLastStart = Size() - size_t(length);
     if (bracketSeen)
         TrackBracket(View(FLastStart, size_t(length)));
     return true;
@@ -454,7 +546,7 @@ void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
             wrap = false;
         } else if (!lastAppended.isEmpty() && last.endsWith(lastAppended) &&
                    last.size() > lastAppended.size()) {
-            FOut.resize(FOut.size() - size_t(lastAppended.size()));
+            FSize -= size_t(lastAppended.size());
             s.prepend(lastAppended);
         } else {
             wrap = false;
@@ -498,22 +590,33 @@ void TStringBuilder::InsertLine(int index, const QString& text)
         return;
     }
     const size_t pos = FStarts[at];
-    const std::u16string line = text.toStdU16String() + u"\r\n";
-    FOut.insert(pos, line);
+    const QString line = text + CRLF;
+    const size_t n = size_t(line.size());
+    Grow(n);
+    std::char_traits<char16_t>::move(FBuf + pos + n, FBuf + pos, FSize - pos);
+    std::char_traits<char16_t>::copy(FBuf + pos, QStringView(line).utf16(), n);
+    FSize += n;
     for (size_t i = at; i < FStarts.size(); ++i)
-        FStarts[i] += line.size();
+        FStarts[i] += n;
     FStarts.insert(FStarts.begin() + qsizetype(at), pos);
 }
 
-QString TStringBuilder::Text(qsizetype room) const
+QString TStringBuilder::TakeText()
 {
     if (FStarts.empty())
         return {};
-    QString out;
-    out.reserve(qsizetype(FOut.size()) + 2 + room);
-    out.append(View(0, FOut.size()));
-    out.append(CRLF);
-    return out;
+    Put(CRLF);
+    FOut.truncate(qsizetype(FSize));
+    FBuf = nullptr;
+    FSize = FCapacity = 0;
+    return std::exchange(FOut, QString());
+}
+
+void TStringBuilder::Reallocate(size_t size)
+{
+    FCapacity = std::max({size, FCapacity * 2, size_t(256)});
+    FOut.resize(qsizetype(FCapacity));
+    FBuf = reinterpret_cast<char16_t*>(FOut.data());
 }
 
 int TStringBuilder::LastLineLength() const
@@ -550,6 +653,8 @@ TSQLFormat::~TSQLFormat() = default;
 void TSQLFormat::Init()
 {
     InitDialect();
+    // Token texts live no longer than a run, and the parser keeps the text of the run.
+    FParser->SetTextViews(true);
 }
 
 QString TSQLFormat::FormatText()
@@ -591,8 +696,7 @@ void TSQLFormat::Reset()
     FPrevClass = FPrevPrevClass = FCurClass = FNextClass = bkNone;
     FCurClassPos = -1;
     FNextText.clear();
-    FPlaced1.clear();
-    FPlaced2.clear();
+    FPlacedBetween1 = FPlacedBetween2 = false;
     FCancelled = false;
     ResetDialect();
 }
@@ -657,6 +761,7 @@ QString TSQLFormat::Format()
         if (!(FBracketDepth & 1))
             FKeepInline = false;
         const bool dml = IsDmlVerb();
+        FHookWord = !FPlainHooks || IsHookWord(CurUpper());
         TrackStatement();
         if (dml && (Options.Option & opFormatQuery))
             LayoutDmlToken();
@@ -679,7 +784,7 @@ QString TSQLFormat::FinishText(const QString& tail)
             continue;
         end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
     }
-    QString out = FBuilder.Text(end.size());
+    QString out = FBuilder.TakeText();
     out.truncate(TrimRightLength(out));
     out += end;
     return out;
@@ -776,7 +881,10 @@ bool TSQLFormat::IsStatementEnd()
     // The ELSE of an open CASE belongs to the expression.
     if (next.Kind == bkElse && FCaseDepth > 0)
         return false;
-    return FStopWords.contains(NextUpper()) || next.Kind == bkEndLoop || next.Kind == bkEndIf;
+    const QString& u = NextUpper();
+    const bool stop = std::any_of(FStopWords.begin(), FStopWords.end(),
+                                  [&u](const QString& w) { return w.size() == u.size() && w == u; });
+    return stop || next.Kind == bkEndLoop || next.Kind == bkEndIf;
 }
 
 bool TSQLFormat::IsAlterWord(const QString& w) const
@@ -821,6 +929,14 @@ void TSQLFormat::TrackStatement()
 {
     const QString& w = CurUpper();
     FPrevKind = FKind;
+    if (!FHookWord) {
+        // None of the word hooks acts on this word.
+        FPendingKind = FKind;
+        CloseObjectWindow();
+        UpdateColumnListState();
+        UpdateBlockDepth(w);
+        return;
+    }
     if (w == TFormatWord("CREATE")) {
         if (FKind != 0)
             FKindStack.push_back(FKind);
@@ -847,12 +963,17 @@ void TSQLFormat::TrackStatement()
             FPendingKind = PopKind();
         FPendingKind = PopKind();
     }
+    CloseObjectWindow();
+    UpdateColumnListState();
+    UpdateBlockDepth(w);
+}
+
+void TSQLFormat::CloseObjectWindow()
+{
     if (FKind == 1 && FParser->Count() - FKindCount > GetObjectWordWindow()) {
         FPendingKind = 0;
         SetKind(0);
     }
-    UpdateColumnListState();
-    UpdateBlockDepth(w);
 }
 
 void TSQLFormat::DetectObjectKind(const QString& w)
@@ -879,12 +1000,13 @@ void TSQLFormat::UpdateBlockDepth(const QString& w)
 {
     if (FKind != FPrevKind && (FKind == 4 || FKindStack.empty()))
         FBlockDepth = 0;
-    if (FKind == 4) {
+    // A word no hook names is neither an opener, a closer nor SELECT.
+    if (FHookWord && FKind == 4) {
         if (IsIndentOpener(w))
             ++FBlockDepth;
         if (IsIndentCloser(w))
             --FBlockDepth;
-    } else if (w == TFormatWord("SELECT")) {
+    } else if (FHookWord && w == TFormatWord("SELECT")) {
         ++FBlockDepth;
     }
     if (FKind == 0 || FBlockDepth < 0)
@@ -952,6 +1074,8 @@ TTokenText TSQLFormat::GetTokenText()
         return {IsOptionWord(u) ? QString(NewLineIndent(u) % QStringLiteral("  ")) : NewLineIndent(u), cur.Text};
     if (cur.NewLine && KeepsLineBreaks())
         return {IsOptionWord(u) && !IsGluedPair(p, u) ? QStringLiteral("  ") : QString(), cur.Text};
+    if (!FHookWord)
+        return {GetTokenSeparator(), cur.Text};
     if (IsOptionWord(u) && !IsGluedPair(p, u))
         return {NewLineIndent(u) % QStringLiteral("  "), cur.Text};
     if (IsIndentOpener(u) || IsIndentCloser(u))
@@ -1160,7 +1284,7 @@ QString TSQLFormat::BreakText() const
     return CRLF;
 }
 
-QString TSQLFormat::Place(uint8_t cls, bool layout)
+const QString& TSQLFormat::Place(uint8_t cls, bool layout)
 {
     const TBigToken& cur = FParser->Current();
     const TBigToken& prev = FParser->Previous();
@@ -1168,84 +1292,92 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     QString s = Separator();
     QString b = BreakText();
     const bool full = layout && !FInLine;
-    QString r;
+    // Written into one buffer that keeps its room from token to token.
+    QString& r = FPlacedText;
+    r.resize(0);
     switch (cls) {
     case bkClause:
         t = CaseKw(t);
-        if (!(Options.Option & opSpaceIntoBracket) && t.toUpper() == TFormatWord("SELECT") && FSubDepth > 0 &&
+        if (!(Options.Option & opSpaceIntoBracket) && CurUpper() == TFormatWord("SELECT") && FSubDepth > 0 &&
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
-            r = s % t;
+            r += s % t;
             FLineStart = false;
         } else {
             b = FFirstElement ? CRLF : QString();
             if (IsComment(FNextClass) || FNextClass == bkClause)
                 b.clear();
-            r = (PrevIsComment() ? QString() : CRLF) % FBaseIndent % t % b;
+            r += (PrevIsComment() ? QString() : CRLF) % FBaseIndent % t % b;
             FLineStart = FFirstElement && !IsComment(FNextClass);
         }
         break;
     case bkKeyword:
         t = CaseKw(t);
-        r = (Options.ServerType == 18 && OnlyColons(prev.Text)) ? t : QString(s % t);
+        if (Options.ServerType == 18 && OnlyColons(prev.Text))
+            r += t;
+        else
+            r += s % t;
         FLineStart = false;
         break;
     case bkJoin:
         t = CaseKw(t);
         if (!layout) {
-            r = u' ' % t;
+            r += u' ' % t;
         } else {
             if (PrevIsComment())
                 b.clear();
-            r = (FClause == scFrom && !FInLine) ? QString(b % s % t) : QString(s % t);
+            if (FClause == scFrom && !FInLine)
+                r += b % s % t;
+            else
+                r += s % t;
         }
         FLineStart = false;
         break;
     case bkComma:
         if (layout && FStmtDepth == 0) {
-            r = u',' % b;
+            r += u',' % b;
             FLineStart = !IsComment(FNextClass);
             if (FInLine)
                 FLineStart = false;
         } else {
-            r = t;
+            r += t;
         }
         break;
     case bkOpenBracket:
-        r = t;
-        if (FNextText.toUpper() == TFormatWord("SELECT") && full &&
+        if (NextUpper() == TFormatWord("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
-            r = CRLF % FContIndent % t;
+            r += CRLF % FContIndent % t;
+        else
+            r += t;
         if (!(FPrevClass == bkName && !(Options.Option & opSpaceBeforeBracket)))
-            r = s % r;
+            r.prepend(s);
         FLineStart = false;
         break;
     case bkCloseBracket:
         if ((Options.Option & opSpaceIntoBracket) || ((Options.Option & opFormatSubQuery) && s.size() > 1))
-            r = s % t;
+            r += s % t;
         else
-            r = t;
+            r += t;
         FLineStart = false;
         break;
     case bkAndOr: {
         t = CaseKw(t);
         if (!layout) {
-            r = u' ' % t;
+            r += u' ' % t;
             FLineStart = false;
             break;
         }
-        const bool between = FPrevPrevClass == bkKeyword &&
-                             FPlaced2.trimmed().compare(TFormatWord("between"), Qt::CaseInsensitive) == 0;
+        const bool between = FPrevPrevClass == bkKeyword && FPlacedBetween2;
         if (FClause != scWhere || FInLine || between) {
-            r = u' ' % t;
+            r += u' ' % t;
             FLineStart = false;
             break;
         }
         switch (Options.OrAnd) {
         case opOrAndLeft:
-            r = CRLF % s % t;
+            r += CRLF % s % t;
             FLineStart = false;
             break;
         case opOrAndFull:
@@ -1257,9 +1389,9 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
                 FLineStart = true;
             }
             if (Options.OrAnd == opOrAndRight)
-                r = s % t % b;
+                r += s % t % b;
             else
-                r = (PrevIsComment() ? QString() : CRLF) % s % u' ' % t % b;
+                r += (PrevIsComment() ? QString() : CRLF) % s % u' ' % t % b;
             break;
         }
         break;
@@ -1268,18 +1400,21 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         t = CaseName(t, Options.CaseIdentifier);
         if ((t == TFormatWord("=") && prev.Text == TFormatWord(":") && Options.ServerType == 13) ||
             (Options.ServerType == 18 && (OnlyColons(t) || OnlyColons(prev.Text))))
-            r = t;
+            r += t;
         else
-            r = s % t;
+            r += s % t;
         FLineStart = false;
         break;
     case bkLineComment:
         b = prev.Kind == bkLineComment ? QString() : CRLF;
-        r = cur.NewLine ? QString(b % s % t) : QString(s % t);
+        if (cur.NewLine)
+            r += b % s % t;
+        else
+            r += s % t;
         FLineStart = true;
         break;
     case bkComment:
-        r = s % t;
+        r += s % t;
         if (FInLine) {
             FLineStart = false;
         } else if (FNextText != TFormatWord(",") && FNextText != TFormatWord(")")) {
@@ -1290,7 +1425,7 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         }
         break;
     case bkSemicolon:
-        r = t;
+        r += t;
         EndStatement();
         break;
     case bkCase:
@@ -1298,11 +1433,11 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
         if (full) {
             if (FCaseDepth > 0)
                 FCaseStack.push_back(FCaseColumn);
-            r = s % t;
+            r += s % t;
             FCaseColumn = int(r.size()) - 2 + (FLineStart ? 0 : FBuilder.LastLineLength());
         } else {
             // At a line start it takes the line's indentation.
-            r = (FLineStart ? s : QStringLiteral(" ")) % t;
+            r += (FLineStart ? s : QStringLiteral(" ")) % t;
         }
         FLineStart = false;
         ++FCaseDepth;
@@ -1311,32 +1446,32 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     case bkElse:
         t = CaseKw(t);
         if (full && FCaseDepth > 0)
-            r = (PrevIsComment() ? QString() : CRLF) % Spaces(FCaseColumn) % t;
+            r += (PrevIsComment() ? QString() : CRLF) % Spaces(FCaseColumn) % t;
         else
-            r = u' ' % t;
+            r += u' ' % t;
         FLineStart = false;
         break;
     case bkEndWord:
         if (FCaseDepth > 0) {
             if (full) {
-                r = CRLF % Spaces(FCaseColumn - 2) % CaseKw(t);
+                r += CRLF % Spaces(FCaseColumn - 2) % CaseKw(t);
                 if (!FCaseStack.empty()) {
                     FCaseColumn = FCaseStack.back();
                     FCaseStack.pop_back();
                 }
             } else {
-                r = u' ' % t;
+                r += u' ' % t;
             }
             --FCaseDepth;
         } else {
-            r = s % t;
+            r += s % t;
             EndStatement();
         }
         FLineStart = false;
         break;
     default:
         if (!t.isEmpty()) {
-            r = s % t;
+            r += s % t;
             FLineStart = false;
         }
         break;
@@ -1349,8 +1484,8 @@ QString TSQLFormat::Place(uint8_t cls, bool layout)
     }
     if (FNextClass == bkLineComment && FParser->Next().NewLine)
         FLineStart = true;
-    FPlaced2 = FPlaced1;
-    FPlaced1 = r;
+    FPlacedBetween2 = FPlacedBetween1;
+    FPlacedBetween1 = IsBetween(r);
     return r;
 }
 
@@ -1372,7 +1507,7 @@ void TSQLFormat::LayoutSubQuery()
         if (FCancel && FCancel->load(std::memory_order_relaxed))
             break;
         const uint8_t cls = AdvanceClassify();
-        const QString text = Place(cls, layout);
+        const QString& text = Place(cls, layout);
         AppendToken(text);
         if (FStmtDepth == 0 && FParser->Next().Kind == bkCloseBracket) {
             if (layout) {

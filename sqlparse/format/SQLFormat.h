@@ -96,7 +96,7 @@ class TStringBuilder {
 public:
     explicit TStringBuilder(TSQLFormat* owner) : FOwner(owner) {}
     void Clear();
-    void Reserve(qsizetype size) { FOut.reserve(size_t(size)); }
+    void Reserve(qsizetype size) { Grow(size_t(size)); }
     void Append(const QString& text);
     // Appends the pieces as one text.
     void Append(QStringView a, QStringView b, QStringView c = {});
@@ -106,8 +106,8 @@ public:
     int LastLineSize() const { return FPending || FStarts.empty() ? 0 : int(LastLine().size()); }
     int LineCount() const { return int(FStarts.size()); }
     void InsertLine(int index, const QString& text);
-    // The output; room: characters the caller will add.
-    QString Text(qsizetype room = 0) const;
+    // The output, taken from the builder, which is cleared before its next use.
+    QString TakeText();
     // Length of the last line that is not blank, trailing blanks removed.
     int LastLineLength() const;
     // Output so far ends a line (or is empty).
@@ -118,9 +118,9 @@ public:
     bool HoldsLine() const { return FStarts.size() > 1 || FPending; }
     QChar LastChar() const
     {
-        if (FPending || FStarts.empty() || FOut.size() == FStarts.back())
+        if (FPending || FStarts.empty() || FSize == FStarts.back())
             return QChar(u'\n');
-        return QChar(FOut.back());
+        return QChar(FBuf[FSize - 1]);
     }
 
     QString WrapIndent;
@@ -129,13 +129,26 @@ public:
 private:
     QStringView View(size_t from, size_t length) const
     {
-        return QStringView(FOut.data() + from, qsizetype(length));
+        return QStringView(FBuf + from, qsizetype(length));
     }
     QStringView Line(size_t index) const;
-    QStringView LastLine() const { return View(FStarts.back(), FOut.size() - FStarts.back()); }
+    QStringView LastLine() const { return View(FStarts.back(), FSize - FStarts.back()); }
+    size_t Size() const { return FSize; }
+    // Room for more characters after FSize.
+    void Grow(size_t more)
+    {
+        if (FSize + more > FCapacity)
+            Reallocate(FSize + more);
+    }
+    void Reallocate(size_t size);
     // The text appended last, as it was given.
     QString LastAppended() const;
-    void Put(QStringView s) { FOut.append(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
+    void Put(QStringView s)
+    {
+        Grow(size_t(s.size()));
+        std::char_traits<char16_t>::copy(FBuf + FSize, s.utf16(), size_t(s.size()));
+        FSize += size_t(s.size());
+    }
     void StartLine();
     // Adds a text's pieces between line breaks; the first piece goes on the last line
     // unless newFirst. A break that ends the text waits as a pending break.
@@ -143,13 +156,19 @@ private:
     // Writes the pieces straight into the buffer when, joined, they are line breaks (CR LF),
     // a text without breaks that fits the line and at most one more CR LF; false otherwise.
     bool AppendPlain(QStringView a, QStringView b, QStringView c);
+    // The same for texts that hold a line break.
+    Q_NEVER_INLINE bool AppendBreaks(QStringView a, QStringView b, QStringView c);
     void AppendText(const QString& text);
     // Append with a wrap at the margin.
     void AppendWrapped(const QString& text, qsizetype first);
     void TrackBracket(QStringView text);
 
     TSQLFormat* FOwner;
-    std::u16string FOut;
+    // The output: FSize characters of FOut, which is sized to its capacity.
+    QString FOut;
+    char16_t* FBuf = nullptr;
+    size_t FSize = 0;
+    size_t FCapacity = 0;
     std::vector<size_t> FStarts; // where each line begins in FOut
     bool FPending = false;
     std::vector<int> FBrackets;
@@ -219,6 +238,8 @@ protected:
     virtual bool IsStatementTerminator(const QString& w) const { return w == TFormatWord(";"); }
     virtual int GetObjectWordWindow() const { return 4; }
     virtual void TrackStatement();
+    // Ends the CREATE context when no object word came within the window.
+    void CloseObjectWindow();
     virtual void DetectObjectKind(const QString& w);
     virtual void UpdateColumnListState();
     virtual bool KeepsLineBreaks() const { return true; }
@@ -260,9 +281,17 @@ protected:
     void StartStatement();
     void EndStatement();
     uint8_t AdvanceClassify();
-    QString Place(uint8_t cls, bool layout);
+    // The text placed for the current token; valid until the next call.
+    const QString& Place(uint8_t cls, bool layout);
     // Appends a placed DML text; wrapped lines of an in-line clause take no extra indent.
     void AppendPlaced(const QString& text);
+
+    // Set by dialects that keep every word hook of this class: a token whose word none of
+    // them names skips them.
+    bool FPlainHooks = false;
+    // The current token's word is one the hooks of this class name (always true without
+    // FPlainHooks).
+    bool FHookWord = true;
 
     std::unique_ptr<TSimpleSqlParser> FParser;
     QStringList FStopWords;
@@ -322,8 +351,9 @@ private:
     int32_t FCurClassPos = -1; // start of the token FCurClass belongs to
     uint8_t FNextClass = 0;
     QString FNextText;
-    QString FPlaced1; // text placed for the last token
-    QString FPlaced2; // and for the one before
+    QString FPlacedText;
+    bool FPlacedBetween1 = false; // the text placed for the last token is BETWEEN
+    bool FPlacedBetween2 = false; // and for the one before
 };
 
 class TIBSQLFormat : public TSQLFormat {

@@ -82,6 +82,7 @@ bool IsCreateAlterDrop(const QString& p)
 
 TIBSQLFormat::TIBSQLFormat()
 {
+    FPlainHooks = true;
     Init();
 }
 
@@ -94,6 +95,7 @@ void TIBSQLFormat::InitDialect()
 
 TDB2SQLFormat::TDB2SQLFormat()
 {
+    FPlainHooks = true;
     Init();
 }
 
@@ -976,7 +978,7 @@ QString TMySQLFormat::Format()
                 continue;
             }
             const uint8_t cls = AdvanceClassify();
-            const QString text = Place(cls, true);
+            const QString& text = Place(cls, true);
             if (FParser->Next().Kind == bkEnd)
                 EndStatement();
             if (!(text == TFormatWord(";") && FKind != 0)) {

@@ -89,6 +89,38 @@ TEST(FastPathLive, SameRowsWithThePathOnAndOff)
     EXPECT_EQ(batched[0], 0);
 }
 
+// More shapes than are kept at once, each new one arriving while rows of the last are
+// held: the rows are those of the per-statement path.
+TEST(FastPathLive, ManyShapesGiveTheRowsOfThePerStatementPath)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const int tables = 11;
+    QString script;
+    for (int round = 0; round < 2; ++round)
+        for (int t = 1; t <= tables; ++t)
+            for (int r = 0; r < 3; ++r)
+                script += QStringLiteral("INSERT INTO S%1 (ID, NAME) VALUES (%2, 's%1-%2');\n").arg(t).arg(round * 10 + r);
+    script += QStringLiteral("COMMIT;\n");
+    QStringList results[2];
+    for (const bool fast : {true, false}) {
+        TScratchDb db(QStringLiteral("fast_shapes"));
+        ASSERT_TRUE(db.Ok);
+        for (int t = 1; t <= tables; ++t)
+            ASSERT_TRUE(db.Db.exec(QStringLiteral("CREATE TABLE S%1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))").arg(t)));
+        TScriptTestRun run(db.Path);
+        run.Script.FastPath = fast;
+        run.RunText(script);
+        EXPECT_TRUE(run.Errors.isEmpty()) << run.Errors.join(u'\n').toStdString();
+        for (int t = 1; t <= tables; ++t)
+            results[fast] += db.Rows(QStringLiteral("select id, name from s%1 order by id").arg(t));
+        if (fast) {
+            EXPECT_GT(run.Script.BatchedRows(), 0);
+        }
+    }
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[0].size(), 11 * 6);
+}
+
 // Rows 1..count with a duplicate key at failing; the failure's number and
 // message and the rows left are those of the per-statement path.
 TEST(FastPathLive, AKeyViolationIsReportedAsItsOwnStatement)

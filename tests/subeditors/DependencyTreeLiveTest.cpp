@@ -7,11 +7,13 @@
 
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/NodeKinds.h"
+#include "platform/Quit.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
+#include "shell/TolvBaseF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/support/Eventually.h"
 #include "widgets/core/Actions.h"
@@ -21,6 +23,7 @@
 #include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 
 #include <QApplication>
+#include <QMutex>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,11 +46,40 @@ public:
     void SQLPrepare(TFIBQuery&) override { ++Prepared; }
 };
 
-// Counts the attaches of the program.
+// Counts the attaches and detaches of the program.
 class TAttachCounter : public TFIBSQLMonitorHook {
 public:
     static inline std::atomic<int> Attaches = 0;
+    static inline std::atomic<int> Detaches = 0;
     void DBConnect(TpFIBDatabase&) override { ++Attaches; }
+    void DBDisconnect(TpFIBDatabase&) override { ++Detaches; }
+};
+
+// Keeps the text of every statement the program prepares.
+class TStatementLog : public TFIBSQLMonitorHook {
+public:
+    static inline QMutex Lock;
+    static inline QStringList Texts;
+    void SQLPrepare(TFIBQuery& query) override
+    {
+        QMutexLocker lock(&Lock);
+        Texts << query.SQLText().simplified();
+    }
+};
+
+// Installs a hook for the scope of a test.
+template <class THook>
+struct THooked {
+    THooked()
+    {
+        SetMonitorHookFactory([] { return std::make_unique<THook>(); });
+        ResetMonitorHook();
+    }
+    ~THooked()
+    {
+        SetMonitorHookFactory({});
+        ResetMonitorHook();
+    }
 };
 
 struct TPrivateStore : harlock::test::TSubEditorTestStore {
@@ -169,10 +201,17 @@ TEST_F(DependencyTreeLive, TheNextLoadFindsTheParkedCopyUntilSomethingChanged)
     } restore;
     TfmIBDepTree* window = Open("T", nkTable);
     ASSERT_TRUE(window);
+    // Parked by the time the window says it has loaded: a load asked for at once finds it.
+    bool parkedWhenLoaded = false;
+    window->OnLoaded = [&](TfmIBDepTree*) {
+        ++Loads;
+        parkedWhenLoaded = HasParkedDependencyCopy(Db.get());
+    };
     const auto reload = [&] {
         const int before = Loads;
         window->Reload();
         EXPECT_TRUE(Eventually([&] { return Loads > before; }, 20000));
+        EXPECT_TRUE(parkedWhenLoaded);
     };
     const struct {
         const char* Name;
@@ -220,6 +259,95 @@ TEST_F(DependencyTreeLive, TheNextLoadFindsTheParkedCopyUntilSomethingChanged)
     EXPECT_TRUE(Eventually([&] { return others() == 2; }, 20000)) << others();
     Db->Disconnect();
     EXPECT_EQ(others(), 0);
+}
+
+// A trigger is named "trigger on table" from the rows the load read, without a read of the
+// database's trigger list.
+TEST_F(DependencyTreeLive, ATriggerIsNamedFromTheLoadedRows)
+{
+    Tools()->ShowSubObjectsInDepTree = true;
+    const THooked<TStatementLog> hooked;
+    {
+        QMutexLocker lock(&TStatementLog::Lock);
+        TStatementLog::Texts.clear();
+    }
+    TfmIBDepTree* window = Open("T", nkTable);
+    ASSERT_TRUE(window);
+    TDepItem* trigger = window->dtvDep->FindItem("TR on T", nkTrigger);
+    ASSERT_TRUE(trigger);
+    EXPECT_TRUE(Captions(trigger->DependsOn()).contains("T")) << Captions(trigger->DependsOn()).join(' ').toStdString();
+    QMutexLocker lock(&TStatementLog::Lock);
+    for (const QString& text : std::as_const(TStatementLog::Texts))
+        EXPECT_FALSE(text.startsWith("select t.rdb$trigger_name as Name", Qt::CaseInsensitive)) << text.toStdString();
+}
+
+// A window opened without an object attaches its copy while the user picks one: the first
+// load then attaches nothing. A load asked for during the attach runs on that copy once
+// it is attached, and Cancel stops both; a stopped attach is not parked.
+TEST_F(DependencyTreeLive, AWindowWithoutAnObjectAttachesItsCopyAhead)
+{
+    DropParkedDependencyCopies();
+    ASSERT_TRUE(Eventually([] { return RunningWorkers() == 0; }, 20000));
+    const THooked<TAttachCounter> hooked;
+    struct TDrop {
+        ~TDrop() { DropParkedDependencyCopies(); }
+    } drop;
+    TAttachCounter::Attaches = 0;
+    TfmIBDepTree* window = ShowDependencyTree(Db.get(), QString(), 0);
+    ASSERT_TRUE(window);
+    Window = window;
+    window->OnLoaded = [this](TfmIBDepTree*) { ++Loads; };
+    EXPECT_TRUE(window->IsPreparingCopy());
+    EXPECT_FALSE(window->IsLoading());
+    ASSERT_TRUE(Eventually([&] { return !window->IsPreparingCopy(); }, 20000));
+    EXPECT_TRUE(HasParkedDependencyCopy(Db.get()));
+    EXPECT_EQ(TAttachCounter::Attaches.load(), 1);
+    TAttachCounter::Attaches = 0;
+    ASSERT_TRUE(window->SelectRootByName("T", nkTable));
+    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000));
+    ASSERT_TRUE(window->dtvDep->RootItem());
+    EXPECT_EQ(window->dtvDep->RootItem()->Caption, QString("T"));
+    EXPECT_EQ(TAttachCounter::Attaches.load(), 0);
+
+    const struct {
+        const char* Name;
+        bool Cancel;
+        const char* Status;
+    } cases[] = {
+        {"a load during the attach", false, "Process completed successfully!"},
+        {"Cancel during the attach", true, "Interrupted by user!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The load before parked its copy; it is detached before the case starts.
+        ASSERT_TRUE(HasParkedDependencyCopy(Db.get()));
+        TAttachCounter::Detaches = 0;
+        DropParkedDependencyCopies();
+        ASSERT_TRUE(Eventually([] { return TAttachCounter::Detaches.load() == 1; }, 20000));
+        TAttachCounter::Attaches = 0;
+        TAttachCounter::Detaches = 0;
+        std::unique_ptr<TfmIBDepTree> fresh(CreateForm<TfmIBDepTree>());
+        fresh->SetDatabase(Db.get());
+        fresh->PrepareCopy();
+        ASSERT_TRUE(fresh->IsPreparingCopy());
+        fresh->SetObject("T", nkTable);
+        fresh->Reload();
+        EXPECT_TRUE(fresh->IsLoading());
+        if (c.Cancel)
+            fresh->frmWaiting->OnCancel(fresh->frmWaiting);
+        ASSERT_TRUE(Eventually([&] { return !fresh->IsLoading(); }, 20000));
+        EXPECT_EQ(fresh->StatusText(), QString(c.Status));
+        EXPECT_EQ(fresh->dtvDep->RootItem() != nullptr, !c.Cancel);
+        ASSERT_TRUE(Eventually([] { return RunningWorkers() == 0; }, 20000));
+        EXPECT_EQ(HasParkedDependencyCopy(Db.get()), !c.Cancel);
+        if (c.Cancel) {
+            // A cancel may come before the attach; a copy attached is detached.
+            EXPECT_LE(TAttachCounter::Attaches.load(), 1);
+            EXPECT_EQ(TAttachCounter::Detaches.load(), TAttachCounter::Attaches.load());
+        } else {
+            EXPECT_EQ(TAttachCounter::Attaches.load(), 1);
+        }
+    }
 }
 
 TEST_F(DependencyTreeLive, AColumnSwitchesSubObjectsOnForGood)

@@ -14,6 +14,23 @@
 
 using namespace harlock;
 
+TEST(FormPlacement, BoundsFromALargerScreenAreFittedIntoTheArea)
+{
+    const QRect area(0, 0, 1400, 900);
+    const struct {
+        QRect bounds, fitted;
+    } cases[] = {
+        {{100, 50, 800, 600}, {100, 50, 800, 600}},     // inside: unchanged
+        {{2, 2, 1438, 898}, {0, 2, 1400, 898}},         // wider than the screen
+        {{1200, 700, 800, 600}, {600, 300, 800, 600}},  // off the right and bottom edges
+        {{-300, -40, 500, 400}, {0, 0, 500, 400}},      // off the left and top edges
+        {{-10, -10, 3000, 2000}, {0, 0, 1400, 900}},    // larger both ways
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitIntoArea(c.bounds, area), c.fitted) << c.bounds.x() << "," << c.bounds.y();
+    EXPECT_EQ(FitIntoArea(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10));
+}
+
 TEST(ChildHost, CascadeAndTileFormulas)
 {
     const QRect area(0, 0, 600, 400);

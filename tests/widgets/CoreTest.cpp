@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -347,6 +351,59 @@ TEST(ImageLists, KindPicturesComeFromTheThemeWithCommandEmblems)
     EXPECT_NE(added.pixel(12, 12), object.pixel(12, 12));
     EXPECT_NE(added.pixel(12, 12), dropped.pixel(12, 12));
     EXPECT_EQ(added.pixel(2, 2), object.pixel(2, 2));
+}
+
+// A theme of its own in the data folder, with a size no installed theme has: which file a
+// name finds, in theme, folder and type order.
+TEST(ImageLists, ThemeIconFilesInThemeFolderAndTypeOrder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    const QString icons = home.path() + QStringLiteral("/icons");
+    const auto put = [&](const QString& path) {
+        QDir().mkpath(QFileInfo(icons + QLatin1Char('/') + path).absolutePath());
+        QFile file(icons + QLatin1Char('/') + path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    put(QStringLiteral("breeze/actions/61/a.png"));
+    put(QStringLiteral("breeze/actions/61/a.svg"));
+    put(QStringLiteral("breeze/actions/61/g.svg"));
+    put(QStringLiteral("breeze/apps/61/b.svg"));
+    put(QStringLiteral("breeze/apps/61/g.png"));
+    put(QStringLiteral("breeze/apps/22/h.svg"));
+    put(QStringLiteral("Adwaita/61x61/actions/b.png"));
+    put(QStringLiteral("Adwaita/61x61/legacy/c.png"));
+    QDir().mkpath(icons + QStringLiteral("/breeze/actions/61/d.svg"));
+    QFile::link(QStringLiteral("../../apps/61/b.svg"), icons + QStringLiteral("/breeze/actions/61/e.svg"));
+    QFile::link(QStringLiteral("missing.svg"), icons + QStringLiteral("/breeze/actions/61/f.svg"));
+    const struct {
+        const char* name;
+        const char* file; // below the icons folder, empty for none
+    } cases[] = {
+        {"a", "breeze/actions/61/a.png"}, // a PNG before an SVG in one folder
+        {"g", "breeze/actions/61/g.svg"}, // folders in name order
+        {"b", "breeze/apps/61/b.svg"},    // breeze before Adwaita
+        {"c", "Adwaita/61x61/legacy/c.png"},
+        {"d", ""}, // a folder is no icon
+        {"e", "breeze/actions/61/e.svg"},
+        {"f", ""},             // nor a link to nothing
+        {"h", ""},             // another size
+        {"../apps/61/b", ""},  // no paths
+        {"none", ""},
+        {"", ""},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) {
+            const QString expected =
+                *c.file ? QFileInfo(icons + QLatin1Char('/') + QLatin1String(c.file)).absoluteFilePath() : QString();
+            EXPECT_EQ(FindThemeIcon(QString::fromLatin1(c.name), 61), expected) << c.name;
+        }
+    if (savedHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedHome);
 }
 
 TEST(ImageLists, AppendMaskAndDisabled)

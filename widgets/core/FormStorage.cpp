@@ -162,6 +162,24 @@ bool TFormStorage::ValueExists(const QString& name)
     }
 }
 
+QRect FitIntoArea(const QRect& bounds, const QRect& area)
+{
+    if (!area.isValid())
+        return bounds;
+    QRect r = bounds;
+    r.setWidth(qMin(r.width(), area.width()));
+    r.setHeight(qMin(r.height(), area.height()));
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
 TFormPlacement TFormStorage::ReadPlacement()
 {
     TFormPlacement p;

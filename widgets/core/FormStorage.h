@@ -27,6 +27,10 @@ struct TFormPlacement {
     bool Valid = false;
 };
 
+// Bounds moved, and shrunk where they are larger, to lie inside area (a placement stored
+// on a larger screen or resolution).
+QRect FitIntoArea(const QRect& bounds, const QRect& area);
+
 // Keeps a form's placement, stored properties ("bbDBInspector.Down", "paResults.Height")
 // and named values ("WinState", "MDI", "DBExplorerWidth", ...) in the registry store under
 // <IniFileName>\<IniSection>. The placement is kept as the values "Left", "Top", "Width",

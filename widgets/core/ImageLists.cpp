@@ -14,46 +14,64 @@ namespace harlock {
 
 namespace {
 
-// name -> file per size, from the installed themes (breeze first, then Adwaita).
-QHash<QString, QString>& iconFiles(int size)
+// The folders that hold the installed themes' icons of one size (breeze first, then Adwaita),
+// in the order a name is looked for.
+const QStringList& iconDirs(int size)
 {
-    static QHash<int, QHash<QString, QString>> bySize;
+    static QHash<int, QStringList> bySize;
     auto it = bySize.find(size);
     if (it != bySize.end())
         return *it;
-    QHash<QString, QString>& files = bySize[size];
+    QStringList& dirs = bySize[size];
     QStringList roots = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
                                                   QStandardPaths::LocateDirectory);
     if (roots.isEmpty())
         roots << QStringLiteral("/usr/share/icons");
-    auto addDir = [&files](const QString& path) {
-        const QDir dir(path);
-        if (!dir.exists())
-            return;
-        for (const QFileInfo& fi : dir.entryInfoList({"*.svg", "*.png"}, QDir::Files)) {
-            const QString name = fi.completeBaseName();
-            if (!files.contains(name))
-                files.insert(name, fi.absoluteFilePath());
-        }
-    };
+    const QString square = QStringLiteral("%1x%1").arg(size);
     for (const char* theme : {"breeze", "Adwaita"}) {
         for (const QString& root : roots) {
             const QDir base(root + QLatin1Char('/') + QLatin1String(theme));
             if (!base.exists())
                 continue;
-            const QString square = QStringLiteral("%1x%1").arg(size);
             for (const QString& sub : base.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
                 if (sub == square) { // <size>x<size>/<context>
                     const QDir sized(base.filePath(sub));
                     for (const QString& context : sized.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                        addDir(sized.filePath(context));
+                        dirs << sized.filePath(context);
                 } else { // <context>/<size>
-                    addDir(base.filePath(sub + QLatin1Char('/') + QString::number(size)));
+                    const QString dir = base.filePath(sub + QLatin1Char('/') + QString::number(size));
+                    if (QFileInfo(dir).isDir())
+                        dirs << dir;
                 }
             }
         }
     }
-    return files;
+    return dirs;
+}
+
+// name -> file per size, looked up once per name (a theme holds thousands of files, a start
+// asks for about a hundred): the first folder that has it, a PNG before an SVG.
+QString iconFile(const QString& name, int size)
+{
+    static QHash<int, QHash<QString, QString>> found;
+    QHash<QString, QString>& files = found[size];
+    const auto it = files.constFind(name);
+    if (it != files.cend())
+        return *it;
+    QString file;
+    for (const QString& dir : iconDirs(size)) {
+        for (const QLatin1String extension : {QLatin1String(".png"), QLatin1String(".svg")}) {
+            const QFileInfo candidate(dir + QLatin1Char('/') + name + extension);
+            if (candidate.isFile()) {
+                file = candidate.absoluteFilePath();
+                break;
+            }
+        }
+        if (!file.isEmpty())
+            break;
+    }
+    files.insert(name, file);
+    return file;
 }
 
 QColor glyphColor(int seed)
@@ -100,9 +118,9 @@ QString FindThemeIcon(const QString& name, int size)
 {
     if (name.isEmpty())
         return {};
-    const QHash<QString, QString>& files = iconFiles(size);
-    const auto it = files.find(name);
-    return it != files.end() ? *it : QString();
+    if (name.contains(QLatin1Char('/')))
+        return {};
+    return iconFile(name, size);
 }
 
 QPixmap GeneratedGlyph(const QSize& size, const QString& label, int seed)

@@ -312,6 +312,7 @@ void TGridView::SetOptions(const TGridViewOptions& options)
 
 void TGridView::SetDataSet(TDataSet* dataSet)
 {
+    RunLoadedHandlers(false);
     if (FLoading) {
         StopLoading();
         JoinLoader();
@@ -635,6 +636,51 @@ void TGridView::LoadAll()
     StartLoader();
 }
 
+void TGridView::LoadAllThen(std::function<void(bool complete)> done)
+{
+    if (!FDataSet || !FDataSet->Active()) {
+        done(false);
+        return;
+    }
+    if (!FLoading && FDataSet->AllFetched()) {
+        done(true);
+        return;
+    }
+    FLoadedHandlers.push_back(std::move(done));
+    // A load winding down after a stop is followed by a new one.
+    FReloadAfterStop = FLoading && FStopRequested;
+    LoadAll();
+}
+
+void TGridView::AppendThroughLoading(TGridNavigator& navigator)
+{
+    navigator.OnButtonClick = [this](TGridNavigator& n, int index, bool& handled) {
+        if (index != nbAppend || !n.DataSet() || n.DataSet() != FDataSet || FDataSet->AllFetched())
+            return;
+        handled = true;
+        LoadAllThen([this](bool complete) {
+            if (!complete)
+                return;
+            try {
+                FDataSet->Append();
+            } catch (const Exception& e) {
+                if (TGridControl* control = Control())
+                    control->QueueError(this, e.Message());
+            }
+        });
+    };
+}
+
+void TGridView::RunLoadedHandlers(bool complete)
+{
+    if (FLoadedHandlers.empty())
+        return;
+    auto handlers = std::exchange(FLoadedHandlers, {});
+    complete = complete && FDataSet && FDataSet->Active() && FDataSet->AllFetched();
+    for (auto& handler : handlers)
+        handler(complete);
+}
+
 namespace {
 
 QEvent::Type loaderEventType()
@@ -804,6 +850,12 @@ void TGridView::EndLoading(bool failed)
         FireLayoutAfterOpen();
     }
     FooterChanged();
+    if (std::exchange(FReloadAfterStop, false) && !failed && FDataSet && FDataSet->Active() &&
+        !FDataSet->AllFetched() && !FLoadedHandlers.empty()) {
+        LoadAll();
+        return;
+    }
+    RunLoadedHandlers(!failed);
 }
 
 void TGridView::FireLayoutAfterOpen()
@@ -824,6 +876,7 @@ void TGridView::FireLayoutAfterOpen()
 
 void TGridView::StopLoading()
 {
+    FReloadAfterStop = false;
     if (!FLoading)
         return;
     FStopRequested = true;
@@ -842,6 +895,7 @@ void TGridView::Refresh()
 {
     if (!FDataSet)
         return;
+    RunLoadedHandlers(false);
     StopLoading();
     try {
         FDataSet->Close();
@@ -2092,6 +2146,7 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     fl->addWidget(FFilterMRUButton);
     layout->addWidget(FFilterBox);
     FNavigator = new TGridNavigator(FSite, name + QStringLiteral("_Navigator"));
+    AppendThroughLoading(*FNavigator);
     layout->addWidget(FNavigator);
     FTable->installEventFilter(this);
     connect(FFilterClear, &QToolButton::clicked, this, [this] { FFilter->Clear(); });
@@ -2424,6 +2479,7 @@ TGridCardView::TGridCardView(TGridLevel* level, const QString& name) : TGridView
     FList->setItemDelegate(new TGridCardDelegate(this));
     layout->addWidget(FList, 1);
     FNavigator = new TGridNavigator(FSite, name + QStringLiteral("_Navigator"));
+    AppendThroughLoading(*FNavigator);
     layout->addWidget(FNavigator);
     FList->installEventFilter(this);
     OptionsChanged();

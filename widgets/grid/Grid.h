@@ -258,6 +258,10 @@ public:
     // Fetches every record in the background (events on the control); also
     // used for "fetch to the end" in grid mode.
     void LoadAll();
+    // Calls done once every record is in (complete) or the load ended short of them
+    // (stopped, failed, the dataset changed, closed or refreshed): at once when every
+    // record is in already, else after LoadAll in the background. The view's end drops it.
+    void LoadAllThen(std::function<void(bool complete)> done);
     void StopLoading();
     bool Loading() const { return FLoading; }
     // Rows a grid-mode view fetches at a time (its first screen on open).
@@ -376,6 +380,9 @@ protected:
                              int lastRecord) const;
 
     void SetViewModel(QAbstractItemModel* model);
+    // The navigator's Append with records still to come loads them in the background
+    // first (LoadAllThen), instead of the dataset fetching them on this thread.
+    void AppendThroughLoading(TGridNavigator& navigator);
 
     TGridLevel* FLevel;
     QPointer<TDataSet> FDataSet;
@@ -397,6 +404,8 @@ private:
     void PostLoaderChunk(const QString& error, bool end);
     void TakeLoaderChunks();
     void EndLoading(bool failed);
+    // Calls the LoadAllThen handlers waiting (complete when every record is in).
+    void RunLoadedHandlers(bool complete);
 
     bool IncSearchFrom(int startRow, const QString& text, bool forward);
     QString FIncSearchText;
@@ -422,6 +431,8 @@ private:
     std::mutex FLoaderLock;
     std::deque<TLoaderChunk> FLoaderChunks;
     QEvent* FLoaderEvent = nullptr;
+    std::vector<std::function<void(bool)>> FLoadedHandlers;
+    bool FReloadAfterStop = false;
     int FSortLock = 0;
     bool FApplyingFilter = false;
     std::vector<QString> FSummaryTexts; // per column

@@ -4,6 +4,7 @@
 #include <Qsci/qscimacro.h>
 #include <Qsci/qsciprinter.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -315,6 +316,37 @@ void TSyntaxMemo::onModified(int position, int type, const char* text, int lengt
         FRedoDepth = 0;
     }
     emit TextChanged(PositionToOffset(position), insert ? 0 : units, insert ? units : 0, linesAdded);
+}
+
+void TSyntaxMemo::AppendText(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (QAccessible::isActive() || !isUtf8()) {
+        append(text);
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    const bool readOnly = isReadOnly();
+    if (readOnly)
+        setReadOnly(false);
+    const long position = SendScintilla(SCI_GETLENGTH);
+    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position));
+    const long lineCount = SendScintilla(SCI_GETLINECOUNT);
+    const bool collecting = SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
+    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
+    // The mask filters by every flag of a notice, the performed-by flags included.
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    SendScintilla(SCI_APPENDTEXT, bytes.size(), bytes.constData());
+    SendScintilla(SCI_SETMODEVENTMASK, mask);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    if (readOnly)
+        setReadOnly(true);
+    const int type = SC_MOD_INSERTTEXT | SC_PERFORMED_USER | (collecting ? SC_STARTACTION : 0);
+    if (mask & type) {
+        const int linesAdded = int(SendScintilla(SCI_GETLINECOUNT) - lineCount);
+        emit SCN_MODIFIED(int(position), type, bytes.constData(), int(bytes.size()), linesAdded, line, 0, 0, 0, 0);
+    }
 }
 
 void TSyntaxMemo::SetText(const QString& value)

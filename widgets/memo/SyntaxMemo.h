@@ -112,6 +112,11 @@ public:
     // Text and offsets.
     QString Text() const { return text(); }
     void SetText(const QString& value);
+    // Adds text at the end as QsciScintilla::append does. Without an active accessibility
+    // client it holds back the widget's insert notice, which counts every character
+    // before the end (a long document made each append slower), and hands the insert to
+    // the same handlers itself.
+    void AppendText(const QString& text);
     int64_t TextLength() const;
     int LineCount() const { return lines(); }
     QString LineText(int line) const; // without the line break

@@ -53,6 +53,9 @@ const char* const Schema[] = {
     "B bigint [2], N numeric(18, 4) [2])",
     "insert into T_ARR (ID) values (1)",
     // Each run of the procedure (an open or a count of its rows) steps G_RUNS.
+    "create view V_PK as select ID, NAME from T_PK",
+    "create table T_UQ2 (A integer not null, B integer not null, C integer, constraint UQ2_B unique (B), "
+    "constraint UQ2_A unique (A))",
     "create sequence G_RUNS",
     "create procedure P_RUNS returns (N integer) as declare i integer = 0; begin "
     "N = gen_id(G_RUNS, 1); while (i < 3) do begin i = i + 1; suspend; end end",
@@ -147,6 +150,9 @@ TEST_F(IBDataFrameLive, AResultIsEditableExactlyWhenItsRowsCanBeIdentified)
         {"select a.id from T_PK a join T_REF b on b.pk_id = a.id", ""},
         {"select * from T_PK, T_REF", ""},
         {"select count(*) from T_PK", ""},
+        {"select name from V_PK", "V_PK"},
+        {"select a from T_UQ2", "T_UQ2"},
+        {"select b from T_UQ2", ""},
     };
     auto f = frame();
     for (const Case& c : cases) {
@@ -220,6 +226,58 @@ TEST_F(IBDataFrameLive, TheUpdateTableIsReadAgainOnlyAfterADefinitionChangeOfThe
     db.Disconnect();
     ASSERT_TRUE(db.Connect());
     EXPECT_EQ(updateTable(), QString()) << "a reconnect reads again";
+}
+
+// A statement described once makes the fields of its later runs without a server round
+// trip before them; the run checks the prepared columns, so after a change by another
+// client it makes the fields again, and a change through the program is described at once.
+TEST_F(IBDataFrameLive, AStatementsFieldsComeFromItsFirstDescriptionUntilItsColumnsChange)
+{
+    Exec(QStringLiteral("create table T_DESC (A integer)"));
+    Exec(QStringLiteral("insert into T_DESC values (1)"));
+    const QString sql = QStringLiteral("select * from T_DESC");
+    // A new frame per run on the registration's attachment, as a new editor window
+    // sharing the connection: nothing of the last run is left in it.
+    db.SharedConnection = true;
+    auto run = [&](QStringList& errors) {
+        auto f = frame();
+        f->SetSQL(sql);
+        f->RefreshData();
+        EXPECT_TRUE(waitIdle(*f));
+        errors = f->Errors;
+        QStringList names;
+        if (f->qData()->Active())
+            for (TField* field : f->qData()->Fields())
+                if (field->FieldName() != QLatin1String("DB_KEY"))
+                    names << field->FieldName();
+        return names;
+    };
+    QStringList errors;
+    EXPECT_EQ(run(errors), QStringList{"A"});
+    EXPECT_EQ(run(errors), QStringList{"A"});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+    Exec(QStringLiteral("alter table T_DESC add B integer"));
+    EXPECT_EQ(run(errors), (QStringList{"A", "B"})) << "the run that finds the kept fields stale makes them again";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run(errors), (QStringList{"A", "B"})) << "and keeps the new description";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+    {
+        TpFIBDatabase* attachment = db.GetFIBDatabase();
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(attachment);
+        TFIBQuery q;
+        q.SetDatabase(attachment);
+        q.SetTransaction(&tr);
+        q.SetSQLText(QStringLiteral("alter table T_DESC add C integer"));
+        tr.StartTransaction();
+        q.ExecQuery();
+        tr.Commit();
+    }
+    EXPECT_EQ(run(errors), (QStringList{"A", "B", "C"})) << "a change through the program";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    db.SharedConnection = false;
 }
 
 TEST_F(IBDataFrameLive, TheTableSelectOrdersByTheGridThenTheKeysAndSkipsBlobs)

@@ -6,6 +6,10 @@
 #include "platform/db/Fields.h"
 #include "platform/db/MemData.h"
 #include "shell/dialogs/WaitingFm.h"
+#include "tests/support/GatedDataSet.h"
+#include "widgets/core/ClipboardCache.h"
+#include "widgets/grid/Grid.h"
+#include "widgets/grid/GridNavigator.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -132,6 +136,24 @@ private:
     std::unique_ptr<TdxMemData> FData;
 };
 
+// The stand-in frame over a dataset whose rows past the first screen come when the
+// test releases them; it opens on the main thread, in grid mode.
+class TGatedFrame : public TStandInFrame {
+public:
+    TGatedFrame(std::shared_ptr<TServer> server, test::TGatedDataSet& data)
+        : TStandInFrame(std::move(server)), FGated(data)
+    {
+        Async = false;
+    }
+
+protected:
+    TDataSet* GetDataSet() const override { return &FGated; }
+    void DoOpenDataSet(TDataSet* ds) override { ds->Open(); }
+
+private:
+    test::TGatedDataSet& FGated;
+};
+
 struct TCompletionSeen {
     int Calls = 0;
     bool Cancelled = false;
@@ -253,6 +275,81 @@ TEST(ThreadedFrame, AFrameDestroyedMidRunLeavesTheRunToFreeTheDataset)
             return data.isNull();
         },
         5000));
+}
+
+TEST(ThreadedFrame, AppendWithRecordsToComeLoadsThemBehindTheWaitingPanel)
+{
+    // Released: the new record comes after the last one. Cancelled: nothing is appended.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "release");
+        auto server = std::make_shared<TServer>();
+        test::TGatedDataSet data(3000, 300);
+        TGatedFrame frame(server, data);
+        frame.resize(600, 400);
+        frame.ApplyGridMode(gmLoadVisibleRows);
+        frame.OpenQuery();
+        ASSERT_NE(frame.RootView(), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 5000));
+        ASSERT_FALSE(data.AllFetched());
+        frame.RootView()->SetLoadChunkSize(500);
+
+        frame.Navigator()->Click(nbAppend);
+        EXPECT_EQ(data.State(), dsBrowse);
+        EXPECT_TRUE(frame.frmWaiting->IsShowing());
+        EXPECT_TRUE(frame.frmWaiting->CancelVisible());
+        EXPECT_TRUE(frame.RootView()->Loading());
+        if (cancel)
+            frame.frmWaiting->CancelButton()->click();
+        data.Release = true;
+        ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 5000));
+        pumpUntil([] { return false; }, 20);
+        EXPECT_FALSE(frame.frmWaiting->IsShowing());
+        EXPECT_EQ(data.WaitedOnMainThread.load(), 0);
+        if (cancel) {
+            EXPECT_EQ(data.State(), dsBrowse);
+            EXPECT_FALSE(data.AllFetched());
+            continue;
+        }
+        ASSERT_EQ(data.State(), dsInsert);
+        EXPECT_EQ(data.RowCount(), 3000);
+        data.FieldByName(QStringLiteral("ID"))->SetAsInteger(-1);
+        data.Post();
+        data.Last();
+        EXPECT_EQ(data.FieldByName(QStringLiteral("ID"))->AsInteger(), -1);
+        EXPECT_EQ(data.RowCount(), 3001);
+        EXPECT_TRUE(frame.Errors.isEmpty());
+    }
+}
+
+TEST(ThreadedFrame, PastedRecordsWaitForTheRecordsToComeAndFollowTheLastInTheirOrder)
+{
+    auto server = std::make_shared<TServer>();
+    test::TGatedDataSet data(3000, 300);
+    TGatedFrame frame(server, data);
+    frame.ApplyGridMode(gmLoadVisibleRows);
+    frame.OpenQuery();
+    ASSERT_NE(frame.RootView(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 5000));
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&, bool&) {
+        return true;
+    };
+    TClipboardCache::Instance()->SetText(QStringLiteral("\"ID\"\t\"GRP\"\r\n\"-1\"\t\"7\"\r\n\"-2\"\t\"8\""));
+    frame.PasteRecords();
+    EXPECT_TRUE(frame.frmWaiting->IsShowing());
+    EXPECT_EQ(data.RowCount(), frame.RootView()->RecordCount()) << "nothing pasted yet";
+    EXPECT_LT(data.RowCount(), 3000);
+    data.Release = true;
+    ASSERT_TRUE(pumpUntil([&] { return data.RowCount() == 3002; }, 5000));
+    EXPECT_FALSE(frame.frmWaiting->IsShowing());
+    EXPECT_EQ(data.WaitedOnMainThread.load(), 0);
+    EXPECT_TRUE(frame.Errors.isEmpty()) << frame.Errors.join(QLatin1Char('\n')).toStdString();
+    data.Last();
+    EXPECT_EQ(data.FieldByName(QStringLiteral("ID"))->AsInteger(), -2);
+    data.Prior();
+    EXPECT_EQ(data.FieldByName(QStringLiteral("ID"))->AsInteger(), -1);
+    data.Prior();
+    EXPECT_EQ(data.FieldByName(QStringLiteral("ID"))->AsInteger(), 3000);
 }
 
 } // namespace

@@ -607,6 +607,150 @@ TEST_F(IBSQLEditorRunLive, ABatchStopsAtAFailingOrCancelledStatement)
     }
 }
 
+// A run's log longer than one slice reaches the Logs page whole and in order, slice by
+// slice from the event loop.
+TEST_F(IBSQLEditorRunLive, ALongRunsLogReachesTheLogsPageWholeAndInOrder)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    const int count = 9000;
+    QString script;
+    for (int id = 1; id <= count; ++id)
+        script += QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'G');\n").arg(200000 + id);
+    RunText(script);
+    ASSERT_FALSE(Editor->RunFailed()) << Messages().right(500).toStdString();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->LogLinesQueued(); }, 20000));
+    const QString log = Editor->frmLog->GetText();
+    ASSERT_GT(log.size(), 1 << 20) << "the log fits one slice";
+    qsizetype at = -1;
+    for (int id = 1; id <= count; ++id) {
+        const QString statement = QStringLiteral("values (%1, 'G')").arg(200000 + id);
+        const qsizetype next = log.indexOf(statement, at + 1);
+        ASSERT_GT(next, at) << "statement " << id << " missing or out of order";
+        at = next;
+    }
+    EXPECT_EQ(log.count(QStringLiteral("'G')")), count);
+    EXPECT_EQ(log.count(QStringLiteral("Query OK, 1 row affected")), count);
+    Editor->RollbackTransaction();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+}
+
+// Literal INSERTs into a table run through one prepared INSERT per column list with the
+// rows, messages and error (text and line) of the statements run as written. The failed one
+// runs again as written, so the sequence step its trigger took stays taken; INSERTs into a
+// view run as written.
+TEST_F(IBSQLEditorRunLive, LiteralInsertsRunPreparedWithTheRowsMessagesAndErrorsOfTheirText)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    for (const char* ddl : {"create table LIT (ID integer not null primary key, AMOUNT numeric(9,2), "
+                            "NAME varchar(20), BORN date, RATIO double precision, FLAG boolean, STEP integer)",
+                            "create sequence LIT_STEPS",
+                            "create trigger LIT_BI for LIT before insert as begin "
+                            "new.STEP = next value for LIT_STEPS; end",
+                            "create view V_LIT (ID, NAME) as select ID, NAME from LIT"})
+        ASSERT_TRUE(admin.exec(QString::fromLatin1(ddl))) << ddl;
+    bool fast = true;
+    SetDataFrameFactory([&fast](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+        auto* frame = new TIBDataFrame(owner);
+        frame->OnAsk = [](const QString&, const QStringList&) { return 1; };
+        frame->FastLiteralInserts = fast;
+        return frame;
+    });
+    const auto steps = [&] {
+        QList<QStringList> rows;
+        return admin.query(QStringLiteral("select gen_id(LIT_STEPS, 0) from RDB$DATABASE"), &rows) && !rows.empty()
+                   ? rows.front().value(0).trimmed().toLongLong()
+                   : -1;
+    };
+    struct Outcome {
+        QString messages;
+        int errorLine = -1;
+        QList<QStringList> rows;
+        qlonglong steps = 0;
+    };
+    const auto run = [&](const QString& script) {
+        Outcome outcome;
+        const qlonglong before = steps();
+        RunText(script);
+        static const QRegularExpression times(QStringLiteral("\\([0-9][^()]*\\)"));
+        outcome.messages = Messages().replace(times, QStringLiteral("()"));
+        outcome.errorLine = Editor->frmEdit->smmEdit()->ErrorLine();
+        EXPECT_TRUE(Editor->RunFailed());
+        Editor->CommitTransaction();
+        EXPECT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+        EXPECT_TRUE(admin.query(QStringLiteral("select ID, AMOUNT, NAME, BORN, RATIO, FLAG from LIT order by ID"),
+                                &outcome.rows));
+        outcome.steps = steps() - before;
+        EXPECT_TRUE(admin.exec(QStringLiteral("delete from LIT")));
+        return outcome;
+    };
+    const struct {
+        const char* name;
+        const char* script;
+        int stepsAdded; // by the prepared run's failed attempt
+    } cases[] = {
+        {"table",
+         "insert into LIT (ID, AMOUNT, NAME, BORN, RATIO, FLAG) values (1, 2.5, 'it''s', '2024-02-29', 3, TRUE);\n"
+         "insert into LIT values (2, -0.01, NULL, '29.02.2024', 12345, FALSE, NULL);\n"
+         "insert into LIT (ID, AMOUNT) values (3, 1.005);\n"
+         "insert into LIT (ID, NAME) values (4, 'x');\n"
+         "insert into LIT (ID, NAME, RATIO) values (5, 'y', 0.1);\n"
+         "insert into LIT (ID, NAME) values (4, 'again');\n"
+         "insert into LIT (ID, NAME) values (6, 'never');\n",
+         1},
+        {"view",
+         "insert into V_LIT (ID, NAME) values (10, 'v');\n"
+         "insert into V_LIT (ID, NAME) values (10, 'again');\n"
+         "insert into V_LIT (ID, NAME) values (11, 'never');\n",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fast = false;
+        const Outcome written = run(QString::fromLatin1(c.script));
+        fast = true;
+        const Outcome prepared = run(QString::fromLatin1(c.script));
+        EXPECT_EQ(prepared.messages, written.messages);
+        EXPECT_TRUE(written.messages.contains(QStringLiteral("again")) ||
+                    written.messages.contains(QStringLiteral("PRIMARY")))
+            << written.messages.toStdString();
+        EXPECT_EQ(prepared.errorLine, written.errorLine);
+        EXPECT_EQ(prepared.rows, written.rows);
+        EXPECT_FALSE(written.rows.isEmpty());
+        EXPECT_EQ(prepared.steps, written.steps + c.stepsAdded);
+    }
+    SetDataFrameFactory(nullptr);
+}
+
+// A cancel during a long run of literal INSERTs stops it: the rows before the cancel stay in
+// the transaction, the rest never ran.
+TEST_F(IBSQLEditorRunLive, ACancelStopsALongRunOfLiteralInserts)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    const int count = 200000;
+    QString script;
+    script.reserve(count * 48);
+    for (int id = 1; id <= count; ++id)
+        script += QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'C');\n").arg(100000 + id);
+    Editor->frmEdit->SetText(script);
+    Editor->RunQuery(false);
+    ASSERT_TRUE(test::pumpUntil([&] { return Messages().contains(QStringLiteral("Query OK")); }, 20000));
+    Editor->aCancel->trigger();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy() && !Editor->Executing(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(Editor->RunFailed());
+    EXPECT_TRUE(Messages().contains(QStringLiteral("canceled by user request"))) << Messages().right(500).toStdString();
+    const qsizetype shown = Messages().count(QStringLiteral("Query OK, 1 row affected"));
+    Editor->CommitTransaction();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query(QStringLiteral("select count(*) from DEPT where ID > 100000"), &rows));
+    const int committed = rows.value(0).value(0).trimmed().toInt();
+    EXPECT_GT(committed, 0);
+    EXPECT_LT(committed, count);
+    EXPECT_EQ(committed, shown);
+    ASSERT_TRUE(admin.exec(QStringLiteral("delete from DEPT where ID > 100000")));
+}
+
 TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);

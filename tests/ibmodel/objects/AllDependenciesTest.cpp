@@ -202,3 +202,40 @@ TEST_F(AllDependencies, WithoutNameRefreshTheRowsAreTheSame)
     }
     fresh->Disconnect();
 }
+
+// A trigger's and a constraint's entries carry the relation they belong to, whichever row
+// they come from; other entries carry none.
+TEST_F(AllDependencies, SubObjectEntriesNameTheirRelation)
+{
+    for (const char* sql :
+         {"create table T3 (X integer, constraint CK_T3 check (X is null or X in (select A from T1)))",
+          "create trigger TR2 for T2 before insert as declare N integer; begin select count(*) from T1 "
+          "into :N; end"})
+        ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << sql;
+    const struct {
+        bool Extended, Detailed;
+        const char* Name;
+        int Kind;
+        const char* Relation;
+    } cases[] = {
+        {true, false, "TR2", ifobTrigger, "T2"},
+        {false, false, "TR2", ifobTrigger, "T2"},
+        {true, false, "CK_T3", ifobCheck, "T3"},
+        {false, true, "CK_T3", ifobCheck, "T3"},
+        {true, false, "P1", ifobProcedure, ""},
+        {true, false, "V1", ifobView, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + (c.Extended ? " extended" : "") + (c.Detailed ? " detailed" : ""));
+        QList<TIFDependencyEntry> dependents, dependedOn;
+        GetAllDependencies(&db, dependents, dependedOn, c.Extended, false, c.Detailed);
+        int found = 0;
+        for (const QList<TIFDependencyEntry>* side : {&dependents, &dependedOn})
+            for (const TIFDependencyEntry& entry : *side)
+                if (entry == TIFDependencyEntry{c.Name, c.Kind}) {
+                    ++found;
+                    EXPECT_EQ(entry.Relation, QString(c.Relation));
+                }
+        EXPECT_GT(found, 0);
+    }
+}

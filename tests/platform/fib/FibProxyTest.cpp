@@ -1,6 +1,8 @@
 // A server behind the test proxy: delayed round trips, a network that goes silent
 // mid-statement, and the dropped connection that ends the wait.
 #include "platform/Quit.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibPerformance.h"
 #include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/TcpProxy.h"
 
@@ -96,6 +98,37 @@ TEST(FibProxy, RoundTripsTakeTheProxysDelay)
     p.tr.Commit();
     p.db.Close();
     EXPECT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 2000)) << "connection kept open";
+}
+
+TEST(FibProxy, StatisticsFinishedByTheRunAreReadWithoutAskingTheServer)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("proxy_stats"));
+    TProxied p(t);
+    p.db.Open();
+    p.tr.StartTransaction();
+    for (const bool finished : {true, false}) {
+        TpFIBDataSet ds;
+        ds.SetDatabase(&p.db);
+        ds.SetTransaction(&p.tr);
+        ds.SetSelectSQLText(QStringLiteral("select rdb$relation_id from rdb$relations"));
+        ds.SetStatistics(true);
+        ds.Open();
+        ds.FetchMore(5);
+        if (finished)
+            ds.FinishMeasuring();
+        const int64_t sent = p.proxy.BytesUp();
+        const TFIBPerformance& perf = ds.Performance();
+        EXPECT_TRUE(perf.Available);
+        EXPECT_GT(perf.Reads + perf.Fetches, 0);
+        if (finished)
+            EXPECT_EQ(p.proxy.BytesUp(), sent) << "the figures were read again";
+        else
+            EXPECT_GT(p.proxy.BytesUp(), sent) << "an unfinished measurement reads them now";
+        ds.Close();
+    }
+    p.tr.Commit();
+    p.db.Close();
 }
 
 TEST(FibProxy, ASilentNetworkHoldsTheCallUntilTheConnectionIsDroppedAndNothingIsCommitted)

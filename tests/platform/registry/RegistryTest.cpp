@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -598,6 +599,71 @@ TEST_F(RegistryTest, ReadSectionOfManyKeysAnswersAsSingleReads)
     }
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K150"), false));
     EXPECT_TRUE(reg.ValueExists(QStringLiteral("Late")));
+}
+
+// A later section reuses the pass only while the store is unchanged: a write of this
+// connection or of another one between the sections is seen by the next section, values and
+// keys alike.
+TEST_F(RegistryTest, LaterSectionSeesWritesMadeAfterAPass)
+{
+    TRegistry reg(file());
+    const int keys = 100;
+    {
+        TRegistryUpdate update(reg);
+        for (int i = 0; i < keys; ++i) {
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(i), true));
+            reg.WriteInteger(QStringLiteral("Value"), i);
+        }
+        update.Commit();
+    }
+    // Reads every key in one section (enough for a pass) and returns K0's value and whether
+    // the key "New" is there.
+    const auto readAll = [&](int& first, bool& newKey) {
+        TRegistryRead snapshot(reg);
+        for (int i = keys - 1; i >= 0; --i) {
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(i), false));
+            if (i > 0) {
+                EXPECT_EQ(reg.ReadInteger(QStringLiteral("Value")), i);
+            }
+        }
+        first = reg.ReadInteger(QStringLiteral("Value"));
+        newKey = reg.KeyExists(QStringLiteral("\\Many\\New"));
+    };
+    const std::function<void()> writes[] = {
+        [] {},
+        [&] {
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K0"), false));
+            reg.WriteInteger(QStringLiteral("Value"), 1000);
+        },
+        [&] {
+            std::thread([&] {
+                TRegistry other(file());
+                ASSERT_TRUE(other.OpenKey(QStringLiteral("\\Many\\K0"), false));
+                other.WriteInteger(QStringLiteral("Value"), 2000);
+                ASSERT_TRUE(other.OpenKey(QStringLiteral("\\Many\\New"), true));
+            }).join();
+        },
+        [&] {
+            TRegistryUpdate update(reg);
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many"), false));
+            reg.DeleteKey(QStringLiteral("New"));
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K0"), false));
+            reg.WriteInteger(QStringLiteral("Value"), 3000);
+            update.Commit();
+        },
+    };
+    const int expected[] = {0, 1000, 2000, 3000};
+    const bool expectedNew[] = {false, false, true, false};
+    for (size_t w = 0; w < std::size(writes); ++w) {
+        SCOPED_TRACE(w);
+        int first = -1;
+        bool newKey = false;
+        readAll(first, newKey);
+        writes[w]();
+        readAll(first, newKey);
+        EXPECT_EQ(first, expected[w]);
+        EXPECT_EQ(newKey, expectedNew[w]);
+    }
 }
 
 } // namespace

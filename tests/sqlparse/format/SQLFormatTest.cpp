@@ -298,3 +298,41 @@ TEST(SQLFormat, CancelFlagEndsTheRun)
     EXPECT_FALSE(format->FormatText().isEmpty());
     EXPECT_FALSE(format->Cancelled());
 }
+
+TEST(SQLFormat, FormatterUsedAgainFormatsLikeANewOne)
+{
+    // Nothing of one run reaches the next: the second text, formatted after the first
+    // (whose text is gone by then), comes out as a new formatter writes it.
+    const char* texts[] = {
+        "SELECT\tA, B BETWEEN 1 AND 2\tFROM T WHERE X IN (SELECT Y FROM U) AND Z = 'a\tb';",
+        "CREATE TABLE T (A DECIMAL(10,2),\n\n B INTEGER NOT NULL)",
+        "CREATE FUNCTION F() RETURNS INTEGER AS $$\nBEGIN\nSELECT a INTO x FROM t;\nRETURN x;\nEND;\n$$ LANGUAGE plpgsql;",
+        "create procedure p as begin\n\tselect case when a = 1 then 'x' else 'y' end from t;\nend",
+        "INSERT INTO T (A, B) VALUES (1, 'two'); -- done\n",
+        // left open: brackets, a CASE, a block, a statement
+        "CREATE TABLE U (A INT, (B",
+        "SELECT CASE WHEN A = 1 THEN (SELECT B FROM U",
+        "BEGIN\nIF X THEN\nBEGIN\nUPDATE T SET A = 1 WHERE B = 2 AND",
+    };
+    for (int type : {10, 11, 13, 14, 18, 19}) {
+        auto reused = CreateSQLFormat(type);
+        reused->Options.RightMargin = 40;
+        QString previous;
+        for (const char* first : texts) {
+            {
+                const QString text = QString::fromUtf8(first);
+                reused->SetSQLText(text);
+                previous = reused->FormatText();
+            }
+            for (const char* second : texts) {
+                reused->SetSQLText(QString::fromUtf8(second));
+                auto fresh = CreateSQLFormat(type);
+                fresh->Options.RightMargin = 40;
+                fresh->SetSQLText(QString::fromUtf8(second));
+                EXPECT_EQ(reused->FormatText(), fresh->FormatText()) << "server type " << type << ": " << second << " after " << first;
+            }
+            reused->SetSQLText(QString::fromUtf8(first));
+            EXPECT_EQ(reused->FormatText(), previous) << "server type " << type << ": " << first;
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MemData.h"
+#include "tests/support/GatedDataSet.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridExport.h"
 #include "widgets/grid/GridFilterBuilder.h"
@@ -95,37 +96,22 @@ std::unique_ptr<TdxMemData> MakeRows(int rows)
 }
 
 // N rows of (ID, GRP) fetched on demand, as a server cursor would.
-class TLazySource : public TDataSet {
+class TLazySource : public test::TRowsDataSet {
 public:
     // Past slowAfter rows the source takes a millisecond per hundred rows, so a loader
     // cannot finish before a test's stop however loaded the machine is.
-    explicit TLazySource(int rows, int slowAfter = INT_MAX) : FRows(rows), FSlowAfter(slowAfter) {}
+    explicit TLazySource(int rows, int slowAfter = INT_MAX) : TRowsDataSet(rows), FSlowAfter(slowAfter) {}
     ~TLazySource() override { BeginDestroy(); }
 
 protected:
-    void OpenCursor() override
+    void BeforeRow(int fetched) override
     {
-        FNext = 0;
-        FieldDefs().Clear();
-        FieldDefs().Add("ID", ftInteger);
-        FieldDefs().Add("GRP", ftInteger);
-    }
-    bool FetchNext(TRecordBuilder& r) override
-    {
-        if (FNext >= FRows)
-            return false;
-        ++FNext;
-        if (FNext > FSlowAfter && FNext % 100 == 0)
+        if (fetched + 1 > FSlowAfter && (fetched + 1) % 100 == 0)
             QThread::msleep(1);
-        r.SetInt(0, FNext);
-        r.SetInt(1, FNext % 5);
-        return true;
     }
 
 private:
-    int FRows;
     int FSlowAfter;
-    int FNext = 0;
 };
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000)
@@ -151,6 +137,18 @@ TGridTableView* MakeTableView(TGridControl& grid, TDataSet* ds)
     TGridLevel* level = grid.RootLevel()->Add();
     auto* view = static_cast<TGridTableView*>(level->CreateView(gvkTable));
     view->SetDataSet(ds);
+    return view;
+}
+
+// A table view in grid mode over ds, loading everything in chunks of 500 when asked.
+TGridView* MakeGridModeView(TGridControl& grid, TDataSet* ds)
+{
+    TGridLevel* level = grid.RootLevel()->Add();
+    TGridView* view = level->CreateView(gvkTable);
+    view->SetGridMode(true);
+    view->SetLoadChunkSize(500);
+    view->SetDataSet(ds);
+    QCoreApplication::processEvents();
     return view;
 }
 
@@ -665,6 +663,97 @@ TEST(GridLoading, EventsProgressAndStop)
     EXPECT_LE(settled - after, 200);
     QTest::qWait(100);
     EXPECT_EQ(view->RecordCount(), settled) << "rows stop after the stop";
+}
+
+TEST(GridLoading, AnAppendWaitingForEveryRecordRunsAfterTheBackgroundLoadAndEndsLast)
+{
+    // Asked through LoadAllThen, or by the view's own navigator; and asked while a stopped
+    // load still winds down, which then loads again.
+    const struct {
+        const char* Name;
+        std::function<void(TGridView&, TDataSet&)> Ask;
+    } cases[] = {
+        {"LoadAllThen",
+         [](TGridView& v, TDataSet& ds) {
+             v.LoadAllThen([&ds](bool complete) {
+                 if (complete)
+                     ds.Append();
+             });
+         }},
+        {"navigator", [](TGridView& v, TDataSet&) { v.Navigator()->Click(nbAppend); }},
+        {"after a stop",
+         [](TGridView& v, TDataSet&) {
+             v.LoadAll();
+             v.StopLoading();
+             v.Navigator()->Click(nbAppend);
+         }},
+    };
+    for (const auto& c : cases) {
+        test::TGatedDataSet ds(3000, 300);
+        ds.Open();
+        TGridControl grid;
+        TGridView* view = MakeGridModeView(grid, &ds);
+        ASSERT_FALSE(view->Loading()) << c.Name;
+        ASSERT_FALSE(ds.AllFetched()) << c.Name;
+        c.Ask(*view, ds);
+        EXPECT_TRUE(view->Loading()) << c.Name;
+        EXPECT_EQ(ds.State(), dsBrowse) << c.Name << ": nothing is appended before the rest is in";
+        ds.Release = true;
+        ASSERT_TRUE(WaitFor([&] { return ds.State() == dsInsert; })) << c.Name;
+        EXPECT_EQ(ds.WaitedOnMainThread.load(), 0) << c.Name;
+        EXPECT_FALSE(view->Loading()) << c.Name;
+        EXPECT_EQ(ds.RowCount(), 3000) << c.Name;
+        ds.FieldByName("ID")->SetAsInteger(-1);
+        ds.Post();
+        ASSERT_EQ(ds.RowCount(), 3001) << c.Name;
+        ds.Last();
+        EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), -1) << c.Name << ": the new record is the last one";
+        // With every record in, it runs at once.
+        c.Ask(*view, ds);
+        EXPECT_EQ(ds.State(), dsInsert) << c.Name;
+        ds.Cancel();
+    }
+}
+
+TEST(GridLoading, ALoadEndingShortOfTheRestRunsNothingWaiting)
+{
+    // What ends the load before every record is in: each hands "incomplete" on, once.
+    // The stop comes while the loader waits on the source; the others wait for the
+    // loader's chunk, so the source goes on first.
+    const struct {
+        const char* Name;
+        bool ReleaseFirst;
+        std::function<void(TGridView&, TDataSet& other)> End;
+    } cases[] = {
+        {"stop", false, [](TGridView& v, TDataSet&) { v.StopLoading(); }},
+        {"refresh", true, [](TGridView& v, TDataSet&) { v.Refresh(); }},
+        {"another dataset", true, [](TGridView& v, TDataSet& other) { v.SetDataSet(&other); }},
+        {"close", true, [](TGridView& v, TDataSet&) { v.DataSet()->Close(); }},
+    };
+    for (const auto& c : cases) {
+        test::TGatedDataSet ds(3000, 300);
+        auto other = MakeRows(2);
+        ds.Open();
+        TGridControl grid;
+        TGridView* view = MakeGridModeView(grid, &ds);
+        std::vector<bool> seen;
+        view->LoadAllThen([&](bool complete) {
+            seen.push_back(complete);
+            if (complete)
+                ds.Append();
+        });
+        ASSERT_TRUE(view->Loading()) << c.Name;
+        if (c.ReleaseFirst)
+            ds.Release = true;
+        c.End(*view, *other);
+        ds.Release = true;
+        ASSERT_TRUE(WaitFor([&] { return !view->Loading() && !seen.empty(); })) << c.Name;
+        QTest::qWait(20);
+        EXPECT_EQ(seen, std::vector<bool>{false}) << c.Name;
+        EXPECT_NE(ds.State(), dsInsert) << c.Name;
+        EXPECT_NE(other->State(), dsInsert) << c.Name;
+        EXPECT_EQ(ds.WaitedOnMainThread.load(), 0) << c.Name;
+    }
 }
 
 TEST(GridLoading, EachWorkerErrorIsDeliveredOnce)

@@ -176,6 +176,51 @@ TEST(SyntaxMemo, LineIndexFollowsInsertsOfEveryLineEnd)
     EXPECT_EQ(memo.LineOffset(memo.LineCount() - 1), memo.Text().lastIndexOf(u'\n') + 1);
 }
 
+// AppendText ends as append does: the same text, line index, change notice, line states
+// and no undo, also on a read-only memo.
+TEST(SyntaxMemo, AppendTextEndsAsAppendDoes)
+{
+    const struct {
+        const char* start;
+        const char* added;
+    } cases[] = {
+        {"", "first\nsecond"},
+        {"ab\ncd", "\nx\ny\n"},
+        {"ab\r", "\nc\rd\r\n"},   // an LF joining the CR before it
+        {"a😀", "ж\n𝄞\n末尾"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        for (bool readOnly : {false, true}) {
+            TSyntaxMemo plain, fast;
+            QList<QList<QVariant>> notices[2];
+            TSyntaxMemo* memos[2] = {&plain, &fast};
+            for (int k = 0; k < 2; ++k) {
+                memos[k]->SetText(QString::fromUtf8(c.start));
+                memos[k]->SetReadOnly(readOnly);
+                QObject::connect(memos[k], &TSyntaxMemo::TextChanged, [&notices, k](qint64 at, qint64 removed,
+                                                                                   qint64 inserted, int lines) {
+                    notices[k].append({QVariant::fromValue(at), QVariant::fromValue(removed),
+                                       QVariant::fromValue(inserted), lines});
+                });
+            }
+            plain.append(QString::fromUtf8(c.added));
+            fast.AppendText(QString::fromUtf8(c.added));
+            EXPECT_EQ(fast.Text(), plain.Text());
+            EXPECT_EQ(notices[1], notices[0]);
+            ASSERT_EQ(fast.LineCount(), plain.LineCount());
+            for (int line = 0; line < plain.LineCount(); ++line) {
+                EXPECT_EQ(fast.LineOffset(line), plain.LineOffset(line)) << "line " << line;
+                EXPECT_EQ(fast.LineModified(line), plain.LineModified(line)) << "line " << line;
+            }
+            if (!fast.Text().contains(u'\r'))
+                expectIndexMatches(fast);
+            EXPECT_FALSE(fast.isUndoAvailable());
+            EXPECT_EQ(fast.isReadOnly(), readOnly);
+        }
+    }
+}
+
 TEST(SyntaxMemo, SelectionAsOffsets)
 {
     TSyntaxMemo memo;
