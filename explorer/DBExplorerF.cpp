@@ -682,9 +682,11 @@ void TfmDBExplorer::WatchDatabases()
         if (FWatched.contains(database))
             continue;
         FWatched.insert(database);
-        connect(database, &QObject::destroyed, this, [this](QObject* object) {
+        // The key is taken while the database lives: in destroyed() it is a QObject only.
+        TMetaDatabase* key = database;
+        connect(database, &QObject::destroyed, this, [this, key](QObject* object) {
             FWatched.remove(object);
-            FBusy.remove(static_cast<TMetaDatabase*>(object));
+            FBusy.remove(key);
             if (FFirstConnected.isNull())
                 FFirstConnected = nullptr;
             for (TcxTreeListNode* node = FMainTree->Items(0); node;) {
@@ -981,16 +983,19 @@ bool RunExplorerWork(QObject* context, const QObject* database, std::unique_ptr<
     if (wait)
         wait->OnCancel = nullptr;
     if (job->Cancelled) {
-        QPointer<QObject> guard(context);
-        QObject::connect(worker, &QThread::finished, context, [worker, cleanup] {
-            worker->deleteLater();
-            if (cleanup)
-                cleanup();
-        });
+        // The thread goes when it ends, whether or not the context is still there; the
+        // cleanup runs once, with the context.
+        QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        auto cleaned = std::make_shared<bool>(false);
+        auto cleanOnce = [cleanup, cleaned] {
+            if (std::exchange(*cleaned, true) || !cleanup)
+                return;
+            cleanup();
+        };
+        QObject::connect(worker, &QThread::finished, context, cleanOnce);
         if (worker->isFinished()) {
             worker->deleteLater();
-            if (cleanup)
-                cleanup();
+            cleanOnce();
         }
         return false;
     }

@@ -96,7 +96,7 @@ private:
     TfmDBExplorer* FExplorer;
     QMenu* FMenu = nullptr;
     QList<std::pair<QString, QAction*>> FDetails;
-    TcxTreeList* FList = nullptr;
+    QPointer<TcxTreeList> FList; // a child of the pane, which may go first
     QTextBrowser* FMemo;
     TAssistantMode FMode = amClear;
     // The path of the object read last: it shows without a second read.

@@ -15,6 +15,7 @@
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 
 #include <QWidget>
@@ -60,9 +61,10 @@ void InstallRegistrationCreators()
 
 void RemoveRegistrationCreators()
 {
-    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog", "CreateDatabaseWizard",
-                             "CreateDatabaseProperties", "CreateDatabaseManager"})
-        UnregisterFormCreator(QLatin1String(name));
+    for (const QString& name : {creators::kUserManager, creators::kRegisterDatabaseWizard, creators::kRegisterHostWizard,
+                                creators::kHostRegistrationDialog, creators::kCreateDatabase,
+                                creators::kDatabaseProperties, creators::kCreateDatabaseManager})
+        UnregisterFormCreator(name);
     RemoveHostLoginCreator();
     RemoveEmbeddedUserCreators();
     SetDatabaseLoginCallback({});

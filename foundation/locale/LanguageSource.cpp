@@ -488,8 +488,12 @@ TQCustomLanguageSource::~TQCustomLanguageSource()
     const QList<TQCustomLocalizer*> localizers = FLocalizers;
     FLocalizers.clear();
     FActiveLanguage = -1;
-    for (TQCustomLocalizer* localizer : localizers)
+    // Let go whatever the localizer does on the news: one that is a child of this source
+    // goes after it and must not reach back.
+    for (TQCustomLocalizer* localizer : localizers) {
+        localizer->FSource = nullptr;
         localizer->SourceDestroyed();
+    }
 }
 
 void TQCustomLanguageSource::SetActiveLanguage(int index)

@@ -1,10 +1,22 @@
 #include "platform/db/DataSetTableModel.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <optional>
 
 namespace harlock {
+
+namespace {
+
+// The worker's chunk has been fetched.
+QEvent::Type FetchDoneEvent()
+{
+    static const int type = QEvent::registerEventType();
+    return QEvent::Type(type);
+}
+
+} // namespace
 
 TDataSetTableModel::TDataSetTableModel(TDataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent), FDataSet(dataSet)
@@ -191,7 +203,9 @@ void TDataSetTableModel::fetchMore(const QModelIndex& parent)
     TDataSet* ds = FDataSet;
     const int chunk = FChunkSize;
     std::shared_ptr<TFetchGate> gate = ds->FetchGate();
-    FWorker = std::thread([ds, chunk, gate, this] {
+    // Made here, so that the worker writes nothing the event queue reads.
+    auto* done = new QEvent(FetchDoneEvent());
+    FWorker = std::thread([ds, chunk, gate, done, this] {
         int n = 0;
         QString error;
         try {
@@ -203,10 +217,30 @@ void TDataSetTableModel::fetchMore(const QModelIndex& parent)
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
+        {
+            std::lock_guard lock(FDoneLock);
+            FDoneRows = n;
+            FDoneError = error;
+        }
         // The model joins this thread before it goes, so `this` outlives the call.
-        QMetaObject::invokeMethod(
-            this, [this, n, error] { WorkerDone(n, error); }, Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, done);
     });
+}
+
+bool TDataSetTableModel::event(QEvent* event)
+{
+    if (event->type() != FetchDoneEvent())
+        return QAbstractTableModel::event(event);
+    int rows = 0;
+    QString error;
+    {
+        std::lock_guard lock(FDoneLock);
+        rows = FDoneRows;
+        error = std::move(FDoneError);
+        FDoneError.clear();
+    }
+    WorkerDone(rows, error);
+    return true;
 }
 
 void TDataSetTableModel::WorkerDone(int fetched, const QString& error)

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
+protected:
+    bool event(QEvent* event) override;
+
 signals:
     // A chunk was taken in (rows added) or a fetch failed (error text).
     void fetchFinished(int rows);
@@ -71,6 +75,11 @@ private:
     bool FFetching = false;
     QString FLastError;
     std::thread FWorker;
+    // What the worker hands over, under a lock of ours: Qt's event queue locks with futexes
+    // that ThreadSanitizer does not see.
+    std::mutex FDoneLock;
+    int FDoneRows = 0;
+    QString FDoneError;
 };
 
 } // namespace harlock

@@ -53,7 +53,10 @@ TfrmPerformance::TfrmPerformance(QWidget* parent)
     auto* graphical = new QWidget;
     graphical->setObjectName(QStringLiteral("tsGraphical"));
     FChartView->setObjectName(QStringLiteral("Chart"));
+    // The view releases the chart it made for itself without freeing it.
+    QChart* made = FChartView->chart();
     FChartView->setChart(FChart);
+    delete made;
     FChartView->setRenderHint(QPainter::Antialiasing);
     FChart->legend()->hide();
     FHelp->setObjectName(QStringLiteral("paHelp"));

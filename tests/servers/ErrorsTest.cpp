@@ -174,7 +174,7 @@ TEST_F(ErrorReports, RealConnectionFailures)
     const FbTestEnv& env = FbTestEnv::get();
     struct Case {
         QString host, path, password;
-        const char* caption;
+        QString caption;
         int errorCode;
     };
     const QString existing = env.newDatabasePath("never_created");
@@ -183,17 +183,17 @@ TEST_F(ErrorReports, RealConnectionFailures)
          "Database file was not found on the host. Please check the database name in the "
          "Database Registration Info dialog.",
          335544344},
-        {env.host + "/1", existing, env.password, kUnreachable.toUtf8().constData(), 335544721},
+        {env.host + "/1", existing, env.password, kUnreachable, 335544721},
         {env.host, "employee", env.password + "-wrong", "Cannot establish connection to the server.",
          335544472},
     };
     for (const Case& c : cases) {
         Errors.clear();
         auto db = Database(c.host, c.path, c.password);
-        EXPECT_FALSE(db->Connect()) << c.caption;
-        ASSERT_EQ(Errors.size(), 1u) << c.caption;
-        EXPECT_EQ(db->ConnectionError().ErrorCode, c.errorCode) << c.caption;
-        EXPECT_EQ(Errors[0].Caption, c.caption);
+        EXPECT_FALSE(db->Connect()) << c.caption.toStdString();
+        ASSERT_EQ(Errors.size(), 1u) << c.caption.toStdString();
+        EXPECT_EQ(db->ConnectionError().ErrorCode, c.errorCode) << c.caption.toStdString();
+        EXPECT_EQ(Errors[0].Caption, c.caption) << Errors[0].Details.toStdString();
         EXPECT_TRUE(Errors[0].Details.contains("IB Error Number: " + QString::number(c.errorCode)))
             << Errors[0].Details.toStdString();
     }

@@ -64,7 +64,10 @@ protected:
 
 TEST(KeyMapping, DefaultTableHas210BindingsOf176CommandsIn15Categories)
 {
-    const TsqlCommands& table = DefaultCommands();
+    // The built-in table as DefaultCommands() starts out: an installed key mapping adds the
+    // server kind's commands to the program's table, whichever test installed it before.
+    TsqlCommands table;
+    TsqlCommands::LoadDefaultCommands(nullptr, &table, {});
     QSet<int32_t> ids;
     QSet<QString> categories;
     for (int i = 0; i < table.GetCount(); ++i) {

@@ -213,6 +213,40 @@ TEST(TreeList, LazyChildrenDataOwnershipAndDeletion)
     EXPECT_EQ(tree.AbsoluteCount(), 3);
 }
 
+// Deleting the focused node moves the focus: the handler sees whole nodes, the one that goes
+// among them, and the selection it reads holds nodes only.
+TEST(TreeList, DeletingTheFocusedNodeReportsWholeNodes)
+{
+    TcxTreeList tree;
+    tree.CreateColumn(QStringLiteral("Name"));
+    for (const char* name : {"A", "B"})
+        tree.Add()->SetTexts(0, QString::fromLatin1(name));
+    TcxTreeListNode* child = tree.Items(0)->AddChild();
+    child->SetTexts(0, QStringLiteral("A1"));
+    tree.show();
+    for (const bool top : {false, true}) {
+        SCOPED_TRACE(top ? "a top node" : "a child");
+        TcxTreeListNode* gone = top ? tree.Items(0) : child;
+        tree.SetFocusedNode(gone);
+        QStringList changes;
+        tree.OnFocusedNodeChanged = [&](TcxTreeList* list, TcxTreeListNode* previous, TcxTreeListNode* current) {
+            QStringList selected;
+            for (TcxTreeListNode* node : list->Selections())
+                selected << node->Texts(0);
+            changes << (previous ? previous->Texts(0) : QStringLiteral("-")) + QLatin1Char('>') +
+                           (current ? current->Texts(0) : QStringLiteral("-")) + QLatin1Char('[') +
+                           selected.join(QLatin1Char(',')) + QLatin1Char(']');
+        };
+        const QString name = gone->Texts(0);
+        gone->Delete();
+        tree.OnFocusedNodeChanged = nullptr;
+        ASSERT_FALSE(changes.isEmpty());
+        EXPECT_TRUE(changes.first().startsWith(name + QLatin1Char('>'))) << changes.join(' ').toStdString();
+        EXPECT_EQ(tree.AbsoluteCount(), top ? 1 : 2);
+    }
+    EXPECT_EQ(tree.Items(0)->Texts(0), QStringLiteral("B"));
+}
+
 TEST(TreeList, IncrementalSearchAndFind)
 {
     TcxTreeList tree;

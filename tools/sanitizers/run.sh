@@ -2,16 +2,24 @@
 # Builds the tree with a sanitizer and runs the tests the way tools/test.sh does.
 #   tools/sanitizers/run.sh asan [ctest arguments]   AddressSanitizer + UBSan, into build-asan/
 #   tools/sanitizers/run.sh tsan [ctest arguments]   ThreadSanitizer, into build-tsan/
+# With --running-server after the kind, the tests run against the server the caller's
+# ISC_USER, ISC_PASSWORD and HARLOCK_TEST_FB_HOST name, which is never started, stopped or
+# restarted; only HARLOCK_BUILD_TARGETS are built when set (HARLOCK_JOBS jobs).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 kind=${1:-}
 shift || true
+running=""
+if [ "${1:-}" = --running-server ]; then
+  running=1
+  shift
+fi
 case "$kind" in
 asan) flags="-fsanitize=address,undefined -fno-omit-frame-pointer" ;;
 tsan) flags="-fsanitize=thread -fno-omit-frame-pointer" ;;
 *)
-  echo "usage: $0 asan|tsan [ctest arguments]" >&2
+  echo "usage: $0 asan|tsan [--running-server] [ctest arguments]" >&2
   exit 2
   ;;
 esac
@@ -44,5 +52,23 @@ else
   # sees; their locks are Qt's futexes. Locking calls from those modules still count,
   # and every access of our own code stays checked.
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$here/tsan.supp}
+fi
+if [ -n "$running" ]; then
+  if [ -z "${HARLOCK_TEST_FB_HOST:-}" ] || [ -z "${ISC_USER:-}" ] || [ -z "${ISC_PASSWORD:-}" ]; then
+    echo "$0: --running-server needs ISC_USER, ISC_PASSWORD and HARLOCK_TEST_FB_HOST" >&2
+    exit 2
+  fi
+  targets=()
+  for t in ${HARLOCK_BUILD_TARGETS:-}; do targets+=("$t"); done
+  # The preloaded shim stays out of the build's own processes.
+  LD_PRELOAD= ninja -C "$build" -j "${HARLOCK_JOBS:-$(nproc)}" "${targets[@]}"
+  export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+  if [ -z "${HARLOCK_TEST_FB_SCRATCH:-}" ]; then
+    HARLOCK_TEST_FB_SCRATCH=$(mktemp -d /tmp/harlock-san.XXXXXX)
+    chmod 0777 "$HARLOCK_TEST_FB_SCRATCH"
+    export HARLOCK_TEST_FB_SCRATCH
+  fi
+  cd "$build"
+  exec ctest --output-on-failure --timeout 900 "$@"
 fi
 HARLOCK_BUILD_DIR=$build exec "$root/tools/test.sh" --timeout 900 "$@"

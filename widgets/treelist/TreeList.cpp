@@ -46,8 +46,16 @@ TcxTreeListNode::TcxTreeListNode() : QTreeWidgetItem(UserType)
 TcxTreeListNode::~TcxTreeListNode()
 {
     TcxTreeList* tree = TreeList();
-    if (tree && !tree->Destroying() && tree->OnDeletion)
+    if (!tree || tree->Destroying())
+        return;
+    if (tree->OnDeletion)
         tree->OnDeletion(tree, this);
+    // Out of the tree while still a node: the focus and selection changes of the removal
+    // reach the handlers with whole nodes, not with an item half destroyed.
+    if (QTreeWidgetItem* owner = parent())
+        owner->removeChild(this);
+    else
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
 }
 
 TcxTreeList* TcxTreeListNode::TreeList() const
@@ -922,8 +930,10 @@ void TcxTreeList::ItemCollapsed(QTreeWidgetItem* item)
 
 void TcxTreeList::CurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
+    // A focused node being deleted reports the change from its item's destructor, when it is
+    // no node any more: it is handed on as none.
     if (OnFocusedNodeChanged && !signalsBlocked())
-        OnFocusedNodeChanged(this, static_cast<TcxTreeListNode*>(previous), static_cast<TcxTreeListNode*>(current));
+        OnFocusedNodeChanged(this, dynamic_cast<TcxTreeListNode*>(previous), dynamic_cast<TcxTreeListNode*>(current));
 }
 
 void TcxTreeList::SelectionChanged()

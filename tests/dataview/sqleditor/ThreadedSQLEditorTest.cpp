@@ -83,10 +83,12 @@ protected:
             std::lock_guard lock(FServer->Lock);
             FServer->Ran << FSql;
         }
-        State()->SetStatementHandle(7);
+        // As a real run publishes its statement: a cancel that came before it is sent now.
+        if (State()->PublishStatement(7))
+            FServer->StopAsked = true;
         while (FServer->Hold.load() && !FServer->StopAsked.load())
             QThread::msleep(2);
-        State()->SetStatementHandle(0);
+        State()->PublishStatement(0);
         if (FServer->StopAsked.exchange(false)) {
             State()->SetCancelledByServer();
             errorText = QStringLiteral("operation was cancelled");

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace harlock {
 namespace {
@@ -246,6 +248,33 @@ TEST(LanguageSource, ChangesAreAnnouncedAndMayBeRefused)
     EXPECT_EQ(loaded.ActiveLanguage(), -1);
     loaded.EndLoading();
     EXPECT_EQ(loaded.ActiveLanguage(), 0);
+}
+
+// A localizer that keeps its texts when its source goes, as the component texts do.
+class KeepingLocalizer : public CountingLocalizer {
+public:
+    using CountingLocalizer::CountingLocalizer;
+
+protected:
+    void SourceDestroyed() override {}
+};
+
+TEST(LanguageSource, ALocalizerLetsGoOfItsSourceWhenTheSourceGoes)
+{
+    for (const bool child : {false, true}) {
+        SCOPED_TRACE(child ? "a child of the source" : "apart");
+        auto source = std::make_unique<TQLanguageSource>();
+        KeepingLocalizer apart;
+        QPointer<KeepingLocalizer> localizer = child ? new KeepingLocalizer(source.get()) : &apart;
+        localizer->SetSource(source.get());
+        ASSERT_EQ(localizer->Source(), source.get());
+        // A child goes after the source's own part, without reaching back into it.
+        source.reset();
+        if (!child) {
+            EXPECT_EQ(apart.Source(), nullptr);
+        }
+        EXPECT_EQ(localizer.isNull(), child);
+    }
 }
 
 // Lookups of different sections from worker threads while the main thread switches languages.
