@@ -244,6 +244,9 @@ void TfmThreadedSQLEditor::CancelExecution()
 {
     if (TThreadedDataFrame* frame = DataFrame(); frame && frame->IsRunning())
         frame->CancelRun(false, false);
+    // A part of the run that has just ended takes no cancel: the next part is not started.
+    if (FExecuting && FAsyncRun)
+        FCancelPending = true;
 }
 
 void TfmThreadedSQLEditor::UpdateEditorActions()
@@ -553,6 +556,7 @@ void TfmThreadedSQLEditor::ExecutionDone(bool cancelled, const QString& errorTex
 {
     Q_UNUSED(extra);
     const bool batchRun = std::exchange(FBatchRun, false);
+    const bool cancelPending = std::exchange(FCancelPending, false);
     const bool failed = cancelled || !errorText.isEmpty();
     FRunFailed = failed;
     ClearExecutionPoint();
@@ -569,6 +573,14 @@ void TfmThreadedSQLEditor::ExecutionDone(bool cancelled, const QString& errorTex
     if (batchRun)
         HideResultsPane();
     const bool batch = !batchRun && ShowStatementDone();
+    if (FAsyncRun && !batch && cancelPending && HasMoreNonEmptyStatements(FCurrentStatement)) {
+        FRunFailed = true;
+        FExecuting = false;
+        ReportRunFailure(QString());
+        AfterExecution(true);
+        UpdateEditorActions();
+        return;
+    }
     if (FAsyncRun && !batch && StartNextStatement())
         return;
     if (FAsyncRun) {

@@ -64,6 +64,7 @@ public:
     // One statement finished (called by the grid on the main thread, or directly after a
     // synchronous run).
     virtual void ExecutionDone(bool cancelled, const QString& errorText, const QString& extra);
+    void BeforeRun() override { FCancelPending = false; }
     // Elapsed time in days, written "hh:mm:ss" into status panel 5.
     void ShowElapsedTime(double elapsed);
     void CancelExecution();
@@ -133,6 +134,9 @@ private:
     std::vector<int> FBatch;
     size_t FBatchReported = 0;
     bool FBatchRun = false;
+    // Cancel asked for while one part of a run had ended and the next was not yet
+    // started: the next part is not started.
+    bool FCancelPending = false;
 
     mutable TThreadedResultsGrid FGrid{nullptr};
 };
