@@ -226,13 +226,7 @@ TDataSet::~TDataSet()
     for (const QPointer<TDataSource>& s : FSources)
         if (s)
             s->FDataSet = nullptr;
-    const std::vector<TField*> fields = FFields;
-    FFields.clear();
-    for (TField* f : fields) {
-        f->FDataSet = nullptr;
-        if (f->parent() == this)
-            delete f;
-    }
+    FreeFields();
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -260,10 +254,8 @@ void TDataSet::CreateDefaultFields()
     FDefaultFields = true;
 }
 
-void TDataSet::DropDefaultFields()
+void TDataSet::FreeFields()
 {
-    if (FActive || !FDefaultFields)
-        return;
     const std::vector<TField*> fields = FFields;
     FFields.clear();
     for (TField* f : fields) {
@@ -271,6 +263,13 @@ void TDataSet::DropDefaultFields()
         if (f->parent() == this)
             delete f;
     }
+}
+
+void TDataSet::DropDefaultFields()
+{
+    if (FActive || !FDefaultFields)
+        return;
+    FreeFields();
     FDefaultFields = false;
 }
 
@@ -378,13 +377,7 @@ void TDataSet::Close()
     FUseRows = false;
     SetState(dsInactive);
     if (FDefaultFields) {
-        const std::vector<TField*> fields = FFields;
-        FFields.clear();
-        for (TField* f : fields) {
-            f->FDataSet = nullptr;
-            if (f->parent() == this)
-                delete f;
-        }
+        FreeFields();
         FDefaultFields = false;
     }
     AfterClose(*this);

@@ -315,6 +315,8 @@ protected:
 
 private:
     friend class TField;
+    // Unlinks every field and frees those the dataset owns.
+    void FreeFields();
     struct TRecordEntry {
         TRecordImage Data;
         TRecordImage Old;
