@@ -466,6 +466,8 @@ TExplorerAssistant::~TExplorerAssistant()
         FList->OnDblClick = nullptr;
 }
 
+TcxTreeList* TExplorerAssistant::List() const { return FList; }
+
 void TExplorerAssistant::HideAll()
 {
     FList->Clear();

@@ -62,7 +62,7 @@ public:
     TExplorerAssistant(TfmDBExplorer* explorer, QWidget* pane, QTextBrowser* memo);
     ~TExplorerAssistant() override;
 
-    TcxTreeList* List() const { return FList; }
+    TcxTreeList* List() const;
     TAssistantMode Mode() const { return FMode; }
     // Shows an object node's list, description or error; false when the caller shows the
     // node (the DDL frame, or the text of any other node).
