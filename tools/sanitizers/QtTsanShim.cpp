@@ -43,18 +43,29 @@ template <typename F> F next(const char* name)
     return f;
 }
 
-// The mutex is handed over inside wait(): it is released before and held after.
+// Whether the code at this address belongs to one of Qt's own libraries, which are not
+// instrumented: the QMutex they lock inline stays invisible to ThreadSanitizer.
+bool inQt(void* address)
+{
+    Dl_info info;
+    return ::dladdr(address, &info) != 0 && info.dli_fname != nullptr &&
+        __builtin_strstr(info.dli_fname, "/libQt6") != nullptr;
+}
+
+// The mutex is handed over inside wait(): it is released before and held after. Only
+// instrumented callers' locks are known to ThreadSanitizer (through the annotations in
+// QMutex's inline code), so only theirs are handed over.
 struct MutexHandOver {
-    explicit MutexHandOver(QMutex* m) : M(m)
+    MutexHandOver(QMutex* m, void* caller) : M(active() && !inQt(caller) ? m : nullptr)
     {
-        if (active()) {
+        if (M) {
             __tsan_mutex_pre_unlock(M, 0);
             __tsan_mutex_post_unlock(M, 0);
         }
     }
     ~MutexHandOver()
     {
-        if (active()) {
+        if (M) {
             __tsan_mutex_pre_lock(M, 0);
             __tsan_mutex_post_lock(M, 0, 0);
         }
@@ -93,7 +104,7 @@ bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
     static const F f = next<F>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
     bool woken;
     {
-        MutexHandOver handOver(mutex);
+        MutexHandOver handOver(mutex, __builtin_return_address(0));
         woken = f(this, mutex, deadline);
     }
     if (active())
@@ -107,7 +118,7 @@ bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
     static const F f = next<F>("_ZN14QWaitCondition4waitEP6QMutexm");
     bool woken;
     {
-        MutexHandOver handOver(mutex);
+        MutexHandOver handOver(mutex, __builtin_return_address(0));
         woken = f(this, mutex, time);
     }
     if (active())
