@@ -1,12 +1,15 @@
 // Preloaded into ThreadSanitizer runs: the Qt of the distribution is not built
-// with ThreadSanitizer, so the locking inside QRecursiveMutex, QWaitCondition and
-// QSemaphore is invisible to it and every access they guard reads as a race.
+// with ThreadSanitizer, so the locking inside QRecursiveMutex, QWaitCondition,
+// QSemaphore and QThread::wait is invisible to it and every access they guard reads
+// as a race.
 // Each wrapper calls Qt's own function and tells ThreadSanitizer what it did.
 // Built and preloaded by tools/sanitizers/run.sh.
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QSemaphore>
+#include <QThread>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
@@ -180,4 +183,89 @@ bool QSemaphore::tryAcquire(int n, int timeout)
     if (got && active())
         __tsan_acquire(this);
     return got;
+}
+
+// A thread's end as wait() sees it: TThread::run releases the thread's address last
+// (platform/Thread.cpp), so what the worker did happens before what follows the wait.
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    using F = bool (*)(QThread*, QDeadlineTimer);
+    static const F f = next<F>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = f(this, deadline);
+    if (ended && active())
+        __tsan_acquire(this);
+    return ended;
+}
+
+// Qt's event queues: what a thread posts to another (an event, a queued call, a queued
+// signal) is handed over under the queue's lock, which ThreadSanitizer does not see. A post
+// releases the receiving thread's address and a delivery acquires its own thread's; a
+// signal, whose receivers are not known here, releases one address that every delivery
+// acquires; a blocking queued call acquires what the receiving thread's deliveries released.
+// Our own message events acquire in EventTypeMessage (platform/Messages.cpp).
+namespace {
+char signalClock;
+
+// What a thread did in its deliveries so far, for the callers that wait for one.
+void* deliveredClock(QThread* thread)
+{
+    return reinterpret_cast<char*>(thread) + 1;
+}
+} // namespace
+
+void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
+{
+    using F = void (*)(QObject*, QEvent*, int);
+    static const F f = next<F>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    if (active() && receiver)
+        __tsan_release(receiver->thread());
+    f(receiver, event, priority);
+}
+
+bool QMetaObject::invokeMethodImpl(QObject* context, QtPrivate::QSlotObjectBase* slot,
+                                   Qt::ConnectionType type, void* ret)
+{
+    using F = bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*);
+    static const F f = next<F>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    if (active() && context)
+        __tsan_release(context->thread());
+    QThread* target = context ? context->thread() : nullptr;
+    const bool done = f(context, slot, type, ret);
+    // A blocking call has run in the receiving thread by now (see QObject::event below).
+    if (active() && target && type == Qt::BlockingQueuedConnection)
+        __tsan_acquire(deliveredClock(target));
+    return done;
+}
+
+void QMetaObject::activate(QObject* sender, const QMetaObject* meta, int index, void** argv)
+{
+    using F = void (*)(QObject*, const QMetaObject*, int, void**);
+    static const F f = next<F>("_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    if (active())
+        __tsan_release(&signalClock);
+    f(sender, meta, index, argv);
+}
+
+void QMetaObject::activate(QObject* sender, int offset, int index, void** argv)
+{
+    using F = void (*)(QObject*, int, int, void**);
+    static const F f = next<F>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    if (active())
+        __tsan_release(&signalClock);
+    f(sender, offset, index, argv);
+}
+
+bool QObject::event(QEvent* event)
+{
+    using F = bool (*)(QObject*, QEvent*);
+    static const F f = next<F>("_ZN7QObject5eventEP6QEvent");
+    if (active()) {
+        __tsan_acquire(QThread::currentThread());
+        __tsan_acquire(&signalClock);
+    }
+    const bool handled = f(this, event);
+    if (active())
+        __tsan_release(deliveredClock(QThread::currentThread()));
+    return handled;
 }
