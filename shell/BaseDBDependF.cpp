@@ -531,6 +531,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Input comes on the GUI thread; a model object a worker destroys sends its parent
+        // an event from there, which must not read the frame the GUI thread changes.
+        if (QThread::currentThread() != thread())
+            return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if ((!FFrame && !FDropWithoutFrame) || !widget)
             return false;
@@ -771,7 +775,12 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
     std::promise<void> ended;
     std::future<void> endedFuture = ended.get_future();
     QEventLoop loop;
-    pool.start([&work, &failure, &finished, &ended, &loop]() {
+    // The pool hands the task over under its own lock, which ThreadSanitizer does not see;
+    // this pair shows it the same order.
+    std::atomic<bool> handedOver{false};
+    handedOver.store(true, std::memory_order_release);
+    pool.start([&work, &failure, &finished, &ended, &loop, &handedOver]() {
+        (void)handedOver.load(std::memory_order_acquire);
         try {
             work();
         } catch (...) {
