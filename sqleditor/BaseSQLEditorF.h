@@ -72,6 +72,8 @@ public:
     TBarManager* GetToolbars() const override { return bm; }
     int32_t GetObjectKind() const override { return 10; }
     bool IsModified() const override;
+    // The window compiles nothing: its inherited Compile command stays hidden.
+    bool CanCompile() const override { return false; }
     void SetDatabase(TMetaDatabase* database) override;
     void UpdateCaption() override;
     void RestoreLayout() override;
