@@ -256,16 +256,34 @@ void QMetaObject::activate(QObject* sender, int offset, int index, void** argv)
     f(sender, offset, index, argv);
 }
 
-bool QObject::event(QEvent* event)
+namespace {
+
+template <typename Receiver>
+bool delivered(bool (*f)(Receiver*, QEvent*), Receiver* receiver, QEvent* event)
 {
-    using F = bool (*)(QObject*, QEvent*);
-    static const F f = next<F>("_ZN7QObject5eventEP6QEvent");
     if (active()) {
         __tsan_acquire(QThread::currentThread());
         __tsan_acquire(&signalClock);
     }
-    const bool handled = f(this, event);
+    const bool handled = f(receiver, event);
     if (active())
         __tsan_release(deliveredClock(QThread::currentThread()));
     return handled;
+}
+
+} // namespace
+
+bool QObject::event(QEvent* event)
+{
+    using F = bool (*)(QObject*, QEvent*);
+    static const F f = next<F>("_ZN7QObject5eventEP6QEvent");
+    return delivered(f, this, event);
+}
+
+// The application object's own events reach QObject::event inside Qt's library.
+bool QCoreApplication::event(QEvent* event)
+{
+    using F = bool (*)(QCoreApplication*, QEvent*);
+    static const F f = next<F>("_ZN16QCoreApplication5eventEP6QEvent");
+    return delivered(f, this, event);
 }

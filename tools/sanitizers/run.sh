@@ -40,7 +40,7 @@ else
   # Qt's own locks made visible to ThreadSanitizer (see QtTsanShim.cpp).
   shim=$build/libqttsanshim.so
   if [ ! -f "$shim" ] || [ "$here/QtTsanShim.cpp" -nt "$shim" ]; then
-    printf 'Qt_6 { global: _ZN15QRecursiveMutex*; _ZN14QWaitCondition*; _ZN10QSemaphore*; _ZN7QThread4wait*; _ZN16QCoreApplication9postEvent*; _ZN11QMetaObject16invokeMethodImpl*; _ZN11QMetaObject8activate*; _ZN7QObject5event*; local: *; };\n' \
+    printf 'Qt_6 { global: _ZN15QRecursiveMutex*; _ZN14QWaitCondition*; _ZN10QSemaphore*; _ZN7QThread4wait*; _ZN16QCoreApplication9postEvent*; _ZN11QMetaObject16invokeMethodImpl*; _ZN11QMetaObject8activate*; _ZN7QObject5event*; _ZN16QCoreApplication5event*; local: *; };\n' \
       >"$build/qttsanshim.map"
     g++ -std=c++20 -shared -fPIC -O1 -DQT_NO_VERSION_TAGGING $(pkg-config --cflags Qt6Core) \
       "$here/QtTsanShim.cpp" -o "$shim" -Wl,--version-script="$build/qttsanshim.map" -ldl
