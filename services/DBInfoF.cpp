@@ -6,6 +6,7 @@
 
 #include "foundation/util/Exception.h"
 #include "platform/Exception.h"
+#include "platform/SanitizerSync.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
@@ -337,6 +338,8 @@ void TRefreshingThread::run()
     } catch (...) {
         Error = QStringLiteral("refresh failed");
     }
+    // Last: the rows are the window's once the thread has ended (see TfmDBInfo's acquires).
+    SanitizerRelease(this);
 }
 
 } // namespace dbinfo
@@ -572,6 +575,8 @@ void TfmDBInfo::Refresh()
         return;
     const int page = ActivePage();
     const bool memory = page == pgMemory;
+    if (FThread)
+        SanitizerAcquire(FThread.get());
     FThread = std::make_unique<TRefreshingThread>(FPrivate.get(), FInfoTable, FServerKind,
                                                   memory ? int(pgDatabase) : page, memory);
     FThread->setProperty("page", page);
@@ -585,12 +590,15 @@ void TfmDBInfo::WaitForRefresh()
         FThread->wait();
         QCoreApplication::sendPostedEvents(this);
     }
+    if (FThread)
+        SanitizerAcquire(FThread.get());
 }
 
 void TfmDBInfo::RefreshDone()
 {
     if (!FThread)
         return;
+    SanitizerAcquire(FThread.get());
     ++FRefreshCount;
     const int page = FThread->property("page").toInt();
     if (page == pgMemory)
