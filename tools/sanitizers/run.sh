@@ -51,7 +51,8 @@ else
   # fills) are checked no more than Qt's other accesses, which ThreadSanitizer never
   # sees; their locks are Qt's futexes. Locking calls from those modules still count,
   # and every access of our own code stays checked.
-  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$here/tsan.supp}
+  # HARLOCK_TSAN_EXTRA adds options to these (detect_deadlocks=0 for the embedded engine).
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$here/tsan.supp}${HARLOCK_TSAN_EXTRA:+:$HARLOCK_TSAN_EXTRA}
 fi
 if [ -n "$running" ]; then
   if [ -z "${HARLOCK_TEST_FB_HOST:-}" ] || [ -z "${ISC_USER:-}" ] || [ -z "${ISC_PASSWORD:-}" ]; then
