@@ -13,6 +13,7 @@
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
+#include "platform/SanitizerSync.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/FormStorage.h"
@@ -775,12 +776,10 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
     std::promise<void> ended;
     std::future<void> endedFuture = ended.get_future();
     QEventLoop loop;
-    // The pool hands the task over under its own lock, which ThreadSanitizer does not see;
-    // this pair shows it the same order.
-    std::atomic<bool> handedOver{false};
-    handedOver.store(true, std::memory_order_release);
-    pool.start([&work, &failure, &finished, &ended, &loop, &handedOver]() {
-        (void)handedOver.load(std::memory_order_acquire);
+    // The pool hands the task over under its own lock, which ThreadSanitizer does not see.
+    static char handOver;
+    std::function<void()> task = [&work, &failure, &finished, &ended, &loop]() {
+        SanitizerAcquire(&handOver);
         try {
             work();
         } catch (...) {
@@ -789,7 +788,9 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
         finished = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         ended.set_value();
-    });
+    };
+    SanitizerRelease(&handOver);
+    pool.start(std::move(task));
     // Whatever happens here, the work has ended before its objects go.
     const auto joinWorker = qScopeGuard([&endedFuture] { endedFuture.wait(); });
     TWaitInputGuard guard(nullptr, true);
