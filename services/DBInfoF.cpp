@@ -580,7 +580,11 @@ void TfmDBInfo::Refresh()
     FThread = std::make_unique<TRefreshingThread>(FPrivate.get(), FInfoTable, FServerKind,
                                                   memory ? int(pgDatabase) : page, memory);
     FThread->setProperty("page", page);
-    connect(FThread.get(), &QThread::finished, this, &TfmDBInfo::RefreshDone);
+    // The end of an earlier refresh may come after this one started: it is not this one's.
+    connect(FThread.get(), &QThread::finished, this, [this, thread = QPointer<QThread>(FThread.get())] {
+        if (thread && thread == FThread.get())
+            RefreshDone();
+    });
     FThread->start();
 }
 
