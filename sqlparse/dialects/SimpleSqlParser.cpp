@@ -390,6 +390,9 @@ bool TSimpleSqlParser::IsNewLine() const
 {
     if (FCurrent->Kind == bkLineComment)
         return true;
+    // The tokenizer counts a line feed in blanks unless the text ends with it.
+    if (FNext->Kind != bkEnd)
+        return FBlankBreak;
     for (QChar c : std::as_const(FNext->LeadingBlanks))
         if (c == u'\n')
             return true;
@@ -450,6 +453,7 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     token.StartColumn = FTokenizer->Column();
     token.StartLine = FTokenizer->Line();
     const TToken& t = FTokenizer->NextToken();
+    FBlankBreak = t.Line() != token.StartLine;
     token.LeadingBlanks = FViews ? TextOf(t.LeadingBlanksView()) : Cached(t.LeadingBlanksView());
     Classify(token);
     // The text as read keeps the upper case of its slot; a joined one is made anew.

@@ -240,6 +240,7 @@ private:
     QString UpperOfView(const QString& text);
     bool FViews = false;
     bool FUpperSet = false; // Classify has set the token's Upper
+    bool FBlankBreak = false; // the blanks before the token read last hold a line feed
     bool FSequenceForAnyWord = false; // a sequence may begin with any word
     size_t FTextSlot = NoSlot;        // slot of the text Classify read last
 

@@ -845,21 +845,6 @@ void TSQLFormat::NextToken()
         FParser->Current().Upper = FParser->UpperOf(FParser->Current().Text);
 }
 
-const QString& TSQLFormat::PrevUpper() const
-{
-    return FParser->Previous().Upper;
-}
-
-const QString& TSQLFormat::CurUpper() const
-{
-    return FParser->Current().Upper;
-}
-
-const QString& TSQLFormat::NextUpper() const
-{
-    return FParser->Next().Upper;
-}
-
 void TSQLFormat::AppendToken(QStringView lead, QStringView text)
 {
     // A blank stays between two tokens that would otherwise run together.

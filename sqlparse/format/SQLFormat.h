@@ -4,6 +4,8 @@
 // (CREATE, ALTER, DROP, GRANT, BEGIN...END) re-indented, everything else copied. Only
 // whitespace, line breaks and the case of keywords and unquoted names change.
 
+#include "sqlparse/dialects/SimpleSqlParser.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -88,7 +90,6 @@ struct TSQLFormatOptions {
 QString ApplyCase(const QString& text, TCaseWord mode);
 
 class TSQLFormat;
-class TSimpleSqlParser;
 
 // Output lines of a run, kept in one buffer (lines joined by CR LF); wraps at the
 // formatter's right margin.
@@ -314,9 +315,9 @@ protected:
     bool FInStatement = false;
     QString FBaseIndent;
     // Upper-case texts of the parser's previous, current and next token.
-    const QString& PrevUpper() const;
-    const QString& CurUpper() const;
-    const QString& NextUpper() const;
+    const QString& PrevUpper() const { return FParser->Previous().Upper; }
+    const QString& CurUpper() const { return FParser->Current().Upper; }
+    const QString& NextUpper() const { return FParser->Next().Upper; }
 
 private:
     int PopKind();
