@@ -110,6 +110,7 @@ void TBigToken::Clear()
 {
     Kind = bkNone;
     NewLine = false;
+    NoQuotes = false;
     Text.clear();
     Upper.clear();
     LeadingBlanks.clear();
@@ -448,6 +449,7 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     // Text, Upper and LeadingBlanks are set below.
     token.Kind = bkNone;
     token.NewLine = false;
+    token.NoQuotes = false;
     token.SectionCode = scNone;
     token.StartPosition = FTokenizer->Position();
     token.StartColumn = FTokenizer->Column();
@@ -566,8 +568,12 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         token.Kind = bkString;
         return;
     }
+    // An unquoted identifier holds identifier characters only; a dotted name is not looked at.
+    const bool identifier = kind == tkIdentifier;
+    const qsizetype size = token.Text.size();
     ReadObjectName(token.Text);
     token.Kind = bkName;
+    token.NoQuotes = identifier && token.Text.size() == size;
 }
 
 void TSimpleSqlParser::ReadObjectName(QString& name)

@@ -86,6 +86,7 @@ public:
     {
         std::swap(Kind, other.Kind);
         std::swap(NewLine, other.NewLine);
+        std::swap(NoQuotes, other.NoQuotes);
         Text.swap(other.Text);
         Upper.swap(other.Upper);
         LeadingBlanks.swap(other.LeadingBlanks);
@@ -103,6 +104,7 @@ public:
 
     uint8_t Kind = bkNone;
     bool NewLine = false;
+    bool NoQuotes = false; // Text is known to hold no quote character
     QString Text;
     QString Upper; // Text in upper case, as the parser read it
     QString LeadingBlanks;

@@ -818,7 +818,7 @@ void TSQLFormat::NextToken()
     // A parameter mark before a quoted name ends the parser's word inside the quotes:
     // the pieces stay one token.
     auto open = [](const TBigToken& t) {
-        if (t.Kind != bkName)
+        if (t.Kind != bkName || t.NoQuotes)
             return false;
         int doubles = 0, singles = 0;
         for (QChar c : t.Text) {
