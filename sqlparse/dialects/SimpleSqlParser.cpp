@@ -534,7 +534,7 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         }
         // A word alone keeps the upper case made here.
         if (FViews && token.Text.size() == upper.size()) {
-            token.Upper = upper;
+            token.Upper = std::move(upper);
             FUpperSet = true;
         }
         return;

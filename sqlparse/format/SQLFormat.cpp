@@ -710,7 +710,7 @@ void TSQLFormat::Reset()
     FCaseStack.clear();
     FPrevClass = FPrevPrevClass = FCurClass = FNextClass = bkNone;
     FCurClassPos = -1;
-    FNextText.clear();
+    FNextEndsItem = false;
     FPlacedBetween1 = FPlacedBetween2 = false;
     FCancelled = false;
     ResetDialect();
@@ -1096,6 +1096,15 @@ TTokenText TSQLFormat::DeclarationText() const
 void TSQLFormat::LayoutContextToken()
 {
     const TBigToken& cur = FParser->Current();
+    if (FPlainHooks && !FHookWord && FColumnState == 0 && !cur.NewLine) {
+        // What GetTokenText gives such a token: its separator and its text.
+        const QString& blanks = cur.LeadingBlanks;
+        QStringView lead = blanks;
+        if (FKind != 4)
+            lead = (blanks.size() == 1 ? blanks[0] == u' ' : blanks.contains(u' ')) ? QStringView(u" ") : QStringView();
+        AppendToken(lead, cur.Text);
+        return;
+    }
     const TTokenText t = GetTokenText();
     if (cur.NewLine && FColumnState == 0 && !t.IsEmpty() && KeepsLineBreaks()) {
         const QString& w = CurUpper();
@@ -1251,7 +1260,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     }
     const TBigToken& next = FParser->Next();
     FNextClass = next.Kind;
-    FNextText = next.Text;
+    FNextEndsItem = next.Text == TFormatWord(",") || next.Text == TFormatWord(")");
     FSubPending = (cur.Kind == bkOpenBracket && NextUpper() == TFormatWord("SELECT") && FVerbSeen) ||
                   (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
                    FVerbSeen);
@@ -1417,7 +1426,7 @@ const QString& TSQLFormat::Place(uint8_t cls, bool layout)
         r += s % t;
         if (FInLine) {
             FLineStart = false;
-        } else if (FNextText != TFormatWord(",") && FNextText != TFormatWord(")")) {
+        } else if (!FNextEndsItem) {
             r += CRLF;
             FLineStart = true;
         } else {

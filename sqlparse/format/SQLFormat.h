@@ -287,8 +287,8 @@ protected:
     // Appends a placed DML text; wrapped lines of an in-line clause take no extra indent.
     void AppendPlaced(const QString& text);
 
-    // Set by dialects that keep every word hook of this class: a token whose word none of
-    // them names skips them.
+    // Set by dialects that keep every word hook of this class and its GetTokenText: a token
+    // whose word none of the hooks names skips them.
     bool FPlainHooks = false;
     // The current token's word is one the hooks of this class name (always true without
     // FPlainHooks).
@@ -351,7 +351,7 @@ private:
     uint8_t FCurClass = 0;
     int32_t FCurClassPos = -1; // start of the token FCurClass belongs to
     uint8_t FNextClass = 0;
-    QString FNextText;
+    bool FNextEndsItem = false; // the next token is "," or ")"
     QString FPlacedText;
     bool FPlacedBetween1 = false; // the text placed for the last token is BETWEEN
     bool FPlacedBetween2 = false; // and for the one before
