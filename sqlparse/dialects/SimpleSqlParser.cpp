@@ -494,7 +494,10 @@ void TSimpleSqlParser::Classify(TBigToken& token)
             if (&list != FClassesOf || list.Serial() != FClassesSerial)
                 IndexKeywordClasses(list);
             const QString& word = list.Words()[number];
-            upper = FViews ? ViewString(reinterpret_cast<const char16_t*>(word.utf16()), word.size()) : word;
+            if (FViews)
+                upper = ViewString(reinterpret_cast<const char16_t*>(word.constData()), word.size());
+            else
+                upper = word;
             cls = FKeywordClasses[size_t(number)];
         } else {
             upper = FViews                ? UpperOfView(token.Text)

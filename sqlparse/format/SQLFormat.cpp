@@ -471,6 +471,36 @@ bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
     return true;
 }
 
+void TStringBuilder::AppendLineBreaks(int breaks, QStringView blanks1, QStringView blanks2)
+{
+    const QStringView lead = breaks >= 2 ? QStringView(u"\r\n\r\n") : QStringView(CRLF);
+    if (FStarts.empty() || FOwner->GetRightMargin() < 0) {
+        Append(lead, blanks1, blanks2);
+        return;
+    }
+    // What AppendBreaks of the pieces does with texts of blanks.
+    breaks = std::min(breaks, 2);
+    const size_t middle = size_t(blanks1.size() + blanks2.size());
+    const bool pending = FPending;
+    const int lines = breaks + (pending ? 1 : 0);
+    FWrapIndentAdded = false;
+    FPending = false;
+    for (int i = 1; i < lines; ++i)
+        StartLine();
+    if (middle > 0) {
+        StartLine();
+        Put(blanks1);
+        Put(blanks2);
+    } else {
+        FPending = true;
+    }
+    size_t length = 2 * size_t(breaks) + middle;
+    FLastBreak = !pending && middle == 0;
+    if (FLastBreak)
+        length -= 2;
+    FLastStart = Size() - length;
+}
+
 void TStringBuilder::Append(QStringView a, QStringView b, QStringView c)
 {
     if (AppendPlain(a, b, c))
@@ -1112,8 +1142,10 @@ void TSQLFormat::LayoutContextToken()
             FBuilder.Append(QStringLiteral(" "));
         } else {
             const int breaks = CountBreaks(cur.LeadingBlanks);
-            const QStringView s = breaks >= 2 ? QStringView(u"\r\n\r\n") : breaks == 1 ? QStringView(CRLF) : QStringView();
-            FBuilder.Append(s, BlockIndent(w), BracketIndent());
+            if (breaks > 0)
+                FBuilder.AppendLineBreaks(breaks, BlockIndent(w), BracketIndent());
+            else
+                FBuilder.Append(QStringView(), BlockIndent(w), BracketIndent());
         }
     }
     AppendToken(t.Lead, t.Text);

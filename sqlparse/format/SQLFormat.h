@@ -101,6 +101,9 @@ public:
     void Append(const QString& text);
     // Appends the pieces as one text.
     void Append(QStringView a, QStringView b, QStringView c = {});
+    // The same as Append of one CR LF (two for breaks of 2 or more) and the blanks, which
+    // hold no line break or bracket.
+    void AppendLineBreaks(int breaks, QStringView blanks1, QStringView blanks2);
     int LastOpenBracket() const;
     void BreakPending() { FPending = true; }
     bool Pending() const { return FPending; }
