@@ -47,14 +47,6 @@ bool IsBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-QString TrimLeftBlanks(const QString& s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    return s.mid(i);
-}
-
 QString TrimLeftBlanksAndBreaks(const QString& s)
 {
     qsizetype i = 0;
@@ -505,8 +497,10 @@ void TStringBuilder::Append(QStringView a, QStringView b, QStringView c)
 {
     if (AppendPlain(a, b, c))
         return;
-    QString text;
-    text.reserve(a.size() + b.size() + c.size());
+    // The buffers take turns: FLastAppended may hold the one used last.
+    QString& text = FJoined[FJoinedTurn];
+    FJoinedTurn ^= 1;
+    text.resize(0);
     text.append(a).append(b).append(c);
     AppendText(text);
 }
@@ -577,15 +571,25 @@ void TStringBuilder::TrackBracket(QStringView text)
     }
 }
 
+bool TStringBuilder::LastAppendedIsDot() const
+{
+    if (FLastStart == npos)
+        return FLastAppended == TFormatWord(".");
+    return !FLastBreak && View(FLastStart, Size() - FLastStart) == TFormatWord(".");
+}
+
 void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
 {
-    QString s = text;
+    // Put together in buffers that keep their room from call to call.
+    QString& s = FWrapped;
+    s.resize(0);
     if (FPending)
-        s.prepend(CRLF);
+        s += CRLF;
+    s += text;
     const int b = int(first + 1);
     bool wrap = true;
-    const QString lastAppended = LastAppended();
-    if (s == TFormatWord(".") || s == TFormatWord(",") || lastAppended == TFormatWord(".")) {
+    if (s == TFormatWord(".") || s == TFormatWord(",") || LastAppendedIsDot()) {
+        const QString lastAppended = LastAppended();
         const QStringView last = LastLine();
         if (b == 1) {
             wrap = false;
@@ -598,18 +602,26 @@ void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
         }
     }
     if (wrap) {
-        QString indent;
+        // The new line: CR LF, the indentation, and the text without its leading blanks.
+        QString& line = FWrapLine;
+        line.resize(0);
+        line += CRLF;
         if (b > 0) {
             qsizetype i = first + 2;
             while (i < s.size() && IsBlank(s[i]))
-                indent += s[i++];
+                ++i;
+            line += QStringView(s).mid(first + 2, std::max<qsizetype>(0, i - first - 2));
         } else if (FStarts.size() > 1) {
-            indent = Spaces(LeadingSpaces(LastLine()));
+            line += Spaces(LeadingSpaces(LastLine()));
         }
         if (!FWrapIndentAdded && ExtraIndent)
-            indent += WrapIndent;
+            line += WrapIndent;
         FWrapIndentAdded = true;
-        s = CRLF + indent + TrimLeftBlanks(s);
+        qsizetype lead = 0;
+        while (lead < s.size() && IsBlank(s[lead]))
+            ++lead;
+        line += QStringView(s).mid(lead);
+        s.swap(line);
     }
     FPending = false;
     Write(s, false);

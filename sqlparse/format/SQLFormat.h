@@ -183,6 +183,13 @@ private:
     QString FLastAppended;
     size_t FLastStart = npos;
     bool FLastBreak = false;
+    // LastAppended() is ".".
+    bool LastAppendedIsDot() const;
+    // Texts put together by Append and AppendWrapped, kept for their room.
+    QString FJoined[2];
+    int FJoinedTurn = 0;
+    QString FWrapped;
+    QString FWrapLine;
     static constexpr size_t npos = size_t(-1);
 };
 
