@@ -210,29 +210,39 @@ constexpr TFormatWord HookWords[] = {
     TFormatWord("USER"), TFormatWord("VIEW")};
 constexpr int MaxHookWord = 10;
 
-// Bit of a first character in the hook word index: 'A' to 'Z', and ';'.
-uint32_t FirstCharBit(char16_t c)
+// Slot of a first character in the hook word index: 'A' to 'Z', and ';'; -1 for others.
+int FirstCharSlot(char16_t c)
 {
     if (c == u';')
-        return 1u << 31;
-    return c >= u'A' && c <= u'Z' ? 1u << (c - u'A') : 0;
+        return 26;
+    return c >= u'A' && c <= u'Z' ? int(c - u'A') : -1;
 }
 
 bool IsHookWord(QStringView w)
 {
-    // First characters of the words by length: most tokens fail this test at once.
+    // The words by length and first character, at most two each: most tokens find none.
     static const struct Index {
-        uint32_t Letters[MaxHookWord + 1] = {};
+        int8_t Words[MaxHookWord + 1][27][2];
         Index()
         {
-            for (const TFormatWord& word : HookWords)
-                Letters[word.Size] |= FirstCharBit(char16_t(word.Text[0]));
+            for (auto& bySize : Words)
+                for (auto& slot : bySize)
+                    slot[0] = slot[1] = -1;
+            for (int i = 0; i < int(std::size(HookWords)); ++i) {
+                int8_t* slot = Words[HookWords[i].Size][FirstCharSlot(char16_t(HookWords[i].Text[0]))];
+                Q_ASSERT(slot[1] < 0);
+                slot[slot[0] < 0 ? 0 : 1] = int8_t(i);
+            }
         }
     } index;
     const qsizetype n = w.size();
-    if (n == 0 || n > MaxHookWord || !(index.Letters[n] & FirstCharBit(w[0].unicode())))
+    if (n == 0 || n > MaxHookWord)
         return false;
-    return std::any_of(std::begin(HookWords), std::end(HookWords), [w](const TFormatWord& word) { return w == word; });
+    const int first = FirstCharSlot(w[0].unicode());
+    if (first < 0)
+        return false;
+    const int8_t* slot = index.Words[n][first];
+    return (slot[0] >= 0 && w == HookWords[slot[0]]) || (slot[1] >= 0 && w == HookWords[slot[1]]);
 }
 
 } // namespace
