@@ -382,7 +382,7 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
     const QStringView lead = !a.isEmpty() ? a : !b.isEmpty() ? b : c;
     if (!FPending && (lead.isEmpty() || lead[0] != u'\r')) {
         const qsizetype total = a.size() + b.size() + c.size();
-        if (LastLine().size() + total > FOwner->GetRightMargin())
+        if (LastLine().size() + total > Margin)
             return HasBreak(a) || HasBreak(b) || HasBreak(c) ? AppendBreaks(a, b, c) : false;
         // Copied while looked at; a line break found takes the copy back.
         const size_t start = FSize;
@@ -446,8 +446,8 @@ bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
     }
     const bool pending = FPending;
     const int lines = breaks + (pending ? 1 : 0);
-    if (lines == 0 ? int(LastLine().size() + middle) > FOwner->GetRightMargin()
-                   : FOwner->GetRightMargin() < 0)
+    if (lines == 0 ? int(LastLine().size() + middle) > Margin
+                   : Margin < 0)
         return false;
     if (lines > 0 || trailing)
         FWrapIndentAdded = false;
@@ -476,7 +476,7 @@ bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
 void TStringBuilder::AppendLineBreaks(int breaks, QStringView blanks1, QStringView blanks2)
 {
     const QStringView lead = breaks >= 2 ? QStringView(u"\r\n\r\n") : QStringView(CRLF);
-    if (FStarts.empty() || FOwner->GetRightMargin() < 0) {
+    if (FStarts.empty() || Margin < 0) {
         Append(lead, blanks1, blanks2);
         return;
     }
@@ -537,7 +537,7 @@ void TStringBuilder::AppendText(const QString& text)
         if (b >= 2 && IndexOfCrLf(text, first + 2) < 0)
             projected = lastLength + b - 1;
     }
-    if (projected > FOwner->GetRightMargin() && !FStarts.empty() && !LastLine().trimmed().isEmpty()) {
+    if (projected > Margin && !FStarts.empty() && !LastLine().trimmed().isEmpty()) {
         AppendWrapped(text, first);
     } else {
         FPending = false;
@@ -776,6 +776,7 @@ bool TSQLFormat::BeginRun()
     FParser->SetTabWidth(std::max(1, Options.TabWidth));
     FParser->SetText(FSource);
     FBuilder.Clear();
+    FBuilder.Margin = GetRightMargin();
     FBuilder.Reserve(FSource.size() + FSource.size() / 2 + 64);
     FBuilder.WrapIndent = Spaces(Options.ListIndent);
     if (TrimRightLength(FSource) == 0)
@@ -916,6 +917,7 @@ void TSQLFormat::SetKind(int kind)
         OnKindChange(FKind, kind);
     FKind = kind;
     FKindCount = FParser->Count();
+    FBuilder.Margin = GetRightMargin();
 }
 
 int TSQLFormat::PopKind()

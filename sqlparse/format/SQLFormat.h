@@ -89,13 +89,9 @@ struct TSQLFormatOptions {
 
 QString ApplyCase(const QString& text, TCaseWord mode);
 
-class TSQLFormat;
-
-// Output lines of a run, kept in one buffer (lines joined by CR LF); wraps at the
-// formatter's right margin.
+// Output lines of a run, kept in one buffer (lines joined by CR LF); wraps at Margin.
 class TStringBuilder {
 public:
-    explicit TStringBuilder(TSQLFormat* owner) : FOwner(owner) {}
     void Clear();
     void Reserve(qsizetype size) { Grow(size_t(size)); }
     void Append(const QString& text);
@@ -129,6 +125,8 @@ public:
 
     QString WrapIndent;
     bool ExtraIndent = true;
+    // The formatter's right margin, set by it whenever the margin can change.
+    int Margin = 0;
 
 private:
     QStringView View(size_t from, size_t length) const
@@ -167,7 +165,6 @@ private:
     void AppendWrapped(const QString& text, qsizetype first);
     void TrackBracket(QStringView text);
 
-    TSQLFormat* FOwner;
     // The output: FSize characters of FOut, which is sized to its capacity.
     QString FOut;
     char16_t* FBuf = nullptr;
@@ -306,7 +303,7 @@ protected:
 
     std::unique_ptr<TSimpleSqlParser> FParser;
     QStringList FStopWords;
-    TStringBuilder FBuilder{this};
+    TStringBuilder FBuilder;
 
     // statement contexts
     int FKind = 0;
