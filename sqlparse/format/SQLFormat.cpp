@@ -176,12 +176,6 @@ uint16_t ClauseBit(int code)
     }
 }
 
-bool IsVerb(int code)
-{
-    return code == scSelect || code == scInsert || code == scUpdate || code == scDelete ||
-           code == scExecute;
-}
-
 // The text is BETWEEN, blanks aside, in any case.
 bool IsBetween(QStringView text)
 {
@@ -858,12 +852,6 @@ QString TSQLFormat::FinishText(const QString& tail)
     return out;
 }
 
-bool TSQLFormat::IsDmlVerb() const
-{
-    const TBigToken& cur = FParser->Current();
-    return FInStatement || (cur.Kind == bkClause && IsVerb(cur.SectionCode) && FKind != 2 && CanFormatQuery());
-}
-
 void TSQLFormat::NextToken()
 {
     FParser->NextBigToken();
@@ -909,10 +897,8 @@ void TSQLFormat::AppendToken(QStringView lead, QStringView text)
         FBuilder.Append(lead, text);
 }
 
-void TSQLFormat::SetKind(int kind)
+void TSQLFormat::ChangeKind(int kind)
 {
-    if (kind == FKind)
-        return;
     if (OnKindChange)
         OnKindChange(FKind, kind);
     FKind = kind;
@@ -1304,7 +1290,7 @@ uint8_t TSQLFormat::AdvanceClassify()
             FClause = cur.SectionCode;
             FClauseText = CaseKw(cur.Text);
         }
-        if (IsVerb(FClause))
+        if (IsVerbCode(FClause))
             FVerbSeen = true;
         ReadClauseFlags();
     }

@@ -257,7 +257,12 @@ protected:
     virtual bool IsGluedPair(const QString& p, const QString& w) const;
     virtual bool IsPrecisionType() const;
 
-    void SetKind(int kind);
+    void SetKind(int kind)
+    {
+        if (kind != FKind)
+            ChangeKind(kind);
+    }
+    void ChangeKind(int kind);
     QString BlockIndent(const QString& w) const;
     QString BracketIndent() const;
     QString NewLineIndent(const QString& w) const;
@@ -278,7 +283,15 @@ protected:
     virtual void BeginContextStatement(const QString& w, bool breakBefore);
     // Text of a context token for the declaration section of a routine.
     TTokenText DeclarationText() const;
-    bool IsDmlVerb() const;
+    bool IsDmlVerb() const
+    {
+        const TBigToken& cur = FParser->Current();
+        return FInStatement || (cur.Kind == bkClause && IsVerbCode(cur.SectionCode) && FKind != 2 && CanFormatQuery());
+    }
+    static bool IsVerbCode(int code)
+    {
+        return code == scSelect || code == scInsert || code == scUpdate || code == scDelete || code == scExecute;
+    }
     void Reset();
     void NextToken();
     void AppendToken(const QString& text) { AppendToken(QStringView(), text); }
