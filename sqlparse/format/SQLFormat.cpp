@@ -970,11 +970,11 @@ void TSQLFormat::TrackStatement()
     const QString& w = CurUpper();
     FPrevKind = FKind;
     if (!FHookWord) {
-        // None of the word hooks acts on this word.
+        // None of the word hooks acts on this word, and they are this class's own.
         FPendingKind = FKind;
         CloseObjectWindow();
-        UpdateColumnListState();
-        UpdateBlockDepth(w);
+        TSQLFormat::UpdateColumnListState();
+        TSQLFormat::UpdateBlockDepth(w);
         return;
     }
     if (w == TFormatWord("CREATE")) {

@@ -307,8 +307,8 @@ protected:
     // Appends a placed DML text; wrapped lines of an in-line clause take no extra indent.
     void AppendPlaced(const QString& text);
 
-    // Set by dialects that keep every word hook of this class and its GetTokenText: a token
-    // whose word none of the hooks names skips them.
+    // Set by dialects that keep every hook of this class (the word hooks, GetTokenText and
+    // UpdateColumnListState): a token whose word none of the hooks names skips them.
     bool FPlainHooks = false;
     // The current token's word is one the hooks of this class name (always true without
     // FPlainHooks).
