@@ -559,12 +559,20 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         return;
     }
     if ((kind & tkOperator) && token.Text.size() == 1) {
+        uint8_t sign = bkNone;
         switch (token.Text.at(0).unicode()) {
-        case u',': token.Kind = bkComma; return;
-        case u'(': token.Kind = bkOpenBracket; return;
-        case u')': token.Kind = bkCloseBracket; return;
-        case u';': token.Kind = bkSemicolon; return;
+        case u',': sign = bkComma; break;
+        case u'(': sign = bkOpenBracket; break;
+        case u')': sign = bkCloseBracket; break;
+        case u';': sign = bkSemicolon; break;
         default: break;
+        }
+        if (sign != bkNone) {
+            token.Kind = sign;
+            // A sign is its own upper case.
+            token.Upper = token.Text;
+            FUpperSet = true;
+            return;
         }
     }
     if (kind == (tkQuoted | tkString)) {
