@@ -176,6 +176,12 @@ uint16_t ClauseBit(int code)
     }
 }
 
+bool IsVerb(int code)
+{
+    return code == scSelect || code == scInsert || code == scUpdate || code == scDelete ||
+           code == scExecute;
+}
+
 // The text is BETWEEN, blanks aside, in any case.
 bool IsBetween(QStringView text)
 {
@@ -440,8 +446,7 @@ bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
     }
     const bool pending = FPending;
     const int lines = breaks + (pending ? 1 : 0);
-    if (lines == 0 ? int(LastLine().size() + middle) > Margin
-                   : Margin < 0)
+    if (lines == 0 ? int(LastLine().size() + middle) > Margin : Margin < 0)
         return false;
     if (lines > 0 || trailing)
         FWrapIndentAdded = false;
@@ -822,8 +827,8 @@ QString TSQLFormat::Format()
         }
         if (!(FBracketDepth & 1))
             FKeepInline = false;
-        const bool dml = IsDmlVerb();
-        FHookWord = !FPlainHooks || IsHookWord(CurUpper());
+        const bool dml = FInStatement || IsDmlVerb();
+        FHookWord = !FPlainHooks || IsHookWord(FParser->Current().Upper);
         TrackStatement();
         if (dml && (Options.Option & opFormatQuery))
             LayoutDmlToken();
@@ -850,6 +855,27 @@ QString TSQLFormat::FinishText(const QString& tail)
     out.truncate(TrimRightLength(out));
     out += end;
     return out;
+}
+
+bool TSQLFormat::IsDmlVerb() const
+{
+    const TBigToken& cur = FParser->Current();
+    return FInStatement || (cur.Kind == bkClause && IsVerb(cur.SectionCode) && FKind != 2 && CanFormatQuery());
+}
+
+const QString& TSQLFormat::PrevUpper() const
+{
+    return FParser->Previous().Upper;
+}
+
+const QString& TSQLFormat::CurUpper() const
+{
+    return FParser->Current().Upper;
+}
+
+const QString& TSQLFormat::NextUpper() const
+{
+    return FParser->Next().Upper;
 }
 
 void TSQLFormat::NextToken()
@@ -921,7 +947,7 @@ bool TSQLFormat::IsStatementEnd()
     // The ELSE of an open CASE belongs to the expression.
     if (next.Kind == bkElse && FCaseDepth > 0)
         return false;
-    const QString& u = NextUpper();
+    const QString& u = FParser->Next().Upper;
     const bool stop = std::any_of(FStopWords.begin(), FStopWords.end(),
                                   [&u](const QString& w) { return w.size() == u.size() && w == u; });
     return stop || next.Kind == bkEndLoop || next.Kind == bkEndIf;
@@ -961,13 +987,13 @@ bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 
 bool TSQLFormat::IsPrecisionType() const
 {
-    const QString& p = PrevUpper();
+    const QString& p = FParser->Previous().Upper;
     return p == TFormatWord("DECIMAL") || p == TFormatWord("REAL") || p == TFormatWord("FLOAT");
 }
 
 void TSQLFormat::TrackStatement()
 {
-    const QString& w = CurUpper();
+    const QString& w = FParser->Current().Upper;
     FPrevKind = FKind;
     if (!FHookWord) {
         // None of the word hooks acts on this word, and they are this class's own.
@@ -1106,8 +1132,8 @@ QString TSQLFormat::GetTokenSeparator() const
 TTokenText TSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
-    const QString& u = CurUpper();
-    const QString& p = PrevUpper();
+    const QString& u = FParser->Current().Upper;
+    const QString& p = FParser->Previous().Upper;
     if (FColumnState == 1)
         return {QString(), cur.Text};
     if (FColumnState == 2)
@@ -1147,8 +1173,8 @@ void TSQLFormat::LayoutContextToken()
     }
     const TTokenText t = GetTokenText();
     if (cur.NewLine && FColumnState == 0 && !t.IsEmpty() && KeepsLineBreaks()) {
-        const QString& w = CurUpper();
-        if (IsGluedPair(PrevUpper(), w)) {
+        const QString& w = FParser->Current().Upper;
+        if (IsGluedPair(FParser->Previous().Upper, w)) {
             FBuilder.Append(QStringLiteral(" "));
         } else {
             const int breaks = CountBreaks(cur.LeadingBlanks);
@@ -1222,7 +1248,7 @@ void TSQLFormat::StartStatement()
     FBaseIndent = Spaces(FBaseColumn);
     if (FKind != 0) {
         const uint8_t code = cur.SectionCode;
-        BeginContextStatement(CurUpper(), cur.NewLine || code == scSelect || code == scInsert ||
+        BeginContextStatement(FParser->Current().Upper, cur.NewLine || code == scSelect || code == scInsert ||
                                                       code == scUpdate || code == scDelete);
     }
     const uint8_t cls = AdvanceClassify();
@@ -1281,7 +1307,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     } else {
         cls = FParser->Current().Kind;
         // Word lists without CASE give it as a name.
-        if (cls == bkName && CurUpper() == TFormatWord("CASE"))
+        if (cls == bkName && FParser->Current().Upper == TFormatWord("CASE"))
             cls = bkCase;
     }
     const TBigToken& cur = FParser->Current();
@@ -1290,7 +1316,7 @@ uint8_t TSQLFormat::AdvanceClassify()
             FClause = cur.SectionCode;
             FClauseText = CaseKw(cur.Text);
         }
-        if (IsVerbCode(FClause))
+        if (IsVerb(FClause))
             FVerbSeen = true;
         ReadClauseFlags();
     }
@@ -1303,7 +1329,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     const TBigToken& next = FParser->Next();
     FNextClass = next.Kind;
     FNextEndsItem = next.Text == TFormatWord(",") || next.Text == TFormatWord(")");
-    FSubPending = (cur.Kind == bkOpenBracket && NextUpper() == TFormatWord("SELECT") && FVerbSeen) ||
+    FSubPending = (cur.Kind == bkOpenBracket && FParser->Next().Upper == TFormatWord("SELECT") && FVerbSeen) ||
                   (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
                    FVerbSeen);
     FCurClass = cls;
@@ -1349,7 +1375,7 @@ const QString& TSQLFormat::Place(uint8_t cls, bool layout)
     switch (cls) {
     case bkClause:
         t = CaseKw(t);
-        if (!(Options.Option & opSpaceIntoBracket) && CurUpper() == TFormatWord("SELECT") && FSubDepth > 0 &&
+        if (!(Options.Option & opSpaceIntoBracket) && FParser->Current().Upper == TFormatWord("SELECT") && FSubDepth > 0 &&
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
@@ -1396,7 +1422,7 @@ const QString& TSQLFormat::Place(uint8_t cls, bool layout)
         }
         break;
     case bkOpenBracket:
-        if (NextUpper() == TFormatWord("SELECT") && full &&
+        if (FParser->Next().Upper == TFormatWord("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
             r += CRLF % FContIndent % t;

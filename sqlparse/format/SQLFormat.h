@@ -4,8 +4,6 @@
 // (CREATE, ALTER, DROP, GRANT, BEGIN...END) re-indented, everything else copied. Only
 // whitespace, line breaks and the case of keywords and unquoted names change.
 
-#include "sqlparse/dialects/SimpleSqlParser.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +86,8 @@ struct TSQLFormatOptions {
 };
 
 QString ApplyCase(const QString& text, TCaseWord mode);
+
+class TSimpleSqlParser;
 
 // Output lines of a run, kept in one buffer (lines joined by CR LF); wraps at Margin.
 class TStringBuilder {
@@ -262,7 +262,6 @@ protected:
         if (kind != FKind)
             ChangeKind(kind);
     }
-    void ChangeKind(int kind);
     QString BlockIndent(const QString& w) const;
     QString BracketIndent() const;
     QString NewLineIndent(const QString& w) const;
@@ -283,15 +282,7 @@ protected:
     virtual void BeginContextStatement(const QString& w, bool breakBefore);
     // Text of a context token for the declaration section of a routine.
     TTokenText DeclarationText() const;
-    bool IsDmlVerb() const
-    {
-        const TBigToken& cur = FParser->Current();
-        return FInStatement || (cur.Kind == bkClause && IsVerbCode(cur.SectionCode) && FKind != 2 && CanFormatQuery());
-    }
-    static bool IsVerbCode(int code)
-    {
-        return code == scSelect || code == scInsert || code == scUpdate || code == scDelete || code == scExecute;
-    }
+    bool IsDmlVerb() const;
     void Reset();
     void NextToken();
     void AppendToken(const QString& text) { AppendToken(QStringView(), text); }
@@ -335,11 +326,12 @@ protected:
     bool FInStatement = false;
     QString FBaseIndent;
     // Upper-case texts of the parser's previous, current and next token.
-    const QString& PrevUpper() const { return FParser->Previous().Upper; }
-    const QString& CurUpper() const { return FParser->Current().Upper; }
-    const QString& NextUpper() const { return FParser->Next().Upper; }
+    const QString& PrevUpper() const;
+    const QString& CurUpper() const;
+    const QString& NextUpper() const;
 
 private:
+    void ChangeKind(int kind);
     int PopKind();
     QString Separator() const;
     QString BreakText() const;
