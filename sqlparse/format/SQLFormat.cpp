@@ -182,6 +182,12 @@ bool IsVerb(int code)
            code == scExecute;
 }
 
+// The whitespace before a token holds a blank (mostly it is one).
+bool HoldsBlank(const QString& blanks)
+{
+    return blanks.size() == 1 ? blanks[0] == u' ' : blanks.contains(u' ');
+}
+
 // The text is BETWEEN, blanks aside, in any case.
 bool IsBetween(QStringView text)
 {
@@ -1124,9 +1130,7 @@ QString TSQLFormat::GetTokenSeparator() const
     const QString& blanks = FParser->Current().LeadingBlanks;
     if (FKind == 4)
         return blanks;
-    // Mostly one blank.
-    const bool blank = blanks.size() == 1 ? blanks[0] == u' ' : blanks.contains(u' ');
-    return blank ? QStringLiteral(" ") : QString();
+    return HoldsBlank(blanks) ? QStringLiteral(" ") : QString();
 }
 
 TTokenText TSQLFormat::GetTokenText()
@@ -1167,7 +1171,7 @@ void TSQLFormat::LayoutContextToken()
         const QString& blanks = cur.LeadingBlanks;
         QStringView lead = blanks;
         if (FKind != 4)
-            lead = (blanks.size() == 1 ? blanks[0] == u' ' : blanks.contains(u' ')) ? QStringView(u" ") : QStringView();
+            lead = HoldsBlank(blanks) ? QStringView(u" ") : QStringView();
         AppendToken(lead, cur.Text);
         return;
     }
