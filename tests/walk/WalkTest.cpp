@@ -5580,6 +5580,26 @@ TEST_F(Walk, S27c_ATermDuringAPendingUpdateEndsTheProgramAndCommitsNothing)
     EXPECT_EQ(Road().ServerValue(value), before) << "the change was committed";
 }
 
+// The start after that logout: the next connect opens the SQL editor again with the text it
+// held, as after a quit, and nothing of its update was committed.
+TEST_F(Walk, S27d_TheStartAfterALogoutReopensTheSqlEditor)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLEditor* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = SQLEditor()) != nullptr && editor->isVisible(); }, 15000,
+                        QStringLiteral("the SQL editor to open again")));
+    EXPECT_TRUE(editor->frmEdit->GetText().contains(QStringLiteral("'Sigterm'")))
+        << editor->frmEdit->GetText().toStdString();
+    EXPECT_NE(Road().ServerValue(QStringLiteral("select currency from country where country = 'USA'")),
+              QStringLiteral("Sigterm"));
+    Road().Shot();
+    CloseRollingBack(editor);
+    QuitProgram();
+}
+
 // The other half of S27c, run by it in a process of its own (skipped in the walk itself).
 TEST_F(Walk, S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn)
 {
