@@ -73,6 +73,8 @@ public:
     TBarManager* GetToolbars() const override { return bm; }
     int32_t GetObjectKind() const override { return 10; }
     bool IsModified() const override;
+    // The window compiles nothing: its inherited Compile command stays hidden.
+    bool CanCompile() const override { return false; }
     void SetDatabase(TMetaDatabase* database) override;
     // Not while a run waits for its parse.
     bool CanChangeDatabase() const override;

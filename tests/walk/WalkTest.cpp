@@ -91,6 +91,8 @@
 #include "settings/AppearOptions.h"
 #include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "shell/BaseChildWithNavBarF.h"
+#include "widgets/navbar/NavBar.h"
 #include "shell/GlobalDm.h"
 #include "widgets/core/ClipboardCache.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -3604,6 +3606,44 @@ TEST_F(Walk, S21d_AddARoleInTheRoleManager)
               QStringLiteral("1"));
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
+// The monitors and editors of the Tools menu: each window's button on the Windows bar shows
+// its title, and no navigation item offers a Compile that has nothing to compile.
+TEST_F(Walk, S21d2_ToolWindowsShowOnTheWindowsBarWithoutADeadCompile)
+{
+    ASSERT_NE(ConnectedEmployeeForATool(), nullptr);
+    TWindowsManager* manager = WindowsManager();
+    ASSERT_NE(manager, nullptr);
+    for (const QString& command : {QStringLiteral("Event Monitor"), QStringLiteral("Server Messages Editor"),
+                                   QStringLiteral("Table Altering Monitor"), QStringLiteral("Database Monitor")}) {
+        SCOPED_TRACE(command.toStdString());
+        const QList<TfmBaseChild*> before = manager->GetWindowsCopy();
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), command}));
+        QPointer<TfmBaseChild> window;
+        ASSERT_TRUE(WaitFor([&] {
+            for (TfmBaseChild* w : manager->GetWindowsCopy())
+                if (!before.contains(w) && w->isVisible())
+                    window = w;
+            return !window.isNull();
+        }, 10000, QStringLiteral("the window of %1").arg(command)));
+        QApplication::processEvents();
+        QAction* button = manager->Button(manager->IndexOf(window));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), TWindowsManager::ShortenCaption(window->windowTitle()));
+        EXPECT_FALSE(button->text().isEmpty());
+        if (auto* withBar = qobject_cast<TfmBaseChildWithNavBar*>(window.data())) {
+            for (TNavBarItem* item : withBar->NavBar()->Items()) {
+                if (item->objectName() == QLatin1String("nbiCompile")) {
+                    EXPECT_FALSE(item->Visible()) << "a Compile that compiles nothing";
+                }
+            }
+        }
+        Road().ShotWindow(window, command.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+        CloseWindow(window);
+        EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                            QStringLiteral("the window to close")));
+    }
 }
 
 // Options > Environment Options: "Confirm successful compilation" cleared on the
