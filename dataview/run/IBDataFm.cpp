@@ -506,8 +506,12 @@ QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql, const QS
             q.Next();
         }
         q.Close();
+        if (onPrepareCall)
+            onPrepareCall(0);
         tr.Commit();
     } catch (...) {
+        if (onPrepareCall)
+            onPrepareCall(0);
         if (tr.Active())
             tr.Rollback();
         throw;
@@ -644,13 +648,13 @@ QString DescriptionKeyOf(TpFIBDataSet* fib, const QString& serials)
 void TIBAsyncRunThread::Describe(TpFIBDataSet* fib)
 {
     TpFIBDatabase* database = fib->Database();
-    const auto publish = [this, database](uint32_t handle) { PublishHandle(handle, database); };
+    const auto publish = [this, database](uint32_t handle) {
+        if (handle)
+            PublishHandle(handle, database);
+        else
+            UnpublishHandle(database);
+    };
     if (UpdateTableQuestion) {
-        struct TUnpublish {
-            TIBAsyncRunThread* Thread;
-            TpFIBDatabase* Database;
-            ~TUnpublish() { Thread->UnpublishHandle(Database); }
-        } unpublish{this, database};
         UpdateTable = AnswerUpdateTable(*UpdateTableQuestion, publish);
         // Read by the prepare below; the dataset is the worker's during the run.
         SetUpdateTableOptions(fib->AutoUpdateOptions(), UpdateTable);

@@ -148,7 +148,8 @@ QString LargeResultProbe(const QString& sql, int skip, bool& bounded);
 QString ZeroRowsProbe(const QString& sql);
 // The rows of a statement run on the database's connection in a read-only
 // transaction of its own (parameters :P0, :P1, ... as texts), trimmed. onPrepareCall
-// gets the statement's handle before its first call (a worker publishes it there).
+// gets the statement's handle before its first call (a worker publishes it there) and 0
+// when its calls are over, before the transaction ends.
 QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql,
                              const QStringList& params = {},
                              const std::function<void(uint32_t handle)>& onPrepareCall = {});
