@@ -1710,11 +1710,13 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
 
 TBaseAsyncRunThread* TIBDataFrame::CreateDescribeThread(const std::shared_ptr<TRunState>& state)
 {
-    std::optional<TUpdateTableQuestion> lookup = std::exchange(FPendingLookup, std::nullopt);
     auto* fib = qobject_cast<TpFIBDataSet*>(state->DataSet());
-    if (fib != FData.get() || fib->Active()) {
+    if (!fib || fib != FData.get())
+        return nullptr;
+    std::optional<TUpdateTableQuestion> lookup = std::exchange(FPendingLookup, std::nullopt);
+    if (fib->Active()) {
         if (lookup)
-            LoadLookupInfo(FData.get());
+            LoadLookupInfo(fib);
         return nullptr;
     }
     const QString serials = DefinitionKey(GetWorkDatabase(), FDatabase);

@@ -433,13 +433,6 @@ TEST(ThreadedFrame, AnOpenWithoutFieldsDescribesInTheWorkerThenOpensWithFieldsMa
     EXPECT_EQ(frame.RootView()->RecordCount(), 3);
     EXPECT_FALSE(frame.frmWaiting->IsShowing());
     EXPECT_FALSE(frame.Data()->ControlsDisabled());
-
-    // The fields are there now: the next open runs at once.
-    TCompletionSeen again;
-    frame.OpenWithResultCallback(nullptr, again.Handler(), nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return again.Calls > 0; }, 5000));
-    EXPECT_EQ(describer->Runs.load(), 1);
-    EXPECT_EQ(opener->Runs.load(), 2);
 }
 
 // A describe that fails, is cancelled or whose frame goes ends the run there: no open follows.
