@@ -1152,7 +1152,7 @@ void TfmBaseSQLEditor::QueryTooLarge(int index, bool& proceed)
 {
     SelectTab(index);
     if (Ask(Msg("sAskSaveQueryToFile", "Can't save the query from tab '%s'!\r\nSave it to file?")
-                .replace(QStringLiteral("%s"), FQueries->Items(index)->Name),
+                .replace(QStringLiteral("%s"), TEditorQueries::StripAccelerators(FQueries->Items(index)->Name)),
             MsgButton(mbYes) | MsgButton(mbNo)) == mrYes) {
         SaveQueryToFileAs();
         proceed = true;

@@ -379,10 +379,11 @@ void TResultsFrame::FrameActionsUpdate()
     const bool transaction = InTransaction();
     aCommit->setEnabled(transaction);
     aRollback->setEnabled(transaction);
+    // Only as far as the grid itself can export or import (its wizards may be missing).
     const bool data = FGrid && FGrid->IsDataActive();
-    aExportData->setEnabled(data);
-    aExportAsInsert->setEnabled(data);
-    aImport->setEnabled(data);
+    aExportData->setEnabled(data && FGrid->OffersExport());
+    aExportAsInsert->setEnabled(data && FGrid->OffersExport());
+    aImport->setEnabled(data && FGrid->OffersImport());
 }
 
 void TResultsFrame::ResultsRunDone(bool cancelled, const QString& errorText)

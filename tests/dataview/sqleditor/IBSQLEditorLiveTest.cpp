@@ -458,6 +458,31 @@ struct IBSQLEditorRunLive : IBSQLEditorLive {
     QList<QPointer<TBaseDataFrame>> Frames;
 };
 
+// Export and import are offered only for shown rows and only while the wizards are there:
+// before a run, after a statement without rows and without the wizards they stay off.
+TEST_F(IBSQLEditorRunLive, TheExportCommandsFollowTheShownRowsAndTheWizards)
+{
+    SetDataTransferHandler([](TBaseDataFrame&, const TDataTransferRequest&) {});
+    auto unset = qScopeGuard([] { SetDataTransferHandler({}); });
+    // The window's commands as its idle update leaves them; the grid's own are updated only
+    // when asked (a hidden grid's are not).
+    auto states = [&](bool gridUpdated) {
+        if (gridUpdated && Editor->DataFrame())
+            Editor->DataFrame()->UpdateActions();
+        Editor->aExportData->Update();
+        return QList<bool>{Editor->aExportData->isEnabled(), Editor->aExportAsInsert->isEnabled()};
+    };
+    const QList<bool> off{false, false}, on{true, true};
+    EXPECT_EQ(states(false), off) << "before a run";
+    ASSERT_NO_FATAL_FAILURE(RunText(QStringLiteral("select ID, NAME from DEPT")));
+    EXPECT_EQ(states(true), on) << "rows shown";
+    ASSERT_NO_FATAL_FAILURE(RunText(QStringLiteral("update DEPT set NAME = NAME where ID = -1")));
+    EXPECT_EQ(states(false), off) << "a statement without rows";
+    ASSERT_NO_FATAL_FAILURE(RunText(QStringLiteral("select ID, NAME from DEPT")));
+    SetDataTransferHandler({});
+    EXPECT_EQ(states(true), off) << "no wizards";
+}
+
 TEST_F(IBSQLEditorRunLive, AScriptsMessagesAndLogKeepTheStatementOrder)
 {
     // Output is written in batches while the run goes on; what the pane and the Logs page
