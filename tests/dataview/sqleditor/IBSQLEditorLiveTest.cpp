@@ -1455,6 +1455,26 @@ namespace {
 // TIME cells take the text in the grid's format (its settings' formats, or the defaults
 // when they are empty), post and commit, and another attachment reads back exactly what was
 // typed; a text in another form is refused with a message and nothing reaches the server.
+// A statement not run before is prepared by the run's worker: its error is shown as the
+// window shows any run's error, with the server's text and the place it names marked.
+TEST_F(IBSQLEditorRunLive, ANewStatementsPrepareErrorIsShownAtItsPlace)
+{
+    RunText(QStringLiteral("\nselect ID,\n  NO_SUCH_COLUMN\nfrom DEPT;"));
+    const QString shown = Messages();
+    EXPECT_TRUE(Editor->RunFailed());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Column unknown"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("NO_SUCH_COLUMN"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("SQL Code: -206"))) << shown.toStdString();
+    EXPECT_TRUE(Editor->WarningIconShown());
+    TSQLUniMemo* memo = Editor->frmEdit->smmEdit();
+    ASSERT_NE(memo, nullptr);
+    // "At line 2, column 3" of the statement that starts on editor line 1 (zero-based).
+    EXPECT_TRUE(shown.contains(QStringLiteral("At line 2, column 3"))) << shown.toStdString();
+    EXPECT_EQ(memo->ErrorLine(), 2);
+    EXPECT_EQ(memo->CaretPos(), QPoint(2, 2));
+    EXPECT_FALSE(Editor->DataFrame()->IsDataActive());
+}
+
 TEST_F(IBSQLEditorRunLive, TypedDatesAndTimesReachTheServerExactly)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);

@@ -80,7 +80,6 @@ public:
 protected:
     void Run(QString& errorText, QString&) override
     {
-        ++FServer->Runs;
         {
             std::lock_guard lock(FServer->Lock);
             FServer->Ran << FSql;
@@ -88,6 +87,8 @@ protected:
         // As a real run publishes its statement: a cancel that came before it is sent now.
         if (State()->PublishStatement(7))
             FServer->StopAsked = true;
+        // Counted once published: a test that waits for the run cancels its statement.
+        ++FServer->Runs;
         while (FServer->Hold.load() && !FServer->StopAsked.load())
             QThread::msleep(2);
         State()->PublishStatement(0);
