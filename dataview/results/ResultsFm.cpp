@@ -380,7 +380,8 @@ void TResultsFrame::FrameActionsUpdate()
     aCommit->setEnabled(transaction);
     aRollback->setEnabled(transaction);
     // Only as far as the grid itself can export or import (its wizards may be missing).
-    const bool data = FGrid && FGrid->IsDataActive();
+    // Not while a worker opens the grid's dataset.
+    const bool data = FGrid && !FGrid->IsBusy() && FGrid->IsDataActive();
     aExportData->setEnabled(data && FGrid->OffersExport());
     aExportAsInsert->setEnabled(data && FGrid->OffersExport());
     aImport->setEnabled(data && FGrid->OffersImport());

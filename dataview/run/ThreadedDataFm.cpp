@@ -335,6 +335,12 @@ bool TThreadedDataFrame::IsBusy() const
     return TBaseDataFrame::IsBusy() || IsRunning();
 }
 
+void TThreadedDataFrame::UpdateActions()
+{
+    if (!IsRunning())
+        TBaseDataFrame::UpdateActions();
+}
+
 void TThreadedDataFrame::OpenWithCallback(TProgressTick progressTick, TCompletion completion)
 {
     if (IsRunning() || TBaseDataFrame::IsBusy())

@@ -225,6 +225,8 @@ public:
     virtual bool IsRunning() const;
     bool IsExecuting() const { return IsRunning(); }
     bool IsBusy() const override;
+    // Not while a worker has the dataset: the actions read its state.
+    void UpdateActions() override;
     virtual bool AsyncEnabled() const = 0;
     virtual bool CanCancel() const { return true; }
     virtual bool KeepsErrorAfterCancel() const { return false; }

@@ -78,6 +78,8 @@ public:
     }
 
 protected:
+    // Like the real run it sends a cancel that came before its statement was published.
+    bool HonoursCancelRequest() const override { return true; }
     void Run(QString& errorText, QString&) override
     {
         {
