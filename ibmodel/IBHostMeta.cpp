@@ -860,9 +860,10 @@ void TIFHost::StopPing()
 {
     if (!FPingThread)
         return;
+    // The handler stays (the worker may be reading it); a ping that ends now finds
+    // itself no longer the host's and is ignored.
     THostPingThread* thread = FPingThread;
     FPingThread = nullptr;
-    thread->OnTerminate = nullptr;
     thread->Terminate();
     thread->WaitFor();
     delete thread;
@@ -884,6 +885,8 @@ void TIFHost::StartPing()
 
 void TIFHost::PingFinished(TThread* t)
 {
+    if (t != FPingThread)
+        return;
     auto* thread = static_cast<THostPingThread*>(t);
     FLastError = thread->Ident()->LastError;
     if (thread->Succeeded() && thread->Mode != 2)

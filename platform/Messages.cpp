@@ -1,7 +1,10 @@
 #include "platform/Messages.h"
 
+#include "platform/SanitizerSync.h"
+
 #include <QHash>
 #include <QMutex>
+#include <QThread>
 
 namespace harlock {
 
@@ -50,6 +53,10 @@ QEvent::Type RegisteredMessageEventType(const QString& name)
 
 uint32_t EventTypeMessage(QEvent::Type type)
 {
+    // A receiver asks before it reads a posted message: what the poster wrote came through
+    // Qt's event queue (the preloaded shim of the sanitizer runs releases the receiving
+    // thread's address at each post).
+    SanitizerAcquire(QThread::currentThread());
     TMessageTypes& types = Types();
     QMutexLocker lock(&types.Lock);
     return types.ByType.value(int(type), 0);

@@ -1,5 +1,7 @@
 #include "platform/Thread.h"
 
+#include "platform/SanitizerSync.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QPointer>
@@ -43,6 +45,7 @@ bool onMainThread()
 TThread::TThread(bool createSuspended, QObject* parent) : QThread(parent)
 {
     connect(this, &QThread::finished, this, [this] {
+        SanitizerAcquire(this);
         if (FreeOnTerminate)
             deleteLater();
     });
@@ -56,6 +59,7 @@ TThread::~TThread()
         Terminate();
         WaitFor();
     }
+    SanitizerAcquire(this);
 }
 
 void TThread::Start()
@@ -79,6 +83,7 @@ int TThread::WaitFor()
     } else {
         wait();
     }
+    SanitizerAcquire(this);
     return ReturnValue;
 }
 
@@ -94,11 +99,13 @@ void TThread::run()
     } catch (const ESynchronizeEnded&) {
         // the program ends: nobody takes the notification
     }
+    // Last: what the worker did happens before what follows a wait that sees its end.
+    SanitizerRelease(this);
 }
 
 void TThread::DoTerminate()
 {
-    // The owner may clear the handler while the call waits for the main thread.
+    // The handler is set before the start and not changed while the thread runs.
     if (OnTerminate)
         Synchronize([this] {
             if (OnTerminate)

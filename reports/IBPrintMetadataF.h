@@ -53,6 +53,8 @@ public:
     bool IsStandaloneTool() const override { return true; }
     void InitHelpContext() override { HelpContext = 9150; }
     void UpdateCaption() override;
+    // Nothing to compile: the inherited command stays hidden.
+    bool CanCompile() const override { return false; }
     void SetDatabase(TMetaDatabase* database) override;
     void Print() override;
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSemaphore>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -206,7 +207,8 @@ public:
     // Ends the thread for good.
     void Finish();
     TIBParser* Parser() const { return FParser.get(); }
-    bool ProgressMessages = true;
+    // Read by the worker at each statement; the GUI thread switches it off during a run.
+    std::atomic<bool> ProgressMessages{true};
     // The parse of the latest text ended and was not stopped.
     bool ParseComplete() const;
 

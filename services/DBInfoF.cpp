@@ -6,6 +6,7 @@
 
 #include "foundation/util/Exception.h"
 #include "platform/Exception.h"
+#include "platform/SanitizerSync.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
@@ -337,6 +338,8 @@ void TRefreshingThread::run()
     } catch (...) {
         Error = QStringLiteral("refresh failed");
     }
+    // Last: the rows are the window's once the thread has ended (see TfmDBInfo's acquires).
+    SanitizerRelease(this);
 }
 
 } // namespace dbinfo
@@ -572,10 +575,16 @@ void TfmDBInfo::Refresh()
         return;
     const int page = ActivePage();
     const bool memory = page == pgMemory;
+    if (FThread)
+        SanitizerAcquire(FThread.get());
     FThread = std::make_unique<TRefreshingThread>(FPrivate.get(), FInfoTable, FServerKind,
                                                   memory ? int(pgDatabase) : page, memory);
     FThread->setProperty("page", page);
-    connect(FThread.get(), &QThread::finished, this, &TfmDBInfo::RefreshDone);
+    // The end of an earlier refresh may come after this one started: it is not this one's.
+    connect(FThread.get(), &QThread::finished, this, [this, thread = QPointer<QThread>(FThread.get())] {
+        if (thread && thread == FThread.get())
+            RefreshDone();
+    });
     FThread->start();
 }
 
@@ -585,12 +594,15 @@ void TfmDBInfo::WaitForRefresh()
         FThread->wait();
         QCoreApplication::sendPostedEvents(this);
     }
+    if (FThread)
+        SanitizerAcquire(FThread.get());
 }
 
 void TfmDBInfo::RefreshDone()
 {
     if (!FThread)
         return;
+    SanitizerAcquire(FThread.get());
     ++FRefreshCount;
     const int page = FThread->property("page").toInt();
     if (page == pgMemory)

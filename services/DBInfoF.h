@@ -120,6 +120,8 @@ public:
     void UpdateCaption() override;
     bool IsDatabaseListed(TMetaDatabase* database) const override;
     void Refresh() override;
+    // Nothing to compile: the inherited command stays hidden.
+    bool CanCompile() const override { return false; }
 
     // Binds the window to a database: the private connection is opened by the first refresh.
     void Bind(TIFDatabase* database);

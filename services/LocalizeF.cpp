@@ -208,6 +208,7 @@ void TfmLocalize::UpdateCaption()
     if (!FFileName.isEmpty())
         caption += QStringLiteral(" - ") + FFileName;
     setWindowTitle(caption);
+    TfmBaseChildWithNavBar::UpdateCaption();
 }
 
 void TfmLocalize::SetStatus(const QString& text) { FStatus->setText(text); }

@@ -72,6 +72,10 @@ public:
     QString StatusText() const;
     void UpdateActions();
     TBarManager* GetToolbars() const override { return FBars; }
+    static constexpr int32_t WindowKind = 53;
+    int32_t GetObjectKind() const override { return WindowKind; }
+    // The title, with the open file's name; the windows bar follows.
+    void UpdateCaption() override;
 
     TcxTreeList* tlMessages = nullptr;
     TAction* aOpen = nullptr;
@@ -86,7 +90,6 @@ public:
 private:
     void FillGrid();
     void UpdateRow(int index);
-    void UpdateCaption();
     void SetStatus(const QString& text);
 
     TMessageFile FMessages;

@@ -70,6 +70,8 @@ public:
     void InitHelpContext() override { HelpContext = 9302; }
     void SetDatabase(TMetaDatabase* database) override;
     void UpdateCaption() override;
+    // Nothing to compile: the inherited command stays hidden.
+    bool CanCompile() const override { return false; }
     void Refresh() override;
     bool IsRefreshing() const override { return FThread && !FFinished; }
 

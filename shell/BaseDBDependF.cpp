@@ -13,6 +13,7 @@
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
+#include "platform/SanitizerSync.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/FormStorage.h"
@@ -531,6 +532,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Input comes on the GUI thread; a model object a worker destroys sends its parent
+        // an event from there, which must not read the frame the GUI thread changes.
+        if (QThread::currentThread() != thread())
+            return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if ((!FFrame && !FDropWithoutFrame) || !widget)
             return false;
@@ -771,7 +776,10 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
     std::promise<void> ended;
     std::future<void> endedFuture = ended.get_future();
     QEventLoop loop;
-    pool.start([&work, &failure, &finished, &ended, &loop]() {
+    // The pool hands the task over under its own lock, which ThreadSanitizer does not see.
+    static char handOver;
+    std::function<void()> task = [&work, &failure, &finished, &ended, &loop]() {
+        SanitizerAcquire(&handOver);
         try {
             work();
         } catch (...) {
@@ -780,7 +788,9 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
         finished = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         ended.set_value();
-    });
+    };
+    SanitizerRelease(&handOver);
+    pool.start(std::move(task));
     // Whatever happens here, the work has ended before its objects go.
     const auto joinWorker = qScopeGuard([&endedFuture] { endedFuture.wait(); });
     bool cancelled = false;

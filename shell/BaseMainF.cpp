@@ -9,6 +9,7 @@
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
+#include "platform/Quit.h"
 #include "settings/EnvOptions.h"
 #include "settings/ExternalToolLaunch.h"
 #include "settings/IBOptions.h"
@@ -2141,7 +2142,11 @@ bool TfmBaseMain::FormCloseQuery()
         global->setProperty("Closing", true);
     bool result = true;
     if (FShutdownPending) {
-        result = !FManager || FManager->CloseQueryAll();
+        // A quit nobody can answer (a signal) closes the windows as a quit does, so that
+        // the next connect opens them again; the end of a desktop session, which may still
+        // be cancelled, only asks them.
+        result = !FManager ||
+                 (QuittingWithoutUser() ? FManager->CloseAllExcept(true, nullptr) : FManager->CloseQueryAll());
         if (result)
             result = CloseDatabases(true);
         SaveSettings();

@@ -18,6 +18,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/bars/BarManager.h"
 #include "sqleditor/window/ParserThread.h"
+#include "sqleditor/window/RunParseThread.h"
 #include "sqlparse/script/BaseParser.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
@@ -102,6 +103,7 @@ TfmBaseSQLEditor::TfmBaseSQLEditor(QWidget* parent) : TfmBaseDBDependTool(parent
 
 TfmBaseSQLEditor::~TfmBaseSQLEditor()
 {
+    FRunParse.reset();
     if (FBackgroundParser)
         FBackgroundParser->StopParserThread();
     if (frmEdit) {
@@ -418,12 +420,19 @@ void TfmBaseSQLEditor::UpdateCaption()
     TfmBaseDBDependTool::UpdateCaption();
 }
 
+bool TfmBaseSQLEditor::CanChangeDatabase() const
+{
+    return !RunParsing() && TfmBaseDBDependTool::CanChangeDatabase();
+}
+
 void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
 {
     if (database && database == GetDatabase())
         return;
     if (!AskEndTransaction())
         return;
+    // A run still waiting for its parse does not go on against another database.
+    CancelRunParse();
     TMetaDatabase* old = GetDatabase();
     if (FSharedQueries)
         RemoveFavoriteTabs();
@@ -695,12 +704,17 @@ void TfmBaseSQLEditor::SelectTab(int index)
 
 void TfmBaseSQLEditor::StoreTabState(bool saveToStore, int index)
 {
+    StoreTabState(saveToStore, index, frmEdit->GetText());
+}
+
+void TfmBaseSQLEditor::StoreTabState(bool saveToStore, int index, const QString& text)
+{
     if (index < 0)
         index = FActiveTab;
     if (index < 0 || index >= std::min(FQueries->Count(), tcHistory->count()))
         return;
     TEditorQuery* q = FQueries->Items(index);
-    q->SQL = frmEdit->GetText();
+    q->SQL = text;
     if (frmEdit->smmEdit())
         q->LineCount = frmEdit->smmEdit()->lines();
     if (saveToStore && KeepContents() && GetDatabase()) {
@@ -1152,7 +1166,7 @@ void TfmBaseSQLEditor::QueryTooLarge(int index, bool& proceed)
 {
     SelectTab(index);
     if (Ask(Msg("sAskSaveQueryToFile", "Can't save the query from tab '%s'!\r\nSave it to file?")
-                .replace(QStringLiteral("%s"), FQueries->Items(index)->Name),
+                .replace(QStringLiteral("%s"), TEditorQueries::StripAccelerators(FQueries->Items(index)->Name)),
             MsgButton(mbYes) | MsgButton(mbNo)) == mrYes) {
         SaveQueryToFileAs();
         proceed = true;

@@ -36,6 +36,7 @@ class TNavBarItem;
 class TPageControl;
 class TPlanTree;
 struct TPlanColumnMenus;
+class TRunParseThread;
 class TSplitter;
 class TStatusBar;
 class TTabControl;
@@ -72,7 +73,11 @@ public:
     TBarManager* GetToolbars() const override { return bm; }
     int32_t GetObjectKind() const override { return 10; }
     bool IsModified() const override;
+    // The window compiles nothing: its inherited Compile command stays hidden.
+    bool CanCompile() const override { return false; }
     void SetDatabase(TMetaDatabase* database) override;
+    // Not while a run waits for its parse.
+    bool CanChangeDatabase() const override;
     void UpdateCaption() override;
     void RestoreLayout() override;
     void SaveLayout() override;
@@ -111,6 +116,8 @@ public:
     // ---- Query tabs ----
     TEditorQueries* Queries() const { return FQueries.get(); }
     void StoreTabState(bool saveToStore, int index = -1);
+    // As above with the editor's text already taken.
+    void StoreTabState(bool saveToStore, int index, const QString& text);
     void TabChanging();
     void TabChanged();
     void SwitchTab(int direction);
@@ -277,6 +284,14 @@ public:
     // The selection when one is to be run (ExecuteSelText), else the whole text.
     QString GetQueryText(bool* selection = nullptr) const;
     virtual void ExecuteQuery(bool selectedOnly);
+    // A run's text of this many characters or more is split into statements in a thread
+    // of its own; the run goes on when that is done.
+    static constexpr qsizetype kParseApartFrom = 256 * 1024;
+    qsizetype ParseApartFrom = kParseApartFrom;
+    // A run is waiting for its text to be split into statements.
+    bool RunParsing() const { return FRunParse != nullptr; }
+    // Ends a run that is still waiting for its parse as cancelled; false when none waits.
+    bool CancelRunParse();
     virtual bool PrepareStatementForRun(int index);
     virtual void ExecuteStatement(int index, bool selectedOnly, bool& stop);
     bool HasMoreNonEmptyStatements(int index) const;
@@ -390,8 +405,15 @@ private:
     // aCommit and aRollback: the confirmation, the end and the log.
     void EndTransactionCommand(bool commit);
 
+    // The statements after the parse: the run from its first statement to its end
+    // (or the first part of an asynchronous run).
+    void RunStatements(bool selectedOnly);
+    void RunParseFinished(quint64 serial);
+
     std::unique_ptr<TBaseParser> FParser;
     TBackgroundParser* FBackgroundParser = nullptr;
+    std::unique_ptr<TRunParseThread> FRunParse;
+    quint64 FRunParseSerial = 0;
     QLabel* FWarningIcon = nullptr;
     bool FSelectedOnly = false;
     int64_t FSelStartOffset = 1;

@@ -15,6 +15,7 @@
 #include "sqleditor/FavoriteObserver.h"
 #include "sqleditor/PlanColumnMenus.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "sqleditor/window/ResultsGrid.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
@@ -454,9 +455,13 @@ void TfmBaseSQLEditor::ObjectActionsUpdate()
         QAction* own = ResultsAction(name);
         return own && own->isVisible() && own->isEnabled();
     };
-    aExportData->setEnabled(gridAction("aExportData"));
-    aExportAsInsert->setEnabled(gridAction("aExportAsInsert"));
-    aImportData->setEnabled(gridAction("aImportData"));
+    // The grid's own commands count only while it is idle and shows data: a grid
+    // without rows leaves its actions as they were made.
+    IResultsGrid* grid = ResultsGrid();
+    const bool active = grid && !grid->IsBusy() && grid->IsDataActive();
+    aExportData->setEnabled(active && grid->HasData() && gridAction("aExportData"));
+    aExportAsInsert->setEnabled(active && grid->HasData() && gridAction("aExportAsInsert"));
+    aImportData->setEnabled(active && gridAction("aImportData"));
     aVisualBuilder->setEnabled(bool(QueryBuilderOpener()) && GetDatabase());
     const int tab = ActiveTab();
     const bool favorite = FQueries && tab >= 0 && tab < FQueries->Count() &&

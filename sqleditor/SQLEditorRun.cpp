@@ -21,6 +21,7 @@
 #include "sqleditor/TransactionConfirm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqleditor/window/ParserThread.h"
+#include "sqleditor/window/RunParseThread.h"
 #include "sqleditor/window/ResultsGrid.h"
 #include "sqlparse/script/BaseCompileSequence.h"
 #include "sqlparse/script/IBParser.h"
@@ -186,7 +187,7 @@ void TfmBaseSQLEditor::UpdateEditorActions()
     aRunSelected->setEnabled(canRun);
     aRunUnderCursor->setEnabled(canRun && FBackgroundParser->CanRunUnderCursor());
     aExplainQuery->setEnabled(canRun);
-    const bool inTransaction = gridIdle && CanControlTransaction() && GridInTransaction();
+    const bool inTransaction = gridIdle && !RunParsing() && CanControlTransaction() && GridInTransaction();
     aCommit->setEnabled(inTransaction);
     aRollback->setEnabled(inTransaction);
 }
@@ -257,25 +258,102 @@ void TfmBaseSQLEditor::ExecuteQuery(bool selectedOnly)
     FPlanExplained = false;
     FExecuting = true;
     struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{FExecuting};
-    StoreTabState(true, ActiveTab());
+        bool* flag;
+        ~Reset()
+        {
+            if (flag)
+                *flag = false;
+        }
+    } reset{&FExecuting};
+    // The editor's text is taken once, for the tab's state and for the run.
+    const QString all = frmEdit->GetText();
+    StoreTabState(true, ActiveTab(), all);
     FRunSelectedOnly = selectedOnly;
 
     TSQLUniMemo* memo = frmEdit->smmEdit();
-    const QString text = selectedOnly && memo ? memo->SelText() : frmEdit->GetText();
+    const QString text = selectedOnly && memo ? memo->SelText() : all;
     FlushMessages();
     mmMessage->clear();
     const int64_t selStart = memo ? memo->SelStart() : 0;
     FSelStartOffset = selStart + 1;
     FSelectedOnly = selectedOnly;
     FSelStartLine = selectedOnly && memo ? memo->OffsetToLine(selStart) : 0;
-    const int baseLine = selectedOnly ? FSelStartLine + 1 : 1;
 
+    if (text.size() >= ParseApartFrom && TRunParseThread::CanParseApart(*FParser)) {
+        FRunParse = std::make_unique<TRunParseThread>(CreateParser(), *FParser, text);
+        const quint64 serial = ++FRunParseSerial;
+        connect(FRunParse.get(), &QThread::finished, this, [this, serial] { RunParseFinished(serial); });
+        FRunParse->start();
+        // The run goes on when the parse has finished.
+        reset.flag = nullptr;
+        return;
+    }
+    FParser->ParseText(text, nullptr);
+    reset.flag = nullptr;
+    RunStatements(selectedOnly);
+}
+
+void TfmBaseSQLEditor::RunParseFinished(quint64 serial)
+{
+    if (serial != FRunParseSerial || !FRunParse)
+        return;
+    // The grid took up work of its own meanwhile: the run does not start over it.
+    if (IResultsGrid* grid = ResultsGrid(); !grid || grid->IsBusy()) {
+        CancelRunParse();
+        return;
+    }
+    const std::unique_ptr<TRunParseThread> thread = std::move(FRunParse);
+    thread->wait();
+    std::unique_ptr<TBaseParser> parser = thread->TakeParser(FParser->Database());
+    if (!parser) {
+        // The parse failed (it does not fail on any text): the run ends with the reason.
+        QString reason;
+        try {
+            if (thread->Error())
+                std::rethrow_exception(thread->Error());
+        } catch (const std::exception& error) {
+            const auto* e = dynamic_cast<const Exception*>(&error);
+            reason = e ? e->Message() : QString::fromUtf8(error.what());
+        } catch (...) {
+        }
+        FExecuting = false;
+        FRunFailed = true;
+        ShowStatementError(reason, false, {}, FErrorLine, FErrorEnd, FErrorStart);
+        AfterExecution(true);
+        FlushMessages();
+        UpdateEditorActions();
+        return;
+    }
+    FParser = std::move(parser);
+    RunStatements(FRunSelectedOnly);
+    UpdateEditorActions();
+}
+
+bool TfmBaseSQLEditor::CancelRunParse()
+{
+    if (!FRunParse)
+        return false;
+    FRunParse.reset();
+    FExecuting = false;
+    FRunFailed = true;
+    ShowWarningIcon();
+    AddMessage(RunMsg("sCanceledByUser", "Query execution was canceled by user request."));
+    AfterExecution(true);
+    FlushMessages();
+    UpdateEditorActions();
+    return true;
+}
+
+void TfmBaseSQLEditor::RunStatements(bool selectedOnly)
+{
+    FExecuting = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FExecuting};
+    const int baseLine = selectedOnly ? FSelStartLine + 1 : 1;
     bool failed = false;
     try {
-        FParser->ParseText(text, nullptr);
         ClearWarningIcon(true);
         ResetPlanTabs(false);
         FStatementLine = 1;
@@ -533,7 +611,7 @@ void TfmBaseSQLEditor::FlushMessages()
 void TfmBaseSQLEditor::AppendLogSlice()
 {
     // A long run's lines go in slices from the event loop, each a short step.
-    constexpr qsizetype SliceChars = 1 << 20;
+    constexpr qsizetype SliceChars = 1 << 19;
     FLogSliceQueued = false;
     TSQLUniMemo* log = frmLog->smmEdit();
     if (!log || FQueuedLogTaken >= FQueuedLogLines.size()) {
@@ -555,7 +633,9 @@ void TfmBaseSQLEditor::AppendLogSlice()
         return;
     }
     FLogSliceQueued = true;
-    QTimer::singleShot(0, this, [this] {
+    // A timer, not a queued call: queued slices would run back to back, while input and
+    // other timers get their turn between timer events.
+    QTimer::singleShot(1, this, [this] {
         if (FLogSliceQueued && (!FExecuting || Pages->ActivePage() == tsLogs))
             AppendLogSlice();
     });

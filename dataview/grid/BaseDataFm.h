@@ -468,6 +468,9 @@ public:
     TAction *aReopenData = nullptr, *aClearSorting = nullptr;
     // The enabling rules (also run by the idle updater).
     virtual void UpdateActions();
+    // Export and import can act (their wizards are there), for hosts that offer them.
+    bool OffersExport() const { return CanExport(); }
+    bool OffersImport() const { return CanImport(); }
     // Paste and view-kind states, run when the data menu pops up.
     virtual void UpdateMenuStates();
 

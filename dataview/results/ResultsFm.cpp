@@ -379,10 +379,12 @@ void TResultsFrame::FrameActionsUpdate()
     const bool transaction = InTransaction();
     aCommit->setEnabled(transaction);
     aRollback->setEnabled(transaction);
-    const bool data = FGrid && FGrid->IsDataActive();
-    aExportData->setEnabled(data);
-    aExportAsInsert->setEnabled(data);
-    aImport->setEnabled(data);
+    // Only as far as the grid itself can export or import (its wizards may be missing).
+    // Not while a worker opens the grid's dataset.
+    const bool data = FGrid && !FGrid->IsBusy() && FGrid->IsDataActive();
+    aExportData->setEnabled(data && FGrid->OffersExport());
+    aExportAsInsert->setEnabled(data && FGrid->OffersExport());
+    aImport->setEnabled(data && FGrid->OffersImport());
 }
 
 void TResultsFrame::ResultsRunDone(bool cancelled, const QString& errorText)

@@ -105,6 +105,8 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
                 }
         } else if (fib && Mode() == 2) {
             RunBatch(fib, errorText);
+        } else if (fib && Mode() == 3) {
+            Describe(fib);
         } else if (fib) {
             fib->Prepare();
             Publish(fib);
@@ -476,7 +478,8 @@ bool IsDbKeyName(const QString& name)
 
 } // namespace
 
-QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql, const QStringList& params)
+QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql, const QStringList& params,
+                             const std::function<void(uint32_t handle)>& onPrepareCall)
 {
     QList<QStringList> rows;
     if (!database || !database->GetFIBDatabase() || !database->GetFIBDatabase()->Connected())
@@ -489,6 +492,7 @@ QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql, const QS
     q.SetDatabase(database->GetFIBDatabase());
     q.SetTransaction(&tr);
     q.SetSQLText(sql);
+    q.OnPrepareCall = onPrepareCall;
     tr.StartTransaction();
     try {
         for (int i = 0; i < params.size(); ++i)
@@ -502,13 +506,175 @@ QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql, const QS
             q.Next();
         }
         q.Close();
+        if (onPrepareCall)
+            onPrepareCall(0);
         tr.Commit();
     } catch (...) {
+        if (onPrepareCall)
+            onPrepareCall(0);
         if (tr.Active())
             tr.Rollback();
         throw;
     }
     return rows;
+}
+
+namespace {
+
+// A table's columns, its key (as KeyColumns) and whether it is a view.
+struct TTableCatalogue {
+    QStringList Columns, Key;
+    bool IsView = false;
+};
+
+// The catalogue in one statement: the key constraints come primary key first, then the
+// unique ones by name.
+TTableCatalogue ReadTableCatalogue(TIFDatabase* database, const QString& table,
+                                   const std::function<void(uint32_t handle)>& onPrepareCall)
+{
+    const QString sql = QStringLiteral(
+        "select 0, rdb$field_name, rdb$field_position, '' from rdb$relation_fields "
+        "where rdb$relation_name = :P0 "
+        "union all "
+        "select 1, s.rdb$field_name, s.rdb$field_position, "
+        "c.rdb$constraint_type || ' ' || c.rdb$constraint_name from rdb$relation_constraints c "
+        "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+        "where c.rdb$relation_name = :P1 and c.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE') "
+        "union all "
+        "select 2, rdb$relation_name, 0, '' from rdb$relations "
+        "where rdb$relation_name = :P2 and rdb$view_blr is not null "
+        "order by 1, 4, 3");
+    const QString name = UnquotedName(table);
+    TTableCatalogue catalogue;
+    QString keyConstraint;
+    for (const QStringList& row : QueryRows(database, sql, {name, name, name}, onPrepareCall)) {
+        const int kind = row.value(0).toInt();
+        if (kind == 0) {
+            catalogue.Columns << row.value(1);
+        } else if (kind == 1) {
+            if (keyConstraint.isEmpty())
+                keyConstraint = row.value(3);
+            if (row.value(3) == keyConstraint)
+                catalogue.Key << row.value(1);
+        } else {
+            catalogue.IsView = true;
+        }
+    }
+    return catalogue;
+}
+
+// Answers kept by the definition serials of the work attachment and of the
+// registration's own one, and the statement text.
+TKeptByKey<TUpdateTableAnswer>& KeptUpdateTables()
+{
+    static TKeptByKey<TUpdateTableAnswer> kept;
+    return kept;
+}
+
+// The rows are written to the one table the statement reads when its columns identify
+// them; the table's catalogue is read when the names alone do not tell. Any thread.
+TUpdateTableAnswer AnswerUpdateTable(const TUpdateTableQuestion& question,
+                                     const std::function<void(uint32_t handle)>& onPrepareCall = {})
+{
+    const QString& sql = question.SQL;
+    QString table;
+    bool readOnly = true;
+    bool keep = !question.Key.isEmpty();
+    try {
+        bool failed = false;
+        QStringList columns = SelectColumns(sql, failed);
+        // The names then come from the opened fields, which the text alone does not fix.
+        keep = keep && !failed;
+        table = SelectSourceTable(sql);
+        if (failed)
+            columns << question.OpenFieldNames;
+        // Columns that cannot be read as names (expressions, aggregates) do not
+        // identify rows.
+        bool identified = !table.isEmpty() && !columns.isEmpty();
+        if (identified) {
+            const QString name = UnquotedName(table);
+            identified = columns.contains(QStringLiteral("*")) ||
+                         std::any_of(columns.begin(), columns.end(), IsDbKeyName);
+            if (!identified) {
+                const TTableCatalogue catalogue =
+                    ReadTableCatalogue(question.Database.data(), name, onPrepareCall);
+                if (!catalogue.Columns.isEmpty()) {
+                    auto within = [&](const QStringList& need) {
+                        return !need.isEmpty() &&
+                               std::all_of(need.begin(), need.end(),
+                                           [&](const QString& c) { return columns.contains(c); });
+                    };
+                    identified = within(catalogue.Key) || within(catalogue.Columns) || catalogue.IsView;
+                }
+            }
+        }
+        if (!identified || UnquotedName(table).startsWith(QStringLiteral("RDB$"),
+                                                          Qt::CaseInsensitive))
+            table.clear();
+        readOnly = table.isEmpty() || IsCommonTableSelect(sql);
+    } catch (const Exception&) {
+        table.clear();
+        readOnly = true;
+        keep = false;
+    }
+    if (keep)
+        KeptUpdateTables().Keep(question.Key, {table, readOnly});
+    return {table, readOnly};
+}
+
+void SetUpdateTableOptions(TAutoUpdateOptions& au, const TUpdateTableAnswer& answer)
+{
+    au.UpdateTableName = answer.ReadOnly ? QString() : answer.Table;
+    au.AutoReWriteSqls = true;
+    au.CanChangeSQLs = true;
+}
+
+// Where the description of the dataset's statement is kept: the serials, what changes the
+// prepared text (options and update table) and the text.
+QString DescriptionKeyOf(TpFIBDataSet* fib, const QString& serials)
+{
+    if (serials.isEmpty())
+        return {};
+    const TAutoUpdateOptions& au = fib->AutoUpdateOptions();
+    return serials + QStringLiteral("%1/%2%3/%4/").arg(fib->PrepareOptions().toInt())
+                         .arg(int(au.CanChangeSQLs))
+                         .arg(int(au.AutoReWriteSqls))
+                         .arg(au.UpdateTableName) +
+           fib->SelectSQL().join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void TIBAsyncRunThread::Describe(TpFIBDataSet* fib)
+{
+    TpFIBDatabase* database = fib->Database();
+    const auto publish = [this, database](uint32_t handle) {
+        if (handle)
+            PublishHandle(handle, database);
+        else
+            UnpublishHandle(database);
+    };
+    if (UpdateTableQuestion) {
+        UpdateTable = AnswerUpdateTable(*UpdateTableQuestion, publish);
+        // Read by the prepare below; the dataset is the worker's during the run.
+        SetUpdateTableOptions(fib->AutoUpdateOptions(), UpdateTable);
+    }
+    if (State()->CancelRequested()) {
+        State()->SetCancelledByServer();
+        return;
+    }
+    DescriptionKey = DescriptionKeyOf(fib, DescriptionSerials);
+    TFIBQuery* select = fib->SelectQuery();
+    select->OnPrepareCall = publish;
+    struct TForget {
+        TFIBQuery* Query;
+        ~TForget() { Query->OnPrepareCall = nullptr; }
+    } forget{select};
+    fib->DescribeFields(Description.Defs);
+    Description.Signature = fib->ColumnSignature();
+    // A cancel that met no call of the statement stops the run here.
+    if (State()->CancelRequested())
+        State()->SetCancelledByServer();
 }
 
 QString ZeroRowsProbe(const QString& sql)
@@ -964,41 +1130,6 @@ QStringList TIBDataFrame::KeyColumns(const QString& table)
     return columns;
 }
 
-TIBDataFrame::TTableCatalogue TIBDataFrame::ReadTableCatalogue(const QString& table)
-{
-    // One statement for what TableColumns, KeyColumns and IsView read: the key
-    // constraints come primary key first, then the unique ones by name.
-    const QString sql = QStringLiteral(
-        "select 0, rdb$field_name, rdb$field_position, '' from rdb$relation_fields "
-        "where rdb$relation_name = :P0 "
-        "union all "
-        "select 1, s.rdb$field_name, s.rdb$field_position, "
-        "c.rdb$constraint_type || ' ' || c.rdb$constraint_name from rdb$relation_constraints c "
-        "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
-        "where c.rdb$relation_name = :P1 and c.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE') "
-        "union all "
-        "select 2, rdb$relation_name, 0, '' from rdb$relations "
-        "where rdb$relation_name = :P2 and rdb$view_blr is not null "
-        "order by 1, 4, 3");
-    const QString name = UnquotedName(table);
-    TTableCatalogue catalogue;
-    QString keyConstraint;
-    for (const QStringList& row : QueryRows(GetWorkDatabase(), sql, {name, name, name})) {
-        const int kind = row.value(0).toInt();
-        if (kind == 0) {
-            catalogue.Columns << row.value(1);
-        } else if (kind == 1) {
-            if (keyConstraint.isEmpty())
-                keyConstraint = row.value(3);
-            if (row.value(3) == keyConstraint)
-                catalogue.Key << row.value(1);
-        } else {
-            catalogue.IsView = true;
-        }
-    }
-    return catalogue;
-}
-
 bool TIBDataFrame::IsView(const QString& name)
 {
     return !QueryColumn(QStringLiteral("select rdb$relation_name from rdb$relations "
@@ -1069,6 +1200,7 @@ void TIBDataFrame::OpenTableQuery(bool)
 
 void TIBDataFrame::OpenQuery()
 {
+    FPendingLookup.reset();
     const QString sql = GetSQLText(FData.get());
     if (sql.trimmed().isEmpty())
         throw EIBDataFrameEmptySql(tr("Empty SQL"));
@@ -1078,6 +1210,14 @@ void TIBDataFrame::OpenQuery()
         au.AutoReWriteSqls = true;
         au.CanChangeSQLs = true;
         FData->SetTag(FData->Tag() & ~2);
+    } else if (AsyncEnabled()) {
+        // An answer not kept is read by the run's first stage, in the worker.
+        TUpdateTableQuestion question = UpdateTableQuestionOf(FData.get());
+        if (const std::optional<TUpdateTableAnswer> kept =
+                question.Key.isEmpty() ? std::nullopt : KeptUpdateTables().Find(question.Key))
+            ApplyLookupInfo(FData.get(), kept->Table, kept->ReadOnly);
+        else
+            FPendingLookup = std::move(question);
     } else {
         LoadLookupInfo(FData.get());
     }
@@ -1091,92 +1231,38 @@ void TIBDataFrame::OpenQuery()
     }
 }
 
-namespace {
-
-// What LoadLookupInfo found of a statement text, by the definition serials of the work
-// attachment and of the registration's own one, and the text.
-struct TLookupEntry {
-    QString Table;
-    bool ReadOnly = true;
-};
-
-TKeptByKey<TLookupEntry>& Lookups()
+TUpdateTableQuestion TIBDataFrame::UpdateTableQuestionOf(TpFIBDataSet* dataSet)
 {
-    static TKeptByKey<TLookupEntry> lookups;
-    return lookups;
+    TUpdateTableQuestion question;
+    question.SQL = GetSQLText(dataSet);
+    // The serials before the reads: a change meanwhile leaves the entry stale. A separate
+    // connection reads, while the explorer and the object editors change definitions
+    // through the registration's own attachment.
+    const QString serials = DefinitionKey(GetWorkDatabase(), FDatabase);
+    if (!serials.isEmpty())
+        question.Key = serials + question.SQL;
+    if (dataSet->Active())
+        for (TField* f : dataSet->Fields())
+            question.OpenFieldNames << f->FieldName();
+    question.Database = GetWorkDatabase();
+    return question;
 }
-
-} // namespace
 
 void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
 {
     auto* fib = qobject_cast<TpFIBDataSet*>(dataSet);
     if (!fib)
         return;
-    const QString sql = GetSQLText(fib);
-    // The serials before the reads: a change meanwhile leaves the entry stale. A separate
-    // connection reads, while the explorer and the object editors change definitions
-    // through the registration's own attachment.
-    const QString serials = DefinitionKey(GetWorkDatabase(), FDatabase);
-    const bool serial = !serials.isEmpty();
-    const QString key = serials + sql;
-    if (serial) {
-        if (const std::optional<TLookupEntry> kept = Lookups().Find(key)) {
-            ApplyLookupInfo(fib, kept->Table, kept->ReadOnly);
-            return;
-        }
-    }
-    QString table;
-    bool readOnly = true;
-    bool keep = serial;
-    try {
-        bool failed = false;
-        QStringList columns = SelectColumns(sql, failed);
-        // The names then come from the opened fields, which the text alone does not fix.
-        keep = keep && !failed;
-        table = SelectSourceTable(sql);
-        if (failed && fib->Active())
-            for (TField* f : fib->Fields())
-                columns << f->FieldName();
-        // Columns that cannot be read as names (expressions, aggregates) do not
-        // identify rows.
-        bool identified = !table.isEmpty() && !columns.isEmpty();
-        if (identified) {
-            const QString name = UnquotedName(table);
-            identified = columns.contains(QStringLiteral("*")) ||
-                         std::any_of(columns.begin(), columns.end(), IsDbKeyName);
-            if (!identified) {
-                const TTableCatalogue catalogue = ReadTableCatalogue(name);
-                if (!catalogue.Columns.isEmpty()) {
-                    auto within = [&](const QStringList& need) {
-                        return !need.isEmpty() &&
-                               std::all_of(need.begin(), need.end(),
-                                           [&](const QString& c) { return columns.contains(c); });
-                    };
-                    identified = within(catalogue.Key) || within(catalogue.Columns) || catalogue.IsView;
-                }
-            }
-        }
-        if (!identified || UnquotedName(table).startsWith(QStringLiteral("RDB$"),
-                                                          Qt::CaseInsensitive))
-            table.clear();
-        readOnly = table.isEmpty() || IsCommonTableSelect(sql);
-    } catch (const Exception&) {
-        table.clear();
-        readOnly = true;
-        keep = false;
-    }
-    if (keep)
-        Lookups().Keep(key, {table, readOnly});
-    ApplyLookupInfo(fib, table, readOnly);
+    const TUpdateTableQuestion question = UpdateTableQuestionOf(fib);
+    const std::optional<TUpdateTableAnswer> kept =
+        question.Key.isEmpty() ? std::nullopt : KeptUpdateTables().Find(question.Key);
+    const TUpdateTableAnswer answer = kept ? *kept : AnswerUpdateTable(question);
+    ApplyLookupInfo(fib, answer.Table, answer.ReadOnly);
 }
 
 void TIBDataFrame::ApplyLookupInfo(TpFIBDataSet* dataSet, const QString& table, bool readOnly)
 {
-    TAutoUpdateOptions& au = dataSet->AutoUpdateOptions();
-    au.UpdateTableName = readOnly ? QString() : table;
-    au.AutoReWriteSqls = true;
-    au.CanChangeSQLs = true;
+    SetUpdateTableOptions(dataSet->AutoUpdateOptions(), {table, readOnly});
     dataSet->SetTag(readOnly ? (dataSet->Tag() | 2) : (dataSet->Tag() & ~2));
 }
 
@@ -1551,15 +1637,7 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
     QString describedKey, describedSignature;
     if (auto* fib = qobject_cast<TpFIBDataSet*>(state->DataSet());
         fib && mode == 0 && !fib->Active() && fib->Fields().empty()) {
-        const QString serials = DefinitionKey(GetWorkDatabase(), FDatabase);
-        const TAutoUpdateOptions& au = fib->AutoUpdateOptions();
-        const QString key = serials.isEmpty()
-                                ? QString()
-                                : serials + QStringLiteral("%1/%2%3/%4/").arg(fib->PrepareOptions().toInt())
-                                                .arg(int(au.CanChangeSQLs))
-                                                .arg(int(au.AutoReWriteSqls))
-                                                .arg(au.UpdateTableName) +
-                                      fib->SelectSQL().join(QLatin1Char('\n'));
+        const QString key = DescriptionKeyOf(fib, DefinitionKey(GetWorkDatabase(), FDatabase));
         const std::optional<TKeptDescription> kept = key.isEmpty() ? std::nullopt : FindKeptDescription(key);
         try {
             if (kept) {
@@ -1628,6 +1706,45 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
         };
     }
     return thread;
+}
+
+TBaseAsyncRunThread* TIBDataFrame::CreateDescribeThread(const std::shared_ptr<TRunState>& state)
+{
+    auto* fib = qobject_cast<TpFIBDataSet*>(state->DataSet());
+    if (!fib || fib != FData.get())
+        return nullptr;
+    std::optional<TUpdateTableQuestion> lookup = std::exchange(FPendingLookup, std::nullopt);
+    if (fib->Active()) {
+        if (lookup)
+            LoadLookupInfo(fib);
+        return nullptr;
+    }
+    const QString serials = DefinitionKey(GetWorkDatabase(), FDatabase);
+    // Fields made, from a kept description or of a statement prepared before (its
+    // parameters given), cost no round trip here: the open runs at once.
+    if (!lookup && (!fib->Fields().empty() || fib->Prepared() ||
+                    (!serials.isEmpty() && FindKeptDescription(DescriptionKeyOf(fib, serials)))))
+        return nullptr;
+    auto* thread = new TIBAsyncRunThread(state, 3);
+    thread->UpdateTableQuestion = std::move(lookup);
+    thread->DescriptionSerials = serials;
+    return thread;
+}
+
+void TIBDataFrame::DescribeRunDone(TBaseAsyncRunThread* thread, TDataSet* dataSet)
+{
+    auto* run = qobject_cast<TIBAsyncRunThread*>(thread);
+    auto* fib = qobject_cast<TpFIBDataSet*>(dataSet);
+    if (!run || !fib)
+        return;
+    if (run->UpdateTableQuestion)
+        ApplyLookupInfo(fib, run->UpdateTable.Table, run->UpdateTable.ReadOnly);
+    if (!fib->Fields().empty())
+        return;
+    fib->FieldDefs() = run->Description.Defs;
+    fib->CreateDefaultFields();
+    if (!run->DescriptionKey.isEmpty())
+        KeepDescription(run->DescriptionKey, run->Description);
 }
 
 void TIBDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText, const QString& extraText)

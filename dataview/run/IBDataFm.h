@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataview/run/KeptDescriptions.h"
 #include "dataview/run/ThreadedDataFm.h"
 
 #include <QHash>
@@ -23,6 +24,22 @@ class TpFIBDataSet;
 // "%sSQL Code: %d\r\nIB Error Number: %d": the server message (the exception's
 // when the server gave none) and CR LF, then the codes.
 QString FormatIBErrorText(const EFIBError& error);
+
+// What decides which table a statement's rows are written to.
+struct TUpdateTableQuestion {
+    QString SQL;
+    // Where the answer is kept; empty: it is not kept.
+    QString Key;
+    // The dataset's field names when it was open with the statement.
+    QStringList OpenFieldNames;
+    // Where the table's catalogue is read.
+    QPointer<TIFDatabase> Database;
+};
+struct TUpdateTableAnswer {
+    // Empty: the rows are not written.
+    QString Table;
+    bool ReadOnly = true;
+};
 
 // The run thread of InterBase/Firebird frames: holds the frame's critical
 // section for the whole run, takes the record count first when asked, and
@@ -65,6 +82,14 @@ public:
     // fails, and the description goes, when the prepared columns differ from it.
     QString DescribedKey;
     QString DescribedSignature;
+    // Mode 3, the first stage of an open: the update table decided when asked, then the
+    // statement prepared and its columns described; the fields are made from Description
+    // on the main thread and kept by DescriptionKey (made from DescriptionSerials).
+    std::optional<TUpdateTableQuestion> UpdateTableQuestion;
+    TUpdateTableAnswer UpdateTable;
+    QString DescriptionSerials;
+    QString DescriptionKey;
+    TKeptDescription Description;
 
 protected:
     bool HonoursCancelRequest() const override { return true; }
@@ -85,6 +110,7 @@ private:
                           TpFIBDatabase* database);
     // True when the run's rows end with it (the grid loads no more behind it).
     bool Prefetch(TDataSet* ds);
+    void Describe(TpFIBDataSet* fib);
     void ReadTypeTexts(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
 };
@@ -121,9 +147,12 @@ QString LargeResultProbe(const QString& sql, int skip, bool& bounded);
 // UNION is kept.
 QString ZeroRowsProbe(const QString& sql);
 // The rows of a statement run on the database's connection in a read-only
-// transaction of its own (parameters :P0, :P1, ... as texts), trimmed.
+// transaction of its own (parameters :P0, :P1, ... as texts), trimmed. onPrepareCall
+// gets the statement's handle before its first call (a worker publishes it there) and 0
+// when its calls are over, before the transaction ends.
 QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql,
-                             const QStringList& params = {});
+                             const QStringList& params = {},
+                             const std::function<void(uint32_t handle)>& onPrepareCall = {});
 
 // The grid frame of InterBase/Firebird windows: its dataset on the database's
 // connection (or a separate connection of its own), table rows with the
@@ -203,6 +232,8 @@ protected:
     TBaseAsyncRunThread* CreateBatchRunThread(std::shared_ptr<TRunState> state, QStringList statements,
                                               TBatchResults results) override;
     void QueryRunDone(TDataSet* dataSet, QString errorText, const QString& extraText) override;
+    TBaseAsyncRunThread* CreateDescribeThread(const std::shared_ptr<TRunState>& state) override;
+    void DescribeRunDone(TBaseAsyncRunThread* thread, TDataSet* dataSet) override;
     bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) override;
     bool DropRunConnection(TBaseAsyncRunThread* thread) override;
     TfmBaseAddGridLevel* CreateAddLevelDialog() override;
@@ -223,12 +254,10 @@ private:
     // The primary key's columns, else the first unique constraint's.
     QStringList KeyColumns(const QString& table);
     bool IsView(const QString& name);
-    // The table's columns, its key (as KeyColumns) and whether it is a view, read at once.
-    struct TTableCatalogue {
-        QStringList Columns, Key;
-        bool IsView = false;
-    };
-    TTableCatalogue ReadTableCatalogue(const QString& table);
+    // The question LoadLookupInfo answers for the dataset's statement.
+    TUpdateTableQuestion UpdateTableQuestionOf(TpFIBDataSet* dataSet);
+    // The statement's update table, read by the next open's first stage in the worker.
+    std::optional<TUpdateTableQuestion> FPendingLookup;
     // A query of the work database's connection on a transaction of its own.
     QStringList QueryColumn(const QString& sql, const QStringList& params, int column = 0);
 

@@ -335,6 +335,12 @@ bool TThreadedDataFrame::IsBusy() const
     return TBaseDataFrame::IsBusy() || IsRunning();
 }
 
+void TThreadedDataFrame::UpdateActions()
+{
+    if (!IsRunning())
+        TBaseDataFrame::UpdateActions();
+}
+
 void TThreadedDataFrame::OpenWithCallback(TProgressTick progressTick, TCompletion completion)
 {
     if (IsRunning() || TBaseDataFrame::IsBusy())
@@ -402,16 +408,47 @@ void TThreadedDataFrame::Unsubscribe()
     dmTimer()->Unsubscribe(this, &TThreadedDataFrame::TimerTick);
 }
 
-void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind kind)
+void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind kind, bool describe)
 {
     auto state = std::make_shared<TRunState>(dataSet, FFrameLock);
-    state->DoneHandler = [this, kind](TBaseAsyncRunThread* thread, TDataSet* ds,
-                                      const QString& errorText, const QString& extraText) {
-        ThreadDone(kind, thread, ds, errorText, extraText);
-    };
-    TBaseAsyncRunThread* thread = CreateRunThread(std::move(state), mode);
+    TBaseAsyncRunThread* thread = describe && mode == 0 ? CreateDescribeThread(state) : nullptr;
+    if (thread) {
+        state->DoneHandler = [this, kind](TBaseAsyncRunThread* t, TDataSet* ds,
+                                          const QString& errorText, const QString& extraText) {
+            DescribeDone(kind, t, ds, errorText, extraText);
+        };
+    } else {
+        state->DoneHandler = [this, kind](TBaseAsyncRunThread* t, TDataSet* ds,
+                                          const QString& errorText, const QString& extraText) {
+            ThreadDone(kind, t, ds, errorText, extraText);
+        };
+        thread = CreateRunThread(std::move(state), mode);
+    }
     FRuns.Start(thread);
     Subscribe();
+}
+
+void TThreadedDataFrame::DescribeDone(TRunKind kind, TBaseAsyncRunThread* thread,
+                                      TDataSet* dataSet, const QString& errorText,
+                                      const QString& extraText)
+{
+    FRuns.Remove(thread);
+    if (FDestroying)
+        return;
+    const std::shared_ptr<TRunState>& state = thread->State();
+    // A cancel that came after the worker's last look still stops the open.
+    if (state->CancelRequested() || FCancelRequested)
+        state->SetCancelledByServer();
+    if (!errorText.isEmpty() || state->CancelledByServer()) {
+        ThreadDone(kind, thread, dataSet, errorText, extraText);
+        return;
+    }
+    try {
+        DescribeRunDone(thread, dataSet);
+        StartRunThread(dataSet, 0, kind, false);
+    } catch (const Exception& e) {
+        ThreadDone(kind, thread, dataSet, e.Message(), extraText);
+    }
 }
 
 void TThreadedDataFrame::OpenQuery()

@@ -225,6 +225,8 @@ public:
     virtual bool IsRunning() const;
     bool IsExecuting() const { return IsRunning(); }
     bool IsBusy() const override;
+    // Not while a worker has the dataset: the actions read its state.
+    void UpdateActions() override;
     virtual bool AsyncEnabled() const = 0;
     virtual bool CanCancel() const { return true; }
     virtual bool KeepsErrorAfterCancel() const { return false; }
@@ -264,6 +266,16 @@ signals:
 protected:
     // The run thread (created suspended) for mode 0 (open) or 1 (execute).
     virtual TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) = 0;
+    // An open of a dataset whose fields are not made yet may run in two stages: this thread
+    // (created suspended) describes the statement in the worker, DescribeRunDone makes the
+    // fields from what it read on the main thread, and the open follows in a run of its own.
+    // None (the default): the open runs at once. A describe that fails or is cancelled ends
+    // the run as a failed or cancelled open does.
+    virtual TBaseAsyncRunThread* CreateDescribeThread(const std::shared_ptr<TRunState>& /*state*/)
+    {
+        return nullptr;
+    }
+    virtual void DescribeRunDone(TBaseAsyncRunThread* /*thread*/, TDataSet* /*dataSet*/) {}
     // The run thread of ExecuteBatch (created suspended); none without batch runs.
     virtual TBaseAsyncRunThread* CreateBatchRunThread(std::shared_ptr<TRunState> /*state*/,
                                                       QStringList /*statements*/,
@@ -311,7 +323,10 @@ protected:
 
 private:
     enum TRunKind { rkQuery, rkExecute, rkLevel };
-    void StartRunThread(TDataSet* dataSet, int mode, TRunKind kind);
+    // describe: an open may start with the describe stage.
+    void StartRunThread(TDataSet* dataSet, int mode, TRunKind kind, bool describe = true);
+    void DescribeDone(TRunKind kind, TBaseAsyncRunThread* thread, TDataSet* dataSet,
+                      const QString& errorText, const QString& extraText);
     void ThreadDone(TRunKind kind, TBaseAsyncRunThread* thread, TDataSet* dataSet,
                     const QString& errorText, const QString& extraText);
     void FinishRun(bool success, const QString& errorText, const QString& extraText);

@@ -297,7 +297,7 @@ void TfmIBSQLEditor::UpdateEditorActions()
     TfmThreadedSQLEditor::UpdateEditorActions();
     if (aPrepare) {
         TThreadedDataFrame* frame = DataFrame();
-        aPrepare->setEnabled(GetDatabase() && !(frame && frame->IsRunning()));
+        aPrepare->setEnabled(GetDatabase() && !(frame && frame->IsRunning()) && !RunParsing());
     }
 }
 

@@ -242,6 +242,8 @@ bool TfmThreadedSQLEditor::FormCloseQuery()
 
 void TfmThreadedSQLEditor::CancelExecution()
 {
+    if (CancelRunParse())
+        return;
     if (TThreadedDataFrame* frame = DataFrame(); frame && frame->IsRunning())
         frame->CancelRun(false, false);
     // A part of the run that has just ended takes no cancel: the next part is not started.
@@ -255,7 +257,7 @@ void TfmThreadedSQLEditor::UpdateEditorActions()
     TThreadedDataFrame* frame = DataFrame();
     const bool running = frame && frame->IsRunning();
     if (aCancel)
-        aCancel->setEnabled(running && frame->CanCancel());
+        aCancel->setEnabled((running && frame->CanCancel()) || RunParsing());
     if (running) {
         aRunQuery->setEnabled(false);
         aRunSelected->setEnabled(false);

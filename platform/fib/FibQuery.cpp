@@ -1222,8 +1222,14 @@ void TFIBQuery::Prepare()
                 return;
         }
         FOut.Resize(qMax(FOut.Sqlda()->sqln, short(16)));
-        e.isc_dsql_prepare(status, TR().Handle(), &FHandle, 0, text.constData(),
-                           static_cast<unsigned short>(db.SQLDialect()), FOut.Sqlda());
+        if (OnPrepareCall)
+            OnPrepareCall(FHandle);
+        {
+            TpFIBDatabase::TCallInProgress call(db, FHandle);
+            if (!call.Withheld(status))
+                e.isc_dsql_prepare(status, TR().Handle(), &FHandle, 0, text.constData(),
+                                   static_cast<unsigned short>(db.SQLDialect()), FOut.Sqlda());
+        }
         if (CheckStatus(status))
             return;
         const char items[] = {isc_info_sql_stmt_type};

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -236,8 +237,12 @@ public:
     QObject* OwnerDataSet() const { return FOwnerDataSet; }
     void SetOwnerDataSet(QObject* dataset) { FOwnerDataSet = dataset; }
 
+    // The prepare is a call in progress of the statement: a cancel of it reaches the server.
     void Prepare();
     bool Prepared() const { return FPrepared; }
+    // Called by Prepare with the statement's handle just before the prepare call, so that a
+    // worker can publish the handle for a cancel.
+    std::function<void(isc_stmt_handle handle)> OnPrepareCall;
     void ExecQuery();
     // Closes the cursor; the statement stays prepared.
     void Close();

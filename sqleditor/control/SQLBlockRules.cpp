@@ -2,6 +2,8 @@
 // types, styles and text ranges.
 #include "sqleditor/control/SQLUniSyn.h"
 
+#include "sqleditor/control/SQLOwnerLinks.h"
+
 #include <algorithm>
 
 namespace harlock {
@@ -76,9 +78,13 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
         return t.EndPos - t.StartPos == 1 ? text[qsizetype(t.StartPos)] : '\0';
     };
 
-    TSQLUniSyn* const syn = FOwner;
-    if (syn)
-        FWords = syn->WordLists();
+    bool owned = false;
+    {
+        const std::lock_guard<std::mutex> links(SyntaxOwnerLock());
+        owned = FOwner != nullptr;
+        if (owned)
+            FWords = FOwner->WordLists();
+    }
     const TSQLWordLists& words = FWords;
     TOpenRange fieldList, tableList, returns, procHeader;
     auto open = [&](TOpenRange& r, TSQLRangeKind kind, int32_t at) {
@@ -123,7 +129,7 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
         } else if (t.Rule == trDirective) {
             t.TokenType = ttDirective;
             t.Style = ssConditionalDirective;
-        } else if (t.Rule == trAnyName && syn) {
+        } else if (t.Rule == trAnyName && owned) {
             int8_t type = ttIdentifier;
             int8_t style = ssNone;
             if (up == QLatin1String("SELECT")) {

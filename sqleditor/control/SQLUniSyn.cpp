@@ -1,5 +1,7 @@
 #include "sqleditor/control/SQLUniSyn.h"
 
+#include "sqleditor/control/SQLOwnerLinks.h"
+
 #include "sqlparse/dialects/TokenizerKeywords.h"
 
 #include <algorithm>
@@ -452,8 +454,15 @@ TSQLUniSyn::TSQLUniSyn(QObject* parent)
     FWords.Collations = wordSet(QString::fromLatin1(CollationList));
 }
 
+std::mutex& SyntaxOwnerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 TSQLUniSyn::~TSQLUniSyn()
 {
+    const std::lock_guard<std::mutex> links(SyntaxOwnerLock());
     for (TSQLClientSyntAnalyzer* c : FClients)
         c->OwnerGone();
 }
@@ -603,12 +612,14 @@ TSQLClientSyntAnalyzer::TSQLClientSyntAnalyzer(TSQLUniSyn* owner)
         for (const QString& w : std::as_const(FStatementStartWords))
             FStartWordBytes.insert(w.toUpper().toUtf8());
         FStatementsEnabled = owner->StatementsEnabled();
+        const std::lock_guard<std::mutex> links(SyntaxOwnerLock());
         owner->Attach(this);
     }
 }
 
 TSQLClientSyntAnalyzer::~TSQLClientSyntAnalyzer()
 {
+    const std::lock_guard<std::mutex> links(SyntaxOwnerLock());
     if (FOwner)
         FOwner->Detach(this);
 }
@@ -859,8 +870,11 @@ bool TSQLClientSyntAnalyzer::GetAnalysisBounds(int32_t& first, int32_t& last,
 {
     first = 0;
     last = 0;
-    if (!FOwner)
-        return false;
+    {
+        const std::lock_guard<std::mutex> links(SyntaxOwnerLock());
+        if (!FOwner)
+            return false;
+    }
     const int32_t count = int32_t(FTokens.size());
     if (!FStatementsEnabled) {
         last = count - 1;

@@ -110,6 +110,7 @@ void TBigToken::Clear()
 {
     Kind = bkNone;
     NewLine = false;
+    NoQuotes = false;
     Text.clear();
     Upper.clear();
     LeadingBlanks.clear();
@@ -390,6 +391,9 @@ bool TSimpleSqlParser::IsNewLine() const
 {
     if (FCurrent->Kind == bkLineComment)
         return true;
+    // The tokenizer counts a line feed in blanks unless the text ends with it.
+    if (FNext->Kind != bkEnd)
+        return FBlankBreak;
     for (QChar c : std::as_const(FNext->LeadingBlanks))
         if (c == u'\n')
             return true;
@@ -445,11 +449,13 @@ void TSimpleSqlParser::ReadBigToken(TBigToken& token)
     // Text, Upper and LeadingBlanks are set below.
     token.Kind = bkNone;
     token.NewLine = false;
+    token.NoQuotes = false;
     token.SectionCode = scNone;
     token.StartPosition = FTokenizer->Position();
     token.StartColumn = FTokenizer->Column();
     token.StartLine = FTokenizer->Line();
     const TToken& t = FTokenizer->NextToken();
+    FBlankBreak = t.Line() != token.StartLine;
     token.LeadingBlanks = FViews ? TextOf(t.LeadingBlanksView()) : Cached(t.LeadingBlanksView());
     Classify(token);
     // The text as read keeps the upper case of its slot; a joined one is made anew.
@@ -488,7 +494,10 @@ void TSimpleSqlParser::Classify(TBigToken& token)
             if (&list != FClassesOf || list.Serial() != FClassesSerial)
                 IndexKeywordClasses(list);
             const QString& word = list.Words()[number];
-            upper = FViews ? ViewString(reinterpret_cast<const char16_t*>(word.utf16()), word.size()) : word;
+            if (FViews)
+                upper = ViewString(reinterpret_cast<const char16_t*>(word.constData()), word.size());
+            else
+                upper = word;
             cls = FKeywordClasses[size_t(number)];
         } else {
             upper = FViews                ? UpperOfView(token.Text)
@@ -528,7 +537,7 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         }
         // A word alone keeps the upper case made here.
         if (FViews && token.Text.size() == upper.size()) {
-            token.Upper = upper;
+            token.Upper = std::move(upper);
             FUpperSet = true;
         }
         return;
@@ -550,20 +559,32 @@ void TSimpleSqlParser::Classify(TBigToken& token)
         return;
     }
     if ((kind & tkOperator) && token.Text.size() == 1) {
+        uint8_t sign = bkNone;
         switch (token.Text.at(0).unicode()) {
-        case u',': token.Kind = bkComma; return;
-        case u'(': token.Kind = bkOpenBracket; return;
-        case u')': token.Kind = bkCloseBracket; return;
-        case u';': token.Kind = bkSemicolon; return;
+        case u',': sign = bkComma; break;
+        case u'(': sign = bkOpenBracket; break;
+        case u')': sign = bkCloseBracket; break;
+        case u';': sign = bkSemicolon; break;
         default: break;
+        }
+        if (sign != bkNone) {
+            token.Kind = sign;
+            // A sign is its own upper case.
+            token.Upper = token.Text;
+            FUpperSet = true;
+            return;
         }
     }
     if (kind == (tkQuoted | tkString)) {
         token.Kind = bkString;
         return;
     }
+    // An unquoted identifier holds identifier characters only; a dotted name is not looked at.
+    const bool identifier = kind == tkIdentifier;
+    const qsizetype size = token.Text.size();
     ReadObjectName(token.Text);
     token.Kind = bkName;
+    token.NoQuotes = identifier && token.Text.size() == size;
 }
 
 void TSimpleSqlParser::ReadObjectName(QString& name)

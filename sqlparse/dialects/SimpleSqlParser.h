@@ -86,6 +86,7 @@ public:
     {
         std::swap(Kind, other.Kind);
         std::swap(NewLine, other.NewLine);
+        std::swap(NoQuotes, other.NoQuotes);
         Text.swap(other.Text);
         Upper.swap(other.Upper);
         LeadingBlanks.swap(other.LeadingBlanks);
@@ -103,6 +104,7 @@ public:
 
     uint8_t Kind = bkNone;
     bool NewLine = false;
+    bool NoQuotes = false; // Text is known to hold no quote character
     QString Text;
     QString Upper; // Text in upper case, as the parser read it
     QString LeadingBlanks;
@@ -240,6 +242,7 @@ private:
     QString UpperOfView(const QString& text);
     bool FViews = false;
     bool FUpperSet = false; // Classify has set the token's Upper
+    bool FBlankBreak = false; // the blanks before the token read last hold a line feed
     bool FSequenceForAnyWord = false; // a sequence may begin with any word
     size_t FTextSlot = NoSlot;        // slot of the text Classify read last
 

@@ -47,14 +47,6 @@ bool IsBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-QString TrimLeftBlanks(const QString& s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    return s.mid(i);
-}
-
 QString TrimLeftBlanksAndBreaks(const QString& s)
 {
     qsizetype i = 0;
@@ -190,6 +182,12 @@ bool IsVerb(int code)
            code == scExecute;
 }
 
+// The whitespace before a token holds a blank (mostly it is one).
+bool HoldsBlank(const QString& blanks)
+{
+    return blanks.size() == 1 ? blanks[0] == u' ' : blanks.contains(u' ');
+}
+
 // The text is BETWEEN, blanks aside, in any case.
 bool IsBetween(QStringView text)
 {
@@ -218,29 +216,39 @@ constexpr TFormatWord HookWords[] = {
     TFormatWord("USER"), TFormatWord("VIEW")};
 constexpr int MaxHookWord = 10;
 
-// Bit of a first character in the hook word index: 'A' to 'Z', and ';'.
-uint32_t FirstCharBit(char16_t c)
+// Slot of a first character in the hook word index: 'A' to 'Z', and ';'; -1 for others.
+int FirstCharSlot(char16_t c)
 {
     if (c == u';')
-        return 1u << 31;
-    return c >= u'A' && c <= u'Z' ? 1u << (c - u'A') : 0;
+        return 26;
+    return c >= u'A' && c <= u'Z' ? int(c - u'A') : -1;
 }
 
 bool IsHookWord(QStringView w)
 {
-    // First characters of the words by length: most tokens fail this test at once.
+    // The words by length and first character, at most two each: most tokens find none.
     static const struct Index {
-        uint32_t Letters[MaxHookWord + 1] = {};
+        int8_t Words[MaxHookWord + 1][27][2];
         Index()
         {
-            for (const TFormatWord& word : HookWords)
-                Letters[word.Size] |= FirstCharBit(char16_t(word.Text[0]));
+            for (auto& bySize : Words)
+                for (auto& slot : bySize)
+                    slot[0] = slot[1] = -1;
+            for (int i = 0; i < int(std::size(HookWords)); ++i) {
+                int8_t* slot = Words[HookWords[i].Size][FirstCharSlot(char16_t(HookWords[i].Text[0]))];
+                Q_ASSERT(slot[1] < 0);
+                slot[slot[0] < 0 ? 0 : 1] = int8_t(i);
+            }
         }
     } index;
     const qsizetype n = w.size();
-    if (n == 0 || n > MaxHookWord || !(index.Letters[n] & FirstCharBit(w[0].unicode())))
+    if (n == 0 || n > MaxHookWord)
         return false;
-    return std::any_of(std::begin(HookWords), std::end(HookWords), [w](const TFormatWord& word) { return w == word; });
+    const int first = FirstCharSlot(w[0].unicode());
+    if (first < 0)
+        return false;
+    const int8_t* slot = index.Words[n][first];
+    return (slot[0] >= 0 && w == HookWords[slot[0]]) || (slot[1] >= 0 && w == HookWords[slot[1]]);
 }
 
 } // namespace
@@ -380,7 +388,7 @@ bool TStringBuilder::AppendPlain(QStringView a, QStringView b, QStringView c)
     const QStringView lead = !a.isEmpty() ? a : !b.isEmpty() ? b : c;
     if (!FPending && (lead.isEmpty() || lead[0] != u'\r')) {
         const qsizetype total = a.size() + b.size() + c.size();
-        if (LastLine().size() + total > FOwner->GetRightMargin())
+        if (LastLine().size() + total > Margin)
             return HasBreak(a) || HasBreak(b) || HasBreak(c) ? AppendBreaks(a, b, c) : false;
         // Copied while looked at; a line break found takes the copy back.
         const size_t start = FSize;
@@ -444,8 +452,7 @@ bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
     }
     const bool pending = FPending;
     const int lines = breaks + (pending ? 1 : 0);
-    if (lines == 0 ? int(LastLine().size() + middle) > FOwner->GetRightMargin()
-                   : FOwner->GetRightMargin() < 0)
+    if (lines == 0 ? int(LastLine().size() + middle) > Margin : Margin < 0)
         return false;
     if (lines > 0 || trailing)
         FWrapIndentAdded = false;
@@ -471,12 +478,44 @@ bool TStringBuilder::AppendBreaks(QStringView a, QStringView b, QStringView c)
     return true;
 }
 
+void TStringBuilder::AppendLineBreaks(int breaks, QStringView blanks1, QStringView blanks2)
+{
+    const QStringView lead = breaks >= 2 ? QStringView(u"\r\n\r\n") : QStringView(CRLF);
+    if (FStarts.empty() || Margin < 0) {
+        Append(lead, blanks1, blanks2);
+        return;
+    }
+    // What AppendBreaks of the pieces does with texts of blanks.
+    breaks = std::min(breaks, 2);
+    const size_t middle = size_t(blanks1.size() + blanks2.size());
+    const bool pending = FPending;
+    const int lines = breaks + (pending ? 1 : 0);
+    FWrapIndentAdded = false;
+    FPending = false;
+    for (int i = 1; i < lines; ++i)
+        StartLine();
+    if (middle > 0) {
+        StartLine();
+        Put(blanks1);
+        Put(blanks2);
+    } else {
+        FPending = true;
+    }
+    size_t length = 2 * size_t(breaks) + middle;
+    FLastBreak = !pending && middle == 0;
+    if (FLastBreak)
+        length -= 2;
+    FLastStart = Size() - length;
+}
+
 void TStringBuilder::Append(QStringView a, QStringView b, QStringView c)
 {
     if (AppendPlain(a, b, c))
         return;
-    QString text;
-    text.reserve(a.size() + b.size() + c.size());
+    // The buffers take turns: FLastAppended may hold the one used last.
+    QString& text = FJoined[FJoinedTurn];
+    FJoinedTurn ^= 1;
+    text.resize(0);
     text.append(a).append(b).append(c);
     AppendText(text);
 }
@@ -503,7 +542,7 @@ void TStringBuilder::AppendText(const QString& text)
         if (b >= 2 && IndexOfCrLf(text, first + 2) < 0)
             projected = lastLength + b - 1;
     }
-    if (projected > FOwner->GetRightMargin() && !FStarts.empty() && !LastLine().trimmed().isEmpty()) {
+    if (projected > Margin && !FStarts.empty() && !LastLine().trimmed().isEmpty()) {
         AppendWrapped(text, first);
     } else {
         FPending = false;
@@ -547,15 +586,25 @@ void TStringBuilder::TrackBracket(QStringView text)
     }
 }
 
+bool TStringBuilder::LastAppendedIsDot() const
+{
+    if (FLastStart == npos)
+        return FLastAppended == TFormatWord(".");
+    return !FLastBreak && View(FLastStart, Size() - FLastStart) == TFormatWord(".");
+}
+
 void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
 {
-    QString s = text;
+    // Put together in buffers that keep their room from call to call.
+    QString& s = FWrapped;
+    s.resize(0);
     if (FPending)
-        s.prepend(CRLF);
+        s += CRLF;
+    s += text;
     const int b = int(first + 1);
     bool wrap = true;
-    const QString lastAppended = LastAppended();
-    if (s == TFormatWord(".") || s == TFormatWord(",") || lastAppended == TFormatWord(".")) {
+    if (s == TFormatWord(".") || s == TFormatWord(",") || LastAppendedIsDot()) {
+        const QString lastAppended = LastAppended();
         const QStringView last = LastLine();
         if (b == 1) {
             wrap = false;
@@ -568,18 +617,26 @@ void TStringBuilder::AppendWrapped(const QString& text, qsizetype first)
         }
     }
     if (wrap) {
-        QString indent;
+        // The new line: CR LF, the indentation, and the text without its leading blanks.
+        QString& line = FWrapLine;
+        line.resize(0);
+        line += CRLF;
         if (b > 0) {
             qsizetype i = first + 2;
             while (i < s.size() && IsBlank(s[i]))
-                indent += s[i++];
+                ++i;
+            line += QStringView(s).mid(first + 2, std::max<qsizetype>(0, i - first - 2));
         } else if (FStarts.size() > 1) {
-            indent = Spaces(LeadingSpaces(LastLine()));
+            line += Spaces(LeadingSpaces(LastLine()));
         }
         if (!FWrapIndentAdded && ExtraIndent)
-            indent += WrapIndent;
+            line += WrapIndent;
         FWrapIndentAdded = true;
-        s = CRLF + indent + TrimLeftBlanks(s);
+        qsizetype lead = 0;
+        while (lead < s.size() && IsBlank(s[lead]))
+            ++lead;
+        line += QStringView(s).mid(lead);
+        s.swap(line);
     }
     FPending = false;
     Write(s, false);
@@ -710,7 +767,7 @@ void TSQLFormat::Reset()
     FCaseStack.clear();
     FPrevClass = FPrevPrevClass = FCurClass = FNextClass = bkNone;
     FCurClassPos = -1;
-    FNextText.clear();
+    FNextEndsItem = false;
     FPlacedBetween1 = FPlacedBetween2 = false;
     FCancelled = false;
     ResetDialect();
@@ -724,6 +781,7 @@ bool TSQLFormat::BeginRun()
     FParser->SetTabWidth(std::max(1, Options.TabWidth));
     FParser->SetText(FSource);
     FBuilder.Clear();
+    FBuilder.Margin = GetRightMargin();
     FBuilder.Reserve(FSource.size() + FSource.size() / 2 + 64);
     FBuilder.WrapIndent = Spaces(Options.ListIndent);
     if (TrimRightLength(FSource) == 0)
@@ -775,8 +833,8 @@ QString TSQLFormat::Format()
         }
         if (!(FBracketDepth & 1))
             FKeepInline = false;
-        const bool dml = IsDmlVerb();
-        FHookWord = !FPlainHooks || IsHookWord(CurUpper());
+        const bool dml = FInStatement || IsDmlVerb();
+        FHookWord = !FPlainHooks || IsHookWord(FParser->Current().Upper);
         TrackStatement();
         if (dml && (Options.Option & opFormatQuery))
             LayoutDmlToken();
@@ -811,6 +869,21 @@ bool TSQLFormat::IsDmlVerb() const
     return FInStatement || (cur.Kind == bkClause && IsVerb(cur.SectionCode) && FKind != 2 && CanFormatQuery());
 }
 
+const QString& TSQLFormat::PrevUpper() const
+{
+    return FParser->Previous().Upper;
+}
+
+const QString& TSQLFormat::CurUpper() const
+{
+    return FParser->Current().Upper;
+}
+
+const QString& TSQLFormat::NextUpper() const
+{
+    return FParser->Next().Upper;
+}
+
 void TSQLFormat::NextToken()
 {
     FParser->NextBigToken();
@@ -818,7 +891,7 @@ void TSQLFormat::NextToken()
     // A parameter mark before a quoted name ends the parser's word inside the quotes:
     // the pieces stay one token.
     auto open = [](const TBigToken& t) {
-        if (t.Kind != bkName)
+        if (t.Kind != bkName || t.NoQuotes)
             return false;
         int doubles = 0, singles = 0;
         for (QChar c : t.Text) {
@@ -845,21 +918,6 @@ void TSQLFormat::NextToken()
         FParser->Current().Upper = FParser->UpperOf(FParser->Current().Text);
 }
 
-const QString& TSQLFormat::PrevUpper() const
-{
-    return FParser->Previous().Upper;
-}
-
-const QString& TSQLFormat::CurUpper() const
-{
-    return FParser->Current().Upper;
-}
-
-const QString& TSQLFormat::NextUpper() const
-{
-    return FParser->Next().Upper;
-}
-
 void TSQLFormat::AppendToken(QStringView lead, QStringView text)
 {
     // A blank stays between two tokens that would otherwise run together.
@@ -871,14 +929,13 @@ void TSQLFormat::AppendToken(QStringView lead, QStringView text)
         FBuilder.Append(lead, text);
 }
 
-void TSQLFormat::SetKind(int kind)
+void TSQLFormat::ChangeKind(int kind)
 {
-    if (kind == FKind)
-        return;
     if (OnKindChange)
         OnKindChange(FKind, kind);
     FKind = kind;
     FKindCount = FParser->Count();
+    FBuilder.Margin = GetRightMargin();
 }
 
 int TSQLFormat::PopKind()
@@ -896,7 +953,7 @@ bool TSQLFormat::IsStatementEnd()
     // The ELSE of an open CASE belongs to the expression.
     if (next.Kind == bkElse && FCaseDepth > 0)
         return false;
-    const QString& u = NextUpper();
+    const QString& u = FParser->Next().Upper;
     const bool stop = std::any_of(FStopWords.begin(), FStopWords.end(),
                                   [&u](const QString& w) { return w.size() == u.size() && w == u; });
     return stop || next.Kind == bkEndLoop || next.Kind == bkEndIf;
@@ -936,20 +993,20 @@ bool TSQLFormat::IsGluedPair(const QString& p, const QString& w) const
 
 bool TSQLFormat::IsPrecisionType() const
 {
-    const QString& p = PrevUpper();
+    const QString& p = FParser->Previous().Upper;
     return p == TFormatWord("DECIMAL") || p == TFormatWord("REAL") || p == TFormatWord("FLOAT");
 }
 
 void TSQLFormat::TrackStatement()
 {
-    const QString& w = CurUpper();
+    const QString& w = FParser->Current().Upper;
     FPrevKind = FKind;
     if (!FHookWord) {
-        // None of the word hooks acts on this word.
+        // None of the word hooks acts on this word, and they are this class's own.
         FPendingKind = FKind;
         CloseObjectWindow();
-        UpdateColumnListState();
-        UpdateBlockDepth(w);
+        TSQLFormat::UpdateColumnListState();
+        TSQLFormat::UpdateBlockDepth(w);
         return;
     }
     if (w == TFormatWord("CREATE")) {
@@ -1073,16 +1130,14 @@ QString TSQLFormat::GetTokenSeparator() const
     const QString& blanks = FParser->Current().LeadingBlanks;
     if (FKind == 4)
         return blanks;
-    // Mostly one blank.
-    const bool blank = blanks.size() == 1 ? blanks[0] == u' ' : blanks.contains(u' ');
-    return blank ? QStringLiteral(" ") : QString();
+    return HoldsBlank(blanks) ? QStringLiteral(" ") : QString();
 }
 
 TTokenText TSQLFormat::GetTokenText()
 {
     const TBigToken& cur = FParser->Current();
-    const QString& u = CurUpper();
-    const QString& p = PrevUpper();
+    const QString& u = FParser->Current().Upper;
+    const QString& p = FParser->Previous().Upper;
     if (FColumnState == 1)
         return {QString(), cur.Text};
     if (FColumnState == 2)
@@ -1111,15 +1166,26 @@ TTokenText TSQLFormat::DeclarationText() const
 void TSQLFormat::LayoutContextToken()
 {
     const TBigToken& cur = FParser->Current();
+    if (FPlainHooks && !FHookWord && FColumnState == 0 && !cur.NewLine) {
+        // What GetTokenText gives such a token: its separator and its text.
+        const QString& blanks = cur.LeadingBlanks;
+        QStringView lead = blanks;
+        if (FKind != 4)
+            lead = HoldsBlank(blanks) ? QStringView(u" ") : QStringView();
+        AppendToken(lead, cur.Text);
+        return;
+    }
     const TTokenText t = GetTokenText();
     if (cur.NewLine && FColumnState == 0 && !t.IsEmpty() && KeepsLineBreaks()) {
-        const QString& w = CurUpper();
-        if (IsGluedPair(PrevUpper(), w)) {
+        const QString& w = FParser->Current().Upper;
+        if (IsGluedPair(FParser->Previous().Upper, w)) {
             FBuilder.Append(QStringLiteral(" "));
         } else {
             const int breaks = CountBreaks(cur.LeadingBlanks);
-            const QStringView s = breaks >= 2 ? QStringView(u"\r\n\r\n") : breaks == 1 ? QStringView(CRLF) : QStringView();
-            FBuilder.Append(s, BlockIndent(w), BracketIndent());
+            if (breaks > 0)
+                FBuilder.AppendLineBreaks(breaks, BlockIndent(w), BracketIndent());
+            else
+                FBuilder.Append(QStringView(), BlockIndent(w), BracketIndent());
         }
     }
     AppendToken(t.Lead, t.Text);
@@ -1186,7 +1252,7 @@ void TSQLFormat::StartStatement()
     FBaseIndent = Spaces(FBaseColumn);
     if (FKind != 0) {
         const uint8_t code = cur.SectionCode;
-        BeginContextStatement(CurUpper(), cur.NewLine || code == scSelect || code == scInsert ||
+        BeginContextStatement(FParser->Current().Upper, cur.NewLine || code == scSelect || code == scInsert ||
                                                       code == scUpdate || code == scDelete);
     }
     const uint8_t cls = AdvanceClassify();
@@ -1245,7 +1311,7 @@ uint8_t TSQLFormat::AdvanceClassify()
     } else {
         cls = FParser->Current().Kind;
         // Word lists without CASE give it as a name.
-        if (cls == bkName && CurUpper() == TFormatWord("CASE"))
+        if (cls == bkName && FParser->Current().Upper == TFormatWord("CASE"))
             cls = bkCase;
     }
     const TBigToken& cur = FParser->Current();
@@ -1266,8 +1332,8 @@ uint8_t TSQLFormat::AdvanceClassify()
     }
     const TBigToken& next = FParser->Next();
     FNextClass = next.Kind;
-    FNextText = next.Text;
-    FSubPending = (cur.Kind == bkOpenBracket && NextUpper() == TFormatWord("SELECT") && FVerbSeen) ||
+    FNextEndsItem = next.Text == TFormatWord(",") || next.Text == TFormatWord(")");
+    FSubPending = (cur.Kind == bkOpenBracket && FParser->Next().Upper == TFormatWord("SELECT") && FVerbSeen) ||
                   (cur.Kind == bkCloseBracket && FStmtDepth > 0 && next.SectionCode == scSetOperator &&
                    FVerbSeen);
     FCurClass = cls;
@@ -1313,7 +1379,7 @@ const QString& TSQLFormat::Place(uint8_t cls, bool layout)
     switch (cls) {
     case bkClause:
         t = CaseKw(t);
-        if (!(Options.Option & opSpaceIntoBracket) && CurUpper() == TFormatWord("SELECT") && FSubDepth > 0 &&
+        if (!(Options.Option & opSpaceIntoBracket) && FParser->Current().Upper == TFormatWord("SELECT") && FSubDepth > 0 &&
             FPrevClass != bkClause)
             s.clear();
         if (!layout) {
@@ -1360,7 +1426,7 @@ const QString& TSQLFormat::Place(uint8_t cls, bool layout)
         }
         break;
     case bkOpenBracket:
-        if (NextUpper() == TFormatWord("SELECT") && full &&
+        if (FParser->Next().Upper == TFormatWord("SELECT") && full &&
             (FPrevClass == bkJoin || FPrevClass == bkName || FPrevClass == 8 || FPrevClass == 9 ||
              FPrevClass >= 12))
             r += CRLF % FContIndent % t;
@@ -1432,7 +1498,7 @@ const QString& TSQLFormat::Place(uint8_t cls, bool layout)
         r += s % t;
         if (FInLine) {
             FLineStart = false;
-        } else if (FNextText != TFormatWord(",") && FNextText != TFormatWord(")")) {
+        } else if (!FNextEndsItem) {
             r += CRLF;
             FLineStart = true;
         } else {

@@ -87,19 +87,19 @@ struct TSQLFormatOptions {
 
 QString ApplyCase(const QString& text, TCaseWord mode);
 
-class TSQLFormat;
 class TSimpleSqlParser;
 
-// Output lines of a run, kept in one buffer (lines joined by CR LF); wraps at the
-// formatter's right margin.
+// Output lines of a run, kept in one buffer (lines joined by CR LF); wraps at Margin.
 class TStringBuilder {
 public:
-    explicit TStringBuilder(TSQLFormat* owner) : FOwner(owner) {}
     void Clear();
     void Reserve(qsizetype size) { Grow(size_t(size)); }
     void Append(const QString& text);
     // Appends the pieces as one text.
     void Append(QStringView a, QStringView b, QStringView c = {});
+    // The same as Append of one CR LF (two for breaks of 2 or more) and the blanks, which
+    // hold no line break or bracket.
+    void AppendLineBreaks(int breaks, QStringView blanks1, QStringView blanks2);
     int LastOpenBracket() const;
     void BreakPending() { FPending = true; }
     bool Pending() const { return FPending; }
@@ -125,6 +125,8 @@ public:
 
     QString WrapIndent;
     bool ExtraIndent = true;
+    // The formatter's right margin, set by it whenever the margin can change.
+    int Margin = 0;
 
 private:
     QStringView View(size_t from, size_t length) const
@@ -163,7 +165,6 @@ private:
     void AppendWrapped(const QString& text, qsizetype first);
     void TrackBracket(QStringView text);
 
-    TSQLFormat* FOwner;
     // The output: FSize characters of FOut, which is sized to its capacity.
     QString FOut;
     char16_t* FBuf = nullptr;
@@ -179,6 +180,13 @@ private:
     QString FLastAppended;
     size_t FLastStart = npos;
     bool FLastBreak = false;
+    // LastAppended() is ".".
+    bool LastAppendedIsDot() const;
+    // Texts put together by Append and AppendWrapped, kept for their room.
+    QString FJoined[2];
+    int FJoinedTurn = 0;
+    QString FWrapped;
+    QString FWrapLine;
     static constexpr size_t npos = size_t(-1);
 };
 
@@ -249,7 +257,11 @@ protected:
     virtual bool IsGluedPair(const QString& p, const QString& w) const;
     virtual bool IsPrecisionType() const;
 
-    void SetKind(int kind);
+    void SetKind(int kind)
+    {
+        if (kind != FKind)
+            ChangeKind(kind);
+    }
     QString BlockIndent(const QString& w) const;
     QString BracketIndent() const;
     QString NewLineIndent(const QString& w) const;
@@ -286,8 +298,8 @@ protected:
     // Appends a placed DML text; wrapped lines of an in-line clause take no extra indent.
     void AppendPlaced(const QString& text);
 
-    // Set by dialects that keep every word hook of this class: a token whose word none of
-    // them names skips them.
+    // Set by dialects that keep every hook of this class (the word hooks, GetTokenText and
+    // UpdateColumnListState): a token whose word none of the hooks names skips them.
     bool FPlainHooks = false;
     // The current token's word is one the hooks of this class name (always true without
     // FPlainHooks).
@@ -295,7 +307,7 @@ protected:
 
     std::unique_ptr<TSimpleSqlParser> FParser;
     QStringList FStopWords;
-    TStringBuilder FBuilder{this};
+    TStringBuilder FBuilder;
 
     // statement contexts
     int FKind = 0;
@@ -319,6 +331,7 @@ protected:
     const QString& NextUpper() const;
 
 private:
+    void ChangeKind(int kind);
     int PopKind();
     QString Separator() const;
     QString BreakText() const;
@@ -350,7 +363,7 @@ private:
     uint8_t FCurClass = 0;
     int32_t FCurClassPos = -1; // start of the token FCurClass belongs to
     uint8_t FNextClass = 0;
-    QString FNextText;
+    bool FNextEndsItem = false; // the next token is "," or ")"
     QString FPlacedText;
     bool FPlacedBetween1 = false; // the text placed for the last token is BETWEEN
     bool FPlacedBetween2 = false; // and for the one before

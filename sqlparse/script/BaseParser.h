@@ -62,6 +62,9 @@ public:
     TScriptDatabase* Database() const { return FDatabase; }
     TBaseCompileSequence* Statements() const { return FStatements.get(); }
     TBaseParserThread* OwningThread() const { return FOwningThread; }
+    // The thread that parsed has finished and may go: the statements stay readable
+    // without it.
+    void DetachThread() { FOwningThread = nullptr; }
     bool Complete() const { return FComplete; }
     // A parse is under way (also while it is being stopped).
     bool Parsing() const { return FParsing; }

@@ -67,7 +67,7 @@ void writeText(const char* text)
     ::_exit(1);
 }
 
-void check(size_t size)
+[[maybe_unused]] void check(size_t size)
 {
     if (size > gMallocLimit)
         refuseBlock(size);
@@ -139,6 +139,9 @@ bool expandShape(const QByteArray& shape, QByteArray& input)
 
 } // namespace
 
+// ThreadSanitizer's allocator must see every block from the first one it makes itself:
+// there the allocations are not watched.
+#if !defined(__SANITIZE_THREAD__)
 extern "C" void* malloc(size_t size)
 {
     check(size);
@@ -180,10 +183,14 @@ extern "C" int posix_memalign(void** block, size_t alignment, size_t size)
     *block = p;
     return 0;
 }
+#endif
 
 int main(int argc, char** argv)
 {
     qint64 boundMs = 2000;
+#if defined(__SANITIZE_THREAD__)
+    boundMs *= 10; // every access is checked: some ten times slower
+#endif
     if (const char* bound = std::getenv("HARLOCK_FUZZ_BOUND_MS"))
         boundMs = std::atoll(bound);
     if (const char* limit = std::getenv("HARLOCK_FUZZ_MALLOC_LIMIT_MB"))

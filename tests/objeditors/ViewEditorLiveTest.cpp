@@ -96,8 +96,9 @@ protected:
         EXPECT_NE(results, nullptr);
         if (!results)
             return {};
-        EXPECT_EVENTUALLY(results->Grid() && results->Grid()->qData() && results->Grid()->qData()->Active() &&
-                              !results->IsResultsBusy(),
+        // The dataset is read only once its worker has ended.
+        EXPECT_EVENTUALLY(results->Grid() && !results->IsResultsBusy() && results->Grid()->qData() &&
+                              results->Grid()->qData()->Active(),
                           20000);
         QStringList names;
         if (TpFIBDataSet* data = results->Grid() ? results->Grid()->qData() : nullptr)

@@ -91,6 +91,8 @@
 #include "settings/AppearOptions.h"
 #include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "shell/BaseChildWithNavBarF.h"
+#include "widgets/navbar/NavBar.h"
 #include "shell/GlobalDm.h"
 #include "widgets/core/ClipboardCache.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -1132,6 +1134,65 @@ TEST_F(Walk, S12_AnUpdateThenCloseAsksAndRollsBack)
 TEST_F(Walk, S13_AnUpdateThenCloseAsksAndCommits)
 {
     UpdateThenClose(QStringLiteral("254"), QStringLiteral("Commit"), true);
+}
+
+// A pasted script of 100,000 INSERTs runs statement by statement; Cancel Execution stops it
+// part way, the rows it ran stay in the open transaction, and closing the editor with
+// Rollback leaves the table as it was.
+TEST_F(Walk, S13a_ALongScriptStopsAtCancel)
+{
+    const QString countSql = QStringLiteral("select count(*) from country");
+    const QString before = Road().ServerValue(countSql);
+    constexpr int count = 100000;
+    QString script;
+    script.reserve(count * 64);
+    for (int i = 0; i < count; ++i)
+        script += QStringLiteral("insert into country (country, currency) values ('W%1', 'Walk');\n").arg(i, 6, 10, QLatin1Char('0'));
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    QPointer<TfmIBSQLEditor> closing(editor);
+    [&] {
+        TypeStatement(editor, QString());
+        QApplication::clipboard()->setText(script);
+        QWidget* memo = editor->frmEdit->smmEdit();
+        Activate(memo);
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(editor->frmEdit->GetText(), script);
+        editor->mmMessage->setPlainText(QString());
+        QTest::keyClick(memo, Qt::Key_F9);
+        QToolButton* cancel = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            cancel = ToolButton(editor, QStringLiteral("Cancel Execution"));
+            return cancel && cancel->isEnabled() && editor->mmMessage->toPlainText().contains(QStringLiteral("Query OK"));
+        }, 30000, QStringLiteral("the script to run its first statements")));
+        Road().Shot();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !editor->Executing() && !(editor->DataFrame() && editor->DataFrame()->IsBusy()); },
+                            10000, QStringLiteral("the cancelled script to stop")));
+        const QString messages = editor->mmMessage->toPlainText();
+        EXPECT_TRUE(editor->RunFailed());
+        EXPECT_TRUE(messages.contains(QStringLiteral("canceled by user request"))) << messages.right(2000).toStdString();
+        const qsizetype ran = messages.count(QStringLiteral("Query OK"));
+        EXPECT_GT(ran, 0);
+        EXPECT_LT(ran, count) << "the whole script ran";
+        EXPECT_EQ(Road().ServerValue(countSql), before) << "committed before the question";
+    }();
+    // Closed with Rollback also when the run above failed, so that later steps find no
+    // open transaction.
+    if (closing) {
+        TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                              Press(QStringLiteral("Rollback")), 5000);
+        // Too long for the query store: the close asks whether to save it to a file instead.
+        TModalAnswer tooLarge(QStringLiteral("the question about the query too large to store"),
+                              ByText(QStringLiteral("Save it to file?")), Press(QStringLiteral("No")), 5000);
+        CloseWindow(closing);
+        EXPECT_TRUE(question.Wait());
+        EXPECT_TRUE(tooLarge.Wait());
+        EXPECT_TRUE(tooLarge.Text().contains(QStringLiteral("from tab '1'"))) << tooLarge.Text().toStdString();
+    }
+    EXPECT_TRUE(WaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 5000,
+                        QStringLiteral("the editor to close")));
+    EXPECT_EQ(Road().ServerValue(countSql), before);
 }
 
 TEST_F(Walk, S14_AGridEditOfAVarchar)
@@ -3547,6 +3608,44 @@ TEST_F(Walk, S21d_AddARoleInTheRoleManager)
     EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
 }
 
+// The monitors and editors of the Tools menu: each window's button on the Windows bar shows
+// its title, and no navigation item offers a Compile that has nothing to compile.
+TEST_F(Walk, S21d2_ToolWindowsShowOnTheWindowsBarWithoutADeadCompile)
+{
+    ASSERT_NE(ConnectedEmployeeForATool(), nullptr);
+    TWindowsManager* manager = WindowsManager();
+    ASSERT_NE(manager, nullptr);
+    for (const QString& command : {QStringLiteral("Event Monitor"), QStringLiteral("Server Messages Editor"),
+                                   QStringLiteral("Table Altering Monitor"), QStringLiteral("Database Monitor")}) {
+        SCOPED_TRACE(command.toStdString());
+        const QList<TfmBaseChild*> before = manager->GetWindowsCopy();
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), command}));
+        QPointer<TfmBaseChild> window;
+        ASSERT_TRUE(WaitFor([&] {
+            for (TfmBaseChild* w : manager->GetWindowsCopy())
+                if (!before.contains(w) && w->isVisible())
+                    window = w;
+            return !window.isNull();
+        }, 10000, QStringLiteral("the window of %1").arg(command)));
+        QApplication::processEvents();
+        QAction* button = manager->Button(manager->IndexOf(window));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), TWindowsManager::ShortenCaption(window->windowTitle()));
+        EXPECT_FALSE(button->text().isEmpty());
+        if (auto* withBar = qobject_cast<TfmBaseChildWithNavBar*>(window.data())) {
+            for (TNavBarItem* item : withBar->NavBar()->Items()) {
+                if (item->objectName() == QLatin1String("nbiCompile")) {
+                    EXPECT_FALSE(item->Visible()) << "a Compile that compiles nothing";
+                }
+            }
+        }
+        Road().ShotWindow(window, command.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+        CloseWindow(window);
+        EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                            QStringLiteral("the window to close")));
+    }
+}
+
 // Options > Environment Options: "Confirm successful compilation" cleared on the
 // Confirmations page and OK reach the compile runs at once; a change cancelled is dropped.
 TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
@@ -5519,6 +5618,26 @@ TEST_F(Walk, S27c_ATermDuringAPendingUpdateEndsTheProgramAndCommitsNothing)
     EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
     EXPECT_TRUE(err.contains("open transaction rolled back on closing")) << err.toStdString();
     EXPECT_EQ(Road().ServerValue(value), before) << "the change was committed";
+}
+
+// The start after that logout: the next connect opens the SQL editor again with the text it
+// held, as after a quit, and nothing of its update was committed.
+TEST_F(Walk, S27d_TheStartAfterALogoutReopensTheSqlEditor)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLEditor* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = SQLEditor()) != nullptr && editor->isVisible(); }, 15000,
+                        QStringLiteral("the SQL editor to open again")));
+    EXPECT_TRUE(editor->frmEdit->GetText().contains(QStringLiteral("'Sigterm'")))
+        << editor->frmEdit->GetText().toStdString();
+    EXPECT_NE(Road().ServerValue(QStringLiteral("select currency from country where country = 'USA'")),
+              QStringLiteral("Sigterm"));
+    Road().Shot();
+    CloseRollingBack(editor);
+    QuitProgram();
 }
 
 // The other half of S27c, run by it in a process of its own (skipped in the walk itself).

@@ -1,12 +1,15 @@
 // Preloaded into ThreadSanitizer runs: the Qt of the distribution is not built
-// with ThreadSanitizer, so the locking inside QRecursiveMutex, QWaitCondition and
-// QSemaphore is invisible to it and every access they guard reads as a race.
+// with ThreadSanitizer, so the locking inside QRecursiveMutex, QWaitCondition,
+// QSemaphore and QThread::wait is invisible to it and every access they guard reads
+// as a race.
 // Each wrapper calls Qt's own function and tells ThreadSanitizer what it did.
 // Built and preloaded by tools/sanitizers/run.sh.
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QSemaphore>
+#include <QThread>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
@@ -43,18 +46,29 @@ template <typename F> F next(const char* name)
     return f;
 }
 
-// The mutex is handed over inside wait(): it is released before and held after.
+// Whether the code at this address belongs to one of Qt's own libraries, which are not
+// instrumented: the QMutex they lock inline stays invisible to ThreadSanitizer.
+bool inQt(void* address)
+{
+    Dl_info info;
+    return ::dladdr(address, &info) != 0 && info.dli_fname != nullptr &&
+        __builtin_strstr(info.dli_fname, "/libQt6") != nullptr;
+}
+
+// The mutex is handed over inside wait(): it is released before and held after. Only
+// instrumented callers' locks are known to ThreadSanitizer (through the annotations in
+// QMutex's inline code), so only theirs are handed over.
 struct MutexHandOver {
-    explicit MutexHandOver(QMutex* m) : M(m)
+    MutexHandOver(QMutex* m, void* caller) : M(active() && !inQt(caller) ? m : nullptr)
     {
-        if (active()) {
+        if (M) {
             __tsan_mutex_pre_unlock(M, 0);
             __tsan_mutex_post_unlock(M, 0);
         }
     }
     ~MutexHandOver()
     {
-        if (active()) {
+        if (M) {
             __tsan_mutex_pre_lock(M, 0);
             __tsan_mutex_post_lock(M, 0, 0);
         }
@@ -93,7 +107,7 @@ bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
     static const F f = next<F>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
     bool woken;
     {
-        MutexHandOver handOver(mutex);
+        MutexHandOver handOver(mutex, __builtin_return_address(0));
         woken = f(this, mutex, deadline);
     }
     if (active())
@@ -107,7 +121,7 @@ bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
     static const F f = next<F>("_ZN14QWaitCondition4waitEP6QMutexm");
     bool woken;
     {
-        MutexHandOver handOver(mutex);
+        MutexHandOver handOver(mutex, __builtin_return_address(0));
         woken = f(this, mutex, time);
     }
     if (active())
@@ -169,4 +183,107 @@ bool QSemaphore::tryAcquire(int n, int timeout)
     if (got && active())
         __tsan_acquire(this);
     return got;
+}
+
+// A thread's end as wait() sees it: TThread::run releases the thread's address last
+// (platform/Thread.cpp), so what the worker did happens before what follows the wait.
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    using F = bool (*)(QThread*, QDeadlineTimer);
+    static const F f = next<F>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = f(this, deadline);
+    if (ended && active())
+        __tsan_acquire(this);
+    return ended;
+}
+
+// Qt's event queues: what a thread posts to another (an event, a queued call, a queued
+// signal) is handed over under the queue's lock, which ThreadSanitizer does not see. A post
+// releases the receiving thread's address and a delivery acquires its own thread's; a
+// signal, whose receivers are not known here, releases one address that every delivery
+// acquires; a blocking queued call acquires what the receiving thread's deliveries released.
+// Our own message events acquire in EventTypeMessage (platform/Messages.cpp).
+namespace {
+char signalClock;
+
+// What a thread did in its deliveries so far, for the callers that wait for one.
+void* deliveredClock(QThread* thread)
+{
+    return reinterpret_cast<char*>(thread) + 1;
+}
+} // namespace
+
+void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
+{
+    using F = void (*)(QObject*, QEvent*, int);
+    static const F f = next<F>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    if (active() && receiver)
+        __tsan_release(receiver->thread());
+    f(receiver, event, priority);
+}
+
+bool QMetaObject::invokeMethodImpl(QObject* context, QtPrivate::QSlotObjectBase* slot,
+                                   Qt::ConnectionType type, void* ret)
+{
+    using F = bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*);
+    static const F f = next<F>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    if (active() && context)
+        __tsan_release(context->thread());
+    QThread* target = context ? context->thread() : nullptr;
+    const bool done = f(context, slot, type, ret);
+    // A blocking call has run in the receiving thread by now (see QObject::event below).
+    if (active() && target && type == Qt::BlockingQueuedConnection)
+        __tsan_acquire(deliveredClock(target));
+    return done;
+}
+
+void QMetaObject::activate(QObject* sender, const QMetaObject* meta, int index, void** argv)
+{
+    using F = void (*)(QObject*, const QMetaObject*, int, void**);
+    static const F f = next<F>("_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    if (active())
+        __tsan_release(&signalClock);
+    f(sender, meta, index, argv);
+}
+
+void QMetaObject::activate(QObject* sender, int offset, int index, void** argv)
+{
+    using F = void (*)(QObject*, int, int, void**);
+    static const F f = next<F>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    if (active())
+        __tsan_release(&signalClock);
+    f(sender, offset, index, argv);
+}
+
+namespace {
+
+template <typename Receiver>
+bool delivered(bool (*f)(Receiver*, QEvent*), Receiver* receiver, QEvent* event)
+{
+    if (active()) {
+        __tsan_acquire(QThread::currentThread());
+        __tsan_acquire(&signalClock);
+    }
+    const bool handled = f(receiver, event);
+    if (active())
+        __tsan_release(deliveredClock(QThread::currentThread()));
+    return handled;
+}
+
+} // namespace
+
+bool QObject::event(QEvent* event)
+{
+    using F = bool (*)(QObject*, QEvent*);
+    static const F f = next<F>("_ZN7QObject5eventEP6QEvent");
+    return delivered(f, this, event);
+}
+
+// The application object's own events reach QObject::event inside Qt's library.
+bool QCoreApplication::event(QEvent* event)
+{
+    using F = bool (*)(QCoreApplication*, QEvent*);
+    static const F f = next<F>("_ZN16QCoreApplication5eventEP6QEvent");
+    return delivered(f, this, event);
 }

@@ -40,7 +40,7 @@ else
   # Qt's own locks made visible to ThreadSanitizer (see QtTsanShim.cpp).
   shim=$build/libqttsanshim.so
   if [ ! -f "$shim" ] || [ "$here/QtTsanShim.cpp" -nt "$shim" ]; then
-    printf 'Qt_6 { global: _ZN15QRecursiveMutex*; _ZN14QWaitCondition*; _ZN10QSemaphore*; local: *; };\n' \
+    printf 'Qt_6 { global: _ZN15QRecursiveMutex*; _ZN14QWaitCondition*; _ZN10QSemaphore*; _ZN7QThread4wait*; _ZN16QCoreApplication9postEvent*; _ZN11QMetaObject16invokeMethodImpl*; _ZN11QMetaObject8activate*; _ZN7QObject5event*; _ZN16QCoreApplication5event*; local: *; };\n' \
       >"$build/qttsanshim.map"
     g++ -std=c++20 -shared -fPIC -O1 -DQT_NO_VERSION_TAGGING $(pkg-config --cflags Qt6Core) \
       "$here/QtTsanShim.cpp" -o "$shim" -Wl,--version-script="$build/qttsanshim.map" -ldl
@@ -51,7 +51,8 @@ else
   # fills) are checked no more than Qt's other accesses, which ThreadSanitizer never
   # sees; their locks are Qt's futexes. Locking calls from those modules still count,
   # and every access of our own code stays checked.
-  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$here/tsan.supp}
+  # HARLOCK_TSAN_EXTRA adds options to these (detect_deadlocks=0 for the embedded engine).
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$here/tsan.supp}${HARLOCK_TSAN_EXTRA:+:$HARLOCK_TSAN_EXTRA}
 fi
 if [ -n "$running" ]; then
   if [ -z "${HARLOCK_TEST_FB_HOST:-}" ] || [ -z "${ISC_USER:-}" ] || [ -z "${ISC_PASSWORD:-}" ]; then

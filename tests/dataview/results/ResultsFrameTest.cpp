@@ -191,8 +191,16 @@ TEST_F(ResultsFrameLive, ACancelledRunIsReportedAndTheNextRunsAndACommitTellsThe
     EXPECT_EQ(p.Host.Texts.size(), 1);
     ASSERT_NE(p.Frame->Grid()->RootView(), nullptr);
     EXPECT_TRUE(pumpUntil([&] { return p.Frame->Grid()->RootView()->RecordCount() == 2; }, 10000));
+    // The export and import commands follow the grid's own: off while no wizard is installed.
+    SetDataTransferHandler({});
+    p.Frame->FrameActionsUpdate();
+    EXPECT_FALSE(p.Frame->aExportData->isEnabled());
+    EXPECT_FALSE(p.Frame->aImport->isEnabled());
+    SetDataTransferHandler([](TBaseDataFrame&, const TDataTransferRequest&) {});
     p.Frame->FrameActionsUpdate();
     EXPECT_TRUE(p.Frame->aExportData->isEnabled());
+    EXPECT_TRUE(p.Frame->aExportAsInsert->isEnabled());
+    SetDataTransferHandler({});
     EXPECT_TRUE(p.Frame->BarController()->IsGroupVisible());
 
     // Inside the transaction: Rollback with a ticked box and Cancel asks no more,

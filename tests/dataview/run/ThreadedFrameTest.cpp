@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ struct TServer {
     std::atomic<bool> Release{false};
     std::atomic<bool> StopAsked{false};
     std::atomic<int> Runs{0};
+    std::atomic<int> Ended{0};
     QString Error; // set before the run starts
 };
 
@@ -63,6 +65,7 @@ protected:
         while (!FServer->Release.load() && !FServer->StopAsked.load())
             QThread::msleep(2);
         State()->SetStatementHandle(0);
+        ++FServer->Ended;
         if (FServer->StopAsked.load()) {
             State()->SetCancelledByServer();
             errorText = QStringLiteral("operation was cancelled");
@@ -82,7 +85,7 @@ private:
 
 class TStandInFrame : public TThreadedDataFrame {
 public:
-    explicit TStandInFrame(std::shared_ptr<TServer> server)
+    explicit TStandInFrame(std::shared_ptr<TServer> server, bool withFields = true)
         : FServer(std::move(server)), FData(std::make_unique<TdxMemData>())
     {
         OnAsk = [this](const QString& text, const QStringList&) {
@@ -90,7 +93,8 @@ public:
             return Answer;
         };
         OnShowError = [this](const QString& text) { Errors << text; };
-        DefineFields(*FData);
+        if (withFields)
+            DefineFields(*FData);
     }
     ~TStandInFrame() override
     {
@@ -152,6 +156,45 @@ protected:
 
 private:
     test::TGatedDataSet& FGated;
+};
+
+// The stand-in frame whose dataset gets its fields from a first stage that describes the
+// statement in the worker, as the describer (a server of its own) lets it.
+class TDescribingFrame : public TStandInFrame {
+public:
+    TDescribingFrame(std::shared_ptr<TServer> server, std::shared_ptr<TServer> describer)
+        : TStandInFrame(server, false), FOpener(std::move(server)), FDescriber(std::move(describer))
+    {
+    }
+    // The describe's cancel is this class's.
+    ~TDescribingFrame() override { CancelRun(false, true); }
+
+    // The threads the fields were made on.
+    QList<QThread*> FieldsMadeOn;
+
+protected:
+    TBaseAsyncRunThread* CreateDescribeThread(const std::shared_ptr<TRunState>& state) override
+    {
+        if (!Data()->Fields().empty())
+            return nullptr;
+        return new TStandInRun(state, 3, FDescriber);
+    }
+    void DescribeRunDone(TBaseAsyncRunThread*, TDataSet* ds) override
+    {
+        FieldsMadeOn << QThread::currentThread();
+        DefineFields(*static_cast<TdxMemData*>(ds));
+    }
+    bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) override
+    {
+        if (thread->Mode() == 3) {
+            FDescriber->StopAsked = true;
+            return true;
+        }
+        return TStandInFrame::CancelRunStatement(thread, failed);
+    }
+
+private:
+    std::shared_ptr<TServer> FOpener, FDescriber;
 };
 
 struct TCompletionSeen {
@@ -350,6 +393,105 @@ TEST(ThreadedFrame, PastedRecordsWaitForTheRecordsToComeAndFollowTheLastInTheirO
     EXPECT_EQ(data.FieldByName(QStringLiteral("ID"))->AsInteger(), -1);
     data.Prior();
     EXPECT_EQ(data.FieldByName(QStringLiteral("ID"))->AsInteger(), 3000);
+}
+
+// The describe runs in the worker while the window's events go on; the fields are made on
+// the frame's thread, and the open follows as a run of its own.
+TEST(ThreadedFrame, AnOpenWithoutFieldsDescribesInTheWorkerThenOpensWithFieldsMadeOnTheFramesThread)
+{
+    auto opener = std::make_shared<TServer>();
+    auto describer = std::make_shared<TServer>();
+    opener->Release = true;
+    TDescribingFrame frame(opener, describer);
+    frame.resize(600, 400);
+    TCompletionSeen seen;
+    int opened = 0;
+    frame.OpenWithResultCallback(nullptr, seen.Handler(), [&](TThreadedDataFrame*) { ++opened; });
+    ASSERT_TRUE(frame.IsRunning());
+    EXPECT_TRUE(frame.frmWaiting->IsShowing());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    ASSERT_TRUE(pumpUntil([&] { return describer->Runs.load() == 1 && ticks >= 5; }, 5000))
+        << "the event loop stood still";
+    EXPECT_TRUE(frame.Data()->Fields().empty());
+    EXPECT_EQ(opener->Runs.load(), 0) << "the open waits for the fields";
+    EXPECT_TRUE(frame.IsRunning());
+    // A second run is refused meanwhile.
+    EXPECT_THROW(frame.OpenData(), EAsyncRunInProgress);
+
+    describer->Release = true;
+    ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 5000));
+    EXPECT_EQ(seen.Calls, 1);
+    EXPECT_FALSE(seen.Cancelled);
+    EXPECT_TRUE(seen.Error.isEmpty()) << seen.Error.toStdString();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(frame.FieldsMadeOn, QList<QThread*>{QThread::currentThread()});
+    EXPECT_EQ(opener->Runs.load(), 1);
+    ASSERT_NE(frame.RootView(), nullptr);
+    EXPECT_EQ(frame.RootView()->RecordCount(), 3);
+    EXPECT_FALSE(frame.frmWaiting->IsShowing());
+    EXPECT_FALSE(frame.Data()->ControlsDisabled());
+}
+
+// A describe that fails, is cancelled or whose frame goes ends the run there: no open follows.
+TEST(ThreadedFrame, ADescribeThatFailsIsCancelledOrLosesItsFrameEndsTheRunWithoutAnOpen)
+{
+    enum TEnd { eError, eCancel, eCancelAfterItsEnd, eFrameGone };
+    for (const TEnd end : {eError, eCancel, eCancelAfterItsEnd, eFrameGone}) {
+        SCOPED_TRACE(int(end));
+        auto opener = std::make_shared<TServer>();
+        auto describer = std::make_shared<TServer>();
+        opener->Release = true;
+        if (end == eError)
+            describer->Error = QStringLiteral("Column unknown X");
+        auto frame = std::make_unique<TDescribingFrame>(opener, describer);
+        QPointer<QObject> data = frame->Data();
+        TCompletionSeen seen;
+        frame->OpenWithResultCallback(nullptr, seen.Handler(), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return describer->Runs.load() == 1; }, 5000));
+        switch (end) {
+        case eError:
+            describer->Release = true;
+            break;
+        case eCancel:
+            frame->frmWaiting->CancelButton()->click();
+            EXPECT_TRUE(describer->StopAsked.load());
+            break;
+        case eCancelAfterItsEnd:
+            // The worker has ended; its hand-back has not come yet.
+            describer->Release = true;
+            for (int i = 0; i < 5000 && describer->Ended.load() == 0; ++i)
+                QThread::msleep(1);
+            ASSERT_EQ(describer->Ended.load(), 1);
+            frame->CancelRun(false, false);
+            break;
+        case eFrameGone:
+            frame.reset();
+            EXPECT_TRUE(describer->StopAsked.load());
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return data.isNull();
+                },
+                5000));
+            EXPECT_EQ(seen.Calls, 0);
+            EXPECT_EQ(opener->Runs.load(), 0);
+            continue;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 5000));
+        pumpUntil([] { return false; }, 20);
+        EXPECT_EQ(seen.Calls, 1);
+        EXPECT_EQ(seen.Cancelled, end != eError);
+        EXPECT_EQ(seen.Error, end == eError ? QStringLiteral("Column unknown X") : QString());
+        EXPECT_EQ(opener->Runs.load(), 0);
+        EXPECT_TRUE(frame->FieldsMadeOn.isEmpty());
+        EXPECT_FALSE(frame->IsRunning());
+        EXPECT_FALSE(frame->frmWaiting->IsShowing());
+        EXPECT_FALSE(frame->Data()->ControlsDisabled());
+        EXPECT_TRUE(frame->Errors.isEmpty()) << frame->Errors.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 } // namespace

@@ -61,6 +61,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace harlock {
 namespace {
 
@@ -458,6 +460,31 @@ struct IBSQLEditorRunLive : IBSQLEditorLive {
     QList<QPointer<TBaseDataFrame>> Frames;
 };
 
+// Export and import are offered only for shown rows and only while the wizards are there:
+// before a run, after a statement without rows and without the wizards they stay off.
+TEST_F(IBSQLEditorRunLive, TheExportCommandsFollowTheShownRowsAndTheWizards)
+{
+    SetDataTransferHandler([](TBaseDataFrame&, const TDataTransferRequest&) {});
+    auto unset = qScopeGuard([] { SetDataTransferHandler({}); });
+    // The window's commands as its idle update leaves them; the grid's own are updated only
+    // when asked (a hidden grid's are not).
+    auto states = [&](bool gridUpdated) {
+        if (gridUpdated && Editor->DataFrame())
+            Editor->DataFrame()->UpdateActions();
+        Editor->aExportData->Update();
+        return QList<bool>{Editor->aExportData->isEnabled(), Editor->aExportAsInsert->isEnabled()};
+    };
+    const QList<bool> off{false, false}, on{true, true};
+    EXPECT_EQ(states(false), off) << "before a run";
+    ASSERT_NO_FATAL_FAILURE(RunText(QStringLiteral("select ID, NAME from DEPT")));
+    EXPECT_EQ(states(true), on) << "rows shown";
+    ASSERT_NO_FATAL_FAILURE(RunText(QStringLiteral("update DEPT set NAME = NAME where ID = -1")));
+    EXPECT_EQ(states(false), off) << "a statement without rows";
+    ASSERT_NO_FATAL_FAILURE(RunText(QStringLiteral("select ID, NAME from DEPT")));
+    SetDataTransferHandler({});
+    EXPECT_EQ(states(true), off) << "no wizards";
+}
+
 TEST_F(IBSQLEditorRunLive, AScriptsMessagesAndLogKeepTheStatementOrder)
 {
     // Output is written in batches while the run goes on; what the pane and the Logs page
@@ -605,6 +632,61 @@ TEST_F(IBSQLEditorRunLive, ABatchStopsAtAFailingOrCancelledStatement)
         EXPECT_EQ(CommittedDept(before), 1);
         EXPECT_EQ(CommittedDept(after), 0);
     }
+}
+
+// A script split into statements in a thread of its own runs as one split in the window:
+// the same statements in the same order, with the same messages, log and error mark.
+TEST_F(IBSQLEditorRunLive, AScriptParsedApartRunsAsOneParsedInPlace)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    Settings()->GetTools()->GetSQLEditor()->ShowEachResult = false;
+    QString script;
+    for (int id = 1; id <= 1200; ++id)
+        script += QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'P');\n").arg(30000 + id);
+    script += QStringLiteral("set term ^ ;\n"
+                             "execute block as begin update DEPT set NAME = 'Q' where ID = 30001; end^\n"
+                             "set term ; ^\n"
+                             "select count(*) from DEPT where NAME = 'Q';\n"
+                             "update DEPT set NAME = 'R' where ID > 31000;\n"
+                             "insert into NO_SUCH_TABLE (ID) values (1);\n"
+                             "insert into DEPT (ID, NAME) values (39999, 'never');\n");
+    // Times, log stamps and the server's memory figures differ from run to run.
+    static const QRegularExpression time(QStringLiteral(
+        "\\(\\d[^)]*\\)|\\d+:\\d\\d:\\d\\d\\S*|\\d+(\\.\\d+)? (ms|MB)"));
+    struct TOutcome {
+        QString Messages;
+        QString Log;
+        int ErrorLine = -1;
+    };
+    auto run = [&](qsizetype apartFrom) {
+        Editor->ParseApartFrom = apartFrom;
+        const qsizetype logStart = Editor->frmLog->GetText().size();
+        Editor->frmEdit->SetText(script);
+        Editor->RunQuery(false);
+        EXPECT_EQ(Editor->RunParsing(), apartFrom == 0);
+        EXPECT_TRUE(test::pumpUntil([&] {
+            return !Editor->DataFrame()->IsBusy() && !Editor->Executing() && !Editor->LogLinesQueued();
+        }, 30000));
+        QTest::qWait(50);
+        TOutcome out;
+        out.Messages = Messages().replace(time, QStringLiteral("t"));
+        out.Log = Editor->frmLog->GetText().mid(logStart).replace(time, QStringLiteral("t"));
+        out.ErrorLine = Editor->frmEdit->smmEdit()->ErrorLine();
+        Editor->RollbackTransaction();
+        EXPECT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+        return out;
+    };
+    const TOutcome inPlace = run(std::numeric_limits<qsizetype>::max());
+    const TOutcome apart = run(0);
+    EXPECT_TRUE(Editor->RunFailed());
+    EXPECT_EQ(inPlace.Messages.count(QStringLiteral("Query OK, 1 row affected")), 1200)
+        << inPlace.Messages.right(2000).toStdString();
+    EXPECT_TRUE(inPlace.Messages.contains(QStringLiteral("NO_SUCH_TABLE")));
+    EXPECT_EQ(inPlace.ErrorLine, 1205);
+    EXPECT_EQ(apart.Messages, inPlace.Messages);
+    EXPECT_EQ(apart.Log, inPlace.Log);
+    EXPECT_EQ(apart.ErrorLine, inPlace.ErrorLine);
+    EXPECT_EQ(CommittedDept(39999), 0);
 }
 
 // A run's log longer than one slice reaches the Logs page whole and in order, slice by
@@ -1373,6 +1455,26 @@ namespace {
 // TIME cells take the text in the grid's format (its settings' formats, or the defaults
 // when they are empty), post and commit, and another attachment reads back exactly what was
 // typed; a text in another form is refused with a message and nothing reaches the server.
+// A statement not run before is prepared by the run's worker: its error is shown as the
+// window shows any run's error, with the server's text and the place it names marked.
+TEST_F(IBSQLEditorRunLive, ANewStatementsPrepareErrorIsShownAtItsPlace)
+{
+    RunText(QStringLiteral("\nselect ID,\n  NO_SUCH_COLUMN\nfrom DEPT;"));
+    const QString shown = Messages();
+    EXPECT_TRUE(Editor->RunFailed());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Column unknown"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("NO_SUCH_COLUMN"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("SQL Code: -206"))) << shown.toStdString();
+    EXPECT_TRUE(Editor->WarningIconShown());
+    TSQLUniMemo* memo = Editor->frmEdit->smmEdit();
+    ASSERT_NE(memo, nullptr);
+    // "At line 2, column 3" of the statement that starts on editor line 1 (zero-based).
+    EXPECT_TRUE(shown.contains(QStringLiteral("At line 2, column 3"))) << shown.toStdString();
+    EXPECT_EQ(memo->ErrorLine(), 2);
+    EXPECT_EQ(memo->CaretPos(), QPoint(2, 2));
+    EXPECT_FALSE(Editor->DataFrame()->IsDataActive());
+}
+
 TEST_F(IBSQLEditorRunLive, TypedDatesAndTimesReachTheServerExactly)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);

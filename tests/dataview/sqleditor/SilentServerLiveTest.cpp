@@ -4,6 +4,7 @@
 #include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "foundation/util/Classes.h"
+#include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibDatabase.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -13,10 +14,12 @@
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
+#include "widgets/grid/Grid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,33 @@ TEST_F(SilentServerLive, CancelGivesControlBackWithinASecondAndTheDatabaseIsLost
     EXPECT_EQ(Committed(), QStringLiteral("10"));
     admin.exec(QStringLiteral("delete from mon$statements where mon$state = 1 and "
                               "mon$attachment_id <> current_connection"));
+}
+
+// A statement not run before is described by the run's worker: the window answers while
+// the server is silent during that stage, and the rows come once it answers again.
+TEST_F(SilentServerLive, ANewStatementsDescribeWaitsInTheWorkerWhileTheWindowAnswers)
+{
+    Proxy.SetDelay(std::chrono::milliseconds(25));
+    Run(QStringLiteral("select ID, V from T where ID > 0"));
+    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->IsRunning());
+    EXPECT_TRUE(frame->qData()->Fields().empty()) << "described on the window's thread";
+    Proxy.SetForwarding(false);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    EXPECT_FALSE(test::pumpUntil([&] { return !frame->IsRunning(); }, 300));
+    EXPECT_GT(ticks, 0) << "the event loop stood still";
+    EXPECT_TRUE(frame->frmWaiting->IsShowing());
+    EXPECT_TRUE(Editor->aCancel->isEnabled());
+    Proxy.SetForwarding(true);
+    Proxy.SetDelay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+    ASSERT_TRUE(frame->qData()->Active()) << Shown.join('|').toStdString();
+    EXPECT_TRUE(test::pumpUntil([&] { return frame->RootView() && frame->RootView()->RecordCount() == 1; }, 10000));
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
 }
 
 } // namespace

@@ -19,12 +19,14 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 namespace harlock {
@@ -76,9 +78,10 @@ public:
     }
 
 protected:
+    // Like the real run it sends a cancel that came before its statement was published.
+    bool HonoursCancelRequest() const override { return true; }
     void Run(QString& errorText, QString&) override
     {
-        ++FServer->Runs;
         {
             std::lock_guard lock(FServer->Lock);
             FServer->Ran << FSql;
@@ -86,6 +89,8 @@ protected:
         // As a real run publishes its statement: a cancel that came before it is sent now.
         if (State()->PublishStatement(7))
             FServer->StopAsked = true;
+        // Counted once published: a test that waits for the run cancels its statement.
+        ++FServer->Runs;
         while (FServer->Hold.load() && !FServer->StopAsked.load())
             QThread::msleep(2);
         State()->PublishStatement(0);
@@ -363,6 +368,58 @@ TEST_F(ThreadedSQLEditorTest, TheGridsResultPrefixLeadsEveryMessage)
         EXPECT_TRUE(Messages().startsWith(QString::fromLatin1(c.shown))) << Messages().toStdString();
     }
     Server->Hold = false;
+}
+
+TEST_F(ThreadedSQLEditorTest, AScriptParsedApartRunsAsBeforeAndCancelStopsItsParse)
+{
+    QString script;
+    for (int i = 0; i < 40; ++i)
+        script += QStringLiteral("insert into t values (%1);\n").arg(i);
+    script += QStringLiteral("update t set a = 2;\nselect a from t;");
+    static const QRegularExpression time(QStringLiteral("\\(\\d[^)]*\\)"));
+    auto run = [&](qsizetype apartFrom, const char* failOn) {
+        {
+            std::lock_guard lock(Server->Lock);
+            Server->Ran.clear();
+        }
+        Server->FailOn = failOn ? QString::fromLatin1(failOn) : QString();
+        Editor->ParseApartFrom = apartFrom;
+        Editor->frmEdit->SetText(script);
+        Editor->aRunQuery->trigger();
+        EXPECT_EQ(Editor->RunParsing(), apartFrom == 0);
+        EXPECT_TRUE(pumpUntil([&] { return Idle() && !Editor->RunParsing(); }, 10000));
+        QTest::qWait(50);
+        std::lock_guard lock(Server->Lock);
+        return std::pair{Server->Ran, Messages().replace(time, QStringLiteral("(t)"))};
+    };
+    for (const char* failOn : {static_cast<const char*>(nullptr), "values (30)"}) {
+        SCOPED_TRACE(failOn ? failOn : "none");
+        const auto inPlace = run(std::numeric_limits<qsizetype>::max(), failOn);
+        const auto apart = run(0, failOn);
+        EXPECT_EQ(inPlace.first.size(), failOn ? 31 : 42);
+        EXPECT_EQ(apart.first, inPlace.first);
+        EXPECT_EQ(apart.second, inPlace.second);
+    }
+
+    // Cancel while the parse goes on: the run ends at once and no statement starts.
+    Server->FailOn.clear();
+    const int runs = Server->Runs.load();
+    Editor->ParseApartFrom = 0;
+    Editor->frmEdit->SetText(script);
+    Editor->aRunQuery->trigger();
+    ASSERT_TRUE(Editor->RunParsing());
+    EXPECT_TRUE(Editor->aCancel->isEnabled());
+    EXPECT_TRUE(Editor->bbCancel->Enabled());
+    EXPECT_FALSE(Editor->aRunQuery->isEnabled());
+    Editor->aCancel->trigger();
+    EXPECT_FALSE(Editor->RunParsing());
+    EXPECT_TRUE(Idle());
+    EXPECT_TRUE(Editor->RunFailed());
+    EXPECT_TRUE(Messages().contains("Query execution was canceled by user request.")) << Messages().toStdString();
+    EXPECT_FALSE(Editor->aCancel->isEnabled());
+    EXPECT_TRUE(Editor->aRunQuery->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Server->Runs.load(), runs);
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 using namespace harlock;
@@ -339,4 +341,152 @@ TEST_F(SQLEditorRunTest, RunUnderCursorWaitsForTheParseAfterAChange)
     // A change disables it again until the next parse.
     QTest::keyClick(memo, Qt::Key_Space);
     EXPECT_FALSE(Editor->aRunUnderCursor->isEnabled());
+}
+
+namespace {
+
+// What a run left: the statements the grid ran, the message pane, the log file and the
+// error mark, with times written "(t)" and the execution point after each run.
+struct TRunOutcome {
+    QStringList Ran;
+    QString Messages;
+    QString Log;
+    bool Failed = false;
+    int ErrorLine = -1;
+    QPoint Caret;
+    QList<int> ExecPoints;
+};
+
+QString WithoutTimes(QString text)
+{
+    static const QRegularExpression time(QStringLiteral("\\(\\d[^)]*\\)"));
+    return text.replace(time, QStringLiteral("(t)"));
+}
+
+QString Inserts(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("insert into t values (%1);\n").arg(i);
+    return text;
+}
+
+} // namespace
+
+TEST_F(SQLEditorRunTest, AScriptParsedApartRunsAsOneParsedInPlace)
+{
+    const QString body = Inserts(300) + QStringLiteral(
+                             "set term ^ ;\nexecute block as begin end^\nset term ; ^\n"
+                             "-- a note\n;\nupdate t set a = 2;\n");
+    const QString head = QStringLiteral("select 1 from a;\n");
+    struct Case {
+        const char* name;
+        QString text;
+        const char* failOn;
+        qsizetype selectFrom; // -1: the whole text runs
+        bool eachResult;
+        int runs;
+    };
+    const Case cases[] = {
+        {"whole", body, nullptr, -1, false, 1},
+        {"error", body + QStringLiteral("delete fro t;\nupdate t set a = 3;"), "fro", -1, false, 1},
+        // The error's line counts from the selection's first line.
+        {"selection", head + body + QStringLiteral("delete fro t;"), "fro", head.size(), false, 1},
+        // Each row set pauses the run; the next run goes on after it.
+        {"each result", head + body + head + QStringLiteral("select 2 from b;"), nullptr, -1, true, 3},
+    };
+    auto outcome = [&](const Case& c, qsizetype apartFrom) {
+        Settings()->GetTools()->GetSQLEditor()->ShowEachResult = c.eachResult;
+        Editor->ParseApartFrom = apartFrom;
+        Editor->aResetExecPoint->trigger();
+        Grid->Ran.clear();
+        Grid->FailOn = c.failOn ? QString::fromLatin1(c.failOn) : QString();
+        QFile::remove(LogFile);
+        Editor->frmEdit->SetText(c.text);
+        TSQLUniMemo* memo = Editor->frmEdit->smmEdit();
+        TRunOutcome out;
+        for (int run = 0; run < c.runs; ++run) {
+            if (c.selectFrom >= 0)
+                memo->SelectRange(c.selectFrom, c.text.size());
+            const qsizetype ranBefore = Grid->Ran.size();
+            Editor->RunQuery(c.selectFrom >= 0);
+            if (apartFrom == 0) {
+                // Nothing ran in place: the run waits for its parse.
+                EXPECT_TRUE(Editor->RunParsing());
+                EXPECT_EQ(Grid->Ran.size(), ranBefore);
+            }
+            EXPECT_EVENTUALLY(!Editor->Executing(), 10000);
+            out.ExecPoints << Editor->ExecPointLine();
+        }
+        out.Ran = Grid->Ran;
+        out.Messages = WithoutTimes(Editor->mmMessage->toPlainText());
+        out.Log = WithoutTimes(LogText());
+        out.Failed = Editor->RunFailed();
+        out.ErrorLine = memo->ErrorLineVisible() ? memo->ErrorLine() : -1;
+        out.Caret = memo->CaretPos();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRunOutcome inPlace = outcome(c, std::numeric_limits<qsizetype>::max());
+        const TRunOutcome apart = outcome(c, 0);
+        EXPECT_GT(inPlace.Ran.size(), 2);
+        EXPECT_EQ(apart.Ran, inPlace.Ran);
+        EXPECT_EQ(apart.Messages, inPlace.Messages);
+        EXPECT_EQ(apart.Log, inPlace.Log);
+        EXPECT_EQ(apart.Failed, inPlace.Failed);
+        EXPECT_EQ(apart.Failed, c.failOn != nullptr);
+        EXPECT_EQ(apart.ErrorLine, inPlace.ErrorLine);
+        EXPECT_EQ(apart.Caret, inPlace.Caret);
+        EXPECT_EQ(apart.ExecPoints, inPlace.ExecPoints);
+    }
+}
+
+TEST_F(SQLEditorRunTest, CancelOrCloseWhileTheScriptIsParsedEndsTheRunAtOnce)
+{
+    Settings()->GetTools()->GetSQLEditor()->ShowEachResult = false;
+    // An open transaction: Commit and Rollback wait while the run waits.
+    Run(QStringLiteral("insert into t values (0);"));
+    ASSERT_TRUE(Editor->aCommit->isEnabled());
+    Grid->Ran.clear();
+    Editor->ParseApartFrom = 0;
+    const QString script = Inserts(20000);
+    Editor->frmEdit->SetText(script);
+    Editor->aRunQuery->trigger();
+    ASSERT_TRUE(Editor->RunParsing());
+    EXPECT_TRUE(Editor->Executing());
+    EXPECT_FALSE(Editor->aRunQuery->isEnabled());
+    EXPECT_FALSE(Editor->aCommit->isEnabled());
+    EXPECT_FALSE(Editor->aRollback->isEnabled());
+    EXPECT_FALSE(Editor->CanChangeDatabase());
+
+    ASSERT_TRUE(Editor->CancelRunParse());
+    EXPECT_FALSE(Editor->RunParsing());
+    EXPECT_FALSE(Editor->Executing());
+    EXPECT_TRUE(Editor->RunFailed());
+    EXPECT_TRUE(Editor->WarningIconShown());
+    EXPECT_TRUE(Editor->mmMessage->toPlainText().contains("Query execution was canceled by user request."));
+    EXPECT_TRUE(Editor->aRunQuery->isEnabled());
+    EXPECT_TRUE(Editor->aCommit->isEnabled());
+    EXPECT_FALSE(Editor->CancelRunParse());
+    // The stopped parse's end, already posted, starts nothing.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Grid->Ran.isEmpty());
+
+    // The next run goes through.
+    Editor->frmEdit->SetText(Inserts(3));
+    Editor->aRunQuery->trigger();
+    ASSERT_EVENTUALLY(!Editor->Executing(), 5000);
+    EXPECT_EQ(Grid->Ran, QStringList({"insert into t values (0)", "insert into t values (1)",
+                                      "insert into t values (2)"}));
+    EXPECT_FALSE(Editor->RunFailed());
+
+    // Closed while it parses: the window goes at once and its parse's end reaches nothing.
+    Editor->frmEdit->SetText(script);
+    Editor->aRunQuery->trigger();
+    ASSERT_TRUE(Editor->RunParsing());
+    delete Editor;
+    Editor = nullptr;
+    Grid = nullptr;
+    QCoreApplication::processEvents();
 }

@@ -3,6 +3,7 @@
 #include "sqlparse/grammar/SqlGrammar.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/Sanitizers.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -455,6 +456,10 @@ TEST(PlanParser, LivePlansResolveEveryAlias)
 // with a message, on a thread with a small stack too.
 TEST(PlanParser, LongFlatListsParseAndTheStackBoundsTheRest)
 {
+    // ThreadSanitizer keeps the whole call stack of every allocation for good: at the depth
+    // of these lists that is tens of gigabytes.
+    if (harlock::test::kThreadSanitizer)
+        GTEST_SKIP() << "call stacks too deep for ThreadSanitizer's allocation records";
     FakeDatabase db;
     auto repeated = [](const QByteArray& head, const QByteArray& item, int n,
                        const QByteArray& tail) {
