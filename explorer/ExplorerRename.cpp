@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace harlock {
 
@@ -185,12 +186,14 @@ bool TExplorerRenamer::RenameObject(TcxTreeListNode* node)
     const QString newName =
         server->SplitCaption(payload->Database, payload->Kind, edited, false).Name;
     const QByteArray oldName = object->GetName();
+    // A failed rename is rolled back, and the rollback's reload may replace the object.
+    const QPointer<TMetaObject> renamed(object);
     try {
         RenameMetaObject(object, newName);
     } catch (const std::exception& error) {
         restore();
-        if (object->GetName() != oldName)
-            object->SetName(oldName);
+        if (renamed && renamed->GetName() != oldName)
+            renamed->SetName(oldName);
         if (!dynamic_cast<const ETransactionRollback*>(&error))
             ExplorerDialogs().Error(QString::fromUtf8(error.what()));
         return false;

@@ -345,7 +345,9 @@ void TIFDependencies::Resolve(TIFDependence* d)
         default:
             break;
         }
-        if (psql)
+        // Not the owner (a procedure that calls itself): its refresh would clear this
+        // list while it is being resolved.
+        if (psql && psql != FOwner)
             psql->CheckRefresh();
     }
     const QString cls = psql ? ObjectClassName(psql->metaObject()) : QString();

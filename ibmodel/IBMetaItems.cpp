@@ -62,6 +62,7 @@ void TIFMetaItem::Commit()
 {
     if (FController)
         FController->CommitItem(this);
+    SkipIfDestroyed(this);
     TMetaItem::Commit();
 }
 

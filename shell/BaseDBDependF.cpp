@@ -793,13 +793,14 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
     pool.start(std::move(task));
     // Whatever happens here, the work has ended before its objects go.
     const auto joinWorker = qScopeGuard([&endedFuture] { endedFuture.wait(); });
-    TWaitInputGuard guard(nullptr, true);
     bool cancelled = false;
 
     // The waiting frame shows only for work that outlasts the delay.
     std::unique_ptr<QWidget> standalone;
     QPointer<TWaitingFrame> frame;
     const auto dropFrame = qScopeGuard([&frame] { delete frame.data(); });
+    // After the frame: the filter goes before the frame it asks about is destroyed.
+    TWaitInputGuard guard(nullptr, true);
     auto showFrame = [&] {
         if (frame || finished)
             return;

@@ -265,8 +265,16 @@ TGrantsFrame::TGrantsFrame(QWidget* parent) : TLocalizedFrame(parent)
 TGrantsFrame::~TGrantsFrame()
 {
     FUpdating = true;
-    tlGrants->OnFocusedNodeChanged = nullptr;
-    tlColGrants->OnFocusedNodeChanged = nullptr;
+    // The lists outlive this part of the frame (QWidget deletes them): what they report
+    // while they go must not reach it.
+    for (TcxTreeList* list : {tlGrants, tlColGrants}) {
+        list->OnFocusedNodeChanged = nullptr;
+        list->OnCustomDrawCell = nullptr;
+        list->OnDblClick = nullptr;
+        list->removeEventFilter(this);
+        disconnect(list, nullptr, this, nullptr);
+        disconnect(list->selectionModel(), nullptr, this, nullptr);
+    }
 }
 
 TMetaDatabase* TGrantsFrame::Database() const

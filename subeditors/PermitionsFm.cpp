@@ -184,11 +184,11 @@ TPermitionsFrame::TPermitionsFrame(QWidget* owner) : TLocalizedFrame(owner)
 
 TPermitionsFrame::~TPermitionsFrame()
 {
-    // The owner's permission menu keeps no entry of a frame that is gone.
-    if (FOwnerInterface)
-        if (QMenu* menu = FOwnerInterface->GetPermissionsMenu())
-            for (TAction* action : Commands())
-                menu->removeAction(action);
+    // The owner's permission menu keeps no entry of a frame that is gone. The owner is
+    // not asked: it may be the widget whose destruction deletes this frame.
+    if (FOwnerMenu)
+        for (TAction* action : Commands())
+            FOwnerMenu->removeAction(action);
 }
 
 TMetaDatabase* TPermitionsFrame::Database() const
@@ -409,6 +409,7 @@ void TPermitionsFrame::BuildMenus(TNavBar* navBar)
         frmGrants->SetPopupMenu(FPopup);
         if (FOwnerInterface)
             if (QMenu* menu = FOwnerInterface->GetPermissionsMenu()) {
+                FOwnerMenu = menu;
                 menu->addSeparator();
                 for (int i = 0; i < commands.size(); ++i) {
                     if (startsGroup(i))

@@ -110,6 +110,8 @@ private:
     QString FName;
     int FKind = -1;
     IEditorPermissionsInterface* FOwnerInterface = nullptr;
+    // The owner's permission menu the commands went into.
+    QPointer<QMenu> FOwnerMenu;
     QMenu* FPopup = nullptr;
     // The popup's entries, one per command.
     QList<QAction*> FPopupEntries;

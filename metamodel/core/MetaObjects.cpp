@@ -429,10 +429,15 @@ void TMetaObject::DoRefresh()
     FOldNameSpace.clear();
 }
 
+void TMetaObject::SkipIfDestroyed(const TMetaObject* object)
+{
+    if (gWatched == object && gWatchedDestroyed)
+        throw ESkipDescendants();
+}
+
 void TMetaObject::Commit()
 {
-    if (gWatched == this && gWatchedDestroyed)
-        throw ESkipDescendants();
+    SkipIfDestroyed(this);
     AddModification(mkCommitted);
 }
 

@@ -250,6 +250,10 @@ public:
                                     TCollection* ownerCollection, TMetaObject* owner);
     static void PrepareCommit(TMetaObject* object, TMetaCollection*& collection,
                               TIdentifyingInfoPtr& identity);
+    // Stops a descendant's Commit with ESkipDescendants when the object being applied was
+    // destroyed by the work done so far (a reload of its collection). Called with `this`
+    // before the inherited Commit, which must not be reached on a destroyed object.
+    static void SkipIfDestroyed(const TMetaObject* object);
     virtual void AssignAsNew(TMetaObject* source);
     virtual void AssignRenamed(TMetaObject* source);
     virtual void AssignReloaded(TMetaObject* source);

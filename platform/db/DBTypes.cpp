@@ -272,7 +272,8 @@ int TDecimal::Compare(const TDecimal& other) const
 TSQLTimeStamp TSQLTimeStamp::FromDate(const QDate& value)
 {
     TSQLTimeStamp t;
-    t.Date = int32_t(value.toJulianDay() - DelphiEpochJulianDay);
+    if (value.isValid())
+        t.Date = int32_t(value.toJulianDay() - DelphiEpochJulianDay);
     return t;
 }
 

@@ -411,7 +411,11 @@ void TField::WriteVariant(const QVariant& value)
 {
     if (!FDataSet)
         throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(FFieldName));
-    const bool isNull = !value.isValid() || value.isNull();
+    // A null QDate or QDateTime (a cleared date editor) is no date: the field becomes null.
+    const int valueType = value.metaType().id();
+    const bool noDate = (valueType == QMetaType::QDate && !value.toDate().isValid()) ||
+                        (valueType == QMetaType::QDateTime && !value.toDateTime().isValid());
+    const bool isNull = !value.isValid() || value.isNull() || noDate;
     // Convert first, so that a bad value leaves the record unchanged.
     int64_t i = 0;
     double d = 0;

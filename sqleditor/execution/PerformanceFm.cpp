@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBMeta.h"
 #include "shell/CommonFunx.h"
+#include "widgets/canvas/ChartSupport.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAction>
@@ -208,9 +209,7 @@ void TfrmPerformance::TabsChange()
 void TfrmPerformance::DrawChart(int tab)
 {
     FHelp->setVisible(tab == 0);
-    FChart->removeAllSeries();
-    for (QAbstractAxis* axis : FChart->axes())
-        FChart->removeAxis(axis);
+    ClearChart(FChart);
     if (!FHasFigures)
         return;
     auto* series = new QHorizontalBarSeries;

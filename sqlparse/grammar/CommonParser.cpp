@@ -1006,6 +1006,13 @@ void TCommonParser::ResetFailures(qsizetype positions)
 
 namespace {
 
+// Where the calling frame sits on the thread's stack. The address of a local is no
+// measure: AddressSanitizer's use-after-return mode moves locals onto a heap side stack.
+[[gnu::always_inline]] inline const char* FrameAddress()
+{
+    return static_cast<const char*>(__builtin_frame_address(0));
+}
+
 // What the calling thread's stack has left below the given address, or 0 when unknown.
 size_t StackLeftBelow(const char* here)
 {
@@ -1029,8 +1036,7 @@ size_t StackLeftBelow(const char* here)
 
 void TCommonParser::Enter()
 {
-    const char probe = 0;
-    if (FStackStart && size_t(FStackStart - &probe) > FStackBudget)
+    if (FStackStart && size_t(FStackStart - FrameAddress()) > FStackBudget)
         throw ELimit{ParserLocalizedText(QStringLiteral("idsParserTooDeep"),
                                          QStringLiteral("The statement is nested too deeply "
                                                         "to be parsed"))};
@@ -1064,9 +1070,8 @@ bool TCommonParser::DoParse(const QByteArray& text, TParserNotion* notion)
     FDepth = 0;
     {
         // Half of what is left stays for the callers that walk the sections recursively.
-        const char here = 0;
-        FStackStart = &here;
-        const size_t left = StackLeftBelow(&here);
+        FStackStart = FrameAddress();
+        const size_t left = StackLeftBelow(FStackStart);
         FStackBudget = left ? std::min(kMaxStackBytes, left / 2) : kMaxStackBytes / 4;
     }
     FSteps = 0;

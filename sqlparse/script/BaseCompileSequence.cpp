@@ -206,12 +206,17 @@ std::unique_ptr<TBaseStatement> TBaseCompileSequence::Take(TBaseStatement* state
 
 void TBaseCompileSequence::Remove(TBaseStatement* statement)
 {
-    if (!statement || statement->FCollection != this)
+    if (!statement)
         return;
     QMutexLocker lock(&FLock);
-    const int64_t index = statement->FIndex;
-    if (index >= 0 && index < int64_t(FItems.size()) && FItems[size_t(index)].get() == statement)
-        Delete(index);
+    // Found by address, never through the statement: one that a handler took out of the
+    // sequence may have been freed already. The one removed is nearly always the last.
+    for (int64_t index = int64_t(FItems.size()) - 1; index >= 0; --index) {
+        if (FItems[size_t(index)].get() == statement) {
+            Delete(index);
+            return;
+        }
+    }
 }
 
 void TBaseCompileSequence::Clear()

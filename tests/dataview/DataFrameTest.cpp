@@ -352,7 +352,8 @@ TEST(DataFrame, RecordLimitPages)
     EXPECT_EQ(frame.Offset(), 200);
     EXPECT_EQ(frame.PageOffset, 200);
     // The reload message starts again at the first page.
-    QCoreApplication::sendEvent(&frame, new TDataFrameReloadEvent);
+    TDataFrameReloadEvent reload;
+    QCoreApplication::sendEvent(&frame, &reload);
     EXPECT_EQ(frame.PageOffset, 0);
 
     // Other hosts have no limit.

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QKeyEvent>
 #include <QTest>
@@ -194,11 +195,11 @@ TEST_P(ChildWindows, TilingSkipsMinimizedWindows)
 TEST_P(ChildWindows, GroupClosing)
 {
     TManagerDatabase db1, db2;
-    TTestChild* script = Open("script", 11, &db1);
+    const QPointer<TTestChild> script = Open("script", 11, &db1);
     Open("other", 1, &db2);
     EXPECT_TRUE(Manager->CloseAllExcept(true, nullptr));
     EXPECT_EQ(Manager->GetCount(), 0);
-    ASSERT_GE(script->DatabaseHistory.size(), 0);
+    EXPECT_TRUE(script.isNull());
 
     // Windows of a database: a window that cannot close with others is detached, a refusal
     // stops the walk with false.

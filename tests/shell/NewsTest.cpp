@@ -366,7 +366,11 @@ TEST_F(NewsController, AnOpenNewsWindowDoesNotKeepTheProgramRunningOnceTheMainWi
     const bool quitOnClose = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(true);
     QTimer::singleShot(0, &main, [&main] { main.close(); });
-    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(7); });
+    // Owned by the test: a bound left pending would end the event loops of a later test.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    bound.start(3000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
     if (news)

@@ -1,8 +1,10 @@
 #include "widgets/canvas/CanvasScrollArea.h"
 #include "widgets/canvas/ChartSupport.h"
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QtCharts/QAbstractAxis>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QPieSeries>
@@ -26,9 +28,13 @@ TEST(Charts, BarsLeaveOutZeroCategoriesUnlessKept)
     EXPECT_EQ(series->barSets()[0]->count(), 2);
     EXPECT_EQ(series->barSets()[0]->at(1), 3);
     EXPECT_EQ(series->barSets()[1]->color(), ChartSeriesColor(1));
-    // Refilled (another tab) with the zero rows kept: the old series goes.
+    // Refilled (another tab) with the zero rows kept: the old series and axes go.
+    ASSERT_EQ(view->chart()->axes().size(), 2);
+    const QPointer<QAbstractAxis> oldAxis = view->chart()->axes().value(0);
     EXPECT_EQ(FillHorizontalBars(view->chart(), tables, sets, true), tables);
     EXPECT_EQ(view->chart()->series().size(), 1);
+    EXPECT_EQ(view->chart()->axes().size(), 2);
+    EXPECT_TRUE(oldAxis.isNull());
 
     QPieSeries* pie = FillPie(view->chart(), {QStringLiteral("Pool"), QStringLiteral("Cache")}, {100, 300},
                               QStringLiteral(" KB %2 %1"));

@@ -30,12 +30,19 @@ QChartView* CreateChartView(QWidget* parent, const QString& name, bool legend)
     return view;
 }
 
+void ClearChart(QChart* chart)
+{
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
 QStringList FillHorizontalBars(QChart* chart, const QStringList& categories, const QList<TChartBarSet>& sets,
                                bool keepZeroCategories)
 {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    ClearChart(chart);
     QList<int> shown;
     for (int c = 0; c < categories.size(); ++c) {
         bool any = keepZeroCategories;

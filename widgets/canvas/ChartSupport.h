@@ -18,6 +18,10 @@ QColor ChartSeriesColor(int index);
 // A chart view with antialiasing, no animations, and the legend at the bottom when shown.
 QChartView* CreateChartView(QWidget* parent, const QString& name, bool legend);
 
+// Removes and frees every series and axis of the chart (removeAxis alone gives an axis
+// back to the caller).
+void ClearChart(QChart* chart);
+
 struct TChartBarSet {
     QString Label;
     QList<double> Values; // one per category

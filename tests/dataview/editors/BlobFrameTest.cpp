@@ -221,7 +221,7 @@ TEST(BlobFrame, HtmlExtensionRule)
         {"<?xml-stylesheet href=\"a\"?>", ".htm"}, // "<?XML " needs the blank
         {"mime version: 1.0", ".mht"},
         {"<b>x</b>\x01", ""},
-        {QByteArray("<p>\0zero bytes, tabs\tand\r\nbreaks</p>", 38), ".htm"},
+        {QByteArrayLiteral("<p>\0zero bytes, tabs\tand\r\nbreaks</p>"), ".htm"},
         {QByteArray(100, 'a') + "\x02", ".htm"}, // beyond the first 100 bytes
     };
     for (const auto& c : cases)

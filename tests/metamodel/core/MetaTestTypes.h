@@ -26,8 +26,10 @@ public:
         ++Commits;
         if (callback)
             callback(this);
-        if (!skip)
+        if (!skip) {
+            SkipIfDestroyed(this);
             TMetaItem::Commit();
+        }
     }
     void DoRefresh() override
     {

@@ -68,6 +68,15 @@ TEST(Fields, ConversionsByKind)
     EXPECT_EQ(dt->AsTimeStamp().Time, 0u); // a date keeps no time
     EXPECT_EQ(dt->Text(), "2020-05-06");
     EXPECT_DOUBLE_EQ(dt->AsDateTime(), TSQLTimeStamp::FromDate(QDate(2020, 5, 6)).ToDouble());
+    // A null date, alone or in a date and time, makes the field null.
+    for (const QVariant& none : {QVariant(QDate()), QVariant(QDateTime())}) {
+        for (TField* field : {dt, t}) {
+            field->SetValue(QDate(2020, 5, 6));
+            field->SetValue(none);
+            EXPECT_TRUE(field->IsNull()) << field->FieldName().toStdString() << none.typeName();
+        }
+    }
+    dt->SetValue(QDate(2020, 5, 6));
 
     TFieldFormatSettings german;
     german.DecimalSeparator = QLatin1Char(',');
