@@ -468,9 +468,9 @@ public:
     TAction *aReopenData = nullptr, *aClearSorting = nullptr;
     // The enabling rules (also run by the idle updater).
     virtual void UpdateActions();
-    // Export and import can act (their wizards are there), for hosts that offer them.
-    bool OffersExport() const { return CanExport(); }
-    bool OffersImport() const { return CanImport(); }
+    // Export and import can act (their wizards are there); hosts that offer them ask too.
+    virtual bool CanExport() const;
+    virtual bool CanImport() const { return CanExport(); }
     // Paste and view-kind states, run when the data menu pops up.
     virtual void UpdateMenuStates();
 
@@ -699,10 +699,8 @@ protected:
     virtual bool IsLinkedDetailsSource(TGridView* view, TField* field);
 
     // --- commands and pages: descendants
-    virtual bool CanExport() const;
     // The linked-details button and menu entry are offered (the server kind says so).
     virtual bool ShowsLinkedDetailsItem() const;
-    virtual bool CanImport() const { return CanExport(); }
     virtual bool IsTableExport() const { return !FTableName.isEmpty(); }
     virtual QString GetExportSQL(bool loadAll, bool forImport);
     virtual bool IsFieldShown(const TField* field) const;

@@ -382,9 +382,9 @@ void TResultsFrame::FrameActionsUpdate()
     // Only as far as the grid itself can export or import (its wizards may be missing).
     // Not while a worker opens the grid's dataset.
     const bool data = FGrid && !FGrid->IsBusy() && FGrid->IsDataActive();
-    aExportData->setEnabled(data && FGrid->OffersExport());
-    aExportAsInsert->setEnabled(data && FGrid->OffersExport());
-    aImport->setEnabled(data && FGrid->OffersImport());
+    aExportData->setEnabled(data && FGrid->CanExport());
+    aExportAsInsert->setEnabled(data && FGrid->CanExport());
+    aImport->setEnabled(data && FGrid->CanImport());
 }
 
 void TResultsFrame::ResultsRunDone(bool cancelled, const QString& errorText)
