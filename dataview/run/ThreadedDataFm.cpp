@@ -415,15 +415,19 @@ void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind ki
     if (thread) {
         state->DoneHandler = [this, kind](TBaseAsyncRunThread* t, TDataSet* ds,
                                           const QString& errorText, const QString& extraText) {
+            ResumeDataSetEvents(ds);
             DescribeDone(kind, t, ds, errorText, extraText);
         };
     } else {
         state->DoneHandler = [this, kind](TBaseAsyncRunThread* t, TDataSet* ds,
                                           const QString& errorText, const QString& extraText) {
+            ResumeDataSetEvents(ds);
             ThreadDone(kind, t, ds, errorText, extraText);
         };
         thread = CreateRunThread(std::move(state), mode);
     }
+    // What the worker does to the dataset reaches none of the frame's handlers.
+    SuspendDataSetEvents(dataSet);
     FRuns.Start(thread);
     Subscribe();
 }
@@ -559,6 +563,7 @@ bool TThreadedDataFrame::ExecuteBatch(QStringList statements, TProgressTick prog
     auto state = std::make_shared<TRunState>(ds, FFrameLock);
     state->DoneHandler = [this](TBaseAsyncRunThread* thread, TDataSet* dataSet,
                                 const QString& errorText, const QString& extraText) {
+        ResumeDataSetEvents(dataSet);
         ThreadDone(rkExecute, thread, dataSet, errorText, extraText);
     };
     TBaseAsyncRunThread* thread =
@@ -569,6 +574,7 @@ bool TThreadedDataFrame::ExecuteBatch(QStringList statements, TProgressTick prog
     FProgressTick = std::move(progressTick);
     FStarting = true;
     ShowExecuting();
+    SuspendDataSetEvents(ds);
     FRuns.Start(thread);
     Subscribe();
     return true;
