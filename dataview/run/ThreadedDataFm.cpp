@@ -618,6 +618,13 @@ void TThreadedDataFrame::CloseData(bool keepLayout)
     TBaseDataFrame::CloseData(keepLayout);
 }
 
+void TThreadedDataFrame::StopRunsBeforeTransactionEnds()
+{
+    FRuns.DeliverFinished();
+    if (!FRuns.IsEmpty() && !CancelRun(false, false))
+        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
+}
+
 bool TThreadedDataFrame::LoadAllHolds() const
 {
     if (FVisibleRowsSwitch && StoredGridMode() == gmDefault)

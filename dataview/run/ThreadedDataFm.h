@@ -301,6 +301,10 @@ protected:
     std::optional<int> VisibleRowsSwitchLimit();
     // The critical section every run of the frame holds.
     const std::shared_ptr<std::mutex>& FrameLock() const { return FFrameLock; }
+    // Before the frame's transaction ends or its connection goes: the runs, which use
+    // them, are stopped (the server asked, their hand-back waited for); throws
+    // EAsyncRunInProgress when one cannot be.
+    void StopRunsBeforeTransactionEnds();
     // A descendant's destructor, after CancelRun(false, true) (which sends the
     // cancel without waiting): hands the objects the runs use over to them;
     // true when runs were left going.
