@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace harlock {
@@ -408,6 +409,30 @@ void TThreadedDataFrame::Unsubscribe()
     dmTimer()->Unsubscribe(this, &TThreadedDataFrame::TimerTick);
 }
 
+void TThreadedDataFrame::LetGoForRun(TDataSet* dataSet)
+{
+    // What the worker does to the dataset reaches none of the frame's handlers, and the
+    // frame changes nothing of the dataset while the worker has it (a frame destroyed
+    // meanwhile included).
+    SuspendDataSetEvents(dataSet);
+    if (dataSet && FDS->DataSet() == dataSet) {
+        FDS->SetDataSet(nullptr);
+        FSourceDetachedFrom.push_back(dataSet);
+    }
+}
+
+void TThreadedDataFrame::TakeBackFromRun(TDataSet* dataSet)
+{
+    const auto it = std::find(FSourceDetachedFrom.begin(), FSourceDetachedFrom.end(), dataSet);
+    if (it != FSourceDetachedFrom.end()) {
+        FSourceDetachedFrom.erase(it);
+        // Unless it was given another dataset meanwhile.
+        if (dataSet && !FDS->DataSet())
+            FDS->SetDataSet(dataSet);
+    }
+    ResumeDataSetEvents(dataSet);
+}
+
 void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind kind, bool describe)
 {
     auto state = std::make_shared<TRunState>(dataSet, FFrameLock);
@@ -415,19 +440,18 @@ void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind ki
     if (thread) {
         state->DoneHandler = [this, kind](TBaseAsyncRunThread* t, TDataSet* ds,
                                           const QString& errorText, const QString& extraText) {
-            ResumeDataSetEvents(ds);
+            TakeBackFromRun(ds);
             DescribeDone(kind, t, ds, errorText, extraText);
         };
     } else {
         state->DoneHandler = [this, kind](TBaseAsyncRunThread* t, TDataSet* ds,
                                           const QString& errorText, const QString& extraText) {
-            ResumeDataSetEvents(ds);
+            TakeBackFromRun(ds);
             ThreadDone(kind, t, ds, errorText, extraText);
         };
         thread = CreateRunThread(std::move(state), mode);
     }
-    // What the worker does to the dataset reaches none of the frame's handlers.
-    SuspendDataSetEvents(dataSet);
+    LetGoForRun(dataSet);
     FRuns.Start(thread);
     Subscribe();
 }
@@ -563,7 +587,7 @@ bool TThreadedDataFrame::ExecuteBatch(QStringList statements, TProgressTick prog
     auto state = std::make_shared<TRunState>(ds, FFrameLock);
     state->DoneHandler = [this](TBaseAsyncRunThread* thread, TDataSet* dataSet,
                                 const QString& errorText, const QString& extraText) {
-        ResumeDataSetEvents(dataSet);
+        TakeBackFromRun(dataSet);
         ThreadDone(rkExecute, thread, dataSet, errorText, extraText);
     };
     TBaseAsyncRunThread* thread =
@@ -574,7 +598,7 @@ bool TThreadedDataFrame::ExecuteBatch(QStringList statements, TProgressTick prog
     FProgressTick = std::move(progressTick);
     FStarting = true;
     ShowExecuting();
-    SuspendDataSetEvents(ds);
+    LetGoForRun(ds);
     FRuns.Start(thread);
     Subscribe();
     return true;

@@ -329,6 +329,10 @@ private:
     enum TRunKind { rkQuery, rkExecute, rkLevel };
     // describe: an open may start with the describe stage.
     void StartRunThread(TDataSet* dataSet, int mode, TRunKind kind, bool describe = true);
+    // Around a run on the dataset (main thread): the frame's handlers and data source
+    // let go of it, and come back at the hand-back.
+    void LetGoForRun(TDataSet* dataSet);
+    void TakeBackFromRun(TDataSet* dataSet);
     void DescribeDone(TRunKind kind, TBaseAsyncRunThread* thread, TDataSet* dataSet,
                       const QString& errorText, const QString& extraText);
     void ThreadDone(TRunKind kind, TBaseAsyncRunThread* thread, TDataSet* dataSet,
@@ -355,6 +359,8 @@ private:
     bool FVisibleRowsSwitch = false;
     bool FDestroying = false;
     std::vector<QPointer<TGridView>> FDetachedViews;
+    // The datasets of runs going on that the frame's data source let go of.
+    std::vector<const TDataSet*> FSourceDetachedFrom;
 
     // --- detail-level runs
     TDataSet* FindNextClosedDetail(TGridLevel* level) const;

@@ -35,6 +35,7 @@ struct TServer {
     std::atomic<int> Runs{0};
     std::atomic<int> Ended{0};
     QString Error; // set before the run starts
+    int Rows = 3;  // an open's rows; set before the run starts
 };
 
 // The fields are made on the main thread (they are QObjects of the dataset).
@@ -79,7 +80,7 @@ protected:
             return;
         }
         if (Mode() == 0)
-            FillRows(*static_cast<TdxMemData*>(DataSet()), 3);
+            FillRows(*static_cast<TdxMemData*>(DataSet()), FServer->Rows);
     }
 
 private:
@@ -342,30 +343,43 @@ TEST(ThreadedFrame, TheFramesDataSetHandlersAreOffTheDataSetWhileTheWorkerHasIt)
     EXPECT_EQ(frame.Data()->RecordCount(), 3);
 }
 
-// A frame destroyed while a run it could not stop goes on: the run's later work on the
-// dataset it was handed reaches nothing of the frame (clean under ThreadSanitizer, and
-// under AddressSanitizer no freed frame is called).
+// A frame destroyed while a run it could not stop goes on: the run's work on the dataset
+// it was handed, during the frame's destruction or after it, reaches nothing of the frame
+// and the frame changes nothing of the dataset meanwhile (clean under ThreadSanitizer;
+// under AddressSanitizer no freed frame or data source is called).
 TEST(ThreadedFrame, ARunGoingOnAfterItsFrameIsDestroyedReachesNothingOfTheFrame)
 {
-    auto server = std::make_shared<TServer>();
-    server->HearsStop = false;
-    QPointer<QObject> data;
-    {
-        TStandInFrame frame(server);
-        data = frame.Data();
-        frame.OpenQuery();
-        ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 5000));
+    struct Case {
+        const char* when;
+        bool releasedBefore; // the run appends while the frame is being destroyed
+        int rows;
+    } cases[] = {{"after", false, 3}, {"during", true, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        auto server = std::make_shared<TServer>();
+        server->HearsStop = false;
+        server->Rows = c.rows;
+        QPointer<QObject> data;
+        {
+            TStandInFrame frame(server);
+            data = frame.Data();
+            frame.OpenQuery();
+            ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 5000));
+            server->Release = c.releasedBefore;
+        }
+        if (!c.releasedBefore) {
+            EXPECT_TRUE(server->StopAsked.load());
+            EXPECT_FALSE(data.isNull()) << "the run still has the dataset";
+        }
+        server->Release = true;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return data.isNull();
+            },
+            5000));
+        EXPECT_EQ(server->Ended.load(), 1);
     }
-    EXPECT_TRUE(server->StopAsked.load());
-    EXPECT_FALSE(data.isNull()) << "the run still has the dataset";
-    server->Release = true;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return data.isNull();
-        },
-        5000));
-    EXPECT_EQ(server->Ended.load(), 1);
 }
 
 TEST(ThreadedFrame, AppendWithRecordsToComeLoadsThemBehindTheWaitingPanel)
