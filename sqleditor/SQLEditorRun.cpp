@@ -1008,7 +1008,13 @@ bool TfmBaseSQLEditor::AskEndTransaction()
 bool TfmBaseSQLEditor::AskTransactionChoice(TTransactionChoice& choice)
 {
     choice = {};
-    if (!GetDatabase() || !GridInTransaction() || !AsksTransactionOnClose())
+    if (!GetDatabase() || !AsksTransactionOnClose())
+        return true;
+    // A run of the grid (its refresh after a commit, say) works in the transaction: it
+    // stops before the transaction is looked at and ended.
+    if (IResultsGrid* grid = ResultsGrid(); grid && !grid->StopRuns())
+        return false;
+    if (!GridInTransaction())
         return true;
     // An edited record goes into the transaction first (or is discarded).
     if (IResultsGrid* grid = ResultsGrid(); grid && !grid->IsBusy() && !grid->PostEdits(true))

@@ -536,9 +536,11 @@ TBaseDataFrame::~TBaseDataFrame()
     SaveLayout();
     ClearFormView();
     UnwatchBlobRecord();
-    for (THooks& h : FHooks)
-        if (h.DataSet)
-            UnhookDataSetEvents(h.DataSet);
+    // Each unhook takes its entry out of the list.
+    while (!FHooks.empty()) {
+        DetachHooks(FHooks.back());
+        FHooks.pop_back();
+    }
 }
 
 void TBaseDataFrame::DestroyData()
@@ -651,6 +653,19 @@ void TBaseDataFrame::HookDataSetEvents(TDataSet* dataSet, bool main)
             return;
     THooks hooks;
     hooks.DataSet = dataSet;
+    hooks.Main = main;
+    hooks.Suspended = std::find(FSuspendedHooks.begin(), FSuspendedHooks.end(), dataSet) !=
+                      FSuspendedHooks.end();
+    if (!hooks.Suspended)
+        AttachHooks(hooks);
+    FHooks.push_back(std::move(hooks));
+}
+
+void TBaseDataFrame::AttachHooks(THooks& hooks)
+{
+    TDataSet* dataSet = hooks.DataSet;
+    if (!dataSet)
+        return;
     auto check = [this](TDataSet& ds) { CheckCanModify(ds); };
     hooks.Notify.push_back({&dataSet->BeforeInsert, dataSet->BeforeInsert.Add(check)});
     hooks.Notify.push_back({&dataSet->BeforeEdit, dataSet->BeforeEdit.Add(check)});
@@ -670,7 +685,7 @@ void TBaseDataFrame::HookDataSetEvents(TDataSet* dataSet, bool main)
     hooks.Errors.push_back({&dataSet->OnEditError, dataSet->OnEditError.Add(error)});
     hooks.Errors.push_back({&dataSet->OnPostError, dataSet->OnPostError.Add(error)});
     hooks.Errors.push_back({&dataSet->OnDeleteError, dataSet->OnDeleteError.Add(error)});
-    if (main) {
+    if (hooks.Main) {
         hooks.Notify.push_back({&dataSet->AfterInsert, dataSet->AfterInsert.Add([this](TDataSet&) {
                                     MarkDataModified();
                                     FNewRecordPending = true;
@@ -685,21 +700,54 @@ void TBaseDataFrame::HookDataSetEvents(TDataSet* dataSet, bool main)
         hooks.Notify.push_back({&dataSet->AfterPost,
                                 dataSet->AfterPost.Add([this](TDataSet&) { MarkDataModified(); })});
     }
-    FHooks.push_back(std::move(hooks));
+}
+
+void TBaseDataFrame::DetachHooks(THooks& hooks)
+{
+    if (hooks.DataSet) {
+        for (auto& [event, id] : hooks.Notify)
+            event->Remove(id);
+        for (auto& [event, id] : hooks.Errors)
+            event->Remove(id);
+    }
+    hooks.Notify.clear();
+    hooks.Errors.clear();
 }
 
 void TBaseDataFrame::UnhookDataSetEvents(TDataSet* dataSet)
 {
     for (auto it = FHooks.begin(); it != FHooks.end(); ++it)
         if (it->DataSet == dataSet) {
-            if (dataSet) {
-                for (auto& [event, id] : it->Notify)
-                    event->Remove(id);
-                for (auto& [event, id] : it->Errors)
-                    event->Remove(id);
-            }
+            DetachHooks(*it);
             FHooks.erase(it);
             return;
+        }
+}
+
+void TBaseDataFrame::SuspendDataSetEvents(TDataSet* dataSet)
+{
+    if (!dataSet)
+        return;
+    FSuspendedHooks.push_back(dataSet);
+    for (THooks& h : FHooks)
+        if (h.DataSet == dataSet && !h.Suspended) {
+            DetachHooks(h);
+            h.Suspended = true;
+        }
+}
+
+void TBaseDataFrame::ResumeDataSetEvents(TDataSet* dataSet)
+{
+    const auto it = std::find(FSuspendedHooks.begin(), FSuspendedHooks.end(), dataSet);
+    if (!dataSet || it == FSuspendedHooks.end())
+        return;
+    FSuspendedHooks.erase(it);
+    if (std::find(FSuspendedHooks.begin(), FSuspendedHooks.end(), dataSet) != FSuspendedHooks.end())
+        return;
+    for (THooks& h : FHooks)
+        if (h.DataSet == dataSet && h.Suspended) {
+            h.Suspended = false;
+            AttachHooks(h);
         }
 }
 

@@ -728,6 +728,11 @@ protected:
     void UpdateFilterPanel();
     void HookDataSetEvents(TDataSet* dataSet, bool main);
     void UnhookDataSetEvents(TDataSet* dataSet);
+    // While a worker has the dataset the frame's handlers are off it (the worker would
+    // fire them, and a frame destroyed meanwhile could not take them off safely); hooking
+    // it meanwhile waits for the resume. Suspensions of one dataset nest.
+    void SuspendDataSetEvents(TDataSet* dataSet);
+    void ResumeDataSetEvents(TDataSet* dataSet);
     bool event(QEvent* event) override;
 
     TDataSource* FDS;
@@ -884,10 +889,17 @@ private:
     bool FShowingError = false;
     struct THooks {
         QPointer<TDataSet> DataSet;
+        bool Main = false;
+        // Taken off the dataset's events (Notify and Errors are empty).
+        bool Suspended = false;
         std::vector<std::pair<TDataSetNotifyEvent*, int>> Notify;
         std::vector<std::pair<TDataSetErrorEvent*, int>> Errors;
     };
+    void AttachHooks(THooks& hooks);
+    static void DetachHooks(THooks& hooks);
     std::vector<THooks> FHooks;
+    // The datasets whose events are suspended, once per suspension.
+    std::vector<const TDataSet*> FSuspendedHooks;
 };
 
 // Makes the concrete frame for a database (the server kind registers it).

@@ -1505,6 +1505,7 @@ bool TIBDataFrame::IsLargeResult(TDataSet* dataSet)
 
 void TIBDataFrame::EndTransaction(bool commit)
 {
+    StopRunsBeforeTransactionEnds();
     if (!InTransaction())
         return;
     Grid()->StopLoading();
@@ -1542,6 +1543,7 @@ bool TIBDataFrame::CommitRetaining()
 {
     // The cursor survives a retaining commit: the loaded rows, the current row and the
     // background load stay as they are.
+    StopRunsBeforeTransactionEnds();
     if (!InTransaction() || !FData || !FData->Active())
         return false;
     // A change the server refuses stops the commit with the server's (or the update

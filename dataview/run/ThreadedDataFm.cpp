@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace harlock {
@@ -408,6 +409,30 @@ void TThreadedDataFrame::Unsubscribe()
     dmTimer()->Unsubscribe(this, &TThreadedDataFrame::TimerTick);
 }
 
+void TThreadedDataFrame::LetGoForRun(TDataSet* dataSet)
+{
+    // What the worker does to the dataset reaches none of the frame's handlers, and the
+    // frame changes nothing of the dataset while the worker has it (a frame destroyed
+    // meanwhile included).
+    SuspendDataSetEvents(dataSet);
+    if (dataSet && FDS->DataSet() == dataSet) {
+        FDS->SetDataSet(nullptr);
+        FSourceDetachedFrom.push_back(dataSet);
+    }
+}
+
+void TThreadedDataFrame::TakeBackFromRun(TDataSet* dataSet)
+{
+    const auto it = std::find(FSourceDetachedFrom.begin(), FSourceDetachedFrom.end(), dataSet);
+    if (it != FSourceDetachedFrom.end()) {
+        FSourceDetachedFrom.erase(it);
+        // Unless it was given another dataset meanwhile.
+        if (dataSet && !FDS->DataSet())
+            FDS->SetDataSet(dataSet);
+    }
+    ResumeDataSetEvents(dataSet);
+}
+
 void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind kind, bool describe)
 {
     auto state = std::make_shared<TRunState>(dataSet, FFrameLock);
@@ -415,15 +440,18 @@ void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind ki
     if (thread) {
         state->DoneHandler = [this, kind](TBaseAsyncRunThread* t, TDataSet* ds,
                                           const QString& errorText, const QString& extraText) {
+            TakeBackFromRun(ds);
             DescribeDone(kind, t, ds, errorText, extraText);
         };
     } else {
         state->DoneHandler = [this, kind](TBaseAsyncRunThread* t, TDataSet* ds,
                                           const QString& errorText, const QString& extraText) {
+            TakeBackFromRun(ds);
             ThreadDone(kind, t, ds, errorText, extraText);
         };
         thread = CreateRunThread(std::move(state), mode);
     }
+    LetGoForRun(dataSet);
     FRuns.Start(thread);
     Subscribe();
 }
@@ -559,6 +587,7 @@ bool TThreadedDataFrame::ExecuteBatch(QStringList statements, TProgressTick prog
     auto state = std::make_shared<TRunState>(ds, FFrameLock);
     state->DoneHandler = [this](TBaseAsyncRunThread* thread, TDataSet* dataSet,
                                 const QString& errorText, const QString& extraText) {
+        TakeBackFromRun(dataSet);
         ThreadDone(rkExecute, thread, dataSet, errorText, extraText);
     };
     TBaseAsyncRunThread* thread =
@@ -569,6 +598,7 @@ bool TThreadedDataFrame::ExecuteBatch(QStringList statements, TProgressTick prog
     FProgressTick = std::move(progressTick);
     FStarting = true;
     ShowExecuting();
+    LetGoForRun(ds);
     FRuns.Start(thread);
     Subscribe();
     return true;
@@ -610,6 +640,13 @@ void TThreadedDataFrame::CloseData(bool keepLayout)
     if (!FRuns.IsEmpty() && !CancelRun(false, false))
         throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
     TBaseDataFrame::CloseData(keepLayout);
+}
+
+void TThreadedDataFrame::StopRunsBeforeTransactionEnds()
+{
+    FRuns.DeliverFinished();
+    if (!FRuns.IsEmpty() && !CancelRun(false, false))
+        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
 }
 
 bool TThreadedDataFrame::LoadAllHolds() const

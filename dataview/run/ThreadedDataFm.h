@@ -301,6 +301,10 @@ protected:
     std::optional<int> VisibleRowsSwitchLimit();
     // The critical section every run of the frame holds.
     const std::shared_ptr<std::mutex>& FrameLock() const { return FFrameLock; }
+    // Before the frame's transaction ends or its connection goes: the runs, which use
+    // them, are stopped (the server asked, their hand-back waited for); throws
+    // EAsyncRunInProgress when one cannot be.
+    void StopRunsBeforeTransactionEnds();
     // A descendant's destructor, after CancelRun(false, true) (which sends the
     // cancel without waiting): hands the objects the runs use over to them;
     // true when runs were left going.
@@ -325,6 +329,10 @@ private:
     enum TRunKind { rkQuery, rkExecute, rkLevel };
     // describe: an open may start with the describe stage.
     void StartRunThread(TDataSet* dataSet, int mode, TRunKind kind, bool describe = true);
+    // Around a run on the dataset (main thread): the frame's handlers and data source
+    // let go of it, and come back at the hand-back.
+    void LetGoForRun(TDataSet* dataSet);
+    void TakeBackFromRun(TDataSet* dataSet);
     void DescribeDone(TRunKind kind, TBaseAsyncRunThread* thread, TDataSet* dataSet,
                       const QString& errorText, const QString& extraText);
     void ThreadDone(TRunKind kind, TBaseAsyncRunThread* thread, TDataSet* dataSet,
@@ -351,6 +359,8 @@ private:
     bool FVisibleRowsSwitch = false;
     bool FDestroying = false;
     std::vector<QPointer<TGridView>> FDetachedViews;
+    // The datasets of runs going on that the frame's data source let go of.
+    std::vector<const TDataSet*> FSourceDetachedFrom;
 
     // --- detail-level runs
     TDataSet* FindNextClosedDetail(TGridLevel* level) const;

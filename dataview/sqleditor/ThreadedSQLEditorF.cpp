@@ -88,6 +88,10 @@ QString TThreadedResultsGrid::ElapsedText() const
 {
     return Frame ? Frame->GetOpenTimeText() : QString();
 }
+bool TThreadedResultsGrid::StopRuns()
+{
+    return !Frame || !Frame->IsRunning() || Frame->CancelRun(false, false);
+}
 bool TThreadedResultsGrid::IsDataActive() const { return Frame && Frame->IsDataActive(); }
 bool TThreadedResultsGrid::InTransaction() { return Frame && Frame->IsInTransaction(); }
 bool TThreadedResultsGrid::PostEdits(bool ask) { return !Frame || Frame->PostEdits(ask); }

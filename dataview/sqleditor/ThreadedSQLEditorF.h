@@ -30,6 +30,7 @@ public:
     int RowsAffected() override;
     int64_t ElapsedMs() const override;
     QString ElapsedText() const override;
+    bool StopRuns() override;
     bool IsDataActive() const override;
     bool InTransaction() override;
     bool PostEdits(bool ask) override;

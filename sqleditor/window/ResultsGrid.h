@@ -38,6 +38,9 @@ public:
     virtual QString StatusText() const { return {}; }
 
     // ---- Transaction ----
+    // Stops what the grid still runs on its own threads over the transaction (the server
+    // asked, the run's end waited for); false when a run goes on.
+    virtual bool StopRuns() { return true; }
     virtual bool IsDataActive() const = 0;
     virtual bool InTransaction() = 0;
     // Posts pending edits, asking first when ask is set; false when refused.

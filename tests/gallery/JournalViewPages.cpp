@@ -7,7 +7,12 @@
 #include "services/JournalViewF.h"
 #include "shell/TolvBaseF.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 #include <memory>
+#include <stdexcept>
 
 namespace harlock::gallery {
 namespace {
@@ -63,7 +68,13 @@ HARLOCK_GALLERY_PAGE("JournalView", "view", [] {
     view->SetSkipConnectCheck(true);
     view->SetDatabase(JournalDatabase(true));
     view->DatabaseActivated();
-    view->CancelStatisticsWait();
+    // The reading thread hands back before the stand-in reader it calls goes.
+    QElapsedTimer waited;
+    waited.start();
+    while (view->IsReadingStatistics() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (view->IsReadingStatistics())
+        throw std::runtime_error("the statistics were not read");
     TIBJournals* journals = view->Journals();
     journals->Settings.Length = 2000;
     journals->Settings.CheckpointLength = 500;

@@ -30,9 +30,12 @@ using test::pumpUntil;
 struct TServer {
     std::atomic<bool> Release{false};
     std::atomic<bool> StopAsked{false};
+    // A server out of reach takes the cancel and goes on until released.
+    std::atomic<bool> HearsStop{true};
     std::atomic<int> Runs{0};
     std::atomic<int> Ended{0};
     QString Error; // set before the run starts
+    int Rows = 3;  // an open's rows; set before the run starts
 };
 
 // The fields are made on the main thread (they are QObjects of the dataset).
@@ -62,11 +65,12 @@ protected:
     {
         ++FServer->Runs;
         State()->SetStatementHandle(7);
-        while (!FServer->Release.load() && !FServer->StopAsked.load())
+        const auto stopped = [this] { return FServer->HearsStop.load() && FServer->StopAsked.load(); };
+        while (!FServer->Release.load() && !stopped())
             QThread::msleep(2);
         State()->SetStatementHandle(0);
         ++FServer->Ended;
-        if (FServer->StopAsked.load()) {
+        if (stopped()) {
             State()->SetCancelledByServer();
             errorText = QStringLiteral("operation was cancelled");
             return;
@@ -76,7 +80,7 @@ protected:
             return;
         }
         if (Mode() == 0)
-            FillRows(*static_cast<TdxMemData*>(DataSet()), 3);
+            FillRows(*static_cast<TdxMemData*>(DataSet()), FServer->Rows);
     }
 
 private:
@@ -318,6 +322,64 @@ TEST(ThreadedFrame, AFrameDestroyedMidRunLeavesTheRunToFreeTheDataset)
             return data.isNull();
         },
         5000));
+}
+
+// The worker's inserts (the stand-in run appends its rows) reach none of the frame's
+// dataset handlers, which are the frame's thread's: a dataset the frame refuses to change
+// still gets its rows from the run, and the refusal holds again once the run has handed back.
+TEST(ThreadedFrame, TheFramesDataSetHandlersAreOffTheDataSetWhileTheWorkerHasIt)
+{
+    auto server = std::make_shared<TServer>();
+    TStandInFrame frame(server);
+    frame.Data()->SetTag(2); // the frame's mark of data it does not let change
+    TCompletionSeen seen;
+    frame.OpenWithResultCallback(nullptr, seen.Handler(), nullptr);
+    server->Release = true;
+    ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 5000));
+    EXPECT_TRUE(seen.Error.isEmpty()) << seen.Error.toStdString();
+    EXPECT_EQ(frame.Data()->RecordCount(), 3);
+    EXPECT_FALSE(frame.DataModified()) << "the run's rows were taken for the user's";
+    EXPECT_THROW(frame.Data()->Append(), EAbort);
+    EXPECT_EQ(frame.Data()->RecordCount(), 3);
+}
+
+// A frame destroyed while a run it could not stop goes on: the run's work on the dataset
+// it was handed, during the frame's destruction or after it, reaches nothing of the frame
+// and the frame changes nothing of the dataset meanwhile (clean under ThreadSanitizer;
+// under AddressSanitizer no freed frame or data source is called).
+TEST(ThreadedFrame, ARunGoingOnAfterItsFrameIsDestroyedReachesNothingOfTheFrame)
+{
+    struct Case {
+        const char* when;
+        bool releasedBefore; // the run appends while the frame is being destroyed
+        int rows;
+    } cases[] = {{"after", false, 3}, {"during", true, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        auto server = std::make_shared<TServer>();
+        server->HearsStop = false;
+        server->Rows = c.rows;
+        QPointer<QObject> data;
+        {
+            TStandInFrame frame(server);
+            data = frame.Data();
+            frame.OpenQuery();
+            ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 5000));
+            server->Release = c.releasedBefore;
+        }
+        if (!c.releasedBefore) {
+            EXPECT_TRUE(server->StopAsked.load());
+            EXPECT_FALSE(data.isNull()) << "the run still has the dataset";
+        }
+        server->Release = true;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return data.isNull();
+            },
+            5000));
+        EXPECT_EQ(server->Ended.load(), 1);
+    }
 }
 
 TEST(ThreadedFrame, AppendWithRecordsToComeLoadsThemBehindTheWaitingPanel)

@@ -1351,6 +1351,24 @@ TEST_F(IBSQLEditorRunLive, ATableWithoutAKeyIsEditedThroughItsDbKey)
     }
 }
 
+// The grid's refresh still opening in the transaction is stopped before the transaction
+// question ends the transaction (and drops the grid's own connection).
+TEST_F(IBSQLEditorRunLive, TheTransactionQuestionStopsARunOfTheGridFirst)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (1, 'a')")));
+    RunText(QStringLiteral("select * from DEPT;"));
+    TThreadedDataFrame* frame = Editor->DataFrame();
+    ASSERT_TRUE(frame->HasData()) << Messages().toStdString();
+    ASSERT_TRUE(frame->IsInTransaction());
+    frame->RefreshData();
+    ASSERT_TRUE(frame->IsRunning());
+    EXPECT_TRUE(Editor->AskEndTransaction());
+    EXPECT_FALSE(frame->IsRunning());
+    EXPECT_FALSE(frame->IsInTransaction());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->IsRunning());
+}
+
 TEST_F(IBSQLEditorRunLive, AnExecutedChangeKeepsItsTransactionForCommitAndTheCloseQuestion)
 {
     // No result set: the change still waits in the grid's transaction.
