@@ -2094,8 +2094,7 @@ void TfmBaseSQLScript::UpdateActions()
 
 bool TfmBaseSQLScript::event(QEvent* event)
 {
-    if (event->type() == TScriptProgressEvent::EventType()) {
-        auto* progress = static_cast<TScriptProgressEvent*>(event);
+    if (auto* progress = TScriptProgressEvent::Taken(event)) {
         switch (progress->Code) {
         case TScriptProgressEvent::pcStage: {
             int64_t total = progress->Value;

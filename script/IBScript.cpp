@@ -331,7 +331,7 @@ void TIBScript::ExecuteText(TFIBQuery& query, const QString& text, bool immediat
         query.Prepare();
     }
     const TCallMark mark(*this, query);
-    ++FServerCalls;
+    FServerCalls.fetch_add(1, std::memory_order_relaxed);
     if (immediate)
         query.ExecuteImmediate(text);
     else
@@ -761,7 +761,7 @@ void TIBScript::CreateDatabaseStatement(TIFDatabaseStatement* statement)
         lines.insert(0, QStringLiteral("PASSWORD ") + SqlStringLiteral(password));
         lines.insert(0, QStringLiteral("USER ") + SqlStringLiteral(login));
     }
-    ++FServerCalls;
+    FServerCalls.fetch_add(1, std::memory_order_relaxed);
     db->CreateDatabase(lines, dialect);
     db->ReleaseConnection();
     if (Options & bsoAutoConnect) {
@@ -804,7 +804,7 @@ void TIBScript::DropDatabaseStatement(TIFDatabaseStatement* statement)
     FQuery->FreeHandle();
     if (DefaultTransaction()->Active())
         DefaultTransaction()->Rollback();
-    ++FServerCalls;
+    FServerCalls.fetch_add(1, std::memory_order_relaxed);
     db->GetFIBDatabase()->DropDatabase();
     if (TScriptRunRepository* repository = RunRepository())
         repository->NoteDropped(db);
@@ -1106,7 +1106,7 @@ bool TIBScript::RunBlock(TInsertShape& shape, size_t from, size_t rows)
         for (size_t r = 0; r < rows; ++r) {
             shape.Bind(*shape.Row, 0, FHeld[from + r].Insert);
             const TCallMark mark(*this, *shape.Row);
-            ++FServerCalls;
+            FServerCalls.fetch_add(1, std::memory_order_relaxed);
             shape.Row->ExecQuery();
         }
         return true;
@@ -1114,7 +1114,7 @@ bool TIBScript::RunBlock(TInsertShape& shape, size_t from, size_t rows)
     for (size_t r = 0; r < rows; ++r)
         shape.Bind(*query, int(r) * shape.ColumnCount, FHeld[from + r].Insert);
     const TCallMark mark(*this, *query);
-    ++FServerCalls;
+    FServerCalls.fetch_add(1, std::memory_order_relaxed);
     query->ExecQuery();
     return true;
 }
@@ -1132,7 +1132,7 @@ void TIBScript::FlushDeferred(bool& stop)
         try {
             RunBlock(*shape, 0, FHeld.size());
             batched = true;
-            FBatchedRows += int64_t(FHeld.size());
+            FBatchedRows.fetch_add(int64_t(FHeld.size()), std::memory_order_relaxed);
         } catch (const EFIBError& error) {
             cancelled = CancelledByUs(error) || (FRunningThread && FRunningThread->Stopped());
             if (cancelled) {

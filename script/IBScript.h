@@ -100,10 +100,11 @@ public:
     const QString& CurrentTerminator() const { return FTerminator; }
     const QString& ScriptCharsetName() const { return FScriptCharset; }
     int32_t ScriptDialect() const { return FScriptDialect; }
-    // Statements executed on the server by one call each (counting test hook).
-    int64_t ServerCalls() const { return FServerCalls; }
-    // Rows written by batches (statistics for tests and benches).
-    int64_t BatchedRows() const { return FBatchedRows; }
+    // Statements executed on the server by one call each (counting test hook); any
+    // thread may read it while the run goes on.
+    int64_t ServerCalls() const { return FServerCalls.load(std::memory_order_relaxed); }
+    // Rows written by batches (statistics for tests and benches, any thread).
+    int64_t BatchedRows() const { return FBatchedRows.load(std::memory_order_relaxed); }
 
 private:
     struct THeld;
@@ -172,8 +173,8 @@ private:
     int FInputDepth = 0;
     QString FInputFolder;
     QStringList FInputStack;
-    int64_t FServerCalls = 0;
-    int64_t FBatchedRows = 0;
+    std::atomic<int64_t> FServerCalls{0};
+    std::atomic<int64_t> FBatchedRows{0};
 
     TInsertShapes FShapes;
     TInsertShape* FHeldShape = nullptr;

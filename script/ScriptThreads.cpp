@@ -1,6 +1,7 @@
 #include "script/ScriptThreads.h"
 
 #include "foundation/util/Exception.h"
+#include "platform/SanitizerSync.h"
 #include "sqlparse/script/IBParser.h"
 #include "sqlparse/script/ScriptDatabaseCopy.h"
 
@@ -36,6 +37,16 @@ QEvent::Type TScriptProgressEvent::EventType()
 {
     static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
     return type;
+}
+
+TScriptProgressEvent* TScriptProgressEvent::Taken(QEvent* event)
+{
+    if (!event || event->type() != EventType())
+        return nullptr;
+    // Posted through Qt's queue, whose lock ThreadSanitizer does not see: the preloaded
+    // shim of its runs releases the receiving thread's address at each post.
+    SanitizerAcquire(QThread::currentThread());
+    return static_cast<TScriptProgressEvent*>(event);
 }
 
 void TScriptNoticeQueue::Push(TScriptStatementNotice notice)
@@ -538,7 +549,7 @@ void TFillTreeThread::run()
             TBaseCompileSequence* statements = parser->Statements();
             bool added = false;
             statements->Lock();
-            if (count < statements->Count()) {
+            if (count < parser->PublishedStatementCount()) {
                 batch.push_back(ScriptTreeItem(statements->GetItem(count)));
                 ++count;
                 added = true;

@@ -34,6 +34,9 @@ public:
     // 2 a step (Value: the position), 3 a status text, 7 the run ended.
     enum TCode : int { pcStage = 1, pcStep = 2, pcStatus = 3, pcEnded = 7 };
     static QEvent::Type EventType();
+    // The event as its receiver takes it in event(), or null for another event: what the
+    // worker wrote before posting it is visible from here on.
+    static TScriptProgressEvent* Taken(QEvent* event);
 
     TScriptProgressEvent(int code, int64_t value, QString text = {}, int threadKind = 0)
         : QEvent(EventType()), Code(code), Value(value), Text(std::move(text)),

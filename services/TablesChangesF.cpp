@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace harlock {
 
@@ -60,6 +61,31 @@ void TTableChangesThread::Stop()
     QMutexLocker lock(&FLock);
     if (FOpen)
         FDatabase->CancelOperation();
+}
+
+QList<TTableFormat> TTableChangesThread::TakeRows()
+{
+    QMutexLocker lock(&FRowsLock);
+    return std::exchange(FRows, {});
+}
+
+void TTableChangesThread::HandRows(QList<TTableFormat>& batch)
+{
+    if (batch.isEmpty())
+        return;
+    bool first;
+    {
+        QMutexLocker lock(&FRowsLock);
+        first = FRows.isEmpty();
+        if (first)
+            FRows.swap(batch);
+        else
+            FRows.append(std::move(batch));
+    }
+    batch.clear();
+    // A signal still on its way takes these rows too.
+    if (first)
+        emit Rows(FRun);
 }
 
 void TTableChangesThread::run()
@@ -107,8 +133,7 @@ void TTableChangesThread::run()
                 int done = 0;
                 while (!q.Eof() && !FStop) {
                     if (BeforeRow) {
-                        if (!batch.isEmpty())
-                            emit Rows(FRun, std::exchange(batch, {}));
+                        HandRows(batch);
                         BeforeRow(done, FStop);
                         if (FStop)
                             break;
@@ -118,13 +143,12 @@ void TTableChangesThread::run()
                     if (step > 0 && done % step == 0)
                         emit Progress(FRun, done);
                     if (batch.size() >= kBatchRows || since.elapsed() >= kBatchMs) {
-                        emit Rows(FRun, std::exchange(batch, {}));
+                        HandRows(batch);
                         since.restart();
                     }
                     q.Next();
                 }
-                if (!batch.isEmpty())
-                    emit Rows(FRun, batch);
+                HandRows(batch);
             }
             q.Close();
             tr.Commit();
@@ -154,7 +178,6 @@ void TTableChangesThread::run()
 
 TfmTableChanges::TfmTableChanges(QWidget* parent) : TfmBaseDBDependTool(parent)
 {
-    qRegisterMetaType<QList<TTableFormat>>();
     setObjectName(QStringLiteral("fmTableChanges"));
     SetObjectName(MonitorText("sTableChanges", "Table Altering Monitor"));
     resize(520, 560);
@@ -271,10 +294,10 @@ void TfmTableChanges::RunStatus(int run, const QString& text)
         lbStatus->setText(text.section(QLatin1Char('\n'), 0, 0));
 }
 
-void TfmTableChanges::RunRows(int run, const QList<TTableFormat>& rows)
+void TfmTableChanges::RunRows(int run)
 {
-    if (run == FRun)
-        AddRows(rows);
+    if (run == FRun && FThread)
+        AddRows(FThread->TakeRows());
 }
 
 void TfmTableChanges::RunProgress(int run, int done)

@@ -37,11 +37,13 @@ public:
     bool Stopped() const { return FStop.load(); }
     // Called before each row is read (tests hold the worker there).
     std::function<void(int row, const std::atomic<bool>& stop)> BeforeRow;
+    // The rows read since the last call; Rows says that there are some.
+    QList<TTableFormat> TakeRows();
 
 signals:
     void Started(int run, int total);
     void Status(int run, const QString& text);
-    void Rows(int run, const QList<harlock::TTableFormat>& rows);
+    void Rows(int run);
     void Progress(int run, int done);
     void Ended(int run, const QString& error);
 
@@ -49,6 +51,11 @@ protected:
     void run() override;
 
 private:
+    // Hands the batch over under FRowsLock (the rows go through no event).
+    void HandRows(QList<TTableFormat>& batch);
+
+    QMutex FRowsLock;
+    QList<TTableFormat> FRows;
     QMutex FLock;
     std::unique_ptr<TpFIBDatabase> FDatabase;
     bool FOpen = false;
@@ -94,7 +101,7 @@ public:
 private:
     void RunStarted(int run, int total);
     void RunStatus(int run, const QString& text);
-    void RunRows(int run, const QList<TTableFormat>& rows);
+    void RunRows(int run);
     void RunProgress(int run, int done);
     void RunEnded(int run, const QString& error);
     void EndState();
@@ -111,4 +118,3 @@ TfmTableChanges* ShowTableChanges(TMetaDatabase* database);
 
 } // namespace harlock
 
-Q_DECLARE_METATYPE(harlock::TTableFormat)

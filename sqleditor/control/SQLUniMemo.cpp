@@ -1,5 +1,6 @@
 #include "sqleditor/control/SQLUniMemo.h"
 
+#include "platform/SanitizerSync.h"
 #include "servers/SQLEditorAids.h"
 #include "sqlparse/format/SQLFormat.h"
 
@@ -192,6 +193,7 @@ void TSQLHighlighterThread::AddEdit(TEdit edit)
     std::lock_guard lock(FMutex);
     FEdits.push_back(std::move(edit));
     FPending = true;
+    SanitizerRelease(&FHandOver);
 }
 
 void TSQLHighlighterThread::Schedule(TJob job)
@@ -203,6 +205,7 @@ void TSQLHighlighterThread::Schedule(TJob job)
         FJob.Force |= force;
         FHasJob = true;
         FPending = true;
+        SanitizerRelease(&FHandOver);
     }
     FWake.notify_one();
 }
@@ -213,6 +216,7 @@ void TSQLHighlighterThread::Stop()
         std::lock_guard lock(FMutex);
         FStop = true;
         FPending = true;
+        SanitizerRelease(&FHandOver);
     }
     FWake.notify_one();
     wait();
@@ -228,13 +232,18 @@ void TSQLHighlighterThread::run()
         {
             std::unique_lock lock(FMutex);
             // Between passes the rest of the text is indexed, a piece at a time.
+            SanitizerAcquire(&FHandOver);
             while (!FHasJob && !FStop && FEdits.empty() && !client.IndexComplete()) {
                 lock.unlock();
                 client.IndexTo(client.IndexedTo() + (1 << 20), [this] { return WorkPending(); });
                 FIndexComplete = client.IndexComplete();
                 lock.lock();
+                SanitizerAcquire(&FHandOver);
             }
-            FWake.wait(lock, [this] { return FHasJob || FStop; });
+            FWake.wait(lock, [this] {
+                SanitizerAcquire(&FHandOver);
+                return FHasJob || FStop;
+            });
             if (FStop)
                 return;
             job = FJob;

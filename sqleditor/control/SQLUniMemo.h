@@ -121,6 +121,9 @@ private:
     TSQLUniMemo* FMemo;
     std::unique_ptr<TSQLClientSyntAnalyzer> FClient;
     std::mutex FMutex;
+    // What the memo hands over under FMutex, told to ThreadSanitizer, which loses track
+    // of that mutex in the program's runs (see README.md, "Sanitizer builds").
+    char FHandOver = 0;
     std::condition_variable FWake;
     bool FHasJob = false;
     bool FStop = false;

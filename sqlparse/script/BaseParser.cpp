@@ -35,9 +35,11 @@ void TBaseParser::ParseStream(QIODevice* stream, TBaseParserThread* thread)
     FOwningThread = thread;
     // Consumers read "not complete" before "parsing" ends.
     FComplete = false;
+    FPublished = 0;
     FParsing = true;
     auto finish = [this] {
         FinishParsing();
+        PublishStatements();
         CloseSemaphore();
         FSemaphoreClosed = false;
         FParsing = false;
@@ -62,7 +64,11 @@ void TBaseParser::ParseText(const QString& text, TBaseParserThread* thread)
     FTextStream = std::make_unique<QBuffer>();
     FTextStream->setData(bytes);
     FTextStream->open(QIODevice::ReadOnly);
-    FTextSize = text.size();
+    {
+        // Consumers ask the size while a parse runs.
+        QMutexLocker lock(&FStreamLock);
+        FTextSize = text.size();
+    }
     ParseStream(FTextStream.get(), thread);
 }
 
@@ -123,9 +129,16 @@ void TBaseParser::CloseSemaphore()
     FSemaphore.reset();
 }
 
+void TBaseParser::PublishStatements()
+{
+    FPublished.store(FStatements->Count(), std::memory_order_release);
+}
+
 void TBaseParser::ParseNextStatement()
 {
     if (FOwningThread) {
+        // The statement is complete: consumers in other threads may read it from now on.
+        PublishStatements();
         {
             QMutexLocker lock(&FSemaphoreLock);
             if (!FSemaphore && !FSemaphoreClosed)
@@ -160,6 +173,13 @@ TBaseStatement* TBaseParser::GetStatement(int64_t index) const
 
 int64_t TBaseParser::GetStatementCount() const
 {
+    return FStatements->Count();
+}
+
+int64_t TBaseParser::PublishedStatementCount() const
+{
+    if (FParsing)
+        return std::min(FPublished.load(std::memory_order_acquire), FStatements->Count());
     return FStatements->Count();
 }
 

@@ -44,6 +44,9 @@ public:
 
     TBaseStatement* GetStatement(int64_t index) const;
     int64_t GetStatementCount() const;
+    // The statements another thread may read: while a parse is under way, those whose
+    // parse has ended (the last one may still be being filled in); else all of them.
+    int64_t PublishedStatementCount() const;
     // length characters from a 0-based position of the character stream.
     QString ReadText(int64_t length, int64_t position);
     void FindStatementAt(int64_t position, TStatementPosition& result) const;
@@ -55,6 +58,7 @@ public:
     void MarkParsePending()
     {
         FComplete = false;
+        FPublished = 0;
         FParsing = true;
     }
     bool IsStopped() const;
@@ -95,6 +99,8 @@ protected:
     void SetCurrentStatement(TBaseStatement* statement) { FCurrentStatement = statement; }
     TBaseStatement* CurrentStatement() const { return FCurrentStatement; }
     void ReplaceStatements(std::unique_ptr<TBaseCompileSequence> statements);
+    // Hands the statements parsed so far over to consumers in other threads.
+    void PublishStatements();
 
     TScriptDatabase* FDatabase = nullptr;
     std::atomic<bool> FComplete{true};
@@ -103,6 +109,8 @@ protected:
     std::atomic<bool> FParsing{false};
 
 private:
+    // Statements whose parse has ended; stored with release after they are filled in.
+    std::atomic<int64_t> FPublished{0};
     mutable QMutex FSemaphoreLock;
     std::shared_ptr<QSemaphore> FSemaphore;
     TBaseStatement* FCurrentStatement = nullptr;

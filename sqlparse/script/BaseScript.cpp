@@ -97,7 +97,7 @@ TBaseStatement* TBaseScript::StartStatement() const
 {
     if (!Parser)
         return nullptr;
-    const int64_t count = Parser->GetStatementCount();
+    const int64_t count = Parser->PublishedStatementCount();
     if (count == 0)
         return nullptr;
     if (FRunMode == rmAll)
@@ -107,7 +107,7 @@ TBaseStatement* TBaseScript::StartStatement() const
         return nullptr;
     TStatementPosition at;
     Parser->FindStatementAt(FRunStart, at);
-    return at.Index >= 0 ? Parser->GetStatement(at.Index) : nullptr;
+    return at.Index >= 0 && at.Index < count ? Parser->GetStatement(at.Index) : nullptr;
 }
 
 void TBaseScript::Run(QIODevice* stream, TBaseParserThread* thread)
@@ -209,9 +209,9 @@ void TBaseScript::RunLoop(bool& stop)
                 FNextIndex = statement->Index() + 1;
                 first = false;
             }
-        } else if (FNextIndex < Parser->GetStatementCount()) {
+        } else if (FNextIndex < Parser->PublishedStatementCount()) {
             statement = Parser->GetStatement(FNextIndex++);
-        } else if (!Parser->Parsing() && FNextIndex >= Parser->GetStatementCount()) {
+        } else if (!Parser->Parsing() && FNextIndex >= Parser->PublishedStatementCount()) {
             // The parse has ended, complete or stopped, and every statement was taken.
             Parser->CloseSemaphore();
             return;

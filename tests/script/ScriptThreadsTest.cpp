@@ -25,8 +25,7 @@ public:
     }
     bool event(QEvent* e) override
     {
-        if (e->type() == TScriptProgressEvent::EventType()) {
-            auto* p = static_cast<TScriptProgressEvent*>(e);
+        if (auto* p = TScriptProgressEvent::Taken(e)) {
             if (p->Code == TScriptProgressEvent::pcEnded)
                 ++Ended[p->ThreadKind];
             return true;

@@ -1,6 +1,7 @@
 // SQL editor control: background highlighting at the text's revision, link marking, name
 // normalization and the keyboard-layout guard.
 #include "sqleditor/control/SQLUniMemo.h"
+#include "tests/support/Eventually.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -317,7 +318,8 @@ TEST_F(SQLUniMemoTest, LinesShownAfterAJumpAreStyled)
     EXPECT_EQ(Memo->StyleAt(last), Memo->SQLStyle(ssSQLKeyword));
     EXPECT_EQ(Memo->StyleAt(last + 8), Memo->SQLStyle(ssString));
     EXPECT_TRUE(Memo->HasRangeStyle(last + 19, Memo->LinkRangeStyle()));
-    EXPECT_TRUE(Memo->Highlighter()->IndexComplete());
+    // The rest of the text is indexed between passes, which the settling does not count.
+    EXPECT_EVENTUALLY(Memo->Highlighter()->IndexComplete(), 20000);
 }
 
 // Many edits at random places while passes run (the ThreadSanitizer run watches this one):

@@ -137,6 +137,7 @@
 #include "subeditors/PermitionsFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
@@ -5577,7 +5578,8 @@ TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
 }
 
 // A logout's SIGTERM while the SQL editor holds an uncommitted UPDATE: the program, in a
-// process of its own as `main` runs it, ends within two seconds with exit code 0, rolls the
+// process of its own as `main` runs it, ends within two seconds (more under ThreadSanitizer,
+// see ProcessEndBoundMs) with exit code 0, rolls the
 // change back and says so in its log; a second attachment reads the old value.
 TEST_F(Walk, S27c_ATermDuringAPendingUpdateEndsTheProgramAndCommitsNothing)
 {
@@ -5613,7 +5615,7 @@ TEST_F(Walk, S27c_ATermDuringAPendingUpdateEndsTheProgramAndCommitsNothing)
     std::printf("the program ended %lld ms after the signal\n",
                 static_cast<long long>(ending.elapsed()));
     read();
-    EXPECT_LT(ending.elapsed(), 2000);
+    EXPECT_LT(ending.elapsed(), harlock::test::ProcessEndBoundMs(2000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
     EXPECT_TRUE(err.contains("open transaction rolled back on closing")) << err.toStdString();

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace harlock;
 
 namespace {
@@ -207,6 +210,36 @@ TEST(BaseScript, PublishedStatementsKeepTheirTextAfterAStop)
     EXPECT_FALSE(parser.Complete());
     EXPECT_EQ(parser.GetStatement(0)->GetSQLText(), QStringLiteral("INSERT INTO T VALUES (0)"));
     EXPECT_EQ(parser.GetStatement(1)->GetSQLText(), QStringLiteral("INSERT INTO T VALUES (1)"));
+}
+
+// Other threads see a statement only once its parse has ended: the handler of each one
+// finds exactly the statements up to it published, the one after it not yet.
+TEST(BaseScript, AStatementIsPublishedWhenItsParseEnds)
+{
+    TIBParser parser;
+    TParseThread parse;
+    parse.Parser = &parser;
+    parse.Text = QStringLiteral("CREATE TABLE T (A INTEGER);\nINSERT INTO T VALUES (1);\n"
+                                "COMMIT;\nSELECT A FROM T;\nDELETE FROM T;\n");
+    std::vector<std::pair<int64_t, int64_t>> seen; // index, published count
+    parser.OnStatement = [&](TBaseParser* sender, TBaseStatement* statement, bool&) {
+        seen.emplace_back(statement ? statement->Index() : -1, sender->PublishedStatementCount());
+    };
+    parser.MarkParsePending();
+    EXPECT_EQ(parser.PublishedStatementCount(), 0);
+    parse.start();
+    ASSERT_TRUE(parse.wait(10000));
+    ASSERT_TRUE(parser.Complete());
+    ASSERT_EQ(parser.GetStatementCount(), 5);
+    ASSERT_EQ(seen.size(), 5u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, int64_t(i));
+        EXPECT_EQ(seen[i].second, int64_t(i) + 1);
+    }
+    EXPECT_EQ(parser.PublishedStatementCount(), 5);
+    // A new parse announced publishes nothing of the old one.
+    parser.MarkParsePending();
+    EXPECT_EQ(parser.PublishedStatementCount(), 0);
 }
 
 TEST(BaseScript, EmptyTextParsesComplete)
