@@ -3,9 +3,9 @@
 // regression inputs in seconds.
 //   replay_NAME [--bound-ms N] FILE|FOLDER...
 // An input fails when it throws out of the harness, takes longer than the bound
-// (2 s by default, HARLOCK_FUZZ_BOUND_MS: a check of complexity, far above what
-// any input needs) or asks for a single block of more than 1 GB
-// (HARLOCK_FUZZ_MALLOC_LIMIT_MB), as libFuzzer's malloc limit does.
+// (2 s by default, 20 s under a sanitizer, HARLOCK_FUZZ_BOUND_MS: a check of
+// complexity, far above what any input needs) or asks for a single block of more
+// than 1 GB (HARLOCK_FUZZ_MALLOC_LIMIT_MB), as libFuzzer's malloc limit does.
 //
 // A file named *.rep is a shape rather than an input: each line is "COUNT TEXT",
 // and the input is every TEXT repeated COUNT times, in order; TEXT takes the
@@ -163,9 +163,15 @@ void watchBlock(const volatile void*, size_t size)
     check(size);
 }
 
+void ignoreFree(const volatile void*) {}
+
+// The sanitizer takes the hooks as a pair, both given.
 void installWatch()
 {
-    __sanitizer_install_malloc_and_free_hooks(watchBlock, nullptr);
+    if (__sanitizer_install_malloc_and_free_hooks(watchBlock, ignoreFree) == 0) {
+        writeText("FAIL the allocation hook could not be installed\n");
+        ::_exit(1);
+    }
 }
 
 } // namespace
@@ -222,8 +228,9 @@ extern "C" int posix_memalign(void** block, size_t alignment, size_t size)
 int main(int argc, char** argv)
 {
     qint64 boundMs = 2000;
-#if defined(__SANITIZE_THREAD__)
-    boundMs *= 10; // every access is checked: some ten times slower
+#if defined(HARLOCK_REPLAY_SANITIZER_ALLOCATOR)
+    // Every access is checked, in a build at -O1: some ten times slower.
+    boundMs *= 10;
 #endif
     if (const char* bound = std::getenv("HARLOCK_FUZZ_BOUND_MS"))
         boundMs = std::atoll(bound);
