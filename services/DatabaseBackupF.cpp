@@ -300,8 +300,10 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     fb->addRow(QStringLiteral("Backup level"), edLevel);
     pcPrefs->addWidget(tsIncrementalFB);
 
-    rbIBIncExecMode = new QGroupBox(QStringLiteral(" Execution mode "));
+    // The page of the chosen kind takes it into its layout; until then it is the form's, hidden.
+    rbIBIncExecMode = new QGroupBox(QStringLiteral(" Execution mode "), this);
     rbIBIncExecMode->setObjectName(QStringLiteral("rbIBIncExecMode"));
+    rbIBIncExecMode->hide();
     auto* ibModes = new QVBoxLayout(rbIBIncExecMode);
     rbIBIncLocal = NewNamedRadio(rbIBIncExecMode, "rbIBIncLocal", "Use local utilities");
     rbIBIncService = NewNamedRadio(rbIBIncExecMode, "rbIBIncService", "Use services");

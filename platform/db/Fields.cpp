@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QThread>
 
 #include <cmath>
 
@@ -137,8 +138,25 @@ const TFieldDef* TFieldDefs::Find(const QString& name) const
 
 // ---------------------------------------------------------------- TField
 
-TField::TField(TFieldType type, QObject* owner) : QObject(owner), FDataType(type)
+namespace {
+
+// Qt refuses a parent in another thread; there the field is made without one first.
+QObject* ParentOnThisThread(QObject* owner)
 {
+    return owner && owner->thread() != QThread::currentThread() ? nullptr : owner;
+}
+
+} // namespace
+
+TField::TField(TFieldType type, QObject* owner)
+    : QObject(ParentOnThisThread(owner)), FDataType(type)
+{
+    // A field a worker makes for its dataset (opening it in the run) lives in the dataset's
+    // thread and belongs to it, as one made there does.
+    if (owner && !parent()) {
+        moveToThread(owner->thread());
+        setParent(owner);
+    }
     if (type == ftBCD || type == ftFMTBcd) {
         FPrecision = 18;
         FSize = 4;

@@ -313,8 +313,21 @@ public:
     // per character of text; beyond them the parse fails with ErrorMessage(). A right-recursive
     // list nests one notion per item, so the nesting bound is wide and the stack the parse
     // may take (kMaxStackBytes, or half of what the thread has left) bounds it first.
+    // AddressSanitizer's frames, with a red zone around every local, are some seven times
+    // larger: there the same lists need a stack as many times as large.
     static constexpr int kMaxNesting = 100000;
-    static constexpr size_t kMaxStackBytes = size_t(4) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr size_t kStackFrameScale = 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr size_t kStackFrameScale = 8;
+#else
+    static constexpr size_t kStackFrameScale = 1;
+#endif
+#else
+    static constexpr size_t kStackFrameScale = 1;
+#endif
+    static constexpr size_t kMaxStackBytes = kStackFrameScale * (size_t(4) << 20);
     static constexpr int64_t kMaxStepsPerChar = 20000;
     static constexpr int64_t kMinSteps = 2000000;
 

@@ -3,9 +3,9 @@
 // regression inputs in seconds.
 //   replay_NAME [--bound-ms N] FILE|FOLDER...
 // An input fails when it throws out of the harness, takes longer than the bound
-// (2 s by default, HARLOCK_FUZZ_BOUND_MS: a check of complexity, far above what
-// any input needs) or asks for a single block of more than 1 GB
-// (HARLOCK_FUZZ_MALLOC_LIMIT_MB), as libFuzzer's malloc limit does.
+// (2 s by default, 20 s under a sanitizer, HARLOCK_FUZZ_BOUND_MS: a check of
+// complexity, far above what any input needs) or asks for a single block of more
+// than 1 GB (HARLOCK_FUZZ_MALLOC_LIMIT_MB), as libFuzzer's malloc limit does.
 //
 // A file named *.rep is a shape rather than an input: each line is "COUNT TEXT",
 // and the input is every TEXT repeated COUNT times, in order; TEXT takes the
@@ -32,11 +32,26 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-// glibc's own allocator, below the wrappers that watch the block sizes.
+// A sanitizer's allocator owns malloc and the rest: there the block sizes are watched
+// through its allocation hook. Elsewhere wrappers around glibc's allocator watch them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HARLOCK_REPLAY_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HARLOCK_REPLAY_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#if defined(HARLOCK_REPLAY_SANITIZER_ALLOCATOR)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void* block, size_t size),
+    void (*freeHook)(const volatile void* block));
+#else
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
 extern "C" void* __libc_realloc(void* block, size_t size);
 extern "C" void* __libc_memalign(size_t alignment, size_t size);
+#endif
 
 namespace {
 
@@ -67,7 +82,7 @@ void writeText(const char* text)
     ::_exit(1);
 }
 
-[[maybe_unused]] void check(size_t size)
+void check(size_t size)
 {
     if (size > gMallocLimit)
         refuseBlock(size);
@@ -139,9 +154,34 @@ bool expandShape(const QByteArray& shape, QByteArray& input)
 
 } // namespace
 
-// ThreadSanitizer's allocator must see every block from the first one it makes itself:
-// there the allocations are not watched.
-#if !defined(__SANITIZE_THREAD__)
+#if defined(HARLOCK_REPLAY_SANITIZER_ALLOCATOR)
+namespace {
+
+// Called by the sanitizer's allocator after each allocation, as libFuzzer's malloc limit is.
+void watchBlock(const volatile void*, size_t size)
+{
+    check(size);
+}
+
+void ignoreFree(const volatile void*) {}
+
+// The sanitizer takes the hooks as a pair, both given.
+void installWatch()
+{
+    if (__sanitizer_install_malloc_and_free_hooks(watchBlock, ignoreFree) == 0) {
+        writeText("FAIL the allocation hook could not be installed\n");
+        ::_exit(1);
+    }
+}
+
+} // namespace
+#else
+namespace {
+
+void installWatch() {}
+
+} // namespace
+
 extern "C" void* malloc(size_t size)
 {
     check(size);
@@ -188,13 +228,15 @@ extern "C" int posix_memalign(void** block, size_t alignment, size_t size)
 int main(int argc, char** argv)
 {
     qint64 boundMs = 2000;
-#if defined(__SANITIZE_THREAD__)
-    boundMs *= 10; // every access is checked: some ten times slower
+#if defined(HARLOCK_REPLAY_SANITIZER_ALLOCATOR)
+    // Every access is checked, in a build at -O1: some ten times slower.
+    boundMs *= 10;
 #endif
     if (const char* bound = std::getenv("HARLOCK_FUZZ_BOUND_MS"))
         boundMs = std::atoll(bound);
     if (const char* limit = std::getenv("HARLOCK_FUZZ_MALLOC_LIMIT_MB"))
         gMallocLimit = size_t(std::atoll(limit)) << 20;
+    installWatch();
     QStringList files;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);

@@ -115,18 +115,21 @@ protected:
     template <typename T>
     static void WhenShown(const std::function<void(T*)>& steps)
     {
+        // The poll holds itself weakly; the pending timer holds it, so it goes once a poll
+        // finds the dialog and schedules no other.
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [steps, poll] {
+        *poll = [steps, self = std::weak_ptr<std::function<void()>>(poll)] {
             auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
             if (!dialog) {
-                QTimer::singleShot(10, *poll);
+                if (auto again = self.lock())
+                    QTimer::singleShot(10, [again] { (*again)(); });
                 return;
             }
             steps(dialog);
             if (dialog->isVisible())
                 dialog->reject();
         };
-        QTimer::singleShot(0, *poll);
+        QTimer::singleShot(0, [poll] { (*poll)(); });
     }
     QList<QStringList> Rows(const QString& sql)
     {

@@ -347,9 +347,10 @@ TEST_F(MainWindowTest, DesktopLinksRunOnlyEnabledCommands)
     int registered = 0;
     main->DesktopPanel()->Link(QStringLiteral("lbRegisterDB"))->OnClick();
     EXPECT_EQ(registered, 0);
-    Install(creators::kRegisterDatabaseWizard, [&](QObject*) -> QObject* {
+    // Owned by the window it opens for, as a wizard is.
+    Install(creators::kRegisterDatabaseWizard, [&](QObject* owner) -> QObject* {
         ++registered;
-        return new QObject;
+        return new QObject(owner);
     });
     main->DesktopPanel()->Link(QStringLiteral("lbRegisterDB"))->OnClick();
     EXPECT_EQ(registered, 1);

@@ -2,11 +2,15 @@
 #include "platform/db/MemData.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "tests/platform/db/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace harlock;
 
@@ -307,6 +311,29 @@ QStringList column(TDataSet& ds, const QString& name)
 }
 
 } // namespace
+
+// A run opens its dataset on a worker thread: the fields made there belong to the dataset,
+// in its thread, and go with it.
+TEST(MemData, FieldsMadeOnAWorkerBelongToTheDataset)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->FieldDefs().Add("NAME", ftString, 20);
+    ds->FieldDefs().Add("N", ftInteger);
+    std::unique_ptr<QThread> worker(QThread::create([&] { ds->Open(); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait());
+    ASSERT_EQ(ds->FieldCount(), 3); // with RecId
+    QList<QPointer<TField>> fields;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TField* f = ds->Field(i);
+        EXPECT_EQ(f->parent(), ds.get()) << f->FieldName().toStdString();
+        EXPECT_EQ(f->thread(), ds->thread()) << f->FieldName().toStdString();
+        fields << f;
+    }
+    ds.reset();
+    for (const QPointer<TField>& f : fields)
+        EXPECT_TRUE(f.isNull());
+}
 
 TEST(MemData, TreeListSourceIndentsNodesAndNamesColumns)
 {

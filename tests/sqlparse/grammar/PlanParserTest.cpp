@@ -1,5 +1,6 @@
 #include "sqlparse/grammar/PlanParser.h"
 
+#include "sqlparse/grammar/CommonParser.h"
 #include "sqlparse/grammar/SqlGrammar.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -476,11 +477,27 @@ TEST(PlanParser, LongFlatListsParseAndTheStackBoundsTheRest)
         repeated("select * from t where a in (1", ", 1", n, ")"),
         repeated("select a from t", " union all select a from t", 1000, ""),
     };
-    TIBPlanParser parser(&db);
-    for (const QByteArray& text : lists) {
-        ASSERT_NO_THROW(ASSERT_TRUE(parser.Parse(text))) << text.left(40).constData();
-        EXPECT_EQ(parser.ItemPreOrder(0)->FindTable("T"), "T") << text.left(40).constData();
-    }
+    // On a stack that holds the whole budget and as much again for the callers, as the
+    // main thread's does in the ordinary build.
+    QStringList failures;
+    std::unique_ptr<QThread> roomy(QThread::create([&] {
+        TIBPlanParser parser(&db);
+        for (const QByteArray& text : lists) {
+            const QString head = QString::fromLatin1(text.left(40));
+            try {
+                if (!parser.Parse(text))
+                    failures << head + ": not parsed";
+                else if (parser.ItemPreOrder(0)->FindTable("T") != "T")
+                    failures << head + ": no table T";
+            } catch (const EIBPlanParser& e) {
+                failures << head + ": " + e.Message();
+            }
+        }
+    }));
+    roomy->setStackSize(uint(2 * TCommonParser::kMaxStackBytes + (1u << 20)));
+    roomy->start();
+    ASSERT_TRUE(roomy->wait());
+    EXPECT_EQ(failures, QStringList());
 
     const QByteArray deep = repeated("select 1", " + 1", 200000, " from t");
     QString message;
