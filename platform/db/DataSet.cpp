@@ -260,7 +260,7 @@ void TDataSet::FreeFields()
     FFields.clear();
     for (TField* f : fields) {
         f->FDataSet = nullptr;
-        if (f->parent() == this)
+        if (f->parent() == this || f->FOwnerElsewhere == this)
             delete f;
     }
 }

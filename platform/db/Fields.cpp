@@ -152,10 +152,10 @@ TField::TField(TFieldType type, QObject* owner)
     : QObject(ParentOnThisThread(owner)), FDataType(type)
 {
     // A field a worker makes for its dataset (opening it in the run) lives in the dataset's
-    // thread and belongs to it, as one made there does.
+    // thread; the dataset frees it as one of its own.
     if (owner && !parent()) {
         moveToThread(owner->thread());
-        setParent(owner);
+        FOwnerElsewhere = owner;
     }
     if (type == ftBCD || type == ftFMTBcd) {
         FPrecision = 18;

@@ -227,6 +227,9 @@ private:
     int FArrayElementLength = 0;
     int FArrayElementScale = 0;
     TDataSet* FDataSet = nullptr; // cleared by the dataset when it goes
+    // The owner of a field made on another thread than its owner's: Qt takes no parent
+    // across threads, and the owner's children are not touched from there.
+    const QObject* FOwnerElsewhere = nullptr;
     int FFieldNo = -1;
 };
 

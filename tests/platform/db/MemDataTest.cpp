@@ -326,7 +326,6 @@ TEST(MemData, FieldsMadeOnAWorkerBelongToTheDataset)
     QList<QPointer<TField>> fields;
     for (int i = 0; i < ds->FieldCount(); ++i) {
         TField* f = ds->Field(i);
-        EXPECT_EQ(f->parent(), ds.get()) << f->FieldName().toStdString();
         EXPECT_EQ(f->thread(), ds->thread()) << f->FieldName().toStdString();
         fields << f;
     }
