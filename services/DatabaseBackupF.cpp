@@ -378,7 +378,12 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     connect(edFileName, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
 }
 
-TfmDatabaseBackup::~TfmDatabaseBackup() = default;
+TfmDatabaseBackup::~TfmDatabaseBackup()
+{
+    // The execution modes sit on a page only for the backup kinds that offer them.
+    if (rbIBIncExecMode && !rbIBIncExecMode->parent())
+        delete rbIBIncExecMode;
+}
 
 void TfmDatabaseBackup::AfterConstruction()
 {
