@@ -153,7 +153,9 @@ TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory, TQ
         for (const auto& item : FQueries)
             item->Control->Parser()->SetScriptFormat(FTemplate->ScriptFormat);
     };
+    // Owned here: the owner a style or palette is made with is not its parent.
     FStyle = new TQBStyle(this);
+    FStyle->setParent(this);
     FStyle->OnStyleChanged = [this](TQBStyle::TQBStyleProperty which) {
         if (which == TQBStyle::qspOldStyleLook)
             UpdateTreeVisibility();
@@ -164,6 +166,7 @@ TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory, TQ
             item->Control->SetStyle(FStyle);
     };
     FPalette = new TQBPalette(this);
+    FPalette->setParent(this);
     FPalette->OnChange = [this](QObject*) {
         for (const auto& item : FQueries)
             item->Control->SetPalette(FPalette);

@@ -116,8 +116,11 @@ TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSel
     splitter->setSizes({300, 200});
     for (int i = 0; i < kPageCaptions.size(); ++i)
         FPages->AddPage(QStringLiteral("Page%1").arg(i), tr(kPageCaptions[i].toUtf8().constData()));
+    // Owned here: the owner a style or palette is made with is not its parent.
     FPalette = new TQBPalette(this);
+    FPalette->setParent(this);
     FStyle = new TQBStyle(this);
+    FStyle->setParent(this);
     CreatePanels();
     auto repaint = [this](QObject*) {
         FWorkArea->viewport()->update();
