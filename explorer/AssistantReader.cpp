@@ -6,9 +6,13 @@
 #include "metamodel/core/MetaObjects.h"
 #include "platform/Quit.h"
 #include "platform/fib/FibDatabase.h"
+#include "metamodel/servers/ModelUse.h"
 #include "servers/IFObjectPaths.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <mutex>
 
 #include <utility>
 
@@ -148,30 +152,53 @@ bool TAssistantReader::Read(TMetaObject* object, std::function<bool()> take,
     const QByteArray name = object->GetName();
     const int32_t itemType = -1;
     QPointer<TAssistantReader> self(this);
-    QMetaObject::invokeMethod(FWorker, [=, this, database = copy.Database] {
+    const QPointer<TIFDatabase> liveDatabase(live);
+    QMetaObject::invokeMethod(FWorker, [=, this, database = copy.Database, live = liveDatabase] {
         const TWorkerScope counted;
         TMetaObject* fresh = nullptr;
         QString error;
         const TFreshReadState state = ReadFresh(database, collectionClass, name, itemType, fresh, error);
         QMetaObject::invokeMethod(qApp, [=, this] {
-            if (!self || FDestroying)
-                return;
-            // The worker waits for its next request: the fresh copy is read here undisturbed.
-            if (state == frRead && target && fresh && (!take || take())) {
-                target->AssignReloaded(fresh);
-                target->ClearModifications(false);
-                target->SetRefreshedDeep(true);
-            }
-            FReading = false;
-            FRunning = nullptr;
-            if (done)
-                done(state, error);
-            const QList<TMetaDatabase*> pending = std::exchange(FPendingForget, {});
-            for (TMetaDatabase* database : pending)
-                Forget(database);
+            if (self && !FDestroying)
+                TakeOver(live, target, fresh, state, error, take, done);
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
     return true;
+}
+
+void TAssistantReader::TakeOver(const QPointer<TIFDatabase>& live, const QPointer<TMetaObject>& target,
+                                TMetaObject* fresh, TFreshReadState state, const QString& error,
+                                const std::function<bool()>& take,
+                                const std::function<void(TFreshReadState, const QString&)>& done)
+{
+    if (FDestroying)
+        return;
+    // The worker waits for its next request: the fresh copy is read here undisturbed. The
+    // shared object changes only while no other worker reads the database's model; the GUI
+    // thread never waits for that lock, it comes back for it.
+    std::unique_lock<std::recursive_mutex> model;
+    if (live) {
+        model = std::unique_lock<std::recursive_mutex>(ModelLock(live), std::try_to_lock);
+        if (!model.owns_lock()) {
+            QTimer::singleShot(kTakeOverRetryMs, this,
+                               [=, this] { TakeOver(live, target, fresh, state, error, take, done); });
+            return;
+        }
+    }
+    if (state == frRead && target && fresh && (!take || take())) {
+        target->AssignReloaded(fresh);
+        target->ClearModifications(false);
+        target->SetRefreshedDeep(true);
+    }
+    if (model.owns_lock())
+        model.unlock();
+    FReading = false;
+    FRunning = nullptr;
+    if (done)
+        done(state, error);
+    const QList<TMetaDatabase*> pending = std::exchange(FPendingForget, {});
+    for (TMetaDatabase* database : pending)
+        Forget(database);
 }
 
 void TAssistantReader::Forget(TMetaDatabase* database)

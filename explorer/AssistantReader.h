@@ -56,6 +56,12 @@ private:
     };
     void Forget(TMetaDatabase* database);
     void FreeCopy(TCopy copy);
+    // On the GUI thread: the shared object takes the fresh copy over once no worker holds
+    // the database's model lock, then the read ends.
+    void TakeOver(const QPointer<TIFDatabase>& live, const QPointer<TMetaObject>& target, TMetaObject* fresh,
+                  TFreshReadState state, const QString& error, const std::function<bool()>& take,
+                  const std::function<void(TFreshReadState, const QString&)>& done);
+    static constexpr int kTakeOverRetryMs = 10;
 
     QThread FThread;
     QObject* FWorker = nullptr;

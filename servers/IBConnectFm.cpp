@@ -328,6 +328,10 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
 TIFConnectFrame::~TIFConnectFrame()
 {
     ForgetThread();
+    // A focused host box reports its editing done when QWidget's destructor closes a
+    // top-level frame, after this part of the object is gone: the controls tell it nothing more.
+    for (QWidget* control : findChildren<QWidget*>())
+        control->disconnect(this);
 }
 
 QString TIFConnectFrame::GetHostName() const { return cbHost->currentText().trimmed(); }

@@ -458,6 +458,16 @@ TfmDBInfo::~TfmDBInfo()
             FPrivate->ForceClose();
         }
     }
+    // The pages the server kind left out of the tabs have no parent.
+    for (QTableView* view : Views) {
+        if (!view)
+            continue;
+        auto* holder = qobject_cast<QWidget*>(view->property("pageWidget").value<QObject*>());
+        if (!view->parent())
+            delete view;
+        if (holder && !holder->parent())
+            delete holder;
+    }
 }
 
 int TfmDBInfo::PageSelector(int tab) const { return FTabPages.value(tab, pgDatabase); }

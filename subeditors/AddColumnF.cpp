@@ -140,7 +140,13 @@ TfmAddColumn::TfmAddColumn(QWidget* parent) : TfmIBSubObjEditor(parent)
     resize(640, 480);
 }
 
-TfmAddColumn::~TfmAddColumn() = default;
+TfmAddColumn::~TfmAddColumn()
+{
+    // A focused edit ends its editing when QDialog's destructor hides the window, after this
+    // part of the object is gone: the controls tell it nothing more.
+    for (QWidget* control : findChildren<QWidget*>())
+        control->disconnect(this);
+}
 
 void TfmAddColumn::InitHelpContext()
 {

@@ -13,6 +13,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBGlobal.h"
 #include "metamodel/core/MetaObjects.h"
+#include "metamodel/servers/ModelUse.h"
 #include "platform/fib/FibDatabase.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "servers/IFObjectPaths.h"
@@ -40,6 +41,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <thread>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -1105,6 +1108,32 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
     ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
     EXPECT_TRUE(fieldCount("ORDERS").contains("NOTE"));
     EXPECT_TRUE(Explorer->AssistantFrame()->GetText().contains("NOTE"));
+
+    // A worker that reads the model (a window's, under the database's lock) keeps the fresh
+    // copy out of the shared object until it is done; this thread does not wait meanwhile.
+    outside("ALTER TABLE ORDERS ADD HELD_NOTE VARCHAR(5)");
+    QSemaphore locked, unlock;
+    std::thread holder([&] {
+        const std::lock_guard<std::recursive_mutex> model(ModelLock(db));
+        locked.release();
+        unlock.acquire();
+    });
+    locked.acquire();
+    Explorer->ChangeTimerTimer();
+    ASSERT_TRUE(Explorer->IsDatabaseBusy(db));
+    TAssistantReader* reader = Explorer->AssistantView()->Reader();
+    QSemaphore readEnded;
+    reader->RunInReader([&] { readEnded.release(); });
+    while (!readEnded.tryAcquire())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The answer is queued before the work that followed it: delivered now, it waits.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+    EXPECT_TRUE(Explorer->IsDatabaseBusy(db));
+    EXPECT_FALSE(fieldCount("ORDERS").contains("HELD_NOTE"));
+    unlock.release();
+    holder.join();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    EXPECT_TRUE(fieldCount("ORDERS").contains("HELD_NOTE"));
 
     // A late answer is dropped: the focus moved on before it came.
     outside("ALTER TABLE ORDERS ADD LATE_COLUMN INTEGER");

@@ -23,8 +23,10 @@ namespace {
 // All pictures of an image list in rows of 32, each row labelled with its first index.
 class ImageSheet : public QWidget {
 public:
+    // The sheet owns the list.
     explicit ImageSheet(TImageList* list) : FList(list)
     {
+        list->setParent(this);
         const int rows = (list->Count() + 31) / 32;
         resize(44 + 32 * 20, 8 + rows * 20);
         setAutoFillBackground(true);
@@ -78,6 +80,9 @@ TPageControl* pages(TPageControl::TTabPosition position, TImageList* images)
 {
     auto* pc = new TPageControl(nullptr, QStringLiteral("Pages"));
     pc->resize(420, 220);
+    // The page control owns the list.
+    if (images)
+        images->setParent(pc);
     pc->SetImages(images);
     const char* captions[] = {"Grid", "Form", "BLOB", "Plan"};
     const int kinds[] = {13, 144, 287, 26};

@@ -148,6 +148,7 @@ QWidget* DefaultFrame(const char* state)
     auto* box = new QVBoxLayout(host);
     TIFDatabase* db = DomainsDatabase(host);
     auto* type = new TIFFieldData(host);
+    type->setParent(host);
     auto* variable = new TIFContextVariable;
     variable->setParent(host);
     const QString which = QString::fromLatin1(state);

@@ -28,6 +28,8 @@
 #include <QProgressDialog>
 #include <QRadioButton>
 
+#include <memory>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -459,6 +461,24 @@ TEST_F(Registration, TheDefaultNoQuestionHasNoAsItsDefaultButton)
     MessageFormShowHook = nullptr;
     EXPECT_EQ(defaultButton, "No");
     EXPECT_FALSE(yes);
+}
+
+// A shown frame deleted with its host box focused and edited: QWidget's destructor closes it,
+// and the box's end of editing must not reach the connection frame's part of it.
+TEST_F(Registration, AConnectFrameDeletedWhileItsHostIsEditedEndsQuietly)
+{
+    auto frame = std::make_unique<TIFConnectFrame>();
+    frame->SetDefaultsQuiet();
+    ASSERT_GT(frame->cbHost->count(), 1);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->cbHost->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->cbHost->hasFocus(); }));
+    // Another entry's text: the box takes that entry when the editing ends.
+    frame->cbHost->setEditText(frame->cbHost->itemText(frame->cbHost->count() - 1));
+    frame->IdentifyTimer->stop();
+    frame.reset();
 }
 
 } // namespace

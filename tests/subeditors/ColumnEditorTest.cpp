@@ -24,7 +24,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -617,3 +619,27 @@ TEST_F(OfflineTable, BadInputNamesTheField)
     }
 }
 
+
+// The window deleted while shown, with the generator name focused: QDialog's destructor
+// hides it, and the focus leaving the name must not reach the column editor's part of it.
+TEST_F(OfflineTable, DeletedWhileTheGeneratorNameHasTheFocus)
+{
+    auto form = Form();
+    form->PrepareNewObject(QStringLiteral("C"), db.get());
+    form->cbType->setCurrentIndex(form->cbType->findText(QStringLiteral("BIGINT")));
+    {
+        const QSignalBlocker block(form->chAutoincrement);
+        form->chAutoincrement->setChecked(true);
+    }
+    form->UpdateControls();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->SelectPage(form->tsAutoincrementGenerator);
+    form->edGenName->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->edGenName->hasFocus(); }));
+    // Edited: the focus leaving it ends the editing.
+    form->edGenName->setText(QStringLiteral("T_C_GEN"));
+    form.reset();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
