@@ -40,8 +40,9 @@
 #include <QVBoxLayout>
 
 #include <atomic>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace harlock {
 
@@ -756,8 +757,9 @@ bool RunModelWork(const QObject* database, const std::function<void()>& work,
 {
     if (!database)
         return RunServerWork(work, cancel, waitOn, delayMs, text);
+    // The worker's own copy: RunServerWork hands its work to a pool thread.
     return RunServerWork(
-        [database, &work] {
+        [database, work] {
             const std::lock_guard<std::recursive_mutex> model(ModelLock(database));
             work();
         },
@@ -771,28 +773,55 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
     static QThreadPool pool;
     pool.setExpiryTimeout(30000);
     pool.setMaxThreadCount(64);
-    std::exception_ptr failure;
-    std::atomic<bool> finished{false};
-    std::promise<void> ended;
-    std::future<void> endedFuture = ended.get_future();
     QEventLoop loop;
+    // What the worker uses is owned by the task and this call together: the work is the
+    // task's copy, and the end is handed back under a lock.
+    struct TShared {
+        std::function<void()> Work;
+        std::exception_ptr Failure;
+        std::atomic<bool> Finished{false};
+        std::mutex Lock;
+        std::condition_variable EndedSignal;
+        bool Ended = false;
+        QEventLoop* Loop = nullptr;
+    };
+    auto shared = std::make_shared<TShared>();
+    {
+        // Taken again by the task before it reads them.
+        const std::lock_guard<std::mutex> lock(shared->Lock);
+        shared->Work = work;
+        shared->Loop = &loop;
+    }
     // The pool hands the task over under its own lock, which ThreadSanitizer does not see.
     static char handOver;
-    std::function<void()> task = [&work, &failure, &finished, &ended, &loop]() {
+    std::function<void()> task = [shared]() {
         SanitizerAcquire(&handOver);
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
+        {
+            const std::lock_guard<std::mutex> lock(shared->Lock);
         }
-        finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        ended.set_value();
+        try {
+            shared->Work();
+        } catch (...) {
+            shared->Failure = std::current_exception();
+        }
+        // The work's captures go on the thread that used them.
+        shared->Work = nullptr;
+        shared->Finished = true;
+        const std::lock_guard<std::mutex> lock(shared->Lock);
+        // The caller waits for Ended before the loop goes.
+        QMetaObject::invokeMethod(shared->Loop, &QEventLoop::quit, Qt::QueuedConnection);
+        shared->Ended = true;
+        shared->EndedSignal.notify_all();
     };
     SanitizerRelease(&handOver);
     pool.start(std::move(task));
+    const auto waitEnded = [&shared] {
+        std::unique_lock<std::mutex> lock(shared->Lock);
+        shared->EndedSignal.wait(lock, [&shared] { return shared->Ended; });
+    };
     // Whatever happens here, the work has ended before its objects go.
-    const auto joinWorker = qScopeGuard([&endedFuture] { endedFuture.wait(); });
+    const auto joinWorker = qScopeGuard(waitEnded);
+    const std::atomic<bool>& finished = shared->Finished;
     bool cancelled = false;
 
     // The waiting frame shows only for work that outlasts the delay.
@@ -837,12 +866,12 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
         showFrame();
     if (!finished)
         loop.exec();
-    endedFuture.wait();
+    waitEnded();
     delay.stop();
     if (frame)
         frame->HideWaiting();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (shared->Failure)
+        std::rethrow_exception(shared->Failure);
     return !cancelled;
 }
 

@@ -634,6 +634,7 @@ bool TpFIBDatabase::CancelStatement(isc_stmt_handle statement, bool remember)
         return false;
     CancelOperation(client, FHandle);
     FCallCancelSent = true;
+    FCallCancelKept = FCallCancelKept || remember;
     return true;
 }
 
@@ -650,11 +651,13 @@ void TpFIBDatabase::WithdrawCancel(isc_stmt_handle statement)
         FKeptCancel = 0;
 }
 
-TpFIBDatabase::TCallInProgress::TCallInProgress(TpFIBDatabase& db, isc_stmt_handle statement)
-    : FDB(db)
+TpFIBDatabase::TCallInProgress::TCallInProgress(TpFIBDatabase& db, isc_stmt_handle statement,
+                                                const ISC_STATUS* status)
+    : FDB(db), FStatement(statement), FStatus(status)
 {
     std::lock_guard<std::mutex> guard(FDB.FCallLock);
     FDB.FCallCancelSent = false;
+    FDB.FCallCancelKept = false;
     if (statement && FDB.FKeptCancel == statement) {
         FDB.FKeptCancel = 0;
         FWithheld = true;
@@ -682,6 +685,11 @@ TpFIBDatabase::TCallInProgress::~TCallInProgress()
     if (!FDB.FCallCancelSent)
         return;
     FDB.FCallCancelSent = false;
+    // The server answered the call before the cancel reached it: the run goes on with
+    // the statement's next call (a select's fetch after its execute), which it stops.
+    const bool cancelled = FStatus && FStatus[0] == isc_arg_gds && FStatus[1] == isc_cancelled;
+    if (std::exchange(FDB.FCallCancelKept, false) && !cancelled && FStatement)
+        FDB.FKeptCancel = FStatement;
     // A cancel that arrived after the server ended the call would stay pending
     // on the attachment; turning cancel off and on again drops it.
     if (!FDB.FHandle)

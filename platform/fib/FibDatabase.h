@@ -151,11 +151,13 @@ public:
     // The statement whose execute or fetch runs on the attachment (0 when none).
     isc_stmt_handle CallInProgress() const;
     // Marks a statement's call in progress for its lifetime; taken under Lock().
-    // A cancel that reached the attachment while the call ended is withdrawn, so
-    // it never stops the next call.
+    // status is the call's, read as the mark goes. A cancel that reached the attachment
+    // while the call ended is withdrawn from it, so it never stops another statement's
+    // call; when it was asked with remember and the call ended without the cancel error,
+    // it is kept for the statement's next call instead of being lost.
     class TCallInProgress {
     public:
-        TCallInProgress(TpFIBDatabase& db, isc_stmt_handle statement);
+        TCallInProgress(TpFIBDatabase& db, isc_stmt_handle statement, const ISC_STATUS* status);
         ~TCallInProgress();
         TCallInProgress(const TCallInProgress&) = delete;
         TCallInProgress& operator=(const TCallInProgress&) = delete;
@@ -165,6 +167,8 @@ public:
 
     private:
         TpFIBDatabase& FDB;
+        isc_stmt_handle FStatement;
+        const ISC_STATUS* FStatus;
         bool FWithheld = false;
     };
 
@@ -293,6 +297,7 @@ private:
     std::chrono::steady_clock::time_point FCallStart;
     uint64_t FCallSerial = 0;
     bool FCallCancelSent = false;
+    bool FCallCancelKept = false;
     isc_stmt_handle FKeptCancel = 0;
     TFIBClientLibrary* FClient = nullptr;
     bool FConnectionLost = false;

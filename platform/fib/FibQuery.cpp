@@ -1225,7 +1225,7 @@ void TFIBQuery::Prepare()
         if (OnPrepareCall)
             OnPrepareCall(FHandle);
         {
-            TpFIBDatabase::TCallInProgress call(db, FHandle);
+            TpFIBDatabase::TCallInProgress call(db, FHandle, status);
             if (!call.Withheld(status))
                 e.isc_dsql_prepare(status, TR().Handle(), &FHandle, 0, text.constData(),
                                    static_cast<unsigned short>(db.SQLDialect()), FOut.Sqlda());
@@ -1285,7 +1285,7 @@ void TFIBQuery::ExecQuery()
         XSQLDA* in = FParams.empty() ? nullptr : FIn.Sqlda();
         if (IsSelect()) {
             {
-                TpFIBDatabase::TCallInProgress call(db, FHandle);
+                TpFIBDatabase::TCallInProgress call(db, FHandle, status);
                 if (!call.Withheld(status))
                     e.isc_dsql_execute(status, TR().Handle(), &FHandle, dialect, in);
             }
@@ -1304,7 +1304,7 @@ void TFIBQuery::ExecQuery()
             if (FStatementType == isc_info_sql_stmt_ddl)
                 TR().NoteDefinitionChange(db);
             {
-                TpFIBDatabase::TCallInProgress call(db, FHandle);
+                TpFIBDatabase::TCallInProgress call(db, FHandle, status);
                 if (!call.Withheld(status))
                     e.isc_dsql_execute2(status, TR().Handle(), &FHandle, dialect, in, out);
             }
@@ -1334,7 +1334,7 @@ bool TFIBQuery::FetchRow()
     const auto start = std::chrono::steady_clock::now();
     ISC_STATUS rc = 0;
     {
-        TpFIBDatabase::TCallInProgress call(db, FHandle);
+        TpFIBDatabase::TCallInProgress call(db, FHandle, status);
         rc = call.Withheld(status) ? status[1] : db.api().isc_dsql_fetch(status, &FHandle, static_cast<unsigned short>(db.SQLDialect()),
                                      FOut.Sqlda());
     }
@@ -1441,7 +1441,7 @@ void TFIBQuery::ExecuteImmediate(const QString& sql)
     }
     TR().NoteDefinitionChange(db);
     {
-        TpFIBDatabase::TCallInProgress call(db, FHandle);
+        TpFIBDatabase::TCallInProgress call(db, FHandle, status);
         if (!call.Withheld(status))
             db.api().isc_dsql_execute_immediate(status, db.Handle(), TR().Handle(), 0,
                                                 text.constData(),

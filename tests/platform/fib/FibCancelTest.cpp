@@ -113,6 +113,56 @@ TEST(FibCancelStatement, ACancelRightAtTheStartOfTheCallStillEndsIt)
     }
 }
 
+// A cancel sent while a call of the statement ends: the server may answer the call before
+// the cancel reaches it. Asked with remember, the cancel then stops the statement's next
+// call (a select's fetch after its execute); once it has stopped its own call, or asked
+// without remember, the next call runs.
+TEST(FibCancelStatement, ACancelThatMissesItsEndingCallStopsTheNextCallWhenRemembered)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_cancel_missed"));
+    struct TCase {
+        const char* Name;
+        bool Remember;
+        bool CallEndedCancelled;
+        bool NextStopped;
+    };
+    const TCase cases[] = {
+        {"remembered, the call ended by itself", true, false, true},
+        {"remembered, the call ended cancelled", true, true, false},
+        {"not remembered", false, false, false},
+    };
+    auto q = t.query(QStringLiteral("select 1 from rdb$database"));
+    q->Prepare();
+    const isc_stmt_handle handle = *q->Handle();
+    ASSERT_NE(handle, 0u);
+    for (const TCase& c : cases) {
+        ISC_STATUS_ARRAY status{};
+        {
+            // The statement's call as an execute marks it, ending as the cancel is sent.
+            TpFIBDatabase::TCallInProgress call(*t.db, handle, status);
+            ASSERT_FALSE(call.Withheld(status)) << c.Name;
+            EXPECT_TRUE(t.db->CancelStatement(handle, c.Remember)) << c.Name;
+            if (c.CallEndedCancelled) {
+                status[0] = isc_arg_gds;
+                status[1] = CancelledCode;
+                status[2] = isc_arg_end;
+            }
+        }
+        int code = 0;
+        try {
+            q->ExecQuery();
+            q->Close();
+        } catch (const EFIBError& e) {
+            code = e.IBErrorCode();
+        }
+        EXPECT_EQ(code, c.NextStopped ? CancelledCode : 0) << c.Name;
+        t.db->WithdrawCancel(handle);
+        // No cancel is left pending on the attachment.
+        EXPECT_EQ(selectOne(t), 1) << c.Name;
+    }
+}
+
 TEST(FibCancelStatement, ACancelForAnotherStatementSparesTheOneRunning)
 {
     HARLOCK_REQUIRE_FB_SERVER();
