@@ -56,6 +56,11 @@ public:
         FData->AddField(QStringLiteral("NAME"), ftString, 30);
         FData->AddField(QStringLiteral("BORN"), ftDate);
         FData->AddField(QStringLiteral("BALANCE"), ftFloat);
+        // The first open adds the record-id field, a QObject of the dataset: it
+        // is made here, on the dataset's thread, as the real frame makes its
+        // fields before the run; made by the worker's open it had no owner.
+        FData->Open();
+        FData->Close();
         SetSQL(QStringLiteral("SELECT * FROM CUSTOMERS"));
         ViewOptions.StripyGrid = true;
         resize(760, 420);

@@ -263,6 +263,26 @@ void TGridColumn::SetGroupIndex(int index)
 namespace {
 // Rows fetched per scroll step in grid mode.
 constexpr int kScrollChunk = TGridView::ScrollChunk;
+
+// The view's rows. The item view asks for more rows on its own (a scroll to the
+// end, a layout pass); the grid lets it fetch only in grid mode and while no load
+// of all rows goes on, so that a stopped load stays stopped. canFetchMore still
+// tells whether rows are left.
+class TGridRowsModel : public TDataSetTableModel {
+public:
+    TGridRowsModel(TDataSet* dataSet, std::function<bool()> fetchAllowed)
+        : TDataSetTableModel(dataSet), FFetchAllowed(std::move(fetchAllowed))
+    {
+    }
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override
+    {
+        if (FFetchAllowed())
+            TDataSetTableModel::fetchMore(parent);
+    }
+
+private:
+    std::function<bool()> FFetchAllowed;
+};
 } // namespace
 
 TGridView::TGridView(TGridLevel* level, const QString& name)
@@ -331,7 +351,7 @@ void TGridView::SetDataSet(TDataSet* dataSet)
         FNavigator->SetDataSet(dataSet);
     if (!dataSet)
         return;
-    FModel = std::make_unique<TDataSetTableModel>(dataSet);
+    FModel = std::make_unique<TGridRowsModel>(dataSet, [this] { return FGridMode && !FLoading; });
     FStateConnection = connect(dataSet, &TDataSet::stateChanged, this, [this] { DataSetStateChanged(); });
     connect(FModel.get(), &TDataSetTableModel::fetchFinished, this, &TGridView::ModelFetched);
     connect(FModel.get(), &TDataSetTableModel::fetchFailed, this, &TGridView::ModelFailed);

@@ -111,6 +111,7 @@ public:
 
     bool Async = true;
     int Answer = 0;
+    QPointer<TBaseAsyncRunThread> LastRun;
     QStringList Questions, Errors;
     TdxMemData* Data() const { return FData.get(); }
     bool AsyncEnabled() const override { return Async; }
@@ -131,7 +132,9 @@ protected:
     int GetRecordCount() override { return FData ? FData->RecordCount() : 0; }
     TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) override
     {
-        return new TStandInRun(std::move(state), mode, FServer);
+        auto* run = new TStandInRun(std::move(state), mode, FServer);
+        LastRun = run;
+        return run;
     }
     bool CancelRunStatement(TBaseAsyncRunThread*, bool&) override
     {
@@ -308,18 +311,22 @@ TEST(ThreadedFrame, AFrameDestroyedMidRunLeavesTheRunToFreeTheDataset)
 {
     auto server = std::make_shared<TServer>();
     QPointer<QObject> data;
+    QPointer<TBaseAsyncRunThread> run;
     {
         TStandInFrame frame(server);
         data = frame.Data();
         frame.OpenQuery();
         ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 5000));
+        run = frame.LastRun;
+        ASSERT_FALSE(run.isNull());
     }
-    // The frame asked the run to stop and let go without waiting.
+    // The frame asked the run to stop and let go without waiting; the run's
+    // end frees the thread object and what it was handed.
     EXPECT_TRUE(server->StopAsked.load());
     ASSERT_TRUE(pumpUntil(
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return data.isNull();
+            return data.isNull() && run.isNull();
         },
         5000));
 }

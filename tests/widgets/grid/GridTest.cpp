@@ -1,6 +1,7 @@
 // The data grid over a memory dataset with one field of every kind: editors,
 // drawing, fitting, names, keys, filters, summaries, grouping, stored layout.
 #include "platform/Registry.h"
+#include "platform/db/DataSetTableModel.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MemData.h"
 #include "tests/support/GatedDataSet.h"
@@ -657,12 +658,41 @@ TEST(GridLoading, EventsProgressAndStop)
         EXPECT_LT(p, 0) << "progress counts are lower bounds while loading";
     for (size_t i = 1; i < progress.size(); ++i)
         EXPECT_LE(progress[i], progress[i - 1]);
-    // A grid-mode chunk the model had asked for may still come in; then nothing more.
-    QTest::qWait(50);
-    const int settled = view->RecordCount();
-    EXPECT_LE(settled - after, 200);
     QTest::qWait(100);
-    EXPECT_EQ(view->RecordCount(), settled) << "rows stop after the stop";
+    EXPECT_EQ(view->RecordCount(), after) << "rows stop after the stop";
+}
+
+TEST(GridLoading, TheItemViewFetchesNothingWhileRowsLoadOrAfterAStop)
+{
+    // A scroll to the end or a layout pass has the item view ask its model for
+    // more rows; in load-all mode the loader alone fetches, and a stop is final.
+    TLazySource ds(200000, 5000);
+    ds.Open();
+    TGridControl grid;
+    TGridLevel* level = grid.RootLevel()->Add();
+    auto* view = level->CreateView(gvkTable);
+    view->SetLoadChunkSize(1000);
+    view->SetDataSet(&ds); // load-all: starts loading
+    ASSERT_TRUE(view->Loading());
+    auto* model = qobject_cast<TDataSetTableModel*>(view->ItemView()->model());
+    ASSERT_NE(model, nullptr);
+    model->fetchMore(QModelIndex());
+    EXPECT_FALSE(model->IsFetching()) << "while loading";
+    view->StopLoading();
+    ASSERT_TRUE(WaitFor([&] { return !view->Loading(); }, 2000));
+    const int stoppedAt = view->RecordCount();
+    ASSERT_LT(stoppedAt, 200000);
+    ASSERT_TRUE(model->canFetchMore()) << "rows are left";
+    model->fetchMore(QModelIndex());
+    EXPECT_FALSE(model->IsFetching()) << "after the stop";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view->RecordCount(), stoppedAt);
+    // Until the next load.
+    view->LoadAll();
+    EXPECT_TRUE(view->Loading());
+    view->StopLoading();
+    ASSERT_TRUE(WaitFor([&] { return !view->Loading(); }, 2000));
+    EXPECT_GE(view->RecordCount(), stoppedAt);
 }
 
 TEST(GridLoading, AnAppendWaitingForEveryRecordRunsAfterTheBackgroundLoadAndEndsLast)
