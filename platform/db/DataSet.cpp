@@ -260,7 +260,7 @@ void TDataSet::FreeFields()
     FFields.clear();
     for (TField* f : fields) {
         f->FDataSet = nullptr;
-        if (f->parent() == this || f->FOwnerElsewhere == this)
+        if (f->OwnedBy(this))
             delete f;
     }
 }
@@ -476,7 +476,7 @@ void TDataSet::ReplaceField(TField* oldField, TField* newField)
     *it = newField;
     newField->FDataSet = this;
     oldField->FDataSet = nullptr;
-    if (oldField->parent() == this || !oldField->parent())
+    if (oldField->OwnedBy(this) || !oldField->parent())
         delete oldField;
     DataEvent(deLayoutChange);
 }

@@ -128,6 +128,8 @@ public:
     }
 
     TDataSet* DataSet() const { return FDataSet; }
+    // Whether owner frees the field (its parent, or its owner made on another thread).
+    bool OwnedBy(const QObject* owner) const { return parent() == owner || FOwnerElsewhere == owner; }
     // Attaches the field to a dataset (appended to its field list); nullptr detaches.
     void SetDataSet(TDataSet* dataSet);
     // The storage slot in the record image; -1 while unbound.

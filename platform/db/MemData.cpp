@@ -75,7 +75,7 @@ void TdxMemData::ClearFields()
     const std::vector<TField*> fields = Fields();
     for (TField* f : fields) {
         f->SetDataSet(nullptr);
-        if (f->parent() == this)
+        if (f->OwnedBy(this))
             delete f;
     }
     FieldDefs().Clear();

@@ -316,22 +316,31 @@ QStringList column(TDataSet& ds, const QString& name)
 // in its thread, and go with it.
 TEST(MemData, FieldsMadeOnAWorkerBelongToTheDataset)
 {
-    auto ds = std::make_unique<TdxMemData>();
-    ds->FieldDefs().Add("NAME", ftString, 20);
-    ds->FieldDefs().Add("N", ftInteger);
-    std::unique_ptr<QThread> worker(QThread::create([&] { ds->Open(); }));
-    worker->start();
-    ASSERT_TRUE(worker->wait());
-    ASSERT_EQ(ds->FieldCount(), 3); // with RecId
-    QList<QPointer<TField>> fields;
-    for (int i = 0; i < ds->FieldCount(); ++i) {
-        TField* f = ds->Field(i);
-        EXPECT_EQ(f->thread(), ds->thread()) << f->FieldName().toStdString();
-        fields << f;
+    // The fields go with the dataset, or with its field list when that is cleared.
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "fields cleared");
+        auto ds = std::make_unique<TdxMemData>();
+        ds->FieldDefs().Add("NAME", ftString, 20);
+        ds->FieldDefs().Add("N", ftInteger);
+        std::unique_ptr<QThread> worker(QThread::create([&] { ds->Open(); }));
+        worker->start();
+        ASSERT_TRUE(worker->wait());
+        ASSERT_EQ(ds->FieldCount(), 3); // with RecId
+        QList<QPointer<TField>> fields;
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            TField* f = ds->Field(i);
+            EXPECT_EQ(f->thread(), ds->thread()) << f->FieldName().toStdString();
+            fields << f;
+        }
+        if (destroy) {
+            ds.reset();
+        } else {
+            ds->Close();
+            ds->ClearFields();
+        }
+        for (const QPointer<TField>& f : fields)
+            EXPECT_TRUE(f.isNull());
     }
-    ds.reset();
-    for (const QPointer<TField>& f : fields)
-        EXPECT_TRUE(f.isNull());
 }
 
 TEST(MemData, TreeListSourceIndentsNodesAndNamesColumns)
