@@ -6,6 +6,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 
 #include <QCoreApplication>
@@ -258,8 +259,14 @@ void TEntityController::RefreshItem(TIFMetaItem* object)
         throw;
     }
     object->SetSubObjectsPending(false);
-    if (!produced)
+    // A lost connection reads no row without an error: the object is not known to be gone.
+    if (!produced) {
+        if (TIFDatabase* db = object->GetIFDatabase(); db && db->IsConnectionLost()) {
+            TpFIBDatabase* fib = db->GetFIBDatabase();
+            throw EConnectionLost(fib ? fib->LostConnectError().Message() : QString());
+        }
         RaiseNoItem(object->GetName());
+    }
     if (subObjects)
         RefreshSubCollections(collection, object->GetName(), collection->GetSubObjectKinds());
 }

@@ -26,6 +26,7 @@
 #include "shell/frames/ObjectKindImages.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/TcpProxy.h"
 #include "tests/support/Eventually.h"
 
 #include <QApplication>
@@ -1163,6 +1164,47 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
     // A disconnect lets the private attachment go.
     Explorer->DisconnectDatabase(db);
     ASSERT_FALSE(db->GetConnected());
+    UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
+    RemoveExplorerTextHooks();
+}
+
+// The attachments drop (the server died, the network went down) before the assistant reads
+// an object again: the read fails, and the object is neither reported unavailable nor taken
+// out of the tree.
+TEST_F(LiveExplorerWindow, AnObjectReadOverALostConnectionIsNotReportedUnavailable)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TIFDatabase* db = CreateDatabase("explorer_lost");
+    ASSERT_NE(db, nullptr);
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    ConnectWithDDLAssistant(db);
+    ASSERT_FALSE(HasFatalFailure());
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    Explorer->ChangeTimerTimer();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EQ(Explorer->AssistantView()->Reader()->CopiesMade(), 1);
+    ASSERT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
+
+    struct TCase {
+        int32_t Kind;
+        const char* Name;
+    };
+    for (const TCase& c : {TCase{2, "CUSTOMERS"}, TCase{28, "V_ORDERS"}}) {
+        SCOPED_TRACE(c.Name);
+        TcxTreeListNode* node = ObjectNode(db, c.Kind, c.Name);
+        ASSERT_NE(node, nullptr);
+        proxy.DropConnections();
+        Explorer->SelectNode(node);
+        Explorer->ChangeTimerTimer();
+        ASSERT_TRUE(Explorer->IsDatabaseBusy(db)) << "the read started";
+        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+        EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
+        EXPECT_NE(Explorer->Tree().FindChildNode(Folder(db, c.Kind), -1, c.Name), nullptr);
+    }
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();
 }

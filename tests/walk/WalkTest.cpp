@@ -4457,11 +4457,17 @@ TEST_F(Walk, S22_Quit)
     TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
                           Press(QStringLiteral("Rollback")));
     question.SetOptional();
+    // A grid's pending change asks with Commit and Rollback only, and again until one is
+    // chosen: left unanswered it would hold the quit for ever.
+    TModalAnswer pending(QStringLiteral("the question about a grid's pending change"),
+                         ByText(QStringLiteral("There is uncommited transaction")), Press(QStringLiteral("Rollback")));
+    pending.SetOptional();
     QElapsedTimer quitting;
     quitting.start();
     ASSERT_TRUE(ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}));
     EXPECT_TRUE(sure.Wait());
     EXPECT_TRUE(question.Wait());
+    EXPECT_TRUE(pending.Wait());
     ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000, QStringLiteral("the main window to close")));
     EXPECT_TRUE(stop.Wait());
     // What main does once the event loop has ended: the workers end before what they use.

@@ -482,3 +482,39 @@ TEST_F(TransactionQuestionLive, AQuitDuringAConnectToASilentServerEndsAtOnce)
     EXPECT_TRUE(WaitForWorkers(10000)) << "the attach did not end with its connection";
     EXPECT_FALSE(silent->GetConnected());
 }
+
+// The attachment drops (the server died) while a change waits in the editor; a quit asks
+// once, and Rollback ends it although the dead attachment can roll nothing back: the main
+// window goes, nothing is asked again, and the server holds the old value.
+TEST_F(TransactionQuestionLive, AQuitAfterTheConnectionDroppedAsksOnceAndEnds)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    Db->SetHost("127.0.0.1");
+    Db->SetPort(QByteArray::number(proxy.Port()));
+    ResetValue();
+    StartMain();
+    ASSERT_FALSE(HasFatalFailure());
+    QPointer<TfmIBSQLEditor> editor = OpenEditorWithChange(false);
+    ASSERT_TRUE(editor);
+    proxy.DropConnections();
+    Boxes.clear();
+    Answers = {{kQuit, QStringLiteral("OK")},
+               {kQuestion, QStringLiteral("Rollback")},
+               {QStringLiteral("commit or rollback"), QStringLiteral("Rollback")}};
+    GetAppSettings()->GetConfirmations()->AppExit = true;
+    // A question that kept coming back is cancelled at last, which ends the quit.
+    MessageFormShowHook = [this](QWidget* form) {
+        if (Boxes.size() >= 5)
+            Answers = {{kQuestion, QStringLiteral("Cancel")}, {kQuit, QStringLiteral("OK")}};
+        AnswerBox(form);
+    };
+    TBarItem* exit = Main->Item(QStringLiteral("bbExit"));
+    exit->OnClick(exit);
+    EXPECT_TRUE(test::pumpUntil([&] { return !Main || !Main->isVisible(); }, 10000)) << Boxes.join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(Boxes.filter(kQuit).size(), 1) << Boxes.join('|').toStdString();
+    EXPECT_LE(Boxes.size(), 3) << Boxes.join('|').toStdString();
+    EXPECT_TRUE(Boxes.filter(QStringLiteral("ommit")).size() <= 1) << Boxes.join('|').toStdString();
+    EXPECT_EQ(PhoneExt(), QStringLiteral("250"));
+}
