@@ -16,19 +16,23 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace harlock {
 
 namespace {
 
-// The host's security database, attached with the host's login.
+// The host's security database, attached with the host's login or the one lent to it.
 std::unique_ptr<TIFDatabase> OpenSecurityDatabase(TIFHost* host)
 {
     std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
     db->SetHost(host->GetName());
     db->SetPort(host->GetPort());
     db->SetName(host->GetDBName().toUtf8());
-    db->SetLogin(host->GetLogin().toUtf8());
-    db->SetPassword(host->GetPassword().toUtf8());
+    const TIFHostLentLogin* lent = TIFHostLentLogin::For(host);
+    db->SetLogin((lent ? lent->Login : host->GetLogin()).toUtf8());
+    db->SetPassword((lent ? lent->Password : host->GetPassword()).toUtf8());
     db->SetRole(host->GetRole().toUtf8());
     db->SetLibraryName(host->GetLibraryName().toUtf8());
     db->SetProtocol(host->GetProtocol());
@@ -468,19 +472,35 @@ void TIFUsers::LoadFromSecurityDatabase(bool namesOnly)
 void TIFUsers::LoadFromServices(bool namesOnly)
 {
     TIFHost* host = GetHost();
-    const bool wasConnected = host->GetConnected();
-    if (!wasConnected)
-        host->Connect();
     QList<TUserInfo> users;
-    try {
+    const bool onGuiThread = QCoreApplication::instance() &&
+                             QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (host->GetConnected()) {
         users = host->SecurityService()->DisplayUsers();
-    } catch (...) {
-        if (!wasConnected)
+    } else if (onGuiThread && !TIFHostLentLogin::For(host)) {
+        // The GUI's read connects the host for the read, its login prompt included.
+        host->Connect();
+        try {
+            users = host->SecurityService()->DisplayUsers();
+        } catch (...) {
             host->Disconnect();
-        throw;
-    }
-    if (!wasConnected)
+            throw;
+        }
         host->Disconnect();
+    } else {
+        // A worker's read, or one with a lent login, attaches privately: the shared host
+        // is the GUI thread's, and a worker asks nobody for a login.
+        TpFIBSecurityService service;
+        host->ConfigureSecurityService(service);
+        service.Attach();
+        try {
+            users = service.DisplayUsers();
+        } catch (...) {
+            service.Detach();
+            throw;
+        }
+        service.Detach();
+    }
 
     int32_t position = 0;
     BeginUpdate();
@@ -920,8 +940,9 @@ void TIFHost::ConfigureSecurityService(TpFIBSecurityService& service)
     service.SetProtocol(protocol);
     service.SetLibraryName(FLibraryName);
     service.SetRoot(FProtocol == Embedded ? FRoot : QString());
-    QStringList params{QStringLiteral("user_name=") + FLogin,
-                       QStringLiteral("password=") + FPassword};
+    const TIFHostLentLogin* lent = TIFHostLentLogin::For(this);
+    QStringList params{QStringLiteral("user_name=") + (lent ? lent->Login : FLogin),
+                       QStringLiteral("password=") + (lent ? lent->Password : FPassword)};
     if (!FRole.isEmpty())
         params << QStringLiteral("sql_role_name=") + FRole;
     service.SetParams(params);
@@ -986,6 +1007,31 @@ void TIFHost::Rollback()
 {
     FCompileSequence->Clear();
     TMetaHost::Rollback();
+}
+
+// ---- TIFHostLentLogin
+
+namespace {
+thread_local const TIFHostLentLogin* tLentLogins = nullptr;
+}
+
+TIFHostLentLogin::TIFHostLentLogin(const TIFHost* host, QString login, QString password)
+    : Login(std::move(login)), Password(std::move(password)), FHost(host), FOuter(tLentLogins)
+{
+    tLentLogins = this;
+}
+
+TIFHostLentLogin::~TIFHostLentLogin()
+{
+    tLentLogins = FOuter;
+}
+
+const TIFHostLentLogin* TIFHostLentLogin::For(const TIFHost* host)
+{
+    for (const TIFHostLentLogin* lent = tLentLogins; lent; lent = lent->FOuter)
+        if (lent->FHost == host)
+            return lent;
+    return nullptr;
 }
 
 // ---- the explorer's connect commands

@@ -350,7 +350,8 @@ public:
     const TConnectionError& LastError() const { return FLastError; }
     bool HasConnectionError() const override;
 
-    // The security service set up for this host: address, library, root and login.
+    // The security service set up for this host: address, library, root and login (the
+    // login this thread lends to the host, where it lends one).
     void ConfigureSecurityService(TpFIBSecurityService& service);
     TpFIBSecurityService* SecurityService() const { return FSecurityService.get(); }
     bool GetConnected() const override;
@@ -398,6 +399,25 @@ private:
     TConnectionError FLastError;
     THostPingThread* FPingThread = nullptr;
     bool FPingFinished = true;
+};
+
+// A login lent, for the life of the scope and on this thread only, to the reads of a host
+// that is not connected (its users): they attach a private service or security database
+// with it and leave the host, which the GUI thread shows, as it is.
+class TIFHostLentLogin {
+public:
+    TIFHostLentLogin(const TIFHost* host, QString login, QString password);
+    ~TIFHostLentLogin();
+    TIFHostLentLogin(const TIFHostLentLogin&) = delete;
+    TIFHostLentLogin& operator=(const TIFHostLentLogin&) = delete;
+    // The innermost login this thread lends to the host, or null.
+    static const TIFHostLentLogin* For(const TIFHost* host);
+
+    const QString Login, Password;
+
+private:
+    const TIFHost* FHost;
+    const TIFHostLentLogin* FOuter;
 };
 
 // Turns a host's client-library warning mute off for the life of the scope

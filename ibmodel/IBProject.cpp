@@ -8,7 +8,8 @@
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBObjectCodes.h"
-#include "platform/fib/FibServices.h"
+
+#include <optional>
 
 namespace harlock {
 
@@ -192,49 +193,16 @@ void TIFProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
     const uint32_t kinds = fullKinds | nameKinds;
     if (!FSource || kinds == 0)
         return;
-    // Users live on the source's host, which is connected for the load with
-    // the database's credentials where it has none of its own.
+    // Users live on the source's host. One that is not connected is read with its own login
+    // or, where it has none, the database's, lent to this thread's reads of it: the host
+    // itself, which the GUI thread shows, is neither connected nor changed, and nobody is
+    // asked for a login.
     TIFHost* host = (kinds & (1u << ifobUser)) ? FSource->GetRegisteredHost() : nullptr;
-    // The lent login is given back on every way out, an exception included; the host
-    // disconnects again when the load connected it.
-    struct TLentHostLogin {
-        TIFHost* Host = nullptr;
-        bool Prompt = false;
-        bool Connected = false;
-        QString Login, Password;
-        ~TLentHostLogin()
-        {
-            if (!Host)
-                return;
-            if (Connected)
-                try {
-                    Host->Disconnect();
-                } catch (...) {
-                }
-            Host->LoginPrompt = Prompt;
-            Host->SetLogin(Login);
-            Host->SetPassword(Password);
-            // The service kept the lent login in its parameters; the next connect sets
-            // them again.
-            if (TpFIBSecurityService* service = Host->SecurityService(); service && !service->Active())
-                service->SetParams({});
-        }
-    } lent;
+    std::optional<TIFHostLentLogin> lent;
     if (host && !host->GetConnected()) {
-        lent.Host = host;
-        lent.Prompt = host->LoginPrompt;
-        lent.Login = host->GetLogin();
-        lent.Password = host->GetPassword();
-        host->LoginPrompt = false;
-        if (host->GetLogin().isEmpty() || host->GetPassword().isEmpty()) {
-            host->SetLogin(QString::fromUtf8(FSource->GetLogin()));
-            host->SetPassword(QString::fromUtf8(FSource->GetPassword()));
-        }
-        try {
-            host->Connect();
-        } catch (...) {
-        }
-        lent.Connected = host->GetConnected();
+        const bool own = !host->GetLogin().isEmpty() && !host->GetPassword().isEmpty();
+        lent.emplace(host, own ? host->GetLogin() : QString::fromUtf8(FSource->GetLogin()),
+                     own ? host->GetPassword() : QString::fromUtf8(FSource->GetPassword()));
     }
     // The update bracket: the objects record no modifications while they load.
     const bool wasRefreshing = State() & mstRefreshing;

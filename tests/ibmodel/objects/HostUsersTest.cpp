@@ -1,11 +1,16 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBHooks.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "tests/support/FbTestEnv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +100,54 @@ TEST_F(HostUsers, IdentificationAndPingOfTheLiveServer)
 
     EXPECT_EQ(hosts.FindHost("127.0.0.1", "1", dbctDirect), closed);
     EXPECT_EQ(hosts.FindHost("127.0.0.1", "1", dbctSSH), nullptr);
+}
+
+// A worker reads the users of a host that is not connected through an attachment of its
+// own: the shared host, which the GUI thread shows, is neither attached nor configured and
+// nobody is asked for a login; a login lent to the worker reads a host that has none.
+TEST_F(HostUsers, AWorkerReadsTheUsersOfADisconnectedHostOnItsOwnAttachment)
+{
+    const FbTestEnv& env = FbTestEnv::get();
+    int prompts = 0;
+    const auto restore = qScopeGuard([hook = IFModelHooks().HostLogin] { IFModelHooks().HostLogin = hook; });
+    IFModelHooks().HostLogin = [&](QObject*) {
+        ++prompts;
+        return false;
+    };
+    struct Case {
+        const char* name;
+        bool lend;
+    };
+    for (const Case& c : {Case{"its own login", false}, Case{"a lent login", true}}) {
+        SCOPED_TRACE(c.name);
+        TIFHost* other = hosts.Add();
+        other->SetName(host->GetName());
+        if (!c.lend) {
+            other->SetLogin(env.user);
+            other->SetPassword(env.password);
+        }
+        other->ClearModifications(false);
+        // What the program's start-up ping leaves.
+        other->Identify(3);
+        QString failure;
+        std::thread worker([&] {
+            std::optional<TIFHostLentLogin> lent;
+            if (c.lend)
+                lent.emplace(other, env.user, env.password);
+            try {
+                other->Users()->RefreshNames();
+            } catch (const Exception& e) {
+                failure = e.Message();
+            }
+        });
+        worker.join();
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_NE(other->Users()->FindByName(env.user.toUpper().toUtf8()), nullptr);
+        EXPECT_FALSE(other->GetConnected());
+        EXPECT_TRUE(other->SecurityService()->Params().isEmpty());
+        EXPECT_EQ(other->GetLogin().isEmpty(), c.lend);
+    }
+    EXPECT_EQ(prompts, 0);
 }
 
 TEST_F(HostUsers, UsersAddedChangedAndDroppedThroughTheServices)

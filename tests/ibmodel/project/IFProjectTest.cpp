@@ -232,9 +232,10 @@ TEST(IFProject, WithoutASourceServerQuestionsAnswerNothing)
     EXPECT_EQ(project->GetTables()->Count(), 0);
 }
 
-// Loading the host's users lends the database's login to a host that has none, with its
-// prompt off; every way out, a load that raises included, gives back the host's own
-// values and leaves no lent password in the host's service.
+// Loading the users of a host that is not connected lends this thread's reads the host's
+// login or, where it has none, the database's; the host itself is left as it is (neither
+// connected nor given the login, prompt unchanged), and nothing stays lent after a load
+// that raises.
 TEST(IFProject, TheLentHostLoginIsGivenBackAfterALoadThatRaises)
 {
     TIFRepository repository;
@@ -256,24 +257,26 @@ TEST(IFProject, TheLentHostLoginIsGivenBackAfterALoadThatRaises)
     project->Project().LoadHooks.ProjectCollection = [&](int) { return &collection; };
     QStringList during;
     project->Project().LoadHooks.RefreshFromSource = [&](TRefreshableMetaCollection*, int, bool) {
-        during << host->GetLogin() << host->GetPassword() << (host->LoginPrompt ? "prompt" : "no prompt");
+        const TIFHostLentLogin* lent = TIFHostLentLogin::For(host);
+        during << (lent ? lent->Login + " " + lent->Password : QString("none"))
+               << host->GetLogin() + "/" + host->GetPassword()
+               << (host->LoginPrompt ? "prompt" : "no prompt");
         throw Exception(QStringLiteral("load failed"));
     };
     EXPECT_THROW(project->LoadObjects(1u << ifobUser, 0, 0), Exception);
-    EXPECT_EQ(during, QStringList({"SYSDBA", "lent-secret", "no prompt"}));
-    EXPECT_TRUE(host->GetLogin().isEmpty());
-    EXPECT_TRUE(host->GetPassword().isEmpty());
-    EXPECT_TRUE(host->LoginPrompt);
+    EXPECT_EQ(during, QStringList({"SYSDBA lent-secret", "/", "prompt"}));
+    EXPECT_EQ(TIFHostLentLogin::For(host), nullptr);
     EXPECT_FALSE(host->GetConnected());
     ASSERT_NE(host->SecurityService(), nullptr);
-    EXPECT_FALSE(host->SecurityService()->Params().join(' ').contains("lent-secret"));
+    EXPECT_TRUE(host->SecurityService()->Params().isEmpty());
 
-    // A host with its own login keeps it; nothing is lent.
+    // A host with its own login lends that one.
     host->SetLogin("OWNER");
     host->SetPassword("own");
     during.clear();
     EXPECT_THROW(project->LoadObjects(1u << ifobUser, 0, 0), Exception);
-    EXPECT_EQ(during, QStringList({"OWNER", "own", "no prompt"}));
+    EXPECT_EQ(during, QStringList({"OWNER own", "OWNER/own", "prompt"}));
+    EXPECT_EQ(TIFHostLentLogin::For(host), nullptr);
     EXPECT_EQ(host->GetLogin(), QString("OWNER"));
     EXPECT_EQ(host->GetPassword(), QString("own"));
 }
