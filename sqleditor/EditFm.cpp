@@ -5,14 +5,17 @@
 #include "sqleditor/CompletionColumns.h"
 #include "sqleditor/SqlFrameTexts.h"
 #include "foundation/util/CommonClasses.h"
+#include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/fib/FibDatabase.h"
 #include "servers/IFServer.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -278,16 +281,21 @@ void TEditFrame::SetDatabase(TMetaDatabase* database)
 
 void TEditFrame::ReadCompletionNames(IServerKind* serverKind, TMetaDatabase* database)
 {
-    // The names of tables and views, read under the wait cursor.
-    StartWait();
-    try {
-        for (int kind : {1, 30})
-            serverKind->GetCollection(kind, database, true);
-    } catch (...) {
-        StopWait();
-        throw;
-    }
-    StopWait();
+    // The names of tables and views, where stale, read by a worker that holds the model's
+    // lock: the database's collections are shared with the explorer and other windows'
+    // workers, and the window keeps painting while the server answers.
+    auto* fib = qobject_cast<TIFDatabase*>(database);
+    RunModelWork(
+        database,
+        [serverKind, database] {
+            for (int kind : {1, 30})
+                serverKind->GetCollection(kind, database, true);
+        },
+        [fib] {
+            if (TpFIBDatabase* connection = fib ? fib->GetFIBDatabase() : nullptr)
+                connection->CancelOperation();
+        },
+        this, 300);
 }
 
 void TEditFrame::SetEditFrameOption(bool disableCodeFeatures)

@@ -206,7 +206,8 @@ protected:
 
 private:
     void CheckFileSize(const QString& fileName);
-    static void ReadCompletionNames(IServerKind* serverKind, TMetaDatabase* database);
+    // Reads the stale names of tables and views on a worker; the window waits, painting.
+    void ReadCompletionNames(IServerKind* serverKind, TMetaDatabase* database);
     void RemoveMisprintEverywhere(const QByteArray& word);
     TSubstitution* FindSubstitution(const QByteArray& word) const;
     bool IsKnownMisprint(const QByteArray& word) const;

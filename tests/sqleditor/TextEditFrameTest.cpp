@@ -4,6 +4,7 @@
 
 #include "foundation/util/CommonClasses.h"
 #include "ibmodel/IBMeta.h"
+#include "metamodel/servers/ModelUse.h"
 #include "sqleditor/control/KeyMapping.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/support/FakeServerKind.h"
@@ -21,6 +22,10 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -594,6 +599,63 @@ TEST_F(TextEditFrameTest, LinksAskTheExplorerToLocateTheObject)
     Frame->LinkClicked("EMPLOYEE", 14);
     EXPECT_EQ(heard, 0);
     EXPECT_EQ(located.size(), 2);
+    Frame->SetDatabase(nullptr);
+}
+
+// A registration that counts as connected without a server.
+class TConnectedDatabase : public TIFDatabase {
+public:
+    using TIFDatabase::TIFDatabase;
+    bool GetConnected() const override { return true; }
+};
+
+// Where each names read of the frame ran: the database's collections are shared with the
+// explorer and other windows' workers, so they are read by a worker holding the model lock.
+class TNamesReadKind : public test::TFakeServerKind {
+public:
+    mutable QList<int32_t> Kinds;
+    mutable int OnGuiThread = 0;
+    mutable int WithoutTheLock = 0;
+    TMetaItemsCollection* GetCollection(int32_t kind, TMetaDatabase* database, bool refresh) const override
+    {
+        if (!refresh)
+            return nullptr;
+        Kinds << kind;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++OnGuiThread;
+        bool free = false;
+        std::thread probe([&] {
+            std::recursive_mutex& lock = ModelLock(database);
+            if (lock.try_lock()) {
+                free = true;
+                lock.unlock();
+            }
+        });
+        probe.join();
+        if (free)
+            ++WithoutTheLock;
+        return nullptr;
+    }
+};
+
+TEST_F(TextEditFrameTest, TheNamesOfANewDatabaseAreReadByAWorkerHoldingTheModelLock)
+{
+    TNamesReadKind kind;
+    test::TFakeClassFactory factory;
+    TServerKindInstaller installer(&kind, &factory);
+    TIFRepository repository;
+    auto* database = CreateMetaObject<TConnectedDatabase>(repository.GetDatabases());
+    ASSERT_TRUE(Settings.QuickCode.RefreshCodeComplitionsNames);
+    Frame->SetDatabase(database);
+    EXPECT_EQ(kind.Kinds, (QList<int32_t>{1, 30}));
+    EXPECT_EQ(kind.OnGuiThread, 0);
+    EXPECT_EQ(kind.WithoutTheLock, 0);
+    // Without the setting nothing is read.
+    Frame->SetDatabase(nullptr);
+    kind.Kinds.clear();
+    Settings.QuickCode.RefreshCodeComplitionsNames = false;
+    Frame->SetDatabase(database);
+    EXPECT_TRUE(kind.Kinds.isEmpty());
     Frame->SetDatabase(nullptr);
 }
 
