@@ -42,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define HARLOCK_REPLAY_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HARLOCK_REPLAY_THREAD_SANITIZER 1
+#endif
+#endif
+
 #if defined(HARLOCK_REPLAY_SANITIZER_ALLOCATOR)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(
     void (*mallocHook)(const volatile void* block, size_t size),
@@ -264,6 +272,7 @@ int main(int argc, char** argv)
         return 2;
     }
     int failures = 0;
+    qsizetype skipped = 0;
     qint64 slowest = -1;
     QString slowestName;
     for (const QString& name : files) {
@@ -276,6 +285,17 @@ int main(int argc, char** argv)
         QByteArray input = file.readAll();
         if (name.endsWith(QLatin1String(".rep"))) {
             const QByteArray shape = input;
+#if defined(HARLOCK_REPLAY_THREAD_SANITIZER)
+            // ThreadSanitizer keeps the whole call stack of every allocation: a shape
+            // that nests tens of thousands deep needs gigabytes there, and a replay runs
+            // on one thread, where it has nothing to check.
+            static const QByteArray marker("#! not under ThreadSanitizer");
+            if (shape.startsWith(marker) || shape.contains("\n" + marker)) {
+                std::printf("SKIP %s: not under ThreadSanitizer\n", qPrintable(name));
+                ++skipped;
+                continue;
+            }
+#endif
             if (!expandShape(shape, input)) {
                 std::fprintf(stderr, "FAIL %s: not a shape of \"COUNT TEXT\" lines\n",
                              qPrintable(name));
@@ -308,7 +328,8 @@ int main(int argc, char** argv)
             slowestName = name;
         }
     }
-    std::printf("%lld input(s), %d failure(s); slowest %lld ms: %s\n", qlonglong(files.size()),
-                failures, qlonglong(slowest), qPrintable(QFileInfo(slowestName).fileName()));
+    std::printf("%lld input(s), %d failure(s); slowest %lld ms: %s\n",
+                qlonglong(files.size() - skipped), failures, qlonglong(slowest),
+                qPrintable(QFileInfo(slowestName).fileName()));
     return failures == 0 ? 0 : 1;
 }
