@@ -39,7 +39,8 @@ class TBaseToolOptions : public TOptionsGroup {
 public:
     enum TDepTreeViewStyle { dtBoth, dtDependent, dtDependOn };
     Q_ENUM(TDepTreeViewStyle)
-    enum TTransactDefaultAction { tcCommit, tcRollback };
+    // A fixed type: a stored value outside the names stays a value, which users range-check.
+    enum TTransactDefaultAction : int { tcCommit, tcRollback };
     Q_ENUM(TTransactDefaultAction)
 
 private:

@@ -65,7 +65,8 @@ public:
 class TBaseWindows : public TOptionsGroup {
     Q_OBJECT
 public:
-    enum TZoomOptions { zooFullScreen, zooMainForm, zooMainInspector, zooJustified };
+    // A fixed type: a stored value outside the names stays a value, which users range-check.
+    enum TZoomOptions : int { zooFullScreen, zooMainForm, zooMainInspector, zooJustified };
     Q_ENUM(TZoomOptions)
     enum TDNBarType { dnbtTool, dnbtNav, dnbtBoth };
     Q_ENUM(TDNBarType)

@@ -136,7 +136,8 @@ private:
 class TQBStyle : public TPersistent {
     Q_OBJECT
 public:
-    enum TQBButtonStyle { qbsUltraFlat, qbs3DLook, qbsFlat };
+    // A fixed type: a stored value outside the names stays a value, which users range-check.
+    enum TQBButtonStyle : int { qbsUltraFlat, qbs3DLook, qbsFlat };
     Q_ENUM(TQBButtonStyle)
     enum TQBTableStyle { qtsStandard, qtsXPStyle };
     Q_ENUM(TQBTableStyle)
