@@ -195,13 +195,17 @@ TfmBaseMain* ProgramMainWindow()
 // end of the session does; before the main window is there, it waits for it.
 void QuitWithoutUserStep(int attempt)
 {
+    bool rejected = false;
     for (int i = 0; i < 20; ++i) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             break;
         dialog->reject();
+        rejected = true;
     }
-    if (QApplication::activeModalWidget() || !ProgramMainWindow()) {
+    // A rejected dialog's loop ends when this step has returned to it, and what opened it
+    // (the user's own quit, asking) goes on then: the quit comes after that, not within it.
+    if (rejected || QApplication::activeModalWidget() || !ProgramMainWindow()) {
         if (attempt < 100)
             QTimer::singleShot(20, qApp, [attempt] { QuitWithoutUserStep(attempt + 1); });
         else

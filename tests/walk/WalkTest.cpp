@@ -76,6 +76,7 @@
 #include "servers/BaseFavorites.h"
 #include "servers/AliasKeys.h"
 #include "settings/GridOptions.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
 #include "servers/SQLEditorAids.h"
@@ -5592,40 +5593,47 @@ TEST_F(Walk, S27c_ATermDuringAPendingUpdateEndsTheProgramAndCommitsNothing)
     const QString value = QStringLiteral("select currency from country where country = 'USA'");
     const QString before = Road().ServerValue(value);
     ASSERT_FALSE(before.startsWith(QLatin1Char('<'))) << before.toStdString();
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HARLOCK_WALK_CHILD"), Road().EmployeePath);
-    program.setProcessEnvironment(env);
-    program.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=Walk.S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn")});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    QByteArray out, err;
-    auto read = [&] {
-        out += program.readAllStandardOutput();
-        err += program.readAllStandardError();
-    };
-    const bool pending = WaitFor(
-        [&] {
-            read();
-            return out.contains("the update is pending") || program.state() == QProcess::NotRunning;
-        },
-        60000, QStringLiteral("the program's update to be pending"));
-    ASSERT_TRUE(pending && program.state() == QProcess::Running)
-        << out.toStdString() << err.toStdString();
-    EXPECT_EQ(Road().ServerValue(value), before) << "nothing is committed yet";
-    QElapsedTimer ending;
-    ending.start();
-    ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(10000)) << "the signal did not end the program";
-    std::printf("the program ended %lld ms after the signal\n",
-                static_cast<long long>(ending.elapsed()));
-    read();
-    EXPECT_LT(ending.elapsed(), harlock::test::ProcessEndBoundMs(2000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
-    EXPECT_TRUE(err.contains("open transaction rolled back on closing")) << err.toStdString();
-    EXPECT_EQ(Road().ServerValue(value), before) << "the change was committed";
+    // The second time the user has chosen Exit and the quit's question is open.
+    for (const bool asking : {false, true}) {
+        SCOPED_TRACE(asking ? "the quit's question open" : "no question open");
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HARLOCK_WALK_CHILD"), Road().EmployeePath);
+        if (asking)
+            env.insert(QStringLiteral("HARLOCK_WALK_CHILD_ASKING"), QStringLiteral("1"));
+        program.setProcessEnvironment(env);
+        program.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=Walk.S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        QByteArray out, err;
+        auto read = [&] {
+            out += program.readAllStandardOutput();
+            err += program.readAllStandardError();
+        };
+        const bool pending = WaitFor(
+            [&] {
+                read();
+                return out.contains("the update is pending") || program.state() == QProcess::NotRunning;
+            },
+            60000, QStringLiteral("the program's update to be pending"));
+        ASSERT_TRUE(pending && program.state() == QProcess::Running)
+            << out.toStdString() << err.toStdString();
+        EXPECT_EQ(Road().ServerValue(value), before) << "nothing is committed yet";
+        QElapsedTimer ending;
+        ending.start();
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(10000)) << "the signal did not end the program";
+        std::printf("the program ended %lld ms after the signal\n",
+                    static_cast<long long>(ending.elapsed()));
+        read();
+        EXPECT_LT(ending.elapsed(), harlock::test::ProcessEndBoundMs(2000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(err.contains("open transaction rolled back on closing")) << err.toStdString();
+        EXPECT_FALSE(err.contains("did not end within")) << "the quit's bound ended it: " << err.toStdString();
+        EXPECT_EQ(Road().ServerValue(value), before) << "the change was committed";
+    }
 }
 
 // The start after that logout: the next connect opens the SQL editor again with the text it
@@ -5669,7 +5677,24 @@ TEST_F(Walk, S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn)
     ASSERT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("1 row")))
         << editor->mmMessage->toPlainText().toStdString();
     QPointer<TfmMain> main(Main());
-    std::printf("the update is pending\n");
+    if (!qgetenv("HARLOCK_WALK_CHILD_ASKING").isEmpty()) {
+        // The user chooses Exit, and a question of the quit waits for an answer when the
+        // signal comes; it is seen from within the question's own loop.
+        GetAppSettings()->GetConfirmations()->AppExit = true;
+        auto* poll = new QTimer(main);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible())
+                return;
+            poll->stop();
+            std::printf("asking: %s\nthe update is pending\n", box->metaObject()->className());
+            std::fflush(stdout);
+        });
+        poll->start(20);
+        QTimer::singleShot(0, main, [main] { ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}); });
+    } else {
+        std::printf("the update is pending\n");
+    }
     std::fflush(stdout);
     // The signal closes the windows as the end of a session does.
     EXPECT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 30000,
