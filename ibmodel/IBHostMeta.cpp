@@ -12,12 +12,11 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 namespace harlock {
 
@@ -473,8 +472,7 @@ void TIFUsers::LoadFromServices(bool namesOnly)
 {
     TIFHost* host = GetHost();
     QList<TUserInfo> users;
-    const bool onGuiThread = QCoreApplication::instance() &&
-                             QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool onGuiThread = IsMainThread();
     if (host->GetConnected()) {
         users = host->SecurityService()->DisplayUsers();
     } else if (onGuiThread && !TIFHostLentLogin::For(host)) {

@@ -34,13 +34,13 @@ SyncQueue& syncQueue()
     return *q;
 }
 
-bool onMainThread()
-{
-    auto* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
 } // namespace
+
+bool IsMainThread(bool withoutApplication)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app ? QThread::currentThread() == app->thread() : withoutApplication;
+}
 
 TThread::TThread(bool createSuspended, QObject* parent) : QThread(parent)
 {
@@ -76,7 +76,7 @@ int TThread::WaitFor()
 {
     if (QThread::currentThread() == this)
         return ReturnValue;
-    if (onMainThread()) {
+    if (IsMainThread(true)) {
         while (!wait(QDeadlineTimer(5)))
             CheckSynchronize();
         CheckSynchronize();
@@ -117,7 +117,7 @@ void TThread::Synchronize(const std::function<void()>& fn)
 {
     SyncQueue& q = syncQueue();
     auto* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
+    if (IsMainThread()) {
         fn();
         return;
     }

@@ -18,6 +18,10 @@ namespace harlock {
 // WaitFor, so a worker that synchronizes never deadlocks a main thread that
 // waits for it.
 // Raised in a worker whose Synchronize the ending program will not run.
+// Whether the caller runs on the application's thread. Without an application object (a
+// tool, or a test before its application) the answer is withoutApplication.
+bool IsMainThread(bool withoutApplication = false);
+
 class ESynchronizeEnded : public EQuietException {
 public:
     ESynchronizeEnded() : EQuietException(QStringLiteral("The program ends: the call was not run")) {}

@@ -9,13 +9,12 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/SingletonRegister.h"
 #include "metamodel/servers/TolvServerIdent.h"
+#include "platform/Thread.h"
 #include "platform/db/DBTypes.h"
 #include "platform/fib/FibErrors.h"
 #include "servers/BaseServer.h"
 #include "servers/IFServer.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 namespace harlock {
 
@@ -56,17 +55,12 @@ void ShowError(const QString& caption, const QString& details)
         show(caption, details);
 }
 
-bool OnMainThread()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
 
 QString Deliver(const QString& caption, const QString& details, bool show)
 {
     const QString text = Fill(Loc("sLastError", "%s\r\n\r\nLast error:\r\n%s"), {caption, details});
     if (show) {
-        if (!OnMainThread())
+        if (!IsMainThread(true))
             throw Exception(caption);
         ShowError(caption, details);
     }

@@ -8,6 +8,7 @@
 #include "ibmodel/IBTables.h"
 #include "metamodel/core/MetaGenerics.h"
 #include "platform/Exception.h"
+#include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QPointer>
-#include <QThread>
 
 #include <cmath>
 #include <map>
@@ -55,18 +55,13 @@ QByteArray gFormattedText;
 QByteArray gTableTexts[2];
 QByteArray gFieldTexts[10];
 
-bool OnGuiThread()
-{
-    auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 void Keep(const QString& text) { gErrors << text; }
 
 // Runs body on the GUI thread, keeping any error; failure answers otherwise.
 template <class R, class F> R Guarded(R failure, F&& body)
 {
-    if (!OnGuiThread())
+    if (!IsMainThread())
         return failure;
     try {
         return body();
@@ -791,7 +786,7 @@ QStringList TakePluginHostErrors()
 
 void FreePluginHostObjects()
 {
-    if (!OnGuiThread())
+    if (!IsMainThread())
         return;
     while (!gQueries.empty())
         HostFreeQuery(gQueries.begin()->first);

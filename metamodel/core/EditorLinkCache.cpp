@@ -2,10 +2,9 @@
 
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/RefreshableCollection.h"
+#include "platform/Thread.h"
 
-#include <QCoreApplication>
 #include <QLocale>
-#include <QThread>
 
 #include <algorithm>
 
@@ -18,11 +17,6 @@ constexpr uint32_t RecentlyConfirmedMs = 1000;
 constexpr uint32_t UnownedTrustMs = 10000;
 constexpr int KeptPlaces = 4;
 
-bool OnMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 // Less than `limit` ms since `tick`, the counter not having gone back.
 bool Within(uint32_t tick, uint32_t now, uint32_t limit)
@@ -209,7 +203,7 @@ bool TEditorLinkCacheItem::IsTrusted(uint32_t now) const
 {
     if (FNames.Count() == 0)
         return false;
-    if (OnMainThread())
+    if (IsMainThread())
         return true;
     if (Within(FConfirmedTick, now, RecentlyConfirmedMs))
         return true;

@@ -4,6 +4,7 @@
 #include "foundation/storing/AnsiText.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ModelUse.h"
+#include "platform/Thread.h"
 #include "platform/UseCounter.h"
 
 #include <QCoreApplication>
@@ -315,7 +316,7 @@ namespace {
 // thread the events keep flowing meanwhile (a worker may wait for one); user input waits.
 void LockModelForDisconnect(std::recursive_mutex& lock)
 {
-    const bool gui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool gui = IsMainThread();
     while (!lock.try_lock()) {
         if (gui)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,6 +1,7 @@
 #include "metamodel/servers/TolvServerIdent.h"
 
 #include "platform/Quit.h"
+#include "platform/Thread.h"
 #include "platform/fib/FibClientLibrary.h"
 
 #include <QCoreApplication>
@@ -850,8 +851,7 @@ bool TIFServerIdent::OpenTunnel()
         QString phrase;
         if (OwnerThread)
             TThread::Synchronize([&] { phrase = RequestSSHKeyPassphrase(this); });
-        else if (QCoreApplication::instance() &&
-                 QThread::currentThread() == QCoreApplication::instance()->thread())
+        else if (IsMainThread())
             phrase = RequestSSHKeyPassphrase(this);
         if (phrase.isEmpty())
             return false;

@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "platform/Messages.h"
+#include "platform/Thread.h"
 #include "shell/TaskbarList.h"
 
 #include <QLabel>
@@ -30,10 +31,6 @@ QString LogBanner(const QString& text)
     return QStringLiteral(" ================= %1 ================= ").arg(text);
 }
 
-bool OnMainThread()
-{
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 } // namespace
 
@@ -117,7 +114,7 @@ void TProgressFrame::PostProgress(TProgressFrame* frame, int32_t code, intptr_t 
 {
     if (!frame)
         return;
-    if (!OnMainThread()) {
+    if (!IsMainThread()) {
         while (frame->FBacklog.load() > MaxBacklog && !(cancelled && cancelled()))
             QThread::usleep(500);
     }
@@ -294,7 +291,7 @@ void TProgressFrame::AddLogLine(const QString& text)
         FPendingLines.append(text);
         pending = FPendingLines.size();
     }
-    if (!OnMainThread())
+    if (!IsMainThread())
         return;
     // A fast worker's lines go out in bounded batches, so that one write never stalls the window.
     if (pending >= MaxPendingLines)

@@ -1,5 +1,6 @@
 #include "shell/wizards/ThreadedWizardF.h"
 
+#include "platform/Thread.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/ProgressFm.h"
@@ -39,7 +40,7 @@ void TWizardThread::CopyDatabase(TMetaDatabase* database)
             copy->SetPassword(database->GetPassword());
         } else {
             const TDatabaseLoginCallback ask = DatabaseLoginCallback();
-            const bool mainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            const bool mainThread = IsMainThread();
             if (!mainThread || !ask || !ask(copy.get()))
                 return;
         }

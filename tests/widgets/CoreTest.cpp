@@ -2,6 +2,7 @@
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/core/UpdateLock.h"
+#include "platform/Thread.h"
 
 #include <QApplication>
 #include <QKeyEvent>

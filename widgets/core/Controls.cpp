@@ -1,4 +1,5 @@
 #include "widgets/core/Controls.h"
+#include "platform/Thread.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -6,7 +7,6 @@
 #include <QIcon>
 #include <QMetaClassInfo>
 #include <QStandardPaths>
-#include <QThread>
 #include <QVariant>
 
 namespace harlock {
@@ -202,12 +202,6 @@ QString ControlClassName(const QObject* object)
     QString name = QString::fromLatin1(mo->className());
     const int colon = name.lastIndexOf(QLatin1Char(':'));
     return colon >= 0 ? name.mid(colon + 1) : name;
-}
-
-bool IsMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 void CheckMainThread(const char* where)

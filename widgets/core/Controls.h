@@ -48,7 +48,6 @@ QString ControlClassName(const QObject* object);
 
 // Raises EControlThread unless called on the application's thread.
 void CheckMainThread(const char* where);
-bool IsMainThread();
 
 // The objects of a guarded list that still exist, in order.
 template <typename T>
