@@ -400,6 +400,14 @@ void TpFIBDatabase::AfterAttach()
     if (dialect > 0)
         FSQLDialect = dialect;
     FConnectionLost = false;
+    FLostConnectError = EFIBError();
+}
+
+void TpFIBDatabase::RaiseTransactionNotActive(const QObject* sender) const
+{
+    if (FLostConnectError.IBErrorCode() != 0)
+        throw FLostConnectError;
+    throw EFIBClientError(0, ErrorPrefix(sender) + QStringLiteral("\r\nTransaction is not active"));
 }
 
 namespace {

@@ -228,8 +228,12 @@ public:
     std::function<void(TpFIBDatabase& db, const EFIBError& error, TOnLostConnectAction& action)>
         OnErrorRestoreConnect;
     std::function<void(TpFIBDatabase& db)> AfterRestoreConnect;
-    // The error that signalled the last lost connection (for handlers that want its code).
+    // The error that signalled the connection's loss since it was last attached (for handlers
+    // that want its code); without a code when none was lost.
     const EFIBError& LostConnectError() const { return FLostConnectError; }
+    // Raises that a transaction or statement of this database has no active transaction:
+    // the connection's loss, where it was lost since its last attach, which ended it.
+    [[noreturn]] void RaiseTransactionNotActive(const QObject* sender) const;
     void StopRestoreTimer();
     bool RestoreTimerActive() const;
     static bool IsLostConnectionCode(int ibErrorCode);

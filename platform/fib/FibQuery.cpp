@@ -984,8 +984,7 @@ void TFIBQuery::EnsureTransaction()
         tr.SetDefaultDatabase(FDatabase);
     if (!tr.Active()) {
         if (!(FOptions & qoStartTransaction))
-            throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
-                                         QStringLiteral("\r\nTransaction is not active"));
+            DB().RaiseTransactionNotActive(this);
         tr.StartTransaction();
     }
 }

@@ -254,8 +254,7 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
     TpFIBDatabase& db = Database();
     QMutexLocker lock(&db.Lock());
     if (!Active())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
-                                     QStringLiteral("\r\nTransaction is not active"));
+        db.RaiseTransactionNotActive(this);
     const bool hard = action == taCommit || action == taRollback;
     // The monitor texts show the number of the transaction that ends.
     if (IsMonitored())
@@ -373,8 +372,7 @@ void TFIBTransaction::SavePointSQL(const QString& sql, const QString& name, int 
     TpFIBDatabase& db = Database();
     QMutexLocker lock(&db.Lock());
     if (!Active())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
-                                     QStringLiteral("\r\nTransaction is not active"));
+        db.RaiseTransactionNotActive(this);
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
     db.api().isc_dsql_execute_immediate(status, db.Handle(), &FHandle, 0, text.constData(),

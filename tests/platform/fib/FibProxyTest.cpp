@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -326,6 +327,57 @@ TEST(FibProxy, AQueryFreedAfterTheLossIsNotWrittenByTheLaterDetach)
     const bool untouched =
         std::all_of(std::begin(storage), std::end(storage), [](unsigned char c) { return c == 0xA5; });
     EXPECT_TRUE(untouched) << "the detach wrote into the freed query";
+}
+
+// The connection drops while a transaction is open and the program closes the dead
+// attachment: what the user does next with the transaction says that the connection was
+// lost, not only that no transaction is active; once attached again it is the plain error.
+TEST(FibProxy, ATransactionEndedByALostConnectionSaysSo)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("proxy_lost_transaction"));
+    TProxied p(t);
+    p.db.OnLostConnect = [](TpFIBDatabase&, TOnLostConnectAction& action) { action = laCloseConnect; };
+    const auto lostOrPlain = [&](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EFIBError& e) {
+            return TpFIBDatabase::IsLostConnectionCode(e.IBErrorCode()) ? QStringLiteral("lost")
+                   : e.Message().contains(QStringLiteral("Transaction is not active"))
+                       ? QStringLiteral("not active")
+                       : e.Message();
+        }
+        return QStringLiteral("no error");
+    };
+    TFIBQuery q;
+    q.SetDatabase(&p.db);
+    q.SetTransaction(&p.tr);
+    q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
+    struct TCase {
+        const char* Name;
+        std::function<void()> Call;
+    };
+    const TCase cases[] = {
+        {"commit", [&] { p.tr.Commit(); }},
+        {"rollback", [&] { p.tr.Rollback(); }},
+        {"savepoint", [&] { p.tr.SetSavePoint(QStringLiteral("S1")); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        p.db.Open();
+        p.tr.StartTransaction();
+        q.ExecQuery();
+        q.Close();
+        p.proxy.DropConnections();
+        EXPECT_EQ(lostOrPlain([&] { q.ExecQuery(); }), QStringLiteral("lost"));
+        ASSERT_FALSE(p.db.Connected());
+        ASSERT_FALSE(p.tr.Active());
+        EXPECT_EQ(lostOrPlain(c.Call), QStringLiteral("lost"));
+        // Attached again, a transaction that was never started is just not active.
+        p.db.Open();
+        EXPECT_EQ(lostOrPlain(c.Call), QStringLiteral("not active"));
+        p.db.Close();
+    }
 }
 
 } // namespace
