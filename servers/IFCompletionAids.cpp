@@ -284,6 +284,10 @@ void TIFServer::FillNamedCompletion(ISQLEditFrame* editor, const QString& name, 
 void TIFServer::FillObjectCompletion(ISQLEditFrame* editor, int32_t kind, QStringList* list,
                                      QStringList* images, bool clear) const
 {
+    // The repository's SQL words are loaded by the first list that asks for them.
+    if (kind == nkSQLKeywords || kind == nkSQLFunctions)
+        if (TMetaRepository* repository = EditorRepository())
+            LoadIBKeywords(repository->KeyWords(), repository->Functions(), nullptr);
     TBaseServer::FillObjectCompletion(editor, kind, list, images, clear);
     if (kind != nkSQLKeywords)
         return;

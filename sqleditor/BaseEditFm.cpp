@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -897,6 +898,7 @@ void TBaseEditFrame::ShowCompletionList()
     if (!FCompletionList) {
         FCompletionList = new QMenu(this);
         FCompletionList->setObjectName(QStringLiteral("acTable"));
+        FCompletionList->installEventFilter(this);
         connect(FCompletionList, &QMenu::aboutToHide, this, [this] { FTypedCount = 0; });
     }
     FCompletionList->clear();
@@ -1864,6 +1866,24 @@ bool TBaseEditFrame::ShowReplaceDialog(const QString& findText, bool selectionOn
 
 bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FCompletionList && FMemo && event->type() == QEvent::KeyPress) {
+        // What is typed while the list is open goes on into the text, and the list follows
+        // the word; the list keeps its keys to choose with.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool backspace = key->key() == Qt::Key_Backspace;
+        const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (backspace || printable) {
+            const bool word = backspace || IsCompletionWordChar(text.at(0), false);
+            FCompletionList->close();
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), text, key->isAutoRepeat(), key->count());
+            QCoreApplication::sendEvent(FMemo, &copy);
+            if (word)
+                ShowCompletionList();
+            return true;
+        }
+    }
     if (FMemo && (watched == FMemo || watched == FMemo->viewport())) {
         if (event->type() == QEvent::KeyPress && !FMemo->ChordPending()) {
             auto* key = static_cast<QKeyEvent*>(event);

@@ -47,6 +47,34 @@ namespace harlock {
 
 namespace {
 
+// The server's editor aids look at the editor's database and its repository: the frame's
+// own for the life of the scope (the repository only where the frame has a database), then
+// what they looked at before.
+class TEditorDatabaseScope {
+public:
+    explicit TEditorDatabaseScope(TMetaDatabase* database)
+        : FSavedDatabase(EditorDatabaseHook()), FSavedRepository(EditorRepositoryHook())
+    {
+        QPointer<TMetaDatabase> guarded(database);
+        EditorDatabaseHook() = [guarded] { return guarded.data(); };
+        if (database && database->GetRepository())
+            EditorRepositoryHook() = [guarded] { return guarded ? guarded->GetRepository() : nullptr; };
+    }
+    ~TEditorDatabaseScope()
+    {
+        EditorDatabaseHook() = std::move(FSavedDatabase);
+        EditorRepositoryHook() = std::move(FSavedRepository);
+    }
+    TEditorDatabaseScope(const TEditorDatabaseScope&) = delete;
+    TEditorDatabaseScope& operator=(const TEditorDatabaseScope&) = delete;
+
+private:
+    std::function<TMetaDatabase*()> FSavedDatabase;
+    std::function<TMetaRepository*()> FSavedRepository;
+};
+
+// The kind whose caption stands before a statement's alias in the completion list.
+constexpr int AliasKind = 313;
 
 QMenu* subMenuTitled(QMenu* menu, const QString& title)
 {
@@ -1066,16 +1094,65 @@ QList<TCompletionEntry> TEditFrame::CompletionEntries() const
     const QChar before = wordStart > 0 ? head.at(wordStart - 1) : QChar();
     if (!before.isNull() && !before.isSpace() && QStringLiteral(",;()=<>+-*/|").indexOf(before) < 0)
         return entries;
+    // The names that begin with the word before the caret: the database's objects of every
+    // kind it shows, as the model holds them (nothing is read from the server here), the
+    // statement's aliases, the SQL keywords and functions and the frame's own keywords.
+    const QString token = head.mid(wordStart);
+    const auto matches = [&token](const QString& name) {
+        return !name.isEmpty() && name.startsWith(token, Qt::CaseInsensitive);
+    };
     QStringList names;
     QStringList captions;
-    for (const auto& [keyword, kind] : KeywordList) {
-        const int shownKind = kind == 0 ? KeywordKind : kind;
-        names << keyword;
-        captions << prefix(shownKind) + keyword;
-    }
     QHash<QString, int> kindOf;
+    // Keywords, functions and aliases are no object kinds of the server: their own captions.
+    const auto wordPrefix = [&prefix](int kind) {
+        if (kind == KeywordKind)
+            return SqlFrameText("sKeywordPrefix", "keyword ");
+        if (kind == FunctionKind)
+            return SqlFrameText("sFunctionPrefix", "function ");
+        if (kind == AliasKind)
+            return SqlFrameText("sAliasPrefix", "alias ");
+        return prefix(kind);
+    };
+    const auto add = [&](const QString& name, int kind) {
+        if (!matches(name) || kindOf.contains(name))
+            return;
+        names << name;
+        captions << wordPrefix(kind) + name;
+        kindOf.insert(name, kind);
+    };
+    if (auto* server = dynamic_cast<const TBaseServer*>(serverKind)) {
+        TEditorDatabaseScope scope(GetDatabase());
+        QStringList plain;
+        if (TMetaDatabase* database = GetDatabase())
+            for (int32_t i = 0; i < server->GetNodeKindCountOf(database); ++i) {
+                const int32_t kind = server->GetNodeKindOf(database, i);
+                server->FillObjectCompletion(nullptr, kind, &plain, nullptr, true);
+                for (const QString& name : plain)
+                    add(name, kind);
+            }
+        const TEditorProperties* editor = GetEditorProperties();
+        if (!editor || editor->General.ResolveAliases) {
+            const QString text = GetText();
+            const qsizetype begin = text.lastIndexOf(QLatin1Char(';'), std::max<qsizetype>(caret - 1, 0)) + 1;
+            qsizetype end = text.indexOf(QLatin1Char(';'), caret);
+            if (end < 0)
+                end = text.size();
+            for (const QString& alias : StatementAliases(text.mid(begin, end - begin)).keys())
+                add(alias, AliasKind);
+        }
+        for (const int kind : {KeywordKind, FunctionKind}) {
+            server->FillObjectCompletion(nullptr, kind, &plain, nullptr, true);
+            for (const QString& name : plain)
+                add(name, kind);
+        }
+    }
     for (const auto& [keyword, kind] : KeywordList)
-        kindOf.insert(keyword, kind == 0 ? KeywordKind : kind);
+        add(keyword, kind == 0 ? KeywordKind : kind);
+    // Nothing to complete when all that begins so is the word itself.
+    if (std::all_of(names.cbegin(), names.cend(),
+                    [&token](const QString& name) { return name.compare(token, Qt::CaseInsensitive) == 0; }))
+        return entries;
     const TEditorProperties* settings = GetEditorProperties();
     const bool byName = !settings || settings->QuickCode.ListSort == TEditorQuickCode::qsByName;
     SortByListOrder(names, captions, byName);
@@ -1123,14 +1200,7 @@ bool TEditFrame::GetParameterHint(const QString& routine, QStringList& signature
     auto* server = dynamic_cast<TIFServer*>(GetServerKind());
     if (FCodeFeaturesDisabled || !server)
         return false;
-    // The server's editor aids look at the editor's database: this frame's for the call.
-    struct TRestore {
-        std::function<TMetaDatabase*()>& Hook;
-        std::function<TMetaDatabase*()> Saved;
-        ~TRestore() { Hook = std::move(Saved); }
-    } restore{EditorDatabaseHook(), EditorDatabaseHook()};
-    QPointer<TMetaDatabase> database = GetDatabase();
-    EditorDatabaseHook() = [database] { return database.data(); };
+    TEditorDatabaseScope scope(GetDatabase());
     server->GetParamCompletionText(&signatures, routine);
     return !signatures.isEmpty();
 }

@@ -1685,6 +1685,43 @@ TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
                         QStringLiteral("Escape to close the list")));
 }
 
+// Ctrl+Space after the start of a name lists the tables and other names that begin so;
+// typing on while the list is open goes into the text and narrows the list; Return takes
+// the chosen name.
+TEST_F(Walk, S18_2_CtrlSpaceAfterTheStartOfAName)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select * from emp"));
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    Activate(memo);
+    editor->frmEdit->CloseCompletionList();
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
+                        QStringLiteral("the completion list after Ctrl+Space")));
+    auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr) << "the completion list is no popup menu";
+    const auto items = [&] {
+        QStringList texts;
+        for (QAction* a : list->actions())
+            texts << a->text();
+        return texts;
+    };
+    EXPECT_TRUE(items().contains(QStringLiteral("table EMPLOYEE")) && items().contains(QStringLiteral("table EMPLOYEE_PROJECT")))
+        << items().join(QStringLiteral(", ")).toStdString();
+    Road().ShotWindow(list, QStringLiteral("list"));
+    QTest::keyClicks(list, QStringLiteral("loyee_"));
+    ASSERT_TRUE(editor->frmEdit->CompletionListShowing());
+    list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(items(), QStringList{QStringLiteral("table EMPLOYEE_PROJECT")});
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return editor->frmEdit->GetText() == QLatin1String("select * from EMPLOYEE_PROJECT"); }, 5000,
+                        QStringLiteral("the chosen name in the text")))
+        << editor->frmEdit->GetText().toStdString();
+}
+
 TEST_F(Walk, S18a_FormatAStatementWithCtrlShiftF)
 {
     TfmIBSQLEditor* editor = OpenSQLEditor();

@@ -310,6 +310,97 @@ TEST_F(IBSQLEditorLive, CompletionListsTheColumnsAtTheEndInTheMiddleAndOnDemand)
     EXPECT_EQ(readers.size(), 1);
 }
 
+// Ctrl+Space outside a qualifier lists what begins with the word before the caret: the
+// database's tables, views and procedures as the model holds them, the statement's aliases,
+// the SQL keywords and functions; a word nothing else begins with gets no list.
+TEST_F(IBSQLEditorLive, CtrlSpaceListsTheNamesThatBeginWithTheWordBeforeTheCaret)
+{
+    TPrivateStore store;
+    InstallProgramKeyMapping();
+    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* { return new TEditFrame(parent); };
+    // The program's repository, whose SQL words the first list loads.
+    TIFRepository repository;
+    EditorRepositoryHook() = [&repository]() -> TMetaRepository* { return &repository; };
+    const auto restore = qScopeGuard([] {
+        TfmBaseSQLEditor::EditFrameCreator() = nullptr;
+        RemoveProgramKeyMapping();
+        TSyntaxMemo::SetDefaultKeyToCommand({});
+        EditorRepositoryHook() = nullptr;
+    });
+    for (const char* ddl : {"create table DEPT_HISTORY (ID integer)", "create view DEPT_NAMES as select NAME from DEPT",
+                            "create procedure DEPT_COUNT returns (N integer) as begin N = 1; suspend; end"})
+        ASSERT_TRUE(admin.exec(QLatin1String(ddl))) << admin.error().toStdString();
+    for (int kind : {ifobTable, ifobView, ifobProcedure})
+        db.GetObjectCollection(kind)->RefreshNames();
+    GetAppSettings()->GetEditor()->QuickCode.CodeCompletion = true;
+    std::unique_ptr<TfmIBSQLEditor> editor(CreateForm<TfmIBSQLEditor>());
+    editor->SetSkipConnectCheck(true);
+    editor->resize(900, 700);
+    editor->SetDatabase(&db);
+    editor->show();
+    QApplication::processEvents();
+    auto* frame = qobject_cast<TEditFrame*>(editor->frmEdit);
+    ASSERT_NE(frame, nullptr);
+    TSQLUniMemo* memo = frame->smmEdit();
+    QApplication::setActiveWindow(editor.get());
+    struct Case {
+        const char* text;
+        QStringList wanted;
+        QStringList unwanted;
+    } cases[] = {
+        {"select * from DEP", {"table DEPT", "table DEPT_HISTORY", "view DEPT_NAMES", "procedure DEPT_COUNT"}, {"keyword SELECT"}},
+        {"sel", {"keyword SELECT"}, {"table DEPT"}},
+        {"select upp", {"function UPPER"}, {"keyword SELECT"}},
+        {"select * from DEPT dd where d", {"alias DD", "table DEPT"}, {"keyword SELECT"}},
+        {"select * from DEPT_HISTORY", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        frame->SetText(QLatin1String(c.text));
+        memo->setFocus();
+        memo->SetSelStart(memo->TextLength());
+        QApplication::processEvents();
+        QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+        QStringList captions;
+        if (frame->CompletionListShowing())
+            if (auto* list = frame->findChild<QMenu*>(QStringLiteral("acTable")))
+                for (QAction* action : list->actions())
+                    captions << action->text();
+        frame->CloseCompletionList();
+        const std::string shown = captions.join(QLatin1Char('|')).toStdString();
+        if (c.wanted.isEmpty()) {
+            EXPECT_TRUE(captions.isEmpty()) << shown;
+        }
+        for (const QString& wanted : c.wanted)
+            EXPECT_TRUE(std::any_of(captions.cbegin(), captions.cend(),
+                                    [&](const QString& caption) { return caption.endsWith(wanted, Qt::CaseInsensitive); }))
+                << wanted.toStdString() << " in " << shown;
+        for (const QString& unwanted : c.unwanted)
+            EXPECT_FALSE(captions.contains(unwanted, Qt::CaseInsensitive)) << unwanted.toStdString() << " in " << shown;
+    }
+    // What is typed while the list is open goes into the text, and the list follows the word;
+    // a blank ends the word and closes it.
+    frame->SetText(QStringLiteral("select * from DEP"));
+    memo->SetSelStart(memo->TextLength());
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    auto* list = frame->findChild<QMenu*>(QStringLiteral("acTable"));
+    ASSERT_TRUE(list && frame->CompletionListShowing());
+    QTest::keyClicks(list, QStringLiteral("T_"));
+    EXPECT_EQ(frame->GetText(), QStringLiteral("select * from DEPT_"));
+    ASSERT_TRUE(frame->CompletionListShowing());
+    QStringList captions;
+    for (QAction* action : list->actions())
+        captions << action->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("procedure DEPT_COUNT"), QStringLiteral("table DEPT_HISTORY"),
+                                     QStringLiteral("view DEPT_NAMES")}));
+    QTest::keyClick(list, Qt::Key_Backspace);
+    EXPECT_EQ(frame->GetText(), QStringLiteral("select * from DEPT"));
+    EXPECT_TRUE(frame->CompletionListShowing());
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(frame->GetText(), QStringLiteral("select * from DEPT "));
+    EXPECT_FALSE(frame->CompletionListShowing());
+}
+
 // An offline project with a source database binds the window to the source: the log
 // editor and the parser get the source, the parameters start empty; binding the database
 // the window already has changes nothing.
