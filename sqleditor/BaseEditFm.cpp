@@ -924,6 +924,9 @@ void TBaseEditFrame::ShowCompletionList()
         });
     }
     FCompletionList->popup(CaretScreenPoint());
+    // The first name is the one Return takes, as in a completion list.
+    if (!FCompletionList->actions().isEmpty())
+        FCompletionList->setActiveAction(FCompletionList->actions().constFirst());
 }
 
 QPoint TBaseEditFrame::CaretScreenPoint() const

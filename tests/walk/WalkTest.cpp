@@ -1687,7 +1687,7 @@ TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
 
 // Ctrl+Space after the start of a name lists the tables and other names that begin so;
 // typing on while the list is open goes into the text and narrows the list; Return takes
-// the chosen name.
+// the first name.
 TEST_F(Walk, S18_2_CtrlSpaceAfterTheStartOfAName)
 {
     TfmIBSQLEditor* editor = OpenSQLEditor();
@@ -1715,7 +1715,6 @@ TEST_F(Walk, S18_2_CtrlSpaceAfterTheStartOfAName)
     list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(items(), QStringList{QStringLiteral("table EMPLOYEE_PROJECT")});
-    QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_TRUE(WaitFor([&] { return editor->frmEdit->GetText() == QLatin1String("select * from EMPLOYEE_PROJECT"); }, 5000,
                         QStringLiteral("the chosen name in the text")))
