@@ -125,6 +125,18 @@ struct IBSQLEditorLive : test::LiveDatabaseTest {
     }
     QString Messages() const { return Editor->mmMessage->toPlainText(); }
 
+    // A second editor window on the database, made with that wiring, shown and active.
+    std::unique_ptr<TfmIBSQLEditor> OpenWiredEditor()
+    {
+        std::unique_ptr<TfmIBSQLEditor> editor(CreateForm<TfmIBSQLEditor>());
+        editor->SetSkipConnectCheck(true);
+        editor->resize(900, 700);
+        editor->SetDatabase(&db);
+        editor->show();
+        QApplication::processEvents();
+        return editor;
+    }
+
     TfmIBSQLEditor* Editor = nullptr;
 };
 
@@ -182,6 +194,22 @@ struct TPrivateStore {
     TServerKindInstaller Installer{&Server, &Factory};
 };
 
+// The program's wiring of the editor: its key mapping and text frame, undone at the end.
+struct TProgramEditorWiring {
+    TPrivateStore Store;
+    TProgramEditorWiring()
+    {
+        InstallProgramKeyMapping();
+        TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* { return new TEditFrame(parent); };
+    }
+    ~TProgramEditorWiring()
+    {
+        TfmBaseSQLEditor::EditFrameCreator() = nullptr;
+        RemoveProgramKeyMapping();
+        TSyntaxMemo::SetDefaultKeyToCommand({});
+    }
+};
+
 // The editor's analyser follows the server of its database: Firebird quoting and
 // upper-case folding decide which names are links.
 TEST_F(IBSQLEditorLive, TheEditorQuotesAndFoldsNamesTheServersWay)
@@ -232,16 +260,8 @@ TEST_F(IBSQLEditorLive, TheToolStateLivesBelowTheDatabasesDBToolsKey)
 // the table created behind its back), never on the GUI thread.
 TEST_F(IBSQLEditorLive, CompletionListsTheColumnsAtTheEndInTheMiddleAndOnDemand)
 {
-    // The program's wiring: its server kind, key mapping and text frame in the editor.
-    TPrivateStore store;
-    InstallProgramKeyMapping();
-    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* { return new TEditFrame(parent); };
-    const auto restore = qScopeGuard([] {
-        TfmBaseSQLEditor::EditFrameCreator() = nullptr;
-        RemoveProgramKeyMapping();
-        TSyntaxMemo::SetDefaultKeyToCommand({});
-        TCompletionColumns::Reader() = &TCompletionColumns::ReadColumns;
-    });
+    TProgramEditorWiring wiring;
+    const auto restore = qScopeGuard([] { TCompletionColumns::Reader() = &TCompletionColumns::ReadColumns; });
     QList<QThread*> readers;
     TCompletionColumns::Reader() = [&readers](const TCompletionColumns::TConnectionCopy& copy) {
         readers << QThread::currentThread();
@@ -249,12 +269,7 @@ TEST_F(IBSQLEditorLive, CompletionListsTheColumnsAtTheEndInTheMiddleAndOnDemand)
     };
     GetAppSettings()->GetEditor()->QuickCode.CodeCompletion = true;
     GetAppSettings()->GetEditor()->QuickCode.CodeDelay = 10;
-    std::unique_ptr<TfmIBSQLEditor> editor(CreateForm<TfmIBSQLEditor>());
-    editor->SetSkipConnectCheck(true);
-    editor->resize(900, 700);
-    editor->SetDatabase(&db);
-    editor->show();
-    QApplication::processEvents();
+    std::unique_ptr<TfmIBSQLEditor> editor = OpenWiredEditor();
     auto* frame = qobject_cast<TEditFrame*>(editor->frmEdit);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetDatabase(), &db);
@@ -315,30 +330,18 @@ TEST_F(IBSQLEditorLive, CompletionListsTheColumnsAtTheEndInTheMiddleAndOnDemand)
 // the SQL keywords and functions; a word nothing else begins with gets no list.
 TEST_F(IBSQLEditorLive, CtrlSpaceListsTheNamesThatBeginWithTheWordBeforeTheCaret)
 {
-    TPrivateStore store;
-    InstallProgramKeyMapping();
-    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* { return new TEditFrame(parent); };
+    TProgramEditorWiring wiring;
     // The program's repository, whose SQL words the first list loads.
     TIFRepository repository;
     EditorRepositoryHook() = [&repository]() -> TMetaRepository* { return &repository; };
-    const auto restore = qScopeGuard([] {
-        TfmBaseSQLEditor::EditFrameCreator() = nullptr;
-        RemoveProgramKeyMapping();
-        TSyntaxMemo::SetDefaultKeyToCommand({});
-        EditorRepositoryHook() = nullptr;
-    });
+    const auto restore = qScopeGuard([] { EditorRepositoryHook() = nullptr; });
     for (const char* ddl : {"create table DEPT_HISTORY (ID integer)", "create view DEPT_NAMES as select NAME from DEPT",
                             "create procedure DEPT_COUNT returns (N integer) as begin N = 1; suspend; end"})
         ASSERT_TRUE(admin.exec(QLatin1String(ddl))) << admin.error().toStdString();
     for (int kind : {ifobTable, ifobView, ifobProcedure})
         db.GetObjectCollection(kind)->RefreshNames();
     GetAppSettings()->GetEditor()->QuickCode.CodeCompletion = true;
-    std::unique_ptr<TfmIBSQLEditor> editor(CreateForm<TfmIBSQLEditor>());
-    editor->SetSkipConnectCheck(true);
-    editor->resize(900, 700);
-    editor->SetDatabase(&db);
-    editor->show();
-    QApplication::processEvents();
+    std::unique_ptr<TfmIBSQLEditor> editor = OpenWiredEditor();
     auto* frame = qobject_cast<TEditFrame*>(editor->frmEdit);
     ASSERT_NE(frame, nullptr);
     TSQLUniMemo* memo = frame->smmEdit();
