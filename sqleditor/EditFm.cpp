@@ -1036,6 +1036,15 @@ QList<TCompletionEntry> TEditFrame::CompletionEntries() const
     qsizetype wordStart = head.size();
     while (wordStart > 0 && IsCompletionWordChar(head.at(wordStart - 1), false))
         --wordStart;
+    // The table aliases of the statement at the caret: between the semicolons around it.
+    const auto caretAliases = [this, caret] {
+        const QString text = GetText();
+        const qsizetype begin = text.lastIndexOf(QLatin1Char(';'), std::max<qsizetype>(caret - 1, 0)) + 1;
+        qsizetype end = text.indexOf(QLatin1Char(';'), caret);
+        if (end < 0)
+            end = text.size();
+        return StatementAliases(text.mid(begin, end - begin));
+    };
     if (RequestedKind >= 0) {
         for (const QString& name : ObjectNames(RequestedKind))
             entries << TCompletionEntry{name, prefix(RequestedKind) + name, RequestedKind};
@@ -1055,20 +1064,14 @@ QList<TCompletionEntry> TEditFrame::CompletionEntries() const
         QString qualifier = head.mid(qualifierStart, wordStart - 1 - qualifierStart);
         if (qualifier.isEmpty())
             return entries;
-        // The statement around the caret: between the semicolons before and after it.
-        const QString text = GetText();
-        const qsizetype begin = text.lastIndexOf(QLatin1Char(';'), std::max<qsizetype>(caret - 1, 0)) + 1;
-        qsizetype end = text.indexOf(QLatin1Char(';'), caret);
-        if (end < 0)
-            end = text.size();
-        const QHash<QString, QString> aliases = StatementAliases(text.mid(begin, end - begin));
+        const QHash<QString, QString> aliases = caretAliases();
         const QString unquoted = serverKind ? serverKind->UnquoteName(qualifier) : qualifier;
         QString target = aliases.value(unquoted.toUpper(), unquoted);
         // In a trigger OLD and NEW stand for its table's row.
         const bool triggerRow = unquoted.compare(QLatin1String("OLD"), Qt::CaseInsensitive) == 0 ||
                                 unquoted.compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0;
         if (triggerRow && !aliases.contains(unquoted.toUpper())) {
-            const QString table = TriggerTableName.isEmpty() ? TriggerTableOfText(text) : TriggerTableName;
+            const QString table = TriggerTableName.isEmpty() ? TriggerTableOfText(GetText()) : TriggerTableName;
             if (!table.isEmpty())
                 target = table;
         }
@@ -1132,15 +1135,9 @@ QList<TCompletionEntry> TEditFrame::CompletionEntries() const
                     add(name, kind);
             }
         const TEditorProperties* editor = GetEditorProperties();
-        if (!editor || editor->General.ResolveAliases) {
-            const QString text = GetText();
-            const qsizetype begin = text.lastIndexOf(QLatin1Char(';'), std::max<qsizetype>(caret - 1, 0)) + 1;
-            qsizetype end = text.indexOf(QLatin1Char(';'), caret);
-            if (end < 0)
-                end = text.size();
-            for (const QString& alias : StatementAliases(text.mid(begin, end - begin)).keys())
+        if (!editor || editor->General.ResolveAliases)
+            for (const QString& alias : caretAliases().keys())
                 add(alias, AliasKind);
-        }
         for (const int kind : {KeywordKind, FunctionKind}) {
             server->FillObjectCompletion(nullptr, kind, &plain, nullptr, true);
             for (const QString& name : plain)
