@@ -5667,8 +5667,9 @@ TEST_F(Walk, S27c_ATermDuringAPendingUpdateEndsTheProgramAndCommitsNothing)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
         EXPECT_TRUE(err.contains("open transaction rolled back on closing")) << err.toStdString();
-        // The program's own bound is for real time: ThreadSanitizer's slower run may reach it.
-        if (!harlock::test::kThreadSanitizer) {
+        // The program's own bound is for real time: a sanitizer's slower run (and its leak
+        // check at the exit) may reach it.
+        if (!harlock::test::kThreadSanitizer && !harlock::test::kAddressSanitizer) {
             EXPECT_FALSE(err.contains("did not end within")) << "the quit's bound ended it: " << err.toStdString();
         }
         EXPECT_EQ(Road().ServerValue(value), before) << "the change was committed";
