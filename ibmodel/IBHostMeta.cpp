@@ -17,7 +17,6 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
 
-
 namespace harlock {
 
 namespace {
@@ -472,10 +471,9 @@ void TIFUsers::LoadFromServices(bool namesOnly)
 {
     TIFHost* host = GetHost();
     QList<TUserInfo> users;
-    const bool onGuiThread = IsMainThread();
     if (host->GetConnected()) {
         users = host->SecurityService()->DisplayUsers();
-    } else if (onGuiThread && !TIFHostLentLogin::For(host)) {
+    } else if (IsMainThread() && !TIFHostLentLogin::For(host)) {
         // The GUI's read connects the host for the read, its login prompt included.
         host->Connect();
         try {
