@@ -35,6 +35,8 @@ function(harlock_check_headers target)
   endif()
   add_library(${target}_headers OBJECT ${units})
   set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  # Only compiled, never linked: no debug info.
+  target_compile_options(${target}_headers PRIVATE -g0)
   target_link_libraries(${target}_headers PRIVATE ${target})
   add_dependencies(harlock_header_check ${target}_headers)
 endfunction()

@@ -28,7 +28,7 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 # Instrumented builds at -O1 bring warnings of their own: they warn, never fail.
 export HARLOCK_WERROR=OFF
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags -O1" \
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARLOCK_SPLIT_DWARF=OFF -DCMAKE_CXX_FLAGS="$flags -O1" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
 fi
 
