@@ -10,6 +10,8 @@ if [ -f "$build/CMakeCache.txt" ] && grep -qE '^HARLOCK_BUILD_(TESTS|BENCH):BOOL
 fi
 # Include direction and circles (under a second).
 python3 "$root/tools/check-includes.py"
+# Bare kind numbers may only fall (tools/numbers-baseline.txt).
+python3 "$root/tools/check-numbers.py"
 "$root/tools/build.sh"
 
 state=$("$root/tools/fbserver.sh" start)
