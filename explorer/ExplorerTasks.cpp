@@ -12,6 +12,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -74,10 +75,19 @@ QString TaskActionCaption(const QString& action)
         {QStringLiteral("aReorderFields"), {"sReorderFields", "Reorder Fields..."}},
         {QStringLiteral("aCreateView"), {"sCreateViewFromQuery", "Create View..."}},
         {QStringLiteral("aCreateProcedure"), {"sCreateProcFromQuery", "Create Procedure..."}},
+        {QStringLiteral("aPurgeDatabase"), {"sPurgeDatabase", "Purge Database..."}},
+        {QStringLiteral("aPrintMetadata"), {"sPrintMetadata", "Print Metadata..."}},
+        {QStringLiteral("aHtmlReport"), {"sHTMLReport", "HTML Report..."}},
+        {QStringLiteral("aToDoList"), {"sToDoList", "To-Do List"}},
+        {QStringLiteral("aGrantManager"), {"sGrantManager", "Grant Manager"}},
+        {QStringLiteral("aCreateSIUDProcs"), {"sCreateSIUDProcs", "Create SIUD Procedures..."}},
     };
     const auto found = captions.constFind(action);
-    if (found == captions.constEnd())
-        return action.mid(1);
+    if (found == captions.constEnd()) {
+        // An action without a caption of its own shows its name as words: "aServerLog" "Server Log".
+        static const QRegularExpression wordStart(QStringLiteral("(?<=[a-z])(?=[A-Z])"));
+        return action.mid(1).split(wordStart).join(QLatin1Char(' '));
+    }
     return Loc(found->first, found->second);
 }
 

@@ -3,6 +3,7 @@
 #include "explorer/ExplorerAssistant.h"
 #include "explorer/ExplorerCommandTable.h"
 #include "explorer/ExplorerRules.h"
+#include "servers/IFExplorerActions.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "sqleditor/BaseEditFm.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -537,4 +539,29 @@ TEST_F(ExplorerCommandsTest, DropObjectsDropsTheEntriesTreeNodesAndKeepsTheTrees
     commands.DropObjects(&entries.List);
     EXPECT_EQ(Questions, QStringList{"Are you sure you wish to delete selected scripts?"});
     EXPECT_EQ(Explorer->MainTree()->FocusedNode(), LocalRoot);
+}
+
+// Every Tasks menu caption reads as words: none is an action's name run together
+// ("PurgeDatabase"), whatever the object's kind or the database's state.
+TEST(ExplorerTasksMenu, EveryCaptionReadsAsWords)
+{
+    const QRegularExpression glued(QStringLiteral("[a-z][A-Z]"));
+    TTaskMenuContext context;
+    context.IsVisible = [](const QString&) { return true; };
+    QStringList bad;
+    for (int32_t kind = nkConnectedDatabase; kind <= nkDatabasePayload; ++kind)
+        for (bool connected : {false, true}) {
+            context.Connected = connected;
+            for (const TTaskMenuItem& item : BuildTasksMenu(kind, context)) {
+                const QString caption =
+                    item.Caption.isEmpty() ? TaskActionCaption(item.Action) : item.Caption;
+                if (caption.contains(glued) || caption.isEmpty())
+                    bad << item.Action + QStringLiteral(": ") + caption;
+            }
+        }
+    bad.removeDuplicates();
+    EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
+    EXPECT_EQ(TaskActionCaption(QStringLiteral("aPurgeDatabase")), "Purge Database...");
+    // A name without a caption of its own still shows as words.
+    EXPECT_EQ(TaskActionCaption(QStringLiteral("aServerLog")), "Server Log");
 }
