@@ -485,13 +485,13 @@ void TfmBaseMain::CreateMainActions()
     // Tools
     AddAction(QStringLiteral("aSQLEditor"), tools, QStringLiteral("Show SQL &Editor"), QStringLiteral("F12"),
               QStringLiteral("accessories-text-editor"))
-        ->OnExecute = [this](TAction*) { OpenDatabaseWindow(3, 0); };
+        ->OnExecute = [this](TAction*) { OpenDatabaseWindow(dwkSQLEditor, 0); };
     AddAction(QStringLiteral("aNewSQLEditor"), tools, QStringLiteral("New SQL Editor"), QStringLiteral("Shift+F12"),
               QStringLiteral("document-new"))
-        ->OnExecute = [this](TAction*) { OpenDatabaseWindow(3, 1); };
+        ->OnExecute = [this](TAction*) { OpenDatabaseWindow(dwkSQLEditor, 1); };
     AddAction(QStringLiteral("aPrintMetadata"), tools, QStringLiteral("Print &Metadata"), {},
               QStringLiteral("document-print"))
-        ->OnExecute = [this](TAction*) { OpenDatabaseWindow(1, 0); };
+        ->OnExecute = [this](TAction*) { OpenDatabaseWindow(dwkPrintMetadata, 0); };
     AddCreatorAction(QStringLiteral("aDepTree"), tools, QStringLiteral("Dependency &Tree"),
                      creators::kDependencyTree, QStringLiteral("view-list-details"));
     TAction* users = AddCreatorAction(QStringLiteral("aUserManager"), tools, QStringLiteral("&User Manager"),
@@ -526,14 +526,14 @@ void TfmBaseMain::CreateMainActions()
     AddCreatorAction(QStringLiteral("aExtractMetaData"), tools, QStringLiteral("E&xtract Database..."),
                      creators::kExtractMetadata, QStringLiteral("document-save-as"));
     AddAction(QStringLiteral("aQueryBuilder"), tools, QStringLiteral("Show &Query Builder"), {}, QStringLiteral("view-filter"))->OnExecute =
-        [this](TAction*) { OpenDatabaseWindow(2, 0); };
+        [this](TAction*) { OpenDatabaseWindow(dwkSQLBuilder, 0); };
     TAction* newBuilder = AddAction(QStringLiteral("aNewQueryBuilder"), tools, QStringLiteral("New Query Builder"), {}, QStringLiteral("view-sort"));
     newBuilder->SetTag(1);
-    newBuilder->OnExecute = [this](TAction*) { OpenDatabaseWindow(2, 1); };
+    newBuilder->OnExecute = [this](TAction*) { OpenDatabaseWindow(dwkSQLBuilder, 1); };
     AddCreatorAction(QStringLiteral("aHTMLReport"), tools, QStringLiteral("&HTML Report"), creators::kHTMLReport,
                      QStringLiteral("text-html"));
     AddAction(QStringLiteral("aVisualDD"), tools, QStringLiteral("&Visual Database Designer"), {}, QStringLiteral("applications-development"))->OnExecute =
-        [this](TAction*) { OpenDatabaseWindow(6, 0); };
+        [this](TAction*) { OpenDatabaseWindow(dwkDesigner, 0); };
     AddCreatorAction(QStringLiteral("aDBCompare"), tools, QStringLiteral("&Compare Databases..."),
                      creators::kCompareDatabases);
     AddAction(QStringLiteral("aDBExplorer"), view, QStringLiteral("&DB Explorer"), QStringLiteral("F11"),
@@ -627,7 +627,7 @@ void TfmBaseMain::CreateMainActions()
         ->OnExecute = [this](TAction*) {
         const QList<TMetaDatabase*> all = RegisteredDatabases();
         if (AnyConnected() || all.isEmpty()) {
-            OpenDatabaseWindow(5, 0);
+            OpenDatabaseWindow(dwkToDo, 0);
             return;
         }
         if (FManager)
@@ -637,7 +637,7 @@ void TfmBaseMain::CreateMainActions()
                     return;
                 }
         try {
-            ShowDBDependWindow(5, 0, all.first());
+            ShowDBDependWindow(dwkToDo, 0, all.first());
         } catch (const std::exception& e) {
             ErrorMessage(QString::fromUtf8(e.what()));
         }
@@ -1446,23 +1446,23 @@ void TfmBaseMain::MainActionsUpdate()
     const bool project = IsProjectEntry(current);
     const bool registered = HasDatabases();
     auto hasKind = [](int kind) { return HasCreator(DatabaseWindowCreatorName(kind)); };
-    const bool sqlEditor = (currentConnected || AnyConnected()) && hasKind(3);
+    const bool sqlEditor = (currentConnected || AnyConnected()) && hasKind(dwkSQLEditor);
     set("aSQLEditor", sqlEditor);
     set("aNewSQLEditor", sqlEditor);
     set("aExtractMetaData", registered && HasCreator(creators::kExtractMetadata));
     const bool search = GetServerKind() && GetServerKind()->CanSearchMetadata();
     set("aFindMetadata", search && (sqlEditor || project) && HasCreator(creators::kMetadataSearch));
     set("aHTMLReport", CanMakeHTMLReport() && HasCreator(creators::kHTMLReport));
-    set("aPrintMetadata", CanPrintMetadata() && hasKind(1));
-    set("aVisualDD", currentConnected && hasKind(6));
+    set("aPrintMetadata", CanPrintMetadata() && hasKind(dwkPrintMetadata));
+    set("aVisualDD", currentConnected && hasKind(dwkDesigner));
     const bool plain = currentConnected && !project;
-    set("aQueryBuilder", plain && hasKind(2));
-    set("aNewQueryBuilder", plain && hasKind(2));
+    set("aQueryBuilder", plain && hasKind(dwkSQLBuilder));
+    set("aNewQueryBuilder", plain && hasKind(dwkSQLBuilder));
     set("aDepTree", plain && HasCreator(creators::kDependencyTree));
     set("aGrantManager", plain && HasCreator(creators::kGrantManager));
     set("aNewObject", CanCreateObject() && HasCreator(creators::kNewObject));
     set("aDuplObject", CanCreateObject() && HasCreator(creators::kDuplicateObject));
-    set("aToDo", registered && hasKind(5));
+    set("aToDo", registered && hasKind(dwkToDo));
     set("aDropDB", currentConnected && GetExplorerWindow() != nullptr);
     set("aDisconnectAll", AnyConnected() && GetExplorerWindow() != nullptr);
     set("aCreateDB", HasCreator(creators::kCreateDatabase) ||
@@ -1488,7 +1488,16 @@ void TfmBaseMain::MainActionsUpdate()
             n == QLatin1String("aGrantManager") || n == QLatin1String("aNewObject") ||
             n == QLatin1String("aDuplObject") || n == QLatin1String("aSelectLanguage"))
             continue;
-        a->setEnabled(HasCreator(creator));
+        const bool available = HasCreator(creator);
+        a->setEnabled(available);
+        // A command whose window this server kind has none of says so where it stays greyed.
+        if (!available) {
+            a->SetHint(Loc("sNotForServerKind", "Not available for this server kind"));
+            a->setProperty("NoCreatorHint", true);
+        } else if (a->property("NoCreatorHint").toBool()) {
+            a->SetHint({});
+            a->setProperty("NoCreatorHint", false);
+        }
     }
     // Enabled only with a dialog to open.
     set("aEnvOpt", GetServerKind() && GetServerKind()->HasOptionsDialog());

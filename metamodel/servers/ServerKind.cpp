@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 #include <QRegularExpression>
 
@@ -11,6 +12,8 @@
 namespace harlock {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCreators, "harlock.creators", QtWarningMsg)
 
 IServerKind* gServerKind = nullptr;
 IClassFactory* gClassFactory = nullptr;
@@ -323,8 +326,10 @@ QStringList CheckCreatorSlots()
     for (const QString& name : creators::AllSlots())
         if (!table.Forms.contains(name))
             missing << name;
-    qDebug("creator slots no library installed: %s",
-           qPrintable(missing.join(QStringLiteral(", "))));
+    // Off unless asked for (QT_LOGGING_RULES="harlock.creators.debug=true"): most slots
+    // are overridden by a server kind's own factory, so a normal start has nothing to say.
+    qCDebug(lcCreators, "creator slots no library installed: %s",
+            qPrintable(missing.join(QStringLiteral(", "))));
     return missing;
 }
 

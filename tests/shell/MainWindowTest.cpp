@@ -392,6 +392,21 @@ TEST_F(MainWindowTest, NoCommandLooksEnabledWithoutWhatItRuns)
     SetExplorerWindow(nullptr);
 }
 
+TEST_F(MainWindowTest, ACommandWithoutAWindowForThisServerKindSaysSoInItsHint)
+{
+    TfmMain* main = Create(true);
+    main->UpdateActions();
+    TAction* instances = main->Action(QStringLiteral("aInstanceManager"));
+    ASSERT_NE(instances, nullptr);
+    EXPECT_FALSE(instances->isEnabled());
+    EXPECT_EQ(instances->Hint(), "Not available for this server kind");
+    // Once a window is there the command is enabled and the hint goes.
+    Install(creators::kInstanceManager, [](QObject*) -> QObject* { return nullptr; });
+    main->UpdateActions();
+    EXPECT_TRUE(instances->isEnabled());
+    EXPECT_NE(instances->Hint(), "Not available for this server kind");
+}
+
 TEST_F(MainWindowTest, ADisabledCommandsPictureLooksDisabled)
 {
     // The theme's dark flat pictures stayed dark when disabled: the Environment Options
