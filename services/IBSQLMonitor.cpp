@@ -3,13 +3,13 @@
 #include "services/MonitorWindowSupport.h"
 
 #include "foundation/util/CommonClasses.h"
+#include "foundation/util/StringHelpers.h"
 #include "metamodel/monitor/TolvFIBMonitor.h"
 #include "platform/PasswordMask.h"
 #include "settings/BaseOptions.h"
 #include "settings/IBOptions.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -155,7 +155,7 @@ QStringList TIBSQLMonitor::FormatRecord(const QString& text, int kindByte, const
             body.prepend(QStringLiteral("-- Transaction ID "));
         }
     }
-    QStringList lines = MaskPasswords(body).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QStringList lines = SplitLines(MaskPasswords(body));
     static const QList<int> noGap = {3, 5, 6, 7, 8, 9, 14};
     if (!noGap.contains(kind))
         lines.prepend(QString());

@@ -278,6 +278,24 @@ QString TrimEmptyLines(const QString& text)
     return SkipLeadingEmptyLines(TrimTrailingBlanks(text));
 }
 
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
 QByteArray DequoteString(const QByteArray& text, char quote)
 {
     if (text.size() < 2 || text.at(0) != quote)

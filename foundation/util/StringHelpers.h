@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace harlock {
 
@@ -77,6 +78,8 @@ QString SkipLeadingEmptyLines(const QString& text);
 // Cuts a trailing run of blanks and line breaks before its first line break.
 QString TrimTrailingBlanks(const QString& text);
 QString TrimEmptyLines(const QString& text);
+// The text's lines: CR LF, CR and LF each end one; an ending line break leaves an empty last line.
+QStringList SplitLines(const QString& text);
 
 // The leading quoted part of text with doubled quotes reduced, or text unchanged.
 QByteArray DequoteString(const QByteArray& text, char quote);

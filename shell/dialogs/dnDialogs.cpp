@@ -4,6 +4,7 @@
 #include "shell/TolvBaseF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/StringHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -170,7 +170,7 @@ public:
         const QRect wrapped =
             Metrics->boundingRect(QRect(0, 0, half, 0), Qt::TextWordWrap | Qt::TextExpandTabs, Msg);
         int widest = 0;
-        for (const QString& line : Msg.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        for (const QString& line : SplitLines(Msg))
             widest = std::max(widest, LineWidth(*Metrics, line));
         Form->WordWrap = widest > half;
         TextWidth = (Form->WordWrap ? wrapped.width() : widest) + 4;

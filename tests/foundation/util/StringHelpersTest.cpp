@@ -102,3 +102,21 @@ TEST(StringHelpers, QuietExceptions)
 
 } // namespace
 } // namespace harlock
+
+TEST(StringHelpers, SplitLinesEndsALineAtEachLineBreakForm)
+{
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\n", {"a", ""}},
+        {"\r\r\n\n", {"", "", "", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(harlock::SplitLines(QString::fromLatin1(c.text)), c.lines) << c.text;
+}
