@@ -139,16 +139,18 @@ QList<TAssistantRow> UserInfoRows(TIFUser* user)
 TAssistantMode ChooseAssistantMode(int32_t kind, int32_t nodeClass, bool connected, bool erroneous,
                                    const TAssistantSettings& s)
 {
-    if (nodeClass == 1 || nodeClass == 6 || nodeClass >= 9)
-        return amClear;
-    if (nodeClass != 4 && nodeClass != 8)
+    // Hosts, databases and folders list their children.
+    if (nodeClass == ncNone || nodeClass == ncDatabase || nodeClass == ncFolder ||
+        nodeClass == ncSchemaObject || nodeClass == ncDetail)
         return amList;
+    if (nodeClass != ncObject && nodeClass != ncSubObject)
+        return amClear;
     // A user belongs to its host, not to a database.
-    if (nodeClass == 4 && kind == 10)
+    if (nodeClass == ncObject && kind == 10)
         return amUserInfo;
     if (!connected)
         return amClear;
-    if (nodeClass == 8) {
+    if (nodeClass == ncSubObject) {
         if (kind == 4 || s.Obj == 1)
             return amDescription;
         return s.Obj == 0 ? amDDL : amClear;
@@ -533,9 +535,9 @@ bool TExplorerAssistant::Show(TcxTreeListNode* node)
     FMode = ChooseAssistantMode(kind, cls, connected,
                                 IsErroneousPayload(dynamic_cast<const TIFExplorerObject*>(payload)), settings);
     // The DDL frame, and the texts of databases, hosts and folders, are the explorer's own.
-    if (FMode == amDDL || (cls != 4 && cls != 8))
+    if (FMode == amDDL || (cls != ncObject && cls != ncSubObject))
         return false;
-    if (FMode == amList && (cls == 4 || cls == 8)) {
+    if (FMode == amList && (cls == ncObject || cls == ncSubObject)) {
         TMetaObject* object = FindExplorerMetaObject(payload);
         auto* item = qobject_cast<TMetaItem*>(object);
         // What is not read yet (or read again when the options ask) comes from the worker.

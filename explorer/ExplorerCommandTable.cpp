@@ -52,7 +52,7 @@ QVariant AsVariant(QObject* object)
 
 bool IsFolderClass(int32_t nodeClass)
 {
-    return nodeClass == 3 || nodeClass == 5 || nodeClass == 7;
+    return nodeClass == ncFolder || nodeClass == ncSchemaObject || nodeClass == ncDetail;
 }
 
 bool IsScriptFolderKind(int32_t kind)
@@ -140,7 +140,7 @@ QString UserItemText(TExplorerObject* payload, int32_t nodeClass)
     TBaseServer* server = GetBaseServer();
     if (payload && payload->Database) {
         const QString kind = server ? server->GetKindCaption(payload->Kind) : QString();
-        if (nodeClass == 4 || nodeClass == 8)
+        if (nodeClass == ncObject || nodeClass == ncSubObject)
             inner = kind + QStringLiteral(": ") + payload->Name;
         else
             inner = QString::fromUtf8(payload->Database->GetHost()) + QLatin1Char('\\') +
@@ -255,9 +255,9 @@ void TExplorerCommandTable::BuildActions()
             return;
         const int32_t nodeClass = FExplorer->Tree().GetNodeClass(node);
         QStringList order{QStringLiteral("aObjProps")};
-        if (nodeClass == 12)
+        if (nodeClass == ncProject)
             order = {QStringLiteral("aProjectProperties")};
-        else if (nodeClass == 2)
+        else if (nodeClass == ncDatabase)
             order << QStringLiteral("aRegistrationInfo");
         else if (IsHostNodeKind(NodeKind(node)))
             order << QStringLiteral("aHostRegInfo");
@@ -762,7 +762,7 @@ void TExplorerCommandTable::PrepareMenu(int id)
 void TExplorerCommandTable::PrepareScriptMenus(TExplorerObject* payload)
 {
     const TNodeFacts facts = FocusedFacts();
-    const bool scripted = facts.Class == 2 || facts.Class == 4 || facts.Class == 8;
+    const bool scripted = facts.Class == ncDatabase || facts.Class == ncObject || facts.Class == ncSubObject;
     const uint32_t allowed = scripted ? ExplorerAllowedActions(payload) : 0;
     for (QMenu* menu : std::as_const(FScriptMenus))
         for (QAction* action : menu->actions())
@@ -784,7 +784,7 @@ void TExplorerCommandTable::PrepareOperations(const TNodeFacts& facts)
     bool service = false;
     uint32_t allowed = 0;
     if (facts.Object) {
-        service = facts.Service || ((facts.Class == 7 || facts.Class == 8) && facts.ServiceSub);
+        service = facts.Service || ((facts.Class == ncDetail || facts.Class == ncSubObject) && facts.ServiceSub);
         allowed = ExplorerAllowedActions(facts.Object);
     }
     const bool scripts = facts.Object && !folder && !service && allowed != 0 && ScriptDatabase();
@@ -803,7 +803,7 @@ void TExplorerCommandTable::PrepareOperations(const TNodeFacts& facts)
 
 void TExplorerCommandTable::PrepareDatabase(const TNodeFacts& facts)
 {
-    const bool host = facts.Class == 0 || facts.Class == 1;
+    const bool host = facts.Class == ncNone;
     QHash<QAction*, bool> shown;
     for (const char* name : {"aConnectToDb", "aDisconnectFromDB", "aUnregisterDb", "aRegistrationInfo",
                              "aRefresh", "aObjProps", "aDropDB"})
@@ -831,7 +831,7 @@ void TExplorerCommandTable::PrepareDatabase(const TNodeFacts& facts)
 
 void TExplorerCommandTable::PrepareFavoriteObjects(const TNodeFacts& facts)
 {
-    const bool root = facts.Class == 3;
+    const bool root = facts.Class == ncFolder;
     QHash<QAction*, bool> shown;
     for (const char* name : {"aRenameFolder", "aDeleteObject"}) {
         QAction* action = Action(QString::fromLatin1(name));
@@ -847,7 +847,7 @@ void TExplorerCommandTable::PrepareFavoriteQueries(const TNodeFacts& facts)
     const QList<TcxTreeListNode*> selection = tree->Selections();
     bool folder = false, query = false;
     if (selection.size() <= 1) {
-        folder = facts.Kind == nkUserFolder || facts.Class == 3;
+        folder = facts.Kind == nkUserFolder || facts.Class == ncFolder;
         query = !folder;
     } else {
         query = folder = true;
@@ -857,7 +857,7 @@ void TExplorerCommandTable::PrepareFavoriteQueries(const TNodeFacts& facts)
             folder = folder && isFolder;
         }
     }
-    const bool root = facts.Class == 3;
+    const bool root = facts.Class == ncFolder;
     const bool inFavorites = facts.Category == nkFavoriteObjects;
     const bool one = query != folder;
     QHash<QAction*, bool> shown;
@@ -975,7 +975,7 @@ void TExplorerCommandTable::UpdateActions()
     Action(QStringLiteral("aCopyUserItemToClipboard"))->setEnabled(payload != nullptr);
     Action(QStringLiteral("aTestConnect"))->setEnabled(database && !busy);
     Action(QStringLiteral("aCreateDB"))->setEnabled(HasOpener(creators::kCreateDatabase));
-    Action(QStringLiteral("aDropDB"))->setEnabled(database && !busy && facts.Class == 2);
+    Action(QStringLiteral("aDropDB"))->setEnabled(database && !busy && facts.Class == ncDatabase);
     Action(QStringLiteral("aRegistrationInfo"))
         ->setEnabled(database && HasOpener(creators::kDatabaseRegistrationInfo));
     Action(QStringLiteral("aHostRegInfo"))->setEnabled(FExplorer->NodeHost(facts.Node) != nullptr);
@@ -988,7 +988,7 @@ void TExplorerCommandTable::UpdateActions()
     Action(QStringLiteral("aCreateSUIDProcs"))->setEnabled(table && HasOpener(creators::kCreateSIUDProcedures));
     Action(QStringLiteral("aCreateUIDView"))->setEnabled(table && HasOpener(creators::kCreateViewFromTable));
     Action(QStringLiteral("aGrants"))->setEnabled(connected && facts.Object &&
-                                                  (facts.Class == 4 || facts.Class == 6 || facts.Class == 8) &&
+                                                  (facts.Class == ncObject || facts.Class == ncSubObject) &&
                                                   CanRunTaskAction(QStringLiteral("aGrants"), facts.Kind));
     Action(QStringLiteral("aSearchMetadata"))->setEnabled(connected && CanRunTaskAction(QStringLiteral("aSearch")));
     Action(QStringLiteral("aOpenFavInNewSqlEditor"))
@@ -1044,10 +1044,10 @@ void TExplorerCommandTable::ScriptFocused(int target, int32_t statementKind)
 {
     const TNodeFacts facts = FocusedFacts();
     TExplorerObject* object =
-        facts.Class == 2 || facts.Class == 4 || facts.Class == 8 ? facts.Object : nullptr;
+        facts.Class == ncDatabase || facts.Class == ncObject || facts.Class == ncSubObject ? facts.Object : nullptr;
     // The texts need the object's details, which a folder read of names leaves unread: they
     // are read in a worker first.
-    TMetaObject* item = object && facts.Class != 2 && object->Database && object->Database->GetConnected()
+    TMetaObject* item = object && facts.Class != ncDatabase && object->Database && object->Database->GetConnected()
                             ? FindExplorerMetaObject(object)
                             : nullptr;
     if (item && TfmDBExplorer::IsReadInBackground(object->Database))
@@ -1142,7 +1142,7 @@ void TExplorerCommandTable::CreateKind(int32_t kind)
     // A sub-object kind at a sub-object is made for the same owner.
     if (server && payload && server->IsSubObjectKind(kind)) {
         const int32_t nodeClass = FExplorer->Tree().GetNodeClass(node);
-        if (nodeClass == 7 || nodeClass == 8 || server->IsSubObjectKind(payload->Kind)) {
+        if (nodeClass == ncDetail || nodeClass == ncSubObject || server->IsSubObjectKind(payload->Kind)) {
             const int32_t ownerKind = payload->ParentKind >= 0 ? payload->ParentKind : nkTable;
             FExplorer->NewObject(database, ownerKind, kind, payload->GetOwnerCaption(), ownerKind);
             return;

@@ -361,7 +361,7 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
     FTypeAhead.clear();
     TExplorerObject* payload = NodePayload(node);
     const int32_t cls = FTree.GetNodeClass(node);
-    if (!payload || !(cls == 4 || cls == 6 || cls == 8 || cls == 12))
+    if (!payload || !(cls == ncObject || cls == ncSubObject || cls == ncProject))
         return;
     std::unique_ptr<TExplorerObject> object = TExplorerObject::CreateCopy(payload);
     // Without an opener for the kind nothing opens and the node stays.
@@ -498,9 +498,9 @@ void TfmDBExplorer::NewObjectAtFocus()
     if (!node)
         return;
     const int32_t cls = FTree.GetNodeClass(node);
-    if (cls == 9)
+    if (cls == ncUserFolder)
         return;
-    if (cls <= 2) {
+    if (cls <= ncDatabase) {
         CreateDatabase();
         return;
     }

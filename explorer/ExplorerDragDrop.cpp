@@ -163,18 +163,18 @@ bool TExplorerDragDrop::MainTreeDragOver(TcxTreeList* tree, TDragSourceKind sour
     const int32_t draggedClass = shape.GetNodeClass(dragged);
     const int32_t targetClass = shape.GetNodeClass(target);
     // Databases keep to their parent (the explorer does not group databases).
-    if (draggedClass == 2)
-        return dragged->Parent() == target->Parent() && targetClass == 2;
-    if (targetCategory != nkFavoriteObjects || (targetClass != 3 && targetClass != 9)) {
+    if (draggedClass == ncDatabase)
+        return dragged->Parent() == target->Parent() && targetClass == ncDatabase;
+    if (targetCategory != nkFavoriteObjects || (targetClass != ncFolder && targetClass != ncUserFolder)) {
         TBaseServer* server = GetBaseServer();
         TExplorerObject* payload = NodePayload(dragged);
-        return draggedClass == 4 && payload && targetDatabase && draggedDatabase != targetDatabase &&
+        return draggedClass == ncObject && payload && targetDatabase && draggedDatabase != targetDatabase &&
                tree->SelectionCount() <= 1 && targetDatabase->GetConnected() && server &&
                server->IsDatabaseObjectKind(NodeObjectKind(dragged));
     }
     // Into the favourite objects: user folders onto the folder itself; objects, sub-objects
     // and user folders of the same database onto a user folder.
-    const bool accepted = targetClass == 3 ? draggedClass == 9 : (draggedClass == 4 || draggedClass == 8 || draggedClass == 9);
+    const bool accepted = targetClass == ncFolder ? draggedClass == ncUserFolder : (draggedClass == ncObject || draggedClass == ncSubObject || draggedClass == ncUserFolder);
     return accepted && draggedDatabase == targetDatabase && onTarget && !LiesInside(target, dragged) &&
            target != dragged->Parent();
 }
@@ -199,7 +199,7 @@ void TExplorerDragDrop::MainTreeMoveTo(TcxTreeList* tree, TcxTreeListNode* targe
         return;
     }
     TManagerDatabase* targetDatabase = shape.NodeDatabase(target);
-    if (nodes.size() == 1 && shape.GetNodeClass(first) == 4 &&
+    if (nodes.size() == 1 && shape.GetNodeClass(first) == ncObject &&
         shape.NodeDatabase(first) != targetDatabase) {
         std::unique_ptr<TExplorerObject> object = CopyNodeObject(first);
         if (object && targetDatabase) {
@@ -227,7 +227,7 @@ void TExplorerDragDrop::MainTreeMoveTo(TcxTreeList* tree, TcxTreeListNode* targe
         FDropHandled = true;
         return;
     }
-    if (shape.GetNodeClass(target) == 2) {
+    if (shape.GetNodeClass(target) == ncDatabase) {
         tree->BeginUpdate();
         const bool up = target->Index() < first->Index();
         for (TcxTreeListNode* node : nodes) {
@@ -325,7 +325,7 @@ void TExplorerDragDrop::MainTreeDragDrop(TcxTreeList* tree, TDragSourceKind sour
             }
             return;
         }
-        if (dragged->Parent() == target->Parent() && shape.GetNodeClass(dragged) == 2 &&
+        if (dragged->Parent() == target->Parent() && shape.GetNodeClass(dragged) == ncDatabase &&
             MoveDatabaseItem(dragged, target))
             FExplorer->SaveRepository();
         return;
@@ -337,11 +337,11 @@ void TExplorerDragDrop::MainTreeDragDrop(TcxTreeList* tree, TDragSourceKind sour
     TMetaDatabase* current = shape.NodeDatabase(target);
     if (!current && dmGlobal())
         current = dmGlobal()->GetCurrentDatabase();
-    if (targetClass == 3 || targetClass == 9) {
+    if (targetClass == ncFolder || targetClass == ncUserFolder) {
         AddAndSaveFavoriteQuery(target, {}, editorText, current, -1, true);
         return;
     }
-    if (targetClass == 4 && IsFavoriteQueryKind(NodeKind(target))) {
+    if (targetClass == ncObject && IsFavoriteQueryKind(NodeKind(target))) {
         const QString question =
             Loc("sAppendToFavorite", "Append to existing Favorite Query?");
         const int answer =

@@ -749,8 +749,8 @@ TcxTreeListNode* NewFavoriteFolder(TfmDBExplorer* explorer, bool atRoot)
     }
     // An object's folder goes beside it; only folders take new folders.
     const int32_t parentClass = TExplorerTree(parent->TreeList()).GetNodeClass(parent);
-    TcxTreeListNode* under = parentClass == 4 ? parent->Parent() : parent;
-    if (!under || (parentClass != 3 && parentClass != 4 && parentClass != 9))
+    TcxTreeListNode* under = parentClass == ncObject ? parent->Parent() : parent;
+    if (!under || (parentClass != ncFolder && parentClass != ncObject && parentClass != ncUserFolder))
         return nullptr;
     const QString proposed =
         group == nkFavoriteObjects

@@ -319,7 +319,7 @@ void TfmDBExplorer::StartNodeDrag(TcxTreeListNode* node)
 {
     TExplorerNodeData* data = node ? qobject_cast<TExplorerNodeData*>(node->Data()) : nullptr;
     const int32_t cls = FTree.GetNodeClass(node);
-    if (!data || !data->GetPayload() || !(cls == 2 || cls == 4 || cls == 6 || cls == 8))
+    if (!data || !data->GetPayload() || !(cls == ncDatabase || cls == ncObject || cls == ncSubObject))
         return;
     auto* drag = new QDrag(FMainTree);
     QMimeData* mime =
@@ -386,13 +386,13 @@ bool TfmDBExplorer::MainTreeKeyDown(QKeyEvent* event)
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !editing && node) {
         const int32_t cls = FTree.GetNodeClass(node);
-        if (cls == 2) {
+        if (cls == ncDatabase) {
             if (TManagerDatabase* database = FTree.NodeDatabase(node);
                 database && !database->GetConnected())
                 ConnectDatabase(database, true, true);
             return true;
         }
-        if (cls == 4 || cls == 6 || cls == 8) {
+        if (cls == ncObject || cls == ncSubObject) {
             if (aEditObject->isEnabled())
                 aEditObject->trigger();
             return true;
@@ -481,7 +481,7 @@ void TfmDBExplorer::UpdateObjectActions()
                                  facts.Object->Database && facts.Object->Database->GetConnected());
 
     int32_t newKind = -1;
-    if (facts.Class <= 2)
+    if (facts.Class <= ncDatabase)
         newKind = 0;
     else if (facts.Object) {
         newKind = facts.Object->Kind < 0 ? facts.Kind : facts.Object->Kind;
@@ -505,9 +505,9 @@ void TfmDBExplorer::UpdateObjectActions()
     aDeleteFavorite->setEnabled(DeleteFavoriteEnabled(facts, homogeneous));
     const bool inFavorites = facts.Category == nkFavoriteObjects || facts.Category == nkFavoriteQuery;
     aNewSubFolder->setEnabled(!busy && facts.Object &&
-                              ((facts.Category == nkFavoriteObjects && (facts.Class == 3 || facts.Class == 9)) ||
+                              ((facts.Category == nkFavoriteObjects && (facts.Class == ncFolder || facts.Class == ncUserFolder)) ||
                                (facts.Category == nkFavoriteQuery &&
-                                (facts.Class == 3 || facts.Class == 4 || facts.Class == 9))));
+                                (facts.Class == ncFolder || facts.Class == ncObject || facts.Class == ncUserFolder))));
     aNewRootFolder->setEnabled(!busy && facts.Object && inFavorites);
     const bool onQuery = IsFavoriteQueryKind(facts.Kind);
     aCreateFavorite->setEnabled(!busy && facts.Object &&

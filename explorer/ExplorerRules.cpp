@@ -30,7 +30,7 @@ bool In(int32_t value, std::initializer_list<int32_t> list)
 
 bool IsObjectClass(int32_t cls)
 {
-    return cls == 4 || cls == 6 || cls == 8;
+    return cls == ncObject || cls == ncSubObject;
 }
 
 bool ServiceName(const QString& name)
@@ -98,7 +98,7 @@ TNodeFacts GetNodeFacts(const TExplorerTree& tree, TcxTreeListNode* focused,
     facts.Kind = focused ? NodeKind(focused) : 0;
     facts.Class = tree.GetNodeClass(focused);
     facts.Category = tree.GetNodeCategory(focused);
-    facts.Object = facts.Class == 10 ? nullptr : NodePayload(focused);
+    facts.Object = facts.Class == ncWindowList ? nullptr : NodePayload(focused);
     facts.SelectionCount = int(selection.size());
     facts.Multi = selection.size() > 1;
     facts.FirstSelected = selection.isEmpty() ? focused : selection.first();
@@ -106,8 +106,8 @@ TNodeFacts GetNodeFacts(const TExplorerTree& tree, TcxTreeListNode* focused,
         facts.Service = ServiceName(facts.Object ? facts.Object->GetPath() : focused->Texts(0));
     TBaseServer* server = GetBaseServer();
     if (facts.Object && server &&
-        (facts.Class == 7 || facts.Class == 8 ||
-         (facts.Class == 4 && server->IsSubObjectKind(facts.Object->Kind))))
+        (facts.Class == ncDetail || facts.Class == ncSubObject ||
+         (facts.Class == ncObject && server->IsSubObjectKind(facts.Object->Kind))))
         facts.ServiceSub = IsServiceKind(facts.Object->ParentKind == -1 ? 2 : facts.Object->ParentKind) &&
                            ServiceName(facts.Object->GetOwnerCaption());
     if (facts.Multi && facts.Category == nkFavoriteObjects)
@@ -151,9 +151,9 @@ bool CanDropNodeRule(const TNodeFacts& facts)
     if (facts.Multi)
         return IsObjectClass(facts.Class) && !facts.ServiceSub && !facts.FolderInFavorites &&
                DeleteRule(facts.FirstSelected);
-    if (facts.Class == 2 && facts.Node && facts.Object && facts.Object->Kind == pkDatabase)
+    if (facts.Class == ncDatabase && facts.Node && facts.Object && facts.Object->Kind == pkDatabase)
         return true;
-    if (facts.Class == 9 && facts.Category == nkFavoriteObjects)
+    if (facts.Class == ncUserFolder && facts.Category == nkFavoriteObjects)
         return true;
     // The program's own objects may be dropped, never edited.
     return IsObjectClass(facts.Class) && !facts.ServiceSub &&
@@ -162,13 +162,13 @@ bool CanDropNodeRule(const TNodeFacts& facts)
 
 bool CanNewObjectRule(const TNodeFacts& facts)
 {
-    if (!facts.Node || facts.Class > 8)
+    if (!facts.Node || facts.Class > ncSubObject)
         return false;
     TBaseServer* server = GetBaseServer();
-    if ((facts.Class == 3 || facts.Class == 5) && server &&
+    if ((facts.Class == ncFolder || facts.Class == ncSchemaObject) && server &&
         !server->IsObjectOrGroupKind(facts.Category) && !server->IsUserKind(facts.Category))
         return false;
-    if ((facts.Class == 7 || facts.Class == 8) && IsServiceKind(facts.Category) && facts.Object &&
+    if ((facts.Class == ncDetail || facts.Class == ncSubObject) && IsServiceKind(facts.Category) && facts.Object &&
         ServiceName(facts.Object->GetOwnerCaption()))
         return false;
     return CreateInRule(facts.Node);
@@ -178,7 +178,7 @@ bool CanDuplicateNode(const TNodeFacts& facts)
 {
     if (!facts.Node || !facts.Object)
         return false;
-    if (!IsObjectClass(facts.Class) && facts.Class != 12)
+    if (!IsObjectClass(facts.Class) && facts.Class != ncProject)
         return false;
     TBaseServer* server = GetBaseServer();
     return server && server->IsDatabaseObjectKind(facts.Object->Kind) &&
@@ -187,12 +187,12 @@ bool CanDuplicateNode(const TNodeFacts& facts)
 
 bool CanShowObjectProperties(const TNodeFacts& facts)
 {
-    if (!In(facts.Class, {0, 2, 4, 6, 12}))
+    if (!In(facts.Class, {ncNone, ncDatabase, ncObject, ncProject}))
         return false;
-    if (facts.Class == 12)
+    if (facts.Class == ncProject)
         return true;
     TBaseServer* server = GetBaseServer();
-    const int32_t kind = (facts.Class == 4 || facts.Class == 6) && facts.Object
+    const int32_t kind = facts.Class == ncObject && facts.Object
                              ? facts.Object->Kind
                              : facts.Kind;
     return server && server->IsTopLevelKind(kind);
@@ -201,12 +201,12 @@ bool CanShowObjectProperties(const TNodeFacts& facts)
 bool DeleteObjectEnabled(const TNodeFacts& facts)
 {
     return (facts.Category == nkFavoriteObjects || facts.Category == nkFavoriteQuery) &&
-           In(facts.Class, {4, 6, 9});
+           In(facts.Class, {ncObject, ncUserFolder});
 }
 
 bool AddObjectEnabled(const TNodeFacts& facts)
 {
-    return facts.Category == nkFavoriteObjects && In(facts.Class, {3, 9}) && facts.Object &&
+    return facts.Category == nkFavoriteObjects && In(facts.Class, {ncFolder, ncUserFolder}) && facts.Object &&
            facts.Object->Database;
 }
 
@@ -221,7 +221,7 @@ bool CanExportNodeData(const TNodeFacts& facts)
 {
     TBaseServer* server = GetBaseServer();
     return facts.Node && server && server->CanExportKindData(facts.Kind) &&
-           (facts.Class == 4 || facts.Class == 6) && facts.SelectionCount <= 1;
+           facts.Class == ncObject && facts.SelectionCount <= 1;
 }
 
 int32_t CreateButtonKind(const TNodeFacts& facts, int32_t windowKind)
@@ -229,13 +229,13 @@ int32_t CreateButtonKind(const TNodeFacts& facts, int32_t windowKind)
     int32_t kind = 0;
     if (!facts.Node)
         kind = 0;
-    else if (facts.Class == 10)
+    else if (facts.Class == ncWindowList)
         kind = windowKind;
     else
         kind = facts.Kind;
-    if (facts.Node && facts.Class < 3) {
+    if (facts.Node && facts.Class < ncFolder) {
         kind = 0;
-    } else if (facts.Class == 7) {
+    } else if (facts.Class == ncDetail) {
         const int32_t item = GetObjectKindByImageIndex(kind);
         kind = item >= 0 ? item : 2;
     } else if (kind == nkUserFolder) {
@@ -249,7 +249,7 @@ int32_t CreateButtonKind(const TNodeFacts& facts, int32_t windowKind)
         const int32_t item = GetObjectKindByImageIndex(kind);
         if (item >= 0)
             kind = item;
-    } else if ((facts.Class == 4 || facts.Class == 8) && facts.Object) {
+    } else if ((facts.Class == ncObject || facts.Class == ncSubObject) && facts.Object) {
         kind = facts.Object->Kind;
     }
     return kind;
@@ -258,11 +258,11 @@ int32_t CreateButtonKind(const TNodeFacts& facts, int32_t windowKind)
 QString RefreshCaption(const TNodeFacts& facts)
 {
     const QString format = Loc("sRefreshObj", "Refresh %s");
-    if (!facts.Node || facts.Class == 0 || facts.Class == 1)
+    if (!facts.Node || facts.Class == ncNone)
         return Loc("sRefresh", "Refresh");
-    if (facts.Class == 2)
+    if (facts.Class == ncDatabase)
         return Format(format, Loc("sDatabase", "Database"));
-    if (facts.Class == 12)
+    if (facts.Class == ncProject)
         return Format(format, Loc("sProject", "Project"));
     TBaseServer* server = GetBaseServer();
     return Format(format, server ? server->GetKindPluralCaption(facts.Category) : QString());
@@ -282,7 +282,7 @@ void CaptionKindAndName(const TNodeFacts& facts, int32_t& kind, QString& name)
     }
     if (!facts.Node) {
         kind = -1;
-    } else if (facts.Class == 3 || facts.Class == 5 || facts.Class == 7) {
+    } else if (facts.Class == ncFolder || facts.Class == ncSchemaObject || facts.Class == ncDetail) {
         const int32_t item = GetObjectKindByImageIndex(facts.Kind);
         kind = item >= 0 ? item : facts.Kind;
     } else {
@@ -351,7 +351,7 @@ bool KeepMultiSelection(const TExplorerTree& tree, const QList<TcxTreeListNode*>
     const int32_t category = tree.GetNodeCategory(selection.first());
     const int32_t cls = tree.GetNodeClass(selection.first());
     if (category == nkFavoriteObjects) {
-        if (cls == 7)
+        if (cls == ncDetail)
             return false;
     } else if (!IsObjectClass(cls)) {
         return false;
@@ -365,26 +365,26 @@ bool KeepMultiSelection(const TExplorerTree& tree, const QList<TcxTreeListNode*>
 
 TExplorerMenu ContextMenuFor(const TNodeFacts& facts, bool homogeneous, bool projectsTree)
 {
-    if (facts.Class == 9 && facts.Object && facts.Object->Kind == pkTabPlaceholder)
+    if (facts.Class == ncUserFolder && facts.Object && facts.Object->Kind == pkTabPlaceholder)
         return emNone;
     if (projectsTree)
         return emDBProjects;
-    if (facts.Class <= 2)
+    if (facts.Class <= ncDatabase)
         return emDatabase;
     if (facts.Category == nkFavoriteQuery ||
         (facts.Category == nkFavoriteObjects &&
          In(facts.Kind, {nkFavoriteQuery, nkStoredFavoriteQuery}) && homogeneous))
         return emFavoriteQueries;
-    if ((facts.Class == 3 || facts.Class == 4) &&
+    if ((facts.Class == ncFolder || facts.Class == ncObject) &&
         In(facts.Kind, {nkLocalScriptsFolder, nkLocalScript, nkSharedScriptsFolder,
                         nkSharedScript, nkReadOnlySharedScript}))
         return emScripts;
-    if (facts.Class == 9 || (facts.Class == 3 && facts.Kind == nkFavoriteObjects) ||
+    if (facts.Class == ncUserFolder || (facts.Class == ncFolder && facts.Kind == nkFavoriteObjects) ||
         (facts.Category == nkFavoriteObjects && !homogeneous))
         return emFavoriteObjects;
-    if (facts.Class == 10)
+    if (facts.Class == ncWindowList)
         return emWindowList;
-    if (facts.Class == 11)
+    if (facts.Class == ncDeepNode)
         return emNone;
     return emOperations;
 }
@@ -402,7 +402,7 @@ int NodeChildCount(const TExplorerTree& tree, TcxTreeListNode* node)
 {
     if (!node || node->childCount() == 0 || IsNodeUnloaded(node))
         return 0;
-    if (tree.GetNodeClass(node) != 0)
+    if (tree.GetNodeClass(node) != ncNone)
         return node->childCount();
     int connected = 0;
     for (int i = 0; i < node->childCount(); ++i) {
@@ -427,20 +427,20 @@ void DescribeNodeCell(const TExplorerTree& tree, TcxTreeListCustomDrawInfo& info
     }
     const int32_t cls = tree.GetNodeClass(node);
     const TExplorerObject* payload = NodePayload(node);
-    if (cls == 9 && payload && payload->Kind == pkTabPlaceholder) {
+    if (cls == ncUserFolder && payload && payload->Kind == pkTabPlaceholder) {
         info.TextColor = palette.color(QPalette::Dark);
         return;
     }
-    if (cls == 2) {
+    if (cls == ncDatabase) {
         // Bold as the node shows it: the connected kind, or a database that is connected.
         TManagerDatabase* database = tree.NodeDatabase(node);
         if (NodeKind(node) == nkConnectedDatabase || (database && database->GetConnected()))
             info.Font.setBold(true);
     }
-    if (In(cls, {0, 1, 3, 5, 7, 9}) && node->childCount() > 0) {
+    if (In(cls, {ncNone, ncFolder, ncSchemaObject, ncDetail, ncUserFolder}) && node->childCount() > 0) {
         const int count = NodeChildCount(tree, node);
         info.Font.setBold(count > 0);
-        if (count > 0 && !(cls == 0 && node->isExpanded())) {
+        if (count > 0 && !(cls == ncNone && node->isExpanded())) {
             info.ExtraText = QStringLiteral(" (%1)").arg(count);
             info.ExtraColor = QColor(0, 0, 255);
         }
@@ -459,9 +459,9 @@ TAssistantContent FillAssistantContent(const TExplorerTree& tree, TcxTreeListNod
     if (!node)
         return content;
     int32_t cls = tree.GetNodeClass(node);
-    if (cls == 9)
+    if (cls == ncUserFolder)
         cls = 3;
-    if (cls == 2) {
+    if (cls == ncDatabase) {
         content.Path = node->Texts(0);
     } else {
         QStringList captions;
@@ -481,27 +481,26 @@ TAssistantContent FillAssistantContent(const TExplorerTree& tree, TcxTreeListNod
         }
     };
     switch (cls) { // the node class of GetNodeClass, not a kind
-    case 0:
-    case 1: {
+    case ncNone: {
         content.Columns = {Loc("sDatabases", "Databases")};
         TcxTreeListNode* host = node;
-        while (host && tree.GetNodeClass(host) > 1)
+        while (host && tree.GetNodeClass(host) != ncNone)
             host = host->Parent();
         for (int i = 0; host && i < host->childCount(); ++i) {
             TcxTreeListNode* child = host->Items(i);
-            if (tree.GetNodeClass(child) == 2)
+            if (tree.GetNodeClass(child) == ncDatabase)
                 content.Rows << TAssistantRow{child->Texts(0), {}, NodeKind(child)};
         }
         break;
     }
-    case 2:
+    case ncDatabase:
         content.Columns = {Loc("sObjects", "Objects"), Loc("sCount", "Count")};
         copyChildren(node, true);
         break;
-    case 3:
-    case 5:
-    case 7:
-    case 12:
+    case ncFolder:
+    case ncSchemaObject:
+    case ncDetail:
+    case ncProject:
         content.Columns = {node->Texts(0)};
         copyChildren(node, false);
         break;

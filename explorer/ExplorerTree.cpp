@@ -601,65 +601,65 @@ int32_t TExplorerTree::GetRootNodeClass(const TcxTreeListNode* node, bool flag) 
 {
     const int32_t kind = NodeKind(node);
     if (flag)
-        return IsContainer(kind) ? 3 : 4;
+        return IsContainer(kind) ? ncFolder : ncObject;
     if (IsDatabaseNodeKind(kind) || GetObjectKindGroup(kind) == ogDatabases)
-        return 2;
-    return IsContainer(kind) ? 3 : 4;
+        return ncDatabase;
+    return IsContainer(kind) ? ncFolder : ncObject;
 }
 
 int32_t TExplorerTree::GetNodeClass(const TcxTreeListNode* node) const
 {
     if (!node)
-        return 0;
+        return ncNone;
     if (WindowListActive)
-        return 10;
+        return ncWindowList;
     const int32_t kind = NodeKind(node);
     const TExplorerObject* payload = NodePayload(node);
     if (kind == -1 && payload && payload->Kind == pkTabPlaceholder)
-        return 9;
+        return ncUserFolder;
     const int32_t group = GetNodeCategory(node);
     const int32_t parentKind = GetParentKind(node);
     TBaseServer* server = Server();
     if (group == nkFavoriteObjects || group == nkFavoriteQuery || group == nkLocalScript ||
         group == nkSharedScript || group == nkReadOnlySharedScript) {
         if (kind == nkUserFolder)
-            return 9;
+            return ncUserFolder;
         if (kind == nkFavoriteObjects || kind == nkFavoriteQueries ||
             kind == nkLocalScriptsFolder || kind == nkSharedScriptsFolder)
-            return 3;
+            return ncFolder;
         if (IsDetail(kind))
-            return 7;
+            return ncDetail;
         if (!IsSubObject(kind))
-            return 4;
-        return IsDetail(parentKind) ? 8 : 4;
+            return ncObject;
+        return IsDetail(parentKind) ? ncSubObject : ncObject;
     }
     if (group == nkConnectedProject || group == nkProject)
-        return 12;
+        return ncProject;
     if (kind == nkConnectedProject || kind == nkProject)
-        return 12;
+        return ncProject;
     switch (GetNodeLevel(node)) { // the depth below the tree's root
     case 0:
     case 1:
         return GetRootNodeClass(node, false);
     case 2:
-        return 4;
+        return ncObject;
     case 3:
         if (parentKind == nkSchema)
-            return 5;
-        return IsSubObject(kind) ? 8 : 7;
+            return ncSchemaObject;
+        return IsSubObject(kind) ? ncSubObject : ncDetail;
     case 4:
         if (server && server->IsKindShownInTree(group, true))
-            return IsSubObject(kind) ? 8 : 4;
-        return 4;
+            return IsSubObject(kind) ? ncSubObject : ncObject;
+        return ncObject;
     case 5:
-        return IsDetail(kind) ? 7 : 8;
+        return IsDetail(kind) ? ncDetail : ncSubObject;
     case 6:
-        return 8;
+        return ncSubObject;
     case 7:
     case 8:
-        return 11;
+        return ncDeepNode;
     default:
-        return 0;
+        return ncNone;
     }
 }
 

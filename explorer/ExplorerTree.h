@@ -124,6 +124,23 @@ enum TSearchDirection { sdPrevious = 0, sdFirst = 1, sdNext = 2 };
 // The caption holds the pattern (at its start with StartWith), upper-cased unless case-sensitive.
 bool MatchesSearch(const QString& caption, const QString& pattern, const TSearchOptions& options);
 
+// What a node is to the commands, the assistant and the painting (GetNodeClass).
+// The values are ordered as the rules compare them; no node has class 1 or 6.
+enum TNodeClass : int32_t {
+    ncNone = 0,         // no node, a host, or a node nine or more levels down
+    ncDatabase = 2,     // a database, also the root of a tab rooted at one
+    ncFolder = 3,       // a kind folder, or a favourites or scripts group's root folder
+    ncObject = 4,       // an object, or an entry of a favourites or scripts group
+    ncSchemaObject = 5, // an object under a schema
+    ncDetail = 7,       // a detail folder
+    ncSubObject = 8,
+    ncUserFolder = 9,   // a user folder of a favourites or scripts group, or a tab's placeholder
+    ncWindowList = 10,  // any node while the window list is shown
+    ncDeepNode = 11,    // a node seven or eight levels down
+    ncProject = 12,
+};
+
+
 // The classification and lookups of one explorer tree.
 class TExplorerTree {
 public:

@@ -5,6 +5,7 @@
 // clicking, the autoincrement objects of the rows; the New Table window and the modal
 // dialog host the frame.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/dialogs/DialogF.h"
@@ -233,7 +234,7 @@ public:
     void UpdateCaption() override;
     void RestoreLayout() override {}
     QString GetObjectName() const override;
-    int32_t GetObjectKind() const override { return 21; }
+    int32_t GetObjectKind() const override { return ogCreateTable; }
     void SetDatabase(TMetaDatabase* database) override;
     QString GetWindowText() const override;
     int32_t GetChildState() const override { return 0; }

@@ -3,6 +3,7 @@
 // The editors of the small objects: a generator and its current value, an exception and its
 // message, a BLOB filter and its library entry; and their openers.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "objeditors/DBObjectF.h"
 #include "shell/TolvBaseF.h"
 
@@ -38,7 +39,7 @@ class TfmViewGenerator : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewGenerator(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override { return 38; }
+    int32_t GetObjectKind() const override { return ogGenerators; }
     int32_t GetObjectType() const override;
     QString GetKindCaption() const override;
     QString GetKindPluralCaption() const override;
@@ -54,7 +55,7 @@ class TfmViewException : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewException(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override { return 48; }
+    int32_t GetObjectKind() const override { return ogExceptions; }
     int32_t GetObjectType() const override;
     QString GetKindCaption() const override;
     QString GetKindPluralCaption() const override;
@@ -72,7 +73,7 @@ class TfmViewBlobFilter : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewBlobFilter(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override { return 51; }
+    int32_t GetObjectKind() const override { return ogBlobFilters; }
     int32_t GetObjectType() const override;
     QString GetKindCaption() const override;
     QString GetKindPluralCaption() const override;

@@ -6,6 +6,7 @@
 // purge). Every change of the four tab frames stays pending in the window's project until
 // one compile runs them.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "dataview/results/ResultsFm.h"
 #include "objeditors/DBObjectF.h"
 #include "objeditors/ExplorerFm.h"
@@ -38,7 +39,7 @@ public:
     explicit TfmTableView(QWidget* parent = nullptr);
     ~TfmTableView() override;
 
-    int32_t GetObjectKind() const override { return 1; }
+    int32_t GetObjectKind() const override { return ogTables; }
     int32_t GetObjectType() const override;
     QString GetKindCaption() const override;
     QString GetKindPluralCaption() const override;

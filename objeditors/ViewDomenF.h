@@ -5,6 +5,7 @@
 // statements are the domain model's, run through the compile dialog. The type, size,
 // character set, collation and array rules are the modal domain editor's.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "objeditors/DBObjectF.h"
 
 class QCheckBox;
@@ -24,7 +25,7 @@ public:
     explicit TfmDomainView(QWidget* parent = nullptr);
     ~TfmDomainView() override;
 
-    int32_t GetObjectKind() const override { return 42; }
+    int32_t GetObjectKind() const override { return ogDomains; }
     int32_t GetObjectType() const override;
     QString GetKindCaption() const override;
     QString GetKindPluralCaption() const override;

@@ -4,6 +4,7 @@
 // to drag from, a message panel with the outcome of Execute and Explain, Create View, the
 // diagram's print preview, and the diagram kept per database and window number.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "shell/BaseDBDependF.h"
 
 #include <memory>
@@ -36,7 +37,7 @@ public:
     ~TfmBaseSQLBuilder() override;
 
     // ---- Child window
-    int32_t GetObjectKind() const override { return 12; }
+    int32_t GetObjectKind() const override { return ogSQLBuilder; }
     TBarManager* GetToolbars() const override { return bm; }
     void SetDatabase(TMetaDatabase* database) override;
     QString GetStorageSection(int index) const override;

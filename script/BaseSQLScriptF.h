@@ -4,6 +4,7 @@
 // statement explorer filled while the text is parsed, the messages of failed statements,
 // the result log, and the runs on the batch thread.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "script/ScriptThreads.h"
 #include "shell/BaseChildWithNavBarF.h"
 
@@ -72,7 +73,7 @@ public:
 
     // ---- Child-window interface ----
     TBarManager* GetToolbars() const override { return bm; }
-    int32_t GetObjectKind() const override { return 11; }
+    int32_t GetObjectKind() const override { return ogSQLScript; }
     QString GetStorageSection(int index) const override;
     bool IsModified() const override { return FModified; }
     QString GetWindowText() const override;

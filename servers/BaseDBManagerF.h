@@ -3,6 +3,7 @@
 // The database registration manager: the databases registered for one host, each with its
 // alias and a "Register" tick, registered or unregistered in one batch.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "servers/IBHostWithListF.h"
 
 #include <QStringList>
@@ -30,7 +31,7 @@ public:
     explicit TfmBaseDBManager(QWidget* parent = nullptr);
     ~TfmBaseDBManager() override;
 
-    int32_t GetObjectKind() const override { return 0; }
+    int32_t GetObjectKind() const override { return ogDatabases; }
     QString GetObjectName() const override;
     void UpdateCaption() override;
 

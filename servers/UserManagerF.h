@@ -3,6 +3,7 @@
 // The user manager: the users of one registered host, added, edited and deleted through
 // the user editor.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "ibmodel/IBMeta.h"
 #include "servers/IBHostWithListF.h"
 
@@ -24,7 +25,7 @@ public:
 
     QString HostName() const { return FHostName; }
     void SetHostName(const QString& host) { FHostName = host; }
-    int32_t GetObjectKind() const override { return 15; }
+    int32_t GetObjectKind() const override { return ogUserManager; }
     QString GetObjectName() const override;
     void UpdateCaption() override;
 

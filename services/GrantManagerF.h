@@ -5,6 +5,7 @@
 // users, its roles are edited on the window's project copy; saving runs the GRANT and
 // REVOKE statements of the differences.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "shell/DBDependToolF.h"
 
 #include <QPointer>
@@ -52,7 +53,7 @@ public:
     // The open window, if any.
     static TfmGrantManager* Instance();
 
-    int32_t GetObjectKind() const override { return 16; }
+    int32_t GetObjectKind() const override { return ogGrantManager; }
     int32_t GetToolObjectKind() const override { return ifobGrant; }
     TPageControl* GetPageControl() const override { return pcGrants; }
     void DatabaseActivated() override;

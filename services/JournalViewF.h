@@ -5,6 +5,7 @@
 // archive up to a sequence. Three settings are read from the database statistics by a
 // worker that the window never waits for.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "shell/DBDependToolF.h"
 
 #include <QPointer>
@@ -70,7 +71,7 @@ public:
     explicit TfmJournalView(QWidget* parent = nullptr);
     ~TfmJournalView() override;
 
-    int32_t GetObjectKind() const override { return 91; }
+    int32_t GetObjectKind() const override { return ogJournals; }
     int32_t GetToolObjectKind() const override;
     bool IsDatabaseListed(TMetaDatabase* database) const override;
     bool IsModified() const override;

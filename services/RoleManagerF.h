@@ -4,6 +4,7 @@
 // the window's project copy; the members dialog; and the explorer's role creation through
 // the compile dialog.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "shell/DBDependToolF.h"
 #include "shell/dialogs/DialogF.h"
 
@@ -45,7 +46,7 @@ public:
     ~TfmRoleManager() override;
     static TfmRoleManager* Instance();
 
-    int32_t GetObjectKind() const override { return 44; }
+    int32_t GetObjectKind() const override { return ogGroupManager; }
     int32_t GetToolObjectKind() const override { return ifobRole; }
     void SetDatabase(TMetaDatabase* database) override;
     void DatabaseActivated() override;

@@ -3,6 +3,7 @@
 // The SQL editor window: one database, its queries as tabs kept in the shared query store,
 // the edit frame, and the results, plan and log pages.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "shell/BaseDBDependF.h"
 #include "sqleditor/EditorQueries.h"
@@ -71,7 +72,7 @@ public:
 
     // ---- Child-window interface ----
     TBarManager* GetToolbars() const override { return bm; }
-    int32_t GetObjectKind() const override { return 10; }
+    int32_t GetObjectKind() const override { return ogSQLEditor; }
     bool IsModified() const override;
     // The window compiles nothing: its inherited Compile command stays hidden.
     bool CanCompile() const override { return false; }

@@ -6,6 +6,7 @@
 // editor or the separate trigger editor window. Everything is a pending change of the
 // owner's model that the owner compiles.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "ibmodel/IBPsqlBuilders.h"
 #include "subeditors/IFSubObjFm.h"
 
@@ -25,7 +26,7 @@ public:
     ~TTriggersFrame() override;
     void AfterConstruction() override;
 
-    int GetObjectKind() const override { return 39; }
+    int GetObjectKind() const override { return ogTriggers; }
     void BuildPopupMenu() override;
     void SetDatabase(TMetaDatabase* database) override;
     void UpdateDescriptionPane() override;

@@ -4,6 +4,7 @@
 // chain of worker steps: each step's completion starts the next unless the window is paused,
 // closing or at a stop, so the window stays responsive throughout.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "script/debug/BreakpointPropsF.h"
 #include "script/debug/DebugEngine.h"
 #include "shell/BaseDBDependF.h"
@@ -57,7 +58,7 @@ public:
     ~TfmBaseDebug() override;
 
     TBarManager* GetToolbars() const override { return bm; }
-    int32_t GetObjectKind() const override { return 47; }
+    int32_t GetObjectKind() const override { return ogFuncDebugger; }
     void SetDatabase(TMetaDatabase* database) override;
     void UpdateCaption() override;
     bool FormCloseQuery() override;
