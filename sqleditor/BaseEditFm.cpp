@@ -376,6 +376,8 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     }
     FMemo = new TSQLUniMemo(syn, this);
     FMemo->setObjectName(QStringLiteral("smmEdit"));
+    // Focusing the frame (a window shown with it as its focus) gives the keyboard to the text.
+    setFocusProxy(FMemo);
     if (FOwnSyn)
         ApplyServerType();
     NoParamStr = Loc("sTTNoParamsExpected", "** No parameters expected **");
@@ -514,6 +516,7 @@ TBaseEditFrame::~TBaseEditFrame()
     // The control and its highlighter go before the analyser the frame may own.
     FMemo->removeEventFilter(this);
     FMemo->viewport()->removeEventFilter(this);
+    setFocusProxy(nullptr);
     delete FMemo;
     FMemo = nullptr;
 }

@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -485,8 +486,10 @@ TEST_F(EditFrameTest, CommandActionsFollowTheCommandTable)
     EXPECT_TRUE(completion.isEnabled());
     EXPECT_TRUE(completion.Run());
     EXPECT_EQ(ran, 1);
-    memo()->clearFocus();
-    Frame->setFocus();
+    // The keyboard elsewhere in the window (the frame itself hands it to its text).
+    QLineEdit elsewhere(Frame->window());
+    elsewhere.show();
+    elsewhere.setFocus();
     completion.Refresh();
     EXPECT_FALSE(completion.isEnabled());
     EXPECT_FALSE(completion.Run());

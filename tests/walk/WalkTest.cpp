@@ -1076,6 +1076,18 @@ TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
     QTest::keyClick(Main(), Qt::Key_F12);
     ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
     EXPECT_EQ(SQLEditor()->GetDatabase(), EmployeeRegistration());
+    // The keyboard is the editor's at once: what is typed right after F12 lands in its text.
+    TfmIBSQLEditor* editor = SQLEditor();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == editor->frmEdit->smmEdit(); }, 5000,
+                        QStringLiteral("the editor's text to have the keyboard focus")))
+        << [] {
+               QString chain;
+               for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+                   chain += QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->objectName() + QLatin1Char(' ');
+               return chain.isEmpty() ? std::string("no focus") : chain.toStdString();
+           }();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("select"));
+    EXPECT_EQ(editor->frmEdit->GetText(), QStringLiteral("select"));
 }
 
 TEST_F(Walk, S09_RunASelect)
