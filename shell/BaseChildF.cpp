@@ -180,7 +180,7 @@ void TfmBaseChild::FormCreate()
 {
     SetWindowIcon();
     TBaseForm::FormCreate();
-    FObjectName.clear();
+    // A name the window's constructor gave (the tool windows' own names) stays.
     UpdateCaption();
     FShortcutsEnabled = true;
     CaptureShortcuts();

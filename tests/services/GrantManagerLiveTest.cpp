@@ -313,3 +313,9 @@ TEST_F(GrantManagerLive, AnOlderServerHasNoDDLPageAndTheShortFilterList)
     EXPECT_EQ(window->ObjectTypeCaptions(), QStringList({"All objects", "Tables", "Views", "Procedures"}));
     EXPECT_EQ(window->tlDDL->Count(), 0);
 }
+
+TEST_F(GrantManagerLive, TheCaptionNamesTheWindowAndItsDatabase)
+{
+    Open();
+    EXPECT_EQ(window->windowTitle(), "Grant Manager - [Grants DB]");
+}
