@@ -20,6 +20,7 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "subeditors/DependencyFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
@@ -596,7 +597,7 @@ bool TfmBaseDBDependObject::FormCloseQuery()
                                      .arg(GetObjectName(), QString::fromUtf8(GetDatabase()->GetAlias()),
                                           Loc("sHasBeenChanged", "has been changed"),
                                           Loc("sSaveChanges", "Save changes?"))
-            : Loc("sSaveChanges", "Save changes?");
+            : QuestionOfWindow(this, Loc("sSaveChanges", "Save changes?"));
     bool dontAsk = false;
     const int answer = ObjectEditorDialogs().YesNoCancelWithCheck(
         text, Loc("sDontAskAgain", "Don't ask again"), dontAsk);

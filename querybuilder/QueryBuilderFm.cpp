@@ -24,6 +24,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqlparse/dialects/Tokenizers.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/DragRegistry.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -992,9 +993,7 @@ bool TQueryBuilderFrame::AskEndTransaction()
     if (tools && tools->DisableTransactConfirm) {
         answer = int(tools->TransactDefaultAction);
     } else {
-        QString message = tr("Commit transaction?");
-        if (QWidget* form = parentWidget(); form && form->isWindow() && !form->windowTitle().isEmpty())
-            message = form->windowTitle() + QStringLiteral(": ") + message;
+        const QString message = QuestionOfWindow(this, tr("Commit transaction?"));
         answer = OnAskTransaction ? OnAskTransaction(message)
                                   : ShowButtonsDialog(message, mtConfirmation,
                                                       {tr("&Commit"), tr("&Rollback"), tr("Cancel")}) -

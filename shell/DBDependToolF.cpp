@@ -16,6 +16,7 @@
 #include "settings/IBOptions.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
 
@@ -210,7 +211,8 @@ bool TfmDBDependTool::AskSaveChanges(bool* keepOpen)
     bool* confirm = SaveObjectConfirmation();
     if (IsClosingFlag() || !confirm || !*confirm || !IsModified())
         return true;
-    const QString text = LocalizeMessage(QStringLiteral("sSaveChanges"), QStringLiteral("Save changes?"));
+    const QString text =
+        QuestionOfWindow(this, LocalizeMessage(QStringLiteral("sSaveChanges"), QStringLiteral("Save changes?")));
     bool dontAsk = false;
     const int answer =
         OnAskSave ? OnAskSave(text, dontAsk)

@@ -247,12 +247,15 @@ TEST_F(SQLBuilderWindowLive, SwitchingDatabasesAsksAboutTheTransactionAndRestore
     ASSERT_TRUE(Execute(window));
     ASSERT_TRUE(window->Frame->InTransaction());
     int asked = 0;
-    window->Frame->OnAskTransaction = [&](const QString&) {
+    QString question;
+    window->Frame->OnAskTransaction = [&](const QString& text) {
         ++asked;
+        question = text;
         return 2;
     };
     window->SetDatabase(other.get());
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(question, QStringLiteral("Query Builder - [qbwindow]: Commit transaction?"));
     EXPECT_EQ(window->GetDatabase(), &db);
     window->Frame->OnAskTransaction = [&](const QString&) { return 1; };
     // The other database has nothing saved: the diagram starts empty; coming back offers

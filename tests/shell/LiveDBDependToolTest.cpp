@@ -57,8 +57,9 @@ protected:
             return applied;
         };
         window = CreateForm<TRolesToolWindow>();
-        window->OnAskSave = [this](const QString&, bool& dontAsk) {
+        window->OnAskSave = [this](const QString& question, bool& dontAsk) {
             ++asked;
+            questions << question;
             dontAsk = false;
             return answer;
         };
@@ -117,6 +118,7 @@ protected:
     QStringList errors;
     QStringList shown;
     int asked = 0;
+    QStringList questions;
     int answer = mrYes;
 };
 
@@ -170,6 +172,8 @@ TEST_F(LiveDBDependTool, ARefusedChangeRestoresTheCopyAndKeepsTheWindow)
     answer = mrYes;
     EXPECT_FALSE(window->FormCloseQuery());
     EXPECT_EQ(asked, 1);
+    // The question names the window it is asked for (a disconnect may ask several windows).
+    EXPECT_EQ(questions.value(0), window->windowTitle() + QStringLiteral(": Save changes?"));
     // Cancel keeps it open too; No closes and discards.
     answer = mrCancel;
     EXPECT_FALSE(window->FormCloseQuery());

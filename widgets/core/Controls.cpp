@@ -8,6 +8,7 @@
 #include <QMetaClassInfo>
 #include <QStandardPaths>
 #include <QVariant>
+#include <QWidget>
 
 namespace harlock {
 
@@ -189,6 +190,20 @@ void SetTag(QObject* object, int32_t tag)
 {
     if (object)
         object->setProperty("Tag", tag);
+}
+
+QString WindowCaptionOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (!w->windowTitle().isEmpty())
+            return w->windowTitle();
+    return {};
+}
+
+QString QuestionOfWindow(const QWidget* widget, const QString& question)
+{
+    const QString caption = WindowCaptionOf(widget);
+    return caption.isEmpty() ? question : caption + QStringLiteral(": ") + question;
 }
 
 QString ControlClassName(const QObject* object)

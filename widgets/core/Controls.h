@@ -46,6 +46,12 @@ void SetTag(QObject* object, int32_t tag);
 // the control's "ControlClassName" class info, else its meta-object class name.
 QString ControlClassName(const QObject* object);
 
+// The caption of the window a control sits in: the title of the nearest of it and its
+// parents that has one (a child window inside the MDI area has one, its frames none).
+QString WindowCaptionOf(const QWidget* widget);
+// A question a window asks, led by that window's caption ("Query Builder - [db]: ...").
+QString QuestionOfWindow(const QWidget* widget, const QString& question);
+
 // Raises EControlThread unless called on the application's thread.
 void CheckMainThread(const char* where);
 
