@@ -137,7 +137,10 @@ private:
     void InputStatement(TIFCompileStatement* statement);
     void RestorePreviousDatabase();
     QString StatementText(TBaseStatement* statement) const;
-    void AutoDDLCommit();
+    // Executes a statement and, under AutoDDL, commits the default transaction retaining.
+    void ExecuteAutoDDL(const QString& text, bool immediate);
+    void SavepointStatement(TIFCompileStatement* statement);
+    static constexpr const char* AutoDDLSavepoint = "HARLOCK$AUTODDL";
 
     // Batches.
     TInsertShape* ShapeFor(const TLiteralInsert& insert);
