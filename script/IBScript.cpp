@@ -156,8 +156,10 @@ TScriptRunRepository* TIBScript::RunRepository() const
 
 void TIBScript::SetDatabase(TScriptDatabase* database)
 {
-    if (database != FDatabase)
+    if (database != FDatabase) {
         ResetShapes();
+        FNoSavepoints = false;
+    }
     TBaseScript::SetDatabase(database);
 }
 
@@ -347,15 +349,27 @@ void TIBScript::ExecuteAutoDDL(const QString& text, bool immediate)
     }
     // A change the server refuses at its commit stays in the transaction, and every
     // later commit fails on it again: a failed statement or commit goes back to the
-    // savepoint, keeping the data changes made before it.
-    transaction->SetSavePoint(QLatin1String(AutoDDLSavepoint));
+    // savepoint, keeping the data changes made before it. Servers without savepoints
+    // commit as they can.
+    bool guarded = !FNoSavepoints;
+    if (guarded) {
+        try {
+            transaction->SetSavePoint(QLatin1String(AutoDDLSavepoint));
+        } catch (const EFIBError& error) {
+            // The statement is unknown there (SQLCODE -104); any other failure stands.
+            if (error.SQLCode() != -104)
+                throw;
+            FNoSavepoints = true;
+            guarded = false;
+        }
+    }
     try {
         ExecuteText(*FQuery, text, immediate);
         FQuery->Close();
         transaction->CommitRetaining();
     } catch (...) {
         try {
-            if (transaction->Active()) {
+            if (guarded && transaction->Active()) {
                 transaction->RollBackToSavePoint(QLatin1String(AutoDDLSavepoint));
                 transaction->ReleaseSavePoint(QLatin1String(AutoDDLSavepoint));
             }

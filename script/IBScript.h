@@ -155,6 +155,8 @@ private:
     bool FSwitched = false;
     int32_t FScriptDialect = 3;
     bool FEndError = false;
+    // The current database's server refused a SAVEPOINT (servers before them).
+    bool FNoSavepoints = false;
     TScriptRunDatabase* FPrevious = nullptr;
     std::unique_ptr<TFIBQuery> FQuery;
     std::vector<std::pair<QString, std::unique_ptr<TFIBTransaction>>> FNamed;
