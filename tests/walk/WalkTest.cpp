@@ -2752,7 +2752,7 @@ TEST_F(Walk, S19e2_ASavepointAndARefusedDropInTheSqlScriptWindow)
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name "
                                                 "starting with 'WALK_SAVEPOINT_'")),
               QStringLiteral("2"));
-    Road().Shot();
+    Road().ShotWindow(script, QStringLiteral("messages"));
     Road().Admin.exec(QStringLiteral("drop view WALK_SAVEPOINT_V"));
     Road().Admin.exec(QStringLiteral("drop table WALK_SAVEPOINT_T"));
     CloseScriptWindowUnsaved(script);
