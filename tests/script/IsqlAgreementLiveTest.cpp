@@ -88,8 +88,8 @@ QList<bool> IsqlOutcomes(const QStringList& statements, const QString& database,
 TEST(IBScriptLive, ScriptsRunAsInIsql)
 {
     HARLOCK_REQUIRE_FB_SERVER();
-    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
-        GTEST_SKIP() << "isql-fb is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+        << "isql-fb not found";
     const FbTestEnv& env = FbTestEnv::get();
     const TIsqlCase cases[] = {
         {"a DROP refused at its AutoDDL commit is undone",
