@@ -156,8 +156,10 @@ TScriptRunRepository* TIBScript::RunRepository() const
 
 void TIBScript::SetDatabase(TScriptDatabase* database)
 {
-    if (database != FDatabase)
+    if (database != FDatabase) {
         ResetShapes();
+        FNoSavepoints = false;
+    }
     TBaseScript::SetDatabase(database);
 }
 
@@ -338,11 +340,44 @@ void TIBScript::ExecuteText(TFIBQuery& query, const QString& text, bool immediat
         query.ExecQuery();
 }
 
-void TIBScript::AutoDDLCommit()
+void TIBScript::ExecuteAutoDDL(const QString& text, bool immediate)
 {
     TFIBTransaction* transaction = DefaultTransaction();
-    if ((AdvOptions & ibsoAutoDDL) && transaction && transaction->Active())
+    if (!(AdvOptions & ibsoAutoDDL) || !transaction || !transaction->Active()) {
+        ExecuteText(*FQuery, text, immediate);
+        return;
+    }
+    // A change the server refuses at its commit stays in the transaction, and every
+    // later commit fails on it again: a failed statement or commit goes back to the
+    // savepoint, keeping the data changes made before it. Servers without savepoints
+    // commit as they can.
+    bool guarded = !FNoSavepoints;
+    if (guarded) {
+        try {
+            transaction->SetSavePoint(QLatin1String(AutoDDLSavepoint));
+        } catch (const EFIBError& error) {
+            // The statement is unknown there (SQLCODE -104); any other failure stands.
+            if (error.SQLCode() != -104)
+                throw;
+            FNoSavepoints = true;
+            guarded = false;
+        }
+    }
+    try {
+        ExecuteText(*FQuery, text, immediate);
+        FQuery->Close();
         transaction->CommitRetaining();
+    } catch (...) {
+        try {
+            if (guarded && transaction->Active()) {
+                transaction->RollBackToSavePoint(QLatin1String(AutoDDLSavepoint));
+                transaction->ReleaseSavePoint(QLatin1String(AutoDDLSavepoint));
+            }
+        } catch (const Exception&) {
+            // The statement's own error is the one to report.
+        }
+        throw;
+    }
 }
 
 void TIBScript::GenericExecute(const QString& text)
@@ -353,13 +388,14 @@ void TIBScript::GenericExecute(const QString& text)
     StartIfNeeded(transaction, false);
     TScriptRunDatabase* db = CurrentRunDatabase();
     FQuery->Close();
+    // A statement still prepared keeps its tables in use, which refuses changes to them.
+    if (FQuery->Prepared())
+        FQuery->FreeHandle();
     FQuery->SetDatabase(db->GetFIBDatabase());
     FQuery->SetTransaction(transaction);
     // Metadata changes leave prepared INSERTs behind.
     ResetShapes();
-    const bool immediate = !HasParameterMarkers(text);
-    ExecuteText(*FQuery, text, immediate);
-    AutoDDLCommit();
+    ExecuteAutoDDL(text, !HasParameterMarkers(text));
     FQuery->Close();
 }
 
@@ -496,6 +532,11 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
     EnsureConnected();
     auto* t = static_cast<TIFTransactionStatement*>(statement);
     const int32_t kind = statement->GetKind();
+    if (kind == skSavepoint || kind == skReleaseSavepoint ||
+        (kind == skRollback && !t->Retain && !t->SavepointName.isEmpty())) {
+        SavepointStatement(statement);
+        return;
+    }
     const QString name = statement->GetArgumentText().trimmed();
     TFIBTransaction* transaction = nullptr;
     if (name.isEmpty())
@@ -530,8 +571,6 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
         if (t->Retain) {
             if (transaction->Active())
                 transaction->RollbackRetaining();
-        } else if (!t->SavepointName.isEmpty()) {
-            transaction->RollBackToSavePoint(t->SavepointName);
         } else {
             end(false);
         }
@@ -553,22 +592,35 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
             throw Exception(
                 Msg("idsTransStarted", "%s is already active").replace(QLatin1String("%s"), what));
         }
+        // Parameters the server refuses leave the transaction as it was for the
+        // statements that start it later.
+        const QStringList previous = transaction->TRParams();
         if (!t->Parameters.isEmpty())
             transaction->SetTRParams(t->Parameters);
-        transaction->StartTransaction();
+        try {
+            transaction->StartTransaction();
+        } catch (...) {
+            transaction->SetTRParams(previous);
+            throw;
+        }
         FTransactionName = name;
         break;
     }
-    case 166:
-        StartIfNeeded(transaction, !name.isEmpty());
-        transaction->SetSavePoint(statement->GetArgumentText());
-        break;
-    case 167:
-        transaction->ReleaseSavePoint(statement->GetArgumentText());
-        break;
     default:
         break;
     }
+}
+
+// SAVEPOINT, RELEASE SAVEPOINT and ROLLBACK TO SAVEPOINT work on the default
+// transaction, sent as written (the name's case, ONLY).
+void TIBScript::SavepointStatement(TIFCompileStatement* statement)
+{
+    TFIBTransaction* transaction = DefaultTransaction();
+    StartIfNeeded(transaction, false);
+    FQuery->Close();
+    FQuery->SetDatabase(CurrentRunDatabase()->GetFIBDatabase());
+    FQuery->SetTransaction(transaction);
+    ExecuteText(*FQuery, StatementText(statement), true);
 }
 
 void TIBScript::DescribeStatement(TIFCompileStatement* statement)
@@ -783,8 +835,7 @@ void TIBScript::AlterDatabaseStatement(TIFDatabaseStatement* statement)
     FQuery->Close();
     FQuery->SetDatabase(CurrentRunDatabase()->GetFIBDatabase());
     FQuery->SetTransaction(transaction);
-    ExecuteText(*FQuery, statement->Parameters.join(QLatin1Char(' ')), FastPath);
-    AutoDDLCommit();
+    ExecuteAutoDDL(statement->Parameters.join(QLatin1Char(' ')), FastPath);
     FQuery->Close();
 }
 

@@ -137,7 +137,10 @@ private:
     void InputStatement(TIFCompileStatement* statement);
     void RestorePreviousDatabase();
     QString StatementText(TBaseStatement* statement) const;
-    void AutoDDLCommit();
+    // Executes a statement and, under AutoDDL, commits the default transaction retaining.
+    void ExecuteAutoDDL(const QString& text, bool immediate);
+    void SavepointStatement(TIFCompileStatement* statement);
+    static constexpr const char* AutoDDLSavepoint = "HARLOCK$AUTODDL";
 
     // Batches.
     TInsertShape* ShapeFor(const TLiteralInsert& insert);
@@ -152,6 +155,8 @@ private:
     bool FSwitched = false;
     int32_t FScriptDialect = 3;
     bool FEndError = false;
+    // The current database's server refused a SAVEPOINT (servers before them).
+    bool FNoSavepoints = false;
     TScriptRunDatabase* FPrevious = nullptr;
     std::unique_ptr<TFIBQuery> FQuery;
     std::vector<std::pair<QString, std::unique_ptr<TFIBTransaction>>> FNamed;

@@ -1007,8 +1007,26 @@ QString TFIBQuery::ParseParams(const QString& sql, QStringList& names)
     out.reserve(sql.size());
     const qsizetype n = sql.size();
     // No parameters in the bodies of PSQL modules; EXECUTE BLOCK has them in
-    // its header only (before the first AS).
-    const QString head = sql.trimmed().left(40).toUpper().simplified();
+    // its header only (before the first AS). The statement's first word comes
+    // after the blanks and comments that the server passes over.
+    qsizetype first = 0;
+    while (first < n) {
+        if (sql[first] == QLatin1Char(' ') || sql[first] == QLatin1Char('\t') ||
+            sql[first] == QLatin1Char('\r') || sql[first] == QLatin1Char('\n')) {
+            ++first;
+        } else if (sql[first] == QLatin1Char('-') && first + 1 < n &&
+                   sql[first + 1] == QLatin1Char('-')) {
+            while (first < n && sql[first] != QLatin1Char('\n'))
+                ++first;
+        } else if (sql[first] == QLatin1Char('/') && first + 1 < n &&
+                   sql[first + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), first + 2);
+            first = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    const QString head = sql.mid(first, 40).toUpper().simplified();
     const bool module =
         head.startsWith(QLatin1String("CREATE ")) || head.startsWith(QLatin1String("ALTER ")) ||
         head.startsWith(QLatin1String("RECREATE ")) || head.startsWith(QLatin1String("SET TERM"));

@@ -704,8 +704,12 @@ void TIBParser::ClassifyCommitRollback(bool commit)
         } else if (Is("RETAIN")) {
             statement->Retain = true;
             return;
-        } else if (!commit && Is("SAVEPOINT")) {
-            if (Next() != lxIdentifier)
+        } else if (!commit && Is("TO")) {
+            // ROLLBACK [WORK] TO [SAVEPOINT] name
+            int32_t code = Next();
+            if (Is("SAVEPOINT") && TokensLeft())
+                code = Next();
+            if (code != lxIdentifier)
                 Erroneous();
             statement->SavepointName = TokenText(true);
         }
@@ -1682,6 +1686,9 @@ void TIBParser::ParseTransactionOptions()
             Expect("TIMEOUT");
             if (Next() != lxNumber)
                 Erroneous();
+            // A lock timeout is a wait; a NO WAIT written beside it stays for the server to refuse.
+            if (!replaced[gWait])
+                add(QStringLiteral("wait"));
             add(QStringLiteral("lock_timeout=") + FTokenText);
         } else if (Is("RESERVING")) {
             reserving = true;

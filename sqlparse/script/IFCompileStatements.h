@@ -28,6 +28,8 @@ enum : int32_t {
     skCommit = 163,
     skRollback = 164,
     skSetTransaction = 165,
+    skSavepoint = 166,
+    skReleaseSavepoint = 167,
     skSetTerm = 172,
     skSetAutoDDL = 173,
     skSetBlobFile = 174,

@@ -8,18 +8,21 @@ class TScanner {
 public:
     TScanner(const QString& text, bool extended) : FText(text), FExtended(extended) {}
 
+    // The blanks of the server's lexer: it refuses other spaces as unknown tokens.
     void SkipBlanks()
     {
         const qsizetype n = FText.size();
         while (FAt < n) {
             const QChar c = FText.at(FAt);
-            if (c.isSpace()) {
+            if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
                 ++FAt;
             } else if (c == u'-' && FAt + 1 < n && FText.at(FAt + 1) == u'-') {
                 while (FAt < n && FText.at(FAt) != u'\n')
                     ++FAt;
             } else if (c == u'/' && FAt + 1 < n && FText.at(FAt + 1) == u'*') {
                 const qsizetype end = FText.indexOf(QLatin1String("*/"), FAt + 2);
+                if (end < 0)
+                    FUnclosed = true;
                 FAt = end < 0 ? n : end + 2;
             } else {
                 break;
@@ -30,7 +33,7 @@ public:
     bool AtEnd()
     {
         SkipBlanks();
-        return FAt >= FText.size();
+        return FAt >= FText.size() && !FUnclosed;
     }
 
     bool Char(char16_t c)
@@ -201,6 +204,7 @@ private:
 
     const QString& FText;
     bool FExtended = false;
+    bool FUnclosed = false;
     qsizetype FAt = 0;
 };
 

@@ -324,6 +324,13 @@ TEST(InsertLiterals, ShapesAndRefusals)
         {"INSERT INTO T (A, B) VALUES (1)", false, "", "", ""},
         {"INSERT INTO T (A) VALUES (1234567890123456789)", false, "", "", ""},
         {"INSERT INTO T (A) SELECT 1 FROM RDB$DATABASE", false, "", "", ""},
+        // Only the server's blanks pass between tokens; an open comment is no end.
+        {"INSERT\tINTO T\r\nVALUES (1) -- note", true, "T", "", "1"},
+        {"INSERT\u00A0INTO T VALUES (1)", false, "", "", ""},
+        {"INSERT INTO T\u2028VALUES (1)", false, "", "", ""},
+        {"INSERT INTO T VALUES\f(1)", false, "", "", ""},
+        {"INSERT INTO T VALUES (1)\v", false, "", "", ""},
+        {"INSERT INTO T VALUES (1) /* open", false, "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -542,6 +542,31 @@ protected:
         }
         return SQLEditor();
     }
+    // Opens an SQL Script window with Ctrl+Shift+S and types the text into its editor;
+    // nullptr when the window did not come.
+    TfmIBSQLScript* OpenScriptWindowWith(const QString& text)
+    {
+        Activate(Main());
+        QTest::keyClick(Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
+        TfmIBSQLScript* script = nullptr;
+        if (!WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+                     QStringLiteral("the SQL Script window")))
+            return nullptr;
+        QWidget* memo = script->frmEdit->smmEdit();
+        QTest::mouseClick(memo, Qt::LeftButton);
+        QTest::keyClicks(memo, text);
+        return script;
+    }
+    // Closes a script window, answering No to the save question.
+    void CloseScriptWindowUnsaved(TfmIBSQLScript* script)
+    {
+        TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                          Press(QStringLiteral("No")));
+        QPointer<TfmIBSQLScript> closing(script);
+        CloseWindow(script);
+        EXPECT_TRUE(save.Wait());
+        EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+    }
     // The main window's New Object on the employee database: the chooser's kind picked, steps
     // run on the chooser first.
     void ChooseNewObject(const QString& kind, const std::function<void(TfmIBNewObject*)>& steps = {})
@@ -2662,17 +2687,12 @@ TEST_F(Walk, S19q_DebugAProcedure)
 // statement fails, its message and summary; then a long script cancelled.
 TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
 {
-    Activate(Main());
-    QTest::keyClick(Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
-    TfmIBSQLScript* script = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
-                        QStringLiteral("the SQL Script window")));
+    TfmIBSQLScript* script =
+        OpenScriptWindowWith(QStringLiteral("CREATE TABLE WALK_SCRIPT_T1 (A INTEGER);\rINSERT INTO WALK_NO_SUCH VALUES (1);\r"
+                                            "CREATE TABLE WALK_SCRIPT_T2 (A INTEGER);\r"));
+    ASSERT_NE(script, nullptr);
     EXPECT_EQ(script->GetDatabase(), EmployeeRegistration());
     QWidget* memo = script->frmEdit->smmEdit();
-    QTest::mouseClick(memo, Qt::LeftButton);
-    const QString text = QStringLiteral("CREATE TABLE WALK_SCRIPT_T1 (A INTEGER);\rINSERT INTO WALK_NO_SUCH VALUES (1);\r"
-                                        "CREATE TABLE WALK_SCRIPT_T2 (A INTEGER);\r");
-    QTest::keyClicks(memo, text);
     ASSERT_TRUE(script->frmEdit->GetText().contains(QStringLiteral("WALK_NO_SUCH")));
     Activate(memo);
     QTest::keyClick(memo, Qt::Key_F9);
@@ -2715,28 +2735,51 @@ TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
         << script->MessageTexts().join(u'\n').toStdString();
 
     // Closed without saving the script.
-    TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
-                      Press(QStringLiteral("No")));
-    QPointer<TfmIBSQLScript> closing(script);
-    CloseWindow(script);
-    EXPECT_TRUE(save.Wait());
-    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+    CloseScriptWindowUnsaved(script);
+}
+
+// A script with a savepoint rolled back to and a DROP the server refuses at its AutoDDL
+// commit: the rows of the savepoint's rollback, one message for the DROP, the table kept.
+TEST_F(Walk, S19e2_ASavepointAndARefusedDropInTheSqlScriptWindow)
+{
+    TfmIBSQLScript* script = OpenScriptWindowWith(
+        QStringLiteral("CREATE TABLE WALK_SAVEPOINT_T (A INTEGER);\r"
+                       "CREATE VIEW WALK_SAVEPOINT_V AS SELECT A FROM WALK_SAVEPOINT_T;\r"
+                       "COMMIT;\rINSERT INTO WALK_SAVEPOINT_T VALUES (1);\rSAVEPOINT P1;\r"
+                       "INSERT INTO WALK_SAVEPOINT_T VALUES (2);\rROLLBACK TO SAVEPOINT P1;\r"
+                       "RELEASE SAVEPOINT P1 ONLY;\rCOMMIT;\rDROP TABLE WALK_SAVEPOINT_T;\r"));
+    ASSERT_NE(script, nullptr);
+    QWidget* memo = script->frmEdit->smmEdit();
+    ASSERT_TRUE(script->frmEdit->GetText().contains(QStringLiteral("DROP TABLE WALK_SAVEPOINT_T")));
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F9);
+    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 5000, QStringLiteral("the script to run")));
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 30000, QStringLiteral("the script run to end")));
+    ASSERT_EQ(script->tlMessages->Count(), 1) << script->MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(script->tlMessages->Items(0)->Texts(0), QStringLiteral("10"));
+    EXPECT_TRUE(script->MessageTexts().value(0).contains(QStringLiteral("WALK_SAVEPOINT_T")))
+        << script->MessageTexts().value(0).toStdString();
+    // Read through the walk's own attachment.
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_SAVEPOINT_T")), QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name "
+                                                "starting with 'WALK_SAVEPOINT_'")),
+              QStringLiteral("2"));
+    Road().ShotWindow(script, QStringLiteral("messages"));
+    Road().Admin.exec(QStringLiteral("drop view WALK_SAVEPOINT_V"));
+    Road().Admin.exec(QStringLiteral("drop table WALK_SAVEPOINT_T"));
+    CloseScriptWindowUnsaved(script);
 }
 
 TEST_F(Walk, S19f_CreateADatabaseFromAScriptWithTheLoginAsked)
 {
     const test::FbTestEnv& env = test::FbTestEnv::get();
     const QString path = env.newDatabasePath(QStringLiteral("walk-script-created"));
-    Activate(Main());
-    QTest::keyClick(Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
-    TfmIBSQLScript* script = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
-                        QStringLiteral("the SQL Script window")));
-    QWidget* memo = script->frmEdit->smmEdit();
-    QTest::mouseClick(memo, Qt::LeftButton);
     // No PASSWORD: the run asks the login.
-    QTest::keyClicks(memo, QStringLiteral("CREATE DATABASE '%1:%2' USER '%3';\rCREATE TABLE WALK_CREATED (A INTEGER);\r")
-                               .arg(env.host, path, env.user));
+    TfmIBSQLScript* script = OpenScriptWindowWith(
+        QStringLiteral("CREATE DATABASE '%1:%2' USER '%3';\rCREATE TABLE WALK_CREATED (A INTEGER);\r")
+            .arg(env.host, path, env.user));
+    ASSERT_NE(script, nullptr);
+    QWidget* memo = script->frmEdit->smmEdit();
     TModalAnswer login(QStringLiteral("the login of the new database"), ByObjectName(QStringLiteral("fmLoginDialog")),
                        [&](QWidget* dialog) {
                            Road().ShotWindow(dialog, QStringLiteral("login"));
@@ -2769,12 +2812,7 @@ TEST_F(Walk, S19f_CreateADatabaseFromAScriptWithTheLoginAsked)
                               &rows));
     EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("1")}}));
     created.drop();
-    TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
-                      Press(QStringLiteral("No")));
-    QPointer<TfmIBSQLScript> closing(script);
-    CloseWindow(script);
-    EXPECT_TRUE(save.Wait());
-    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+    CloseScriptWindowUnsaved(script);
 }
 
 // Tools > SQL Monitor shows, as it runs, the statement the SQL editor executes.

@@ -368,8 +368,11 @@ TEST(IBParser, TransactionOptionsReplaceDefaults)
         {"SET TRANSACTION WAIT SNAPSHOT", {"write", "wait", "concurrency"}},
         {"SET TRANSACTION READ COMMITTED NO RECORD_VERSION",
          {"write", "isc_tpb_nowait", "read_committed", "no_rec_version"}},
+        // A lock timeout waits; NO WAIT beside it is left for the server to refuse.
         {"SET TRANSACTION ISOLATION LEVEL SNAPSHOT TABLE STABILITY LOCK TIMEOUT 5",
-         {"write", "isc_tpb_nowait", "consistency", "lock_timeout=5"}},
+         {"write", "consistency", "wait", "lock_timeout=5"}},
+        {"SET TRANSACTION NO WAIT LOCK TIMEOUT 1",
+         {"write", "read_committed", "rec_version", "nowait", "lock_timeout=1"}},
         {"SET TRANSACTION RESERVING A, B FOR PROTECTED WRITE",
          {"write", "isc_tpb_nowait", "read_committed", "rec_version", "protected", "lock_write=A",
           "protected", "lock_write=B"}},
@@ -384,6 +387,18 @@ TEST(IBParser, TransactionOptionsReplaceDefaults)
         ASSERT_NE(t, nullptr);
         EXPECT_TRUE(t->ErrorText.isEmpty()) << t->ErrorText.toStdString();
         EXPECT_EQ(t->Parameters, c.lines);
+    }
+    const std::pair<const char*, const char*> rollbacks[] = {
+        {"ROLLBACK TO SAVEPOINT S1", "S1"}, {"ROLLBACK WORK TO S1", "S1"},
+        {"ROLLBACK TO \"s 1\"", "s 1"},     {"ROLLBACK WORK", ""}};
+    for (const auto& [sql, savepoint] : rollbacks) {
+        SCOPED_TRACE(sql);
+        TIBParser parser;
+        Parse(parser, QString::fromUtf8(sql) + u';');
+        auto* t = dynamic_cast<TIFTransactionStatement*>(parser.GetIFStatement(0));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Kind, skRollback);
+        EXPECT_EQ(t->SavepointName, QString::fromUtf8(savepoint));
     }
     auto bad = Parse(QStringLiteral("SET TRANSACTION READ;"));
     EXPECT_EQ(bad[0].kind, skUnknown);

@@ -1,0 +1,197 @@
+// The executor against isql: each script runs through both into fresh databases,
+// going on after errors as isql does; which statements fail and the rows left
+// must be the same.
+#include "tests/script/ScriptTestRun.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+struct TIsqlCase {
+    const char* name;
+    // One statement each, with its terminator; the last is followed by nullptr.
+    const char* statements[12];
+    const char* check;
+};
+
+// Successes as "+" and failures as "-", one character a statement.
+QString Outcomes(const QList<bool>& failed)
+{
+    QString text;
+    for (const bool f : failed)
+        text += f ? u'-' : u'+';
+    return text;
+}
+
+// The terminator after a SET TERM statement, else the one before it.
+QString TerminatorAfter(const QString& statement, const QString& terminator)
+{
+    const QString text = statement.trimmed();
+    if (!text.startsWith(QLatin1String("set term "), Qt::CaseInsensitive))
+        return terminator;
+    QString next = text.mid(9).trimmed();
+    next.chop(terminator.size());
+    return next.trimmed();
+}
+
+// Runs the statements through isql-fb with a marker query after each one: the
+// failures reported before a marker belong to the statement before it.
+QList<bool> IsqlOutcomes(const QStringList& statements, const QString& database, QString& output)
+{
+    QTemporaryDir dir;
+    QString input = QStringLiteral("set heading off;\n");
+    QString terminator = QStringLiteral(";");
+    for (const QString& statement : statements) {
+        input += statement + u'\n';
+        terminator = TerminatorAfter(statement, terminator);
+        input += QStringLiteral("select '#MARK' from rdb$database") + terminator + u'\n';
+    }
+    const QString file = dir.filePath(QStringLiteral("case.sql"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(input.toUtf8());
+    }
+    // The login comes from ISC_USER and ISC_PASSWORD in the environment.
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStandardPaths::findExecutable(QStringLiteral("isql-fb")),
+               {QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("-i"), file, database});
+    if (!isql.waitForFinished(120000))
+        return {};
+    output = QString::fromUtf8(isql.readAll());
+    QList<bool> failed(statements.size(), false);
+    qsizetype at = 0;
+    for (const QString& line : output.split(u'\n')) {
+        if (line.trimmed() == QLatin1String("#MARK"))
+            ++at;
+        else if (line.startsWith(QLatin1String("Statement failed")) && at < failed.size())
+            failed[at] = true;
+    }
+    if (at != statements.size())
+        return {};
+    return failed;
+}
+
+TEST(IBScriptLive, ScriptsRunAsInIsql)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+        << "isql-fb not found";
+    const FbTestEnv& env = FbTestEnv::get();
+    const TIsqlCase cases[] = {
+        {"a DROP refused at its AutoDDL commit is undone",
+         {"create table t (a int);", "create view v as select a from t;", "commit;",
+          "drop table t;", "insert into t values (1);", "commit;", nullptr},
+         "select count(*) from t"},
+        {"a refused DDL keeps the rows inserted before it",
+         {"create table t (a int);", "create view v as select a from t;", "commit;",
+          "insert into t values (1);", "drop table t;", "insert into t values (2);", "commit;",
+          nullptr},
+         "select count(*) from t"},
+        {"a lock timeout waits",
+         {"create table t (a int);", "commit;", "set transaction lock timeout 1;",
+          "insert into t values (1);", "commit;", nullptr},
+         "select count(*) from t"},
+        {"a refused SET TRANSACTION leaves the default transaction usable",
+         {"create table t (a int);", "commit;", "set transaction no wait lock timeout 1;",
+          "insert into t values (1);", "commit;", nullptr},
+         "select count(*) from t"},
+        {"a rollback to a savepoint",
+         {"create table t (a int);", "commit;", "insert into t values (1);", "savepoint p1;",
+          "insert into t values (2);", "rollback to savepoint p1;",
+          "release savepoint p1 only;", "commit;", nullptr},
+         "select count(*) from t"},
+        {"a rollback to a savepoint without the word SAVEPOINT",
+         {"create table t (a int);", "commit;", "insert into t values (1);", "savepoint p1;",
+          "insert into t values (2);", "rollback work to p1;", "commit;", nullptr},
+         "select count(*) from t"},
+        {"a table read by a SELECT recreated",
+         {"create table t (id int);", "commit;", "select * from t;", "commit;",
+          "recreate table t (a int);", "commit;", nullptr},
+         "select count(*) from rdb$relation_fields where rdb$relation_name = 'T' and "
+         "rdb$field_name = 'A'"},
+        {"an EXECUTE BLOCK after a comment",
+         {"create table t (n int);", "commit;", "set term ^;",
+          "-- a comment before the block\nexecute block returns (n integer) as begin insert "
+          "into t values (1) returning n into :n; suspend; end^",
+          "set term ;^", "commit;", nullptr},
+         "select count(*) from t"},
+        {"a CREATE PROCEDURE after a comment",
+         {"create table t (n int);", "commit;", "set term ^;",
+          "/* a comment */ -- and another\ncreate procedure p returns (n integer) as begin "
+          "insert into t values (1) returning n into :n; end^",
+          "set term ;^", "commit;", "execute procedure p;", "commit;", nullptr},
+         "select count(*) from t"},
+        {"a no-break space between INSERT tokens",
+         {"create table t (a int);", "commit;", "insert\u00A0into t values (1);",
+          "insert into t values (2);", "commit;", nullptr},
+         "select count(*) from t"},
+        {"a line separator between INSERT tokens",
+         {"create table t (a int);", "commit;", "insert into t\u2028values (1);",
+          "insert into t values (2);", "commit;", nullptr},
+         "select count(*) from t"},
+        {"a form feed between INSERT tokens",
+         {"create table t (a int);", "commit;", "insert into t values\f(1);",
+          "insert into t values (2);", "commit;", nullptr},
+         "select count(*) from t"},
+    };
+    for (const TIsqlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList statements;
+        for (const char* const* s = c.statements; *s; ++s)
+            statements << QString::fromUtf8(*s);
+
+        TScratchDb isqlDb(QStringLiteral("isql_case"));
+        ASSERT_TRUE(isqlDb.Ok) << isqlDb.Db.error().toStdString();
+        isqlDb.Db.detach();
+        QString output;
+        const QList<bool> expected = IsqlOutcomes(statements, env.remote(isqlDb.Path), output);
+        ASSERT_EQ(expected.size(), statements.size()) << output.toStdString();
+
+        TScratchDb db(QStringLiteral("isql_agree"));
+        ASSERT_TRUE(db.Ok) << db.Db.error().toStdString();
+        QList<std::pair<int, bool>> outcomes;
+        {
+            TScriptTestRun run(db.Path);
+            run.Script.Options = bsoAutostart | bsoAutoConnect | bsoSkipErroneous;
+            run.Script.OnAfterExecute = [&](TBaseScript*, TBaseStatement* statement, bool failed,
+                                            TScriptDatabase*) {
+                outcomes.append({statement ? statement->StartLine : -1, failed});
+            };
+            try {
+                run.RunText(statements.join(u'\n'));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the run ended with: " << e.what();
+            }
+        }
+        std::stable_sort(outcomes.begin(), outcomes.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QList<bool> failed;
+        for (const auto& outcome : outcomes)
+            failed << outcome.second;
+
+        EXPECT_EQ(Outcomes(failed).toStdString(), Outcomes(expected).toStdString())
+            << output.toStdString();
+        ASSERT_TRUE(isqlDb.Db.attach(env.remote(isqlDb.Path)));
+        const QString query = QString::fromUtf8(c.check);
+        EXPECT_EQ(db.Rows(query).join(u'/').toStdString(),
+                  isqlDb.Rows(query).join(u'/').toStdString());
+        db.Db.drop();
+        isqlDb.Db.drop();
+    }
+}
+
+} // namespace
