@@ -1154,8 +1154,13 @@ double TIFDatabase::OnDiskStructureVersion()
 {
     if (!GetConnected())
         return 0.0;
-    TpFIBDatabase* db = GetFIBDatabase();
-    return db->ODSMajor() + db->ODSMinor() / 10.0;
+    // Read with the connection's setup; asked again only when that read failed.
+    if (FOdsMajor < 0) {
+        TpFIBDatabase* db = GetFIBDatabase();
+        FOdsMajor = db->ODSMajor();
+        FOdsMinor = db->ODSMinor();
+    }
+    return FOdsMajor + FOdsMinor / 10.0;
 }
 
 bool TIFDatabase::HasRelationTypes()
