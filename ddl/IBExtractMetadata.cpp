@@ -757,6 +757,7 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
             OrderDataTables();
             WriteTableData(stream);
         }
+        const qint64 sizeAfterData = stream->size();
         if (!Aborted) {
             const std::vector<THeldStatements> statements = std::move(FHeldStatements);
             FHeldStatements.clear();
@@ -782,6 +783,10 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
                         WriteGrants(info.Kind, stream);
             if (stream->size() > sizeAfterDefinitions)
                 WriteAutoDDL(true, stream);
+            // A script with data ends with its COMMIT, whatever runs it.
+            if (DataTables.Count() > 0 && stream->size() > sizeAfterData &&
+                !(AddSetAutoDDL && !AutoDDLOn))
+                WriteText(QStringLiteral("COMMIT WORK;\r\n\r\n"), stream);
         }
     } catch (...) {
         cleanUp();
