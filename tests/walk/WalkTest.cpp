@@ -4431,7 +4431,7 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     EXPECT_TRUE(wizard->laLeftOut->text().contains(QStringLiteral("JOB.LANGUAGE_REQ"))) << wizard->laLeftOut->text().toStdString();
     EXPECT_FALSE(wizard->laLeftOut->text().contains(QStringLiteral("JOB.JOB_REQUIREMENT"))) << wizard->laLeftOut->text().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("extract-summary"));
-    wizard->cbLoadToEditor->setChecked(false);
+    ASSERT_TRUE(wizard->cbLoadToEditor->isChecked());
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 120000, QStringLiteral("the extraction to end")));
     ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
@@ -4447,6 +4447,23 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     Road().ShotWindow(wizard, QStringLiteral("extract-finished"));
     wizard->close();
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    // "Load script to Script Editor": the SQL Script window reads the script as written.
+    QPointer<TfmIBSQLScript> loaded;
+    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+                        QStringLiteral("the SQL Script window with the script")));
+    const QString shown = loaded->frmEdit->GetText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/* "))) << shown.left(200).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("CREATE TABLE COUNTRY"))) << shown.left(1000).toStdString();
+    EXPECT_TRUE(shown.trimmed().endsWith(QStringLiteral("COMMIT WORK;"))) << shown.right(300).toStdString();
+    Road().ShotWindow(loaded, QStringLiteral("extract-script"));
+    {
+        TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                          Press(QStringLiteral("No")));
+        save.SetOptional();
+        CloseWindow(loaded);
+        save.Wait();
+    }
+    EXPECT_TRUE(WaitFor([&] { return loaded.isNull(); }, 5000, QStringLiteral("the SQL Script window to go")));
 
     const test::FbTestEnv& env = test::FbTestEnv::get();
     const QString copyPath = env.newDatabasePath(QStringLiteral("walk-extract-copy"));
