@@ -11,6 +11,7 @@
 #include "shell/dialogs/BlobFileWithArrayFm.h"
 #include "shell/dialogs/ScriptDestinationFm.h"
 #include "shell/wizards/ProgressFm.h"
+#include "tests/ddl/extract/ExtractLiveSupport.h"
 #include "tests/reports/ReportTestSupport.h"
 #include "tests/servers/ServersTestSupport.h"
 #include "tests/support/Eventually.h"
@@ -20,10 +21,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,22 +50,6 @@ public:
 private:
     TMetaDatabase* FDatabase;
 };
-
-// isql-fb over a connection with a script file; its output, empty on success.
-QString RunIsqlScript(const QString& script, const QString& connection)
-{
-    const FbTestEnv& env = FbTestEnv::get();
-    QProcess isql;
-    isql.start(QStandardPaths::findExecutable(QStringLiteral("isql-fb")),
-               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), env.user,
-                QStringLiteral("-password"), env.password, QStringLiteral("-i"), script, connection});
-    if (!isql.waitForFinished(300000))
-        return QStringLiteral("isql-fb did not finish");
-    const QByteArray error = isql.readAllStandardError();
-    if (isql.exitCode() != 0 || !error.isEmpty())
-        return QString::fromUtf8(error + isql.readAllStandardOutput());
-    return {};
-}
 
 // The figures a rebuild must keep: the rows of every table and the non-null BLOB values.
 QStringList Figures(IscTestDb& db)
@@ -119,13 +102,7 @@ protected:
         ASSERT_TRUE(FSourceError.isEmpty()) << FSourceError.toStdString();
         // The program's "Database default" of script files.
         TScriptDestinationFrame::DatabaseCharsetHook() = DatabaseDefaultCharsetType;
-        const FbTestEnv& env = FbTestEnv::get();
-        Database.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        Database->SetAlias("Employee");
-        Database->SetHost(env.host.toUtf8());
-        Database->SetName(FSourcePath.toUtf8());
-        Database->SetLogin(env.user.toUtf8());
-        Database->SetPassword(env.password.toUtf8());
+        Database = ExtractTestRegistration(FSourcePath);
         Database->SetCharSet("NONE");
         Database->ClearModifications(false);
         ASSERT_TRUE(Database->Connect());
@@ -239,8 +216,11 @@ TEST_F(EmployeeExtractWizard, AllMetadataAndDataRebuildTheDatabaseAndSayWhatThey
         IscTestDb copy;
         ASSERT_TRUE(copy.create(env.remote(copyPath), QStringLiteral("NONE"))) << copy.error().toStdString();
         copy.detach();
-        const QString isql = RunIsqlScript(script, env.remote(copyPath));
-        EXPECT_TRUE(isql.isEmpty()) << isql.toStdString();
+        QString isql;
+        EXPECT_TRUE(RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"), script,
+                                 env.remote(copyPath)},
+                                &isql))
+            << isql.toStdString();
         ASSERT_TRUE(copy.attach(env.remote(copyPath)));
         // Every row, and the BLOB values unless they were left out.
         QStringList expected = sourceFigures;

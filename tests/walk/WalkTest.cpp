@@ -68,6 +68,7 @@
 #include "services/RoleManagerF.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
+#include "tests/ddl/extract/ExtractLiveSupport.h"
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
 #include "services/IBSQLMonF.h"
@@ -183,7 +184,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTimer>
 #include <QTableView>
@@ -4470,14 +4470,10 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     test::IscTestDb copy;
     ASSERT_TRUE(copy.create(env.remote(copyPath), QStringLiteral("NONE"))) << copy.error().toStdString();
     copy.detach();
-    QProcess isql;
-    isql.start(QStandardPaths::findExecutable(QStringLiteral("isql-fb")),
-               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), env.user, QStringLiteral("-password"),
-                env.password, QStringLiteral("-i"), file, env.remote(copyPath)});
-    ASSERT_TRUE(isql.waitForFinished(300000));
-    const QByteArray errors = isql.readAllStandardError();
-    EXPECT_EQ(isql.exitCode(), 0) << errors.toStdString();
-    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    QString isql;
+    EXPECT_TRUE(test::RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"), file, env.remote(copyPath)},
+                                  &isql))
+        << isql.toStdString();
     test::IscTestDb source;
     ASSERT_TRUE(source.attach(Road().EmployeeConnection()));
     QStringList expected = RowAndBlobCounts(source);
