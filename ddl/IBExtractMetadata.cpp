@@ -670,6 +670,7 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
         FDropKeys.clear();
         FHoldingForData = false;
         FHeldForData.clear();
+        FHeldStatements.clear();
         while (FOptionStack.size() > baseDepth)
             PopOptions();
         db->SetTerminator(savedTerminator);
@@ -739,6 +740,7 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
 
         FHoldingForData = true;
         FHeldForData.clear();
+        FHeldStatements.clear();
         if (WithDependencies)
             WriteDefinitionsByDependencies(stream);
         else
@@ -755,7 +757,12 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
             OrderDataTables();
             WriteTableData(stream);
         }
+        const qint64 sizeAfterData = stream->size();
         if (!Aborted) {
+            const std::vector<THeldStatements> statements = std::move(FHeldStatements);
+            FHeldStatements.clear();
+            for (const THeldStatements& held : statements)
+                WriteDefinitionText(held.Name, held.Code, false, held.Header, held.Text, stream);
             const TDepObjectList held = std::move(FHeldForData);
             FHeldForData.clear();
             for (const TDepObject& object : held)
@@ -776,6 +783,10 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
                         WriteGrants(info.Kind, stream);
             if (stream->size() > sizeAfterDefinitions)
                 WriteAutoDDL(true, stream);
+            // A script with data ends with its COMMIT, whatever runs it.
+            if (DataTables.Count() > 0 && stream->size() > sizeAfterData &&
+                !(AddSetAutoDDL && !AutoDDLOn))
+                WriteText(QStringLiteral("COMMIT WORK;\r\n\r\n"), stream);
         }
     } catch (...) {
         cleanUp();
@@ -1218,7 +1229,8 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
     if (!source)
         return;
     ApplyModeOptions(kind, mode);
-    QString header, body;
+    QString header, text;
+    int code = 0;
     TIFExtractedObject object;
     try {
         if (!source->GetObject(name, object)) {
@@ -1238,17 +1250,15 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
         if (AddComments && info)
             header = BlockComment(
                 FormatHeader(phase == epDrop ? info->Drop : info->Definition, object.Name));
-        const QString text = phase == epDrop ? object.DropText : object.CreateText;
-        const int code = phase == epDrop ? object.DropCode : object.CreateCode;
-        const QStringList statements = SplitScriptStatements(text);
-        for (const QString& statement : statements) {
-            auto item = std::make_unique<TIFCompileBlobStatement>(CompileSequence.get());
-            item->Kind = uint8_t(phase == epDrop ? code : StatementKindOf(statement, code));
-            item->SetSQLText(statement);
-            item->SetArgumentText(object.Name);
-            CompileSequence->AddItem(std::move(item));
+        text = phase == epDrop ? object.DropText : object.CreateText;
+        code = phase == epDrop ? object.DropCode : object.CreateCode;
+        if (phase == epCreate && !object.AfterDataText.isEmpty()) {
+            if (FHoldingForData)
+                FHeldStatements.push_back(
+                    {object.Name, header, object.AfterDataText, object.AfterDataCode});
+            else
+                text += object.AfterDataText;
         }
-        body = text.trimmed();
     } catch (...) {
         RestoreModeOptions(kind, mode);
         throw;
@@ -1256,10 +1266,7 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
     RestoreModeOptions(kind, mode);
     if (OnAfterObject)
         OnAfterObject(this, object.Name, 0);
-    if (!body.isEmpty())
-        WriteText((header.isEmpty() ? QString() : header + QStringLiteral("\r\n")) + body +
-                      QStringLiteral("\r\n\r\n"),
-                  stream);
+    WriteDefinitionText(object.Name, code, phase == epDrop, header, text, stream);
     // Ordered by dependencies, a table's computed columns follow the table: the
     // table's dependencies hold what they use.
     if (FByDependencies && kind == ifobTable && phase == epCreate && mode != 2) {
@@ -1271,6 +1278,24 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
                 WriteObject(field, ifobComputedField, 0, phase, stream);
             }
     }
+}
+
+void TIFMetaData::WriteDefinitionText(const QString& name, int code, bool drop,
+                                      const QString& header, const QString& text,
+                                      QIODevice* stream)
+{
+    for (const QString& statement : SplitScriptStatements(text)) {
+        auto item = std::make_unique<TIFCompileBlobStatement>(CompileSequence.get());
+        item->Kind = uint8_t(drop ? code : StatementKindOf(statement, code));
+        item->SetSQLText(statement);
+        item->SetArgumentText(name);
+        CompileSequence->AddItem(std::move(item));
+    }
+    const QString body = text.trimmed();
+    if (!body.isEmpty())
+        WriteText((header.isEmpty() ? QString() : header + QStringLiteral("\r\n")) + body +
+                      QStringLiteral("\r\n\r\n"),
+                  stream);
 }
 
 void TIFMetaData::WriteDefaultCollations(QIODevice* stream)

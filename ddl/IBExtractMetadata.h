@@ -172,6 +172,9 @@ private:
     void WriteTableData(QIODevice* stream);
     void WriteStatementText(const QString& text, int kind, const QString& objectName,
                             QIODevice* stream);
+    // The statements of one definition into the compile sequence and the script.
+    void WriteDefinitionText(const QString& name, int code, bool drop, const QString& header,
+                             const QString& text, QIODevice* stream);
     QString GetTargetTableName(const QString& name) const;
     std::set<QString>& WorkList(TIFDBObject kind, TIFExtractPhase phase);
     void PushOptions();
@@ -188,6 +191,14 @@ private:
     // here to be written after the data.
     bool FHoldingForData = false;
     TDepObjectList FHeldForData;
+    // Statements of objects already written that wait for the data.
+    struct THeldStatements {
+        QString Name;
+        QString Header;
+        QString Text;
+        int Code;
+    };
+    std::vector<THeldStatements> FHeldStatements;
 };
 
 } // namespace harlock

@@ -254,6 +254,12 @@ bool TIFTablePartExtractSource::GetObject(const QString& name, TIFExtractedObjec
         object.DropText = field->GetDropSQL();
         object.CreateCode = TIFField::sAddingFieldToTable;
         object.DropCode = TIFField::sExecutingStatement;
+        const QString notNull = field->GetComputedNotNullSQL();
+        if (!notNull.isEmpty() && object.CreateText.endsWith(notNull)) {
+            object.CreateText.chop(notNull.size());
+            object.AfterDataText = notNull;
+            object.AfterDataCode = TIFField::sChangingFieldNotNull;
+        }
         return true;
     }
     const auto owner = FOwners.constFind(name);

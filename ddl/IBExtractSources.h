@@ -37,6 +37,10 @@ struct TIFExtractedObject {
     int DropCode = 175;
     // The model object, for OnBeforeObject (may be none).
     QObject* Item = nullptr;
+    // Create statements that wait until the data is loaded (a computed column's NOT NULL:
+    // the server checks it on every insert), with their statement kind code.
+    QString AfterDataText;
+    int AfterDataCode = 175;
 };
 
 // What the extractor knows of one object kind: the names of its user objects

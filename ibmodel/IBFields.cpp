@@ -331,13 +331,21 @@ QString TIFField::GetCreateSQL()
     }
     if (database && database->DefinitionOptions().testFlag(odoFieldAlter)) {
         const QString table = QuoteName(database, QString::fromUtf8(OwnerName()));
-        text = QStringLiteral("ALTER TABLE %1 ADD %2;\r\n").arg(table, text);
-        // A computed column takes NOT NULL only once it exists.
-        if (!FComputedBy.isEmpty() && FNotNull)
-            text += QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL;\r\n")
-                        .arg(table, QuoteName(database, QString::fromUtf8(GetName())));
+        text = QStringLiteral("ALTER TABLE %1 ADD %2;\r\n").arg(table, text) +
+               GetComputedNotNullSQL();
     }
     return text;
+}
+
+QString TIFField::GetComputedNotNullSQL()
+{
+    // A computed column takes NOT NULL only once it exists.
+    if (FComputedBy.isEmpty() || !FNotNull)
+        return {};
+    TIFDatabase* database = GetIFDatabase();
+    return QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL;\r\n")
+        .arg(QuoteName(database, QString::fromUtf8(OwnerName())),
+             QuoteName(database, QString::fromUtf8(GetName())));
 }
 
 void TIFField::Emit(QString& text, TIFCompileSequence* sequence, int kindCode,

@@ -97,6 +97,9 @@ public:
     bool HasExplicitCollation() const;
     // The column definition of CREATE TABLE and ALTER TABLE ... ADD.
     QString GetCreateSQL();
+    // The statement that makes a computed column NOT NULL once it exists (the last one of
+    // its definition text as an added column); empty for other columns.
+    QString GetComputedNotNullSQL();
     QString GetAddSQL();
     QString GetDropSQL(const QByteArray& name = {});
     QString GetAlterSQL();

@@ -736,8 +736,6 @@ TIFMetaItem* TIFParameter::LoadFromQuery(TFIBQuery& query, int)
     type.SetCharacterSetID(number(14, -1));
     type.SetCharacterSet(type.CharacterSetID() == -1 ? QString() : text(12));
 
-    TMetaObject* owner = parameters->OwnerObject();
-    const bool function = owner && owner->inherits("harlock::TIFFunction");
     // A parameter or a function's result takes the type of a column, of a domain (a
     // system domain too) or TYPE OF a domain; its own implicit domain is no ancestor.
     if (!isNull(26) && !isNull(27)) {
@@ -748,10 +746,9 @@ TIFMetaItem* TIFParameter::LoadFromQuery(TFIBQuery& query, int)
         StoreAncestor(QString(), ifimNone);
     }
 
-    if (function)
-        StoreCollateID(number(13, -1));
-    else
-        StoreCollateID(GetInheritanceMode() != ifimNone ? number(25, -1) : number(13, -1));
+    // A parameter that takes the type of a domain or a column keeps the collation it
+    // declares itself (none when it takes its ancestor's); the others keep their type's.
+    StoreCollateID(GetInheritanceMode() != ifimNone ? number(25, -1) : number(13, -1));
     const bool ownCollation = HasCollation();
     type.UpdateCharsetRequired(ownCollation);
 

@@ -337,11 +337,14 @@ void TfmExtractMetadata::BuildPages()
     InsertPage(tsOptions, QStringLiteral("Select additional options for destination script "));
 
     laReady->setText(QStringLiteral("Click \"Run\" to start extraction."));
+    laLeftOut = Label(tsFinish, "laLeftOut", "");
+    laLeftOut->hide();
     ProgressFrame = new TProgressFrame(tsFinish);
     ProgressFrame->ShowPercentInCaption = true;
     cbLoadToEditor = NewNamedCheck(tsFinish, "cbLoadToEditor", "&Load script to Script Editor");
     cbLoadToEditor->setChecked(true);
     auto* finish = static_cast<QBoxLayout*>(tsFinish->layout());
+    finish->addWidget(laLeftOut);
     finish->addWidget(ProgressFrame, 1);
     finish->addWidget(cbLoadToEditor);
 
@@ -723,8 +726,24 @@ void TfmExtractMetadata::PageChanged()
     } else if (page == tsOptions) {
         ApplyOptionRules();
         chAddCreate->setFocus();
+    } else if (page == tsFinish) {
+        ShowLeftOutColumns();
     }
     UpdateButtons();
+}
+
+void TfmExtractMetadata::ShowLeftOutColumns()
+{
+    QStringList columns;
+    if (FWorking && !IsProcessing()) {
+        try {
+            columns = LeftOutColumns(*FWorking, TakeChoices(true));
+        } catch (const std::exception&) {
+            // A lost connection says nothing here; the run reports it.
+        }
+    }
+    laLeftOut->setText(columns.isEmpty() ? QString() : LeftOutColumnsText(columns));
+    laLeftOut->setVisible(!columns.isEmpty());
 }
 
 void TfmExtractMetadata::ApplyOptionRules()

@@ -147,6 +147,8 @@ public:
 
     TProgressFrame* ProgressFrame = nullptr;
     QCheckBox* cbLoadToEditor = nullptr;
+    // The BLOB and array columns a run with data leaves out, named before Run.
+    QLabel* laLeftOut = nullptr;
 
 protected:
     void aNextExecute() override;
@@ -166,6 +168,7 @@ private:
     void UpdateDataControls();
     void AddCreateChanged();
     void DefaultFileNames();
+    void ShowLeftOutColumns();
 
     std::unique_ptr<TIFDatabase> FWorking;
     QList<TMetaDatabase*> FDatabases;

@@ -5,6 +5,7 @@
 #include "foundation/locale/VersionInfo.h"
 #include "foundation/util/CompressedFileStream.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "metamodel/servers/ServerKind.h"
 #include "shell/wizards/ProgressFm.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -63,6 +65,54 @@ QString CompressedScriptName(const QString& fileName)
     const QString suffix = info.suffix();
     const QString base = suffix.isEmpty() ? fileName : fileName.left(fileName.size() - suffix.size() - 1);
     return base + QStringLiteral(".ZSQL");
+}
+
+QStringList LeftOutColumns(TIFDatabase& database, const TExtractRunChoices& choices)
+{
+    if (!choices.WithData() || (!choices.BlobNone && choices.Arrays) || !database.GetConnected())
+        return {};
+    const bool allTables = choices.ExtractAll || choices.AllData || (choices.DataSame && choices.AllMeta);
+    QSet<QString> tables;
+    if (!allTables) {
+        const auto selected = choices.Selected.find(ifobTable);
+        const QStringList chosen = !choices.DataSame ? choices.DataTables
+                                   : selected != choices.Selected.end() ? selected->second
+                                                                        : QStringList();
+        if (chosen.isEmpty())
+            return {};
+        tables = QSet<QString>(chosen.begin(), chosen.end());
+    }
+    IServerKind* kind = GetServerKind();
+    QStringList columns;
+    WithInternalQuery(&database, [&](TFIBQuery& query) {
+        query.SetSQLText(QStringLiteral(
+            "select trim(rf.rdb$relation_name), trim(rf.rdb$field_name) "
+            "from rdb$relation_fields rf "
+            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+            "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+            "where ((f.rdb$field_type = 261 and %1 = 1) or "
+            "(coalesce(f.rdb$dimensions, 0) > 0 and %2 = 1)) "
+            "and f.rdb$computed_source is null "
+            "and r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0 "
+            "order by rf.rdb$relation_name, rf.rdb$field_position")
+                             .arg(choices.BlobNone ? 1 : 0)
+                             .arg(choices.Arrays ? 0 : 1));
+        query.ExecQuery();
+        while (!query.Eof()) {
+            const QString table = query.Fields(0).AsString();
+            if (allTables ? !(kind && kind->IsServiceObjectName(table)) : tables.contains(table))
+                columns << table + QLatin1Char('.') + query.Fields(1).AsString();
+            query.Next();
+        }
+        query.Close();
+    });
+    return columns;
+}
+
+QString LeftOutColumnsText(const QStringList& columns)
+{
+    return Tr("sFieldsLeftOut", "These fields are not extracted, their values are written as NULL: %s")
+        .replace(QStringLiteral("%s"), columns.join(QStringLiteral(", ")));
 }
 
 void TExtractMetadataRun::Send(int32_t code, intptr_t value, const QString& text)
@@ -252,6 +302,9 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
         Hook(*extractor, database, choices);
         FillLists(*extractor, database, choices);
         Configure(*extractor, choices);
+        // What the run leaves out is said before it starts.
+        if (const QStringList columns = LeftOutColumns(database, choices); !columns.isEmpty())
+            Send(pmLog, 0, LeftOutColumnsText(columns));
         FOutputFileName = PrepareOutputName(choices);
         const bool secret = choices.AddPassword && (choices.AddCreate || choices.AddConnect);
         if ((secret || choices.ToScriptEditor) && !CreatePrivateFile(FOutputFileName))

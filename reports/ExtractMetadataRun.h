@@ -83,6 +83,14 @@ QString ExtractScriptHeader(const QString& product, const QString& host, const Q
 // The script name of a compressed run: the extension becomes ".ZSQL".
 QString CompressedScriptName(const QString& fileName);
 
+// The columns ("TABLE.COLUMN", in table and column order) of the tables whose data a run
+// writes whose values it leaves out (written as NULL): BLOB columns when it writes no BLOB
+// values, array columns when it writes no arrays. Empty when the run writes no data. One read
+// of the catalogue on the database's connection.
+QStringList LeftOutColumns(TIFDatabase& database, const TExtractRunChoices& choices);
+// The sentence that names them.
+QString LeftOutColumnsText(const QStringList& columns);
+
 class TExtractMetadataRun {
 public:
     // Progress-frame messages (pm… codes) and the stop request; both called on the

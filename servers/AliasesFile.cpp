@@ -156,6 +156,21 @@ bool WriteAliasEntry(const QString& fileName, const QString& oldAlias, const QSt
     return Save(fileName, list, error);
 }
 
+QString DescribeAliasEntryChange(const QString& fileName, const QString& oldAlias,
+                                 const QString& newAlias, const QString& path)
+{
+    TRecpectfulStringList list;
+    if (!QFileInfo(fileName).isFile() || !Load(fileName, list, nullptr))
+        return {};
+    const QString entry = newAlias + QStringLiteral(" = ") + path;
+    if (!oldAlias.isEmpty())
+        for (const QString& line : list.Lines)
+            if (AliasOfEntry(line).compare(oldAlias, Qt::CaseInsensitive) == 0)
+                return QStringLiteral("The line \"%1\" of the aliases file \"%2\" becomes \"%3\".")
+                    .arg(line.trimmed(), fileName, entry);
+    return QStringLiteral("The line \"%1\" is added to the aliases file \"%2\".").arg(entry, fileName);
+}
+
 bool DeleteAliasEntry(const QString& fileName, const QString& alias, const QString& path,
                       QString* error)
 {

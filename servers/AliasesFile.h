@@ -41,6 +41,10 @@ QString FindAliasesFile(const QString& root);
 // with the reason in error when refused or not written (the file is then unchanged).
 bool WriteAliasEntry(const QString& fileName, const QString& oldAlias, const QString& newAlias,
                      const QString& path, QString* error = nullptr);
+// What WriteAliasEntry would change, in words: the line it adds, or the line it replaces and
+// the new one. Empty when the file does not exist.
+QString DescribeAliasEntryChange(const QString& fileName, const QString& oldAlias,
+                                 const QString& newAlias, const QString& path);
 // Deletes the first entry of alias when its path equals path; nothing else changes.
 bool DeleteAliasEntry(const QString& fileName, const QString& alias, const QString& path,
                       QString* error = nullptr);

@@ -144,7 +144,8 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmRegTunnelDBWizard(paren
     AddBuddyRow(loSingleNames, QStringLiteral("C&harset"), charsetRow, cbDBCharset);
     chAliasEdit = new QCheckBox(QStringLiteral("Edit aliases file (only Firebird)"), tsGeneral);
     chAliasEdit->setObjectName(QStringLiteral("chAliasEdit"));
-    chAliasEdit->setChecked(true);
+    // The server's own configuration changes only when asked.
+    chAliasEdit->setChecked(false);
     loSingleGeneral->addRow(chAliasEdit);
 
     // Copies the settings of another registered database.
@@ -605,8 +606,14 @@ void TfmIBRegDBWizard::done(int result)
         if (chAliasEdit->isVisible() && chAliasEdit->isEnabled() && chAliasEdit->isChecked() &&
             !AliasesFileName.isEmpty()) {
             const QString alias = edAlias->text().trimmed();
-            if (!WriteAliasEntry(AliasesFileName, alias, alias, ExtractDatabasePath(name),
-                                 &AliasFileError))
+            const QString path = ExtractDatabasePath(name);
+            // The change is shown before the server's file is written.
+            const QString change = DescribeAliasEntryChange(AliasesFileName, alias, alias, path);
+            if (!change.isEmpty() &&
+                ConfirmMessageDefaultNo(change + QStringLiteral("\n\n") +
+                                        LocalizeString(QStringLiteral("sWriteAliasesFile"),
+                                                       QStringLiteral("Write the aliases file?"))) &&
+                !WriteAliasEntry(AliasesFileName, alias, alias, path, &AliasFileError))
                 WarningMessage(AliasFileError);
         }
     }

@@ -20,7 +20,11 @@ TCharsetType DatabaseDefaultCharsetType(TMetaDatabase* database)
     if (db->GetConnected())
         if (const int charset = QueryDefaultCharset(db); charset != ibcsNONE)
             return IBCharsetToCharsetType(TIBCharset(charset));
-    return IBCharsetToCharsetType(IBCharsetFromName(QString::fromUtf8(db->GetCharSet())));
+    // Without a character set of their own (NONE, OCTETS) texts are written as UTF-8, which
+    // every script reader takes: no 16-bit text without a byte-order mark.
+    const TCharsetType connection =
+        IBCharsetToCharsetType(IBCharsetFromName(QString::fromUtf8(db->GetCharSet())));
+    return connection == ctUndefined ? ctUtf8 : connection;
 }
 
 TServerKindStartup::TServerKindStartup()

@@ -16,7 +16,8 @@ class TIFServer;
 class TMetaDatabase;
 
 // "Database default" of a script file: a connected database's default character set, else
-// (or when it cannot be read) its connection character set; nothing connects for it.
+// (or when it cannot be read) its connection character set, UTF-8 where that is NONE;
+// nothing connects for it.
 TCharsetType DatabaseDefaultCharsetType(TMetaDatabase* database);
 
 // The start-up and shutdown order of the server kind: the model's hooks, the

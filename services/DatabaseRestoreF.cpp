@@ -330,7 +330,8 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     chUseAllSpace = NewNamedCheck(gbGeneral, "chUseAllSpace", "Use all space");
     cbPageSize = new QComboBox(gbGeneral);
     cbPageSize->setObjectName(QStringLiteral("cbPageSize"));
-    cbPageSize->addItems({QStringLiteral("1024"), QStringLiteral("2048"), QStringLiteral("4096"),
+    // Empty at first: the restored database keeps the backup's page size unless one is chosen.
+    cbPageSize->addItems({QString(), QStringLiteral("1024"), QStringLiteral("2048"), QStringLiteral("4096"),
                           QStringLiteral("8192"), QStringLiteral("16384")});
     cbPageSize->setEditable(true);
     int r = 0;
@@ -1020,7 +1021,7 @@ int TfmDatabaseRestore::PageSize() const
 {
     bool ok = false;
     const int size = cbPageSize->currentText().trimmed().toInt(&ok);
-    return ok ? size : 1024;
+    return ok && size > 0 ? size : 0;
 }
 
 std::unique_ptr<TIFDatabase> TfmDatabaseRestore::MakeRegistration() const
@@ -1419,7 +1420,7 @@ void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
     chCommitAfterTable->setChecked(boolKey("CommitAfterTable", chCommitAfterTable->isChecked()));
     chReplaceExisting->setChecked(boolKey("ReplaceExist", chReplaceExisting->isChecked()));
     chUseAllSpace->setChecked(boolKey("UseAllSpace", chUseAllSpace->isChecked()));
-    cbPageSize->setCurrentText(QString::fromUtf8(ini.ReadString(g, "PageSize", "1024")));
+    cbPageSize->setCurrentText(QString::fromUtf8(ini.ReadString(g, "PageSize", "")));
     SetShutdownModeIndex(ini.ReadInteger(g, "ShutdownMode", 0));
     edShWait->setValue(ini.ReadInteger(g, "WaitInterval", 0));
     chRegister->setChecked(boolKey("RegisterAfter", chRegister->isChecked()));

@@ -11,6 +11,7 @@
 #include "shell/wizards/ProgressFm.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -82,6 +83,17 @@ QWidget* FinishedWithErrors()
     return wizard;
 }
 
+// A run with data and the default BLOB choice: the page names what it leaves out.
+QWidget* FinishLeavingFieldsOut()
+{
+    auto* wizard = static_cast<TfmExtractMetadata*>(Extract("tsFinish", true));
+    wizard->laLeftOut->setText(LeftOutColumnsText({QStringLiteral("JOB.JOB_REQUIREMENT"), QStringLiteral("JOB.LANGUAGE_REQ"),
+                                                   QStringLiteral("PROJECT.PROJ_DESC"),
+                                                   QStringLiteral("PROJ_DEPT_BUDGET.QUART_HEAD_CNT")}));
+    wizard->laLeftOut->show();
+    return wizard;
+}
+
 HARLOCK_GALLERY_PAGE("ExtractWizard", "source", [] { return Extract("tsBegin"); });
 HARLOCK_GALLERY_PAGE("ExtractWizard", "destination", [] { return Extract("tsFile"); });
 HARLOCK_GALLERY_PAGE("ExtractWizard", "components", [] { return Extract("tsTarget"); });
@@ -90,6 +102,7 @@ HARLOCK_GALLERY_PAGE("ExtractWizard", "blobs", [] { return Extract("tsBlob", tru
 HARLOCK_GALLERY_PAGE("ExtractWizard", "data-tables", [] { return Extract("tsDataObjects"); });
 HARLOCK_GALLERY_PAGE("ExtractWizard", "options", [] { return Extract("tsOptions", true); });
 HARLOCK_GALLERY_PAGE("ExtractWizard", "finish", [] { return Extract("tsFinish"); });
+HARLOCK_GALLERY_PAGE("ExtractWizard", "finish-fields-left-out", [] { return FinishLeavingFieldsOut(); });
 HARLOCK_GALLERY_PAGE("ExtractWizard", "finished-with-errors", [] { return FinishedWithErrors(); });
 
 } // namespace

@@ -39,6 +39,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 
@@ -676,6 +677,81 @@ TEST_F(LiveRegisterWizard, RegistersTheDatabaseOnANewHost)
         << database->ReportDir.toStdString();
     EXPECT_TRUE(database->AutoConnect);
     EXPECT_TRUE(LoadMRUList(QStringLiteral("DBFiles")).contains(Path));
+}
+
+TEST_F(LiveRegisterWizard, TheAliasesFileIsWrittenOnlyWhenAskedAndAfterItsChangeIsShown)
+{
+    const FbTestEnv& env = FbTestEnv::get();
+    // A private root folder stands for the server's: its alias file is the test's own.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString file = root.filePath(QStringLiteral("databases.conf"));
+    const QByteArray original = "# aliases\nother = /data/other.fdb\n";
+    auto read = [&] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(original);
+    }
+    struct Case {
+        const char* Alias;
+        bool Tick;
+        bool Yes;
+    } cases[] = {{"untouched", false, false}, {"declined", true, false}, {"confirmed", true, true}};
+    QByteArray expected = original;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Alias);
+        const QString alias = QString::fromLatin1(c.Alias);
+        Boxes.clear();
+        RecordMessageBoxes(Boxes, c.Yes);
+        auto* wizard = CreateForm<TfmIBRegDBWizard>();
+        std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+        TIFDatabase* database = Repository()->AddIFDatabase();
+        bool newHost = false;
+        QTimer::singleShot(0, wizard, [&] {
+            QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+            ASSERT_EQ(wizard->ActivePage(), wizard->tsBegin);
+            FillNewHost(wizard, env.host, QStringLiteral("3050"));
+            TIFConnectFrame* frame = wizard->frmConnect;
+            frame->StartIdentification(3);
+            ASSERT_TRUE(frame->WaitForIdentification(false));
+            ASSERT_EQ(frame->GetServerKind(), skFirebird);
+            // The private folder stands for the root folder the identification found.
+            frame->SetRootDirectory(root.path());
+            for (int page = 0; page < 5 && wizard->ActivePage() != wizard->tsFinish; ++page)
+                QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+            ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+            QTest::keyClicks(wizard->cbDBName->lineEdit(), Path);
+            wizard->CharsetTimer->stop();
+            // The box is offered for the server's file, unticked.
+            EXPECT_TRUE(wizard->chAliasEdit->isVisible());
+            EXPECT_TRUE(wizard->chAliasEdit->isEnabled());
+            EXPECT_FALSE(wizard->chAliasEdit->isChecked());
+            EXPECT_EQ(wizard->AliasesFileName, file);
+            if (c.Tick)
+                QTest::mouseClick(wizard->chAliasEdit, Qt::LeftButton);
+            wizard->edAlias->setText(alias);
+            QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+            ExpectClosedByFinish(wizard);
+        });
+        ASSERT_TRUE(wizard->Execute(nullptr, database, newHost));
+        EXPECT_TRUE(newHost);
+        // Asked, the change is shown first; written only on Yes.
+        const QString line = alias + QStringLiteral(" = ") + Path;
+        if (c.Tick) {
+            ASSERT_EQ(Boxes.size(), 1) << Boxes.join('\n').toStdString();
+            EXPECT_TRUE(Boxes[0].contains(line)) << Boxes[0].toStdString();
+            EXPECT_TRUE(Boxes[0].contains(file)) << Boxes[0].toStdString();
+        } else {
+            EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+        }
+        if (c.Yes)
+            expected += line.toUtf8() + "\n";
+        EXPECT_EQ(read().toStdString(), expected.toStdString());
+    }
 }
 
 TEST_F(LiveRegisterWizard, RegistersTheDatabaseThroughAnSshTunnel)

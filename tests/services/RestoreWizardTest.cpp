@@ -542,6 +542,53 @@ TEST_F(RestoreWizardLive, BackupThenRestoreIntoANewFileAndRegisterIt)
     QFile::remove(backup);
 }
 
+TEST_F(RestoreWizardLive, ThePageSizeIsTheBackupsUnlessOneIsChosen)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    // The scratch database has pages of 8192 bytes.
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query(QStringLiteral("select mon$page_size from mon$database"), &rows));
+    ASSERT_EQ(rows.value(0).value(0), QStringLiteral("8192"));
+    const QString backup = Backup(QStringLiteral("rswiz_pages"));
+    ASSERT_FALSE(backup.isEmpty());
+    struct Case {
+        const char* Chosen;
+        const char* PageSize;
+    } cases[] = {{nullptr, "8192"}, {"4096", "4096"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Chosen ? c.Chosen : "none chosen");
+        std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
+        host->SetName(env.host.toUtf8());
+        host->SetLogin(env.user);
+        host->SetPassword(env.password);
+        const QString target = env.newDatabasePath(QStringLiteral("rswiz_pages_new"));
+        auto wizard = std::make_unique<TTestRestore>();
+        wizard->Host = host.get();
+        wizard->AfterConstruction();
+        wizard->RegisterHook = [](TIFDatabase* database) { delete database; };
+        wizard->edSourceName->setText(backup);
+        wizard->edFileName->setText(target);
+        wizard->show();
+        // The options page offers no page size until one is picked.
+        EXPECT_TRUE(wizard->cbPageSize->currentText().isEmpty());
+        EXPECT_EQ(wizard->PageSize(), 0);
+        if (c.Chosen)
+            wizard->cbPageSize->setCurrentIndex(wizard->cbPageSize->findText(QString::fromLatin1(c.Chosen)));
+        wizard->SetActivePage(wizard->PageCount() - 1);
+        wizard->Run();
+        ASSERT_EVENTUALLY(wizard->ThreadFinished, 60000);
+        test::Eventually([] { return false; }, 50);
+        EXPECT_TRUE(wizard->LastRunSucceeded) << wizard->ProgressFrame->LogLines().join('\n').toStdString();
+        wizard.reset();
+        test::IscTestDb copy;
+        ASSERT_TRUE(copy.attach(env.remote(target))) << copy.error().toStdString();
+        ASSERT_TRUE(copy.query(QStringLiteral("select mon$page_size from mon$database"), &rows));
+        EXPECT_EQ(rows.value(0).value(0), QString::fromLatin1(c.PageSize));
+        copy.drop();
+    }
+    QFile::remove(backup);
+}
+
 TEST_F(RestoreWizardLive, AFailedRestoreRegistersNothing)
 {
     const test::FbTestEnv& env = test::FbTestEnv::get();

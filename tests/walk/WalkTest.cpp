@@ -53,6 +53,7 @@
 #include "reports/ExtractMetadataF.h"
 #include "reports/IBPrintMetadataF.h"
 #include "reports/ReportLayout.h"
+#include "shell/dialogs/BlobFileWithArrayFm.h"
 #include "shell/dialogs/ScriptDestinationFm.h"
 #include "services/DBInfoF.h"
 #include "querybuilder/BaseSQLBuilderF.h"
@@ -66,6 +67,8 @@
 #include "services/GrantManagerF.h"
 #include "services/RoleManagerF.h"
 #include "metamodel/servers/NodeKinds.h"
+#include "metamodel/servers/ServerKind.h"
+#include "tests/ddl/extract/ExtractLiveSupport.h"
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
 #include "services/IBSQLMonF.h"
@@ -3404,6 +3407,20 @@ TEST_F(Walk, S21_NoNewsWindowOpenedByItself)
     EXPECT_TRUE(Road().NewsWindowsSeen.isEmpty()) << "it opened in " << Road().NewsWindowsSeen.join(QStringLiteral(", ")).toStdString();
 }
 
+// The visible top-level window of type W, waited for up to ten seconds (null when none shows).
+template <class W>
+QPointer<W> ShownWindow(const QString& what)
+{
+    QPointer<W> window;
+    WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
+                window = found;
+        return !window.isNull();
+    }, 10000, what);
+    return window;
+}
+
 // The Services menu's Backup Database opens the backup wizard on the walk's database; a
 // full backup through the services API writes the file and the log tells of success.
 TEST_F(Walk, S21b_BackupADatabase)
@@ -3411,13 +3428,8 @@ TEST_F(Walk, S21b_BackupADatabase)
     TIFDatabase* db = EmployeeRegistration();
     ASSERT_NE(db, nullptr);
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Services"), QStringLiteral("Backup Database")}));
-    QPointer<TfmDatabaseBackup> wizard;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<TfmDatabaseBackup*>(w); b && b->isVisible())
-                wizard = b;
-        return !wizard.isNull();
-    }, 10000, QStringLiteral("the backup wizard to open")));
+    QPointer<TfmDatabaseBackup> wizard = ShownWindow<TfmDatabaseBackup>(QStringLiteral("the backup wizard to open"));
+    ASSERT_FALSE(wizard.isNull());
     if (wizard->GetDatabase() != db) {
         ASSERT_TRUE(wizard->SelectDatabaseByCaption(QString::fromUtf8(db->GetAlias())));
     }
@@ -3443,7 +3455,7 @@ TEST_F(Walk, S21b_BackupADatabase)
     EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
     wizard->close();
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
-    QFile::remove(file);
+    // The restore step takes it back.
 }
 
 // Runs a task of the employee database's Tasks menu in the explorer and returns the free
@@ -3465,13 +3477,7 @@ QPointer<W> OpenDatabaseTask(const QString& action, const QString& what)
         return window;
     EXPECT_TRUE(task->isEnabled());
     task->trigger();
-    WaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
-                window = found;
-        return !window.isNull();
-    }, 10000, what);
-    return window;
+    return ShownWindow<W>(what);
 }
 
 // Goes through the wizard's pages to Run and waits for the end; the log.
@@ -3484,6 +3490,58 @@ QString RunServiceWizard(TfmIBServiceWizard* wizard, const QString& what)
     EXPECT_TRUE(WaitFor([&] { return guard && guard->ThreadFinished; }, 120000, what));
     EXPECT_TRUE(WaitFor([&] { return guard && guard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
     return guard ? guard->ProgressFrame->LogLines().join(QLatin1Char('\n')) : QString();
+}
+
+// The Services menu's Restore Database takes the backup of the step before into a new file on
+// the registered host, its options left as they start: the new database keeps the backup's
+// page size, as a second attachment reads it.
+TEST_F(Walk, S21b1_RestoreKeepsTheBackupsPageSize)
+{
+    const QString folder = QFileInfo(Road().EmployeePath).absolutePath();
+    const QString backup = folder + QStringLiteral("/walk-backup.fbk");
+    const QString target = folder + QStringLiteral("/walk-restored-pages.fdb");
+    struct TRemove {
+        QString File;
+        ~TRemove() { QFile::remove(File); }
+    } removeBackup{backup};
+    ASSERT_TRUE(QFileInfo(backup).size() > 0) << "the backup step left no backup";
+    const QString pageSize = Road().ServerValue(QStringLiteral("select mon$page_size from mon$database")).trimmed();
+    ASSERT_FALSE(pageSize.isEmpty());
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Services"), QStringLiteral("Restore Database")}));
+    QPointer<TfmDatabaseRestore> wizard = ShownWindow<TfmDatabaseRestore>(QStringLiteral("the restore wizard to open"));
+    ASSERT_FALSE(wizard.isNull());
+    // The wizard goes however the step ends.
+    const auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePageIndex(), 1);
+    ASSERT_TRUE(wizard->rbHostExists->isChecked());
+    QTest::keyClicks(wizard->edSourceName, backup);
+    QTest::keyClicks(wizard->edFileName, target);
+    for (int page = 0; page < 8 && wizard->ActivePage() != wizard->tsOption; ++page)
+        wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOption);
+    EXPECT_TRUE(wizard->cbPageSize->currentText().isEmpty()) << wizard->cbPageSize->currentText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("restore-options"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    // The walk's explorer keeps its registrations.
+    wizard->chRegister->setChecked(false);
+    const QString log = RunServiceWizard(wizard, QStringLiteral("the restore to end"));
+    EXPECT_TRUE(wizard && wizard->LastRunSucceeded) << log.toStdString();
+    if (wizard)
+        wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    test::IscTestDb restored;
+    ASSERT_TRUE(restored.attach(test::FbTestEnv::get().remote(target))) << restored.error().toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(restored.query(QStringLiteral("select mon$page_size from mon$database"), &rows));
+    EXPECT_EQ(rows.value(0).value(0), pageSize);
+    ASSERT_TRUE(restored.query(QStringLiteral("select count(*) from employee"), &rows));
+    EXPECT_EQ(rows.value(0).value(0), Road().ServerValue(QStringLiteral("select count(*) from employee")).trimmed());
+    restored.drop();
 }
 
 // The explorer's Tasks menu validates the walk's database: the database is shut down before
@@ -3561,13 +3619,8 @@ TEST_F(Walk, S21b3_CollectStatisticsFromTheExplorer)
 TEST_F(Walk, S21b4_RestoreOntoANewHostRefusesARegisteredOne)
 {
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Services"), QStringLiteral("Restore Database")}));
-    QPointer<TfmDatabaseRestore> wizard;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* r = qobject_cast<TfmDatabaseRestore*>(w); r && r->isVisible())
-                wizard = r;
-        return !wizard.isNull();
-    }, 10000, QStringLiteral("the restore wizard to open")));
+    QPointer<TfmDatabaseRestore> wizard = ShownWindow<TfmDatabaseRestore>(QStringLiteral("the restore wizard to open"));
+    ASSERT_FALSE(wizard.isNull());
     wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), 1);
     QTest::mouseClick(wizard->rbHostNew, Qt::LeftButton);
@@ -4361,8 +4414,35 @@ TEST_F(Walk, S21g3_DropADatabaseFromTheDatabaseMenu)
     Road().Shot();
 }
 
-// The explorer's Tasks menu extracts the walk's database, structure and data, into a UTF-8
-// script file in the scratch folder; the script creates the known tables.
+// The rows of every table and the non-null values of every BLOB column of a database.
+QStringList RowAndBlobCounts(test::IscTestDb& db)
+{
+    QStringList counts;
+    QList<QStringList> tables, columns, rows;
+    db.query(QStringLiteral("select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
+                            "and rdb$view_blr is null and rdb$relation_type = 0 order by 1"),
+             &tables);
+    for (const QStringList& table : tables) {
+        db.query(QStringLiteral("select count(*) from \"%1\"").arg(table[0]), &rows);
+        counts << table[0] + QStringLiteral(": ") + rows.value(0).value(0);
+    }
+    db.query(QStringLiteral("select trim(rf.rdb$relation_name), trim(rf.rdb$field_name) from rdb$relation_fields rf "
+                            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source join rdb$relations r on "
+                            "r.rdb$relation_name = rf.rdb$relation_name where f.rdb$field_type = 261 and "
+                            "f.rdb$computed_source is null and coalesce(r.rdb$system_flag, 0) = 0 and "
+                            "r.rdb$view_blr is null and r.rdb$relation_type = 0 order by 1, 2"),
+             &columns);
+    for (const QStringList& column : columns) {
+        db.query(QStringLiteral("select count(\"%2\") from \"%1\"").arg(column[0], column[1]), &rows);
+        counts << column[0] + QLatin1Char('.') + column[1] + QStringLiteral(": ") + rows.value(0).value(0);
+    }
+    return counts;
+}
+
+// The explorer's Tasks menu extracts the walk's database (character set NONE, registered with
+// NONE), structure and data with its BLOBs as strings, into a script file in the database's
+// own character set; the finish page names the array fields it leaves out. isql-fb runs the
+// script into a fresh database, which then holds every row and every BLOB value.
 TEST_F(Walk, S21h_ExtractADatabaseToAFile)
 {
     TIFDatabase* db = EmployeeRegistration();
@@ -4374,21 +4454,34 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
         OpenDatabaseTask<TfmExtractMetadata>(QStringLiteral("aExtractDB"), QStringLiteral("the Extract Database wizard"));
     ASSERT_FALSE(wizard.isNull());
     ASSERT_EQ(wizard->ChosenDatabase(), db);
-    wizard->cbExtractAll->setChecked(true);
+    QTest::mouseClick(wizard->cbExtractAll, Qt::LeftButton);
+    ASSERT_TRUE(wizard->cbExtractAll->isChecked());
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsFile) << "the database was not bound";
     const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-extract.sql");
     QFile::remove(file);
-    wizard->frmScriptDest->SetFileName(file);
-    wizard->frmScriptDest->SetCharsetType(ctUtf8);
+    wizard->frmScriptDest->edFileName->clear();
+    QTest::keyClicks(wizard->frmScriptDest->edFileName, file);
+    QComboBox* charset = wizard->frmScriptDest->cbFileCharset;
+    charset->setCurrentIndex(charset->findText(QStringLiteral("Database default")));
+    ASSERT_EQ(charset->currentText(), QStringLiteral("Database default"));
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsBlob);
+    QTest::mouseClick(wizard->frmBlob->rbBlobStrings, Qt::LeftButton);
+    ASSERT_TRUE(wizard->frmBlob->rbBlobStrings->isChecked());
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
+    // The copy is made in a database of its own.
+    QTest::mouseClick(wizard->chAddCreate, Qt::LeftButton);
+    ASSERT_FALSE(wizard->chAddCreate->isChecked());
     Road().ShotWindow(wizard, QStringLiteral("extract-options"));
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
-    wizard->cbLoadToEditor->setChecked(false);
+    EXPECT_TRUE(wizard->laLeftOut->isVisible());
+    EXPECT_TRUE(wizard->laLeftOut->text().contains(QStringLiteral("JOB.LANGUAGE_REQ"))) << wizard->laLeftOut->text().toStdString();
+    EXPECT_FALSE(wizard->laLeftOut->text().contains(QStringLiteral("JOB.JOB_REQUIREMENT"))) << wizard->laLeftOut->text().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("extract-summary"));
+    ASSERT_TRUE(wizard->cbLoadToEditor->isChecked());
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 120000, QStringLiteral("the extraction to end")));
     ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
@@ -4397,10 +4490,53 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     QFile script(file);
     ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << file.toStdString();
     const QByteArray text = script.readAll();
+    script.close();
     EXPECT_TRUE(text.contains("CREATE TABLE COUNTRY")) << text.left(1000).toStdString();
+    EXPECT_FALSE(text.contains('\0')) << "16-bit text";
+    EXPECT_TRUE(text.trimmed().endsWith("COMMIT WORK;")) << text.right(300).toStdString();
     Road().ShotWindow(wizard, QStringLiteral("extract-finished"));
     wizard->close();
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    // "Load script to Script Editor": the SQL Script window reads the script as written.
+    QPointer<TfmIBSQLScript> loaded;
+    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+                        QStringLiteral("the SQL Script window with the script")));
+    const QString shown = loaded->frmEdit->GetText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/* "))) << shown.left(200).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("CREATE TABLE COUNTRY"))) << shown.left(1000).toStdString();
+    EXPECT_TRUE(shown.trimmed().endsWith(QStringLiteral("COMMIT WORK;"))) << shown.right(300).toStdString();
+    Road().ShotWindow(loaded, QStringLiteral("extract-script"));
+    {
+        TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                          Press(QStringLiteral("No")));
+        save.SetOptional();
+        CloseWindow(loaded);
+        save.Wait();
+    }
+    EXPECT_TRUE(WaitFor([&] { return loaded.isNull(); }, 5000, QStringLiteral("the SQL Script window to go")));
+
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString copyPath = env.newDatabasePath(QStringLiteral("walk-extract-copy"));
+    test::IscTestDb copy;
+    ASSERT_TRUE(copy.create(env.remote(copyPath), QStringLiteral("NONE"))) << copy.error().toStdString();
+    copy.detach();
+    QString isql;
+    EXPECT_TRUE(test::RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"), file, env.remote(copyPath)},
+                                  &isql))
+        << isql.toStdString();
+    test::IscTestDb source;
+    ASSERT_TRUE(source.attach(Road().EmployeeConnection()));
+    QStringList expected = RowAndBlobCounts(source);
+    source.detach();
+    // The program's own service tables are no objects of the database to extract.
+    expected.removeIf([](const QString& line) {
+        IServerKind* kind = GetServerKind();
+        return kind && kind->IsServiceObjectName(line.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('.'), 0, 0));
+    });
+    ASSERT_TRUE(copy.attach(env.remote(copyPath)));
+    EXPECT_TRUE(expected.contains(QStringLiteral("JOB.JOB_REQUIREMENT: 29"))) << expected.join('\n').toStdString();
+    EXPECT_EQ(RowAndBlobCounts(copy).join('\n').toStdString(), expected.join('\n').toStdString());
+    copy.drop();
     QFile::remove(file);
 }
 

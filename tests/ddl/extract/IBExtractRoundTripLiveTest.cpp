@@ -190,6 +190,24 @@ const TRoundTripCase kCases[] = {
      "create table U (A integer);\n"
      "alter table U add C computed by (A * 2);\n"
      "alter table U alter C set not null;\n"},
+    {"ComputedNotNullOverRows",
+     // The rows came before the constraint: the copy takes them only the same way.
+     "create table T (A integer);\n"
+     "insert into T (A) values (1);\n"
+     "insert into T (A) values (2);\n"
+     "commit;\n"
+     "alter table T add C computed by (A * 2);\n"
+     "commit;\n"
+     "alter table T alter C set not null;\n"},
+    {"RoutineTypeOfDomainKeepsItsCollation",
+     "create domain DU as varchar(20) character set utf8 collate unicode_ci;\n"
+     "set term ^;\n"
+     "create function F2 returns type of DU as begin return 'b'; end^\n"
+     "create function F3 (X type of DU) returns DU as begin return X; end^\n"
+     "create function F4 (X type of DU collate unicode) returns varchar(10) as begin "
+     "return 'c'; end^\n"
+     "create procedure P2 (X type of DU) returns (Y type of DU) as begin Y = X; suspend; end^\n"
+     "set term ;^\n"},
     // ---- data
     {"FloatingValues",
      "create table F (ID integer, F float, D double precision);\n"
@@ -266,11 +284,12 @@ const char* const kCatalogQueries[] = {
     "rdb$argument_position, rdb$argument_mechanism, "
     "iif(trim(rdb$field_source) similar to 'RDB$[0-9]+', '', "
     "trim(rdb$field_source)), trim(rdb$relation_name), trim(rdb$field_name), rdb$null_flag, "
-    "cast(rdb$description as varchar(8000)) from rdb$function_arguments where coalesce(rdb$system_flag, 0) = 0",
+    "rdb$collation_id, cast(rdb$description as varchar(8000)) from rdb$function_arguments "
+    "where coalesce(rdb$system_flag, 0) = 0",
     "select trim(rdb$package_name), trim(rdb$procedure_name), trim(rdb$parameter_name), "
     "rdb$parameter_type, rdb$parameter_mechanism, "
     "iif(trim(rdb$field_source) similar to 'RDB$[0-9]+', '', trim(rdb$field_source)), "
-    "trim(rdb$relation_name), trim(rdb$field_name), rdb$null_flag "
+    "trim(rdb$relation_name), trim(rdb$field_name), rdb$null_flag, rdb$collation_id "
     "from rdb$procedure_parameters where coalesce(rdb$system_flag, 0) = 0",
 };
 
