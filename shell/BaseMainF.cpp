@@ -1014,7 +1014,13 @@ void TfmBaseMain::FormCreate()
             languageFile = QString::fromUtf8(loc->GetLanguages()->GetItem(loc->ActiveLanguage)->FileName);
         ReloadTips(languageFile);
     }
-    tmHideSplash->start();
+    // The caption is known now. The rest of the start-up step follows the splash's time
+    // when a splash shows, and the window's first paint when none does.
+    UpdateCaption();
+    if (SplashWindow())
+        tmHideSplash->start();
+    else
+        FStartupAtFirstPaint = true;
     const bool plugins = GetServerKind() && GetServerKind()->SupportsPlugins();
     Item(QStringLiteral("bbPluginsTB"))->SetVisible(BoolToItemVisible(plugins));
     if (!plugins)
@@ -1950,6 +1956,10 @@ bool TfmBaseMain::event(QEvent* event)
             actions.append(Action(QString::fromLatin1(n)));
         SetThumbBarButtons(actions, nullptr);
         return true;
+    }
+    if (event->type() == QEvent::Paint && FStartupAtFirstPaint) {
+        FStartupAtFirstPaint = false;
+        QTimer::singleShot(0, this, [this] { TimerTimer(); });
     }
     return TBaseForm::event(event);
 }

@@ -281,6 +281,8 @@ private:
     bool FShutdownPending = false;
     bool FCloseApproved = false;
     bool FAboutOpen = false;
+    // Without a splash, the start-up step waits for the first paint only.
+    bool FStartupAtFirstPaint = false;
     bool FInVisibilityChange = false;
     bool FExplorerToggleBound = false;
     int FBusy = 0;

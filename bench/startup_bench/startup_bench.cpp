@@ -174,7 +174,9 @@ double WholeProcess(const QString& program, const QStringList& args, const QProc
     double ms = -1;
     while (!found && timer.elapsed() < 60000 && app.state() == QProcess::Running) {
         QProcess probe;
-        probe.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        // --all: every condition must hold (xdotool ORs them otherwise, so the first visible
+        // window of the process matched whatever its name).
+        probe.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                                                 QStringLiteral("--pid"), QString::number(app.processId()),
                                                 QStringLiteral("--name"), windowName});
         found = probe.waitForFinished(5000) && probe.exitCode() == 0 &&
@@ -340,9 +342,11 @@ int main(int argc, char** argv)
         }
         const double theirs = FlameRobinProcess(flamerobin, count, runs);
         std::printf("whole_process_ms flamerobin %d registrations: %.0f\n", count, theirs);
-        if (ours > 0 && theirs > 0 && (count == 0 || count == 500))
-            std::printf("ratio harlock/flamerobin %d: %.2f (goal <= 1.5: %s)\n", count, ours / theirs,
-                        Met(ours / theirs <= 1.5));
+        // By caption: at most as long up to 500 registrations, half as long again at 2,000.
+        const double goal = count <= 500 ? 1.0 : 1.5;
+        if (ours > 0 && theirs > 0)
+            std::printf("ratio harlock/flamerobin %d: %.2f (goal <= %.1f: %s)\n", count, ours / theirs, goal,
+                        Met(ours / theirs <= goal));
     }
     return 0;
 }
