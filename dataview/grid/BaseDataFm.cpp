@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include <QPointer>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -489,6 +490,22 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
         if (index == nbAppend && navigator.DataSet() && !navigator.DataSet()->AllFetched()) {
             AppendRecord(navigator.DataSet());
             handled = true;
+        }
+        // The rows not fetched yet come through the view's loader (the waiting panel and its
+        // Cancel in a threaded frame), never by a fetch on this thread.
+        TDataSet* data = navigator.DataSet();
+        if (index == nbLast && data && data->Active() && !data->AllFetched()) {
+            TGridView* view = FocusedView();
+            if (!view || view->DataSet() != data)
+                view = RootView();
+            if (view && view->DataSet() == data) {
+                handled = true;
+                QPointer<TBaseDataFrame> self(this);
+                WhenAllRowsLoaded(view, [self, data] {
+                    if (self && data->Active())
+                        data->Last();
+                });
+            }
         }
     };
     CreateActions();

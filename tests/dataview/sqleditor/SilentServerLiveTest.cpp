@@ -15,6 +15,7 @@
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 #include "widgets/grid/Grid.h"
+#include "widgets/grid/GridNavigator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace harlock {
 namespace {
@@ -32,6 +35,9 @@ namespace {
 constexpr const char* kSchema[] = {
     "create table T (ID integer not null primary key, V integer)",
     "insert into T values (1, 10)",
+    "create table BIG (N integer)",
+    "execute block as declare i integer = 0; begin while (i < 20000) do begin "
+    "insert into BIG values (:i); i = i + 1; end end",
 };
 
 struct SilentServerLive : test::LiveDatabaseTest {
@@ -170,6 +176,47 @@ TEST_F(SilentServerLive, ANewStatementsDescribeWaitsInTheWorkerWhileTheWindowAns
     ASSERT_TRUE(frame->qData()->Active()) << Shown.join('|').toStdString();
     EXPECT_TRUE(test::pumpUntil([&] { return frame->RootView() && frame->RootView()->RecordCount() == 1; }, 10000));
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+}
+
+// The grid navigator's Last button on a result not fetched to its end: the remaining rows
+// come on the view's loader behind the waiting panel, so a silent server never freezes the
+// window; the last row is current once the server answers again.
+TEST_F(SilentServerLive, LastOnAPartlyFetchedResultFetchesTheRestOffTheWindowsThread)
+{
+    Run(QStringLiteral("select N from BIG order by N"));
+    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return Idle() && frame->qData()->Active(); }, 10000))
+        << Shown.join('|').toStdString();
+    TDataSet* data = frame->qData();
+    ASSERT_FALSE(data->AllFetched()) << "the whole result came with the first page";
+    // The editor's earlier frame goes (its own attachment detached) while the network works.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    Proxy.SetForwarding(false);
+    // Should the click block the window's thread, the network comes back after 3 s, so the
+    // test fails instead of hanging.
+    std::thread rescue([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        Proxy.SetForwarding(true);
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
+    QElapsedTimer clicked;
+    clicked.start();
+    frame->Navigator()->Click(nbLast);
+    const qint64 blocked = clicked.elapsed();
+    QTest::qWait(1000);
+    EXPECT_LT(blocked, 500) << "the click waited for the server";
+    EXPECT_GE(ticks, 5) << "the event loop stood still";
+    EXPECT_TRUE(frame->frmWaiting->IsShowing());
+    rescue.join();
+    EXPECT_TRUE(test::pumpUntil([&] { return data->AllFetched() && data->Eof(); }, 10000))
+        << Shown.join('|').toStdString();
+    EXPECT_EQ(data->FieldByName(QStringLiteral("N"))->AsInteger(), 19999);
+    EXPECT_TRUE(test::pumpUntil([&] { return !frame->frmWaiting->IsShowing(); }, 5000));
 }
 
 } // namespace
