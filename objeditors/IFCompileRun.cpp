@@ -496,6 +496,9 @@ void TIFCompileRun::NotRun(int64_t index, bool untick)
 
 bool TIFCompileRun::Execute(TRunMode mode)
 {
+    // A run does not nest (a timer served while it waits cannot start it again).
+    if (FRunning)
+        return false;
     FCancelRequested = false;
     FCancelled = false;
     FRunning = true;

@@ -4,7 +4,7 @@
 // in a transaction of the run's own, without any window. Each statement's result is
 // signalled as it comes and kept (ticked, run, failed, the error text and where in the
 // statement the server points); the run then ends with Commit or Rollback, as its caller
-// chooses. The compile dialog shows one; the wizards and the designer use it alone.
+// chooses. The compile dialog shows one; a wizard or the designer may use one alone.
 //
 //   TIFCompileRun run;
 //   run.SetDatabase(database);               // a TIFDatabase, or none
@@ -17,8 +17,9 @@
 //
 // The server work of each statement runs on a worker thread. Called on the application's
 // thread, the run waits for it in an event loop (timers, queued calls and Cancel are served;
-// input is not held back), unless ServerWork hands the work to a waiting frame instead.
-// Called on another thread, it works there directly. Cancel may come from any thread.
+// input is not held back): a window that runs one sets ServerWork to wait behind its
+// waiting frame (RunServerWork), as the compile dialog does. Called on another thread, the
+// run works there directly. Cancel may come from any thread.
 
 #include <QObject>
 #include <QPointer>
@@ -97,7 +98,7 @@ public:
     // Runs the ticked statements from the first (statements appended meanwhile, such as
     // autogrants, run too), in the transaction, started when it is not active. True when every one that ran succeeded and no Cancel came.
     // A statement's server error is its result; any other exception ends the run and
-    // passes to the caller.
+    // passes to the caller. False at once while the run is running.
     bool Execute(TRunMode mode);
     // Asks the server to stop the running statement and ends the run after it (any thread).
     void Cancel();

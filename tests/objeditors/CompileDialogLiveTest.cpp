@@ -714,3 +714,25 @@ TEST_F(CompileDialogLive, DataRowsOnOneStatementStoreWhatTheirLiteralsStore)
     EXPECT_EQ(copied.value(0), "1:7,-8,9");
     EXPECT_EQ(copied.value(6), "7:7,-8,9");
 }
+
+// The place a server's syntax error names (its short SQL message names none): the caret of
+// the statement editor stands on it, and the editor that compiles hears of that line.
+TEST_F(CompileDialogLive, TheCaretGoesWhereTheServerPointsTheError)
+{
+    TIFCompileSequence sequence(nullptr);
+    AddStatements(sequence, {{35, {}, "CREATE DOMAIN D_PLACE AS INTEGER\nDEFAULT ,1"}});
+    int heardLine = -1;
+    auto& hook = TfmCompile::StatementErrorHook();
+    const auto previous = hook;
+    hook = [&](TfmCompile*, TIFCompileStatement* statement) { heardLine = statement->ErrorLine(); };
+    const auto restore = qScopeGuard([&] { hook = previous; });
+    QPoint caret(-1, -1);
+    EXPECT_FALSE(Run(sequence, true, [&](TfmCompile* dialog) {
+        caret = dialog->frmEdit->smmEdit()->CaretPos();
+        dialog->buRollback->click();
+    }));
+    EXPECT_TRUE(seen.FocusedError.contains("line 2, column 9")) << seen.FocusedError.toStdString();
+    EXPECT_EQ(heardLine, 1);
+    EXPECT_EQ(caret.y(), 1);
+    EXPECT_GT(caret.x(), 0);
+}
