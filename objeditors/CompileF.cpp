@@ -119,13 +119,12 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     // The data-access layer may name the window before a message; the run strips its name.
     FRun->setObjectName(objectName());
     // The server work waits behind the waiting frame over the statement pane, with Cancel.
-    FRun->ServerWork = [this](const std::function<void()>& work, const std::function<void()>& cancel) {
+    FRun->ServerWork = [this](const std::function<void()>& work,
+                              const std::function<void()>& cancel) {
         RunServerWork(work, cancel, WaitPlace(), WaitDelayMs());
     };
     connect(FRun.get(), &TIFCompileRun::statementStarted, this, &TfmCompile::RunStatementStarted);
-    connect(FRun.get(), &TIFCompileRun::statementFinished, this,
-            [this](int64_t index, TIFCompileRun::TStatementOutcome outcome, const QString&, int32_t line,
-                   int32_t column) { RunStatementFinished(index, outcome, line, column); });
+    connect(FRun.get(), &TIFCompileRun::statementFinished, this, &TfmCompile::RunStatementFinished);
 
     auto* layout = new QVBoxLayout(this);
     FSplitter = new QSplitter(Qt::Vertical, this);
@@ -168,7 +167,9 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
             tlLogsFocusedNodeChanged();
     };
     tlLogs->OnEditing = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListColumn* column,
-                               bool& allow) { allow = !IsRunning() && column->ItemIndex() == CheckColumn; };
+                               bool& allow) {
+        allow = !IsRunning() && column->ItemIndex() == CheckColumn;
+    };
     tlLogs->OnEdited = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListColumn* column,
                               const QString&, const QString&) {
         if (column->ItemIndex() == CheckColumn)
@@ -377,8 +378,11 @@ void TfmCompile::RunStatementStarted(int64_t index)
 }
 
 void TfmCompile::RunStatementFinished(int64_t index, TIFCompileRun::TStatementOutcome outcome,
-                                      int32_t errorLine, int32_t errorColumn)
+                                      const QString& errorText, int32_t errorLine,
+                                      int32_t errorColumn)
 {
+    // The error text is the statement's already.
+    Q_UNUSED(errorText);
     TIFCompileStatement* statement = Sequence()->GetStatement(index);
     TcxTreeListNode* node = index < tlLogs->Count() ? tlLogs->Items(int(index)) : nullptr;
     if (outcome == TIFCompileRun::soNotRun) {
@@ -404,7 +408,8 @@ void TfmCompile::RunStatementFinished(int64_t index, TIFCompileRun::TStatementOu
     }
 }
 
-void TfmCompile::ShowStatementError(TIFCompileStatement* statement, int32_t errorLine, int32_t errorColumn)
+void TfmCompile::ShowStatementError(TIFCompileStatement* statement, int32_t errorLine,
+                                    int32_t errorColumn)
 {
     SetEditorText(statement->GetSQLText());
     if (errorLine >= 0)

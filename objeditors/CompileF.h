@@ -147,8 +147,8 @@ private:
     TcxTreeListNode* AddStatementNode(TIFCompileStatement* statement, bool checked);
     // The run's signals.
     void RunStatementStarted(int64_t index);
-    void RunStatementFinished(int64_t index, TIFCompileRun::TStatementOutcome outcome, int32_t errorLine,
-                              int32_t errorColumn);
+    void RunStatementFinished(int64_t index, TIFCompileRun::TStatementOutcome outcome,
+                              const QString& errorText, int32_t errorLine, int32_t errorColumn);
     // A failed statement in the editor with the caret at the error (the caret's place is
     // stored as the statement's error place); the error callbacks hear of it.
     void ShowStatementError(TIFCompileStatement* statement, int32_t errorLine, int32_t errorColumn);

@@ -63,7 +63,8 @@ QString ErrorTextOf(const EFIBError& error, const QString& prefix)
     if (message.isEmpty())
         message = error.Message();
     message = StripMessagePrefix(message, prefix) + QStringLiteral("\r\n");
-    return LocalizeFormat(QStringLiteral("idsIBError"), QStringLiteral("%sSQL Code: %d\r\nIB Error Number: %d"),
+    return LocalizeFormat(QStringLiteral("idsIBError"),
+                          QStringLiteral("%sSQL Code: %d\r\nIB Error Number: %d"),
                           {message, error.SQLCode(), error.IBErrorCode()});
 }
 
@@ -85,7 +86,8 @@ void RunWithoutWindow(const std::function<void()>& work)
         }
     }));
     QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
     worker->start();
     // A finish before the loop runs has queued its quit already.
     loop.exec();
@@ -109,7 +111,10 @@ QVariant NestArray(const TBlobFileArray& value, size_t dimension, qsizetype& at)
 // A query parameter as the BLOB file fills it, under its own name or the reference's.
 class TQueryBlobParam : public TIFBlobParam {
 public:
-    explicit TQueryBlobParam(TFIBXSQLVAR& var, QString name = {}) : FVar(var), FName(std::move(name)) {}
+    explicit TQueryBlobParam(TFIBXSQLVAR& var, QString name = {})
+        : FVar(var), FName(std::move(name))
+    {
+    }
     QString Name() const override { return FName.isEmpty() ? FVar.Name() : FName; }
     void SetDataType(int32_t) override {}
     void SetNumber(int32_t) override {}
@@ -132,7 +137,8 @@ private:
 
 // Binds a data row's values to its prepared shape as its literals would give them; false
 // when a value would reach the column otherwise than its literal does.
-bool BindDataRow(TFIBQuery& query, const QList<TRowLiteral>& values, TIFCompressedBlobFile* blobFile)
+bool BindDataRow(TFIBQuery& query, const QList<TRowLiteral>& values,
+                 TIFCompressedBlobFile* blobFile)
 {
     for (int i = 0; i < int(values.size()); ++i) {
         TFIBXSQLVAR& param = query.Params(i);
@@ -252,7 +258,8 @@ void TIFCompileRun::SetTicked(int64_t index, bool ticked)
         FStates[size_t(index)].Ticked = ticked;
 }
 
-void TIFCompileRun::RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel)
+void TIFCompileRun::RunServerWork(const std::function<void()>& work,
+                                  const std::function<void()>& cancel)
 {
     if (ServerWork)
         ServerWork(work, cancel);
@@ -376,7 +383,8 @@ int64_t TIFCompileRun::ExecuteDataRows(int64_t from, int64_t to, std::exception_
     return done;
 }
 
-bool TIFCompileRun::ExecuteDataRow(TIFCompileStatement* statement, TFIBQuery& rows, QString& prepared)
+bool TIFCompileRun::ExecuteDataRow(TIFCompileStatement* statement, TFIBQuery& rows,
+                                   QString& prepared)
 {
     // Dialect 1 reads a decimal literal as a double.
     if (FConnection->SQLDialect() != 3)
@@ -519,7 +527,8 @@ bool TIFCompileRun::Execute(TRunMode mode)
         }
         int64_t rowsEnd = i;
         if (mode == rmStopAtFailure)
-            while (rowsEnd < Count() && ticked(rowsEnd) && FSequence->GetStatement(rowsEnd)->GetKind() == sInsertingData)
+            while (rowsEnd < Count() && ticked(rowsEnd) &&
+                   FSequence->GetStatement(rowsEnd)->GetKind() == sInsertingData)
                 ++rowsEnd;
         if (rowsEnd - i > 1) {
             // Rows of a data copy run in one worker call: one hand-over instead of one per row.
@@ -549,16 +558,16 @@ bool TIFCompileRun::Execute(TRunMode mode)
         }
         TIFCompileStatement* statement = FSequence->GetStatement(i);
         Q_EMIT statementStarted(i);
-        bool ran = true;
+        bool succeeded = true;
         try {
             ExecuteStatement(statement);
         } catch (const EFIBError& e) {
-            ran = false;
+            succeeded = false;
             Failed(i, e);
             success = false;
             stopped = mode == rmStopAtFailure;
         }
-        if (ran)
+        if (succeeded)
             Succeeded(i);
         if (FCancelRequested)
             stopped = true;

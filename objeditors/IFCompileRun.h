@@ -96,9 +96,10 @@ public:
 
     void StartTransaction();
     // Runs the ticked statements from the first (statements appended meanwhile, such as
-    // autogrants, run too), in the transaction, started when it is not active. True when every one that ran succeeded and no Cancel came.
-    // A statement's server error is its result; any other exception ends the run and
-    // passes to the caller. False at once while the run is running.
+    // autogrants, run too) in the transaction, started when it is not active. True when
+    // every one that ran succeeded and no Cancel came. A statement's server error is its
+    // result; any other exception ends the run and passes to the caller. False at once
+    // while the run is running.
     bool Execute(TRunMode mode);
     // Asks the server to stop the running statement and ends the run after it (any thread).
     void Cancel();
@@ -113,7 +114,8 @@ public:
     // Where the server work of a statement, a commit or a rollback runs: work is to run on
     // a worker while this thread waits, cancel (empty for work that cannot stop) asks it
     // to stop. Unset, the run waits without a window.
-    std::function<void(const std::function<void()>& work, const std::function<void()>& cancel)> ServerWork;
+    std::function<void(const std::function<void()>& work, const std::function<void()>& cancel)>
+        ServerWork;
 
 Q_SIGNALS:
     void started();
