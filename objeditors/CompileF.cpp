@@ -3,22 +3,15 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/StringHelpers.h"
-#include "ddl/IBCompressedBlobFile.h"
 #include "ibmodel/IBCaptions.h"
 #include "ibmodel/IBConnection.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
-#include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBSourceUtils.h"
-#include "objeditors/DataRowShape.h"
 #include "platform/PasswordMask.h"
-#include "platform/fib/FibErrors.h"
-#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTransaction.h"
-#include "servers/IFEditorHelpers.h"
-#include "servers/IFErrors.h"
-#include "settings/IBOptions.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
@@ -54,45 +47,10 @@ constexpr int CheckColumn = 0;
 constexpr int OperationColumn = 1;
 constexpr int ResultColumn = 2;
 constexpr int StatementRole = Qt::UserRole + 1;
-// The server's answer to a cancelled call (isc_cancelled).
-constexpr int CancelledErrorCode = 335544794;
 
 QString Loc(const char* id, const char* text)
 {
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
-// The text the server runs: no leading white space, no trailing terminator.
-QString PreparedStatementText(const QString& text)
-{
-    QString sql = text.trimmed();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql = sql.left(sql.size() - 1).trimmed();
-    return sql;
-}
-
-bool AutograntsOn()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
-    return tools && tools->GetObjEditors()->StoredProc.Autogrants;
-}
-
-// The window kind of the object a statement creates or alters, for its autogrants.
-int AutoGrantGroup(int kind)
-{
-    switch (kind) {
-    case 50:
-        return 30;
-    case 58:
-    case 60:
-        return 8;
-    case 68:
-    case 71:
-        return 39;
-    default:
-        return -1;
-    }
 }
 
 QString WithCrLf(QString text)
@@ -157,11 +115,16 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setMinimumSize(493, 533);
     resize(640, 600);
-    FSequence = std::make_unique<TIFCompileBlobSequence>(nullptr);
-    FExecuted = std::make_unique<TIFCompileBlobSequence>(nullptr);
-    FTransaction = std::make_unique<TFIBTransaction>();
-    FTransaction->SetName(QStringLiteral("FTransaction"));
-    FTransaction->SetTimeoutAction(0);
+    FRun = std::make_unique<TIFCompileRun>();
+    // The data-access layer may name the window before a message; the run strips its name.
+    FRun->setObjectName(objectName());
+    // The server work waits behind the waiting frame over the statement pane, with Cancel.
+    FRun->ServerWork = [this](const std::function<void()>& work,
+                              const std::function<void()>& cancel) {
+        RunServerWork(work, cancel, WaitPlace(), WaitDelayMs());
+    };
+    connect(FRun.get(), &TIFCompileRun::statementStarted, this, &TfmCompile::RunStatementStarted);
+    connect(FRun.get(), &TIFCompileRun::statementFinished, this, &TfmCompile::RunStatementFinished);
 
     auto* layout = new QVBoxLayout(this);
     FSplitter = new QSplitter(Qt::Vertical, this);
@@ -204,7 +167,9 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
             tlLogsFocusedNodeChanged();
     };
     tlLogs->OnEditing = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListColumn* column,
-                               bool& allow) { allow = !FRunning && column->ItemIndex() == CheckColumn; };
+                               bool& allow) {
+        allow = !IsRunning() && column->ItemIndex() == CheckColumn;
+    };
     tlLogs->OnEdited = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListColumn* column,
                               const QString&, const QString&) {
         if (column->ItemIndex() == CheckColumn)
@@ -268,16 +233,8 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
 
 TfmCompile::~TfmCompile()
 {
-    SetBlobFileName(QString());
-    if (FQuery)
-        FQuery->Close();
-    FQuery.reset();
-    if (FTransaction && FTransaction->Active()) {
-        try {
-            FTransaction->Rollback();
-        } catch (const std::exception&) {
-        }
-    }
+    // The run rolls back what is left uncommitted.
+    FRun.reset();
 }
 
 void TfmCompile::FormCreate()
@@ -288,30 +245,20 @@ void TfmCompile::FormCreate()
 void TfmCompile::SetDatabase(TIFDatabase* database)
 {
     FDatabase = database;
-    FSequence = std::make_unique<TIFCompileBlobSequence>(nullptr);
-    FExecuted = std::make_unique<TIFCompileBlobSequence>(nullptr);
+    FRun->SetDatabase(database);
     // The plain binding: the completion names are not read here, since reading them
     // reloads the model's collections in the middle of the change being applied.
     static_cast<TBaseEditFrame*>(frmEdit)->SetDatabase(database);
-    if (database)
-        FTransaction->SetTRParams(database->MetaTransactProps());
 }
 
 void TfmCompile::SetConnection(TpFIBDatabase* connection)
 {
-    FConnection = connection;
-    FTransaction->SetDefaultDatabase(connection);
-    FQuery = std::make_unique<TFIBQuery>();
-    FQuery->SetName(QStringLiteral("FQuery"));
-    FQuery->SetDatabase(connection);
-    FQuery->SetTransaction(FTransaction.get());
-    FQuery->SetParamCheck(true);
-    FQuery->SetGoToFirstRecordOnExecute(false);
+    FRun->SetConnection(connection);
 }
 
 void TfmCompile::AssignSequence(TIFCompileSequence* sequence)
 {
-    FSequence->Assign(*sequence);
+    FRun->SetSequence(sequence);
 }
 
 void TfmCompile::SetVCCommentVisible(bool value)
@@ -332,18 +279,12 @@ QWidget* TfmCompile::WaitPlace()
 
 void TfmCompile::StartTransaction()
 {
-    if (FTransaction->Active())
-        return;
-    RunServerWork([this] { FTransaction->StartTransaction(); }, {}, WaitPlace(), WaitDelayMs());
+    FRun->StartTransaction();
 }
 
 void TfmCompile::RollbackTransaction()
 {
-    if (!FTransaction->Active())
-        return;
-    if (FQuery)
-        FQuery->Close();
-    RunServerWork([this] { FTransaction->Rollback(); }, {}, WaitPlace(), WaitDelayMs());
+    FRun->Rollback();
 }
 
 // ---- statements
@@ -421,291 +362,6 @@ QString TfmCompile::GetOperationCaption(const TBaseStatement* statement, int* im
     return caption;
 }
 
-namespace {
-
-// Nests the elements of an array value by its bounds, one list level per dimension.
-QVariant NestArray(const TBlobFileArray& value, size_t dimension, qsizetype& at)
-{
-    QVariantList level;
-    if (dimension >= value.Bounds.size())
-        return value.Elements.value(at++);
-    const auto [low, high] = value.Bounds[dimension];
-    for (int32_t i = low; i <= high; ++i)
-        level << NestArray(value, dimension + 1, at);
-    return level;
-}
-
-// A query parameter as the BLOB file fills it, under its own name or the reference's.
-class TQueryBlobParam : public TIFBlobParam {
-public:
-    explicit TQueryBlobParam(TFIBXSQLVAR& var, QString name = {}) : FVar(var), FName(std::move(name)) {}
-    QString Name() const override { return FName.isEmpty() ? FVar.Name() : FName; }
-    void SetDataType(int32_t) override {}
-    void SetNumber(int32_t) override {}
-    void SetAsWideString(const QString& value) override { FVar.SetAsString(value); }
-    void SetAsBytes(const QByteArray& value) override { FVar.SetAsBlob(value); }
-    void SetAsArray(const TBlobFileArray& value) override
-    {
-        if (value.Bounds.empty()) {
-            FVar.Clear();
-            return;
-        }
-        qsizetype at = 0;
-        FVar.SetAsArray(NestArray(value, 0, at));
-    }
-
-private:
-    TFIBXSQLVAR& FVar;
-    QString FName;
-};
-
-// Binds a data row's values to its prepared shape as its literals would give them; false
-// when a value would reach the column otherwise than its literal does.
-bool BindDataRow(TFIBQuery& query, const QList<TRowLiteral>& values, TIFCompressedBlobFile* blobFile)
-{
-    for (int i = 0; i < int(values.size()); ++i) {
-        TFIBXSQLVAR& param = query.Params(i);
-        const TRowLiteral& value = values[i];
-        const int type = param.SQLType();
-        param.Clear();
-        switch (value.Kind) {
-        case TRowLiteral::NullValue:
-            break;
-        case TRowLiteral::Parameter: {
-            TQueryBlobParam blobParam(param, value.Text);
-            QString reference;
-            if (!blobFile || !blobFile->ReadParamValue(&blobParam, reference))
-                return false;
-            break;
-        }
-        case TRowLiteral::ExactNumber:
-            if (type == SQL_BLOB || type == SQL_ARRAY)
-                return false;
-            param.SetAsExactLiteral(value.Unscaled, value.Scale);
-            break;
-        case TRowLiteral::ApproximateNumber:
-            // Both the literal and a text reach a floating column through the same conversion.
-            if (type != SQL_DOUBLE && type != SQL_FLOAT && type != SQL_D_FLOAT)
-                return false;
-            if (!param.SetAsTextLiteral(value.Text))
-                return false;
-            break;
-        case TRowLiteral::QuotedText:
-            if (type == SQL_BLOB || type == SQL_ARRAY || !param.SetAsTextLiteral(value.Text))
-                return false;
-            break;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
-void TfmCompile::SetBlobFileName(const QString& name)
-{
-    if (name.compare(FBlobFileName, Qt::CaseInsensitive) == 0 && (FBlobFile || name.isEmpty()))
-        return;
-    FBlobFile.reset();
-    FBlobFileName = name;
-    if (!name.isEmpty())
-        FBlobFile = std::make_unique<TIFCompressedBlobFile>(name, 0, false, 0, false);
-}
-
-void TfmCompile::ExecuteStatement(TIFCompileStatement* statement)
-{
-    const int kind = statement->GetKind();
-    if (kind == skSetBlobFile) {
-        SetBlobFileName(statement->GetArgumentText().trimmed());
-        return;
-    }
-    FCancelRequested = false;
-    FRunningHandle = 0;
-    FRunning = true;
-    const auto running = qScopeGuard([this] { FRunning = false; });
-    if (kind == sInsertingBlobData) {
-        TIFDatabase* database = FDatabase;
-        TFIBTransaction* transaction = FTransaction.get();
-        const QString sql = statement->GetSQLText();
-        RunServerWork([&] { ExecuteCopyBlobDataStatement(database, sql, false, transaction); }, {},
-                      WaitPlace(), WaitDelayMs());
-        return;
-    }
-    RunServerWork([this, statement] { ExecuteOnServer(statement); }, [this] { CancelRunning(); },
-                  WaitPlace(), WaitDelayMs());
-}
-
-void TfmCompile::ExecuteOnServer(TIFCompileStatement* statement)
-{
-    const QString sql = PreparedStatementText(statement->GetSQLText());
-    QStringList values;
-    if (const auto* blob = dynamic_cast<const TIFCompileBlobStatement*>(statement))
-        values = blob->BlobTexts;
-    TFIBQuery* query = FQuery.get();
-    TIFCompressedBlobFile* blobFile = FBlobFile.get();
-    query->Close();
-    query->SetSQLText(sql);
-    query->Prepare();
-    const int count = query->ParamCount();
-    for (int i = 0; i < count; ++i) {
-        // A reference into the open BLOB file, else the statement's own value.
-        if (blobFile) {
-            TQueryBlobParam param(query->Params(i));
-            QString reference;
-            if (blobFile->ReadParamValue(&param, reference))
-                continue;
-        }
-        if (i >= values.size())
-            break;
-        query->Params(i).SetAsString(values[i]);
-    }
-    ExecutePublished(*query);
-}
-
-int64_t TfmCompile::ExecuteDataRows(int64_t from, int64_t to, std::exception_ptr& failure)
-{
-    FCancelRequested = false;
-    FRunningHandle = 0;
-    FRunning = true;
-    const auto running = qScopeGuard([this] { FRunning = false; });
-    int64_t done = from;
-    RunServerWork(
-        [&] {
-            // Rows of one shape share one prepared statement, kept for this run.
-            TFIBQuery rows;
-            rows.SetDatabase(FConnection);
-            rows.SetTransaction(FTransaction.get());
-            rows.SetParamCheck(true);
-            rows.SetGoToFirstRecordOnExecute(false);
-            const auto free = qScopeGuard([&] { rows.FreeHandle(); });
-            QString prepared;
-            for (; done < to && !FCancelRequested; ++done) {
-                try {
-                    TIFCompileStatement* statement = FSequence->GetStatement(done);
-                    if (!ExecuteDataRow(statement, rows, prepared))
-                        ExecuteOnServer(statement);
-                } catch (...) {
-                    failure = std::current_exception();
-                    return;
-                }
-            }
-        },
-        [this] { CancelRunning(); }, WaitPlace(), WaitDelayMs());
-    return done;
-}
-
-bool TfmCompile::ExecuteDataRow(TIFCompileStatement* statement, TFIBQuery& rows, QString& prepared)
-{
-    // Dialect 1 reads a decimal literal as a double.
-    if (FConnection->SQLDialect() != 3)
-        return false;
-    QString shape;
-    QList<TRowLiteral> values;
-    if (!SplitDataRow(PreparedStatementText(statement->GetSQLText()), shape, values))
-        return false;
-    if (shape != prepared) {
-        prepared.clear();
-        rows.SetSQLText(shape);
-        rows.Prepare();
-        prepared = shape;
-    }
-    if (rows.ParamCount() != values.size() || !BindDataRow(rows, values, FBlobFile.get()))
-        return false;
-    ExecutePublished(rows);
-    return true;
-}
-
-void TfmCompile::ExecutePublished(TFIBQuery& query)
-{
-    TpFIBDatabase* connection = FConnection;
-    const isc_stmt_handle handle = *query.Handle();
-    FRunningHandle = handle;
-    const auto unpublish = qScopeGuard([&] {
-        FRunningHandle = 0;
-        connection->WithdrawCancel(handle);
-    });
-    if (FCancelRequested)
-        connection->CancelStatement(handle, true);
-    query.ExecQuery();
-    query.Close();
-}
-
-void TfmCompile::CancelRunning()
-{
-    FCancelRequested = true;
-    FCancelled = true;
-    if (const uint32_t handle = FRunningHandle; handle && FConnection)
-        FConnection->CancelStatement(handle, true);
-}
-
-QString TfmCompile::ErrorTextOf(const EFIBError& error) const
-{
-    QString message = error.IBMessage();
-    if (message.isEmpty())
-        message = error.Message();
-    message = StripMessagePrefix(message, objectName()) + QStringLiteral("\r\n");
-    return LocalizeFormat(QStringLiteral("idsIBError"),
-                          QStringLiteral("%sSQL Code: %d\r\nIB Error Number: %d"),
-                          {message, error.SQLCode(), error.IBErrorCode()});
-}
-
-void TfmCompile::PlaceCaretAtError(TIFCompileStatement* statement, const std::exception& error)
-{
-    SetEditorText(statement->GetSQLText());
-    int column = -1, line = -1;
-    const QStringList lines = statement->GetSQLText().split(QLatin1Char('\n'));
-    if (LocateErrorPosition(&error, statement->ErrorText, lines, column, line, 0) && line >= 0)
-        frmEdit->smmEdit()->SetCaretPos(QPoint(qMax(column, 0), line));
-    const QPoint caret = frmEdit->smmEdit()->CaretPos();
-    statement->SetErrorPosition(caret.x());
-    statement->SetErrorLine(caret.y());
-}
-
-void TfmCompile::HandleStatementError(TIFCompileStatement* statement, const EFIBError& error)
-{
-    statement->ErrorText = ErrorTextOf(error);
-    PlaceCaretAtError(statement, error);
-    statement->SetErrorCode(error.SQLCode());
-    if (OnError)
-        OnError(this, statement);
-    if (StatementErrorHook())
-        StatementErrorHook()(this, statement);
-}
-
-bool TfmCompile::IsCancelError(const EFIBError& error) const
-{
-    return error.IBErrorCode() == CancelledErrorCode;
-}
-
-void TfmCompile::AddAutoGrants(TIFCompileStatement* statement)
-{
-    const int group = AutoGrantGroup(statement->GetKind());
-    if (group < 0 || !FDatabase || !AutograntsOn())
-        return;
-    auto* sequence = dynamic_cast<TIFCompileSequence*>(statement->Collection());
-    if (!sequence)
-        return;
-    BuildAutoGrantsFromText(FDatabase, sequence, statement->GetArgumentText(), group,
-                            statement->GetSQLText());
-}
-
-bool TfmCompile::ExecuteAndLogStatement(TIFCompileStatement* statement)
-{
-    if (!statement)
-        return false;
-    TcxTreeListNode* node = AddStatementNode(statement, true);
-    try {
-        ExecuteStatement(statement);
-    } catch (const EFIBError& e) {
-        HandleStatementError(statement, e);
-        node->SetTexts(ResultColumn, ErrorResultText());
-        return false;
-    }
-    statement->ErrorText.clear();
-    node->SetTexts(ResultColumn, SuccessfulText());
-    AddAutoGrants(statement);
-    return true;
-}
-
 TcxTreeListNode* TfmCompile::ListStatement(TIFCompileStatement* statement, const QString& result)
 {
     TcxTreeListNode* node = AddStatementNode(statement, true);
@@ -713,10 +369,71 @@ TcxTreeListNode* TfmCompile::ListStatement(TIFCompileStatement* statement, const
     return node;
 }
 
-void TfmCompile::ListRemaining(int64_t from)
+void TfmCompile::RunStatementStarted(int64_t index)
 {
-    for (int64_t i = from; i < FSequence->Count(); ++i)
-        AddStatementNode(FSequence->GetStatement(i), false);
+    if (index < tlLogs->Count())
+        ShowProgress(tlLogs->Items(int(index)));
+    else if (!FRerun)
+        AddStatementNode(Sequence()->GetStatement(index), true);
+}
+
+void TfmCompile::RunStatementFinished(int64_t index, TIFCompileRun::TStatementOutcome outcome,
+                                      const QString& errorText, int32_t errorLine,
+                                      int32_t errorColumn)
+{
+    // The error text is the statement's already.
+    Q_UNUSED(errorText);
+    TIFCompileStatement* statement = Sequence()->GetStatement(index);
+    TcxTreeListNode* node = index < tlLogs->Count() ? tlLogs->Items(int(index)) : nullptr;
+    if (outcome == TIFCompileRun::soNotRun) {
+        // A first run lists what a Cancel left out, unticked and unrun; a re-run clears
+        // the results of what it left out.
+        if (!node) {
+            if (!FRerun && FRun->WasCancelled())
+                AddStatementNode(statement, false);
+            return;
+        }
+        if (!FRun->State(index).Ticked)
+            node->SetValues(CheckColumn, false);
+        node->SetTexts(ResultColumn, QString());
+        return;
+    }
+    if (!node)
+        return;
+    if (outcome == TIFCompileRun::soFailed) {
+        ShowStatementError(statement, errorLine, errorColumn);
+        node->SetTexts(ResultColumn, ErrorResultText());
+    } else {
+        node->SetTexts(ResultColumn, SuccessfulText());
+    }
+}
+
+void TfmCompile::ShowStatementError(TIFCompileStatement* statement, int32_t errorLine,
+                                    int32_t errorColumn)
+{
+    SetEditorText(statement->GetSQLText());
+    if (errorLine >= 0)
+        frmEdit->smmEdit()->SetCaretPos(QPoint(qMax(errorColumn, 0), errorLine));
+    const QPoint caret = frmEdit->smmEdit()->CaretPos();
+    statement->SetErrorPosition(caret.x());
+    statement->SetErrorLine(caret.y());
+    if (OnError)
+        OnError(this, statement);
+    if (StatementErrorHook())
+        StatementErrorHook()(this, statement);
+}
+
+void TfmCompile::CancelRunning()
+{
+    FRun->Cancel();
+}
+
+int64_t TfmCompile::LastFailed() const
+{
+    for (int64_t i = FRun->Count() - 1; i >= 0; --i)
+        if (FRun->State(i).Failed)
+            return i;
+    return -1;
 }
 
 void TfmCompile::FocusNode(TcxTreeListNode* node)
@@ -734,23 +451,10 @@ void TfmCompile::FocusNode(TcxTreeListNode* node)
 
 void TfmCompile::RunInteractive()
 {
-    FCancelled = false;
-    FSuccess = true;
-    FExecuted->Clear();
-    int64_t failed = -1;
-    for (int64_t i = 0; i < FSequence->Count(); ++i) {
-        TIFCompileStatement* statement = FSequence->GetStatement(i);
-        if (ExecuteAndLogStatement(statement))
-            FExecuted->AddStatement(statement);
-        else
-            failed = i;
-        if (FCancelRequested) {
-            ListRemaining(i + 1);
-            break;
-        }
-    }
+    FRerun = false;
+    FSuccess = FRun->Execute(TIFCompileRun::rmTryAll);
     EndProgress();
-    FSuccess = failed < 0 && !FCancelled;
+    const int64_t failed = LastFailed();
     FCanCommit = FSuccess;
     UpdateActions();
     FocusNode(failed >= 0 ? tlLogs->Items(int(failed)) : tlLogs->Items(0));
@@ -761,61 +465,11 @@ void TfmCompile::RunInteractive()
 
 bool TfmCompile::RunSilently()
 {
-    FCancelled = false;
-    FExecuted->Clear();
-    bool all = true;
-    for (int64_t i = 0; i < FSequence->Count(); ++i) {
-        TIFCompileStatement* statement = FSequence->GetStatement(i);
-        // Rows of a data copy run in one worker call: one hand-over instead of one per row.
-        int64_t rowsEnd = i;
-        while (rowsEnd < FSequence->Count() && FSequence->GetStatement(rowsEnd)->GetKind() == sInsertingData)
-            ++rowsEnd;
-        if (rowsEnd - i > 1) {
-            std::exception_ptr failure;
-            const int64_t done = ExecuteDataRows(i, rowsEnd, failure);
-            for (; i < done; ++i) {
-                TIFCompileStatement* row = FSequence->GetStatement(i);
-                row->ErrorText.clear();
-                ListStatement(row, SuccessfulText());
-                FExecuted->AddStatement(row);
-            }
-            if (done == rowsEnd && !failure) {
-                --i;
-                continue;
-            }
-            statement = FSequence->GetStatement(done);
-            TcxTreeListNode* node = AddStatementNode(statement, true);
-            if (failure) {
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const EFIBError& e) {
-                    HandleStatementError(statement, e);
-                    node->SetTexts(ResultColumn, ErrorResultText());
-                }
-            }
-            all = false;
-            if (FCancelRequested)
-                ListRemaining(done + 1);
-            break;
-        }
-        if (!ExecuteAndLogStatement(statement)) {
-            all = false;
-            if (FCancelRequested)
-                ListRemaining(i + 1);
-            break;
-        }
-        FExecuted->AddStatement(statement);
-    }
-    if (all) {
-        try {
-            if (FQuery)
-                FQuery->Close();
-            RunServerWork([this] { FTransaction->Commit(); }, {}, nullptr, WaitDelayMs());
-        } catch (const EFIBError& e) {
-            const QString text = ErrorTextOf(e);
-            if (TIFCompileStatement* last = FSequence->GetStatement(FSequence->Count() - 1))
-                last->ErrorText = text;
-            ErrorBoxHook()(Loc("sChangesRolledBack", "Changes will be rolled back..."), text);
+    FRerun = false;
+    if (FRun->Execute(TIFCompileRun::rmStopAtFailure)) {
+        if (!FRun->Commit()) {
+            ErrorBoxHook()(Loc("sChangesRolledBack", "Changes will be rolled back..."),
+                           FRun->State(FRun->Count() - 1).ErrorText);
             RollbackTransaction();
             return FSuccess = false;
         }
@@ -839,7 +493,7 @@ bool TfmCompile::RunSilently()
 void TfmCompile::FormShow()
 {
     TfmBaseCompile::FormShow();
-    if (!FSilent && FConnection)
+    if (!FSilent && FRun->Connection())
         QCoreApplication::postEvent(this, new QEvent(StartRunEvent));
     else if (RunFinishedHook())
         QMetaObject::invokeMethod(this, [this] { RunFinishedHook()(this); }, Qt::QueuedConnection);
@@ -862,7 +516,6 @@ void TfmCompile::Guarded(const std::function<void()>& action)
     } catch (...) {
         // What is not a server error of a statement ends the dialog and reaches the caller.
         FPendingException = std::current_exception();
-        FRunning = false;
         FSuccess = false;
         TfmBaseCompile::done(Rejected);
     }
@@ -876,22 +529,14 @@ void TfmCompile::RaisePending()
 
 // ---- commit, rollback, re-run
 
-bool TfmCompile::CommitTransaction(bool fromDialog)
+bool TfmCompile::CommitTransaction()
 {
-    try {
-        if (FQuery)
-            FQuery->Close();
-        RunServerWork([this] { FTransaction->Commit(); }, {}, WaitPlace(), WaitDelayMs());
-    } catch (const EFIBError& e) {
-        const int64_t last = FSequence->Count() - 1;
-        if (TIFCompileStatement* statement = FSequence->GetStatement(last)) {
-            statement->ErrorText = ErrorTextOf(e);
-            PlaceCaretAtError(statement, e);
-            statement->SetErrorCode(e.SQLCode());
-            if (OnError)
-                OnError(this, statement);
-            if (StatementErrorHook())
-                StatementErrorHook()(this, statement);
+    if (!FRun->Commit()) {
+        // The commit's error is shown on the last statement.
+        const int64_t last = FRun->Count() - 1;
+        if (TIFCompileStatement* statement = Sequence()->GetStatement(last)) {
+            const TIFCompileRun::TStatementState state = FRun->State(last);
+            ShowStatementError(statement, state.ErrorLine, state.ErrorColumn);
         }
         FSuccess = false;
         FCanCommit = false;
@@ -918,14 +563,14 @@ void TfmCompile::aCommitExecute()
 
 void TfmCompile::done(int result)
 {
-    if (FRunning)
+    if (IsRunning())
         return;
     if (result == Accepted) {
-        if (!CommitTransaction(true))
+        if (!CommitTransaction())
             return;
         FSuccess = true;
     } else {
-        if (FConnection && !FConnection->Connected())
+        if (TpFIBDatabase* connection = FRun->Connection(); connection && !connection->Connected())
             FSuccess = false;
         else {
             try {
@@ -943,49 +588,23 @@ void TfmCompile::aRepeatExecute()
 {
     EditFmEditMExit();
     FCanCommit = true;
-    FSuccess = true;
-    FCancelled = false;
     FEdited = false;
-    FExecuted->Clear();
+    // The run takes the ticks of the list; what is not listed stays out.
+    for (int64_t i = 0; i < FRun->Count(); ++i) {
+        TcxTreeListNode* node = i < tlLogs->Count() ? tlLogs->Items(int(i)) : nullptr;
+        FRun->SetTicked(i, node && NodeStatement(node) && node->Values(CheckColumn).toBool());
+    }
     RollbackTransaction();
     StartTransaction();
-    int failed = -1;
-    bool stopped = false;
-    for (int i = 0; i < tlLogs->Count(); ++i) {
-        TcxTreeListNode* node = tlLogs->Items(i);
-        TIFCompileStatement* statement = NodeStatement(node);
-        if (stopped || !node->Values(CheckColumn).toBool() || !statement) {
-            if (stopped)
-                node->SetValues(CheckColumn, false);
-            node->SetTexts(ResultColumn, QString());
-            continue;
-        }
-        ShowProgress(node);
-        try {
-            ExecuteStatement(statement);
-            node->SetTexts(ResultColumn, SuccessfulText());
-            statement->ErrorText.clear();
-            statement->SetErrorPosition(-1);
-            statement->SetErrorLine(-1);
-            statement->SetErrorCode(0);
-            FExecuted->AddStatement(statement);
-        } catch (const EFIBError& e) {
-            HandleStatementError(statement, e);
-            node->SetTexts(ResultColumn, ErrorResultText());
-            FSuccess = false;
-            FCanCommit = false;
-            failed = i;
-        }
-        if (FCancelRequested) {
-            FSuccess = false;
-            FCanCommit = false;
-            stopped = true;
-        }
-    }
+    FRerun = true;
+    FSuccess = FRun->Execute(TIFCompileRun::rmTryAll);
+    const int64_t failed = LastFailed();
+    if (!FSuccess)
+        FCanCommit = false;
     EndProgress();
     UpdateActions();
     ApplyPendingFocus();
-    FocusNode(failed >= 0 ? tlLogs->Items(failed) : tlLogs->FocusedNode());
+    FocusNode(failed >= 0 ? tlLogs->Items(int(failed)) : tlLogs->FocusedNode());
     if (RunFinishedHook())
         RunFinishedHook()(this);
 }
@@ -1089,8 +708,8 @@ void TfmCompile::UpdateActions()
     bool anyChecked = false;
     for (int i = 0; i < tlLogs->Count() && !anyChecked; ++i)
         anyChecked = tlLogs->Items(i)->Values(CheckColumn).toBool();
-    buCommit->setEnabled(anyChecked && FCanCommit && !FRunning);
-    buRepeat->setEnabled(anyChecked && !FRunning);
+    buCommit->setEnabled(anyChecked && FCanCommit && !IsRunning());
+    buRepeat->setEnabled(anyChecked && !IsRunning());
 }
 
 // ---- copy and log
@@ -1123,8 +742,8 @@ bool TfmCompile::WriteMetaLog()
         return true;
     const QString when = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     QStringList entries;
-    for (int64_t i = 0; i < FExecuted->Count(); ++i) {
-        TIFCompileStatement* statement = FExecuted->GetStatement(i);
+    for (int64_t i = 0; i < Executed()->Count(); ++i) {
+        TIFCompileStatement* statement = Executed()->GetStatement(i);
         entries.append(MetaLogEntry(when, GetOperationCaption(statement), statement->GetSQLText()));
     }
     const QString file = QString::fromUtf8(FDatabase->GetMetaLogFile());

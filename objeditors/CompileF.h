@@ -1,19 +1,19 @@
 #pragma once
 
-// The compile dialog: runs a compile sequence statement by statement in a transaction of
-// its own, shows each statement with its result and the server's message, lets the user
-// leave statements out, edit them, roll back and run again, cancel a long statement, copy
-// the log, and ends with Commit or Rollback. Executed statements go to the database's
-// metadata log.
+// The compile dialog: shows a compile run (TIFCompileRun, which executes the sequence
+// statement by statement in a transaction of its own) with each statement's result and the
+// server's message, lets the user leave statements out, edit them, roll back and run again,
+// cancel a long statement, copy the log, and ends with Commit or Rollback. Executed
+// statements go to the database's metadata log.
 
 #include "foundation/util/Exception.h"
+#include "objeditors/IFCompileRun.h"
 #include "shell/dialogs/BaseCompileF.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -30,17 +30,14 @@ namespace harlock {
 class IConnectionInterface;
 class TBaseStatement;
 class TEditFrame;
-class TFIBQuery;
 class TFIBTransaction;
 class TIFCompileBlobSequence;
 class TIFCompileSequence;
 class TIFCompileStatement;
-class TIFCompressedBlobFile;
 class TIFDatabase;
 class TcxTreeList;
 class TcxTreeListNode;
 class TpFIBDatabase;
-class EFIBError;
 
 // The owner of a compiled sequence has no connection interface.
 class EIntfCastError : public Exception {
@@ -74,29 +71,9 @@ public:
     bool RunSilently();
     // The interactive run: every statement is tried, also after a failure.
     void RunInteractive();
-    // Adds the statement's node and runs it; false on a server error.
-    bool ExecuteAndLogStatement(TIFCompileStatement* statement);
-    // Runs the statement in a worker; server errors pass to the caller.
-    void ExecuteStatement(TIFCompileStatement* statement);
-    // The server part of a statement's run (in the worker).
-    void ExecuteOnServer(TIFCompileStatement* statement);
-    // Runs the statements [from, to) in one worker call until one fails (its error in
-    // failure) or Cancel; answers the index of the first statement not run successfully.
-    int64_t ExecuteDataRows(int64_t from, int64_t to, std::exception_ptr& failure);
-    // Runs a data row on the statement prepared for its shape (prepared names it),
-    // preparing it for a new shape; false, with nothing run, when the row has to run
-    // as its own text.
-    bool ExecuteDataRow(TIFCompileStatement* statement, TFIBQuery& rows, QString& prepared);
-    // Executes the prepared query with its handle published for Cancel (in the worker).
-    void ExecutePublished(TFIBQuery& query);
     // The caption of a statement's operation.
     static QString GetOperationCaption(const TBaseStatement* statement, int* imageIndex = nullptr);
     bool WriteMetaLog();
-    // The BLOB file the parameters of the next statements are read from (a set-BLOB-file
-    // statement names it); compared without case, a new name opens the file, an empty
-    // one closes it.
-    QString BlobFileName() const { return FBlobFileName; }
-    void SetBlobFileName(const QString& name);
     void SetEditorText(const QString& text);
     // The log text the copy button puts on the clipboard.
     QString BuildLogText() const;
@@ -113,14 +90,16 @@ public:
 
     bool Success() const { return FSuccess; }
     bool CanCommit() const { return FCanCommit; }
-    bool IsRunning() const { return FRunning; }
+    bool IsRunning() const { return FRun->IsRunning(); }
     bool IsSilent() const { return FSilent; }
     void SetSilent(bool value) { FSilent = value; }
-    // True when a rollback and recompile or a commit was cancelled or stopped by the user.
-    bool WasCancelled() const { return FCancelled; }
-    TIFCompileBlobSequence* Sequence() const { return FSequence.get(); }
-    TIFCompileBlobSequence* Executed() const { return FExecuted.get(); }
-    TFIBTransaction* Transaction() const { return FTransaction.get(); }
+    // True when the last run was cancelled by the user.
+    bool WasCancelled() const { return FRun->WasCancelled(); }
+    // The run the dialog shows.
+    TIFCompileRun* Run() const { return FRun.get(); }
+    TIFCompileBlobSequence* Sequence() const { return FRun->Sequence(); }
+    TIFCompileBlobSequence* Executed() const { return FRun->Executed(); }
+    TFIBTransaction* Transaction() const { return FRun->Transaction(); }
     TIFCompileStatement* NodeStatement(TcxTreeListNode* node) const;
     // Lists a statement of the dialog's sequence with a result as a run would (a view of a
     // recorded run); FocusNode shows a node's statement and error.
@@ -166,20 +145,22 @@ protected:
 
 private:
     TcxTreeListNode* AddStatementNode(TIFCompileStatement* statement, bool checked);
-    void HandleStatementError(TIFCompileStatement* statement, const EFIBError& error);
-    QString ErrorTextOf(const EFIBError& error) const;
-    void PlaceCaretAtError(TIFCompileStatement* statement, const std::exception& error);
-    void AddAutoGrants(TIFCompileStatement* statement);
+    // The run's signals.
+    void RunStatementStarted(int64_t index);
+    void RunStatementFinished(int64_t index, TIFCompileRun::TStatementOutcome outcome,
+                              const QString& errorText, int32_t errorLine, int32_t errorColumn);
+    // A failed statement in the editor with the caret at the error (the caret's place is
+    // stored as the statement's error place); the error callbacks hear of it.
+    void ShowStatementError(TIFCompileStatement* statement, int32_t errorLine, int32_t errorColumn);
+    // The index of the last statement that failed in the run, -1 when none did.
+    int64_t LastFailed() const;
     void tlLogsFocusedNodeChanged();
     void tlLogsCheckedPropertiesChange();
     void EditFmChanged();
     void EditFmEditMExit();
     void PagesPageChanging();
-    bool CommitTransaction(bool fromDialog);
+    bool CommitTransaction();
     void RollbackTransaction();
-    bool IsCancelError(const EFIBError& error) const;
-    // Adds the statements from index on as unticked, unrun nodes.
-    void ListRemaining(int64_t from);
     QWidget* WaitPlace();
     void Guarded(const std::function<void()>& action);
     void ShowProgress(TcxTreeListNode* node);
@@ -187,28 +168,20 @@ private:
     void ApplyPendingFocus();
     void EndProgress();
 
-    std::unique_ptr<TIFCompileBlobSequence> FSequence;
-    std::unique_ptr<TIFCompileBlobSequence> FExecuted;
+    std::unique_ptr<TIFCompileRun> FRun;
     QPointer<TIFDatabase> FDatabase;
-    TpFIBDatabase* FConnection = nullptr;
-    std::unique_ptr<TFIBTransaction> FTransaction;
-    std::unique_ptr<TFIBQuery> FQuery;
-    QString FBlobFileName;
-    std::unique_ptr<TIFCompressedBlobFile> FBlobFile;
     QSplitter* FSplitter = nullptr;
     bool FSilent = false;
     bool FSuccess = false;
     bool FCanCommit = false;
-    bool FRunning = false;
-    bool FCancelled = false;
+    // The first run lists every statement; a re-run shows its results on the listed ones.
+    bool FRerun = false;
     bool FSettingText = false;
     // The editor text differs from its statement's; a statement was edited since the run.
     bool FEditorDirty = false;
     bool FEdited = false;
     bool FFocusEventDetached = false;
     TcxTreeListNode* FPendingFocus = nullptr;
-    std::atomic<bool> FCancelRequested{false};
-    std::atomic<uint32_t> FRunningHandle{0};
     std::exception_ptr FPendingException;
     QElapsedTimer FProgressClock;
 };
