@@ -5,6 +5,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBScriptStatements.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "objeditors/DataRowShape.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
@@ -44,14 +45,14 @@ bool AutograntsOn()
 int AutoGrantGroup(int kind)
 {
     switch (kind) {
-    case 50:
-        return 30;
-    case 58:
-    case 60:
-        return 8;
-    case 68:
-    case 71:
-        return 39;
+    case skCreateView:
+        return ogViews;
+    case skCreateProcedure:
+    case skAlterProcedure:
+        return ogProcedures;
+    case skCreateTrigger:
+    case skAlterTrigger:
+        return ogTriggers;
     default:
         return -1;
     }

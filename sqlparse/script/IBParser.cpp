@@ -676,7 +676,7 @@ void TIBParser::ClassifyAlter()
             CurrentStatement()->SetArgumentText(TokenText(true));
         }
     } else if (Is("TRIGGER")) {
-        NewStatement(71);
+        NewStatement(skAlterTrigger);
         ReadObjectName();
         if (TriggerStateFollows())
             SetKind(76);
@@ -793,7 +793,7 @@ void TIBParser::ClassifyCreate()
             CurrentStatement()->SetArgumentText(TokenText(true));
         }
     } else if (Is("TRIGGER")) {
-        NewStatement(68);
+        NewStatement(skCreateTrigger);
         ReadObjectName();
         if (TriggerStateFollows())
             SetKind(75);

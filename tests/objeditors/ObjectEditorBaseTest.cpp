@@ -187,7 +187,8 @@ TEST_F(ObjectEditorBase, CloseQuestionsFollowTheConfirmationSetting)
     fresh.SetModifiedState(true);
     answers = {QMessageBox::No};
     EXPECT_TRUE(fresh.CloseQuery());
-    EXPECT_EQ(asked, QStringList({"Save changes?"}));
+    // A new object has no name to show: the question names its window.
+    EXPECT_EQ(asked, QStringList({"New Generator - [Employee]: Save changes?"}));
 }
 
 // Leaving a changed object: No on the Object tab asks to discard, and No there keeps the
