@@ -16,6 +16,7 @@
 #include "subeditors/ConstraintsFm.h"
 #include "subeditors/ForeignFm.h"
 #include "tests/objeditors/LiveDialogFixture.h"
+#include "tests/support/NewTableTyping.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -160,21 +161,6 @@ TEST_F(NewTableLive, TheModalDialogWaitsForANameAndAColumnAndReturnsTheCreatedNa
     EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Save changes?"))) << boxes.first().toStdString();
 }
 
-// A column typed into the empty last row: its name, then Return to the Data Type cell.
-void TypeNewRow(TfrmBaseCreateTable* frame, const QString& name)
-{
-    TcxTreeList* grid = frame->tlField;
-    TcxTreeListNode* row = grid->Items(grid->Count() - 1);
-    grid->setFocus();
-    grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
-    QTest::keyClicks(grid, name.left(1));
-    auto* editor = grid->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr) << "no editor for the typed name";
-    editor->setText(name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 QStringList ServerColumnsOf(harlock::test::IscTestDb& on, const QString& table)
 {
     QList<QStringList> rows;
@@ -210,8 +196,7 @@ TEST_F(NewTableLive, TypedColumnsThroughTheColumnEditorAndAForeignKeyInTheOpened
     const int typeColumn = frame->tlFieldType->ItemIndex();
 
     // Typed ID; F2 on its Data Type cell opens the column editor: INTEGER, OK clicked.
-    ASSERT_NO_FATAL_FAILURE(TypeNewRow(frame, "ID"));
-    ASSERT_EQ(grid->currentColumn(), typeColumn);
+    ASSERT_NO_FATAL_FAILURE(harlock::test::TypeNewTableRow(frame, "ID"));
     QString title;
     WhenShown<TfmAddColumn>([&](TfmAddColumn* form) {
         title = form->windowTitle();
@@ -229,7 +214,7 @@ TEST_F(NewTableLive, TypedColumnsThroughTheColumnEditorAndAForeignKeyInTheOpened
     EXPECT_EQ(grid->Items(0)->Texts(frame->tlFieldName->ItemIndex()).toStdString(), "ID");
 
     // Typed NAME; a key typed on its Data Type cell: VARCHAR(20), Return closes the editor.
-    ASSERT_NO_FATAL_FAILURE(TypeNewRow(frame, "NAME"));
+    ASSERT_NO_FATAL_FAILURE(harlock::test::TypeNewTableRow(frame, "NAME"));
     WhenShown<TfmAddColumn>([&](TfmAddColumn* form) {
         form->cbType->setCurrentIndex(form->cbType->findText("VARCHAR"));
         form->edLen->setValue(20);

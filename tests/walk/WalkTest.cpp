@@ -34,6 +34,7 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBTables.h"
 #include "subeditors/FieldsFm.h"
+#include "tests/support/NewTableTyping.h"
 #include "shell/dialogs/FieldsAddFm.h"
 #include "subeditors/ForeignFm.h"
 #include "subeditors/ConstraintsFm.h"
@@ -2407,17 +2408,7 @@ TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
     TcxTreeList* grid = frame->tlField;
     Activate(window->window());
     auto typeRow = [&](const QString& name, const QString& type, int length) {
-        TcxTreeListNode* row = grid->Items(grid->Count() - 1);
-        grid->setFocus();
-        grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
-        QTest::keyClicks(grid, name.left(1));
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr) << "no editor for the typed name";
-        editor->setText(name);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(grid->currentColumn(), frame->tlFieldType->ItemIndex())
-            << "Return did not reach the Data Type cell";
+        ASSERT_NO_FATAL_FAILURE(test::TypeNewTableRow(frame, name));
         TModalAnswer column(
             QStringLiteral("the column editor from the Data Type cell"),
             ByObjectName(QStringLiteral("fmAddColumn")), [type, length](QWidget* window) {
