@@ -798,6 +798,10 @@ void TfrmIBCreateTable::SetDatabase(TMetaDatabase* database)
     FProject->ClearModifications(false);
     if (!db)
         return;
+    // The new table is built among the database's domains and tables, read now: a later
+    // first read of them would replace the project's tables, the new one with them.
+    if (db->GetConnected())
+        RunModelWork(db, [&] { FProject->LoadObjects(1u << ifobDomain, 1u << ifobTable, 1); });
     FSequence = std::make_unique<TIFCompileSequence>(nullptr);
     // The rows' columns move into the new collection; the old one goes empty.
     auto fields = std::make_unique<TIFFields>(nullptr);
@@ -1102,8 +1106,22 @@ void TfrmIBCreateTable::KeyCellClicked(TcxTreeListNode* row)
 void TfrmIBCreateTable::FieldEditing(TcxTreeListNode* row, TcxTreeListColumn* column, bool& allow)
 {
     TfrmBaseCreateTable::FieldEditing(row, column, allow);
-    if (column == tlFieldType)
+    if (column == tlFieldType) {
+        // Types are chosen in the column editor: editing the cell opens it on the row,
+        // once the grid has left its edit request.
         allow = false;
+        if (row && RowData(row)) {
+            const int index = tlField->indexOfTopLevelItem(row);
+            QMetaObject::invokeMethod(
+                this,
+                [this, index] {
+                    auto* target = static_cast<TcxTreeListNode*>(tlField->topLevelItem(index));
+                    if (target && RowData(target))
+                        EditRowField(target);
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (column == tlFieldName && allow && row)
         FOldFieldName = row->Texts(tlFieldName->ItemIndex());
 }

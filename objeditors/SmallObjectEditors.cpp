@@ -430,7 +430,9 @@ TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBO
     auto* items = qobject_cast<TMetaItemsCollection*>(collection);
     if (!items)
         return nullptr;
-    if (!items->IsNamesRefreshed() && db->GetConnected())
+    // A name read before the object was made (a table just created) is read again.
+    const bool reread = !items->IsNamesRefreshed() || !items->FindByName(name.toUtf8(), -1);
+    if (reread && db->GetConnected())
         RunModelWork(db, [items] { items->RefreshNames(); }, {}, nullptr, 300);
     if (!items->FindByName(name.toUtf8(), -1))
         return nullptr;

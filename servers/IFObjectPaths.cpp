@@ -64,21 +64,25 @@ TMetaNamedItem* FindSubObject(TIFDatabase* db, int32_t type, const QString& name
     return found;
 }
 
-bool NameTaken(const QList<TRefreshableMetaCollection*>& collections, const QString& name)
+// Taken by an item other than the one that is named (which keeps its own name).
+bool NameTaken(const QList<TRefreshableMetaCollection*>& collections, const QString& name,
+               const QObject* own)
 {
     for (TRefreshableMetaCollection* collection : collections)
-        if (collection && collection->FindByName(name.toUtf8(), -1))
+        if (const QObject* found = collection ? collection->FindByName(name.toUtf8(), -1) : nullptr;
+            found && found != own)
             return true;
     return false;
 }
 
-QString MakeUnique(const QList<TRefreshableMetaCollection*>& collections, const QString& name)
+QString MakeUnique(const QList<TRefreshableMetaCollection*>& collections, const QString& name,
+                   const QObject* own)
 {
-    if (!NameTaken(collections, name))
+    if (!NameTaken(collections, name, own))
         return name;
     for (int i = 1;; ++i) {
         const QString candidate = name + QString::number(i);
-        if (!NameTaken(collections, candidate))
+        if (!NameTaken(collections, candidate, own))
             return candidate;
     }
 }
@@ -191,7 +195,7 @@ bool CheckNewObjectName(QString& name, int32_t objectType, TMetaItemsCollection*
                 collections << ddl;
             }
     }
-    const QString unique = MakeUnique(collections, name);
+    const QString unique = MakeUnique(collections, name, object);
     temporary.reset();
     if (unique != name && (!object || !object->GetName().isEmpty())) {
         TBaseServer* server = GetBaseServer();

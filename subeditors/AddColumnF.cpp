@@ -554,12 +554,15 @@ QString TfmAddColumn::GetKindCaption() const
 
 uint32_t TfmAddColumn::GetRefreshKinds() const
 {
-    return (1u << ifobDomain) | (1u << ifobTable) | (1u << ifobGenerator) | (1u << ifobCollation);
+    // A new table lives only in the model of its window: its tables are not read again.
+    const uint32_t tables = FNewTableMode ? 0 : 1u << ifobTable;
+    return (1u << ifobDomain) | tables | (1u << ifobGenerator) | (1u << ifobCollation);
 }
 
 uint32_t TfmAddColumn::GetRefreshNameKinds() const
 {
-    return (1u << ifobTable) | (1u << ifobGenerator);
+    const uint32_t tables = FNewTableMode ? 0 : 1u << ifobTable;
+    return tables | (1u << ifobGenerator);
 }
 
 TMetaObject* TfmAddColumn::NewScratchObject()
@@ -626,8 +629,13 @@ void TfmAddColumn::SetDatabase(TIFDatabase* database)
     if (!qobject_cast<TIFProject*>(db) && db->GetConnected())
         RunModelWork(db, [db] { db->RefreshObjects(1u << ifobCollation, 0, true); });
     FillDomainList();
+    // The text frames read names for highlighting and completion: from the database, never
+    // into a project whose model holds what is not created yet (a new table's own).
+    TIFDatabase* names = GetSourceDatabase();
+    if (auto* project = qobject_cast<TIFProject*>(names); project && project->Source())
+        names = project->Source();
     for (TEditFrame* frame : {frmComputed, frmCheck, frmTriggerBody, frmProcedureBody})
-        frame->SetDatabase(GetSourceDatabase());
+        frame->SetDatabase(names);
     frmFieldDefault->SetDatabase(db);
 }
 
@@ -1706,7 +1714,9 @@ void TfmAddColumn::StoreFieldControls(TIFField* field)
     const int basedOn = gbBasedOn->ItemIndex();
     auto storeCollation = [&](TcxComboBox* combo) {
         if (combo->currentIndex() <= 0) {
-            if (field->CollateID() != -1)
+            // "not defined" on a column without a collation of its own changes nothing
+            // (the server's default collation id is no choice of the user's).
+            if (field->CollateID() != -1 && field->HasExplicitCollation())
                 field->SetCollateID(-1);
             field->SetCollate({});
         } else {
@@ -1992,6 +2002,7 @@ int EditNewTableColumn(TIFTable* table, const QString& columnName, TIFDatabase* 
         return -1;
     std::unique_ptr<TfmAddColumn> form(CreateForm<TfmAddColumn>(GetMainForm()));
     form->OwnerName = QString::fromUtf8(table->GetName());
+    form->SetNewTableMode();
     form->SetDatabase(database);
     int position = rowPosition;
     return form->ExecuteForNewTable(columnName, position, info) ? position : -1;

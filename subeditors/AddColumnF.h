@@ -65,6 +65,8 @@ public:
 
     // New-table mode: the row's column at its position; true after OK.
     bool ExecuteForNewTable(const QString& columnName, int& rowPosition, TExtendedFieldInfo* info);
+    // New-table mode from before the database is given (its tables are then left as they are).
+    void SetNewTableMode() { FNewTableMode = true; }
 
     // TfmIBModalEditor
     void InitHelpContext() override;

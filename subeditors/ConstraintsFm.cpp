@@ -278,7 +278,7 @@ void TConstraintFrame::BuildPopupMenu()
 void TConstraintFrame::LoadColumnWidths()
 {
     try {
-        auto* owner = qobject_cast<TfmBaseChild*>(window());
+        TfmBaseChild* owner = OwnerChild();
         if (!owner || !owner->FormStorage())
             return;
         IServerKind* kind = GetServerKind();

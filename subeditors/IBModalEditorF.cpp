@@ -764,8 +764,11 @@ bool TfmIBModalEditor::FormCloseQuery(int result)
             confirmations->SaveObject = false;
         if (answer == QMessageBox::Cancel)
             return false;
-        if (answer == QMessageBox::Yes)
-            return ApplyChanges();
+        if (answer == QMessageBox::Yes) {
+            // Saved on the way out: the caller takes it as OK.
+            FSavedOnClose = ApplyChanges();
+            return FSavedOnClose;
+        }
         return true;
     }
     return !HasChanges() || ApplyChanges();
@@ -773,9 +776,10 @@ bool TfmIBModalEditor::FormCloseQuery(int result)
 
 void TfmIBModalEditor::done(int result)
 {
+    FSavedOnClose = false;
     if (!FormCloseQuery(result))
         return;
-    TfmDialogTree::done(result);
+    TfmDialogTree::done(FSavedOnClose ? int(QDialog::Accepted) : result);
 }
 
 // ---------------------------------------------------------------------------------------

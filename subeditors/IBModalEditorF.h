@@ -170,6 +170,8 @@ private:
     int FUpdateCount = 0;
     int FRefreshCount = 0;
     bool FUpperCasing = false;
+    // Cancel's "Save changes?" answered Yes and the save went through.
+    bool FSavedOnClose = false;
 };
 
 // The modal editor of an object that belongs to a table: the owner table's name, and a

@@ -329,9 +329,18 @@ bool TSubObjFrame::IsOwnerSaved() const
     return false;
 }
 
+TfmBaseChild* TSubObjFrame::OwnerChild() const
+{
+    // An MDI child is no window of its own: its top level is the main window.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* child = qobject_cast<TfmBaseChild*>(w))
+            return child;
+    return nullptr;
+}
+
 int TSubObjFrame::GetOwnerKind() const
 {
-    if (auto* child = qobject_cast<TfmBaseChild*>(window()))
+    if (TfmBaseChild* child = OwnerChild())
         return child->GetObjectKind();
     return -1;
 }
@@ -592,7 +601,7 @@ QString TSubObjFrame::ColumnWidthsName() const
 void TSubObjFrame::LoadColumnWidths()
 {
     try {
-        auto* owner = qobject_cast<TfmBaseChild*>(window());
+        TfmBaseChild* owner = OwnerChild();
         if (!owner || !owner->FormStorage())
             return;
         tlObjects->SetColumnWidthsText(owner->FormStorage()->ReadString(ColumnWidthsName(), {}));
@@ -603,7 +612,7 @@ void TSubObjFrame::LoadColumnWidths()
 void TSubObjFrame::SaveColumnWidths()
 {
     try {
-        auto* owner = qobject_cast<TfmBaseChild*>(window());
+        TfmBaseChild* owner = OwnerChild();
         if (!owner || !owner->FormStorage())
             return;
         owner->FormStorage()->WriteString(ColumnWidthsName(), tlObjects->ColumnWidthsText());

@@ -28,6 +28,7 @@ class TTabSheet;
 class TcxTreeList;
 class TcxTreeListColumn;
 class TcxTreeListNode;
+class TfmBaseChild;
 
 class TSubObjFrame : public TLocalizedFrame {
     Q_OBJECT
@@ -78,6 +79,8 @@ public:
     virtual void RenameItem(TcxTreeListColumn* column) {}
     virtual void SaveColumnWidths();
     virtual int GetOwnerKind() const;
+    // The child window that holds the frame (nullptr outside one).
+    TfmBaseChild* OwnerChild() const;
     virtual bool ConfirmDropItem();
     virtual TMetaObject* FindItem(const QString& name) { return nullptr; }
     virtual void UpdateActions();

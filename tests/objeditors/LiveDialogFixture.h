@@ -11,11 +11,13 @@
 #include "servers/ServerStartup.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "subeditors/SubEditorDialogs.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +31,29 @@
 #include <memory>
 
 namespace harlock::test {
+
+// The sub-object editors' boxes recorded in the list; their questions answered No.
+inline void RecordSubEditorBoxes(QStringList& boxes)
+{
+    TSubEditorDialogs& dialogs = SubEditorDialogs();
+    dialogs.YesNoCancelWithCheck = [&boxes](const QString& text, const QString&, bool&) {
+        boxes << "ask:" + text;
+        return int(QMessageBox::No);
+    };
+    dialogs.YesNo = [&boxes](const QString& text) {
+        boxes << "ask:" + text;
+        return true;
+    };
+    dialogs.Error = [&boxes](const QString& text) { boxes << "error:" + text; };
+    dialogs.ErrorWithDetails = [&boxes](const QString& text, const QString& details) {
+        boxes << "error:" + text + "|" + details;
+    };
+    dialogs.Information = [&boxes](const QString& text) { boxes << "info:" + text; };
+    dialogs.Warning = [&boxes](const QString& text) { boxes << "warning:" + text; };
+    dialogs.DatabaseError = [&boxes](const std::exception& error, const QString&) {
+        boxes << "error:" + QString::fromUtf8(error.what());
+    };
+}
 
 class TLiveDialogTest : public ::testing::Test {
 protected:

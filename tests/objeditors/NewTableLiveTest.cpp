@@ -6,13 +6,27 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
 #include "objeditors/NewTableF.h"
+#include "objeditors/TableViewF.h"
+#include "shell/controls/cxTreeListComboBox.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/dialogs/FieldsAddFm.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "subeditors/AddColumnF.h"
+#include "subeditors/ConstrF.h"
+#include "subeditors/ConstraintsFm.h"
+#include "subeditors/ForeignFm.h"
 #include "tests/objeditors/LiveDialogFixture.h"
+#include "tests/support/NewTableTyping.h"
 #include "widgets/core/Actions.h"
+#include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTest>
 
 #include <algorithm>
 
@@ -29,7 +43,8 @@ protected:
     {
         if (!FbTestEnv::get().available())
             GTEST_SKIP() << "no Firebird server";
-        MakeDatabase("newtable", {"CREATE TABLE T (ID INTEGER)"});
+        MakeDatabase("newtable", {"CREATE TABLE T (ID INTEGER)",
+                                  "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY)"});
     }
     static TcxTreeListNode* AddRow(TfrmBaseCreateTable* frame, const QString& name, const QString& type)
     {
@@ -144,6 +159,138 @@ TEST_F(NewTableLive, TheModalDialogWaitsForANameAndAColumnAndReturnsTheCreatedNa
     EXPECT_EQ(One("select count(*) from rdb$relations where rdb$relation_name = '" + name + "'"), "1");
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Save changes?"))) << boxes.first().toStdString();
+}
+
+QStringList ServerColumnsOf(harlock::test::IscTestDb& on, const QString& table)
+{
+    QList<QStringList> rows;
+    EXPECT_TRUE(on.query(
+        "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$character_length, 0) "
+        "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "where rf.rdb$relation_name = '" +
+            table + "' order by rf.rdb$field_position",
+        &rows))
+        << on.error().toStdString();
+    QStringList values;
+    for (const QStringList& row : rows)
+        values << row.join('|');
+    return values;
+}
+
+// A new table as a user makes it: one column through New Field's "Add New Field" dialog,
+// two typed into the grid whose types are chosen from the Data Type cell; compiled, the
+// table's editor opens in the window's place and takes a foreign key to an existing table.
+TEST_F(NewTableLive, TypedColumnsThroughTheColumnEditorAndAForeignKeyInTheOpenedEditor)
+{
+    harlock::test::RecordSubEditorBoxes(boxes);
+    InstallTableEditor();
+    const auto remove = qScopeGuard([] {
+        RemoveTableEditor();
+        SubEditorDialogs() = {};
+    });
+    QPointer<TfmBaseNewTable> window = ShowNewTable(db, QStringLiteral("NT_ORDERS"), true);
+    ASSERT_NE(window, nullptr);
+    auto* frame = static_cast<TfrmIBCreateTable*>(window->Frame());
+    frame->pcTableInfo->SetActivePage(frame->tsFields);
+    TcxTreeList* grid = frame->tlField;
+    const int typeColumn = frame->tlFieldType->ItemIndex();
+
+    // Typed ID; F2 on its Data Type cell opens the column editor: INTEGER, OK clicked.
+    ASSERT_NO_FATAL_FAILURE(harlock::test::TypeNewTableRow(frame, "ID"));
+    QString title;
+    WhenShown<TfmAddColumn>([&](TfmAddColumn* form) {
+        title = form->windowTitle();
+        EXPECT_EQ(form->edName->text(), "ID");
+        form->cbType->setCurrentIndex(form->cbType->findText("INTEGER"));
+        form->frmOkCancel->buOK->click();
+        EXPECT_FALSE(form->isVisible())
+            << "OK left the column editor open: " << form->edName->text().toStdString() << " "
+            << boxes.join('\n').toStdString();
+    });
+    QTest::keyClick(grid, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(title.isEmpty()) << "the Data Type cell opened no editor";
+    EXPECT_EQ(grid->Items(0)->Texts(typeColumn).toStdString(), "INTEGER");
+    EXPECT_EQ(grid->Items(0)->Texts(frame->tlFieldName->ItemIndex()).toStdString(), "ID");
+
+    // Typed NAME; a key typed on its Data Type cell: VARCHAR(20), Return closes the editor.
+    ASSERT_NO_FATAL_FAILURE(harlock::test::TypeNewTableRow(frame, "NAME"));
+    WhenShown<TfmAddColumn>([&](TfmAddColumn* form) {
+        form->cbType->setCurrentIndex(form->cbType->findText("VARCHAR"));
+        form->edLen->setValue(20);
+        QTest::keyClick(form->edName, Qt::Key_Return);
+    });
+    QTest::keyClicks(grid, "V");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->Items(1)->Texts(typeColumn).toStdString(), "VARCHAR(20)");
+
+    // New Field from the grid's menu: "Add New Field", OK.
+    WhenShown<TfmAddColumn>([&](TfmAddColumn* form) {
+        title = form->windowTitle();
+        form->edName->setText("CUSTOMER_ID");
+        form->cbType->setCurrentIndex(form->cbType->findText("INTEGER"));
+        form->frmOkCancel->buOK->click();
+    });
+    ASSERT_TRUE(frame->pmFields->actions().contains(frame->aNewField));
+    frame->aNewField->trigger();
+    EXPECT_EQ(title, "Add New Field");
+    ASSERT_EQ(frame->RowCount(), 3) << boxes.join('\n').toStdString();
+    EXPECT_EQ(grid->Items(2)->Texts(frame->tlFieldName->ItemIndex()), "CUSTOMER_ID");
+    // Insert Field before NAME, left with Cancel: "Save changes?" Yes keeps the column.
+    SubEditorDialogs().YesNoCancelWithCheck = [this](const QString& text, const QString&, bool&) {
+        boxes << "ask:" + text;
+        return int(QMessageBox::Yes);
+    };
+    grid->SetFocusedNode(grid->Items(1));
+    WhenShown<TfmAddColumn>([](TfmAddColumn* form) {
+        form->edName->setText("MADE_ON");
+        form->cbType->setCurrentIndex(form->cbType->findText("DATE"));
+        form->frmOkCancel->buCancel->click();
+    });
+    frame->aInsertField->trigger();
+    EXPECT_TRUE(boxes.contains("ask:Save changes?")) << boxes.join('\n').toStdString();
+    ASSERT_EQ(frame->RowCount(), 4) << boxes.join('\n').toStdString();
+    EXPECT_EQ(grid->Items(1)->Texts(frame->tlFieldName->ItemIndex()), "MADE_ON");
+
+    window->CompileAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ServerColumnsOf(admin, "NT_ORDERS").join(' ').toStdString(),
+              "ID|8|0 MADE_ON|12|0 NAME|37|20 CUSTOMER_ID|8|0")
+        << boxes.join('\n').toStdString() << run.join('\n').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+
+    // The table's editor: Constraints, Foreign Keys, New.
+    auto* editor = KeepEditor<TfmTableView>(EditTable(QStringLiteral("NT_ORDERS"), db));
+    ASSERT_NE(editor, nullptr);
+    editor->SetSkipConnectCheck(true);
+    editor->Pages->setCurrentWidget(editor->tsObject);
+    editor->pcSubitems->setCurrentWidget(editor->tsConstraints);
+    TConstraintFrame* constraints = editor->ConstraintsFrame();
+    ASSERT_NE(constraints, nullptr);
+    constraints->SetPageIndex(TConstraintFrame::piForeign);
+    WhenShown<TfmConstraint>([](TfmConstraint* form) {
+        auto* key = qobject_cast<TForeignFrame*>(form->KindFrame());
+        ASSERT_NE(key, nullptr);
+        TcxTreeList* tables = key->tlcTables->Tree();
+        for (int i = 0; i < tables->Count(); ++i)
+            if (tables->Items(i)->Texts(0) == "CUSTOMERS")
+                key->tlcTables->SelectNode(tables->Items(i));
+        EXPECT_TRUE(key->frmFields->dlFieldsList->IncludeItem("CUSTOMER_ID"));
+        form->frmOkCancel->buOK->click();
+    });
+    ASSERT_TRUE(constraints->aNew->isEnabled());
+    constraints->aNew->trigger();
+    ASSERT_TRUE(editor->Compile())
+        << boxes.join('\n').toStdString() << run.join('\n').toStdString();
+    EXPECT_EQ(
+        Rows("select trim(s.rdb$field_name), trim(p.rdb$relation_name) from "
+             "rdb$relation_constraints r "
+             "join rdb$index_segments s on s.rdb$index_name = r.rdb$index_name "
+             "join rdb$ref_constraints c on c.rdb$constraint_name = r.rdb$constraint_name "
+             "join rdb$relation_constraints p on p.rdb$constraint_name = c.rdb$const_name_uq "
+             "where r.rdb$relation_name = 'NT_ORDERS' and r.rdb$constraint_type = 'FOREIGN KEY'"),
+        (QList<QStringList>{{"CUSTOMER_ID", "CUSTOMERS"}}));
 }
 
 } // namespace

@@ -11,8 +11,13 @@
 #include "objeditors/TableViewF.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "platform/fib/FibQuery.h"
+#include "servers/BaseServer.h"
+#include "shell/BaseChildF.h"
+#include "shell/dialogs/OkCancelFr.h"
+#include "subeditors/AddColumnF.h"
 #include "subeditors/ConstraintsFm.h"
 #include "subeditors/FieldsFm.h"
+#include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/IndicesFm.h"
 #include "subeditors/TriggersFm.h"
 #include "dataview/run/IBDataFm.h"
@@ -21,12 +26,19 @@
 #include "tests/objeditors/LiveDialogFixture.h"
 #include "tests/support/Eventually.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/ChildHost.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QProcess>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -389,3 +401,152 @@ TEST_F(TableEditorLive, AnExternalTableOverTcpShowsItsFileAsText)
     EXPECT_EQ(editor->edExternal->text(), file);
     EXPECT_EQ(editor->edExternal->maxLength(), 128);
 }
+
+namespace {
+
+// The editor as the program shows it: an MDI child of the main window.
+class TableEditorInMdiLive : public TableEditorLive {
+protected:
+    void SetUp() override
+    {
+        TableEditorLive::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        main = std::make_unique<QWidget>();
+        main->resize(1200, 800);
+        auto* area = new QMdiArea(main.get());
+        area->resize(1200, 800);
+        host = new TChildHost(main.get(), area);
+        manager = new TWindowsManager(main.get(), host);
+        main->show();
+        ServerUIHooks().AskYesNo = [this](const QString& text) {
+            boxes << text;
+            return true;
+        };
+        RecordSubEditorBoxes(boxes);
+    }
+    void TearDown() override
+    {
+        ServerUIHooks().AskYesNo = nullptr;
+        SubEditorDialogs() = {};
+        for (const QPointer<TfmDBObject>& editor : editors)
+            if (editor)
+                editor->SetModifiedState(false);
+        for (const QPointer<TfmDBObject>& editor : editors)
+            delete editor.data();
+        editors.clear();
+        delete manager;
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TableEditorLive::TearDown();
+    }
+    // The visible items of the grid's context menu as it opens, with their enabled state.
+    static QStringList MenuItems(TFieldsFrame* fields)
+    {
+        QMenu* menu = fields->PopupMenu();
+        const QRect row = fields->tlObjects->visualItemRect(fields->tlObjects->FocusedNode());
+        emit fields->tlObjects->customContextMenuRequested(row.center());
+        QStringList items;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isVisible())
+                items << action->text().remove('&') + (action->isEnabled() ? "" : " (off)");
+        menu->hide();
+        return items;
+    }
+    QAction* MenuAction(TFieldsFrame* fields, const QString& text)
+    {
+        for (QAction* action : fields->PopupMenu()->actions())
+            if (action->text().remove('&') == text)
+                return action;
+        ADD_FAILURE() << "no menu item " << text.toStdString();
+        return nullptr;
+    }
+    void Compile(TfmTableView* editor)
+    {
+        editor->CompileAction()->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<QWidget> main;
+    TChildHost* host = nullptr;
+    TWindowsManager* manager = nullptr;
+};
+
+// The Fields tab's menu, keys and dialogs: a column added with Insert, one changed with
+// Enter (type and name), one dropped with Delete, compiled; then one moved to the top with
+// Reorder Fields and compiled again; each time read back from the system tables.
+TEST_F(TableEditorInMdiLive, TheFieldsTabAddsChangesDropsAndReordersColumns)
+{
+    TfmTableView* editor = Open("T");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->MdiSubWindow(), nullptr);
+    TFieldsFrame* fields = editor->FieldsFrame();
+    ASSERT_NE(fields, nullptr);
+    editor->Pages->setCurrentWidget(editor->tsObject);
+    editor->pcSubitems->setCurrentWidget(editor->tsFields);
+    fields->tlObjects->setFocus();
+    fields->SelectItemByName("NAME");
+    const QStringList items = MenuItems(fields);
+    for (const char* wanted : {"New Field...", "Edit Field...", "Rename Field...", "Drop Field",
+                               "Duplicate Field", "Reorder Fields"})
+        EXPECT_TRUE(items.contains(wanted)) << wanted << " in " << items.join(", ").toStdString();
+
+    // Insert: a new INTEGER column, OK clicked.
+    WhenShown<TfmAddColumn>([](TfmAddColumn* form) {
+        form->edName->setText("AMOUNT");
+        form->cbType->setCurrentIndex(form->cbType->findText("INTEGER"));
+        form->frmOkCancel->buOK->click();
+    });
+    QTest::keyClick(fields->tlObjects, Qt::Key_Insert);
+    EXPECT_TRUE(Names(fields->tlObjects).contains("AMOUNT"))
+        << Names(fields->tlObjects).join(",").toStdString();
+    // Enter on NAME: VARCHAR(20) becomes VARCHAR(40) named FULL_NAME, Return closes the editor.
+    fields->SelectItemByName("NAME");
+    WhenShown<TfmAddColumn>([](TfmAddColumn* form) {
+        form->edName->setText("FULL_NAME");
+        form->edLen->setValue(40);
+        QTest::keyClick(form->edName, Qt::Key_Return);
+    });
+    QTest::keyClick(fields->tlObjects, Qt::Key_Return);
+    EXPECT_TRUE(Names(fields->tlObjects).contains("FULL_NAME"))
+        << Names(fields->tlObjects).join(",").toStdString();
+    // Delete on SPARE, confirmed.
+    fields->SelectItemByName("SPARE");
+    QTest::keyClick(fields->tlObjects, Qt::Key_Delete);
+    EXPECT_FALSE(Names(fields->tlObjects).contains("SPARE"));
+    EXPECT_TRUE(editor->GetModifiedState());
+    Compile(editor);
+    EXPECT_FALSE(editor->GetModifiedState())
+        << boxes.join('\n').toStdString() << run.join('\n').toStdString();
+    EXPECT_EQ(ServerColumns(admin).join(' ').toStdString(),
+              "ID|0|8|4|1 A_ID|1|8|4|0 B_ID|2|8|4|0 CODE|3|37|40|0 FULL_NAME|4|37|160|0 "
+              "QTY|5|8|4|0 NOTE|6|37|120|0 TITLE|7|37|60|0 AMOUNT|8|8|4|0")
+        << run.join('\n').toStdString();
+
+    // Reorder Fields from the menu: AMOUNT to the top.
+    WhenShown<TfmIFReorder>([](TfmIFReorder* dialog) {
+        TcxTreeList* list = dialog->tlColumns;
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->Texts(0) == "AMOUNT")
+                list->SetFocusedNode(list->Items(i));
+        for (int i = 0; i < 8; ++i)
+            dialog->buUp->click();
+        dialog->frmOkCancel->buOK->click();
+    });
+    fields->SelectItemByName("ID");
+    MenuItems(fields);
+    QAction* reorder = MenuAction(fields, "Reorder Fields");
+    ASSERT_NE(reorder, nullptr);
+    reorder->trigger();
+    EXPECT_EQ(Names(fields->tlObjects).value(0).toStdString(), "AMOUNT");
+    Compile(editor);
+    EXPECT_FALSE(editor->GetModifiedState())
+        << boxes.join('\n').toStdString() << run.join('\n').toStdString();
+    EXPECT_EQ(
+        ServerColumns(admin).join(' ').toStdString(),
+        "AMOUNT|0|8|4|0 ID|1|8|4|1 A_ID|2|8|4|0 B_ID|3|8|4|0 CODE|4|37|40|0 FULL_NAME|5|37|160|0 "
+        "QTY|6|8|4|0 NOTE|7|37|120|0 TITLE|8|37|60|0")
+        << run.join('\n').toStdString();
+}
+
+} // namespace

@@ -34,6 +34,11 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBTables.h"
 #include "subeditors/FieldsFm.h"
+#include "tests/support/NewTableTyping.h"
+#include "shell/dialogs/FieldsAddFm.h"
+#include "subeditors/ForeignFm.h"
+#include "subeditors/ConstraintsFm.h"
+#include "subeditors/ConstrF.h"
 #include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
 #include "script/IBSQLScriptF.h"
@@ -2239,9 +2244,9 @@ TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
     EXPECT_TRUE(save.Wait());
 }
 
-// A scratch table opened from the explorer with a double click: a column's VARCHAR length
-// changed in the model the Fields tab shows, compiled through the compile dialog and read
-// back from the server.
+// A scratch table opened from the explorer with a double click: on the Fields tab Enter
+// opens the column editor on NAME (VARCHAR length 60) and Insert adds an INTEGER column;
+// Ctrl+F9 compiles both through the compile dialog and the server holds them.
 TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
 {
     ASSERT_TRUE(Road().Admin.exec(QStringLiteral(
@@ -2260,22 +2265,64 @@ TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
     ASSERT_TRUE(WaitFor([&] { return editor->FieldsFrame() && editor->FieldsFrame()->tlObjects->Count() == 2; },
                         10000, QStringLiteral("the two columns of WALK_TABLE")));
     Road().ShotWindow(editor->window(), QStringLiteral("opened"));
-    TIFTable* table = editor->GetTable();
-    ASSERT_NE(table, nullptr);
-    TIFField* name = table->FindField("NAME");
-    ASSERT_NE(name, nullptr);
-    auto wider = std::make_unique<TIFFieldData>();
-    wider->SetDataType(name->FieldType()->DataType());
-    wider->SetSize(60);
-    name->SetFieldType(wider.get());
-    editor->FieldsFrame()->NotifyChanged(editor->FieldsFrame());
+    TFieldsFrame* fields = editor->FieldsFrame();
+    Activate(editor->window());
+    fields->tlObjects->setFocus();
+    fields->SelectItemByName(QStringLiteral("NAME"));
+    {
+        // The grid's menu offers the column commands.
+        emit fields->tlObjects->customContextMenuRequested(
+            fields->tlObjects->visualItemRect(fields->tlObjects->FocusedNode()).center());
+        QStringList offered;
+        for (QAction* item : fields->PopupMenu()->actions())
+            if (!item->isSeparator() && item->isVisible() && item->isEnabled())
+                offered << item->text().remove(QLatin1Char('&'));
+        Road().ShotWindow(fields->PopupMenu(), QStringLiteral("fields-menu"));
+        fields->PopupMenu()->hide();
+        for (TAction* action :
+             {fields->aNew, fields->aEdit, fields->aDrop, fields->aDuplicate, fields->aReorder})
+            EXPECT_TRUE(offered.contains(action->text().remove(QLatin1Char('&'))))
+                << action->objectName().toStdString() << " missing from "
+                << offered.join(", ").toStdString();
+    }
+    TModalAnswer change(QStringLiteral("the column editor on NAME"),
+                        ByObjectName(QStringLiteral("fmAddColumn")), [](QWidget* window) {
+                            auto* length = window->findChild<QSpinBox*>(QStringLiteral("edLen"));
+                            if (!length)
+                                return;
+                            length->setValue(60);
+                            PressButton(window, QStringLiteral("OK"));
+                        });
+    QTest::keyClick(fields->tlObjects, Qt::Key_Return);
+    EXPECT_TRUE(change.Wait());
+    TModalAnswer add(QStringLiteral("the column editor for a new column"),
+                     ByObjectName(QStringLiteral("fmAddColumn")), [](QWidget* window) {
+                         auto* name = window->findChild<QLineEdit*>(QStringLiteral("edName"));
+                         auto* type = window->findChild<QComboBox*>(QStringLiteral("cbType"));
+                         if (!name || !type)
+                             return;
+                         Type(name, QStringLiteral("AMOUNT"));
+                         type->setCurrentIndex(type->findText(QStringLiteral("INTEGER")));
+                         Road().ShotWindow(window, QStringLiteral("add-new-field"));
+                         PressButton(window, QStringLiteral("OK"));
+                     });
+    QTest::keyClick(fields->tlObjects, Qt::Key_Insert);
+    EXPECT_TRUE(add.Wait());
+    EXPECT_EQ(fields->tlObjects->Count(), 3);
     EXPECT_TRUE(editor->IsModified());
     TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
                         CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
     dialog.SetOptional();
-    Activate(editor->window());
-    QTest::keyClick(editor->FieldsFrame()->tlObjects, Qt::Key_F9, Qt::ControlModifier);
+    QTest::keyClick(fields->tlObjects, Qt::Key_F9, Qt::ControlModifier);
     EXPECT_TRUE(dialog.Wait());
+    EXPECT_EQ(Road()
+                  .ServerValue(QStringLiteral(
+                      "select f.rdb$field_type || ':' || rf.rdb$field_position from "
+                      "rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
+                      "rf.rdb$field_source where rf.rdb$relation_name = 'WALK_TABLE' "
+                      "and rf.rdb$field_name = 'AMOUNT'"))
+                  .trimmed(),
+              QStringLiteral("8:2"));
     const QString length = QStringLiteral(
         "select f.rdb$character_length from rdb$relation_fields rf join rdb$fields f on "
         "f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = 'WALK_TABLE' and "
@@ -2377,6 +2424,136 @@ TEST_F(Walk, S19l_CreateANewTableInTheGrid)
     QPointer<TfmTableView> closing(table);
     CloseWindow(table);
     EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
+}
+
+// The chooser's Table again, its columns typed into the grid: CUST_NO and NAME, each
+// typed into the empty last row, Return to its Data Type cell, where a key opens the column
+// editor (INTEGER, VARCHAR(20)); compiled, the window gives way to the table's editor, whose
+// Constraints tab takes a foreign key to CUSTOMER, compiled with Ctrl+F9.
+TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
+{
+    ChooseNewObject(QStringLiteral("Table"));
+    if (HasFatalFailure())
+        return;
+    TfmIBNewTable* window = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible();
+        },
+        10000, QStringLiteral("the New Table window")));
+    auto* frame = qobject_cast<TfrmIBCreateTable*>(window->Frame());
+    ASSERT_NE(frame, nullptr);
+    frame->SetTableName(QStringLiteral("WALK_FK_TABLE"));
+    frame->pcTableInfo->SetActivePage(frame->tsFields);
+    TcxTreeList* grid = frame->tlField;
+    Activate(window->window());
+    auto typeRow = [&](const QString& name, const QString& type, int length) {
+        ASSERT_NO_FATAL_FAILURE(test::TypeNewTableRow(frame, name));
+        TModalAnswer column(
+            QStringLiteral("the column editor from the Data Type cell"),
+            ByObjectName(QStringLiteral("fmAddColumn")), [type, length](QWidget* window) {
+                auto* types = window->findChild<QComboBox*>(QStringLiteral("cbType"));
+                auto* size = window->findChild<QSpinBox*>(QStringLiteral("edLen"));
+                if (!types || !size)
+                    return;
+                types->setCurrentIndex(types->findText(type));
+                if (length > 0)
+                    size->setValue(length);
+                PressButton(window, QStringLiteral("OK"));
+            });
+        QTest::keyClicks(grid, type.left(1));
+        EXPECT_TRUE(column.Wait());
+    };
+    typeRow(QStringLiteral("CUST_NO"), QStringLiteral("INTEGER"), 0);
+    if (HasFatalFailure())
+        return;
+    typeRow(QStringLiteral("NAME"), QStringLiteral("VARCHAR"), 20);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(grid->Items(0)->Texts(frame->tlFieldType->ItemIndex()), QStringLiteral("INTEGER"));
+    EXPECT_EQ(grid->Items(1)->Texts(frame->tlFieldType->ItemIndex()),
+              QStringLiteral("VARCHAR(20)"));
+    Road().ShotWindow(window, QStringLiteral("new-table-typed"));
+    TModalAnswer compile(QStringLiteral("the compile dialog"),
+                         ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("new-table-compile")));
+    compile.SetOptional();
+    window->CompileAction()->trigger();
+    EXPECT_TRUE(compile.Wait());
+    const QString columns = QStringLiteral(
+        "select list(trim(rf.rdb$field_name) || ':' || f.rdb$field_type || ':' || "
+        "coalesce(f.rdb$character_length, 0), "
+        "' ') from (select * from rdb$relation_fields where rdb$relation_name = 'WALK_FK_TABLE' "
+        "order by rdb$field_position) rf join rdb$fields f on f.rdb$field_name = "
+        "rf.rdb$field_source");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Road().ServerValue(columns).trimmed() == QLatin1String("CUST_NO:8:0 NAME:37:20");
+        },
+        10000, QStringLiteral("WALK_FK_TABLE on the server")))
+        << Road().ServerValue(columns).toStdString();
+    TfmTableView* table = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            table = FindFormByClass<TfmTableView>();
+            return table && table->GetObjectName() == QLatin1String("WALK_FK_TABLE");
+        },
+        10000, QStringLiteral("the new table's editor")));
+
+    // Constraints, Foreign Keys, Insert: the constraint editor on CUSTOMER.
+    table->Pages->setCurrentWidget(table->tsObject);
+    table->pcSubitems->setCurrentWidget(table->tsConstraints);
+    TConstraintFrame* constraints = table->ConstraintsFrame();
+    ASSERT_NE(constraints, nullptr);
+    constraints->pcObjects->setCurrentIndex(TConstraintFrame::piForeign);
+    Activate(table->window());
+    constraints->tlForeigns->setFocus();
+    TModalAnswer key(QStringLiteral("the constraint editor"),
+                     ByObjectName(QStringLiteral("fmConstraint")), [](QWidget* window) {
+                         auto* form = qobject_cast<TfmConstraint*>(window);
+                         auto* foreign =
+                             form ? qobject_cast<TForeignFrame*>(form->KindFrame()) : nullptr;
+                         if (!foreign)
+                             return;
+                         TcxTreeList* tables = foreign->tlcTables->Tree();
+                         for (int i = 0; i < tables->Count(); ++i)
+                             if (tables->Items(i)->Texts(0) == QLatin1String("CUSTOMER"))
+                                 foreign->tlcTables->SelectNode(tables->Items(i));
+                         foreign->frmFields->dlFieldsList->IncludeItem(QStringLiteral("CUST_NO"));
+                         Road().ShotWindow(window, QStringLiteral("foreign-key"));
+                         PressButton(window, QStringLiteral("OK"));
+                     });
+    QTest::keyClick(constraints->tlForeigns, Qt::Key_Insert);
+    EXPECT_TRUE(key.Wait());
+    EXPECT_EQ(constraints->tlForeigns->Count(), 1);
+    TModalAnswer again(QStringLiteral("the compile dialog"),
+                       ByObjectName(QStringLiteral("fmCompile")),
+                       CommitOnceTheRunEnds(QStringLiteral("foreign-key-compile")));
+    again.SetOptional();
+    QTest::keyClick(constraints->tlForeigns, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(again.Wait());
+    const QString reference = QStringLiteral(
+        "select trim(s.rdb$field_name) || '>' || trim(p.rdb$relation_name) from "
+        "rdb$relation_constraints r "
+        "join rdb$index_segments s on s.rdb$index_name = r.rdb$index_name "
+        "join rdb$ref_constraints c on c.rdb$constraint_name = r.rdb$constraint_name "
+        "join rdb$relation_constraints p on p.rdb$constraint_name = c.rdb$const_name_uq "
+        "where r.rdb$relation_name = 'WALK_FK_TABLE' and r.rdb$constraint_type = 'FOREIGN KEY'");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Road().ServerValue(reference).trimmed() == QLatin1String("CUST_NO>CUSTOMER");
+        },
+        10000, QStringLiteral("the foreign key on the server")))
+        << Road().ServerValue(reference).toStdString();
+    Road().ShotWindow(table->window(), QStringLiteral("foreign-key-compiled"));
+    QPointer<TfmTableView> closing(table);
+    TModalAnswer unsaved(QStringLiteral("the save question"),
+                         ByText(QStringLiteral("has been changed")), Press(QStringLiteral("No")),
+                         3000);
+    unsaved.SetOptional();
+    CloseWindow(table);
+    EXPECT_TRUE(
+        WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
 }
 
 // From the Triggers folder of a scratch table the explorer's New Object opens the trigger
