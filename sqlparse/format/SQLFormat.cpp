@@ -37,9 +37,10 @@ QString Spaces(int n)
 
 bool IsBreakChar(QChar c)
 {
-    // CR, LF, VT, FF and the Unicode line and paragraph separators.
+    // CR and LF only: VT, FF and the Unicode line and paragraph separators are characters
+    // of the text, which inside a literal, a quoted name or a comment are its value.
     const char16_t u = c.unicode();
-    return char16_t(u - u'\n') <= 3 || char16_t(u - 0x2028) <= 1;
+    return u == u'\n' || u == u'\r';
 }
 
 bool IsBlank(QChar c)
@@ -345,12 +346,11 @@ inline unsigned TextFlags(char16_t u)
         uint8_t Flags[128] = {};
         constexpr Table()
         {
-            for (char16_t c = u'\n'; c <= u'\r'; ++c)
-                Flags[c] = tfBreak;
+            Flags[u'\n'] = Flags[u'\r'] = tfBreak;
             Flags[u'('] = Flags[u')'] = tfBracket;
         }
     } table;
-    return u < 128 ? unsigned(table.Flags[u]) : char16_t(u - 0x2028) <= 1 ? unsigned(tfBreak) : 0u;
+    return u < 128 ? unsigned(table.Flags[u]) : 0u;
 }
 
 // Copies a text; gives whether it holds a line break (tfBreak) or a bracket (tfBracket).

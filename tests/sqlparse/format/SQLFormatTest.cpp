@@ -336,3 +336,36 @@ TEST(SQLFormat, FormatterUsedAgainFormatsLikeANewOne)
         }
     }
 }
+
+TEST(SQLFormat, SeparatorsInsideLiteralsNamesAndCommentsStayAsWritten)
+{
+    // VT, FF and the Unicode line and paragraph separators are no line breaks: in a
+    // literal, a quoted name or a comment they are part of the value.
+    const QString separators = QStringLiteral("a\vb\fc\u2028d\u2029e");
+    const struct {
+        const char* Name;
+        QString Text;
+        QString Kept;
+        std::vector<int> Types;
+    } cases[] = {
+        {"string literal", QStringLiteral("SELECT '%1' FROM T").arg(separators), QLatin1Char('\'') + separators + u'\'',
+         {10, 11, 12, 14, 18, 19}},
+        {"quoted name", QStringLiteral("SELECT \"%1\" FROM T").arg(separators), QLatin1Char('"') + separators + u'"',
+         {10, 14, 18, 19}},
+        {"block comment", QStringLiteral("SELECT A /* %1 */ FROM T").arg(separators),
+         QStringLiteral("/* %1 */").arg(separators), {10, 11, 12, 14, 18, 19}},
+        {"line comment", QStringLiteral("SELECT A -- %1\nFROM T").arg(separators), QStringLiteral("-- %1").arg(separators),
+         {10, 11, 14, 18, 19}},
+    };
+    for (const auto& c : cases)
+        for (int type : c.Types) {
+            SCOPED_TRACE(testing::Message() << c.Name << ", server type " << type);
+            auto format = CreateSQLFormat(type);
+            ASSERT_TRUE(format);
+            format->SetSQLText(c.Text);
+            const QString out = format->FormatText();
+            EXPECT_TRUE(out.contains(c.Kept)) << out.toStdString();
+            format->SetSQLText(c.Text);
+            EXPECT_TRUE(format->FormatSelection(3).contains(c.Kept));
+        }
+}
