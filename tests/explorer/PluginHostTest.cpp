@@ -3,6 +3,7 @@
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsF.h"
 #include "explorer/plugins/PluginsProcs.h"
+#include "platform/PluginLibrary.h"
 #include "platform/Registry.h"
 #include "widgets/bars/BarManager.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <thread>
 
 using namespace harlock;
@@ -167,6 +169,61 @@ TEST_F(PluginHostTest, RegisteringChecksTheLibraryAndCopiesItsInformation)
         EXPECT_TRUE(r->HasOptions);
         EXPECT_FALSE(r->Library);
     }
+}
+
+TEST_F(PluginHostTest, FilesCutShortForeignOrOpenToOthersAreRefusedBeforeLoading)
+{
+    // The loader maps what a file's headers describe: a file cut short killed the program
+    // with SIGBUS inside it. Each copy is refused with its reason and never loaded.
+    QFile original(Fixture("plain"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    ASSERT_GT(bytes.size(), 4096);
+    const auto patched = [&](qsizetype at, uint16_t value) {
+        QByteArray copy = bytes;
+        std::memcpy(copy.data() + at, &value, 2);
+        return copy;
+    };
+    const QFileDevice::Permissions mine = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QFileDevice::Permissions Permissions;
+        const char* Reason; // empty: registered
+    } cases[] = {
+        {"half.so", bytes.left(bytes.size() / 2), mine, "not a complete shared library"},
+        {"no_section_table.so", bytes.left(bytes.size() - 64), mine, "section table lies outside the file"},
+        {"header_only.so", bytes.left(64), mine, "program headers lie outside the file"},
+        {"other_machine.so", patched(18, 183), mine, "made for another kind of computer"}, // EM_AARCH64
+        {"executable.so", patched(16, 2), mine, "it is no shared object"},                 // ET_EXEC
+        {"open_to_all.so", bytes, mine | QFileDevice::WriteOther, "may be changed by any user"},
+        {"whole.so", bytes, mine, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Dir.filePath(QString::fromLatin1(c.Name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(c.Permissions));
+        PluginErrors.clear();
+        TakeLog();
+        const bool registered = Manager->RegisterLibrary(path);
+        EXPECT_EQ(registered, !*c.Reason);
+        if (*c.Reason) {
+            ASSERT_EQ(PluginErrors.size(), 1);
+            EXPECT_TRUE(PluginErrors[0].startsWith(QStringLiteral("Unable to load plugin!")));
+            EXPECT_TRUE(PluginErrors[0].contains(QLatin1String(c.Reason))) << PluginErrors[0].toStdString();
+            EXPECT_FALSE(TakeLog().contains(QStringLiteral("load")));
+            EXPECT_FALSE(TPluginLibrary::CheckFile(path).isEmpty());
+        } else {
+            EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(u'|').toStdString();
+            EXPECT_TRUE(TPluginLibrary::CheckFile(path).isEmpty());
+        }
+    }
+    EXPECT_FALSE(TPluginLibrary::CheckFile(Dir.filePath(QStringLiteral("missing.so"))).isEmpty());
 }
 
 TEST_F(PluginHostTest, TheListIsStoredInTheDesignedLayoutAndReadBack)
