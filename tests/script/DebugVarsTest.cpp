@@ -91,9 +91,9 @@ TEST(DebugVars, NextStatement)
 
 TEST(DebugVars, ALongProcedureLoadsEveryStatementOnce)
 {
-    // 40,000 statements in one block: each is recorded once, in source order, and the
+    // 80,000 statements in one block: each is recorded once, in source order, and the
     // lines of each are found without counting from the start of the text.
-    constexpr int Count = 40000;
+    constexpr int Count = 80000;
     QString source = QStringLiteral("CREATE PROCEDURE P RETURNS (B INTEGER) AS\nBEGIN\n");
     for (int i = 0; i < Count; ++i)
         source += QStringLiteral("  B = %1;\n").arg(i);

@@ -42,12 +42,12 @@ TEST(LineAssembler, PiecesBecomeLines)
 
 TEST(LineAssembler, OutputWithoutLineFeedsIsOneLine)
 {
-    // 40,000 pieces of a line that never ends: each piece is looked through once.
-    QStringList chunks(40000, QStringLiteral("0123456789"));
+    // 100,000 pieces of a line that never ends: each piece is looked through once.
+    QStringList chunks(100000, QStringLiteral("0123456789"));
     chunks << QStringLiteral("!\nnext");
     const QStringList lines = Lines(chunks);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].size(), 400001);
+    EXPECT_EQ(lines[0].size(), 1000001);
     EXPECT_TRUE(lines[0].endsWith(QLatin1String("89!")));
     EXPECT_EQ(lines[1], QStringLiteral("next"));
 }
