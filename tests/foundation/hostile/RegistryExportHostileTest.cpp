@@ -13,6 +13,17 @@
 namespace harlock {
 namespace {
 
+// \Deep and below it depth keys of the name, one inside the other, each with its level
+// as the value "Level"; the registry is left at the deepest key, in the update.
+void WriteDeepChain(TRegistry& reg, const QString& name, int depth)
+{
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Deep"), true));
+    for (int level = 1; level <= depth; ++level) {
+        ASSERT_TRUE(reg.OpenKey(name, true));
+        reg.WriteInteger(QStringLiteral("Level"), level);
+    }
+}
+
 TEST(RegistryExportHostile, DeepTreesAreWrittenWithoutRecursion)
 {
     // 5,000 levels overflowed the stack of a recursive writer; walking the whole
@@ -23,11 +34,7 @@ TEST(RegistryExportHostile, DeepTreesAreWrittenWithoutRecursion)
     {
         TRegistry reg(store);
         TRegistryUpdate update(reg);
-        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Deep"), true));
-        for (int level = 1; level <= kDepth; ++level) {
-            ASSERT_TRUE(reg.OpenKey(QStringLiteral("k"), true));
-            reg.WriteInteger(QStringLiteral("Level"), level);
-        }
+        ASSERT_NO_FATAL_FAILURE(WriteDeepChain(reg, QStringLiteral("k"), kDepth));
         // A sibling after the deep branch: the walk comes back up to it.
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Deep\\z"), true));
         reg.WriteString(QStringLiteral("Last"), QStringLiteral("yes"));
@@ -99,11 +106,7 @@ TEST(RegistryExportHostile, MemoryGrowsWithTheDepthNotItsSquare)
     {
         TRegistry reg(store);
         TRegistryUpdate update(reg);
-        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Deep"), true));
-        for (int level = 1; level <= kDepth; ++level) {
-            ASSERT_TRUE(reg.OpenKey(name, true));
-            reg.WriteInteger(QStringLiteral("Level"), level);
-        }
+        ASSERT_NO_FATAL_FAILURE(WriteDeepChain(reg, name, kDepth));
         update.Commit();
     }
     TCountingDevice out;
