@@ -48,6 +48,22 @@ bool IsBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+// A text with its line breaks (CR LF, CR or LF) as CR LF.
+QString CrlfText(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
+            continue;
+        if (s[i] == u'\r' || s[i] == u'\n')
+            out += CRLF;
+        else
+            out += s[i];
+    }
+    return out;
+}
+
 QString TrimLeftBlanksAndBreaks(const QString& s)
 {
     qsizetype i = 0;
@@ -770,6 +786,8 @@ void TSQLFormat::Reset()
     FNextEndsItem = false;
     FPlacedBetween1 = FPlacedBetween2 = false;
     FCancelled = false;
+    FLastText.clear();
+    FLastKind = bkNone;
     ResetDialect();
 }
 
@@ -802,6 +820,8 @@ bool TSQLFormat::StepRun(QString& tail)
 {
     if (CancelRequested())
         return false;
+    FLastText = FParser->Current().Text;
+    FLastKind = FParser->Current().Kind;
     NextToken();
     if (FParser->Current().Kind != bkEnd)
         return true;
@@ -850,16 +870,16 @@ QString TSQLFormat::Format()
 QString TSQLFormat::FinishText(const QString& tail)
 {
     FinishRun();
-    // The whitespace after the last token stays, its line breaks as CR LF.
-    QString end;
-    for (qsizetype i = 0; i < tail.size(); ++i) {
-        if (tail[i] == u'\r' && i + 1 < tail.size() && tail[i + 1] == u'\n')
-            continue;
-        end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
-    }
     QString out = FBuilder.TakeText();
     out.truncate(TrimRightLength(out));
-    out += end;
+    // A literal or quoted name left open at the end holds the blanks and breaks it ends
+    // with (a comment's own are dropped).
+    const qsizetype kept = TrimRightLength(FLastText);
+    if (kept < FLastText.size() && FLastKind != bkComment && FLastKind != bkLineComment &&
+        out.endsWith(CrlfText(QStringView(FLastText).left(kept))))
+        out += CrlfText(QStringView(FLastText).mid(kept));
+    // The whitespace after the last token stays, its line breaks as CR LF.
+    out += CrlfText(tail);
     return out;
 }
 

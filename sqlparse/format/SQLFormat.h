@@ -323,6 +323,10 @@ protected:
     QString FSource;
     const std::atomic<bool>* FCancel = nullptr;
     bool FCancelled = false;
+    // The token stepped from last: a literal left open at the end keeps its trailing
+    // blanks and breaks.
+    QString FLastText;
+    uint8_t FLastKind = 0;
     bool FInStatement = false;
     QString FBaseIndent;
     // Upper-case texts of the parser's previous, current and next token.

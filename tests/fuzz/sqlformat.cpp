@@ -5,6 +5,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/sqlparse/format/FormatTokens.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -39,8 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Only whitespace and case may change. Firebird's formatter is checked against the
     // plain tokenizer, as it always was; the others against their dialect's.
     const int tokens = type == 10 ? 0 : type;
-    if (test::FormatTokens(out, tokens) !=
-        test::FormatTokens(text.simplified().isEmpty() ? QString() : text, tokens))
+    const QStringList before = test::FormatTokens(text.simplified().isEmpty() ? QString() : text, tokens);
+    const QStringList after = test::FormatTokens(out, tokens);
+    if (after != before) {
+        qsizetype i = 0;
+        while (i < before.size() && i < after.size() && before[i] == after[i])
+            ++i;
+        std::fprintf(stderr, "server type %d, token %lld was [%s], is [%s]\n", type, qlonglong(i),
+                     qPrintable(before.value(i)), qPrintable(after.value(i)));
         std::abort();
+    }
     return 0;
 }

@@ -369,3 +369,24 @@ TEST(SQLFormat, SeparatorsInsideLiteralsNamesAndCommentsStayAsWritten)
             EXPECT_TRUE(format->FormatSelection(3).contains(c.Kept));
         }
 }
+
+TEST(SQLFormat, ALiteralLeftOpenAtTheEndKeepsItsTrailingBlanks)
+{
+    // The blanks and breaks an unclosed literal ends with are its value, not the layout's.
+    const struct {
+        int Type;
+        const char* Text;
+        const char* Expected;
+    } cases[] = {
+        {10, "SELECT 'abc \n", "SELECT\r\n  'abc \r\n"},
+        {10, "SELECT \"a b\t\n\n", "SELECT\r\n  \"a b\t\r\n\r\n"},
+        {18, "SELECT e'abc  ", "SELECT\r\n  e'abc  "},
+        {10, "SELECT 'abc'  \n", "SELECT\r\n  'abc'  \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto format = CreateSQLFormat(c.Type);
+        format->SetSQLText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(format->FormatText(), QString::fromUtf8(c.Expected));
+    }
+}
