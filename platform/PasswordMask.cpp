@@ -252,6 +252,10 @@ private:
     {
         FOut += QStringView(FText).mid(FCopied, from - FCopied);
         FOut += quoted ? QLatin1Char('\'') + kMask + QLatin1Char('\'') : kMask;
+        // A quote right after the mask would double its closing one: masked again, the
+        // literal would run on.
+        if (quoted && to < FSize && FText.at(to) == u'\'')
+            FOut += QLatin1Char(' ');
         FCopied = to;
     }
 

@@ -62,6 +62,8 @@ TEST(PasswordMask, Table)
         // A parameter given as a password, its line after a CR alone.
         {"ALTER USER U PASSWORD :p;\r-- P = 'x'\r-- ID = 1", "ALTER USER U PASSWORD :p;\r-- P = '*****'\r-- ID = 1"},
         {"ALTER USER U PASSWORD :p;\n-- P = 'x'\r\n-- ID = 1", "ALTER USER U PASSWORD :p;\n-- P = '*****'\r\n-- ID = 1"},
+        // A quote right after a masked literal: masking again changes nothing.
+        {"PASSWORD q'xax''", "PASSWORD '*****' '"},
         // Words of other languages.
         {"update t set KENNWORT = 'x' where id = 1", "update t set KENNWORT = '*****' where id = 1"},
         {"-- BENUTZER_KENNWORT = x\r\n-- ID = 1", "-- BENUTZER_KENNWORT = '*****'\r\n-- ID = 1"},
