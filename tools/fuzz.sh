@@ -54,7 +54,7 @@ mkdir -p "$corpus" "$findings"
 seed() { for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$corpus/" || true; done; }
 seed "$root"/tests/data/fuzz/"$target"/* "$root"/tests/data/fuzz/"$target"/regressions/*
 case "$target" in
-script | psql | tokenizers | rewriter | grammar | plan | qbscanner | qbparse | sqlformat | fastinsert)
+script | psql | tokenizers | rewriter | grammar | plan | qbscanner | qbparse | sqlformat | fastinsert | debugloader)
   seed "$root"/tests/data/sqlparse/script/* "$root"/tests/data/sqlparse/*.sql ;;
 ini | qblayout) seed "$root"/tests/data/foundation/*.ini "$root"/tests/data/ddl/*.ini ;;
 regimport) seed "$root"/foundation/util/*.reg ;;
