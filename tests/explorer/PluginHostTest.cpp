@@ -224,6 +224,21 @@ TEST_F(PluginHostTest, FilesCutShortForeignOrOpenToOthersAreRefusedBeforeLoading
         }
     }
     EXPECT_FALSE(TPluginLibrary::CheckFile(Dir.filePath(QStringLiteral("missing.so"))).isEmpty());
+
+    // A registered library cut short afterwards: the run refuses it and says why.
+    const QString whole = Dir.filePath(QStringLiteral("whole.so"));
+    QFile cut(whole);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cut.resize(bytes.size() / 3));
+    cut.close();
+    PluginErrors.clear();
+    TakeLog();
+    QWidget owner;
+    EXPECT_FALSE(Manager->Execute(&owner, -1, {}, Manager->Count() - 1));
+    ASSERT_EQ(PluginErrors.size(), 1);
+    EXPECT_TRUE(PluginErrors[0].startsWith(QStringLiteral("Unable to load plugin!")));
+    EXPECT_TRUE(PluginErrors[0].contains(QStringLiteral("not a complete shared library"))) << PluginErrors[0].toStdString();
+    EXPECT_FALSE(TakeLog().contains(QStringLiteral("load")));
 }
 
 TEST_F(PluginHostTest, TheListIsStoredInTheDesignedLayoutAndReadBack)
@@ -356,7 +371,10 @@ TEST_F(PluginHostTest, RunsLoadAndFreeTheLibraryUnlessItStaysLoaded)
     ASSERT_TRUE(Manager->RegisterLibrary(copy));
     ASSERT_TRUE(QFile::remove(copy));
     EXPECT_FALSE(Manager->Execute(&owner, -1, {}, 1));
-    EXPECT_EQ(PluginErrors, QStringList{QStringLiteral("Unable to load plugin!")});
+    ASSERT_EQ(PluginErrors.size(), 1);
+    EXPECT_TRUE(PluginErrors[0].startsWith(QStringLiteral("Unable to load plugin!\n\n") + copy))
+        << PluginErrors[0].toStdString();
+    EXPECT_TRUE(PluginErrors[0].contains(QStringLiteral("cannot be opened"))) << PluginErrors[0].toStdString();
     EXPECT_EQ(Manager->Count(), 2);
     EXPECT_FALSE(Manager->Execute(&owner, -1, {}, 5));
 
