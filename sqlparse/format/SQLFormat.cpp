@@ -1276,7 +1276,13 @@ void TSQLFormat::StartStatement()
                                                       code == scUpdate || code == scDelete);
     }
     const uint8_t cls = AdvanceClassify();
-    FBuilder.Append(TrimLeftBlanksAndBreaks(Place(cls, true)));
+    const QString placed = TrimLeftBlanksAndBreaks(Place(cls, true));
+    // A verb inside a context that starts no line of its own ("GRANT EXECUTE") keeps a
+    // blank before it.
+    if (!placed.isEmpty() && Joins(FBuilder.LastChar(), placed[0]))
+        FBuilder.Append(u" ", placed);
+    else
+        FBuilder.Append(placed);
     FContIndent = ContinuationIndent();
     FInStatement = true;
 }

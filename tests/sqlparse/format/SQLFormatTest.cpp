@@ -390,3 +390,19 @@ TEST(SQLFormat, ALiteralLeftOpenAtTheEndKeepsItsTrailingBlanks)
         EXPECT_EQ(format->FormatText(), QString::fromUtf8(c.Expected));
     }
 }
+
+TEST(SQLFormat, AVerbInsideAContextStaysApartFromTheWordBefore)
+{
+    // EXECUTE after GRANT starts a statement layout without a line of its own: the blank
+    // before it stays, or the two words would become one.
+    for (uint16_t inLine : {uint16_t(0), uint16_t(0x3FFF)}) {
+        SCOPED_TRACE(inLine);
+        auto format = CreateSQLFormat(10);
+        format->Options.Option = 0x0F;
+        format->Options.InLine = inLine;
+        format->SetSQLText(QStringLiteral("x;\nGRANT EXECUTE ON PROCEDURE P TO C;\n"));
+        const QString out = format->FormatText();
+        EXPECT_FALSE(out.contains(QLatin1String("GRANTEXECUTE"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("EXECUTE"))) << out.toStdString();
+    }
+}
