@@ -72,11 +72,12 @@ QString TrimLeftBlanksAndBreaks(const QString& s)
     return s.mid(i);
 }
 
-// Length of a text without its trailing blanks, line breaks and control characters.
+// Length of a text without its trailing blanks and line breaks. Other control characters
+// are tokens of the text: they stay.
 qsizetype TrimRightLength(QStringView s)
 {
     qsizetype n = s.size();
-    while (n > 0 && (s[n - 1].isSpace() || s[n - 1].category() == QChar::Other_Control))
+    while (n > 0 && s[n - 1].isSpace())
         --n;
     return n;
 }

@@ -37,11 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     format.Options.TabWidth = seed >> 6;
     format.SetSQLText(text);
     const QString out = (seed & 0x80) ? format.FormatSelection(seed & 0x0F) : format.FormatText();
-    // Only whitespace and case may change. Firebird's formatter is checked against the
-    // plain tokenizer, as it always was; the others against their dialect's.
-    const int tokens = type == 10 ? 0 : type;
-    const QStringList before = test::FormatTokens(text.simplified().isEmpty() ? QString() : text, tokens);
-    const QStringList after = test::FormatTokens(out, tokens);
+    // Only whitespace and case may change, as the dialect's own tokenizer reads the text.
+    const QStringList before = test::FormatTokens(text.simplified().isEmpty() ? QString() : text, type);
+    const QStringList after = test::FormatTokens(out, type);
     if (after != before) {
         qsizetype i = 0;
         while (i < before.size() && i < after.size() && before[i] == after[i])

@@ -406,3 +406,17 @@ TEST(SQLFormat, AVerbInsideAContextStaysApartFromTheWordBefore)
         EXPECT_TRUE(out.contains(QLatin1String("EXECUTE"))) << out.toStdString();
     }
 }
+
+TEST(SQLFormat, ControlCharactersAtTheEndStay)
+{
+    // Only blanks and line breaks are trimmed at the end: other control characters are
+    // tokens of the text.
+    for (const char* text : {"\x7f", "SELECT 1 \x01\n", "SELECT 1\x02  "}) {
+        SCOPED_TRACE(text);
+        auto format = CreateSQLFormat(10);
+        format->SetSQLText(QString::fromLatin1(text));
+        const QString out = format->FormatText();
+        const QString control = QString::fromLatin1(text).simplified().right(1);
+        EXPECT_TRUE(out.contains(control)) << out.toStdString();
+    }
+}
