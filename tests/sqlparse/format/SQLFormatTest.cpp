@@ -420,3 +420,22 @@ TEST(SQLFormat, ControlCharactersAtTheEndStay)
         EXPECT_TRUE(out.contains(control)) << out.toStdString();
     }
 }
+
+TEST(SQLFormat, TabsInsideLiteralsStayWhateverQuotesStandBefore)
+{
+    // Tabs between tokens become blanks; one inside a literal is its value, also after a
+    // quote inside a comment or a quote of the other kind inside a literal.
+    const char* const texts[] = {
+        "SELECT 1 -- don't\nFROM T WHERE A = 'a\tb'",
+        "SELECT '\"' FROM T WHERE A = 'a\tb'",
+        "SELECT 1 /* it's */ FROM T WHERE A = 'a\tb'",
+    };
+    for (int type : {10, 18}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(testing::Message() << "server type " << type << ": " << text);
+            auto format = CreateSQLFormat(type);
+            format->SetSQLText(QString::fromLatin1(text));
+            EXPECT_TRUE(format->FormatText().contains(QLatin1String("'a\tb'")));
+        }
+    }
+}
