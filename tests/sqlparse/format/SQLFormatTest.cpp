@@ -439,3 +439,24 @@ TEST(SQLFormat, TabsInsideLiteralsStayWhateverQuotesStandBefore)
         }
     }
 }
+
+TEST(SQLFormat, ALoneCarriageReturnInsideATokenStaysInIt)
+{
+    // A line comment reads on to the line feed: a CR alone inside it broke the line there
+    // and made the rest of the comment SQL. Inside a literal it is part of the value.
+    const struct {
+        const char* Text;
+        const char* Kept;
+    } cases[] = {
+        {"SELECT 1 -- a\rb\nFROM T", "-- a\rb"},
+        {"SELECT 'a\rb' FROM T", "'a\rb'"},
+        {"SELECT \"a\rb\" FROM T", "\"a\rb\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto format = CreateSQLFormat(10);
+        format->SetSQLText(QString::fromLatin1(c.Text));
+        const QString out = format->FormatText();
+        EXPECT_TRUE(out.contains(QLatin1String(c.Kept))) << out.toStdString();
+    }
+}
