@@ -286,10 +286,12 @@ QList<TAssistantRow> ObjectDetailRows(TMetaObject* object, int32_t kind, const T
         else if (s.View == 7)
             AddTriggers(rows, view->GetTriggers());
     } else if (auto* procedure = qobject_cast<TIFProcedure*>(object); procedure && s.Procedure == 0) {
-        for (auto [parameters, rowKind] : {std::pair{procedure->GetInputParameters(), 123},
-                                           std::pair{procedure->GetOutputParameters(), 124}})
-            EachItem(parameters, [&](QObject* item) {
-                rows.append({NameOf(item), static_cast<TIFParameter*>(item)->GetTypeText(0), rowKind, item});
+        // A plain variable, not a structured binding: clang 14 (the fuzz build) cannot
+        // capture one in a lambda.
+        for (const auto& parameters : {std::pair{procedure->GetInputParameters(), 123},
+                                       std::pair{procedure->GetOutputParameters(), 124}})
+            EachItem(parameters.first, [&](QObject* item) {
+                rows.append({NameOf(item), static_cast<TIFParameter*>(item)->GetTypeText(0), parameters.second, item});
             });
     } else if (auto* udf = qobject_cast<TIFUDF*>(object); udf && s.UDF == 0) {
         TIFArguments* arguments = udf->Arguments();

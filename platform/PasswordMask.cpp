@@ -17,16 +17,45 @@ QStringView switchOfAssignment(QStringView argument)
 
 } // namespace
 
+namespace {
+
+// The words for a password, in upper case: English and the languages people name their
+// columns, settings and parameters in.
+const QStringList& PasswordWords()
+{
+    static const QStringList words = {
+        QStringLiteral("PASSWORD"),     QStringLiteral("PASSWD"),     QStringLiteral("PWD"),
+        QStringLiteral("KENNWORT"),     QStringLiteral("PASSWORT"),   QStringLiteral("MOTDEPASSE"),
+        QStringLiteral("MOT_DE_PASSE"), QStringLiteral("CONTRASENA"), QStringLiteral("CONTRASE\u00d1A"),
+        QStringLiteral("SENHA"),        QStringLiteral("WACHTWOORD"), QStringLiteral("HASLO"),
+        QStringLiteral("HAS\u0141O"),   QStringLiteral("HESLO"),      QStringLiteral("LOSENORD"),
+        QStringLiteral("L\u00d6SENORD"), QStringLiteral("PASSORD"),   QStringLiteral("ADGANGSKODE"),
+        QStringLiteral("SALASANA"),     QStringLiteral("SIFRE"),      QStringLiteral("\u015eIFRE"),
+        QStringLiteral("PAROLA"),       QStringLiteral("PAROL"),
+        QStringLiteral("\u041f\u0410\u0420\u041e\u041b\u042c"), // parol'
+        QStringLiteral("\u5bc6\u7801"), QStringLiteral("\u5bc6\u78bc"),     // mima
+        QStringLiteral("\u30d1\u30b9\u30ef\u30fc\u30c9"),          // pasuwaado
+        QStringLiteral("\ube44\ubc00\ubc88\ud638"),                  // bimilbeonho
+    };
+    return words;
+}
+
+bool endsWithAny(QStringView word, const QStringList& words)
+{
+    for (const QString& w : words)
+        if (word.endsWith(w, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool IsPasswordName(QStringView name)
 {
     qsizetype end = name.size();
     while (end > 0 && (name[end - 1].isDigit() || name[end - 1] == u'_'))
         --end;
-    const QStringView stem = name.left(end);
-    for (const char* word : {"PASSWORD", "PASSWD", "PWD"})
-        if (stem.endsWith(QLatin1String(word), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return endsWithAny(name.left(end), PasswordWords());
 }
 
 namespace {
@@ -35,7 +64,7 @@ bool isWordChar(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-           u == u'_' || u == u'$';
+           u == u'_' || u == u'$' || (u >= 0x80 && c.isLetterOrNumber());
 }
 
 bool isBlank(QChar c)
@@ -47,18 +76,36 @@ bool isBlank(QChar c)
 // PHRASE: the pass phrase of an SSH key in a script's CONNECT.
 bool endsWithPasswordWord(QStringView word)
 {
-    for (const char* w : {"PASSWORD", "PASSWD", "PWD", "PHRASE"})
-        if (word.endsWith(QLatin1String(w), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return endsWithAny(word, PasswordWords()) || word.endsWith(QLatin1String("PHRASE"), Qt::CaseInsensitive);
 }
 
 bool containsPasswordWord(QStringView word)
 {
-    for (const char* w : {"PASSWORD", "PASSWD", "PWD"})
-        if (word.contains(QLatin1String(w), Qt::CaseInsensitive))
+    for (const QString& w : PasswordWords())
+        if (word.contains(w, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+// The end of a bare value from p, as in "Pwd=secret;" of a connection string: up to a
+// blank, a semicolon, a quote or the end; a value in braces ("{se;cret}") to its brace.
+qsizetype bareValueEnd(const QString& text, qsizetype p)
+{
+    const qsizetype n = text.size();
+    if (p < n && text.at(p) == u'{') {
+        const qsizetype close = text.indexOf(u'}', p + 1);
+        return close < 0 ? n : close + 1;
+    }
+    qsizetype q = p;
+    if (q < n && (text.at(q) == u'(' || text.at(q) == u'='))
+        return q; // an expression or a comparison, not a value
+    while (q < n) {
+        const QChar c = text.at(q);
+        if (isBlank(c) || c == u';' || c == u'\'' || c == u'"' || c == QChar(0x2028) || c == QChar(0x2029))
+            break;
+        ++q;
+    }
+    return q;
 }
 
 // One left-to-right pass over a text that masks the value after each password
@@ -86,15 +133,20 @@ public:
                 ++end;
             const QStringView word = QStringView(FText).mid(i, end - i);
             i = end;
-            if (quotedBefore)
-                continue;
             if (endsWithPasswordWord(word)) {
                 qsizetype at = Gap(end);
-                if (at < FSize && FText.at(at) == u'=')
+                // A quoted word is text ('password'), unless it assigns a value inside a
+                // connection string ('Pwd=x;Uid=u').
+                const bool assigns = at < FSize && FText.at(at) == u'=';
+                if (quotedBefore && !assigns)
+                    continue;
+                if (assigns)
                     at = Gap(at + 1);
                 else if (at + 1 < FSize && FText.at(at) == u':' && FText.at(at + 1) == u'=')
                     at = Gap(at + 2);
-                i = Value(at, end);
+                i = Value(at, end, assigns);
+            } else if (quotedBefore) {
+                continue;
             } else if (word.compare(QLatin1String("RDB$SET_CONTEXT"), Qt::CaseInsensitive) == 0) {
                 i = ContextValue(end);
             }
@@ -196,17 +248,22 @@ private:
         return 0;
     }
 
-    void Mask(qsizetype from, qsizetype to)
+    void Mask(qsizetype from, qsizetype to, bool quoted = true)
     {
         FOut += QStringView(FText).mid(FCopied, from - FCopied);
-        FOut += QLatin1Char('\'') + kMask + QLatin1Char('\'');
+        FOut += quoted ? QLatin1Char('\'') + kMask + QLatin1Char('\'') : kMask;
+        // A quote right after the mask would double its closing one: masked again, the
+        // literal would run on.
+        if (quoted && to < FSize && FText.at(to) == u'\'')
+            FOut += QLatin1Char(' ');
         FCopied = to;
     }
 
     // The value of a password at p: a literal (after a character set introducer
-    // such as _UTF8, too) is masked, a parameter noted. Answers where the scan
-    // goes on; resume when nothing was masked.
-    qsizetype Value(qsizetype p, qsizetype resume)
+    // such as _UTF8, too) is masked, a parameter noted; after "=" (bare) any other
+    // value up to a blank, a semicolon or a quote is masked too. Answers where the
+    // scan goes on; resume when nothing was masked.
+    qsizetype Value(qsizetype p, qsizetype resume, bool bare = false)
     {
         if (p >= FSize)
             return resume;
@@ -224,8 +281,13 @@ private:
             return w;
         }
         const qsizetype end = LiteralEnd(literal);
-        if (end == 0)
-            return resume;
+        if (end == 0) {
+            const qsizetype to = bare && literal == p ? bareValueEnd(FText, p) : p;
+            if (to == p)
+                return resume;
+            Mask(p, to, false);
+            return to;
+        }
         const qsizetype to = end < 0 ? FSize : end;
         Mask(literal, to);
         return to;
@@ -312,8 +374,8 @@ QString maskAssignments(const QString& text, const QStringList& params)
                 }
             }
         }
-        line = text.indexOf(u'\n', lineEnd);
-        line = line < 0 ? n : line + 1;
+        // CR LF, LF or a CR alone ends the line.
+        line = lineEnd + (lineEnd + 1 < n && text.at(lineEnd) == u'\r' && text.at(lineEnd + 1) == u'\n' ? 2 : 1);
     }
     if (copied == 0)
         return text;
@@ -325,10 +387,15 @@ QString maskAssignments(const QString& text, const QStringList& params)
 
 namespace {
 
-// Whether the text holds "pw", "passw" or "phrase" in any case: one pass over ASCII text,
-// Qt's case folding where other characters could fold to these letters.
+// Whether the text may hold a password word or "phrase": one pass over ASCII text for
+// the first letters of the words, Qt's case folding where other characters stand.
 bool MayHoldPassword(const QString& text)
 {
+    // Beginnings of the words in small letters: "pw" and "passw" of the English ones,
+    // "pass" of "passord", and so on.
+    static const char* const stems[] = {"pw", "pass", "phrase", "kennw", "motdepasse", "mot_de_passe",
+                                        "contrase", "senha", "wachtw", "hasl", "hesl", "losen",
+                                        "adgangs", "salasana", "sifre", "parol"};
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     auto at = [&](qsizetype i, const char* word) {
@@ -339,12 +406,19 @@ bool MayHoldPassword(const QString& text)
     };
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        if (c >= 0x80)
-            return text.contains(QLatin1String("pw"), Qt::CaseInsensitive) ||
-                   text.contains(QLatin1String("passw"), Qt::CaseInsensitive) ||
-                   text.contains(QLatin1String("phrase"), Qt::CaseInsensitive);
-        if ((c | 0x20) == 'p' && (at(i, "pw") || at(i, "passw") || at(i, "phrase")))
-            return true;
+        if (c >= 0x80) {
+            for (const char* stem : stems)
+                if (text.contains(QLatin1String(stem), Qt::CaseInsensitive))
+                    return true;
+            for (const QString& word : PasswordWords())
+                if (text.contains(word, Qt::CaseInsensitive))
+                    return true;
+            return false;
+        }
+        const char16_t lower = c | 0x20;
+        for (const char* stem : stems)
+            if (lower == char16_t(stem[0]) && at(i, stem))
+                return true;
     }
     return false;
 }

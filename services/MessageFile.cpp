@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace harlock {
 
@@ -90,32 +91,50 @@ void TMessageFile::LoadFrom(const QByteArray& data)
     if (data.size() < HeaderSize)
         throw EMessageFileError(QStringLiteral("The file is not a message file."));
     Header = data.left(HeaderSize);
-    int16_t bucketSize = 0;
+    uint16_t bucketSize = 0;
     std::memcpy(&bucketSize, data.constData() + 2, 2);
     const uint32_t root = ReadU32(data, 4);
     const int levels = uint8_t(data[12]);
-    QList<uint32_t> visited;
-    ReadBucket(data, root, -1, levels, bucketSize > 0 ? bucketSize : FirstBucketSize, visited);
+    TTreeWalk walk;
+    ReadBucket(data, root, -1, levels, bucketSize > 0 ? bucketSize : FirstBucketSize, walk);
+}
+
+qsizetype TMessageFile::TTreeWalk::Room(qsizetype start, qsizetype end) const
+{
+    // The ranges read so far do not overlap: the one before start may hold it, the one
+    // after it bounds the room.
+    auto after = Ranges.upper_bound(start);
+    if (after != Ranges.begin() && std::prev(after)->second > start)
+        return start;
+    return after == Ranges.end() ? end : std::min(end, after->first);
+}
+
+void TMessageFile::TTreeWalk::Claim(qsizetype start, qsizetype end)
+{
+    if (end > start)
+        Ranges.emplace(start, end);
 }
 
 void TMessageFile::ReadBucket(const QByteArray& data, uint32_t offset, int32_t upper, int levels, int bucketSize,
-                              QList<uint32_t>& visited)
+                              TTreeWalk& walk)
 {
-    if (offset >= uint32_t(data.size()) || visited.contains(offset))
+    if (offset < uint32_t(HeaderSize) || offset >= uint32_t(data.size()))
         return;
-    visited.append(offset);
-    const qsizetype end = std::min<qsizetype>(data.size(), qsizetype(offset) + bucketSize);
+    // Every byte of the file is read once at most: a bucket ends where one read before
+    // begins, and one that begins inside another is not read. Overlapping or repeated
+    // buckets cannot give records again.
+    const qsizetype end = walk.Room(offset, std::min<qsizetype>(data.size(), qsizetype(offset) + bucketSize));
     if (levels < 2) {
         qsizetype at = offset;
-        int32_t previous = INT32_MIN;
         while (at + 8 <= end) {
             const auto number = int32_t(ReadU32(data, at));
             const uint32_t length = ReadU32(data, at + 4);
             if (length > uint32_t(end - at - 8))
                 break;
-            if ((upper != -1 && number > upper) || number < previous)
+            // Numbers ascend through the whole file.
+            if ((upper != -1 && number > upper) || number < walk.Previous)
                 break;
-            previous = number;
+            walk.Previous = number;
             if (number > 0) {
                 TMessageRow row;
                 row.Number = number;
@@ -126,19 +145,31 @@ void TMessageFile::ReadBucket(const QByteArray& data, uint32_t offset, int32_t u
             }
             at += RecordSize(int(length));
         }
+        walk.Claim(offset, std::min(at, end));
         return;
     }
-    for (qsizetype at = offset; at + 8 <= end; at += 8) {
+    // The entries to follow, taken before any child is read.
+    QList<QPair<int32_t, uint32_t>> children;
+    qsizetype at = offset;
+    int32_t previousUpper = INT32_MIN;
+    for (; at + 8 <= end; at += 8) {
         const auto number = int32_t(ReadU32(data, at));
         const uint32_t child = ReadU32(data, at + 4);
-        if (upper != -1 && number != -1 && number > upper)
+        // The entries ascend; -1, the last one, stands for any number.
+        if ((upper != -1 && number != -1 && number > upper) || (number != -1 && number < previousUpper))
             break;
-        if (child >= uint32_t(data.size()) || visited.contains(child))
+        if (child >= uint32_t(data.size()))
             break;
-        ReadBucket(data, child, number, levels - 1, bucketSize, visited);
-        if (number == -1)
+        previousUpper = number;
+        children.append({number, child});
+        if (number == -1) {
+            at += 8;
             break;
+        }
     }
+    walk.Claim(offset, at);
+    for (const auto& [number, child] : children)
+        ReadBucket(data, child, number, levels - 1, bucketSize, walk);
 }
 
 QByteArray TMessageFile::RowBytes(const TMessageRow& row) const
@@ -183,9 +214,11 @@ QByteArray TMessageFile::SaveToBytes() const
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const TMessageRow* a, const TMessageRow* b) { return a->Number < b->Number; });
     const int bucketSize = ChooseBucketSize();
+    if (bucketSize > 0xFFFF)
+        throw EMessageFileError(QStringLiteral("A message is too long for a message file."));
     QByteArray out = Header.left(HeaderSize);
     out.resize(HeaderSize, '\0');
-    const auto size16 = int16_t(bucketSize);
+    const auto size16 = uint16_t(bucketSize);
     std::memcpy(out.data() + 2, &size16, 2);
     out[12] = 2;
 

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 
 class QIODevice;
 
@@ -77,8 +78,17 @@ public:
     int IndexOfNumber(int32_t number) const;
 
 private:
+    // What a load has read: the byte ranges of the buckets, and the last message number.
+    struct TTreeWalk {
+        std::map<qsizetype, qsizetype> Ranges; // start -> end, none overlapping
+        int32_t Previous = INT32_MIN;
+        // Where a bucket from start, at most to end, must end to overlap nothing read;
+        // start when it begins inside a range read.
+        qsizetype Room(qsizetype start, qsizetype end) const;
+        void Claim(qsizetype start, qsizetype end);
+    };
     void ReadBucket(const QByteArray& data, uint32_t offset, int32_t upper, int levels, int bucketSize,
-                    QList<uint32_t>& visited);
+                    TTreeWalk& walk);
     QByteArray RowBytes(const TMessageRow& row) const;
 };
 

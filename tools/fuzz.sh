@@ -12,8 +12,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${HARLOCK_FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets="script grammar plan psql tokenizers rewriter regimport ini xml compressed_script blobfile
-charsets filter datetime displayformat passwordmask rtf"
+targets="script grammar plan psql tokenizers rewriter qbscanner sqlformat qbparse regimport ini xml
+compressed_script blobfile charsets filter passwordmask datetime displayformat rtf xml_tree messagefile
+servicelines fastinsert debugloader textmacros qblayout pluginfile"
 
 if [ "${1:-}" = list ]; then
   echo $targets
@@ -53,10 +54,11 @@ mkdir -p "$corpus" "$findings"
 seed() { for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$corpus/" || true; done; }
 seed "$root"/tests/data/fuzz/"$target"/* "$root"/tests/data/fuzz/"$target"/regressions/*
 case "$target" in
-script | psql | tokenizers | rewriter | grammar | plan)
+script | psql | tokenizers | rewriter | grammar | plan | qbscanner | qbparse | sqlformat | fastinsert | debugloader)
   seed "$root"/tests/data/sqlparse/script/* "$root"/tests/data/sqlparse/*.sql ;;
-ini) seed "$root"/tests/data/foundation/*.ini "$root"/tests/data/ddl/*.ini ;;
+ini | qblayout) seed "$root"/tests/data/foundation/*.ini "$root"/tests/data/ddl/*.ini ;;
 regimport) seed "$root"/foundation/util/*.reg ;;
+messagefile) seed /usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg ;;
 esac
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:detect_stack_use_after_return=1:handle_abort=1}
@@ -67,7 +69,8 @@ set +e
 # Statements and scripts are mutated in pieces of up to 4 KB (the seeds are longer).
 length=-max_len=65536
 case "$target" in
-script | psql | tokenizers | rewriter | grammar | plan) length=-max_len=4096 ;;
+script | psql | tokenizers | rewriter | grammar | plan | qbscanner | qbparse | sqlformat | fastinsert | debugloader)
+  length=-max_len=4096 ;;
 esac
 "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
   -malloc_limit_mb=1024 "$length" -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus"

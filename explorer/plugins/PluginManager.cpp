@@ -28,6 +28,12 @@ QString UnableToLoadText()
     return LocalizeMessage(QStringLiteral("sUnableToLoadPlugin"), QStringLiteral("Unable to load plugin!"));
 }
 
+// "Unable to load plugin!" and, when known, why.
+QString LoadFailureText(const QString& reason)
+{
+    return reason.isEmpty() ? UnableToLoadText() : UnableToLoadText() + QStringLiteral("\n\n") + reason;
+}
+
 void ShowError(const QString& text)
 {
     if (PluginDialogs().Error)
@@ -176,7 +182,7 @@ bool TIBPluginManager::RegisterLibrary(const QString& path)
         return false;
     TPluginLibrary library;
     if (!library.Load(path)) {
-        ShowError(UnableToLoadText() + QStringLiteral("\n\n") + library.ErrorString());
+        ShowError(LoadFailureText(library.ErrorString()));
         return false;
     }
     if (!Validate(library, true))
@@ -304,9 +310,12 @@ bool TIBPluginManager::LoadPluginLibrary(int index)
     if (r->Library && r->Library->IsLoaded())
         return true;
     FLoadedNoPlugin = false;
+    FLoadError.clear();
     auto library = std::make_shared<TPluginLibrary>();
-    if (!library->Load(QString::fromUtf8(r->PathTo)))
+    if (!library->Load(QString::fromUtf8(r->PathTo))) {
+        FLoadError = library->ErrorString();
         return false;
+    }
     if (!Validate(*library, false)) {
         FLoadedNoPlugin = true;
         r->Active = false;
@@ -344,7 +353,7 @@ bool TIBPluginManager::Execute(QWidget* owner, int kind, const QByteArray& objec
         return false;
     const bool wasLoaded = r->Library && r->Library->IsLoaded();
     if (!LoadPluginLibrary(index)) {
-        ShowError(FLoadedNoPlugin ? NotPluginText() : UnableToLoadText());
+        ShowError(FLoadedNoPlugin ? NotPluginText() : LoadFailureText(FLoadError));
         return false;
     }
     const QByteArray name = objectName;
@@ -369,7 +378,7 @@ bool TIBPluginManager::ExecuteOptions(int index)
     if (!r)
         return false;
     if (!LoadPluginLibrary(index)) {
-        ShowError(FLoadedNoPlugin ? NotPluginText() : UnableToLoadText());
+        ShowError(FLoadedNoPlugin ? NotPluginText() : LoadFailureText(FLoadError));
         return false;
     }
     TPluginOptionsExecuteProc options = r->OptionsExecute;

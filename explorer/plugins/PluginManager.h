@@ -239,6 +239,8 @@ private:
     QString FRegistryKey;
     // The last LoadPluginLibrary loaded a file that is no plug-in.
     bool FLoadedNoPlugin = false;
+    // Why the last LoadPluginLibrary could not load the file (empty: it loaded, or it is no plug-in).
+    QString FLoadError;
     std::map<const TBarItem*, std::unique_ptr<TCommand>> FCommands;
 };
 

@@ -115,27 +115,30 @@ void TRegistrySerializer::WriteKey(const QString& keyPath, const QString& shownP
         return;
     }
     const QString rootName = RootKeyName(FRegistry->RootKey());
-    // Depth first without recursion: each level keeps the position of its key and
-    // the subkeys still to write, and a subkey is opened by its one name, so that a
-    // deep tree costs neither stack nor a walk of the whole path per key.
+    // Depth first without recursion: each level keeps its key, the subkeys still to
+    // write and how long the paths are there; the one current path is cut back to that
+    // length when the walk returns. A subkey is opened by its one name, so that a deep
+    // tree costs neither stack nor a walk of the whole path per key, and the memory
+    // grows with the depth, not with its square.
     struct TLevel {
-        TRegistry::TKeyPosition Position;
-        QString ShownPath;
+        int64_t Key = 0;
+        qsizetype PathLength = 0;
+        qsizetype ShownLength = 0;
         QStringList SubKeys;
         qsizetype Next = 0;
     };
     std::vector<TLevel> levels;
+    QString path = FRegistry->CurrentPath();
     QString shown = shownPath;
     for (;;) {
         Write(QStringLiteral("\r\n"));
         Write(QStringLiteral("[%1]\r\n")
-                  .arg(shown.isEmpty() ? rootName + QLatin1Char('\\') + FRegistry->CurrentPath()
-                                       : rootName + shown));
+                  .arg(shownPath.isEmpty() ? rootName + QLatin1Char('\\') + path : rootName + shown));
         for (const QString& name : FRegistry->GetValueNames())
             if (ExportPasswords || !IsPasswordValue(name))
                 Write(QStringLiteral("\"%1\"=%2\r\n").arg(name, ValueText(name)));
         if (recursive && FRegistry->HasSubKeys())
-            levels.push_back({FRegistry->Position(), shown, FRegistry->GetKeyNames()});
+            levels.push_back({FRegistry->Position().Key, path.size(), shown.size(), FRegistry->GetKeyNames()});
         bool opened = false;
         while (!levels.empty() && !opened) {
             TLevel& level = levels.back();
@@ -143,15 +146,20 @@ void TRegistrySerializer::WriteKey(const QString& keyPath, const QString& shownP
                 levels.pop_back();
                 continue;
             }
-            const QString& sub = level.SubKeys.at(level.Next++);
-            if (!FRegistry->RestorePosition(level.Position)) {
+            const QString sub = level.SubKeys.at(level.Next++);
+            path.truncate(level.PathLength);
+            shown.truncate(level.ShownLength);
+            // The registry's path of the key is the walk's own: it shares its text.
+            if (!FRegistry->RestorePosition({level.Key, path, true})) {
                 levels.pop_back();
                 continue;
             }
             opened = FRegistry->OpenKeyReadOnly(sub);
-            if (opened)
-                shown = level.ShownPath.isEmpty() ? QString()
-                                                  : level.ShownPath + QLatin1Char('\\') + sub;
+            if (opened) {
+                path = FRegistry->CurrentPath();
+                if (!shownPath.isEmpty())
+                    shown += QLatin1Char('\\') + sub;
+            }
         }
         if (!opened)
             break;

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 namespace harlock {
 
 namespace {
@@ -56,10 +58,12 @@ void WriteServiceFailureToMonitor(TIFBaseService* service, const Exception& erro
 
 void TLineAssembler::Add(const QString& chunk)
 {
-    FPending += chunk;
+    // What was pending holds no line feed: only the new piece is looked through.
     qsizetype from = 0;
+    const qsizetype search = FPending.size();
+    FPending += chunk;
     for (;;) {
-        const qsizetype nl = FPending.indexOf(QLatin1Char('\n'), from);
+        const qsizetype nl = FPending.indexOf(QLatin1Char('\n'), std::max(from, search));
         if (nl < 0)
             break;
         QString line = FPending.mid(from, nl - from);

@@ -39,6 +39,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <vector>
 
 namespace harlock {
 
@@ -921,10 +922,15 @@ void TfmBaseDebug::MarkStatementLines(TDebugObject* object)
         points = std::make_unique<TBreakpoints>(frmEdit->smmEdit());
     frmEdit->smmEdit()->SetBreakpoints(points.get());
     const QString& text = object->ParserContext->Text();
+    // Where each line begins: a statement's line is looked up, not counted from the start.
+    std::vector<qsizetype> lineStarts{0};
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0; i = text.indexOf(QLatin1Char('\n'), i + 1))
+        lineStarts.push_back(i + 1);
     auto& lines = FStatementLines[object->Name];
     lines.clear();
     for (TStatement* s : object->Statements) {
-        const int line = PositionOf(text, s->StartPos).y();
+        const qsizetype at = std::max(0, s->StartPos - 1);
+        const int line = int(std::upper_bound(lineStarts.begin(), lineStarts.end(), at) - lineStarts.begin()) - 1;
         lines.emplace_back(line, s);
         if (!points->FindByLine(line))
             frmEdit->smmEdit()->AddBreakpoint(line, bsAvailable);

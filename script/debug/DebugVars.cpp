@@ -153,21 +153,22 @@ TDebugObject* TCallStack::FindByName(const QString& name) const
     return nullptr;
 }
 
-void TCallStack::CollectStatements(TDebugObject* object, TStatement* statement)
+void TCallStack::CollectStatements(TDebugObject* object, TStatement* statement, QSet<TStatement*>& seen)
 {
     for (TStatement* s = statement; s; s = s->Next) {
-        if (object->Statements.contains(s))
+        if (seen.contains(s))
             continue;
+        seen.insert(s);
         object->Statements.append(s);
         // OPEN, FETCH and CLOSE point at their cursor's declaration, not at children.
         if (s->Kind != TStatement::skOpen && s->Kind != TStatement::skFetch &&
             s->Kind != TStatement::skClose) {
-            CollectStatements(object, s->FirstChild);
-            CollectStatements(object, s->SecondChild);
+            CollectStatements(object, s->FirstChild, seen);
+            CollectStatements(object, s->SecondChild, seen);
         }
         if (s->Kind == TStatement::skBlock)
             for (TWhenDo* h = s->Handlers; h; h = h->Next)
-                CollectStatements(object, h->Statement);
+                CollectStatements(object, h->Statement, seen);
     }
 }
 
@@ -231,7 +232,8 @@ TDebugObject* TCallStack::LoadContext(const QString& name, const QString& source
         object->Templates.push_back(v);
     }
     object->ParserContext = std::move(parsed);
-    CollectStatements(object.get(), object->ParserContext->Body);
+    QSet<TStatement*> seen;
+    CollectStatements(object.get(), object->ParserContext->Body, seen);
     FCache.push_back(std::move(object));
     return FCache.back().get();
 }

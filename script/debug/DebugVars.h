@@ -8,6 +8,7 @@
 #include "sqlparse/script/PsqlContext.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -162,7 +163,8 @@ public:
     void Advance(int direction = 0);
 
 private:
-    void CollectStatements(TDebugObject* object, TStatement* statement);
+    // Appends the statements of a chain and of its children, each once.
+    void CollectStatements(TDebugObject* object, TStatement* statement, QSet<TStatement*>& seen);
     std::vector<std::unique_ptr<TDebugObject>> FCache;
     std::vector<std::unique_ptr<TActivation>> FStack;
 };

@@ -403,19 +403,37 @@ bool TSimpleSqlParser::IsNewLine() const
 void TSimpleSqlParser::NextBigToken()
 {
     if (!FStarted) {
-        // Tabs outside quotes become blanks.
+        // Tabs outside quotes and comments become blanks. A quote closes only what the
+        // same quote opened, and quotes inside comments open nothing.
         if (FText.contains(u'\t')) {
             const QString tab(FTabWidth, u' ');
             QString text;
             text.reserve(FText.size() + 64);
-            bool quoted = false;
+            QChar quote;       // the open quote, null outside quotes
+            QChar comment;     // '-' in a line comment, '*' in a block comment
             qsizetype run = 0; // start of the characters not yet copied
             const QChar* data = FText.constData();
-            for (qsizetype i = 0; i < FText.size(); ++i) {
+            const qsizetype size = FText.size();
+            for (qsizetype i = 0; i < size; ++i) {
                 const QChar c = data[i];
-                if (c == u'\'' || c == u'"')
-                    quoted = !quoted;
-                else if (c == u'\t' && !quoted) {
+                const QChar next = i + 1 < size ? data[i + 1] : QChar();
+                if (comment == u'-') {
+                    if (c == u'\n' || c == u'\r')
+                        comment = QChar();
+                } else if (comment == u'*') {
+                    if (c == u'*' && next == u'/') {
+                        comment = QChar();
+                        ++i;
+                    }
+                } else if (!quote.isNull()) {
+                    if (c == quote)
+                        quote = QChar();
+                } else if (c == u'\'' || c == u'"') {
+                    quote = c;
+                } else if ((c == u'-' && next == u'-') || (c == u'/' && next == u'*')) {
+                    comment = c == u'-' ? u'-' : u'*';
+                    ++i;
+                } else if (c == u'\t') {
                     text.append(data + run, i - run);
                     text += tab;
                     run = i + 1;

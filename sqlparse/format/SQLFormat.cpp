@@ -37,14 +37,31 @@ QString Spaces(int n)
 
 bool IsBreakChar(QChar c)
 {
-    // CR, LF, VT, FF and the Unicode line and paragraph separators.
+    // CR and LF only: VT, FF and the Unicode line and paragraph separators are characters
+    // of the text, which inside a literal, a quoted name or a comment are its value.
     const char16_t u = c.unicode();
-    return char16_t(u - u'\n') <= 3 || char16_t(u - 0x2028) <= 1;
+    return u == u'\n' || u == u'\r';
 }
 
 bool IsBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
+}
+
+// A text with its line breaks (CR LF, CR or LF) as CR LF.
+QString CrlfText(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
+            continue;
+        if (s[i] == u'\r' || s[i] == u'\n')
+            out += CRLF;
+        else
+            out += s[i];
+    }
+    return out;
 }
 
 QString TrimLeftBlanksAndBreaks(const QString& s)
@@ -55,11 +72,12 @@ QString TrimLeftBlanksAndBreaks(const QString& s)
     return s.mid(i);
 }
 
-// Length of a text without its trailing blanks, line breaks and control characters.
+// Length of a text without its trailing blanks and line breaks. Other control characters
+// are tokens of the text: they stay.
 qsizetype TrimRightLength(QStringView s)
 {
     qsizetype n = s.size();
-    while (n > 0 && (s[n - 1].isSpace() || s[n - 1].category() == QChar::Other_Control))
+    while (n > 0 && s[n - 1].isSpace())
         --n;
     return n;
 }
@@ -273,6 +291,7 @@ QString ApplyCase(const QString& text, TCaseWord mode)
 
 void TStringBuilder::Clear()
 {
+    KeepLoneCR = false;
     FSize = 0;
     FStarts.clear();
     FBrackets.clear();
@@ -318,6 +337,12 @@ void TStringBuilder::Write(QStringView s, bool newFirst)
         qsizetype i = pos;
         while (i < s.size() && !IsBreakChar(s[i]))
             ++i;
+        // A lone CR the token keeps: on to the next break.
+        while (KeepLoneCR && i < s.size() && s[i] == u'\r' && (i + 1 == s.size() || s[i + 1] != u'\n')) {
+            ++i;
+            while (i < s.size() && !IsBreakChar(s[i]))
+                ++i;
+        }
         if (!firstPiece || newFirst || FStarts.empty())
             StartLine();
         Put(s.mid(pos, i - pos));
@@ -345,12 +370,11 @@ inline unsigned TextFlags(char16_t u)
         uint8_t Flags[128] = {};
         constexpr Table()
         {
-            for (char16_t c = u'\n'; c <= u'\r'; ++c)
-                Flags[c] = tfBreak;
+            Flags[u'\n'] = Flags[u'\r'] = tfBreak;
             Flags[u'('] = Flags[u')'] = tfBracket;
         }
     } table;
-    return u < 128 ? unsigned(table.Flags[u]) : char16_t(u - 0x2028) <= 1 ? unsigned(tfBreak) : 0u;
+    return u < 128 ? unsigned(table.Flags[u]) : 0u;
 }
 
 // Copies a text; gives whether it holds a line break (tfBreak) or a bracket (tfBracket).
@@ -770,6 +794,8 @@ void TSQLFormat::Reset()
     FNextEndsItem = false;
     FPlacedBetween1 = FPlacedBetween2 = false;
     FCancelled = false;
+    FLastText.clear();
+    FLastKind = bkNone;
     ResetDialect();
 }
 
@@ -802,7 +828,15 @@ bool TSQLFormat::StepRun(QString& tail)
 {
     if (CancelRequested())
         return false;
+    FLastText = FParser->Current().Text;
+    FLastKind = FParser->Current().Kind;
     NextToken();
+    {
+        const TBigToken& next = FParser->Current();
+        const QChar first = next.Text.isEmpty() ? QChar() : next.Text[0];
+        FBuilder.KeepLoneCR = next.Kind == bkComment || next.Kind == bkLineComment || next.Kind == bkString ||
+                              first == u'"' || first == u'\'' || first == u'`' || first == u'[';
+    }
     if (FParser->Current().Kind != bkEnd)
         return true;
     tail = FParser->Current().LeadingBlanks;
@@ -850,16 +884,16 @@ QString TSQLFormat::Format()
 QString TSQLFormat::FinishText(const QString& tail)
 {
     FinishRun();
-    // The whitespace after the last token stays, its line breaks as CR LF.
-    QString end;
-    for (qsizetype i = 0; i < tail.size(); ++i) {
-        if (tail[i] == u'\r' && i + 1 < tail.size() && tail[i + 1] == u'\n')
-            continue;
-        end += (tail[i] == u'\r' || tail[i] == u'\n') ? CRLF : QString(tail[i]);
-    }
     QString out = FBuilder.TakeText();
     out.truncate(TrimRightLength(out));
-    out += end;
+    // A literal or quoted name left open at the end holds the blanks and breaks it ends
+    // with (a comment's own are dropped).
+    const qsizetype kept = TrimRightLength(FLastText);
+    if (kept < FLastText.size() && FLastKind != bkComment && FLastKind != bkLineComment &&
+        out.endsWith(CrlfText(QStringView(FLastText).left(kept))))
+        out += CrlfText(QStringView(FLastText).mid(kept));
+    // The whitespace after the last token stays, its line breaks as CR LF.
+    out += CrlfText(tail);
     return out;
 }
 
@@ -1256,7 +1290,13 @@ void TSQLFormat::StartStatement()
                                                       code == scUpdate || code == scDelete);
     }
     const uint8_t cls = AdvanceClassify();
-    FBuilder.Append(TrimLeftBlanksAndBreaks(Place(cls, true)));
+    const QString placed = TrimLeftBlanksAndBreaks(Place(cls, true));
+    // A verb inside a context that starts no line of its own ("GRANT EXECUTE") keeps a
+    // blank before it.
+    if (!placed.isEmpty() && Joins(FBuilder.LastChar(), placed[0]))
+        FBuilder.Append(u" ", placed);
+    else
+        FBuilder.Append(placed);
     FContIndent = ContinuationIndent();
     FInStatement = true;
 }

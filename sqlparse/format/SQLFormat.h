@@ -127,6 +127,9 @@ public:
     bool ExtraIndent = true;
     // The formatter's right margin, set by it whenever the margin can change.
     int Margin = 0;
+    // While a comment, a literal or a quoted name is written: a CR without an LF after it
+    // is a character of the token (its reader reads on), not a line break.
+    bool KeepLoneCR = false;
 
 private:
     QStringView View(size_t from, size_t length) const
@@ -323,6 +326,10 @@ protected:
     QString FSource;
     const std::atomic<bool>* FCancel = nullptr;
     bool FCancelled = false;
+    // The token stepped from last: a literal left open at the end keeps its trailing
+    // blanks and breaks.
+    QString FLastText;
+    uint8_t FLastKind = 0;
     bool FInStatement = false;
     QString FBaseIndent;
     // Upper-case texts of the parser's previous, current and next token.

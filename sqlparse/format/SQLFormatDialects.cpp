@@ -28,10 +28,10 @@ QString Spaces(int n)
     return n > 0 ? QString(n, u' ') : QString();
 }
 
+// As the formatter's line builder: VT, FF and the Unicode separators are text.
 bool IsBreakChar(QChar c)
 {
-    return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x2028) ||
-           c == QChar(0x2029);
+    return c == u'\r' || c == u'\n';
 }
 
 QString TrimLeftBlanks(const QString& s)
@@ -50,7 +50,7 @@ QString TrimRightBlanks(const QString& s)
     return s.left(n);
 }
 
-// Line breaks of any kind as CR LF.
+// Line breaks as CR LF.
 QString CrlfBreaks(const QString& s)
 {
     QString out;

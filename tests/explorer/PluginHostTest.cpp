@@ -3,6 +3,7 @@
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsF.h"
 #include "explorer/plugins/PluginsProcs.h"
+#include "platform/PluginLibrary.h"
 #include "platform/Registry.h"
 #include "widgets/bars/BarManager.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <thread>
 
 using namespace harlock;
@@ -169,6 +171,76 @@ TEST_F(PluginHostTest, RegisteringChecksTheLibraryAndCopiesItsInformation)
     }
 }
 
+TEST_F(PluginHostTest, FilesCutShortForeignOrOpenToOthersAreRefusedBeforeLoading)
+{
+    // The loader maps what a file's headers describe: a file cut short killed the program
+    // with SIGBUS inside it. Each copy is refused with its reason and never loaded.
+    QFile original(Fixture("plain"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    ASSERT_GT(bytes.size(), 4096);
+    const auto patched = [&](qsizetype at, uint16_t value) {
+        QByteArray copy = bytes;
+        std::memcpy(copy.data() + at, &value, 2);
+        return copy;
+    };
+    const QFileDevice::Permissions mine = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QFileDevice::Permissions Permissions;
+        const char* Reason; // empty: registered
+    } cases[] = {
+        {"half.so", bytes.left(bytes.size() / 2), mine, "not a complete shared library"},
+        {"no_section_table.so", bytes.left(bytes.size() - 64), mine, "section table lies outside the file"},
+        {"header_only.so", bytes.left(64), mine, "program headers lie outside the file"},
+        {"other_machine.so", patched(18, 183), mine, "made for another kind of computer"}, // EM_AARCH64
+        {"executable.so", patched(16, 2), mine, "it is no shared object"},                 // ET_EXEC
+        {"open_to_all.so", bytes, mine | QFileDevice::WriteOther, "may be changed by any user"},
+        {"whole.so", bytes, mine, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Dir.filePath(QString::fromLatin1(c.Name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(c.Permissions));
+        PluginErrors.clear();
+        TakeLog();
+        const bool registered = Manager->RegisterLibrary(path);
+        EXPECT_EQ(registered, !*c.Reason);
+        if (*c.Reason) {
+            ASSERT_EQ(PluginErrors.size(), 1);
+            EXPECT_TRUE(PluginErrors[0].startsWith(QStringLiteral("Unable to load plugin!")));
+            EXPECT_TRUE(PluginErrors[0].contains(QLatin1String(c.Reason))) << PluginErrors[0].toStdString();
+            EXPECT_FALSE(TakeLog().contains(QStringLiteral("load")));
+            EXPECT_FALSE(TPluginLibrary::CheckFile(path).isEmpty());
+        } else {
+            EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(u'|').toStdString();
+            EXPECT_TRUE(TPluginLibrary::CheckFile(path).isEmpty());
+        }
+    }
+    EXPECT_FALSE(TPluginLibrary::CheckFile(Dir.filePath(QStringLiteral("missing.so"))).isEmpty());
+
+    // A registered library cut short afterwards: the run refuses it and says why.
+    const QString whole = Dir.filePath(QStringLiteral("whole.so"));
+    QFile cut(whole);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cut.resize(bytes.size() / 3));
+    cut.close();
+    PluginErrors.clear();
+    TakeLog();
+    QWidget owner;
+    EXPECT_FALSE(Manager->Execute(&owner, -1, {}, Manager->Count() - 1));
+    ASSERT_EQ(PluginErrors.size(), 1);
+    EXPECT_TRUE(PluginErrors[0].startsWith(QStringLiteral("Unable to load plugin!")));
+    EXPECT_TRUE(PluginErrors[0].contains(QStringLiteral("not a complete shared library"))) << PluginErrors[0].toStdString();
+    EXPECT_FALSE(TakeLog().contains(QStringLiteral("load")));
+}
+
 TEST_F(PluginHostTest, TheListIsStoredInTheDesignedLayoutAndReadBack)
 {
     TIBPluginRegistration* plain = Register("plain", "Tools\\Data");
@@ -299,7 +371,10 @@ TEST_F(PluginHostTest, RunsLoadAndFreeTheLibraryUnlessItStaysLoaded)
     ASSERT_TRUE(Manager->RegisterLibrary(copy));
     ASSERT_TRUE(QFile::remove(copy));
     EXPECT_FALSE(Manager->Execute(&owner, -1, {}, 1));
-    EXPECT_EQ(PluginErrors, QStringList{QStringLiteral("Unable to load plugin!")});
+    ASSERT_EQ(PluginErrors.size(), 1);
+    EXPECT_TRUE(PluginErrors[0].startsWith(QStringLiteral("Unable to load plugin!\n\n") + copy))
+        << PluginErrors[0].toStdString();
+    EXPECT_TRUE(PluginErrors[0].contains(QStringLiteral("cannot be opened"))) << PluginErrors[0].toStdString();
     EXPECT_EQ(Manager->Count(), 2);
     EXPECT_FALSE(Manager->Execute(&owner, -1, {}, 5));
 

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace harlock;
@@ -15,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Split(data, size, text, arguments);
     const QString masked = MaskPasswords(QString::fromUtf8(text));
     // Masking is idempotent: a masked text has nothing more to mask.
-    if (MaskPasswords(masked) != masked)
+    const QString again = MaskPasswords(masked);
+    if (again != masked) {
+        std::fprintf(stderr, "masked once: [%s]\nmasked twice: [%s]\n", qPrintable(masked), qPrintable(again));
         std::abort();
+    }
     MaskArguments(QString::fromUtf8(arguments).split(u' '));
     return 0;
 }

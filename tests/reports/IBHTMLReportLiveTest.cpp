@@ -7,6 +7,7 @@
 #include "tests/support/IscTestDb.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -60,11 +61,21 @@ const char* const SchemaStatements[] = {
     "comment on domain D_AMOUNT is 'Money'",
 };
 
+// The report's folder inside a private parent: what escapes the folder lands in the
+// parent, where no other program writes.
+struct TReportFolder {
+    QTemporaryDir parent;
+    QString folder = parent.filePath(QStringLiteral("report"));
+    TReportFolder() { QDir().mkpath(folder); }
+    QString path() const { return folder; }
+    QString outside(const QString& name) const { return parent.filePath(name); }
+};
+
 struct ReportDatabase : ::testing::Test {
     IscTestDb admin;
     QString path;
     std::unique_ptr<TIFDatabase> db;
-    QTemporaryDir out;
+    TReportFolder out;
 
     void SetUp() override
     {
@@ -288,7 +299,9 @@ TEST_F(ReportDatabase, HostileMetadataShowsAsText)
     ASSERT_FALSE(result.Failed) << result.Error.toStdString();
     CheckLinks(out.path());
     // Nothing is written outside the report folder.
-    EXPECT_FALSE(QFile::exists(QDir::cleanPath(out.path() + "/../x.html")));
+    EXPECT_FALSE(QFile::exists(out.outside(QStringLiteral("x.html"))));
+    EXPECT_EQ(QDir(out.outside(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("report")});
     EXPECT_TRUE(QFile::exists(File("Tables/___.._x.html")));
     ASSERT_TRUE(QFile::exists(File("Tables/Q_uote&Co_b_.html"))) << Files().join(" ").toStdString();
     const TParsedPage table = ParsePage(File("Tables/Q_uote&Co_b_.html"));

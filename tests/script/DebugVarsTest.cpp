@@ -89,6 +89,24 @@ TEST(DebugVars, NextStatement)
     EXPECT_EQ(stack.FindByName(QStringLiteral("P")), o);
 }
 
+TEST(DebugVars, ALongProcedureLoadsEveryStatementOnce)
+{
+    // 80,000 statements in one block: each is recorded once, in source order, and the
+    // lines of each are found without counting from the start of the text.
+    constexpr int Count = 80000;
+    QString source = QStringLiteral("CREATE PROCEDURE P RETURNS (B INTEGER) AS\nBEGIN\n");
+    for (int i = 0; i < Count; ++i)
+        source += QStringLiteral("  B = %1;\n").arg(i);
+    source += QStringLiteral("END");
+    TCallStack stack;
+    TDebugObject* o = stack.LoadContext(QStringLiteral("P"), source, dokProcedure);
+    ASSERT_TRUE(o);
+    ASSERT_EQ(o->Statements.size(), Count + 1); // the block and its statements
+    EXPECT_EQ(TextOf(o, o->Statements[1]), QStringLiteral("B = 0;"));
+    EXPECT_EQ(TextOf(o, o->Statements.last()), QStringLiteral("B = %1;").arg(Count - 1));
+    EXPECT_EQ(QSet<TStatement*>(o->Statements.begin(), o->Statements.end()).size(), Count + 1);
+}
+
 TEST(DebugVars, FormatVariableValueAndConstants)
 {
     struct TCase {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace harlock;
 
@@ -214,4 +215,156 @@ TEST(MessageFile, AnEditedTextReachesAFirebirdTool)
     ASSERT_TRUE(process.waitForFinished(20000));
     const QString output = QString::fromLocal8Bit(process.readAll());
     EXPECT_TRUE(output.contains(QLatin1String("edited: no such switch \"ZZZQ\""))) << output.toStdString();
+}
+
+namespace {
+
+// A message file written by hand: the header (bucket size, root, levels) and the buckets.
+struct THandFile {
+    QByteArray Bytes;
+    THandFile(int bucketSize, int levels) : Bytes(16, '\0')
+    {
+        Bytes[0] = 1;
+        Bytes[1] = 1;
+        const auto size16 = uint16_t(bucketSize);
+        std::memcpy(Bytes.data() + 2, &size16, 2);
+        Bytes[12] = char(levels);
+    }
+    uint32_t At() const { return uint32_t(Bytes.size()); }
+    void U32(uint32_t value) { Bytes.append(reinterpret_cast<const char*>(&value), 4); }
+    void Record(int32_t number, const QByteArray& text = "txt")
+    {
+        U32(uint32_t(number));
+        U32(uint32_t(text.size()));
+        Bytes += text;
+        Bytes.append(TMessageFile::RecordSize(int(text.size())) - 8 - text.size(), '\0');
+    }
+    void Entry(int32_t upper, uint32_t child)
+    {
+        U32(uint32_t(upper));
+        U32(child);
+    }
+    void Root(uint32_t offset) { std::memcpy(Bytes.data() + 4, &offset, 4); }
+};
+
+QList<int32_t> Numbers(const TMessageFile& file)
+{
+    QList<int32_t> numbers;
+    for (const TMessageRow& row : file.Rows)
+        numbers << row.Number;
+    return numbers;
+}
+
+} // namespace
+
+TEST(MessageFile, HostileTreesGiveEachRecordOnce)
+{
+    // Leaves of 12-byte records; an index whose entries point into the middle of a leaf,
+    // at the same leaf twice, back at the index, or at numbers out of order.
+    const auto leaf = [](THandFile& f, int32_t from, int count) {
+        const uint32_t at = f.At();
+        for (int i = 0; i < count; ++i)
+            f.Record(from + i);
+        return at;
+    };
+    QList<int32_t> first60;
+    for (int i = 1; i <= 60; ++i)
+        first60 << i;
+    struct TCase {
+        const char* Name;
+        std::function<QByteArray()> Build;
+        QList<int32_t> Expected;
+    } cases[] = {
+        {"entries into every record of one leaf",
+         [&] {
+             THandFile f(1024, 2);
+             const uint32_t start = leaf(f, 1, 60);
+             const uint32_t index = f.At();
+             for (int i = 0; i < 60; ++i)
+                 f.Entry(1000, start + uint32_t(12 * i));
+             f.Entry(-1, start);
+             f.Root(index);
+             return f.Bytes;
+         },
+         first60},
+        {"the same leaf twice, and the index itself",
+         [&] {
+             THandFile f(1024, 2);
+             const uint32_t start = leaf(f, 1, 60);
+             const uint32_t index = f.At();
+             f.Entry(100, start);
+             f.Entry(100, start);
+             f.Entry(100, index);
+             f.Entry(-1, start + 4);
+             f.Root(index);
+             return f.Bytes;
+         },
+         first60},
+        {"a leaf of lower numbers after a higher one",
+         [&] {
+             THandFile f(1024, 2);
+             const uint32_t high = leaf(f, 100, 3);
+             const uint32_t low = leaf(f, 1, 3);
+             const uint32_t index = f.At();
+             f.Entry(200, high);
+             f.Entry(300, low);
+             f.Entry(-1, high);
+             f.Root(index);
+             return f.Bytes;
+         },
+         {100, 101, 102}},
+        {"index entries out of order",
+         [&] {
+             THandFile f(1024, 2);
+             const uint32_t a = leaf(f, 1, 2);
+             const uint32_t b = leaf(f, 10, 2);
+             const uint32_t index = f.At();
+             f.Entry(20, b);
+             f.Entry(5, a); // lower than the entry before: the index ends
+             f.Root(index);
+             return f.Bytes;
+         },
+         {10, 11}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMessageFile file;
+        file.LoadFrom(c.Build());
+        EXPECT_EQ(Numbers(file), c.Expected);
+    }
+}
+
+TEST(MessageFile, ATreeOfManySmallBucketsLoadsEveryLeaf)
+{
+    // 2^16 leaves of one message each under 16 levels of two-entry index buckets (1 MB):
+    // every bucket is looked up among those read, not compared with each of them.
+    constexpr int Depth = 16;
+    THandFile f(16, Depth + 1);
+    QList<uint32_t> level;
+    QList<int32_t> uppers;
+    for (int i = 0; i < (1 << Depth); ++i) {
+        level << f.At();
+        uppers << i + 1;
+        f.Record(i + 1, {});
+        f.U32(0); // a record of number 0 ends the bucket
+        f.U32(0);
+    }
+    while (level.size() > 1) {
+        QList<uint32_t> parents;
+        QList<int32_t> parentUppers;
+        for (qsizetype i = 0; i < level.size(); i += 2) {
+            parents << f.At();
+            parentUppers << uppers[i + 1];
+            f.Entry(uppers[i], level[i]);
+            f.Entry(uppers[i + 1], level[i + 1]);
+        }
+        level = parents;
+        uppers = parentUppers;
+    }
+    f.Root(level[0]);
+    TMessageFile file;
+    file.LoadFrom(f.Bytes);
+    ASSERT_EQ(file.Rows.size(), 1 << Depth);
+    EXPECT_EQ(file.Rows.first().Number, 1);
+    EXPECT_EQ(file.Rows.last().Number, 1 << Depth);
 }

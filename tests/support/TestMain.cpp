@@ -1,19 +1,25 @@
 // Test entry point: a QApplication (offscreen in CI) around GoogleTest.
 //
 // Every test process works in a private folder of its own: its runtime folder (locks, use
-// counts, broadcast sockets), its settings store and its user folders. Test processes that
-// run side by side (ctest -j) or alone from the build folder share nothing through them;
-// a helper copy that a test starts inherits its parent's folders (its locks are the point).
+// counts, broadcast sockets), its settings store, its home and user folders (documents,
+// quick saves) and its SQL monitor channel (shared memory). Test processes that run side
+// by side (ctest -j) or alone from the build folder share nothing through them, nor with
+// the user's own program; a helper copy that a test starts inherits its parent's folders
+// (its locks are the point).
 #include "platform/Quit.h"
+#include "platform/SharedMapping.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -38,6 +44,14 @@ int main(int argc, char** argv)
         qputenv("XDG_DATA_HOME", folder("data"));
         qputenv("XDG_CACHE_HOME", folder("cache"));
         qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(home->filePath(QStringLiteral("registry.sqlite"))));
+        qputenv("HOME", folder("home"));
+    }
+    // The monitor's shared memory is named after the channel: one of the process's own,
+    // removed at the end.
+    QString monitorChannel;
+    if (qEnvironmentVariableIsEmpty("HARLOCK_SQL_MONITOR_CHANNEL")) {
+        monitorChannel = QStringLiteral("harlock-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        qputenv("HARLOCK_SQL_MONITOR_CHANNEL", monitorChannel.toUtf8());
     }
     int result = 0;
     {
@@ -49,5 +63,9 @@ int main(int argc, char** argv)
         if (!harlock::WaitForWorkers(30000))
             fprintf(stderr, "%d worker threads still ran at the end of the tests\n", harlock::RunningWorkers());
     }
+    if (!monitorChannel.isEmpty())
+        for (const char* part : {".SharedMem", ".Sync"})
+            harlock::SharedMapping::Unlink(monitorChannel + QLatin1Char('.') + QString::number(::getuid()) +
+                                           QLatin1String(part));
     return result;
 }

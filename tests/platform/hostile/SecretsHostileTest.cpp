@@ -52,6 +52,25 @@ TEST(PasswordMask, Table)
         {"no secrets here", "no secrets here"},
         {"-- Привет\nCREATE USER U PaSsWoRd 'x'", "-- Привет\nCREATE USER U PaSsWoRd '*****'"},
         {"update t set c = 'ж', pWd = 'x'", "update t set c = 'ж', pWd = '*****'"},
+        // Connection strings: a bare value after "=" up to ";", in braces, inside a literal.
+        {"Driver=x;Server=s;Uid=u;Pwd=secret;Database=d", "Driver=x;Server=s;Uid=u;Pwd=*****;Database=d"},
+        {"Uid=u;PWD = {se;cr et};Database=d", "Uid=u;PWD = *****;Database=d"},
+        {"ON EXTERNAL 'Server=s;Password=secret' AS USER 'u'", "ON EXTERNAL 'Server=s;Password=*****' AS USER 'u'"},
+        {"x 'Pwd=secret;Uid=u'", "x 'Pwd=*****;Uid=u'"},
+        {"select 'Pwd' from t", "select 'Pwd' from t"},
+        {"where PASSWORD = (select 1 from t)", "where PASSWORD = (select 1 from t)"},
+        // A parameter given as a password, its line after a CR alone.
+        {"ALTER USER U PASSWORD :p;\r-- P = 'x'\r-- ID = 1", "ALTER USER U PASSWORD :p;\r-- P = '*****'\r-- ID = 1"},
+        {"ALTER USER U PASSWORD :p;\n-- P = 'x'\r\n-- ID = 1", "ALTER USER U PASSWORD :p;\n-- P = '*****'\r\n-- ID = 1"},
+        // A quote right after a masked literal: masking again changes nothing.
+        {"PASSWORD q'xax''", "PASSWORD '*****' '"},
+        // Words of other languages.
+        {"update t set KENNWORT = 'x' where id = 1", "update t set KENNWORT = '*****' where id = 1"},
+        {"-- BENUTZER_KENNWORT = x\r\n-- ID = 1", "-- BENUTZER_KENNWORT = '*****'\r\n-- ID = 1"},
+        {"update t set mot_de_passe = 'x', senha = 'y'", "update t set mot_de_passe = '*****', senha = '*****'"},
+        {"update t set \u043f\u0430\u0440\u043e\u043b\u044c = 'x'", "update t set \u043f\u0430\u0440\u043e\u043b\u044c = '*****'"},
+        {"update t set contrase\u00f1a = 'x'", "update t set contrase\u00f1a = '*****'"},
+        {"Server=s;Wachtwoord=geheim", "Server=s;Wachtwoord=*****"},
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -72,10 +91,12 @@ TEST(PasswordMask, Table)
 TEST(PasswordMask, Names)
 {
     for (const char* name : {"PASSWORD", "password", "PASSWD", "PWD", "SEC$PASSWORD", "SSHPassword",
-                             "EncryptedPassword", "NEW_PWD2", "USER_PASSWORD_", "pwd1"})
-        EXPECT_TRUE(IsPasswordName(QString::fromLatin1(name))) << name;
+                             "EncryptedPassword", "NEW_PWD2", "USER_PASSWORD_", "pwd1", "KENNWORT",
+                             "Benutzer_Kennwort", "MOT_DE_PASSE", "Senha1", "Wachtwoord", "HASLO",
+                             "has\u0142o", "\u043f\u0430\u0440\u043e\u043b\u044c", "Contrase\u00f1a"})
+        EXPECT_TRUE(IsPasswordName(QString::fromUtf8(name))) << name;
     for (const char* name : {"", "PASSWORD_HINT", "StorePasswords", "USER", "PWDHASH", "ID"})
-        EXPECT_FALSE(IsPasswordName(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(IsPasswordName(QString::fromUtf8(name))) << name;
 }
 
 // Collects what the base hook hands to its channel.

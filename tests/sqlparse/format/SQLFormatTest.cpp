@@ -336,3 +336,127 @@ TEST(SQLFormat, FormatterUsedAgainFormatsLikeANewOne)
         }
     }
 }
+
+TEST(SQLFormat, SeparatorsInsideLiteralsNamesAndCommentsStayAsWritten)
+{
+    // VT, FF and the Unicode line and paragraph separators are no line breaks: in a
+    // literal, a quoted name or a comment they are part of the value.
+    const QString separators = QStringLiteral("a\vb\fc\u2028d\u2029e");
+    const struct {
+        const char* Name;
+        QString Text;
+        QString Kept;
+        std::vector<int> Types;
+    } cases[] = {
+        {"string literal", QStringLiteral("SELECT '%1' FROM T").arg(separators), QLatin1Char('\'') + separators + u'\'',
+         {10, 11, 12, 14, 18, 19}},
+        {"quoted name", QStringLiteral("SELECT \"%1\" FROM T").arg(separators), QLatin1Char('"') + separators + u'"',
+         {10, 14, 18, 19}},
+        {"block comment", QStringLiteral("SELECT A /* %1 */ FROM T").arg(separators),
+         QStringLiteral("/* %1 */").arg(separators), {10, 11, 12, 14, 18, 19}},
+        {"line comment", QStringLiteral("SELECT A -- %1\nFROM T").arg(separators), QStringLiteral("-- %1").arg(separators),
+         {10, 11, 14, 18, 19}},
+    };
+    for (const auto& c : cases)
+        for (int type : c.Types) {
+            SCOPED_TRACE(testing::Message() << c.Name << ", server type " << type);
+            auto format = CreateSQLFormat(type);
+            ASSERT_TRUE(format);
+            format->SetSQLText(c.Text);
+            const QString out = format->FormatText();
+            EXPECT_TRUE(out.contains(c.Kept)) << out.toStdString();
+            format->SetSQLText(c.Text);
+            EXPECT_TRUE(format->FormatSelection(3).contains(c.Kept));
+        }
+}
+
+TEST(SQLFormat, ALiteralLeftOpenAtTheEndKeepsItsTrailingBlanks)
+{
+    // The blanks and breaks an unclosed literal ends with are its value, not the layout's.
+    const struct {
+        int Type;
+        const char* Text;
+        const char* Expected;
+    } cases[] = {
+        {10, "SELECT 'abc \n", "SELECT\r\n  'abc \r\n"},
+        {10, "SELECT \"a b\t\n\n", "SELECT\r\n  \"a b\t\r\n\r\n"},
+        {18, "SELECT e'abc  ", "SELECT\r\n  e'abc  "},
+        {10, "SELECT 'abc'  \n", "SELECT\r\n  'abc'  \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto format = CreateSQLFormat(c.Type);
+        format->SetSQLText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(format->FormatText(), QString::fromUtf8(c.Expected));
+    }
+}
+
+TEST(SQLFormat, AVerbInsideAContextStaysApartFromTheWordBefore)
+{
+    // EXECUTE after GRANT starts a statement layout without a line of its own: the blank
+    // before it stays, or the two words would become one.
+    for (uint16_t inLine : {uint16_t(0), uint16_t(0x3FFF)}) {
+        SCOPED_TRACE(inLine);
+        auto format = CreateSQLFormat(10);
+        format->Options.Option = 0x0F;
+        format->Options.InLine = inLine;
+        format->SetSQLText(QStringLiteral("x;\nGRANT EXECUTE ON PROCEDURE P TO C;\n"));
+        const QString out = format->FormatText();
+        EXPECT_FALSE(out.contains(QLatin1String("GRANTEXECUTE"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("EXECUTE"))) << out.toStdString();
+    }
+}
+
+TEST(SQLFormat, ControlCharactersAtTheEndStay)
+{
+    // Only blanks and line breaks are trimmed at the end: other control characters are
+    // tokens of the text.
+    for (const char* text : {"\x7f", "SELECT 1 \x01\n", "SELECT 1\x02  "}) {
+        SCOPED_TRACE(text);
+        auto format = CreateSQLFormat(10);
+        format->SetSQLText(QString::fromLatin1(text));
+        const QString out = format->FormatText();
+        const QString control = QString::fromLatin1(text).simplified().right(1);
+        EXPECT_TRUE(out.contains(control)) << out.toStdString();
+    }
+}
+
+TEST(SQLFormat, TabsInsideLiteralsStayWhateverQuotesStandBefore)
+{
+    // Tabs between tokens become blanks; one inside a literal is its value, also after a
+    // quote inside a comment or a quote of the other kind inside a literal.
+    const char* const texts[] = {
+        "SELECT 1 -- don't\nFROM T WHERE A = 'a\tb'",
+        "SELECT '\"' FROM T WHERE A = 'a\tb'",
+        "SELECT 1 /* it's */ FROM T WHERE A = 'a\tb'",
+    };
+    for (int type : {10, 18}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(testing::Message() << "server type " << type << ": " << text);
+            auto format = CreateSQLFormat(type);
+            format->SetSQLText(QString::fromLatin1(text));
+            EXPECT_TRUE(format->FormatText().contains(QLatin1String("'a\tb'")));
+        }
+    }
+}
+
+TEST(SQLFormat, ALoneCarriageReturnInsideATokenStaysInIt)
+{
+    // A line comment reads on to the line feed: a CR alone inside it broke the line there
+    // and made the rest of the comment SQL. Inside a literal it is part of the value.
+    const struct {
+        const char* Text;
+        const char* Kept;
+    } cases[] = {
+        {"SELECT 1 -- a\rb\nFROM T", "-- a\rb"},
+        {"SELECT 'a\rb' FROM T", "'a\rb'"},
+        {"SELECT \"a\rb\" FROM T", "\"a\rb\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto format = CreateSQLFormat(10);
+        format->SetSQLText(QString::fromLatin1(c.Text));
+        const QString out = format->FormatText();
+        EXPECT_TRUE(out.contains(QLatin1String(c.Kept))) << out.toStdString();
+    }
+}

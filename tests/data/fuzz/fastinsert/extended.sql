@@ -1,0 +1,1 @@
+insert into "My Table" values (-12.50, 1.5e3, :p, false)

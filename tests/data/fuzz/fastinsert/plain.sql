@@ -1,0 +1,1 @@
+INSERT INTO T (A, B, C, D) VALUES (1, 'it''s', NULL, TRUE)

@@ -1,0 +1,1 @@
+ 5SELECT 'abd e' AS "xy" /* cd */ d */  e' FROM T

@@ -1,0 +1,1 @@
+ &SELECT 'abc d e' AS "xy" /* cd */ FROM T

@@ -1,0 +1,2 @@
+ 5SELECT 1 -- don't
+FROM T WHERE A = 'a	b'

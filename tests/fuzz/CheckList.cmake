@@ -1,0 +1,13 @@
+# Fails unless SCRIPT's "list" names exactly the HARNESSES (blank-separated) CTest builds.
+execute_process(COMMAND bash ${SCRIPT} list OUTPUT_VARIABLE listed RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${SCRIPT} list failed")
+endif()
+string(STRIP "${listed}" listed)
+string(REGEX REPLACE "[ \t\r\n]+" ";" listed "${listed}")
+list(SORT listed)
+string(REPLACE " " ";" built "${HARNESSES}")
+list(SORT built)
+if(NOT listed STREQUAL built)
+  message(FATAL_ERROR "fuzz.sh lists: ${listed}\nCTest builds: ${built}")
+endif()
