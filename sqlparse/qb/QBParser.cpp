@@ -101,14 +101,11 @@ QString FlattenSQL(const QString& text)
             result += ch;
             continue;
         }
-        if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            ++i;
+        if (ch == u'\r' || ch == u'\n' || ch == u'\t' || ch == u'\f' || ch == u'\v' || ch == u' ') {
             if (!result.endsWith(u' '))
                 result += u' ';
             continue;
         }
-        if (ch == u' ' && result.endsWith(u' '))
-            continue;
         result += ch;
     }
     if (result.endsWith(u' ') && quote.isNull())
