@@ -370,9 +370,15 @@ bool TQBFunctionDef::IsPlainColumn() const
     return Kind == qikColumn && Arguments->Count() == 0;
 }
 
+bool TQBFunctionDef::IsBlank() const
+{
+    // An empty or blank string is a value of its own.
+    return Kind != qikString && GetName().trimmed().isEmpty();
+}
+
 QString TQBFunctionDef::GetText()
 {
-    if (GetName().trimmed().isEmpty())
+    if (IsBlank())
         return QString();
     if (TQBSelectParser* sub = liveSubQuery(IsSubQuery, SubQuery)) {
         const QString text = sub->GetSQL();
@@ -607,7 +613,8 @@ void TQBFieldDef::MoveToNumber(int n)
 
 QString TQBFieldDef::GetText()
 {
-    const QString item = TQBFunctionDef::GetText().trimmed();
+    const QString item =
+        Kind == qikString ? TQBFunctionDef::GetText() : TQBFunctionDef::GetText().trimmed();
     if (item.isEmpty() && !IsCase)
         return QString();
     TQBSelectParser* parser = Parser && !Parser->Destroying() ? Parser : nullptr;
@@ -696,7 +703,7 @@ TQBFieldDef* TQBFieldDefs::FindByName(const QString& s) const
 QString TQBFieldDefs::GetText()
 {
     for (int i = Count() - 1; i >= 0; --i)
-        if (Items(i)->GetName().trimmed().isEmpty())
+        if (Items(i)->IsBlank())
             Delete(i);
     QStringList lines;
     for (int i = 0; i < Count(); ++i) {
