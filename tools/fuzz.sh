@@ -12,8 +12,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${HARLOCK_FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets="script grammar plan psql tokenizers rewriter regimport ini xml compressed_script blobfile
-charsets filter datetime displayformat passwordmask rtf"
+targets="script grammar plan psql tokenizers rewriter qbscanner qbparse regimport ini xml
+compressed_script blobfile charsets filter datetime displayformat passwordmask rtf"
 
 if [ "${1:-}" = list ]; then
   echo $targets
@@ -55,6 +55,9 @@ seed "$root"/tests/data/fuzz/"$target"/* "$root"/tests/data/fuzz/"$target"/regre
 case "$target" in
 script | psql | tokenizers | rewriter | grammar | plan)
   seed "$root"/tests/data/sqlparse/script/* "$root"/tests/data/sqlparse/*.sql ;;
+qbscanner | qbparse)
+  seed "$root"/tests/data/fuzz/qbscanner/* "$root"/tests/data/fuzz/qbparse/* \
+    "$root"/tests/data/fuzz/qbparse/regressions/* ;;
 ini) seed "$root"/tests/data/foundation/*.ini "$root"/tests/data/ddl/*.ini ;;
 regimport) seed "$root"/foundation/util/*.reg ;;
 esac
@@ -67,7 +70,7 @@ set +e
 # Statements and scripts are mutated in pieces of up to 4 KB (the seeds are longer).
 length=-max_len=65536
 case "$target" in
-script | psql | tokenizers | rewriter | grammar | plan) length=-max_len=4096 ;;
+script | psql | tokenizers | rewriter | grammar | plan | qbscanner | qbparse) length=-max_len=4096 ;;
 esac
 "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
   -malloc_limit_mb=1024 "$length" -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus"
