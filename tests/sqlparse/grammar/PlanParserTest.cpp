@@ -108,6 +108,34 @@ TEST(PlanParser, ViewsExpandUnderTheirAlias)
     EXPECT_GT(parser.ItemPreOrder(0)->Aliases().size(), 1);
 }
 
+// Forms the server prepares: each parses and resolves its table, also inside a view.
+TEST(PlanParser, ValueFormsTheServerPreparesResolveTheirTables)
+{
+    const char* forms[] = {
+        "select -0x1 a from rdb$database",
+        "select - 0x1F a, -0x10 + 1 b from rdb$database",
+        "select 'false' <> not false from rdb$database",
+        "select 'true' between (not true) and (not false) from rdb$database",
+        "select 1 from rdb$database where 'x' = not false or not true = 'y'",
+        "select q'qQ'q' from rdb$database",
+        "select q'QqQ', q'xX''x' from rdb$database",
+        "select 'abc' = ('a' collate unicode) from rdb$database",
+        "select ('a' collate unicode) || 'b' from rdb$database",
+    };
+    for (const char* form : forms) {
+        FakeDatabase db;
+        db.views["V"] = QString::fromUtf8(form);
+        TIBPlanParser parser(&db);
+        EXPECT_TRUE(parser.Parse(form)) << form;
+        EXPECT_EQ(parser.Count() > 0 ? pairs(parser.ItemPreOrder(0)) : QByteArray(),
+                  "RDB$DATABASE=RDB$DATABASE")
+            << form;
+        // A view of that form leaves no alias of its own unresolved.
+        ASSERT_TRUE(parser.Parse("select * from v x")) << form;
+        EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "V=V; X=V; X RDB$DATABASE=RDB$DATABASE") << form;
+    }
+}
+
 TEST(PlanParser, CommonTableExpressionsJoinsAndViewsKeepEveryTable)
 {
     FakeDatabase db;
