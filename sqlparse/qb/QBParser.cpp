@@ -637,7 +637,9 @@ QString TQBFieldDef::GetText()
             text += FormatKeyword(QStringLiteral(" AS ")) + QuoteIdent(Alias);
         return text;
     }
-    if (!Alias.isEmpty() && Alias.compare(GetName(), Qt::CaseInsensitive) != 0)
+    // Only a column reference is named after itself: any other item keeps its alias, and a
+    // column keeps one that differs from its name (a quoted lower-case alias, say).
+    if (!Alias.isEmpty() && (!IsPlainColumn() || !SameName(Alias, GetName())))
         return item + u' ' + FormatKeyword(QStringLiteral("AS")) + u' ' + QuoteIdent(Alias);
     if (Alias.isEmpty() && !parser->IsMainQuery()) {
         Alias = MakeUniqueAlias(GetName(), false);

@@ -146,6 +146,9 @@ inline QString DumpMeaning(const TQBSelectParser& parser)
         for (int f = 0; f < table->Fields->Count(); ++f) {
             const TQBFieldDef* field = table->Fields->Items(f);
             QString line = DumpField(field);
+            // A column aliased by its own name has no alias.
+            if (field->IsPlainColumn() && field->Alias == field->Text)
+                line.replace(QStringLiteral(" as ") + field->Alias, QString());
             if (field->IsPlainColumn())
                 line +=
                     QStringLiteral(" of ") + (table->Alias.isEmpty() ? table->Name : table->Alias);

@@ -126,6 +126,8 @@ TEST_F(QBTextRoundTripLive, WrittenTextPreparesToTheSamePlanAndRowsOrIsRefused)
         {"select localtime - localtime from rdb$database", Kept},
         {"select current_time from rdb$database", KeptNow},
         {"select t.a as \"mod(1, 2)\" from t", Kept},
+        {"select mod(1, 2) as \"mod(1, 2)\" from t", Kept},
+        {"select t.a as \"a\", t.b as b from t", Kept},
         {"select t.a from t where t.a != 1", Kept},
         {"select t.a from t where t.a ^= 1", Kept},
         {"select t.a from t where t.b = 1 and t.c = ' '", Kept},
