@@ -144,6 +144,12 @@ TEST_F(QBTextRoundTripLive, WrittenTextPreparesToTheSamePlanAndRowsOrIsRefused)
         {"select (select count(*) from u where u.a = t.a and u.c = 'x') from t", Kept},
         {"select datediff(millisecond from t.d1 to t.d2) from t", Kept},
         {"select extract(year from t.d1) from t", Kept},
+        {"select datediff(millisecond\nfrom t.d1\nto t.d2) from t", Kept},
+        {"select (select max(datediff(millisecond from v.d1 to v.d2)) from t v where v.b = t.b) from t",
+         Kept},
+        {"select (select count(*)\nfrom u\nwhere u.a = t.a\nand u.c = 'x') as n from t", Kept},
+        {"select t.a + -- one more\n 1 from t", Kept},
+        {"select t.a /* x\n y */ + 1 from t where /* a\r\n */ t.b = 1", Kept},
         // What the model cannot keep is refused at its place.
         {"select c", Refused},
         {"select t.a from t join u on z.a = t.a", Refused},
