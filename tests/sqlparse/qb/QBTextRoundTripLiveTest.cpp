@@ -138,6 +138,8 @@ TEST_F(QBTextRoundTripLive, WrittenTextPreparesToTheSamePlanAndRowsOrIsRefused)
         {"select t.a from t where t.d1 < localtimestamp", Kept},
         {"select b, count(*) from t group by 1", Kept},
         {"select b as k, count(*) from t group by k", Kept},
+        {"select t.b, count(*)\nfrom t\ngroup by 1\nhaving count(*) > 1", Kept},
+        {"select t.b as k, count(*)\rfrom t\rgroup by k\rorder by 2", Kept},
         {"select t.b, count(*) from t group by 1", Kept},
         {"select t.b as k, count(*) from t group by k", Kept},
         // Blanks between the words of an expression stay.

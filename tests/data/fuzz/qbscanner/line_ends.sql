@@ -3,6 +3,7 @@ from t
 where a = 1order by a	desc;select x.*
     from t x -- c
 where 1.5
-= x.b -- d/* e
+= x.b -- d
+/* e
  f g */ and x.c = 'p
 qr'
