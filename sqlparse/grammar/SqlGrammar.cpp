@@ -262,7 +262,8 @@ QString ReorderSelectItems(const QString& query, const QList<int>& fieldPosition
     if (!parser.Parse(SqlTo8Bit(query)))
         return query;
 
-    const QList<TParserSection*> selects = unionMembers(FindSectionDeep(parser.RootSection(), "Select"));
+    const QList<TParserSection*> selects =
+        unionMembers(FindSectionDeep(parser.RootSection(), "Select"));
 
     QString result = query;
     int32_t shift = 0;
@@ -357,7 +358,8 @@ QString ReorderViewSelectList(const QString& select, const QList<int>& positions
                 return select;
         // Only a chain whose every Select has one item per column is rewritten, so that
         // the branches of a UNION never end up in different orders.
-        const QList<TParserSection*> members = unionMembers(FindSectionDeep(parser.RootSection(), "Select"));
+        const QList<TParserSection*> members =
+            unionMembers(FindSectionDeep(parser.RootSection(), "Select"));
         if (members.isEmpty())
             return select;
         for (TParserSection* sel : members) {

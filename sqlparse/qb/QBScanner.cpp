@@ -562,7 +562,9 @@ void TQBSQLScanner::NextToken(QString& text)
             // Line breaks inside quoted contents still count as lines.
             qsizetype lineStart = 0;
             for (qsizetype i = 0; i < result.size(); ++i) {
-                if (result[i] == u'\n' || (result[i] == u'\r' && (i + 1 == result.size() || result[i + 1] != u'\n'))) {
+                const bool crAlone =
+                    result[i] == u'\r' && (i + 1 == result.size() || result[i + 1] != u'\n');
+                if (result[i] == u'\n' || crAlone) {
                     ++Line;
                     lineStart = i + 1;
                 }

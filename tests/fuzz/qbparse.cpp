@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Exception& e) {
         fault(e.what(), text, written);
     }
-    if (again.Count() != 1 || qbtest::DumpMeaning(*again.MainParser()) != qbtest::DumpMeaning(*parser))
+    if (again.Count() != 1 ||
+        qbtest::DumpMeaning(*again.MainParser()) != qbtest::DumpMeaning(*parser))
         fault("the written text reads back to another model", text, written);
     if (again.MainParser()->GetSQL() != written)
         fault("the written text writes itself otherwise", text, written);

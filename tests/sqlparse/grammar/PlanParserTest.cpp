@@ -538,7 +538,8 @@ TEST(PlanParser, FlatListsAreNoDepthAndRealNestingIsRefused)
         }
         for (const QByteArray& text : nested) {
             try {
-                messages << (parser.Parse(text) ? QStringLiteral("parsed") : QStringLiteral("not parsed"));
+                messages << (parser.Parse(text) ? QStringLiteral("parsed")
+                                                : QStringLiteral("not parsed"));
             } catch (const EIBPlanParser& e) {
                 messages << e.Message();
             }
@@ -548,5 +549,6 @@ TEST(PlanParser, FlatListsAreNoDepthAndRealNestingIsRefused)
     small->start();
     ASSERT_TRUE(small->wait(120000));
     EXPECT_EQ(failures, QStringList());
-    EXPECT_EQ(messages, QStringList(3, QStringLiteral("The statement is nested too deeply to be parsed")));
+    EXPECT_EQ(messages,
+              QStringList(3, QStringLiteral("The statement is nested too deeply to be parsed")));
 }

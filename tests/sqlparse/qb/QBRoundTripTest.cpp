@@ -88,7 +88,8 @@ TEST(QBRoundTrip, CorpusParsesAndWritesBackToItself)
             if (builder.Count() == 1 && !builder.HasMembersOrDerived() && again.Count() == 1) {
                 EXPECT_EQ(qbtest::DumpMeaning(*again.MainParser()).toStdString(),
                           qbtest::DumpMeaning(*parser).toStdString())
-                    << "query " << q << " written as\n" << shown(w1).toStdString();
+                    << "query " << q << " written as\n"
+                    << shown(w1).toStdString();
             }
         }
     }

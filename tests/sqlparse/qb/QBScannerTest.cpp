@@ -211,14 +211,18 @@ TEST(QBScanner, LineAndColumnOfTokens)
 // quoted contents.
 TEST(QBScanner, EveryLineEndFormCountsOneLine)
 {
-    for (const QString& end : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}) {
-        const QString text = "SELECT a," + end + "  b /* c" + end + "*/ FROM -- x" + end + " 'x" + end
-                             + "y' t";
+    for (const QString& end :
+         {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}) {
+        const QString text =
+            "SELECT a," + end + "  b /* c" + end + "*/ FROM -- x" + end + " 'x" + end + "y' t";
         Scanner scanner;
         scanner.SetText(text);
         QStringList seen;
         while (!(scanner.Kind & qtkEnd)) {
-            seen << QStringLiteral("%1@%2:%3").arg(scanner.Token).arg(scanner.TokenLine).arg(scanner.TokenColumn);
+            seen << QStringLiteral("%1@%2:%3")
+                        .arg(scanner.Token)
+                        .arg(scanner.TokenLine)
+                        .arg(scanner.TokenColumn);
             QString next;
             scanner.NextToken(next);
         }

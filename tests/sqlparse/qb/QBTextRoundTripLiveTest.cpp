@@ -147,7 +147,8 @@ TEST_F(QBTextRoundTripLive, WrittenTextPreparesToTheSamePlanAndRowsOrIsRefused)
         {"select datediff(millisecond from t.d1 to t.d2) from t", Kept},
         {"select extract(year from t.d1) from t", Kept},
         {"select datediff(millisecond\nfrom t.d1\nto t.d2) from t", Kept},
-        {"select (select max(datediff(millisecond from v.d1 to v.d2)) from t v where v.b = t.b) from t",
+        {"select (select max(datediff(millisecond from v.d1 to v.d2)) from t v where v.b = t.b) "
+         "from t",
          Kept},
         {"select (select count(*)\nfrom u\nwhere u.a = t.a\nand u.c = 'x') as n from t", Kept},
         {"select t.a + -- one more\n 1 from t", Kept},
