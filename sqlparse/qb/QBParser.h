@@ -742,6 +742,8 @@ private:
     bool FDestroying = false;
     TQBParserOwner* FQueryOwner = nullptr;
     int FJoinOpenBrackets = 0;
+    // The table reference just read ended in CROSS JOIN: the next table follows as after a comma.
+    bool FCrossJoinRead = false;
 };
 
 // Whether the text refers to key as a whole qualifier: key + "." at the start or

@@ -1529,8 +1529,13 @@ void TQBSelectParser::ParseTableList()
             ParseTableReference();
             if (State == qpsError)
                 break;
-            if (IsChar(u','))
+            if (IsChar(u',')) {
                 Next();
+            } else if ((TokKind() & qtkIdentifier) && !IsPlainKeyword() && !FCrossJoinRead) {
+                // A name after a table and its alias: no comma, a misspelt JOIN.
+                State = qpsError;
+                break;
+            }
             while (IsChar(u')'))
                 Next();
             continue;
@@ -1599,6 +1604,7 @@ bool TQBSelectParser::ParseUnionStart()
 
 TQBTableDef* TQBSelectParser::ParseTableReference()
 {
+    FCrossJoinRead = false;
     if (IsChar(u'(') || IsWord(QStringLiteral("SELECT"))) {
         if (IsChar(u'('))
             Next();
@@ -1670,6 +1676,7 @@ TQBTableDef* TQBSelectParser::ParseTableReference()
     if (IsWord(QStringLiteral("CROSS")) && NextIsWord(QStringLiteral("JOIN"))) {
         Next();
         Next();
+        FCrossJoinRead = true;
     }
     return table;
 }

@@ -51,8 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Exception&) {
         return 0;
     }
-    if (written.trimmed().isEmpty())
-        fault("a parsed statement written as nothing", text, written);
+    if (written.trimmed().isEmpty()) {
+        // Nothing read (an empty text) is nothing to write.
+        if (qbtest::DumpMeaning(*parser).contains(u'\n'))
+            fault("a parsed statement written as nothing", text, written);
+        return 0;
+    }
     TQBHeadlessBuilder again(newParser);
     try {
         again.SetSQL(written);

@@ -954,6 +954,8 @@ const TErrorCase kErrors[] = {
     {"SELECT C", 2, 1, 9, 8},
     // Inadmissible JOIN expression.
     {"SELECT T.A FROM T JOIN U ON Z.A = T.A", 5, 1, 38, 37},
+    // Invalid token 'U' at position 24 of line 1.
+    {"SELECT T.A FROM T JOIT U ON U.A = T.A", 1, 1, 24, 23},
     // Invalid token 'EXISTS' at position 27 of line 1.
     {"SELECT * FROM T WHERE A = EXISTS (SELECT B FROM U)", 1, 1, 27, 26},
     // Invalid token '=' at position 13 of line 3.
