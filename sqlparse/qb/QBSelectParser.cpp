@@ -6,6 +6,7 @@
 #include "sqlparse/qb/QBClasses.h"
 #include "sqlparse/qb/QBParser.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -831,6 +832,13 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
                 Next();
                 break;
             }
+        }
+        // Outside quotes a name is ASCII: the server refuses any other character there, and
+        // the writer would quote it into a name.
+        if (!quoted && !kind
+            && std::any_of(tok.begin(), tok.end(), [](QChar ch) { return ch.unicode() > 0x7F; })) {
+            State = qpsError;
+            return;
         }
         const QChar quote = quoted ? Scanner->Text[Scanner->TokenStart - 2] : QChar();
         // X directly before a quoted text makes one hexadecimal literal.
