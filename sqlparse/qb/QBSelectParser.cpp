@@ -833,10 +833,12 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
                 break;
             }
         }
-        // Outside quotes a name is ASCII: the server refuses any other character there, and
-        // the writer would quote it into a name.
-        if (!quoted && !kind
-            && std::any_of(tok.begin(), tok.end(), [](QChar ch) { return ch.unicode() > 0x7F; })) {
+        // A word of no class holds name characters (an introducer, a name the dialect does
+        // not know) or bars (a||b): any other character outside quotes the server refuses,
+        // and the writer would quote the word into a name.
+        if (!quoted && !kind && std::any_of(tok.begin(), tok.end(), [this](QChar ch) {
+                return !Scanner->IsIdentChar(ch) && ch != u'|' && ch != u'?';
+            })) {
             State = qpsError;
             return;
         }
