@@ -600,7 +600,11 @@ void TQBSelectParser::ParseColumnList()
                 State = qpsError;
                 break;
             }
-            QStringList parts{Tok()};
+            // Each part as the name it is: the doubled quotes of a quoted part made single.
+            auto part = [this] {
+                return unescaped(Tok(), TokenQuoted() ? Scanner->IdentQuoteChar() : QChar());
+            };
+            QStringList parts{part()};
             Next();
             while (IsChar(u'.')) {
                 Next();
@@ -608,7 +612,7 @@ void TQBSelectParser::ParseColumnList()
                     State = qpsError;
                     return;
                 }
-                parts << Tok();
+                parts << part();
                 Next();
             }
             const QString name = parts.takeLast();
