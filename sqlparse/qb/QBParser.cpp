@@ -79,6 +79,23 @@ TQBSelectParser* liveSubQuery(bool& isSubQuery, const QPointer<TQBSelectParser>&
     return subQuery.data();
 }
 
+// A name or a dotted chain of names, parts in the quote characters allowed: the only
+// ORDER BY entries the writer quotes. Anything else is an expression and stays as read.
+bool IsDottedName(const QString& text, QChar quote)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    bool quoted = false;
+    for (const QChar ch : text) {
+        if (ch == quote)
+            quoted = !quoted;
+        else if (!quoted && !(TTolvCharacter::IsLetter(ch) || TTolvCharacter::IsDigit(ch)
+                              || ch == u'_' || ch == u'$' || ch == u'.'))
+            return false;
+    }
+    return !quoted;
+}
+
 } // namespace
 
 QString FlattenSQL(const QString& text)
@@ -1539,7 +1556,8 @@ QString TQBOrderByItems::GetClauseText()
     for (int i = 0; i < size(); ++i) {
         const QString& entry = at(i);
         QString written = entry;
-        if (IsInteger(entry) || IsExpression(entry)) {
+        if (IsInteger(entry) || IsExpression(entry)
+            || (scanner && !IsDottedName(entry, scanner->IdentQuoteChar()))) {
             written = entry;
         } else if (scanner) {
             const QChar quote = scanner->IdentQuoteChar();
