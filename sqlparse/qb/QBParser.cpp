@@ -86,12 +86,18 @@ bool IsDottedName(const QString& text, QChar quote)
     if (text.trimmed().isEmpty())
         return false;
     bool quoted = false;
+    bool partStart = true; // an unquoted part begins with a letter
     for (const QChar ch : text) {
-        if (ch == quote)
+        if (ch == quote) {
             quoted = !quoted;
-        else if (!quoted && !(TTolvCharacter::IsLetter(ch) || TTolvCharacter::IsDigit(ch)
-                              || ch == u'_' || ch == u'$' || ch == u'.'))
-            return false;
+        } else if (!quoted) {
+            if (partStart && ch != u'.' && !TTolvCharacter::IsLetter(ch))
+                return false;
+            if (!(TTolvCharacter::IsLetter(ch) || TTolvCharacter::IsDigit(ch) || ch == u'_'
+                  || ch == u'$' || ch == u'.'))
+                return false;
+        }
+        partStart = !quoted && ch == u'.';
     }
     return !quoted;
 }

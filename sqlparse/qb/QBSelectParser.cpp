@@ -871,7 +871,11 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
         prevText = quoted ? QStringLiteral("x") : trimmed;
         Next();
     }
-    if (depth > 0 || caseDepth > 0) {
+    // An operator without its right operand (A *): no expression the server reads.
+    const bool dangling = tokens.size() > 1 && tokens.back().quote.isNull()
+                          && (tokens.back().kind & (qtkArithmetic | qtkComparison))
+                          && !tokens[tokens.size() - 2].Single(u'.');
+    if (depth > 0 || caseDepth > 0 || dangling) {
         State = qpsError;
         return;
     }
