@@ -1539,6 +1539,13 @@ void TQBSelectParser::ParseTableList()
             continue;
         }
         if (!keyword || IsWord(QStringLiteral("SELECT"))) {
+            // A text in string quotes names no table.
+            if ((TokKind() & qtkString) && !(TokKind() & qtkIdentifier) && TokenQuoted()
+                && Scanner->TokenStart >= 2
+                && Scanner->Text[Scanner->TokenStart - 2] == Scanner->StringQuoteChar()) {
+                State = qpsError;
+                break;
+            }
             if (IsChar(u')')) {
                 while (IsChar(u')'))
                     Next();
