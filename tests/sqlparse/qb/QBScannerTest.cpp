@@ -56,6 +56,22 @@ QString dump(const QString& text)
     return tokens.join(QStringLiteral(" | "));
 }
 
+// Every token up to the end as "text@line:column".
+QStringList places(TQBSQLScanner& scanner, const QString& text)
+{
+    scanner.SetText(text);
+    QStringList seen;
+    while (!(scanner.Kind & qtkEnd)) {
+        seen << QStringLiteral("%1@%2:%3")
+                    .arg(scanner.Token)
+                    .arg(scanner.TokenLine)
+                    .arg(scanner.TokenColumn);
+        QString next;
+        scanner.NextToken(next);
+    }
+    return seen;
+}
+
 TEST(QBScanner, TokenTable)
 {
     const struct {
@@ -193,17 +209,7 @@ TEST(QBScanner, LineAndColumnOfTokens)
         TQBSQLScanner scanner;
         scanner.LineOffset = c.lineOffset;
         scanner.ColumnOffset = c.columnOffset;
-        scanner.SetText(text);
-        QStringList seen;
-        while (!(scanner.Kind & qtkEnd)) {
-            seen << QStringLiteral("%1@%2:%3")
-                        .arg(scanner.Token)
-                        .arg(scanner.TokenLine)
-                        .arg(scanner.TokenColumn);
-            QString next;
-            scanner.NextToken(next);
-        }
-        EXPECT_EQ(seen, c.expected) << c.lineOffset;
+        EXPECT_EQ(places(scanner, text), c.expected) << c.lineOffset;
     }
 }
 
@@ -216,19 +222,9 @@ TEST(QBScanner, EveryLineEndFormCountsOneLine)
         const QString text =
             "SELECT a," + end + "  b /* c" + end + "*/ FROM -- x" + end + " 'x" + end + "y' t";
         Scanner scanner;
-        scanner.SetText(text);
-        QStringList seen;
-        while (!(scanner.Kind & qtkEnd)) {
-            seen << QStringLiteral("%1@%2:%3")
-                        .arg(scanner.Token)
-                        .arg(scanner.TokenLine)
-                        .arg(scanner.TokenColumn);
-            QString next;
-            scanner.NextToken(next);
-        }
-        EXPECT_EQ(seen, QStringList({"SELECT@1:1", "a@1:8", ",@1:9", "b@2:3", "FROM@3:4",
-                                     "x" + end + "y@4:3", "t@5:4"}))
-            << seen.join(u' ').toStdString();
+        EXPECT_EQ(places(scanner, text), QStringList({"SELECT@1:1", "a@1:8", ",@1:9", "b@2:3",
+                                                      "FROM@3:4", "x" + end + "y@4:3", "t@5:4"}))
+            << end.size();
     }
 }
 
