@@ -54,8 +54,12 @@ mkdir -p "$corpus" "$findings"
 seed() { for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$corpus/" || true; done; }
 seed "$root"/tests/data/fuzz/"$target"/* "$root"/tests/data/fuzz/"$target"/regressions/*
 case "$target" in
-script | psql | tokenizers | rewriter | grammar | plan | qbscanner | qbparse | sqlformat | fastinsert | debugloader)
+script | psql | tokenizers | rewriter | grammar | plan | sqlformat | fastinsert | debugloader)
   seed "$root"/tests/data/sqlparse/script/* "$root"/tests/data/sqlparse/*.sql ;;
+qbscanner | qbparse)
+  seed "$root"/tests/data/sqlparse/script/* "$root"/tests/data/sqlparse/*.sql \
+    "$root"/tests/data/fuzz/qbscanner/* "$root"/tests/data/fuzz/qbparse/* \
+    "$root"/tests/data/fuzz/qbparse/regressions/* ;;
 ini | qblayout) seed "$root"/tests/data/foundation/*.ini "$root"/tests/data/ddl/*.ini ;;
 regimport) seed "$root"/foundation/util/*.reg ;;
 messagefile) seed /usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg ;;

@@ -310,9 +310,10 @@ public:
     void AppendSection(std::unique_ptr<TParserSection> section);
 
     // Deepest nesting of notions a parse may reach, and the most notion matches it may try
-    // per character of text; beyond them the parse fails with ErrorMessage(). A right-recursive
-    // list nests one notion per item, so the nesting bound is wide and the stack the parse
-    // may take (kMaxStackBytes, or half of what the thread has left) bounds it first.
+    // per character of text; beyond them the parse fails with ErrorMessage(). The grammar reads
+    // its lists item after item (a repeated link), so nesting is brackets in brackets; the
+    // stack the parse may take (kMaxStackBytes, or half of what the thread has left) bounds it
+    // before the nesting bound does.
     // AddressSanitizer's frames, with a red zone around every local, are some seven times
     // larger: there the same lists need a stack as many times as large.
     static constexpr int kMaxNesting = 100000;

@@ -56,6 +56,21 @@ QString sectionText(const QString& text, TParserSection* s)
     return text.mid(s->StartPos - 1, s->EndPos - s->StartPos);
 }
 
+// A SELECT and the members of its UNION, in order: the members stand side by side
+// under the first.
+QList<TParserSection*> unionMembers(TParserSection* select)
+{
+    QList<TParserSection*> members;
+    if (!select)
+        return members;
+    members.append(select);
+    for (int i = 0; i < select->Count(); ++i)
+        if (select->GetItem(i)->Name() == "Union")
+            if (TParserSection* member = select->GetItem(i)->FindChild("Select"))
+                members.append(member);
+    return members;
+}
+
 QList<TParserSection*> notionSections(TCommonParser& parser, const QByteArray& name)
 {
     QList<TParserSection*> list;
@@ -247,13 +262,8 @@ QString ReorderSelectItems(const QString& query, const QList<int>& fieldPosition
     if (!parser.Parse(SqlTo8Bit(query)))
         return query;
 
-    QList<TParserSection*> selects;
-    TParserSection* select = FindSectionDeep(parser.RootSection(), "Select");
-    while (select) {
-        selects.append(select);
-        TParserSection* unionSec = select->FindChild("Union");
-        select = unionSec ? unionSec->FindChild("Select") : nullptr;
-    }
+    const QList<TParserSection*> selects =
+        unionMembers(FindSectionDeep(parser.RootSection(), "Select"));
 
     QString result = query;
     int32_t shift = 0;
@@ -348,18 +358,17 @@ QString ReorderViewSelectList(const QString& select, const QList<int>& positions
                 return select;
         // Only a chain whose every Select has one item per column is rewritten, so that
         // the branches of a UNION never end up in different orders.
-        TParserSection* sel = FindSectionDeep(parser.RootSection(), "Select");
-        if (!sel)
+        const QList<TParserSection*> members =
+            unionMembers(FindSectionDeep(parser.RootSection(), "Select"));
+        if (members.isEmpty())
             return select;
-        while (sel) {
+        for (TParserSection* sel : members) {
             TParserSection* fields = sel->FindChild("Fields");
             int items = 0;
             for (int i = 0; fields && i < fields->Count(); ++i)
                 items += fields->GetItem(i)->Name() == "Item" ? 1 : 0;
             if (items != positions.size())
                 return select;
-            TParserSection* unionSec = sel->FindChild("Union");
-            sel = unionSec ? unionSec->FindChild("Select") : nullptr;
         }
     }
     return ReorderSelectItems(select, positions);

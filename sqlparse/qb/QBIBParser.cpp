@@ -29,6 +29,18 @@ TQBIBScanner::TQBIBScanner()
     Dialect = qibDialect3;
 }
 
+bool TQBIBScanner::IsDelimiter(QChar ch) const
+{
+    // The caret begins the negated comparisons ^=, ^< and ^>.
+    return ch == u'^' || TQBSQLScanner::IsDelimiter(ch);
+}
+
+QString TQBIBScanner::GetComparisonOperatorsText() const
+{
+    return TQBSQLScanner::GetComparisonOperatorsText() +
+           QStringLiteral(",!=,^=,~=,!<,^<,~<,!>,^>,~>");
+}
+
 bool TQBIBScanner::IsQuote(QChar ch) const
 {
     return ch == u'\'' || (Dialect == qibDialect1 && ch == u'"');
@@ -61,7 +73,8 @@ QString TQBIBScanner::GetKeywordsText() const
         "GLOBAL,GOTO,GRANT,GROUP,GROUP_COMMIT_WAIT,GROUP_COMMIT_WAIT_TIME,HAVING,HELP,HOUR,IF,"
         "IMMEDIATE,IN,INACTIVE,INDEX,INDICATOR,INIT,INNER,INPUT,INPUT_TYPE,INSERT,INSERTING,"
         "INT,INTEGER,INTO,IS,ISOLATION,ISQL,JOIN,KEY,LC_MESSAGES,LC_TYPE,LEFT,LEAVE,LENGTH,LEV,"
-        "LEVEL,LIKE,LINGER,LOCK,LOGFILE,LOG_BUFFER_SIZE,LOG_BUF_SIZE,LONG,MANUAL,MAXIMUM,"
+        "LEVEL,LIKE,LINGER,LOCALTIME,LOCALTIMESTAMP,LOCK,LOGFILE,LOG_BUFFER_SIZE,LOG_BUF_SIZE,LONG,"
+        "MANUAL,MAXIMUM,"
         "MAXIMUM_SEGMENT,MAX_SEGMENT,MEMORY,MERGE,MESSAGE,MINIMUM,MINUTE,MODULE_NAME,MONTH,"
         "NAMES,NATIONAL,NATURAL,NCHAR,NO,NOAUTO,NOT,NULL,NULLIF,NUMERIC,NUM_LOG_BUFFS,"
         "NUM_LOG_BUFFERS,OCTET_LENGTH,OF,ON,ONLY,OPEN,OPTION,OR,ORDER,OUTER,OUTPUT,OUTPUT_TYPE,"
@@ -196,6 +209,18 @@ TQBIBSelectParser::TQBIBSelectParser(QObject* owner) : TQBSelectParser(owner)
 void TQBIBSelectParser::LoadOperators()
 {
     TQBSelectParser::LoadOperators();
+    // The server's other spellings read as the operator they mean.
+    const struct {
+        const char* name;
+        QStringList alternatives;
+    } spellings[] = {
+        {"<>", {"!=", "^=", "~="}},
+        {">=", {"!<", "^<", "~<"}},
+        {"<=", {"!>", "^>", "~>"}},
+    };
+    for (const auto& spelling : spellings)
+        if (TQBOperator* op = Operators->FindOperatorByName(QString::fromLatin1(spelling.name)))
+            op->Alternatives << spelling.alternatives;
     Operators->AddRow(QStringLiteral("CONTAINING"));
     Operators->AddRow(QStringLiteral("STARTING WITH"));
     Operators->AddRow(QStringLiteral("NOT STARTING WITH"));

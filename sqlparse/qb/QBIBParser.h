@@ -22,6 +22,7 @@ public:
 
     uint8_t Dialect = qibDialect3;
 
+    bool IsDelimiter(QChar ch) const override;
     bool IsQuote(QChar ch) const override;
     bool IsIdentQuote(QChar ch) const override;
     bool IsIdentChar(QChar ch) const override;
@@ -30,6 +31,8 @@ public:
     QString GetKeywordsText() const override;
     QString GetFunctionsText() const override;
     QString GetArithmeticOperatorsText() const override { return QStringLiteral("+,-,*,/,||"); }
+    // The server's other spellings of <>, >= and <= as well.
+    QString GetComparisonOperatorsText() const override;
     QString GetExistsWordsText() const override { return QStringLiteral("EXISTS,SINGULAR"); }
     void SetBooleanTexts() override;
     void UnquoteIdentifier(const QString& text, QString& result) const override;

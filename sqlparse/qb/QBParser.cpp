@@ -79,6 +79,29 @@ TQBSelectParser* liveSubQuery(bool& isSubQuery, const QPointer<TQBSelectParser>&
     return subQuery.data();
 }
 
+// A name or a dotted chain of names, parts in the quote characters allowed: the only
+// ORDER BY entries the writer quotes. Anything else is an expression and stays as read.
+bool IsDottedName(const QString& text, QChar quote)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    bool quoted = false;
+    bool partStart = true; // an unquoted part begins with a letter
+    for (const QChar ch : text) {
+        if (ch == quote) {
+            quoted = !quoted;
+        } else if (!quoted) {
+            if (partStart && ch != u'.' && !TTolvCharacter::IsLetter(ch))
+                return false;
+            if (!(TTolvCharacter::IsLetter(ch) || TTolvCharacter::IsDigit(ch) || ch == u'_'
+                  || ch == u'$' || ch == u'.'))
+                return false;
+        }
+        partStart = !quoted && ch == u'.';
+    }
+    return !quoted;
+}
+
 } // namespace
 
 QString FlattenSQL(const QString& text)
@@ -101,14 +124,11 @@ QString FlattenSQL(const QString& text)
             result += ch;
             continue;
         }
-        if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            ++i;
+        if (ch == u'\r' || ch == u'\n' || ch == u'\t' || ch == u'\f' || ch == u'\v' || ch == u' ') {
             if (!result.endsWith(u' '))
                 result += u' ';
             continue;
         }
-        if (ch == u' ' && result.endsWith(u' '))
-            continue;
         result += ch;
     }
     if (result.endsWith(u' ') && quote.isNull())
@@ -373,9 +393,15 @@ bool TQBFunctionDef::IsPlainColumn() const
     return Kind == qikColumn && Arguments->Count() == 0;
 }
 
+bool TQBFunctionDef::IsBlank() const
+{
+    // An empty or blank string is a value of its own.
+    return Kind != qikString && GetName().trimmed().isEmpty();
+}
+
 QString TQBFunctionDef::GetText()
 {
-    if (GetName().trimmed().isEmpty())
+    if (IsBlank())
         return QString();
     if (TQBSelectParser* sub = liveSubQuery(IsSubQuery, SubQuery)) {
         const QString text = sub->GetSQL();
@@ -610,7 +636,8 @@ void TQBFieldDef::MoveToNumber(int n)
 
 QString TQBFieldDef::GetText()
 {
-    const QString item = TQBFunctionDef::GetText().trimmed();
+    const QString item =
+        Kind == qikString ? TQBFunctionDef::GetText() : TQBFunctionDef::GetText().trimmed();
     if (item.isEmpty() && !IsCase)
         return QString();
     TQBSelectParser* parser = Parser && !Parser->Destroying() ? Parser : nullptr;
@@ -633,7 +660,9 @@ QString TQBFieldDef::GetText()
             text += FormatKeyword(QStringLiteral(" AS ")) + QuoteIdent(Alias);
         return text;
     }
-    if (!Alias.isEmpty() && Alias.compare(GetName(), Qt::CaseInsensitive) != 0)
+    // Only a column reference is named after itself: any other item keeps its alias, and a
+    // column keeps one that differs from its name (a quoted lower-case alias, say).
+    if (!Alias.isEmpty() && (!IsPlainColumn() || !SameName(Alias, GetName())))
         return item + u' ' + FormatKeyword(QStringLiteral("AS")) + u' ' + QuoteIdent(Alias);
     if (Alias.isEmpty() && !parser->IsMainQuery()) {
         Alias = MakeUniqueAlias(GetName(), false);
@@ -699,7 +728,7 @@ TQBFieldDef* TQBFieldDefs::FindByName(const QString& s) const
 QString TQBFieldDefs::GetText()
 {
     for (int i = Count() - 1; i >= 0; --i)
-        if (Items(i)->GetName().trimmed().isEmpty())
+        if (Items(i)->IsBlank())
             Delete(i);
     QStringList lines;
     for (int i = 0; i < Count(); ++i) {
@@ -1533,7 +1562,8 @@ QString TQBOrderByItems::GetClauseText()
     for (int i = 0; i < size(); ++i) {
         const QString& entry = at(i);
         QString written = entry;
-        if (IsInteger(entry) || IsExpression(entry)) {
+        if (IsInteger(entry) || IsExpression(entry)
+            || (scanner && !IsDottedName(entry, scanner->IdentQuoteChar()))) {
             written = entry;
         } else if (scanner) {
             const QChar quote = scanner->IdentQuoteChar();

@@ -165,6 +165,8 @@ public:
     TQBTableDef* OwningTable() const;
     // The item text of a plain column reference: no arguments and kind 2.
     bool IsPlainColumn() const;
+    // Nothing to write: no name, and not a string (an empty string is a value).
+    bool IsBlank() const;
 };
 
 class TQBFunctionDefs : public TQBTypedCollection<TQBFunctionDef> {
@@ -693,6 +695,8 @@ protected:
     // The token is a keyword that stands for a value or begins one (CURRENT_DATE,
     // NULL, TRIM(...), DATE '...').
     bool IsValueKeyword();
+    // The token is a character set introducer before a string (_UTF8 'x').
+    bool IsIntroducer();
     // The next token (peeked) is the word.
     bool NextIsWord(const QString& word);
     // The text of the bracketed query that begins at the current SELECT token; leaves
@@ -738,6 +742,8 @@ private:
     bool FDestroying = false;
     TQBParserOwner* FQueryOwner = nullptr;
     int FJoinOpenBrackets = 0;
+    // The table reference just read ended in CROSS JOIN: the next table follows as after a comma.
+    bool FCrossJoinRead = false;
 };
 
 // Whether the text refers to key as a whole qualifier: key + "." at the start or

@@ -109,7 +109,7 @@ bool TQBScanner::IsQuote(QChar ch) const
 
 bool TQBScanner::IsBlank(QChar ch) const
 {
-    return ch == u' ' || ch == u'\t';
+    return ch == u' ' || ch == u'\t' || ch == u'\f' || ch == u'\v';
 }
 
 void TQBScanner::PeekToken(QString& text)
@@ -386,9 +386,9 @@ void TQBSQLScanner::SkipBlockComment()
             Position += 2;
             Column += 2;
             consumed.push_back(0);
-        } else if (ch == u'\r' && next == u'\n') {
-            consumed.back() += 2;
-            Position += 2;
+        } else if (const int length = LineEndLength(Position)) {
+            consumed.back() += length;
+            Position += length;
             ++Line;
             Column = 1;
         } else {
@@ -460,8 +460,8 @@ void TQBSQLScanner::NextToken(QString& text)
                     int p = Position + 2;
                     bool lineEnd = false;
                     for (; p <= TextLength; ++p) {
-                        if (Text[p - 1] == u'\r' && CharAt(p + 1) == u'\n') {
-                            p += 2;
+                        if (const int length = LineEndLength(p)) {
+                            p += length;
                             lineEnd = true;
                             break;
                         }
@@ -482,7 +482,7 @@ void TQBSQLScanner::NextToken(QString& text)
                         ++p;
                     const QChar after = CharAt(p);
                     if (p > Position + 1
-                        && (p > TextLength || IsBlank(after)
+                        && (p > TextLength || IsBlank(after) || IsLineEnd(after)
                             || (IsDelimiter(after) && after != u'.'))) {
                         result += Text.mid(Position - 1, p - Position);
                         Kind = qtkDecimal;
@@ -491,7 +491,7 @@ void TQBSQLScanner::NextToken(QString& text)
                         break;
                     }
                 }
-                if (IsDelimiter(ch) || IsBlank(ch)) {
+                if (IsDelimiter(ch) || IsBlank(ch) || IsLineEnd(ch)) {
                     ended = false;
                     if (!result.isEmpty())
                         break;
@@ -506,10 +506,11 @@ void TQBSQLScanner::NextToken(QString& text)
                     if (!op.isEmpty()) {
                         result = op;
                         Position += int(op.size());
-                    } else if (ch == u'\r' && next == u'\n') {
-                        result = QStringLiteral("\r\n");
+                    } else if (const int length = LineEndLength(Position)) {
+                        // CR LF, a lone LF and a lone CR each end a line.
+                        result = Text.mid(Position - 1, length);
                         Kind = qtkLineBreak;
-                        Position += 2;
+                        Position += length;
                         ++Line;
                         Column = 1;
                     } else {
@@ -557,10 +558,18 @@ void TQBSQLScanner::NextToken(QString& text)
         if (!(Kind & qtkString) && ArithmeticOperators.contains(result, Qt::CaseSensitive))
             Kind |= qtkArithmetic;
 
-        if ((Kind & qtkString) && result.contains(QLatin1String("\r\n"))) {
+        if ((Kind & qtkString) && (result.contains(u'\r') || result.contains(u'\n'))) {
             // Line breaks inside quoted contents still count as lines.
-            Line += int(result.count(QLatin1String("\r\n")));
-            Column = int(result.size() - result.lastIndexOf(QLatin1String("\r\n")) - 2) + 1;
+            qsizetype lineStart = 0;
+            for (qsizetype i = 0; i < result.size(); ++i) {
+                const bool crAlone =
+                    result[i] == u'\r' && (i + 1 == result.size() || result[i + 1] != u'\n');
+                if (result[i] == u'\n' || crAlone) {
+                    ++Line;
+                    lineStart = i + 1;
+                }
+            }
+            Column = int(result.size() - lineStart) + 1;
         } else if (!(Kind & qtkLineBreak) && !(Kind & qtkBlank && result.isEmpty())) {
             Column += int(result.size());
         }
@@ -602,6 +611,19 @@ void TQBSQLScanner::NextToken(QString& text)
         text = result;
         return;
     }
+}
+
+bool TQBSQLScanner::IsLineEnd(QChar ch)
+{
+    return ch == u'\r' || ch == u'\n';
+}
+
+int TQBSQLScanner::LineEndLength(int position) const
+{
+    const QChar ch = CharAt(position);
+    if (ch == u'\r')
+        return CharAt(position + 1) == u'\n' ? 2 : 1;
+    return ch == u'\n' ? 1 : 0;
 }
 
 void TQBSQLScanner::Skip(int count)

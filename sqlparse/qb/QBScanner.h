@@ -222,8 +222,14 @@ public:
     // Bisection over a list sorted without regard to case.
     static bool InSortedList(const QStringList& list, const QString& text);
     static bool SortedListHasPrefix(const QStringList& list, const QString& prefix);
+    // CR and LF: alone or as a CR LF pair, each ends a line.
+    static bool IsLineEnd(QChar ch);
 
 protected:
+    // Characters of the line end at the 1-based position: 2 for CR LF, 1 for a lone CR
+    // or LF, 0 for anything else.
+    int LineEndLength(int position) const;
+
     bool IsSkipQuote(QChar ch) const override { return IsQuote(ch) || IsIdentQuote(ch); }
 
 private:

@@ -6,6 +6,7 @@
 #include "sqlparse/qb/QBClasses.h"
 #include "sqlparse/qb/QBParser.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -80,10 +81,17 @@ struct TScanState {
 struct TExprToken {
     QString text;
     TQBTokenKinds kind;
-    QChar quote; // the quote it came from, or 0
+    QChar quote;        // the quote it came from, or 0
+    bool glued = false; // written without a blank before it (the string of X'41')
     bool Single(QChar ch) const { return quote.isNull() && text.size() == 1 && text[0] == ch; }
     bool Name() const { return (kind & qtkIdentifier) && !(kind & qtkString && quote.isNull()); }
 };
+
+// Nothing was read for the item; an empty or blank string is a value.
+bool isEmptyItem(const TQBFunctionDef* item)
+{
+    return item->Kind != qikString && item->Text.isEmpty() && item->Arguments->Count() == 0;
+}
 
 bool isOperandKind(TQBTokenKinds kind)
 {
@@ -215,14 +223,27 @@ bool TQBSelectParser::NextIsWord(const QString& word)
     return is;
 }
 
+bool TQBSelectParser::IsIntroducer()
+{
+    // _CHARSET before a quoted text: a word of no class of its own.
+    if (TokKind() || TokenQuoted() || !Tok().startsWith(u'_'))
+        return false;
+    const TScanState state(Scanner);
+    Next();
+    const bool string = (TokKind() & qtkString) && TokenQuoted();
+    const bool hex = Tok().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 && !TokenQuoted();
+    state.Restore(Scanner);
+    return string || hex;
+}
+
 bool TQBSelectParser::IsValueKeyword()
 {
     if (!IsPlainKeyword())
         return false;
     static const QStringList values = {
-        "NULL",         "CURRENT_DATE",        "CURRENT_TIME", "CURRENT_TIMESTAMP",
-        "CURRENT_USER", "CURRENT_ROLE",        "USER",         "CURRENT_CONNECTION",
-        "CURRENT_TRANSACTION", "ROW_COUNT", "GDSCODE", "SQLCODE"};
+        "NULL",         "CURRENT_DATE", "CURRENT_TIME",       "CURRENT_TIMESTAMP",   "CURRENT_USER",
+        "CURRENT_ROLE", "USER",         "CURRENT_CONNECTION", "CURRENT_TRANSACTION", "ROW_COUNT",
+        "GDSCODE",      "SQLCODE",      "LOCALTIME",          "LOCALTIMESTAMP"};
     for (const QString& word : values)
         if (IsWord(word))
             return true;
@@ -280,9 +301,12 @@ bool TQBSelectParser::NeedsBlankBetween(const QString& previous, const QString& 
                                         TQBTokenKinds currentKind,
                                         TQBTokenKinds previousKind) const
 {
-    if (!previousKind)
+    if (previous.isEmpty())
         return false;
-    const bool prevText = previousKind & (qtkString | qtkIdentifier);
+    // A word of no class (an introducer such as _UTF8) is text as well.
+    const bool prevText =
+        (previousKind & (qtkString | qtkIdentifier)) ||
+        (!previousKind && (previous[0].isLetterOrNumber() || previous[0] == u'_'));
     const bool curText = currentKind & (qtkString | qtkIdentifier);
     // Two characters that would open a comment stay apart.
     if (!prevText && !curText && !previous.isEmpty() && !current.isEmpty()
@@ -478,10 +502,10 @@ void TQBSelectParser::ParseSelectOptions()
     case qskSelect:
         if (AtEnd() || IsWord(QStringLiteral("FROM")))
             break;
-        if (IsChar(u'*') || IsChar(u'(') || IsChar(u':') || IsChar(u'-')
-            || (TokKind()
-                & (qtkNumber | qtkDecimal | qtkString | qtkIdentifier | qtkFunction | qtkBoolean))
-            || IsValueKeyword())
+        if (IsChar(u'*') || IsChar(u'(') || IsChar(u':') || IsChar(u'-') ||
+            (TokKind() &
+             (qtkNumber | qtkDecimal | qtkString | qtkIdentifier | qtkFunction | qtkBoolean)) ||
+            IsValueKeyword() || IsIntroducer())
             State = qpsColumns;
         break;
     default:
@@ -540,7 +564,9 @@ void TQBSelectParser::ParseColumnList()
         if (++passes > kPassLimit)
             throw EPassCountError(Scanner->Line, Scanner->Column, Tok());
         if (AtEnd()) {
-            State = StatementKind == qskInsert ? qpsError : qpsFinished;
+            // A SELECT needs its FROM list; the columns of an UPDATE may end it.
+            State =
+                StatementKind == qskInsert || StatementKind == qskSelect ? qpsError : qpsFinished;
             break;
         }
         // A target column may be named like a keyword that reserves nothing (ACTIVE).
@@ -574,7 +600,11 @@ void TQBSelectParser::ParseColumnList()
                 State = qpsError;
                 break;
             }
-            QStringList parts{Tok()};
+            // Each part as the name it is: the doubled quotes of a quoted part made single.
+            auto part = [this] {
+                return unescaped(Tok(), TokenQuoted() ? Scanner->IdentQuoteChar() : QChar());
+            };
+            QStringList parts{part()};
             Next();
             while (IsChar(u'.')) {
                 Next();
@@ -582,7 +612,7 @@ void TQBSelectParser::ParseColumnList()
                     State = qpsError;
                     return;
                 }
-                parts << Tok();
+                parts << part();
                 Next();
             }
             const QString name = parts.takeLast();
@@ -642,14 +672,18 @@ void TQBSelectParser::ParseColumnList()
             field->SubQuery = sub;
             field->SetKind(qikExpression);
             field->Text = u'_' + field->Alias;
-            if (IsWord(QStringLiteral("AS")))
+            const bool as = IsWord(QStringLiteral("AS"));
+            if (as)
                 Next();
-            if (!(TokKind() & qtkIdentifier)) {
+            if ((TokKind() & qtkIdentifier) && (as || !IsPlainKeyword())) {
+                field->Alias =
+                    unescaped(Tok(), TokenQuoted() ? Scanner->IdentQuoteChar() : QChar());
+                Next();
+            } else if (as) {
                 State = qpsError;
                 break;
             }
-            field->Alias = unescaped(Tok(), TokenQuoted() ? Scanner->IdentQuoteChar() : QChar());
-            Next();
+            // Without an alias the column keeps the one its kind gave it.
         } else {
             ParseSelectItem();
             if (State == qpsError)
@@ -698,7 +732,7 @@ void TQBSelectParser::ParseSelectItem()
                         qtkKeyword);
     if (State == qpsError)
         return;
-    if (item.Text.isEmpty() && !item.IsCase && item.Arguments->Count() == 0) {
+    if (isEmptyItem(&item) && !item.IsCase) {
         State = qpsError;
         return;
     }
@@ -803,25 +837,45 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
                 break;
             }
         }
+        // A word of no class holds name characters (an introducer, a name the dialect does
+        // not know) or bars (a||b): any other character outside quotes the server refuses,
+        // and the writer would quote the word into a name.
+        if (!quoted && !kind && std::any_of(tok.begin(), tok.end(), [this](QChar ch) {
+                return !Scanner->IsIdentChar(ch) && ch != u'|' && ch != u'?';
+            })) {
+            State = qpsError;
+            return;
+        }
+        const QChar quote = quoted ? Scanner->Text[Scanner->TokenStart - 2] : QChar();
+        // X directly before a quoted text makes one hexadecimal literal.
+        const bool glued =
+            quote == Scanner->StringQuoteChar() && !tokens.empty() &&
+            tokens.back().quote.isNull() &&
+            tokens.back().text.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 &&
+            Scanner->TokenStart >= 3 && Scanner->Text[Scanner->TokenStart - 3].toUpper() == u'X';
         // Two operands in a row outside brackets: the second belongs to what follows
         // (NULLS LAST, RETURNING ...), not to this expression.
-        if (depth == 0 && caseDepth == 0 && !tokens.empty() && isOperandKind(kind)
-            && !(kind & (qtkKeyword | qtkFunction))
-            && ((isOperandKind(prevKind) && !(prevKind & qtkKeyword) && prevText != QStringLiteral("."))
-                || prevText == QStringLiteral(")")))
+        if (!glued && depth == 0 && caseDepth == 0 && !tokens.empty() && isOperandKind(kind) &&
+            !(kind & (qtkKeyword | qtkFunction)) &&
+            ((isOperandKind(prevKind) && !(prevKind & qtkKeyword) &&
+              prevText != QStringLiteral(".")) ||
+             prevText == QStringLiteral(")")))
             break;
-        const QChar quote = quoted ? Scanner->Text[Scanner->TokenStart - 2] : QChar();
         const QString trimmed = (kind & (qtkString | qtkIdentifier)) ? tok : tok.trimmed();
         const QString written = RequoteToken(FormatToken(trimmed, kind), kind, quote);
-        if (!text.isEmpty() && NeedsBlankBetween(prevText, trimmed, kind, prevKind))
+        if (!text.isEmpty() && !glued && NeedsBlankBetween(prevText, trimmed, kind, prevKind))
             text += u' ';
         text += written;
-        tokens.push_back({trimmed, kind, quote});
+        tokens.push_back({trimmed, kind, quote, glued});
         prevKind = kind;
         prevText = quoted ? QStringLiteral("x") : trimmed;
         Next();
     }
-    if (depth > 0 || caseDepth > 0) {
+    // An operator without its right operand (A *): no expression the server reads.
+    const bool dangling = tokens.size() > 1 && tokens.back().quote.isNull()
+                          && (tokens.back().kind & (qtkArithmetic | qtkComparison))
+                          && !tokens[tokens.size() - 2].Single(u'.');
+    if (depth > 0 || caseDepth > 0 || dangling) {
         State = qpsError;
         return;
     }
@@ -909,7 +963,8 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
                 QString innerPrevText;
                 for (size_t i = 2; i + 1 < n; ++i) {
                     const TExprToken& t = tokens[i];
-                    if (!inner.isEmpty() && NeedsBlankBetween(innerPrevText, t.text, t.kind, innerPrev))
+                    if (!inner.isEmpty() && !t.glued &&
+                        NeedsBlankBetween(innerPrevText, t.text, t.kind, innerPrev))
                         inner += u' ';
                     inner += RequoteToken(FormatToken(t.text, t.kind), t.kind, t.quote);
                     innerPrev = t.kind;
@@ -1013,7 +1068,7 @@ void TQBSelectParser::ParseCase(TQBFieldDef* item, TQBTableDef** table)
         ParseExpression(result, &none, 0, {QStringLiteral("NULL")}, qtkKeyword);
         if (State == qpsError)
             return;
-        if (result->Text.isEmpty() && result->Arguments->Count() == 0) {
+        if (isEmptyItem(result)) {
             State = qpsError;
             return;
         }
@@ -1084,7 +1139,7 @@ void TQBSelectParser::ParseCriterion(TQBCriterion* criterion)
                         TQBTokenKinds(qtkKeyword) | qtkComparison | qtkExtraOperator);
         if (State == qpsError)
             return;
-        if (criterion->LeftOperand->Text.isEmpty() && criterion->LeftOperand->Arguments->Count() == 0) {
+        if (isEmptyItem(criterion->LeftOperand)) {
             State = qpsError;
             return;
         }
@@ -1106,7 +1161,8 @@ void TQBSelectParser::ParseCriterion(TQBCriterion* criterion)
             const TQBOperator* match = Operators->MatchOperator(words, &partial);
             if (!match)
                 break;
-            if (!partial && match->Name.compare(words, Qt::CaseInsensitive) == 0) {
+            // Exact: the operator's name or one of its other spellings.
+            if (!partial) {
                 op = match;
                 Next();
                 break;
@@ -1177,7 +1233,7 @@ void TQBSelectParser::ParseCriterion(TQBCriterion* criterion)
             ParseExpression(operand, &none, 1, {QStringLiteral(".")}, stops);
             if (State == qpsError)
                 return;
-            if (operand->Text.isEmpty() && operand->Arguments->Count() == 0) {
+            if (isEmptyItem(operand)) {
                 State = qpsError;
                 return;
             }
@@ -1483,6 +1539,13 @@ void TQBSelectParser::ParseTableList()
             continue;
         }
         if (!keyword || IsWord(QStringLiteral("SELECT"))) {
+            // A text in string quotes names no table.
+            if ((TokKind() & qtkString) && !(TokKind() & qtkIdentifier) && TokenQuoted()
+                && Scanner->TokenStart >= 2
+                && Scanner->Text[Scanner->TokenStart - 2] == Scanner->StringQuoteChar()) {
+                State = qpsError;
+                break;
+            }
             if (IsChar(u')')) {
                 while (IsChar(u')'))
                     Next();
@@ -1491,8 +1554,13 @@ void TQBSelectParser::ParseTableList()
             ParseTableReference();
             if (State == qpsError)
                 break;
-            if (IsChar(u','))
+            if (IsChar(u',')) {
                 Next();
+            } else if ((TokKind() & qtkIdentifier) && !IsPlainKeyword() && !FCrossJoinRead) {
+                // A name after a table and its alias: no comma, a misspelt JOIN.
+                State = qpsError;
+                break;
+            }
             while (IsChar(u')'))
                 Next();
             continue;
@@ -1561,6 +1629,7 @@ bool TQBSelectParser::ParseUnionStart()
 
 TQBTableDef* TQBSelectParser::ParseTableReference()
 {
+    FCrossJoinRead = false;
     if (IsChar(u'(') || IsWord(QStringLiteral("SELECT"))) {
         if (IsChar(u'('))
             Next();
@@ -1632,6 +1701,7 @@ TQBTableDef* TQBSelectParser::ParseTableReference()
     if (IsWord(QStringLiteral("CROSS")) && NextIsWord(QStringLiteral("JOIN"))) {
         Next();
         Next();
+        FCrossJoinRead = true;
     }
     return table;
 }
@@ -1786,14 +1856,30 @@ void TQBSelectParser::ParseJoinCondition(uint8_t joinKind, bool continues)
     second.SetParser(this);
     TQBTableDef* firstTable = nullptr;
     TQBTableDef* secondTable = nullptr;
+    // Both sides name tables of the FROM list read so far or the derived tables of the
+    // join; a table the condition alone names is refused with the join.
+    const int knownTables = Tables->Count();
+    auto known = [&](TQBTableDef* table) {
+        if (!table)
+            return false;
+        for (int i = 0; i < knownTables; ++i)
+            if (Tables->Items(i) == table)
+                return true;
+        return Tables->SameName(table->Alias, JoinRightTable) ||
+               Tables->SameName(table->Alias, JoinLeftTable);
+    };
     ParseExpression(&first, &firstTable, 1, {QStringLiteral("not")}, stops);
     if (State == qpsError)
         return;
+    if (!known(firstTable))
+        firstTable = nullptr;
     QString op;
     if ((TokKind() & qtkComparison) && !TokenQuoted()) {
         op = Tok().trimmed().toUpper();
         Next();
         ParseExpression(&second, &secondTable, 1, noWords(), stops);
+        if (!known(secondTable))
+            secondTable = nullptr;
         if (State == qpsError)
             return;
     }

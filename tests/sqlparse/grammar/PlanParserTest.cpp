@@ -108,6 +108,34 @@ TEST(PlanParser, ViewsExpandUnderTheirAlias)
     EXPECT_GT(parser.ItemPreOrder(0)->Aliases().size(), 1);
 }
 
+// Forms the server prepares: each parses and resolves its table, also inside a view.
+TEST(PlanParser, ValueFormsTheServerPreparesResolveTheirTables)
+{
+    const char* forms[] = {
+        "select -0x1 a from rdb$database",
+        "select - 0x1F a, -0x10 + 1 b from rdb$database",
+        "select 'false' <> not false from rdb$database",
+        "select 'true' between (not true) and (not false) from rdb$database",
+        "select 1 from rdb$database where 'x' = not false or not true = 'y'",
+        "select q'qQ'q' from rdb$database",
+        "select q'QqQ', q'xX''x' from rdb$database",
+        "select 'abc' = ('a' collate unicode) from rdb$database",
+        "select ('a' collate unicode) || 'b' from rdb$database",
+    };
+    for (const char* form : forms) {
+        FakeDatabase db;
+        db.views["V"] = QString::fromUtf8(form);
+        TIBPlanParser parser(&db);
+        EXPECT_TRUE(parser.Parse(form)) << form;
+        EXPECT_EQ(parser.Count() > 0 ? pairs(parser.ItemPreOrder(0)) : QByteArray(),
+                  "RDB$DATABASE=RDB$DATABASE")
+            << form;
+        // A view of that form leaves no alias of its own unresolved.
+        ASSERT_TRUE(parser.Parse("select * from v x")) << form;
+        EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "V=V; X=V; X RDB$DATABASE=RDB$DATABASE") << form;
+    }
+}
+
 TEST(PlanParser, CommonTableExpressionsJoinsAndViewsKeepEveryTable)
 {
     FakeDatabase db;
@@ -452,13 +480,13 @@ TEST(PlanParser, LivePlansResolveEveryAlias)
     EXPECT_TRUE(db.drop());
 }
 
-// Flat lists nest one notion per item; the server runs them far beyond the depth of real
-// nesting, so they parse up to what the thread's stack allows, and past it they are refused
-// with a message, on a thread with a small stack too.
-TEST(PlanParser, LongFlatListsParseAndTheStackBoundsTheRest)
+// Flat lists are read item after item, not one nesting level per item: the server runs
+// them at any length, so they parse on a thread with a small stack too. Real nesting
+// (brackets in brackets) stays bounded and is refused with a message.
+TEST(PlanParser, FlatListsAreNoDepthAndRealNestingIsRefused)
 {
     // ThreadSanitizer keeps the whole call stack of every allocation for good: at the depth
-    // of these lists that is tens of gigabytes.
+    // of the nested statements that is tens of gigabytes.
     if (harlock::test::kThreadSanitizer)
         GTEST_SKIP() << "call stacks too deep for ThreadSanitizer's allocation records";
     FakeDatabase db;
@@ -469,51 +497,58 @@ TEST(PlanParser, LongFlatListsParseAndTheStackBoundsTheRest)
             text += item;
         return text + tail;
     };
-    const int n = 4000;
+    const int n = 3000;
     const QList<QByteArray> lists = {
-        repeated("select 1", ", 1", n, " from t"),
         repeated("select * from t where a = 0", " or a = 1", n, ""),
+        repeated("select * from t where a = 0", " and a = 1", n, ""),
+        repeated("select 1", ", 1", n, " from t"),
+        repeated("select a", ", t.a", n, " from t"),
         repeated("select 1", " + 1", n, " from t"),
+        repeated("select 'a'", " || 'a'", n, " from t"),
         repeated("select * from t where a in (1", ", 1", n, ")"),
-        repeated("select a from t", " union all select a from t", 1000, ""),
+        repeated("select a from t", " union all select a from t", n, ""),
+        repeated("select a from t", " union select a from t where a = 1", n, " order by 1"),
+        repeated("insert into t values (1", ", 1", n, ")"),
+        repeated("select * from t order by a", ", a", n, ""),
+        repeated("select a from t group by a", ", a", n, ""),
+        repeated("update t set a = 1", ", a = 1", n, ""),
+        repeated("select * from t, ", "u, ", n, "v"),
     };
-    // On a stack that holds the whole budget and as much again for the callers, as the
-    // main thread's does in the ordinary build.
+    const QList<QByteArray> nested = {
+        "select " + QByteArray(200000, '(') + "1" + QByteArray(200000, ')') + " from t",
+        repeated("select 1", " + (1", 200000, " + 1" + QByteArray(199999, ')') + " from t"),
+        repeated("select * from t where", " not (", 200000, " a = 1" + QByteArray(199999, ')')),
+    };
     QStringList failures;
-    std::unique_ptr<QThread> roomy(QThread::create([&] {
+    QStringList messages;
+    std::unique_ptr<QThread> small(QThread::create([&] {
         TIBPlanParser parser(&db);
         for (const QByteArray& text : lists) {
             const QString head = QString::fromLatin1(text.left(40));
             try {
+                // INSERT ... VALUES reads from no table: no scope of its own.
+                const bool scoped = !text.startsWith("insert");
                 if (!parser.Parse(text))
                     failures << head + ": not parsed";
-                else if (parser.ItemPreOrder(0)->FindTable("T") != "T")
+                else if (scoped && parser.ItemPreOrder(0)->FindTable("T") != "T")
                     failures << head + ": no table T";
             } catch (const EIBPlanParser& e) {
                 failures << head + ": " + e.Message();
             }
         }
-    }));
-    roomy->setStackSize(uint(2 * TCommonParser::kMaxStackBytes + (1u << 20)));
-    roomy->start();
-    ASSERT_TRUE(roomy->wait());
-    EXPECT_EQ(failures, QStringList());
-
-    const QByteArray deep = repeated("select 1", " + 1", 200000, " from t");
-    QString message;
-    bool parsed = true;
-    std::unique_ptr<QThread> small(QThread::create([&] {
-        TIBPlanParser worker(&db);
-        try {
-            parsed = worker.Parse(deep);
-        } catch (const EIBPlanParser& e) {
-            message = e.Message();
-            parsed = false;
+        for (const QByteArray& text : nested) {
+            try {
+                messages << (parser.Parse(text) ? QStringLiteral("parsed")
+                                                : QStringLiteral("not parsed"));
+            } catch (const EIBPlanParser& e) {
+                messages << e.Message();
+            }
         }
     }));
     small->setStackSize(1u << 20);
     small->start();
-    ASSERT_TRUE(small->wait(60000));
-    EXPECT_FALSE(parsed);
-    EXPECT_EQ(message, QString("The statement is nested too deeply to be parsed"));
+    ASSERT_TRUE(small->wait(120000));
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(messages,
+              QStringList(3, QStringLiteral("The statement is nested too deeply to be parsed")));
 }

@@ -190,6 +190,13 @@ TEST(SqlGrammar, StatementsTheServerRuns)
         "select cast('a' as dn) from rdb$database",
         "select cast('a' as varchar(3)) from rdb$database",
         "select 0x10 a, 0x1F b from rdb$database",
+        // signed hexadecimal numbers, NOT before a value, letter delimiters in their case,
+        // a collation inside brackets
+        "select -0x1 a, +0x2 b from rdb$database",
+        "select 'false' <> not false from rdb$database",
+        "select 'true' between (not true) and (not false) from rdb$database",
+        "select q'qQ'q', Q'Qq''Q' from rdb$database",
+        "select 'abc' = ('a' collate unicode) from rdb$database",
         "select * from (select * from x1) left join x2 on 1 = 1",
     };
     for (const char* t : texts)

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace harlock::qbtest {
 
 inline QString DumpItem(const TQBFunctionDef* item)
@@ -36,8 +40,8 @@ inline void DumpCriteria(const TQBCriterions* list, const QString& indent, QStri
         QStringList operands;
         for (int o = 0; o < c->Operands->Count(); ++o)
             operands << DumpItem(c->Operands->Items(o));
-        QString line = indent + QStringLiteral("  ") + DumpItem(c->LeftOperand) + u' '
-                       + u'[' + c->OperatorCaption + u']';
+        QString line = indent + QStringLiteral("  ") + DumpItem(c->LeftOperand) + u' ' + u'[' +
+                       c->OperatorCaption + u']';
         if (!c->Operands->FunctionName.isEmpty())
             line += u' ' + c->Operands->FunctionName;
         if (c->Operands->IsSubQuery)
@@ -48,37 +52,42 @@ inline void DumpCriteria(const TQBCriterions* list, const QString& indent, QStri
     }
 }
 
-inline QString DumpModel(const TQBSelectParser& parser)
+inline QString DumpField(const TQBFieldDef* field)
 {
-    QStringList out;
+    QString line = QStringLiteral("  #%1 ").arg(field->Number) + DumpItem(field);
+    if (!field->Alias.isEmpty())
+        line += QStringLiteral(" as ") + field->Alias;
+    if (field->IsInputParameter())
+        line += QStringLiteral(" in type %1 value %2")
+                    .arg(field->DataType)
+                    .arg(!field->Value.isValid() ? QStringLiteral("<param>")
+                         : field->Value.isNull() ? QStringLiteral("<null>")
+                                                 : field->Value.toString());
+    if (!field->ValueText.isEmpty())
+        line += QStringLiteral(" = ") + field->ValueText;
+    if (field->IsCase)
+        line += QStringLiteral(" case %1").arg(field->CaseConditions->Count());
+    return line;
+}
+
+inline QString DumpHead(const TQBSelectParser& parser)
+{
     static const char* const kinds[] = {"SELECT", "INSERT", "UPDATE", "DELETE"};
     QString head = QString::fromLatin1(kinds[parser.StatementKind & 3]);
     if (parser.Distinct)
         head += QStringLiteral(" DISTINCT");
-    out << head;
-    for (int t = 0; t < parser.Tables->Count(); ++t) {
-        const TQBTableDef* table = parser.Tables->Items(t);
-        out << QStringLiteral("table %1 %2%3").arg(table->Name, table->Alias,
-                                                   table->TableKind == 1 ? QStringLiteral(" proc")
-                                                                         : QString());
-        for (int f = 0; f < table->Fields->Count(); ++f) {
-            const TQBFieldDef* field = table->Fields->Items(f);
-            QString line = QStringLiteral("  #%1 ").arg(field->Number) + DumpItem(field);
-            if (!field->Alias.isEmpty())
-                line += QStringLiteral(" as ") + field->Alias;
-            if (field->IsInputParameter())
-                line += QStringLiteral(" in type %1 value %2")
-                            .arg(field->DataType)
-                            .arg(!field->Value.isValid() ? QStringLiteral("<param>")
-                                 : field->Value.isNull() ? QStringLiteral("<null>")
-                                                         : field->Value.toString());
-            if (!field->ValueText.isEmpty())
-                line += QStringLiteral(" = ") + field->ValueText;
-            if (field->IsCase)
-                line += QStringLiteral(" case %1").arg(field->CaseConditions->Count());
-            out << line;
-        }
-    }
+    return head;
+}
+
+inline QString DumpTableLine(const TQBTableDef* table)
+{
+    return QStringLiteral("table %1 %2%3")
+        .arg(table->Name, table->Alias,
+             table->TableKind == 1 ? QStringLiteral(" proc") : QString());
+}
+
+inline void DumpClauses(const TQBSelectParser& parser, QStringList& out)
+{
     for (int j = 0; j < parser.Joins->Count(); ++j) {
         const TQBJoinDef* join = parser.Joins->Items(j);
         out << QStringLiteral("join %1 %2.%3 %4 %5.%6 host %7%8")
@@ -100,11 +109,57 @@ inline QString DumpModel(const TQBSelectParser& parser)
     if (!parser.OrderBy->isEmpty()) {
         QStringList entries;
         for (int i = 0; i < parser.OrderBy->size(); ++i)
-            entries << parser.OrderBy->at(i) + (parser.OrderBy->Direction(i) ? QStringLiteral(" desc") : QString());
+            entries << parser.OrderBy->at(i) +
+                           (parser.OrderBy->Direction(i) ? QStringLiteral(" desc") : QString());
         out << QStringLiteral("order by ") + entries.join(QStringLiteral(", "));
     }
     if (parser.Values->IsSubQuery)
         out << QStringLiteral("values subquery");
+}
+
+inline QString DumpModel(const TQBSelectParser& parser)
+{
+    QStringList out;
+    out << DumpHead(parser);
+    for (int t = 0; t < parser.Tables->Count(); ++t) {
+        const TQBTableDef* table = parser.Tables->Items(t);
+        out << DumpTableLine(table);
+        for (int f = 0; f < table->Fields->Count(); ++f)
+            out << DumpField(table->Fields->Items(f));
+    }
+    DumpClauses(parser, out);
+    return out.join(u'\n');
+}
+
+// The model as its text means it: the named tables, then the select list in its
+// order with the table of each column reference (an item that is no column reference
+// may sit in any table's list), then the clauses.
+inline QString DumpMeaning(const TQBSelectParser& parser)
+{
+    QStringList out;
+    out << DumpHead(parser);
+    std::vector<std::pair<int, QString>> fields;
+    for (int t = 0; t < parser.Tables->Count(); ++t) {
+        const TQBTableDef* table = parser.Tables->Items(t);
+        if (!table->Name.isEmpty())
+            out << DumpTableLine(table);
+        for (int f = 0; f < table->Fields->Count(); ++f) {
+            const TQBFieldDef* field = table->Fields->Items(f);
+            QString line = DumpField(field);
+            // A column aliased by its own name has no alias.
+            if (field->IsPlainColumn() && field->Alias == field->Text)
+                line.replace(QStringLiteral(" as ") + field->Alias, QString());
+            if (field->IsPlainColumn())
+                line +=
+                    QStringLiteral(" of ") + (table->Alias.isEmpty() ? table->Name : table->Alias);
+            fields.emplace_back(field->Number, line);
+        }
+    }
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& field : fields)
+        out << field.second;
+    DumpClauses(parser, out);
     return out.join(u'\n');
 }
 

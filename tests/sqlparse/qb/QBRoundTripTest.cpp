@@ -3,6 +3,7 @@
 // parses back to W1 byte for byte.
 
 #include "sqlparse/qb/QBIBParser.h"
+#include "tests/sqlparse/qb/QBModelDump.h"
 #include "tests/support/QBCorpus.h"
 #include "tests/support/QBHeadlessBuilder.h"
 
@@ -83,6 +84,13 @@ TEST(QBRoundTrip, CorpusParsesAndWritesBackToItself)
             }
             EXPECT_EQ(shown(again.MainParser()->GetSQL()).toStdString(), shown(w1).toStdString())
                 << "query " << q;
+            // A query that stands alone reads back to the model it was written from.
+            if (builder.Count() == 1 && !builder.HasMembersOrDerived() && again.Count() == 1) {
+                EXPECT_EQ(qbtest::DumpMeaning(*again.MainParser()).toStdString(),
+                          qbtest::DumpMeaning(*parser).toStdString())
+                    << "query " << q << " written as\n"
+                    << shown(w1).toStdString();
+            }
         }
     }
     EXPECT_GT(parsed, refused);

@@ -56,6 +56,22 @@ QString dump(const QString& text)
     return tokens.join(QStringLiteral(" | "));
 }
 
+// Every token up to the end as "text@line:column".
+QStringList places(TQBSQLScanner& scanner, const QString& text)
+{
+    scanner.SetText(text);
+    QStringList seen;
+    while (!(scanner.Kind & qtkEnd)) {
+        seen << QStringLiteral("%1@%2:%3")
+                    .arg(scanner.Token)
+                    .arg(scanner.TokenLine)
+                    .arg(scanner.TokenColumn);
+        QString next;
+        scanner.NextToken(next);
+    }
+    return seen;
+}
+
 TEST(QBScanner, TokenTable)
 {
     const struct {
@@ -101,9 +117,16 @@ TEST(QBScanner, TokenTable)
         {"a=null", "a/Identifier | =/Comparison | null/Number"},
         {"a IS NULL", "a/Identifier | IS/Keyword | NULL/Keyword"},
         {"a = 'NULL'", "a/Identifier | =/Comparison | NULL/String"},
-        // A lone LF is part of a word.
-        {"SELECT a\nFROM t", "SELECT/Keyword | a\nFROM/- | t/Identifier"},
+        // Every line end and every blank separates words.
+        {"SELECT a\nFROM t", "SELECT/Keyword | a/Identifier | FROM/Keyword | t/Identifier"},
         {"SELECT a\r\nFROM t", "SELECT/Keyword | a/Identifier | FROM/Keyword | t/Identifier"},
+        {"SELECT a\rFROM t", "SELECT/Keyword | a/Identifier | FROM/Keyword | t/Identifier"},
+        {"SELECT a\tFROM t", "SELECT/Keyword | a/Identifier | FROM/Keyword | t/Identifier"},
+        {"SELECT a\fFROM t", "SELECT/Keyword | a/Identifier | FROM/Keyword | t/Identifier"},
+        {"SELECT a\vFROM t", "SELECT/Keyword | a/Identifier | FROM/Keyword | t/Identifier"},
+        {"SELECT a\n\r\n\rFROM t", "SELECT/Keyword | a/Identifier | FROM/Keyword | t/Identifier"},
+        {"x.*\nFROM", "x/Identifier | ./Delimiter | */Delimiter+Arithmetic | FROM/Keyword"},
+        {"12.5\n", "12.5/Decimal"},
         // Word classes.
         {"SUM(x)", "SUM/Function | (/Delimiter | x/Identifier | )/Delimiter"},
         {"ALL ANY EXISTS", "ALL/Keyword+Function | ANY/Keyword+Function | EXISTS/Function"},
@@ -117,6 +140,8 @@ TEST(QBScanner, TokenTable)
         {"a -- note\r\nb", "a/Identifier | b/Identifier"},
         {"a--note\r\nb", "a/Identifier | b/Identifier"},
         {"a -- to the end", "a/Identifier"},
+        {"a -- note\nb", "a/Identifier | b/Identifier"},
+        {"a -- note\rb", "a/Identifier | b/Identifier"},
         {"a /* x /* y */ z */ b", "a/Identifier | b/Identifier"},
         {"a/*x*/b", "a/Identifier | b/Identifier"},
         {"a /* never closed", "a/Identifier"},
@@ -151,6 +176,9 @@ TEST(QBScanner, BlanksBefore)
         {"a b", "b", 1},
         {"a\r\n  b", "b", 3},
         {"a -- c\r\nb", "b", 2},
+        {"a\n\tb", "b", 2},
+        {"a\r\fb", "b", 2},
+        {"a -- c\nb", "b", 2},
         {"a 'x'", "x", 0},
         {"a ''", "", 0},
         {"a,b", ",", 0},
@@ -181,17 +209,22 @@ TEST(QBScanner, LineAndColumnOfTokens)
         TQBSQLScanner scanner;
         scanner.LineOffset = c.lineOffset;
         scanner.ColumnOffset = c.columnOffset;
-        scanner.SetText(text);
-        QStringList seen;
-        while (!(scanner.Kind & qtkEnd)) {
-            seen << QStringLiteral("%1@%2:%3")
-                        .arg(scanner.Token)
-                        .arg(scanner.TokenLine)
-                        .arg(scanner.TokenColumn);
-            QString next;
-            scanner.NextToken(next);
-        }
-        EXPECT_EQ(seen, c.expected) << c.lineOffset;
+        EXPECT_EQ(places(scanner, text), c.expected) << c.lineOffset;
+    }
+}
+
+// CR LF, a lone LF and a lone CR each end one line: in the text, in comments and in
+// quoted contents.
+TEST(QBScanner, EveryLineEndFormCountsOneLine)
+{
+    for (const QString& end :
+         {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}) {
+        const QString text =
+            "SELECT a," + end + "  b /* c" + end + "*/ FROM -- x" + end + " 'x" + end + "y' t";
+        Scanner scanner;
+        EXPECT_EQ(places(scanner, text), QStringList({"SELECT@1:1", "a@1:8", ",@1:9", "b@2:3",
+                                                      "FROM@3:4", "x" + end + "y@4:3", "t@5:4"}))
+            << end.size();
     }
 }
 

@@ -948,8 +948,14 @@ const TErrorCase kErrors[] = {
     {"SELECT CASE WHEN A = 1 'x' END FROM T", 1, 1, 25, 24},
     // Invalid token 'FROM' at position 33 of line 1.
     {"SELECT CASE WHEN A = 1 THEN 'x' FROM T", 1, 1, 33, 32},
-    // Invalid token 'FROM' at position 26 of line 1.
-    {"SELECT (SELECT B FROM U) FROM T", 1, 1, 26, 25},
+    // Invalid token 'FROM' at position 29 of line 1.
+    {"SELECT (SELECT B FROM U) AS FROM T", 1, 1, 29, 28},
+    // Unexpected end of statement.
+    {"SELECT C", 2, 1, 9, 8},
+    // Inadmissible JOIN expression.
+    {"SELECT T.A FROM T JOIN U ON Z.A = T.A", 5, 1, 38, 37},
+    // Invalid token 'U' at position 24 of line 1.
+    {"SELECT T.A FROM T JOIT U ON U.A = T.A", 1, 1, 24, 23},
     // Invalid token 'EXISTS' at position 27 of line 1.
     {"SELECT * FROM T WHERE A = EXISTS (SELECT B FROM U)", 1, 1, 27, 26},
     // Invalid token '=' at position 13 of line 3.

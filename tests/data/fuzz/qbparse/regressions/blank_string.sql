@@ -1,0 +1,1 @@
+select t.a from t where t.b = 1 and t.c = ' '

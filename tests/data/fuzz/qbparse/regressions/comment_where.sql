@@ -1,0 +1,2 @@
+select * from t where -- note
+ a > 1

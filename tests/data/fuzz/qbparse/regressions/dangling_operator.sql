@@ -1,0 +1,2 @@
+select x1*
+    from t x order by 8.a

@@ -1,0 +1,1 @@
+select t.a, x'41' as h from t where t.c = _win1252 x'20'

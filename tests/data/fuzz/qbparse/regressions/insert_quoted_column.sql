@@ -1,0 +1,1 @@
+INSERT INTO "My T" (A, "B ""c""") VALUES (1, N7harlock9ExceptionE);

@@ -1,0 +1,2 @@
+select x.*
+    from t x order by x.a

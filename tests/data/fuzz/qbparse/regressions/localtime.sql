@@ -1,0 +1,1 @@
+select localtime from rdb$database

@@ -1,0 +1,1 @@
+select t.a from t where t.a != 1 and t.b ^= 2

@@ -1,0 +1,2 @@
+select a3from t
+w'Brien', ''rdeBriea

@@ -1,0 +1,1 @@
+select (select count(*) from u where u.a = t.a) from t

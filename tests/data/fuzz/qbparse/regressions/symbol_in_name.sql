@@ -1,0 +1,3 @@
+select afrom t
+where b = 1
+order by N7harloc114TQBFunZtionD@

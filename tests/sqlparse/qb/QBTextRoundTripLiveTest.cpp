@@ -1,0 +1,233 @@
+// Text -> model -> text on the server: the typed text S and the written text W1 of each
+// statement prepare to the same output columns and the same plan and return the same
+// rows, and W1 reads back to the same model; a statement the model cannot keep is
+// refused with its position instead.
+
+#include "sqlparse/qb/QBIBParser.h"
+#include "tests/sqlparse/qb/QBModelDump.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+#include "tests/support/QBHeadlessBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace harlock;
+
+namespace {
+
+std::unique_ptr<TQBSelectParser> dialect3Parser()
+{
+    return std::make_unique<TQBIBSelectParser>();
+}
+
+QString shown(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\\r\\n"));
+    s.replace(u'\n', QLatin1String("\\n"));
+    s.replace(u'\r', QLatin1String("\\r"));
+    s.replace(u'\t', QLatin1String("\\t"));
+    s.replace(u'\f', QLatin1String("\\f"));
+    s.replace(u'\v', QLatin1String("\\v"));
+    return s;
+}
+
+QList<QStringList> sortedRows(QList<QStringList> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class QBTextRoundTripLive : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const test::FbTestEnv& env = test::FbTestEnv::get();
+        if (!env.available())
+            return;
+        FPath = env.newDatabasePath(QStringLiteral("qb-text-round-trip"));
+        FDb = new test::IscTestDb();
+        if (!FDb->create(env.remote(FPath))) {
+            FSetupError = FDb->error();
+            return;
+        }
+        for (const char* sql : {
+                 "CREATE TABLE T (A INTEGER, B INTEGER, C VARCHAR(10), D1 TIMESTAMP, D2 TIMESTAMP)",
+                 "CREATE TABLE U (A INTEGER, C VARCHAR(10))",
+                 "INSERT INTO T VALUES (1, 1, ' ', '2020-01-01 10:00:00', '2020-01-01 10:00:01')",
+                 "INSERT INTO T VALUES (2, 1, 'x', '2020-01-01 10:00:00', '2020-01-01 10:00:02.5')",
+                 "INSERT INTO T VALUES (3, 2, 'x', '2020-01-02 10:00:00', '2020-01-01 10:00:00')",
+                 "INSERT INTO U VALUES (1, 'x')",
+                 "INSERT INTO U VALUES (2, 'x')",
+                 "INSERT INTO U VALUES (2, 'y')",
+             })
+            if (!FDb->exec(QString::fromUtf8(sql))) {
+                FSetupError = FDb->error();
+                return;
+            }
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (FDb && FDb->handle())
+            FDb->drop();
+        delete FDb;
+        FDb = nullptr;
+    }
+
+    static test::IscTestDb* FDb;
+    static QString FPath;
+    static QString FSetupError;
+};
+
+test::IscTestDb* QBTextRoundTripLive::FDb = nullptr;
+QString QBTextRoundTripLive::FPath;
+QString QBTextRoundTripLive::FSetupError;
+
+// Kept: same columns, plan and rows. KeptNow: the rows hold the time of the query, so
+// only the columns and the plan are compared.
+enum TOutcome { Kept, KeptNow, Refused };
+
+} // namespace
+
+TEST_F(QBTextRoundTripLive, WrittenTextPreparesToTheSamePlanAndRowsOrIsRefused)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(FSetupError.isEmpty()) << FSetupError.toStdString();
+    const struct {
+        QString text;
+        TOutcome outcome;
+    } cases[] = {
+        // Every line end and every blank separates tokens.
+        {"select a\r\nfrom t", Kept},
+        {"select a\nfrom t", Kept},
+        {"select a\rfrom t", Kept},
+        {"select a\tfrom t", Kept},
+        {"select x.*\nfrom t x", Kept},
+        {"select x.*\n    from t x order by x.a", Kept},
+        {"select t.a\nfrom t\nwhere t.a > 1\norder by t.a", Kept},
+        // A comment ends at its line end, whatever the line end.
+        {"select * from t where -- note\n a > 1", Kept},
+        {"select * from t where -- note\r\n a > 1", Kept},
+        {"select * from t where -- note\r a > 1", Kept},
+        {"select t.a -- note\nfrom t join u on u.a = t.a where t.b = 1", Kept},
+        {"select t.a /* note */ from t join u on u.a = t.a where t.b = 1", Kept},
+        // Literals, context words and operators as written.
+        {"select x'41' from rdb$database", Kept},
+        {"select _win1252 x'20' from rdb$database", Kept},
+        {"select _utf8 'a' from rdb$database", Kept},
+        {"select t.a from t where t.c = x'78'", Kept},
+        {"select t.a from t where t.c = _utf8 'x'", Kept},
+        {"select t.a, x'41' as h from t", Kept},
+        {"select localtime from rdb$database", KeptNow},
+        {"select localtime - localtime from rdb$database", Kept},
+        {"select current_time from rdb$database", KeptNow},
+        {"select t.a as \"mod(1, 2)\" from t", Kept},
+        {"select mod(1, 2) as \"mod(1, 2)\" from t", Kept},
+        {"select t.a as \"a\", t.b as b from t", Kept},
+        {"select t.a from t where t.a != 1", Kept},
+        {"select t.a from t where t.a ^= 1", Kept},
+        {"select t.a from t where t.b = 1 and t.c = ' '", Kept},
+        {"select t.a from t where t.c = ''", Kept},
+        {"select t.a from t where t.c <> '' and t.c > ' '", Kept},
+        {"select ' ', '' from rdb$database", Kept},
+        {"select localtimestamp from rdb$database", KeptNow},
+        {"select t.a from t where t.d1 < localtimestamp", Kept},
+        {"select b, count(*) from t group by 1", Kept},
+        {"select b as k, count(*) from t group by k", Kept},
+        {"select t.b, count(*)\nfrom t\ngroup by 1\nhaving count(*) > 1", Kept},
+        {"select t.b as k, count(*)\rfrom t\rgroup by k\rorder by 2", Kept},
+        {"select t.b, count(*) from t group by 1", Kept},
+        {"select t.b as k, count(*) from t group by k", Kept},
+        // Blanks between the words of an expression stay.
+        {"select (select count(*) from u where u.a = t.a and u.c = 'x') from t", Kept},
+        {"select datediff(millisecond from t.d1 to t.d2) from t", Kept},
+        {"select extract(year from t.d1) from t", Kept},
+        {"select datediff(millisecond\nfrom t.d1\nto t.d2) from t", Kept},
+        {"select (select max(datediff(millisecond from v.d1 to v.d2)) from t v where v.b = t.b) "
+         "from t",
+         Kept},
+        {"select (select count(*)\nfrom u\nwhere u.a = t.a\nand u.c = 'x') as n from t", Kept},
+        {"select t.a + -- one more\n 1 from t", Kept},
+        {"select t.a /* x\n y */ + 1 from t where /* a\r\n */ t.b = 1", Kept},
+        // What the model cannot keep is refused at its place.
+        {"select c", Refused},
+        {"select t.a from t join u on z.a = t.a", Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shown(c.text).toStdString());
+        TQBHeadlessBuilder builder(dialect3Parser);
+        bool refused = false;
+        try {
+            builder.SetSQL(c.text);
+        } catch (const EQBParserError& e) {
+            refused = true;
+            if (qEnvironmentVariableIsSet("QB_SHOW_WRITTEN"))
+                printf("CASE %s\nREFUSED %s offset %d\n", qPrintable(shown(c.text)), e.what(),
+                       e.Offset);
+            EXPECT_EQ(c.outcome, Refused) << "refused: " << e.what();
+            EXPECT_GE(e.Offset, 0) << e.what();
+            EXPECT_LE(e.Offset, c.text.size()) << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a parse error: " << e.what();
+            continue;
+        }
+        if (refused)
+            continue;
+        if (c.outcome == Refused) {
+            ADD_FAILURE() << "not refused; written as "
+                          << shown(builder.MainParser()->GetSQL()).toStdString();
+            continue;
+        }
+        EXPECT_FALSE(builder.HasMembersOrDerived());
+        TQBSelectParser* parser = builder.MainParser();
+        const QString w1 = parser->GetSQL();
+        SCOPED_TRACE("written as " + shown(w1).toStdString());
+        if (qEnvironmentVariableIsSet("QB_SHOW_WRITTEN"))
+            printf("CASE %s\nWRITTEN %s\nMODEL %s\n", qPrintable(shown(c.text)),
+                   qPrintable(shown(w1)), qPrintable(qbtest::DumpModel(*parser)));
+        if (w1.trimmed().isEmpty()) {
+            ADD_FAILURE() << "written as an empty text";
+            continue;
+        }
+
+        // The written text reads back to the same model and writes itself again.
+        TQBHeadlessBuilder again(dialect3Parser);
+        try {
+            again.SetSQL(w1);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the written text does not parse: " << e.what();
+            continue;
+        }
+        EXPECT_EQ(qbtest::DumpMeaning(*again.MainParser()).toStdString(),
+                  qbtest::DumpMeaning(*parser).toStdString());
+        EXPECT_EQ(shown(again.MainParser()->GetSQL()).toStdString(), shown(w1).toStdString());
+
+        QStringList typedColumns;
+        QStringList writtenColumns;
+        if (!FDb->describe(c.text, &typedColumns)) {
+            ADD_FAILURE() << "the typed text does not prepare: " << FDb->error().toStdString();
+            continue;
+        }
+        if (!FDb->describe(w1, &writtenColumns)) {
+            ADD_FAILURE() << "the written text does not prepare: " << FDb->error().toStdString();
+            continue;
+        }
+        EXPECT_EQ(writtenColumns, typedColumns);
+        QString typedPlan;
+        QString writtenPlan;
+        EXPECT_TRUE(FDb->plan(c.text, &typedPlan)) << FDb->error().toStdString();
+        EXPECT_TRUE(FDb->plan(w1, &writtenPlan)) << FDb->error().toStdString();
+        EXPECT_EQ(writtenPlan.trimmed().toStdString(), typedPlan.trimmed().toStdString());
+        if (c.outcome == KeptNow)
+            continue;
+        QList<QStringList> typedRows;
+        QList<QStringList> writtenRows;
+        EXPECT_TRUE(FDb->query(c.text, &typedRows)) << FDb->error().toStdString();
+        EXPECT_TRUE(FDb->query(w1, &writtenRows)) << FDb->error().toStdString();
+        EXPECT_EQ(sortedRows(writtenRows), sortedRows(typedRows));
+    }
+}
