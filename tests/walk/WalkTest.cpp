@@ -2711,30 +2711,39 @@ TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
     EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
 }
 
-// Options > Environment Options > SQL Script: "Abort script on error" ticked or not, OK.
-void SetAbortScriptOnError(bool on)
+// Options > Environment Options: on the category's page the check box is ticked or not, the
+// page photographed (when shot is given) and the button pressed.
+void SetEnvironmentOption(const QString& category, QCheckBox* TfmIBOptions::*check, bool tick,
+                          const QString& button, const QString& shot)
 {
     TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
-                        [on](QWidget* window) {
+                        [&](QWidget* window) {
                             auto* form = qobject_cast<TfmIBOptions*>(window);
                             ASSERT_NE(form, nullptr);
-                            QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("SQL Script"));
+                            QTreeWidgetItem* node = FindNode(form->tlCategories, category);
                             ASSERT_NE(node, nullptr);
                             form->tlCategories->scrollToItem(node);
                             QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
                                               form->tlCategories->visualItemRect(node).center());
-                            QCheckBox* box = form->chAbortOnError;
-                            ASSERT_TRUE(box->isVisible()) << "the SQL Script page is not shown";
-                            if (box->isChecked() != on)
+                            QCheckBox* box = form->*check;
+                            ASSERT_TRUE(box->isVisible()) << "the " << category.toStdString() << " page is not shown";
+                            if (box->isChecked() != tick)
                                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-                            EXPECT_EQ(box->isChecked(), on);
-                            if (!on)
-                                Road().ShotWindow(form, QStringLiteral("sql-script"));
-                            PressButton(form, QStringLiteral("OK"));
+                            EXPECT_EQ(box->isChecked(), tick);
+                            if (!shot.isEmpty())
+                                Road().ShotWindow(form, shot);
+                            PressButton(form, button);
                         });
     Activate(Road().Main());
     ASSERT_TRUE(ClickMenu(Road().Main(), {QStringLiteral("Options"), QStringLiteral("Environment Options")}));
     ASSERT_TRUE(dialog.Wait());
+}
+
+// Options > Environment Options > SQL Script: "Abort script on error" ticked or not, OK.
+void SetAbortScriptOnError(bool on)
+{
+    SetEnvironmentOption(QStringLiteral("SQL Script"), &TfmIBOptions::chAbortOnError, on, QStringLiteral("OK"),
+                         on ? QString() : QStringLiteral("sql-script"));
 }
 
 // The SQL Script window of the main window (Ctrl+Shift+S).
@@ -3870,27 +3879,8 @@ TEST_F(Walk, S21d2_ToolWindowsShowOnTheWindowsBarWithoutADeadCompile)
 // Confirmations page and OK reach the compile runs at once; a change cancelled is dropped.
 TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
 {
-    auto run = [this](bool tick, const QString& button, const QString& shot) {
-        Activate(Main());
-        TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
-                            [this, tick, button, shot](QWidget* window) {
-                                auto* form = qobject_cast<TfmIBOptions*>(window);
-                                ASSERT_NE(form, nullptr);
-                                QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Confirmations"));
-                                ASSERT_NE(node, nullptr);
-                                QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
-                                                  form->tlCategories->visualItemRect(node).center());
-                                QCheckBox* box = form->chSuccess;
-                                ASSERT_TRUE(box->isVisible()) << "the Confirmations page is not shown";
-                                if (box->isChecked() != tick)
-                                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-                                EXPECT_EQ(box->isChecked(), tick);
-                                if (!shot.isEmpty())
-                                    Road().ShotWindow(form, shot);
-                                PressButton(form, button);
-                            });
-        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Environment Options")}));
-        ASSERT_TRUE(dialog.Wait());
+    auto run = [](bool tick, const QString& button, const QString& shot) {
+        SetEnvironmentOption(QStringLiteral("Confirmations"), &TfmIBOptions::chSuccess, tick, button, shot);
     };
     ASSERT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
     run(false, QStringLiteral("OK"), QStringLiteral("confirmations"));
