@@ -31,7 +31,7 @@ private:
     std::unique_ptr<TServerKindStartup> FServerKind;
 };
 
-// The end of the program: SIGTERM and SIGHUP start the quit a user would start,
+// The end of the program: SIGTERM, SIGHUP and SIGINT start the quit a user would start,
 // with the questions answered without a user; from the moment the quit is
 // decided the windows hide, every running statement is cancelled and the process
 // gets a bound, after which the attachments are dropped and it ends with 0.

@@ -25,8 +25,11 @@ std::atomic<bool> gWithoutUser{false};
 std::atomic<int> gWorkers{0};
 std::atomic<bool> gBoundStarted{false};
 int gSignalPipe[2] = {-1, -1};
+// Read by the client library's shutdown thread.
+std::atomic<bool> gSignalsInstalled{false};
 struct sigaction gOldTerm {};
 struct sigaction gOldHup {};
+struct sigaction gOldInt {};
 
 void onQuitSignal(int signal)
 {
@@ -46,6 +49,11 @@ bool QuittingWithoutUser()
 void SetQuittingWithoutUser(bool on)
 {
     gWithoutUser = on;
+}
+
+bool QuitSignalsInstalled()
+{
+    return gSignalsInstalled.load();
 }
 
 bool QuitBoundStarted()
@@ -115,14 +123,18 @@ TQuitSignals::TQuitSignals(QObject* parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, &gOldTerm);
     ::sigaction(SIGHUP, &action, &gOldHup);
+    ::sigaction(SIGINT, &action, &gOldInt);
+    gSignalsInstalled = true;
 }
 
 TQuitSignals::~TQuitSignals()
 {
     if (!FNotifier)
         return;
+    gSignalsInstalled = false;
     ::sigaction(SIGTERM, &gOldTerm, nullptr);
     ::sigaction(SIGHUP, &gOldHup, nullptr);
+    ::sigaction(SIGINT, &gOldInt, nullptr);
     delete FNotifier;
     ::close(gSignalPipe[0]);
     ::close(gSignalPipe[1]);

@@ -35,8 +35,10 @@ int RunningWorkers();
 // the main thread what they hand to it; true when none runs any more.
 bool WaitForWorkers(int timeoutMs);
 
-// Turns SIGTERM and SIGHUP into a call of OnSignal on the thread of the object
+// Turns SIGTERM, SIGHUP and SIGINT into a call of OnSignal on the thread of the object
 // (a pipe written by the handler, read through a socket notifier). One at a time.
+// While one exists, QuitSignalsInstalled() is true.
+bool QuitSignalsInstalled();
 class TQuitSignals : public QObject {
     Q_OBJECT
 public:

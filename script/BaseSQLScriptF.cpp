@@ -9,7 +9,9 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/PasswordMask.h"
+#include "platform/Quit.h"
 #include "platform/Registry.h"
+#include "platform/Thread.h"
 #include "servers/BaseServer.h"
 #include "servers/IFServer.h"
 #include "servers/LoginF.h"
@@ -64,6 +66,19 @@ namespace {
 constexpr int kMaxRecent = 10;
 constexpr int kMessagePanel = 6;
 constexpr int64_t kMessageSqlLimit = 100000;
+// How long a quit without a user waits for a run it stopped before the window closes.
+constexpr int kQuitRunWaitMs = 1000;
+
+// Whether a registration and a database of a run are one file on one server: host names
+// without case, no port the same as the server's default one.
+bool SameRegisteredDatabase(const TScriptRunSettings& registered, const TScriptRunSettings& run)
+{
+    constexpr int32_t kDefaultPort = 3050;
+    const auto port = [](int32_t value) { return value > 0 ? value : kDefaultPort; };
+    return !run.FileName.isEmpty() && port(registered.Port) == port(run.Port) &&
+           registered.Host.compare(run.Host, Qt::CaseInsensitive) == 0 &&
+           QFileInfo(registered.FileName).absoluteFilePath() == QFileInfo(run.FileName).absoluteFilePath();
+}
 
 TBaseSQLScriptOptions* ScriptOptions()
 {
@@ -308,6 +323,7 @@ void TfmBaseSQLScript::BuildActions()
         const bool on = aResults->isChecked();
         tsResults->SetTabVisible(on);
         FLogTexts = on;
+        FSaveResultsAnswer = -1;
         const QString caption = on ? Msg("sDisableResultsLog", "Disable Result Log")
                                    : Msg("sEnableResultsLog", "Enable Result Log");
         aResults->SetCaption(caption);
@@ -1395,15 +1411,13 @@ void TfmBaseSQLScript::Execute(int mode)
         return;
     if (FRunning) {
         // A new run cancels the running one first and follows it from the event loop.
-        if (Ask(Msg("sCancelExecution", "Cancel execution?"),
-                {QStringLiteral("OK"), QStringLiteral("Cancel")}) != 0)
+        if (!ConfirmCancel())
             return;
-        FPendingMode = mode;
-        FPendingFile.clear();
-        FCancelRequested = true;
-        if (FBatch)
-            FBatch->Cancel();
-        return;
+        if (FRunning) {
+            FPendingMode = mode;
+            FPendingFile.clear();
+            return;
+        }
     }
     TBaseSQLScriptOptions* options = ScriptOptions();
     if (mode == 0 || mode == 3 || !(options && options->NotClearErrorsOnExecSelText))
@@ -1439,10 +1453,11 @@ void TfmBaseSQLScript::ExecuteFromFile(const QString& given)
             if (!dialog.Execute())
                 return;
             fileName = dialog.FileName();
-            // An encoding chosen in the dialog is used; left on automatic, the code page
-            // dialog asks for one before the run.
-            charset = uint8_t(dialog.GetCharsetMode() == 0 ? CharsetTypeFromCaption(dialog.CharsetName()) : ctUndefined);
-            askCharset = charset == uint8_t(ctUndefined);
+            // An encoding chosen in the dialog is used; left on automatic, the run detects it
+            // from the file; "select manually" asks for it with the code page dialog.
+            const int mode = dialog.GetCharsetMode();
+            charset = uint8_t(mode == 0 ? CharsetTypeFromCaption(dialog.CharsetName()) : ctUndefined);
+            askCharset = mode == 2;
         }
     }
     ExecuteFile(fileName, charset, askCharset);
@@ -1456,7 +1471,14 @@ void TfmBaseSQLScript::ExecuteFile(const QString& fileName, uint8_t charset, boo
     FErrorsSeen = false;
     FResultsFile.reset();
     if (aResults->isChecked()) {
-        if (Ask(Msg("sSaveResults", "Save results to text file?"), {QStringLiteral("Yes"), QStringLiteral("No")}) == 0) {
+        // Asked once; the answer holds for the window's later runs from a file until the
+        // result log is switched off and on again.
+        if (FSaveResultsAnswer < 0)
+            FSaveResultsAnswer =
+                Ask(Msg("sSaveResults", "Save results to text file?"), {QStringLiteral("Yes"), QStringLiteral("No")}) == 0
+                    ? 1
+                    : 0;
+        if (FSaveResultsAnswer == 1) {
             QString results;
             bool chosen;
             if (OnAskFileName) {
@@ -1730,7 +1752,10 @@ void TfmBaseSQLScript::HandleStatementError(TBaseStatement* statement, bool& sto
     int64_t position = -1;
     if (statement) {
         if (FFromFile) {
-            number = 0;
+            // The file's statements are counted as they run: a statement that failed while it
+            // ran has been counted before its error comes, one that failed before has not.
+            const bool counted = FBatch && FBatch->LastNoticedStart() == statement->StartPosition;
+            number = FBatch ? FBatch->Executed() + (counted ? 0 : 1) : 0;
             if (FMessageTexts < kMessageSqlLimit) {
                 sql = MaskPasswords(statement->GetSQLText());
                 ++FMessageTexts;
@@ -1847,24 +1872,48 @@ void TfmBaseSQLScript::MessageOpened(TcxTreeListNode* node)
 
 void TfmBaseSQLScript::CancelExecution()
 {
-    if (!FRunning)
-        return;
-    if (Ask(Msg("sCancelExecution", "Cancel execution?"), {QStringLiteral("OK"), QStringLiteral("Cancel")}) != 0)
-        return;
-    FCancelRequested = true;
-    if (!FRunFinished && FBatch) {
-        try {
-            FBatch->Cancel();
-        } catch (const std::exception& e) {
-            ShowErrorText(QString::fromUtf8(e.what()));
+    if (FRunning)
+        ConfirmCancel();
+}
+
+bool TfmBaseSQLScript::ConfirmCancel()
+{
+    // Nothing more runs while the user decides: what the log shows at the answer is what ran.
+    TBatchThread* batch = FRunFinished ? nullptr : FBatch.get();
+    if (batch)
+        batch->Pause();
+    FAskingCancel = true;
+    const bool confirmed =
+        Ask(Msg("sCancelExecution", "Cancel execution?"), {QStringLiteral("OK"), QStringLiteral("Cancel")}) == 0;
+    FAskingCancel = false;
+    if (confirmed && FRunning && !FRunEndPending) {
+        FCancelRequested = true;
+        if (batch) {
+            try {
+                batch->Cancel();
+            } catch (const std::exception& e) {
+                ShowErrorText(QString::fromUtf8(e.what()));
+            }
         }
+    } else if (batch) {
+        batch->Resume();
     }
+    if (FRunEndPending) {
+        // The run had ended by itself before the answer: it ends as it ran.
+        FRunEndPending = false;
+        RunEnded();
+    }
+    return confirmed;
 }
 
 void TfmBaseSQLScript::RunEnded()
 {
     if (!FBatch || FRunFinished)
         return;
+    if (FAskingCancel) {
+        FRunEndPending = true;
+        return;
+    }
     pbProgress->setValue(pbProgress->maximum());
     FDuration = FStartTime.elapsed();
     FRunFinished = true;
@@ -1883,7 +1932,7 @@ void TfmBaseSQLScript::RunEnded()
     TBaseSQLScriptOptions* options = ScriptOptions();
     const bool skip = options && (int(options->BatchOptions) & TBaseSQLScriptOptions::bsoSkipErroneous);
     const bool closing = FCloseAfterRun;
-    if (!closing && (skip || !FErrorsSeen)) {
+    if (!closing && !QuittingWithoutUser() && (skip || !FErrorsSeen)) {
         if (options && options->MsgWhenDone) {
             bool dontShow = false;
             if (OnInform)
@@ -2022,18 +2071,20 @@ void TfmBaseSQLScript::AfterRun()
         }
     }
     // Databases the script created or connected unregistered are offered, unless the options
-    // say not to register them.
+    // say not to register them or nobody is there to answer.
     const TBaseSQLScriptOptions* options = ScriptOptions();
-    if (OffersNewDatabases() && (!options || options->RegisterDatabases)) {
+    if (OffersNewDatabases() && (!options || options->RegisterDatabases) && !QuittingWithoutUser()) {
         QStringList aliases;
         std::vector<TScriptRunSettings> offered;
         for (const auto& entry : copy->Databases()) {
             if (entry->Failed || !entry->AddedByScript || entry->Settings().FileName.isEmpty())
                 continue;
             TScriptRunSettings s = entry->Settings();
+            // A database registered already, under its alias or another one, is not offered.
             bool taken = false;
             for (TIFDatabase* db : Registered())
-                taken = taken || QString::fromUtf8(db->GetAlias()).compare(s.Alias, Qt::CaseInsensitive) == 0;
+                taken = taken || QString::fromUtf8(db->GetAlias()).compare(s.Alias, Qt::CaseInsensitive) == 0 ||
+                        SameRegisteredDatabase(TfmBaseSQLScript::RunSettingsOf(db), s);
             if (taken)
                 continue;
             if (s.Alias.trimmed().isEmpty())
@@ -2153,14 +2204,32 @@ bool TfmBaseSQLScript::FormCloseQuery()
         raise();
         if (FCloseAfterRun)
             return false;
-        if (Ask(Msg("sCancelExecution", "Cancel execution?"), {QStringLiteral("OK"), QStringLiteral("Cancel")}) != 0)
+        if (QuittingWithoutUser()) {
+            // Nobody answers: the run stops before its next statement, commits nothing and
+            // ends here, its calls to this thread answered meanwhile.
+            FCancelRequested = true;
+            if (FBatch) {
+                FBatch->Cancel(true);
+                QElapsedTimer waited;
+                waited.start();
+                while (!FBatch->isFinished() && waited.elapsed() < kQuitRunWaitMs) {
+                    TThread::CheckSynchronize();
+                    QCoreApplication::sendPostedEvents();
+                    QThread::msleep(5);
+                }
+                if (FBatch->isFinished())
+                    RunEnded();
+            }
+            if (FRunning)
+                return false;
+        } else if (!ConfirmCancel()) {
             return false;
-        // The window closes once the run has ended; the wait is the event loop's.
-        FCancelRequested = true;
-        FCloseAfterRun = true;
-        if (FBatch)
-            FBatch->Cancel();
-        return false;
+        }
+        if (FRunning) {
+            // The window closes once the run has ended; the wait is the event loop's.
+            FCloseAfterRun = true;
+            return false;
+        }
     }
     if (!IsClosingFlag() && !AskSaveChanges())
         return false;

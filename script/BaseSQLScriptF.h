@@ -177,6 +177,9 @@ public:
     // Runs the file in the given encoding (0: none chosen); askCharset asks it first.
     void ExecuteFile(const QString& fileName, uint8_t charset, bool askCharset);
     void CancelExecution();
+    // "Cancel execution?" while the run waits before its next statement; OK stops the run
+    // (unless it ended meanwhile). True when OK was chosen.
+    bool ConfirmCancel();
     bool IsRunning() const { return FRunning; }
     bool RunFinished() const { return FRunFinished; }
     bool IsParsed() const { return FParsed; }
@@ -348,7 +351,12 @@ private:
     QElapsedTimer FStartTimeParse;
     int64_t FDuration = 0;
     bool FLogTexts = false;
+    // The answer to "Save results to text file?": -1 not asked yet, 0 No, 1 Yes.
+    int FSaveResultsAnswer = -1;
     bool FCloseAfterRun = false;
+    // "Cancel execution?" is open; the end of a run that comes meanwhile waits for its answer.
+    bool FAskingCancel = false;
+    bool FRunEndPending = false;
     int FPendingMode = -1;
     QString FPendingFile;
     // The encoding the open dialog chose for the file (0: none), or ask it before the run.

@@ -1,6 +1,7 @@
 #include "script/ScriptThreads.h"
 
 #include "foundation/util/Exception.h"
+#include "platform/Quit.h"
 #include "platform/SanitizerSync.h"
 #include "sqlparse/script/IBParser.h"
 #include "sqlparse/script/ScriptDatabaseCopy.h"
@@ -114,14 +115,15 @@ void TBatchThread::SetProgressTotal(int64_t total)
 
 void TBatchThread::Notice(TBaseStatement* statement, bool failed)
 {
-    ++FNumber;
+    FLastStart.store(statement ? statement->StartPosition : -1, std::memory_order_relaxed);
+    const int64_t number = FNumber.fetch_add(1, std::memory_order_relaxed) + 1;
     if (!FWindow)
         return;
     TScriptStatementNotice notice;
     // A run from a file frees its statements: they are counted as they run.
     notice.Number = FRequest.Parser && statement && statement->Index() >= 0
                         ? statement->Index() + 1
-                        : FNumber;
+                        : number;
     notice.Failed = failed;
     if (statement) {
         notice.StartPosition = statement->StartPosition;
@@ -227,17 +229,23 @@ bool TBatchThread::Prepare(const TScriptRunRequest& request)
     return true;
 }
 
-void TBatchThread::Cancel()
+void TBatchThread::Cancel(bool rollback)
 {
+    if (rollback && FScript)
+        FScript->RollbackWhenStopped = true;
     FCancel = true;
     FStop = true;
     requestInterruption();
+    Resume();
     if (FScript)
         FScript->Cancel();
 }
 
 void TBatchThread::Execute()
 {
+    // The end of the program waits for the run (and answers its calls) before it destroys
+    // what the run uses.
+    const TWorkerScope counted;
     TBaseParserThread::Execute();
     if (FCancel)
         FStop = true;

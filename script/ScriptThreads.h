@@ -154,8 +154,9 @@ public:
     // Takes the request's copy of the registration and makes the executor;
     // false when the run must not start.
     bool Prepare(const TScriptRunRequest& request);
-    // Stops the statement on the server and the run before its next statement (any thread).
-    void Cancel();
+    // Stops the statement on the server and the run before its next statement (any thread);
+    // with rollback its open transactions are rolled back whatever the options say.
+    void Cancel(bool rollback = false);
     bool CancelRequested() const { return FCancel; }
 
     TIBScript* Script() const { return FScript.get(); }
@@ -163,8 +164,10 @@ public:
     bool RollbackOnError() const { return FRollbackOnError; }
     int64_t BatchProgressTotal() const { return FTotal; }
     static constexpr int64_t FailedTextLimit = 100000;
-    // Statements executed (notices queued).
-    int64_t Executed() const { return FNumber; }
+    // Statements executed (notices queued); any thread.
+    int64_t Executed() const { return FNumber.load(std::memory_order_relaxed); }
+    // Where the statement of the latest notice starts (-1 before the first).
+    int64_t LastNoticedStart() const { return FLastStart.load(std::memory_order_relaxed); }
 
 protected:
     void Execute() override;
@@ -181,7 +184,8 @@ private:
     std::atomic<bool> FCancel{false};
     bool FRollbackOnError = false;
     std::atomic<int64_t> FTotal{0};
-    int64_t FNumber = 0;
+    std::atomic<int64_t> FNumber{0};
+    std::atomic<int64_t> FLastStart{-1};
     int64_t FFailedTexts = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/fib/FibClientLibrary.h"
 
+#include "platform/Quit.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
@@ -17,6 +19,15 @@ namespace {
 QMutex gLibrariesLock;
 QString gRootInEffect;
 bool gAnyLoaded = false;
+
+// The client library catches SIGINT and SIGTERM once it has attached: it drops every
+// attachment at once (and on SIGINT leaves the process running). While the program turns
+// the signals into its own quit, which ends the runs and their transactions in order, that
+// shutdown is refused.
+int RefuseSignalShutdown(const int reason, const int, void*)
+{
+    return reason == fb_shutrsn_signal && QuitSignalsInstalled() ? 1 : 0;
+}
 
 QHash<QString, TFIBClientLibrary*>& libraries()
 {
@@ -139,6 +150,11 @@ void TFIBClientLibrary::load()
         FLoadErrorText =
             QStringLiteral("Missing entry points: ") + missing.join(QStringLiteral(", "));
         FEntries = TFIBClientEntries{};
+        return;
+    }
+    if (FEntries.fb_shutdown_callback) {
+        ISC_STATUS_ARRAY status{};
+        FEntries.fb_shutdown_callback(status, RefuseSignalShutdown, fb_shut_confirmation, nullptr);
     }
 }
 

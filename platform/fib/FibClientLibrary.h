@@ -42,7 +42,8 @@ namespace harlock {
     X(isc_service_detach)                                                                          \
     X(isc_service_query)                                                                           \
     X(isc_service_start)                                                                           \
-    X(fb_cancel_operation) X(isc_get_client_version) X(fb_interpret) X(fb_sqlstate)
+    X(fb_cancel_operation) X(isc_get_client_version) X(fb_interpret) X(fb_sqlstate)                \
+    X(fb_shutdown_callback)
 
 // isc_interprete is deprecated but bound for clients without fb_interpret.
 #pragma GCC diagnostic push

@@ -301,6 +301,33 @@ TBaseParserThread::~TBaseParserThread()
     wait();
 }
 
+void TBaseParserThread::Pause()
+{
+    QMutexLocker lock(&FPauseLock);
+    FPaused = true;
+}
+
+void TBaseParserThread::Resume()
+{
+    QMutexLocker lock(&FPauseLock);
+    FPaused = false;
+    FPauseChanged.wakeAll();
+}
+
+bool TBaseParserThread::Paused() const
+{
+    QMutexLocker lock(&FPauseLock);
+    return FPaused;
+}
+
+void TBaseParserThread::WaitWhilePaused()
+{
+    QMutexLocker lock(&FPauseLock);
+    // A stop need not wake the wait: it is looked at in slices.
+    while (FPaused && !Stopped())
+        FPauseChanged.wait(&FPauseLock, 50);
+}
+
 void TBaseParserThread::Initialize()
 {
     if (!FRepository)

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -158,6 +159,14 @@ public:
     // slices so that a stop request ends the wait.
     bool SynchronizedError(const std::function<void(bool& stop)>& handler, bool stop);
 
+    // Holds the work before its next step (any thread) until Resume or a stop;
+    // what is under way goes on to its end.
+    void Pause();
+    void Resume();
+    bool Paused() const;
+    // Called by the worker between its steps: returns once not paused or stopped.
+    void WaitWhilePaused();
+
 protected:
     void run() override;
     virtual void Execute();
@@ -165,6 +174,9 @@ protected:
     std::atomic<bool> FStop{false};
 
 private:
+    mutable QMutex FPauseLock;
+    QWaitCondition FPauseChanged;
+    bool FPaused = false;
     int64_t FProgressTotal = 0;
     std::unique_ptr<TScriptRepository> FRepository;
     TScriptDatabase* FPreparedDatabase = nullptr;

@@ -118,6 +118,8 @@ void TBaseScript::Run(QIODevice* stream, TBaseParserThread* thread)
     FParsingFromStream = false;
     ResetState();
     auto finish = [&] {
+        // Nothing more runs, and no transaction ends, while the run is held.
+        AwaitResume();
         if (Terminated()) {
             DropDeferred();
         } else {
@@ -133,8 +135,13 @@ void TBaseScript::Run(QIODevice* stream, TBaseParserThread* thread)
         }
         if (Parser && Parser->Complete())
             Parser->CloseSemaphore();
-        EndConnection(FError);
-        FinishRun(stop || Terminated());
+        // A run stopped from outside ends as a failed one: its open transactions are
+        // rolled back when the options say so.
+        const bool terminated = Terminated();
+        if (terminated && RollbackWhenStopped)
+            Options |= bsoRollbackOnError;
+        EndConnection(FError || terminated);
+        FinishRun(stop || terminated);
         if (FOwnedParser) {
             if (Parser == FOwnedParser.get())
                 Parser = nullptr;
@@ -244,6 +251,7 @@ void TBaseScript::RunLoop(bool& stop)
                 }
                 throw Exception(statement->ErrorText);
             }
+            AwaitResume();
             if (Terminated()) {
                 DropDeferred();
                 FCurrentStatement = statement;
@@ -300,6 +308,7 @@ void TBaseScript::RunParsed(int64_t start, int64_t length, TRunMode mode, TBaseP
 
 void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* statement, bool& stop)
 {
+    AwaitResume();
     if (Terminated()) {
         stop = true;
         return;

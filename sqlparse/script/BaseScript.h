@@ -3,6 +3,7 @@
 #include "foundation/util/Exception.h"
 #include "sqlparse/script/BaseParser.h"
 
+#include <atomic>
 #include <exception>
 
 namespace harlock {
@@ -78,6 +79,9 @@ public:
 
     // Another thread's parser whose statements RunParsed executes.
     TBaseParser* Parser = nullptr;
+    // A run stopped from outside rolls its open transactions back whatever the options
+    // say (set from any thread before the stop).
+    std::atomic<bool> RollbackWhenStopped{false};
     TBaseScriptOptions Options = bsoRollbackOnError | bsoAutostart | bsoAutoConnect;
     uint8_t ScriptCharset = 0;
 
@@ -113,6 +117,12 @@ protected:
 private:
     void RunLoop(bool& stop);
     bool Terminated() const { return FRunningThread && FRunningThread->Stopped(); }
+    // Between statements: waits while the running thread is paused.
+    void AwaitResume()
+    {
+        if (FRunningThread)
+            FRunningThread->WaitWhilePaused();
+    }
 
     std::unique_ptr<TBaseParser> FOwnedParser;
 };

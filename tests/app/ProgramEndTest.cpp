@@ -68,9 +68,9 @@ private:
     QString FRuntime;
 };
 
-TEST(ProgramEnd, TermAndHangUpEndTheProgramAsAQuitDoes)
+TEST(ProgramEnd, TermHangUpAndInterruptEndTheProgramAsAQuitDoes)
 {
-    for (int signal : {SIGTERM, SIGHUP}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         TProgram program;
         ASSERT_TRUE(program.Start());

@@ -79,6 +79,22 @@ protected:
     std::vector<std::unique_ptr<TIFDatabase>> Databases;
 };
 
+// Writes a script file; false when it cannot be written.
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The window's open dialog answers the file, its save dialog is cancelled.
+void AnswerOpenWith(TfmBaseSQLScript* window, const QString& file)
+{
+    window->OnAskFileName = [file](QString& name, bool save, const QString&) {
+        name = file;
+        return !save;
+    };
+}
+
 QString Tables(TScratchDb& db)
 {
     return db.Rows(QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
@@ -236,9 +252,10 @@ TEST_F(ScriptWindowLiveTest, AFileRunWritesTheResultsFileWithPasswordsMasked)
     EXPECT_FALSE(text.contains(QStringLiteral("Secret7")));
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n")));
     EXPECT_FALSE(window->frmRes->GetText().contains(QStringLiteral("Secret7")));
-    // The failed statement of the file: listed without number, opened with its text and place.
+    // The failed statement of the file: listed with its number in the file, opened with its
+    // text and place.
     ASSERT_EQ(window->tlMessages->Count(), 1);
-    EXPECT_EQ(window->tlMessages->Items(0)->Texts(0), QString());
+    EXPECT_EQ(window->tlMessages->Items(0)->Texts(0), QStringLiteral("4"));
     window->tlMessages->SetFocusedNode(window->tlMessages->Items(0));
     emit window->tlMessages->itemDoubleClicked(window->tlMessages->Items(0), 0);
     QApplication::processEvents();
@@ -506,4 +523,278 @@ TEST_F(ScriptWindowLiveTest, ClosingDuringARunCancelsAndClosesFromTheEventLoop)
     ASSERT_TRUE(WaitUntil([&] { return !guard; }, 5000));
     // The unsaved text was asked for once the run had ended.
     EXPECT_EQ(Questions, (QStringList{QStringLiteral("Cancel execution?"), QStringLiteral("Save changes?")}));
+}
+
+namespace {
+
+// Five INSERTs, one into a table that is not there, five more and a COMMIT; with named
+// columns and texts, or values only.
+QString ContinueScript(bool named)
+{
+    QString script;
+    for (int i = 1; i <= 11; ++i) {
+        if (named)
+            script += i == 6 ? QStringLiteral("INSERT INTO NOPE (A, S) VALUES (6, 'six');\n")
+                             : QStringLiteral("INSERT INTO R (A, S) VALUES (%1, 'n%1');\n").arg(i);
+        else
+            script += i == 6 ? QStringLiteral("INSERT INTO NOPE VALUES (6, 'six');\n")
+                             : QStringLiteral("INSERT INTO R VALUES (%1, 'n%1');\n").arg(i);
+    }
+    return script + QStringLiteral("COMMIT;\n");
+}
+
+int Occurrences(const QString& text, const QString& part)
+{
+    return int(text.count(part));
+}
+
+} // namespace
+
+// "Abort script on error" unticked: the failing INSERT is listed once and the statements
+// after it run, from the editor and from a file; ticked, the run stops there and its
+// transaction is rolled back.
+TEST_F(ScriptWindowLiveTest, AFailingInsertAmongInsertsWithAndWithoutAborting)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    QTemporaryDir dir;
+    const struct {
+        bool FromFile;
+        bool Skip;
+        bool Named;
+        const char* Rows;
+        const char* Number; // "Statement #" of the message
+    } cases[] = {
+        {false, true, false, "10", "6"},
+        {true, true, false, "10", "6"},
+        {false, true, true, "10", "6"},
+        {true, true, true, "10", "6"},
+        {false, false, false, "0", "6"},
+        {true, false, true, "0", "6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from file " << c.FromFile << ", skip " << c.Skip << ", named " << c.Named);
+        const QString file = dir.filePath(QStringLiteral("continue.sql"));
+        ASSERT_TRUE(WriteFile(file, ContinueScript(c.Named).toUtf8()));
+        TScratchDb scratch(QStringLiteral("window_continue"));
+        ASSERT_TRUE(scratch.Ok);
+        ASSERT_TRUE(scratch.Db.exec(QStringLiteral("create table R (A integer, S varchar(10))")));
+        auto options = Options()->BatchOptions;
+        options.setFlag(TBaseSQLScriptOptions::bsoSkipErroneous, c.Skip);
+        Options()->BatchOptions = options;
+        Informed.clear();
+        TfmIBSQLScript* window = OpenOn(scratch, c.FromFile ? QString() : ContinueScript(c.Named));
+        AnswerOpenWith(window, file);
+        if (c.FromFile)
+            window->aExecuteFromFile->trigger();
+        else
+            window->aExecute->trigger();
+        ASSERT_TRUE(WaitRun(window));
+        EXPECT_EQ(MessageNumbers(window), QStringList{QString::fromLatin1(c.Number)});
+        EXPECT_TRUE(window->MessageTexts().value(0).contains(QStringLiteral("NOPE")))
+            << window->MessageTexts().join(u'\n').toStdString();
+        EXPECT_EQ(window->SummaryText(), QStringLiteral("Done with errors"));
+        // A second attachment sees what was committed.
+        EXPECT_EQ(scratch.Rows(QStringLiteral("select count(*) from R")), QStringList{QString::fromLatin1(c.Rows)});
+        const QString log = window->frmRes->GetText();
+        EXPECT_EQ(Occurrences(log, QStringLiteral("INSERT INTO NOPE")), 1) << log.toStdString();
+        EXPECT_EQ(Occurrences(log, QStringLiteral("VALUES (11,")), c.Skip ? 1 : 0) << log.toStdString();
+        EXPECT_EQ(Occurrences(log, QStringLiteral("COMMIT")), c.Skip ? 1 : 0) << log.toStdString();
+        window->SetClosingFlag(true);
+        delete window;
+    }
+}
+
+namespace {
+
+// Rows INSERTs into R with a COMMIT after every fifth of them.
+QString ManyInserts(int rows)
+{
+    QString script;
+    script.reserve(rows * 32);
+    for (int i = 1; i <= rows; ++i) {
+        script += QStringLiteral("INSERT INTO R VALUES (%1);\n").arg(i);
+        if (i % (rows / 5) == 0)
+            script += QStringLiteral("COMMIT;\n");
+    }
+    return script;
+}
+
+// The INSERTs of the result log, all of them and those before its last COMMIT.
+void CountLoggedInserts(const QString& log, int& all, int& committed)
+{
+    all = Occurrences(log, QStringLiteral("INSERT INTO R"));
+    const qsizetype last = log.lastIndexOf(QStringLiteral("COMMIT"));
+    committed = last < 0 ? 0 : Occurrences(log.left(last), QStringLiteral("INSERT INTO R"));
+}
+
+} // namespace
+
+// Cancel Execution in the middle of a long run: the run waits while "Cancel execution?" is
+// open; OK stops it and rolls back its open transaction when "Rollback current transaction
+// on abort" is on (else commits what ran), and the result log shows what the database
+// holds; Cancel lets the run go on to its end.
+TEST_F(ScriptWindowLiveTest, CancelExecutionHoldsTheRunWhileAskingAndEndsItAsTheOptionsSay)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    constexpr int kRows = 30000;
+    const QString script = ManyInserts(kRows);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("many.sql"));
+    ASSERT_TRUE(WriteFile(file, script.toUtf8()));
+    const struct {
+        const char* Name;
+        bool FromFile;
+        bool Rollback;
+        bool Confirm;
+    } cases[] = {
+        {"file, rollback on abort, OK", true, true, true},
+        {"file, rollback off, OK", true, false, true},
+        {"file, Cancel", true, true, false},
+        {"editor, rollback on abort, OK", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDb scratch(QStringLiteral("window_cancel_rows"));
+        ASSERT_TRUE(scratch.Ok);
+        ASSERT_TRUE(scratch.Db.exec(QStringLiteral("create table R (A integer)")));
+        auto options = Options()->BatchOptions;
+        options.setFlag(TBaseSQLScriptOptions::bsoRollbackOnError, c.Rollback);
+        Options()->BatchOptions = options;
+        Informed.clear();
+        TfmIBSQLScript* window = OpenOn(scratch, c.FromFile ? QString() : script);
+        AnswerOpenWith(window, file);
+        QStringList registerOffered;
+        window->OnSelectDatabasesToRegister = [&](QStringList& aliases) {
+            registerOffered << aliases;
+            aliases.clear();
+        };
+        int64_t atQuestion = -1;
+        int64_t held = -1;
+        bool endedWhileAsking = false;
+        window->OnAsk = [&](const QString& text, const QStringList& buttons) {
+            Questions << text;
+            if (text != QLatin1String("Cancel execution?"))
+                return int(buttons.size()) - 1;
+            // A user who takes a while to answer: what was under way when the question came
+            // ends, and then nothing more runs.
+            TBatchThread* batch = window->BatchThread();
+            QElapsedTimer still;
+            still.start();
+            WaitUntil([&] {
+                const int64_t now = batch->Executed();
+                if (now != atQuestion) {
+                    atQuestion = now;
+                    still.restart();
+                }
+                return still.elapsed() >= 150;
+            });
+            WaitUntil([] { return false; }, 400);
+            held = batch->Executed();
+            endedWhileAsking = !window->IsRunning() || !Informed.isEmpty();
+            return c.Confirm ? 0 : 1;
+        };
+        Questions.clear();
+        if (c.FromFile)
+            window->aExecuteFromFile->trigger();
+        else
+            window->aExecute->trigger();
+        ASSERT_TRUE(window->IsRunning());
+        ASSERT_TRUE(WaitUntil([&] {
+            return !window->IsRunning() || (window->BatchThread() && window->BatchThread()->Executed() >= kRows / 4);
+        }));
+        ASSERT_TRUE(window->IsRunning()) << "the run ended before the cancel";
+        window->aCancelExecution->trigger();
+        ASSERT_TRUE(WaitRun(window));
+        EXPECT_TRUE(Questions.contains(QStringLiteral("Cancel execution?"))) << Questions.join(u'|').toStdString();
+        // Nothing ran while the question was open.
+        EXPECT_GE(atQuestion, kRows / 4);
+        EXPECT_EQ(held, atQuestion);
+        EXPECT_FALSE(endedWhileAsking);
+        EXPECT_TRUE(registerOffered.isEmpty()) << registerOffered.join(u',').toStdString();
+        const QStringList rows = scratch.Rows(QStringLiteral("select count(*) from R"));
+        int all = 0;
+        int committed = 0;
+        const QString log = window->frmRes->GetText();
+        CountLoggedInserts(log, all, committed);
+        if (!c.Confirm) {
+            EXPECT_EQ(window->SummaryText(), QStringLiteral("Done"));
+            EXPECT_EQ(rows, QStringList{QString::number(kRows)});
+            EXPECT_EQ(all, kRows);
+        } else {
+            EXPECT_EQ(window->SummaryText(),
+                      c.FromFile ? QStringLiteral("Interrupted by user!") : QStringLiteral("Done with errors"));
+            EXPECT_LT(all, kRows);
+            // The log holds what ran up to the question, and nothing ran after it.
+            EXPECT_EQ(all + Occurrences(log, QStringLiteral("COMMIT")), held);
+            // The log and the database agree.
+            EXPECT_EQ(rows, QStringList{QString::number(c.Rollback ? committed : all)})
+                << all << " INSERTs logged, " << committed << " before the last COMMIT";
+        }
+        if (c.FromFile) {
+            EXPECT_EQ(Informed, QStringList{c.Confirm ? QStringLiteral("Interrupted by user!") : QStringLiteral("Done")});
+        }
+        window->SetClosingFlag(true);
+        delete window;
+    }
+}
+
+// "Save results to text file?" is asked at the first run from a file of the window and
+// remembered for its later runs, until the result log is switched off and on again.
+TEST_F(ScriptWindowLiveTest, TheResultsFileQuestionIsAskedOnce)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDb scratch(QStringLiteral("window_ask_once"));
+    ASSERT_TRUE(scratch.Ok);
+    ASSERT_TRUE(scratch.Db.exec(QStringLiteral("create table R (A integer)")));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("one.sql"));
+    ASSERT_TRUE(WriteFile(file, "INSERT INTO R VALUES (1);\n"));
+    TfmIBSQLScript* window = OpenOn(scratch, QString());
+    AnswerOpenWith(window, file);
+    const QString question = QStringLiteral("Save results to text file?");
+    const struct {
+        const char* Name;
+        bool ToggleLog;
+        int Asked;
+    } runs[] = {{"first run", false, 1}, {"second run", false, 1}, {"result log off and on", true, 2}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Name);
+        if (run.ToggleLog) {
+            window->aResults->trigger();
+            window->aResults->trigger();
+            ASSERT_TRUE(window->aResults->isChecked());
+        }
+        Answers = {1};
+        window->aExecuteFromFile->trigger();
+        ASSERT_TRUE(WaitRun(window));
+        EXPECT_EQ(Questions.count(question), run.Asked) << Questions.join(u'|').toStdString();
+    }
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select count(*) from R")), QStringList{QStringLiteral("3")});
+    window->SetClosingFlag(true);
+    delete window;
+}
+
+// A script that CONNECTs to a registered database, its server named with the default port
+// the registration leaves out, runs there and offers nothing to register.
+TEST_F(ScriptWindowLiveTest, AConnectToARegisteredDatabaseOffersNoRegistration)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    TScratchDb scratch(QStringLiteral("window_connect_registered"));
+    ASSERT_TRUE(scratch.Ok);
+    TfmIBSQLScript* window = OpenOn(scratch, QStringLiteral("CONNECT '%1/3050:%2' USER '%3' PASSWORD '%4';\n"
+                                                            "CREATE TABLE AFTER_CONNECT (A INTEGER);\n")
+                                                 .arg(env.host, scratch.Path, env.user, env.password));
+    QStringList offered;
+    window->OnSelectDatabasesToRegister = [&](QStringList& aliases) {
+        offered << aliases;
+        aliases.clear();
+    };
+    window->aExecute->trigger();
+    ASSERT_TRUE(WaitRun(window));
+    EXPECT_TRUE(window->MessageTexts().isEmpty()) << window->MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(offered.isEmpty()) << offered.join(u',').toStdString();
+    EXPECT_EQ(Tables(scratch), QStringLiteral("AFTER_CONNECT"));
+    window->SetClosingFlag(true);
+    delete window;
 }

@@ -2950,6 +2950,197 @@ TEST_F(Walk, S19e2_ASavepointAndARefusedDropInTheSqlScriptWindow)
     CloseScriptWindowUnsaved(script);
 }
 
+// Options > Environment Options: on the category's page the check box is ticked or not, the
+// page photographed (when shot is given) and the button pressed.
+void SetEnvironmentOption(const QString& category, QCheckBox* TfmIBOptions::*check, bool tick,
+                          const QString& button, const QString& shot)
+{
+    TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
+                        [&](QWidget* window) {
+                            auto* form = qobject_cast<TfmIBOptions*>(window);
+                            ASSERT_NE(form, nullptr);
+                            QTreeWidgetItem* node = FindNode(form->tlCategories, category);
+                            ASSERT_NE(node, nullptr);
+                            form->tlCategories->scrollToItem(node);
+                            QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
+                                              form->tlCategories->visualItemRect(node).center());
+                            QCheckBox* box = form->*check;
+                            ASSERT_TRUE(box->isVisible()) << "the " << category.toStdString() << " page is not shown";
+                            if (box->isChecked() != tick)
+                                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+                            EXPECT_EQ(box->isChecked(), tick);
+                            if (!shot.isEmpty())
+                                Road().ShotWindow(form, shot);
+                            PressButton(form, button);
+                        });
+    Activate(Road().Main());
+    ASSERT_TRUE(ClickMenu(Road().Main(), {QStringLiteral("Options"), QStringLiteral("Environment Options")}));
+    ASSERT_TRUE(dialog.Wait());
+}
+
+// Options > Environment Options > SQL Script: "Abort script on error" ticked or not, OK.
+void SetAbortScriptOnError(bool on)
+{
+    SetEnvironmentOption(QStringLiteral("SQL Script"), &TfmIBOptions::chAbortOnError, on, QStringLiteral("OK"),
+                         on ? QString() : QStringLiteral("sql-script"));
+}
+
+// The SQL Script window of the main window (Ctrl+Shift+S).
+TfmIBSQLScript* OpenScriptWindow()
+{
+    Activate(Road().Main());
+    QTest::keyClick(Road().Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
+    TfmIBSQLScript* script = nullptr;
+    WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+            QStringLiteral("the SQL Script window"));
+    return script;
+}
+
+// A file of count INSERTs of ascending numbers into the table, with a COMMIT at the end only.
+QString WriteInsertScript(const QString& name, const QString& table, int count)
+{
+    const QString path = QDir(QDir::tempPath()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    QByteArray text;
+    text.reserve(count * 40);
+    for (int i = 1; i <= count; ++i)
+        text += "INSERT INTO " + table.toLatin1() + " VALUES (" + QByteArray::number(i) + ");\n";
+    text += "COMMIT;\n";
+    file.write(text);
+    return path;
+}
+
+// Execute Script from File with the toolbar button: the file chosen in the open dialog, its
+// encoding left to the detection (no code page dialog follows), no results file.
+void ExecuteFileFromToolbar(TfmIBSQLScript* script, const QString& path)
+{
+    TModalAnswer open(QStringLiteral("the open dialog"), ByObjectName(QStringLiteral("OpenDialog")), [&](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        auto* charset = dialog->findChild<QComboBox*>(QStringLiteral("cbCharset"));
+        ASSERT_NE(charset, nullptr);
+        EXPECT_EQ(charset->currentText(), QStringLiteral("- Autodetect character set -"));
+        name->setText(path);
+        PressButton(dialog, QStringLiteral("Open"));
+    });
+    TModalAnswer results(QStringLiteral("the results file question"), ByText(QStringLiteral("Save results to text file?")),
+                         Press(QStringLiteral("No")));
+    results.SetOptional();
+    QToolButton* button = nullptr;
+    for (QToolButton* b : script->findChildren<QToolButton*>())
+        if (b->isVisible() && b->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Execute Script from File")))
+            button = b;
+    ASSERT_NE(button, nullptr) << "no Execute Script from File button";
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(open.Wait());
+    results.Wait();
+}
+
+// "Abort script on error" unticked in the options: an INSERT into a table that is not there
+// among ten others is listed, the others and the COMMIT run; a second attachment reads the ten.
+TEST_F(Walk, S19e2_AScriptGoesOnAfterAnErrorWhenToldNotToAbort)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table WALK_GO_ON (A integer)"))) << Road().Admin.error().toStdString();
+    SetAbortScriptOnError(false);
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLScript* script = OpenScriptWindow();
+    ASSERT_NE(script, nullptr);
+    QString text;
+    for (int i = 1; i <= 11; ++i)
+        text += i == 6 ? QStringLiteral("INSERT INTO WALK_NOT_THERE VALUES (6);\r")
+                       : QStringLiteral("INSERT INTO WALK_GO_ON VALUES (%1);\r").arg(i);
+    text += QStringLiteral("COMMIT;\r");
+    script->frmEdit->SetText(QString());
+    QWidget* memo = script->frmEdit->smmEdit();
+    QTest::mouseClick(memo, Qt::LeftButton);
+    QTest::keyClicks(memo, text);
+    // The errors were skipped: the end-of-run box says so.
+    TModalAnswer done(QStringLiteral("the end-of-run box"), ByText(QStringLiteral("Done with errors")),
+                      Press(QStringLiteral("OK")));
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F9);
+    EXPECT_TRUE(done.Wait());
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 30000, QStringLiteral("the script run to end")));
+    ASSERT_EQ(script->tlMessages->Count(), 1) << script->MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(script->tlMessages->Items(0)->Texts(0), QStringLiteral("6"));
+    EXPECT_TRUE(script->MessageTexts().value(0).contains(QStringLiteral("WALK_NOT_THERE")))
+        << script->MessageTexts().value(0).toStdString();
+    EXPECT_EQ(script->SummaryText(), QStringLiteral("Done with errors"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_GO_ON")), QStringLiteral("10"));
+    const QString log = script->frmRes->GetText();
+    EXPECT_EQ(log.count(QStringLiteral("WALK_NOT_THERE VALUES")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("INSERT INTO WALK_GO_ON VALUES (11)"))) << log.toStdString();
+    Road().ShotWindow(script, QStringLiteral("script"));
+    TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                      Press(QStringLiteral("No")));
+    QPointer<TfmIBSQLScript> closing(script);
+    CloseWindow(script);
+    EXPECT_TRUE(save.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+    // Put back for the steps that follow.
+    SetAbortScriptOnError(true);
+}
+
+// Execute Script from File on a long file of INSERTs, Cancel Execution in the middle: the run
+// waits while the question is open, and OK ends it with its transaction rolled back
+// ("Rollback current transaction on abort" is on): a second attachment reads no row.
+TEST_F(Walk, S19e3_ACancelledFileRunCommitsNothing)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table WALK_CANCELLED (A integer)")))
+        << Road().Admin.error().toStdString();
+    const QString path = WriteInsertScript(QStringLiteral("walk-cancelled.sql"), QStringLiteral("WALK_CANCELLED"), 100000);
+    ASSERT_FALSE(path.isEmpty());
+    const auto remove = qScopeGuard([&] { QFile::remove(path); });
+    TfmIBSQLScript* script = OpenScriptWindow();
+    ASSERT_NE(script, nullptr);
+    ExecuteFileFromToolbar(script, path);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning() || (script->BatchThread() && script->BatchThread()->Executed() >= 20000); },
+                        60000, QStringLiteral("a fifth of the file to run")));
+    ASSERT_TRUE(script->IsRunning()) << "the run ended before the cancel";
+    QToolButton* cancel = ToolButton(script, QStringLiteral("Cancel Execution"));
+    ASSERT_NE(cancel, nullptr);
+    int64_t asked = -1;
+    int64_t answered = -1;
+    TModalAnswer question(QStringLiteral("the cancel question"), ByText(QStringLiteral("Cancel execution?")),
+                          [&](QWidget* box) {
+                              // What was under way when the question came ends; then the user
+                              // takes a while to answer.
+                              QElapsedTimer still;
+                              still.start();
+                              WaitFor(
+                                  [&] {
+                                      const int64_t now = script->BatchThread()->Executed();
+                                      if (now != asked) {
+                                          asked = now;
+                                          still.restart();
+                                      }
+                                      return still.elapsed() >= 150;
+                                  },
+                                  10000, QStringLiteral("the statement under way to end"));
+                              Road().ShotWindow(box, QStringLiteral("cancel"));
+                              QTest::qWait(500);
+                              answered = script->BatchThread()->Executed();
+                              PressButton(box, QStringLiteral("OK"));
+                          });
+    TModalAnswer done(QStringLiteral("the end-of-run box"), ByText(QStringLiteral("Interrupted by user!")),
+                      Press(QStringLiteral("OK")));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(question.Wait());
+    EXPECT_TRUE(done.Wait());
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 10000, QStringLiteral("the cancelled run to stop")));
+    EXPECT_EQ(answered, asked) << "the run went on while the question was open";
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(script->SummaryText(), QStringLiteral("Interrupted by user!"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WALK_CANCELLED")), QStringLiteral("0"));
+    Road().ShotWindow(script, QStringLiteral("script"));
+    QPointer<TfmIBSQLScript> closing(script);
+    CloseWindow(script);
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+}
+
 TEST_F(Walk, S19f_CreateADatabaseFromAScriptWithTheLoginAsked)
 {
     const test::FbTestEnv& env = test::FbTestEnv::get();
@@ -3968,27 +4159,8 @@ TEST_F(Walk, S21d2_ToolWindowsShowOnTheWindowsBarWithoutADeadCompile)
 // Confirmations page and OK reach the compile runs at once; a change cancelled is dropped.
 TEST_F(Walk, S21e_EnvironmentOptionsTakeEffectOnOk)
 {
-    auto run = [this](bool tick, const QString& button, const QString& shot) {
-        Activate(Main());
-        TModalAnswer dialog(QStringLiteral("the environment options dialog"), ByObjectName(QStringLiteral("fmIBOptions")),
-                            [this, tick, button, shot](QWidget* window) {
-                                auto* form = qobject_cast<TfmIBOptions*>(window);
-                                ASSERT_NE(form, nullptr);
-                                QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Confirmations"));
-                                ASSERT_NE(node, nullptr);
-                                QTest::mouseClick(form->tlCategories->viewport(), Qt::LeftButton, {},
-                                                  form->tlCategories->visualItemRect(node).center());
-                                QCheckBox* box = form->chSuccess;
-                                ASSERT_TRUE(box->isVisible()) << "the Confirmations page is not shown";
-                                if (box->isChecked() != tick)
-                                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-                                EXPECT_EQ(box->isChecked(), tick);
-                                if (!shot.isEmpty())
-                                    Road().ShotWindow(form, shot);
-                                PressButton(form, button);
-                            });
-        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Environment Options")}));
-        ASSERT_TRUE(dialog.Wait());
+    auto run = [](bool tick, const QString& button, const QString& shot) {
+        SetEnvironmentOption(QStringLiteral("Confirmations"), &TfmIBOptions::chSuccess, tick, button, shot);
     };
     ASSERT_TRUE(GetAppSettings()->GetConfirmations()->SuccessCompile);
     run(false, QStringLiteral("OK"), QStringLiteral("confirmations"));
@@ -5983,58 +6155,80 @@ TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
         << Road().ServerValue(others).toStdString() << " attachments left";
 }
 
-// A logout's SIGTERM while the SQL editor holds an uncommitted UPDATE: the program, in a
-// process of its own as `main` runs it, ends within two seconds (more under ThreadSanitizer,
-// see ProcessEndBoundMs) with exit code 0, rolls the
-// change back and says so in its log; a second attachment reads the old value.
+// Starts this executable for the other half of a step (the test named), waits until it
+// prints ready, runs beforeSignal, sends the signal and waits for the end; then expects the
+// end a signal should give: within two seconds (more under ThreadSanitizer, see
+// ProcessEndBoundMs), exit code 0, not by the quit's own bound. The program's stderr.
+QByteArray SignalTheOtherHalf(const QString& test, const QByteArray& ready, int signal, bool asking,
+                              const std::function<void()>& beforeSignal)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HARLOCK_WALK_CHILD"), Road().EmployeePath);
+    if (asking)
+        env.insert(QStringLiteral("HARLOCK_WALK_CHILD_ASKING"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Walk.") + test});
+    EXPECT_TRUE(program.waitForStarted(10000));
+    QByteArray out, err;
+    auto read = [&] {
+        out += program.readAllStandardOutput();
+        err += program.readAllStandardError();
+    };
+    const bool readied = WaitFor(
+        [&] {
+            read();
+            return out.contains(ready) || program.state() == QProcess::NotRunning;
+        },
+        90000, QStringLiteral("the program to print \"%1\"").arg(QString::fromLatin1(ready)));
+    if (!readied || program.state() != QProcess::Running) {
+        ADD_FAILURE() << out.toStdString() << err.toStdString();
+        return err;
+    }
+    if (beforeSignal)
+        beforeSignal();
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(program.processId()), signal);
+    if (!program.waitForFinished(10000)) {
+        ADD_FAILURE() << "the signal did not end the program";
+        return err;
+    }
+    std::printf("the program ended %lld ms after the signal\n", static_cast<long long>(ending.elapsed()));
+    read();
+    EXPECT_LT(ending.elapsed(), harlock::test::ProcessEndBoundMs(2000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+    // The program's own bound is for real time: a sanitizer's slower run (and its leak
+    // check at the exit) may reach it.
+    if (!harlock::test::kThreadSanitizer && !harlock::test::kAddressSanitizer) {
+        EXPECT_FALSE(err.contains("did not end within")) << "the quit's bound ended it: " << err.toStdString();
+    }
+    return err;
+}
+
+// A logout's SIGTERM (or Ctrl+C's SIGINT) while the SQL editor holds an uncommitted UPDATE:
+// the program, in a process of its own as `main` runs it, ends as a signal should
+// (SignalTheOtherHalf), rolls the change back and says so in its log; a second attachment
+// reads the old value.
 TEST_F(Walk, S27c_ATermDuringAPendingUpdateEndsTheProgramAndCommitsNothing)
 {
     const QString value = QStringLiteral("select currency from country where country = 'USA'");
     const QString before = Road().ServerValue(value);
     ASSERT_FALSE(before.startsWith(QLatin1Char('<'))) << before.toStdString();
-    // The second time the user has chosen Exit and the quit's question is open.
-    for (const bool asking : {false, true}) {
-        SCOPED_TRACE(asking ? "the quit's question open" : "no question open");
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HARLOCK_WALK_CHILD"), Road().EmployeePath);
-        if (asking)
-            env.insert(QStringLiteral("HARLOCK_WALK_CHILD_ASKING"), QStringLiteral("1"));
-        program.setProcessEnvironment(env);
-        program.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=Walk.S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn")});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        QByteArray out, err;
-        auto read = [&] {
-            out += program.readAllStandardOutput();
-            err += program.readAllStandardError();
-        };
-        const bool pending = WaitFor(
-            [&] {
-                read();
-                return out.contains("the update is pending") || program.state() == QProcess::NotRunning;
-            },
-            60000, QStringLiteral("the program's update to be pending"));
-        ASSERT_TRUE(pending && program.state() == QProcess::Running)
-            << out.toStdString() << err.toStdString();
-        EXPECT_EQ(Road().ServerValue(value), before) << "nothing is committed yet";
-        QElapsedTimer ending;
-        ending.start();
-        ::kill(pid_t(program.processId()), SIGTERM);
-        ASSERT_TRUE(program.waitForFinished(10000)) << "the signal did not end the program";
-        std::printf("the program ended %lld ms after the signal\n",
-                    static_cast<long long>(ending.elapsed()));
-        read();
-        EXPECT_LT(ending.elapsed(), harlock::test::ProcessEndBoundMs(2000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+    // The second time the user has chosen Exit and the quit's question is open; the third
+    // time Ctrl+C in the terminal that started it ends it as the logout does.
+    const struct {
+        int Signal;
+        bool Asking;
+    } cases[] = {{SIGTERM, false}, {SIGTERM, true}, {SIGINT, false}};
+    for (const auto& [signal, asking] : cases) {
+        SCOPED_TRACE(testing::Message() << (signal == SIGINT ? "SIGINT, " : "SIGTERM, ")
+                                        << (asking ? "the quit's question open" : "no question open"));
+        const QByteArray err = SignalTheOtherHalf(
+            QStringLiteral("S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn"), "the update is pending", signal,
+            asking, [&] { EXPECT_EQ(Road().ServerValue(value), before) << "nothing is committed yet"; });
         EXPECT_TRUE(err.contains("open transaction rolled back on closing")) << err.toStdString();
-        // The program's own bound is for real time: a sanitizer's slower run (and its leak
-        // check at the exit) may reach it.
-        if (!harlock::test::kThreadSanitizer && !harlock::test::kAddressSanitizer) {
-            EXPECT_FALSE(err.contains("did not end within")) << "the quit's bound ended it: " << err.toStdString();
-        }
         EXPECT_EQ(Road().ServerValue(value), before) << "the change was committed";
     }
 }
@@ -6057,6 +6251,55 @@ TEST_F(Walk, S27d_TheStartAfterALogoutReopensTheSqlEditor)
     Road().Shot();
     CloseRollingBack(editor);
     QuitProgram();
+}
+
+// SIGTERM and SIGINT while the SQL Script window runs a long file of INSERTs: the run stops
+// before its next statement, its transaction is rolled back, and the program ends as a
+// signal should (SignalTheOtherHalf); a second attachment reads no row.
+TEST_F(Walk, S27e_ASignalDuringAScriptRunStopsItAndCommitsNothing)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table WALK_SIGNALLED (A integer)")))
+        << Road().Admin.error().toStdString();
+    const QString rows = QStringLiteral("select count(*) from WALK_SIGNALLED");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        SignalTheOtherHalf(QStringLiteral("S27e2_TheScriptRunOfS27eInAProcessOfItsOwn"), "the script runs", signal,
+                           false, {});
+        EXPECT_EQ(Road().ServerValue(rows), QStringLiteral("0")) << "the run committed after the signal";
+    }
+}
+
+// The other half of S27e: a long file run in the SQL Script window, started from its toolbar.
+TEST_F(Walk, S27e2_TheScriptRunOfS27eInAProcessOfItsOwn)
+{
+    const QByteArray employee = qgetenv("HARLOCK_WALK_CHILD");
+    if (employee.isEmpty())
+        GTEST_SKIP() << "the program of S27e";
+    Road().EmployeePath = QString::fromLocal8Bit(employee);
+    const auto keep = qScopeGuard([] { Road().EmployeePath.clear(); });
+    const QString path = WriteInsertScript(QStringLiteral("walk-signalled-%1.sql").arg(QCoreApplication::applicationPid()),
+                                           QStringLiteral("WALK_SIGNALLED"), 1000000);
+    ASSERT_FALSE(path.isEmpty());
+    const auto remove = qScopeGuard([&] { QFile::remove(path); });
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLScript* script = OpenScriptWindow();
+    ASSERT_NE(script, nullptr);
+    QPointer<TfmMain> main(Main());
+    ExecuteFileFromToolbar(script, path);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning() || (script->BatchThread() && script->BatchThread()->Executed() >= 5000); },
+                        60000, QStringLiteral("the run to be under way")));
+    ASSERT_TRUE(script->IsRunning());
+    std::printf("the script runs\n");
+    std::fflush(stdout);
+    EXPECT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 30000,
+                        QStringLiteral("the signal to close the main window")));
+    EXPECT_TRUE(WaitForWorkers(1000));
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The other half of S27c, run by it in a process of its own (skipped in the walk itself).

@@ -361,6 +361,24 @@ void TcxTreeListColumn::SetVisible(bool value)
 
 // --- delegate: custom draw, check boxes, editors, edited event
 
+namespace {
+
+// The text cut to the width with "…", each line of a text of several lines (a server's
+// message) on its own; the view hands line breaks over as line separators.
+QString ElideTextLines(const QFontMetrics& metrics, const QString& text, int width)
+{
+    if (!text.contains(QChar::LineSeparator) && !text.contains(u'\n'))
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    QString lines = text;
+    lines.remove(u'\r').replace(u'\n', QChar::LineSeparator);
+    QStringList parts = lines.split(QChar::LineSeparator);
+    for (QString& line : parts)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return parts.join(QChar::LineSeparator);
+}
+
+} // namespace
+
 class TTreeListDelegate : public TEditorDelegate {
 public:
     explicit TTreeListDelegate(TcxTreeList* tree) : TEditorDelegate(tree), FTree(tree)
@@ -415,7 +433,7 @@ public:
         painter->setFont(info.Font);
         painter->setPen(info.TextColor);
         const QFontMetrics fm(info.Font);
-        const QString shown = fm.elidedText(info.Text, Qt::ElideRight, r.width());
+        const QString shown = ElideTextLines(fm, info.Text, r.width());
         const Qt::Alignment align = Qt::AlignVCenter | (opt.displayAlignment & Qt::AlignHorizontal_Mask);
         painter->drawText(r, align, shown);
         if (info.MatchStart >= 0 && info.MatchLength > 0 && shown == info.Text &&

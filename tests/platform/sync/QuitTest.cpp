@@ -72,18 +72,24 @@ TEST(Quit, WorkersAreWaitedForWhileTheirCallsRun)
     EXPECT_EQ(RunningWorkers(), 0);
 }
 
-TEST(Quit, TermAndHangUpReachTheMainThreadOnce)
+TEST(Quit, TermHangUpAndInterruptReachTheMainThreadOnce)
 {
-    TQuitSignals quitSignals;
-    QList<int> got;
-    quitSignals.OnSignal = [&](int signal) { got << signal; };
-    ::raise(SIGTERM);
-    ::raise(SIGHUP);
-    QElapsedTimer timer;
-    timer.start();
-    while (got.size() < 2 && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(got, (QList<int>{SIGTERM, SIGHUP}));
+    EXPECT_FALSE(QuitSignalsInstalled());
+    {
+        TQuitSignals quitSignals;
+        EXPECT_TRUE(QuitSignalsInstalled());
+        QList<int> got;
+        quitSignals.OnSignal = [&](int signal) { got << signal; };
+        ::raise(SIGTERM);
+        ::raise(SIGHUP);
+        ::raise(SIGINT);
+        QElapsedTimer timer;
+        timer.start();
+        while (got.size() < 3 && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(got, (QList<int>{SIGTERM, SIGHUP, SIGINT}));
+    }
+    EXPECT_FALSE(QuitSignalsInstalled());
 }
 
 } // namespace
