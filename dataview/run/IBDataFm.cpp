@@ -978,10 +978,15 @@ TIBDataFrame::~TIBDataFrame()
     try {
         if (FTransaction && FTransaction->Active())
             FTransaction->Rollback();
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
     }
-    if (FSeparate && FSeparate->GetConnected())
-        FSeparate->Disconnect();
+    // A destructor throws nothing: an attachment the server or a signal already dropped
+    // ends here as well.
+    try {
+        if (FSeparate && FSeparate->GetConnected())
+            FSeparate->Disconnect();
+    } catch (const std::exception&) {
+    }
 }
 
 TIFDatabase* TIBDataFrame::GetWorkDatabase() const
