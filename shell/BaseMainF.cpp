@@ -343,7 +343,7 @@ TfmBaseMain::TfmBaseMain(QWidget* parent) : TBaseForm(parent)
     tmHideSplash->setObjectName(QStringLiteral("tmHideSplash"));
     tmHideSplash->setInterval(500);
     tmHideSplash->setSingleShot(true);
-    connect(tmHideSplash, &QTimer::timeout, this, [this] { TimerTimer(); });
+    connect(tmHideSplash, &QTimer::timeout, this, [this] { RunStartupStep(); });
 
     // Keys typed anywhere in the main window reach the main commands.
     TShortcutRouter::ForForm(this)->AddActionList(alMain);
@@ -1015,12 +1015,11 @@ void TfmBaseMain::FormCreate()
         ReloadTips(languageFile);
     }
     // The caption is known now. The rest of the start-up step follows the splash's time
-    // when a splash shows, and the window's first paint when none does.
+    // when a splash shows; when none does, the window's first paint, or the same time when
+    // the window does not paint (started minimized).
     UpdateCaption();
-    if (SplashWindow())
-        tmHideSplash->start();
-    else
-        FStartupAtFirstPaint = true;
+    FStartupAtFirstPaint = !SplashWindow();
+    tmHideSplash->start();
     const bool plugins = GetServerKind() && GetServerKind()->SupportsPlugins();
     Item(QStringLiteral("bbPluginsTB"))->SetVisible(BoolToItemVisible(plugins));
     if (!plugins)
@@ -1959,7 +1958,7 @@ bool TfmBaseMain::event(QEvent* event)
     }
     if (event->type() == QEvent::Paint && FStartupAtFirstPaint) {
         FStartupAtFirstPaint = false;
-        QTimer::singleShot(0, this, [this] { TimerTimer(); });
+        QTimer::singleShot(0, this, [this] { RunStartupStep(); });
     }
     return TBaseForm::event(event);
 }
@@ -2033,6 +2032,14 @@ void TfmBaseMain::dropEvent(QDropEvent* event)
 }
 
 // ---- Start-up step ----
+
+void TfmBaseMain::RunStartupStep()
+{
+    if (FStartupDone)
+        return;
+    FStartupDone = true;
+    TimerTimer();
+}
 
 void TfmBaseMain::TimerTimer()
 {

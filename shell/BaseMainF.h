@@ -204,6 +204,8 @@ public:
 
     // The start-up step after the splash (tmHideSplash).
     virtual void TimerTimer();
+    // TimerTimer once, from the splash timer or the first paint, whichever comes first.
+    void RunStartupStep();
     virtual void OpenCommandLineScript();
 
     // The command-line parameters the start-up step reads (the process's by default).
@@ -281,8 +283,9 @@ private:
     bool FShutdownPending = false;
     bool FCloseApproved = false;
     bool FAboutOpen = false;
-    // Without a splash, the start-up step waits for the first paint only.
+    // Without a splash, the start-up step waits for the first paint only; it runs once.
     bool FStartupAtFirstPaint = false;
+    bool FStartupDone = false;
     bool FInVisibilityChange = false;
     bool FExplorerToggleBound = false;
     int FBusy = 0;
