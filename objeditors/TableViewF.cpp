@@ -838,41 +838,48 @@ void TfmTableView::ShowSubObject(const QString& name, int imageIndex)
 
 void TfmTableView::SelectSubObject(const QString& name, int imageIndex)
 {
-    switch (imageIndex) {
-    case 4:
-    case 43:
+    FocusSubObject(name, imageIndex);
+}
+
+bool TfmTableView::FocusSubObject(const QString& name, int32_t nodeKind)
+{
+    // A folder kind stands for the kind of its items.
+    int32_t constraint = -1;
+    switch (nodeKind) {
+    case nkField:
+    case nkFieldsFolder:
         if (!FFieldsFrame)
-            return;
+            return false;
         Pages->setCurrentWidget(tsObject);
         pcSubitems->setCurrentWidget(tsFields);
         FFieldsFrame->SelectItemByName(name);
-        return;
-    case 5:
-    case 44:
+        return true;
+    case nkIndex:
+    case nkIndexInactive:
+    case nkIndicesFolder:
         Pages->setCurrentWidget(tsIndices);
         if (FIndicesFrame)
             FIndicesFrame->SelectItemByName(name);
-        return;
-    case 6:
-    case 7:
-    case 22:
-    case 45:
-    case 62:
-    case 76:
-    case 116:
-    case 122: {
-        if (!FConstraintsFrame)
-            return;
-        Pages->setCurrentWidget(tsObject);
-        pcSubitems->setCurrentWidget(tsConstraints);
-        const int kind = imageIndex == 7 || imageIndex == 76 ? 7 : imageIndex == 22 || imageIndex == 116 ? 22
-                         : imageIndex == 62 || imageIndex == 122                                          ? 62
-                                                                                                          : 6;
-        FConstraintsFrame->SelectConstraint(name, kind);
-        return;
-    }
-    case 60:
-    case 74:
+        return FIndicesFrame != nullptr;
+    case nkPrimaryKey:
+    case nkPrimaryKeysFolder:
+        constraint = nkPrimaryKey;
+        break;
+    case nkForeignKey:
+    case nkForeignKeysFolder:
+        constraint = nkForeignKey;
+        break;
+    case nkUnique:
+    case nkUniquesFolder:
+        constraint = nkUnique;
+        break;
+    case nkCheck:
+    case nkChecksFolder:
+        constraint = nkCheck;
+        break;
+    case nkTrigger:
+    case nkTriggerInactive:
+    case nkTriggersFolder:
         Pages->setCurrentWidget(tsTriggers);
         // The triggers sit under their firing groups.
         for (int group = 0; FTriggersFrame && group < TTriggersFrame::GroupCount; ++group)
@@ -880,12 +887,18 @@ void TfmTableView::SelectSubObject(const QString& name, int imageIndex)
                 for (int i = 0; i < node->Count(); ++i)
                     if (node->Items(i)->Texts(0) == name) {
                         FTriggersFrame->tlObjects->SetFocusedNode(node->Items(i));
-                        return;
+                        return true;
                     }
-        return;
+        return FTriggersFrame != nullptr;
     default:
-        return;
+        return false;
     }
+    if (!FConstraintsFrame)
+        return false;
+    Pages->setCurrentWidget(tsObject);
+    pcSubitems->setCurrentWidget(tsConstraints);
+    FConstraintsFrame->SelectConstraint(name, constraint);
+    return true;
 }
 
 void TfmTableView::FillExplorerNodes(int32_t kind, TcxTreeList* tree)

@@ -94,6 +94,7 @@ public:
     TIFSubObjFrame* GetActiveSubFrame() const;
     // Shows the sub-object of the kind's image index in its tab and frame.
     void SelectSubObject(const QString& name, int imageIndex);
+    bool FocusSubObject(const QString& name, int32_t nodeKind) override;
     // A change from one of the four frames.
     void FrameChanged(QObject* frame);
     void ConstraintPageChanged();

@@ -742,6 +742,16 @@ void TfmViewView::ShowSubObject(const QString& name, int imageIndex)
         FTriggers->SelectItemByName(name);
 }
 
+bool TfmViewView::FocusSubObject(const QString& name, int32_t nodeKind)
+{
+    if (nodeKind == nkField)
+        return ParameterFrame() && (SelectViewColumn(name), true);
+    if (nodeKind != nkTrigger && nodeKind != nkTriggerInactive)
+        return false;
+    ShowSubObject(name, nodeKind);
+    return IsExistingObject();
+}
+
 void TfmViewView::SelectViewColumn(const QString& column)
 {
     if (!ParameterFrame())

@@ -104,6 +104,7 @@ public:
 
     // IExplorerOwner
     void ShowSubObject(const QString& name, int imageIndex) override;
+    bool FocusSubObject(const QString& name, int32_t nodeKind) override;
     void FillExplorerNodes(int32_t kind, TcxTreeList* tree) override;
     uint32_t GetExplorerObjectTypes() const override;
 

@@ -106,6 +106,9 @@ public:
     virtual void UpdateWindowMenu() {}
     virtual void ApplyBarSettings();
     virtual bool SameDatabase(TMetaDatabase* a, TMetaDatabase* b) const { return a == b; }
+    // Shows and selects a sub-object (a column, index, key, check or trigger, by its node
+    // kind) of the window's object; false when the window has no such item to show.
+    virtual bool FocusSubObject(const QString& name, int32_t nodeKind) { return false; }
 
     // The caption goes to the window-bar item, the frame and the windows-bar buttons.
     virtual void UpdateCaption();

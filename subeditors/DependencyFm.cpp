@@ -2,6 +2,7 @@
 
 
 #include "explorer/DBExplorerF.h"
+#include "foundation/util/Exception.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -17,6 +18,8 @@
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBTables.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseChildF.h"
+#include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -26,11 +29,14 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -134,6 +140,15 @@ int32_t FolderKind(int32_t kind)
     case nkPackage: return nkPackagesFolder;
     case nkCollation: return nkCollationsFolder;
     case nkRole: return nkRolesFolder;
+    case nkField: return nkFieldsFolder;
+    case nkIndex: return nkIndicesFolder;
+    case nkPrimaryKey: return nkPrimaryKeysFolder;
+    case nkForeignKey: return nkForeignKeysFolder;
+    case nkUnique: return nkUniquesFolder;
+    case nkCheck: return nkChecksFolder;
+    case nkInputParameter: return nkInputParametersFolder;
+    case nkOutputParameter: return nkOutputParametersFolder;
+    case nkVariable: return nkVariablesFolder;
     default: return kind;
     }
 }
@@ -168,6 +183,50 @@ int32_t EntryNodeKind(int objectType)
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+// A category row with children: its caption in bold, then its count in blue.
+class TCategoryCountDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int children = index.model()->rowCount(index);
+        if (index.parent().isValid() || children == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString caption = item.text;
+        item.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        QFont bold = item.font;
+        bold.setBold(true);
+        const bool selected = item.state & QStyle::State_Selected;
+        painter->save();
+        painter->setFont(bold);
+        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::WindowText));
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, caption);
+        QFont regular = item.font;
+        regular.setBold(false);
+        const int offset = QFontMetrics(bold).horizontalAdvance(caption + QLatin1Char(' '));
+        painter->setFont(regular);
+        painter->setPen(QColor(Qt::blue));
+        painter->drawText(text.adjusted(offset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          QStringLiteral("(%1)").arg(children));
+        painter->restore();
+    }
+};
+
+TIBToolOptions* ToolOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings ? settings->GetToolOptions() : nullptr;
 }
 
 void CollectDependedOn(const QList<TIFDependencyEntry>& dependents, const QList<TIFDependencyEntry>& dependedOn,
@@ -364,9 +423,13 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
         list->setHeaderHidden(true);
         list->setColumnCount(1);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // A double-click opens the node's object; a category toggles itself.
+        list->setExpandsOnDoubleClick(false);
+        list->setItemDelegate(new TCategoryCountDelegate(list));
         sideLayout->addWidget(caption);
         sideLayout->addWidget(list, 1);
         connect(list, &QTreeWidget::currentItemChanged, this, [this, list] { FocusChanged(list); });
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OpenNode(item); });
         list->installEventFilter(this);
         return side;
     };
@@ -447,6 +510,9 @@ void TDependencyFrame::ShowDependencies(const QString& name, int32_t editorKind,
     FNoDependencies.clear();
     FReloadPending = false;
     FInterrupted = false;
+    TIBToolOptions* tools = ToolOptions();
+    if (tools && tools->ShowEmptyDependencyCategories)
+        FillCategories(database, tools->ShowSubObjectsInDepTree);
     int32_t objectType = -1;
     try {
         objectType = KtOTypeToIFDBObj(editorKind);
@@ -456,8 +522,6 @@ void TDependencyFrame::ShowDependencies(const QString& name, int32_t editorKind,
         FinishLoading();
         return;
     }
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
     const bool domains = tools ? tools->ShowDomainsInDepTree : true;
     const bool subObjects = tools ? tools->ShowSubObjectsInDepTree : true;
     const bool simple = tools ? tools->UseSimpleDependencies : true;
@@ -513,8 +577,7 @@ void TDependencyFrame::LoadTerminated(TIBDependencyThread* thread)
         frmWaiting->HideWaiting();
     else {
         frmWaiting->HideWaiting();
-        TIBAppSettings* settings = GetAppSettings();
-        TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+        TIBToolOptions* tools = ToolOptions();
         if (!tools || tools->ExpandDepends) {
             tlOnObj->expandAll();
             tlObjOn->expandAll();
@@ -566,6 +629,91 @@ void TDependencyFrame::LoadResults(const QList<TDependencyPair>& pairs)
             font.setBold(category->childCount() > 0);
             category->setFont(0, font);
         }
+}
+
+void TDependencyFrame::FillCategories(TIFDatabase* database, bool subObjects)
+{
+    // Object types from domains to generators; keys, checks, indices and triggers only
+    // where sub-objects are shown, and never among what an object depends on.
+    for (int type = ifobDomain; type <= ifobGenerator; ++type) {
+        const bool subObject = type == ifobPrimary || type == ifobUnique || type == ifobCheck || type == ifobIndex ||
+                               type == ifobTrigger;
+        if (subObject && !subObjects)
+            continue;
+        if (type == ifobGenerator && database && !database->SupportsDialects())
+            continue;
+        const int32_t nodeKind = EntryNodeKind(type);
+        if (nodeKind < 0)
+            continue;
+        const int32_t folder = FolderKind(nodeKind);
+        for (QTreeWidget* tree : {tlOnObj, tlObjOn}) {
+            if (tree == tlObjOn && subObject)
+                continue;
+            bool present = false;
+            for (int i = 0; i < tree->topLevelItemCount() && !present; ++i)
+                present = tree->topLevelItem(i)->data(0, KindRole).toInt() == folder;
+            if (present)
+                continue;
+            auto* category = new QTreeWidgetItem;
+            category->setText(0, PluralCaption(nodeKind));
+            category->setIcon(0, KindIcon(folder));
+            category->setData(0, KindRole, folder);
+            tree->addTopLevelItem(category);
+        }
+    }
+}
+
+void TDependencyFrame::OpenNode(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString name = item->data(0, NameRole).toString();
+    if (name.isEmpty()) {
+        item->setExpanded(!item->isExpanded());
+        return;
+    }
+    TIFDatabase* database = FDatabase.data();
+    auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow());
+    if (!database || !database->GetConnected() || !explorer)
+        return;
+    const int32_t kind = item->data(0, KindRole).toInt();
+    QTreeWidgetItem* parent = item->parent();
+    const QString parentName = parent ? parent->data(0, NameRole).toString() : QString();
+    const int32_t parentKind = parent ? parent->data(0, KindRole).toInt() : -1;
+    // A sub-object, and a trigger shown under its table, open their owner's editor with
+    // the item selected; a table selects its first own sub-object.
+    int32_t openKind = kind;
+    QString openName = name;
+    QString select;
+    int32_t selectKind = kind;
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (IsSubObjectNodeKind(kind) && dot > 0) {
+        openName = name.left(dot);
+        openKind = parentName == openName ? parentKind : OwnerNodeKind(kind, openName, FViews);
+        select = name.mid(dot + 1);
+    } else if ((kind == nkTrigger || kind == nkTriggerInactive) && (parentKind == nkTable || parentKind == nkView)) {
+        openName = parentName;
+        openKind = parentKind;
+        select = name;
+    } else if (kind == nkTable && item->childCount() > 0) {
+        // Only the table's own items: a right-tree table holds the analysed object's, too.
+        const QString child = item->child(0)->data(0, NameRole).toString();
+        if (child.startsWith(name + QLatin1Char('.'))) {
+            select = child.mid(name.size() + 1);
+            selectKind = item->child(0)->data(0, KindRole).toInt();
+        }
+    }
+    std::unique_ptr<TExplorerObject> object = TExplorerObject::CreateForNode(database, openKind, openName);
+    try {
+        if (!explorer->EditExplorerObject(object.get()))
+            return;
+    } catch (const EQuietException&) {
+        return;
+    }
+    if (select.isEmpty())
+        return;
+    if (TfmBaseChild* window = FindObjectWindow(object->GetPath(), GetObjectKindGroup(openKind), database, false))
+        window->FocusSubObject(select, selectKind);
 }
 
 QTreeWidgetItem* TDependencyFrame::CategoryNode(QTreeWidget* tree, int32_t nodeKind)
@@ -673,6 +821,13 @@ bool TDependencyFrame::eventFilter(QObject* watched, QEvent* event)
     // Entering a tree shows the definition of its focused node.
     if (event->type() == QEvent::FocusIn && (watched == tlOnObj || watched == tlObjOn))
         FocusChanged(static_cast<QTreeWidget*>(watched));
+    if (event->type() == QEvent::KeyPress && (watched == tlOnObj || watched == tlObjOn)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OpenNode(static_cast<QTreeWidget*>(watched)->currentItem());
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

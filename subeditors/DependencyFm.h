@@ -137,6 +137,12 @@ public:
 
     // Fills the trees with the pairs of an analysis (the thread's results).
     void LoadResults(const QList<TDependencyPair>& pairs);
+    // Pre-creates one category per object kind (the empty-categories setting).
+    void FillCategories(TIFDatabase* database, bool subObjects);
+    // Double-click and Enter: opens the node's object in its editor (a sub-object's owner,
+    // with the item selected); a category row expands or collapses.
+    void OpenNode(QTreeWidgetItem* item);
+
     // A definition is being read for the DDL pane.
     bool IsReadingDDL() const { return FDDLWorker != nullptr; }
 

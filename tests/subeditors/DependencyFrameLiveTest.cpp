@@ -269,3 +269,107 @@ TEST_F(DependencyFrameLive, TheLastFocusedNodeWins)
     EXPECT_TRUE(Frame->frmDDL->GetText().contains("PROCEDURE P", Qt::CaseInsensitive)) << Frame->frmDDL->GetText().toStdString();
     EXPECT_FALSE(Frame->frmDDL->GetText().contains("VIEW V", Qt::CaseInsensitive));
 }
+
+// "Show empty dependency categories" pre-creates one category per kind, connected or not,
+// with fields and indices once; dependencies land in them and no such tree claims that
+// nothing depends on the object.
+TEST_F(DependencyFrameLive, EmptyCategoriesArePreCreated)
+{
+    const QString tables = Store.Server.GetKindPluralCaption(nkTable);
+    const QString views = Store.Server.GetKindPluralCaption(nkView);
+    const QString fields = Store.Server.GetKindPluralCaption(nkField);
+    const QString indices = Store.Server.GetKindPluralCaption(nkIndex);
+    const QString checks = Store.Server.GetKindPluralCaption(nkCheck);
+    const QString generators = Store.Server.GetKindPluralCaption(nkGenerator);
+    const auto tops = [](QTreeWidget* tree) {
+        QStringList captions;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            captions << tree->topLevelItem(i)->text(0);
+        return captions;
+    };
+    struct Case {
+        bool empties;
+        bool subObjects;
+        bool connected;
+    };
+    // Disconnected last: nothing connects the database again.
+    for (const Case& c : {Case{true, true, true}, Case{true, false, true}, Case{false, true, true},
+                          Case{true, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "empties " << c.empties << " sub-objects " << c.subObjects
+                                        << " connected " << c.connected);
+        Store.Tools()->ShowEmptyDependencyCategories = c.empties;
+        Store.Tools()->ShowSubObjectsInDepTree = c.subObjects;
+        if (!c.connected)
+            Db->Disconnect();
+        if (c.connected)
+            Load("T", ogTables);
+        else
+            Frame->ShowDependencies("T", ogTables, 0, Db.get());
+        const QStringList left = tops(Frame->tlOnObj);
+        const QStringList right = tops(Frame->tlObjOn);
+        if (!c.empties) {
+            EXPECT_FALSE(left.contains(generators)) << left.join(" | ").toStdString();
+            continue;
+        }
+        EXPECT_TRUE(Frame->WaitingMessage().isEmpty());
+        EXPECT_EQ(left.count(tables), 1) << left.join(" | ").toStdString();
+        EXPECT_EQ(left.count(fields), 1) << left.join(" | ").toStdString();
+        EXPECT_TRUE(left.contains(generators));
+        // Expression indices count as objects of their own; checks are sub-objects only.
+        EXPECT_EQ(left.count(indices), 1) << left.join(" | ").toStdString();
+        EXPECT_EQ(left.contains(checks), c.subObjects);
+        // What an object depends on has no checks or keys of its own.
+        EXPECT_FALSE(right.contains(checks)) << right.join(" | ").toStdString();
+        EXPECT_TRUE(right.contains(tables));
+        // The view that depends on T sits in the pre-created category.
+        QTreeWidgetItem* category = Frame->tlOnObj->topLevelItem(left.indexOf(views));
+        ASSERT_NE(category, nullptr);
+        EXPECT_EQ(category->childCount(), c.connected ? 1 : 0);
+    }
+    Store.Tools()->ShowEmptyDependencyCategories = false;
+    Store.Tools()->ShowSubObjectsInDepTree = true;
+}
+
+// A category with children shows its count in blue after its bold caption; a double-click
+// on a category expands or collapses it.
+TEST_F(DependencyFrameLive, CategoryRowsShowTheirCountAndToggle)
+{
+    Load("T", ogTables);
+    Frame->show();
+    QTreeWidget* tree = Frame->tlOnObj;
+    const QString views = Store.Server.GetKindPluralCaption(nkView);
+    QTreeWidgetItem* category = tree->findItems(views, Qt::MatchExactly).value(0);
+    ASSERT_NE(category, nullptr);
+    ASSERT_EQ(category->childCount(), 1);
+    tree->setCurrentItem(nullptr);
+    const QRect row = tree->visualItemRect(category);
+    const QImage picture = tree->viewport()->grab(row).toImage();
+    int blue = 0;
+    // Right of the icon: icons may hold blue.
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 28; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            blue += pixel.blue() > 180 && pixel.red() < 90 && pixel.green() < 90;
+        }
+    EXPECT_GT(blue, 3) << "no blue count drawn";
+    // The view row itself has no count.
+    QTreeWidgetItem* view = category->child(0);
+    const QImage plain = tree->viewport()->grab(tree->visualItemRect(view)).toImage();
+    int plainBlue = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 28 + tree->indentation(); x < plain.width(); ++x) {
+            const QColor pixel = plain.pixelColor(x, y);
+            plainBlue += pixel.blue() > 180 && pixel.red() < 90 && pixel.green() < 90;
+        }
+    EXPECT_EQ(plainBlue, 0);
+
+    ASSERT_TRUE(category->isExpanded());
+    // A real double click starts with a press.
+    const QPoint at = tree->visualItemRect(category).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(category->isExpanded());
+    tree->setCurrentItem(category);
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_TRUE(category->isExpanded());
+}

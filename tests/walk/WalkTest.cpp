@@ -2224,6 +2224,62 @@ TEST_F(Walk, S19i_ViewAndProceduresFromATable)
     }, 10000, QStringLiteral("the four COUNTRY procedures on the server")));
 }
 
+// A table's Dependencies tab: a double-click on a column of a dependent table opens that
+// table's editor with the column selected on its Fields tab, and Enter on a category row
+// collapses it.
+TEST_F(Walk, S19i2_AColumnOpenedFromTheDependenciesTabShowsSelected)
+{
+    TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("COUNTRY"));
+    ASSERT_NE(editor, nullptr);
+    const int tab = editor->Pages->indexOf(editor->tsDependencies);
+    ASSERT_TRUE(editor->Pages->isTabVisible(tab));
+    QTabBar* bar = editor->Pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    QTreeWidgetItem* column = nullptr;
+    const auto findColumn = [&] {
+        TDependencyFrame* frame = editor->DependencyFrame();
+        if (!frame || frame->IsLoading())
+            return false;
+        // CUSTOMER's column that references COUNTRY.
+        for (QTreeWidgetItem* item :
+             frame->tlOnObj->findItems(QStringLiteral("CUSTOMER"), Qt::MatchRecursive | Qt::MatchExactly))
+            for (int i = 0; i < item->childCount(); ++i)
+                if (item->child(i)->text(0) == QLatin1String("COUNTRY"))
+                    column = item->child(i);
+        return column != nullptr;
+    };
+    ASSERT_TRUE(WaitFor(findColumn, 20000, QStringLiteral("CUSTOMER.COUNTRY among COUNTRY's dependents")));
+    TDependencyFrame* frame = editor->DependencyFrame();
+    Road().ShotWindow(editor->window(), QStringLiteral("table-dependencies"));
+    frame->tlOnObj->scrollToItem(column);
+    const QPoint at = frame->tlOnObj->visualItemRect(column).center();
+    QTest::mouseClick(frame->tlOnObj->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(frame->tlOnObj->viewport(), Qt::LeftButton, {}, at);
+    TfmTableView* customer = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<TfmTableView*>(w); e && e->isVisible() && e->GetObjectName() == "CUSTOMER")
+                customer = e;
+        return customer && customer->FieldsFrame() &&
+               customer->FieldsFrame()->GetFocusedName() == QLatin1String("COUNTRY");
+    }, 10000, QStringLiteral("CUSTOMER's editor with its column COUNTRY selected")));
+    EXPECT_EQ(customer->Pages->currentWidget(), customer->tsObject);
+    EXPECT_EQ(customer->pcSubitems->currentWidget(), customer->tsFields);
+    Road().ShotWindow(customer->window(), QStringLiteral("opened-from-dependencies"));
+    CloseWindow(customer);
+
+    // Enter on a category row folds it.
+    QTreeWidgetItem* category = column->parent() ? column->parent()->parent() : nullptr;
+    ASSERT_NE(category, nullptr);
+    ASSERT_TRUE(category->isExpanded());
+    Activate(editor->window());
+    frame->tlOnObj->setFocus();
+    frame->tlOnObj->setCurrentItem(category);
+    QTest::keyClick(frame->tlOnObj, Qt::Key_Return);
+    EXPECT_FALSE(category->isExpanded());
+    CloseWindow(editor);
+}
+
 // The main window's New Object: the chooser lists the database's kinds, Generator opens
 // the generator editor for a new generator.
 TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
