@@ -1,5 +1,6 @@
 #include "services/ServiceWizardF.h"
 
+#include "services/SaveTemplateDlgF.h"
 #include "services/ServiceTemplates.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -18,17 +19,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMutex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -278,30 +276,15 @@ void TfmServiceWizard::SaveTemplate(const QString& fileName)
 
 bool TfmServiceWizard::ExecuteSaveTemplateDialog(QString& fileName)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    for (;;) {
-        const QString typed = QFileDialog::getSaveFileName(this, QStringLiteral("Save Template Options"),
-                                                           fileName, TemplateFilter);
-        if (typed.isNull())
-            return false;
-        QString warning;
-        const QString name = TemplateDialogFileName(typed, TemplateExtension, documents,
-                                                    QCoreApplication::applicationName(), &warning);
-        if (name.isEmpty()) {
-            ShowMessageText(warning);
-            continue;
-        }
-        bool ok = false;
-        const QString comment = QInputDialog::getMultiLineText(this, QStringLiteral("Save Template Options"),
-                                                               QStringLiteral("&Comment"),
-                                                               TemplateComment.join(QLatin1Char('\n')), &ok);
-        if (!ok)
-            return false;
-        TemplateComment = comment.isEmpty() ? QStringList() : comment.split(QLatin1Char('\n'));
-        QDir().mkpath(QFileInfo(name).absolutePath());
-        fileName = name;
-        return true;
-    }
+    TfmSaveTemplateDlg dialog(this);
+    dialog.SetFilter(TemplateFilter);
+    dialog.SetDefaultExtension(TemplateExtension);
+    QStringList comment = TemplateComment;
+    if (!dialog.Execute(fileName, comment))
+        return false;
+    TemplateComment = comment;
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    return true;
 }
 
 void TfmServiceWizard::ProcessFinished()

@@ -11,6 +11,7 @@
 #include "services/DatabaseValidationF.h"
 #include "services/IBRebuildIndexWizardF.h"
 #include "services/IncrementalRestorePage.h"
+#include "services/SaveTemplateDlgF.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/IBConnectFm.h"
 #include "shell/controls/dnDualList.h"
@@ -319,6 +320,12 @@ HARLOCK_GALLERY_PAGE("StatisticsWizard", "options", [] { return Maintenance<TfmD
 HARLOCK_GALLERY_PAGE("StatisticsWizard", "finished-run", [] { return StatisticsFinished(); });
 HARLOCK_GALLERY_PAGE("StartStopWizard", "operation", [] { return StartStop(1); });
 HARLOCK_GALLERY_PAGE("StartStopWizard", "options", [] { return StartStop(2); });
+HARLOCK_GALLERY_PAGE("SaveTemplateDlg", "name-and-comment", [] {
+    auto* form = CreateForm<TfmSaveTemplateDlg>();
+    form->edFileName->setText(QStringLiteral("/home/user/Documents/nightly-backup.bmt"));
+    form->mmComment->setPlainText(QStringLiteral("Nightly backup of the employee database\nwithout garbage collection"));
+    return form;
+});
 
 } // namespace
 } // namespace harlock

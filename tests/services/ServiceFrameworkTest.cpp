@@ -1,20 +1,30 @@
 // The service wizard framework: the worker's messages, fill failures, close after run,
 // the template check and the save dialog's names.
+#include "services/SaveTemplateDlgF.h"
 #include "services/ServiceTemplates.h"
 #include "services/ServiceWizardF.h"
 
 #include "foundation/storing/IniFiles.h"
 #include "foundation/util/Exception.h"
 #include "metamodel/core/DBACoreServices.h"
+#include "shell/dialogs/OkCancelFr.h"
 #include "tests/support/Eventually.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace harlock {
 namespace {
@@ -230,6 +240,70 @@ TEST(ServiceTemplates, SaveDialogNameRules)
         EXPECT_EQ(name.toStdString(), c.expected);
         EXPECT_EQ(warning == QStringLiteral("Empty file name"), *c.expected == 0);
     }
+}
+
+// The save-template dialog asks for the name and the comment at once: an empty name warns
+// and keeps it open, a bare name goes to the product's documents folder with the default
+// extension, Cancel gives nothing back.
+TEST(ServiceTemplates, SaveDialogAsksNameAndCommentTogether)
+{
+    QTemporaryDir documents;
+    ASSERT_TRUE(documents.isValid());
+    QStringList warnings;
+    TfmSaveTemplateDlg::WarningHook() = [&](const QString& text) { warnings << text; };
+    struct Step {
+        const char* typed;
+        bool save;
+    };
+    struct Case {
+        std::vector<Step> steps; // what is typed and pressed, in turn, while the dialog is open
+        bool accepted;
+        const char* file;        // relative to the documents folder
+        int warned;
+    } cases[] = {
+        {{{"nightly", true}}, true, "Prod/nightly.bmt", 0},
+        {{{"", true}, {"weekly.bmt", true}}, true, "Prod/weekly.bmt", 1},
+        {{{"nightly", false}}, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps.front().typed);
+        warnings.clear();
+        TfmSaveTemplateDlg dialog;
+        dialog.SetDefaultExtension(QStringLiteral("bmt"));
+        dialog.SetDocumentsFolder(documents.path());
+        dialog.SetProductName(QStringLiteral("Prod"));
+        size_t next = 0;
+        std::function<void()> drive = [&] {
+            if (!dialog.isVisible()) {
+                QTimer::singleShot(10, drive);
+                return;
+            }
+            const Step& step = c.steps[next++];
+            dialog.edFileName->setText(QString::fromLatin1(step.typed));
+            dialog.mmComment->setPlainText(QStringLiteral("first\nsecond"));
+            (step.save ? dialog.frmOkCancel->buOK : dialog.frmOkCancel->buCancel)->click();
+            if (next < c.steps.size())
+                QTimer::singleShot(10, drive);
+        };
+        QTimer::singleShot(0, drive);
+        QString fileName;
+        QStringList comment{QStringLiteral("old")};
+        EXPECT_EQ(dialog.Execute(fileName, comment), c.accepted);
+        EXPECT_EQ(warnings.size(), c.warned);
+        if (c.warned) {
+            EXPECT_EQ(warnings.value(0), QStringLiteral("Empty file name"));
+        }
+        if (c.accepted) {
+            EXPECT_EQ(fileName, documents.filePath(QString::fromLatin1(c.file)));
+            EXPECT_EQ(comment, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+        } else {
+            EXPECT_TRUE(fileName.isEmpty());
+            EXPECT_EQ(comment, QStringList{QStringLiteral("old")});
+        }
+    }
+    TfmSaveTemplateDlg::WarningHook() = nullptr;
+    // Nothing was written by the dialog itself.
+    EXPECT_TRUE(QDir(documents.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 } // namespace
