@@ -18,6 +18,7 @@
 #include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
 #include "shell/DesktopPanelFm.h"
+#include "shell/ExtToolButton.h"
 #include "shell/GlobalDm.h"
 #include "shell/SelectWndF.h"
 #include "shell/SplashFm.h"
@@ -1288,14 +1289,14 @@ void TfmBaseMain::SaveSettings()
     if (TExternalTools* tools = s->GetExtTools()) {
         TExtTools copy;
         for (int i = 0; i < FExtToolsMenu->ItemLinks().Count(); ++i) {
-            TBarItem* item = FExtToolsMenu->ItemLinks()[i].Item;
-            if (!item || !item->property("ProgramFile").isValid())
+            auto* item = qobject_cast<TetdxBarButton*>(FExtToolsMenu->ItemLinks()[i].Item);
+            if (!item)
                 continue;
             TExtTool* tool = copy.Add();
             tool->Name = item->Caption().toUtf8();
-            tool->ProgramFile = item->property("ProgramFile").toString().toUtf8();
-            tool->WorkDir = item->property("WorkDir").toString().toUtf8();
-            tool->Params = item->property("Params").toString().toUtf8();
+            tool->ProgramFile = item->ProgramFile().toUtf8();
+            tool->WorkDir = item->WorkDir().toUtf8();
+            tool->Params = item->Params().toUtf8();
             tool->ShortCut = uint16_t(item->ShortCut());
         }
         tools->Items.Assign(&copy);
@@ -1535,15 +1536,13 @@ void TfmBaseMain::BuildExternalTools()
     for (int i = 0; i < count; ++i) {
         TExtTool* tool = tools->Items.GetItem(i);
         const QString name = QStringLiteral("bbExtTool%1").arg(i + 1);
-        auto* button = qobject_cast<TBarButton*>(Item(name));
+        auto* button = qobject_cast<TetdxBarButton*>(Item(name));
+        if (TBarItem* other = button ? nullptr : Item(name))
+            bmMain->DeleteItem(other);
         if (!button)
-            button = bmMain->AddItem<TBarButton>(name, bmMain->IndexOfCategory(Loc("sExtTools", "External Tools")));
-        button->SetCaption(QString::fromUtf8(tool->Name));
-        button->setProperty("ProgramFile", QString::fromUtf8(tool->ProgramFile));
-        button->setProperty("WorkDir", QString::fromUtf8(tool->WorkDir));
-        button->setProperty("Params", QString::fromUtf8(tool->Params));
-        button->SetShortCut(tool->ShortCut);
-        button->SetEnabled(!tool->ProgramFile.isEmpty());
+            button = bmMain->AddItem<TetdxBarButton>(name, bmMain->IndexOfCategory(Loc("sExtTools", "External Tools")));
+        button->SetTool(QString::fromUtf8(tool->Name), QString::fromUtf8(tool->ProgramFile),
+                        QString::fromUtf8(tool->WorkDir), QString::fromUtf8(tool->Params), tool->ShortCut);
         button->OnClick = [this, i](TBarItem*) { RunExternalTool(i); };
         FExtToolsMenu->ItemLinks().Add(button);
     }
@@ -1558,12 +1557,12 @@ void TfmBaseMain::BuildExternalTools()
 
 void TfmBaseMain::RunExternalTool(int index)
 {
-    TBarItem* item = Item(QStringLiteral("bbExtTool%1").arg(index + 1));
+    auto* item = qobject_cast<TetdxBarButton*>(Item(QStringLiteral("bbExtTool%1").arg(index + 1)));
     if (!item)
         return;
-    const QString program = item->property("ProgramFile").toString();
-    const QString params = item->property("Params").toString();
-    const QString workDir = item->property("WorkDir").toString();
+    const QString program = item->ProgramFile();
+    const QString params = item->Params();
+    const QString workDir = item->WorkDir();
     bool started = false;
     const QFileInfo info(program);
     if (info.isFile() && info.isExecutable()) {

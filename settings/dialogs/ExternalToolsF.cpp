@@ -6,6 +6,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/ShortCutEditF.h"
+#include "shell/ExtToolButton.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/ImageLists.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -56,17 +56,6 @@ TExternalToolInfo InfoOfRow(const TcxTreeListNode* row)
 }
 
 } // namespace
-
-bool GetFileIcon(const QString& fileName, QIcon& icon)
-{
-    const QFileInfo info(fileName.left(260));
-    if (fileName.isEmpty() || !info.exists())
-        return false;
-    const QIcon found = QFileIconProvider().icon(info);
-    if (!found.isNull())
-        icon = found;
-    return true;
-}
 
 // ---- The single-list frame ----
 

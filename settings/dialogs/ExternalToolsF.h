@@ -33,9 +33,6 @@ struct TExternalToolInfo {
     bool operator==(const TExternalToolInfo&) const = default;
 };
 
-// True when the file exists; the icon then takes the icon the platform gives its kind.
-bool GetFileIcon(const QString& fileName, QIcon& icon);
-
 // A one-column list whose rows move with Up/Down (Ctrl+Shift+Up/Down) or by dragging.
 class TSingleListFrame : public TLocalizedFrame {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "shell/BaseChildF.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/DesktopPanelFm.h"
+#include "shell/ExtToolButton.h"
 #include "shell/GlobalDm.h"
 #include "shell/controls/tolvNavBarControlSplitter.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -632,6 +633,18 @@ TEST_F(MainWindowTest, ExternalToolsGetTheirParametersAndAMissingProgramIsReport
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->Enabled());
     EXPECT_FALSE(main->Item(QStringLiteral("bbExtTool3"))->Enabled());
+    // Each button is a tool button: the program's path as its hint, the program's icon when
+    // the program exists, none otherwise; the settings get the tools back unchanged.
+    for (int i = 1; i <= 3; ++i) {
+        auto* button = qobject_cast<TetdxBarButton*>(main->Item(QStringLiteral("bbExtTool%1").arg(i)));
+        ASSERT_TRUE(button) << i;
+        EXPECT_EQ(button->Hint(), QString::fromUtf8(tools->Items.GetItem(i - 1)->ProgramFile)) << i;
+        EXPECT_EQ(button->ItemAction()->icon().isNull(), i != 1) << i;
+    }
+    main->SaveSettings();
+    ASSERT_EQ(tools->Items.Count(), 3);
+    EXPECT_EQ(tools->Items.GetItem(0)->Params, QByteArray("one \"two words\""));
+    EXPECT_EQ(tools->Items.GetItem(0)->WorkDir, dir.path().toUtf8());
     first->OnClick(first);
     for (int i = 0; i < 50 && !QFile::exists(out); ++i)
         QTest::qWait(50);

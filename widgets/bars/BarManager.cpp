@@ -290,8 +290,20 @@ QString TBarItem::FullHint() const
     return hint;
 }
 
+void TBarItem::SetGlyph(const QIcon& glyph)
+{
+    FGlyph = glyph;
+    FAppliedImage = -2;
+    if (!glyph.isNull())
+        ItemAction()->setIcon(glyph);
+    else
+        refresh();
+}
+
 void TBarItem::refresh()
 {
+    if (!FGlyph.isNull())
+        return;
     // Setting the icon fires the action's changed signal again: apply only what differs.
     TImageList* images = FManager ? FManager->Images() : nullptr;
     const int index = ImageIndex();

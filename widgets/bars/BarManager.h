@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFlags>
+#include <QIcon>
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
@@ -113,6 +114,9 @@ public:
     void SetHint(const QString& value);
     int ImageIndex() const;
     void SetImageIndex(int value);
+    // A picture of the item's own, shown in place of its image index (a program's icon).
+    QIcon Glyph() const { return FGlyph; }
+    void SetGlyph(const QIcon& glyph);
     int ShortCut() const;
     void SetShortCut(int value);
     int Tag() const { return FTag; }
@@ -146,6 +150,7 @@ protected:
     int FVisible = ivAlways;
     int FAppliedImage = -2;
     TImageList* FAppliedImages = nullptr;
+    QIcon FGlyph;
 };
 
 class TBarPopupMenu;
