@@ -36,10 +36,15 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-int RecentCount()
+TIBDBExplorerOptions* PaneOptions()
 {
     TIBAppSettings* settings = GetAppSettings();
-    TIBDBExplorerOptions* options = settings ? settings->GetDBExplorerOptions() : nullptr;
+    return settings ? settings->GetDBExplorerOptions() : nullptr;
+}
+
+int RecentCount()
+{
+    TIBDBExplorerOptions* options = PaneOptions();
     return options ? options->RecentCount : 10;
 }
 
@@ -89,6 +94,11 @@ void TfmDBExplorer::BuildNavigationPane()
 void TfmDBExplorer::LoadStoredTabs()
 {
     FTabs->LoadTabs(FTabs->TabsKey());
+    // Every tab large in the pane, when the option asks.
+    TIBDBExplorerOptions* options = PaneOptions();
+    TNavBar* pane = FTabs->NavBar();
+    if (options && options->AutoExpandNavigationPane && pane && pane->GroupCount() > 2)
+        pane->SetMaxVisibleGroups(pane->GroupCount());
 }
 
 void TfmDBExplorer::FreeNavigationPane()

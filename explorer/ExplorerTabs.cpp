@@ -33,6 +33,13 @@ TIBDBExplorerOptions* Options()
     return settings ? settings->GetDBExplorerOptions() : nullptr;
 }
 
+// The explorer option that shows a tab's root node above its branch.
+bool ShowsTabRootNode()
+{
+    const TIBDBExplorerOptions* options = Options();
+    return options && options->ShowExplTabRootNode;
+}
+
 // The captions from below root down to node; empty when node is not below root.
 QStringList CaptionsBelow(const TcxTreeListNode* root, const TcxTreeListNode* node)
 {
@@ -482,16 +489,10 @@ TTabItem* TExplorerTabs::NewTab(TcxTreeListNode* node, const QString& name)
             return nullptr;
     }
     TTabItem* tab = AddTabItem(tabName, path);
-    TcxTreeList* tree = tab->TreeList();
-    if (IsNodeUnloaded(main)) {
+    if (IsNodeUnloaded(main))
         ShowLoadPlaceholder(tab);
-    } else {
-        tree->BeginUpdate();
-        CopyNodeTree(tree, nullptr, main);
-        tree->EndUpdate();
-        if (tree->Count() == 0 && NodeKind(main) == nkDatabase)
-            FillUnloadedTab(tab);
-    }
+    else
+        ActivateTab(tab);
     FNavBar->SetActiveGroup(tab->Group());
     SaveTabs();
     return tab;
@@ -602,6 +603,9 @@ TcxTreeListNode* TExplorerTabs::GetMainTreeNode(TcxTreeListNode* node) const
         }
         first = 1;
     }
+    // A shown root stands for the tab's root.
+    if (tab->RootShown && first == 0)
+        first = 1;
     TcxTreeListNode* main = root;
     for (int i = first; main && i < chain.size(); ++i)
         main = MatchingChild(main->TreeList(), main, chain[i]->Texts(0), NodeKind(chain[i]));
@@ -626,7 +630,9 @@ TcxTreeListNode* TExplorerTabs::FindNodeInTab(TcxTreeListNode* mainNode, const T
     for (TcxTreeListNode* n = mainNode; n && n != root; n = n->Parent())
         chain.prepend(n);
     TcxTreeList* tree = tab->TreeList();
-    TcxTreeListNode* copy = nullptr;
+    TcxTreeListNode* copy = tab->RootShown ? tree->Items(0) : nullptr;
+    if (tab->RootShown && !copy)
+        return nullptr;
     for (TcxTreeListNode* step : chain)
         if (!(copy = MatchingChild(tree, copy, step->Texts(0), NodeKind(step))))
             return nullptr;
@@ -713,11 +719,17 @@ void TExplorerTabs::ActivateTab(TTabItem* tab)
     tree->BeginUpdate();
     const auto unlock = qScopeGuard([tree] { tree->EndUpdate(); });
     tree->Clear();
+    tab->RootShown = false;
     TcxTreeListNode* root = FindTabRoot(tab);
     const bool databaseTab = tab->Path.size() == 1 + (IsTabHostKind(tab->Path[0].Kind) ? 1 : 0) &&
                              !tab->DBAlias().isEmpty();
     if (root && IsNodeUnloaded(root)) {
         ShowLoadPlaceholder(tab);
+    } else if (root && ShowsTabRootNode()) {
+        TcxTreeListNode* top = AddExplorerNode(tree, nullptr, root->Texts(0), NodeKind(root));
+        CopyNodeTree(tree, top, root);
+        top->SetExpanded(true);
+        tab->RootShown = true;
     } else if (root) {
         CopyNodeTree(tree, nullptr, root);
         if (tree->Count() == 0 && NodeKind(root) == nkDatabase)

@@ -85,6 +85,8 @@ public:
     // The first line when it names a host, else empty.
     QString DBHost() const;
     void SetDBHost(const QString& host);
+    // The tab's tree shows its root node itself, its copy of the branch under it.
+    bool RootShown = false;
 
 private:
     QString FName;

@@ -550,7 +550,11 @@ void TfmBaseDBDependObject::UpdateCaption()
     if (!kind.isEmpty())
         caption = IsExistingObject() ? kind + QStringLiteral(" - [%1]").arg(GetCaptionName())
                                      : Loc("sNew", "New") + QLatin1Char(' ') + kind;
-    caption += QStringLiteral(" - [%1]").arg(QString::fromUtf8(GetDatabase()->GetAlias()));
+    // An MDI child names its database only when the setting asks for it.
+    TIBAppSettings* settings = GetAppSettings();
+    const TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    if (!IsMDIStyle() || (tools && tools->DBAliasInCaptionWhenMDI))
+        caption += QStringLiteral(" - [%1]").arg(QString::fromUtf8(GetDatabase()->GetAlias()));
     setWindowTitle(caption);
     TfmBaseDBDepend::UpdateCaption();
 }

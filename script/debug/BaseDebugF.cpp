@@ -45,6 +45,14 @@ namespace harlock {
 
 namespace {
 
+// The stored-procedure editor options, which keep the debugger's tracing choice.
+TIBStoredProcOptions* StoredProcOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    return tools ? tools->GetObjEditors()->GetStoredProc() : nullptr;
+}
+
 QString Loc(const char* id, const char* text)
 {
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
@@ -132,6 +140,8 @@ TfmBaseDebug::~TfmBaseDebug()
             QCoreApplication::sendPostedEvents(&FEngine);
     }
     FEngine.Reset();
+    if (TIBStoredProcOptions* options = StoredProcOptions())
+        options->TraceEmbeddedCalls = aTraceEmbedded->isChecked();
     if (frmEdit && frmEdit->smmEdit())
         frmEdit->smmEdit()->SetBreakpoints(nullptr);
     FBreakpoints.clear();
@@ -315,6 +325,10 @@ void TfmBaseDebug::BuildBars()
         SetNavBarItemAction(it, a);
         debug->AddLink(it);
     }
+    // Tracing starts as the user left it.
+    const TIBStoredProcOptions* options = StoredProcOptions();
+    aTraceEmbedded->setChecked(options && options->TraceEmbeddedCalls);
+    FEngine.TraceEmbedded = aTraceEmbedded->isChecked();
 }
 
 void TfmBaseDebug::FormCreate()

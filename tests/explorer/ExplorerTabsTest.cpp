@@ -2,6 +2,7 @@
 
 #include "explorer/ExplorerTabs.h"
 #include "platform/Registry.h"
+#include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
 #include "shell/TolvBaseF.h"
 #include "shell/frames/ObjectKindImages.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace harlock;
@@ -292,6 +294,59 @@ TEST_F(ExplorerTabsTest, ATabFollowsItsBranchInTheMainTree)
     EXPECT_EQ(Captions(whole->TreeList()), QStringList());
     Restart();
     EXPECT_EQ(TabNames(), QStringList({"db"}));
+}
+
+// With "show the tab's root node" the tab shows its root above the branch, and the root's
+// copy and the copies under it still find their main-tree nodes and follow them.
+TEST_F(ExplorerTabsTest, ATabShowsItsRootNodeWhenTheOptionAsks)
+{
+    TIFDatabase* db = AddDatabase("db");
+    Restart();
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    options->ShowExplTabRootNode = true;
+    const auto restore = qScopeGuard([options] { options->ShowExplTabRootNode = false; });
+    TcxTreeListNode* folder = AddTablesFolder(db, {"A", "B"});
+    TTabItem* tab = Tabs()->NewTab(folder, QStringLiteral("tables"));
+    ASSERT_NE(tab, nullptr);
+    TcxTreeList* tree = tab->TreeList();
+    ASSERT_EQ(Captions(tree), QStringList({"Tables"}));
+    TcxTreeListNode* root = tree->Items(0);
+    EXPECT_EQ(Captions(tree, root), QStringList({"A", "B"}));
+    EXPECT_TRUE(root->Expanded());
+    EXPECT_EQ(Tabs()->GetMainTreeNode(root), folder);
+    EXPECT_EQ(Tabs()->GetMainTreeNode(root->Items(1)), folder->Items(1));
+    bool isRoot = false;
+    EXPECT_EQ(Tabs()->FindNodeInTab(folder->Items(1), tab, isRoot), root->Items(1));
+    AddExplorerNode(Explorer->MainTree(), folder, QStringLiteral("C"), nkTable, TExplorerObject::CreateForNode(db, nkTable, "C"));
+    Tabs()->RebuildNodeInViews(folder);
+    ASSERT_EQ(tree->Count(), 1);
+    EXPECT_EQ(Captions(tree, tree->Items(0)), QStringList({"A", "B", "C"}));
+    // Off again: the branch alone.
+    options->ShowExplTabRootNode = false;
+    Tabs()->ActivateTab(tab);
+    EXPECT_EQ(Captions(tree), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(Tabs()->GetMainTreeNode(tree->Items(2)), folder->Items(2));
+}
+
+// "Auto expand navigation pane" shows every group of a pane with more than two large.
+TEST_F(ExplorerTabsTest, TheNavigationPaneExpandsWhenTheOptionAsks)
+{
+    TIFDatabase* db = AddDatabase("db");
+    Restart();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(Tabs()->NewTab(DatabaseNode(db), QStringLiteral("T%1").arg(i)), nullptr);
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    const bool before = options->AutoExpandNavigationPane;
+    const auto restore = qScopeGuard([options, before] { options->AutoExpandNavigationPane = before; });
+    for (bool expand : {false, true}) {
+        SCOPED_TRACE(expand);
+        options->AutoExpandNavigationPane = expand;
+        Tabs()->NavBar()->SetMaxVisibleGroups(2);
+        Tabs()->SaveTabs();
+        Restart();
+        TNavBar* pane = Tabs()->NavBar();
+        EXPECT_EQ(pane->MaxVisibleGroups(), expand ? pane->GroupCount() : 2);
+    }
 }
 
 TEST_F(ExplorerTabsTest, DeletingAndUnregisteringRemoveTabs)

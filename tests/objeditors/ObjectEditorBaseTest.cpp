@@ -2,9 +2,9 @@
 
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
-#include "shell/controls/cxTreeListComboBox.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST(ObjectEditorTexts, DescriptionsFileNamesAndOwnerOrder)
 TEST_F(ObjectEditorBase, CloseQuestionsFollowTheConfirmationSetting)
 {
     ASSERT_TRUE(editor->OpenObject("G_ONE", database.get()));
-    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_ONE] - [Employee]"));
+    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_ONE]"));
     EXPECT_FALSE(editor->IsModified());
     EXPECT_EQ(editor->Loads, 1);
     EXPECT_TRUE(editor->CloseQuery());
@@ -181,14 +182,46 @@ TEST_F(ObjectEditorBase, CloseQuestionsFollowTheConfirmationSetting)
     fresh.AfterConstruction();
     fresh.SetSkipConnectCheck(true);
     fresh.NewObject("G_NEW", database.get());
-    EXPECT_EQ(fresh.windowTitle(), QString("New Generator - [Employee]"));
+    EXPECT_EQ(fresh.windowTitle(), QString("New Generator"));
     EXPECT_TRUE(fresh.CloseQuery());
     EXPECT_TRUE(asked.isEmpty());
     fresh.SetModifiedState(true);
     answers = {QMessageBox::No};
     EXPECT_TRUE(fresh.CloseQuery());
     // A new object has no name to show: the question names its window.
-    EXPECT_EQ(asked, QStringList({"New Generator - [Employee]: Save changes?"}));
+    EXPECT_EQ(asked, QStringList({"New Generator: Save changes?"}));
+}
+
+// The database's alias ends the caption of a separate window, and of an MDI child only
+// when "DBAliasInCaptionWhenMDI" asks for it.
+TEST_F(ObjectEditorBase, TheCaptionNamesTheDatabaseAsTheSettingsSay)
+{
+    TBaseWindows* windows = GetAppSettings()->GetWindows();
+    TIBToolOptions* tools = GetAppSettings()->GetToolOptions();
+    const bool mdi = windows->MDIStyle;
+    const bool alias = tools->DBAliasInCaptionWhenMDI;
+    const auto restore = qScopeGuard([&] {
+        windows->MDIStyle = mdi;
+        tools->DBAliasInCaptionWhenMDI = alias;
+    });
+    struct Case {
+        bool mdi;
+        bool aliasWhenMdi;
+        const char* caption;
+    } cases[] = {
+        {true, false, "Generator - [G_ONE]"},
+        {true, true, "Generator - [G_ONE] - [Employee]"},
+        {false, false, "Generator - [G_ONE] - [Employee]"},
+        {false, true, "Generator - [G_ONE] - [Employee]"},
+    };
+    ASSERT_TRUE(editor->OpenObject("G_ONE", database.get()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "MDI " << c.mdi << " alias " << c.aliasWhenMdi);
+        windows->MDIStyle = c.mdi;
+        tools->DBAliasInCaptionWhenMDI = c.aliasWhenMdi;
+        editor->UpdateCaption();
+        EXPECT_EQ(editor->windowTitle(), QString::fromLatin1(c.caption));
+    }
 }
 
 // Leaving a changed object: No on the Object tab asks to discard, and No there keeps the
@@ -259,7 +292,7 @@ TEST_F(ObjectEditorBase, TabsShowTheDescriptionAndDDLAndTheExplorerFollowsARenam
     editor->RenameObject("G_TWO");
     editor->AfterCompile("G_ONE", true);
     EXPECT_EQ(explorer, QStringList({"remove G_ONE", "add G_TWO", "notify G_TWO 38 G_ONE"}));
-    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Employee]"));
+    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO]"));
 }
 
 // The tab links: the Description and DDL tabs show their exports in the object group,

@@ -230,13 +230,13 @@ TEST_F(SmallEditorsLive, GeneratorsCompileAndReadBack)
     db->SetDefinitionOptions(db->DefinitionOptions() | odoSetGenerators);
     auto* zero = New<TfmViewGenerator>("G_ZERO");
     EXPECT_EQ(zero->edName->text(), QString("G_ZERO"));
-    EXPECT_EQ(zero->windowTitle(), QString("New Generator - [Small]"));
+    EXPECT_EQ(zero->windowTitle(), QString("New Generator"));
     ASSERT_TRUE(zero->Compile()) << asked.join('|').toStdString();
     EXPECT_EQ(run, QStringList({"CREATE GENERATOR G_ZERO;"}));
     EXPECT_EQ(explorer, QStringList({"add 38 G_ZERO"}));
     EXPECT_TRUE(zero->IsExistingObject());
     EXPECT_EQ(zero->GetObjectName(), QString("G_ZERO"));
-    EXPECT_EQ(zero->windowTitle(), QString("Generator - [G_ZERO] - [Small]"));
+    EXPECT_EQ(zero->windowTitle(), QString("Generator - [G_ZERO]"));
 
     run.clear();
     auto* hundred = New<TfmViewGenerator>("G_HUNDRED");
@@ -327,7 +327,7 @@ TEST_F(SmallEditorsLive, ExceptionsMessagesDescriptionsAndRenames)
     EXPECT_EQ(One("select count(*) from rdb$exceptions where rdb$exception_name = 'E_ONE'"), QString("0"));
     EXPECT_EQ(explorer, QStringList({"remove 48 E_ONE", "add 48 E_RENAMED"}));
     EXPECT_EQ(one->GetObjectName(), QString("E_RENAMED"));
-    EXPECT_EQ(one->windowTitle(), QString("Exception - [E_RENAMED] - [Small]"));
+    EXPECT_EQ(one->windowTitle(), QString("Exception - [E_RENAMED]"));
 }
 
 // A new BLOB filter reaches RDB$FILTERS and reopens read-only on Firebird 3; an empty entry
@@ -514,7 +514,7 @@ TEST_F(SmallEditorsLive, TheSelectorListsTheKindAndSwitchesTheWindow)
     editor->tlcObject->SetItemNode(editor->tlcObject->Tree()->Items(1));
     EXPECT_EQ(editor->GetObjectName(), QString("G_TWO"));
     EXPECT_EQ(editor->edGenValue->text(), QString("42"));
-    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Small]"));
+    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO]"));
     EXPECT_EQ(synced, QStringList({"38 G_ONE", "38 G_TWO"}));
 
     // A changed window asks; Cancel keeps the object, its input and the selection.

@@ -866,3 +866,23 @@ TEST_F(DebugWindowLive, EvaluateModifiesTheVariableUnderTheCaretAndTheEditorMenu
     EXPECT_EQ(names, QStringList({"aRun", "aTraceInto", "aStepOver", "aUntilReturn", "aRunToCursor", "-",
                                   "aTraceEmbedded"}));
 }
+
+// Trace Embedded Calls starts as the user left it: the setting is read at creation and the
+// choice written back when the window goes.
+TEST_F(DebugWindowLive, TraceEmbeddedCallsStartsAsTheSettingSays)
+{
+    TIBStoredProcOptions* options = GetAppSettings()->GetToolOptions()->GetObjEditors()->GetStoredProc();
+    for (bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        options->TraceEmbeddedCalls = stored;
+        TfmBaseDebug* w = Open(QStringLiteral("DBG_SUM"), {{"N", 5}, {"LIMIT", 1000}});
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->aTraceEmbedded->isChecked(), stored);
+        w->aTraceEmbedded->trigger();
+        w->OnConfirm = [](const QString&) { return true; };
+        w->SetClosingFlag(true);
+        delete w;
+        EXPECT_EQ(options->TraceEmbeddedCalls, !stored);
+    }
+    options->TraceEmbeddedCalls = false;
+}
