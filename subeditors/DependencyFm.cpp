@@ -643,7 +643,7 @@ void TDependencyFrame::FillCategories(TIFDatabase* database, bool subObjects)
         if (type == ifobGenerator && database && !database->SupportsDialects())
             continue;
         const int32_t nodeKind = EntryNodeKind(type);
-        if (nodeKind < 0)
+        if (nodeKind == nkNone)
             continue;
         const int32_t folder = FolderKind(nodeKind);
         for (QTreeWidget* tree : {tlOnObj, tlObjOn}) {

@@ -164,6 +164,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QScopeGuard>
+#include <QTreeWidgetItemIterator>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -2224,35 +2225,46 @@ TEST_F(Walk, S19i_ViewAndProceduresFromATable)
     }, 10000, QStringLiteral("the four COUNTRY procedures on the server")));
 }
 
-// A table's Dependencies tab: a double-click on a column of a dependent table opens that
-// table's editor with the column selected on its Fields tab, and Enter on a category row
-// collapses it.
-TEST_F(Walk, S19i2_AColumnOpenedFromTheDependenciesTabShowsSelected)
+// A table's Dependencies tab: a double-click on the foreign key of a dependent table opens
+// that table's editor with the key selected on its Constraints tab, and Enter on a category
+// row collapses it.
+TEST_F(Walk, S19i2_AKeyOpenedFromTheDependenciesTabShowsSelected)
 {
     TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("COUNTRY"));
     ASSERT_NE(editor, nullptr);
+    // The editor goes whatever fails: later steps look for the first table editor.
+    const auto close = qScopeGuard([&] { CloseWindow(editor); });
     const int tab = editor->Pages->indexOf(editor->tsDependencies);
     ASSERT_TRUE(editor->Pages->isTabVisible(tab));
     QTabBar* bar = editor->Pages->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-    QTreeWidgetItem* column = nullptr;
-    const auto findColumn = [&] {
+    // CUSTOMER's foreign key to COUNTRY.
+    QTreeWidgetItem* key = nullptr;
+    const auto findKey = [&] {
         TDependencyFrame* frame = editor->DependencyFrame();
         if (!frame || frame->IsLoading())
             return false;
-        // CUSTOMER's column that references COUNTRY.
         for (QTreeWidgetItem* item :
              frame->tlOnObj->findItems(QStringLiteral("CUSTOMER"), Qt::MatchRecursive | Qt::MatchExactly))
-            for (int i = 0; i < item->childCount(); ++i)
-                if (item->child(i)->text(0) == QLatin1String("COUNTRY"))
-                    column = item->child(i);
-        return column != nullptr;
+            if (item->childCount() > 0)
+                key = item->child(0);
+        return key != nullptr;
     };
-    ASSERT_TRUE(WaitFor(findColumn, 20000, QStringLiteral("CUSTOMER.COUNTRY among COUNTRY's dependents")));
+    const auto dump = [&] {
+        QStringList lines;
+        TDependencyFrame* frame = editor->DependencyFrame();
+        if (!frame)
+            return std::string("no frame");
+        for (QTreeWidgetItemIterator it(frame->tlOnObj); *it; ++it)
+            lines << QString((*it)->parent() ? ((*it)->parent()->parent() ? "    " : "  ") : "") + (*it)->text(0);
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    ASSERT_TRUE(WaitFor(findKey, 20000, QStringLiteral("CUSTOMER's foreign key among COUNTRY's dependents"))) << dump();
+    const QString keyName = key->text(0);
     TDependencyFrame* frame = editor->DependencyFrame();
     Road().ShotWindow(editor->window(), QStringLiteral("table-dependencies"));
-    frame->tlOnObj->scrollToItem(column);
-    const QPoint at = frame->tlOnObj->visualItemRect(column).center();
+    frame->tlOnObj->scrollToItem(key);
+    const QPoint at = frame->tlOnObj->visualItemRect(key).center();
     QTest::mouseClick(frame->tlOnObj->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(frame->tlOnObj->viewport(), Qt::LeftButton, {}, at);
     TfmTableView* customer = nullptr;
@@ -2260,16 +2272,16 @@ TEST_F(Walk, S19i2_AColumnOpenedFromTheDependenciesTabShowsSelected)
         for (QWidget* w : QApplication::allWidgets())
             if (auto* e = qobject_cast<TfmTableView*>(w); e && e->isVisible() && e->GetObjectName() == "CUSTOMER")
                 customer = e;
-        return customer && customer->FieldsFrame() &&
-               customer->FieldsFrame()->GetFocusedName() == QLatin1String("COUNTRY");
-    }, 10000, QStringLiteral("CUSTOMER's editor with its column COUNTRY selected")));
+        return customer && customer->ConstraintsFrame() &&
+               customer->pcSubitems->currentWidget() == customer->tsConstraints &&
+               customer->ConstraintsFrame()->GetFocusedName() == keyName;
+    }, 10000, QStringLiteral("CUSTOMER's editor with %1 selected").arg(keyName)));
     EXPECT_EQ(customer->Pages->currentWidget(), customer->tsObject);
-    EXPECT_EQ(customer->pcSubitems->currentWidget(), customer->tsFields);
     Road().ShotWindow(customer->window(), QStringLiteral("opened-from-dependencies"));
     CloseWindow(customer);
 
     // Enter on a category row folds it.
-    QTreeWidgetItem* category = column->parent() ? column->parent()->parent() : nullptr;
+    QTreeWidgetItem* category = key->parent() ? key->parent()->parent() : nullptr;
     ASSERT_NE(category, nullptr);
     ASSERT_TRUE(category->isExpanded());
     Activate(editor->window());
@@ -2277,7 +2289,6 @@ TEST_F(Walk, S19i2_AColumnOpenedFromTheDependenciesTabShowsSelected)
     frame->tlOnObj->setCurrentItem(category);
     QTest::keyClick(frame->tlOnObj, Qt::Key_Return);
     EXPECT_FALSE(category->isExpanded());
-    CloseWindow(editor);
 }
 
 // The main window's New Object: the chooser lists the database's kinds, Generator opens
