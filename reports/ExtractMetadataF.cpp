@@ -47,6 +47,18 @@ namespace harlock {
 
 namespace {
 
+// The class factory's picker (the program's own service objects left out), the base one
+// without a factory.
+TBaseSelectObjectsFrame* NewObjectPicker(QWidget* parent)
+{
+    IClassFactory* factory = GetClassFactory();
+    QObject* made = factory ? factory->CreateSelectObjectsFrame(parent) : nullptr;
+    if (auto* frame = qobject_cast<TBaseSelectObjectsFrame*>(made))
+        return frame;
+    delete made;
+    return new TBaseSelectObjectsFrame(parent);
+}
+
 QString Loc(const char* key, const char* text)
 {
     return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
@@ -231,7 +243,7 @@ void TfmExtractMetadata::BuildPages()
     laObjects->setBuddy(cbObjects);
     kindRow->addWidget(laObjects);
     kindRow->addWidget(cbObjects, 1);
-    frmMetaObjects = new TBaseSelectObjectsFrame(paStructure);
+    frmMetaObjects = NewObjectPicker(paStructure);
     frmMetaObjects->setObjectName(QStringLiteral("frmMetaObjects"));
     structure->addLayout(kindRow);
     structure->addWidget(frmMetaObjects, 1);
@@ -267,7 +279,7 @@ void TfmExtractMetadata::BuildPages()
     rbSelData->setChecked(true);
     for (QRadioButton* button : {rbSelData, rbAllData, rbDataSame})
         data->addWidget(button);
-    frmDataObjects = new TBaseSelectObjectsFrame(tsDataObjects);
+    frmDataObjects = NewObjectPicker(tsDataObjects);
     frmDataObjects->setObjectName(QStringLiteral("frmDataObjects"));
     data->addWidget(frmDataObjects, 1);
     InsertPage(tsDataObjects, QStringLiteral("Select database objects to extract their data"));

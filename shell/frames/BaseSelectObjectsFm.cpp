@@ -9,7 +9,6 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
-#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/EnvOptions.h"
@@ -275,14 +274,5 @@ void TBaseSelectObjectsFrame::UserRemoved(const QString& name)
     if (OnItemRemoved)
         OnItemRemoved(nullptr, name);
 }
-
-void InstallSelectObjectsFrameCreator()
-{
-    RegisterFormCreator(creators::kCreateSelectObjectsFrame, [](QObject* owner) -> QObject* {
-        return CreateForm<TBaseSelectObjectsFrame>(qobject_cast<QWidget*>(owner));
-    });
-}
-
-void RemoveSelectObjectsFrameCreator() { UnregisterFormCreator(creators::kCreateSelectObjectsFrame); }
 
 } // namespace harlock

@@ -89,8 +89,4 @@ private:
     bool FFilling = false;
 };
 
-// The class factory's selection frame ("CreateSelectObjectsFrame").
-void InstallSelectObjectsFrameCreator();
-void RemoveSelectObjectsFrameCreator();
-
 } // namespace harlock

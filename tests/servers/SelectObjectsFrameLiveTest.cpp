@@ -4,6 +4,7 @@
 
 #include "metamodel/servers/NodeKinds.h"
 #include "shell/controls/dnDualList.h"
+#include "servers/IBSelectObjectFm.h"
 #include "shell/frames/BaseSelectObjectsFm.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -117,4 +118,52 @@ TEST_F(LiveSelectObjects, AnEmptyKindGivesAnEmptyListAndADatabaseChangeClearsThe
     frame->SetDatabase(nullptr);
     EXPECT_TRUE(frame->Selection().empty());
     EXPECT_TRUE(Available().isEmpty());
+}
+
+namespace {
+
+// The program's own service tables with their generators and triggers beside a user's.
+const char* const kServiceSchema[] = {
+    "CREATE TABLE T (ID INTEGER)",
+    "CREATE GENERATOR G",
+    "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN NEW.ID = GEN_ID(G, 1); END",
+    "CREATE TABLE TOLV_FAVORITES_STORAGE (ID INTEGER, BODY BLOB SUB_TYPE TEXT)",
+    "CREATE GENERATOR TOLV_FAVORITES_STORAGE_ID_GEN",
+    "CREATE TRIGGER TOLV_FAVORITES_STORAGE_ID_TR FOR TOLV_FAVORITES_STORAGE BEFORE INSERT AS "
+    "BEGIN NEW.ID = GEN_ID(TOLV_FAVORITES_STORAGE_ID_GEN, 1); END",
+    "CREATE TABLE WYB$REPORTS (ID INTEGER, REPNAME VARCHAR(80))",
+    "CREATE GENERATOR WYB$REPORTS_ID_GEN",
+    "CREATE TRIGGER AI_WYB$REPORTS_ID FOR WYB$REPORTS BEFORE INSERT AS "
+    "BEGIN NEW.ID = GEN_ID(WYB$REPORTS_ID_GEN, 1); END",
+};
+
+struct LiveServiceObjectsPicker : LiveServersTest {
+    LiveServiceObjectsPicker() : LiveServersTest("servers_servicepicker", kServiceSchema, "servicepicker") {}
+};
+
+} // namespace
+
+// The InterBase/Firebird picker never offers the program's own tables and generators; the
+// base picker lists every object.
+TEST_F(LiveServiceObjectsPicker, TheProgramsOwnObjectsAreNeverOffered)
+{
+    std::unique_ptr<TBaseSelectObjectsFrame> base(CreateForm<TBaseSelectObjectsFrame>(nullptr));
+    std::unique_ptr<TBaseSelectObjectsFrame> picker(CreateForm<TIBSelectObjectsFrame>(nullptr));
+    struct Case {
+        int32_t kind;
+        QStringList offered;
+        int baseCount;
+    } cases[] = {
+        {nkTable, {"T"}, 3},
+        {nkGenerator, {"G"}, 3},
+    };
+    for (TBaseSelectObjectsFrame* frame : {base.get(), picker.get()})
+        frame->SetDatabase(&Db());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        picker->SetObjectKind(c.kind);
+        EXPECT_EQ(Texts(picker->dlObjects->AvailableList()), c.offered);
+        base->SetObjectKind(c.kind);
+        EXPECT_EQ(base->dlObjects->AvailableList()->Count(), c.baseCount);
+    }
 }
