@@ -281,7 +281,10 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
     }
     case etDIF: {
         const QString start = index == 0 ? kDifBot : QString();
-        if (column.ColType == ectString)
+        // Dates and times have no DIF number form: readers reject them as values.
+        if (column.ColType == ectString || column.ColType == ectDate ||
+            column.ColType == ectTime || column.ColType == ectDateTime ||
+            column.ColType == ectUnknown)
             return start + QStringLiteral("1,0\r\n") + dq(value) + kCRLF;
         return start + QStringLiteral("0,") + value + QStringLiteral("\r\nV\r\n");
     }
