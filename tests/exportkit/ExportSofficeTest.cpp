@@ -3,6 +3,9 @@
 #include "ExportFixtures.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/db/FibCursor.h"
+#include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/SofficeConvert.h"
 
 #include <QDir>
@@ -93,33 +96,43 @@ void CompareCells(const std::vector<QStringList>& cells, TDataSet& ds, const TEx
     }
 }
 
-} // namespace
+// The same rows in a live table.
+const char* const kProofTable =
+    "create table PROOF (ID integer, NAME varchar(30), AMOUNT double precision, "
+    "PRICE numeric(15,2), BIG bigint, FLAG boolean, WIDE varchar(20), NOTE blob sub_type 1)";
+const char* const kProofRows[] = {
+    "insert into PROOF values (1, 'Plain', 1234.5, 1234.50, 1234567890123, true, "
+    "'Grüße žluť', 'one')",
+    "insert into PROOF values (2, 'Say \"hi\"; then, more', -0.25, -0.01, -5, false, 'ünïcödé', "
+    "'line1' || ascii_char(13) || ascii_char(10) || 'line2')",
+    "insert into PROOF values (3, null, null, null, null, null, null, null)",
+};
 
-TEST(ExportSoffice, LibreOfficeReadsTheSourceValues)
+struct TFormat {
+    const char* Suffix;
+    THalvane4ASCII::THalvaneASCIIType Type;
+    TExpected Expected;
+};
+
+const TFormat kFormats[] = {
+    {"csv.csv", THalvane4ASCII::etCSV, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}}},
+    {"txt.txt", THalvane4ASCII::etTXT, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, false, true}},
+    {"dif.dif", THalvane4ASCII::etDIF, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "NOTE"}}},
+    {"slk.slk", THalvane4ASCII::etSYLK, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG"}, true}},
+};
+
+struct TProofJob {
+    TDataSet* Source;
+    const TFormat* Format;
+};
+
+// Exports the source in every format into folder, one job per file.
+void AddJobs(TDataSet* ds, const QString& stem, const QString& folder, std::vector<TSofficeJob>& jobs,
+             std::vector<TProofJob>& proofs)
 {
-    if (!TSofficeConvert::Available())
-        GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
-    UseFixedFormatDefaults();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto ds = MakeProofData();
-    struct TFormat {
-        const char* File;
-        THalvane4ASCII::THalvaneASCIIType Type;
-        TExpected Expected;
-    };
-    const TFormat formats[] = {
-        {"csvproof.csv", THalvane4ASCII::etCSV,
-         {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}}},
-        {"txtproof.txt", THalvane4ASCII::etTXT,
-         {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, false, true}},
-        {"difproof.dif", THalvane4ASCII::etDIF, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "NOTE"}}},
-        {"slkproof.slk", THalvane4ASCII::etSYLK, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG"}, true}},
-    };
-    std::vector<TSofficeJob> jobs;
-    for (const TFormat& f : formats) {
+    for (const TFormat& f : kFormats) {
         THalvane4ASCII c;
-        c.SetDataSet(ds.get());
+        c.SetDataSet(ds);
         c.SetExportType(f.Type);
         c.SetExportedFields(f.Expected.Columns);
         c.SetCSVComma(QLatin1Char(','));
@@ -127,14 +140,14 @@ TEST(ExportSoffice, LibreOfficeReadsTheSourceValues)
         c.Formats()->SetFloatFormat(QStringLiteral("0.00"));
         c.Formats()->SetBooleanTrue(QStringLiteral("TRUE"));
         c.Formats()->SetBooleanFalse(QStringLiteral("FALSE"));
-        c.SetFileName(dir.filePath(QString::fromLatin1(f.File)));
+        c.SetFileName(QDir(folder).filePath(stem + QLatin1String(f.Suffix)));
         c.Execute();
         TSofficeJob job{c.LastFileName(), QString(), QString()};
         if (f.Type == THalvane4ASCII::etCSV)
             job.InFilter = QStringLiteral("Text - txt - csv (StarCalc):44,34,76,1");
         if (f.Type == THalvane4ASCII::etTXT) {
-            // Fixed columns at the positions the export wrote, every one read as text
-            // but the numbers.
+            // Fixed columns at the positions the export wrote; numbers read as numbers,
+            // the rest as text.
             QStringList spec;
             int at = 0;
             for (int i = 0; i < c.Columns().Count(); ++i) {
@@ -149,14 +162,58 @@ TEST(ExportSoffice, LibreOfficeReadsTheSourceValues)
         if (f.Type == THalvane4ASCII::etSYLK)
             job.InFilter = QStringLiteral("SYLK");
         jobs.push_back(job);
+        proofs.push_back({ds, &f});
     }
+}
+
+} // namespace
+
+TEST(ExportSoffice, LibreOfficeReadsTheSourceValues)
+{
+    if (!TSofficeConvert::Available())
+        GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<TSofficeJob> jobs;
+    std::vector<TProofJob> proofs;
+    auto memory = MakeProofData();
+    AddJobs(memory.get(), QStringLiteral("memory_"), dir.path(), jobs, proofs);
+
+    // The live table, read through the forward cursor and through the dataset.
+    std::unique_ptr<test::FibTestDb> db;
+    std::unique_ptr<TFibCursor> cursor;
+    std::unique_ptr<TpFIBDataSet> dataSet;
+    if (test::FbTestEnv::get().available()) {
+        db = std::make_unique<test::FibTestDb>(QStringLiteral("exportproof"));
+        db->exec(QString::fromUtf8(kProofTable));
+        for (const char* row : kProofRows)
+            db->exec(QString::fromUtf8(row));
+        db->tr->StartTransaction();
+        const QString select = QStringLiteral("select * from PROOF order by ID");
+        cursor = std::make_unique<TFibCursor>();
+        cursor->SetDatabase(db->db.get());
+        cursor->SetTransaction(db->tr.get());
+        cursor->SetSQL({select});
+        cursor->Open();
+        AddJobs(cursor.get(), QStringLiteral("cursor_"), dir.path(), jobs, proofs);
+        dataSet = std::make_unique<TpFIBDataSet>();
+        dataSet->SetDatabase(db->db.get());
+        dataSet->SetTransaction(db->tr.get());
+        dataSet->SetSelectSQLText(select);
+        dataSet->Open();
+        AddJobs(dataSet.get(), QStringLiteral("dataset_"), dir.path(), jobs, proofs);
+    }
+
     QString error;
     ASSERT_TRUE(TSofficeConvert::Convert(jobs, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
                                          dir.filePath(QStringLiteral("out")), error))
         << qPrintable(error);
     for (size_t i = 0; i < jobs.size(); ++i) {
-        SCOPED_TRACE(formats[i].File);
+        SCOPED_TRACE(jobs[i].Input.toStdString());
         ASSERT_FALSE(jobs[i].Output.isEmpty());
-        CompareCells(ReadCsvCells(jobs[i].Output), *ds, formats[i].Expected);
+        CompareCells(ReadCsvCells(jobs[i].Output), *proofs[i].Source, proofs[i].Format->Expected);
     }
+    if (!db)
+        GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: memory dataset only";
 }
