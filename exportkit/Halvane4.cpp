@@ -13,6 +13,7 @@ namespace harlock {
 namespace {
 
 const QString kGeneral = QStringLiteral("GENERAL");
+constexpr int kYieldRowMask = 63;
 const QString kFields = QStringLiteral("FIELDS");
 
 // The ANSI code pages that have an OEM page of their own.
@@ -282,7 +283,9 @@ void THalvane4::RunExport()
                 if (FCurrentRecordOnly)
                     break;
                 NextRow();
-                QThread::yieldCurrentThread();
+                // Lets other threads run now and then.
+                if ((FRecordCounter & kYieldRowMask) == 0)
+                    QThread::yieldCurrentThread();
             }
             finished = true;
         }();

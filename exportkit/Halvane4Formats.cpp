@@ -95,7 +95,8 @@ QString numberFormatFor(const QString& format, const THalvaneFormats& formats)
 
 QString dropNul(QString text)
 {
-    text.remove(QChar(0));
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0));
     return text;
 }
 
@@ -175,6 +176,7 @@ THalvaneFormats::THalvaneFormats(QObject* owner) : QObject(owner)
 
 void THalvaneFormats::SetThousandSeparator(QChar value)
 {
+    Changed();
     FFloatFormat = replaceNumberSeparator(FFloatFormat, FThousandSeparator, value);
     FCurrencyFormat = replaceNumberSeparator(FCurrencyFormat, FThousandSeparator, value);
     FIntegerFormat = replaceNumberSeparator(FIntegerFormat, FThousandSeparator, value);
@@ -183,6 +185,7 @@ void THalvaneFormats::SetThousandSeparator(QChar value)
 
 void THalvaneFormats::SetDateSeparator(QChar value)
 {
+    Changed();
     FDateFormat = replaceSeparator(FDateFormat, FDateSeparator, value);
     FDateTimeFormat = replaceSeparator(FDateTimeFormat, FDateSeparator, value);
     FDateSeparator = value;
@@ -190,6 +193,7 @@ void THalvaneFormats::SetDateSeparator(QChar value)
 
 void THalvaneFormats::SetTimeSeparator(QChar value)
 {
+    Changed();
     FTimeFormat = replaceSeparator(FTimeFormat, FTimeSeparator, value);
     FDateTimeFormat = replaceSeparator(FDateTimeFormat, FTimeSeparator, value);
     FTimeSeparator = value;
@@ -197,21 +201,25 @@ void THalvaneFormats::SetTimeSeparator(QChar value)
 
 void THalvaneFormats::SetIntegerFormat(const QString& value)
 {
+    Changed();
     FIntegerFormat = value.isEmpty() ? DefaultIntegerFormat : value;
 }
 
 void THalvaneFormats::SetDateFormat(const QString& value)
 {
+    Changed();
     FDateFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().ShortDateFormat : value;
 }
 
 void THalvaneFormats::SetTimeFormat(const QString& value)
 {
+    Changed();
     FTimeFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().ShortTimeFormat : value;
 }
 
 void THalvaneFormats::SetDateTimeFormat(const QString& value)
 {
+    Changed();
     const THalvaneFormatDefaults& d = THalvaneFormatDefaults::Current();
     FDateTimeFormat =
         value.isEmpty() ? d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat : value;
@@ -219,21 +227,25 @@ void THalvaneFormats::SetDateTimeFormat(const QString& value)
 
 void THalvaneFormats::SetCurrencyFormat(const QString& value)
 {
+    Changed();
     FCurrencyFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().CurrencyFormat : value;
 }
 
 void THalvaneFormats::SetBooleanTrue(const QString& value)
 {
+    Changed();
     FBooleanTrue = value.isEmpty() ? QStringLiteral("true") : value;
 }
 
 void THalvaneFormats::SetBooleanFalse(const QString& value)
 {
+    Changed();
     FBooleanFalse = value.isEmpty() ? QStringLiteral("false") : value;
 }
 
 void THalvaneFormats::Assign(const THalvaneFormats& source)
 {
+    Changed();
     SetIntegerFormat(source.IntegerFormat());
     SetFloatFormat(source.FloatFormat());
     SetDateFormat(source.DateFormat());
@@ -249,26 +261,37 @@ void THalvaneFormats::Assign(const THalvaneFormats& source)
     FDateSeparator = source.DateSeparator();
     FTimeSeparator = source.TimeSeparator();
     SetKeepOriginalFormat(source.KeepOriginalFormat());
+    Changed();
 }
 
-TFieldFormatSettings THalvaneFormats::FieldFormatSettings() const
+const TFieldFormatSettings& THalvaneFormats::FieldFormatSettings() const
 {
-    TFieldFormatSettings s;
-    s.DecimalSeparator = FDecimalSeparator;
-    s.ThousandSeparator = FThousandSeparator;
-    s.ShortDateFormat = FDateFormat;
-    s.LongTimeFormat = FTimeFormat;
-    s.TrueText = FBooleanTrue;
-    s.FalseText = FBooleanFalse;
-    return s;
+    if (!FSettingsValid) {
+        FSettings.DecimalSeparator = FDecimalSeparator;
+        FSettings.ThousandSeparator = FThousandSeparator;
+        FSettings.ShortDateFormat = FDateFormat;
+        FSettings.LongTimeFormat = FTimeFormat;
+        FSettings.TrueText = FBooleanTrue;
+        FSettings.FalseText = FBooleanFalse;
+        FSettingsValid = true;
+    }
+    return FSettings;
+}
+
+const QString& THalvaneFormats::ResolvedDatePattern(const QString& pattern) const
+{
+    auto it = FResolvedPatterns.constFind(pattern);
+    if (it == FResolvedPatterns.constEnd())
+        it = FResolvedPatterns.insert(pattern,
+                                      resolveDatePattern(pattern, FDateSeparator, FTimeSeparator));
+    return it.value();
 }
 
 QString HvFormatDateTime(const QString& format, const TSQLTimeStamp& value,
                          const THalvaneFormats& formats)
 {
-    const QString pattern =
-        resolveDatePattern(format, formats.DateSeparator(), formats.TimeSeparator());
-    return dropNul(FormatDateTime(pattern, value, formats.FieldFormatSettings()));
+    return dropNul(
+        FormatDateTime(formats.ResolvedDatePattern(format), value, formats.FieldFormatSettings()));
 }
 
 QString HvFormatFloat(const QString& format, double value, const THalvaneFormats& formats)

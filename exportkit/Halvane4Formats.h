@@ -3,6 +3,7 @@
 #include "platform/db/DBTypes.h"
 
 #include <QChar>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -54,7 +55,11 @@ public:
     explicit THalvaneFormats(QObject* owner = nullptr);
 
     QChar DecimalSeparator() const { return FDecimalSeparator; }
-    void SetDecimalSeparator(QChar value) { FDecimalSeparator = value; }
+    void SetDecimalSeparator(QChar value)
+    {
+        FDecimalSeparator = value;
+        Changed();
+    }
     QChar ThousandSeparator() const { return FThousandSeparator; }
     void SetThousandSeparator(QChar value);
     QChar DateSeparator() const { return FDateSeparator; }
@@ -64,7 +69,11 @@ public:
     QString IntegerFormat() const { return FIntegerFormat; }
     void SetIntegerFormat(const QString& value);
     QString FloatFormat() const { return FFloatFormat; }
-    void SetFloatFormat(const QString& value) { FFloatFormat = value; }
+    void SetFloatFormat(const QString& value)
+    {
+        FFloatFormat = value;
+        Changed();
+    }
     QString DateFormat() const { return FDateFormat; }
     void SetDateFormat(const QString& value);
     QString TimeFormat() const { return FTimeFormat; }
@@ -78,14 +87,20 @@ public:
     QString BooleanFalse() const { return FBooleanFalse; }
     void SetBooleanFalse(const QString& value);
     QString NULLString() const { return FNULLString; }
-    void SetNULLString(const QString& value) { FNULLString = value.trimmed(); }
+    void SetNULLString(const QString& value)
+    {
+        FNULLString = value.trimmed();
+        Changed();
+    }
     bool KeepOriginalFormat() const { return FKeepOriginalFormat; }
     void SetKeepOriginalFormat(bool value) { FKeepOriginalFormat = value; }
 
     void Assign(const THalvaneFormats& source);
 
     // The settings the cells are formatted with: this object's separators.
-    TFieldFormatSettings FieldFormatSettings() const;
+    const TFieldFormatSettings& FieldFormatSettings() const;
+    // A date-time pattern with "/" and ":" turned into this object's separators.
+    const QString& ResolvedDatePattern(const QString& pattern) const;
     // Kept for the run's steps: the separators live in this object only, so
     // these change no process state.
     void SaveSeparators() {}
@@ -107,6 +122,15 @@ private:
     QString FBooleanFalse;
     QString FNULLString;
     bool FKeepOriginalFormat = false;
+    // Built on first use after a change; an object is used by one thread at a time.
+    mutable TFieldFormatSettings FSettings;
+    mutable bool FSettingsValid = false;
+    mutable QHash<QString, QString> FResolvedPatterns;
+    void Changed()
+    {
+        FSettingsValid = false;
+        FResolvedPatterns.clear();
+    }
 };
 
 // Date-time formatting with the formats' separators: "/" in the pattern stands for
