@@ -142,7 +142,7 @@ THalvaneFormatDefaults THalvaneFormatDefaults::FromLocale(const QLocale& locale)
     return d;
 }
 
-const THalvaneFormatDefaults& THalvaneFormatDefaults::Current()
+THalvaneFormatDefaults THalvaneFormatDefaults::Current()
 {
     std::lock_guard<std::mutex> guard(defaultsLock());
     return defaultsStore();

@@ -24,7 +24,8 @@ struct THalvaneFormatDefaults {
     QString CurrencyFormat = QStringLiteral("$#,###,##0.00");
 
     static THalvaneFormatDefaults FromLocale(const QLocale& locale);
-    static const THalvaneFormatDefaults& Current();
+    // A copy: another thread may set them meanwhile.
+    static THalvaneFormatDefaults Current();
     // Replaces the defaults for the rest of the process (tests).
     static void SetCurrent(const THalvaneFormatDefaults& defaults);
 };
