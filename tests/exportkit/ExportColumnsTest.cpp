@@ -196,3 +196,29 @@ TEST_F(ExportColumns, ListViewTextsKeepUnconvertibleValues)
     ASSERT_EQ(probe.Cells.size(), 1u);
     EXPECT_EQ(probe.Cells[0], (QStringList{"1,234", "abc"}));
 }
+
+TEST_F(ExportColumns, DBGridColumnsOverTheDataSetRows)
+{
+    auto ds = MakeNumbered(3);
+    TTestViewSource grid;
+    grid.Bound = ds.get();
+    grid.Captions = {QStringLiteral("Name shown"), QStringLiteral("Number")};
+    grid.FieldNames = {QStringLiteral("NAME"), QStringLiteral("ID")};
+    grid.PixelWidths = {120, 45};
+    TColumnProbe probe;
+    probe.SetExportType(THalvane4ASCII::etCSV);
+    probe.SetExportSource(esDBGrid);
+    probe.SetDBGrid(&grid);
+    ExportBytes(probe);
+    EXPECT_EQ(probe.Names, (QStringList{"NAME", "ID"}));
+    EXPECT_EQ(probe.Columns().Items(0).Caption, QStringLiteral("Name shown"));
+    EXPECT_EQ(probe.Columns().Items(0).Width, 12);
+    EXPECT_EQ(probe.Columns().Items(1).Width, 4);
+    EXPECT_EQ(probe.Columns().Items(0).Length, 20);
+    ASSERT_EQ(probe.Cells.size(), 3u);
+    EXPECT_EQ(probe.Cells[2], (QStringList{"row3", "3"}));
+    // Listed fields pick grid columns by field name.
+    probe.SetExportedFields({QStringLiteral("ID")});
+    ExportBytes(probe);
+    EXPECT_EQ(probe.Names, QStringList{"ID"});
+}

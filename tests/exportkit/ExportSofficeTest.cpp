@@ -140,6 +140,9 @@ void AddJobs(TDataSet* ds, const QString& stem, const QString& folder, std::vect
         c.Formats()->SetFloatFormat(QStringLiteral("0.00"));
         c.Formats()->SetBooleanTrue(QStringLiteral("TRUE"));
         c.Formats()->SetBooleanFalse(QStringLiteral("FALSE"));
+        // Fixed width measures the columns over the rows first: a forward cursor
+        // starts again for the run.
+        c.SetAutoCalcColWidth(f.Type == THalvane4ASCII::etTXT);
         c.SetFileName(QDir(folder).filePath(stem + QLatin1String(f.Suffix)));
         c.Execute();
         TSofficeJob job{c.LastFileName(), QString(), QString()};
