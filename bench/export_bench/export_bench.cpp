@@ -51,11 +51,13 @@ double peakRssMB()
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-// The child: one export, then "seconds rows rss" on stdout.
+// The child: one export (or, for "cursor", the forward cursor's rows alone), then
+// "seconds rows rss" on stdout.
 int runChild(const QString& dbName, int64_t rows, const QString& format, const QString& file)
 {
     THalvane4ASCII::THalvaneASCIIType type{};
-    if (!formatType(format, type))
+    const bool cursorOnly = format == QLatin1String("cursor");
+    if (!cursorOnly && !formatType(format, type))
         return 2;
     TpFIBDatabase db;
     openOrCreate(db, dbName);
@@ -77,7 +79,12 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
     QElapsedTimer timer;
     timer.start();
     cursor.Open();
-    component.Execute();
+    if (cursorOnly) {
+        for (; !cursor.Eof(); cursor.Next())
+            ++exported;
+    } else {
+        component.Execute();
+    }
     const double secs = double(timer.nsecsElapsed()) / 1e9;
     cursor.Close();
     tr.Commit();
@@ -163,6 +170,10 @@ int main(int argc, char** argv)
         const double bareRate = double(fetched) / bare;
         std::printf("rows: %lld\n", static_cast<long long>(fetched));
         std::printf("isc_dsql_fetch rows/s: %.0f\n", bareRate);
+        TChildResult alone;
+        if (runExport(dbName, rows, QStringLiteral("cursor"), folder.path(), alone))
+            std::printf("TFibCursor rows/s: %.0f (ratio %.3f)\n", double(alone.Rows) / alone.Seconds,
+                        double(alone.Rows) / alone.Seconds / bareRate);
         for (const QString& format : formats) {
             TChildResult full, tenth;
             if (!runExport(dbName, rows, format, folder.path(), full) ||
