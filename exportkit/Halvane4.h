@@ -189,6 +189,7 @@ public:
     bool Aborted() const { return FAborted.load(); }
     int RecordCounter() const { return FRecordCounter; }
     THalvaneColumns& Columns() { return *FColumns; }
+    const THalvaneColumns& Columns() const { return *FColumns; }
     THalvaneRow& ExportRow() { return *FExportRow; }
     THalvaneWriter* GetWriter() const { return FWriter; }
 

@@ -202,7 +202,7 @@ QString THalvane4ASCII::AlignText(const QString& text, const THalvaneColumn& col
 
 QString THalvane4ASCII::Spacing(int index) const
 {
-    if (FTXTSpacing > 0 && index < const_cast<THalvane4ASCII*>(this)->Columns().Count() - 1)
+    if (FTXTSpacing > 0 && index < Columns().Count() - 1)
         return QString(FTXTSpacing, QLatin1Char(' '));
     return QString();
 }
@@ -352,25 +352,25 @@ void THalvane4ASCII::LoadTemplate(TQIniFile& ini)
 
 // ---------------------------------------------------------------- writer
 
+TQASCIIWriter::TQASCIIWriter(THalvane4* owner, QIODevice* stream) : THalvaneWriter(owner, stream)
+{
+    // The type cannot change during the run the writer lives for.
+    if (const auto* ascii = qobject_cast<const THalvane4ASCII*>(owner)) {
+        if (ascii->ExportType() == THalvane4ASCII::etDIF)
+            FCodePage = enOEM;
+        else if (ascii->ExportType() == THalvane4ASCII::etSYLK)
+            FCodePage = enANSI;
+    }
+}
+
 void TQASCIIWriter::Write(const QString& text)
 {
     if (text.isEmpty())
         return;
-    auto* owner = qobject_cast<THalvane4ASCII*>(Owner());
-    if (!owner) {
+    if (FCodePage)
+        WriteBytes(EncodeBytes(text, *FCodePage));
+    else
         THalvaneWriter::Write(text);
-        return;
-    }
-    switch (owner->ExportType()) {
-    case THalvane4ASCII::etDIF:
-        WriteBytes(EncodeBytes(text, enOEM));
-        break;
-    case THalvane4ASCII::etSYLK:
-        WriteBytes(EncodeBytes(text, enANSI));
-        break;
-    default:
-        THalvaneWriter::Write(text);
-    }
 }
 
 // ---------------------------------------------------------------- Base64

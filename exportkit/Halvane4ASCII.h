@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QChar>
 
+#include <optional>
+
 class QIODevice;
 
 namespace harlock {
@@ -88,8 +90,11 @@ using THalvaneASCIIType = THalvane4ASCII::THalvaneASCIIType;
 // component's encoding.
 class TQASCIIWriter : public THalvaneWriter {
 public:
-    using THalvaneWriter::THalvaneWriter;
+    TQASCIIWriter(THalvane4* owner, QIODevice* stream);
     void Write(const QString& text) override;
+
+private:
+    std::optional<THalvaneEncoding> FCodePage; // DIF and SYLK
 };
 
 // Base64 of RFC 2045: "=" fills the last group, CR LF after every 76 characters.
