@@ -209,9 +209,15 @@ QString THalvane4ASCII::Spacing(int index) const
 
 QString THalvane4ASCII::Quoted(const QString& text) const
 {
-    QString doubled = text;
-    doubled.replace(FCSVQuote, QString(2, FCSVQuote));
-    return FCSVQuote + doubled + FCSVQuote;
+    QString out;
+    out.reserve(text.size() + 2);
+    out += FCSVQuote;
+    if (text.contains(FCSVQuote))
+        out += QString(text).replace(FCSVQuote, QString(2, FCSVQuote));
+    else
+        out += text;
+    out += FCSVQuote;
+    return out;
 }
 
 QString THalvane4ASCII::GetColCaption(int index)

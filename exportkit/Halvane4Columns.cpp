@@ -801,9 +801,9 @@ void THalvaneColumns::GetSourceCellValue(int i, QString& text, QVariant& data) c
         const TField* field = column.Field;
         if (!field)
             return;
+        // The value is read once; NULL is an invalid value.
         data = field->Value();
-        if (!data.isValid() || field->IsNull()) {
-            data = QVariant();
+        if (!data.isValid()) {
             text = formats.NULLString();
             return;
         }
@@ -820,21 +820,27 @@ void THalvaneColumns::GetSourceCellValue(int i, QString& text, QVariant& data) c
         case ftWideMemo:
         case ftWideString:
         case ftFixedWideChar:
-            text = field->AsWideString();
+            text = data.typeId() == QMetaType::QString ? data.toString() : field->AsWideString();
             break;
         case ftSmallint:
         case ftInteger:
         case ftWord:
         case ftAutoInc:
-        case ftLargeint:
-            text = HvFormatInt64(f, field->AsLargeInt(), formats);
+        case ftLargeint: {
+            bool ok = false;
+            const qlonglong v = data.toLongLong(&ok);
+            text = HvFormatInt64(f, ok ? v : field->AsLargeInt(), formats);
             break;
+        }
         case ftBoolean:
-            text = field->AsBoolean() ? formats.BooleanTrue() : formats.BooleanFalse();
+            text = (data.typeId() == QMetaType::Bool ? data.toBool() : field->AsBoolean())
+                       ? formats.BooleanTrue()
+                       : formats.BooleanFalse();
             break;
         case ftFloat:
         case ftCurrency:
-            text = HvFormatFloat(f, field->AsFloat(), formats);
+            text = HvFormatFloat(
+                f, data.typeId() == QMetaType::Double ? data.toDouble() : field->AsFloat(), formats);
             break;
         case ftBCD:
         case ftFMTBcd: {
@@ -847,7 +853,11 @@ void THalvaneColumns::GetSourceCellValue(int i, QString& text, QVariant& data) c
         case ftTime:
         case ftDateTime:
         case ftTimeStamp:
-            text = HvFormatDateTime(f, field->AsTimeStamp(), formats);
+            text = HvFormatDateTime(f,
+                                    data.typeId() == qMetaTypeId<TSQLTimeStamp>()
+                                        ? data.value<TSQLTimeStamp>()
+                                        : field->AsTimeStamp(),
+                                    formats);
             break;
         default:
             text = field->Text(formats.FieldFormatSettings());
