@@ -151,14 +151,14 @@ void AddJobs(TDataSet* ds, const QString& stem, const QString& folder, std::vect
         if (f.Type == THalvane4ASCII::etTXT) {
             // Fixed columns at the positions the export wrote; numbers read as numbers,
             // the rest as text.
-            QStringList spec;
+            QStringList positions;
             int at = 0;
             for (int i = 0; i < c.Columns().Count(); ++i) {
                 const QString name = c.Columns().Items(i).Name;
-                spec << QStringLiteral("%1/%2").arg(at).arg(kNumeric.contains(name) ? 1 : 2);
+                positions << QStringLiteral("%1/%2").arg(at).arg(kNumeric.contains(name) ? 1 : 2);
                 at += c.Columns().Items(i).Width + c.TXTSpacing();
             }
-            job.InFilter = QStringLiteral("Text - txt - csv (StarCalc):FIX,0,76,1,") + spec.join('/');
+            job.InFilter = QStringLiteral("Text - txt - csv (StarCalc):FIX,0,76,1,") + positions.join('/');
         }
         if (f.Type == THalvane4ASCII::etDIF)
             job.InFilter = QStringLiteral("DIF");
