@@ -3,6 +3,7 @@
 #include "app/FoundOptionRunner.h"
 
 #include "dataview/sqleditor/IBSQLEditorF.h"
+#include "exportkit/Halvane4Text.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerFavorites.h"
 #include "explorer/plugins/PluginHost.h"
@@ -75,10 +76,14 @@
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QProcess>
 #include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -163,6 +168,24 @@ void InstallObjectEditorExplorerHooks()
         if (TfmDBExplorer* window = explorer())
             window->NotifyObjectChanged(name, kind, -1, {}, sender, database, oldName);
     };
+}
+
+// The export components open a result file with the desktop's handler, print it with
+// the spooler (an argument list, no shell) and put text on the clipboard.
+void InstallExportHooks()
+{
+    SetHalvaneShellHook([](const QString& verb, const QString& fileName) {
+        if (verb == QLatin1String("open"))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        else if (verb == QLatin1String("print"))
+            QProcess::startDetached(QStringLiteral("lp"), {QStringLiteral("--"), fileName});
+    });
+    SetHalvaneClipboardHook([](const QString& text) {
+        if (text.isEmpty())
+            QGuiApplication::clipboard()->clear();
+        else
+            QGuiApplication::clipboard()->setText(text);
+    });
 }
 
 // A window's Print opens the metadata print dialog once its creator is installed.
@@ -333,6 +356,7 @@ TProgramWiring::TProgramWiring()
     InstallNewTableEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
+    InstallExportHooks();
     // Metadata printing: the Print Metadata window, the printing options, the editor report.
     InstallPrintCreators();
     // The modal editors of sub-objects the explorer opens.

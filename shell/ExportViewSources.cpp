@@ -111,6 +111,17 @@ QString TTableViewExportSource::ColumnCaption(int column) const
                   : QString();
 }
 
+int TTableViewExportSource::ColumnPixelWidth(int column) const
+{
+    return FView ? FView->columnWidth(FColumns.at(size_t(column))) : TExportViewSource::ColumnPixelWidth(column);
+}
+
+int TTableViewExportSource::CharPixelWidth() const
+{
+    const int width = FView ? FView->fontMetrics().horizontalAdvance(QLatin1Char('X')) : 0;
+    return width > 0 ? width : TExportViewSource::CharPixelWidth();
+}
+
 TDataSet* TTableViewExportSource::BoundDataSet() const
 {
     return FDataModel ? FDataModel->DataSet() : nullptr;
@@ -215,6 +226,17 @@ QString TTreeViewExportSource::ColumnCaption(int column) const
 {
     return FModel ? FModel->headerData(FColumns.at(size_t(column)), Qt::Horizontal).toString()
                   : QString();
+}
+
+int TTreeViewExportSource::ColumnPixelWidth(int column) const
+{
+    return FView ? FView->columnWidth(FColumns.at(size_t(column))) : TExportViewSource::ColumnPixelWidth(column);
+}
+
+int TTreeViewExportSource::CharPixelWidth() const
+{
+    const int width = FView ? FView->fontMetrics().horizontalAdvance(QLatin1Char('X')) : 0;
+    return width > 0 ? width : TExportViewSource::CharPixelWidth();
 }
 
 void TTreeViewExportSource::AddNodes(const QModelIndex& parent, int level) const

@@ -35,6 +35,8 @@ public:
     int RowCount(TRowSet set) const override;
     QVariant Value(TRowSet set, int row, int column) const override;
     QString Text(TRowSet set, int row, int column) const override;
+    int ColumnPixelWidth(int column) const override;
+    int CharPixelWidth() const override;
 
 private:
     const std::vector<int>& Rows(TRowSet set) const;
@@ -61,6 +63,8 @@ public:
     QVariant Value(TRowSet set, int row, int column) const override;
     QString Text(TRowSet set, int row, int column) const override;
     int Level(TRowSet set, int row) const override;
+    int ColumnPixelWidth(int column) const override;
+    int CharPixelWidth() const override;
 
 private:
     struct TNode {

@@ -1,7 +1,7 @@
 // fetch_bench DB ROWS: fetches ROWS rows of a 10-column table through
 // TFIBQuery and through a bare isc_dsql_fetch loop; prints rows/s of each and
 // their ratio. The table is created and filled when it has fewer rows.
-#include "bench/common/BenchDb.h"
+#include "bench/common/FetchBench10.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,114 +12,7 @@
 #include <vector>
 
 using namespace harlock;
-
-namespace {
-
-const QString kTable = QStringLiteral("FETCH_BENCH10");
-
-void prepareTable(TpFIBDatabase& db, int64_t rows)
-{
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    if (!bench::tableExists(db, tr, kTable)) {
-        db.ExecuteImmediate(
-            QStringLiteral(
-                "create table FETCH_BENCH10 (id bigint, i integer, s smallint, n numeric(18,4), "
-                "d double precision, v varchar(30), c char(10), ts timestamp, dt date, b boolean)"),
-            &tr);
-        tr.CommitRetaining();
-    }
-    TFIBQuery count;
-    count.SetDatabase(&db);
-    count.SetTransaction(&tr);
-    count.SetSQLText(QStringLiteral("select count(*) from FETCH_BENCH10"));
-    count.ExecQuery();
-    const int64_t have = count.Fields(0).AsInt64();
-    count.Close();
-    if (have < rows) {
-        TFIBQuery fill;
-        fill.SetDatabase(&db);
-        fill.SetTransaction(&tr);
-        fill.SetSQLText(QStringLiteral("execute block (first_id bigint = :f, last_id bigint = :l) "
-                                       "as declare k bigint; begin k = first_id; "
-                                       "while (k <= last_id) do begin insert into FETCH_BENCH10 "
-                                       "values (:k, :k * 3, mod(:k, 30000), :k / 7.0, "
-                                       ":k * 1.5, 'row ' || :k, 'c', current_timestamp, "
-                                       "current_date, mod(:k, 2) = 0); k = k + 1; end end"));
-        fill.ParamByName(QStringLiteral("f")).SetAsInt64(have + 1);
-        fill.ParamByName(QStringLiteral("l")).SetAsInt64(rows);
-        fill.ExecQuery();
-    }
-    tr.Commit();
-}
-
-double viaQuery(TpFIBDatabase& db, int64_t rows, int64_t& fetched)
-{
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("concurrency")});
-    tr.StartTransaction();
-    TFIBQuery q;
-    q.SetDatabase(&db);
-    q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("select first %1 * from FETCH_BENCH10").arg(rows));
-    q.Prepare();
-    QElapsedTimer timer;
-    timer.start();
-    q.ExecQuery();
-    fetched = 0;
-    while (!q.Eof()) {
-        ++fetched;
-        q.Next();
-    }
-    const double secs = double(timer.nsecsElapsed()) / 1e9;
-    q.Close();
-    tr.Commit();
-    return secs;
-}
-
-double viaBareLoop(TpFIBDatabase& db, int64_t rows, int64_t& fetched)
-{
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("concurrency")});
-    tr.StartTransaction();
-    ISC_STATUS_ARRAY status{};
-    isc_stmt_handle stmt = 0;
-    isc_dsql_allocate_statement(status, db.Handle(), &stmt);
-    XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(10)));
-    out->version = SQLDA_VERSION1;
-    out->sqln = 10;
-    const QByteArray sql =
-        QStringLiteral("select first %1 * from FETCH_BENCH10").arg(rows).toUtf8();
-    isc_dsql_prepare(status, tr.Handle(), &stmt, 0, sql.constData(), 3, out);
-    if (status[0] == 1 && status[1]) {
-        std::fprintf(stderr, "prepare failed\n");
-        std::exit(1);
-    }
-    std::vector<std::vector<char>> buffers(size_t(out->sqld));
-    std::vector<short> nulls(size_t(out->sqld));
-    for (int i = 0; i < out->sqld; ++i) {
-        XSQLVAR& v = out->sqlvar[i];
-        buffers[size_t(i)].resize(size_t(v.sqllen + 2));
-        v.sqldata = buffers[size_t(i)].data();
-        v.sqlind = &nulls[size_t(i)];
-    }
-    QElapsedTimer timer;
-    timer.start();
-    isc_dsql_execute(status, tr.Handle(), &stmt, 3, nullptr);
-    fetched = 0;
-    while (isc_dsql_fetch(status, &stmt, 3, out) == 0)
-        ++fetched;
-    const double secs = double(timer.nsecsElapsed()) / 1e9;
-    isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    std::free(out);
-    tr.Commit();
-    return secs;
-}
-
-} // namespace
+using namespace harlock::bench;
 
 int main(int argc, char** argv)
 {

@@ -94,6 +94,14 @@ public:
         Q_UNUSED(column);
         return ftString;
     }
+    // The column's width on screen in pixels, and the width of "X" in the view's
+    // font: exports turn the two into a width in characters.
+    virtual int ColumnPixelWidth(int column) const
+    {
+        Q_UNUSED(column);
+        return 64;
+    }
+    virtual int CharPixelWidth() const { return 8; }
     // The view's controller holds only a window of the records.
     virtual bool GridMode() const { return false; }
     // False while the view was never shown.

@@ -2,6 +2,9 @@
 
 #include "widgets/grid/Grid.h"
 
+#include <QAbstractItemView>
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace harlock {
@@ -20,6 +23,18 @@ TGridViewExportSource::TGridViewExportSource(TGridView* view) : FView(view)
 QString TGridViewExportSource::ColumnCaption(int column) const
 {
     return FColumns.at(size_t(column))->Caption();
+}
+
+int TGridViewExportSource::ColumnPixelWidth(int column) const
+{
+    return FColumns.at(size_t(column))->Width();
+}
+
+int TGridViewExportSource::CharPixelWidth() const
+{
+    const QAbstractItemView* view = FView ? FView->ItemView() : nullptr;
+    const int width = view ? view->fontMetrics().horizontalAdvance(QLatin1Char('X')) : 0;
+    return width > 0 ? width : TExportViewSource::CharPixelWidth();
 }
 
 TDataSet* TGridViewExportSource::BoundDataSet() const

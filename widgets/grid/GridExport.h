@@ -30,6 +30,8 @@ public:
     int RowCount(TRowSet set) const override;
     QVariant Value(TRowSet set, int row, int column) const override;
     QString Text(TRowSet set, int row, int column) const override;
+    int ColumnPixelWidth(int column) const override;
+    int CharPixelWidth() const override;
 
 private:
     const std::vector<int>& Records(TRowSet set) const;

@@ -1,0 +1,205 @@
+// export_bench [--strict] DB ROWS FORMAT...: exports ROWS rows of fetch_bench's
+// 10-column table (FETCH_BENCH10) through the forward cursor as each FORMAT (csv, txt,
+// dif, sylk), and in the same run times the bare isc_dsql_fetch loop over the same rows.
+// Prints rows/s of both, their ratio, and each format's peak RSS at ROWS and ROWS/10
+// (each export runs in a child process of its own). Goals at 1,000,000 rows: CSV at
+// 0.7x the bare fetch or better, its peak RSS within 16 MB of that at ROWS/10; with
+// --strict a missed goal fails the run.
+#include "bench/common/FetchBench10.h"
+#include "exportkit/Halvane4ASCII.h"
+#include "platform/db/FibCursor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+using namespace harlock;
+using namespace harlock::bench;
+
+namespace {
+
+constexpr double kCsvGoalRatio = 0.7;
+constexpr double kRssGoalMB = 16.0;
+
+bool formatType(const QString& name, THalvane4ASCII::THalvaneASCIIType& type)
+{
+    static const std::map<QString, THalvane4ASCII::THalvaneASCIIType> kTypes{
+        {QStringLiteral("txt"), THalvane4ASCII::etTXT},
+        {QStringLiteral("csv"), THalvane4ASCII::etCSV},
+        {QStringLiteral("dif"), THalvane4ASCII::etDIF},
+        {QStringLiteral("sylk"), THalvane4ASCII::etSYLK}};
+    const auto it = kTypes.find(name.toLower());
+    if (it == kTypes.end())
+        return false;
+    type = it->second;
+    return true;
+}
+
+double peakRssMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The child: one export (or, for "cursor", the forward cursor's rows alone), then
+// "seconds rows rss" on stdout.
+int runChild(const QString& dbName, int64_t rows, const QString& format, const QString& file)
+{
+    THalvane4ASCII::THalvaneASCIIType type{};
+    const bool cursorOnly = format == QLatin1String("cursor");
+    if (!cursorOnly && !formatType(format, type))
+        return 2;
+    TpFIBDatabase db;
+    openOrCreate(db, dbName);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("concurrency")});
+    tr.StartTransaction();
+    TFibCursor cursor;
+    cursor.SetDatabase(&db);
+    cursor.SetTransaction(&tr);
+    cursor.SetSQL({QStringLiteral("select first %1 * from FETCH_BENCH10").arg(rows)});
+    THalvane4ASCII component;
+    component.SetDataSet(&cursor);
+    component.SetExportType(type);
+    component.SetAutoCalcColWidth(false);
+    component.SetFileName(file);
+    int64_t exported = 0;
+    component.OnExportedRecord = [&](THalvane4*, int) { ++exported; };
+    QElapsedTimer timer;
+    timer.start();
+    cursor.Open();
+    if (cursorOnly) {
+        for (; !cursor.Eof(); cursor.Next())
+            ++exported;
+    } else {
+        component.Execute();
+    }
+    const double secs = double(timer.nsecsElapsed()) / 1e9;
+    cursor.Close();
+    tr.Commit();
+    db.Close();
+    std::printf("%.6f %lld %.1f\n", secs, static_cast<long long>(exported), peakRssMB());
+    return 0;
+}
+
+struct TChildResult {
+    double Seconds = 0;
+    int64_t Rows = 0;
+    double RssMB = 0;
+};
+
+bool runExport(const QString& dbName, int64_t rows, const QString& format, const QString& folder,
+               TChildResult& result)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), dbName, QString::number(rows), format,
+                 QDir(folder).filePath(QStringLiteral("export.") + format)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return false;
+    const QStringList parts = QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(' ');
+    if (parts.size() != 3)
+        return false;
+    result.Seconds = parts[0].toDouble();
+    result.Rows = parts[1].toLongLong();
+    result.RssMB = parts[2].toDouble();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 5 && args[0] == QLatin1String("--child")) {
+        try {
+            return runChild(args[1], args[2].toLongLong(), args[3], args[4]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
+    bool strict = false;
+    if (!args.isEmpty() && args[0] == QLatin1String("--strict")) {
+        strict = true;
+        args.removeFirst();
+    }
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: export_bench [--strict] DB ROWS FORMAT...\n");
+        return 2;
+    }
+    const QString dbName = args[0];
+    const int64_t rows = args[1].toLongLong();
+    const QStringList formats = args.mid(2);
+    for (const QString& f : formats) {
+        THalvane4ASCII::THalvaneASCIIType type{};
+        if (!formatType(f, type)) {
+            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk)\n", qPrintable(f));
+            return 2;
+        }
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    bool met = true;
+    try {
+        TpFIBDatabase db;
+        openOrCreate(db, dbName);
+        prepareTable(db, rows);
+        int64_t fetched = 0;
+        viaBareLoop(db, rows, fetched); // warms the page cache
+        double bare = 1e300;
+        for (int run = 0; run < 3; ++run)
+            bare = std::min(bare, viaBareLoop(db, rows, fetched));
+        db.Close();
+        const double bareRate = double(fetched) / bare;
+        std::printf("rows: %lld\n", static_cast<long long>(fetched));
+        std::printf("isc_dsql_fetch rows/s: %.0f\n", bareRate);
+        TChildResult alone;
+        if (runExport(dbName, rows, QStringLiteral("cursor"), folder.path(), alone))
+            std::printf("TFibCursor rows/s: %.0f (ratio %.3f)\n", double(alone.Rows) / alone.Seconds,
+                        double(alone.Rows) / alone.Seconds / bareRate);
+        for (const QString& format : formats) {
+            TChildResult full, tenth;
+            if (!runExport(dbName, rows, format, folder.path(), full) ||
+                !runExport(dbName, std::max<int64_t>(1, rows / 10), format, folder.path(), tenth)) {
+                std::fprintf(stderr, "%s export failed\n", qPrintable(format));
+                return 1;
+            }
+            const double rate = double(full.Rows) / full.Seconds;
+            const double ratio = rate / bareRate;
+            std::printf("%s rows/s: %.0f\n", qPrintable(format), rate);
+            std::printf("%s ratio: %.3f\n", qPrintable(format), ratio);
+            std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
+                        static_cast<long long>(rows), full.RssMB);
+            std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
+                        static_cast<long long>(std::max<int64_t>(1, rows / 10)), tenth.RssMB);
+            if (format.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
+                const bool fast = ratio >= kCsvGoalRatio;
+                const bool flat = full.RssMB - tenth.RssMB <= kRssGoalMB;
+                std::printf("csv goal %.1fx fetch: %s\n", kCsvGoalRatio, fast ? "met" : "missed");
+                std::printf("csv goal RSS within %.0f MB: %s\n", kRssGoalMB, flat ? "met" : "missed");
+                met = met && fast && flat;
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return met || !strict ? 0 : 1;
+}

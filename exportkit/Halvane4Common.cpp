@@ -1,0 +1,528 @@
+#include "exportkit/Halvane4Common.h"
+
+#include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4Messages.h"
+#include "foundation/charsets/Charsets.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QIODevice>
+
+#include <cmath>
+#include <mutex>
+
+namespace harlock {
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+const QString kBlobTooLong = QStringLiteral("'-- BLOB string is too long --'");
+constexpr int kDB2MaxBlobBytes = 16336;
+constexpr int kOracleMaxBlobBytes = 4000;
+constexpr int kMySQLMaxTextChars = 65536;
+constexpr char16_t kNulChar = 0;
+constexpr char16_t kSubstituteChar = 26; // end of file in old text files
+constexpr int kHexBlock = 1024;
+constexpr int kOctalBlock = 2048;
+constexpr double kDotsPerInch = 72.0;
+constexpr double kMMPerInch = 25.4;
+
+double nearest(double x)
+{
+    return std::nearbyint(x); // halves to the even neighbour
+}
+
+qsizetype lastSepAfterDigit(const QString& text, QChar sep)
+{
+    for (qsizetype i = text.size() - 1; i > 0; --i)
+        if (text[i] == sep && text[i - 1].isDigit())
+            return i;
+    return -1;
+}
+
+QByteArray readAll(QIODevice* stream, int block)
+{
+    QByteArray out;
+    if (!stream)
+        return out;
+    stream->seek(0);
+    while (true) {
+        const QByteArray chunk = stream->read(block);
+        if (chunk.isEmpty())
+            break;
+        out += chunk;
+    }
+    return out;
+}
+
+QString hexOf(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        const auto b = uint8_t(c);
+        out += QLatin1Char(kHexDigits[b >> 4]);
+        out += QLatin1Char(kHexDigits[b & 0xF]);
+    }
+    return out;
+}
+
+QString hexBetween(const QByteArray& bytes, const QString& prefix, const QString& suffix,
+                   int maxSize)
+{
+    if (bytes.size() >= maxSize)
+        return kBlobTooLong;
+    return prefix + hexOf(bytes) + suffix;
+}
+
+QByteArray ansiBytes(const QString& text)
+{
+    return EncodeText(text, ctAscii);
+}
+
+std::mutex& measurerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::shared_ptr<const THalvaneTextMeasurer>& measurerStore()
+{
+    static std::shared_ptr<const THalvaneTextMeasurer> measurer =
+        std::make_shared<THalvaneTextMeasurer>();
+    return measurer;
+}
+
+bool isWmf(const QByteArray& b)
+{
+    if (b.size() >= 4 && uint8_t(b[0]) == 0xD7 && uint8_t(b[1]) == 0xCD && uint8_t(b[2]) == 0xC6 &&
+        uint8_t(b[3]) == 0x9A)
+        return true; // placeable metafile
+    return b.size() >= 18 && (b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0 &&
+           (b[4] == 0 && (b[5] == 1 || b[5] == 3));
+}
+
+bool isEmf(const QByteArray& b)
+{
+    return b.size() >= 44 && b[0] == 1 && b[1] == 0 && b[2] == 0 && b[3] == 0 &&
+           b.mid(40, 4) == QByteArray(" EMF");
+}
+
+bool isPcx(const QByteArray& b)
+{
+    constexpr int kPcxHeader = 128;
+    return b.size() >= kPcxHeader && b[0] == 0x0A &&
+           (b[1] == 0 || b[1] == 2 || b[1] == 3 || b[1] == 4 || b[1] == 5) && b[2] == 1 &&
+           (b[3] == 1 || b[3] == 2 || b[3] == 4 || b[3] == 8);
+}
+
+const char* qtFormatOf(int type)
+{
+    switch (type) {
+    case gtBitmap:
+        return "BMP";
+    case gtGIF:
+        return "GIF";
+    case gtPNG:
+        return "PNG";
+    case gtIcon:
+        return "ICO";
+    case gtJPEG:
+        return "JPEG";
+    case gtTIFF:
+        return "TIFF";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QString NumberedFileName(const QString& fileName, int number, int digits)
+{
+    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')),
+                                     fileName.lastIndexOf(QLatin1Char('\\')));
+    qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        dot = fileName.size();
+    const QString n = digits > 0 ? QString::number(number).rightJustified(digits, QLatin1Char('0'))
+                                 : QString::number(number);
+    return fileName.left(dot) + n + fileName.mid(dot);
+}
+
+QString ThousandSepToComma(const QString& text, QChar sep)
+{
+    if (sep == QLatin1Char(','))
+        return text;
+    QString out = text;
+    return out.replace(sep, QLatin1Char(','));
+}
+
+QString CommaToThousandSep(const QString& text, QChar sep)
+{
+    if (sep == QLatin1Char(','))
+        return text;
+    QString out = text;
+    return out.replace(QLatin1Char(','), sep);
+}
+
+QString ToStandardNumber(const QString& text, QChar decimalSep, QChar thousandSep)
+{
+    const qsizetype at = lastSepAfterDigit(text, decimalSep);
+    if (at < 0)
+        return ThousandSepToComma(text, thousandSep);
+    return ThousandSepToComma(text.left(at), thousandSep) +
+           (decimalSep != QLatin1Char('.') ? QChar(u'.') : decimalSep) + text.mid(at + 1);
+}
+
+QString FromStandardNumber(const QString& text, QChar decimalSep, QChar thousandSep)
+{
+    const qsizetype at = lastSepAfterDigit(text, QLatin1Char('.'));
+    if (at < 0)
+        return CommaToThousandSep(text, thousandSep);
+    return CommaToThousandSep(text.left(at), thousandSep) + decimalSep + text.mid(at + 1);
+}
+
+QString DecimalSepToDot(const QString& text)
+{
+    const QChar sep = THalvaneFormatDefaults::Current().DecimalSeparator;
+    const qsizetype at = text.lastIndexOf(sep);
+    if (sep == QLatin1Char('.') || at < 0)
+        return text;
+    QString out = text;
+    out[at] = QLatin1Char('.');
+    return out;
+}
+
+QChar GetListSeparator()
+{
+    return THalvaneFormatDefaults::Current().DecimalSeparator == QLatin1Char(',')
+               ? QLatin1Char(';')
+               : QLatin1Char(',');
+}
+
+QChar CharFromDisplay(const QString& text)
+{
+    if (text.isEmpty())
+        return QChar();
+    if (text.size() == 1)
+        return text.at(0);
+    if (text.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const int code = text.mid(1).toInt(&ok);
+        return ok && code >= 0 && code <= 0xFFFF ? QChar(char16_t(code)) : QChar();
+    }
+    return QChar();
+}
+
+QString CharToDisplay(QChar ch)
+{
+    if (ch.unicode() >= u'!' && ch.unicode() <= 127)
+        return QString(ch);
+    return QLatin1Char('#') + QString::number(ch.unicode());
+}
+
+double THalvaneTextMeasurer::TextWidth(const QString& text, const QFont& font) const
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+std::shared_ptr<const THalvaneTextMeasurer>
+SetHalvaneTextMeasurer(std::shared_ptr<const THalvaneTextMeasurer> measurer)
+{
+    std::lock_guard<std::mutex> guard(measurerLock());
+    auto previous = measurerStore();
+    measurerStore() = measurer ? std::move(measurer) : std::make_shared<THalvaneTextMeasurer>();
+    return previous;
+}
+
+int DisplayTextWidth(const QString& text, const QFont& font)
+{
+    std::shared_ptr<const THalvaneTextMeasurer> measurer;
+    {
+        std::lock_guard<std::mutex> guard(measurerLock());
+        measurer = measurerStore();
+    }
+    return int(std::ceil(measurer->TextWidth(text, font)));
+}
+
+int InchToDots(double x)
+{
+    return int(nearest(x * kDotsPerInch));
+}
+
+int MMToDots(double x)
+{
+    return int(nearest(x / kMMPerInch * kDotsPerInch));
+}
+
+double DotsToInch(double d)
+{
+    return d / kDotsPerInch;
+}
+
+double DotsToMM(double d)
+{
+    return d / kDotsPerInch * kMMPerInch;
+}
+
+double RoundToDigits(int digits, double x)
+{
+    const double scale = std::pow(10.0, digits);
+    return nearest(x * scale) / scale;
+}
+
+int UnitsToDots(THalvaneUnits units, double x)
+{
+    switch (units) {
+    case unInch:
+        return InchToDots(x);
+    case unMillimeter:
+        return MMToDots(x);
+    case unDot:
+        break;
+    }
+    return int(nearest(x));
+}
+
+double DotsToUnits(THalvaneUnits units, double d)
+{
+    switch (units) {
+    case unInch:
+        return RoundToDigits(2, d / kDotsPerInch);
+    case unMillimeter:
+        return nearest(d / kDotsPerInch * kMMPerInch);
+    case unDot:
+        break;
+    }
+    return d;
+}
+
+double PageWidthInches(THalvanePageFormat format)
+{
+    switch (format) {
+    case pfLetter:
+    case pfLegal:
+    case pfFanfold:
+        return 8.5;
+    case pfA3:
+        return 11.69;
+    case pfA4:
+        return 8.27;
+    case pfA5:
+        return 5.83;
+    case pfB5_JIS:
+        return 7.17;
+    case pfUS_Std_Fanfold:
+        return 14.88;
+    default:
+        return 8.27;
+    }
+}
+
+double PageHeightInches(THalvanePageFormat format)
+{
+    switch (format) {
+    case pfLetter:
+    case pfUS_Std_Fanfold:
+        return 11;
+    case pfLegal:
+        return 14;
+    case pfA3:
+        return 16.54;
+    case pfA4:
+        return 11.69;
+    case pfA5:
+        return 8.27;
+    case pfB5_JIS:
+        return 10.12;
+    case pfFanfold:
+        return 12;
+    default:
+        return 11.69;
+    }
+}
+
+QByteArray WideToCodePage(const QString& text, int codePage)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    for (int t = 0; t < CharsetTypeCount; ++t)
+        if (GetCharsetTypeCodePage(TCharsetType(t)) == codePage)
+            return EncodeText(text, TCharsetType(t));
+    throw EHalvaneError(QStringLiteral("Code page %1 is not supported").arg(codePage));
+}
+
+QString ByteToHex(uint8_t b)
+{
+    return QString(QLatin1Char(kHexDigits[b >> 4])) + QLatin1Char(kHexDigits[b & 0xF]);
+}
+
+QString StreamToHexText(QIODevice* stream)
+{
+    return QStringLiteral("0x") + hexOf(readAll(stream, kHexBlock));
+}
+
+QString StreamToHexBetween(QIODevice* stream, const QString& prefix, const QString& suffix,
+                           int maxSize)
+{
+    return hexBetween(readAll(stream, kHexBlock), prefix, suffix, maxSize);
+}
+
+QString BytesToOctalEscaped(const QByteArray& bytes, bool quoted)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("''");
+    QString out;
+    if (quoted)
+        out += QLatin1Char('\'');
+    for (char c : bytes) {
+        const auto b = uint8_t(c);
+        if (b >= 32 && b <= 126 && b != '\'' && b != '\\')
+            out += QLatin1Char(char(b));
+        else
+            out += QStringLiteral("\\\\") + QString::number(b, 8).rightJustified(3, QLatin1Char('0'));
+    }
+    if (quoted)
+        out += QLatin1Char('\'');
+    return out;
+}
+
+QString StreamToOctalEscaped(QIODevice* stream)
+{
+    return BytesToOctalEscaped(readAll(stream, kOctalBlock), false);
+}
+
+QString BlobToDB2Value(const QString& text)
+{
+    return hexBetween(ansiBytes(text), QStringLiteral("BLOB(X'"), QStringLiteral("')"),
+                      kDB2MaxBlobBytes);
+}
+
+QString BlobToMSSQLValue(const QString& text)
+{
+    return QStringLiteral("0x") + hexOf(ansiBytes(text));
+}
+
+QString BlobToHexValue(const QString& text)
+{
+    const QByteArray bytes = ansiBytes(text);
+    return bytes.isEmpty() ? QStringLiteral("''") : QStringLiteral("0x") + hexOf(bytes);
+}
+
+QString BlobToOracleValue(const QString& text, TFieldType fieldType)
+{
+    if (text.size() > kOracleMaxBlobBytes)
+        return QStringLiteral("'-- !!! LOB value is too long !!! --'");
+    if (fieldType == ftOraClob) {
+        QString quoted = text;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QStringLiteral("TO_CLOB('%1')").arg(quoted);
+    }
+    return hexBetween(ansiBytes(text), QStringLiteral("HEXTORAW('"), QStringLiteral("')"),
+                      kOracleMaxBlobBytes);
+}
+
+QString BlobToPostgreSQLValue(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("''");
+    const QString escaped = BytesToOctalEscaped(ansiBytes(text), false);
+    if (escaped.startsWith(QLatin1Char('\'')) || escaped.endsWith(QLatin1Char('\'')))
+        return escaped;
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+QString EscapeMySQLText(const QString& text)
+{
+    if (text.size() > kMySQLMaxTextChars)
+        return kBlobTooLong;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar ch : text) {
+        switch (ch.unicode()) {
+        case u'\'':
+            out += QStringLiteral("''");
+            break;
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case kNulChar:
+            out += QStringLiteral("\\0");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case kSubstituteChar:
+            out += QStringLiteral("\\Z");
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<THalvaneGraphic> CreateGraphicOfType(int type)
+{
+    if (type < gtBitmap || type >= gtNone)
+        return nullptr;
+    auto graphic = std::make_unique<THalvaneGraphic>();
+    graphic->Type = THalvaneGraphicType(type);
+    return graphic;
+}
+
+QString GraphicTypeExt(int type)
+{
+    static const char* const kExt[] = {"bmp", "gif", "png", "wmf", "emf", "ico", "pcx", "jpeg", "tiff"};
+    if (type < gtBitmap || type >= gtNone)
+        return QString();
+    return QString::fromLatin1(kExt[type]);
+}
+
+std::unique_ptr<THalvaneGraphic> LoadGraphicDetectType(QIODevice* stream, int& type)
+{
+    type = gtNone;
+    if (!stream)
+        return nullptr;
+    const QByteArray bytes = readAll(stream, kHexBlock);
+    if (bytes.isEmpty())
+        return nullptr;
+    for (int kind = gtBitmap; kind < gtNone; ++kind) {
+        if (kind == gtEMF)
+            continue; // the metafile kind covers both
+        auto graphic = CreateGraphicOfType(kind);
+        if (kind == gtWMF) {
+            if (!isWmf(bytes) && !isEmf(bytes))
+                continue;
+            graphic->Type = isEmf(bytes) ? gtEMF : gtWMF;
+            graphic->Bytes = bytes;
+        } else if (kind == gtPCX) {
+            if (!isPcx(bytes))
+                continue;
+            graphic->Bytes = bytes;
+        } else {
+            if (!graphic->Image.loadFromData(bytes, qtFormatOf(kind)))
+                continue;
+            graphic->Bytes = bytes;
+        }
+        type = graphic->Type;
+        return graphic;
+    }
+    return nullptr;
+}
+
+QString ColorToHexRGB(TColor color)
+{
+    const auto c = uint32_t(color);
+    return ByteToHex(uint8_t(c & 0xFF)) + ByteToHex(uint8_t((c >> 8) & 0xFF)) +
+           ByteToHex(uint8_t((c >> 16) & 0xFF));
+}
+
+} // namespace harlock

@@ -1,0 +1,319 @@
+#include "exportkit/Halvane4Formats.h"
+
+#include "foundation/datetime/DateTimeFraction.h"
+
+#include <QLocale>
+
+#include <mutex>
+
+namespace harlock {
+
+namespace {
+
+std::mutex& defaultsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+THalvaneFormatDefaults& defaultsStore()
+{
+    static THalvaneFormatDefaults defaults = THalvaneFormatDefaults::FromLocale(QLocale::system());
+    return defaults;
+}
+
+// The pattern tokens of foundation/datetime turned into literal separators and
+// the "am/pm" token of the cell formatting.
+QString resolveDatePattern(const QString& pattern, QChar dateSep, QChar timeSep)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar ch = pattern.at(i);
+        if (ch == QLatin1Char('"')) {
+            quoted = !quoted;
+            out += ch;
+        } else if (quoted) {
+            out += ch;
+        } else if (ch == QLatin1Char('/')) {
+            out += dateSep;
+        } else if (ch == QLatin1Char(':')) {
+            out += timeSep;
+        } else if (pattern.mid(i, 4) == QLatin1String("AMPM")) {
+            out += QLatin1String("am/pm");
+            i += 3;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QString replaceSeparator(const QString& text, QChar oldSep, QChar newSep)
+{
+    if (oldSep.isNull() || oldSep == newSep)
+        return text;
+    QString out = text;
+    if (newSep.isNull())
+        out.remove(oldSep);
+    else
+        out.replace(oldSep, newSep);
+    return out;
+}
+
+// "," and "." are the grouping and decimal tokens of number masks and are not
+// replaced there.
+QString replaceNumberSeparator(const QString& text, QChar oldSep, QChar newSep)
+{
+    if (oldSep == QLatin1Char(',') || oldSep == QLatin1Char('.'))
+        return text;
+    return replaceSeparator(text, oldSep, newSep);
+}
+
+QString stripGrouping(const QString& format)
+{
+    QString out;
+    QChar quote;
+    for (QChar ch : format) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+        } else if (ch == QLatin1Char(',')) {
+            continue;
+        }
+        out += ch;
+    }
+    return out;
+}
+
+QString numberFormatFor(const QString& format, const THalvaneFormats& formats)
+{
+    return formats.ThousandSeparator().isNull() ? stripGrouping(format) : format;
+}
+
+QString dropNul(QString text)
+{
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0));
+    return text;
+}
+
+// An empty number mask: the shortest exact form.
+QString generalNumber(QString text, const THalvaneFormats& formats)
+{
+    text.replace(QLatin1Char('.'), formats.DecimalSeparator());
+    return dropNul(text);
+}
+
+} // namespace
+
+THalvaneFormatDefaults THalvaneFormatDefaults::FromLocale(const QLocale& locale)
+{
+    const TFormatSettings fs = TFormatSettings::FromLocale(locale);
+    THalvaneFormatDefaults d;
+    d.DecimalSeparator = fs.DecimalSeparator;
+    const QString group = locale.groupSeparator();
+    d.ThousandSeparator = group.isEmpty() ? QChar() : group.at(0);
+    d.DateSeparator = fs.DateSeparator;
+    d.TimeSeparator = fs.TimeSeparator;
+    d.ShortDateFormat = resolveDatePattern(fs.ShortDateFormat, fs.DateSeparator, fs.TimeSeparator);
+    d.ShortTimeFormat = resolveDatePattern(fs.ShortTimeFormat, fs.DateSeparator, fs.TimeSeparator);
+    d.LongTimeFormat = resolveDatePattern(fs.LongTimeFormat, fs.DateSeparator, fs.TimeSeparator);
+    // The currency order as the locale writes one unit: symbol first or last, with or
+    // without a blank between.
+    const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+    const QString sample = locale.toCurrencyString(1.0, symbol);
+    const QString mask = THalvaneFormats::DefaultFloatFormat;
+    const QString quoted = symbol.isEmpty() ? QString() : QLatin1Char('"') + symbol + QLatin1Char('"');
+    if (symbol.isEmpty())
+        d.CurrencyFormat = mask;
+    else if (sample.startsWith(symbol))
+        d.CurrencyFormat = sample.mid(symbol.size()).startsWith(QLatin1Char(' ')) ||
+                                   sample.mid(symbol.size()).startsWith(QChar(0xA0))
+                               ? quoted + QLatin1Char(' ') + mask
+                               : quoted + mask;
+    else
+        d.CurrencyFormat = sample.contains(QLatin1Char(' ') + symbol) ||
+                                   sample.contains(QChar(0xA0) + symbol)
+                               ? mask + QLatin1Char(' ') + quoted
+                               : mask + quoted;
+    return d;
+}
+
+THalvaneFormatDefaults THalvaneFormatDefaults::Current()
+{
+    std::lock_guard<std::mutex> guard(defaultsLock());
+    return defaultsStore();
+}
+
+void THalvaneFormatDefaults::SetCurrent(const THalvaneFormatDefaults& defaults)
+{
+    std::lock_guard<std::mutex> guard(defaultsLock());
+    defaultsStore() = defaults;
+}
+
+const QString THalvaneFormats::DefaultIntegerFormat = QStringLiteral("#,###,##0");
+const QString THalvaneFormats::DefaultFloatFormat = QStringLiteral("#,###,##0.00");
+
+THalvaneFormats::THalvaneFormats(QObject* owner) : QObject(owner)
+{
+    const THalvaneFormatDefaults& d = THalvaneFormatDefaults::Current();
+    FDecimalSeparator = d.DecimalSeparator;
+    FThousandSeparator = d.ThousandSeparator;
+    FDateSeparator = d.DateSeparator;
+    FTimeSeparator = d.TimeSeparator;
+    FIntegerFormat = DefaultIntegerFormat;
+    FFloatFormat = DefaultFloatFormat;
+    FDateFormat = d.ShortDateFormat;
+    FTimeFormat = d.ShortTimeFormat;
+    FDateTimeFormat = d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat;
+    FCurrencyFormat = d.CurrencyFormat;
+    FBooleanTrue = QStringLiteral("true");
+    FBooleanFalse = QStringLiteral("false");
+}
+
+void THalvaneFormats::SetThousandSeparator(QChar value)
+{
+    Changed();
+    FFloatFormat = replaceNumberSeparator(FFloatFormat, FThousandSeparator, value);
+    FCurrencyFormat = replaceNumberSeparator(FCurrencyFormat, FThousandSeparator, value);
+    FIntegerFormat = replaceNumberSeparator(FIntegerFormat, FThousandSeparator, value);
+    FThousandSeparator = value;
+}
+
+void THalvaneFormats::SetDateSeparator(QChar value)
+{
+    Changed();
+    FDateFormat = replaceSeparator(FDateFormat, FDateSeparator, value);
+    FDateTimeFormat = replaceSeparator(FDateTimeFormat, FDateSeparator, value);
+    FDateSeparator = value;
+}
+
+void THalvaneFormats::SetTimeSeparator(QChar value)
+{
+    Changed();
+    FTimeFormat = replaceSeparator(FTimeFormat, FTimeSeparator, value);
+    FDateTimeFormat = replaceSeparator(FDateTimeFormat, FTimeSeparator, value);
+    FTimeSeparator = value;
+}
+
+void THalvaneFormats::SetIntegerFormat(const QString& value)
+{
+    Changed();
+    FIntegerFormat = value.isEmpty() ? DefaultIntegerFormat : value;
+}
+
+void THalvaneFormats::SetDateFormat(const QString& value)
+{
+    Changed();
+    FDateFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().ShortDateFormat : value;
+}
+
+void THalvaneFormats::SetTimeFormat(const QString& value)
+{
+    Changed();
+    FTimeFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().ShortTimeFormat : value;
+}
+
+void THalvaneFormats::SetDateTimeFormat(const QString& value)
+{
+    Changed();
+    const THalvaneFormatDefaults& d = THalvaneFormatDefaults::Current();
+    FDateTimeFormat =
+        value.isEmpty() ? d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat : value;
+}
+
+void THalvaneFormats::SetCurrencyFormat(const QString& value)
+{
+    Changed();
+    FCurrencyFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().CurrencyFormat : value;
+}
+
+void THalvaneFormats::SetBooleanTrue(const QString& value)
+{
+    Changed();
+    FBooleanTrue = value.isEmpty() ? QStringLiteral("true") : value;
+}
+
+void THalvaneFormats::SetBooleanFalse(const QString& value)
+{
+    Changed();
+    FBooleanFalse = value.isEmpty() ? QStringLiteral("false") : value;
+}
+
+void THalvaneFormats::Assign(const THalvaneFormats& source)
+{
+    Changed();
+    SetIntegerFormat(source.IntegerFormat());
+    SetFloatFormat(source.FloatFormat());
+    SetDateFormat(source.DateFormat());
+    SetTimeFormat(source.TimeFormat());
+    SetDateTimeFormat(source.DateTimeFormat());
+    SetCurrencyFormat(source.CurrencyFormat());
+    SetBooleanTrue(source.BooleanTrue());
+    SetBooleanFalse(source.BooleanFalse());
+    SetNULLString(source.NULLString());
+    // The masks are copied as they stand: their separators are the source's.
+    FDecimalSeparator = source.DecimalSeparator();
+    FThousandSeparator = source.ThousandSeparator();
+    FDateSeparator = source.DateSeparator();
+    FTimeSeparator = source.TimeSeparator();
+    SetKeepOriginalFormat(source.KeepOriginalFormat());
+    Changed();
+}
+
+const TFieldFormatSettings& THalvaneFormats::FieldFormatSettings() const
+{
+    if (!FSettingsValid) {
+        FSettings.DecimalSeparator = FDecimalSeparator;
+        FSettings.ThousandSeparator = FThousandSeparator;
+        FSettings.ShortDateFormat = FDateFormat;
+        FSettings.LongTimeFormat = FTimeFormat;
+        FSettings.TrueText = FBooleanTrue;
+        FSettings.FalseText = FBooleanFalse;
+        FSettingsValid = true;
+    }
+    return FSettings;
+}
+
+const QString& THalvaneFormats::ResolvedDatePattern(const QString& pattern) const
+{
+    auto it = FResolvedPatterns.constFind(pattern);
+    if (it == FResolvedPatterns.constEnd())
+        it = FResolvedPatterns.insert(pattern,
+                                      resolveDatePattern(pattern, FDateSeparator, FTimeSeparator));
+    return it.value();
+}
+
+QString HvFormatDateTime(const QString& format, const TSQLTimeStamp& value,
+                         const THalvaneFormats& formats)
+{
+    return dropNul(
+        FormatDateTime(formats.ResolvedDatePattern(format), value, formats.FieldFormatSettings()));
+}
+
+QString HvFormatFloat(const QString& format, double value, const THalvaneFormats& formats)
+{
+    if (format.isEmpty())
+        return generalNumber(QString::number(value, 'g', 15), formats);
+    return dropNul(
+        FormatFloat(numberFormatFor(format, formats), value, formats.FieldFormatSettings()));
+}
+
+QString HvFormatDecimal(const QString& format, const TDecimal& value,
+                        const THalvaneFormats& formats)
+{
+    if (format.isEmpty())
+        return value.IsValid() ? generalNumber(value.ToString(), formats) : QString();
+    return dropNul(
+        FormatDecimal(numberFormatFor(format, formats), value, formats.FieldFormatSettings()));
+}
+
+QString HvFormatInt64(const QString& format, int64_t value, const THalvaneFormats& formats)
+{
+    return HvFormatDecimal(format, TDecimal::FromInt64(value, 0), formats);
+}
+
+} // namespace harlock

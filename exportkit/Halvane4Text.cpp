@@ -1,0 +1,356 @@
+#include "exportkit/Halvane4Text.h"
+
+#include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4IniFile.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace harlock {
+
+namespace {
+
+const QString kGeneral = QStringLiteral("GENERAL");
+const QString kHeader = QStringLiteral("HEADER");
+const QString kFooter = QStringLiteral("FOOTER");
+const QString kCaptions = QStringLiteral("CAPTIONS");
+const QString kFormats = QStringLiteral("FORMATS");
+const QString kUserFormats = QStringLiteral("USER_FORMATS");
+
+std::mutex& hookLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+THalvaneShellHook& shellHook()
+{
+    static THalvaneShellHook hook;
+    return hook;
+}
+
+THalvaneClipboardHook& clipboardHook()
+{
+    static THalvaneClipboardHook hook;
+    return hook;
+}
+
+// Runs fn on the main thread after the current work (directly without an application).
+void onMainThread(std::function<void()> fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+// A separator as one character of text; blanks are quoted, as the system's
+// profile routines would lose them, and the character 0 is an empty text.
+QString separatorText(QChar ch)
+{
+    if (ch.isNull())
+        return QString();
+    if (ch.isSpace())
+        return QLatin1Char('"') + ch + QLatin1Char('"');
+    return QString(ch);
+}
+
+QChar readSeparator(TQIniFile& ini, const QString& ident, QChar current)
+{
+    QString text = ini.ReadWideString(kFormats, ident, separatorText(current));
+    if (text.size() == 3 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, 1);
+    // An empty text keeps the current separator.
+    return text.isEmpty() ? current : text.at(0);
+}
+
+void writeFormatMasks(TQIniFile& ini, const THalvaneFormats& f)
+{
+    ini.WriteWideString(kFormats, QStringLiteral("Integer"), f.IntegerFormat());
+    ini.WriteWideString(kFormats, QStringLiteral("Float"), f.FloatFormat());
+    ini.WriteWideString(kFormats, QStringLiteral("Date"), f.DateFormat());
+    ini.WriteWideString(kFormats, QStringLiteral("Time"), f.TimeFormat());
+    ini.WriteWideString(kFormats, QStringLiteral("DateTime"), f.DateTimeFormat());
+    ini.WriteWideString(kFormats, QStringLiteral("Currency"), f.CurrencyFormat());
+    ini.WriteWideString(kFormats, QStringLiteral("BooleanTrue"), f.BooleanTrue());
+    ini.WriteWideString(kFormats, QStringLiteral("BooleanFalse"), f.BooleanFalse());
+    ini.WriteWideString(kFormats, QStringLiteral("NullString"), f.NULLString());
+}
+
+void readFormatMasks(TQIniFile& ini, THalvaneFormats& f)
+{
+    f.SetIntegerFormat(ini.ReadWideString(kFormats, QStringLiteral("Integer"), f.IntegerFormat()));
+    f.SetFloatFormat(ini.ReadWideString(kFormats, QStringLiteral("Float"), f.FloatFormat()));
+    f.SetDateFormat(ini.ReadWideString(kFormats, QStringLiteral("Date"), f.DateFormat()));
+    f.SetTimeFormat(ini.ReadWideString(kFormats, QStringLiteral("Time"), f.TimeFormat()));
+    f.SetDateTimeFormat(
+        ini.ReadWideString(kFormats, QStringLiteral("DateTime"), f.DateTimeFormat()));
+    f.SetCurrencyFormat(
+        ini.ReadWideString(kFormats, QStringLiteral("Currency"), f.CurrencyFormat()));
+    f.SetBooleanTrue(ini.ReadWideString(kFormats, QStringLiteral("BooleanTrue"), f.BooleanTrue()));
+    f.SetBooleanFalse(
+        ini.ReadWideString(kFormats, QStringLiteral("BooleanFalse"), f.BooleanFalse()));
+    f.SetNULLString(ini.ReadWideString(kFormats, QStringLiteral("NullString"), f.NULLString()));
+}
+
+} // namespace
+
+void SetHalvaneShellHook(THalvaneShellHook hook)
+{
+    std::lock_guard<std::mutex> guard(hookLock());
+    shellHook() = std::move(hook);
+}
+
+void SetHalvaneClipboardHook(THalvaneClipboardHook hook)
+{
+    std::lock_guard<std::mutex> guard(hookLock());
+    clipboardHook() = std::move(hook);
+}
+
+QString StampFileNameWithDate(const QString& fileName, const QDateTime& now)
+{
+    const THalvaneFormatDefaults& d = THalvaneFormatDefaults::Current();
+    QString pattern = QLatin1Char('_') + d.ShortDateFormat + QLatin1Char('_') + d.ShortTimeFormat;
+    for (QChar sep : {d.DateSeparator, d.TimeSeparator, QChar(u'/'), QChar(u':')})
+        if (!sep.isNull())
+            pattern.remove(sep);
+    const QString stamp = FormatDateTime(pattern, TSQLTimeStamp::FromDateTime(now));
+    // The extension of the name part only: a dot in a folder name is no extension.
+    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')),
+                                     fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        return fileName + stamp;
+    return fileName.left(dot) + stamp + fileName.mid(dot);
+}
+
+QString StampFileNameWithDate(const QString& fileName)
+{
+    return StampFileNameWithDate(fileName, QDateTime::currentDateTime());
+}
+
+void WriteTemplateLines(TQIniFile& ini, const QString& section, const QStringList& lines)
+{
+    ini.Erase(section);
+    for (int i = 0; i < lines.size(); ++i)
+        ini.WriteWideString(section, QStringLiteral("line%1").arg(i), lines[i]);
+}
+
+QStringList ReadTemplateLines(TQIniFile& ini, const QString& section)
+{
+    QStringList lines;
+    ini.ReadWideSectionValues(section, lines);
+    for (QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        line = eq < 0 ? line : line.mid(eq + 1);
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------- file layer
+
+THalvane4Text::THalvane4Text(QObject* owner) : THalvane4(owner) {}
+
+void THalvane4Text::StampFileName()
+{
+    if (!FAppendDateTimeToFileName)
+        return;
+    FSavedFileName = FFileName;
+    FFileName = StampFileNameWithDate(FFileName);
+}
+
+void THalvane4Text::RestoreFileName()
+{
+    FLastFileName = FFileName;
+    if (FAppendDateTimeToFileName)
+        FFileName = FSavedFileName;
+}
+
+void THalvane4Text::Execute()
+{
+    StampFileName();
+    struct TRestore {
+        THalvane4Text* Self;
+        ~TRestore() { Self->RestoreFileName(); }
+    } restore{this};
+
+    QString folder = QFileInfo(FFileName).path();
+    if (!FFileName.contains(QLatin1Char('/')))
+        folder.clear();
+    if (folder.isEmpty())
+        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                              : QDir::currentPath();
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkpath(folder);
+        if (!QFileInfo(folder).isDir())
+            throw EHalvaneError(FormatMessage(sHVM_DirNotFound, folder));
+    }
+    QFile file(FFileName);
+    // A read-only file is refused even where the process could write it anyway.
+    const bool readOnly = file.exists() && !(file.permissions() & QFileDevice::WriteOwner);
+    if (readOnly || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(QDir::toNativeSeparators(FFileName),
+                                     readOnly ? QStringLiteral("Access denied")
+                                              : file.errorString()));
+    try {
+        ExportToStream(&file);
+    } catch (...) {
+        file.close();
+        throw;
+    }
+    if (!file.flush())
+        throw EHalvaneError(file.errorString());
+    file.close();
+    StartResultTimer();
+}
+
+void THalvane4Text::ShowResult()
+{
+    if (Aborted())
+        return;
+    THalvaneShellHook hook;
+    {
+        std::lock_guard<std::mutex> guard(hookLock());
+        hook = shellHook();
+    }
+    if (!hook)
+        return;
+    try {
+        if (FShowFile)
+            hook(QStringLiteral("open"), GetShowFileName());
+        if (FPrintFile)
+            hook(QStringLiteral("print"), GetPrintFileName());
+    } catch (...) {
+        // The shell's failures are not reported.
+    }
+}
+
+void THalvane4Text::SaveTemplate(TQIniFile& ini)
+{
+    THalvane4::SaveTemplate(ini);
+    ini.WriteWideString(kGeneral, QStringLiteral("FileName"), FFileName);
+    ini.WriteBool(kGeneral, QStringLiteral("ShowFile"), FShowFile);
+    ini.WriteBool(kGeneral, QStringLiteral("PrintFile"), FPrintFile);
+    ini.WriteBool(kGeneral, QStringLiteral("AppendDateTimeToFileName"), FAppendDateTimeToFileName);
+}
+
+void THalvane4Text::LoadTemplate(TQIniFile& ini)
+{
+    THalvane4::LoadTemplate(ini);
+    FFileName = ini.ReadWideString(kGeneral, QStringLiteral("FileName"), FFileName);
+    FShowFile = ini.ReadBool(kGeneral, QStringLiteral("ShowFile"), FShowFile);
+    FPrintFile = ini.ReadBool(kGeneral, QStringLiteral("PrintFile"), FPrintFile);
+    FAppendDateTimeToFileName = ini.ReadBool(kGeneral, QStringLiteral("AppendDateTimeToFileName"),
+                                             FAppendDateTimeToFileName);
+}
+
+// ---------------------------------------------------------------- header and footer
+
+void THalvane4AdvancedText::SaveTemplate(TQIniFile& ini)
+{
+    THalvane4Text::SaveTemplate(ini);
+    WriteTemplateLines(ini, kHeader, Header());
+    WriteTemplateLines(ini, kFooter, Footer());
+}
+
+void THalvane4AdvancedText::LoadTemplate(TQIniFile& ini)
+{
+    THalvane4Text::LoadTemplate(ini);
+    SetHeader(ReadTemplateLines(ini, kHeader));
+    SetFooter(ReadTemplateLines(ini, kFooter));
+}
+
+// ---------------------------------------------------------------- formats
+
+void THalvane4FormatText::SaveTemplate(TQIniFile& ini)
+{
+    THalvane4AdvancedText::SaveTemplate(ini);
+    ini.WriteBool(kGeneral, QStringLiteral("AllowCaptions"), AllowCaptions());
+    WriteTemplateLines(ini, kCaptions, Captions());
+    const THalvaneFormats& f = *Formats();
+    writeFormatMasks(ini, f);
+    ini.WriteWideString(kFormats, QStringLiteral("DecimalSeparator"),
+                        separatorText(f.DecimalSeparator()));
+    ini.WriteWideString(kFormats, QStringLiteral("ThousandSeparator"),
+                        separatorText(f.ThousandSeparator()));
+    ini.WriteWideString(kFormats, QStringLiteral("DateSeparator"), separatorText(f.DateSeparator()));
+    ini.WriteWideString(kFormats, QStringLiteral("TimeSeparator"), separatorText(f.TimeSeparator()));
+    ini.WriteBool(kFormats, QStringLiteral("KeepOriginalFormat"), f.KeepOriginalFormat());
+    WriteTemplateLines(ini, kUserFormats, UserFormats());
+}
+
+void THalvane4FormatText::LoadTemplate(TQIniFile& ini)
+{
+    THalvane4AdvancedText::LoadTemplate(ini);
+    SetAllowCaptions(ini.ReadBool(kGeneral, QStringLiteral("AllowCaptions"), AllowCaptions()));
+    THalvaneFormats& f = *Formats();
+    // Separators first: the masks read afterwards stay as they were saved.
+    f.SetDecimalSeparator(readSeparator(ini, QStringLiteral("DecimalSeparator"), f.DecimalSeparator()));
+    f.SetThousandSeparator(
+        readSeparator(ini, QStringLiteral("ThousandSeparator"), f.ThousandSeparator()));
+    f.SetDateSeparator(readSeparator(ini, QStringLiteral("DateSeparator"), f.DateSeparator()));
+    f.SetTimeSeparator(readSeparator(ini, QStringLiteral("TimeSeparator"), f.TimeSeparator()));
+    readFormatMasks(ini, f);
+    f.SetKeepOriginalFormat(
+        ini.ReadBool(kFormats, QStringLiteral("KeepOriginalFormat"), f.KeepOriginalFormat()));
+    QStringList captions;
+    ini.ReadWideSectionValues(kCaptions, captions);
+    StripTemplateKeys(captions);
+    SetCaptions(captions);
+    QStringList userFormats;
+    ini.ReadWideSectionValues(kUserFormats, userFormats);
+    StripTemplateKeys(userFormats);
+    SetUserFormats(userFormats);
+}
+
+void THalvane4FormatTextSQL::SaveTemplate(TQIniFile& ini)
+{
+    THalvane4AdvancedText::SaveTemplate(ini);
+    writeFormatMasks(ini, *Formats());
+    WriteTemplateLines(ini, kUserFormats, UserFormats());
+}
+
+void THalvane4FormatTextSQL::LoadTemplate(TQIniFile& ini)
+{
+    THalvane4AdvancedText::LoadTemplate(ini);
+    readFormatMasks(ini, *Formats());
+    QStringList userFormats;
+    ini.ReadWideSectionValues(kUserFormats, userFormats);
+    StripTemplateKeys(userFormats);
+    SetUserFormats(userFormats);
+}
+
+// ---------------------------------------------------------------- memory layer
+
+void THalvane4Memory::Execute()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    FLastText.clear();
+    ExportToStream(&buffer);
+    buffer.close();
+    // UTF-16 little endian, as the clipboard formats write it.
+    const qsizetype chars = bytes.size() / 2;
+    QString text(chars, Qt::Uninitialized);
+    for (qsizetype i = 0; i < chars; ++i)
+        text[i] = QChar(char16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8)));
+    FLastText = text;
+    THalvaneClipboardHook hook;
+    {
+        std::lock_guard<std::mutex> guard(hookLock());
+        hook = clipboardHook();
+    }
+    if (hook)
+        onMainThread([hook, text] { hook(text); });
+}
+
+} // namespace harlock

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "exportkit/Halvane4.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace harlock {
+
+// "open" or "print" of a result file, installed by the program (the desktop's
+// handler, the print spooler). Called on the main thread; failures stay unreported.
+using THalvaneShellHook = std::function<void(const QString& verb, const QString& fileName)>;
+void SetHalvaneShellHook(THalvaneShellHook hook);
+// Puts text on the clipboard (an empty text clears it). Called on the main thread.
+using THalvaneClipboardHook = std::function<void(const QString& text)>;
+void SetHalvaneClipboardHook(THalvaneClipboardHook hook);
+
+// The file name with "_", the date and "_", the time before its extension, in the
+// short date and time formats without their separators.
+QString StampFileNameWithDate(const QString& fileName, const QDateTime& now);
+QString StampFileNameWithDate(const QString& fileName);
+
+// Exports into a file: creates the folder and the file, runs the export into it,
+// then opens or prints the file.
+class THalvane4Text : public THalvane4 {
+    Q_OBJECT
+    Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+    Q_PROPERTY(bool ShowFile READ ShowFile WRITE SetShowFile)
+    Q_PROPERTY(bool PrintFile READ PrintFile WRITE SetPrintFile)
+
+public:
+    explicit THalvane4Text(QObject* owner = nullptr);
+
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString& value) { FFileName = value; }
+    bool ShowFile() const { return FShowFile; }
+    void SetShowFile(bool value) { FShowFile = value; }
+    bool PrintFile() const { return FPrintFile; }
+    void SetPrintFile(bool value) { FPrintFile = value; }
+    bool AppendDateTimeToFileName() const { return FAppendDateTimeToFileName; }
+    void SetAppendDateTimeToFileName(bool value) { FAppendDateTimeToFileName = value; }
+    QString LastFileName() const { return FLastFileName; }
+
+    void Execute() override;
+    void SaveTemplate(TQIniFile& iniFile) override;
+    void LoadTemplate(TQIniFile& iniFile) override;
+
+protected:
+    void ShowResult() override;
+    virtual void RestoreFileName();
+    virtual void StampFileName();
+    virtual QString GetShowFileName() { return FLastFileName; }
+    virtual QString GetPrintFileName() { return FLastFileName; }
+
+private:
+    QString FFileName;
+    QString FSavedFileName;
+    QString FLastFileName;
+    bool FShowFile = false;
+    bool FPrintFile = false;
+    bool FAppendDateTimeToFileName = false;
+};
+
+// Adds the header and footer lines.
+class THalvane4AdvancedText : public THalvane4Text {
+    Q_OBJECT
+    Q_PROPERTY(QStringList Header READ Header WRITE SetHeader)
+    Q_PROPERTY(QStringList Footer READ Footer WRITE SetFooter)
+
+public:
+    using THalvane4Text::THalvane4Text;
+    void SaveTemplate(TQIniFile& iniFile) override;
+    void LoadTemplate(TQIniFile& iniFile) override;
+};
+
+// Adds captions and value formats.
+class THalvane4FormatText : public THalvane4AdvancedText {
+    Q_OBJECT
+    Q_PROPERTY(bool AllowCaptions READ AllowCaptions WRITE SetAllowCaptions)
+    Q_PROPERTY(QStringList Captions READ Captions WRITE SetCaptions)
+    Q_PROPERTY(harlock::THalvaneFormats* Formats READ Formats WRITE SetFormats)
+    Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
+
+public:
+    using THalvane4AdvancedText::THalvane4AdvancedText;
+    void SaveTemplate(TQIniFile& iniFile) override;
+    void LoadTemplate(TQIniFile& iniFile) override;
+};
+
+// Adds value formats without separators (the SQL script).
+class THalvane4FormatTextSQL : public THalvane4AdvancedText {
+    Q_OBJECT
+    Q_PROPERTY(harlock::THalvaneFormats* Formats READ Formats WRITE SetFormats)
+    Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
+
+public:
+    using THalvane4AdvancedText::THalvane4AdvancedText;
+    void SaveTemplate(TQIniFile& iniFile) override;
+    void LoadTemplate(TQIniFile& iniFile) override;
+};
+
+// Exports into memory and puts the text on the clipboard; the formats built on it
+// write UTF-16.
+class THalvane4Memory : public THalvane4 {
+    Q_OBJECT
+
+public:
+    using THalvane4::THalvane4;
+    void Execute() override;
+    // The text of the last run.
+    QString LastText() const { return FLastText; }
+
+private:
+    QString FLastText;
+};
+
+// Template sections of the line lists: "line0", "line1", ... keys.
+void WriteTemplateLines(TQIniFile& iniFile, const QString& section, const QStringList& lines);
+QStringList ReadTemplateLines(TQIniFile& iniFile, const QString& section);
+
+} // namespace harlock

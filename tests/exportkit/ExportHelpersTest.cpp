@@ -1,0 +1,162 @@
+// The common helpers: number texts, character display forms, BLOB constants,
+// picture kinds, encodings, the stamped file name and Base64.
+#include "ExportFixtures.h"
+
+#include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4Common.h"
+#include "exportkit/Halvane4Text.h"
+#include "foundation/charsets/Charsets.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using namespace harlock::exporttest;
+
+TEST(ExportHelpers, StandardNumbers)
+{
+    EXPECT_EQ(ToStandardNumber("1.234,5", ',', '.'), QStringLiteral("1,234.5"));
+    EXPECT_EQ(FromStandardNumber("1,234.5", ',', '.'), QStringLiteral("1.234,5"));
+    EXPECT_EQ(ToStandardNumber("1.234", ',', '.'), QStringLiteral("1,234"));
+    EXPECT_EQ(ToStandardNumber("1 234,5", ',', ' '), QStringLiteral("1,234.5"));
+    EXPECT_EQ(ToStandardNumber("1,234.5", '.', ','), QStringLiteral("1,234.5"));
+    EXPECT_EQ(NumberedFileName("index.html", 3, 2), QStringLiteral("index03.html"));
+    EXPECT_EQ(NumberedFileName("dir.x/index", 12, 0), QStringLiteral("dir.x/index12"));
+}
+
+TEST(ExportHelpers, CharacterDisplayForms)
+{
+    EXPECT_EQ(CharToDisplay('\t'), QStringLiteral("#9"));
+    EXPECT_EQ(CharToDisplay(' '), QStringLiteral("#32"));
+    EXPECT_EQ(CharToDisplay(';'), QStringLiteral(";"));
+    EXPECT_EQ(CharFromDisplay("#9"), QChar('\t'));
+    EXPECT_EQ(CharFromDisplay(";"), QChar(';'));
+    EXPECT_EQ(CharFromDisplay(";;"), QChar());
+    EXPECT_EQ(CharFromDisplay(""), QChar());
+    EXPECT_EQ(CharFromDisplay("#x"), QChar());
+    UseFixedFormatDefaults();
+    EXPECT_EQ(GetListSeparator(), QChar(','));
+}
+
+TEST(ExportHelpers, BlobConstants)
+{
+    const QString below(16335, QLatin1Char('A'));
+    const QString at(16336, QLatin1Char('A'));
+    EXPECT_TRUE(BlobToDB2Value(below).startsWith("BLOB(X'4141"));
+    EXPECT_TRUE(BlobToDB2Value(below).endsWith("41')"));
+    EXPECT_EQ(BlobToDB2Value(below).size(), 16335 * 2 + 9);
+    EXPECT_EQ(BlobToDB2Value(at), QStringLiteral("'-- BLOB string is too long --'"));
+    EXPECT_EQ(BlobToOracleValue("it's", ftOraClob), QStringLiteral("TO_CLOB('it''s')"));
+    EXPECT_EQ(BlobToOracleValue(QString(4000, 'x'), ftBlob),
+              QStringLiteral("'-- BLOB string is too long --'"));
+    EXPECT_EQ(BlobToOracleValue(QString(4001, 'x'), ftOraClob),
+              QStringLiteral("'-- !!! LOB value is too long !!! --'"));
+    EXPECT_EQ(BlobToOracleValue("AB", ftBlob), QStringLiteral("HEXTORAW('4142')"));
+    EXPECT_EQ(EscapeMySQLText("a'b\\c\nd\"e"), QStringLiteral("a''b\\\\c\\nd\\\"e"));
+    EXPECT_EQ(BlobToHexValue(""), QStringLiteral("''"));
+    EXPECT_EQ(BlobToMSSQLValue(""), QStringLiteral("0x"));
+    EXPECT_EQ(BlobToPostgreSQLValue("a'\x01"), QStringLiteral("'a\\\\047\\\\001'"));
+    EXPECT_EQ(ColorToHexRGB(0x00336699), QStringLiteral("996633"));
+    EXPECT_EQ(DotsToUnits(unMillimeter, 100), 35);
+    EXPECT_DOUBLE_EQ(DotsToUnits(unInch, 100), 1.39);
+}
+
+TEST(ExportHelpers, PictureKinds)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&pngBuffer, "PNG"));
+    QByteArray emf(88, '\0');
+    emf[0] = 1;
+    emf.replace(40, 4, " EMF");
+    const QByteArray text("just some text, no picture at all\r\n");
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        int Type;
+    };
+    const Case cases[] = {{"png", png, gtPNG}, {"emf", emf, gtEMF}, {"text", text, gtNone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray bytes = c.Bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        int type = -1;
+        auto graphic = LoadGraphicDetectType(&buffer, type);
+        EXPECT_EQ(type, c.Type);
+        EXPECT_EQ(graphic != nullptr, c.Type != gtNone);
+        if (c.Type == gtPNG) {
+            EXPECT_EQ(graphic->Image.size(), QSize(4, 3));
+        }
+    }
+    int type = -1;
+    EXPECT_EQ(LoadGraphicDetectType(nullptr, type), nullptr);
+    EXPECT_EQ(type, gtNone);
+    EXPECT_EQ(GraphicTypeExt(gtJPEG), QStringLiteral("jpeg"));
+}
+
+TEST(ExportHelpers, EncodingsAndSignatures)
+{
+    const QString text = QStringLiteral("é€");
+    struct Case {
+        THalvaneEncoding Encoding;
+        int CodePage;
+        QByteArray Signature;
+        QByteArray Bytes;
+    };
+    const Case cases[] = {
+        {enUTF8, 65001, QByteArray("\xEF\xBB\xBF"), QByteArray("\xC3\xA9\xE2\x82\xAC")},
+        {enUTF16, 65001, QByteArray("\xFF\xFE", 2), QByteArray("\xE9\x00\xAC\x20", 4)},
+        {enUTF32, 65001, QByteArray("\xFF\xFE\x00\x00", 4), QByteArray("\xE9\x00\x00\x00\xAC\x20\x00\x00", 8)},
+        {enANSI, 1252, QByteArray(), QByteArray("\xE9\x80")},
+        // OEM 850 beside ANSI 1252: no euro sign there.
+        {enOEM, 1252, QByteArray(), QByteArray("\x82?")},
+        {enMac, 1252, QByteArray(), QByteArray("\x8E\xDB")},
+        {enOEM, 1251, QByteArray(), QByteArray("??")},
+    };
+    const int saved = GetSystemCodePage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Encoding));
+        SetSystemCodePage(c.CodePage);
+        EXPECT_EQ(THalvaneWriter::Signature(c.Encoding), c.Signature);
+        EXPECT_EQ(THalvaneWriter::EncodeBytes(text, c.Encoding), c.Bytes);
+    }
+    SetSystemCodePage(saved);
+    // A character beyond the 16-bit range is one code point in UTF-32.
+    EXPECT_EQ(THalvaneWriter::EncodeBytes(QString::fromUcs4(U"\U0001F600"), enUTF32),
+              QByteArray("\x00\xF6\x01\x00", 4));
+}
+
+TEST(ExportHelpers, PaddingAndStampedFileName)
+{
+    EXPECT_EQ(THalvaneWriter::PadLeft("ab", '.', 4), QStringLiteral("..ab"));
+    EXPECT_EQ(THalvaneWriter::PadRight("abcdef", '.', 4), QStringLiteral("abcd"));
+    EXPECT_EQ(THalvaneWriter::PadCenter("ab", '.', 5), QStringLiteral(".ab.."));
+    UseFixedFormatDefaults();
+    const QDateTime when(QDate(2023, 12, 24), QTime(15, 30));
+    EXPECT_EQ(StampFileNameWithDate("/out/data.csv", when), QStringLiteral("/out/data_24122023_1530.csv"));
+    EXPECT_EQ(StampFileNameWithDate("/out.d/data", when), QStringLiteral("/out.d/data_24122023_1530"));
+}
+
+TEST(ExportHelpers, Base64)
+{
+    const QByteArray b57(57, 'x');
+    const QByteArray e57 = Base64EncodeString(b57);
+    EXPECT_EQ(e57.size(), 78);
+    EXPECT_TRUE(e57.endsWith("\r\n"));
+    const QByteArray e58 = Base64EncodeString(QByteArray(58, 'x'));
+    EXPECT_EQ(e58, e57 + "eA==");
+    EXPECT_EQ(Base64EncodeString("ab"), QByteArray("YWI="));
+    EXPECT_EQ(Base64DecodeString(e58), QByteArray(58, 'x'));
+    EXPECT_EQ(Base64DecodeString("YW\r\nJj*ZA=="), QByteArray("abcd"));
+    EXPECT_EQ(Base64DecodeString("===="), QByteArray());
+    QByteArray all;
+    for (int i = 0; i < 2000; ++i)
+        all.append(char(i * 7));
+    EXPECT_EQ(Base64DecodeString(Base64EncodeString(all)), all);
+}

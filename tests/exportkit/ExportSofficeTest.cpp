@@ -1,0 +1,222 @@
+// LibreOffice reads the TXT, CSV, DIF and SYLK exports back: its cells must be the
+// source values. All files go through one conversion batch.
+#include "ExportFixtures.h"
+
+#include "exportkit/Halvane4ASCII.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/db/FibCursor.h"
+#include "tests/platform/fib/FibTestDb.h"
+#include "tests/support/SofficeConvert.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace harlock;
+using namespace harlock::exporttest;
+using namespace harlock::testsupport;
+
+namespace {
+
+std::unique_ptr<TdxMemData> MakeProofData()
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("ID"), ftInteger);
+    ds->AddField(QStringLiteral("NAME"), ftString, 30);
+    ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+    TField* price = ds->AddField(QStringLiteral("PRICE"), ftBCD, 2);
+    price->SetPrecision(15);
+    ds->AddField(QStringLiteral("BIG"), ftLargeint);
+    ds->AddField(QStringLiteral("FLAG"), ftBoolean);
+    ds->AddField(QStringLiteral("WIDE"), ftWideString, 20);
+    ds->AddField(QStringLiteral("NOTE"), ftMemo);
+    ds->Open();
+    auto dec = [](const char* t) { return QVariant::fromValue(TDecimal::FromString(QString::fromLatin1(t))); };
+    ds->AppendRecord({QVariant(), 1, "Plain", 1234.5, dec("1234.50"), qlonglong(1234567890123LL), true,
+                      QStringLiteral("Grüße žluť"), "one"});
+    ds->AppendRecord({QVariant(), 2, "Say \"hi\"; then, more", -0.25, dec("-0.01"), qlonglong(-5), false,
+                      QStringLiteral("ünïcödé"), "line1\r\nline2"});
+    ds->AppendRecord({QVariant(), 3, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                      QVariant(), QVariant()});
+    ds->First();
+    return ds;
+}
+
+// The source's cells as texts, the columns named.
+struct TExpected {
+    QStringList Columns;
+    bool NumbersAsText = false; // SYLK writes every cell as text
+    bool Trim = false;          // fixed-width cells carry their padding
+};
+
+const QStringList kNumeric{"ID", "AMOUNT", "PRICE", "BIG"};
+
+QString SourceText(TDataSet& ds, const QString& column, bool numbersAsText)
+{
+    TField* f = ds.FieldByName(column);
+    if (f->IsNull())
+        return QString();
+    if (column == QLatin1String("FLAG"))
+        return f->AsBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (numbersAsText && (column == QLatin1String("AMOUNT") || column == QLatin1String("PRICE")))
+        return QString::number(f->AsFloat(), 'f', 2);
+    return f->AsWideString();
+}
+
+void CompareCells(const std::vector<QStringList>& cells, TDataSet& ds, const TExpected& e)
+{
+    ASSERT_EQ(cells.size(), 4u); // the caption row and three rows
+    QStringList captions = cells[0];
+    if (e.Trim)
+        for (QString& caption : captions)
+            caption = caption.trimmed();
+    EXPECT_EQ(captions, e.Columns);
+    ds.First();
+    for (size_t row = 1; row < cells.size(); ++row, ds.Next()) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(cells[row].size(), e.Columns.size());
+        for (int c = 0; c < e.Columns.size(); ++c) {
+            const QString& name = e.Columns[c];
+            // A line break inside a cell is LF in the sheet.
+            const QString want =
+                SourceText(ds, name, e.NumbersAsText).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QString got = cells[row][c];
+            if (e.Trim)
+                got = got.trimmed();
+            if (kNumeric.contains(name) && !e.NumbersAsText && !want.isEmpty())
+                EXPECT_DOUBLE_EQ(got.toDouble(), want.toDouble()) << qPrintable(name);
+            else if (name == QLatin1String("FLAG"))
+                EXPECT_EQ(got.toUpper(), want) << qPrintable(name);
+            else
+                EXPECT_EQ(got, want) << qPrintable(name);
+        }
+    }
+}
+
+// The same rows in a live table.
+const char* const kProofTable =
+    "create table PROOF (ID integer, NAME varchar(30), AMOUNT double precision, "
+    "PRICE numeric(15,2), BIG bigint, FLAG boolean, WIDE varchar(20), NOTE blob sub_type 1)";
+const char* const kProofRows[] = {
+    "insert into PROOF values (1, 'Plain', 1234.5, 1234.50, 1234567890123, true, "
+    "'Grüße žluť', 'one')",
+    "insert into PROOF values (2, 'Say \"hi\"; then, more', -0.25, -0.01, -5, false, 'ünïcödé', "
+    "'line1' || ascii_char(13) || ascii_char(10) || 'line2')",
+    "insert into PROOF values (3, null, null, null, null, null, null, null)",
+};
+
+struct TFormat {
+    const char* Suffix;
+    THalvane4ASCII::THalvaneASCIIType Type;
+    TExpected Expected;
+};
+
+const TFormat kFormats[] = {
+    {"csv.csv", THalvane4ASCII::etCSV, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}}},
+    {"txt.txt", THalvane4ASCII::etTXT, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, false, true}},
+    {"dif.dif", THalvane4ASCII::etDIF, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "NOTE"}}},
+    {"slk.slk", THalvane4ASCII::etSYLK, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG"}, true}},
+};
+
+struct TProofJob {
+    TDataSet* Source;
+    const TFormat* Format;
+};
+
+// Exports the source in every format into folder, one job per file.
+void AddJobs(TDataSet* ds, const QString& stem, const QString& folder, std::vector<TSofficeJob>& jobs,
+             std::vector<TProofJob>& proofs)
+{
+    for (const TFormat& f : kFormats) {
+        THalvane4ASCII c;
+        c.SetDataSet(ds);
+        c.SetExportType(f.Type);
+        c.SetExportedFields(f.Expected.Columns);
+        c.SetCSVComma(QLatin1Char(','));
+        c.Formats()->SetIntegerFormat(QStringLiteral("0"));
+        c.Formats()->SetFloatFormat(QStringLiteral("0.00"));
+        c.Formats()->SetBooleanTrue(QStringLiteral("TRUE"));
+        c.Formats()->SetBooleanFalse(QStringLiteral("FALSE"));
+        // Fixed width measures the columns over the rows first: a forward cursor
+        // starts again for the run.
+        c.SetAutoCalcColWidth(f.Type == THalvane4ASCII::etTXT);
+        c.SetFileName(QDir(folder).filePath(stem + QLatin1String(f.Suffix)));
+        c.Execute();
+        TSofficeJob job{c.LastFileName(), QString(), QString()};
+        if (f.Type == THalvane4ASCII::etCSV)
+            job.InFilter = QStringLiteral("Text - txt - csv (StarCalc):44,34,76,1");
+        if (f.Type == THalvane4ASCII::etTXT) {
+            // Fixed columns at the positions the export wrote; numbers read as numbers,
+            // the rest as text.
+            QStringList positions;
+            int at = 0;
+            for (int i = 0; i < c.Columns().Count(); ++i) {
+                const QString name = c.Columns().Items(i).Name;
+                positions << QStringLiteral("%1/%2").arg(at).arg(kNumeric.contains(name) ? 1 : 2);
+                at += c.Columns().Items(i).Width + c.TXTSpacing();
+            }
+            job.InFilter = QStringLiteral("Text - txt - csv (StarCalc):FIX,0,76,1,") + positions.join('/');
+        }
+        if (f.Type == THalvane4ASCII::etDIF)
+            job.InFilter = QStringLiteral("DIF");
+        if (f.Type == THalvane4ASCII::etSYLK)
+            job.InFilter = QStringLiteral("SYLK");
+        jobs.push_back(job);
+        proofs.push_back({ds, &f});
+    }
+}
+
+} // namespace
+
+TEST(ExportSoffice, LibreOfficeReadsTheSourceValues)
+{
+    if (!TSofficeConvert::Available())
+        GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<TSofficeJob> jobs;
+    std::vector<TProofJob> proofs;
+    auto memory = MakeProofData();
+    AddJobs(memory.get(), QStringLiteral("memory_"), dir.path(), jobs, proofs);
+
+    // The live table, read through the forward cursor and through the dataset.
+    std::unique_ptr<test::FibTestDb> db;
+    std::unique_ptr<TFibCursor> cursor;
+    std::unique_ptr<TpFIBDataSet> dataSet;
+    if (test::FbTestEnv::get().available()) {
+        db = std::make_unique<test::FibTestDb>(QStringLiteral("exportproof"));
+        db->exec(QString::fromUtf8(kProofTable));
+        for (const char* row : kProofRows)
+            db->exec(QString::fromUtf8(row));
+        db->tr->StartTransaction();
+        const QString select = QStringLiteral("select * from PROOF order by ID");
+        cursor = std::make_unique<TFibCursor>();
+        cursor->SetDatabase(db->db.get());
+        cursor->SetTransaction(db->tr.get());
+        cursor->SetSQL({select});
+        cursor->Open();
+        AddJobs(cursor.get(), QStringLiteral("cursor_"), dir.path(), jobs, proofs);
+        dataSet = std::make_unique<TpFIBDataSet>();
+        dataSet->SetDatabase(db->db.get());
+        dataSet->SetTransaction(db->tr.get());
+        dataSet->SetSelectSQLText(select);
+        dataSet->Open();
+        AddJobs(dataSet.get(), QStringLiteral("dataset_"), dir.path(), jobs, proofs);
+    }
+
+    QString error;
+    ASSERT_TRUE(TSofficeConvert::Convert(jobs, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                                         dir.filePath(QStringLiteral("out")), error))
+        << qPrintable(error);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(jobs[i].Input.toStdString());
+        ASSERT_FALSE(jobs[i].Output.isEmpty());
+        CompareCells(ReadCsvCells(jobs[i].Output), *proofs[i].Source, proofs[i].Format->Expected);
+    }
+    if (!db)
+        GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: memory dataset only";
+}
