@@ -1893,6 +1893,9 @@ void TfmDBExplorer::SaveRepository()
         dmGlobal()->SaveRepository();
     else if (TIFRepository* repository = TIFServer::Repository())
         repository->Save();
+    // The windows that list the registrations follow them.
+    if (dmGlobal())
+        dmGlobal()->NotifyDatabaseListChanged();
 }
 
 void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)

@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBHostMeta.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
 #include "servers/BaseServer.h"
@@ -15,6 +16,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -70,13 +72,23 @@ TfmIBHostWithList::TfmIBHostWithList(QWidget* parent) : TfmBaseChildWithNavBar(p
         DeleteItem();
         ObjectActionsUpdate();
     });
+    aExportList = action("aExportList", Loc("sExportListDots", "Export List..."), 51, [this] {
+        const TFormCreator* creator = FindFormCreator(creators::kCreateDataExportWizard);
+        if (!creator || !*creator)
+            return;
+        QObject request;
+        request.setProperty("Control", QVariant::fromValue(static_cast<QObject*>(GetListControl())));
+        request.setProperty("Caption", GetExportCaption());
+        (*creator)(&request);
+    });
+    aExportList->SetHint(Loc("sExportList", "Export List"));
 
     ngServers = NavBar()->AddGroup(QStringLiteral("ngServers"), QStringLiteral("Servers"));
     cbServers = new QComboBox(this);
     cbServers->setObjectName(QStringLiteral("cbServers"));
     cbServers->setMaxVisibleItems(14);
     ngServers->SetControl(cbServers, cbServers->sizeHint().height() + 8);
-    for (TAction* a : {aRefresh, aAdd, aEdit, aDelete}) {
+    for (TAction* a : {aRefresh, aAdd, aEdit, aDelete, aExportList}) {
         TNavBarItem* item = NavBar()->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text());
         SetNavBarItemAction(item, a);
         DatabaseGroup()->AddLink(item);
@@ -94,6 +106,30 @@ TfmIBHostWithList::TfmIBHostWithList(QWidget* parent) : TfmBaseChildWithNavBar(p
     AddToolButton(aAdd, true);
     AddToolButton(aEdit);
     AddToolButton(aDelete);
+    AddToolButton(aExportList, true);
+    bsiColumns = FBars->AddItem<TBarSubItem>(QStringLiteral("bsiColumns"));
+    bsiColumns->SetCaption(Loc("sColumns", "Columns"));
+    bsiColumns->OnPopup = [this](TBarSubItem*) {
+        // The buttons show what the columns show now.
+        const bool saved = FColumnsUpdating;
+        FColumnsUpdating = true;
+        for (int i = 0; i < bsiColumns->ItemLinks().Count(); ++i)
+            if (auto* button = qobject_cast<TBarButton*>(bsiColumns->ItemLinks()[i].Item.data())) {
+                const int column = button->Tag() - 1;
+                if (column >= 0 && column < GetListControl()->ColumnCount())
+                    button->SetDown(GetListControl()->Columns(column)->Visible());
+            }
+        FColumnsUpdating = saved;
+    };
+    pmList = new TBarPopupMenu(FBars, QStringLiteral("pmList"));
+    for (TAction* a : {aAdd, aEdit, aDelete}) {
+        TBarItem* item = FBars->ItemByName(QStringLiteral("bb") + a->objectName().mid(1));
+        if (item)
+            pmList->ItemLinks().Add(item);
+    }
+    pmList->ItemLinks().Add(bsiColumns, true);
+    if (TBarItem* item = FBars->ItemByName(QStringLiteral("bbExportList")))
+        pmList->ItemLinks().Add(item, true);
 
     tlList = new TcxTreeList(ClientPanel(), QStringLiteral("tlList"));
     tlList->SetIncSearch(true);
@@ -107,12 +143,81 @@ TfmIBHostWithList::TfmIBHostWithList(QWidget* parent) : TfmBaseChildWithNavBar(p
             aEdit->Execute();
     });
     connect(tlList, &QTreeWidget::currentItemChanged, this, [this] { ObjectActionsUpdate(); });
+    tlList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tlList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmList->Popup(tlList->viewport()->mapToGlobal(at)); });
+    // Hosts registered or unregistered elsewhere, by this copy or another.
+    if (TdmGlobal* global = dmGlobal()) {
+        connect(global, &TdmGlobal::DatabaseListChanged, this, [this] { SyncHosts(); });
+        connect(global, &TdmGlobal::RegistrationsChanged, this, [this] { SyncHosts(); });
+    }
     connect(cbServers, &QComboBox::currentIndexChanged, this, [this] {
         if (!FUpdating)
             RefreshContent();
     });
     FillHosts();
+    RebuildColumnsMenu();
     ObjectActionsUpdate();
+}
+
+QString TfmIBHostWithList::GetExportCaption() const
+{
+    return Loc("sExportList", "Export List");
+}
+
+void TfmIBHostWithList::RebuildColumnsMenu()
+{
+    bsiColumns->ItemLinks().Clear();
+    TcxTreeList* list = GetListControl();
+    // The first column always shows: it is not offered.
+    for (int i = 1; i < list->ColumnCount(); ++i) {
+        const QString name = QStringLiteral("bbColumn%1").arg(i);
+        auto* button = qobject_cast<TBarButton*>(FBars->ItemByName(name));
+        if (!button)
+            button = FBars->AddItem<TBarButton>(name);
+        button->SetCaption(list->Columns(i)->Caption());
+        button->SetButtonStyle(TBarButton::bsChecked);
+        button->SetTag(i + 1);
+        button->SetDown(list->Columns(i)->Visible());
+        button->OnClick = [this](TBarItem* sender) {
+            if (FColumnsUpdating)
+                return;
+            TcxTreeList* columns = GetListControl();
+            const int index = sender->Tag() - 1;
+            if (index < 1 || index >= columns->ColumnCount())
+                return;
+            TcxTreeListColumn* column = columns->Columns(index);
+            if (column->Visible())
+                FHiddenWidths.insert(index, column->Width());
+            column->SetVisible(!column->Visible());
+            if (column->Visible() && FHiddenWidths.contains(index))
+                column->SetWidth(FHiddenWidths.take(index));
+        };
+        bsiColumns->ItemLinks().Add(button);
+    }
+}
+
+void TfmIBHostWithList::SyncHosts()
+{
+    const bool saved = FUpdating;
+    FUpdating = true;
+    QStringList texts;
+    TIFHosts* hosts = TIFServer::RegisteredHosts();
+    for (int32_t i = 0; hosts && i < hosts->Count(); ++i)
+        if (!hosts->GetItem(i)->IsEmbedded() && !texts.contains(HostText(hosts->GetItem(i))))
+            texts << HostText(hosts->GetItem(i));
+    for (int i = cbServers->count() - 1; i >= 1; --i)
+        if (!texts.contains(cbServers->itemText(i)) && i != cbServers->currentIndex())
+            cbServers->removeItem(i);
+    for (const QString& text : texts) {
+        if (cbServers->findText(text) >= 1)
+            continue;
+        int at = 1;
+        while (at < cbServers->count() && cbServers->itemText(at).compare(text, Qt::CaseInsensitive) <= 0)
+            ++at;
+        cbServers->insertItem(at, text);
+    }
+    FUpdating = saved;
 }
 
 void TfmIBHostWithList::AddToolButton(TAction* action, bool groupStart)
@@ -239,6 +344,8 @@ void TfmIBHostWithList::ObjectActionsUpdate()
     aAdd->setEnabled(CanAdd());
     aEdit->setEnabled(CanEdit());
     aDelete->setEnabled(CanDelete());
+    // Export List waits for the data export of the program.
+    aExportList->setEnabled(GetListControl()->Count() > 0 && FindFormCreator(creators::kCreateDataExportWizard));
 }
 
 QList<int> TfmIBHostWithList::ColumnWidths() const
@@ -287,6 +394,8 @@ void TfmIBHostWithList::SaveColumnLayout()
 
 void TfmIBHostWithList::LoadColumnLayout()
 {
+    // The menu follows the columns, stored or not.
+    const auto rebuild = qScopeGuard([this] { RebuildColumnsMenu(); });
     const QString key = GetNavBarStorageKey();
     if (key.isEmpty())
         return;

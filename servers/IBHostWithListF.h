@@ -1,8 +1,8 @@
 #pragma once
 
 // A child window that works on one registered host: the host box in the "Servers" group
-// (a placeholder first, then the hosts), Refresh, and a list with Add, Edit, Delete and
-// column widths kept as "ColWidths".
+// (a placeholder first, then the hosts), Refresh, and a list with Add, Edit, Delete, Export
+// List, a Columns menu and a pop-up menu, its column widths kept as "ColWidths".
 
 #include "shell/BaseChildWithNavBarF.h"
 
@@ -15,7 +15,10 @@ class QComboBox;
 namespace harlock {
 
 class TBar;
+class TBarButton;
 class TBarManager;
+class TBarPopupMenu;
+class TBarSubItem;
 class TIFHost;
 class TNavBarGroup;
 class TNavBarItem;
@@ -55,6 +58,13 @@ public:
     void ApplyColumnWidths(const QList<int>& widths);
     void SaveColumnLayout();
     void LoadColumnLayout();
+    // The Columns menu: a check button per column but the first, pressed while it shows.
+    void RebuildColumnsMenu();
+    // Follows the registered hosts: new ones join the host box in order after the
+    // placeholder, gone ones leave it unless selected.
+    void SyncHosts();
+    // The caption the data export gives the list.
+    virtual QString GetExportCaption() const;
 
     TBarManager* GetToolbars() const override { return FBars; }
     void SaveLayout() override;
@@ -67,6 +77,9 @@ public:
     TAction* aAdd = nullptr;
     TAction* aEdit = nullptr;
     TAction* aDelete = nullptr;
+    TAction* aExportList = nullptr;
+    TBarSubItem* bsiColumns = nullptr;
+    TBarPopupMenu* pmList = nullptr;
 
 protected:
     void ObjectActionsUpdate() override;
@@ -78,6 +91,7 @@ protected:
     TBarManager* FBars = nullptr;
     TBar* FToolBar = nullptr;
     bool FUpdating = false;
+    bool FColumnsUpdating = false;
     QPointer<TIFHost> FHost;
     // The widths of hidden columns by index.
     QHash<int, int> FHiddenWidths;

@@ -146,6 +146,9 @@ public:
     void CleanDatabaseFormKeys();
     void CleanProjectKeys();
 
+    // Tells the windows that follow the registered hosts and databases.
+    void NotifyDatabaseListChanged() { emit DatabaseListChanged(); }
+
     // The socket other copies reach this one under; empty when it could not listen.
     QString BroadcastSocketPath() const;
 
@@ -154,6 +157,8 @@ signals:
     void CurrentDatabaseChanged(TMetaDatabase* database);
     // Another copy saved its registrations (after this copy reloaded them).
     void RegistrationsChanged();
+    // Hosts or databases were registered or unregistered here (NotifyDatabaseListChanged).
+    void DatabaseListChanged();
 
 private:
     void OnRepositoryChanged();

@@ -2,14 +2,20 @@
 
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
 #include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
+#include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -242,6 +248,89 @@ TEST_F(UserManagerWindow, ColumnWidthsRoundTripWithHiddenColumnsNegative)
     second->ApplyColumnWidths({-100, 0});
     EXPECT_TRUE(second->tlList->Columns(0)->Visible());
     EXPECT_EQ(second->ColumnWidths().mid(0, 2), (QList<int>{100, -70}));
+}
+
+// The list's commands: the pop-up menu, the Columns menu without the first column and its
+// choice kept over a reopening, Export List waiting for the data export.
+TEST_F(UserManagerWindow, TheListHasItsMenusAndExportListWaitsForTheExport)
+{
+    std::unique_ptr<TfmUserManager> window(CreateForm<TfmUserManager>());
+    QStringList popup;
+    for (int i = 0; i < window->pmList->ItemLinks().Count(); ++i) {
+        const TBarItemLink& link = window->pmList->ItemLinks()[i];
+        if (link.BeginGroup)
+            popup << QStringLiteral("-");
+        popup << link.Item->objectName();
+    }
+    EXPECT_EQ(popup, QStringList({"bbAdd", "bbEdit", "bbDelete", "-", "bsiColumns", "-", "bbExportList"}));
+    TcxTreeList* list = window->tlList;
+    ASSERT_GT(list->ColumnCount(), 2);
+    QStringList offered;
+    for (int i = 0; i < window->bsiColumns->ItemLinks().Count(); ++i)
+        offered << window->bsiColumns->ItemLinks()[i].Item->Caption();
+    EXPECT_FALSE(offered.contains(list->Columns(0)->Caption())) << offered.join(", ").toStdString();
+    EXPECT_EQ(offered.size(), list->ColumnCount() - 1);
+    // Hiding the second column through its button; a reopened window keeps it hidden.
+    TBarItem* second = window->bsiColumns->ItemLinks()[0].Item;
+    second->OnClick(second);
+    EXPECT_FALSE(list->Columns(1)->Visible());
+    window->SaveLayout();
+    window.reset();
+    std::unique_ptr<TfmUserManager> again(CreateForm<TfmUserManager>());
+    again->RestoreLayout();
+    EXPECT_FALSE(again->tlList->Columns(1)->Visible());
+    again->bsiColumns->OnPopup(again->bsiColumns);
+    EXPECT_FALSE(qobject_cast<TBarButton*>(again->bsiColumns->ItemLinks()[0].Item.data())->Down());
+
+    // Export List: off without the data export or without rows, and hands the list over.
+    TcxTreeListNode* alice = again->tlList->Add();
+    alice->SetTexts(0, QStringLiteral("ALICE"));
+    // A focus change updates the commands.
+    again->tlList->setCurrentItem(alice);
+    EXPECT_FALSE(again->aExportList->isEnabled());
+    QObject* exported = nullptr;
+    RegisterFormCreator(creators::kCreateDataExportWizard, [&](QObject* request) -> QObject* {
+        exported = request->property("Control").value<QObject*>();
+        return nullptr;
+    });
+    const auto unregister = qScopeGuard([] { UnregisterFormCreator(creators::kCreateDataExportWizard); });
+    again->tlList->setCurrentItem(nullptr);
+    ASSERT_TRUE(again->aExportList->isEnabled());
+    again->aExportList->Execute();
+    EXPECT_EQ(exported, again->tlList);
+}
+
+// Hosts registered elsewhere join the open host box in order after the placeholder; an
+// unregistered one leaves unless it is the selected one.
+TEST_F(UserManagerWindow, TheHostBoxFollowsTheRegisteredHosts)
+{
+    TIFHost* beta = Repository->AddHost();
+    beta->SetName("beta.invalid");
+    std::unique_ptr<TfmUserManager> window(CreateForm<TfmUserManager>());
+    const auto texts = [&] {
+        QStringList items;
+        for (int i = 0; i < window->cbServers->count(); ++i)
+            items << window->cbServers->itemText(i);
+        return items;
+    };
+    ASSERT_EQ(texts(), QStringList({"(Select the server)", "beta.invalid"}));
+    TIFHost* alpha = Repository->AddHost();
+    alpha->SetName("alpha.invalid");
+    TIFHost* gamma = Repository->AddHost();
+    gamma->SetName("gamma.invalid");
+    dmGlobal()->NotifyDatabaseListChanged();
+    EXPECT_EQ(texts(), QStringList({"(Select the server)", "alpha.invalid", "beta.invalid", "gamma.invalid"}));
+    // beta selected (its connect declined keeps the placeholder, so choose it quietly).
+    {
+        const QSignalBlocker quiet(window->cbServers);
+        window->cbServers->setCurrentIndex(2);
+    }
+    // As the explorer unregisters hosts.
+    delete alpha;
+    delete beta;
+    emit dmGlobal()->RegistrationsChanged();
+    EXPECT_EQ(texts(), QStringList({"(Select the server)", "beta.invalid", "gamma.invalid"}));
+    EXPECT_EQ(window->cbServers->currentText(), QStringLiteral("beta.invalid"));
 }
 
 TEST_F(UserManagerWindow, WithoutAHostTheListIsEmptyAndTheCommandsOff)
