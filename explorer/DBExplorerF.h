@@ -652,6 +652,9 @@ private:
     TExplorerTabs* FTabs = nullptr;
 };
 
+// The base's name; this class stands for it.
+using TfmBaseDBExplorer = TfmDBExplorer;
+
 // The kind of a node's object: its payload's, else (payloads of light entries carry -1)
 // the node's own kind.
 int32_t NodeObjectKind(const TcxTreeListNode* node);

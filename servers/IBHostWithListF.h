@@ -97,4 +97,9 @@ protected:
     QHash<int, int> FHiddenWidths;
 };
 
+// The host window bases, which this one class stands for.
+using TfmBaseHostDepend = TfmIBHostWithList;
+using TfmBaseHost = TfmIBHostWithList;
+using TfmBaseHostWithList = TfmIBHostWithList;
+
 } // namespace harlock

@@ -114,6 +114,9 @@ public:
     std::function<void(bool succeeded)> OnRunEnded;
 };
 
+// The base's name; this class stands for it.
+using TfmServiceWithTolvTemplate = TfmServiceWizard;
+
 // The first page of the InterBase/Firebird service wizards (database, shutdown before,
 // online after, execution mode) and the shutdown options.
 class TfmIBServiceWizard : public TfmServiceWizard {

@@ -91,6 +91,9 @@ private:
     QSet<QString> FViews;
 };
 
+// The base's name; this class stands for it.
+using TDependencyThread = TIBDependencyThread;
+
 class TDependencyFrame : public QWidget {
     Q_OBJECT
 public:
@@ -191,6 +194,9 @@ private:
     QSet<QString> FViews;
     QString FNoDependencies;
 };
+
+// The base's name; this class stands for it.
+using TBaseDependencyFrame = TDependencyFrame;
 
 // Installs the "CreateDependencyFrame" creator.
 void InstallDependencyFrameCreator();

@@ -63,6 +63,9 @@ private:
     QList<TDepTreeLink> FLinks;
 };
 
+// The base's name; this class stands for it.
+using TDepTreeThread = TIFDepTreeThread;
+
 class TfmIBDepTree : public TfmBaseDBDepend {
     Q_OBJECT
 public:
@@ -197,6 +200,9 @@ private:
     QString FNoDependencies;
     QString FProgressText = QStringLiteral("0");
 };
+
+// The base's name; this class stands for it.
+using TfmBaseDepTree = TfmIBDepTree;
 
 // Opens the window for the database (reusing one open for it) with the object as root.
 // A sub-object kind switches sub-objects on for good.

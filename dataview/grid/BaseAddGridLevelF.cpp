@@ -230,7 +230,7 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
 }
 
 void TfmBaseAddGridLevel::Setup(TManagerDatabase* database, TGridLevel* rootLevel,
-                                TGridLevel* masterLevel, const std::vector<TLevelInfo>* levelInfos)
+                                TGridLevel* masterLevel, const TLevelInfoColl* levelInfos)
 {
     FDatabase = database;
     FLevelInfos = levelInfos;
@@ -341,13 +341,8 @@ bool TfmBaseAddGridLevel::PageChanging(QWidget* from, QWidget* to)
         return false;
     }
     if (from == tsBegin && to == tsTable) {
-        bool known = false;
-        if (FLevelInfos)
-            for (const TLevelInfo& info : *FLevelInfos)
-                if (info.Level == MasterLevel()) {
-                    known = !info.TableName.isEmpty() && TableExists(info.TableName);
-                    break;
-                }
+        const TLevelInfo* master = FLevelInfos ? FindByLevel(*FLevelInfos, MasterLevel()) : nullptr;
+        const bool known = master && !master->TableName.isEmpty() && TableExists(master->TableName);
         chByForeignKeys->setEnabled(known);
         RefreshTableList();
         return true;
@@ -581,7 +576,7 @@ void TfmBaseAddGridLevel::aReadyExecute()
 
 bool ExecuteAddGridLevel(const std::function<TfmBaseAddGridLevel*()>& create,
                          TManagerDatabase* database, TGridLevel* rootLevel,
-                         const std::vector<TLevelInfo>* levelInfos, TAddLevelResult& result)
+                         const TLevelInfoColl* levelInfos, TAddLevelResult& result)
 {
     std::unique_ptr<TfmBaseAddGridLevel> dialog(create());
     if (!dialog)

@@ -31,7 +31,7 @@ public:
 
     // Binds the database, fills the levels tree and focuses the proposed master.
     void Setup(TManagerDatabase* database, TGridLevel* rootLevel, TGridLevel* masterLevel,
-               const std::vector<TLevelInfo>* levelInfos);
+               const TLevelInfoColl* levelInfos);
     // What the dialog hands back when it closed with OK.
     void GetResult(TAddLevelResult& result);
 
@@ -103,7 +103,7 @@ protected:
     bool PageChanging(QWidget* from, QWidget* to);
 
     TManagerDatabase* FDatabase = nullptr;
-    const std::vector<TLevelInfo>* FLevelInfos = nullptr;
+    const TLevelInfoColl* FLevelInfos = nullptr;
 
 private:
     void FillLevelNode(QTreeWidgetItem* node, TGridLevel* level, TGridLevel* master);
@@ -118,6 +118,6 @@ private:
 // Runs the wizard made by `create`; true and the result on OK.
 bool ExecuteAddGridLevel(const std::function<TfmBaseAddGridLevel*()>& create,
                          TManagerDatabase* database, TGridLevel* rootLevel,
-                         const std::vector<TLevelInfo>* levelInfos, TAddLevelResult& result);
+                         const TLevelInfoColl* levelInfos, TAddLevelResult& result);
 
 } // namespace harlock

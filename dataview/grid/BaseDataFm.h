@@ -196,6 +196,17 @@ struct TLevelInfo {
     TDataSource* Source = nullptr; // owned by the frame unless it is the main source
 };
 
+// The levels of a grid, the main view's first.
+using TLevelInfoColl = std::vector<TLevelInfo>;
+// The level's entry; nullptr when the grid has no such level.
+inline const TLevelInfo* FindByLevel(const TLevelInfoColl& levels, const TGridLevel* level)
+{
+    for (const TLevelInfo& info : levels)
+        if (info.Level == level)
+            return &info;
+    return nullptr;
+}
+
 // What the add-level dialog hands back.
 struct TAddLevelResult {
     TGridLevel* ParentLevel = nullptr;
@@ -289,7 +300,7 @@ public:
     TDataStaticOptions& StaticOptions() { return *FOptions; }
     TQueryParams* GetQueryParams();
     void PrepareQueryParams();
-    std::vector<TLevelInfo>& LevelInfos() { return FLevelInfos; }
+    TLevelInfoColl& LevelInfos() { return FLevelInfos; }
     TSortedFieldList& SortedFields() { return FSortedFields; }
     TGridControl* Grid() const { return FGrid; }
     TGridView* RootView() const;
@@ -860,7 +871,7 @@ private:
     std::unique_ptr<TDataStaticOptions> FOptions;
     std::unique_ptr<TQueryParams> FQueryParams;
     TSortedFieldList FSortedFields;
-    std::vector<TLevelInfo> FLevelInfos;
+    TLevelInfoColl FLevelInfos;
     QByteArray FSavedFilter;
 
     TGridControl* FGrid;

@@ -44,9 +44,8 @@ QString TfmIBAddGridLevel::QuoteObjectName(const QString& name) const
 QString TfmIBAddGridLevel::MasterTable() const
 {
     if (TGridLevel* master = MasterLevel(); master && FLevelInfos)
-        for (const TLevelInfo& info : *FLevelInfos)
-            if (info.Level == master && !info.TableName.isEmpty())
-                return info.TableName;
+        if (const TLevelInfo* info = FindByLevel(*FLevelInfos, master); info && !info->TableName.isEmpty())
+            return info->TableName;
     return tlLevels->currentItem() ? tlLevels->currentItem()->text(0) : QString();
 }
 

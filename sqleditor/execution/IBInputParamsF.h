@@ -82,6 +82,9 @@ private:
     bool FBuilt = false;
 };
 
+// The base's name; this class stands for it.
+using TfmBaseInputParams = TfmIBInputParams;
+
 // Asks for the values of parameters; true at once when there are none, true on
 // OK (the values written into the parameters, the history saved), false on Cancel.
 bool EditInputParams(TIFParameters* parameters, bool showTypes, const QString& statementText,
