@@ -49,11 +49,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr TTriggerEvents RowEvents =
     TriggerEventBit(teInsert) | TriggerEventBit(teUpdate) | TriggerEventBit(teDelete);
 constexpr TTriggerEvents DatabaseEvents =

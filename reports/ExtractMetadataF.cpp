@@ -47,11 +47,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 QLabel* Label(QWidget* parent, const char* name, const char* caption)
 {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);

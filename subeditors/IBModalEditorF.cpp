@@ -32,11 +32,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // Fills the "%s" of a text in order.
 QString FillIn(QString text, const QStringList& parts)
 {

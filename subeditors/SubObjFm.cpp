@@ -32,11 +32,6 @@ constexpr TShortCut VkReturn = 0x0D;
 constexpr TShortCut VkInsert = 0x2D;
 constexpr TShortCut VkDelete = 0x2E;
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 } // namespace
 
 TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
