@@ -2,6 +2,7 @@
 
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ModelUse.h"
 #include "platform/Thread.h"
@@ -881,16 +882,10 @@ void TMetaDatabases::Assign(TPersistent* source)
     }
     if (other == this)
         return;
-    BeginUpdate();
-    try {
-        Clear();
-        for (int32_t i = 0; i < other->Count(); ++i)
-            Add()->Assign(other->GetItem(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateGuard update(this);
+    Clear();
+    for (int32_t i = 0; i < other->Count(); ++i)
+        Add()->Assign(other->GetItem(i));
 }
 
 int32_t TMetaDatabases::IndexOfAlias(const QByteArray& alias, bool exact) const
