@@ -1,7 +1,6 @@
 #include "app/AppWiring.h"
 
 #include "app/FoundOptionRunner.h"
-
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "exportkit/Halvane4Text.h"
 #include "explorer/DBExplorerF.h"
@@ -22,20 +21,18 @@
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/PackageViewF.h"
 #include "objeditors/ProcViewF.h"
-#include "objeditors/TriggerViewF.h"
-#include "objeditors/UDFViewF.h"
-#include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/TriggerViewF.h"
 #include "objeditors/TruncateTableF.h"
+#include "objeditors/UDFViewF.h"
 #include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
-#include "subeditors/IBReorderColumnsF.h"
-#include "subeditors/IBSelObjectF.h"
+#include "objeditors/ViewViewF.h"
 #include "platform/Quit.h"
-#include "querybuilder/IBSQLBuilderF.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
+#include "querybuilder/IBSQLBuilderF.h"
 #include "reports/ExtractMetadataF.h"
 #include "reports/PrintCreators.h"
 #include "script/IBSQLScriptF.h"
@@ -45,33 +42,35 @@
 #include "servers/IBSelectObjectFm.h"
 #include "servers/LostConnectF.h"
 #include "servers/RegistrationCreators.h"
-#include "services/ServiceCreators.h"
 #include "servers/ServerStartup.h"
+#include "services/ServiceCreators.h"
 #include "settings/IBOptions.h"
 #include "settings/dialogs/BaseEditorOptionsF.h"
 #include "settings/dialogs/ExternalToolsF.h"
 #include "settings/dialogs/FindOptionF.h"
-#include "settings/dialogs/KeyTemplateF.h"
-#include "settings/dialogs/LocalF.h"
 #include "settings/dialogs/IBOptionsF.h"
 #include "settings/dialogs/IBRegDBOptionsF.h"
+#include "settings/dialogs/KeyTemplateF.h"
+#include "settings/dialogs/LocalF.h"
 #include "settings/dialogs/SelectLangF.h"
 #include "settings/dialogs/VisualOptsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
-#include "shell/dialogs/dnDialogs.h"
 #include "shell/ToDoF.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "sqleditor/EditorLook.h"
-#include "subeditors/DependencyFm.h"
-#include "subeditors/IBDepTreeF.h"
 #include "subeditors/AddColumnF.h"
 #include "subeditors/ConstrF.h"
-#include "subeditors/PermitionsFm.h"
+#include "subeditors/DependencyFm.h"
+#include "subeditors/IBDepTreeF.h"
+#include "subeditors/IBReorderColumnsF.h"
+#include "subeditors/IBSelObjectF.h"
 #include "subeditors/IndexF.h"
+#include "subeditors/PermitionsFm.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -287,49 +286,47 @@ TProgramWiring::TProgramWiring()
     // The editor's own styles are the defaults of the highlighting settings made next.
     InstallEditorStyleDefaults();
     FServerKind = std::make_unique<TServerKindStartup>();
+
+    // Then each library's hooks and creators, library by library from the lowest layer up
+    // (tools/check-includes.py prints the layers).
+
+    // ---- exportkit/
+    InstallExportHooks();
+
+    // ---- shell/
+    // Tool-window bases and pickers: the class factory's object selection frame and the
+    // to-do list of a database (database window 5).
+    InstallSelectObjectsFrameCreator();
+    InstallToDoWindow();
+    MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
+    MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
+    RegisterFormCreator(creators::kCreateSplash,
+                        [](QObject*) -> QObject* { return new TfmSplash; });
+
+    // ---- servers/
     InstallServerUIHooks();
     InstallRegistrationCreators();
-    InstallExplorerUIHooks();
     // A lost connection whose restore failed asks whether to disconnect or wait on.
     InstallLostConnectionHandler();
+    InstallOptionsExportCreator();
+
+    // ---- sqleditor/
+    InstallTextFrameHooks();
+
+    // ---- explorer/
+    InstallExplorerUIHooks();
     InstallExplorerCreators();
     InstallPluginHost();
-    InstallOptionsExportCreator();
-    // The backup and restore wizards under every name their commands use.
-    InstallServiceWizardCreators();
-    // The SQL monitor, the database monitor and the event monitor.
-    InstallMonitorCreators();
-    MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
-    InstallTextFrameHooks();
     // The explorer answers the text frames: objects dragged in, their texts, locating.
     InstallExplorerTextHooks();
     // The favourite queries: the store over the explorer's trees, the SQL editor's
     // favourites and Add to Favorites, the favourite editor.
     InstallExplorerFavorites();
+
+    // ---- dataview/
     InstallProgramSQLEditor();
-    // The query builder window (New Query Builder, the SQL editor's visual builder) and the
-    // modal query builder of the editors.
-    InstallQueryBuilderCreators();
-    // The SQL Script windows: the class factory's creator, the explorer's opener and
-    // the main window's script commands.
-    InstallSQLScriptWindows();
-    // The Extract Database wizard of the main window's and the explorer's commands.
-    InstallExtractMetadataCreator();
-    // The PSQL debugger: its window and opener, and its dialogs.
-    InstallDebugWindows();
-    // Every metadata change runs through the compile dialog, shown as the settings say.
-    InstallCompileDialog();
-    // The object editors under the explorer's opener names.
-    InstallSmallObjectEditors();
-    InstallDomainEditors();
-    InstallProcedureEditors();
-    InstallPackageEditors();
-    InstallCollationEditors();
-    InstallUDFEditors();
-    InstallTriggerEditors();
-    InstallViewEditors();
-    InstallTableEditor();
-    InstallObjectTemplates();
+
+    // ---- settings/dialogs/
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
     InstallEditorOptionsDialog();
@@ -346,19 +343,8 @@ TProgramWiring::TProgramWiring()
     QuickSaveOptionsOf = QuickSaveFromRegistration;
     InstallExternalToolsDialog();
     InstallSelectLanguageDialog();
-    InstallViewFromTable();
-    InstallProcFromTable();
-    InstallDuplicateWizard();
-    // The Purge Table dialog of the table editor and the explorer.
-    InstallTruncateTable();
-    InstallNewObjectDialog();
-    InstallNewViewDialog();
-    InstallNewTableEditors();
-    InstallObjectEditorExplorerHooks();
-    InstallPrintHook();
-    InstallExportHooks();
-    // Metadata printing: the Print Metadata window, the printing options, the editor report.
-    InstallPrintCreators();
+
+    // ---- subeditors/
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     InstallConstraintEditorCreators();
@@ -370,13 +356,56 @@ TProgramWiring::TProgramWiring()
     InstallDependencyTreeCreator();
     // The Permissions tab of the object editors.
     InstallPermissionsFrameCreator();
-    // Tool-window bases and pickers: the class factory's object selection frame and the
-    // to-do list of a database (database window 5).
-    InstallSelectObjectsFrameCreator();
-    InstallToDoWindow();
-    MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
-    RegisterFormCreator(creators::kCreateSplash,
-                        [](QObject*) -> QObject* { return new TfmSplash; });
+
+    // ---- objeditors/
+    // Every metadata change runs through the compile dialog, shown as the settings say.
+    InstallCompileDialog();
+    // The object editors under the explorer's opener names.
+    InstallSmallObjectEditors();
+    InstallDomainEditors();
+    InstallProcedureEditors();
+    InstallPackageEditors();
+    InstallCollationEditors();
+    InstallUDFEditors();
+    InstallTriggerEditors();
+    InstallViewEditors();
+    InstallTableEditor();
+    InstallObjectTemplates();
+    InstallViewFromTable();
+    InstallProcFromTable();
+    InstallDuplicateWizard();
+    // The Purge Table dialog of the table editor and the explorer.
+    InstallTruncateTable();
+    InstallNewObjectDialog();
+    InstallNewViewDialog();
+    InstallNewTableEditors();
+    InstallObjectEditorExplorerHooks();
+
+    // ---- script/
+    // The SQL Script windows: the class factory's creator, the explorer's opener and
+    // the main window's script commands.
+    InstallSQLScriptWindows();
+    // The PSQL debugger: its window and opener, and its dialogs.
+    InstallDebugWindows();
+
+    // ---- querybuilder/
+    // The query builder window (New Query Builder, the SQL editor's visual builder) and the
+    // modal query builder of the editors.
+    InstallQueryBuilderCreators();
+
+    // ---- services/
+    // The backup and restore wizards under every name their commands use.
+    InstallServiceWizardCreators();
+    // The SQL monitor, the database monitor and the event monitor.
+    InstallMonitorCreators();
+
+    // ---- reports/
+    // The Extract Database wizard of the main window's and the explorer's commands.
+    InstallExtractMetadataCreator();
+    InstallPrintHook();
+    // Metadata printing: the Print Metadata window, the printing options, the editor report.
+    InstallPrintCreators();
+
     // A disabled command can be traced to its missing creator.
     CheckCreatorSlots();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/VariantTypes.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -13,26 +14,6 @@
 namespace harlock {
 
 namespace {
-
-bool IsIntegerType(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
 
 int SignificantDigits(const QString& text)
 {
@@ -198,7 +179,7 @@ QString TDataScriptField::AsString() const
     default:
         break;
     }
-    if (IsIntegerType(v))
+    if (IsIntegerVariant(v))
         return v.toString();
     if (IsDecimal())
         return v.value<TFIBDecimal>().toString();

@@ -1570,12 +1570,6 @@ QString PrivilegeGrantee(TIFDatabase* db, int type, const QString& name)
     }
 }
 
-bool IsServerObjectName(const QString& name)
-{
-    return name.startsWith(QLatin1String("RDB$")) || name.startsWith(QLatin1String("MON$")) ||
-           name.startsWith(QLatin1String("SEC$"));
-}
-
 } // namespace
 
 void TIFMetaData::WriteAllPrivileges(QIODevice* stream)
@@ -1670,7 +1664,7 @@ void TIFMetaData::WriteAllPrivileges(QIODevice* stream)
                               {}});
             continue;
         }
-        if (IsServerObjectName(row.Object))
+        if (IsSystemObjectName(row.Object, Qt::CaseSensitive))
             continue;
         const QString object = PrivilegeObject(db, row.ObjectType, row.Object);
         if (object.isEmpty())

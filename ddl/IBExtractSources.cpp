@@ -34,7 +34,7 @@ bool IsUserObject(const TMetaObject* item)
     if (!item || item->GetSystem())
         return false;
     const QByteArray name = item->GetName();
-    return !name.startsWith("RDB$") && !name.startsWith("MON$") && !name.startsWith("TMP$");
+    return !IsSystemObjectName(name, Qt::CaseSensitive);
 }
 
 void Flatten(const QVariant& value, QVariantList& out)

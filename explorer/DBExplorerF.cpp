@@ -69,11 +69,6 @@ namespace {
 
 constexpr int kMinTreeHeight = 150;
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 TIBDBExplorerOptions* ExplorerOptions()
 {
     TIBAppSettings* settings = GetAppSettings();

@@ -37,11 +37,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // A check's source without the comments in front of it.
 QString WithoutLeadingComments(QString text)
 {

@@ -40,11 +40,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QVariant AsVariant(QObject* object)
 {
     return QVariant::fromValue(object);

@@ -32,11 +32,6 @@ namespace harlock {
 
 namespace {
 
-[[maybe_unused]] QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QVariant AsVariant(TMetaDatabase* database)
 {
     return QVariant::fromValue(static_cast<QObject*>(database));

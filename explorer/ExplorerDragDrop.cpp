@@ -22,11 +22,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 bool LiesInside(const TcxTreeListNode* node, const TcxTreeListNode* ancestor)
 {
     for (const TcxTreeListNode* n = node; n; n = n->Parent())

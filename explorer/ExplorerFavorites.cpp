@@ -548,11 +548,6 @@ TcxTreeListNode* FavoriteObjectsRoot(TcxTreeListNode* node)
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QString FormatOne(QString text, const QString& argument)
 {
     const qsizetype at = text.indexOf(QLatin1String("%s"));

@@ -21,11 +21,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QString HostDisplayText(TMetaHost* host)
 {
     return FormatHostName(QString::fromUtf8(host->GetName()), QString::fromUtf8(host->GetPort()),

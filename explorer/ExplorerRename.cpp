@@ -24,11 +24,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 bool IsFavoriteEntryKind(int32_t kind)
 {
     return kind == nkUserFolder || kind == nkFavoriteQuery || kind == nkStoredFavoriteQuery;

@@ -18,11 +18,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 bool In(int32_t value, std::initializer_list<int32_t> list)
 {
     return std::find(list.begin(), list.end(), value) != list.end();

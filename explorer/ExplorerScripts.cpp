@@ -28,11 +28,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 [[noreturn]] void RaiseSystemError(int error, const QString& path)
 {
     throw EExplorerError(QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + path);

@@ -22,11 +22,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 TIBDBExplorerOptions* Options()
 {
     TIBAppSettings* settings = GetAppSettings();

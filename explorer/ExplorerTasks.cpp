@@ -20,11 +20,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // The actions whose work is a model change applied through the compile executor.
 bool IsModelTaskAction(const QString& action)
 {

@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBObjectLookup.h"
 #include "ibmodel/IBPrecompiling.h"
@@ -76,7 +77,7 @@ public:
     }
     bool contains(const QString& name) const
     {
-        if (FUserOnly && name.startsWith(QLatin1String("RDB$")))
+        if (FUserOnly && IsSystemObjectName(name, Qt::CaseSensitive))
             return false;
         if (FCollection)
             return FCollection->FindByName(name.toUtf8(), -1) != nullptr;

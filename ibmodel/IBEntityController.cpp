@@ -46,25 +46,51 @@ void AppendSequence(TIFCompileSequence* target, TIFCompileSequence* source)
 
 } // namespace
 
+namespace {
+
+// The item of that name and kind moved to the running position, or nullptr.
+TMetaObject* ReuseItem(TMetaCollection* collection, int32_t& position, const QByteArray& name, int32_t kind)
+{
+    const int32_t index = collection->IndexOfName(name, kind);
+    if (index < 0)
+        return nullptr;
+    TMetaObject* item = collection->GetItem(index);
+    if (index != position) {
+        if (index < position)
+            --position;
+        item->SetIndex(position);
+    }
+    return item;
+}
+
+} // namespace
+
 TMetaObject* ReuseOrAddItem(TMetaCollection* collection, int32_t& position, const QByteArray& name,
                             int32_t kind)
 {
-    TMetaObject* item = nullptr;
-    const int32_t index = collection->IndexOfName(name, kind);
-    if (index >= 0) {
-        item = collection->GetItem(index);
-        if (index != position) {
-            if (index < position)
-                --position;
-            item->SetIndex(position);
-        }
-    } else {
+    TMetaObject* item = ReuseItem(collection, position, name, kind);
+    if (!item) {
         item = collection->InsertTyped(position, name, kind);
         if (item) {
             item->SetName(name);
             // An item made for a row is no new object of the user's.
             item->ClearModifications(false);
         }
+    }
+    ++position;
+    return item;
+}
+
+TMetaObject* ReuseOrAddTypedItem(TMetaCollection* collection, int32_t& position, const QByteArray& name,
+                                 int32_t kind)
+{
+    TMetaObject* item = ReuseItem(collection, position, name, kind);
+    if (!item) {
+        item = collection->Add();
+        item->SetName(name);
+        item->SetItemType(kind);
+        item->SetIndex(position);
+        item->ClearModifications(false);
     }
     ++position;
     return item;

@@ -25,6 +25,10 @@ bool& SuccessCompileSetting();
 // moves to the running position or is created there; the position grows by one.
 TMetaObject* ReuseOrAddItem(TMetaCollection* collection, int32_t& position, const QByteArray& name,
                             int32_t kind = -1);
+// The same for a collection of typed items that a plain Add makes: a new item takes the
+// kind as its item type.
+TMetaObject* ReuseOrAddTypedItem(TMetaCollection* collection, int32_t& position, const QByteArray& name,
+                                 int32_t kind);
 
 // The engine behind every object and collection of a database: refresh, load
 // from rows, change and definition scripts, commit and rollback.

@@ -710,25 +710,8 @@ TMetaObject* TIBGrants::CreateItemFromRow(int32_t& position, TFIBQuery& query)
         return nullptr;
     const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
     const int kind = GranteeKindFromObjectType(query.Fields(1).AsInteger());
-    TMetaObject* item = nullptr;
-    const int32_t index = IndexOfName(name, kind);
-    if (index >= 0) {
-        item = TMetaItemsCollection::GetItem(index);
-        if (index != position) {
-            if (index < position)
-                --position;
-            item->SetIndex(position);
-        }
-    } else {
-        // A grantee is typed by its kind.
-        item = Add();
-        item->SetName(name);
-        item->SetItemType(kind);
-        item->SetIndex(position);
-        item->ClearModifications(false);
-    }
-    ++position;
-    return item;
+    // A grantee is typed by its kind.
+    return ReuseOrAddTypedItem(this, position, name, kind);
 }
 
 TIFMetaItem* TIBGrants::CreateItemFromQuery(TFIBQuery& query, int mode)

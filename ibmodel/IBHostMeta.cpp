@@ -4,6 +4,7 @@
 #include "foundation/crypto/UnxCrypt.h"
 #include "foundation/util/StringHelpers.h"
 #include "foundation/util/TolvCommonFunx.h"
+#include "foundation/util/UpdateGuard.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
@@ -450,21 +451,15 @@ void TIFUsers::LoadFromSecurityDatabase(bool namesOnly)
     // A names refresh reads the whole rows too.
     const QList<QStringList> rows = ReadSecurityUsers(GetHost(), {});
     int32_t position = 0;
-    BeginUpdate();
-    try {
-        for (const QStringList& row : rows) {
-            auto* user = qobject_cast<TIFUser*>(
-                ReuseOrAddItem(this, position, row.value(0).trimmed().toUtf8(), -1));
-            if (user)
-                user->LoadFromUsersRow(row);
-        }
-        for (int32_t i = Count() - 1; i >= position; --i)
-            DeleteItem(i, false);
-    } catch (...) {
-        EndUpdate();
-        throw;
+    const TUpdateGuard update(this);
+    for (const QStringList& row : rows) {
+        auto* user = qobject_cast<TIFUser*>(
+            ReuseOrAddItem(this, position, row.value(0).trimmed().toUtf8(), -1));
+        if (user)
+            user->LoadFromUsersRow(row);
     }
-    EndUpdate();
+    for (int32_t i = Count() - 1; i >= position; --i)
+        DeleteItem(i, false);
 }
 
 void TIFUsers::LoadFromServices(bool namesOnly)
@@ -499,24 +494,18 @@ void TIFUsers::LoadFromServices(bool namesOnly)
     }
 
     int32_t position = 0;
-    BeginUpdate();
-    try {
-        if (!namesOnly)
-            Clear();
-        for (const TUserInfo& info : users) {
-            auto* user = qobject_cast<TIFUser*>(
-                ReuseOrAddItem(this, position, info.UserName.trimmed().toUtf8(), -1));
-            if (user && !namesOnly)
-                user->LoadFromUserInfo(info);
-        }
-        if (namesOnly)
-            for (int32_t i = Count() - 1; i >= position; --i)
-                DeleteItem(i, false);
-    } catch (...) {
-        EndUpdate();
-        throw;
+    const TUpdateGuard update(this);
+    if (!namesOnly)
+        Clear();
+    for (const TUserInfo& info : users) {
+        auto* user = qobject_cast<TIFUser*>(
+            ReuseOrAddItem(this, position, info.UserName.trimmed().toUtf8(), -1));
+        if (user && !namesOnly)
+            user->LoadFromUserInfo(info);
     }
-    EndUpdate();
+    if (namesOnly)
+        for (int32_t i = Count() - 1; i >= position; --i)
+            DeleteItem(i, false);
 }
 
 void TIFUsers::AddDirectoryUsers()

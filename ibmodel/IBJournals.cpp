@@ -224,25 +224,7 @@ TMetaObject* TIBJournals::CreateItemFromRow(int32_t& position, TFIBQuery& query)
     const QByteArray name = path.mid(cut + 1).toUtf8();
     // Matched by name and archive type at the running position, or created there
     // (never as a system object).
-    const int32_t type = kind == 0 ? -1 : kind;
-    TMetaObject* item = nullptr;
-    const int32_t index = IndexOfName(name, type);
-    if (index >= 0) {
-        item = TIFTypedItemsCollection::GetItem(index);
-        if (index != position) {
-            if (index < position)
-                --position;
-            item->SetIndex(position);
-        }
-    } else {
-        item = Add();
-        item->SetName(name);
-        item->SetItemType(type);
-        item->SetIndex(position);
-        item->ClearModifications(false);
-    }
-    ++position;
-    return item;
+    return ReuseOrAddTypedItem(this, position, name, kind == 0 ? -1 : kind);
 }
 
 } // namespace harlock

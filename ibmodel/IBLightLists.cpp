@@ -1,5 +1,6 @@
 #include "ibmodel/IBLightLists.h"
 
+#include "foundation/util/UpdateGuard.h"
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
@@ -430,15 +431,9 @@ void TIFList::DoRefresh()
     Clear();
     TRefreshRequest request;
     request.SQL = GetRefreshQuery();
-    BeginUpdate();
-    try {
-        ExecuteRefreshQuery(*this, request, rcmCountForProgress,
-                            [this](TFIBQuery& query) -> void* { return CreateItemFromRow(query); });
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateGuard update(this);
+    ExecuteRefreshQuery(*this, request, rcmCountForProgress,
+                        [this](TFIBQuery& query) -> void* { return CreateItemFromRow(query); });
 }
 
 IConnectionInterface* TIFList::GetRefreshConnection()

@@ -2,6 +2,7 @@
 
 #include "foundation/util/StringHelpers.h"
 #include "foundation/util/TolvCommonFunx.h"
+#include "foundation/util/UpdateGuard.h"
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBIndices.h"
@@ -152,8 +153,8 @@ bool MirrorProjectCollection(TIFMetaItemsCollection* collection, int mode)
         live->RefreshNames();
     else
         live->Refresh();
-    collection->BeginUpdate();
-    try {
+    {
+        const TUpdateGuard update(collection);
         int32_t position = 0;
         for (int32_t i = 0; i < live->Count(); ++i) {
             TMetaObject* source = live->GetItem(i);
@@ -176,11 +177,7 @@ bool MirrorProjectCollection(TIFMetaItemsCollection* collection, int mode)
         }
         for (int32_t i = collection->Count() - 1; i >= position; --i)
             collection->DeleteItem(i, false);
-    } catch (...) {
-        collection->EndUpdate();
-        throw;
     }
-    collection->EndUpdate();
     collection->ResetDirty();
     collection->SetRefreshed(true);
     return true;

@@ -189,16 +189,16 @@ void SplitRelationFieldName(const QString& text, QString& relationName, QString&
     }
 }
 
-bool IsSystemObjectName(const QString& name)
+bool IsSystemObjectName(const QString& name, Qt::CaseSensitivity cs)
 {
-    static const QStringList prefixes = {QStringLiteral("RDB$"), QStringLiteral("TMP$"),
-                                         QStringLiteral("MON$")};
-    const QString upper = name.toUpper();
+    static const QStringList prefixes = {QStringLiteral("RDB$"), QStringLiteral("MON$"), QStringLiteral("SEC$"),
+                                         QStringLiteral("TMP$")};
     for (const QString& p : prefixes)
-        if (upper.startsWith(p))
+        if (name.startsWith(p, cs))
             return true;
     return false;
 }
+
 bool IsImplicitDomainName(const QString& name)
 {
     const QString trimmed = name.trimmed();
@@ -210,9 +210,9 @@ bool IsImplicitDomainName(const QString& name)
     return true;
 }
 
-bool IsSystemObjectName(const QByteArray& name)
+bool IsSystemObjectName(const QByteArray& name, Qt::CaseSensitivity cs)
 {
-    return IsSystemObjectName(Wide(name));
+    return IsSystemObjectName(Wide(name), cs);
 }
 
 bool IsServerDomainName(const QString& name)

@@ -59,9 +59,11 @@ QString NormalizeNameCase(int dialect, const QString& name);
 QString TokenToObjectName(const QString& token);
 // Splits "REL.FIELD" (either part may be quoted) at its point.
 void SplitRelationFieldName(const QString& text, QString& relationName, QString& fieldName);
-// The name starts with "RDB$", "TMP$" or "MON$" (any case).
-bool IsSystemObjectName(const QByteArray& name);
-bool IsSystemObjectName(const QString& name);
+// The name starts with a prefix the server keeps for its own objects: "RDB$", "MON$",
+// "SEC$" or "TMP$" (InterBase). Any case by default, for names as typed; stored names are
+// compared case-sensitively, since a quoted "rdb$x" is a user's object.
+bool IsSystemObjectName(const QByteArray& name, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+bool IsSystemObjectName(const QString& name, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 // The name the server gives a column's or parameter's own domain (RDB$ and digits).
 bool IsImplicitDomainName(const QString& name);
 // A name the server reserves for its own objects: "RDB$" in capitals.

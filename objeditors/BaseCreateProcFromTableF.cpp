@@ -21,11 +21,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 const char* const PartNames[] = {"Select", "Insert", "Update", "Delete"};
 const char* const RatioKeys[] = {"SelectSplRatio", "InsertSplRatio", "UpdateSplRatio", "DeleteSplRatio"};
 

@@ -21,11 +21,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 TEditFrame* AddEditFrame(QWidget* parent, const QString& name)
 {
     auto* frame = new TEditFrame(parent);

@@ -48,11 +48,6 @@ constexpr int OperationColumn = 1;
 constexpr int ResultColumn = 2;
 constexpr int StatementRole = Qt::UserRole + 1;
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QString WithCrLf(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -47,11 +47,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int CheckColumn = 0;
 constexpr int NameColumn = 1;
 constexpr int TypeColumn = 2;

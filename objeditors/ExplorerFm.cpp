@@ -1,6 +1,7 @@
 #include "objeditors/ExplorerFm.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/UpdateGuard.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/Exception.h"
 #include "servers/BaseServer.h"
@@ -16,11 +17,6 @@
 namespace harlock {
 
 namespace {
-
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
 
 bool TabByExplorer()
 {
@@ -152,14 +148,10 @@ void TExplorerFrame::Fill(int32_t kind)
     } restoreCursor;
     if (!FRefreshing)
         SaveFocus();
-    tlExplorerTree->BeginUpdate();
-    try {
+    {
+        const TUpdateGuard update(tlExplorerTree);
         owner->FillExplorerNodes(kind, tlExplorerTree);
-    } catch (...) {
-        tlExplorerTree->EndUpdate();
-        throw;
     }
-    tlExplorerTree->EndUpdate();
     if (!FRefreshing)
         RestoreFocus();
     tlExplorerTree->FullExpand();

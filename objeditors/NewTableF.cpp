@@ -60,11 +60,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QVBoxLayout* Column(QWidget* page)
 {
     auto* box = new QVBoxLayout(page);
@@ -1572,7 +1567,6 @@ QString ProposeNewTableName(TMetaDatabase* database, const QString& given, bool 
         });
     return name;
 }
-
 
 TfmBaseNewTable* ShowNewTable(TMetaDatabase* database, const QString& name, bool openEditor)
 {

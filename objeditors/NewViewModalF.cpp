@@ -47,11 +47,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QVBoxLayout* Column(QWidget* page)
 {
     auto* box = new QVBoxLayout(page);

@@ -25,11 +25,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr char PageCodeProperty[] = "TemplatesPageCode";
 
 QVBoxLayout* PageLayout(QWidget* page)

@@ -21,11 +21,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // The 0-based column and line of an offset of the text.
 QPoint PointOf(const QString& text, int64_t offset)
 {

@@ -53,11 +53,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 TTemplates* ObjectTemplates()
 {
     TIBAppSettings* settings = GetAppSettings();
@@ -722,7 +717,6 @@ void TfmProcView::aCreateViewExecute()
     request.setProperty("Kind", int(nkProcedure));
     (*creator)(&request);
 }
-
 
 // ---- a procedure from a query
 

@@ -34,11 +34,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // The value field's row under the name box of the Object tab.
 QFormLayout* ValueRows(TfmBaseDBObject* editor)
 {
@@ -485,10 +480,6 @@ TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_
     LimitOpenWindows();
     return editor;
 }
-
-namespace {
-
-} // namespace
 
 TMetaDatabase* OpenerDatabase(QObject* request)
 {

@@ -47,11 +47,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QString WithoutAmpersand(QString caption)
 {
     return caption.remove(QLatin1Char('&'));

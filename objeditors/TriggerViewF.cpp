@@ -49,11 +49,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr TTriggerEvents RowEvents =
     TriggerEventBit(teInsert) | TriggerEventBit(teUpdate) | TriggerEventBit(teDelete);
 constexpr TTriggerEvents DatabaseEvents =
@@ -459,20 +454,25 @@ void TfmTriggerObject::StartDebugger(const QString& text)
 
 bool TfmTriggerObject::SplitSourceText(QString& name, QString& description, TPrecompilerError& error)
 {
-    TTriggerEvents events = FEvents;
-    int position = edPos->value();
-    bool active = chActive->isChecked();
-    bool before = CurrentBefore();
+    Q_UNUSED(description);
     GetParameterList(2);
-    if (!ParseTriggerText(name, events, error, description, position, before, active))
+    TParsedTrigger parsed;
+    if (!ParseTriggerText(parsed, name, error))
         return false;
-    LockChangeHandlers();
-    const auto unlock = qScopeGuard([this] { UnlockChangeHandlers(); });
-    SetEventSet(events);
-    chActive->setChecked(active);
-    edPos->setValue(position);
+    name = parsed.TriggerName;
+    ShowParsedTrigger(parsed);
     UpdateEditorIdentifiers();
     return true;
+}
+
+void TfmTriggerObject::ShowParsedTrigger(const TParsedTrigger& parsed)
+{
+    LockChangeHandlers();
+    const auto unlock = qScopeGuard([this] { UnlockChangeHandlers(); });
+    SetEventSet(parsed.Events);
+    chActive->setChecked(parsed.Active);
+    edPos->setValue(parsed.Position);
+    ShowParsedFiring(parsed);
 }
 
 std::shared_ptr<TPsqlParseJob> TfmTriggerObject::CreateParseJob()
@@ -503,12 +503,7 @@ void TfmTriggerObject::ApplyParseJob(TPsqlParseJob* base)
     FDeclarations = job->Declarations;
     BodyText() = job->Body;
     FVariables->Assign(job->Variables);
-    LockChangeHandlers();
-    const auto unlock = qScopeGuard([this] { UnlockChangeHandlers(); });
-    SetEventSet(job->Parsed.Events);
-    chActive->setChecked(job->Parsed.Active);
-    edPos->setValue(job->Parsed.Position);
-    ShowParsedFiring(job->Parsed);
+    ShowParsedTrigger(job->Parsed);
 }
 
 QString TfmTriggerObject::GetBodyCaption() const
@@ -912,11 +907,8 @@ bool TfmViewTrigger::CurrentBefore() const
     return rgType->ItemIndex() == 0;
 }
 
-bool TfmViewTrigger::ParseTriggerText(QString& name, TTriggerEvents& events, TPrecompilerError& error,
-                                      QString& description, int& position, bool& before, bool& active)
+bool TfmViewTrigger::ParseTriggerText(TParsedTrigger& parsed, QString& name, TPrecompilerError& error)
 {
-    Q_UNUSED(description);
-    TParsedTrigger parsed;
     if (!ParseTriggerSource(Project(), HeaderText(), Declarations(), error, parsed, name, FRelation, Variables(),
                             BodyText()))
         return false;
@@ -925,18 +917,6 @@ bool TfmViewTrigger::ParseTriggerText(QString& name, TTriggerEvents& events, TPr
         error = TPrecompilerError{TTriggerParseJob::UnknownRelationText(parsed.TableName), 0, 0};
         return false;
     }
-    name = parsed.TriggerName;
-    events = parsed.Events;
-    position = parsed.Position;
-    before = parsed.Before;
-    active = parsed.Active;
-    if (tlcTable->isEnabled() && parsed.TableName != FRelation) {
-        FRelation = parsed.TableName;
-        SelectRelation(FRelation);
-    }
-    ++FEventLock;
-    rgType->SetItemIndex(before ? 0 : 1);
-    --FEventLock;
     return true;
 }
 
@@ -1275,29 +1255,16 @@ bool TfmDBTriggerView::CurrentBefore() const
     return rgType->ItemIndex() == 0;
 }
 
-bool TfmDBTriggerView::ParseTriggerText(QString& name, TTriggerEvents& events, TPrecompilerError& error,
-                                        QString& description, int& position, bool& before, bool& active)
+bool TfmDBTriggerView::ParseTriggerText(TParsedTrigger& parsed, QString& name, TPrecompilerError& error)
 {
-    Q_UNUSED(description);
-    TParsedTrigger parsed;
-    if (!ParseDBTriggerSource(Project(), HeaderText(), Declarations(), error, parsed, name, Variables(), BodyText()))
-        return false;
-    name = parsed.TriggerName;
-    events = parsed.Events;
-    position = parsed.Position;
-    before = parsed.Before;
-    active = parsed.Active;
-    ++FEventLock;
-    rgType->SetItemIndex(before ? 0 : 1);
-    --FEventLock;
-    return true;
+    return ParseDBTriggerSource(Project(), HeaderText(), Declarations(), error, parsed, name, Variables(), BodyText());
 }
 
 void TfmDBTriggerView::ShowParsedFiring(const TParsedTrigger& parsed)
 {
     ++FEventLock;
+    const auto unlock = qScopeGuard([this] { --FEventLock; });
     rgType->SetItemIndex(parsed.Before ? 0 : 1);
-    --FEventLock;
 }
 
 bool TfmDBTriggerView::ValidateHeader(QString& fieldCaption, bool focus)

@@ -64,9 +64,8 @@ public:
     explicit TfmTriggerObject(QWidget* parent = nullptr);
     ~TfmTriggerObject() override;
 
-    // Parses a whole trigger text with the kind's parser.
-    virtual bool ParseTriggerText(QString& name, TTriggerEvents& events, TPrecompilerError& error,
-                                  QString& description, int& position, bool& before, bool& active) = 0;
+    // Parses a whole trigger text with the kind's parser and checks.
+    virtual bool ParseTriggerText(TParsedTrigger& parsed, QString& name, TPrecompilerError& error) = 0;
     // Stores the event set and shows it in the event controls.
     virtual void SetEventSet(TTriggerEvents events) = 0;
     TTriggerEvents EventSet() const { return FEvents; }
@@ -129,8 +128,10 @@ protected:
     virtual bool IsSystemTrigger(TMetaObject* object) const;
     // What a background parse checks the relation against (table triggers).
     virtual void PrepareParseJob(QString& relation, QStringList& relations) const {}
-    // The parsed moment and relation shown after a background parse.
+    // The parsed moment and relation shown after a parse.
     virtual void ShowParsedFiring(const TParsedTrigger& parsed) {}
+    // Shows a parsed trigger's events, state, position and firing in the controls.
+    void ShowParsedTrigger(const TParsedTrigger& parsed);
     void StoreEvents(TTriggerEvents events) { FEvents = events; }
 
 private:
@@ -168,8 +169,7 @@ public:
     void SetDatabase(TMetaDatabase* database) override;
     void LoadObjectState() override;
     bool Compile() override;
-    bool ParseTriggerText(QString& name, TTriggerEvents& events, TPrecompilerError& error,
-                          QString& description, int& position, bool& before, bool& active) override;
+    bool ParseTriggerText(TParsedTrigger& parsed, QString& name, TPrecompilerError& error) override;
     void SetEventSet(TTriggerEvents events) override;
     void FormatHeader(QStringList& header) const override;
     bool CurrentBefore() const override;
@@ -230,8 +230,7 @@ public:
     TBarManager* GetToolbars() const override { return nullptr; }
     void InitHelpContext() override;
     void ShowSQLHelp() override;
-    bool ParseTriggerText(QString& name, TTriggerEvents& events, TPrecompilerError& error,
-                          QString& description, int& position, bool& before, bool& active) override;
+    bool ParseTriggerText(TParsedTrigger& parsed, QString& name, TPrecompilerError& error) override;
     void SetEventSet(TTriggerEvents events) override;
     void FormatHeader(QStringList& header) const override;
     bool CurrentBefore() const override;

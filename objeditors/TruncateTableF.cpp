@@ -28,11 +28,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // Runs the purge on its own database copy and hands its messages and its end to the
 // dialog while the dialog is there; it ends by itself and frees itself.
 class TPurgeThread : public TWizardThread {

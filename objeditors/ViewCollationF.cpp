@@ -30,11 +30,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 const QString kVersionKey = QStringLiteral("COLL-VERSION=");
 
 std::optional<bool> SwitchOf(const QCheckBox* box)

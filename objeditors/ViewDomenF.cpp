@@ -34,15 +34,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
-} // namespace
-
 TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
 {
     setObjectName(QStringLiteral("fmDomainView"));

@@ -53,11 +53,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 TIBStoredProcOptions* StoredProcOptions()
 {
     TIBAppSettings* settings = GetAppSettings();

@@ -139,4 +139,66 @@ bool UseCounter::IsSyncShared()
     return shared;
 }
 
+bool UseCountSync::Acquire(const std::function<QString()>& name)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    if (!FCounter) {
+        try {
+            FCounter = std::make_unique<UseCounter>(name());
+        } catch (const std::exception&) {
+            FCounter.reset();
+        }
+        FCount = 0;
+    }
+    if (FCounter && FCounter->AcquireSync()) {
+        ++FCount;
+        return true;
+    }
+    return false;
+}
+
+bool UseCountSync::Release()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    if (!FCounter)
+        return false;
+    FCounter->ReleaseSync();
+    if (FCount > 0)
+        --FCount;
+    if (FCount > 0)
+        return true;
+    FCounter.reset();
+    return false;
+}
+
+void UseCountSync::KeepOne()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    while (FCount > 1 && FCounter) {
+        FCounter->ReleaseSync();
+        --FCount;
+    }
+    if (FCount > 1)
+        FCount = 1;
+}
+
+void UseCountSync::Reset()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FCounter.reset();
+    FCount = 0;
+}
+
+bool UseCountSync::IsShared()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FCounter && FCounter->IsSyncShared();
+}
+
+int32_t UseCountSync::Count() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FCount;
+}
+
 } // namespace harlock

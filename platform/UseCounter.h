@@ -2,6 +2,11 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
 namespace harlock {
 
 // A use count shared by the processes of this user (a counted semaphore of
@@ -41,6 +46,32 @@ private:
     QString FHolderFile;
     int FFd = -1;
     int FCount = 0;
+};
+
+// The use count of a registered object (a host, a database): the counter opens at the first
+// count, under the name asked for then, and closes when the last count goes; a counter that
+// cannot be opened takes no counts. Safe to call from several threads.
+class UseCountSync {
+public:
+    UseCountSync() = default;
+    UseCountSync(const UseCountSync&) = delete;
+    UseCountSync& operator=(const UseCountSync&) = delete;
+
+    // Takes one count; false when no counter could be opened or it is full.
+    bool Acquire(const std::function<QString()>& name);
+    // Gives one count back; true while counts remain.
+    bool Release();
+    // Gives back every count above one.
+    void KeepOne();
+    // Gives back every count and closes the counter.
+    void Reset();
+    bool IsShared();
+    int32_t Count() const;
+
+private:
+    mutable std::mutex FLock;
+    std::unique_ptr<UseCounter> FCounter;
+    int32_t FCount = 0;
 };
 
 } // namespace harlock

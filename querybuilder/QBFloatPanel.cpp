@@ -2,6 +2,7 @@
 
 #include "foundation/util/Exception.h"
 #include "platform/Messages.h"
+#include "platform/db/DBTypes.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqlparse/qb/QBParser.h"
 #include "widgets/core/DragRegistry.h"
@@ -27,14 +28,27 @@ namespace {
 constexpr int kMinBoxSide = 10;
 constexpr int kPlacementPasses = 100000;
 
-bool IsCharacterType(uint8_t t)
+// The join groups: a field joins a field of its own group, or of its own type. A BCD field
+// (ftBCD) and a BLOB (ftBlob) are in no group.
+bool IsNumericGroup(uint8_t t)
 {
-    return t == 1 || t == 16 || t == 18 || t == 23 || t == 24 || t == 39;
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency:
+    case ftAutoInc: case ftLargeint: case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool IsNumericType(uint8_t t)
+bool IsTextGroup(uint8_t t)
 {
-    return t == 2 || t == 3 || t == 4 || t == 6 || t == 7 || t == 14 || t == 25;
+    switch (t) {
+    case ftString: case ftMemo: case ftFmtMemo: case ftFixedChar: case ftWideString: case ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -563,13 +577,9 @@ void TQBWorkArea::Clear()
 
 // ---- Join lines ----
 
-bool TQBWorkArea::FieldTypesCompatible(uint8_t source, uint8_t target)
+bool TQBWorkArea::FieldTypesCompatible(uint8_t a, uint8_t b)
 {
-    if (IsCharacterType(source))
-        return IsCharacterType(target);
-    if (IsNumericType(source))
-        return IsNumericType(target);
-    return source == target;
+    return a == b || (IsNumericGroup(a) && IsNumericGroup(b)) || (IsTextGroup(a) && IsTextGroup(b));
 }
 
 TQBTablePair* TQBWorkArea::FindJoin(TQBFloatBox* x, TQBFloatBox* y, bool* reversed) const

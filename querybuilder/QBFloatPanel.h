@@ -388,8 +388,9 @@ public:
     // The box's rows are about to be freed: drags, drop targets and highlights let go of them.
     void ForgetRows(const TQBFloatBox* box);
 
-    // Whether a field of the source type may be joined to a field of the target type.
-    static bool FieldTypesCompatible(uint8_t source, uint8_t target);
+    // Whether fields of the two types may be joined (dragged links and links read from the
+    // text alike): equal types, or both numeric, or both text.
+    static bool FieldTypesCompatible(uint8_t a, uint8_t b);
     bool CheckLinkFieldsType = true;
 
     // ---- Selection, focus and editors ----

@@ -24,27 +24,6 @@ namespace harlock {
 
 namespace {
 
-bool IsNumericGroup(uint8_t t)
-{
-    switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency:
-    case ftAutoInc: case ftBlob: case ftLargeint: case ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsTextGroup(uint8_t t)
-{
-    switch (t) {
-    case ftString: case ftMemo: case ftFmtMemo: case ftFixedChar: case ftWideString: case ftWideMemo:
-        return true;
-    default:
-        return false;
-    }
-}
-
 TQBFieldList FieldsOf(const TDataSet* dataSet)
 {
     TQBFieldList fields;
@@ -410,13 +389,6 @@ QStringList TCustomQueryBuilder::SortFieldNames() const
     return names;
 }
 
-bool TCustomQueryBuilder::FieldTypesCompatible(uint8_t a, uint8_t b)
-{
-    if (a == b)
-        return true;
-    return (IsNumericGroup(a) && IsNumericGroup(b)) || (IsTextGroup(a) && IsTextGroup(b));
-}
-
 bool TCustomQueryBuilder::CheckLinkFieldsType() const
 {
     return FWorkArea->CheckLinkFieldsType;
@@ -630,7 +602,7 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
         TQBListItem* rightRow = right->FindItem(join->RightField);
         if (!leftRow || !rightRow)
             continue;
-        if (!FieldTypesCompatible(leftRow->DataType, rightRow->DataType))
+        if (!TQBWorkArea::FieldTypesCompatible(leftRow->DataType, rightRow->DataType))
             throw Exception(QStringLiteral("Different data types of the fields \"%1\" and \"%2\"")
                                 .arg(join->LeftField, join->RightField));
         if (TQBFloatLine* line = FWorkArea->AddLink(left, right, rightRow, leftRow)) {

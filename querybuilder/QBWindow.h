@@ -150,9 +150,6 @@ public:
     // Takes the table of that qualifier, its box and its joins out of the query.
     void RemoveTable(const QString& qualifier);
 
-    // Equal types, or both in the numeric group, or both in the text group.
-    static bool FieldTypesCompatible(uint8_t a, uint8_t b);
-
     // The diagram for printing: its extent, and one page of it painted at the painter's
     // origin; true when a box or link lies on the page.
     QSize GetDiagramExtent() const { return FWorkArea->DiagramExtent(); }

@@ -59,11 +59,6 @@ TBaseSelectObjectsFrame* NewObjectPicker(QWidget* parent)
     return new TBaseSelectObjectsFrame(parent);
 }
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 QLabel* Label(QWidget* parent, const char* name, const char* caption)
 {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);

@@ -86,11 +86,6 @@ TBaseSQLScriptOptions* ScriptOptions()
     return settings && settings->GetTools() ? settings->GetTools()->GetSQLScript() : nullptr;
 }
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // Statement images that belong to no object.
 bool IsObjectlessImage(int32_t image)
 {

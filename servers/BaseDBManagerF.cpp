@@ -27,11 +27,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int kNameColumn = 0;
 constexpr int kAliasColumn = 1;
 constexpr int kRegisterColumn = 2;

@@ -35,11 +35,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 void ServiceManagerLogin(const QString& server, const QByteArray& user, const QByteArray& password)
 {
     TFIBCustomService service;

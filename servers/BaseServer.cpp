@@ -19,11 +19,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QString Separator() { return Loc("sTableDlm", " on "); }
 
 // The position and length of the " on " separator in a sub-object caption.

@@ -43,11 +43,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // The server's lock error: the access mode needs the database without other attachments.
 constexpr int kLockTimeoutError = 335544510;
 constexpr int kWaitBeforeFrameMs = 250;

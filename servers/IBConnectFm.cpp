@@ -48,11 +48,6 @@ const QString kDefaultLibrary = QStringLiteral("libfbclient.so.2");
 const QString kLibraryList = QStringLiteral("ClientLibrary");
 const QString kSecurityList = QStringLiteral("SecurityDB");
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QLatin1String(key), QString::fromUtf8(text));
-}
-
 QString Fill(QString format, const QString& value)
 {
     return format.replace(QStringLiteral("%s"), value);

@@ -15,15 +15,9 @@
 #include "servers/BaseServer.h"
 #include "servers/IFServer.h"
 
-
 namespace harlock {
 
 namespace {
-
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
 
 // Fills the "%s" and "%d" places of a format in order.
 QString Fill(QString format, const QStringList& values)
@@ -54,7 +48,6 @@ void ShowError(const QString& caption, const QString& details)
     if (const auto& show = ServerUIHooks().ErrorMessage)
         show(caption, details);
 }
-
 
 QString Deliver(const QString& caption, const QString& details, bool show)
 {

@@ -24,11 +24,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 const TIFServer* IFServer() { return dynamic_cast<const TIFServer*>(GetServerKind()); }
 
 TIFDatabase* DatabaseOf(TExplorerObject* payload)

@@ -17,11 +17,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // The node kind of the caption of a sub-object type (fields, constraints, indices and
 // triggers, which the database also lists apart from their tables); nkNone for any other.
 int32_t CaptionKind(int32_t type)

@@ -30,11 +30,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // Virtual key codes of the shortcuts.
 constexpr uint32_t vkReturn = 0x0D;
 constexpr uint32_t shiftCtrlAlt = (4u | 2u) << 16;

@@ -29,11 +29,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int kUserRole = Qt::UserRole + 1;
 constexpr int kEmbeddedUserImage = 194;
 

@@ -29,11 +29,6 @@ namespace {
 
 constexpr int kTableImage = 2;
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------

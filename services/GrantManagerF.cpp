@@ -43,11 +43,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QPointer<TfmGrantManager> gGrantManager;
 
 // The project collection behind a grantee kind or an object kind.
@@ -386,7 +381,6 @@ bool TfmGrantManager::event(QEvent* event)
                 }
     return TfmDBDependTool::event(event);
 }
-
 
 bool TfmGrantManager::Firebird3() const
 {

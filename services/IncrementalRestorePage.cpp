@@ -31,11 +31,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 QString WithNumber(QString text, int number)
 {
     return text.replace(QStringLiteral("%d"), QString::number(number));

@@ -162,11 +162,6 @@ QList<QPointer<TfmJournalView>>& Views()
     return views;
 }
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeString(QLatin1String(id), QLatin1String(text));
-}
-
 QSpinBox* NewNumber(QWidget* parent, const char* name, int minimum, int value)
 {
     auto* box = new QSpinBox(parent);

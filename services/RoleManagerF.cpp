@@ -34,11 +34,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QString Format(const char* id, const char* text, const QString& value)
 {
     return Loc(id, text).replace(QLatin1String("%s"), value);

@@ -5,6 +5,7 @@
 #include "foundation/util/Exception.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
@@ -34,12 +35,6 @@ QPointer<TfmTableChanges>& Global()
 {
     static QPointer<TfmTableChanges> window;
     return window;
-}
-
-bool IsSystemTable(const QString& name)
-{
-    return name.startsWith(QLatin1String("RDB$")) || name.startsWith(QLatin1String("TMP$")) ||
-           name.startsWith(QLatin1String("MON$"));
 }
 
 } // namespace
@@ -338,7 +333,7 @@ void TfmTableChanges::AddRows(const QList<TTableFormat>& rows)
     const bool system = db && db->SystemObjectOptions().testFlag(sooTables);
     tlTables->setUpdatesEnabled(false);
     for (const TTableFormat& row : rows) {
-        if (IsSystemTable(row.Name) && !system && db)
+        if (IsSystemObjectName(row.Name, Qt::CaseSensitive) && !system && db)
             continue;
         auto* item = new QTreeWidgetItem(tlTables, {row.Name, QString::number(row.Format)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);

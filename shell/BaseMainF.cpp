@@ -69,11 +69,6 @@ namespace {
 
 TfmBaseMain* gMainWindow = nullptr;
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QString StripAccelerators(QString text)
 {
     text.remove(QLatin1Char('&'));

@@ -7,6 +7,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/TolvCommonFunx.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
@@ -952,11 +953,7 @@ void TBarRegistry::MergeRecords()
 
 bool TBarRegistry::LoadBars()
 {
-    FManager->BeginUpdate();
-    struct TUnlock {
-        TBarManager* Manager;
-        ~TUnlock() { Manager->EndUpdate(); }
-    } unlock{FManager};
+    const TUpdateGuard update(FManager);
 
     FBuiltIn = FManager->SaveToText();
     {

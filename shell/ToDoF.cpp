@@ -44,11 +44,6 @@ QString CategoriesKey()
     return kind ? kind->GetMRUKey() + QStringLiteral("\\ToDoCategories") : QString();
 }
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(key), QString::fromLatin1(text));
-}
-
 TToDoItems* ToDoItemsOf(TMetaDatabase* database)
 {
     auto* managed = qobject_cast<TManagerDatabase*>(database);

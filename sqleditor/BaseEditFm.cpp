@@ -51,11 +51,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 int barTag(const TStatusBar* bar)
 {
     return bar->property("Tag").toInt();

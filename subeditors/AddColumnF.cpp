@@ -58,11 +58,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int DomainImage = 64;
 
 bool IsCharType(TIFFieldType type)

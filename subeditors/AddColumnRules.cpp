@@ -12,11 +12,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 bool IsExact(TIFFieldType type)
 {
     return type == ibftNumeric || type == ibftDecimal;

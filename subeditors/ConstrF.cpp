@@ -42,11 +42,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // What differs per kind: constraint type, node kind, model kind, page caption, help
 // context, name template default.
 struct TKindRow {

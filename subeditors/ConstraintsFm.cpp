@@ -29,11 +29,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 struct TPageKind {
     const char* Sheet;
     const char* GridName;

@@ -37,11 +37,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 bool IsChar(TIFFieldType type)
 {
     return type == ibftChar || type == ibftVarchar || type == ibftCString;

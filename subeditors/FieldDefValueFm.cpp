@@ -15,15 +15,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
-} // namespace
-
 TFieldDefValueFrame::TFieldDefValueFrame(QWidget* parent) : TDefaultValueFrame(parent)
 {
     setObjectName(QStringLiteral("FieldDefValueFrame"));

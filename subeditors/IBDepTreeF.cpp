@@ -45,11 +45,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(key), QString::fromLatin1(text));
-}
-
 TIBToolOptions* Tools()
 {
     TIBAppSettings* settings = GetAppSettings();

@@ -4,6 +4,7 @@
 #include "explorer/DBExplorerF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/StringHelpers.h"
+#include "foundation/util/UpdateGuard.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBTables.h"
@@ -31,11 +32,6 @@
 namespace harlock {
 
 namespace {
-
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
 
 // Fills the "%s" of a text in order.
 QString FillIn(QString text, const QStringList& parts)
@@ -355,22 +351,16 @@ void TfmIBModalEditor::LoadObject()
     if (IsModified())
         return;
     TWaitCursor wait;
-    BeginUpdate();
-    try {
-        if (FEditingExisting) {
-            TMetaObject* object = FindObject(FObjectCaption, true);
-            if (object) {
-                edName->setText(QString::fromUtf8(object->GetName()));
-                LoadFromObject(object);
-                LoadDescription();
-                SetModified(false);
-            }
+    const TUpdateGuard update(this);
+    if (FEditingExisting) {
+        TMetaObject* object = FindObject(FObjectCaption, true);
+        if (object) {
+            edName->setText(QString::fromUtf8(object->GetName()));
+            LoadFromObject(object);
+            LoadDescription();
+            SetModified(false);
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
 }
 
 void TfmIBModalEditor::LoadDescription()

@@ -3,6 +3,7 @@
 #include "dataview/editors/MemoEditFm.h"
 #include "foundation/util/Exception.h"
 #include "foundation/util/StringHelpers.h"
+#include "foundation/util/UpdateGuard.h"
 #include "ibmodel/IBCaptions.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProject.h"
@@ -152,14 +153,10 @@ void TIFSubObjFrame::FillGrid()
     };
     try {
         tlObjects->Clear();
-        tlObjects->BeginUpdate();
-        try {
+        {
+            const TUpdateGuard update(tlObjects);
             RefreshItems();
-        } catch (...) {
-            tlObjects->EndUpdate();
-            throw;
         }
-        tlObjects->EndUpdate();
         TcxTreeListNode* node = FNodeToFocus;
         if (!node && tlObjects->Count() > 0) {
             if (!remembered.isEmpty())

@@ -30,11 +30,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int NameRowHeight = 46;
 
 TIFTable* OwnerTableOf(TMetaItemsCollection* collection)

@@ -32,11 +32,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 TMetaItemsCollection* DomainsOf(TIFDatabase* database)
 {
     return database ? qobject_cast<TMetaItemsCollection*>(database->GetObjectCollection(ifobDomain))

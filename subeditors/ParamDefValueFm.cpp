@@ -21,11 +21,6 @@ namespace {
 
 const QString kExpression = QStringLiteral("EXPRESSION");
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 } // namespace
 
 TParamDefValueFrame::TParamDefValueFrame(QWidget* parent) : TFieldDefValueFrame(parent)

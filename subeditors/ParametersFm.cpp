@@ -49,11 +49,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // Image indexes of the shared image list.
 constexpr int ImgInput = nkInputParameter;   // 123
 constexpr int ImgOutput = nkOutputParameter; // 124

@@ -32,11 +32,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int AddObjectImage = 135;
 
 // Grantee type (of the grants model) to node kind.

@@ -3,6 +3,7 @@
 #include "dataview/editors/MemoEditFm.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
@@ -31,11 +32,6 @@ namespace {
 constexpr TShortCut VkReturn = 0x0D;
 constexpr TShortCut VkInsert = 0x2D;
 constexpr TShortCut VkDelete = 0x2E;
-
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
 
 } // namespace
 
@@ -266,15 +262,11 @@ bool TSubObjFrame::HasFocusedItem() const
 void TSubObjFrame::FillGrid()
 {
     const int focused = tlObjects->FocusedNode() ? tlObjects->FocusedNode()->Index() : 0;
-    tlObjects->BeginUpdate();
-    try {
+    {
+        const TUpdateGuard update(tlObjects);
         tlObjects->Clear();
         RefreshItems();
-    } catch (...) {
-        tlObjects->EndUpdate();
-        throw;
     }
-    tlObjects->EndUpdate();
     if (tlObjects->Count() > 0)
         tlObjects->SetFocusedNode(tlObjects->Items(std::min(focused, tlObjects->Count() - 1)));
     ShowFocusedItem();

@@ -1,31 +1,39 @@
 #!/usr/bin/env python3
 """Checks the include graph of the libraries.
 
-Fails on
-- an include from a lower library's folder into a higher one (the order is
-  HARLOCK_FOLDERS of the top CMakeLists.txt, lowest first);
+Prints the layer table (each library folder with its layer: its place in HARLOCK_FOLDERS
+of the top CMakeLists.txt, lowest first, and the libraries of ours it links), then fails on
+- an include from a lower library's folder into a higher one;
 - a circle of headers (a header that, through others, includes itself);
 - a circle between units (a unit is a .h/.cpp pair; unit A uses unit B when a file
-  of A includes B's header), except among the units of one of the folders in
-  SHARED_UNIT_FOLDERS, whose classes use each other both ways as one design;
+  of A includes B's header) that is not part of one of the circles of units listed in
+  tools/include-circles.txt (the circles of today, whose classes use each other both ways
+  as one design: a model and its parts, a window and its dialogs, a data-access layer);
 - Qt's QTRY_/QVERIFY/QCOMPARE macros in tests/ or bench/: under gtest a failing one
   returns from the test quietly (use tests/support/Eventually.h).
-Prints each fault and exits 1; prints nothing and exits 0 on a clean tree.
-    tools/check-includes.py [source root]
+Prints each fault and exits 1; exits 0 on a clean tree.
+    tools/check-includes.py [source root] [--circles FILE] [--record] [--quiet]
+--record writes the unit circles of the tree into the circles file (after a circle was
+broken, to keep it from coming back; never to let a new one in).
 """
 import os
 import re
 import sys
 
-# Folders whose units may use each other in a circle (a model and its parts, a
-# window and its dialogs, a data-access layer); a circle that leaves its folder fails.
-SHARED_UNIT_FOLDERS = [
-    "platform/db", "platform/fib", "foundation/charsets", "foundation/locale",
-    "foundation/storing", "widgets/grid", "sqlparse/grammar", "sqlparse/script",
-    "metamodel/core", "ibmodel", "shell", "sqleditor", "dataview/grid", "dataview/run",
-]
-
-root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+args = sys.argv[1:]
+record = "--record" in args
+quiet = "--quiet" in args
+args = [a for a in args if a not in ("--record", "--quiet")]
+circles_file = None
+if "--circles" in args:
+    at = args.index("--circles")
+    if at + 1 >= len(args):
+        sys.exit("check-includes: --circles takes a file")
+    circles_file = args[at + 1]
+    del args[at:at + 2]
+root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+if circles_file is None:
+    circles_file = os.path.join(root, "tools", "include-circles.txt")
 
 with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
     m = re.search(r"set\(HARLOCK_FOLDERS\s+([^)]*)\)", f.read())
@@ -34,6 +42,33 @@ if not m:
 order = {folder: rank for rank, folder in enumerate(m.group(1).split())}
 
 
+def library_of(folder):
+    """The library a folder's CMakeLists.txt declares and the libraries of ours it links."""
+    path = os.path.join(root, folder, "CMakeLists.txt")
+    if not os.path.exists(path):
+        return "(no folder yet)", []
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    lib = re.search(r"harlock_library\(\s*([\w/]+)((?:[^()]|\([^()]*\))*)\)", text)
+    if not lib:
+        return "", []
+    name = "harlock_" + lib.group(1).replace("/", "_")
+    links = [d[len("harlock_"):] for d in re.findall(r"\bharlock_\w+", lib.group(2))]
+    return name, links
+
+
+def print_layers():
+    rows = [("layer", "folder", "library", "links (of ours)")]
+    for folder, rank in sorted(order.items(), key=lambda item: item[1]):
+        name, links = library_of(folder)
+        rows.append((str(rank), folder + "/", name, " ".join(links)))
+    widths = [max(len(row[i]) for row in rows) for i in range(3)]
+    for row in rows:
+        print(("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(row[:3])) + "  " + row[3]).rstrip())
+
+
+if not quiet and not record:
+    print_layers()
 
 def folder_of(path):
     """The listed folder a path lies in; a nested entry (settings/dialogs) wins over its parent."""
@@ -116,8 +151,24 @@ def circles_of(graph):
     return found
 
 
-def shared_folder(unit):
-    return next((f for f in SHARED_UNIT_FOLDERS if unit == f or unit.startswith(f + "/")), None)
+def read_circles(path):
+    """The listed circles: blocks of unit lines, a blank line between two."""
+    listed, current = [], set()
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("#"):
+                    continue
+                if not line:
+                    if current:
+                        listed.append(current)
+                    current = set()
+                    continue
+                current.add(line)
+    if current:
+        listed.append(current)
+    return listed
 
 
 def describe(kind, component, graph):
@@ -128,11 +179,22 @@ def describe(kind, component, graph):
 
 for component in circles_of(header_uses):
     faults.append(describe("header", component, header_uses))
-for component in circles_of(uses):
-    folders = {shared_folder(unit) for unit in component}
-    if len(folders) == 1 and None not in folders:
-        continue
-    faults.append(describe("unit", component, uses))
+unit_circles = circles_of(uses)
+if record:
+    with open(circles_file, "w", encoding="utf-8") as f:
+        f.write("# The circles of units that tools/check-includes.py lets pass: one block of units a\n"
+                "# circle, a blank line between two. A circle of units outside one block fails.\n"
+                "# Written by tools/check-includes.py --record; shrink it, never grow it.\n")
+        for component in unit_circles:
+            f.write("\n" + "\n".join(component) + "\n")
+    print(f"{len(unit_circles)} circles written to {circles_file}")
+else:
+    listed = read_circles(circles_file)
+    for component in unit_circles:
+        if any(set(component) <= circle for circle in listed):
+            continue
+        faults.append(describe("unit", component, uses) +
+                      f"\n  (not a circle listed in {os.path.relpath(circles_file, root)}: break it)")
 
 qt_verify_re = re.compile(r"\bQ(?:TRY_[A-Z_]+|VERIFY[A-Z0-9_]*|COMPARE)\s*\(")
 for folder in ("tests", "bench"):

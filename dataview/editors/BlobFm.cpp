@@ -34,11 +34,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 QByteArray ToUtf16Le(const QString& text)
 {
     QByteArray bytes;

@@ -12,15 +12,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
-} // namespace
-
 THexEditorFm::THexEditorFm(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("HexEditorFm"));

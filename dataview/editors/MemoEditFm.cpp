@@ -43,11 +43,6 @@ constexpr int ecSearch = 1012;
 constexpr int ecSearchNext = 1013;
 constexpr int ecReplace = 1014;
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 TEditorProperties* EditorSettings()
 {
     TIBAppSettings* settings = GetAppSettings();

@@ -21,15 +21,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
-} // namespace
-
 TRichEditorFm::TRichEditorFm(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("RichEditorFm"));

@@ -25,11 +25,6 @@ namespace {
 
 constexpr int KindRole = Qt::UserRole + 1;
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 } // namespace
 
 int XmlItemKind(const QTreeWidgetItem* item)

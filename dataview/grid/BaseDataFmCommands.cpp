@@ -50,11 +50,6 @@ bool ReadOnlyMarked(const TDataSet* ds)
     return !ds || (ds->Tag() & 2) != 0;
 }
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 // A menu item whose caption follows the language: its key and built-in text.
 void SetLocalizedCaption(TBarItem* item, const char* key, const char* text)
 {

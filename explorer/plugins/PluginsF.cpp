@@ -31,11 +31,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int GlyphRole = Qt::UserRole + 1;
 constexpr int RegistrationRole = Qt::UserRole + 2;
 

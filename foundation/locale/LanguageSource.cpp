@@ -796,6 +796,11 @@ QString LocalizeString(const QString& identifier, const QString& defaultText)
     return LocalizeMessage(identifier, defaultText);
 }
 
+QString Loc(const char* identifier, const char* defaultText)
+{
+    return LocalizeMessage(QString::fromLatin1(identifier), QString::fromUtf8(defaultText));
+}
+
 QString LocalizeSetting(const QString& identifier, const QString& defaultText)
 {
     return lookup(identifier, defaultText, kGeneralSettingsSection);

@@ -288,6 +288,9 @@ TLocalizeProc LanguageSourceLookup(TQCustomLanguageSource* source);
 
 QString LocalizeMessage(const QString& identifier, const QString& defaultText);
 QString LocalizeString(const QString& identifier, const QString& defaultText);
+// LocalizeMessage of an identifier literal and its UTF-8 default text: the one short form
+// the windows and frames use.
+QString Loc(const char* identifier, const char* defaultText);
 QString LocalizeSetting(const QString& identifier, const QString& defaultText);
 // The looked-up format filled with args; the unformatted text when they do not fit it.
 QString LocalizeFormat(const QString& identifier, const QString& defaultFormat,

@@ -1,5 +1,7 @@
 #include "foundation/util/Classes.h"
 
+#include "foundation/util/UpdateGuard.h"
+
 #include <algorithm>
 
 namespace harlock {
@@ -114,16 +116,9 @@ TCollectionItem* TCollection::Add()
 
 TCollectionItem* TCollection::Insert(int32_t index)
 {
-    BeginUpdate();
-    TCollectionItem* item = nullptr;
-    try {
-        item = Add();
-        item->SetIndex(index);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateGuard update(this);
+    TCollectionItem* item = Add();
+    item->SetIndex(index);
     return item;
 }
 
@@ -138,15 +133,9 @@ void TCollection::Clear()
 {
     if (FItems.empty())
         return;
-    BeginUpdate();
-    try {
-        while (!FItems.empty())
-            delete FItems.back();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateGuard update(this);
+    while (!FItems.empty())
+        delete FItems.back();
 }
 
 TCollectionItem* TCollection::FindItemID(int32_t id) const
@@ -181,16 +170,10 @@ void TCollection::Assign(TPersistent* source)
         TPersistent::Assign(source);
         return;
     }
-    BeginUpdate();
-    try {
-        Clear();
-        for (int32_t i = 0; i < other->Count(); ++i)
-            Add()->Assign(other->GetItem(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateGuard update(this);
+    Clear();
+    for (int32_t i = 0; i < other->Count(); ++i)
+        Add()->Assign(other->GetItem(i));
 }
 
 void TCollection::Update(TCollectionItem*) {}

@@ -1,34 +1,12 @@
 #include "foundation/util/DelphiFormat.h"
 
+#include "foundation/util/VariantTypes.h"
+
 #include <QLocale>
 
 namespace harlock {
 
 namespace {
-
-bool isInteger(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloat(const QVariant& v)
-{
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
 
 bool isText(const QVariant& v)
 {
@@ -70,7 +48,7 @@ QString FormatString(const QString& format, const QVariantList& args)
         auto readNumber = [&](int& value) {
             if (i < format.size() && format.at(i) == QLatin1Char('*')) {
                 ++i;
-                if (next >= args.size() || !isInteger(args.at(next)))
+                if (next >= args.size() || !IsIntegerVariant(args.at(next)))
                     throw invalid();
                 value = args.at(next++).toInt();
                 return true;
@@ -115,7 +93,7 @@ QString FormatString(const QString& format, const QVariantList& args)
         switch (type.unicode()) {
         case 'd':
         case 'u': {
-            if (!isInteger(arg))
+            if (!IsIntegerVariant(arg))
                 throw invalid();
             text = QString::number(arg.toLongLong());
             if (precision > 0) {
@@ -127,31 +105,31 @@ QString FormatString(const QString& format, const QVariantList& args)
             break;
         }
         case 'x':
-            if (!isInteger(arg))
+            if (!IsIntegerVariant(arg))
                 throw invalid();
             text = QString::number(arg.toULongLong(), 16).toUpper();
             if (precision > 0)
                 text = text.rightJustified(precision, QLatin1Char('0'));
             break;
         case 'e':
-            if (!isFloat(arg) && !isInteger(arg))
+            if (!IsFloatVariant(arg) && !IsIntegerVariant(arg))
                 throw invalid();
             text =
                 QString::number(arg.toDouble(), 'E', precision < 0 ? 14 : qMax(0, precision - 1));
             break;
         case 'f':
-            if (!isFloat(arg) && !isInteger(arg))
+            if (!IsFloatVariant(arg) && !IsIntegerVariant(arg))
                 throw invalid();
             text = QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
             break;
         case 'g':
-            if (!isFloat(arg) && !isInteger(arg))
+            if (!IsFloatVariant(arg) && !IsIntegerVariant(arg))
                 throw invalid();
             text = QString::number(arg.toDouble(), 'g', precision < 0 ? 15 : precision);
             break;
         case 'n':
         case 'm':
-            if (!isFloat(arg) && !isInteger(arg))
+            if (!IsFloatVariant(arg) && !IsIntegerVariant(arg))
                 throw invalid();
             text = grouped(arg.toDouble(), precision < 0 ? 2 : precision);
             break;

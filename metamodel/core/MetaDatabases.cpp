@@ -2,6 +2,7 @@
 
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ModelUse.h"
 #include "platform/Thread.h"
@@ -620,9 +621,7 @@ TManagerDatabase::TManagerDatabase(TCollection* collection) : TMetaDatabase(coll
 TManagerDatabase::~TManagerDatabase()
 {
     BeforeDestruction();
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    FSync.reset();
-    FSyncUseCount = 0;
+    FSync.Reset();
 }
 
 void TManagerDatabase::InitMetaObject(TCollection* collection)
@@ -676,13 +675,7 @@ bool TManagerDatabase::DoDisconnect()
     const bool result = TMetaDatabase::DoDisconnect();
     if (result) {
         // The counts above one go back to the use counter.
-        std::lock_guard<std::mutex> lock(FSyncLock);
-        while (FSyncUseCount > 1 && FSync) {
-            FSync->ReleaseSync();
-            --FSyncUseCount;
-        }
-        if (FSyncUseCount > 1)
-            FSyncUseCount = 1;
+        FSync.KeepOne();
     }
     return result;
 }
@@ -771,46 +764,22 @@ QString TManagerDatabase::SyncName() const
 
 bool TManagerDatabase::AcquireSync()
 {
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    if (!FSync) {
-        try {
-            FSync = std::make_unique<UseCounter>(SyncName());
-        } catch (const std::exception&) {
-            FSync.reset();
-        }
-        FSyncUseCount = 0;
-    }
-    if (FSync && FSync->AcquireSync()) {
-        ++FSyncUseCount;
-        return true;
-    }
-    return false;
+    return FSync.Acquire([this] { return SyncName(); });
 }
 
 bool TManagerDatabase::ReleaseSync()
 {
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    if (!FSync)
-        return false;
-    FSync->ReleaseSync();
-    if (FSyncUseCount > 0)
-        --FSyncUseCount;
-    if (FSyncUseCount > 0)
-        return true;
-    FSync.reset();
-    return false;
+    return FSync.Release();
 }
 
 bool TManagerDatabase::IsSyncShared()
 {
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    return FSync && FSync->IsSyncShared();
+    return FSync.IsShared();
 }
 
 int32_t TManagerDatabase::SyncUseCount() const
 {
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    return FSyncUseCount;
+    return FSync.Count();
 }
 
 void TManagerDatabase::AddListener(IDatabaseConnectionListener* listener)
@@ -881,16 +850,10 @@ void TMetaDatabases::Assign(TPersistent* source)
     }
     if (other == this)
         return;
-    BeginUpdate();
-    try {
-        Clear();
-        for (int32_t i = 0; i < other->Count(); ++i)
-            Add()->Assign(other->GetItem(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateGuard update(this);
+    Clear();
+    for (int32_t i = 0; i < other->Count(); ++i)
+        Add()->Assign(other->GetItem(i));
 }
 
 int32_t TMetaDatabases::IndexOfAlias(const QByteArray& alias, bool exact) const

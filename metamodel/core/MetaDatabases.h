@@ -3,6 +3,7 @@
 #include "metamodel/core/MetaEnums.h"
 #include "metamodel/core/MetaGenerics.h"
 #include "metamodel/core/MetaObjects.h"
+#include "platform/UseCounter.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -21,7 +22,6 @@ class TMetaDatabase;
 class TMetaDatabases;
 class TMetaHost;
 class THost;
-class UseCounter;
 
 // Font character sets of a database's text.
 QByteArray GetFontCharsetName(TDatabaseFontCharset value);
@@ -304,9 +304,7 @@ private:
     void NotifyDestroying();
     TToDoItems* FToDoItems = nullptr;
     QByteArrayList FStrings;
-    mutable std::mutex FSyncLock;
-    std::unique_ptr<UseCounter> FSync;
-    int32_t FSyncUseCount = 0;
+    UseCountSync FSync;
     std::unique_ptr<TVCExecScriptOptions> FVCSqlScriptOptions;
     std::unique_ptr<TVCExecScriptOptions> FVCSqlEditorOptions;
     std::unique_ptr<TVCExecScriptOptions> FVCSqlBuilderOptions;

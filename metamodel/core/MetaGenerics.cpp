@@ -1,6 +1,7 @@
 #include "metamodel/core/MetaGenerics.h"
 
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaDatabases.h"
 
 #include <QDir>
@@ -498,16 +499,10 @@ void TToDoItems::Assign(TPersistent* source)
     }
     if (other == this)
         return;
-    BeginUpdate();
-    try {
-        Clear();
-        for (int32_t i = 0; i < other->Count(); ++i)
-            Add()->Assign(other->GetItem(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateGuard update(this);
+    Clear();
+    for (int32_t i = 0; i < other->Count(); ++i)
+        Add()->Assign(other->GetItem(i));
 }
 
 TVCExecScriptOptions::TVCExecScriptOptions(bool collectScript, bool commentBeforeExec,

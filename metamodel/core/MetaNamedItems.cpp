@@ -1,6 +1,7 @@
 #include "metamodel/core/MetaNamedItems.h"
 
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/UpdateGuard.h"
 
 #include <map>
 
@@ -320,17 +321,13 @@ TFullNameHashTable* TMetaNamedItemCollection::GetHashTable()
 
 void TMetaNamedItemCollection::Assign(TPersistent* source)
 {
-    BeginUpdate();
-    try {
+    {
+        const TUpdateGuard update(this);
         if (auto* other = qobject_cast<TCollection*>(source))
             AssignItems(other);
         else
             TMovableCollection::Assign(source);
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
     ResetDirty();
 }
 
@@ -399,15 +396,9 @@ void TMetaNamedItemCollection::AddCopies(TCollection* source)
 {
     if (!source)
         return;
-    BeginUpdate();
-    try {
-        for (int32_t i = 0; i < source->Count(); ++i)
-            Add()->Assign(source->GetItem(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateGuard update(this);
+    for (int32_t i = 0; i < source->Count(); ++i)
+        Add()->Assign(source->GetItem(i));
 }
 
 void TMetaNamedItemCollection::ForEach(const TForEachCallback& callback, void* data)

@@ -2,6 +2,7 @@
 
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/StringHelpers.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaRepository.h"
 
@@ -1112,14 +1113,10 @@ void TMetaCollection::Assign(TPersistent* source)
         TRefreshableMetaCollection::Assign(source);
         return;
     }
-    BeginUpdate();
-    try {
+    {
+        const TUpdateGuard update(this);
         AssignItems(other);
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
     switch (FAssignMode) {
     case amNew:
         SetNewItemCount(other->NewItemCount());

@@ -91,8 +91,7 @@ TMetaHost::TMetaHost(TCollection* collection) : TMetaObject(collection) {}
 TMetaHost::~TMetaHost()
 {
     BeforeDestruction();
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    FSync.reset();
+    FSync.Reset();
 }
 
 void TMetaHost::InitMetaObject(TCollection* collection)
@@ -117,46 +116,22 @@ QString TMetaHost::SyncName() const
 
 bool TMetaHost::AcquireSync()
 {
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    if (!FSync) {
-        try {
-            FSync = std::make_unique<UseCounter>(SyncName());
-        } catch (const std::exception&) {
-            FSync.reset();
-        }
-        FSyncUseCount = 0;
-    }
-    if (FSync && FSync->AcquireSync()) {
-        ++FSyncUseCount;
-        return true;
-    }
-    return false;
+    return FSync.Acquire([this] { return SyncName(); });
 }
 
 bool TMetaHost::ReleaseSync()
 {
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    if (!FSync)
-        return false;
-    FSync->ReleaseSync();
-    if (FSyncUseCount > 0)
-        --FSyncUseCount;
-    if (FSyncUseCount > 0)
-        return true;
-    FSync.reset();
-    return false;
+    return FSync.Release();
 }
 
 bool TMetaHost::IsSyncShared()
 {
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    return FSync && FSync->IsSyncShared();
+    return FSync.IsShared();
 }
 
 int32_t TMetaHost::SyncUseCount() const
 {
-    std::lock_guard<std::mutex> lock(FSyncLock);
-    return FSyncUseCount;
+    return FSync.Count();
 }
 
 TMetaHosts::TMetaHosts(QObject* owner, TMetaNamedItemClass itemClass)

@@ -3,6 +3,7 @@
 #include "foundation/storing/StoringClasses.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
+#include "platform/UseCounter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,7 +19,6 @@
 namespace harlock {
 
 class TRegistry;
-class UseCounter;
 
 // The registry key of the repository below HKEY_CURRENT_USER.
 QString DefaultRepositoryKey();
@@ -60,9 +60,7 @@ public:
     QString SyncName() const;
 
 private:
-    mutable std::mutex FSyncLock;
-    std::unique_ptr<UseCounter> FSync;
-    int32_t FSyncUseCount = 0;
+    UseCountSync FSync;
 };
 
 class TMetaHosts : public TMetaCollection {

@@ -53,11 +53,6 @@ TIBStoredProcOptions* StoredProcOptions()
     return tools ? tools->GetObjEditors()->GetStoredProc() : nullptr;
 }
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 TcxTreeList* MakeList(QWidget* page, const QString& name, const QStringList& columns)
 {
     new TAlignLayout(page);

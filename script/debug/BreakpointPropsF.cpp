@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kHistorySize = 14;
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QString MRUKey()
 {
     IServerKind* kind = GetServerKind();

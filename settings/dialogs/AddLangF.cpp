@@ -22,11 +22,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 bool RunLanguageDialog(TfmAddLang* dialog, TAppLanguage* language, const QString& folder)
 {
     dialog->edLangName->setText(QString::fromUtf8(language->Name));

@@ -34,11 +34,6 @@ namespace {
 
 using K = TAppearanceKinds;
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int PageRole = Qt::UserRole + 0x2B;
 
 // "Item1", "Item2", … of the samples.

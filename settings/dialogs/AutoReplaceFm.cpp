@@ -19,11 +19,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QPushButton* Button(QWidget* parent, QLayout* layout, const QString& name, const QString& caption,
                     const QString& hint = {})
 {

@@ -51,11 +51,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int IndexRole = Qt::UserRole + 0x71;
 
 QVBoxLayout* HostLayout(QWidget* host)

@@ -51,11 +51,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr char CategoryProperty[] = "OptionsCategoryId";
 // The index of the shortcut a row of the shortcut tree stands for (absent on group rows).
 constexpr int ShortcutRole = Qt::UserRole + 0x31;

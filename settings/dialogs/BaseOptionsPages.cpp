@@ -34,11 +34,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // Widgets side by side in a row of their own.
 QWidget* Row(QWidget* host, const QList<QWidget*>& widgets)
 {

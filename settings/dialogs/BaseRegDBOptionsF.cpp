@@ -41,11 +41,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QLatin1String(key), QString::fromUtf8(text));
-}
-
 QCheckBox* AddCheck(QWidget* page, const char* name, const QString& text)
 {
     auto* box = new QCheckBox(text, page);

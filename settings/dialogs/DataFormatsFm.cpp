@@ -10,15 +10,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
-} // namespace
-
 TDataFormatsFrame::TDataFormatsFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frDataFormats"));

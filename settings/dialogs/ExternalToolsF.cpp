@@ -39,11 +39,6 @@ constexpr int kWorkDirRole = Qt::UserRole + 102;
 constexpr int kParamsRole = Qt::UserRole + 103;
 constexpr int kShortCutRole = Qt::UserRole + 104;
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 TExternalToolInfo InfoOfRow(const TcxTreeListNode* row)
 {
     TExternalToolInfo info;

@@ -26,11 +26,6 @@ QPointer<TfmFindOption>& OpenWindow()
     return window;
 }
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 } // namespace
 
 TfmFindOption* TfmFindOption::Instance() { return OpenWindow().data(); }

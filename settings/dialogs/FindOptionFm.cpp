@@ -38,11 +38,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 bool IsTopPageControl(const QObject* pages)
 {
     const QString name = pages ? pages->objectName() : QString();

@@ -22,15 +22,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
-} // namespace
-
 TfmIBOptions::TfmIBOptions(QWidget* parent) : TfmBaseOptions(parent)
 {
     setObjectName(QStringLiteral("fmIBOptions"));

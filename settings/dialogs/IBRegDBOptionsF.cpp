@@ -46,11 +46,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* key, const char* text)
-{
-    return LocalizeString(QLatin1String(key), QString::fromUtf8(text));
-}
-
 QCheckBox* AddBox(QWidget* parent, QLayout* layout, const char* name, const QString& text)
 {
     auto* box = new QCheckBox(text, parent);

@@ -30,11 +30,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int IdRole = Qt::UserRole + 0x41;
 
 QPushButton* Button(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {})

@@ -32,11 +32,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 constexpr int IndexRole = Qt::UserRole + 0x61;
 constexpr int ValueRole = Qt::UserRole + 0x62;
 constexpr int OldStyleRole = Qt::UserRole + 0x63;

@@ -17,15 +17,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
-} // namespace
-
 TfmSelectLanguage::TfmSelectLanguage(QWidget* parent) : TfmDialog(parent)
 {
     setObjectName(QStringLiteral("fmSelectLanguage"));

@@ -19,11 +19,6 @@ namespace harlock {
 
 namespace {
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 // The sample of a border line type, drawn across an entry of the list.
 QPixmap BorderSample(TSyntaxBorder::TBorderLineType type, const QColor& color)
 {

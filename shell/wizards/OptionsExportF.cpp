@@ -40,11 +40,6 @@ const char* const kOptionIdents[] = {
     "RegInfo",      "FavoriteObjects", "Tabs",     "Environment",  "Editor", "Visual",
     "KeyTemplates", "ObjTemplates",    "ExtTools", "FormPlacmnts", "MRUs",   "Favorite Queries"};
 
-QString Loc(const char* id, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
 QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption)
 {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);

@@ -1,6 +1,7 @@
 #include "sqleditor/execution/IBInputParamsF.h"
 
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/VariantTypes.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBPsqlObjects.h"
@@ -407,19 +408,7 @@ bool IsDateTimeType(int type) { return type == ibftDate || type == ibftTime || t
 
 bool IsNumberVariant(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
+    return IsIntegerVariant(value) || IsFloatVariant(value);
 }
 
 // The value as an exact decimal with `digits` digits after the point (rounded half away

@@ -246,3 +246,48 @@ TEST_F(TriggerEditorsLive, TheTriggersTabsRequestsOpenTheEditor)
     EXPECT_EQ(existing->rgType->ItemIndex(), 1);
     EXPECT_EQ(existing->edPos->value(), 9);
 }
+
+// A typed text comes back into the controls the same way in both editors: name, active,
+// position, moment and events, and for a table trigger its relation.
+TEST_F(TriggerEditorsLive, ATypedTextFillsTheControlsOfBothEditors)
+{
+    struct Case {
+        bool table;
+        const char* text;
+        const char* name;
+        bool active;
+        int position;
+        int moment; // rgType: 0 before, 1 after
+        TTriggerEvents events;
+        const char* relation;
+    } cases[] = {
+        {true, "CREATE TRIGGER X_AU FOR T2\r\nINACTIVE AFTER UPDATE POSITION 5\r\nAS\r\nBEGIN\r\nEND", "X_AU", false,
+         5, 1, TriggerEventBit(teUpdate), "T2"},
+        {true, "CREATE TRIGGER X_BID FOR T\r\nACTIVE BEFORE INSERT OR DELETE POSITION 2\r\nAS\r\nBEGIN\r\nEND", "X_BID",
+         true, 2, 0, TriggerEventBit(teInsert) | TriggerEventBit(teDelete), "T"},
+        {false, "CREATE TRIGGER X_DISC\r\nINACTIVE ON DISCONNECT POSITION 4\r\nAS\r\nBEGIN\r\nEND", "X_DISC", false, 4,
+         -1, TriggerEventBit(teDisconnect), nullptr},
+        {false, "CREATE TRIGGER X_CT\r\nACTIVE AFTER CREATE TABLE POSITION 1\r\nAS\r\nBEGIN\r\nEND", "X_CT", true, 1, 1,
+         TriggerEventBit(teCreateTable), nullptr},
+    };
+    for (const Case& c : cases) {
+        TfmTriggerObject* editor = c.table ? static_cast<TfmTriggerObject*>(Keep<TfmViewTrigger>(
+                                                 NewTriggerForTable(true, TriggerEventBit(teInsert), "T", db)))
+                                           : Keep<TfmDBTriggerView>(NewDBTrigger(db));
+        ASSERT_NE(editor, nullptr) << c.name;
+        ASSERT_TRUE(editor->ShowTextEditor()) << c.name;
+        editor->frmEdit->SetText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(editor->ReparseSource(true)) << c.name << ": " << editor->ErrorText().toStdString();
+        ASSERT_TRUE(editor->ShowVisualEditor()) << c.name;
+        EXPECT_EQ(editor->edName->text(), QString::fromLatin1(c.name));
+        EXPECT_EQ(editor->chActive->isChecked(), c.active) << c.name;
+        EXPECT_EQ(editor->edPos->value(), c.position) << c.name;
+        EXPECT_EQ(editor->EventSet(), c.events) << c.name;
+        if (auto* view = qobject_cast<TfmViewTrigger*>(editor)) {
+            EXPECT_EQ(view->rgType->ItemIndex(), c.moment) << c.name;
+            EXPECT_EQ(view->tlcTable->currentText(), QString::fromLatin1(c.relation)) << c.name;
+        } else if (c.moment >= 0) {
+            EXPECT_EQ(qobject_cast<TfmDBTriggerView*>(editor)->rgType->ItemIndex(), c.moment) << c.name;
+        }
+    }
+}

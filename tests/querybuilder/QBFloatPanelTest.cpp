@@ -1,6 +1,7 @@
 #include "querybuilder/QBFloatPanel.h"
 #include "querybuilder/QBSimpleObjects.h"
 
+#include "platform/db/DBTypes.h"
 #include "sqlparse/qb/QBParser.h"
 #include "tests/support/Eventually.h"
 
@@ -187,19 +188,29 @@ TEST_F(WorkAreaTest, RefusedBoxIsNotAdded)
     EXPECT_EQ(area->BoxCount(), 0);
 }
 
+// One rule for dragged links and for links read from the text: equal types, or both in the
+// numeric group, or both in the text group. ftFMTBcd is a number; ftBCD and ftBlob join only
+// their own type.
 TEST(QBWorkAreaTypes, FieldTypeCompatibility)
 {
     struct Case {
-        uint8_t source;
-        uint8_t target;
+        TFieldType a;
+        TFieldType b;
         bool ok;
     } cases[] = {
-        {1, 24, true},  {16, 39, true}, {1, 3, false}, {3, 1, false}, {2, 25, true},
-        {6, 7, true},   {14, 4, true},  {8, 8, true},  {8, 6, false}, {6, 8, false},
-        {9, 9, true},   {9, 11, false},
+        {ftInteger, ftLargeint, true},  {ftSmallint, ftFMTBcd, true},  {ftFMTBcd, ftInteger, true},
+        {ftFloat, ftCurrency, true},    {ftAutoInc, ftWord, true},     {ftString, ftWideString, true},
+        {ftMemo, ftWideMemo, true},     {ftFixedChar, ftFmtMemo, true}, {ftString, ftMemo, true},
+        {ftString, ftInteger, false},   {ftInteger, ftString, false},  {ftInteger, ftDate, false},
+        {ftBCD, ftBCD, true},           {ftBCD, ftInteger, false},     {ftFloat, ftBCD, false},
+        {ftBCD, ftFMTBcd, false},       {ftBlob, ftBlob, true},        {ftBlob, ftInteger, false},
+        {ftLargeint, ftBlob, false},    {ftBlob, ftMemo, false},       {ftDate, ftDate, true},
+        {ftDate, ftDateTime, false},    {ftDate, ftTimeStamp, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TQBWorkArea::FieldTypesCompatible(c.source, c.target), c.ok) << int(c.source) << "->" << int(c.target);
+    for (const Case& c : cases) {
+        EXPECT_EQ(TQBWorkArea::FieldTypesCompatible(c.a, c.b), c.ok) << int(c.a) << " with " << int(c.b);
+        EXPECT_EQ(TQBWorkArea::FieldTypesCompatible(c.b, c.a), c.ok) << int(c.b) << " with " << int(c.a);
+    }
 }
 
 TEST_F(WorkAreaTest, AddAndRemoveLinkKeepTheModelsJoins)

@@ -154,16 +154,6 @@ TEST_F(QueryBuilderTest, LinkTypesFollowTheCompatibilityGroups)
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Different data types of the fields \"CUST_ID\" and \"BORN\"");
     }
-
-    struct Pair {
-        TFieldType a, b;
-        bool ok;
-    };
-    const Pair pairs[] = {{ftInteger, ftLargeint, true}, {ftSmallint, ftFMTBcd, true}, {ftString, ftMemo, true},
-                          {ftInteger, ftDate, false},   {ftBCD, ftInteger, false},   {ftBCD, ftBCD, true},
-                          {ftString, ftInteger, false}, {ftDate, ftTimeStamp, false}};
-    for (const Pair& p : pairs)
-        EXPECT_EQ(TCustomQueryBuilder::FieldTypesCompatible(p.a, p.b), p.ok) << p.a << " " << p.b;
 }
 
 TEST_F(QueryBuilderTest, TableWithoutFieldsStopsTheBoxes)

@@ -140,6 +140,9 @@ TEST(LanguageSource, LookupFollowsTheActiveLanguage)
               QStringLiteral("Standard"));
     EXPECT_EQ(LocalizeMessage(QStringLiteral("sNone"), QStringLiteral("None")),
               QStringLiteral("None"));
+    // The short form of the windows: a message lookup with a UTF-8 default.
+    EXPECT_EQ(Loc("sDefault", "Default"), QStringLiteral("Standard"));
+    EXPECT_EQ(Loc("sNone", "Gr\xc3\xb6\xc3\x9f" "e"), QStringLiteral("Gr\u00f6\u00dfe"));
     EXPECT_EQ(LocalizeMessage(QStringLiteral("sEmpty"), QStringLiteral("fallback")), QString());
     QStringList entries;
     source.ReadSection(kMessageStringsSection, entries);

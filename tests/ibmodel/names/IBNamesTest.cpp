@@ -136,10 +136,24 @@ TEST(IBNames, TokenAndRelationFieldNames)
 
 TEST(IBNames, SystemObjectNames)
 {
-    EXPECT_TRUE(IsSystemObjectName(QByteArray("rdb$relations")));
-    EXPECT_TRUE(IsSystemObjectName(QString("MON$ATTACHMENTS")));
-    EXPECT_TRUE(IsSystemObjectName(QString("TMP$X")));
-    EXPECT_FALSE(IsSystemObjectName(QString("RDB_X")));
+    // Typed names in any case; stored names as the server writes them, so that a quoted
+    // "rdb$x" stays a user's object.
+    struct Case {
+        const char* name;
+        bool typed;
+        bool stored;
+    } cases[] = {
+        {"RDB$RELATIONS", true, true}, {"rdb$relations", true, false}, {"MON$ATTACHMENTS", true, true},
+        {"SEC$USERS", true, true},     {"sec$users", true, false},     {"TMP$X", true, true},
+        {"RDB_X", false, false},       {"XRDB$", false, false},        {"RDB", false, false},
+        {"", false, false},            {" RDB$X", false, false},       {"MON_1", false, false},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(IsSystemObjectName(name), c.typed) << c.name;
+        EXPECT_EQ(IsSystemObjectName(name.toUtf8()), c.typed) << c.name;
+        EXPECT_EQ(IsSystemObjectName(name, Qt::CaseSensitive), c.stored) << c.name;
+    }
     // A column's or parameter's own domain, as against a system domain it may be of.
     for (const char* name : {"RDB$32", "rdb$1", "RDB$123456 "})
         EXPECT_TRUE(IsImplicitDomainName(QString::fromLatin1(name))) << name;

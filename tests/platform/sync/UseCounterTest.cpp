@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,64 @@ TEST(UseCounter, HolderFolderFollowsRuntimeFolder)
     ASSERT_TRUE(counter.AcquireSync());
     EXPECT_EQ(holderFiles(counter), 1);
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace
+
+namespace {
+
+// The use count of a registered object, step by step: the counter opens at the first count
+// (asking for its name then), KeepOne gives back all but one, and the last release closes it.
+TEST(UseCountSync, StepsOfOneObject)
+{
+    enum Step { acquire, release, keepOne, reset };
+    struct Case {
+        Step step;
+        bool result; // of acquire and release
+        int32_t count;
+        int nameCalls;
+        bool seenByOther; // another holder of the name sees this one
+    } cases[] = {
+        {release, false, 0, 0, false}, {acquire, true, 1, 1, true}, {acquire, true, 2, 1, true},
+        {acquire, true, 3, 1, true},   {keepOne, false, 1, 1, true}, {release, false, 0, 1, false},
+        {release, false, 0, 1, false}, {acquire, true, 1, 2, true}, {release, false, 0, 2, false},
+        {acquire, true, 1, 3, true},   {acquire, true, 2, 3, true}, {release, true, 1, 3, true},
+        {reset, false, 0, 3, false},   {acquire, true, 1, 4, true},
+    };
+    const QString name = uniqueName(QStringLiteral("Sync semaphore for steps"));
+    UseCountSync sync;
+    int nameCalls = 0;
+    const auto nameOf = [&] {
+        ++nameCalls;
+        return name;
+    };
+    UseCounter other(name);
+    ASSERT_TRUE(other.AcquireSync());
+    int row = 0;
+    for (const Case& c : cases) {
+        bool result = false;
+        switch (c.step) {
+        case acquire: result = sync.Acquire(nameOf); break;
+        case release: result = sync.Release(); break;
+        case keepOne: sync.KeepOne(); break;
+        case reset: sync.Reset(); break;
+        }
+        EXPECT_EQ(result, c.result) << "row " << row;
+        EXPECT_EQ(sync.Count(), c.count) << "row " << row;
+        EXPECT_EQ(nameCalls, c.nameCalls) << "row " << row;
+        EXPECT_EQ(other.IsSyncShared(), c.seenByOther) << "row " << row;
+        EXPECT_EQ(sync.IsShared(), c.count > 0) << "row " << row; // the other holder
+        ++row;
+    }
+}
+
+TEST(UseCountSync, ACounterThatCannotOpenTakesNoCounts)
+{
+    UseCountSync sync;
+    EXPECT_FALSE(sync.Acquire([]() -> QString { throw std::runtime_error("no runtime folder"); }));
+    EXPECT_EQ(sync.Count(), 0);
+    EXPECT_FALSE(sync.Release());
+    EXPECT_FALSE(sync.IsShared());
 }
 
 } // namespace

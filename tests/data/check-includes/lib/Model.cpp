@@ -1,0 +1,3 @@
+#include "lib/Model.h"
+
+#include "lib/Part.h"

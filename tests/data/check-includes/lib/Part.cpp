@@ -1,0 +1,3 @@
+#include "lib/Part.h"
+
+#include "lib/Model.h"

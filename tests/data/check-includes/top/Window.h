@@ -1,0 +1,5 @@
+#pragma once
+
+#include "lib/Model.h"
+
+class Window {};
