@@ -1385,6 +1385,7 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
     if (!server || !node || !database->GetConnected())
         return;
     const bool saved = FRefreshing;
+    const bool savedCancel = std::exchange(FRefreshCancelled, false);
     FRefreshing = true;
     FMainTree->BeginUpdate();
     try {
@@ -1392,10 +1393,12 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
         QList<int32_t> kinds;
         server->ListNodeKinds(database, kinds, false);
         auto* ifDatabase = qobject_cast<TIFDatabase*>(database);
-        const auto lost = [ifDatabase] { return ifDatabase && ifDatabase->IsConnectionLost(); };
+        // The other folders would only fail the same way; one Cancel ends the whole refresh.
+        const auto lost = [this, ifDatabase] {
+            return FRefreshCancelled || (ifDatabase && ifDatabase->IsConnectionLost());
+        };
         for (int32_t kind : kinds) {
             RefreshKindFolder(GetObjectKindGroup(kind), database, force, false);
-            // The other folders would only fail the same way.
             if (lost())
                 break;
         }
@@ -1443,11 +1446,13 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
     } catch (...) {
         FMainTree->EndUpdate();
         FRefreshing = saved;
+        FRefreshCancelled = savedCancel;
         throw;
     }
     SortDatabaseFolders(node, database);
     FMainTree->EndUpdate();
     FRefreshing = saved;
+    FRefreshCancelled = savedCancel;
     TabsFollowDatabase(database);
 }
 
@@ -1606,8 +1611,10 @@ bool TfmDBExplorer::ReadInWorker(TManagerDatabase* database, const QString& wait
             server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
         return false;
     }
-    if (!finished)
+    if (!finished) {
+        FRefreshCancelled = true;
         return false;
+    }
     FBusy.remove(database);
     return true;
 }
