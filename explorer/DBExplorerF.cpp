@@ -689,6 +689,10 @@ void TfmDBExplorer::WatchDatabases()
             FBusy.remove(key);
             if (FFirstConnected.isNull())
                 FFirstConnected = nullptr;
+            // The focus moving off a deleted node must not reach the commands while the
+            // database node still stands for the object that is being freed.
+            QItemSelectionModel* selection = FMainTree->selectionModel();
+            const bool quiet = selection && selection->blockSignals(true);
             for (TcxTreeListNode* node = FMainTree->Items(0); node;) {
                 TExplorerObject* payload = NodePayload(node);
                 if (payload && static_cast<QObject*>(payload->Database) == object) {
@@ -704,6 +708,9 @@ void TfmDBExplorer::WatchDatabases()
             for (int i = FMainTree->Count() - 1; i >= 0; --i)
                 if (IsEmptyHostNode(FMainTree->Items(i)))
                     FMainTree->Items(i)->Delete();
+            if (selection)
+                selection->blockSignals(quiet);
+            UpdateActions();
         });
     }
 }

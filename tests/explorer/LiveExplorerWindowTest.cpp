@@ -1336,6 +1336,29 @@ TEST_F(LiveExplorerWindow, OneCancelEndsARefreshOnASilentServer)
     EXPECT_TRUE(db->GetConnected());
 }
 
+// A connected registration freed while one of its objects is focused: its nodes go, and the
+// focus moving off them does not read the commands' state from the object being freed.
+TEST_F(LiveExplorerWindow, FreeingARegistrationWithAFocusedObjectTakesItsNodes)
+{
+    TIFDatabase* db = CreateDatabase("explorer_freed");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    Explorer->UpdateActions();
+    ASSERT_TRUE(Explorer->aDisconnectFromDB->isEnabled());
+    db->Disconnect();
+    Created.removeAll(db);
+    delete db;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Explorer->Tree().FindDatabaseNode(db), nullptr);
+    EXPECT_FALSE(Explorer->aDisconnectFromDB->isEnabled());
+}
+
 TEST_F(LiveExplorerWindow, ClosingTheExplorerRightAfterADisconnectReleasesTheAssistantsAttachment)
 {
     TIFDatabase* db = CreateDatabase("explorer_release");
