@@ -684,6 +684,10 @@ void TfmDBExplorer::WatchDatabases()
             FBusy.remove(key);
             if (FFirstConnected.isNull())
                 FFirstConnected = nullptr;
+            // The focus moving off a deleted node must not reach the commands while the
+            // database node still stands for the object that is being freed.
+            QItemSelectionModel* selection = FMainTree->selectionModel();
+            const bool quiet = selection && selection->blockSignals(true);
             for (TcxTreeListNode* node = FMainTree->Items(0); node;) {
                 TExplorerObject* payload = NodePayload(node);
                 if (payload && static_cast<QObject*>(payload->Database) == object) {
@@ -699,6 +703,9 @@ void TfmDBExplorer::WatchDatabases()
             for (int i = FMainTree->Count() - 1; i >= 0; --i)
                 if (IsEmptyHostNode(FMainTree->Items(i)))
                     FMainTree->Items(i)->Delete();
+            if (selection)
+                selection->blockSignals(quiet);
+            UpdateActions();
         });
     }
 }
@@ -1380,6 +1387,7 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
     if (!server || !node || !database->GetConnected())
         return;
     const bool saved = FRefreshing;
+    const bool savedCancel = std::exchange(FRefreshCancelled, false);
     FRefreshing = true;
     FMainTree->BeginUpdate();
     try {
@@ -1387,10 +1395,12 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
         QList<int32_t> kinds;
         server->ListNodeKinds(database, kinds, false);
         auto* ifDatabase = qobject_cast<TIFDatabase*>(database);
-        const auto lost = [ifDatabase] { return ifDatabase && ifDatabase->IsConnectionLost(); };
+        // The other folders would only fail the same way; one Cancel ends the whole refresh.
+        const auto lost = [this, ifDatabase] {
+            return FRefreshCancelled || (ifDatabase && ifDatabase->IsConnectionLost());
+        };
         for (int32_t kind : kinds) {
             RefreshKindFolder(GetObjectKindGroup(kind), database, force, false);
-            // The other folders would only fail the same way.
             if (lost())
                 break;
         }
@@ -1438,11 +1448,13 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
     } catch (...) {
         FMainTree->EndUpdate();
         FRefreshing = saved;
+        FRefreshCancelled = savedCancel;
         throw;
     }
     SortDatabaseFolders(node, database);
     FMainTree->EndUpdate();
     FRefreshing = saved;
+    FRefreshCancelled = savedCancel;
     TabsFollowDatabase(database);
 }
 
@@ -1601,8 +1613,10 @@ bool TfmDBExplorer::ReadInWorker(TManagerDatabase* database, const QString& wait
             server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
         return false;
     }
-    if (!finished)
+    if (!finished) {
+        FRefreshCancelled = true;
         return false;
+    }
     FBusy.remove(database);
     return true;
 }

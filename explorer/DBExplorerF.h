@@ -626,6 +626,8 @@ private:
     TExplorerDatabaseListener FListener{this};
     bool FDisconnecting = false;
     bool FRefreshing = false;
+    // A read of the refresh under way was cancelled: the refresh reads no other kind.
+    bool FRefreshCancelled = false;
     // The plural caption of the folder RefreshKindFolder reads, for the reconnect offer.
     QString FLoadingCaption;
     bool FBatchUnregister = false;

@@ -13,6 +13,7 @@
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibErrors.h"
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "shell/BaseChildF.h"
@@ -393,21 +394,42 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
                             {QStringLiteral("Flag"), true}});
         return;
     }
-    if (GetObjectKindGroup(object->Kind) == ogReports) {
-        auto* db = qobject_cast<TIFDatabase*>(object->Database);
-        TRefreshableMetaCollection* reports = db ? db->GetObjectCollection(ifobReport) : nullptr;
-        if (reports)
-            reports->CheckRefreshNames();
-        if (reports && reports->FindByName(object->Name.toUtf8(), -1)) {
-            CallOpener(opener, {{QStringLiteral("Name"), object->Name},
-                                {QStringLiteral("Database"), databaseArgument}});
+    // A lost connection says so; the object is not taken for gone, its node stays.
+    auto* ifDatabase = qobject_cast<TIFDatabase*>(object->Database);
+    const auto lostConnection = [&] {
+        FChangeTimer.stop();
+        QString text = Loc("sObjectNotOpened", "%s.\r\n'%s' was not opened.");
+        for (const QString& part : {ConnectionLostText(), object->GetPath()})
+            if (const qsizetype at = text.indexOf(QStringLiteral("%s")); at >= 0)
+                text.replace(at, 2, part);
+        ExplorerDialogs().Error(text);
+    };
+    try {
+        if (GetObjectKindGroup(object->Kind) == ogReports) {
+            TRefreshableMetaCollection* reports =
+                ifDatabase ? ifDatabase->GetObjectCollection(ifobReport) : nullptr;
+            if (reports)
+                reports->CheckRefreshNames();
+            if (reports && reports->FindByName(object->Name.toUtf8(), -1)) {
+                CallOpener(opener, {{QStringLiteral("Name"), object->Name},
+                                    {QStringLiteral("Database"), databaseArgument}});
+                return;
+            }
+        } else if (EditExplorerObject(object.get())) {
             return;
         }
-    } else if (EditExplorerObject(object.get())) {
+    } catch (const std::exception& error) {
+        if (!IsConnectionLostError(error) && !(ifDatabase && ifDatabase->IsConnectionLost()))
+            throw;
+        lostConnection();
         return;
     }
     if (!object->Database->GetConnected()) {
         FChangeTimer.stop();
+        return;
+    }
+    if (ifDatabase && ifDatabase->IsConnectionLost()) {
+        lostConnection();
         return;
     }
     ReportObjectUnavailable(node);

@@ -135,8 +135,10 @@ int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, 
         } catch (...) {
         }
         target.RecordServerError(e);
-        if (lost)
-            throw Exception(FormatServerError(e));
+        // The loss keeps its codes, so that every caller knows it from an object's absence.
+        if (lost || IsConnectionLostError(e))
+            throw EFIBInterBaseError(FormatServerError(e), e.SQLCode(), e.IBErrorCode(), e.SQLMessage(),
+                                     e.IBMessage());
         throw;
     } catch (...) {
         try {

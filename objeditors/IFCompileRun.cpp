@@ -63,7 +63,21 @@ QString ErrorTextOf(const EFIBError& error, const QString& prefix)
     QString message = error.IBMessage();
     if (message.isEmpty())
         message = error.Message();
-    message = StripMessagePrefix(message, prefix) + QStringLiteral("\r\n");
+    message = StripMessagePrefix(message, prefix);
+    if (IsConnectionLostError(error)) {
+        // The transaction went with the connection: nothing of the run is applied.
+        QString detail = message;
+        if (detail.startsWith(ConnectionLostText()))
+            detail = detail.mid(ConnectionLostText().size());
+        while (detail.startsWith(QLatin1Char('.')) || detail.startsWith(QLatin1Char('\r')) ||
+               detail.startsWith(QLatin1Char('\n')))
+            detail.remove(0, 1);
+        message = ConnectionLostText() +
+                  LocalizeMessage(QStringLiteral("sChangeNotApplied"), QStringLiteral(": the change was not applied."));
+        if (!detail.isEmpty())
+            message += QStringLiteral("\r\n") + detail;
+    }
+    message += QStringLiteral("\r\n");
     return LocalizeFormat(QStringLiteral("idsIBError"),
                           QStringLiteral("%sSQL Code: %d\r\nIB Error Number: %d"),
                           {message, error.SQLCode(), error.IBErrorCode()});

@@ -12,6 +12,7 @@
 #include "platform/Quit.h"
 #include "platform/Registry.h"
 #include "platform/Thread.h"
+#include "platform/fib/FibErrors.h"
 #include "servers/BaseServer.h"
 #include "servers/IFServer.h"
 #include "servers/LoginF.h"
@@ -252,6 +253,11 @@ void TfmBaseSQLScript::BuildControls()
     TimerChange->setInterval(30);
     TimerChange->setSingleShot(true);
     connect(TimerChange, &QTimer::timeout, this, [this] { RefreshDestination(); });
+    tmCancelAbort = new QTimer(this);
+    tmCancelAbort->setObjectName(QStringLiteral("tmCancelAbort"));
+    tmCancelAbort->setSingleShot(true);
+    tmCancelAbort->setInterval(CancelAbortMs);
+    connect(tmCancelAbort, &QTimer::timeout, this, [this] { AbortRunConnections(); });
     tmExecProgress = new QTimer(this);
     tmExecProgress->setObjectName(QStringLiteral("tmExecProgress"));
     tmExecProgress->setInterval(300);
@@ -1620,6 +1626,8 @@ void TfmBaseSQLScript::BeforeRun()
         frmRes->SetReadOnly(true);
     }
     FCancelRequested = false;
+    FConnectionAborted = false;
+    tmCancelAbort->stop();
     if (TWaitingFrame* waiting = frmEdit->frmWaiting()) {
         waiting->SetCancelVisible(true);
         waiting->ShowWaiting();
@@ -1889,6 +1897,9 @@ bool TfmBaseSQLScript::ConfirmCancel()
             } catch (const std::exception& e) {
                 ShowErrorText(QString::fromUtf8(e.what()));
             }
+            // A server that does not answer the cancel keeps the run waiting: its
+            // attachments are aborted after a while.
+            tmCancelAbort->start();
         }
     } else if (batch) {
         batch->Resume();
@@ -1899,6 +1910,13 @@ bool TfmBaseSQLScript::ConfirmCancel()
         RunEnded();
     }
     return confirmed;
+}
+
+void TfmBaseSQLScript::AbortRunConnections()
+{
+    if (!FBatch || FRunFinished || !FRunning || FBatch->isFinished())
+        return;
+    FConnectionAborted = FBatch->AbortConnections() > 0;
 }
 
 void TfmBaseSQLScript::RunEnded()
@@ -1917,9 +1935,23 @@ void TfmBaseSQLScript::RunEnded()
     FResultsFile.reset();
     if (TWaitingFrame* waiting = frmEdit->frmWaiting())
         waiting->HideWaiting();
+    tmCancelAbort->stop();
     FSummary = FErrorsSeen ? Msg("sDoneWErrors", "Done with errors")
                : FCancelRequested ? Msg("sInterrupted", "Interrupted by user!")
                                   : Msg("sDone", "Done");
+    if (FConnectionAborted) {
+        // The server did not answer the cancel: what the run committed before stands.
+        const int64_t committed = FBatch->CommittedStatements();
+        QString text = ConnectionLostText() +
+                       Msg("sCancelAborted", ": Cancel ended the attachment the server did not answer. ");
+        text += committed > 0
+                    ? Msg("sCommittedThrough", "The changes of the first %1 statements were committed; "
+                                               "the rest were rolled back.")
+                          .arg(committed)
+                    : Msg("sNothingCommitted", "Nothing was committed.");
+        AddMessage(0, text, true, true, -1);
+        FSummary = text;
+    }
     if (ShowsProgress()) {
         FPercentText = QStringLiteral("0");
         UpdateCaption();

@@ -256,6 +256,12 @@ public:
     QTimer* Timer = nullptr;
     QTimer* TimerChange = nullptr;
     QTimer* tmExecProgress = nullptr;
+    // Started by a confirmed Cancel: a run still waiting on the server when it fires has
+    // its attachments aborted.
+    QTimer* tmCancelAbort = nullptr;
+    static constexpr int CancelAbortMs = 2000;
+    // The last run ended because Cancel aborted its attachments.
+    bool ConnectionAborted() const { return FConnectionAborted; }
 
     TAction* aNew = nullptr;
     TAction* aOpen = nullptr;
@@ -302,6 +308,7 @@ private:
     void EditorChanged();
     void ParseEnded(bool complete);
     void RunEnded();
+    void AbortRunConnections();
     void FillReopenMenu();
     void MessageFocused(TcxTreeListNode* node);
     void MessageOpened(TcxTreeListNode* node);
@@ -337,6 +344,7 @@ private:
     // Run state.
     bool FRunning = false;
     bool FRunFinished = true;
+    bool FConnectionAborted = false;
     bool FFromFile = false;
     int FExecutionMode = 0;
     bool FErrorsSeen = false;

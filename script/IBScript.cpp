@@ -367,6 +367,8 @@ void TIBScript::ExecuteAutoDDL(const QString& text, bool immediate)
         ExecuteText(*FQuery, text, immediate);
         FQuery->Close();
         transaction->CommitRetaining();
+        if (OnCommitted)
+            OnCommitted();
     } catch (...) {
         try {
             if (guarded && transaction->Active()) {
@@ -566,6 +568,8 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
         } else {
             end(true);
         }
+        if (OnCommitted)
+            OnCommitted();
         break;
     case skRollback:
         if (t->Retain) {
@@ -1010,6 +1014,8 @@ void TIBScript::EndConnection(bool error)
         for (const TScriptOpenTransaction& entry : list)
             if (entry.Transaction->Active())
                 commit ? entry.Transaction->Commit() : entry.Transaction->Rollback();
+        if (commit && OnCommitted)
+            OnCommitted();
     }
     FNamed.clear();
     ResetShapes();

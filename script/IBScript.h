@@ -93,6 +93,9 @@ public:
     std::function<bool(TScriptRunDatabase* database, QString& login, QString& password)> OnAskLogin;
     // Called in the worker with a text for the result log (resolved INPUT files).
     std::function<void(const QString& text)> OnLogText;
+    // Called in the worker after each commit of the run went through (hard or retaining, by
+    // a statement, the automatic DDL commit or the end of a connection).
+    std::function<void()> OnCommitted;
 
     // The file a run from a file reads: relative INPUT paths start at its folder.
     void SetScriptFile(const QString& file);

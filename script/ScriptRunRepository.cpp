@@ -83,10 +83,19 @@ void TScriptRunDatabase::SetDefaultCharset(const QString& name)
 TpFIBDatabase* TScriptRunDatabase::GetFIBDatabase()
 {
     if (!FConnection) {
-        FConnection = std::make_unique<TpFIBDatabase>();
-        FConnection->SetName(QStringLiteral("ScriptDatabase"));
+        auto connection = std::make_unique<TpFIBDatabase>();
+        connection->SetName(QStringLiteral("ScriptDatabase"));
+        std::unique_lock<std::mutex> guard;
+        if (FRepository)
+            guard = std::unique_lock<std::mutex>(FRepository->ConnectionsLock());
+        FConnection = std::move(connection);
     }
     return FConnection.get();
+}
+
+bool TScriptRunDatabase::AbortConnection()
+{
+    return FConnection && FConnection->DropConnection();
 }
 
 TFIBTransaction* TScriptRunDatabase::GetInternalTransaction()
@@ -162,8 +171,11 @@ void TScriptRunRepository::AddRegisteredHost(const TScriptRunHost& host)
 
 TScriptRunDatabase* TScriptRunRepository::AddRegisteredDatabase(const TScriptRunSettings& settings)
 {
-    FDatabases.push_back(std::make_unique<TScriptRunDatabase>(settings, this));
-    return FDatabases.back().get();
+    auto database = std::make_unique<TScriptRunDatabase>(settings, this);
+    TScriptRunDatabase* added = database.get();
+    std::lock_guard<std::mutex> guard(FConnectionsLock);
+    FDatabases.push_back(std::move(database));
+    return added;
 }
 
 TScriptDatabase* TScriptRunRepository::FindDatabaseByAlias(const QString& alias) const
@@ -232,9 +244,28 @@ TScriptDatabase* TScriptRunRepository::AddDatabase(const QString& path, const QS
 
 void TScriptRunRepository::RemoveDatabase(TScriptDatabase* database)
 {
-    FDatabases.erase(std::remove_if(FDatabases.begin(), FDatabases.end(),
-                                    [database](const auto& db) { return db.get() == database; }),
-                     FDatabases.end());
+    // Freed outside the lock: its detach may wait on the server while an abort waits.
+    std::vector<std::unique_ptr<TScriptRunDatabase>> removed;
+    {
+        std::lock_guard<std::mutex> guard(FConnectionsLock);
+        for (auto it = FDatabases.begin(); it != FDatabases.end();) {
+            if (it->get() == database) {
+                removed.push_back(std::move(*it));
+                it = FDatabases.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+int TScriptRunRepository::AbortConnections()
+{
+    std::lock_guard<std::mutex> guard(FConnectionsLock);
+    int reached = 0;
+    for (const auto& db : FDatabases)
+        reached += db->AbortConnection() ? 1 : 0;
+    return reached;
 }
 
 TScriptDatabase* TScriptRunRepository::PrepareCopy(TScriptDatabase* source)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace harlock {
@@ -81,6 +82,9 @@ public:
     // Ends the connection; open transactions are rolled back by the server.
     void ReleaseConnection();
     TpFIBDatabase* GetFIBDatabase();
+    // Aborts the attachment on the server at once (any thread, under the repository's
+    // connection lock): a call that waits on the server ends with the connection's loss.
+    bool AbortConnection();
     // The metadata transaction scripts run their statements on.
     TFIBTransaction* GetInternalTransaction();
     // CREATE DATABASE with the clause lines; stays attached.
@@ -129,7 +133,14 @@ public:
     const std::vector<std::unique_ptr<TScriptRunDatabase>>& Databases() const { return FDatabases; }
     const std::vector<TScriptRunHost>& Hosts() const { return FHosts; }
 
+    // Aborts every attachment of the run (any thread); answers how many were reached.
+    int AbortConnections();
+    // Held while the list of databases or a database's connection object changes, and while
+    // another thread aborts them.
+    std::mutex& ConnectionsLock() { return FConnectionsLock; }
+
 private:
+    std::mutex FConnectionsLock;
     std::vector<std::unique_ptr<TScriptRunDatabase>> FDatabases;
     std::vector<TScriptRunHost> FHosts;
     QList<TScriptRunSettings> FDropped;

@@ -94,6 +94,12 @@ TScriptRunRepository* TBatchThread::RunRepository() const
     return static_cast<TScriptRunRepository*>(Repository());
 }
 
+int TBatchThread::AbortConnections()
+{
+    TScriptRunRepository* repository = RunRepository();
+    return repository ? repository->AbortConnections() : 0;
+}
+
 std::unique_ptr<TIBScript> TBatchThread::CreateScript()
 {
     return std::make_unique<TIBScript>();
@@ -205,6 +211,9 @@ bool TBatchThread::Prepare(const TScriptRunRequest& request)
         for (const TScriptOpenTransaction& entry : list)
             names << entry.Name;
         window->EndTransactions(names, error, rollbackOnError, autoCommit, commit);
+    };
+    FScript->OnCommitted = [this] {
+        FCommitted.store(FNumber.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     };
     FScript->OnLogText = [window](const QString& text) {
         if (!window)

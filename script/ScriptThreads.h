@@ -168,6 +168,13 @@ public:
     int64_t Executed() const { return FNumber.load(std::memory_order_relaxed); }
     // Where the statement of the latest notice starts (-1 before the first).
     int64_t LastNoticedStart() const { return FLastStart.load(std::memory_order_relaxed); }
+    // The statements counted when the run's last commit went through, the committing one
+    // included (0 before any); any thread.
+    int64_t CommittedStatements() const { return FCommitted.load(std::memory_order_relaxed); }
+    // Aborts every attachment of the run on the server (any thread): a call that waits on a
+    // server that stopped answering ends with the connection's loss. Answers how many
+    // attachments were reached.
+    int AbortConnections();
 
 protected:
     void Execute() override;
@@ -185,6 +192,7 @@ private:
     bool FRollbackOnError = false;
     std::atomic<int64_t> FTotal{0};
     std::atomic<int64_t> FNumber{0};
+    std::atomic<int64_t> FCommitted{0};
     std::atomic<int64_t> FLastStart{-1};
     int64_t FFailedTexts = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/SanitizerSync.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
 #include "settings/IBOptions.h"
@@ -18,6 +19,7 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -335,6 +337,7 @@ void TRefreshingThread::run()
     } catch (const std::exception& error) {
         const auto* e = dynamic_cast<const Exception*>(&error);
         Error = e ? e->Message() : QString::fromUtf8(error.what());
+        Lost = IsConnectionLostError(error);
     } catch (...) {
         Error = QStringLiteral("refresh failed");
     }
@@ -366,6 +369,14 @@ TfmDBInfo::TfmDBInfo(QWidget* parent) : TfmBaseDBDependTool(parent)
     resize(860, 560);
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(0, 0, 0, 0);
+    // What went wrong with the last refresh; hidden while refreshes go well.
+    laRefreshError = new QLabel(ClientPanel());
+    laRefreshError->setObjectName(QStringLiteral("laRefreshError"));
+    laRefreshError->setWordWrap(true);
+    laRefreshError->setContentsMargins(6, 4, 6, 4);
+    laRefreshError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    laRefreshError->hide();
+    layout->addWidget(laRefreshError);
     pcMain = new QTabWidget(ClientPanel());
     pcMain->setObjectName(QStringLiteral("pcMain"));
     layout->addWidget(pcMain);
@@ -524,6 +535,16 @@ void TfmDBInfo::Bind(TIFDatabase* database)
     FPrivate.reset();
     if (!database)
         return;
+    OpenPrivate(database);
+    for (TRowsModel* model : Models)
+        model->SetRows(0, {});
+    LayOutPages();
+    UpdateCaption();
+    Refresh();
+}
+
+void TfmDBInfo::OpenPrivate(TIFDatabase* database)
+{
     TpFIBDatabase* source = database->GetFIBDatabase();
     if (!source || !source->Connected())
         throw Exception(QStringLiteral("The database is not connected"));
@@ -549,11 +570,8 @@ void TfmDBInfo::Bind(TIFDatabase* database)
     FPrivate = std::move(own);
     FInfoTable = table;
     FServerKind = table == QLatin1String("TMP$DATABASE") ? 1 : 2;
-    for (TRowsModel* model : Models)
-        model->SetRows(0, {});
-    LayOutPages();
-    UpdateCaption();
-    Refresh();
+    FConnectionLost = false;
+    ShowRefreshError({});
 }
 
 void TfmDBInfo::SetDatabase(TMetaDatabase* database)
@@ -581,7 +599,23 @@ void TfmDBInfo::UpdateCaption()
 
 void TfmDBInfo::Refresh()
 {
-    if (!FPrivate || !FPrivate->Connected() || IsRefreshing())
+    if (IsRefreshing())
+        return;
+    if (FConnectionLost && FMonitored) {
+        // A lost private connection is made anew; the pages and their rows stay meanwhile.
+        try {
+            if (FPrivate && FPrivate->Connected())
+                FPrivate->ForceClose();
+            FPrivate.reset();
+            OpenPrivate(FMonitored);
+        } catch (const std::exception& error) {
+            const auto* e = dynamic_cast<const Exception*>(&error);
+            ShowRefreshError(ConnectionLostText() + QStringLiteral(". ") +
+                             (e ? e->Message() : QString::fromUtf8(error.what())));
+            return;
+        }
+    }
+    if (!FPrivate || !FPrivate->Connected())
         return;
     const int page = ActivePage();
     const bool memory = page == pgMemory;
@@ -614,11 +648,33 @@ void TfmDBInfo::RefreshDone()
         return;
     SanitizerAcquire(FThread.get());
     ++FRefreshCount;
+    if (!FThread->Error.isEmpty()) {
+        // The rows read last stay as they were; the window says what went wrong.
+        FConnectionLost = FThread->Lost;
+        if (FConnectionLost)
+            ShowRefreshError(ConnectionLostText() +
+                             MonitorText("sDBInfoRefreshReconnects", ". Refresh connects again."));
+        else
+            ShowRefreshError(FThread->Error);
+        return;
+    }
+    ShowRefreshError({});
     const int page = FThread->property("page").toInt();
     if (page == pgMemory)
         ShowRows(pgMemory, std::move(FThread->PoolRows));
     else
         ShowRows(page, std::move(FThread->PageRows));
+}
+
+void TfmDBInfo::ShowRefreshError(const QString& text)
+{
+    laRefreshError->setText(text);
+    laRefreshError->setVisible(!text.isEmpty());
+}
+
+QString TfmDBInfo::RefreshMessage() const
+{
+    return laRefreshError->text();
 }
 
 void TfmDBInfo::ShowRows(int page, TMonitorRows rows)
@@ -722,7 +778,8 @@ void TfmDBInfo::Tick()
         SetPaused(true);
         return;
     }
-    if (tick.Refresh)
+    // A lost connection is made anew by the user's Refresh only.
+    if (tick.Refresh && !FConnectionLost)
         Refresh();
     FTimer.setInterval(tick.NextMs);
     if (!FPaused)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
@@ -88,6 +89,8 @@ public:
     TMonitorRows PageRows;
     TMonitorRows PoolRows;
     QString Error;
+    // The read ended because the connection to the server was lost.
+    bool Lost = false;
 
 protected:
     void run() override;
@@ -144,6 +147,12 @@ public:
     void WaitForRefresh();
     int RefreshCount() const { return FRefreshCount; }
 
+    // The private connection was lost: the rows read last stay, the window says so and
+    // the next Refresh connects again.
+    bool ConnectionLost() const { return FConnectionLost; }
+    // What the window says above its pages about its last refresh (empty when it went well).
+    QString RefreshMessage() const;
+
     void CancelStatements();
     void RunRemoteAction(dbinfo::TRemoteAction action);
     // What the remote-control actions send (tests read it).
@@ -152,6 +161,7 @@ public:
     std::function<void(const QString& sql)> StatementRunner;
 
     QTabWidget* pcMain = nullptr;
+    QLabel* laRefreshError = nullptr;
     QTableView* Views[dbinfo::kPageCount] = {};
     dbinfo::TRowsModel* Models[dbinfo::kPageCount] = {};
     QPlainTextEdit* edStatementSQL = nullptr;
@@ -170,6 +180,9 @@ protected:
 
 private:
     void RefreshDone();
+    void ShowRefreshError(const QString& text);
+    // Opens the private connection to the database and finds its information table.
+    void OpenPrivate(TIFDatabase* database);
     void LayOutPages();
     void UpdateSQLPane();
     QVariant FocusedValue(int page, const QString& column) const;
@@ -184,6 +197,7 @@ private:
     QString FInfoTable;
     int FServerKind = 0;
     bool FPaused = false;
+    bool FConnectionLost = false;
     QTimer FTimer;
     int FRefreshCount = 0;
     QList<int> FTabPages;

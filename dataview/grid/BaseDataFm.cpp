@@ -476,6 +476,15 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
             UpdateStatus();
         }
     };
+    // The rows read before a failed fetch stay: the count follows them, and a lost
+    // connection is named beside it.
+    FGrid->OnLoadFailed = [this](TGridView& view, const QString&) {
+        if (&view == RootView()) {
+            FFetched = std::max(FFetched, view.RecordCount());
+            FFetchLost = view.LoadLostConnection();
+            UpdateStatus();
+        }
+    };
     FGrid->OnLoadError = [this](TGridView&, const QString& message) {
         HandleAsyncException(message);
     };
@@ -994,6 +1003,7 @@ void TBaseDataFrame::RefreshData()
     FTransactionUsed = UsesOwnTransaction();
     FOptions->Load(FDatabase);
     FFetched = 0;
+    FFetchLost = false;
     FTotal = -1;
     try {
         if (!FTableName.isEmpty() && !GetQueryText().isEmpty())
@@ -1033,6 +1043,7 @@ void TBaseDataFrame::ReopenTableData(bool selectAll)
     TWaitCursor wait;
     FAllRowsRequested = selectAll;
     FFetched = 0;
+    FFetchLost = false;
     struct TEnd {
         TBaseDataFrame* F;
         ~TEnd() { F->FOpening = false; }
@@ -1281,6 +1292,8 @@ void TBaseDataFrame::UpdateStatus()
     QString text = LocalizeFormat(QStringLiteral("sRecordsFetched"), QStringLiteral("Fetched: %d"), {FFetched});
     if (FTotal > 0 || (FTotal == 0 && FFetched == 0))
         text += QStringLiteral("/%1").arg(FTotal);
+    if (FFetchLost)
+        text += tr(" (connection lost)");
     SetPanel(1, text);
     TGridView* v = FocusedView();
     TDataSet* ds = v ? v->DataSet() : nullptr;

@@ -749,6 +749,8 @@ protected:
     TDataSource* FDS;
     int FTotal = -1;
     int FFetched = 0;
+    // The last background fetch ended because the connection to the server was lost.
+    bool FFetchLost = false;
     // Keeps FFetched in step with the rows the root view's model fetches itself.
     QMetaObject::Connection FFetchedFollower;
     std::vector<QPointer<TDataSet>> FResultSets; // further result sets (owned by the descendant)

@@ -301,7 +301,10 @@ TThreadedDataFrame::TThreadedDataFrame(QWidget* owner)
         GridLoadFinished(view);
     };
     // A fetch error ends the load and so the run that waits for it.
-    Grid()->OnLoadFailed = [this](TGridView& view, const QString& error) {
+    auto baseFailed = Grid()->OnLoadFailed;
+    Grid()->OnLoadFailed = [this, baseFailed](TGridView& view, const QString& error) {
+        if (baseFailed)
+            baseFailed(view, error);
         if (!FAwaitingGridLoad || &view != RootView())
             return;
         FAwaitingGridLoad = false;
@@ -551,6 +554,7 @@ void TThreadedDataFrame::OpenData()
         throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
     FStarting = FCancelled = FCancelRequested = false;
     FFetched = -1;
+    FFetchLost = false;
     TDataSet* ds = GetDataSet();
     if (AsyncEnabled() && ds) {
         FStarting = true;
@@ -583,6 +587,7 @@ bool TThreadedDataFrame::ExecuteBatch(QStringList statements, TProgressTick prog
         return false;
     FStarting = FCancelled = FCancelRequested = false;
     FFetched = -1;
+    FFetchLost = false;
     BeforeOpenData(ds);
     auto state = std::make_shared<TRunState>(ds, FFrameLock);
     state->DoneHandler = [this](TBaseAsyncRunThread* thread, TDataSet* dataSet,

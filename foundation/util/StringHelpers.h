@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/util/Exception.h"
+#include "platform/fib/FibErrors.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,7 +19,7 @@ public:
 };
 
 // The user abandoned an operation after the connection to the server was lost.
-class EConnectionLost : public EQuietException {
+class EConnectionLost : public EQuietException, public TConnectionLostMark {
 public:
     using EQuietException::EQuietException;
 };

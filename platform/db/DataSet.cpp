@@ -616,17 +616,26 @@ int TDataSet::FetchToPending(int count)
             return 0;
         TRecordBuilder b(&FLayout);
         batch.reserve(size_t(count));
-        for (int i = 0; i < count; ++i) {
-            b.Clear();
-            if (!FetchNext(b)) {
-                FAllFetched = true;
-                break;
+        // The rows read before a failure are the result as far as it goes: they are kept.
+        const auto keep = [&] {
+            std::lock_guard plock(FPendingLock);
+            for (TRecordImage& img : batch)
+                FPending.push_back(std::move(img));
+        };
+        try {
+            for (int i = 0; i < count; ++i) {
+                b.Clear();
+                if (!FetchNext(b)) {
+                    FAllFetched = true;
+                    break;
+                }
+                batch.push_back(b.Finish());
             }
-            batch.push_back(b.Finish());
+        } catch (...) {
+            keep();
+            throw;
         }
-        std::lock_guard plock(FPendingLock);
-        for (TRecordImage& img : batch)
-            FPending.push_back(std::move(img));
+        keep();
     }
     return int(batch.size());
 }

@@ -74,6 +74,56 @@ void SetLastIBErrorCode(int code)
     tLastIBErrorCode = code;
 }
 
+bool IsLostConnectionCode(int code)
+{
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_att_shutdown:
+    case isc_shutdown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsConnectionLostError(const std::exception& error)
+{
+    if (dynamic_cast<const TConnectionLostMark*>(&error))
+        return true;
+    const auto* fib = dynamic_cast<const EFIBError*>(&error);
+    return fib && IsLostConnectionCode(fib->IBErrorCode());
+}
+
+QString ConnectionLostText()
+{
+    return QStringLiteral("The connection to the server was lost");
+}
+
+EFIBInterBaseError ConnectionLostError(const EFIBError& error)
+{
+    const QString text = ConnectionLostText();
+    if (error.IBMessage().startsWith(text)) {
+        EFIBInterBaseError same(error.Message(), error.SQLCode(), error.IBErrorCode(),
+                                error.SQLMessage(), error.IBMessage());
+        same.SetSQLState(error.SQLState());
+        return same;
+    }
+    // "<Owner>.<Name>:" stays the first line.
+    const QString message = error.Message();
+    const qsizetype eol = message.indexOf(QLatin1Char('\n'));
+    const bool prefixed = eol > 0 && message.left(eol).trimmed().endsWith(QLatin1Char(':'));
+    const QString head = prefixed ? message.left(eol + 1) : QString();
+    const QString rest = prefixed ? message.mid(eol + 1) : message;
+    const QString lead = text + QStringLiteral(".\r\n");
+    EFIBInterBaseError lost(head + lead + rest, error.SQLCode(), error.IBErrorCode(), error.SQLMessage(),
+                            error.IBMessage().isEmpty() ? text : lead + error.IBMessage());
+    lost.SetSQLState(error.SQLState());
+    return lost;
+}
+
 QString StripFIBMessagePrefix(const QString& message)
 {
     const qsizetype eol = message.indexOf(QLatin1Char('\n'));

@@ -331,22 +331,26 @@ QString TpFIBDatabase::ErrorPrefix(const QObject* sender)
 
 bool TpFIBDatabase::IsLostConnectionCode(int code)
 {
-    switch (code) {
-    case 335544721: // network error
-    case 335544726: // error reading data from the connection
-    case 335544727: // error writing data to the connection
-    case 335544741: // connection lost to database
-    case 335544856: // connection shutdown
-    case 335544528: // database shutdown
-        return true;
-    default:
-        return false;
-    }
+    return harlock::IsLostConnectionCode(code);
 }
 
 void TpFIBDatabase::RaiseClientError(QObject* sender, const EFIBError& error)
 {
-    bool raise = !FSuppressErrors && !FConnectionLost;
+    // A call refused because the connection was lost says so.
+    if (FConnectionLost && FLostConnectError.IBErrorCode() != 0) {
+        RaiseLost(sender, FLostConnectError);
+        return;
+    }
+    bool raise = !FSuppressErrors;
+    if (auto handler = FIBErrorHandler())
+        handler(sender ? sender : this, error, raise);
+    if (raise && !FSuppressErrors)
+        throw error;
+}
+
+void TpFIBDatabase::RaiseLost(QObject* sender, const EFIBError& error)
+{
+    bool raise = !FSuppressErrors;
     if (auto handler = FIBErrorHandler())
         handler(sender ? sender : this, error, raise);
     if (raise && !FSuppressErrors)
@@ -359,9 +363,21 @@ bool TpFIBDatabase::CheckStatus(const ISC_STATUS* status, QObject* sender)
         return false;
     const EFIBInterBaseError error =
         Client()->ErrorFromStatus(status, ErrorPrefix(sender ? sender : this));
-    if (IsLostConnectionCode(error.IBErrorCode()) && FHandle && !FInLostHandling)
-        HandleLostConnection(error);
-    bool raise = !FSuppressErrors && !FConnectionLost;
+    if (harlock::IsLostConnectionCode(error.IBErrorCode())) {
+        const EFIBInterBaseError lost = ConnectionLostError(error);
+        if (FHandle && !FInLostHandling)
+            HandleLostConnection(lost);
+        // The call did not do its work: the loss is raised, also while the connection
+        // waits for its restore.
+        RaiseLost(sender, lost);
+        return true;
+    }
+    // Another failure of a connection lost meanwhile (a dead handle) is the loss.
+    if (FConnectionLost && FLostConnectError.IBErrorCode() != 0) {
+        RaiseLost(sender, FLostConnectError);
+        return true;
+    }
+    bool raise = !FSuppressErrors;
     if (auto handler = FIBErrorHandler())
         handler(sender ? sender : this, error, raise);
     if (raise && !FSuppressErrors)

@@ -220,7 +220,7 @@ public:
 
     // Lost connection.
     bool ConnectionLost() const { return FConnectionLost; }
-    // While set, client errors of this connection are not raised.
+    // While set, the connection waits for its restore: a call that fails raises the loss.
     void SetConnectionLost(bool value) { FConnectionLost = value; }
     bool SuppressErrors() const { return FSuppressErrors; }
     void SetSuppressErrors(bool value) { FSuppressErrors = value; }
@@ -279,6 +279,8 @@ private:
     // Frees the statements and ends the transactions of a live attachment before it goes.
     void ReleaseBeforeDetach();
     void HandleLostConnection(const EFIBError& error);
+    // Raises an error of the lost connection through the error handler.
+    void RaiseLost(QObject* sender, const EFIBError& error);
     void StartRestoreTimer();
     // Each tick of the restore timer starts one attempt on a worker (a silent server keeps
     // it waiting, never the database's thread); FinishRestoreConnect takes its result there.

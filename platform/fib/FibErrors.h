@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QObject;
@@ -98,5 +99,23 @@ void SetLastIBErrorCode(int code);
 
 // The message without its leading "<Owner>.<Name>:" line.
 QString StripFIBMessagePrefix(const QString& message);
+
+// Lost connections: the one test and the one text every window uses.
+// The mark of an exception of a higher layer that ends an operation because the
+// connection was lost (IsConnectionLostError knows it).
+class TConnectionLostMark {
+public:
+    virtual ~TConnectionLostMark() = default;
+};
+// Server status codes that say the connection to the server was lost (the network failed,
+// the attachment or the database was shut down).
+bool IsLostConnectionCode(int ibErrorCode);
+// Whether an error says the connection to the server was lost.
+bool IsConnectionLostError(const std::exception& error);
+// "The connection to the server was lost".
+QString ConnectionLostText();
+// The error of a call that failed on a lost connection: the server's error led by
+// ConnectionLostText, its codes kept. An error that says so already is returned as it is.
+EFIBInterBaseError ConnectionLostError(const EFIBError& error);
 
 } // namespace harlock

@@ -282,6 +282,19 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
         NoteDefinitionsEnded();
         return;
     }
+    if (StatusFailed(status) && action == taRollback && IsLostConnectionCode(int(status[1]))) {
+        // The lost connection ended the transaction on the server: the rollback is done. The
+        // loss is handled (the connection marked, its restore started), not raised.
+        try {
+            db.CheckStatus(status, this);
+        } catch (const EFIBError& error) {
+            if (!IsConnectionLostError(error))
+                throw;
+        }
+        FHandle = 0;
+        NoteDefinitionsEnded();
+        return;
+    }
     if (!StatusFailed(status))
         NoteDefinitionsEnded();
     if (db.CheckStatus(status, this))

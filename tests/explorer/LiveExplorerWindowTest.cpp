@@ -1209,6 +1209,156 @@ TEST_F(LiveExplorerWindow, AnObjectReadOverALostConnectionIsNotReportedUnavailab
     RemoveExplorerTextHooks();
 }
 
+// The attachment drops before a table or a view is opened from the tree: the open says
+// that the connection was lost, the object is neither reported unavailable nor taken out
+// of the tree, and once the connection is restored the same node opens its editor.
+TEST_F(LiveExplorerWindow, OpeningAnObjectOverALostConnectionNamesTheLossAndKeepsTheTree)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TIFDatabase* db = CreateDatabase("explorer_lost_open");
+    ASSERT_NE(db, nullptr);
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    TRecordedOpeners openers({"EditTable", "EditView"});
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+    TpFIBDatabase* fib = db->GetFIBDatabase();
+    ASSERT_NE(fib, nullptr);
+    fib->SetWaitForRestoreConnect(200);
+    struct TCase {
+        int32_t Kind;
+        const char* Name;
+        const char* Call;
+    };
+    for (const TCase& c : {TCase{2, "ORDERS", "EditTable ORDERS"}, TCase{28, "V_ORDERS", "EditView V_ORDERS"}}) {
+        SCOPED_TRACE(c.Name);
+        TcxTreeListNode* node = ObjectNode(db, c.Kind, c.Name);
+        ASSERT_NE(node, nullptr);
+        const QStringList before = Captions(Explorer->MainTree(), Folder(db, c.Kind));
+        // The names of the kind are read again at the open, over the dropped attachment.
+        proxy.DropConnections();
+        ASSERT_EVENTUALLY(proxy.Open() == 0, 5000);
+        openers.Calls.clear();
+        BoxErrors.clear();
+        Explorer->OpenNodeObject(node);
+        EXPECT_TRUE(openers.Calls.isEmpty());
+        EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
+        ASSERT_EQ(BoxErrors.size(), 1) << AllErrors().join(" | ").toStdString();
+        EXPECT_TRUE(BoxErrors[0].startsWith("The connection to the server was lost.")) << BoxErrors[0].toStdString();
+        EXPECT_TRUE(BoxErrors[0].contains(c.Name)) << BoxErrors[0].toStdString();
+        EXPECT_EQ(Explorer->Tree().FindChildNode(Folder(db, c.Kind), -1, c.Name), node);
+        EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, c.Kind)), before);
+        // The connection comes back by itself; the node opens its editor then.
+        ASSERT_EVENTUALLY(!db->IsConnectionLost(), 10000);
+        BoxErrors.clear();
+        Explorer->OpenNodeObject(node);
+        EXPECT_EQ(openers.Calls, QStringList{c.Call}) << AllErrors().join(" | ").toStdString();
+        EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
+    }
+}
+
+// Refresh of a database whose server stops answering: the window's events go on while the
+// first kind's read waits, and one Cancel ends the whole refresh (no next kind is read); the
+// folders keep their objects.
+TEST_F(LiveExplorerWindow, OneCancelEndsARefreshOnASilentServer)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TIFDatabase* db = CreateDatabase("explorer_silent_refresh");
+    ASSERT_NE(db, nullptr);
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+    ASSERT_NE(ObjectNode(db, 2, "ORDERS"), nullptr);
+    const QStringList tables = Captions(Explorer->MainTree(), Folder(db, 2));
+    const QStringList views = Captions(Explorer->MainTree(), Folder(db, 28));
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(db));
+    // The waits of the refresh, with the one showing now.
+    struct TLiveWait : IExplorerWait {
+        TLiveWait(IExplorerWait** live, QStringList* texts, const QString& text) : Live(live)
+        {
+            texts->append(text);
+            *Live = this;
+        }
+        ~TLiveWait() override
+        {
+            if (*Live == this)
+                *Live = nullptr;
+        }
+        void SetText(const QString&) override {}
+        IExplorerWait** Live;
+    };
+    IExplorerWait* showing = nullptr;
+    QStringList waits;
+    ExplorerWaitFactory() = [&](QWidget*, const QString& text) -> std::unique_ptr<IExplorerWait> {
+        return std::make_unique<TLiveWait>(&showing, &waits, text);
+    };
+    proxy.SetForwarding(false);
+    // Should a Cancel not end the refresh, the server answers after 20 s, so the test fails
+    // instead of hanging.
+    std::thread rescue([&proxy] {
+        for (int i = 0; i < 200 && !proxy.Forwarding(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        proxy.SetForwarding(true);
+    });
+    int ticks = 0;
+    int cancels = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        // A wait showing a few ticks is cancelled.
+        if (showing && showing->OnCancel && ticks >= 3) {
+            ++cancels;
+            const std::function<void()> cancel = showing->OnCancel;
+            showing = nullptr;
+            cancel();
+        }
+    });
+    ticker.start(100);
+    Explorer->RefreshFocused();
+    ticker.stop();
+    ExplorerWaitFactory() = nullptr;
+    proxy.SetForwarding(true);
+    rescue.join();
+    EXPECT_GE(ticks, 3) << "the event loop stood still";
+    EXPECT_EQ(cancels, 1) << waits.join(" | ").toStdString();
+    EXPECT_EQ(waits.size(), 1) << waits.join(" | ").toStdString();
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, 2)), tables);
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, 28)), views);
+    // The read that was cancelled ends once the server answers; the database is free again.
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+    EXPECT_TRUE(db->GetConnected());
+}
+
+// A connected registration freed while one of its objects is focused: its nodes go, and the
+// focus moving off them does not read the commands' state from the object being freed.
+TEST_F(LiveExplorerWindow, FreeingARegistrationWithAFocusedObjectTakesItsNodes)
+{
+    TIFDatabase* db = CreateDatabase("explorer_freed");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    Explorer->UpdateActions();
+    ASSERT_TRUE(Explorer->aDisconnectFromDB->isEnabled());
+    db->Disconnect();
+    Created.removeAll(db);
+    delete db;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Explorer->Tree().FindDatabaseNode(db), nullptr);
+    EXPECT_FALSE(Explorer->aDisconnectFromDB->isEnabled());
+}
+
 TEST_F(LiveExplorerWindow, ClosingTheExplorerRightAfterADisconnectReleasesTheAssistantsAttachment)
 {
     TIFDatabase* db = CreateDatabase("explorer_release");

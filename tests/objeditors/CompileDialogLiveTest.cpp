@@ -13,6 +13,7 @@
 #include "sqlparse/script/IFCompileStatements.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -328,6 +329,74 @@ TEST_F(CompileDialogLive, AFailingCommitKeepsTheDialogOnTheError)
     ASSERT_EQ(errorBoxes.size(), 1);
     EXPECT_TRUE(errorBoxes[0].startsWith("Changes will be rolled back...|")) << errorBoxes[0].toStdString();
     EXPECT_EQ(Domains(), QStringList());
+}
+
+// The attachment drops between the run and the user's Commit, or before the run: the commit
+// says that the connection was lost and that the change was not applied (never only that no
+// transaction is active), a run that cannot start raises the loss to its caller, and the
+// server holds nothing of either.
+TEST_F(CompileDialogLive, ACommitAfterADroppedConnectionSaysTheChangeWasNotApplied)
+{
+    harlock::test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    db->Disconnect();
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    ASSERT_TRUE(db->Connect());
+    db->GetFIBDatabase()->SetWaitForRestoreConnect(100);
+    const auto drop = [&] {
+        proxy.DropConnections();
+        QElapsedTimer closing;
+        closing.start();
+        while (proxy.Open() > 0 && closing.elapsed() < 5000)
+            QThread::msleep(5);
+    };
+    for (const bool beforeRun : {false, true}) {
+        SCOPED_TRACE(beforeRun ? "dropped before the run" : "dropped before the commit");
+        TIFCompileSequence sequence(nullptr);
+        AddStatements(sequence, {{35, {}, "CREATE DOMAIN D_LOST INTEGER"}});
+        if (beforeRun)
+            drop();
+        TDialogSeen afterCommit;
+        bool result = false;
+        QString raised;
+        try {
+            result = Run(sequence, true, [&](TfmCompile* dialog) {
+                EXPECT_EQ(Look(dialog).Results, QStringList{TfmCompile::SuccessfulText()});
+                drop();
+                dialog->buCommit->click();
+                afterCommit = Look(dialog);
+                dialog->buRollback->click();
+            });
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(IsConnectionLostError(e)) << e.what();
+            raised = QString::fromUtf8(e.what());
+        }
+        EXPECT_FALSE(result);
+        if (beforeRun) {
+            EXPECT_TRUE(raised.contains(QStringLiteral("The connection to the server was lost")))
+                << raised.toStdString();
+            EXPECT_EQ(Domains(), QStringList());
+        } else {
+            EXPECT_TRUE(raised.isEmpty()) << raised.toStdString();
+        }
+        if (!beforeRun) {
+            EXPECT_EQ(afterCommit.Results, QStringList{TfmCompile::ErrorResultText()});
+            EXPECT_FALSE(afterCommit.CommitEnabled);
+            EXPECT_TRUE(afterCommit.FocusedError.startsWith(
+                "The connection to the server was lost: the change was not applied."))
+                << afterCommit.FocusedError.toStdString();
+            EXPECT_FALSE(afterCommit.FocusedError.contains("Transaction is not active"))
+                << afterCommit.FocusedError.toStdString();
+            EXPECT_EQ(Domains(), QStringList());
+        }
+        // The connection comes back by itself before the next case.
+        QElapsedTimer restoring;
+        restoring.start();
+        while (db->IsConnectionLost() && restoring.elapsed() < 10000)
+            QTest::qWait(20);
+        ASSERT_FALSE(db->IsConnectionLost());
+    }
 }
 
 // The tick, edit and re-run rules: Commit follows whether the ticked statements are those

@@ -8,6 +8,7 @@
 #include "metamodel/core/MetaObjects.h"
 #include "platform/fib/FibDatabase.h"
 #include "servers/LoginF.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 
 #include <QFile>
@@ -501,6 +502,67 @@ TEST_F(ScriptWindowLiveTest, CancelStopsALongRunWithinASecond)
         window->SetClosingFlag(true);
         delete window;
     }
+}
+
+// The server stops answering during a long statement and Cancel cannot reach it: the window
+// keeps answering, a while after the Cancel the run's attachment is aborted, and the run
+// ends saying that the connection was lost and what it had committed, which the server holds.
+TEST_F(ScriptWindowLiveTest, CancelOnASilentServerAbortsTheAttachmentAndSaysWhatWasCommitted)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TScratchDb scratch(QStringLiteral("window_silent_cancel"));
+    ASSERT_TRUE(scratch.Ok);
+    const QString script = QStringLiteral(
+        "CREATE TABLE KEPT (A INTEGER);\n"
+        "INSERT INTO KEPT VALUES (1);\n"
+        "COMMIT;\n"
+        "INSERT INTO KEPT VALUES (2);\n"
+        "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END^\n"
+        "SET TERM ; ^\n");
+    TfmIBSQLScript* window = Open();
+    TIFDatabase* db = Register(QStringLiteral("SCRATCH"), scratch.Path);
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    window->SetDatabase(db);
+    window->frmEdit->SetText(script);
+    QApplication::processEvents();
+    window->aResults->setChecked(false);
+    window->aExecute->trigger();
+    ASSERT_TRUE(window->IsRunning());
+    // The loop runs on the server once the statements before it were noticed.
+    ASSERT_TRUE(WaitUntil([&] { return window->tlMessages->Count() > 0 || proxy.BytesUp() > 0; }, 10000));
+    WaitUntil([] { return false; }, 1500);
+    ASSERT_TRUE(window->IsRunning()) << window->SummaryText().toStdString();
+    proxy.SetForwarding(false);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
+    Answers = {0};
+    window->aCancelExecution->trigger();
+    // The cancel does not reach the server: the run waits, the window does not.
+    WaitUntil([] { return false; }, 500);
+    EXPECT_TRUE(window->IsRunning());
+    EXPECT_GE(ticks, 3) << "the event loop stood still";
+    // Generous: only a guard against a hang.
+    ASSERT_TRUE(WaitRun(window, 20000)) << "the run did not end";
+    ticker.stop();
+    EXPECT_TRUE(window->ConnectionAborted());
+    const QString summary = window->SummaryText();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("The connection to the server was lost"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("The changes of the first 3 statements were committed")))
+        << summary.toStdString();
+    EXPECT_TRUE(window->MessageTexts().join(u'|').contains(QStringLiteral("The connection to the server was lost")))
+        << window->MessageTexts().join(u'|').toStdString();
+    // The server holds what was committed; the rest goes with the dead attachment.
+    proxy.SetForwarding(true);
+    proxy.DropConnections();
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select a from kept order by a")), QStringList{QStringLiteral("1")});
+    scratch.Db.exec(QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection"));
+    window->SetClosingFlag(true);
+    delete window;
 }
 
 TEST_F(ScriptWindowLiveTest, ClosingDuringARunCancelsAndClosesFromTheEventLoop)

@@ -7,8 +7,10 @@
 #include "tests/services/LiveMonitorFixture.h"
 #include "widgets/core/Actions.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/TcpProxy.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -280,6 +282,53 @@ TEST_F(DBMonitorLive, CancelStatementEndsAnotherAttachmentsQuery)
     worker.join();
     EXPECT_TRUE(ended);
     EXPECT_TRUE(error.contains(QStringLiteral("cancel"), Qt::CaseInsensitive)) << error.toStdString();
+    window->WaitForRefresh();
+}
+
+// The monitor's connection drops: the refresh says that the connection was lost and keeps
+// the rows it showed; the timer does not try again, the user's Refresh connects anew and the
+// pages fill again.
+TEST_F(DBMonitorLive, ADroppedConnectionIsNamedAndRefreshConnectsAgain)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    db->Disconnect();
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    ASSERT_TRUE(db->Connect());
+    window = ShowDatabaseMonitor(db.get());
+    ASSERT_TRUE(window);
+    window->SetPaused(true);
+    ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 10000));
+    const int rows = window->Models[pgDatabase]->rowCount();
+    ASSERT_GT(rows, 5);
+    EXPECT_TRUE(window->RefreshMessage().isEmpty()) << window->RefreshMessage().toStdString();
+    EXPECT_TRUE(window->laRefreshError->isHidden());
+
+    proxy.DropConnections();
+    ASSERT_TRUE(test::Eventually([&] { return proxy.Open() == 0; }, 5000));
+    RefreshPage(pgDatabase);
+    EXPECT_TRUE(window->ConnectionLost());
+    EXPECT_TRUE(window->RefreshMessage().startsWith(QStringLiteral("The connection to the server was lost")))
+        << window->RefreshMessage().toStdString();
+    EXPECT_FALSE(window->laRefreshError->isHidden());
+    EXPECT_EQ(window->Models[pgDatabase]->rowCount(), rows) << "the rows shown went";
+    // The timer's ticks leave the lost connection alone.
+    const int accepted = proxy.Accepted();
+    window->SetPaused(false);
+    for (int i = 0; i < 3; ++i)
+        window->Tick();
+    window->SetPaused(true);
+    EXPECT_FALSE(window->IsRefreshing());
+    EXPECT_EQ(proxy.Accepted(), accepted);
+
+    // The user's Refresh connects again and reads the page.
+    RefreshPage(pgDatabase);
+    EXPECT_FALSE(window->ConnectionLost());
+    EXPECT_TRUE(window->RefreshMessage().isEmpty()) << window->RefreshMessage().toStdString();
+    EXPECT_TRUE(window->laRefreshError->isHidden());
+    EXPECT_GT(window->Models[pgDatabase]->rowCount(), 5);
+    EXPECT_GT(proxy.Accepted(), accepted);
     window->WaitForRefresh();
 }
 

@@ -466,9 +466,10 @@ protected:
     // Opens a folder of the walk's database as on the keyboard (a click, then Right) and the
     // object in it by a double click; the editor of class T that shows it, or nullptr with a
     // failure naming what was awaited.
-    template <typename T> T* OpenFromFolder(const QString& folderCaption, const QString& name)
+    template <typename T>
+    T* OpenFromFolder(const QString& folderCaption, const QString& name, TIFDatabase* database = nullptr)
     {
-        TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+        TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(database ? database : EmployeeRegistration());
         QTreeWidgetItem* folder = dbNode ? FindNode(Tree(), folderCaption, dbNode) : nullptr;
         if (!folder) {
             ADD_FAILURE() << "no folder " << folderCaption.toStdString() << "; folders: "
@@ -6135,6 +6136,98 @@ TEST_F(Walk, S27a_AQuitWhileAConnectWaitsForAStoppedServerEndsAtOnce)
     delete db;
     EXPECT_TRUE(dmGlobal()->SaveRepository());
     QuitProgram();
+}
+
+// The connection drops between a generator's compile and the user's Commit (a proxy between
+// the program and the server closes its sockets): the compile dialog says that the connection
+// was lost and that the change was not applied, and the server keeps the old value.
+TEST_F(Walk, S27f_ADropBeforeACompilesCommitSaysTheChangeWasNotApplied)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString path = env.newDatabasePath(QStringLiteral("walk-drop"));
+    test::IscTestDb scratch;
+    ASSERT_TRUE(scratch.create(env.remote(path))) << scratch.error().toStdString();
+    ASSERT_TRUE(scratch.exec(QStringLiteral("create generator WALK_DROP_GEN"))) << scratch.error().toStdString();
+    ASSERT_TRUE(scratch.exec(QStringLiteral("set generator WALK_DROP_GEN to 7"))) << scratch.error().toStdString();
+    scratch.detach();
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TIFRepository* repository = Repository();
+    ASSERT_NE(repository, nullptr);
+    const auto quit = qScopeGuard([] { QuitProgram(); });
+    TIFDatabase* db = repository->AddIFDatabase();
+    db->SetAlias("WALK_DROP");
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    db->SetName(path.toUtf8());
+    db->SetLogin(env.user.toUtf8());
+    db->SetPassword(env.password.toUtf8());
+    db->SetCharSet("UTF8");
+    const bool savedShow = SuccessCompileSetting();
+    const auto cleanup = qScopeGuard([&] {
+        SuccessCompileSetting() = savedShow;
+        if (db->GetConnected())
+            db->Disconnect();
+        delete db;
+        dmGlobal()->SaveRepository();
+        if (scratch.attach(env.remote(path)))
+            scratch.drop();
+    });
+    Explorer()->RebuildTree();
+    TcxTreeListNode* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 5000,
+                        QStringLiteral("the scratch database's node")));
+    ConnectByDoubleClick(db, node);
+    ASSERT_FALSE(HasFatalFailure());
+    TfmViewGenerator* editor =
+        OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("WALK_DROP_GEN"), db);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->edGenValue, Qt::LeftButton);
+    QTest::keyClick(editor->edGenValue, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->edGenValue, QStringLiteral("42"));
+    ASSERT_TRUE(editor->IsModified());
+    // The dialog shows, as the user's setting asks; the network drops once its run is done.
+    SuccessCompileSetting() = true;
+    QString said;
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        [&](QWidget* w) {
+                            auto* compile = static_cast<TfmCompile*>(w);
+                            auto* poll = new QTimer(compile);
+                            QObject::connect(poll, &QTimer::timeout, compile, [&, compile, poll] {
+                                if (!compile->buCommit->isEnabled())
+                                    return;
+                                poll->stop();
+                                proxy.DropConnections();
+                                QElapsedTimer closing;
+                                closing.start();
+                                while (proxy.Open() > 0 && closing.elapsed() < 5000)
+                                    QThread::msleep(5);
+                                compile->buCommit->click();
+                                if (TIFCompileStatement* statement =
+                                        compile->NodeStatement(compile->tlLogs->FocusedNode()))
+                                    said = statement->ErrorText;
+                                Road().ShotWindow(compile, QStringLiteral("lost"));
+                                compile->buRollback->click();
+                            });
+                            poll->start(50);
+                        });
+    QTest::keyClick(editor->edGenValue, Qt::Key_F9, Qt::ControlModifier);
+    ASSERT_TRUE(dialog.Wait());
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The connection to the server was lost: the change was not applied.")))
+        << said.toStdString();
+    ASSERT_TRUE(scratch.attach(env.remote(path))) << scratch.error().toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(scratch.query(QStringLiteral("select gen_id(WALK_DROP_GEN, 0) from rdb$database"), &rows));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(0).trimmed(), QStringLiteral("7"));
+    scratch.detach();
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_TRUE(unsaved.Wait());
 }
 
 // The quit comes while a detail level of the editor's result loads (a block the server runs

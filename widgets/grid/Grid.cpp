@@ -3,6 +3,7 @@
 
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/fib/FibErrors.h"
 #include "widgets/grid/GridCopy.h"
 #include "widgets/grid/GridNavigator.h"
 
@@ -640,6 +641,7 @@ void TGridView::LoadAll()
     if (!FModel || FLoading || !FDataSet || !FDataSet->Active())
         return;
     FLoading = true;
+    FLoadLost = false;
     FStopRequested = false;
     FCancelSent = false;
     if (FGroupModel)
@@ -731,6 +733,7 @@ void TGridView::StartLoader()
         for (;;) {
             int n = 0;
             QString error;
+            bool lost = false;
             bool alive = true;
             {
                 std::lock_guard lock(gate->Lock);
@@ -740,13 +743,14 @@ void TGridView::StartLoader()
                         n = ds->FetchToPending(chunk);
                     } catch (const Exception& e) {
                         error = e.Message();
+                        lost = IsConnectionLostError(e);
                     } catch (const std::exception& e) {
                         error = QString::fromUtf8(e.what());
                     }
             }
             const bool end = !alive || !error.isEmpty() || n < chunk || FLoaderStop.load();
             // The view joins this thread before it goes, so `this` outlives the call.
-            PostLoaderChunk(error, end);
+            PostLoaderChunk(error, end, lost);
             if (end)
                 break;
         }
@@ -759,12 +763,12 @@ void TGridView::JoinLoader()
         FLoader.join();
 }
 
-void TGridView::PostLoaderChunk(const QString& error, bool end)
+void TGridView::PostLoaderChunk(const QString& error, bool end, bool lost)
 {
     QEvent* event = nullptr;
     {
         std::lock_guard lock(FLoaderLock);
-        FLoaderChunks.push_back({error, end});
+        FLoaderChunks.push_back({error, end, lost});
         event = std::exchange(FLoaderEvent, nullptr);
     }
     if (event)
@@ -786,7 +790,7 @@ void TGridView::TakeLoaderChunks()
             c = std::move(FLoaderChunks.front());
             FLoaderChunks.pop_front();
         }
-        LoaderChunk(c.Error, c.End);
+        LoaderChunk(c);
     }
 }
 
@@ -798,8 +802,18 @@ bool TGridView::event(QEvent* event)
     return true;
 }
 
-void TGridView::LoaderChunk(const QString& error, bool end)
+QString TGridView::LostAfterRowsText(int rows)
 {
+    return QCoreApplication::translate("TGridView", "Connection lost after %1 rows: %2. The rows fetched "
+                                                    "until then are shown; the rest were not read.")
+        .arg(rows)
+        .arg(ConnectionLostText().toLower());
+}
+
+void TGridView::LoaderChunk(const TLoaderChunk& chunk)
+{
+    const QString& error = chunk.Error;
+    const bool end = chunk.End;
     if (!FLoading || !FDataSet)
         return;
     FChunkTimer.start();
@@ -816,11 +830,13 @@ void TGridView::LoaderChunk(const QString& error, bool end)
         JoinLoader();
         // The rows read before the error are the result's rows as far as it goes.
         FDataSet->MergePending();
+        FLoadLost = chunk.Lost;
+        const QString message = chunk.Lost ? LostAfterRowsText(RecordCount()) : error;
         EndLoading(true);
         if (TGridControl* control = Control()) {
-            control->QueueError(this, error);
+            control->QueueError(this, message);
             if (control->OnLoadFailed)
-                control->OnLoadFailed(*this, error);
+                control->OnLoadFailed(*this, message);
         }
         return;
     }

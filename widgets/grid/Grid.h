@@ -264,6 +264,11 @@ public:
     void LoadAllThen(std::function<void(bool complete)> done);
     void StopLoading();
     bool Loading() const { return FLoading; }
+    // The last load ended because the connection to the server was lost (the rows read
+    // until then are kept); cleared when the next load starts.
+    bool LoadLostConnection() const { return FLoadLost; }
+    // "Connection lost after %1 rows: ..." of a load that ended so.
+    static QString LostAfterRowsText(int rows);
     // Rows a grid-mode view fetches at a time (its first screen on open).
     static constexpr int ScrollChunk = 200;
     // Rows per worker chunk while loading everything.
@@ -400,8 +405,9 @@ private:
     void ModelFailed(const QString& error);
     void StartLoader();
     void JoinLoader();
-    void LoaderChunk(const QString& error, bool end);
-    void PostLoaderChunk(const QString& error, bool end);
+    struct TLoaderChunk;
+    void LoaderChunk(const TLoaderChunk& chunk);
+    void PostLoaderChunk(const QString& error, bool end, bool lost);
     void TakeLoaderChunks();
     void EndLoading(bool failed);
     // Calls the LoadAllThen handlers waiting (complete when every record is in).
@@ -415,6 +421,7 @@ private:
     bool FGridMode = false;
     bool FSortedByServer = false;
     bool FLoading = false;
+    bool FLoadLost = false;
     bool FStopRequested = false;
     bool FCancelSent = false;
     int FLoadChunk = 20000;
@@ -427,6 +434,7 @@ private:
     struct TLoaderChunk {
         QString Error;
         bool End = false;
+        bool Lost = false;
     };
     std::mutex FLoaderLock;
     std::deque<TLoaderChunk> FLoaderChunks;

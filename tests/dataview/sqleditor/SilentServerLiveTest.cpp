@@ -219,5 +219,46 @@ TEST_F(SilentServerLive, LastOnAPartlyFetchedResultFetchesTheRestOffTheWindowsTh
     EXPECT_TRUE(test::pumpUntil([&] { return !frame->frmWaiting->IsShowing(); }, 5000));
 }
 
+// The connection drops while Last fetches the rest of a result: the load ends with the
+// loss named and the real count of the rows read, which stay; the result is not taken for
+// complete.
+TEST_F(SilentServerLive, ADropDuringFetchAllKeepsTheRowsAndNamesTheLostConnection)
+{
+    Run(QStringLiteral("select N from BIG order by N"));
+    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return Idle() && frame->qData()->Active(); }, 10000))
+        << Shown.join('|').toStdString();
+    TDataSet* data = frame->qData();
+    TGridView* view = frame->RootView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(data->AllFetched()) << "the whole result came with the first page";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    Shown.clear();
+    const int first = view->RecordCount();
+    // Small chunks over a slow network: the load is under way, part read, when it drops.
+    view->SetLoadChunkSize(200);
+    Proxy.SetDelay(std::chrono::milliseconds(50));
+    frame->Navigator()->Click(nbLast);
+    ASSERT_TRUE(test::pumpUntil([&] { return view->RecordCount() > first; }, 10000)) << "no chunk came";
+    ASSERT_TRUE(view->Loading());
+    Proxy.DropConnections();
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->Loading(); }, 20000)) << "the load did not end";
+    ASSERT_TRUE(test::pumpUntil([&] { return !Shown.isEmpty(); }, 5000)) << "nothing was said";
+    const int rows = view->RecordCount();
+    EXPECT_GT(rows, first);
+    EXPECT_LT(rows, 20000);
+    EXPECT_FALSE(data->AllFetched()) << "a cut result looks complete";
+    EXPECT_TRUE(view->LoadLostConnection());
+    EXPECT_TRUE(Shown.join('|').contains(QStringLiteral("Connection lost after %1 rows").arg(rows)))
+        << Shown.join('|').toStdString();
+    EXPECT_TRUE(Shown.join('|').contains(QStringLiteral("the connection to the server was lost")))
+        << Shown.join('|').toStdString();
+    EXPECT_EQ(frame->StatusText(1), QStringLiteral("Fetched: %1 (connection lost)").arg(rows));
+    EXPECT_TRUE(test::pumpUntil([&] { return !frame->frmWaiting->IsShowing(); }, 5000));
+    Proxy.SetDelay(std::chrono::milliseconds(0));
+}
+
 } // namespace
 } // namespace harlock

@@ -228,12 +228,18 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     EXPECT_FALSE(t.db->Connected());
     EXPECT_FALSE(alerter.Registered());
 
-    // While the lost state is set no error is raised on the connection.
+    // While the lost state is set a call that fails raises the loss: it did not do its work.
     t.db->Open();
     t.db->OnLostConnect = {};
     killAttachment(*other, attachmentId(*t.db));
     t.db->SetConnectionLost(true);
-    EXPECT_NO_THROW(q->ExecQuery());
+    try {
+        q->ExecQuery();
+        ADD_FAILURE() << "a call on the lost connection ended as if it had run";
+    } catch (const EFIBError& e) {
+        EXPECT_TRUE(IsConnectionLostError(e)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(ConnectionLostText())) << e.Message().toStdString();
+    }
     t.db->SetConnectionLost(false);
     t.db->ForceClose();
     EXPECT_FALSE(t.db->Connected());

@@ -380,5 +380,77 @@ TEST(FibProxy, ATransactionEndedByALostConnectionSaysSo)
     }
 }
 
+// The program's handler marks the connection lost and waits for its restore: the call that
+// met the loss, and every call after it until the restore, raise the loss (named as such,
+// its server code kept) instead of ending as if they had succeeded, as a fetch that took the
+// drop for the end of its rows did.
+TEST(FibProxy, CallsOnALostConnectionRaiseTheLossWhileItWaitsForTheRestore)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("proxy_lost_raise"));
+    TProxied p(t);
+    p.db.SetWaitForRestoreConnect(600000);
+    p.db.OnLostConnect = [](TpFIBDatabase& db, TOnLostConnectAction& action) {
+        if (db.ConnectionLost()) {
+            action = laIgnore;
+            return;
+        }
+        db.SetConnectionLost(true);
+        action = laWaitRestore;
+    };
+    const auto lost = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EFIBError& e) {
+            if (!IsConnectionLostError(e))
+                return QStringLiteral("other: ") + e.Message();
+            return e.Message().contains(ConnectionLostText()) ? QStringLiteral("lost")
+                                                              : QStringLiteral("unnamed: ") + e.Message();
+        }
+        return QStringLiteral("no error");
+    };
+    p.db.Open();
+    p.tr.StartTransaction();
+    TFIBQuery q;
+    q.SetDatabase(&p.db);
+    q.SetTransaction(&p.tr);
+    q.SetSQLText(QStringLiteral("select a.rdb$relation_id from rdb$relations a, rdb$relations b"));
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    p.proxy.DropConnections();
+    ASSERT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 2000));
+    // The rows the client holds already come first; the fetch that needs the server fails.
+    QString first = QStringLiteral("no error");
+    int rows = 0;
+    for (; first == QStringLiteral("no error") && rows < 1000000; ++rows) {
+        bool more = true;
+        first = lost([&] { more = q.Next(); });
+        ASSERT_TRUE(more || first != QStringLiteral("no error")) << "the fetch ended as if the rows had";
+    }
+    EXPECT_EQ(first, QStringLiteral("lost"));
+    EXPECT_TRUE(p.db.ConnectionLost());
+    TFIBQuery other;
+    other.SetDatabase(&p.db);
+    other.SetTransaction(&p.tr);
+    other.SetSQLText(QStringLiteral("select 1 from rdb$database"));
+    struct TCase {
+        const char* Name;
+        std::function<void()> Call;
+    };
+    const TCase cases[] = {
+        {"a new statement", [&] { other.ExecQuery(); }},
+        {"the commit", [&] { p.tr.Commit(); }},
+        {"a new transaction", [&] {
+             p.tr.StartTransaction();
+             other.ExecQuery();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(lost(c.Call), QStringLiteral("lost"));
+    }
+    p.db.ForceClose();
+}
+
 } // namespace
 } // namespace harlock
