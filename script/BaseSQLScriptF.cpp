@@ -64,6 +64,8 @@ namespace harlock {
 namespace {
 
 constexpr int kMaxRecent = 10;
+// The number of statements under a group node of the statement explorer.
+constexpr int kStatementCountRole = Qt::UserRole + 3;
 constexpr int kMessagePanel = 6;
 constexpr int64_t kMessageSqlLimit = 100000;
 // How long a quit without a user waits for a run it stopped before the window closes.
@@ -462,7 +464,10 @@ void TfmBaseSQLScript::BuildNavBar()
         if (!info.Node->parent())
             info.Font.setBold(true);
         const bool highlighted = info.Selected && tree->hasFocus();
-        info.ExtraText = QStringLiteral(" (%1)").arg(info.Node->childCount());
+        // A group counts its statements, also those under its objects.
+        const QVariant statements = info.Node->data(0, kStatementCountRole);
+        info.ExtraText = QStringLiteral(" (%1)").arg(statements.isValid() ? statements.toLongLong()
+                                                                          : qlonglong(info.Node->childCount()));
         info.ExtraColor = highlighted ? QColor(Qt::yellow) : QColor(Qt::blue);
     };
     explorerBox->addWidget(tlExplorer);
@@ -1237,6 +1242,7 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
     // per parent and batch instead of one per node.
     std::vector<std::pair<TcxTreeListNode*, QList<QTreeWidgetItem*>>> appended;
     QHash<TcxTreeListNode*, size_t> appendedAt;
+    QHash<TcxTreeListNode*, qlonglong> counted;
     for (const TScriptTreeItem& item : items) {
         const bool objectless = item.ObjectCaption.isEmpty() || IsObjectlessImage(item.Image);
         TcxTreeListNode* group = FGroupNodes.value(item.Group);
@@ -1253,6 +1259,7 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
             group->setData(0, kObjectsRole, 0);
             FGroupNodes.insert(item.Group, group);
         }
+        ++counted[group];
         TcxTreeListNode* parent = group;
         int image = item.Image;
         if (!objectless) {
@@ -1292,6 +1299,8 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
     }
     for (auto& [parent, nodes] : appended)
         parent->addChildren(nodes);
+    for (auto at = counted.cbegin(); at != counted.cend(); ++at)
+        at.key()->setData(0, kStatementCountRole, at.key()->data(0, kStatementCountRole).toLongLong() + at.value());
     tlExplorer->EndUpdate();
 }
 
