@@ -49,11 +49,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -454,6 +456,10 @@ void TfmBaseSQLScript::BuildNavBar()
     tlExplorer = new TcxTreeList(explorer, QStringLiteral("tlExplorer"));
     tlExplorer->CreateColumn(QString(), QStringLiteral("tlcExplorer"));
     tlExplorer->SetShowHeader(false);
+    // The column is as wide as its widest caption, with a scroll bar where the panel is
+    // narrower: captions are never cut.
+    tlExplorer->header()->setStretchLastSection(false);
+    tlExplorer->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tlExplorer->SetIncSearch(true);
     tlExplorer->SetEditing(false);
     // Groups bold; a node with children shows their count in blue, yellow when selected in
@@ -1301,7 +1307,27 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
         parent->addChildren(nodes);
     for (auto at = counted.cbegin(); at != counted.cend(); ++at)
         at.key()->setData(0, kStatementCountRole, at.key()->data(0, kStatementCountRole).toLongLong() + at.value());
+    // Nodes with children are drawn with their count (groups bold): their width says so.
+    for (auto& [parent, nodes] : appended)
+        FitCountedNode(parent);
+    for (auto at = counted.cbegin(); at != counted.cend(); ++at)
+        if (!appendedAt.contains(at.key()))
+            FitCountedNode(at.key());
     tlExplorer->EndUpdate();
+}
+
+void TfmBaseSQLScript::FitCountedNode(TcxTreeListNode* node)
+{
+    QFont font = tlExplorer->font();
+    font.setBold(!node->parent());
+    const QVariant statements = node->data(0, kStatementCountRole);
+    const qlonglong count = statements.isValid() ? statements.toLongLong() : qlonglong(node->childCount());
+    const QFontMetrics regular(tlExplorer->font());
+    const int icon = tlExplorer->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tlExplorer);
+    const int margins = 2 * tlExplorer->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tlExplorer) + 12;
+    const int width = icon + margins + QFontMetrics(font).horizontalAdvance(node->Texts(0)) +
+                      regular.horizontalAdvance(QStringLiteral(" (%1)").arg(count));
+    node->setSizeHint(0, QSize(width, qMax(tlExplorer->DefaultRowHeight(), regular.height() + 4)));
 }
 
 void TfmBaseSQLScript::ExplorerFocused(TcxTreeListNode* node)

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -393,6 +394,17 @@ TEST_F(ScriptWindowTest, TheExplorersGroupsCountTheirStatements)
     TcxTreeListNode* transactions = group(QStringLiteral("Transactions"));
     ASSERT_NE(transactions, nullptr);
     EXPECT_EQ(extra(transactions), QStringLiteral(" (1)"));
+    // However narrow the panel, the column holds the bold caption with its count.
+    QFont bold = window->tlExplorer->font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Transactions")) +
+                       window->tlExplorer->fontMetrics().horizontalAdvance(QStringLiteral(" (1)")) + 16;
+    window->tlExplorer->resize(80, 200);
+    QApplication::processEvents();
+    EXPECT_GE(window->tlExplorer->header()->sectionSize(0), needed);
+    EXPECT_GE(window->tlExplorer->header()->sectionSize(0),
+              QFontMetrics(bold).horizontalAdvance(QStringLiteral("Data")) +
+                  window->tlExplorer->fontMetrics().horizontalAdvance(QStringLiteral(" (1002)")) + 16);
 }
 
 TEST_F(ScriptWindowTest, TheAfterRunDialogs)
