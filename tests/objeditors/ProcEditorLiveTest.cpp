@@ -468,14 +468,20 @@ TEST_F(ProcEditorLive, AServerErrorIsShownWhereTheUserWroteIt)
     // The sixth line of the user's text.
     body.insert(5, QStringLiteral("  S = S +* 1;"));
     editor->frmEdit->SetText(body.join(QStringLiteral("\r\n")));
-    QString dialogLine;
+    QString dialogLine, markedLine;
     TfmCompile::RunFinishedHook() = [&](TfmCompile* dialog) {
-        const QPoint caret = dialog->frmEdit->smmEdit()->CaretPos();
-        dialogLine = dialog->frmEdit->GetText().split(QLatin1Char('\n')).value(caret.y());
+        TSQLUniMemo* memo = dialog->frmEdit->smmEdit();
+        const QStringList statement = dialog->frmEdit->GetText().split(QLatin1Char('\n'));
+        dialogLine = statement.value(memo->CaretPos().y());
+        // The user turns to the statement: its failing line is marked.
+        dialog->Pages->setCurrentWidget(dialog->tsStatement);
+        if (memo->ErrorLineVisible())
+            markedLine = statement.value(memo->ErrorLine());
         dialog->buRollback->click();
     };
     EXPECT_FALSE(editor->Compile());
     EXPECT_TRUE(dialogLine.contains(QStringLiteral("+*"))) << dialogLine.toStdString();
+    EXPECT_TRUE(markedLine.contains(QStringLiteral("+*"))) << markedLine.toStdString();
     EXPECT_TRUE(editor->HasError());
     EXPECT_EQ(editor->ErrorLine(), 6) << editor->ErrorText().toStdString();
     const int column = int(body[5].indexOf(QLatin1Char('*'))) + 1;
