@@ -464,6 +464,11 @@ TMetaDatabase* TfmDBExplorer::SelectedDatabase() const
     return FocusedDatabase();
 }
 
+int32_t TfmDBExplorer::SelectedNodeKind() const
+{
+    return FMainTree ? NodeObjectKind(FMainTree->FocusedNode()) : int32_t(nkNone);
+}
+
 TMetaDatabase* TfmDBExplorer::FirstConnectedDatabase() const
 {
     if (FFirstConnected && FFirstConnected->GetConnected())

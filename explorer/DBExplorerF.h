@@ -128,6 +128,7 @@ public:
 
     // ---- IExplorerWindow
     TMetaDatabase* SelectedDatabase() const override;
+    int32_t SelectedNodeKind() const override;
     TMetaDatabase* FirstConnectedDatabase() const override;
     void PostRepositoryMessage(int wParam, QObject* object) override;
     QWidget* Widget() override { return this; }

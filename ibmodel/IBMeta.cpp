@@ -238,7 +238,8 @@ void TIFDatabase::AssignSettings(TMetaDatabase* database)
         FDefinitionOptions = source->FDefinitionOptions;
         FEvents = source->FEvents;
         DBConnectionType = source->DBConnectionType;
-        FEventsRegistered = GetConnected() && source->FEventsRegistered;
+        // Kept for the reconnect below, which registers the events again.
+        FEventsRegistered = (GetConnected() || reconnect) && source->FEventsRegistered;
     };
     try {
         copy();
@@ -249,6 +250,9 @@ void TIFDatabase::AssignSettings(TMetaDatabase* database)
     }
     if (reconnect)
         Connect();
+    // The copied names and flag take effect on the connection at once.
+    if (source && GetConnected())
+        SetEventsRegistered(FEventsRegistered);
 }
 
 void TIFDatabase::Commit()
@@ -507,14 +511,11 @@ void TIFDatabase::FreeDataSet(TpFIBDataSet* dataSet)
 
 void TIFDatabase::SetEventsRegistered(bool value)
 {
-    if (!GetConnected()) {
-        // Offline the stored setting changes; it applies at the next connect.
-        FEventsRegistered = value;
-        return;
-    }
-    if (value == (FEventAlerter && FEventAlerter->Registered()))
-        return;
+    // Offline the stored setting changes; it applies at the next connect. Connected, the
+    // alerter follows the names and the flag, also when the flag stays as it was.
     FEventsRegistered = value;
+    if (!GetConnected())
+        return;
     if (value) {
         if (!FEventAlerter) {
             FEventAlerter = std::make_unique<TSIBfibEventAlerter>();

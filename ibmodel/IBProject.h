@@ -49,7 +49,8 @@ public:
     // Loads the kinds (bit k: TIFDBObject k) from the source: fully the first
     // set, by names only the second. Mode 1 and 2 keep project collections
     // loaded within 120,000 and 1,800,000 ms; a source collection loaded within
-    // 1,800,000 ms is copied, others are read through the source's connection.
+    // 1,800,000 ms is copied, others are read through the source's connection; mode
+    // TMetaProject::LoadFromServer reads every kind through the connection.
     // The failures of single kinds are raised together at the end.
     void LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode);
 

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
@@ -697,7 +698,16 @@ void TfmDBObjectWithError::ShowFailedStatement(const QString& text, int statemen
     FHasError = true;
     const int editorLines = int(EditorLines(frmEdit).size());
     const int at = line >= 0 ? line + editorLines - statementLines : -1;
-    ShowCompileError(text, at >= 0 ? at + 1 : -1, column >= 0 ? column + 1 : -1);
+    // The server numbers the lines of the statement the editor built; the message names the
+    // line of the user's text.
+    QString shown = text;
+    if (at >= 0 && at != line) {
+        static const QRegularExpression serverLine(QStringLiteral("(?i)\\b(line) +(\\d+)"));
+        const QRegularExpressionMatch m = serverLine.match(shown);
+        if (m.hasMatch() && m.captured(2).toInt() == line + 1)
+            shown.replace(m.capturedStart(2), m.capturedLength(2), QString::number(at + 1));
+    }
+    ShowCompileError(shown, at >= 0 ? at + 1 : -1, column >= 0 ? column + 1 : -1);
     mmMessageChange();
 }
 
@@ -889,9 +899,14 @@ bool TfmDBObjectWithError::Compile()
     };
     const auto restore = qScopeGuard([&hook, previous] { hook = previous; });
     const bool result = TfmDBObject::Compile();
-    if (failure.Set)
+    if (failure.Set) {
         ShowFailedStatement(failure.Text, failure.Lines, failure.Line, failure.Column);
-    else if (!result && hadParseError) {
+        // The caret and the marker go to the place in the user's text.
+        if (!result && FErrorLine > 0 && FErrorColumn > 0) {
+            Pages->setCurrentWidget(tsObject);
+            frmEdit->smmEdit()->ShowErrorLine(FErrorLine - 1, FErrorColumn - 1);
+        }
+    } else if (!result && hadParseError) {
         FHasError = true;
         ShowCompileError(parseText, parseLine, parseColumn);
     }

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -457,9 +458,17 @@ void TIFCompileRun::RecordError(int64_t index, const EFIBError& error)
     // The place is in the server's full message when the error's short SQL message (such
     // as "Invalid token") names none.
     int column = -1, line = -1;
-    if ((!LocateErrorPosition(&error, {}, lines, column, line, 0) || line < 0) &&
-        (!LocateErrorPosition(nullptr, state.ErrorText, lines, column, line, 0) || line < 0))
-        column = line = -1;
+    QString located = error.SQLMessage().isEmpty() ? error.Message() : error.SQLMessage();
+    if (!LocateErrorPosition(&error, {}, lines, column, line, 0) || line < 0) {
+        located = state.ErrorText;
+        if (!LocateErrorPosition(nullptr, state.ErrorText, lines, column, line, 0) || line < 0)
+            column = line = -1;
+    }
+    // The server counts columns from 1; the state counts them from 0.
+    static const QRegularExpression serverColumn(QStringLiteral("(?i)(?:COLUMN|CHAR) +(\\d+)"));
+    if (line >= 0)
+        if (const QRegularExpressionMatch m = serverColumn.match(located); m.hasMatch())
+            column = qMax(0, m.captured(1).toInt() - 1);
     state.ErrorLine = line;
     state.ErrorColumn = column;
     statement->ErrorText = state.ErrorText;

@@ -10,6 +10,8 @@
 #include "reports/PrintMetadataRun.h"
 #include "reports/ReportLayout.h"
 #include "shell/CommonFunx.h"
+#include "shell/GlobalDm.h"
+#include "shell/frames/ObjectKindImages.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Actions.h"
@@ -287,7 +289,24 @@ void TfmIBPrintMetadata::SetDatabase(TMetaDatabase* database)
         FAvailable.clear();
         FillAvailable({});
         FillPrintList();
+        if (TIFDatabase* db = Database(); db && db->GetConnected())
+            ShowObjects(StartKind());
     }
+}
+
+int TfmIBPrintMetadata::StartKind()
+{
+    // The kind of the explorer's selected node of this database; a folder names the kind
+    // of its objects.
+    int selected = nkNone;
+    if (IExplorerWindow* explorer = GetExplorerWindow(); explorer && explorer->SelectedDatabase() &&
+                                                           SameDatabase(explorer->SelectedDatabase(), GetDatabase()))
+        selected = explorer->SelectedNodeKind();
+    if (selected != nkNone && !OfferedKinds().contains(selected))
+        selected = GetObjectKindByImageIndex(selected);
+    if (!OfferedKinds().contains(selected) || !KindExists(selected))
+        selected = nkTable;
+    return selected;
 }
 
 void TfmIBPrintMetadata::Print()
@@ -371,6 +390,7 @@ void TfmIBPrintMetadata::ShowObjects(int kind)
             available << object;
     FillAvailable(available);
     UpdateTitles();
+    UpdateCategoryBoxes();
 }
 
 void TfmIBPrintMetadata::FillAvailable(const QList<TPrintObject>& objects)
@@ -474,12 +494,22 @@ void TfmIBPrintMetadata::RemoveSelected(bool all)
     FillPrintList();
 }
 
+QList<int> TfmIBPrintMetadata::BoxTargets() const
+{
+    // The selected chosen objects; without a selection every chosen object.
+    QList<int> targets;
+    for (TcxTreeListNode* node : tlPrint->Selections())
+        targets << PrintIndex(node);
+    if (targets.isEmpty())
+        for (int i = 0; i < FPrintObjects.size(); ++i)
+            targets << i;
+    return targets;
+}
+
 void TfmIBPrintMetadata::UpdateCategoryBoxes()
 {
     FUpdatingBoxes = true;
-    QList<int> selected;
-    for (TcxTreeListNode* node : tlPrint->Selections())
-        selected << PrintIndex(node);
+    const QList<int> selected = BoxTargets();
     for (int bit = 0; bit <= 6; ++bit) {
         QCheckBox* box = CategoryBox(bit);
         int applicable = 0, set = 0;
@@ -487,6 +517,14 @@ void TfmIBPrintMetadata::UpdateCategoryBoxes()
             const TPrintObject& object = FPrintObjects.at(index);
             applicable += TdmIBFastRep::CategoryApplies(bit, object.Kind) ? 1 : 0;
             set += (object.Flags >> bit) & 1;
+        }
+        if (selected.isEmpty()) {
+            // Nothing chosen: what an object of the shown kind starts with, greyed.
+            const int kind = OfferedKinds().contains(FShownKind) ? FShownKind : int(nkTable);
+            box->setEnabled(false);
+            box->setCheckState((TdmIBFastRep::DefaultFlags(kind) >> bit) & 1 ? Qt::Checked : Qt::Unchecked);
+            box->setProperty("ShownState", int(box->checkState()));
+            continue;
         }
         box->setEnabled(applicable > 0);
         box->setCheckState(set == 0                      ? Qt::Unchecked
@@ -504,8 +542,8 @@ void TfmIBPrintMetadata::CategoryClicked(int bit)
     QCheckBox* box = CategoryBox(bit);
     // A box that showed its bit on every selected object clears it, else sets it.
     const bool on = box->property("ShownState").toInt() != int(Qt::Checked);
-    for (TcxTreeListNode* node : tlPrint->Selections()) {
-        TPrintObject& object = FPrintObjects[PrintIndex(node)];
+    for (int index : BoxTargets()) {
+        TPrintObject& object = FPrintObjects[index];
         if (!on)
             object.Flags &= uint16_t(~(1u << bit));
         else if (TdmIBFastRep::CategoryApplies(bit, object.Kind))

@@ -75,10 +75,14 @@ public:
     // Adds a chosen object directly (a caller that knows what to print).
     void AddPrintObject(const QString& name, int kind, const QString& description = {});
 
-    // The category boxes in step with the selected chosen objects.
+    // The kind the window opens on: that of the explorer's selected node of the window's
+    // database where the window offers it, else tables.
+    int StartKind();
+    // The category boxes in step with the selected chosen objects, or with every chosen
+    // object while none is selected.
     void UpdateCategoryBoxes();
-    // A click on a category box: sets its bit on every selected object it applies to, or
-    // clears it on every selected object.
+    // A click on a category box: sets its bit on every selected object (every chosen one
+    // without a selection) it applies to, or clears it on every one.
     void CategoryClicked(int bit);
 
     // Prepares the composite report in the worker, then previews or prints it.
@@ -109,6 +113,7 @@ private:
     void FillPrintList();
     void UpdateTitles();
     int PrintIndex(TcxTreeListNode* node) const;
+    QList<int> BoxTargets() const;
     bool Chosen(const QString& name, int kind) const;
     void JobFinished(bool made, bool preview);
 

@@ -50,11 +50,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -65,6 +67,8 @@ namespace harlock {
 namespace {
 
 constexpr int kMaxRecent = 10;
+// The number of statements under a group node of the statement explorer.
+constexpr int kStatementCountRole = Qt::UserRole + 3;
 constexpr int kMessagePanel = 6;
 constexpr int64_t kMessageSqlLimit = 100000;
 // How long a quit without a user waits for a run it stopped before the window closes.
@@ -453,6 +457,10 @@ void TfmBaseSQLScript::BuildNavBar()
     tlExplorer = new TcxTreeList(explorer, QStringLiteral("tlExplorer"));
     tlExplorer->CreateColumn(QString(), QStringLiteral("tlcExplorer"));
     tlExplorer->SetShowHeader(false);
+    // The column is as wide as its widest caption, with a scroll bar where the panel is
+    // narrower: captions are never cut.
+    tlExplorer->header()->setStretchLastSection(false);
+    tlExplorer->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tlExplorer->SetIncSearch(true);
     tlExplorer->SetEditing(false);
     // Groups bold; a node with children shows their count in blue, yellow when selected in
@@ -463,7 +471,10 @@ void TfmBaseSQLScript::BuildNavBar()
         if (!info.Node->parent())
             info.Font.setBold(true);
         const bool highlighted = info.Selected && tree->hasFocus();
-        info.ExtraText = QStringLiteral(" (%1)").arg(info.Node->childCount());
+        // A group counts its statements, also those under its objects.
+        const QVariant statements = info.Node->data(0, kStatementCountRole);
+        info.ExtraText = QStringLiteral(" (%1)").arg(statements.isValid() ? statements.toLongLong()
+                                                                          : qlonglong(info.Node->childCount()));
         info.ExtraColor = highlighted ? QColor(Qt::yellow) : QColor(Qt::blue);
     };
     explorerBox->addWidget(tlExplorer);
@@ -1238,6 +1249,7 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
     // per parent and batch instead of one per node.
     std::vector<std::pair<TcxTreeListNode*, QList<QTreeWidgetItem*>>> appended;
     QHash<TcxTreeListNode*, size_t> appendedAt;
+    QHash<TcxTreeListNode*, qlonglong> counted;
     for (const TScriptTreeItem& item : items) {
         const bool objectless = item.ObjectCaption.isEmpty() || IsObjectlessImage(item.Image);
         TcxTreeListNode* group = FGroupNodes.value(item.Group);
@@ -1254,6 +1266,7 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
             group->setData(0, kObjectsRole, 0);
             FGroupNodes.insert(item.Group, group);
         }
+        ++counted[group];
         TcxTreeListNode* parent = group;
         int image = item.Image;
         if (!objectless) {
@@ -1293,7 +1306,29 @@ void TfmBaseSQLScript::AddTreeItems(const std::vector<TScriptTreeItem>& items)
     }
     for (auto& [parent, nodes] : appended)
         parent->addChildren(nodes);
+    for (auto at = counted.cbegin(); at != counted.cend(); ++at)
+        at.key()->setData(0, kStatementCountRole, at.key()->data(0, kStatementCountRole).toLongLong() + at.value());
+    // Nodes with children are drawn with their count (groups bold): their width says so.
+    for (auto& [parent, nodes] : appended)
+        FitCountedNode(parent);
+    for (auto at = counted.cbegin(); at != counted.cend(); ++at)
+        if (!appendedAt.contains(at.key()))
+            FitCountedNode(at.key());
     tlExplorer->EndUpdate();
+}
+
+void TfmBaseSQLScript::FitCountedNode(TcxTreeListNode* node)
+{
+    QFont font = tlExplorer->font();
+    font.setBold(!node->parent());
+    const QVariant statements = node->data(0, kStatementCountRole);
+    const qlonglong count = statements.isValid() ? statements.toLongLong() : qlonglong(node->childCount());
+    const QFontMetrics regular(tlExplorer->font());
+    const int icon = tlExplorer->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tlExplorer);
+    const int margins = 2 * tlExplorer->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tlExplorer) + 12;
+    const int width = icon + margins + QFontMetrics(font).horizontalAdvance(node->Texts(0)) +
+                      regular.horizontalAdvance(QStringLiteral(" (%1)").arg(count));
+    node->setSizeHint(0, QSize(width, qMax(tlExplorer->DefaultRowHeight(), regular.height() + 4)));
 }
 
 void TfmBaseSQLScript::ExplorerFocused(TcxTreeListNode* node)

@@ -96,6 +96,8 @@ public:
     bool AskLogin(const QString& database, QString& login, QString& password,
                   bool& storePassword) override;
     void AddTreeItems(const std::vector<TScriptTreeItem>& items) override;
+    // The width a node with children takes: its caption (bold for a group) and its count.
+    void FitCountedNode(TcxTreeListNode* node);
 
     // ---- Virtual operations ----
     virtual void HandleStatementError(TBaseStatement* statement, bool& stop, const QString& message);

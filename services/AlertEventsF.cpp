@@ -62,6 +62,9 @@ TfmAlerts::TfmAlerts(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     lvEvents->header()->resizeSection(1, 160);
     lvEvents->header()->resizeSection(2, 160);
     lvEvents->header()->resizeSection(3, 50);
+    // The event's name takes what is left: the count stays beside it.
+    lvEvents->header()->setStretchLastSection(false);
+    lvEvents->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     layout->addWidget(lvEvents);
     BuildMonitorBars(this, FBars, QStringLiteral("Tools"), QStringLiteral("ngEvents"), QStringLiteral("Events"),
                      {

@@ -492,8 +492,10 @@ void TfmGrantManager::LoadExtraObjects()
     QStringList users;
     QString error;
     const auto reader = UserReader;
-    RunModelWork(source, [project, full, names, source, reader, &users, &error] {
-        project->LoadObjects(full, names, 0);
+    // Refresh reads what was created elsewhere, also where the explorer holds older lists.
+    const int mode = IsRefreshing() ? TMetaProject::LoadFromServer : 0;
+    RunModelWork(source, [project, full, names, mode, source, reader, &users, &error] {
+        project->LoadObjects(full, names, mode);
         // The users come from the server; their failure is shown after the refresh.
         try {
             if (reader)

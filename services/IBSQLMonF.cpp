@@ -8,6 +8,7 @@
 #include "widgets/core/Actions.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -81,6 +82,8 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
                          {&aSearchAgain, "aSearchAgain", "Search Again", nullptr, "F3", [this] { FindNext(); }},
                          {&aAlwaysOnTop, "aAlwaysOnTop", "Always on Top", nullptr, nullptr,
                           [this] { SetAlwaysOnTop(aAlwaysOnTop->isChecked()); }},
+                         {&aOwnOnly, "aOwnOnly", "This Program Only", nullptr, nullptr,
+                          [this] { SetOwnOnly(aOwnOnly->isChecked()); }},
                          {&aOptions, "aOptions", "SQL Monitor Options", nullptr, nullptr,
                           [this] {
                               if (TAction* options = ShowOptionsAction())
@@ -97,6 +100,10 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     connect(edSQL->document(), &QTextDocument::contentsChanged, this, updateFind);
     updateFind();
     aAlwaysOnTop->setCheckable(true);
+    // Other running copies write to the same channel: by default their records stay out.
+    aOwnOnly->setCheckable(true);
+    aOwnOnly->setChecked(true);
+    aOwnOnly->setToolTip(MonitorText("sOwnOnlyHint", "Show the statements of this program only"));
     if (TSQLMonitorOptions* options = MonitorOptions(); options && options->OnTop)
         aAlwaysOnTop->setChecked(true);
 
@@ -105,8 +112,11 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     connect(&FFlushTimer, &QTimer::timeout, this, &TfmIBSQLMonitor::FlushPending);
     QPointer<TfmIBSQLMonitor> self(this);
     FListener = ConnectSQLMonitorListener([self](TEventObject& event) {
-        if (self)
-            self->AddBlock(static_cast<TSQLMonitorEventObject&>(event).Lines);
+        if (!self)
+            return;
+        const auto& block = static_cast<TSQLMonitorEventObject&>(event);
+        if (self->Shows(block.ProcessId))
+            self->AddBlock(block.Lines);
     });
 }
 
@@ -128,6 +138,18 @@ void TfmIBSQLMonitor::AddBlock(const QStringList& lines)
         FFlushTimer.start();
 }
 
+bool TfmIBSQLMonitor::Shows(int64_t processId) const
+{
+    return !FOwnOnly || processId == 0 || processId == QCoreApplication::applicationPid();
+}
+
+void TfmIBSQLMonitor::SetOwnOnly(bool value)
+{
+    FOwnOnly = value;
+    if (aOwnOnly->isChecked() != value)
+        aOwnOnly->setChecked(value);
+}
+
 void TfmIBSQLMonitor::FlushPending()
 {
     FFlushTimer.stop();
@@ -137,9 +159,14 @@ void TfmIBSQLMonitor::FlushPending()
     FPending.clear();
     FPendingLines = 0;
     ++FUpdates;
+    // The view follows the end only while it shows the end: a user who scrolled up keeps
+    // the place.
+    QScrollBar* bar = edSQL->verticalScrollBar();
+    const int kept = bar->value();
+    const bool atEnd = kept >= bar->maximum();
     edSQL->setUpdatesEnabled(false);
     edSQL->appendPlainText(text);
-    edSQL->verticalScrollBar()->setValue(edSQL->verticalScrollBar()->maximum());
+    bar->setValue(atEnd ? bar->maximum() : kept);
     edSQL->setUpdatesEnabled(true);
 }
 

@@ -28,6 +28,11 @@ public:
     TBarManager* GetToolbars() const override { return FBars; }
     void InitHelpContext() override { HelpContext = 9192; }
 
+    // Whether a record of the process is shown: with "This Program Only" on, only those
+    // of this process (and those that name none).
+    bool Shows(int64_t processId) const;
+    void SetOwnOnly(bool value);
+    bool OwnOnly() const { return FOwnOnly; }
     // A block from the formatter; dropped while the window is hidden.
     void AddBlock(const QStringList& lines);
     // Appends what is gathered in one update of the view.
@@ -52,6 +57,7 @@ public:
     TAction* aFind = nullptr;
     TAction* aSearchAgain = nullptr;
     TAction* aOptions = nullptr;
+    TAction* aOwnOnly = nullptr;
 
     // The file the Save action writes (a dialog when not set).
     std::function<QString()> OnAskFileName;
@@ -66,6 +72,7 @@ private:
     int FPendingLines = 0;
     QTimer FFlushTimer;
     int FUpdates = 0;
+    bool FOwnOnly = true;
 };
 
 // Brings the window to the front, made on first use.

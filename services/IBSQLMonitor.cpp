@@ -131,6 +131,19 @@ QStringList TIBSQLMonitor::FormatRecord(const QString& text, int kindByte, const
             t = t.mid(end + 5);
         }
     }
+    // The process and the database follow the application, each on a line of its own.
+    const auto takeLine = [&t](const QString& marker) {
+        if (!t.startsWith(marker))
+            return QString();
+        const qsizetype end = t.indexOf(QStringLiteral("]\r\n--"), marker.size());
+        if (end < 0)
+            return QString();
+        const QString value = t.mid(marker.size(), end - marker.size());
+        t = t.mid(end + 5);
+        return value;
+    };
+    const QString process = takeLine(QStringLiteral(" [Process: "));
+    const QString database = takeLine(QStringLiteral(" [Database: "));
     QString objectName;
     if (const qsizetype at = t.indexOf(QStringLiteral(": [")); at >= 0) {
         objectName = t.left(at);
@@ -164,13 +177,31 @@ QStringList TIBSQLMonitor::FormatRecord(const QString& text, int kindByte, const
     if ((kind == 1 || kind == 2) && !objectName.isEmpty())
         operation += objectName;
     lines.prepend(operation);
+    if (!database.isEmpty())
+        lines.prepend(QStringLiteral("-- ") + GetLocalizedText(QStringLiteral("sDatabase"), QStringLiteral("Database")) +
+                      QStringLiteral(": ") + database);
+    QString source = application;
+    if (!process.isEmpty())
+        source += QStringLiteral(", ") + GetLocalizedText(QStringLiteral("sProcess"), QStringLiteral("process")) +
+                  QLatin1Char(' ') + process;
     lines.prepend(QStringLiteral("-- ") + GetLocalizedText(QStringLiteral("sApplication"), QStringLiteral("Application")) +
-                  QStringLiteral(": ") + application);
+                  QStringLiteral(": ") + source);
     if (showTime) {
         lines.prepend(QStringLiteral("-- [") + MonitorTimeText(time) + QStringLiteral("]") + QString(15, QLatin1Char('-')));
     }
     lines.prepend(QString());
     return lines;
+}
+
+int64_t TIBSQLMonitor::RecordProcessId(const QString& text)
+{
+    static const QString marker = QStringLiteral("\r\n-- [Process: ");
+    const qsizetype at = text.indexOf(marker);
+    if (at < 0)
+        return 0;
+    const qsizetype from = at + marker.size();
+    const qsizetype end = text.indexOf(QLatin1Char(']'), from);
+    return end < 0 ? 0 : text.mid(from, end - from).toLongLong();
 }
 
 void TIBSQLMonitor::ApplySettings(const TSQLMonitorOptions& options)
@@ -230,6 +261,7 @@ void TIBSQLMonitor::TraceRecord(const QString& text, int kindByte, const QDateTi
             return;
         FEvent->Handled = false;
         FEvent->Kind = 0;
+        FEvent->ProcessId = RecordProcessId(text);
         try {
             FListeners.DispatchEvent(*FEvent);
         } catch (...) {

@@ -22,6 +22,8 @@ class TSQLMonitorEventObject : public TEventObject {
 public:
     TSQLMonitorEventObject() : TEventObject(nullptr, 0) {}
     QStringList Lines;
+    // The process that wrote the record; 0 when the record does not say.
+    int64_t ProcessId = 0;
 };
 
 class TIBSQLMonitor {
@@ -35,6 +37,8 @@ public:
     static uint32_t TraceMask(TSQLMonitorOptions::TSQLMonitorOperations operations);
     // The block of one record; empty when the kind's marker is not in the text.
     static QStringList FormatRecord(const QString& text, int kindByte, const QDateTime& time, bool showTime);
+    // The process a record names; 0 when it names none.
+    static int64_t RecordProcessId(const QString& text);
 
     void ApplySettings(const TSQLMonitorOptions& options);
     TEventConnectionInfo* Connect(TEventHandler handler);

@@ -276,7 +276,7 @@ void TfmDBDependTool::LoadProject()
     const uint32_t full = GetLoadFlag() ? kinds : 0;
     const uint32_t names = GetLoadFlag() ? 0 : kinds;
     TIFProject* project = FProject;
-    const int mode = GetLoadOption();
+    const int mode = IsRefreshing() ? TMetaProject::LoadFromServer : GetLoadOption();
     RunModelWork(
         source, [project, full, names, mode] { project->LoadObjects(full, names, mode); },
         [source] {

@@ -4,6 +4,8 @@
 // current database, the repository broadcast between running copies, and the seams to the
 // libraries above the shell that it calls.
 
+#include "metamodel/servers/NodeKinds.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -40,6 +42,8 @@ public:
     virtual ~IExplorerWindow() = default;
     // The database of the selected node; nullptr when none.
     virtual TMetaDatabase* SelectedDatabase() const = 0;
+    // The node kind of the selected node (for a folder, its folder kind); nkNone when none.
+    virtual int32_t SelectedNodeKind() const { return nkNone; }
     // The first connected database the explorer remembers; nullptr when none.
     virtual TMetaDatabase* FirstConnectedDatabase() const = 0;
     // Posts the repository message; it runs later on the main thread.

@@ -499,7 +499,9 @@ TTolvFIBSQLMonitorHook::TTolvFIBSQLMonitorHook(const QString& channel)
 {
     Enabled = true;
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    FPrefix = QStringLiteral("\r\n-- [Application: %1]\r\n").arg(exe);
+    FPrefix = QStringLiteral("\r\n-- [Application: %1]\r\n-- [Process: %2]\r\n")
+                  .arg(exe)
+                  .arg(QCoreApplication::applicationPid());
 }
 
 TTolvFIBSQLMonitorHook::~TTolvFIBSQLMonitorHook()
@@ -522,7 +524,15 @@ bool TTolvFIBSQLMonitorHook::IsFlagWanted(int flag) const
 
 void TTolvFIBSQLMonitorHook::WriteSQLData(const QString& text, int flag)
 {
-    TTraceEvent event{FPrefix + MaskPasswords(text), QDateTime::currentDateTime(), flag};
+    WriteSQLData(text, flag, QString());
+}
+
+void TTolvFIBSQLMonitorHook::WriteSQLData(const QString& text, int flag, const QString& database)
+{
+    QString record = FPrefix;
+    if (!database.isEmpty())
+        record += QStringLiteral("-- [Database: ") + MaskPasswords(database) + QStringLiteral("]\r\n");
+    TTraceEvent event{record + MaskPasswords(text), QDateTime::currentDateTime(), flag};
     QMutexLocker lock(&FThreadsLock);
     if (!FWriter)
         FWriter = std::make_unique<TMonitorWriterThread>(this);

@@ -159,6 +159,8 @@ public:
     ~TTolvFIBSQLMonitorHook() override;
 
     void WriteSQLData(const QString& text, int flag) override;
+    // Each record names the program, its process and, where it has one, the database.
+    void WriteSQLData(const QString& text, int flag, const QString& database) override;
     void RegisterMonitor(TFIBCustomSQLMonitor* monitor) override;
     void UnregisterMonitor(TFIBCustomSQLMonitor* monitor) override;
     bool IsFlagWanted(int flag) const override;

@@ -479,7 +479,8 @@ void TMetaProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
             const bool namesOnly = (nameKinds & (1u << kind)) && meta;
             // Names alone may come from a source whose names are fresh.
             const bool namesWanted = namesOnly && !(fullKinds & (1u << kind));
-            if (source && (FreshUnder(source, LongLimit) || (namesWanted && NamesFreshUnder(source, LongLimit)))) {
+            if (source && mode != LoadFromServer &&
+                (FreshUnder(source, LongLimit) || (namesWanted && NamesFreshUnder(source, LongLimit)))) {
                 const uint8_t saved = meta ? meta->AssignMode() : uint8_t(amNone);
                 if (namesOnly)
                     meta->SetAssignMode(amRenamed);

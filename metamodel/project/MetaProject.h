@@ -143,6 +143,9 @@ public:
         std::function<bool()> ConnectionLost;
     };
     TLoadHooks LoadHooks;
+    // The load mode that reads every kind through the connection: a refresh asked for by
+    // the user takes no loaded collection, of the project or of the source, as fresh.
+    static constexpr int LoadFromServer = 3;
     void LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode);
 
     // Object kinds the editors marked (bits of the kind numbering).

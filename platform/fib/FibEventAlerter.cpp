@@ -111,6 +111,8 @@ void TSIBfibEventAlerter::SetDatabase(TpFIBDatabase* database)
 
 void TSIBfibEventAlerter::SetEvents(const QStringList& events)
 {
+    if (events == FEvents)
+        return;
     const bool was = FRegistered;
     if (was)
         UnRegisterEvents();

@@ -124,6 +124,11 @@ void TFIBSQLMonitorHook::WriteSQLData(const QString& text, int flag)
         m->Deliver(TFIBTraceObject{text, flag, now});
 }
 
+void TFIBSQLMonitorHook::WriteSQLData(const QString& text, int flag, const QString&)
+{
+    WriteSQLData(text, flag);
+}
+
 void TFIBSQLMonitorHook::RegisterMonitor(TFIBCustomSQLMonitor* monitor)
 {
     QMutexLocker lock(&FMonitorsLock);
@@ -273,40 +278,45 @@ QString TFIBSQLMonitorHook::ErrorText(QObject* source, const QString& text, int 
     return result;
 }
 
-void TFIBSQLMonitorHook::Write(const QString& text, int flag)
+void TFIBSQLMonitorHook::Write(const QString& text, int flag, const TpFIBDatabase* database)
 {
-    WriteSQLData(MaskPasswords(text), flag);
+    if (database)
+        WriteSQLData(MaskPasswords(text), flag, MaskPasswords(database->DBName()));
+    else
+        WriteSQLData(MaskPasswords(text), flag);
 }
 
 void TFIBSQLMonitorHook::SQLPrepare(TFIBQuery& query)
 {
     if (Gate(tfPrepare) && query.Monitored())
-        Write(PrepareText(query), tfPrepare);
+        Write(PrepareText(query), tfPrepare, query.Database());
 }
 
 void TFIBSQLMonitorHook::SQLExecute(TFIBQuery& query)
 {
     if (Gate(tfExecute) && query.Monitored())
-        Write(ExecuteText(query), tfExecute);
+        Write(ExecuteText(query), tfExecute, query.Database());
 }
 
 void TFIBSQLMonitorHook::SQLFetch(TFIBQuery& query)
 {
     if (Gate(tfFetch) && query.Monitored())
-        Write(FetchText(query), tfFetch);
+        Write(FetchText(query), tfFetch, query.Database());
 }
 
 void TFIBSQLMonitorHook::SQLError(QObject* source, const QString& text, int flag,
                                   const std::exception& error)
 {
-    if (Gate(tfPrepare))
-        Write(ErrorText(source, text, flag, error), flag);
+    if (Gate(tfPrepare)) {
+        auto* query = qobject_cast<TFIBQuery*>(source);
+        Write(ErrorText(source, text, flag, error), flag, query ? query->Database() : nullptr);
+    }
 }
 
 void TFIBSQLMonitorHook::DBConnect(TpFIBDatabase& db)
 {
     if (Gate(tfConnect))
-        Write(QStringLiteral("-- ") + db.Name() + QStringLiteral(": [Connect]"), tfConnect);
+        Write(QStringLiteral("-- ") + db.Name() + QStringLiteral(": [Connect]"), tfConnect, &db);
 }
 
 void TFIBSQLMonitorHook::DBCreate(TpFIBDatabase& db, const QString& text)
@@ -314,7 +324,7 @@ void TFIBSQLMonitorHook::DBCreate(TpFIBDatabase& db, const QString& text)
     if (Gate(tfCreate))
         Write(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Create]") + CRLF +
                          CRLF + text,
-                     tfCreate);
+                     tfCreate, &db);
 }
 
 void TFIBSQLMonitorHook::DBDialect(TpFIBDatabase& db, int dialect)
@@ -322,20 +332,20 @@ void TFIBSQLMonitorHook::DBDialect(TpFIBDatabase& db, int dialect)
     if (Gate(tfDialect))
         Write(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Dialect] : ") +
                          QString::number(dialect),
-                     tfDialect);
+                     tfDialect, &db);
 }
 
 void TFIBSQLMonitorHook::DBDrop(TpFIBDatabase& db)
 {
     if (Gate(tfDrop))
-        Write(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Drop]"), tfDrop);
+        Write(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Drop]"), tfDrop, &db);
 }
 
 void TFIBSQLMonitorHook::DBDisconnect(TpFIBDatabase& db)
 {
     if (Gate(tfDisconnect))
         Write(QStringLiteral("-- ") + db.Name() + QStringLiteral(": [Disconnect]"),
-                     tfDisconnect);
+                     tfDisconnect, &db);
 }
 
 namespace {
@@ -349,31 +359,31 @@ QString trText(TFIBTransaction& tr, const char* what)
 void TFIBSQLMonitorHook::TRStart(TFIBTransaction& tr)
 {
     if (Gate(tfTransact))
-        Write(trText(tr, "Start transaction"), tfTransact);
+        Write(trText(tr, "Start transaction"), tfTransact, tr.DefaultDatabase());
 }
 
 void TFIBSQLMonitorHook::TRCommit(TFIBTransaction& tr)
 {
     if (Gate(tfCommit))
-        Write(trText(tr, "Commit (Hard commit)"), tfCommit);
+        Write(trText(tr, "Commit (Hard commit)"), tfCommit, tr.DefaultDatabase());
 }
 
 void TFIBSQLMonitorHook::TRCommitRetaining(TFIBTransaction& tr)
 {
     if (Gate(tfCommitRetaining))
-        Write(trText(tr, "Commit retaining (Soft commit)"), tfCommitRetaining);
+        Write(trText(tr, "Commit retaining (Soft commit)"), tfCommitRetaining, tr.DefaultDatabase());
 }
 
 void TFIBSQLMonitorHook::TRRollback(TFIBTransaction& tr)
 {
     if (Gate(tfRollback))
-        Write(trText(tr, "Rollback (Hard rollback)"), tfRollback);
+        Write(trText(tr, "Rollback (Hard rollback)"), tfRollback, tr.DefaultDatabase());
 }
 
 void TFIBSQLMonitorHook::TRRollbackRetaining(TFIBTransaction& tr)
 {
     if (Gate(tfRollbackRetaining))
-        Write(trText(tr, "Rollback retaining (Soft rollback)"), tfRollbackRetaining);
+        Write(trText(tr, "Rollback retaining (Soft rollback)"), tfRollbackRetaining, tr.DefaultDatabase());
 }
 
 void TFIBSQLMonitorHook::TRSavePoint(TFIBTransaction& tr, const QString& name, int kind)
@@ -386,7 +396,7 @@ void TFIBSQLMonitorHook::TRSavePoint(TFIBTransaction& tr, const QString& name, i
                                         " [ReleaseSavePoint("};
     if (kind >= 0 && kind <= 2)
         text += QString::fromLatin1(kinds[kind]) + QLatin1Char('"') + name + QStringLiteral("\")]");
-    Write(text, tfSavePoint);
+    Write(text, tfSavePoint, tr.DefaultDatabase());
 }
 
 void TFIBSQLMonitorHook::RecordCountRequest(int64_t count, int64_t ticks)

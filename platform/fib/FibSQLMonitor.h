@@ -83,6 +83,9 @@ public:
     bool Enabled = true;
 
     virtual void WriteSQLData(const QString& text, int flag);
+    // The record of an event on a database (its connection string; empty when none): the
+    // base passes the text on alone.
+    virtual void WriteSQLData(const QString& text, int flag, const QString& database);
     virtual void RegisterMonitor(TFIBCustomSQLMonitor* monitor);
     virtual void UnregisterMonitor(TFIBCustomSQLMonitor* monitor);
     virtual void SQLPrepare(TFIBQuery& query);
@@ -127,7 +130,7 @@ protected:
     bool Gate(int flag) const { return Enabled && IsFlagWanted(flag); }
     // Every record of the event operations goes out through here, its passwords
     // masked, whatever channel WriteSQLData stands for.
-    void Write(const QString& text, int flag);
+    void Write(const QString& text, int flag, const TpFIBDatabase* database = nullptr);
 
     mutable QMutex FMonitorsLock;
     QList<TFIBCustomSQLMonitor*> FMonitors;

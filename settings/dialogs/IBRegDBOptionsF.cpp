@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,6 +46,35 @@
 namespace harlock {
 
 namespace {
+
+// The inline editor of an event name: framed, with a hint while it is empty, so that a new
+// row's editor shows before anything is typed.
+class TEventNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setFrame(true);
+            line->setPlaceholderText(QStringLiteral("Event name"));
+        }
+        return editor;
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        // At least the editor's own height: an empty row is lower than a framed line.
+        QRect r = option.rect;
+        r.setHeight(qMax(r.height(), editor->sizeHint().height()));
+        editor->setGeometry(r);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(qMax(size.height(), option.fontMetrics.height() + 8));
+        return size;
+    }
+};
 
 QCheckBox* AddBox(QWidget* parent, QLayout* layout, const char* name, const QString& text)
 {
@@ -310,6 +340,7 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     auto* events = new QVBoxLayout(tsEvents);
     lvEvents = new QListWidget(tsEvents);
     lvEvents->setObjectName(QStringLiteral("lvEvents"));
+    lvEvents->setItemDelegate(new TEventNameDelegate(lvEvents));
     events->addWidget(lvEvents, 1);
     auto* eventButtons = new QHBoxLayout;
     buAddEvent = new QPushButton(QStringLiteral("&Add"), tsEvents);

@@ -11,6 +11,7 @@
 #include "services/TablesChangesF.h"
 #include "shell/TolvBaseF.h"
 
+#include <QCoreApplication>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -39,8 +40,11 @@ HARLOCK_GALLERY_PAGE(
             {"-- : [Records count request]\r\n-- Records count = 4\r\n-- Execution tick count = 1", 14},
             {"-- trRead: [Commit (Hard commit) (118)]", 7},
         };
+        // Records of this process on the employee database, as the program's hook writes them.
+        const QString prefix = kPrefix + QStringLiteral("-- [Process: %1]\r\n").arg(QCoreApplication::applicationPid());
+        const QString database = QStringLiteral("-- [Database: localhost:/srv/data/employee.fdb]\r\n");
         for (const auto& [text, kind] : records)
-            monitor->TraceRecord(kPrefix + QString::fromUtf8(text), kind, at);
+            monitor->TraceRecord(prefix + (kind == 14 ? QString() : database) + QString::fromUtf8(text), kind, at);
         window->FlushPending();
     });
 

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -259,6 +260,17 @@ HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "transactions",
                      [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsTransactions); });
 HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "events",
                      [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsEvents); });
+// Add pressed on a connected registration: the new row's editor, before anything is typed.
+HARLOCK_GALLERY_PAGE(
+    "DatabaseRegistrationInfo", "events-adding", [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsEvents); },
+    [](QWidget* window) {
+        auto* dialog = static_cast<TfmIBRegDBOptions*>(window);
+        for (QWidget* widget : {static_cast<QWidget*>(dialog->lvEvents), static_cast<QWidget*>(dialog->buAddEvent),
+                                static_cast<QWidget*>(dialog->buRemoveEvent),
+                                static_cast<QWidget*>(dialog->chEventsRegistered)})
+            widget->setEnabled(true);
+        dialog->buAddEvent->click();
+    });
 HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "directories",
                      [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsDirectories); });
 HARLOCK_GALLERY_PAGE("DatabaseRegistrationInfo", "logs", [] { return RegistrationInfoAt(&TfmIBRegDBOptions::tsLogs); });

@@ -456,6 +456,42 @@ TEST_F(ProcEditorLive, ErrorsLandOnTheirPlaceAndARefusedCompileKeepsTheText)
                     .contains(QStringLiteral("T1")));
 }
 
+// The server's place of an error in the statement the editor built is shown at its place in
+// the user's text: the compile dialog's caret on the failing line of the statement, the
+// editor's caret, marker and message on the line the user wrote.
+TEST_F(ProcEditorLive, AServerErrorIsShownWhereTheUserWroteIt)
+{
+    TfmProcView* editor = Open<TfmProcView>(QStringLiteral("P_ADD"));
+    ASSERT_TRUE(editor->IsVisualEditor());
+    QStringList body = editor->frmEdit->GetText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(body.value(0), QStringLiteral("begin"));
+    // The sixth line of the user's text.
+    body.insert(5, QStringLiteral("  S = S +* 1;"));
+    editor->frmEdit->SetText(body.join(QStringLiteral("\r\n")));
+    QString dialogLine, markedLine;
+    TfmCompile::RunFinishedHook() = [&](TfmCompile* dialog) {
+        TSQLUniMemo* memo = dialog->frmEdit->smmEdit();
+        const QStringList statement = dialog->frmEdit->GetText().split(QLatin1Char('\n'));
+        dialogLine = statement.value(memo->CaretPos().y());
+        // The user turns to the statement: its failing line is marked.
+        dialog->Pages->setCurrentWidget(dialog->tsStatement);
+        if (memo->ErrorLineVisible())
+            markedLine = statement.value(memo->ErrorLine());
+        dialog->buRollback->click();
+    };
+    EXPECT_FALSE(editor->Compile());
+    EXPECT_TRUE(dialogLine.contains(QStringLiteral("+*"))) << dialogLine.toStdString();
+    EXPECT_TRUE(markedLine.contains(QStringLiteral("+*"))) << markedLine.toStdString();
+    EXPECT_TRUE(editor->HasError());
+    EXPECT_EQ(editor->ErrorLine(), 6) << editor->ErrorText().toStdString();
+    const int column = int(body[5].indexOf(QLatin1Char('*'))) + 1;
+    EXPECT_EQ(editor->ErrorColumn(), column) << editor->ErrorText().toStdString();
+    EXPECT_TRUE(editor->ErrorText().contains(QStringLiteral("line 6, column %1").arg(column)))
+        << editor->ErrorText().toStdString();
+    EXPECT_EQ(Caret(editor), QStringLiteral("6:%1").arg(column));
+    EXPECT_TRUE(editor->frmEdit->smmEdit()->ErrorLineVisible());
+}
+
 // Runs: the inputs become named markers of the prepared statement and the rows show; an
 // executable procedure leaves Results hidden; a function without inputs; a failed compile
 // runs nothing; remembered values go to a parameter of the same name and type only.

@@ -9,6 +9,8 @@
 #include "reports/PrintMetadataRun.h"
 #include "reports/ReportLayout.h"
 #include "shell/BaseMainF.h"
+#include "shell/GlobalDm.h"
+#include "shell/frames/ObjectKindImages.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "sqleditor/EditFm.h"
@@ -240,7 +242,7 @@ TEST_F(PrintMetadataWindow, CategoryBoxesFollowTheSelectionAndClicksApplyWhereTh
         const char* Boxes;
     };
     const Case cases[] = {
-        {{}, "......."},
+        {{}, "===X==="}, // no selection: what every chosen object prints
         {{0}, "XXXXXXX"},
         {{1}, "X.XX..X"},
         {{0, 1}, "X=XX==X"}, // a table with all bits and a view: foreign keys grayed, enabled
@@ -272,6 +274,22 @@ TEST_F(PrintMetadataWindow, CategoryBoxesFollowTheSelectionAndClicksApplyWhereTh
     EXPECT_EQ(window->PrintObjects()[1].Flags & pfFields, 0);
     window->CategoryBox(0)->click();
     EXPECT_EQ(window->PrintObjects()[1].Flags & pfFields, pfFields);
+}
+
+TEST_F(PrintMetadataWindow, WithoutASelectionTheBoxesShowAndChangeWhatPrints)
+{
+    Open(true);
+    // Nothing chosen: a table's categories, greyed ('?': disabled and ticked).
+    EXPECT_EQ(Boxes().toStdString(), "???????");
+    window->AddPrintObject(QStringLiteral("T1"), nkTable);
+    window->AddPrintObject(QStringLiteral("T2"), nkTable);
+    window->tlPrint->ClearSelection();
+    EXPECT_EQ(Boxes().toStdString(), "XXXXXXX");
+    // A click without a selection changes every chosen object.
+    window->CategoryBox(2)->click();
+    EXPECT_EQ(window->PrintObjects()[0].Flags, 127 & ~pfDescription);
+    EXPECT_EQ(window->PrintObjects()[1].Flags, 127 & ~pfDescription);
+    EXPECT_EQ(Boxes().toStdString(), "XXoXXXX");
 }
 
 TEST_F(PrintMetadataWindow, MovingObjectsBackAndForth)
@@ -361,6 +379,45 @@ struct PrintMetadataLive : ::testing::Test {
         return names;
     }
 };
+
+// An explorer whose selected node is of one kind.
+struct TSelectingExplorer : IExplorerWindow {
+    TMetaDatabase* Database = nullptr;
+    int32_t Kind = -1;
+    TMetaDatabase* SelectedDatabase() const override { return Database; }
+    int32_t SelectedNodeKind() const override { return Kind; }
+    TMetaDatabase* FirstConnectedDatabase() const override { return Database; }
+    void PostRepositoryMessage(int, QObject*) override {}
+};
+
+TEST_F(PrintMetadataLive, TheWindowOpensOnTheKindOfTheExplorersSelectedNode)
+{
+    // Opened without an explorer: tables.
+    EXPECT_EQ(window->ShownKind(), nkTable);
+    EXPECT_EQ(window->laAvailable->text(), QStringLiteral("Available: Tables (2)"));
+    EXPECT_EQ(Available(), (QStringList{QStringLiteral("T_A|"), QStringLiteral("T_B|two lines")}));
+    TSelectingExplorer explorer;
+    explorer.Database = db;
+    SetExplorerWindow(&explorer);
+    const auto unset = qScopeGuard([] { SetExplorerWindow(nullptr); });
+    struct Case {
+        int32_t Selected;
+        int Shown;
+        const char* First;
+    };
+    const int viewsFolder = GetObjectImageIndex(nkView);
+    for (const Case& c : {Case{nkView, nkView, "V_A|"}, Case{viewsFolder, nkView, "V_A|"},
+                          Case{nkGenerator, nkGenerator, "G_A|"}, Case{nkIndex, nkTable, "T_A|"}}) {
+        SCOPED_TRACE(c.Selected);
+        explorer.Kind = c.Selected;
+        window.reset(CreateForm<TfmIBPrintMetadata>());
+        window->SetDatabase(db);
+        EXPECT_EQ(window->ShownKind(), c.Shown);
+        ASSERT_GE(window->tlAvailable->Count(), 1);
+        EXPECT_EQ(Available().first(), QLatin1String(c.First));
+        EXPECT_TRUE(window->laAvailable->text().endsWith(QStringLiteral(" (%1)").arg(window->tlAvailable->Count())));
+    }
+}
 
 TEST_F(PrintMetadataLive, ShowAllAndChosenObjectsStayOutOfTheAvailableList)
 {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -357,6 +358,53 @@ TEST_F(ScriptWindowTest, TheExplorerFillsAndExecuteUnderCursorWaitsForTheParse)
     QApplication::processEvents();
     window->UpdateActions();
     EXPECT_FALSE(window->aExecuteUnderCursor->isEnabled());
+}
+
+TEST_F(ScriptWindowTest, TheExplorersGroupsCountTheirStatements)
+{
+    TfmIBSQLScript* window = Open();
+    QString script;
+    for (int i = 0; i < 1000; ++i)
+        script += QStringLiteral("INSERT INTO T1 VALUES (%1);\n").arg(i);
+    script += QStringLiteral("INSERT INTO T2 VALUES (1);\nINSERT INTO T2 VALUES (2);\nCOMMIT;\n");
+    window->frmEdit->SetText(script);
+    QApplication::processEvents();
+    window->StartParse(false);
+    ASSERT_TRUE(WaitUntil([window] { return window->IsParsed(); }));
+    const auto group = [window](const QString& caption) -> TcxTreeListNode* {
+        for (int i = 0; i < window->tlExplorer->Count(); ++i)
+            if (window->tlExplorer->Items(i)->Texts(0) == caption)
+                return window->tlExplorer->Items(i);
+        return nullptr;
+    };
+    const auto extra = [window](TcxTreeListNode* node) {
+        TcxTreeListCustomDrawInfo info;
+        info.Node = node;
+        window->tlExplorer->OnCustomDrawCell(window->tlExplorer, nullptr, info);
+        return info.ExtraText;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        TcxTreeListNode* data = group(QStringLiteral("Data"));
+        return data && extra(data) == QStringLiteral(" (1002)");
+    })) << extra(group(QStringLiteral("Data"))).toStdString();
+    TcxTreeListNode* data = group(QStringLiteral("Data"));
+    ASSERT_EQ(data->Count(), 2);
+    EXPECT_EQ(extra(data->Items(0)), QStringLiteral(" (1000)"));
+    EXPECT_EQ(extra(data->Items(1)), QStringLiteral(" (2)"));
+    TcxTreeListNode* transactions = group(QStringLiteral("Transactions"));
+    ASSERT_NE(transactions, nullptr);
+    EXPECT_EQ(extra(transactions), QStringLiteral(" (1)"));
+    // However narrow the panel, the column holds the bold caption with its count.
+    QFont bold = window->tlExplorer->font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Transactions")) +
+                       window->tlExplorer->fontMetrics().horizontalAdvance(QStringLiteral(" (1)")) + 16;
+    window->tlExplorer->resize(80, 200);
+    QApplication::processEvents();
+    EXPECT_GE(window->tlExplorer->header()->sectionSize(0), needed);
+    EXPECT_GE(window->tlExplorer->header()->sectionSize(0),
+              QFontMetrics(bold).horizontalAdvance(QStringLiteral("Data")) +
+                  window->tlExplorer->fontMetrics().horizontalAdvance(QStringLiteral(" (1002)")) + 16);
 }
 
 TEST_F(ScriptWindowTest, TheAfterRunDialogs)

@@ -279,6 +279,27 @@ TEST_F(GrantManagerLive, TheRolesPageGrantsMembership)
     EXPECT_FALSE(window->RolesPageVisible());
 }
 
+TEST_F(GrantManagerLive, RefreshReadsRolesAndTablesCreatedElsewhere)
+{
+    Open();
+    // The database's own lists are loaded, as after browsing it in the explorer.
+    scratch->Source->GetObjectCollection(ifobRole)->Refresh();
+    scratch->Source->GetObjectCollection(ifobTable)->Refresh();
+    Select(10, QStringLiteral("GM_USER"));
+    EXPECT_FALSE(window->AvailableRoles().contains("GM_R3"));
+    ASSERT_TRUE(scratch->Admin.exec(QStringLiteral("create role GM_R3"))) << scratch->Admin.error().toStdString();
+    ASSERT_TRUE(scratch->Admin.exec(QStringLiteral("create table GM_T2 (A integer)")))
+        << scratch->Admin.error().toStdString();
+    ASSERT_TRUE(window->RefreshAction()->isEnabled());
+    window->RefreshAction()->trigger();
+    window->RefreshTimerTimer();
+    EXPECT_TRUE(window->AvailableRoles().contains("GM_R3"));
+    EXPECT_NE(ObjectRow("GM_T2"), nullptr);
+    // Roles as grantees.
+    window->SetGranteeKind(54);
+    EXPECT_TRUE(window->GranteeNames().contains("GM_R3"));
+}
+
 TEST_F(GrantManagerLive, FilterTypingIsCollectedUntilTheTimerFires)
 {
     Open();

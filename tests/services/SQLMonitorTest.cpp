@@ -4,6 +4,8 @@
 #include "services/IBSQLMonitor.h"
 
 #include "metamodel/core/SingletonRegister.h"
+#include "metamodel/monitor/TolvFIBMonitor.h"
+#include "platform/SharedMapping.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "platform/fib/FibServices.h"
@@ -14,11 +16,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+#include <QScrollBar>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace harlock {
 namespace {
@@ -149,6 +157,37 @@ TEST(SQLMonitorFormatter, PrefixesTimeAndPasswords)
     ASSERT_FALSE(masked.isEmpty());
     EXPECT_FALSE(masked.join(QLatin1Char('\n')).contains(QStringLiteral("topsecret")));
     EXPECT_TRUE(masked.last().contains(QStringLiteral("*****")));
+}
+
+TEST(SQLMonitorFormatter, TheProcessAndTheDatabaseOfARecordAreNamed)
+{
+    const QString text = QStringLiteral(
+        "\r\n-- [Application: harlock]\r\n-- [Process: 4711]\r\n-- [Database: host:/data/a.fdb]\r\n"
+        "-- qry: [Execute] select 1 from rdb$database");
+    EXPECT_EQ(TIBSQLMonitor::RecordProcessId(text), 4711);
+    EXPECT_EQ(TIBSQLMonitor::RecordProcessId(kPrefix + QStringLiteral("-- qry: [Execute] select 1")), 0);
+    EXPECT_EQ(TIBSQLMonitor::FormatRecord(text, 12, At(), false),
+              (QStringList{QString(), QStringLiteral("-- Application: harlock, process 4711"),
+                           QStringLiteral("-- Database: host:/data/a.fdb"), QStringLiteral("-- Operation: Execute"),
+                           QString(), QStringLiteral("select 1 from rdb$database")}));
+    // The hook names the database of the transaction's or its own connection.
+    struct TNamingHook : TCatchingHook {
+        void WriteSQLData(const QString& text, int flag, const QString& database) override
+        {
+            Databases << database;
+            TCatchingHook::WriteSQLData(text, flag);
+        }
+        QStringList Databases;
+    } naming;
+    TpFIBDatabase db;
+    db.SetName(QStringLiteral("dbMain"));
+    db.SetDBName(QStringLiteral("host:/data/a.fdb"));
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    naming.DBConnect(db);
+    naming.TRStart(tr);
+    naming.TRCommit(tr);
+    EXPECT_EQ(naming.Databases, QStringList(3, QStringLiteral("host:/data/a.fdb")));
 }
 
 TEST(SQLMonitorFormatter, TraceMaskAddsTheAlwaysTracedKinds)
@@ -330,6 +369,93 @@ TEST(SQLMonitorWindow, TextAndFileHoldEveryLineOfABlockAndFindWrapsAround)
     window->aFind->Execute();
     EXPECT_EQ(window->edSQL->textCursor().selectionStart(), first) << "a failed find keeps the place";
     CloseSQLMonitor();
+}
+
+TEST(SQLMonitorWindow, TheLogKeepsItsPlaceWhileTheUserHasScrolledUp)
+{
+    TfmIBSQLMonitor* window = ShowSQLMonitor();
+    ASSERT_TRUE(window);
+    window->ClearContents();
+    window->resize(600, 300);
+    TSingletonRef<TIBSQLMonitor> monitor;
+    const auto trace = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            monitor->TraceRecord(kPrefix + QStringLiteral("-- q: [Execute] select %1").arg(i), 12, At());
+        window->FlushPending();
+    };
+    trace(0, 100);
+    QScrollBar* bar = window->edSQL->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "at the end the view follows the end";
+    // The user scrolls up with the scroll bar.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    const int reading = bar->value();
+    ASSERT_LT(reading, bar->maximum());
+    trace(100, 100);
+    EXPECT_EQ(bar->value(), reading);
+    // Back at the end, the view follows again.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    trace(200, 10);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    CloseSQLMonitor();
+}
+
+// Another running copy writes to the same channel: its records show only once "This Program
+// Only" is switched off, and every entry names its process and database.
+TEST(SQLMonitorWindow, AnotherProgramsStatementsShowOnlyWhenAskedFor)
+{
+    CloseSQLMonitor();
+    const QString channel = QStringLiteral("harlock-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    qputenv("HARLOCK_SQL_MONITOR_CHANNEL", channel.toUtf8());
+    ResetMonitorHook();
+    InstallTolvMonitorHook();
+    const auto cleanup = qScopeGuard([&] {
+        CloseSQLMonitor();
+        ResetMonitorHook();
+        SetMonitorHookFactory({});
+        qunsetenv("HARLOCK_SQL_MONITOR_CHANNEL");
+        for (const char* part : {".SharedMem", ".Sync"})
+            SharedMapping::Unlink(channel + QStringLiteral(".") + QString::number(::getuid()) + QLatin1String(part));
+    });
+    TSQLMonitorOptions options;
+    options.SQLMonitorOperations = TSQLMonitorOptions::sqlmExecute;
+    ApplySQLMonitorSettings(options);
+    TfmIBSQLMonitor* window = ShowSQLMonitor();
+    ASSERT_TRUE(window);
+    window->ClearContents();
+    EXPECT_TRUE(window->aOwnOnly->isChecked());
+    auto* hook = dynamic_cast<TTolvFIBSQLMonitorHook*>(MonitorHook());
+    ASSERT_NE(hook, nullptr);
+    hook->WriteSQLData(QStringLiteral("-- qry: [Execute] select 'mine' from rdb$database"), tfExecute,
+                       QStringLiteral("localhost:/data/mine.fdb"));
+    const auto other = [&](const char* statement) {
+        QProcess writer;
+        writer.start(QStringLiteral(HARLOCK_MONITOR_WRITER),
+                     {channel, QString::fromLatin1(statement), QStringLiteral("otherhost:/data/theirs.fdb")});
+        EXPECT_TRUE(writer.waitForFinished(20000));
+        EXPECT_EQ(writer.exitCode(), 0);
+    };
+    other("select 'theirs' from rdb$database");
+    ASSERT_EVENTUALLY(window->Text().contains(QStringLiteral("'mine'")), 10000);
+    // The other copy's record has long arrived by now; it stays out.
+    hook->WriteSQLData(QStringLiteral("-- qry: [Execute] select 'mine again' from rdb$database"), tfExecute,
+                       QStringLiteral("localhost:/data/mine.fdb"));
+    ASSERT_EVENTUALLY(window->Text().contains(QStringLiteral("'mine again'")), 10000);
+    EXPECT_FALSE(window->Text().contains(QStringLiteral("'theirs'")));
+    const QStringList lines = window->Text().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("-- Application: %1, process %2")
+                                   .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                                   .arg(QCoreApplication::applicationPid())))
+        << window->Text().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("-- Database: localhost:/data/mine.fdb")));
+
+    window->aOwnOnly->trigger();
+    EXPECT_FALSE(window->OwnOnly());
+    other("select 'theirs too' from rdb$database");
+    ASSERT_EVENTUALLY(window->Text().contains(QStringLiteral("'theirs too'")), 10000);
+    EXPECT_TRUE(window->Text().contains(QStringLiteral("-- Database: otherhost:/data/theirs.fdb")));
+    EXPECT_FALSE(window->Text().contains(QStringLiteral("'theirs' ")));
 }
 
 } // namespace

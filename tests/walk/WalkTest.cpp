@@ -60,6 +60,7 @@
 #include "reports/ReportLayout.h"
 #include "shell/dialogs/BlobFileWithArrayFm.h"
 #include "shell/dialogs/ScriptDestinationFm.h"
+#include "services/AlertEventsF.h"
 #include "services/DBInfoF.h"
 #include "querybuilder/BaseSQLBuilderF.h"
 #include "querybuilder/IBQueryBuilderFm.h"
@@ -4221,6 +4222,56 @@ TEST_F(Walk, S21d2_ToolWindowsShowOnTheWindowsBarWithoutADeadCompile)
         EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
                             QStringLiteral("the window to close")));
     }
+}
+
+// Registration Info > Events: an event added and registered there is posted from a second
+// attachment and shows in Tools > Event Monitor with its count.
+TEST_F(Walk, S21d3_AnEventPostedFromAnotherAttachmentShowsInTheEventMonitor)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    const QStringList oldEvents = db->GetEvents();
+    const bool oldRegistered = db->EventsRegistered();
+    const auto restore = qScopeGuard([db, oldEvents, oldRegistered] {
+        db->SetEvents(oldEvents);
+        db->SetEventsRegistered(oldRegistered);
+        dmGlobal()->SaveRepository();
+    });
+    TModalAnswer dialog(QStringLiteral("the registration info dialog"), ByObjectName(QStringLiteral("fmIBRegDBOptions")),
+                        [&](QWidget* w) {
+                            auto* options = static_cast<TfmIBRegDBOptions*>(w);
+                            options->SelectPage(options->tsEvents);
+                            QTest::mouseClick(options->buAddEvent, Qt::LeftButton);
+                            QLineEdit* editor = nullptr;
+                            WaitFor([&] { return (editor = options->lvEvents->findChild<QLineEdit*>()) && editor->isVisible(); },
+                                    5000, QStringLiteral("the event name editor"));
+                            if (editor) {
+                                Road().ShotWindow(w, QStringLiteral("new-event"));
+                                QTest::keyClicks(editor, QStringLiteral("walk_event"));
+                                QTest::keyClick(editor, Qt::Key_Return);
+                            }
+                            if (!options->chEventsRegistered->isChecked())
+                                QTest::mouseClick(options->chEventsRegistered, Qt::LeftButton);
+                            PressButton(w, QStringLiteral("OK"));
+                        });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Database Registration Info")}));
+    ASSERT_TRUE(dialog.Wait());
+    ASSERT_TRUE(db->GetEvents().contains(QStringLiteral("walk_event")));
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Event Monitor")}));
+    QPointer<TfmAlerts> monitor = CurrentEventAlerter();
+    ASSERT_FALSE(monitor.isNull());
+    monitor->ClearEvents();
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("execute block as begin post_event 'walk_event'; post_event 'walk_event'; end")))
+        << Road().Admin.error().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return monitor && monitor->lvEvents->topLevelItemCount() > 0; }, 10000,
+                        QStringLiteral("the posted event in the monitor")));
+    const QTreeWidgetItem* row = monitor->lvEvents->topLevelItem(0);
+    EXPECT_EQ(row->text(0), QLatin1Char('[') + QString::fromUtf8(db->GetAlias()) + QLatin1Char(']'));
+    EXPECT_EQ(row->text(2), QStringLiteral("walk_event"));
+    EXPECT_EQ(row->text(3), QStringLiteral("2"));
+    EXPECT_FALSE(row->text(1).isEmpty());
+    Road().ShotWindow(monitor, QStringLiteral("event-monitor"));
+    CloseWindow(monitor);
 }
 
 // Options > Environment Options: "Confirm successful compilation" cleared on the

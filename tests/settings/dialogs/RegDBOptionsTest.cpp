@@ -11,6 +11,7 @@
 #include "servers/ServerStartup.h"
 #include "settings/dialogs/OptionsControls.h"
 
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "shell/GlobalDm.h"
@@ -547,6 +548,57 @@ TEST_F(LiveRegDBOptions, AConnectedDatabaseOffersItsEventsAndAsksBeforeAReconnec
         EXPECT_TRUE(Boxes.first().startsWith(QStringLiteral("The database connection info has been changed.")));
     }
     EXPECT_EQ(Database->GetRole(), "RDB$ADMIN");
+}
+
+TEST_F(LiveRegDBOptions, AnEventAddedAndRegisteredOnTheEventsPageArrivesFromAnotherAttachment)
+{
+    Database->SetCharSet("UTF8");
+    ASSERT_TRUE(Database->Connect());
+    TIBEventList* list = TIBEventList::Create();
+    list->Clear();
+    EXPECT_TRUE(Run(Database, [&](TfmIBRegDBOptions* d) {
+        d->SelectPage(d->tsEvents);
+        Activate(d);
+        QTest::mouseClick(d->buAddEvent, Qt::LeftButton);
+        // The inline editor shows at once, before anything is typed.
+        QLineEdit* editor = nullptr;
+        ASSERT_EVENTUALLY((editor = d->lvEvents->findChild<QLineEdit*>()) && editor->isVisible(), 2000);
+        EXPECT_TRUE(editor->hasFrame());
+        EXPECT_FALSE(editor->placeholderText().isEmpty());
+        EXPECT_GE(editor->height(), editor->sizeHint().height());
+        EXPECT_GT(editor->width(), 50);
+        EXPECT_TRUE(d->lvEvents->viewport()->rect().contains(editor->geometry()));
+        QTest::keyClicks(editor, QStringLiteral("new_order"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::mouseClick(d->chEventsRegistered, Qt::LeftButton);
+        EXPECT_TRUE(d->chEventsRegistered->isChecked());
+        PressOK(d);
+    }));
+    EXPECT_EQ(Database->GetEvents(), QStringList{QStringLiteral("new_order")});
+    EXPECT_TRUE(Database->EventsRegistered());
+    IscTestDb other;
+    ASSERT_TRUE(other.attach(FbTestEnv::get().remote(Path))) << other.error().toStdString();
+    const auto post = [&](int times) {
+        QString block = QStringLiteral("execute block as begin ");
+        for (int i = 0; i < times; ++i)
+            block += QStringLiteral("post_event 'new_order'; ");
+        ASSERT_TRUE(other.exec(block + QStringLiteral("end"))) << other.error().toStdString();
+    };
+    post(1);
+    ASSERT_EVENTUALLY(list->Count() == 1, 10000);
+    EXPECT_EQ(list->Items(0).Source, QStringLiteral("[live]"));
+    EXPECT_EQ(list->Items(0).EventName, QStringLiteral("new_order"));
+    EXPECT_EQ(list->Items(0).Count, 1);
+    // A disconnect and a reconnect keep the registration.
+    Database->Disconnect();
+    ASSERT_TRUE(Database->Connect());
+    post(2);
+    ASSERT_EVENTUALLY(list->Count() == 2, 10000);
+    EXPECT_EQ(list->Items(1).Count, 2);
+    other.detach();
+    Database->Disconnect();
+    list->Clear();
+    list->Free();
 }
 
 } // namespace
