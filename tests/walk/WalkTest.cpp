@@ -5591,6 +5591,63 @@ TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
     QuitProgram();
 }
 
+// The user manager's list menu: its pop-up offers the list commands, its Columns menu
+// hides a column, and after a restart the column is still hidden.
+TEST_F(Walk, S25c2_AHiddenUserManagerColumnStaysHiddenAfterARestart)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto open = [] {
+        TfmUserManager* manager = nullptr;
+        EXPECT_TRUE(ClickMenu(Road().Main(), {QStringLiteral("Tools"), QStringLiteral("User Manager")}));
+        WaitFor([&] { return (manager = FindUserManager()) && manager->isVisible(); }, 20000,
+                QStringLiteral("the user manager"));
+        return manager;
+    };
+    TfmUserManager* manager = open();
+    ASSERT_NE(manager, nullptr);
+    TcxTreeList* list = manager->tlList;
+    ASSERT_GT(list->ColumnCount(), 1);
+    const QString caption = list->Columns(1)->Caption();
+    ASSERT_TRUE(list->Columns(1)->Visible());
+    // The list's pop-up menu, as a right click opens it.
+    QMenu* popup = manager->pmList->Build();
+    ASSERT_NE(popup, nullptr);
+    QMenu* columns = nullptr;
+    QStringList offered;
+    for (QAction* action : popup->actions()) {
+        if (action->isSeparator())
+            continue;
+        offered << action->text().remove(QLatin1Char('&'));
+        if (action->menu())
+            columns = action->menu();
+    }
+    EXPECT_EQ(offered, QStringList({"Add User...", "Edit User...", "Delete User", "Columns", "Export List..."}));
+    ASSERT_NE(columns, nullptr);
+    emit columns->aboutToShow();
+    QAction* hide = nullptr;
+    for (QAction* action : columns->actions())
+        if (action->text().remove(QLatin1Char('&')) == caption)
+            hide = action;
+    ASSERT_NE(hide, nullptr) << caption.toStdString();
+    hide->trigger();
+    EXPECT_FALSE(list->Columns(1)->Visible());
+    Road().ShotWindow(manager, QStringLiteral("column-hidden"));
+    CloseWindow(manager);
+    QuitProgram();
+    ASSERT_FALSE(HasFatalFailure());
+
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    manager = open();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->tlList->Columns(1)->Visible());
+    // Shown again, for the steps after this one.
+    manager->tlList->Columns(1)->SetVisible(true);
+    CloseWindow(manager);
+    QuitProgram();
+}
+
 // A host set to connect at start-up is connected by the start, its node connected.
 TEST_F(Walk, S25d_AnAutoConnectHostConnectsAtStartUp)
 {
