@@ -323,6 +323,15 @@ TDateTime TSorrel3::Now() const
     return TSQLTimeStamp::FromDateTime(now).ToDouble();
 }
 
+// The start and finish lines carry the date and time in the component's own formats
+// (the formats in force are already restored when the finish line is written).
+QString TSorrel3::LogStampText() const
+{
+    const TFormatSettings& fs = FFormats.Settings().Format;
+    return FormatDateTimeWithFraction(fs.ShortDateFormat + QLatin1Char(' ') + fs.ShortTimeFormat,
+                                      0, false, Now(), fs);
+}
+
 QString TSorrel3::TimeStampText() const
 {
     int h = 0, m = 0, s = 0, ms = 0;
@@ -736,10 +745,7 @@ void TSorrel3::AfterImport()
     }
     if (!FLogFile)
         return;
-    const TFormatSettings& fs = FFormats.InForce().Format;
-    const QString stamp = FormatDateTimeWithFraction(
-        FFormats.ShortDateFormat() + QLatin1Char(' ') + FFormats.ShortTimeFormat(), 0, false,
-        Now(), fs);
+    const QString stamp = LogStampText();
     QByteArray tail;
     if (FErrorRecs > 0)
         tail += kCrLf;
@@ -775,10 +781,7 @@ void TSorrel3::OpenErrorLog()
                                          : QIODevice::WriteOnly | QIODevice::Append;
     if (!file->open(mode))
         throw ESorrelError(file->errorString() + QStringLiteral(": ") + FErrorLogPath);
-    const TFormatSettings& fs = FFormats.InForce().Format;
-    const QString stamp = FormatDateTimeWithFraction(
-        FFormats.ShortDateFormat() + QLatin1Char(' ') + FFormats.ShortTimeFormat(), 0, false,
-        Now(), fs);
+    const QString stamp = LogStampText();
     file->write(SorrelAnsiBytes(SorrelFormatStr(SQI_ImportStarted, {stamp})) + kCrLf + kCrLf);
     FLogFile = std::move(file);
 }

@@ -255,6 +255,7 @@ protected:
     void DoImportErrorAdv(const QString& text, TSorrelStage stage);
     bool ConfirmCancel();
     QString TimeStampText() const;
+    QString LogStampText() const;
 
 private:
     class TKeyIndex;
