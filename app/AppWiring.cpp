@@ -4,6 +4,7 @@
 
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "exportkit/Halvane4Text.h"
+#include "importkit/base/Sorrel3.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerFavorites.h"
 #include "explorer/plugins/PluginHost.h"
@@ -188,6 +189,17 @@ void InstallExportHooks()
     });
 }
 
+// An import's error log opens with the desktop's handler, on the main thread (imports run
+// on workers); the component never hands over a file marked executable.
+void InstallImportHooks()
+{
+    TSorrel3::SetShowLogHook([](const QString& fileName) {
+        QMetaObject::invokeMethod(
+            qApp, [fileName] { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); },
+            Qt::QueuedConnection);
+    });
+}
+
 // A window's Print opens the metadata print dialog once its creator is installed.
 void InstallPrintHook()
 {
@@ -357,6 +369,7 @@ TProgramWiring::TProgramWiring()
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     InstallExportHooks();
+    InstallImportHooks();
     // Metadata printing: the Print Metadata window, the printing options, the editor report.
     InstallPrintCreators();
     // The modal editors of sub-objects the explorer opens.
