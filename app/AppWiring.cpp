@@ -3,6 +3,7 @@
 #include "app/FoundOptionRunner.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "exportkit/Halvane4Text.h"
+#include "importkit/base/Sorrel3.h"
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerFavorites.h"
 #include "explorer/plugins/PluginHost.h"
@@ -187,6 +188,17 @@ void InstallExportHooks()
     });
 }
 
+// An import's error log opens with the desktop's handler, on the main thread (imports run
+// on workers); the component never hands over a file marked executable.
+void InstallImportHooks()
+{
+    TSorrel3::SetShowLogHook([](const QString& fileName) {
+        QMetaObject::invokeMethod(
+            qApp, [fileName] { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); },
+            Qt::QueuedConnection);
+    });
+}
+
 // A window's Print opens the metadata print dialog once its creator is installed.
 void InstallPrintHook()
 {
@@ -290,8 +302,9 @@ TProgramWiring::TProgramWiring()
     // Then each library's hooks and creators, library by library from the lowest layer up
     // (tools/check-includes.py prints the layers).
 
-    // ---- exportkit/
+    // ---- exportkit/ and importkit/
     InstallExportHooks();
+    InstallImportHooks();
 
     // ---- shell/
     // Tool-window bases and pickers: the class factory's object selection frame and the

@@ -14,7 +14,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${HARLOCK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets="script grammar plan psql tokenizers rewriter qbscanner sqlformat qbparse regimport ini xml
 compressed_script blobfile charsets filter passwordmask datetime displayformat rtf xml_tree messagefile
-servicelines fastinsert debugloader textmacros qblayout pluginfile export_readers"
+servicelines fastinsert debugloader textmacros qblayout pluginfile export_readers import_convert"
 
 if [ "${1:-}" = list ]; then
   echo $targets

@@ -515,6 +515,37 @@ void SetSystemCodePage(int codePage)
     gSystemCodePage.store(codePage, std::memory_order_relaxed);
 }
 
+TCharsetType CodePageCharsetType(int codePage)
+{
+    if (codePage == 1252)
+        return ctCp1252;
+    for (int t = 0; t < CharsetTypeCount; ++t) {
+        const TypeInfo& info = typeInfo(TCharsetType(t));
+        if (info.codePage == codePage && !info.multiByte && info.table)
+            return TCharsetType(t);
+    }
+    return ctUndefined;
+}
+
+int GetAnsiCodePage()
+{
+    const int cp = GetSystemCodePage();
+    return CodePageCharsetType(cp) != ctUndefined ? cp : 1252;
+}
+
+int GetOemCodePage(int ansiCodePage)
+{
+    struct TPagePair {
+        int Ansi, Oem;
+    };
+    static const TPagePair pairs[] = {{1250, 852}, {1251, 866}, {1252, 850}, {1253, 737},
+                                      {1254, 857}, {1255, 862}, {1256, 864}, {1257, 775}};
+    for (const TPagePair& pair : pairs)
+        if (pair.Ansi == ansiCodePage)
+            return pair.Oem;
+    return 437;
+}
+
 QString GetCharsetTypeCaption(TCharsetType type)
 {
     return QString::fromLatin1(typeInfo(type).caption);

@@ -162,6 +162,17 @@ public:
 int GetSystemCodePage();
 void SetSystemCodePage(int codePage);
 
+// The single-byte type of a Windows or DOS code page (1252 is ctCp1252, not latin1);
+// ctUndefined for multi-byte pages and pages without a table.
+TCharsetType CodePageCharsetType(int codePage);
+// The "ANSI" page of legacy files: the system code page when it is a single-byte page,
+// else 1252.
+int GetAnsiCodePage();
+// The DOS ("OEM") page Windows pairs with an ANSI page: 1250 852, 1251 866, 1252 850,
+// 1253 737, 1254 857, 1255 862, 1256 864, 1257 775, any other 437.
+int GetOemCodePage(int ansiCodePage);
+inline int GetOemCodePage() { return GetOemCodePage(GetAnsiCodePage()); }
+
 QString GetCharsetTypeCaption(TCharsetType type);
 // The first type whose caption equals text (case-insensitive), else ctUndefined.
 TCharsetType CharsetTypeFromCaption(const QString& text);

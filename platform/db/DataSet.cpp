@@ -1130,8 +1130,17 @@ void TDataSet::Post()
         e.Status = FCachedUpdates ? usInserted : usUnmodified;
         e.Pass = !FilterActive() || EvaluateFilter(e.Data.View(FLayout));
         const int pos = FInsertRow < RowCount() ? RowToPos(FInsertRow) : int(FRecords.size());
+        const uint32_t id = e.Id;
+        const bool atEnd = pos == int(FRecords.size());
         FRecords.insert(FRecords.begin() + pos, std::move(e));
-        InvalidateIds();
+        // A record added at the end moves no other: the id index stays valid.
+        if (atEnd && FIdIndexValid) {
+            if (FIdIndex.size() <= id)
+                FIdIndex.resize(size_t(id) + 1 + FIdIndex.size() / 2, -1);
+            FIdIndex[id] = int32_t(pos);
+        } else {
+            InvalidateIds();
+        }
         RebuildRows();
         const int row = PosToRow(pos);
         FCurRow = row >= 0 ? row : std::min(FInsertRow, RowCount() - 1);

@@ -1,0 +1,483 @@
+#include "importkit/base/Sorrel3Formats.h"
+
+#include "importkit/base/Sorrel3Consts.h"
+#include "importkit/base/Sorrel3Utils.h"
+
+#include "foundation/util/SysErrors.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+
+namespace harlock {
+
+namespace {
+
+const char* const kEnglishShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kEnglishLongMonths[12] = {"January", "February", "March",     "April",
+                                            "May",     "June",     "July",      "August",
+                                            "September", "October", "November", "December"};
+
+constexpr qsizetype kDecimalTextDigits = 16;
+
+const QString kEmptyMark = QStringLiteral("''");
+
+QString emptyMarked(const QString& text)
+{
+    return text == kEmptyMark ? QString() : text;
+}
+
+[[noreturn]] void notValid(const QString& text, int typeNameId)
+{
+    throw EConvertError(SorrelFormatStr(SQI_NotValidValue, {text, SorrelLoadStr(typeNameId)}));
+}
+
+// The digits of a number text with '.' as its decimal point; false when it is none.
+bool toDouble(const QString& text, QChar decimalSeparator, double& value)
+{
+    QString t = text;
+    if (decimalSeparator != QLatin1Char('.')) {
+        if (t.contains(QLatin1Char('.')))
+            return false;
+        t.replace(decimalSeparator, QLatin1Char('.'));
+    }
+    bool ok = false;
+    value = QLocale::c().toDouble(t.trimmed(), &ok);
+    return ok && std::isfinite(value);
+}
+
+QString withoutThousands(const QString& text, QChar thousand)
+{
+    QString t = text;
+    if (!thousand.isNull())
+        t.remove(thousand);
+    return t;
+}
+
+// The first "." becomes the decimal separator when that is another character.
+QString pointToSeparator(const QString& text, QChar decimalSeparator)
+{
+    QString t = text;
+    if (decimalSeparator != QLatin1Char('.')) {
+        const qsizetype p = t.indexOf(QLatin1Char('.'));
+        if (p >= 0)
+            t[p] = decimalSeparator;
+    }
+    return t;
+}
+
+} // namespace
+
+// --- formats
+
+TSorrelFormatSettings::TSorrelFormatSettings()
+    : BooleanTrue{SorrelLoadStr(SQI_BooleanTrue)}, BooleanFalse{SorrelLoadStr(SQI_BooleanFalse)},
+      NullValues{SorrelLoadStr(SQI_NullValue)}
+{
+}
+
+TSorrelFormatSettings TSorrelFormatSettings::FromSystem()
+{
+    const QLocale locale = QLocale::system();
+    TSorrelFormatSettings s;
+    s.Format = TFormatSettings::FromLocale(locale);
+    for (int m = 0; m < 12; ++m) {
+        if (s.Format.ShortMonthNames.value(m).isEmpty())
+            s.Format.ShortMonthNames[m] = QString::fromLatin1(kEnglishShortMonths[m]);
+        if (s.Format.LongMonthNames.value(m).isEmpty())
+            s.Format.LongMonthNames[m] = QString::fromLatin1(kEnglishLongMonths[m]);
+    }
+    const QString group = locale.groupSeparator();
+    s.ThousandSeparator = group.isEmpty() ? QChar(QLatin1Char(' ')) : group.at(0);
+    return s;
+}
+
+bool SorrelListContains(const QStringList& list, const QString& text)
+{
+    return list.contains(text, Qt::CaseInsensitive);
+}
+
+TSorrelFormats::TSorrelFormats() : FValues(TSorrelFormatSettings::FromSystem())
+{
+    FInForce = FValues;
+    FSaved = FValues;
+}
+
+void TSorrelFormats::Assign(const TSorrelFormats& source)
+{
+    FValues = source.FValues;
+}
+
+void TSorrelFormats::StoreSystemFormats()
+{
+    FSaved = FInForce;
+}
+
+void TSorrelFormats::ApplyFormats()
+{
+    FInForce = FValues;
+}
+
+void TSorrelFormats::RestoreSystemFormats()
+{
+    FInForce = FSaved;
+}
+
+// --- replacements, field formats, generators
+
+QString TSorrelReplacement::DisplayText() const
+{
+    return QStringLiteral("%1 - %2").arg(TextToFind, ReplaceWith);
+}
+
+TSorrelReplacement& TSorrelReplacements::Add()
+{
+    FItems.emplace_back();
+    return FItems.back();
+}
+
+bool TSorrelReplacements::Contains(const QString& textToFind, const QString& replaceWith,
+                                   bool ignoreCase) const
+{
+    for (const TSorrelReplacement& r : FItems)
+        if (r.TextToFind == textToFind && r.ReplaceWith == replaceWith &&
+            r.IgnoreCase == ignoreCase)
+            return true;
+    return false;
+}
+
+TSorrelFieldFormat& TSorrelFieldFormats::Add()
+{
+    FItems.push_back(std::make_unique<TSorrelFieldFormat>());
+    return *FItems.back();
+}
+
+void TSorrelFieldFormats::Assign(const TSorrelFieldFormats& source)
+{
+    if (&source == this)
+        return;
+    FItems.clear();
+    for (const auto& item : source.FItems)
+        FItems.push_back(std::make_unique<TSorrelFieldFormat>(*item));
+}
+
+int TSorrelFieldFormats::IndexByName(const QString& name) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->FieldName.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+TSorrelGenerator::TSorrelGenerator(const QString& fieldName, int64_t value, int64_t step)
+    : FFieldName(fieldName.trimmed()), FValue(value), FStep(step)
+{
+}
+
+int64_t TSorrelGenerator::NextValue()
+{
+    if (FFirst)
+        FFirst = false;
+    else
+        FValue = int64_t(uint64_t(FValue) + uint64_t(FStep));
+    return FValue;
+}
+
+TSorrelGenerator& TSorrelGenerators::AddGenerator(const QString& fieldName, int64_t value,
+                                                  int64_t step)
+{
+    FItems.push_back(std::make_unique<TSorrelGenerator>(fieldName, value, step));
+    return *FItems.back();
+}
+
+TSorrelGenerator* TSorrelGenerators::FindByName(const QString& name)
+{
+    const QString n = name.trimmed();
+    for (const auto& g : FItems)
+        if (g->FieldName().compare(n, Qt::CaseInsensitive) == 0)
+            return g.get();
+    return nullptr;
+}
+
+// --- script engine
+
+QString TSorrel3ScriptEngine::GetInputValueText()
+{
+    const QString text = FInputValue.toString();
+    if (text.isEmpty())
+        return QString();
+    const QString group = QLocale::system().groupSeparator();
+    const QChar thousand = group.isEmpty() ? QChar() : group.at(0);
+    switch (FFieldType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+        return withoutThousands(text, thousand);
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: {
+        QString t = withoutThousands(text, thousand);
+        const qsizetype p = t.indexOf(QLatin1Char(','));
+        if (p >= 0)
+            t[p] = QLatin1Char('.');
+        return t;
+    }
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return text;
+    default:
+        return QuoteString(text);
+    }
+}
+
+bool TSorrel3ScriptEngine::Execute()
+{
+    bool ok = true;
+    try {
+        QString script = FScript;
+        const QString input = GetInputValueText();
+        if (!FInputValueFlag.isEmpty())
+            script.replace(FInputValueFlag, input, Qt::CaseSensitive);
+        FResult = RunScript(script);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    FLastError = GetErrorInfo();
+    return ok;
+}
+
+// --- value texts
+
+QString WideReplaceText(const QString& text, const QString& find, const QString& replacement,
+                        bool replaceAll, bool ignoreCase)
+{
+    if (text.isEmpty() || find.isEmpty())
+        return text;
+    const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    QString out = text;
+    if (replaceAll)
+        return out.replace(find, replacement, cs);
+    const qsizetype p = out.indexOf(find, 0, cs);
+    if (p >= 0)
+        out.replace(p, find.size(), replacement);
+    return out;
+}
+
+QString SorrelFormatFieldValue(const TSorrelFieldFormat& ff, const QString& source,
+                               const TSorrelFormatSettings& settings, const QString& fileName,
+                               TDateTime now)
+{
+    QString value = source;
+    bool replaced = false;
+    if (!ff.NullValue.isEmpty() && !ff.DefaultValue.isEmpty() &&
+        (value.compare(ff.NullValue, Qt::CaseInsensitive) == 0 ||
+         (value.isEmpty() && ff.NullValue == kEmptyMark))) {
+        value = emptyMarked(ff.DefaultValue);
+        replaced = true;
+    }
+    if (!ff.ConstantValue.isEmpty()) {
+        value = emptyMarked(ff.ConstantValue);
+        replaced = true;
+    }
+    const TFormatSettings& fs = settings.Format;
+    switch (ff.Functions) {
+    case ifDate:
+        value = FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, std::floor(now), fs);
+        break;
+    case ifTime:
+        value = FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, now, fs);
+        break;
+    case ifDateTime:
+        value = FormatDateTimeWithFraction(fs.ShortDateFormat + QLatin1Char(' ') + fs.LongTimeFormat,
+                                           0, false, now, fs);
+        break;
+    case ifLongFileName:
+        value = fileName;
+        break;
+    case ifShortFileName:
+        value = QFileInfo(fileName).fileName();
+        break;
+    case ifNone:
+        break;
+    }
+    if (!replaced)
+        for (int i = 0; i < ff.Replacements.Count(); ++i) {
+            const TSorrelReplacement& r = ff.Replacements.Items(i);
+            QString find = r.TextToFind;
+            QString with = r.ReplaceWith;
+            for (QString* t : {&find, &with}) {
+                t->replace(QLatin1String("#10"), QStringLiteral("\n"));
+                t->replace(QLatin1String("#13"), QStringLiteral("\r"));
+            }
+            value = WideReplaceText(value, find, with, true, r.IgnoreCase);
+        }
+    if (ff.QuoteAction == qaAdd) {
+        value = ff.LeftQuote + value + ff.RightQuote;
+    } else if (ff.QuoteAction == qaRemove) {
+        if (!ff.LeftQuote.isEmpty() && value.startsWith(ff.LeftQuote))
+            value.remove(0, ff.LeftQuote.size());
+        if (!ff.RightQuote.isEmpty() && value.endsWith(ff.RightQuote))
+            value.chop(ff.RightQuote.size());
+    }
+    switch (ff.CharCase) {
+    case iccUpper:
+        value = value.toUpper();
+        break;
+    case iccLower:
+        value = value.toLower();
+        break;
+    case iccUpperFirst:
+        if (!value.isEmpty())
+            value = value.left(1).toUpper() + value.mid(1).toLower();
+        break;
+    case iccUpperFirstWord:
+        for (qsizetype i = 0; i < value.size(); ++i)
+            if (i == 0 || value.at(i - 1) == QLatin1Char(' '))
+                value[i] = value.at(i).toUpper();
+        break;
+    case iccNone:
+        break;
+    }
+    if (value.isEmpty())
+        return value;
+    if (ff.CharSet == icsAnsi)
+        value = SorrelOemToAnsi(value);
+    else if (ff.CharSet == icsOem)
+        value = SorrelAnsiToOem(value);
+    return value;
+}
+
+// --- conversions
+
+TSorrelValueClass SorrelValueClass(TFieldType type)
+{
+    switch (type) {
+    case ftString:
+    case ftBlob:
+    case ftMemo:
+    case ftWideString:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftGuid:
+    case ftWideMemo:
+    case ftFixedChar:
+    case ftFixedWideChar:
+        return TSorrelValueClass::String;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return TSorrelValueClass::Integer;
+    case ftBoolean:
+        return TSorrelValueClass::Boolean;
+    case ftFloat:
+    case ftBCD:
+    case ftFMTBcd:
+        return TSorrelValueClass::Float;
+    case ftCurrency:
+        return TSorrelValueClass::Currency;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return TSorrelValueClass::DateTime;
+    case ftBytes:
+    case ftVarBytes:
+        return TSorrelValueClass::Bytes;
+    default:
+        return TSorrelValueClass::Other;
+    }
+}
+
+QVariant SorrelStrToStringValue(const QString& text)
+{
+    return text;
+}
+
+QVariant SorrelStrToBoolValue(const QString& text, const TSorrelFormatSettings& settings)
+{
+    if (SorrelListContains(settings.BooleanTrue, text))
+        return true;
+    if (SorrelListContains(settings.BooleanFalse, text))
+        return false;
+    throw EConvertError(SorrelFormatStr(SQI_NotBooleanValue, {text}));
+}
+
+QVariant SorrelStrToFloatValue(const QString& text, TFieldType type,
+                               const TSorrelFormatSettings& settings)
+{
+    if (text.isEmpty())
+        return QVariant();
+    const QChar dec = settings.Format.DecimalSeparator;
+    QString t = withoutThousands(text, settings.ThousandSeparator);
+    t.remove(QLatin1Char(' '));
+    t = pointToSeparator(t, dec);
+    double value = 0;
+    if (!toDouble(t, dec, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    if ((type == ftFMTBcd || type == ftBCD) && t.size() >= kDecimalTextDigits) {
+        QString point = t.trimmed();
+        if (dec != QLatin1Char('.'))
+            point.replace(dec, QLatin1Char('.'));
+        const TDecimal exact = TDecimal::FromString(point);
+        if (exact.IsValid())
+            return QVariant::fromValue(exact);
+    }
+    return value;
+}
+
+QVariant SorrelStrToCurrencyValue(const QString& text, const TSorrelFormatSettings& settings)
+{
+    const QString t = withoutThousands(text, settings.ThousandSeparator);
+    double value = 0;
+    if (!toDouble(t, settings.Format.DecimalSeparator, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+QVariant SorrelStrToIntValue(const QString& text, TFieldType type,
+                             const TSorrelFormatSettings& settings)
+{
+    if (text.isEmpty())
+        return QVariant();
+    const QString t = pointToSeparator(withoutThousands(text, settings.ThousandSeparator),
+                                       settings.Format.DecimalSeparator)
+                          .trimmed();
+    bool ok = false;
+    if (type == ftLargeint) {
+        const qlonglong v = t.toLongLong(&ok);
+        if (ok)
+            return v;
+    } else {
+        const int v = t.toInt(&ok);
+        if (ok)
+            return v;
+    }
+    if (SorrelListContains(settings.BooleanTrue, text))
+        return 1;
+    if (SorrelListContains(settings.BooleanFalse, text))
+        return 0;
+    notValid(text, SQI_IntegerName);
+}
+
+QVariant SorrelStrToDateTimeValue(const QString& text, const TSorrelFormatSettings& settings)
+{
+    if (text.isEmpty())
+        return QVariant();
+    TDateTime value = 0;
+    if (!TryTextToDateTime(text, settings.Format, value))
+        throw EConvertError(SorrelFormatStr(SQI_WrongDateFormat, {text}));
+    return QVariant::fromValue(TSQLTimeStamp::FromDouble(value));
+}
+
+QVariant SorrelStrToBlobValue(const QString& text, bool binary)
+{
+    return binary ? BinaryTextToBytes(text) : SorrelAnsiBytes(text);
+}
+
+} // namespace harlock

@@ -1,0 +1,366 @@
+#include "importkit/base/Sorrel3Utils.h"
+
+#include "foundation/charsets/Charsets.h"
+#include "foundation/charsets/EncoderStream.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <cmath>
+
+namespace harlock {
+
+namespace {
+
+constexpr QChar kNoBreakSpace = QChar(0xA0);
+constexpr int kMinMaskLength = 5;
+constexpr int kBase64LineLength = 76;
+constexpr int kFirstLetter = 'A' - 1;
+constexpr int kLettersTwo = 26 * kFirstLetter + kFirstLetter;                     // 1728
+constexpr int kLettersThree = 676 * kFirstLetter + 26 * kFirstLetter + kFirstLetter; // 44992
+// The serials TDateTime can hold: 0001-01-01 to 9999-12-31.
+constexpr double kMinDateSerial = -693593.0;
+constexpr double kMaxDateSerial = 2958466.0;
+constexpr int kTwoDigitYearPivot = 70;
+
+const char* const kEnglishLongMonths[12] = {"January", "February", "March",     "April",
+                                            "May",     "June",     "July",      "August",
+                                            "September", "October", "November", "December"};
+const char* const kEnglishShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+enum TDatePart { dpYear, dpMonth, dpDay, dpHour, dpMinute, dpSecond, dpMilli };
+
+// Reads a numeric token at the front of mask; false fails the parse.
+bool takeNumber(QString& text, QString& mask, const QStringList& tokens, TDatePart part,
+                int& value)
+{
+    for (const QString& token : tokens) {
+        const qsizetype p = mask.indexOf(token);
+        if (p < 0)
+            continue;
+        if (token.size() == 1 ? text.size() < p : text.size() <= p)
+            continue;
+        if (part == dpMilli && p >= text.size())
+            return false;
+        const qsizetype want = part == dpMilli ? 3 : token.size();
+        const QString chars = text.mid(p, want);
+        bool ok = false;
+        int v = chars.toInt(&ok);
+        if (!ok)
+            v = 0;
+        if (v == 0) {
+            const QString digits = DigitsOnly(chars);
+            if (part >= dpHour && digits.isEmpty())
+                return false;
+            v = digits.toInt(&ok);
+            if (!ok)
+                v = 0;
+        }
+        if (v == 0 && part <= dpDay)
+            return false;
+        if (part == dpYear) {
+            if (token.size() == 2)
+                v += v < kTwoDigitYearPivot ? 2000 : 1900;
+            else if (token.size() == 1)
+                v += 2000;
+        }
+        value = v;
+        text.remove(0, chars.size());
+        mask.remove(0, token.size());
+        return true;
+    }
+    return false;
+}
+
+bool takeMonthName(QString& text, QString& mask, bool longNames, const TFormatSettings& settings,
+                   int& month)
+{
+    const QStringList& local = longNames ? settings.LongMonthNames : settings.ShortMonthNames;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int m = 0; m < 12; ++m) {
+            const QString name = pass == 0 ? QString::fromLatin1(longNames ? kEnglishLongMonths[m]
+                                                                           : kEnglishShortMonths[m])
+                                           : local.value(m);
+            if (name.isEmpty() || !text.contains(name, Qt::CaseInsensitive))
+                continue;
+            month = m + 1;
+            text.remove(0, name.size());
+            mask.remove(0, longNames ? 4 : 3);
+            return true;
+        }
+    return false;
+}
+
+bool takeAmPm(QString& text, QString& mask, int& hour)
+{
+    static const QString tokens[] = {QStringLiteral("AP"), QStringLiteral("A/P"),
+                                     QStringLiteral("AMPM"), QStringLiteral("AM/PM")};
+    for (const QString& token : tokens) {
+        const qsizetype p = mask.indexOf(token);
+        if (p < 0 || p >= text.size())
+            continue;
+        const QChar c = text.at(p);
+        if (c == QLatin1Char('P') || c == QLatin1Char('p')) {
+            if (hour < 12)
+                hour += 12;
+        } else if (hour == 12) {
+            hour = 0;
+        }
+        text.remove(0, 2);
+        mask.remove(0, token.size());
+        return true;
+    }
+    return false;
+}
+
+bool isFiniteSerial(double v)
+{
+    return std::isfinite(v) && v > kMinDateSerial && v < kMaxDateSerial;
+}
+
+bool standardConversion(const QString& text, const TFormatSettings& settings, TDateTime& value)
+{
+    constexpr int kMilliPrecision = 3;
+    try {
+        value = StrToDateTimeWithFraction(text, kMilliPrecision, settings);
+        return true;
+    } catch (const Exception&) {
+    }
+    try {
+        value = StrToTimeWithFraction(text, kMilliPrecision, settings);
+        return true;
+    } catch (const Exception&) {
+    }
+    return false;
+}
+
+const TFormatSettings& systemLocaleSettings()
+{
+    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale::system());
+    return settings;
+}
+
+} // namespace
+
+TDateTime ParseDateByFormat(const QString& source, const QString& sourceMask,
+                            const TFormatSettings& settings)
+{
+    if (source.isEmpty() || sourceMask.size() < kMinMaskLength)
+        return 0;
+    QString text = source;
+    QString mask = sourceMask.toUpper();
+    int parts[dpMilli + 1] = {};
+    static const QStringList years = {QStringLiteral("YYYY"), QStringLiteral("YY"),
+                                      QStringLiteral("Y")};
+    static const QStringList months = {QStringLiteral("MM"), QStringLiteral("M")};
+    static const QStringList days = {QStringLiteral("DD"), QStringLiteral("D")};
+    static const QStringList hours = {QStringLiteral("HH"), QStringLiteral("H")};
+    static const QStringList minutes = {QStringLiteral("NN"), QStringLiteral("N")};
+    static const QStringList seconds = {QStringLiteral("SS"), QStringLiteral("S")};
+    static const QStringList millis = {QStringLiteral("ZZZ"), QStringLiteral("Z")};
+    while (!mask.isEmpty()) {
+        bool ok = true;
+        switch (mask.at(0).unicode()) {
+        case 'Y':
+            ok = takeNumber(text, mask, years, dpYear, parts[dpYear]);
+            break;
+        case 'M':
+            if (mask.startsWith(QLatin1String("MMMM")))
+                ok = takeMonthName(text, mask, true, settings, parts[dpMonth]);
+            else if (mask.startsWith(QLatin1String("MMM")))
+                ok = takeMonthName(text, mask, false, settings, parts[dpMonth]);
+            else
+                ok = takeNumber(text, mask, months, dpMonth, parts[dpMonth]);
+            break;
+        case 'D':
+            ok = takeNumber(text, mask, days, dpDay, parts[dpDay]);
+            break;
+        case 'H':
+            ok = takeNumber(text, mask, hours, dpHour, parts[dpHour]);
+            break;
+        case 'N':
+            ok = takeNumber(text, mask, minutes, dpMinute, parts[dpMinute]);
+            break;
+        case 'S':
+            ok = takeNumber(text, mask, seconds, dpSecond, parts[dpSecond]);
+            break;
+        case 'Z':
+            ok = takeNumber(text, mask, millis, dpMilli, parts[dpMilli]);
+            break;
+        case 'A':
+            ok = takeAmPm(text, mask, parts[dpHour]);
+            break;
+        default:
+            ok = !text.isEmpty() && text.at(0) == mask.at(0);
+            if (ok) {
+                text.remove(0, 1);
+                mask.remove(0, 1);
+            }
+            break;
+        }
+        if (!ok)
+            return 0;
+    }
+    TDateTime date = 0;
+    if (parts[dpYear] < 1 || parts[dpYear] > 9999 ||
+        !TryEncodeDateValue(parts[dpYear], parts[dpMonth], parts[dpDay], date))
+        return 0;
+    constexpr int kHoursPerDay = 24, kMinutesPerHour = 60, kMillisPerSecond = 1000;
+    if (parts[dpHour] < 0 || parts[dpHour] >= kHoursPerDay || parts[dpMinute] < 0 ||
+        parts[dpMinute] >= kMinutesPerHour || parts[dpSecond] < 0 ||
+        parts[dpSecond] >= kMinutesPerHour || parts[dpMilli] < 0 ||
+        parts[dpMilli] >= kMillisPerSecond)
+        return 0;
+    const TDateTime time =
+        (((parts[dpHour] * 60.0 + parts[dpMinute]) * 60.0 + parts[dpSecond]) * 1000.0 +
+         parts[dpMilli]) /
+        86400000.0;
+    return date < 0 ? date - time : date + time;
+}
+
+TDateTime ParseDateByFormat(const QString& text, const QString& mask)
+{
+    return ParseDateByFormat(text, mask, TFormatSettings());
+}
+
+bool TryTextToDateTime(const QString& source, const TFormatSettings& settings, TDateTime& value)
+{
+    const QString text = NoBreakToSpace(source);
+    TDateTime result = 0;
+    if (standardConversion(text, settings, result)) {
+        value = result;
+        return true;
+    }
+    result = ParseDateByFormat(text, settings.ShortDateFormat, settings);
+    if (result != 0) {
+        value = result;
+        return true;
+    }
+    TFormatSettings system = systemLocaleSettings();
+    system.ShortDateFormat = settings.ShortDateFormat;
+    if (standardConversion(text, system, result)) {
+        value = result;
+        return true;
+    }
+    QString number = text.trimmed();
+    if (settings.DecimalSeparator != QLatin1Char('.'))
+        number.replace(settings.DecimalSeparator, QLatin1Char('.'));
+    bool ok = false;
+    const double serial = number.toDouble(&ok);
+    if (ok && isFiniteSerial(serial)) {
+        value = serial;
+        return true;
+    }
+    result = ParseDateByFormat(text, QStringLiteral("yyyy-mm-ddThh:nn:ss"), settings);
+    if (result > 0) {
+        value = result;
+        return true;
+    }
+    return false;
+}
+
+QString DigitsOnly(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            out += c;
+    return out;
+}
+
+QString NoBreakToSpace(const QString& text)
+{
+    QString out = text;
+    out.replace(kNoBreakSpace, QLatin1Char(' '));
+    return out;
+}
+
+int LettersToColumnNumber(const QString& letters)
+{
+    const qsizetype n = letters.size();
+    if (n == 1)
+        return letters.at(0).unicode() - kFirstLetter;
+    if (n == 2)
+        return letters.at(0).unicode() * 26 + letters.at(1).unicode() - kLettersTwo;
+    if (n == 3)
+        return letters.at(0).unicode() * 676 + letters.at(1).unicode() * 26 +
+               letters.at(2).unicode() - kLettersThree;
+    return 0;
+}
+
+QByteArray BinaryTextToBytes(const QString& text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = char(text.at(i).unicode() & 0xFF);
+    return out;
+}
+
+QString BytesToBinaryText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray Base64Encode(const QByteArray& bytes)
+{
+    const QByteArray flat = bytes.toBase64();
+    QByteArray out;
+    out.reserve(flat.size() + flat.size() / kBase64LineLength * 2 + 2);
+    for (qsizetype i = 0; i < flat.size(); i += kBase64LineLength) {
+        if (i > 0)
+            out += "\r\n";
+        out += flat.mid(i, kBase64LineLength);
+    }
+    return out;
+}
+
+QByteArray Base64Decode(const QByteArray& text)
+{
+    QByteArray clean;
+    clean.reserve(text.size());
+    for (const char c : text)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '+' || c == '/' || c == '=')
+            clean += c;
+    return QByteArray::fromBase64(clean);
+}
+
+QByteArray FileToBase64Text(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return Base64Encode(file.readAll());
+}
+
+QByteArray Base64EncodeText(const QString& text)
+{
+    return Base64Encode(SorrelAnsiBytes(text));
+}
+
+QByteArray Base64DecodeText(const QString& text)
+{
+    return Base64Decode(text.toLatin1());
+}
+
+QByteArray SorrelAnsiBytes(const QString& text)
+{
+    return EncodeText(text, CodePageCharsetType(GetAnsiCodePage()));
+}
+
+QString SorrelOemToAnsi(const QString& text)
+{
+    const int ansi = GetAnsiCodePage();
+    return DecodeText(EncodeText(text, CodePageCharsetType(ansi)),
+                      CodePageCharsetType(GetOemCodePage(ansi)));
+}
+
+QString SorrelAnsiToOem(const QString& text)
+{
+    const int ansi = GetAnsiCodePage();
+    return DecodeText(EncodeText(text, CodePageCharsetType(GetOemCodePage(ansi))),
+                      CodePageCharsetType(ansi));
+}
+
+} // namespace harlock

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "foundation/datetime/DateTimeFraction.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace harlock {
+
+// The pack's conversion of a date-time text, with the given formats: the standard
+// conversion, the short date format as a mask, the system locale's conventions with
+// that short date format, a date serial, and last the mask "yyyy-mm-ddThh:nn:ss".
+// False leaves value unchanged.
+bool TryTextToDateTime(const QString& text, const TFormatSettings& settings, TDateTime& value);
+// The text read by a mask of Y M D H N S Z A tokens; 0 when it does not fit. MMM and
+// MMMM match the English month names and then those of settings.
+TDateTime ParseDateByFormat(const QString& text, const QString& mask,
+                            const TFormatSettings& settings);
+TDateTime ParseDateByFormat(const QString& text, const QString& mask);
+
+QString DigitsOnly(const QString& text);
+QString NoBreakToSpace(const QString& text);
+// A = 1, Z = 26, AA = 27, ZZZ = 18278; empty or more than three letters: 0.
+int LettersToColumnNumber(const QString& letters);
+
+// Binary values travel as text of one byte per UTF-16 unit.
+QByteArray BinaryTextToBytes(const QString& text);
+QString BytesToBinaryText(const QByteArray& bytes);
+
+// Base64 in the MIME form: lines of 76 characters ended by CR LF.
+QByteArray Base64Encode(const QByteArray& bytes);
+// Characters outside the alphabet are skipped.
+QByteArray Base64Decode(const QByteArray& text);
+// The whole file's bytes in Base64; empty when it cannot be read.
+QByteArray FileToBase64Text(const QString& fileName);
+// The text narrowed with the ANSI code page, in Base64.
+QByteArray Base64EncodeText(const QString& text);
+// The text's Base64 decoded (the text taken as Latin-1).
+QByteArray Base64DecodeText(const QString& text);
+
+// The text's bytes in the ANSI page read in the OEM page, and the reverse.
+QString SorrelOemToAnsi(const QString& text);
+QString SorrelAnsiToOem(const QString& text);
+// The text in the ANSI code page.
+QByteArray SorrelAnsiBytes(const QString& text);
+
+} // namespace harlock

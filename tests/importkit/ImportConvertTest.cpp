@@ -1,0 +1,419 @@
+#include "importkit/base/Sorrel3Consts.h"
+#include "importkit/base/Sorrel3Formats.h"
+#include "importkit/base/Sorrel3Utils.h"
+#include "tests/importkit/FakeReader.h"
+
+#include "foundation/charsets/Charsets.h"
+#include "foundation/charsets/EncoderStream.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/Fields.h"
+#include "platform/db/MemData.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+namespace harlock {
+namespace {
+
+TEST(ImportStrings, TextsComeFromTheTable)
+{
+    EXPECT_EQ(SorrelLoadStr(SQI_StringGridNotDefined), QStringLiteral("StrinGrid is not defined"));
+    EXPECT_EQ(SorrelFormatStr(SQI_LineError, {QStringLiteral("10:00:00:000"), 7, QStringLiteral("x")}),
+              QStringLiteral("10:00:00:000 - Line 7: x"));
+    EXPECT_EQ(SorrelFormatStr(SQI_ErrorsFound, {3}), QStringLiteral("3 error(s) found"));
+    EXPECT_EQ(SorrelLoadStr(41999), QString());
+}
+
+struct TDateParts {
+    int y, m, d, h = 0, n = 0, s = 0;
+};
+
+std::optional<TDateParts> Parts(TDateTime v)
+{
+    if (v == 0)
+        return std::nullopt;
+    TDateParts p{};
+    DecodeDateValue(v, p.y, p.m, p.d);
+    int ms = 0;
+    DecodeTimeWithFraction(3, v, p.h, p.n, p.s, ms);
+    return p;
+}
+
+std::string Show(const std::optional<TDateParts>& p)
+{
+    if (!p)
+        return "fail";
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", p->y, p->m, p->d, p->h, p->n, p->s)
+        .toStdString();
+}
+
+TEST(ImportDates, MasksTokenByToken)
+{
+    TFormatSettings german;
+    german.LongMonthNames[2] = QStringLiteral("März");
+    struct Case {
+        const char* text;
+        const char* mask;
+        const char* expect;
+        bool localNames = false;
+    };
+    const Case cases[] = {
+        {"04.03.2011", "dd.MM.yyyy", "2011-03-04 00:00:00"},
+        // DD takes "4." (digits 4), then the mask's dot meets the digit 3.
+        {"4.3.2011", "dd.MM.yyyy", "fail"},
+        {"5 March 2011", "D MMMM YYYY", "2011-03-05 00:00:00"},
+        {"05 Mar 2021", "dd mmm yyyy", "2021-03-05 00:00:00"},
+        {"5 März 2011", "D MMMM YYYY", "2011-03-05 00:00:00", true},
+        {"5 März 2011", "D MMMM YYYY", "fail"},
+        {"05/03/05", "DD/MM/YY", "2005-03-05 00:00:00"},
+        {"05/03/85", "DD/MM/YY", "1985-03-05 00:00:00"},
+        {"12:30 PM", "HH:NN AM/PM", "fail"},
+        {"01/02/2011 12:30 AM", "MM/DD/YYYY HH:NN AM/PM", "2011-01-02 00:30:00"},
+        {"01/02/2011 01:30 PM", "MM/DD/YYYY HH:NN AM/PM", "2011-01-02 13:30:00"},
+        {"2011-03-04T10:20:30", "yyyy-mm-ddThh:nn:ss", "2011-03-04 10:20:30"},
+        {"31.02.2011", "dd.MM.yyyy", "fail"},
+        {"04.03.2011 25:00", "dd.MM.yyyy hh:nn", "fail"},
+        {"", "dd.MM.yyyy", "fail"},
+        {"04.03", "dd.M", "fail"},
+        {"00.03.2011", "dd.MM.yyyy", "fail"},
+    };
+    for (const Case& c : cases) {
+        const TDateTime v = c.localNames ? ParseDateByFormat(c.text, c.mask, german)
+                                         : ParseDateByFormat(c.text, c.mask);
+        EXPECT_EQ(Show(Parts(v)), c.expect) << c.text << " / " << c.mask;
+    }
+}
+
+TEST(ImportDates, TextToDateTimeFallsBackInOrder)
+{
+    TFormatSettings dotted;
+    dotted.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    dotted.DateSeparator = QLatin1Char('.');
+    dotted.DecimalSeparator = QLatin1Char(',');
+    struct Case {
+        QString text;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"05.03.2021", "2021-03-05 00:00:00"},
+        {"05.03.2021 10:20:30", "2021-03-05 10:20:30"},
+        {QStringLiteral("05.03.2021") + QChar(0xA0) + QStringLiteral("10:20"), "2021-03-05 10:20:00"},
+        {"2021-03-05T10:20:30", "2021-03-05 10:20:30"},
+        {"44000", "2020-06-18 00:00:00"},
+        {"44000,5", "2020-06-18 12:00:00"},
+        {"garbage", "fail"},
+        {"1e300", "fail"},
+        {"99999999", "fail"},
+    };
+    for (const Case& c : cases) {
+        TDateTime v = 0;
+        const bool ok = TryTextToDateTime(c.text, dotted, v);
+        EXPECT_EQ(ok ? Show(Parts(v)) : std::string("fail"), c.expect) << c.text.toStdString();
+    }
+}
+
+TEST(ImportHelpers, ColumnLettersDigitsAndBase64)
+{
+    EXPECT_EQ(LettersToColumnNumber("A"), 1);
+    EXPECT_EQ(LettersToColumnNumber("Z"), 26);
+    EXPECT_EQ(LettersToColumnNumber("AA"), 27);
+    EXPECT_EQ(LettersToColumnNumber("AB"), 28);
+    EXPECT_EQ(LettersToColumnNumber("ABC"), 731);
+    EXPECT_EQ(LettersToColumnNumber("ZZZ"), 18278);
+    EXPECT_EQ(LettersToColumnNumber("ABCD"), 0);
+    EXPECT_EQ(LettersToColumnNumber(""), 0);
+    EXPECT_EQ(DigitsOnly("a1-2 3"), "123");
+
+    // Bytes of every value survive the MIME form, whose lines are 76 characters.
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += char(i & 0xFF);
+    const QByteArray encoded = Base64Encode(bytes);
+    for (const QByteArray& line : encoded.split('\n'))
+        EXPECT_LE(line.size(), 77);
+    EXPECT_TRUE(encoded.contains("\r\n"));
+    EXPECT_EQ(Base64Decode(encoded), bytes);
+    EXPECT_EQ(Base64Decode("QU\x01JD*"), QByteArray("ABC"));
+    QTemporaryDir dir;
+    QFile f(dir.filePath("pic.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    EXPECT_EQ(Base64Decode(FileToBase64Text(f.fileName())), bytes);
+    EXPECT_EQ(BinaryTextToBytes(BytesToBinaryText(bytes)), bytes);
+}
+
+class CodePageScope {
+public:
+    explicit CodePageScope(int cp) : FSaved(GetSystemCodePage()) { SetSystemCodePage(cp); }
+    ~CodePageScope() { SetSystemCodePage(FSaved); }
+
+private:
+    int FSaved;
+};
+
+TEST(ImportHelpers, AnsiAndOemPages)
+{
+    {
+        CodePageScope utf8(65001);
+        EXPECT_EQ(GetAnsiCodePage(), 1252);
+        EXPECT_EQ(GetOemCodePage(), 850);
+    }
+    {
+        CodePageScope cyrillic(1251);
+        EXPECT_EQ(GetAnsiCodePage(), 1251);
+        EXPECT_EQ(GetOemCodePage(), 866);
+        // "Привет" written by DOS and read as 1251 turns back into itself.
+        const QString word = QStringLiteral("Привет");
+        const QString misread =
+            DecodeText(EncodeText(word, CodePageCharsetType(866)), CodePageCharsetType(1251));
+        EXPECT_EQ(SorrelOemToAnsi(misread), word);
+        EXPECT_EQ(SorrelAnsiToOem(word), misread);
+    }
+    EXPECT_EQ(GetOemCodePage(1250), 852);
+    EXPECT_EQ(GetOemCodePage(1257), 775);
+    EXPECT_EQ(GetOemCodePage(874), 437);
+    EXPECT_EQ(CodePageCharsetType(1252), ctCp1252);
+}
+
+TSorrelFormatSettings CommaDecimal()
+{
+    TSorrelFormatSettings s;
+    s.Format.DecimalSeparator = QLatin1Char(',');
+    s.ThousandSeparator = QLatin1Char('.');
+    return s;
+}
+
+TEST(ImportConvert, NumbersBooleansAndDates)
+{
+    const TSorrelFormatSettings comma = CommaDecimal();
+    TSorrelFormatSettings commaBlank = comma;
+    commaBlank.ThousandSeparator = QLatin1Char(' ');
+    const TSorrelFormatSettings dot; // "." and ","
+    struct Case {
+        const char* name;
+        std::function<QVariant()> convert;
+        QVariant expect; // invalid: raises expectError
+        QString expectError;
+    };
+    const std::vector<Case> cases = {
+        {"1.234,5", [&] { return SorrelStrToFloatValue("1.234,5", ftFloat, comma); }, 1234.5, {}},
+        {"1 234,5", [&] { return SorrelStrToFloatValue("1 234,5", ftFloat, comma); }, 1234.5, {}},
+        {"3.25 with ,", [&] { return SorrelStrToFloatValue("3.25", ftFloat, commaBlank); }, 3.25, {}},
+        {"1,234.5", [&] { return SorrelStrToFloatValue("1,234.5", ftFloat, dot); }, 1234.5, {}},
+        {"float text", [&] { return SorrelStrToFloatValue("abc", ftFloat, dot); }, {},
+         "'abc' is not a valid floating point value"},
+        {"inf", [&] { return SorrelStrToFloatValue("inf", ftFloat, dot); }, {},
+         "'inf' is not a valid floating point value"},
+        {"currency", [&] { return SorrelStrToCurrencyValue("1.000,25", comma); }, 1000.25, {}},
+        {"int 1,234", [&] { return SorrelStrToIntValue("1,234", ftInteger, dot); }, 1234, {}},
+        {"int True", [&] { return SorrelStrToIntValue("True", ftInteger, dot); }, 1, {}},
+        {"int false", [&] { return SorrelStrToIntValue("false", ftInteger, dot); }, 0, {}},
+        {"int text", [&] { return SorrelStrToIntValue("x", ftInteger, dot); }, {},
+         "\"x\" is not valid integer value."},
+        {"int64", [&] { return SorrelStrToIntValue("9000000000", ftLargeint, dot); },
+         qlonglong(9000000000LL), {}},
+        {"int32 overflow", [&] { return SorrelStrToIntValue("9000000000", ftInteger, dot); }, {},
+         "\"9000000000\" is not valid integer value."},
+        {"bool TRUE", [&] { return SorrelStrToBoolValue("TRUE", dot); }, true, {}},
+        {"bool yes", [&] { return SorrelStrToBoolValue("yes", dot); }, {},
+         "The value \"yes\" is not a boolean value"},
+        {"bad date", [&] { return SorrelStrToDateTimeValue("bad", dot); }, {},
+         "Wrong date format \"bad\""},
+    };
+    for (const Case& c : cases) {
+        if (c.expect.isValid()) {
+            EXPECT_EQ(c.convert(), c.expect) << c.name;
+            continue;
+        }
+        try {
+            c.convert();
+            ADD_FAILURE() << c.name;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.expectError) << c.name;
+        }
+    }
+    // Long NUMERIC texts keep every digit.
+    const QVariant exact = SorrelStrToFloatValue("12.345.678.901.234.567,12", ftFMTBcd, comma);
+    ASSERT_EQ(exact.metaType().id(), qMetaTypeId<TDecimal>());
+    EXPECT_EQ(exact.value<TDecimal>().ToString(), "12345678901234567.12");
+}
+
+TEST(ImportConvert, ConvertValueByFieldKind)
+{
+    test::TFakeReader r;
+    r.Formats().ApplyFormats();
+    QByteArray picture("\x89PNG\r\n\x1a\n\x00\xff\xfe", 11);
+    struct Case {
+        const char* name;
+        QString text;
+        TFieldType type;
+        bool binary;
+        QVariant expect; // invalid: Null expected (or the error)
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"null text in any case", " nULL ", ftString, false, {}, {}},
+        {"empty string stays", "", ftString, false, QString(""), {}},
+        {"empty integer is null", "  ", ftInteger, false, {}, {}},
+        {"fixed char is text", "abc", ftFixedChar, false, QString("abc"), {}},
+        {"fixed wide char is text", "abc", ftFixedWideChar, false, QString("abc"), {}},
+        {"graphic is unknown", "abc", ftGraphic, false, {}, "Unknown field type"},
+        {"binary into a blob", BytesToBinaryText(picture), ftBlob, true, picture, {}},
+        {"binary into bytes", BytesToBinaryText(picture), ftVarBytes, true, picture, {}},
+    };
+    for (const Case& c : cases) {
+        try {
+            const QVariant v = r.ConvertValue(c.text, c.type, c.binary);
+            EXPECT_TRUE(c.error.isEmpty()) << c.name;
+            if (!c.expect.isValid())
+                EXPECT_FALSE(v.isValid()) << c.name;
+            else
+                EXPECT_EQ(v, c.expect) << c.name;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.error) << c.name;
+        }
+    }
+}
+
+TEST(ImportFieldFormats, StepsInOrder)
+{
+    const TSorrelFormatSettings settings;
+    const TDateTime now = EncodeDateValue(2026, 12, 24) + 0.25;
+    struct Case {
+        const char* name;
+        std::function<void(TSorrelFieldFormat&)> setup;
+        QString in, out;
+    };
+    const std::vector<Case> cases = {
+        {"empty to default", [](auto& f) { f.NullValue = "''"; f.DefaultValue = "n/a"; }, "", "n/a"},
+        {"other text kept", [](auto& f) { f.NullValue = "''"; f.DefaultValue = "n/a"; }, "x", "x"},
+        {"dash to empty", [](auto& f) { f.NullValue = "-"; f.DefaultValue = "''"; }, "-", ""},
+        {"null ignores case", [](auto& f) { f.NullValue = "none"; f.DefaultValue = "0"; }, "NONE", "0"},
+        {"constant", [](auto& f) { f.ConstantValue = "C"; }, "x", "C"},
+        {"empty constant", [](auto& f) { f.ConstantValue = "''"; }, "x", ""},
+        {"replacements",
+         [](auto& f) {
+             auto& r = f.Replacements.Add();
+             r.TextToFind = "#13#10";
+             r.ReplaceWith = " ";
+             auto& r2 = f.Replacements.Add();
+             r2.TextToFind = "AB";
+             r2.ReplaceWith = "x";
+             r2.IgnoreCase = true;
+         },
+         "ab\r\nAb", "x x"},
+        {"no replacement after a default",
+         [](auto& f) {
+             f.NullValue = "-";
+             f.DefaultValue = "dash";
+             auto& r = f.Replacements.Add();
+             r.TextToFind = "dash";
+             r.ReplaceWith = "X";
+         },
+         "-", "dash"},
+        {"remove quotes", [](auto& f) { f.QuoteAction = qaRemove; f.LeftQuote = "["; f.RightQuote = "]"; }, "[abc]", "abc"},
+        {"remove right quote", [](auto& f) { f.QuoteAction = qaRemove; f.LeftQuote = "["; f.RightQuote = "]"; }, "abc]", "abc"},
+        {"remove left quote", [](auto& f) { f.QuoteAction = qaRemove; f.LeftQuote = "["; f.RightQuote = "]"; }, "[abc", "abc"},
+        {"add quotes", [](auto& f) { f.QuoteAction = qaAdd; f.LeftQuote = "'"; f.RightQuote = "'"; }, "a", "'a'"},
+        {"upper first word", [](auto& f) { f.CharCase = iccUpperFirstWord; }, "new york city", "New York City"},
+        {"upper first word keeps", [](auto& f) { f.CharCase = iccUpperFirstWord; }, "mcDonald", "McDonald"},
+        {"upper first", [](auto& f) { f.CharCase = iccUpperFirst; }, "hELLO wORLD", "Hello world"},
+        {"lower", [](auto& f) { f.CharCase = iccLower; }, "ÄB", "äb"},
+        {"short file name", [](auto& f) { f.Functions = ifShortFileName; }, "x", "b.csv"},
+        {"long file name", [](auto& f) { f.Functions = ifLongFileName; }, "x", "/tmp/a/b.csv"},
+    };
+    for (const Case& c : cases) {
+        TSorrelFieldFormat f;
+        c.setup(f);
+        EXPECT_EQ(SorrelFormatFieldValue(f, c.in, settings, "/tmp/a/b.csv", now), c.out) << c.name;
+    }
+    TSorrelFormatSettings dotted;
+    dotted.Format.ShortDateFormat = "dd/mm/yyyy";
+    dotted.Format.DateSeparator = '.';
+    dotted.Format.LongTimeFormat = "hh:nn:ss";
+    TSorrelFieldFormat date;
+    date.Functions = ifDateTime;
+    EXPECT_EQ(SorrelFormatFieldValue(date, "", dotted, {}, now), "24.12.2026 06:00:00");
+}
+
+TEST(ImportFieldFormats, GeneratorsConstantsAndCopies)
+{
+    auto md = std::make_unique<TdxMemData>();
+    md->AddField("ID", ftInteger);
+    md->AddField("NAME", ftString, 10);
+    md->AddField("SRC", ftString, 10);
+    md->Open();
+    test::TFakeReader r;
+    r.Rows = {{"a"}, {"b"}, {"c"}};
+    r.SetDataSet(md.get());
+    r.SetAddType(qatAppend);
+    r.SetMap({"NAME=1"});
+    TSorrelFieldFormats formats;
+    TSorrelFieldFormat& id = formats.Add();
+    id.FieldName = "id";
+    id.GeneratorValue = 100;
+    id.GeneratorStep = 5;
+    TSorrelFieldFormat& src = formats.Add();
+    src.FieldName = "SRC";
+    src.ConstantValue = "file";
+    r.SetFieldFormats(formats);
+    formats.Items(0).GeneratorStep = 7; // the component keeps its own copy
+    r.Execute();
+    QStringList rows;
+    for (int row = 0; row < md->RowCount(); ++row) {
+        TDataSet::TReadScope scope(*md, row);
+        rows << md->FieldByName("ID")->AsWideString() + "|" + md->FieldByName("NAME")->AsWideString() +
+                    "|" + md->FieldByName("SRC")->AsWideString();
+    }
+    EXPECT_EQ(rows, QStringList({"100|a|file", "105|b|file", "110|c|file"}));
+    EXPECT_EQ(r.Row().Count(), 0);
+    EXPECT_EQ(formats.IndexByName("ID"), 0);
+    EXPECT_EQ(formats.IndexByName("nope"), -1);
+}
+
+// The import's formats are its own: while it converts "1,5" with a decimal comma, another
+// thread's conversions and the process's settings still use ".".
+TEST(ImportConvert, AnotherThreadKeepsItsFormats)
+{
+    auto md = std::make_unique<TdxMemData>();
+    md->AddField("AMOUNT", ftFloat);
+    md->Open();
+    test::TFakeReader r;
+    r.Rows = {{"1,5"}, {"2,25"}};
+    r.SetDataSet(md.get());
+    r.SetAddType(qatAppend);
+    r.SetMap({"AMOUNT=1"});
+    r.Formats().SetDecimalSeparator(',');
+    r.Formats().SetThousandSeparator('.');
+    QVariant other;
+    QChar processSeparator;
+    r.OnRow = [&](int row) {
+        if (row != 1)
+            return;
+        std::thread([&] {
+            other = SorrelStrToFloatValue("3.25", ftFloat, TSorrelFormatSettings());
+            processSeparator = FormatSettings().DecimalSeparator;
+        }).join();
+    };
+    r.Execute();
+    EXPECT_EQ(other, QVariant(3.25));
+    EXPECT_EQ(processSeparator, QLatin1Char('.'));
+    ASSERT_EQ(md->RowCount(), 2);
+    md->First();
+    EXPECT_DOUBLE_EQ(md->FieldByName("AMOUNT")->AsFloat(), 1.5);
+    md->Next();
+    EXPECT_DOUBLE_EQ(md->FieldByName("AMOUNT")->AsFloat(), 2.25);
+    // After the run the formats in force are the ones before it.
+    EXPECT_NE(r.Formats().InForce().Format.DecimalSeparator, QLatin1Char(','));
+}
+
+} // namespace
+} // namespace harlock

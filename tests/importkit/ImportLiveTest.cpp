@@ -1,0 +1,149 @@
+// The import base writing into a Firebird table through the server's dataset, read back
+// on a second attachment.
+#include "tests/importkit/FakeReader.h"
+#include "tests/platform/fib/FibTestDb.h"
+#include "tests/support/IscTestDb.h"
+
+#include "platform/db/FIBDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace harlock {
+namespace {
+
+using test::FibTestDb;
+using test::IscTestDb;
+using test::TFakeReader;
+
+const char* const kCreate =
+    "create table ITEMS (ID integer not null primary key, CODE varchar(5) not null, "
+    "AMOUNT numeric(18,2), STAMP timestamp, NOTE blob sub_type 1)";
+
+struct TLiveTarget {
+    FibTestDb t{QStringLiteral("import_live")};
+    TpFIBDataSet ds;
+    IscTestDb reader;
+
+    TLiveTarget()
+    {
+        t.exec(kCreate);
+        t.exec("insert into ITEMS values (1, 'AB1', 1.50, '2026-01-01 10:00:00', 'old one')");
+        t.exec("insert into ITEMS values (2, 'cd2', 2.50, '2026-01-02 10:00:00', 'old two')");
+        t.tr->StartTransaction();
+        ds.SetDatabase(t.db.get());
+        ds.SetTransaction(t.tr.get());
+        ds.SetSelectSQLText("select * from ITEMS order by ID");
+        ds.AutoUpdateOptions().UpdateTableName = "ITEMS";
+        ds.Open();
+        EXPECT_TRUE(reader.attach(test::FbTestEnv::get().remote(t.path))) << reader.error().toStdString();
+    }
+
+    QStringList ReadBack()
+    {
+        QList<QStringList> rows;
+        EXPECT_TRUE(reader.query("select ID, CODE, AMOUNT, STAMP, NOTE from ITEMS order by ID", &rows))
+            << reader.error().toStdString();
+        QStringList out;
+        for (const QStringList& r : rows)
+            out << r.join(QLatin1Char('|'));
+        return out;
+    }
+
+    int Count()
+    {
+        QList<QStringList> rows;
+        EXPECT_TRUE(reader.query("select count(*) from ITEMS", &rows));
+        return rows.isEmpty() ? -1 : rows.first().first().toInt();
+    }
+};
+
+void Prepare(TFakeReader& r, TDataSet& ds)
+{
+    r.SetDataSet(&ds);
+    r.SetMap({"ID=1", "CODE=2", "AMOUNT=3", "STAMP=4", "NOTE=5"});
+    r.Formats().SetDecimalSeparator(',');
+    r.Formats().SetThousandSeparator(' ');
+    r.Formats().SetShortDateFormat("dd.mm.yyyy");
+    r.Formats().SetDateSeparator('.');
+    r.SetAddType(qatAppend);
+}
+
+TEST(ImportLive, SixModesIntoATable)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const QString old1 = "1|AB1|1.50|2026-01-01 10:00:00.0000|old one";
+    const QString old2 = "2|cd2|2.50|2026-01-02 10:00:00.0000|old two";
+    const QString new1 = "1|ab1|10.25|2026-12-24 10:20:00.0000|new one";
+    const QString new2 = "2|CD2|20.50|2026-12-25 00:00:00.0000|new two";
+    const QString new3 = "3|ef3|1234.50|2026-12-26 00:00:00.0000|new three";
+    struct Case {
+        TSorrelMode mode;
+        QStringList expect;
+    };
+    const std::vector<Case> cases = {
+        {qimInsertNew, {old1, old2, new3}},
+        {qimUpdate, {new1, new2}},
+        {qimUpdateOrInsert, {new1, new2, new3}},
+        {qimDelete, {}},
+        {qimDeleteOrInsert, {new3}},
+    };
+    for (const Case& c : cases) {
+        TLiveTarget target;
+        TFakeReader r;
+        r.Rows = {{"1", "ab1", "10,25", "24.12.2026 10:20", "new one"},
+                  {"2", "CD2", "20,5", "25.12.2026", "new two"},
+                  {"3", "ef3", "1 234,5", "26.12.2026", "new three"}};
+        Prepare(r, target.ds);
+        r.SetKeyColumns({"CODE"});
+        r.SetImportMode(c.mode);
+        r.OnNeedCommit = [&](TSorrel3&) { target.t.tr->CommitRetaining(); };
+        r.Execute();
+        EXPECT_EQ(r.ErrorRecs(), 0) << int(c.mode) << " " << r.LastErrorMessage().toStdString();
+        EXPECT_EQ(target.ReadBack(), c.expect) << int(c.mode);
+    }
+    // Insert-all: a key that exists fails its row at the server, the others stay.
+    TLiveTarget target;
+    TFakeReader r;
+    r.Rows = {{"3", "x3", "1", "01.01.2026", ""}, {"1", "dup", "1", "01.01.2026", ""},
+              {"4", "x4", "", "", "four"}};
+    Prepare(r, target.ds);
+    r.OnNeedCommit = [&](TSorrel3&) { target.t.tr->CommitRetaining(); };
+    r.Execute();
+    EXPECT_EQ(r.ErrorRecs(), 1);
+    EXPECT_EQ(r.ImportedRecs(), 2);
+    EXPECT_TRUE(r.LastErrorMessage().contains(" - Line 2: ")) << r.LastErrorMessage().toStdString();
+    EXPECT_EQ(target.ReadBack(),
+              QStringList({old1, old2, "3|x3|1.00|2026-01-01 00:00:00.0000|", "4|x4|||four"}));
+}
+
+TEST(ImportLive, CommitsAreVisibleAndCancelStopsAtTheNextRow)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TLiveTarget target;
+    TFakeReader r;
+    for (int i = 0; i < 9; ++i)
+        r.Rows.push_back({QString::number(10 + i), QString("k%1").arg(i), "1", "", ""});
+    Prepare(r, target.ds);
+    r.SetCommitRecCount(3);
+    std::vector<int> visible;
+    r.OnNeedCommit = [&](TSorrel3&) {
+        target.t.tr->CommitRetaining();
+        visible.push_back(target.Count());
+    };
+    // Another thread cancels while the eighth row is read; it is not written.
+    r.OnRow = [&](int row) {
+        if (row == 7)
+            std::thread([&r] { r.Cancel(); }).join();
+    };
+    r.Execute();
+    EXPECT_EQ(visible, std::vector<int>({5, 8}));
+    EXPECT_TRUE(r.Canceled());
+    EXPECT_EQ(r.ImportedRecs(), 7);
+    target.t.tr->Commit();
+    EXPECT_EQ(target.Count(), 2 + 7);
+}
+
+} // namespace
+} // namespace harlock
