@@ -16,39 +16,17 @@ const QString kGeneral = QStringLiteral("GENERAL");
 constexpr int kYieldRowMask = 63;
 const QString kFields = QStringLiteral("FIELDS");
 
-// The ANSI code pages that have an OEM page of their own.
-enum TAnsiCodePage : int {
-    cpCentralEuropean = 1250,
-    cpCyrillic = 1251,
-    cpWesternEuropean = 1252,
-    cpGreek = 1253,
-    cpTurkish = 1254,
-    cpBaltic = 1257,
-};
+constexpr int kCentralEuropeanCodePage = 1250;
 
-// The DOS code page Windows pairs with an ANSI code page.
+// The DOS code page Windows pairs with the system code page (437 for UTF-8).
 TCharsetType oemCharsetType()
 {
-    switch (TAnsiCodePage(GetSystemCodePage())) {
-    case cpCentralEuropean:
-        return ctCp852;
-    case cpCyrillic:
-        return ctCp866;
-    case cpWesternEuropean:
-        return ctCp850;
-    case cpGreek:
-        return ctCp737;
-    case cpTurkish:
-        return ctCp857;
-    case cpBaltic:
-        return ctCp775;
-    }
-    return ctCp437;
+    return CodePageCharsetType(GetOemCodePage(GetSystemCodePage()));
 }
 
 TCharsetType macCharsetType()
 {
-    return GetSystemCodePage() == cpCentralEuropean ? ctMacce : ctMacroman;
+    return GetSystemCodePage() == kCentralEuropeanCodePage ? ctMacce : ctMacroman;
 }
 
 void appendLE(QByteArray& out, uint32_t value, int bytes)

@@ -3,6 +3,7 @@
 // The 10-column table of fetch_bench (FETCH_BENCH10) and the bare isc_dsql_fetch loop
 // over it, shared by the benches that compare against the client library's own speed.
 #include "bench/common/BenchDb.h"
+#include "bench/common/TenColumnTable.h"
 
 #include <QElapsedTimer>
 
@@ -16,39 +17,7 @@ const QString kTable = QStringLiteral("FETCH_BENCH10");
 
 inline void prepareTable(TpFIBDatabase& db, int64_t rows)
 {
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    if (!bench::tableExists(db, tr, kTable)) {
-        db.ExecuteImmediate(
-            QStringLiteral(
-                "create table FETCH_BENCH10 (id bigint, i integer, s smallint, n numeric(18,4), "
-                "d double precision, v varchar(30), c char(10), ts timestamp, dt date, b boolean)"),
-            &tr);
-        tr.CommitRetaining();
-    }
-    TFIBQuery count;
-    count.SetDatabase(&db);
-    count.SetTransaction(&tr);
-    count.SetSQLText(QStringLiteral("select count(*) from FETCH_BENCH10"));
-    count.ExecQuery();
-    const int64_t have = count.Fields(0).AsInt64();
-    count.Close();
-    if (have < rows) {
-        TFIBQuery fill;
-        fill.SetDatabase(&db);
-        fill.SetTransaction(&tr);
-        fill.SetSQLText(QStringLiteral("execute block (first_id bigint = :f, last_id bigint = :l) "
-                                       "as declare k bigint; begin k = first_id; "
-                                       "while (k <= last_id) do begin insert into FETCH_BENCH10 "
-                                       "values (:k, :k * 3, mod(:k, 30000), :k / 7.0, "
-                                       ":k * 1.5, 'row ' || :k, 'c', current_timestamp, "
-                                       "current_date, mod(:k, 2) = 0); k = k + 1; end end"));
-        fill.ParamByName(QStringLiteral("f")).SetAsInt64(have + 1);
-        fill.ParamByName(QStringLiteral("l")).SetAsInt64(rows);
-        fill.ExecQuery();
-    }
-    tr.Commit();
+    prepareTenColumnTable(db, kTable, rows);
 }
 
 inline double viaQuery(TpFIBDatabase& db, int64_t rows, int64_t& fetched)

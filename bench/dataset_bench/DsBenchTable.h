@@ -3,6 +3,7 @@
 // The 10-column table of the dataset benchmarks, created and filled up to the
 // rows asked for.
 #include "bench/common/BenchDb.h"
+#include "bench/common/TenColumnTable.h"
 #include "platform/db/FIBDataSet.h"
 
 #include <QElapsedTimer>
@@ -16,40 +17,8 @@ inline const QString DsBenchTable = QStringLiteral("DS_BENCH10");
 
 inline void prepareDsBenchTable(TpFIBDatabase& db, int64_t rows)
 {
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    if (!tableExists(db, tr, DsBenchTable)) {
-        db.ExecuteImmediate(
-            QStringLiteral(
-                "create table DS_BENCH10 (id bigint, i integer, s smallint, n numeric(18,4), "
-                "d double precision, v varchar(30), c char(10), ts timestamp, dt date, b boolean)"),
-            &tr);
-        tr.CommitRetaining();
-    }
-    TFIBQuery count;
-    count.SetDatabase(&db);
-    count.SetTransaction(&tr);
-    count.SetSQLText(QStringLiteral("select count(*) from DS_BENCH10"));
-    count.ExecQuery();
-    const int64_t have = count.Fields(0).AsInt64();
-    count.Close();
-    if (have < rows) {
-        TFIBQuery fill;
-        fill.SetDatabase(&db);
-        fill.SetTransaction(&tr);
-        fill.SetSQLText(QStringLiteral("execute block (first_id bigint = :f, last_id bigint = :l) "
-                                       "as declare k bigint; begin k = first_id; "
-                                       "while (k <= last_id) do begin insert into DS_BENCH10 "
-                                       "values (:k, :k * 3, mod(:k, 30000), :k / 7.0, "
-                                       ":k * 1.5, 'row ' || :k, 'c', current_timestamp, "
-                                       "current_date, mod(:k, 2) = 0); k = k + 1; end end"));
-        fill.ParamByName(QStringLiteral("f")).SetAsInt64(have + 1);
-        fill.ParamByName(QStringLiteral("l")).SetAsInt64(rows);
-        fill.ExecQuery();
-        std::fprintf(stderr, "filled %lld rows\n", static_cast<long long>(rows - have));
-    }
-    tr.Commit();
+    if (const int64_t added = prepareTenColumnTable(db, DsBenchTable, rows))
+        std::fprintf(stderr, "filled %lld rows\n", static_cast<long long>(added));
 }
 
 // The DB ROWS arguments of a benchmark on the table: opens (or creates) the

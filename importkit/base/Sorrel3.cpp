@@ -590,9 +590,8 @@ void TSorrel3::BeforeImport()
     OpenErrorLog();
 }
 
-void TSorrel3::UndoBeforeImport()
+void TSorrel3::ReleaseRunState()
 {
-    CloseErrorLog();
     if (FFormatsApplied) {
         FFormats.RestoreSystemFormats();
         FFormatsApplied = false;
@@ -606,6 +605,12 @@ void TSorrel3::UndoBeforeImport()
         if (TDataSet* ds = DestinationDataSet())
             ds->EnableControls();
     }
+}
+
+void TSorrel3::UndoBeforeImport()
+{
+    CloseErrorLog();
+    ReleaseRunState();
 }
 
 void TSorrel3::PrepareRow()
@@ -730,19 +735,7 @@ void TSorrel3::StandardFinishImport()
 
 void TSorrel3::AfterImport()
 {
-    if (FFormatsApplied) {
-        FFormats.RestoreSystemFormats();
-        FFormatsApplied = false;
-    }
-    FRow.Clear();
-    FGenerators.Clear();
-    FKeyIndex.reset();
-    FDuplicateIndex.reset();
-    if (FControlsDisabled) {
-        FControlsDisabled = false;
-        if (TDataSet* ds = DestinationDataSet())
-            ds->EnableControls();
-    }
+    ReleaseRunState();
     if (!FLogFile)
         return;
     const QString stamp = LogStampText();

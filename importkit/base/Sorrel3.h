@@ -264,6 +264,8 @@ private:
     void ImportRows();
     void PrepareRow();
     void UndoBeforeImport();
+    // Gives back what a run took: the formats in force, the row, the indexes, the controls.
+    void ReleaseRunState();
     int FindDestinationColumn(const QString& name) const;
     TDataSet* DestinationDataSet() const;
     TField* DestinationField(int columnIndex) const;
