@@ -47,42 +47,7 @@ inline double viaQuery(TpFIBDatabase& db, int64_t rows, int64_t& fetched)
 
 inline double viaBareLoop(TpFIBDatabase& db, int64_t rows, int64_t& fetched)
 {
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("concurrency")});
-    tr.StartTransaction();
-    ISC_STATUS_ARRAY status{};
-    isc_stmt_handle stmt = 0;
-    isc_dsql_allocate_statement(status, db.Handle(), &stmt);
-    XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(10)));
-    out->version = SQLDA_VERSION1;
-    out->sqln = 10;
-    const QByteArray sql =
-        QStringLiteral("select first %1 * from FETCH_BENCH10").arg(rows).toUtf8();
-    isc_dsql_prepare(status, tr.Handle(), &stmt, 0, sql.constData(), 3, out);
-    if (status[0] == 1 && status[1]) {
-        std::fprintf(stderr, "prepare failed\n");
-        std::exit(1);
-    }
-    std::vector<std::vector<char>> buffers(size_t(out->sqld));
-    std::vector<short> nulls(size_t(out->sqld));
-    for (int i = 0; i < out->sqld; ++i) {
-        XSQLVAR& v = out->sqlvar[i];
-        buffers[size_t(i)].resize(size_t(v.sqllen + 2));
-        v.sqldata = buffers[size_t(i)].data();
-        v.sqlind = &nulls[size_t(i)];
-    }
-    QElapsedTimer timer;
-    timer.start();
-    isc_dsql_execute(status, tr.Handle(), &stmt, 3, nullptr);
-    fetched = 0;
-    while (isc_dsql_fetch(status, &stmt, 3, out) == 0)
-        ++fetched;
-    const double secs = double(timer.nsecsElapsed()) / 1e9;
-    isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    std::free(out);
-    tr.Commit();
-    return secs;
+    return bareFetch(db, QStringLiteral("select first %1 * from FETCH_BENCH10").arg(rows), fetched);
 }
 
 } // namespace harlock::bench

@@ -19,44 +19,7 @@ namespace {
 
 double viaBareLoop(TpFIBDatabase& db, int64_t rows, int64_t& fetched, int& rawRowSize)
 {
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("concurrency")});
-    tr.StartTransaction();
-    ISC_STATUS_ARRAY status{};
-    isc_stmt_handle stmt = 0;
-    isc_dsql_allocate_statement(status, db.Handle(), &stmt);
-    XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(10)));
-    out->version = SQLDA_VERSION1;
-    out->sqln = 10;
-    const QByteArray sql = bench::dsBenchSelect(rows).toUtf8();
-    isc_dsql_prepare(status, tr.Handle(), &stmt, 0, sql.constData(), 3, out);
-    if (status[0] == 1 && status[1]) {
-        std::fprintf(stderr, "prepare failed\n");
-        std::exit(1);
-    }
-    std::vector<std::vector<char>> buffers(size_t(out->sqld));
-    std::vector<short> nulls(size_t(out->sqld));
-    rawRowSize = 0;
-    for (int i = 0; i < out->sqld; ++i) {
-        XSQLVAR& v = out->sqlvar[i];
-        const int size = v.sqllen + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
-        rawRowSize += size;
-        buffers[size_t(i)].resize(size_t(size));
-        v.sqldata = buffers[size_t(i)].data();
-        v.sqlind = &nulls[size_t(i)];
-    }
-    QElapsedTimer timer;
-    timer.start();
-    isc_dsql_execute(status, tr.Handle(), &stmt, 3, nullptr);
-    fetched = 0;
-    while (isc_dsql_fetch(status, &stmt, 3, out) == 0)
-        ++fetched;
-    const double secs = double(timer.nsecsElapsed()) / 1e9;
-    isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    std::free(out);
-    tr.Commit();
-    return secs;
+    return bench::bareFetch(db, bench::dsBenchSelect(rows), fetched, &rawRowSize);
 }
 
 } // namespace
