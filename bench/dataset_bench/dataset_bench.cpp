@@ -6,12 +6,10 @@
 #include "platform/db/FIBDataSet.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 using namespace harlock;
 
