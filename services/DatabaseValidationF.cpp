@@ -127,6 +127,13 @@ QString TfmDatabaseValidationService::GetWindowText() const
     return LocalizeString(QStringLiteral("sValidationWizard"), QStringLiteral("Database Validation Wizard"));
 }
 
+void TfmDatabaseValidationService::aNextExecute()
+{
+    if (ActivePage() == tsOption && chValidateDB->isChecked() && !DisconnectForShutdown())
+        return;
+    TfmIBServiceWizard::aNextExecute();
+}
+
 void TfmDatabaseValidationService::ValidateDBChanged()
 {
     chValidateFull->setEnabled(chValidateDB->isChecked());

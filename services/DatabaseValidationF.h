@@ -61,6 +61,11 @@ public:
     TLogFileGroup* LogFile = nullptr;
     QLabel* laStopNote = nullptr;
 
+protected:
+    // Leaving the options with the structure to validate: the server validates only
+    // without other attachments, so the program's own connection is offered to close.
+    void aNextExecute() override;
+
 private:
     void ValidateDBChanged();
 };

@@ -4024,6 +4024,43 @@ TEST_F(Walk, S21b2_ValidateADatabaseFromTheExplorer)
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
 }
 
+// Validating the structure without a shutdown: leaving the options, the wizard offers to
+// close the program's own connection (the server validates only without other attachments),
+// the validation runs and the explorer connects again after it.
+TEST_F(Walk, S21b2b_AValidationClosesTheProgramsOwnConnectionFirst)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    QPointer<TfmDatabaseValidationService> wizard =
+        OpenDatabaseTask<TfmDatabaseValidationService>(QStringLiteral("aDBValidation"), QStringLiteral("the validation wizard"));
+    ASSERT_FALSE(wizard.isNull());
+    wizard->Next();
+    ASSERT_FALSE(wizard->chShutdownBefore->isChecked());
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOption);
+    ASSERT_TRUE(wizard->chValidateDB->isChecked());
+    EXPECT_TRUE(db->GetConnected());
+    {
+        TModalAnswer question(QStringLiteral("the disconnect question"), ByText(QStringLiteral("need to close connection")),
+                              Press(QStringLiteral("Yes")));
+        wizard->Next();
+        EXPECT_TRUE(question.Wait());
+    }
+    EXPECT_FALSE(db->GetConnected());
+    Road().Admin.detach();
+    const QString log = RunServiceWizard(wizard, QStringLiteral("the validation to end"));
+    EXPECT_TRUE(Road().Admin.attach(Road().EmployeeConnection())) << Road().Admin.error().toStdString();
+    ASSERT_FALSE(wizard.isNull());
+    EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("secondary"), Qt::CaseInsensitive)) << log.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return db->GetConnected(); }, 10000, QStringLiteral("the explorer to connect again")));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+}
+
 // The Tasks menu's statistics of the walk's database: every statistic, in a fixed-pitch log
 // that names the database's tables.
 TEST_F(Walk, S21b3_CollectStatisticsFromTheExplorer)
