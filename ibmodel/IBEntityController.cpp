@@ -51,7 +51,14 @@ namespace {
 // The item of that name and kind moved to the running position, or nullptr.
 TMetaObject* ReuseItem(TMetaCollection* collection, int32_t& position, const QByteArray& name, int32_t kind)
 {
-    const int32_t index = collection->IndexOfName(name, kind);
+    TMetaNamedItem* found = collection->FindByName(name, kind);
+    if (!found)
+        return nullptr;
+    // The rows come mostly in the collection's order: the item stands at the running
+    // position, found without a search through the list.
+    const int32_t index = position >= 0 && position < collection->Count() && collection->GetItem(position) == found
+                              ? position
+                              : found->Index();
     if (index < 0)
         return nullptr;
     TMetaObject* item = collection->GetItem(index);

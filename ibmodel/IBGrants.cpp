@@ -132,24 +132,39 @@ bool TIFObjPermissions::IsCaseSensitive() const
     return !db || db->GetSQLDialect() == 3;
 }
 
+QString TIFObjPermissions::NameKey(const QString& object, const QString& column)
+{
+    return object.toCaseFolded() + QChar(0) + column.toCaseFolded();
+}
+
+void TIFObjPermissions::Renumber(size_t from, size_t to)
+{
+    for (size_t i = from; i < to && i < FItems.size(); ++i)
+        FItems[i]->FIndex = int(i);
+}
+
 int TIFObjPermissions::IndexOf(const TIFObjPermission* entry) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == entry)
-            return int(i);
-    return -1;
+    if (!entry || entry->FIndex < 0 || size_t(entry->FIndex) >= FItems.size() ||
+        FItems[size_t(entry->FIndex)].get() != entry)
+        return -1;
+    return entry->FIndex;
 }
 
 TIFObjPermission* TIFObjPermissions::FindPermission(const QString& object, const QString& column,
                                                     int kind) const
 {
+    const auto candidates = FByName.constFind(NameKey(object, column));
+    if (candidates == FByName.cend())
+        return nullptr;
     const Qt::CaseSensitivity cs = IsCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (const auto& item : FItems)
-        if ((kind == 0 || item->GetObjectKind() == kind) &&
-            item->GetObjectName().compare(object, cs) == 0 &&
-            item->GetColumnName().compare(column, cs) == 0)
-            return item.get();
-    return nullptr;
+    // The first in the list's order.
+    TIFObjPermission* found = nullptr;
+    for (TIFObjPermission* item : *candidates)
+        if ((!found || item->FIndex < found->FIndex) && (kind == 0 || item->GetObjectKind() == kind) &&
+            item->GetObjectName().compare(object, cs) == 0 && item->GetColumnName().compare(column, cs) == 0)
+            found = item;
+    return found;
 }
 
 TIFObjPermission* TIFObjPermissions::FindOrAddPermission(const QString& object,
@@ -158,7 +173,10 @@ TIFObjPermission* TIFObjPermissions::FindOrAddPermission(const QString& object,
     if (TIFObjPermission* found = FindPermission(object, column, kind))
         return found;
     FItems.push_back(std::make_unique<TIFObjPermission>(object, column, kind));
-    return FItems.back().get();
+    TIFObjPermission* added = FItems.back().get();
+    added->FIndex = int(FItems.size() - 1);
+    FByName[NameKey(object, column)].push_back(added);
+    return added;
 }
 
 void TIFObjPermissions::Move(int from, int to)
@@ -168,6 +186,7 @@ void TIFObjPermissions::Move(int from, int to)
     auto item = std::move(FItems[size_t(from)]);
     FItems.erase(FItems.begin() + from);
     FItems.insert(FItems.begin() + to, std::move(item));
+    Renumber(size_t(std::min(from, to)), size_t(std::max(from, to)) + 1);
 }
 
 void TIFObjPermissions::Clear()
@@ -177,6 +196,7 @@ void TIFObjPermissions::Clear()
         if (item->Owner())
             item.reset();
     FItems.clear();
+    FByName.clear();
 }
 
 void TIFObjPermissions::CommitStates()
@@ -203,6 +223,8 @@ TIFObjPermission* TIFObjPermissions::InsertItem(int index)
     auto item = std::make_unique<TIFObjPermission>(QString(), QString(), 0);
     TIFObjPermission* raw = item.get();
     FItems.insert(FItems.begin() + index, std::move(item));
+    Renumber(size_t(index), FItems.size());
+    FByName[NameKey({}, {})].push_back(raw);
     return raw;
 }
 
@@ -690,6 +712,7 @@ void TIBGrants::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerN
                                 TRefreshRequest& request)
 {
     FLastGrant = nullptr;
+    FLastFinished = nullptr;
     FStoredFunctionsRead = false;
     FStoredFunctions.clear();
     request.SQL = QStringLiteral(
@@ -728,6 +751,14 @@ TIFMetaItem* TIBGrants::CreateItemFromQuery(TFIBQuery& query, int mode)
     if (auto* grant = qobject_cast<TIBGrant*>(item))
         FLastGrant = grant;
     return item;
+}
+
+void TIBGrants::FinishRefreshedItem(void* item, int number)
+{
+    if (item == FLastFinished)
+        return;
+    FLastFinished = item;
+    TIFMetaItemsCollection::FinishRefreshedItem(item, number);
 }
 
 bool TIBGrants::IsStoredFunction(const QString& name)

@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBMetaItems.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,9 @@ private:
     TIBPrivilegeRecord FCurrent{};
     std::vector<TIFObjPermission*> FColumns; // sorted by column name
     TIFObjPermission* FOwner = nullptr;
+    // The entry's place in its list (kept by TIFObjPermissions).
+    int FIndex = -1;
+    friend class TIFObjPermissions;
 };
 
 // The entries of one grant, in order; an object-level entry stands before its columns.
@@ -93,8 +97,12 @@ public:
     bool IsCaseSensitive() const;
 
 private:
+    // The entries by case-folded object and column name, in no particular order.
+    static QString NameKey(const QString& object, const QString& column);
+    void Renumber(size_t from, size_t to);
     TIBGrant* FGrant;
     std::vector<std::unique_ptr<TIFObjPermission>> FItems;
+    QHash<QString, std::vector<TIFObjPermission*>> FByName;
 };
 
 // One grantee with all its privileges (item type: the grantee kind, 1 user,
@@ -184,6 +192,9 @@ public:
     bool HasRowHandler() const override { return true; }
     TMetaObject* CreateItemFromRow(int32_t& position, TFIBQuery& query) override;
     TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    // A grantee's rows come together, each loading its states as loaded: the grantee is
+    // finished on its first row only.
+    void FinishRefreshedItem(void* item, int number) override;
 
     // rdb$object_type 15 names a stored function (not an external one).
     bool IsStoredFunction(const QString& name);
@@ -191,6 +202,7 @@ public:
 private:
     void RefreshForObject(bool refresh);
     TIBGrant* FLastGrant = nullptr;
+    void* FLastFinished = nullptr;
     QSet<QString> FStoredFunctions;
     bool FStoredFunctionsRead = false;
 };

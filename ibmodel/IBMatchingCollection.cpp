@@ -9,6 +9,7 @@
 #include "ibmodel/IBMetaItems.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBProject.h"
+#include "ibmodel/IBRefreshRunner.h"
 
 namespace harlock {
 
@@ -153,6 +154,9 @@ bool MirrorProjectCollection(TIFMetaItemsCollection* collection, int mode)
         live->RefreshNames();
     else
         live->Refresh();
+    // A cancelled read leaves the copy as it is.
+    if (RefreshCancelRequested())
+        return true;
     {
         const TUpdateGuard update(collection);
         int32_t position = 0;
@@ -163,7 +167,12 @@ bool MirrorProjectCollection(TIFMetaItemsCollection* collection, int mode)
                 QByteArray name = source->GetOldName();
                 if (name.isEmpty())
                     name = source->GetName();
-                const int32_t index = collection->IndexOfName(name, -1);
+                // Found at the running position without a search when the order holds.
+                TMetaNamedItem* found = collection->FindByName(name, -1);
+                const int32_t index = !found ? -1
+                                      : position < collection->Count() && collection->GetItem(position) == found
+                                          ? position
+                                          : found->Index();
                 if (index >= 0) {
                     target = collection->GetItem(index);
                     if (index != position)

@@ -8,6 +8,7 @@
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBRefreshRunner.h"
 
 #include <optional>
 
@@ -107,6 +108,7 @@ TIFProject::TIFProject(TCollection* collection) : TIFDatabase(collection)
         return true;
     };
     hooks.ConnectionLost = [this] { return FSource && FSource->IsConnectionLost(); };
+    hooks.Cancelled = [] { return RefreshCancelRequested(); };
 }
 
 TIFProject::~TIFProject() = default;

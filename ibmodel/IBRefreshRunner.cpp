@@ -9,6 +9,8 @@ namespace harlock {
 
 namespace {
 
+thread_local const std::atomic<bool>* CurrentCancel = nullptr;
+
 void BindParams(TFIBQuery& query, const QVariantList& params)
 {
     for (int i = 0; i < params.size(); ++i)
@@ -17,6 +19,18 @@ void BindParams(TFIBQuery& query, const QVariantList& params)
 }
 
 } // namespace
+
+TRefreshCancelScope::TRefreshCancelScope(const std::atomic<bool>* flag) : FSaved(CurrentCancel)
+{
+    CurrentCancel = flag;
+}
+
+TRefreshCancelScope::~TRefreshCancelScope() { CurrentCancel = FSaved; }
+
+bool RefreshCancelRequested()
+{
+    return CurrentCancel && CurrentCancel->load(std::memory_order_relaxed);
+}
 
 int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, int countMode,
                         const TRefreshRowRoutine& row)
@@ -116,13 +130,13 @@ int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, 
                 target.FinishRefreshedItem(item, finished++);
                 target.NotifyItemLoaded(item);
             }
-            if (target.StopRequested()) {
+            if (target.StopRequested() || RefreshCancelRequested()) {
                 target.SetInterrupted();
                 break;
             }
             query->Next();
         }
-        if (!target.StopRequested()) {
+        if (!target.StopRequested() && !RefreshCancelRequested()) {
             target.RefreshFinished();
             if (notifications.OnRefreshDone)
                 notifications.OnRefreshDone();

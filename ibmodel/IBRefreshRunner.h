@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 
 namespace harlock {
@@ -87,5 +88,21 @@ constexpr int rcmCountForProgress = -2;
 // plain Exception with the server error text is raised.
 int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, int countMode,
                         const TRefreshRowRoutine& row);
+
+// A stop another thread may ask for (the Cancel of a waiting frame): while the scope lives,
+// the refreshes run on its thread end after their current row once the flag is set, as
+// when an item-loaded handler stops them.
+class TRefreshCancelScope {
+public:
+    explicit TRefreshCancelScope(const std::atomic<bool>* flag);
+    ~TRefreshCancelScope();
+    TRefreshCancelScope(const TRefreshCancelScope&) = delete;
+    TRefreshCancelScope& operator=(const TRefreshCancelScope&) = delete;
+
+private:
+    const std::atomic<bool>* FSaved;
+};
+// True when the scope of this thread was asked to stop.
+bool RefreshCancelRequested();
 
 } // namespace harlock

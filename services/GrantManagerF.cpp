@@ -7,6 +7,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBProject.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBViews.h"
@@ -494,8 +495,10 @@ void TfmGrantManager::LoadExtraObjects()
     const auto reader = UserReader;
     // Refresh reads what was created elsewhere, also where the explorer holds older lists.
     const int mode = IsRefreshing() ? TMetaProject::LoadFromServer : 0;
-    RunModelWork(source, [project, full, names, mode, source, reader, &users, &error] {
+    const bool done = RunProjectLoad([project, full, names, mode, source, reader, &users, &error] {
         project->LoadObjects(full, names, mode);
+        if (RefreshCancelRequested())
+            return;
         // The users come from the server; their failure is shown after the refresh.
         try {
             if (reader)
@@ -505,8 +508,10 @@ void TfmGrantManager::LoadExtraObjects()
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
-    }, {}, ClientPanel(), 300);
+    });
     project->ClearModifications(false);
+    if (!done)
+        return;
     FUsers = users;
     if (!error.isEmpty())
         FPendingError = Loc("sRefreshUsersFail", "Can't relieve user list from the server.") + QLatin1Char('\n') + error;
@@ -517,7 +522,9 @@ void TfmGrantManager::DatabaseActivated()
     TfmDBDependTool::DatabaseActivated();
     frGrants->SetDatabase(Project());
     const QString previous = FGranteeName;
-    LoadExtraObjects();
+    // After a cancelled load the window shows what was read so far.
+    if (!LoadCancelled())
+        LoadExtraObjects();
     FillPickers();
     FillGrantees();
     ChooseGrantee(previous);

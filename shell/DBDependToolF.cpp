@@ -8,6 +8,7 @@
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProject.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/ServerKind.h"
@@ -24,6 +25,7 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <atomic>
 #include <memory>
 
 namespace harlock {
@@ -277,14 +279,32 @@ void TfmDBDependTool::LoadProject()
     const uint32_t names = GetLoadFlag() ? 0 : kinds;
     TIFProject* project = FProject;
     const int mode = IsRefreshing() ? TMetaProject::LoadFromServer : GetLoadOption();
-    RunModelWork(
-        source, [project, full, names, mode] { project->LoadObjects(full, names, mode); },
-        [source] {
-            if (TpFIBDatabase* fib = source->GetFIBDatabase())
+    RunProjectLoad([project, full, names, mode] { project->LoadObjects(full, names, mode); });
+    project->ClearModifications(false);
+}
+
+bool TfmDBDependTool::RunProjectLoad(const std::function<void()>& load)
+{
+    TIFDatabase* source = GetSourceDatabase();
+    FLoadCancelled = false;
+    if (!source)
+        return true;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const QPointer<TIFDatabase> guarded(source);
+    const bool done = RunModelWork(
+        source,
+        [load, stop] {
+            const TRefreshCancelScope scope(stop.get());
+            load();
+        },
+        [guarded, stop] {
+            stop->store(true);
+            if (TpFIBDatabase* fib = guarded ? guarded->GetFIBDatabase() : nullptr)
                 fib->CancelOperation();
         },
         ClientPanel(), 300);
-    project->ClearModifications(false);
+    FLoadCancelled = !done;
+    return done;
 }
 
 void TfmDBDependTool::DatabaseActivated()

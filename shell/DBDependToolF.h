@@ -91,6 +91,11 @@ public:
 
 protected:
     void ObjectActionsUpdate() override;
+    // Runs a load of the project in a worker behind the waiting frame over the client panel;
+    // its Cancel stops the load after its current row (and the server's current call). False
+    // when the user cancelled; LoadCancelled then tells so until the next load.
+    bool RunProjectLoad(const std::function<void()>& load);
+    bool LoadCancelled() const { return FLoadCancelled; }
 
 private:
     // Asks "Save changes?" when that is wanted; false when the caller must stop.
@@ -104,6 +109,7 @@ private:
     TNavBarItem* nbiRefresh = nullptr;
     TBarManager* FBars = nullptr;
     TBar* FToolsBar = nullptr;
+    bool FLoadCancelled = false;
 };
 
 } // namespace harlock

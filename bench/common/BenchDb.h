@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace harlock::bench {
@@ -127,6 +128,44 @@ inline void createBenchTables(const QString& connection, int count)
         executeStatements(db, tr, statements);
     }
     std::fprintf(stderr, "created %d tables\n", count);
+}
+
+// The scale schema: `count` tables GT_<n> (two columns) and as many procedures GP_<n>, made
+// when the database has no GT_<count - 1> yet. The server makes them itself, a thousand of
+// each per EXECUTE BLOCK, committed after each block.
+inline void createScaleObjects(const QString& connection, int count)
+{
+    TpFIBDatabase db;
+    openOrCreate(db, connection);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    const bool done = tableExists(db, tr, QStringLiteral("GT_%1").arg(count - 1));
+    tr.Commit();
+    if (done)
+        return;
+    tr.StartTransaction();
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name like 'GT\\_%' escape '\\'"));
+    q.ExecQuery();
+    const int existing = q.Fields(0).AsInteger();
+    q.Close();
+    tr.Commit();
+    for (int first = existing; first < count; first += 1000) {
+        const int last = std::min(count, first + 1000);
+        executeStatements(
+            db, tr,
+            {QStringLiteral("execute block as declare i integer = %1; begin while (i < %2) do begin"
+                            " execute statement 'create table GT_' || i || ' (ID integer not null, NAME varchar(40))';"
+                            " execute statement 'create procedure GP_' || i || ' returns (N integer) as begin N = '"
+                            " || i || '; suspend; end'; i = i + 1; end end")
+                 .arg(first)
+                 .arg(last)});
+    }
+    std::fprintf(stderr, "created %d tables and %d procedures in %s\n", count - existing, count - existing,
+                 qPrintable(connection));
 }
 
 } // namespace harlock::bench

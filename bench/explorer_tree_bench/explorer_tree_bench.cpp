@@ -1,7 +1,7 @@
 // The explorer's connect command on a registered database until its tree is filled and
 // ready: an offscreen explorer with the default options, refresh on connect on.
 //
-//   explorer_tree_bench <host:/database path> [--create] [rounds]
+//   explorer_tree_bench <host:/database path | -> [--create] [rounds] [--scale <host:/path> [N]] [--strict]
 //
 // Three databases are used: the path itself (full size) and the path with "-half" and
 // "-quarter" before its extension. With --create each gets its share of 500 tables (5
@@ -12,6 +12,12 @@
 // plus the name queries of the client library, and the longest stall of the GUI thread;
 // then per folder of the full database a refresh of its objects with the longest stall,
 // and the longest stall while the focus walks 100 tables with the assistant's DDL shown.
+//
+// With --scale: a database of N tables and N procedures (20,000 by default; made when missing)
+// and its "-half" sibling of half as many: the connect until the tree is filled, and the
+// Refresh of the database node, per size, and the ratio of full to half (goal <= 2.4 for twice
+// the objects, linear). With --strict a missed goal exits 1. A path "-" leaves out the first
+// part.
 
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchModel.h"
@@ -152,22 +158,37 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: explorer_tree_bench <host:/database path> [--create] [rounds]\n");
+                     "usage: explorer_tree_bench <host:/database path | -> [--create] [rounds] [--scale <host:/path> [N]] [--strict]\n");
         return 2;
     }
     const QString connection = QString::fromLocal8Bit(argv[1]);
+    const bool standard = connection != QLatin1String("-");
     bool create = false;
+    bool strict = false;
     int rounds = 3;
+    QString scale;
+    int scaleObjects = 20000;
     for (int i = 2; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--create")
+        if (QByteArray(argv[i]) == "--create") {
             create = true;
-        else
+        } else if (QByteArray(argv[i]) == "--strict") {
+            strict = true;
+        } else if (QByteArray(argv[i]) == "--scale" && i + 1 < argc) {
+            scale = QString::fromLocal8Bit(argv[++i]);
+            if (i + 1 < argc && QByteArray(argv[i + 1]).toInt() > 0)
+                scaleObjects = std::max(2, atoi(argv[++i]));
+        } else {
             rounds = std::max(1, atoi(argv[i]));
+        }
     }
+    const TSize scaleSizes[] = {{"half", 2}, {"full", 1}};
     try {
-        if (create)
+        if (create && standard)
             for (const TSize& size : kSizes)
                 CreateObjects(SizedPath(connection, size), size.Divisor);
+        if (!scale.isEmpty())
+            for (const TSize& size : scaleSizes)
+                createScaleObjects(SizedPath(scale, size), scaleObjects / size.Divisor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cannot create the databases: %s\n", e.what());
         return 1;
@@ -184,6 +205,8 @@ int main(int argc, char** argv)
         server.SetupRepository(&repository);
         QList<TIFDatabase*> databases;
         for (const TSize& size : kSizes) {
+            if (!standard)
+                break;
             const QString path = SizedPath(connection, size);
             TIFDatabase* db = repository.AddIFDatabase();
             db->SetAlias(QByteArray("bench-") + size.Name);
@@ -193,6 +216,17 @@ int main(int argc, char** argv)
             db->SetCharSet("UTF8");
             databases << db;
         }
+        QList<TIFDatabase*> scaleDatabases;
+        if (!scale.isEmpty())
+            for (const TSize& size : scaleSizes) {
+                TIFDatabase* db = repository.AddIFDatabase();
+                db->SetAlias(QByteArray("scale-") + size.Name);
+                bench::setConnection(*db, SizedPath(scale, size));
+                db->SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
+                db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
+                db->SetCharSet("UTF8");
+                scaleDatabases << db;
+            }
         ExplorerWaitFactory() = [](QWidget*, const QString&) -> std::unique_ptr<IExplorerWait> {
             return std::make_unique<TSilentWait>();
         };
@@ -210,7 +244,7 @@ int main(int argc, char** argv)
             tick.restart();
         });
 
-        for (int s = 0; s < int(std::size(kSizes)); ++s) {
+        for (int s = 0; s < int(databases.size()); ++s) {
             const TSize& size = kSizes[s];
             TIFDatabase* db = databases[s];
             std::vector<double> connectMs, bareMs;
@@ -256,12 +290,12 @@ int main(int argc, char** argv)
         // Each folder of the full database read again (its Refresh): the read runs in a
         // worker behind the waiting frame; the GUI thread's longest stall over them.
         {
-            TIFDatabase* full = databases.back();
+            TIFDatabase* full = standard ? databases.back() : nullptr;
             const struct {
                 int32_t Group;
                 const char* Name;
             } folders[] = {{ogTables, "tables"}, {ogTriggers, "triggers"}, {ogProcedures, "procedures"}, {ogViews, "views"}};
-            if (full->GetConnected())
+            if (full && full->GetConnected())
                 for (const auto& folder : folders) {
                     longestStall = 0;
                     tick.start();
@@ -280,8 +314,8 @@ int main(int argc, char** argv)
         // longest stall over the walk (the reads run in a worker).
         InstallExplorerTextHooks();
         InstallDDLFrameCreator();
-        TIFDatabase* full = databases.back();
-        TcxTreeListNode* tables = full->GetConnected() ? explorer.Tree().FindObjectNode(full, ogTables) : nullptr;
+        TIFDatabase* full = standard ? databases.back() : nullptr;
+        TcxTreeListNode* tables = full && full->GetConnected() ? explorer.Tree().FindObjectNode(full, ogTables) : nullptr;
         if (tables && explorer.EnsureNodeLoaded(tables)) {
             const int count = std::min(100, tables->Count());
             longestStall = 0;
@@ -311,6 +345,48 @@ int main(int argc, char** argv)
                         count, ms(walk) / std::max(1, count), longestStall, firstStall);
         }
         RemoveExplorerTextHooks();
+        // The scale databases: connect, then the database node's Refresh, per size.
+        double connectOf[2] = {0, 0}, refreshOf[2] = {0, 0};
+        for (int s = 0; s < int(scaleDatabases.size()); ++s) {
+            TIFDatabase* db = scaleDatabases[s];
+            const int objects = 2 * (scaleObjects / scaleSizes[s].Divisor);
+            std::vector<double> connectMs, refreshMs;
+            double stall = 0;
+            for (int round = 0; round < 2; ++round) {
+                if (db->GetConnected())
+                    explorer.DisconnectDatabase(db);
+                longestStall = 0;
+                tick.start();
+                probe.start();
+                QElapsedTimer t;
+                t.start();
+                if (!explorer.ConnectDatabase(db, false, true)) {
+                    probe.stop();
+                    ++failures;
+                    break;
+                }
+                connectMs.push_back(ms(t));
+                t.restart();
+                explorer.RefreshDatabaseNode(db, true, true, true);
+                refreshMs.push_back(ms(t));
+                probe.stop();
+                stall = std::max(stall, std::max(longestStall, ms(tick)));
+            }
+            connectOf[s] = median(connectMs);
+            refreshOf[s] = median(refreshMs);
+            std::printf("scale %s (%d objects): connect %.3f s, refresh %.3f s, longest GUI-thread stall %.1f ms\n",
+                        scaleSizes[s].Name, objects, connectOf[s] / 1000, refreshOf[s] / 1000, stall);
+            if (db->GetConnected())
+                explorer.DisconnectDatabase(db);
+        }
+        if (scaleDatabases.size() == 2) {
+            const double connectRatio = connectOf[1] / std::max(connectOf[0], 1e-6);
+            const double refreshRatio = refreshOf[1] / std::max(refreshOf[0], 1e-6);
+            std::printf("scale full/half for twice the objects: connect %.2f, refresh %.2f (goal <= 2.4)\n",
+                        connectRatio, refreshRatio);
+            if (strict && (connectRatio > 2.4 || refreshRatio > 2.4))
+                ++failures;
+        }
         for (TIFDatabase* db : databases)
             if (db->GetConnected())
                 explorer.DisconnectDatabase(db);

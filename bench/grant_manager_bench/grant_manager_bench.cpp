@@ -1,9 +1,12 @@
-// grant_manager_bench [--strict] DB: fills the grant manager's object grid for a role holding
-// privileges on every table of a read-tables schema, at a quarter (125 tables, in DB's
-// "-quarter" sibling) and at full size (500 tables, in DB), and again after a filter
+// grant_manager_bench [--strict] DB [SCALE_DB [N]]: fills the grant manager's object grid for a
+// role holding privileges on every table of a read-tables schema, at a quarter (125 tables, in
+// DB's "-quarter" sibling) and at full size (500 tables, in DB), and again after a filter
 // keystroke. Prints ms per fill and per object, the per-object ratio of full to quarter
-// (goal <= 1.2, linear) and the longest GUI-thread stall (goal < 100 ms); with --strict a
-// missed goal exits 1.
+// (goal <= 1.2, linear) and the longest GUI-thread stall (goal < 100 ms).
+// With SCALE_DB: opens the window on a database of N tables and N procedures (20,000 by
+// default; in SCALE_DB) and of half as many (in its "-half" sibling), and refreshes it; prints
+// the seconds and the memory the window keeps per size, and the ratio of full to half (goal
+// <= 2.4 for twice the objects, linear). With --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchRegistration.h"
 #include "bench/common/BenchProgram.h"
@@ -13,14 +16,17 @@
 #include "settings/IBOptions.h"
 #include "shell/TolvBaseF.h"
 #include "subeditors/GrantsFm.h"
+#include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QFile>
 
 #include <cstdio>
+#include <malloc.h>
 
 using namespace harlock;
 
@@ -124,6 +130,56 @@ TFigures measure(const QString& connection)
     return f;
 }
 
+// The resident memory of the process, MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+struct TLoadFigures {
+    double Open = 0;    // s, the window set to the database until its grids are filled
+    double Refresh = 0; // s, its Refresh, read from the server
+    double Kept = 0;    // MB, resident growth while the window is open
+    double Stall = 0;   // ms, longest GUI-thread gap
+};
+
+TLoadFigures measureLoad(const QString& connection)
+{
+    TLoadFigures f;
+    std::unique_ptr<TIFDatabase> database = bench::connectedRegistration(connection);
+    // What an earlier size freed goes back first.
+    malloc_trim(0);
+    const double before = residentMb();
+    auto* window = CreateForm<TfmGrantManager>();
+    window->UserReader = [](TIFDatabase*) { return QStringList{QStringLiteral("SYSDBA")}; };
+    window->OnShowError = [](const QString& text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); };
+    window->SetSkipConnectCheck(true);
+    window->show();
+    bench::TStallMeter stall;
+    stall.Start();
+    QElapsedTimer t;
+    t.start();
+    window->SetDatabase(database.get());
+    window->RefreshTimerTimer();
+    QCoreApplication::processEvents();
+    f.Open = bench::ms(t) / 1000;
+    t.restart();
+    window->RefreshAction()->trigger();
+    window->RefreshTimerTimer();
+    QCoreApplication::processEvents();
+    f.Refresh = bench::ms(t) / 1000;
+    f.Stall = stall.Stop();
+    f.Kept = residentMb() - before;
+    delete window;
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,7 +192,7 @@ int main(int argc, char** argv)
     if (strict)
         ++arg;
     if (argc <= arg) {
-        std::fprintf(stderr, "usage: grant_manager_bench [--strict] DB\n");
+        std::fprintf(stderr, "usage: grant_manager_bench [--strict] DB [SCALE_DB [N]]\n");
         return 2;
     }
     const QString full = QString::fromLocal8Bit(argv[arg]);
@@ -158,7 +214,31 @@ int main(int argc, char** argv)
                     f.Objects, f.Fill, perF, f.Filtered);
         std::printf("per object full/quarter: %.2f (goal <= 1.2); longest GUI stall: %.1f ms (goal < 100)\n", ratio,
                     stall);
-        if (strict && (ratio > 1.2 || stall >= 100))
+        bool missed = ratio > 1.2 || stall >= 100;
+        if (argc > arg + 1) {
+            const QString scale = QString::fromLocal8Bit(argv[arg + 1]);
+            const int objects = argc > arg + 2 ? std::max(2, atoi(argv[arg + 2])) : 20000;
+            QString half = scale;
+            const qsizetype hdot = half.lastIndexOf(QLatin1Char('.'));
+            half.insert(hdot > half.lastIndexOf(QLatin1Char('/')) ? hdot : half.size(), QStringLiteral("-half"));
+            bench::createScaleObjects(half, objects / 2);
+            bench::createScaleObjects(scale, objects);
+            const TLoadFigures h = measureLoad(half);
+            const TLoadFigures l = measureLoad(scale);
+            std::printf("open on %d tables + %d procedures: %.2f s, refresh %.2f s, kept %.0f MB, longest GUI stall "
+                        "%.1f ms\n",
+                        objects / 2, objects / 2, h.Open, h.Refresh, h.Kept, h.Stall);
+            std::printf("open on %d tables + %d procedures: %.2f s, refresh %.2f s, kept %.0f MB, longest GUI stall "
+                        "%.1f ms\n",
+                        objects, objects, l.Open, l.Refresh, l.Kept, l.Stall);
+            const double openRatio = l.Open / std::max(h.Open, 1e-6);
+            const double refreshRatio = l.Refresh / std::max(h.Refresh, 1e-6);
+            const double memoryRatio = l.Kept / std::max(h.Kept, 1e-6);
+            std::printf("full/half for twice the objects: open %.2f, refresh %.2f, memory %.2f (goal <= 2.4)\n",
+                        openRatio, refreshRatio, memoryRatio);
+            missed = missed || openRatio > 2.4 || refreshRatio > 2.4 || memoryRatio > 2.4;
+        }
+        if (strict && missed)
             return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -464,7 +464,10 @@ void TMetaProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
         return;
     const uint32_t limit = mode == 1 ? 120000 : mode == 2 ? LongLimit : 0;
     QString errors;
+    const auto cancelled = [this] { return LoadHooks.Cancelled && LoadHooks.Cancelled(); };
     for (int kind = 0; kind < 32; ++kind) {
+        if (cancelled())
+            return;
         if (!(kinds & (1u << kind)) || kind == 30)
             continue;
         if (LoadHooks.SupportsKind && !LoadHooks.SupportsKind(kind))
@@ -498,11 +501,16 @@ void TMetaProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
             if (LoadHooks.RefreshFromSource)
                 LoadHooks.RefreshFromSource(own, kind, (fullKinds & (1u << kind)) != 0);
         } catch (const std::exception& e) {
+            // The server's answer to a cancel is no failure.
+            if (cancelled())
+                return;
             errors += QString::fromUtf8(e.what()) + QStringLiteral("\r\n");
             if (LoadHooks.ConnectionLost && LoadHooks.ConnectionLost())
                 break;
         }
     }
+    if (cancelled())
+        return;
     if (!errors.isEmpty()) {
         errors.chop(2);
         throw Exception(errors);

@@ -132,7 +132,8 @@ public:
     // 2: 1,800,000 ms, otherwise always reloaded) is kept; a source collection
     // loaded and fresh under 1,800,000 ms is copied (names only for
     // nameKinds); otherwise RefreshFromSource loads it. The errors are raised
-    // together at the end, one per line; a lost connection stops the loop.
+    // together at the end, one per line; a lost connection stops the loop, and
+    // a cancel stops it without raising what failed.
     struct TLoadHooks {
         std::function<TRefreshableMetaCollection*(int kind)> ProjectCollection;
         std::function<TRefreshableMetaCollection*(int kind)> SourceCollection;
@@ -141,6 +142,7 @@ public:
         // Kinds the source's server does not have are skipped.
         std::function<bool(int kind)> SupportsKind;
         std::function<bool()> ConnectionLost;
+        std::function<bool()> Cancelled;
     };
     TLoadHooks LoadHooks;
     // The load mode that reads every kind through the connection: a refresh asked for by

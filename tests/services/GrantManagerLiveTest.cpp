@@ -6,8 +6,12 @@
 
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProject.h"
+#include "ibmodel/IBRefreshRunner.h"
+#include "metamodel/core/RefreshableCollection.h"
 #include "settings/IBOptions.h"
 #include "shell/TolvBaseF.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "subeditors/GrantsFm.h"
 #include "tests/services/helpers/ToolTestDatabase.h"
@@ -19,11 +23,16 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace harlock;
@@ -298,6 +307,76 @@ TEST_F(GrantManagerLive, RefreshReadsRolesAndTablesCreatedElsewhere)
     // Roles as grantees.
     window->SetGranteeKind(54);
     EXPECT_TRUE(window->GranteeNames().contains("GM_R3"));
+}
+
+// Refresh reads the privileges (the project's own load) and then the tables in a worker: the
+// read stops at its first row until the user presses the waiting panel's Cancel, which a timer
+// on the GUI thread does. The timer keeps firing meanwhile, Cancel ends the load there (the
+// rest of the rows and the later loads are left), and the next Refresh reads everything.
+TEST_F(GrantManagerLive, RefreshLoadsInAWorkerAndCancelEndsIt)
+{
+    Open();
+    for (const char* sql : {"grant select on GM_T to GM_USER", "grant select on GM_T to PUBLIC",
+                            "create table GM_T2 (A integer)", "create table GM_T3 (A integer)"})
+        ASSERT_TRUE(scratch->Admin.exec(QString::fromLatin1(sql))) << scratch->Admin.error().toStdString();
+    const struct {
+        int Kind;
+        const char* Name;
+    } cases[] = {{ifobGrant, "privileges"}, {ifobTable, "tables"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIFProject* project = window->Project();
+        ASSERT_NE(project, nullptr);
+        TRefreshableMetaCollection* collection = project->GetObjectCollection(c.Kind);
+        ASSERT_NE(collection, nullptr);
+        // The window's copy reads through the database's own collection.
+        TRefreshableMetaCollection* live = scratch->Source->GetObjectCollection(c.Kind);
+        auto* target = dynamic_cast<IRefreshTarget*>(live);
+        ASSERT_NE(target, nullptr);
+        std::atomic<int> rows{0};
+        std::atomic<bool> cancelSeen{false};
+        target->Notifications().OnItemReloaded = [&](QObject*, bool&) {
+            // The first row waits for the Cancel (at most a minute: a hang guard).
+            if (rows++ > 0)
+                return;
+            QElapsedTimer guard;
+            guard.start();
+            while (!RefreshCancelRequested() && guard.elapsed() < 60000)
+                QThread::msleep(5);
+            cancelSeen = RefreshCancelRequested();
+        };
+        int ticks = 0;
+        bool clicked = false;
+        QTimer probe;
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (rows == 0 || clicked)
+                return;
+            ++ticks;
+            auto* frame = window->findChild<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting"));
+            if (ticks >= 5 && frame && frame->IsShowing() && !frame->CancelButton()->isHidden()) {
+                clicked = true;
+                QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+            }
+        });
+        probe.start();
+        window->RefreshAction()->trigger();
+        probe.stop();
+        window->RefreshTimerTimer();
+        target->Notifications().OnItemReloaded = nullptr;
+        EXPECT_TRUE(clicked);
+        EXPECT_GE(ticks, 5);
+        EXPECT_TRUE(cancelSeen);
+        // The load ended at the row that waited.
+        EXPECT_EQ(live->Count(), 1);
+        EXPECT_LE(collection->Count(), 1);
+        EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join('\n').toStdString();
+        // Nothing is left behind: the next Refresh reads all.
+        window->RefreshAction()->trigger();
+        window->RefreshTimerTimer();
+        EXPECT_GE(collection->Count(), 3);
+        EXPECT_NE(ObjectRow("GM_T3"), nullptr);
+    }
 }
 
 TEST_F(GrantManagerLive, FilterTypingIsCollectedUntilTheTimerFires)
