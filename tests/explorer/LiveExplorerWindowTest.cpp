@@ -1300,12 +1300,18 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOnASilentServerKeepsTheWindowAnswering
         // The open reads from the server each time (a kind's names); a sub-object's list
         // read with its table may still be fresh.
         bool Reads;
+        // Instead of the node's open: by name, as other windows open and locate objects.
+        std::function<void()> Open;
     };
+    TcxTreeListNode* view = ObjectNode(db, 28, "V_ORDERS");
     const TCase cases[] = {
-        {orders, "EditTable ORDERS", true},
-        {ObjectNode(db, 28, "V_ORDERS"), "EditView V_ORDERS", true},
-        {tree.FindChildNode(fields, -1, "AMOUNT"), "EditColumn AMOUNT ORDERS", false},
-        {tree.FindChildNode(indices, -1, "IX_AMOUNT"), "EditIndex IX_AMOUNT ORDERS", false},
+        {orders, "EditTable ORDERS", true, {}},
+        {view, "EditView V_ORDERS", true, {}},
+        {tree.FindChildNode(fields, -1, "AMOUNT"), "EditColumn AMOUNT ORDERS", false, {}},
+        {tree.FindChildNode(indices, -1, "IX_AMOUNT"), "EditIndex IX_AMOUNT ORDERS", false, {}},
+        {orders, "EditTable ORDERS", false,
+         [&] { Explorer->OpenObjectByName("OWNER.ORDERS", db); }},
+        {view, {}, false, [&] { EXPECT_TRUE(Explorer->LocateObject("V_ORDERS", db)); }},
     };
     TFIBServerCallGuard::TakeCalls();
     for (const TCase& c : cases) {
@@ -1335,7 +1341,10 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOnASilentServerKeepsTheWindowAnswering
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             proxy.SetForwarding(true);
         });
-        Explorer->OpenNodeObject(c.Node);
+        if (c.Open)
+            c.Open();
+        else
+            Explorer->OpenNodeObject(c.Node);
         opening = false;
         ended = true;
         rescue.join();
@@ -1347,9 +1356,11 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOnASilentServerKeepsTheWindowAnswering
         if (c.Reads) {
             EXPECT_TRUE(answeredWhileOpening) << "the open did not wait for the server in a worker";
         }
-        EXPECT_EQ(openers.Calls, QStringList{c.Call}) << AllErrors().join(" | ").toStdString();
+        EXPECT_EQ(openers.Calls, c.Call.isEmpty() ? QStringList() : QStringList{c.Call})
+            << AllErrors().join(" | ").toStdString();
         EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
     }
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), view) << "the located view is not focused";
     // The focus going from node to node meanwhile makes no call on the window's thread either.
     proxy.SetForwarding(false);
     TFIBServerCallGuard::SetServerSilent(true);
