@@ -17,6 +17,7 @@
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "shell/BaseChildF.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/BaseMainF.h"
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
@@ -50,6 +51,18 @@ bool CollectionHolds(TRefreshableMetaCollection* collection, const QString& name
 }
 
 } // namespace
+
+bool ReadForOpen(QWidget* waitOn, TIFDatabase* db, const std::function<void()>& work)
+{
+    constexpr int kWaitDelayMs = 300;
+    return RunModelWork(
+        db, work,
+        [db] {
+            if (TpFIBDatabase* fib = db->GetFIBDatabase())
+                fib->CancelOperation();
+        },
+        waitOn, kWaitDelayMs);
+}
 
 // ---------------------------------------------------------------------------------------
 // Openers
@@ -207,11 +220,15 @@ bool TfmDBExplorer::CanOpenNodeKind(int32_t kind) const
 
 bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
 {
-    if (!object || !CanEditObject(object))
+    if (!object)
         return false;
     auto* db = qobject_cast<TIFDatabase*>(object->Database);
     TIFServer* server = GetIFServer();
     if (!db || !server)
+        return false;
+    // The live check asks the server too.
+    bool alive = false;
+    if (!ReadForOpen(this, db, [&] { alive = CanEditObject(object); }) || !alive)
         return false;
     const int32_t kind = object->Kind;
     const QString opener = EditOpenerName(kind);
@@ -244,8 +261,12 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     case nkEmbeddedUserInactive:
     case nkCollation: {
         const QString full = object->GetFullPath();
-        if (!CollectionHolds(server->GetAnyCollection(GetObjectKindGroup(kind), db, false), full,
-                             true))
+        bool holds = false;
+        const auto look = [&] {
+            holds = CollectionHolds(server->GetAnyCollection(GetObjectKindGroup(kind), db, false),
+                                    full, true);
+        };
+        if (!ReadForOpen(this, db, look) || !holds)
             return false;
         const bool byName = kind == nkDBTrigger || kind == nkDBTriggerInactive ||
                             kind == nkEmbeddedUser || kind == nkEmbeddedUserInactive;
@@ -262,10 +283,16 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     const QString table = QString::fromUtf8(parent);
     bool changed = false;
     // A column or an index opens when its table's list holds it.
-    auto openInTable = [&](QObject* list, const std::function<bool()>& holds) {
-        if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(list))
-            refreshable->CheckRefreshNames();
-        if (!list || !holds())
+    auto openInTable = [&](const std::function<QObject*()>& listOf,
+                           const std::function<bool()>& holds) {
+        bool found = false;
+        const auto look = [&] {
+            QObject* list = listOf();
+            if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(list))
+                refreshable->CheckRefreshNames();
+            found = list && holds();
+        };
+        if (!ReadForOpen(this, db, look) || !found)
             return false;
         open({{QStringLiteral("TableName"), table},
               {QStringLiteral("Name"), object->Name},
@@ -278,23 +305,28 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     };
     switch (kind) {
     case nkField:
-        return openInTable(static_cast<QObject*>(db->GetTableFields(parent, false)),
+        return openInTable([&] { return static_cast<QObject*>(db->GetTableFields(parent, false)); },
                            [&] { return db->FindTableField(parent, name, false) != nullptr; });
     case nkIndex:
     case nkIndexInactive:
-        return openInTable(static_cast<QObject*>(db->GetTableIndices(parent, false)),
-                           [&] { return db->FindTableIndex(parent, name, false) != nullptr; });
+        return openInTable(
+            [&] { return static_cast<QObject*>(db->GetTableIndices(parent, false)); },
+            [&] { return db->FindTableIndex(parent, name, false) != nullptr; });
     case nkPrimaryKey:
     case nkForeignKey:
     case nkUnique:
     case nkCheck: {
-        auto* constraints = qobject_cast<TRefreshableMetaCollection*>(
-            static_cast<QObject*>(db->GetTableConstraints(parent, false)));
-        if (constraints)
+        bool found = false;
+        const auto look = [&] {
+            auto* constraints = qobject_cast<TRefreshableMetaCollection*>(
+                static_cast<QObject*>(db->GetTableConstraints(parent, false)));
+            if (!constraints)
+                return;
             constraints->CheckRefreshNames();
-        if (!constraints ||
-            !db->FindTableConstraint(parent, name, false,
-                                     TIFConstraintType(ConstraintTypeOfNode(kind))))
+            const auto type = TIFConstraintType(ConstraintTypeOfNode(kind));
+            found = db->FindTableConstraint(parent, name, false, type) != nullptr;
+        };
+        if (!ReadForOpen(this, db, look) || !found)
             return false;
         open({{QStringLiteral("Name"), object->GetPath()},
               {QStringLiteral("Database"), database},
@@ -307,10 +339,14 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     }
     case nkTrigger:
     case nkTriggerInactive: {
-        TMetaItemsCollection* triggers = db->GetRelationTriggers(parent, false);
-        if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(triggers))
-            refreshable->CheckRefreshNames();
-        if (!triggers || !triggers->FindByName(name, -1))
+        bool found = false;
+        const auto look = [&] {
+            TMetaItemsCollection* triggers = db->GetRelationTriggers(parent, false);
+            if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(triggers))
+                refreshable->CheckRefreshNames();
+            found = triggers && triggers->FindByName(name, -1);
+        };
+        if (!ReadForOpen(this, db, look) || !found)
             return false;
         return open({{QStringLiteral("Name"), object->GetPath()},
                      {QStringLiteral("Database"), database}});
@@ -330,15 +366,23 @@ bool TfmDBExplorer::OpenObjectByName(const QString& name, TMetaDatabase* databas
         return false;
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     const QString own = dot >= 0 ? name.mid(dot + 1) : name;
-    for (const int32_t kind : NamedObjectKinds()) {
-        TRefreshableMetaCollection* collection =
-            server->GetAnyCollection(GetObjectKindGroup(kind), db, false);
-        if (!collection)
-            continue;
-        collection->CheckRefreshNames();
-        auto* item = qobject_cast<TMetaObject*>(collection->FindByName(own.toUtf8(), -1));
-        if (!item)
-            continue;
+    // The kinds' names are read in one worker, up to the first kind that holds the name.
+    const std::span<const int32_t> kinds = NamedObjectKinds();
+    size_t next = 0;
+    while (next < kinds.size()) {
+        TMetaObject* item = nullptr;
+        const auto look = [&] {
+            for (; next < kinds.size() && !item; ++next) {
+                TRefreshableMetaCollection* collection =
+                    server->GetAnyCollection(GetObjectKindGroup(kinds[next]), db, false);
+                if (!collection)
+                    continue;
+                collection->CheckRefreshNames();
+                item = qobject_cast<TMetaObject*>(collection->FindByName(own.toUtf8(), -1));
+            }
+        };
+        if (!ReadForOpen(this, db, look) || !item)
+            return false;
         std::unique_ptr<TExplorerObject> object = TExplorerObject::Create(item);
         if (!object)
             continue;
@@ -408,9 +452,14 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
         if (GetObjectKindGroup(object->Kind) == ogReports) {
             TRefreshableMetaCollection* reports =
                 ifDatabase ? ifDatabase->GetObjectCollection(ifobReport) : nullptr;
-            if (reports)
+            bool found = false;
+            const auto look = [&] {
                 reports->CheckRefreshNames();
-            if (reports && reports->FindByName(object->Name.toUtf8(), -1)) {
+                found = reports->FindByName(object->Name.toUtf8(), -1) != nullptr;
+            };
+            if (reports && !ReadForOpen(this, ifDatabase, look))
+                return;
+            if (found) {
                 CallOpener(opener, {{QStringLiteral("Name"), object->Name},
                                     {QStringLiteral("Database"), databaseArgument}});
                 return;

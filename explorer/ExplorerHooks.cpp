@@ -189,15 +189,23 @@ bool TfmDBExplorer::LocateObject(const QString& name, TMetaDatabase* database)
         bare = bare.mid(1, bare.size() - 2);
     else
         bare = bare.toUpper();
-    for (const int32_t kind : NamedObjectKinds()) {
-        const int32_t group = GetObjectKindGroup(kind);
-        TRefreshableMetaCollection* collection = server->GetAnyCollection(group, db, false);
-        if (!collection)
-            continue;
-        collection->CheckRefreshNames();
-        QObject* item = collection->FindByName(bare.toUtf8(), -1);
-        if (!item)
-            continue;
+    // The kinds' names are read in one worker, up to the first kind that holds the name.
+    int32_t group = -1;
+    QObject* item = nullptr;
+    const auto look = [&] {
+        for (const int32_t kind : NamedObjectKinds()) {
+            group = GetObjectKindGroup(kind);
+            TRefreshableMetaCollection* collection = server->GetAnyCollection(group, db, false);
+            if (!collection)
+                continue;
+            collection->CheckRefreshNames();
+            if ((item = collection->FindByName(bare.toUtf8(), -1)))
+                return;
+        }
+    };
+    if (!ReadForOpen(this, db, look))
+        return false;
+    if (item) {
         TcxTreeListNode* folder = FTree.FindObjectNode(db, group);
         if (!folder)
             return false;

@@ -16,9 +16,14 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
+class QWidget;
+
 namespace harlock {
+
+class TIFDatabase;
 
 bool HasOpener(const QString& name);
 // Calls the opener; false when none is installed. changed: the opener's "Changed".
@@ -36,5 +41,9 @@ bool IsScriptKind(int32_t kind);
 QString EditOpenerName(int32_t nodeKind);
 // The opener that creates an object of the effective kind (parentKind for columns).
 QString NewOpenerName(int32_t kind, int32_t parentKind, bool hasJournal = false);
+// What an open or a locate reads from the server (the names of a kind, a table's columns)
+// is read in a worker, the waiting panel with Cancel over waitOn once it lasts: a server
+// that stops answering never freezes the window. False when the user cancelled.
+bool ReadForOpen(QWidget* waitOn, TIFDatabase* db, const std::function<void()>& work);
 
 } // namespace harlock

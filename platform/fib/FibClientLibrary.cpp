@@ -1,6 +1,7 @@
 #include "platform/fib/FibClientLibrary.h"
 
 #include "platform/Quit.h"
+#include "platform/fib/FibServerCallGuard.h"
 
 #include <QHash>
 #include <QMutex>
@@ -36,6 +37,54 @@ QHash<QString, TFIBClientLibrary*>& libraries()
     static auto* list = new QHash<QString, TFIBClientLibrary*>;
     return *list;
 }
+
+// The entry points that send to the server and wait for its answer (fb_cancel_operation,
+// the Cancel of every wait, is left out).
+#define HARLOCK_FIB_SERVER_ENTRIES(X)                                                              \
+    X(isc_blob_info)                                                                               \
+    X(isc_open_blob2)                                                                              \
+    X(isc_close_blob) X(isc_get_segment) X(isc_put_segment) X(isc_create_blob2)                    \
+        X(isc_dsql_free_statement) X(isc_dsql_execute2) X(isc_dsql_execute)                        \
+            X(isc_dsql_set_cursor_name) X(isc_dsql_fetch) X(isc_dsql_sql_info)                     \
+                X(isc_dsql_allocate_statement) X(isc_dsql_prepare) X(isc_dsql_describe_bind)       \
+                    X(isc_dsql_describe) X(isc_dsql_execute_immediate) X(isc_dsql_exec_immed2)     \
+                        X(isc_drop_database) X(isc_detach_database) X(isc_attach_database)         \
+                            X(isc_database_info) X(isc_start_multiple) X(isc_commit_transaction)   \
+                                X(isc_commit_retaining) X(isc_rollback_transaction) X(             \
+                                    isc_rollback_retaining) X(isc_cancel_events) X(isc_que_events) \
+                                    X(isc_array_lookup_bounds) X(isc_array_get_slice)              \
+                                        X(isc_array_put_slice) X(isc_wait_for_event)               \
+                                            X(isc_transaction_info) X(isc_prepare_transaction)     \
+                                                X(isc_prepare_transaction2) X(isc_service_attach)  \
+                                                    X(isc_service_detach) X(isc_service_query)     \
+                                                        X(isc_service_start)
+
+// A guarded entry point: notes the call, then calls the library's own. One real entry
+// per name: dlopen gives one file's symbols once, so another library's differing entry
+// stays unguarded.
+template <auto Member> struct TGuardedEntry;
+template <typename R, typename... A, R (*TFIBClientEntries::*Member)(A...)>
+struct TGuardedEntry<Member> {
+    static inline R (*Real)(A...) = nullptr;
+    static inline const char* Name = nullptr;
+    static R Call(A... args)
+    {
+        TFIBServerCallGuard::Note(Name);
+        return Real(args...);
+    }
+    static void Route(TFIBClientEntries& entries, const TFIBClientEntries& bound, const char* name,
+                      bool guarded)
+    {
+        R (*own)(A...) = bound.*Member;
+        if (!own)
+            return;
+        if (!Real) {
+            Real = own;
+            Name = name;
+        }
+        entries.*Member = guarded && Real == own ? &Call : own;
+    }
+};
 
 int gErrorMessageOptions = ShowSQLCode | ShowIBMessage | ShowSQLMessage;
 QMutex gErrorHandlerLock;
@@ -202,10 +251,33 @@ void TFIBClientLibrary::load()
         FEntries = TFIBClientEntries{};
         return;
     }
+    FBound = FEntries;
+    if (TFIBServerCallGuard::Armed())
+        GuardServerCalls(true);
     if (FEntries.fb_shutdown_callback) {
         ISC_STATUS_ARRAY status{};
         FEntries.fb_shutdown_callback(status, RefuseSignalShutdown, fb_shut_confirmation, nullptr);
     }
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void TFIBClientLibrary::GuardServerCalls(bool guarded)
+{
+    if (LoadFailed())
+        return;
+#define HARLOCK_FIB_ROUTE(name)                                                                    \
+    TGuardedEntry<&TFIBClientEntries::name>::Route(FEntries, FBound, #name, guarded);
+    HARLOCK_FIB_SERVER_ENTRIES(HARLOCK_FIB_ROUTE)
+#undef HARLOCK_FIB_ROUTE
+}
+#pragma GCC diagnostic pop
+
+void ArmFIBServerCallGuard(bool armed)
+{
+    QMutexLocker lock(&gLibrariesLock);
+    for (TFIBClientLibrary* library : std::as_const(libraries()))
+        library->GuardServerCalls(armed);
 }
 
 QString TFIBClientLibrary::ClientString() const

@@ -107,6 +107,10 @@ public:
     // with the message built by the error-message options after `prefix`.
     EFIBInterBaseError ErrorFromStatus(const ISC_STATUS* status, const QString& prefix = {}) const;
 
+    // Routes the entry points that talk to the server through TFIBServerCallGuard, or
+    // back to the library's own.
+    void GuardServerCalls(bool guarded);
+
 private:
     explicit TFIBClientLibrary(const QString& name);
     void load();
@@ -117,6 +121,8 @@ private:
     QString FLoadErrorText;
     void* FHandle = nullptr;
     TFIBClientEntries FEntries;
+    // The library's own entry points, kept while FEntries may hold guarded ones.
+    TFIBClientEntries FBound;
 };
 
 inline bool StatusFailed(const ISC_STATUS* status)

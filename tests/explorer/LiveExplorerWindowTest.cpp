@@ -15,6 +15,7 @@
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/ModelUse.h"
 #include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibServerCallGuard.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "servers/IFObjectPaths.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -36,6 +37,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QTextBrowser>
@@ -43,6 +45,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <thread>
 
 using namespace harlock;
@@ -1258,6 +1261,127 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOverALostConnectionNamesTheLossAndKeep
         EXPECT_EQ(openers.Calls, QStringList{c.Call}) << AllErrors().join(" | ").toStdString();
         EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
     }
+}
+
+// Opening objects from the tree while the server stops answering (the proxy forwards
+// nothing, its sockets open): what the open reads again (the kind's names, a table's
+// columns) waits in a worker while a timer on the window's thread keeps firing, no client
+// call is made on that thread meanwhile, and the editor opens once the server answers.
+TEST_F(LiveExplorerWindow, OpeningAnObjectOnASilentServerKeepsTheWindowAnswering)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TIFDatabase* db = CreateDatabase("explorer_silent_open");
+    ASSERT_NE(db, nullptr);
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    GetAppSettings()->GetDBExplorerOptions()->ExpandBranches = TIBDBExplorerOptions::ebTables;
+    TRecordedOpeners openers(
+        {"EditTable", "EditView", "EditColumn", "EditIndex", "EditConstraint", "EditTrigger"});
+    TFIBServerCallGuard::Arm(true);
+    const auto disarm = qScopeGuard([] {
+        TFIBServerCallGuard::SetServerSilent(false);
+        TFIBServerCallGuard::Arm(false);
+        TFIBServerCallGuard::TakeCalls();
+    });
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+    TExplorerTree& tree = Explorer->Tree();
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    TcxTreeListNode* fields = tree.FindChildNode(orders, 43, {});
+    TcxTreeListNode* indices = tree.FindChildNode(orders, 44, {});
+    ASSERT_TRUE(fields && indices);
+    struct TCase {
+        TcxTreeListNode* Node;
+        QString Call;
+        // The open reads from the server each time (a kind's names); a sub-object's list
+        // read with its table may still be fresh.
+        bool Reads;
+        // Instead of the node's open: by name, as other windows open and locate objects.
+        std::function<void()> Open;
+    };
+    TcxTreeListNode* view = ObjectNode(db, 28, "V_ORDERS");
+    const TCase cases[] = {
+        {orders, "EditTable ORDERS", true, {}},
+        {view, "EditView V_ORDERS", true, {}},
+        {tree.FindChildNode(fields, -1, "AMOUNT"), "EditColumn AMOUNT ORDERS", false, {}},
+        {tree.FindChildNode(indices, -1, "IX_AMOUNT"), "EditIndex IX_AMOUNT ORDERS", false, {}},
+        {orders, "EditTable ORDERS", false,
+         [&] { Explorer->OpenObjectByName("OWNER.ORDERS", db); }},
+        {view, {}, false, [&] { EXPECT_TRUE(Explorer->LocateObject("V_ORDERS", db)); }},
+    };
+    TFIBServerCallGuard::TakeCalls();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Call.toStdString());
+        ASSERT_NE(c.Node, nullptr);
+        openers.Calls.clear();
+        proxy.SetForwarding(false);
+        TFIBServerCallGuard::SetServerSilent(true);
+        // The network comes back from the window's own timer once it has fired a few times
+        // while the open still waited; should the window's thread block in a call instead,
+        // the rescue brings the network back so that the test fails rather than hangs.
+        bool opening = true;
+        bool answeredWhileOpening = false;
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (++ticks != 5)
+                return;
+            answeredWhileOpening = opening;
+            TFIBServerCallGuard::SetServerSilent(false);
+            proxy.SetForwarding(true);
+        });
+        ticker.start(100);
+        std::atomic<bool> ended{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 300 && !ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            proxy.SetForwarding(true);
+        });
+        if (c.Open)
+            c.Open();
+        else
+            Explorer->OpenNodeObject(c.Node);
+        opening = false;
+        ended = true;
+        rescue.join();
+        ticker.stop();
+        TFIBServerCallGuard::SetServerSilent(false);
+        proxy.SetForwarding(true);
+        const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+        EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+        if (c.Reads) {
+            EXPECT_TRUE(answeredWhileOpening) << "the open did not wait for the server in a worker";
+        }
+        EXPECT_EQ(openers.Calls, c.Call.isEmpty() ? QStringList() : QStringList{c.Call})
+            << AllErrors().join(" | ").toStdString();
+        EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
+    }
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), view) << "the located view is not focused";
+    // The focus going from node to node meanwhile makes no call on the window's thread either.
+    proxy.SetForwarding(false);
+    TFIBServerCallGuard::SetServerSilent(true);
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 300 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    for (const TCase& c : cases) {
+        Explorer->SelectNode(c.Node);
+        Explorer->ChangeTimerTimer();
+        QTest::qWait(50);
+    }
+    TFIBServerCallGuard::SetServerSilent(false);
+    ended = true;
+    rescue.join();
+    proxy.SetForwarding(true);
+    const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+    EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
 }
 
 // Refresh of a database whose server stops answering: the window's events go on while the

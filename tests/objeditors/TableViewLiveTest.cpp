@@ -10,6 +10,7 @@
 #include "ibmodel/IBTriggers.h"
 #include "objeditors/TableViewF.h"
 #include "platform/fib/FibSQLMonitor.h"
+#include "platform/fib/FibServerCallGuard.h"
 #include "platform/fib/FibQuery.h"
 #include "servers/BaseServer.h"
 #include "shell/BaseChildF.h"
@@ -25,6 +26,7 @@
 #include "widgets/grid/Grid.h"
 #include "tests/objeditors/LiveDialogFixture.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ChildHost.h"
 #include "widgets/editors/Editors.h"
@@ -45,6 +47,10 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryFile>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -252,6 +258,74 @@ TEST_F(TableEditorLive, ColumnChangesOfTheTableTabCompileInOneDialogRun)
     // The window shows the table as the server has it now.
     EXPECT_EQ(Names(editor->FieldsFrame()->tlObjects),
               QStringList({"ID", "A_ID", "B_ID", "CODE", "NAME", "QTY", "NOTE", "HEADING"}));
+}
+
+// A description changed and compiled while the server stops answering (the proxy forwards
+// nothing, its sockets open): the compile waits for the server off the window's thread (a
+// timer on it keeps firing, no client call is made on it meanwhile), and the change is
+// stored once the server answers.
+TEST_F(TableEditorLive, ACompileOnASilentServerMakesNoCallOnTheWindowsThread)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    db->Disconnect();
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    db->ClearModifications(false);
+    TFIBServerCallGuard::Arm(true);
+    const auto disarm = qScopeGuard([&] {
+        TFIBServerCallGuard::SetServerSilent(false);
+        TFIBServerCallGuard::Arm(false);
+        TFIBServerCallGuard::TakeCalls();
+        proxy.SetForwarding(true);
+    });
+    ASSERT_TRUE(db->Connect());
+    TfmTableView* editor = Open("T");
+    ASSERT_NE(editor, nullptr);
+    TIFTable* table = editor->GetTable();
+    ASSERT_NE(table, nullptr);
+    table->FindField("QTY")->SetComment("how many");
+    editor->FieldsFrame()->NotifyChanged(editor->FieldsFrame());
+    ASSERT_TRUE(editor->GetModifiedState());
+    TFIBServerCallGuard::TakeCalls();
+
+    proxy.SetForwarding(false);
+    TFIBServerCallGuard::SetServerSilent(true);
+    // The network comes back from the window's own timer once it has fired a few times;
+    // should the window's thread block in a call instead, the rescue brings it back so that
+    // the test fails rather than hangs.
+    bool compiling = true;
+    bool answeredWhileCompiling = false;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks != 5)
+            return;
+        answeredWhileCompiling = compiling;
+        TFIBServerCallGuard::SetServerSilent(false);
+        proxy.SetForwarding(true);
+    });
+    ticker.start(100);
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 300 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    const bool compiled = editor->Compile();
+    compiling = false;
+    ended = true;
+    rescue.join();
+    ticker.stop();
+    TFIBServerCallGuard::SetServerSilent(false);
+    const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+    EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+    EXPECT_TRUE(answeredWhileCompiling) << "the compile did not wait for the server in a worker";
+    EXPECT_TRUE(compiled) << boxes.join('\n').toStdString() << run.join('\n').toStdString();
+    EXPECT_EQ(
+        One("select rdb$description from rdb$relation_fields where rdb$relation_name = 'T' and "
+            "rdb$field_name = 'QTY'"),
+        "how many");
 }
 
 TEST_F(TableEditorLive, ARefusedChangeRollsBackAndTheWindowStaysModified)

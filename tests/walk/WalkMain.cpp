@@ -2,6 +2,7 @@
 // store, runtime folder, config and data folders), the application as `main` makes it, the
 // program's wiring, then the steps in their order.
 #include "app/AppWiring.h"
+#include "platform/fib/FibServerCallGuard.h"
 #include "tests/walk/Road.h"
 
 #include <QApplication>
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
     qputenv("HOME", QFile::encodeName(home.path()));
 
     QApplication app(argc, argv);
+    // Steps that stop the server's network check that the window's thread makes no server
+    // call meanwhile: every client library loaded from here on is routed through the check.
+    harlock::TFIBServerCallGuard::Arm(true);
     QCoreApplication::setApplicationName(QStringLiteral("Harlock"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
     ::testing::InitGoogleTest(&argc, argv);

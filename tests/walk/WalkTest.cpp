@@ -149,6 +149,7 @@
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/TcpProxy.h"
+#include "platform/fib/FibServerCallGuard.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/editors/Editors.h"
@@ -6244,7 +6245,13 @@ TEST_F(Walk, S27a_AQuitWhileAConnectWaitsForAStoppedServerEndsAtOnce)
         QElapsedTimer quitting;
         // The double click returns once its connect has ended; the close comes meanwhile,
         // as the window manager's close button would send it.
+        // Till the close, the window's thread makes no server call (the walk arms the check).
+        auto silent = std::make_unique<TFIBSilentServerScope>();
+        TFIBServerCallGuard::TakeCalls();
         QTimer::singleShot(500, main, [&] {
+            silent.reset();
+            const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+            EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
             EXPECT_EQ(proxy.Accepted(), 1) << "the connect reached the proxy";
             EXPECT_FALSE(db->GetConnected());
             Road().Shot();
