@@ -5637,9 +5637,14 @@ TEST_F(Walk, S25c2_AHiddenUserManagerColumnStaysHiddenAfterARestart)
     ASSERT_FALSE(HasFatalFailure());
     const auto open = [] {
         TfmUserManager* manager = nullptr;
+        // The window takes the host it showed last; the list's columns need no connection.
+        TModalAnswer connect(QStringLiteral("the connect question"), ByText(QStringLiteral("is not active")),
+                             Press(QStringLiteral("No")));
+        connect.SetOptional();
         EXPECT_TRUE(ClickMenu(Road().Main(), {QStringLiteral("Tools"), QStringLiteral("User Manager")}));
         WaitFor([&] { return (manager = FindUserManager()) && manager->isVisible(); }, 20000,
                 QStringLiteral("the user manager"));
+        connect.Wait();
         return manager;
     };
     TfmUserManager* manager = open();
