@@ -414,25 +414,12 @@ void THalvane4::FetchedRecord(int recNo)
 
 TDataSet* THalvane4::SourceDataSet() const
 {
-    if (FExportSource == esDataSet)
-        return FDataSet;
-    if (FExportSource == esDBGrid && FDBGrid)
-        return FDBGrid->BoundDataSet();
-    return nullptr;
+    return ExportSourceDataSet(FExportSource, FDataSet, FDBGrid);
 }
 
 TExportViewSource* THalvane4::SourceView() const
 {
-    switch (FExportSource) {
-    case esListView:
-        return FListView;
-    case esDBGrid:
-        return FDBGrid;
-    case esStringGrid:
-        return FStringGrid;
-    default:
-        return nullptr;
-    }
+    return ExportSourceView(FExportSource, FListView, FDBGrid, FStringGrid);
 }
 
 int THalvane4::ViewRowCount() const

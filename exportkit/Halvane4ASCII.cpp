@@ -242,14 +242,19 @@ QString THalvane4ASCII::GetColCaption(int index)
     return caption;
 }
 
-QString THalvane4ASCII::GetCaptionRow()
+QString THalvane4ASCII::FinishRow(QString row) const
 {
-    QString row = THalvane4FormatText::GetCaptionRow();
+    // CSV drops the separator after the last cell; TXT and CSV end their lines here.
     if (FExportType == etCSV && !row.isEmpty())
         row.chop(1);
     if (FExportType == etTXT || FExportType == etCSV)
         row += kCRLF;
     return row;
+}
+
+QString THalvane4ASCII::GetCaptionRow()
+{
+    return FinishRow(THalvane4FormatText::GetCaptionRow());
 }
 
 void THalvane4ASCII::WriteCaptionRow()
@@ -304,12 +309,7 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
 
 QString THalvane4ASCII::GetDataRow()
 {
-    QString row = THalvane4FormatText::GetDataRow();
-    if (FExportType == etCSV && !row.isEmpty())
-        row.chop(1);
-    if (FExportType == etTXT || FExportType == etCSV)
-        row += kCRLF;
-    return row;
+    return FinishRow(THalvane4FormatText::GetDataRow());
 }
 
 void THalvane4ASCII::WriteDataRow()

@@ -70,6 +70,7 @@ protected:
     void DoFetchedRecord(int recNo);
 
 private:
+    QString FinishRow(QString row) const;
     QString AlignText(const QString& text, const THalvaneColumn& column, int width) const;
     QString Spacing(int index) const;
     QString Quoted(const QString& text) const;

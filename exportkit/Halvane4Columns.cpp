@@ -320,27 +320,38 @@ void THalvaneColumns::ReadSettings()
     FAutoCalcColWidth = flag("AutoCalcColWidth");
 }
 
+TDataSet* ExportSourceDataSet(THalvaneSource kind, TDataSet* dataSet, TExportViewSource* dbGrid)
+{
+    if (kind == esDataSet)
+        return dataSet;
+    if (kind == esDBGrid && dbGrid)
+        return dbGrid->BoundDataSet();
+    return nullptr;
+}
+
+TExportViewSource* ExportSourceView(THalvaneSource kind, TExportViewSource* listView, TExportViewSource* dbGrid,
+                                    TExportViewSource* stringGrid)
+{
+    switch (kind) {
+    case esListView:
+        return listView;
+    case esDBGrid:
+        return dbGrid;
+    case esStringGrid:
+        return stringGrid;
+    default:
+        return nullptr;
+    }
+}
+
 TDataSet* THalvaneColumns::SourceDataSet() const
 {
-    if (FExportSource == esDataSet)
-        return FDataSet;
-    if (FExportSource == esDBGrid && FDBGrid)
-        return FDBGrid->BoundDataSet();
-    return nullptr;
+    return ExportSourceDataSet(FExportSource, FDataSet, FDBGrid);
 }
 
 TExportViewSource* THalvaneColumns::ViewSource() const
 {
-    switch (FExportSource) {
-    case esListView:
-        return FListView;
-    case esDBGrid:
-        return FDBGrid;
-    case esStringGrid:
-        return FStringGrid;
-    default:
-        return nullptr;
-    }
+    return ExportSourceView(FExportSource, FListView, FDBGrid, FStringGrid);
 }
 
 int THalvaneColumns::SourceColumnCount() const

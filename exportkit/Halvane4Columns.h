@@ -69,6 +69,12 @@ public:
 // The export columns of a run, built from the source by Fill. The component's
 // settings are read by published property name, so a setting that a format does
 // not publish counts as absent.
+// The data set a source kind reads: the data set itself, or the one a DB grid is bound to.
+TDataSet* ExportSourceDataSet(THalvaneSource kind, TDataSet* dataSet, TExportViewSource* dbGrid);
+// The view a source kind reads rows from; nullptr for a data set or a custom source.
+TExportViewSource* ExportSourceView(THalvaneSource kind, TExportViewSource* listView, TExportViewSource* dbGrid,
+                                    TExportViewSource* stringGrid);
+
 class THalvaneColumns {
 public:
     using TWidthCallback = std::function<QString(const QString& text)>;
