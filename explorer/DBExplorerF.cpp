@@ -1907,9 +1907,6 @@ void TfmDBExplorer::SaveRepository()
         dmGlobal()->SaveRepository();
     else if (TIFRepository* repository = TIFServer::Repository())
         repository->Save();
-    // The windows that list the registrations follow them.
-    if (dmGlobal())
-        dmGlobal()->NotifyDatabaseListChanged();
 }
 
 void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)

@@ -130,6 +130,9 @@ void SplitRecentEntry(const QString& text, QString& alias, QString& caption);
 
 // ---- The pane
 
+// The explorer's tabs, in order.
+using TTabColl = QList<TTabItem*>;
+
 class TExplorerTabs : public QObject {
     Q_OBJECT
 public:
@@ -140,7 +143,7 @@ public:
     TNavBarGroup* DatabasesGroup() const { return FAllDB; }
     TNavBarGroup* WindowListGroup() const { return FWindowsGroup; }
     TNavBarGroup* ProjectsGroup() const { return FProjectsGroup; }
-    const QList<TTabItem*>& Tabs() const { return FTabs; }
+    const TTabColl& Tabs() const { return FTabs; }
     TTabItem* WindowList() const { return FWindowList.get(); }
     // The window of the window list's focused entry, nullptr when none.
     QWidget* FocusedWindow() const;
@@ -248,7 +251,7 @@ private:
     TNavBarGroup* FAllDB = nullptr;
     TNavBarGroup* FWindowsGroup = nullptr;
     TNavBarGroup* FProjectsGroup = nullptr;
-    QList<TTabItem*> FTabs;
+    TTabColl FTabs;
     std::unique_ptr<TTabItem> FWindowList;
     TImageList* FTempList = nullptr;
     QPointer<TcxTreeList> FActiveTree;

@@ -1002,14 +1002,14 @@ TIFTable* TfrmIBCreateTable::BuildTable()
             QString script;
             AddScriptStatement(script, FSequence.get(), 93, false, {}, true, false, info.GeneratorName,
                                QStringLiteral("CREATE GENERATOR %1").arg(QuoteName(d, info.GeneratorName)));
-            if (info.InitialValue != 0)
+            if (info.StartValue != 0)
                 AddScriptStatement(script, FSequence.get(), 94, false, {}, true, false, info.GeneratorName,
                                    QStringLiteral("SET GENERATOR %1 TO %2")
                                        .arg(QuoteName(d, info.GeneratorName))
-                                       .arg(info.InitialValue));
-            if (info.TableName != tableName) {
+                                       .arg(info.StartValue));
+            if (info.TriggerTableName != tableName) {
                 info.TriggerText = RenameTriggerTable(d, info.TriggerText, tableName);
-                info.TableName = tableName;
+                info.TriggerTableName = tableName;
             }
             AddScriptStatement(script, FSequence.get(), 68, false, {}, true, false, info.TriggerName,
                                StatementWithoutTerminator(info.TriggerText));

@@ -45,14 +45,26 @@ void Guarded(const std::function<void()>& command)
 } // namespace
 
 // The drop-down tree of the diagram's fields below the in-place editor.
-class TQBCriterionPanel::TFieldTree : public QTreeWidget {
+class TQBCriterionPanel::TQBTreeViewEx : public QTreeWidget {
 public:
-    explicit TFieldTree(QWidget* parent) : QTreeWidget(parent)
+    explicit TQBTreeViewEx(QWidget* parent) : QTreeWidget(parent)
     {
         setHeaderHidden(true);
         setColumnCount(1);
         setFrameShape(QFrame::Box);
         hide();
+    }
+};
+
+// The in-place editor of a criterion part.
+class TQBCriterionPanel::TQBMemo : public QPlainTextEdit {
+public:
+    explicit TQBMemo(QWidget* parent) : QPlainTextEdit(parent)
+    {
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setFrameShape(QFrame::Box);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
 };
 
@@ -97,16 +109,12 @@ TQBCriterionPanel::TQBCriterionPanel(QWidget* parent, TKind kind) : TCanvasScrol
     setFrameShape(QFrame::StyledPanel);
     OnPaint = [this](QPainter& painter, const QRectF& exposed) { PaintRows(painter, exposed); };
     FMenu = new QMenu(this);
-    FEditor = new QPlainTextEdit(viewport());
-    FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    FEditor->setFrameShape(QFrame::Box);
-    FEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FEditor = new TQBMemo(viewport());
     FEditor->setToolTip(tr("Press Shift+Enter to insert field"));
     FEditor->setFont(PartFont());
     FEditor->installEventFilter(this);
     FEditor->hide();
-    FTree = new TFieldTree(viewport());
+    FTree = new TQBTreeViewEx(viewport());
     FTree->installEventFilter(this);
     connect(FTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->parent())

@@ -53,6 +53,10 @@ enum : int {
     qcpFirstValue = 5,
 };
 
+class TQBCriterionRow;
+// The rows of one level.
+using TQBCriterionRows = std::vector<std::unique_ptr<TQBCriterionRow>>;
+
 class TQBCriterionRow {
 public:
     explicit TQBCriterionRow(TQBCriterionRow* parent) : Parent(parent) {}
@@ -60,7 +64,7 @@ public:
     TQBCriterionRow& operator=(const TQBCriterionRow&) = delete;
 
     TQBCriterionRow* Parent = nullptr;
-    std::vector<std::unique_ptr<TQBCriterionRow>> Children;
+    TQBCriterionRows Children;
     // Not empty: a group row with one of the five predicate captions.
     QString Predicate;
     QString LeftAggregate;
@@ -244,8 +248,9 @@ private:
     TDragTarget* FDragTarget = nullptr;
     QMenu* FMenu = nullptr;
     QPlainTextEdit* FEditor = nullptr;
-    class TFieldTree;
-    TFieldTree* FTree = nullptr;
+    class TQBTreeViewEx;
+    class TQBMemo;
+    TQBTreeViewEx* FTree = nullptr;
 };
 
 class TQBWherePanel : public TQBCriterionPanel {

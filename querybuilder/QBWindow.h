@@ -401,6 +401,9 @@ private:
         TTabSheet* Sheet = nullptr;
         std::unique_ptr<TQBParserOwner> Owner;
     };
+    using TQueryBuilder = TItem;
+    // The queries; item 0 is the main query.
+    using TQueryBuilders = std::vector<std::unique_ptr<TQueryBuilder>>;
 
     TItem* ItemOf(const TCustomQueryBuilder* query) const;
     TItem* ItemOf(const TcxTreeListNode* node) const;
@@ -444,7 +447,7 @@ private:
     QSplitter* FSplitter = nullptr;
     TQBPageControl* FPages = nullptr;
     QMenu* FTreeMenu = nullptr;
-    std::vector<std::unique_ptr<TItem>> FQueries;
+    TQueryBuilders FQueries;
     bool FOnlySelect = false;
     bool FUseIcons = true;
     TQBOptions FOptions = TQBOptions(TBaseQueryBuilderOptions::qboRowSelect)

@@ -63,7 +63,7 @@ QString HostText(TIFHost* host)
 
 // One row: the name, the alias it is registered under, its pending change and the
 // registration settings a new registration copies.
-struct TfmBaseDBManager::TRow {
+struct TfmBaseDBManager::TDBContainer {
     QString Name;
     QString Alias;
     int State = rsNone;
@@ -253,7 +253,7 @@ void TfmBaseDBManager::RefreshDatabaseList()
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&names](int a, int b) { return names[a] < names[b]; });
     for (int index : order) {
-        auto row = std::make_unique<TRow>();
+        auto row = std::make_unique<TDBContainer>();
         row->Name = names[index];
         row->Missing = missing.value(index);
         row->Settings.reset(CreateMetaObject<TIFDatabase>(nullptr));
@@ -276,7 +276,7 @@ void TfmBaseDBManager::RefreshDatabaseList()
     ObjectActionsUpdate();
 }
 
-TfmBaseDBManager::TRow* TfmBaseDBManager::RowAt(int row) const
+TfmBaseDBManager::TDBContainer* TfmBaseDBManager::RowAt(int row) const
 {
     const auto& rows = FRows;
     return row >= 0 && row < int(rows.size()) ? rows[size_t(row)].get() : nullptr;
@@ -284,13 +284,13 @@ TfmBaseDBManager::TRow* TfmBaseDBManager::RowAt(int row) const
 
 int TfmBaseDBManager::RowState(int row) const
 {
-    const TRow* r = RowAt(row);
+    const TDBContainer* r = RowAt(row);
     return r ? r->State : rsNone;
 }
 
 void TfmBaseDBManager::RowTicked(int row, bool tick)
 {
-    if (TRow* r = RowAt(row)) {
+    if (TDBContainer* r = RowAt(row)) {
         r->State = tick ? rsRegister : rsUnregister;
         FModified = true;
     }
@@ -302,7 +302,7 @@ void TfmBaseDBManager::MarkRows(int glyph, bool tick)
     FFilling = true;
     for (int i = 0; i < tlList->Count(); ++i) {
         TcxTreeListNode* node = tlList->Items(i);
-        TRow* row = RowAt(node->data(kNameColumn, kRowRole).toInt());
+        TDBContainer* row = RowAt(node->data(kNameColumn, kRowRole).toInt());
         if (!row || (glyph >= 0 && (row->Missing ? kRemovedFromHostImage : kExistOnHostImage) != glyph))
             continue;
         node->setCheckState(kRegisterColumn, tick ? Qt::Checked : Qt::Unchecked);
@@ -338,7 +338,7 @@ void TfmBaseDBManager::ApplyChanges()
         TIFRepository* repository = TIFServer::Repository();
         for (int i = 0; i < tlList->Count(); ++i) {
             TcxTreeListNode* node = tlList->Items(i);
-            TRow* row = RowAt(node->data(kNameColumn, kRowRole).toInt());
+            TDBContainer* row = RowAt(node->data(kNameColumn, kRowRole).toInt());
             if (!row)
                 continue;
             TIFDatabase* found = FindRegisteredByAlias(row->Alias);

@@ -41,6 +41,7 @@ public:
     void BindToDatabase(TMetaDatabase* database);
 
     void FillHosts() override;
+    int FixedHostEntries() const override { return 2; }
     void RefreshContent() override;
     void RefreshData() override;
     bool SelectHostByName(const QString& text) override;
@@ -86,10 +87,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct TRow;
-    TRow* RowAt(int row) const;
+    struct TDBContainer;
+    TDBContainer* RowAt(int row) const;
     void SaveRepository();
-    std::vector<std::unique_ptr<TRow>> FRows;
+    std::vector<std::unique_ptr<TDBContainer>> FRows;
     QStringList FRegisteredNames;
     bool FModified = false;
     bool FFilling = false;

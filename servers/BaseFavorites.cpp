@@ -688,16 +688,16 @@ void TIFFavorites::LoadStoredFavorites(TcxTreeListNode* favoritesNode)
     TIFDatabase* db = Connected(FDatabase);
     if (!db || !favoritesNode || !Tree())
         return;
-    struct TRow {
+    struct TDBContainer {
         int32_t Id;
         QString Name, Text, Path;
     };
-    QList<TRow> rows;
+    QList<TDBContainer> rows;
     const bool read = InOwnTransaction(db, true, [&](TFIBTransaction* transaction) {
         TFIBQuery query;
         Exec(query, db, transaction, QStringLiteral("SELECT * FROM %1").arg(GetStorageTableName()));
         while (!query.Eof()) {
-            rows << TRow{query.FieldByName(QStringLiteral("ID")).AsInteger(),
+            rows << TDBContainer{query.FieldByName(QStringLiteral("ID")).AsInteger(),
                          query.FieldByName(QStringLiteral("FAV_NAME")).AsString(),
                          DecodeHexText(query.FieldByName(QStringLiteral("FAV_SOURCE")).AsString()),
                          query.FieldByName(QStringLiteral("FAV_PATH")).AsString()};
@@ -707,7 +707,7 @@ void TIFFavorites::LoadStoredFavorites(TcxTreeListNode* favoritesNode)
     });
     if (!read)
         return;
-    for (const TRow& row : rows)
+    for (const TDBContainer& row : rows)
         if (TcxTreeListNode* folder = FindOrCreateFolder(favoritesNode, row.Path))
             Tree()->AddFavoriteQuery(folder, row.Name, row.Id, FDatabase, row.Text,
                                      row.Path.isEmpty() ? FSeparator : row.Path);

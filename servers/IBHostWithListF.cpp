@@ -201,13 +201,14 @@ void TfmIBHostWithList::SyncHosts()
     for (int32_t i = 0; hosts && i < hosts->Count(); ++i)
         if (!hosts->GetItem(i)->IsEmbedded() && !texts.contains(HostText(hosts->GetItem(i))))
             texts << HostText(hosts->GetItem(i));
-    for (int i = cbServers->count() - 1; i >= 1; --i)
+    const int fixed = FixedHostEntries();
+    for (int i = cbServers->count() - 1; i >= fixed; --i)
         if (!texts.contains(cbServers->itemText(i)) && i != cbServers->currentIndex())
             cbServers->removeItem(i);
     for (const QString& text : texts) {
-        if (cbServers->findText(text) >= 1)
+        if (cbServers->findText(text) >= fixed)
             continue;
-        int at = 1;
+        int at = fixed;
         while (at < cbServers->count() && cbServers->itemText(at).compare(text, Qt::CaseInsensitive) <= 0)
             ++at;
         cbServers->insertItem(at, text);

@@ -34,6 +34,8 @@ public:
     virtual void RefreshData() {}
     // Fills the host box: the placeholder, then the registered hosts but embedded ones.
     virtual void FillHosts();
+    // The entries before the hosts in the host box (the placeholder and the window's own).
+    virtual int FixedHostEntries() const { return 1; }
     // Takes over the host chosen in the host box.
     virtual void RefreshContent();
     virtual void AddItem() {}

@@ -74,6 +74,7 @@ private:
     int FUpdates = 0;
     bool FOwnOnly = true;
 };
+using TfmBaseSQLMonitor = TfmIBSQLMonitor;
 
 // Brings the window to the front, made on first use.
 TfmIBSQLMonitor* ShowSQLMonitor();

@@ -260,8 +260,11 @@ bool TdmGlobal::SaveRepository()
         return false;
     // A failed save has nothing new to tell.
     const bool saved = FRepository->Save();
-    if (saved)
+    if (saved) {
         BroadcastRepositoryChanged();
+        // The windows that list the registrations follow them, whoever saved.
+        emit DatabaseListChanged();
+    }
     return saved;
 }
 

@@ -161,7 +161,7 @@ signals:
     void CurrentDatabaseChanged(TMetaDatabase* database);
     // Another copy saved its registrations (after this copy reloaded them).
     void RegistrationsChanged();
-    // Hosts or databases were registered or unregistered here (NotifyDatabaseListChanged).
+    // This copy saved its registrations (every saved repository; NotifyDatabaseListChanged).
     void DatabaseListChanged();
 
 private:

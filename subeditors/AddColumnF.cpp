@@ -1214,7 +1214,7 @@ void TfmAddColumn::LoadFromObject(TMetaObject* item)
         chAutoincrement->setChecked(FInfo->Autoincrement);
         if (FInfo->Autoincrement) {
             edGenName->setText(FInfo->GeneratorName);
-            edGenValue->setText(QString::number(FInfo->InitialValue));
+            edGenValue->setText(QString::number(FInfo->StartValue));
             frmTriggerBody->SetText(FInfo->TriggerText);
             chProcedure->setChecked(FInfo->CreateProcedure);
             if (FInfo->CreateProcedure)
@@ -1616,9 +1616,9 @@ void TfmAddColumn::SaveNewTableRow(TIFField*)
         TMetaObject* procedure = nullptr;
         const auto freeMade = qScopeGuard([&] { ForgetMadeObjects(); });
         CreateAutoincObjects(generator, trigger, procedure);
-        FInfo->TableName = OwnerName;
+        FInfo->TriggerTableName = OwnerName;
         FInfo->GeneratorName = edGenName->text().trimmed();
-        FInfo->InitialValue = GenValue();
+        FInfo->StartValue = GenValue();
         if (trigger) {
             FInfo->TriggerName = QString::fromUtf8(trigger->GetName());
             FInfo->TriggerText = DefinitionText(trigger);
@@ -1887,7 +1887,7 @@ void TfmAddColumn::AfterApply(const QString& oldCaption)
         project->SetChangedKinds(project->ChangedKinds() | FChangedKinds);
     FMade.clear();
     if (FNewTableMode && FInfo)
-        FInfo->IsNew = false;
+        FInfo->IsNewColumn = false;
     TfmIBSubObjEditor::AfterApply(oldCaption);
 }
 
@@ -1935,7 +1935,7 @@ bool TfmAddColumn::ExecuteForNewTable(const QString& columnName, int& rowPositio
     FRowPosition = rowPosition;
     FInfo = info;
     TIFDatabase* db = Database();
-    if (info && !info->IsNew)
+    if (info && !info->IsNewColumn)
         return EditObject(columnName, db);
     QString name = columnName;
     if (name.isEmpty())

@@ -45,7 +45,7 @@ public:
     TExtendedFieldInfo() = default;
 
     bool Autoincrement = false;
-    int64_t InitialValue = 0;
+    int64_t StartValue = 0;
     QString GeneratorName;
     QString ProcedureName;
     QString TriggerName;
@@ -53,8 +53,8 @@ public:
     QString TriggerText;
     bool CreateProcedure = false;
     QStringList PrimaryKeyFields;
-    QString TableName;
-    bool IsNew = true;
+    QString TriggerTableName;
+    bool IsNewColumn = true;
 };
 
 class TfmAddColumn : public TfmIBSubObjEditor {

@@ -246,7 +246,7 @@ void TfmBaseDebug::BuildActions()
         TcxTreeListNode* n = tlWatches->FocusedNode();
         if (!n)
             return;
-        if (TDebugObject* o = FEngine.CallStack().FindByName(n->Texts(1)))
+        if (TIFObjectSaveContext* o = FEngine.CallStack().FindByName(n->Texts(1)))
             for (TVarInfo& v : o->Templates)
                 if (v.Name == n->Texts(0))
                     v.Watched = false;
@@ -770,7 +770,7 @@ void TfmBaseDebug::StepDone(bool ok)
         EndRun();
         // A Run's failing statement is the engine's, not the one the run started at.
         if (f.Position >= 0)
-            if (TDebugObject* o = FEngine.CallStack().FindByName(f.Context); o && o->ParserContext) {
+            if (TIFObjectSaveContext* o = FEngine.CallStack().FindByName(f.Context); o && o->ParserContext) {
                 const QPoint p = PositionOf(o->ParserContext->Text(), f.Position);
                 FStepLine = p.y();
                 FStepColumn = p.x();
@@ -924,7 +924,7 @@ TBreakpoint* TfmBaseDebug::BreakpointAt(int line) const
     return frmEdit->smmEdit()->GetBreakpointAt(line);
 }
 
-void TfmBaseDebug::MarkStatementLines(TDebugObject* object)
+void TfmBaseDebug::MarkStatementLines(TIFObjectSaveContext* object)
 {
     auto& points = FBreakpoints[object->Name];
     if (!points)
@@ -993,7 +993,7 @@ int TfmBaseDebug::ExecutionLine() const
     return frmEdit->smmEdit()->DebugLine();
 }
 
-void TfmBaseDebug::ShowSource(TDebugObject* object)
+void TfmBaseDebug::ShowSource(TIFObjectSaveContext* object)
 {
     if (FShownSourceOf == object->Name && frmEdit->smmEdit()->Breakpoints() == BreakpointsOf(object->Name))
         return;
@@ -1192,7 +1192,7 @@ void TfmBaseDebug::Navigate()
         if (stack.At(i)->Object->Name == target.Name &&
             (target.Kind < 0 || stack.At(i)->Object->Kind == target.Kind))
             activation = stack.At(i);
-    TDebugObject* object = activation ? activation->Object : stack.FindByName(target.Name);
+    TIFObjectSaveContext* object = activation ? activation->Object : stack.FindByName(target.Name);
     if (!object && (target.Kind < 0 || target.Kind == dokProcedure))
         object = FEngine.LoadForDisplay(target.Name);
     if (!object || !object->ParserContext) {
@@ -1216,7 +1216,7 @@ void TfmBaseDebug::Navigate()
     UpdateActions();
 }
 
-void TfmBaseDebug::ShowContextOf(TDebugObject* object, TActivation* activation)
+void TfmBaseDebug::ShowContextOf(TIFObjectSaveContext* object, TActivation* activation)
 {
     if (activation && activation == FEngine.Top()) {
         ShowDisplayedContext();
@@ -1229,7 +1229,7 @@ void TfmBaseDebug::ShowContextOf(TDebugObject* object, TActivation* activation)
     FillCallStack();
 }
 
-void TfmBaseDebug::ShowContextSource(TDebugObject* object, TActivation* activation)
+void TfmBaseDebug::ShowContextSource(TIFObjectSaveContext* object, TActivation* activation)
 {
     ShowSource(object);
     if (FDisplayedName != object->Name) {

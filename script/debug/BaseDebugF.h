@@ -230,9 +230,9 @@ private:
     bool FinishBreakpoint(TBreakpoint* b, const QString& context);
     void ReportBreakpointFailure(const TBreakpointEvaluation::TFailure& failure, int line);
     void Navigate();
-    void ShowContextOf(TDebugObject* object, TActivation* activation);
+    void ShowContextOf(TIFObjectSaveContext* object, TActivation* activation);
     // The object's source on its page with the activation's execution line (none without one).
-    void ShowContextSource(TDebugObject* object, TActivation* activation);
+    void ShowContextSource(TIFObjectSaveContext* object, TActivation* activation);
     // Back to the top of the stack when another context is on display.
     void ReturnToTop();
     // state: the breakpoint state to set (1 removes the breakpoint).
@@ -247,8 +247,8 @@ private:
                          int column, const QString& details = {});
 
     void ShowDisplayedContext();
-    void ShowSource(TDebugObject* object);
-    void MarkStatementLines(TDebugObject* object);
+    void ShowSource(TIFObjectSaveContext* object);
+    void MarkStatementLines(TIFObjectSaveContext* object);
     TBreakpoints* BreakpointsOf(const QString& name);
     void FillVariablesPage();
     void FillWatchesPage();
@@ -294,7 +294,7 @@ private:
     // The activation on display when it is not the top; FShownObject for a context that
     // is loaded but not on the stack.
     TActivation* FShown = nullptr;
-    TDebugObject* FShownObject = nullptr;
+    TIFObjectSaveContext* FShownObject = nullptr;
     TNavigation FNavigation;
     QList<QAction*> FEditorMenuItems;
     QTimer* Timer = nullptr;

@@ -354,7 +354,7 @@ void TDebugEngine::CommitRetaining()
 void TDebugEngine::Start(const QString& name, const QString& source, int32_t kind,
                          const QVariantMap& inputs, TTriggerEvents events)
 {
-    TDebugObject* object = FStack.LoadContext(name, source, kind);
+    TIFObjectSaveContext* object = FStack.LoadContext(name, source, kind);
     FStack.Clear();
     FResults.clear();
     FResultColumns.clear();
@@ -406,9 +406,9 @@ bool TDebugEngine::SetInput(const QString& name, const QVariant& value)
     return false;
 }
 
-TDebugObject* TDebugEngine::LoadProcedure(const QString& name)
+TIFObjectSaveContext* TDebugEngine::LoadProcedure(const QString& name)
 {
-    if (TDebugObject* cached = FStack.FindByName(name))
+    if (TIFObjectSaveContext* cached = FStack.FindByName(name))
         return cached;
     const QString source = FStack.Model ? FStack.Model->ProcedureSource(name) : QString();
     if (source.trimmed().isEmpty())
@@ -416,7 +416,7 @@ TDebugObject* TDebugEngine::LoadProcedure(const QString& name)
     return FStack.LoadContext(name, source, dokProcedure);
 }
 
-TDebugObject* TDebugEngine::LoadForDisplay(const QString& name)
+TIFObjectSaveContext* TDebugEngine::LoadForDisplay(const QString& name)
 {
     try {
         return LoadProcedure(name);
@@ -427,7 +427,7 @@ TDebugObject* TDebugEngine::LoadForDisplay(const QString& name)
 
 void TDebugEngine::StartProcedure(const QString& name, const QVariantMap& inputs)
 {
-    TDebugObject* object = LoadProcedure(name);
+    TIFObjectSaveContext* object = LoadProcedure(name);
     Start(name, object->SourceText, dokProcedure, inputs);
 }
 
@@ -618,7 +618,7 @@ int TDebugEngine::RunToBreakpoint(int limit)
         if (!Step(smRun))
             break;
         TActivation* a = FStack.Top();
-        TDebugObject::TBreakpoint* b =
+        TIFObjectSaveContext::TBreakpoint* b =
             a && a->Current ? a->Object->BreakpointAt(a->Current) : nullptr;
         if (!b || !b->Enabled)
             continue;
@@ -1496,7 +1496,7 @@ void TDebugEngine::UserException(TStatement* s)
 }
 
 QVariantList TDebugEngine::ArgumentValues(TStatement* s, const QString& call, bool constants,
-                                          TDebugObject* callee)
+                                          TIFObjectSaveContext* callee)
 {
     // The argument list, written with the caller's values, is evaluated as one select list;
     // BLOB values go as parameters of an EXECUTE BLOCK that selects it.
@@ -1575,7 +1575,7 @@ void TDebugEngine::ProcedureCall(TStatement* s, TStepMode mode)
     if (trace) {
         TActivation* caller = FStack.Top();
         // Loaded before the step by PrepareStep: the model is not read here.
-        TDebugObject* object = FStack.FindByName(name);
+        TIFObjectSaveContext* object = FStack.FindByName(name);
         if (!object)
             throw Exception(FPrepareFailure.isEmpty()
                                 ? QStringLiteral("Can't load procedure ") + name

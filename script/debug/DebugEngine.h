@@ -122,7 +122,7 @@ public:
     bool SetInput(const QString& name, const QVariant& value);
     // A stored procedure loaded (or found loaded) for display; null when the model has no
     // source for it or the source does not parse. Main thread, between steps.
-    TDebugObject* LoadForDisplay(const QString& name);
+    TIFObjectSaveContext* LoadForDisplay(const QString& name);
     // A stored procedure by name, its source from the model.
     void StartProcedure(const QString& name, const QVariantMap& inputs = {});
 
@@ -239,7 +239,7 @@ private:
     void InitContextVariables(TActivation* a);
     void ApplyTriggerEvents(TActivation* a);
     // The callee's input values from a call's argument list, on the caller's variables.
-    QVariantList ArgumentValues(TStatement* s, const QString& call, bool constants, TDebugObject* callee);
+    QVariantList ArgumentValues(TStatement* s, const QString& call, bool constants, TIFObjectSaveContext* callee);
     void PassArguments(const QVariantList& values, TActivation* callee);
     void DropTemporary(const QString& name);
     void DropPending();
@@ -259,7 +259,7 @@ private:
     void BindParameters(TStatement* s, TFIBQuery& query) const;
     std::unique_ptr<TFIBQuery> NewQuery();
     void EnsureTransaction();
-    TDebugObject* LoadProcedure(const QString& name);
+    TIFObjectSaveContext* LoadProcedure(const QString& name);
     // The text parsed as a statement inside the top object's source, so that it sees its
     // declarations; null with the error when it does not parse.
     std::unique_ptr<TIbSqlParserCtx> EmbedInSource(const QString& text, TStatement*& statement,

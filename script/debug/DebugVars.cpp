@@ -78,13 +78,13 @@ TStatement* NextStatement(TStatement* s, int direction)
 
 // --- objects and activations -----------------------------------------------------------------
 
-TStatement* TDebugObject::FirstStatement() const
+TStatement* TIFObjectSaveContext::FirstStatement() const
 {
     TStatement* root = ParserContext ? ParserContext->Body : nullptr;
     return Enter(root);
 }
 
-TDebugObject::TBreakpoint* TDebugObject::BreakpointAt(const TStatement* statement)
+TIFObjectSaveContext::TBreakpoint* TIFObjectSaveContext::BreakpointAt(const TStatement* statement)
 {
     for (TBreakpoint& b : Breakpoints)
         if (b.Statement == statement)
@@ -92,7 +92,7 @@ TDebugObject::TBreakpoint* TDebugObject::BreakpointAt(const TStatement* statemen
     return nullptr;
 }
 
-int TDebugObject::VariableIndex(const QString& name) const
+int TIFObjectSaveContext::VariableIndex(const QString& name) const
 {
     for (size_t i = 0; i < Templates.size(); ++i)
         if (Templates[i].Name == name)
@@ -100,7 +100,7 @@ int TDebugObject::VariableIndex(const QString& name) const
     return -1;
 }
 
-TActivation::TActivation(TDebugObject* object) : Object(object), Variables(object->Templates)
+TActivation::TActivation(TIFObjectSaveContext* object) : Object(object), Variables(object->Templates)
 {
     for (TVarInfo& v : Variables)
         v.Value = QVariant();
@@ -145,7 +145,7 @@ void TActivation::CloseCursors()
 
 // --- call stack ------------------------------------------------------------------------------
 
-TDebugObject* TCallStack::FindByName(const QString& name) const
+TIFObjectSaveContext* TCallStack::FindByName(const QString& name) const
 {
     for (const auto& object : FCache)
         if (object->Name == name)
@@ -153,7 +153,7 @@ TDebugObject* TCallStack::FindByName(const QString& name) const
     return nullptr;
 }
 
-void TCallStack::CollectStatements(TDebugObject* object, TStatement* statement, QSet<TStatement*>& seen)
+void TCallStack::CollectStatements(TIFObjectSaveContext* object, TStatement* statement, QSet<TStatement*>& seen)
 {
     for (TStatement* s = statement; s; s = s->Next) {
         if (seen.contains(s))
@@ -172,9 +172,9 @@ void TCallStack::CollectStatements(TDebugObject* object, TStatement* statement, 
     }
 }
 
-TDebugObject* TCallStack::LoadContext(const QString& name, const QString& source, int32_t kind)
+TIFObjectSaveContext* TCallStack::LoadContext(const QString& name, const QString& source, int32_t kind)
 {
-    if (TDebugObject* cached = FindByName(name))
+    if (TIFObjectSaveContext* cached = FindByName(name))
         return cached;
     TAnalyzeOptions options;
     options.Firebird = Firebird;
@@ -184,7 +184,7 @@ TDebugObject* TCallStack::LoadContext(const QString& name, const QString& source
         throw EPrecompilerError({QStringLiteral("Precompiler Error: empty source."), 0, 0});
     if (!parsed->ErrorText.isEmpty())
         throw EPrecompilerError(parsed->GetPrecompilerError());
-    auto object = std::make_unique<TDebugObject>();
+    auto object = std::make_unique<TIFObjectSaveContext>();
     object->Name = name;
     object->Kind = kind;
     object->SourceText = source;
@@ -238,7 +238,7 @@ TDebugObject* TCallStack::LoadContext(const QString& name, const QString& source
     return FCache.back().get();
 }
 
-TActivation* TCallStack::Push(TDebugObject* object)
+TActivation* TCallStack::Push(TIFObjectSaveContext* object)
 {
     FStack.push_back(std::make_unique<TActivation>(object));
     TActivation* a = FStack.back().get();

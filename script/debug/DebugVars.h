@@ -76,7 +76,7 @@ inline const QString DbKeyVariable = QStringLiteral("&&&db_key");
 
 // One loaded object: its parse tree, statements in source order, variable templates and
 // breakpoints. Shared by every activation of the object.
-class TDebugObject {
+class TIFObjectSaveContext {
 public:
     QString Name;
     int32_t Kind = dokProcedure;
@@ -98,14 +98,17 @@ public:
     TStatement* FirstStatement() const;
     int VariableIndex(const QString& name) const;
 };
+using TObjectSaveContext = TIFObjectSaveContext;
+// The loaded objects, owned by the call stack.
+using TContextCache = std::vector<std::unique_ptr<TIFObjectSaveContext>>;
 
 // One running call of an object: its own variables, position and open cursors.
 class TActivation {
 public:
-    explicit TActivation(TDebugObject* object);
+    explicit TActivation(TIFObjectSaveContext* object);
     ~TActivation();
 
-    TDebugObject* Object;
+    TIFObjectSaveContext* Object;
     std::vector<TVarInfo> Variables;
     TStatement* Current = nullptr;
     // Open cursors by the statement that owns them (loop or cursor declaration).
@@ -142,10 +145,10 @@ public:
 
     // The cached object of the name (exact comparison), parsed and typed when new. Throws
     // EPrecompilerError for a source that does not parse; nothing is cached then.
-    TDebugObject* LoadContext(const QString& name, const QString& source, int32_t kind);
-    TDebugObject* FindByName(const QString& name) const;
+    TIFObjectSaveContext* LoadContext(const QString& name, const QString& source, int32_t kind);
+    TIFObjectSaveContext* FindByName(const QString& name) const;
     // A new activation of the object on top; variables start null.
-    TActivation* Push(TDebugObject* object);
+    TActivation* Push(TIFObjectSaveContext* object);
     // Removes the top activation; the caller gets the outputs and moves on. Answers the
     // new top (null when the stack is empty).
     TActivation* Pop();
@@ -164,10 +167,11 @@ public:
 
 private:
     // Appends the statements of a chain and of its children, each once.
-    void CollectStatements(TDebugObject* object, TStatement* statement, QSet<TStatement*>& seen);
-    std::vector<std::unique_ptr<TDebugObject>> FCache;
+    void CollectStatements(TIFObjectSaveContext* object, TStatement* statement, QSet<TStatement*>& seen);
+    TContextCache FCache;
     std::vector<std::unique_ptr<TActivation>> FStack;
 };
+using TIFCallStack = TCallStack;
 
 // The statement that follows: direction 1 enters, 0 is the normal step, -1 leaves.
 TStatement* NextStatement(TStatement* statement, int direction);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A procedure or a trigger, by the input's length: one parse per input.
     const int32_t kind = size % 2 ? int32_t(dokTrigger) : int32_t(dokProcedure);
     TCallStack stack;
-    TDebugObject* object = nullptr;
+    TIFObjectSaveContext* object = nullptr;
     try {
         object = stack.LoadContext(QStringLiteral("P"), source, kind);
     } catch (const Exception&) {

@@ -57,8 +57,8 @@ void FillRows(TfrmBaseCreateTable* frame)
     info.Autoincrement = true;
     info.GeneratorName = QStringLiteral("GEN_ORDERS_ID");
     info.TriggerName = QStringLiteral("BI_ORDERS_ID");
-    info.TableName = QStringLiteral("ORDERS");
-    info.InitialValue = 100;
+    info.TriggerTableName = QStringLiteral("ORDERS");
+    info.StartValue = 100;
     info.TriggerText = QStringLiteral("CREATE TRIGGER BI_ORDERS_ID FOR ORDERS\r\nACTIVE BEFORE INSERT POSITION 0\r\n"
                                       "AS\r\nBEGIN\r\n  IF (NEW.ID IS NULL) THEN\r\n    NEW.ID = GEN_ID(GEN_ORDERS_ID, 1);\r\nEND");
     grid->setCurrentItem(grid->Items(2), frame->tlFieldName->ItemIndex());

@@ -66,8 +66,8 @@ protected:
         info.Autoincrement = true;
         info.GeneratorName = QStringLiteral("GEN_C");
         info.TriggerName = QStringLiteral("BI_C");
-        info.TableName = table;
-        info.InitialValue = 100;
+        info.TriggerTableName = table;
+        info.StartValue = 100;
         info.TriggerText = QStringLiteral("CREATE TRIGGER BI_C FOR %1\r\nACTIVE BEFORE INSERT POSITION 0\r\nAS\r\n"
                                           "BEGIN\r\n  IF (NEW.C IS NULL) THEN NEW.C = GEN_ID(GEN_C, 1);\r\nEND")
                                .arg(table);

@@ -192,11 +192,11 @@ TEST_F(NewTableFrame, AutoincrementRowsQueueTheGeneratorItsValueAndTheTrigger)
     info.Autoincrement = true;
     info.GeneratorName = QStringLiteral("gen_Id");
     info.TriggerName = QStringLiteral("BI_ID");
-    info.TableName = QStringLiteral("NEW_TABLE");
+    info.TriggerTableName = QStringLiteral("NEW_TABLE");
     info.TriggerText = QStringLiteral("CREATE TRIGGER BI_ID FOR NEW_TABLE\r\nACTIVE BEFORE INSERT POSITION 0\r\n"
                                       "AS BEGIN NEW.ID = GEN_ID(\"gen_Id\", 1); END");
     for (const auto& c : cases) {
-        info.InitialValue = c.Start;
+        info.StartValue = c.Start;
         std::unique_ptr<TIFTable> table(frame->BuildTable());
         TIFCompileSequence* sequence = table->GetAttachedSequence();
         ASSERT_NE(sequence, nullptr);
@@ -218,7 +218,7 @@ TEST_F(NewTableFrame, AutoincrementRowsQueueTheGeneratorItsValueAndTheTrigger)
     std::unique_ptr<TIFTable> table(frame->BuildTable());
     table->SetAttachedSequence(nullptr);
     EXPECT_TRUE(info.TriggerText.startsWith("CREATE TRIGGER BI_ID FOR ORDERS\r\n")) << info.TriggerText.toStdString();
-    EXPECT_EQ(info.TableName, QStringLiteral("ORDERS"));
+    EXPECT_EQ(info.TriggerTableName, QStringLiteral("ORDERS"));
 }
 
 TEST_F(NewTableFrame, TheForRewriteTouchesOnlyTheNameAfterFor)

@@ -590,7 +590,7 @@ TEST_F(DebugEngineLive, OtherStatementKinds)
 TEST_F(DebugEngineLive, BreakpointConditionsAndEvalExpressions)
 {
     engine.StartProcedure(QStringLiteral("DBG_SUM"), {{"N", 20}, {"LIMIT", 100}});
-    TDebugObject* object = engine.Top()->Object;
+    TIFObjectSaveContext* object = engine.Top()->Object;
     TStatement* suspend = nullptr;
     for (TStatement* s : object->Statements)
         if (s->Kind == TStatement::skSuspend) {

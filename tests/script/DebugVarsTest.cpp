@@ -21,7 +21,7 @@ using namespace harlock;
 namespace {
 
 // The statement whose text (simplified) starts with the prefix, in source order.
-TStatement* Find(TDebugObject* object, const QString& prefix)
+TStatement* Find(TIFObjectSaveContext* object, const QString& prefix)
 {
     const QString& text = object->ParserContext->Text();
     for (TStatement* s : object->Statements)
@@ -30,7 +30,7 @@ TStatement* Find(TDebugObject* object, const QString& prefix)
     return nullptr;
 }
 
-QString TextOf(TDebugObject* object, TStatement* s)
+QString TextOf(TIFObjectSaveContext* object, TStatement* s)
 {
     if (!s)
         return QStringLiteral("<end>");
@@ -40,7 +40,7 @@ QString TextOf(TDebugObject* object, TStatement* s)
 TEST(DebugVars, NextStatement)
 {
     TCallStack stack;
-    TDebugObject* o =
+    TIFObjectSaveContext* o =
         stack.LoadContext(QStringLiteral("P"),
                           QStringLiteral("CREATE PROCEDURE P (A INTEGER) RETURNS (B INTEGER) AS\n"
                                          "BEGIN\n"
@@ -99,7 +99,7 @@ TEST(DebugVars, ALongProcedureLoadsEveryStatementOnce)
         source += QStringLiteral("  B = %1;\n").arg(i);
     source += QStringLiteral("END");
     TCallStack stack;
-    TDebugObject* o = stack.LoadContext(QStringLiteral("P"), source, dokProcedure);
+    TIFObjectSaveContext* o = stack.LoadContext(QStringLiteral("P"), source, dokProcedure);
     ASSERT_TRUE(o);
     ASSERT_EQ(o->Statements.size(), Count + 1); // the block and its statements
     EXPECT_EQ(TextOf(o, o->Statements[1]), QStringLiteral("B = 0;"));
@@ -221,7 +221,7 @@ protected:
         object = engine.Top()->Object;
     }
     TDebugEngine engine;
-    TDebugObject* object = nullptr;
+    TIFObjectSaveContext* object = nullptr;
 };
 
 TEST_F(DebugTexts, QuestionMarksInsideQuotesStay)

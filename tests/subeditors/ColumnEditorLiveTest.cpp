@@ -586,14 +586,14 @@ TEST_F(ColumnEditorLive, NewTableRowsFillTheirRecord)
         form->done(QDialog::Accepted);
     });
     EXPECT_EQ(EditNewTableColumn(table, QStringLiteral("ID"), db.get(), 0, &info), 0);
-    EXPECT_FALSE(info.IsNew);
+    EXPECT_FALSE(info.IsNewColumn);
     EXPECT_TRUE(info.Autoincrement);
-    EXPECT_EQ(info.InitialValue, 5000000000LL);
+    EXPECT_EQ(info.StartValue, 5000000000LL);
     EXPECT_EQ(info.GeneratorName, QStringLiteral("NT_ID_GEN"));
     EXPECT_EQ(info.TriggerName, QStringLiteral("BI_NT_ID"));
     EXPECT_TRUE(info.TriggerText.contains("GEN_ID(NT_ID_GEN, 1)")) << info.TriggerText.toStdString();
     EXPECT_EQ(info.PrimaryKeyFields, QStringList({"ID"}));
-    EXPECT_EQ(info.TableName, QStringLiteral("NT"));
+    EXPECT_EQ(info.TriggerTableName, QStringLiteral("NT"));
     // The record's objects were scratch: nothing stays in the model.
     EXPECT_EQ(db->FindGenerator("NT_ID_GEN", false), nullptr);
     ASSERT_NE(table->FindField("ID"), nullptr);

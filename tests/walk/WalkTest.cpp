@@ -51,6 +51,7 @@
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
+#include "servers/IFServer.h"
 #include "servers/IBUserEditF.h"
 #include "servers/LostConnectF.h"
 #include "servers/UserManagerF.h"
@@ -2463,8 +2464,8 @@ TEST_F(Walk, S19l_CreateANewTableInTheGrid)
     info.Autoincrement = true;
     info.GeneratorName = QStringLiteral("WALK_GRID_GEN");
     info.TriggerName = QStringLiteral("WALK_GRID_BI");
-    info.TableName = QStringLiteral("WALK_GRID_TABLE");
-    info.InitialValue = 10;
+    info.TriggerTableName = QStringLiteral("WALK_GRID_TABLE");
+    info.StartValue = 10;
     info.TriggerText = QStringLiteral("CREATE TRIGGER WALK_GRID_BI FOR WALK_GRID_TABLE ACTIVE BEFORE INSERT POSITION 0 AS\r\n"
                                       "BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(WALK_GRID_GEN, 1); END");
     Road().ShotWindow(window, QStringLiteral("new-table"));
@@ -6006,6 +6007,92 @@ TEST_F(Walk, S26c_TheRegistrationManagerUnregistersADatabase)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(PropertiesRegistration(), nullptr);
     EXPECT_NE(EmployeeRegistration(), nullptr);
+    QuitProgram();
+}
+
+// A host registered while the registration manager is open is offered by its host box at
+// once; unregistered from the explorer, it leaves the box again.
+TEST_F(Walk, S26c2_TheOpenRegistrationManagerOffersAHostRegisteredMeanwhile)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString second = QStringLiteral("127.0.0.1");
+    ASSERT_NE(env.host, second) << "the step needs a second name for the server";
+    const auto secondHost = [&]() -> TIFHost* {
+        TIFHosts* registered = TIFServer::RegisteredHosts();
+        for (int32_t i = 0; registered && i < registered->Count(); ++i)
+            if (QString::fromUtf8(registered->GetItem(i)->GetName()) == second)
+                return registered->GetItem(i);
+        return nullptr;
+    };
+    const auto unregister = qScopeGuard([&] {
+        if (TIFHost* host = secondHost())
+            Explorer()->UnregisterHostDatabases(second, QString::fromUtf8(host->GetPort()), int32_t(dbctDirect), false);
+    });
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aRegisterDBManager->isEnabled(); }, 5000,
+                        QStringLiteral("the Database Registration Manager command")));
+    Explorer()->aRegisterDBManager->trigger();
+    TfmBaseDBManager* manager = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if ((manager = qobject_cast<TfmBaseDBManager*>(widget)) && manager->isVisible())
+                return true;
+        manager = nullptr;
+        return false;
+    }, 10000, QStringLiteral("the registration manager")));
+    QComboBox* hosts = manager->cbServers;
+    ASSERT_LT(hosts->findText(second), 0);
+
+    TModalAnswer wizard(
+        QStringLiteral("the Register Host wizard"), ByObjectName(QStringLiteral("fmIBRegHostWizard")), [&](QWidget* w) {
+            auto* wizard = qobject_cast<TfmIBRegHostWizard*>(w);
+            ASSERT_NE(wizard, nullptr);
+            TIFConnectFrame* frame = wizard->frmConnect;
+            frame->cbProtocol->setCurrentIndex(frame->cbProtocol->findText(QStringLiteral("TCP/IP")));
+            Type(frame->cbHost->lineEdit(), second);
+            Type(frame->edLogin, env.user);
+            Type(frame->edPassword, env.password);
+            PressButton(w, QStringLiteral("Next"));
+            WaitFor([&] { return !frame->Identifying() && !frame->ServerString.isEmpty(); }, 20000,
+                    QStringLiteral("the server to be identified"));
+            for (int page = 0; page < 5 && wizard->ActivePage() != wizard->tsFinish; ++page)
+                PressButton(w, QStringLiteral("Next"));
+            ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+            PressButton(w, QStringLiteral("Finish"));
+        });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Register Host")}));
+    ASSERT_TRUE(wizard.Wait());
+    EXPECT_TRUE(WaitFor([&] { return hosts->findText(second) >= 2; }, 5000,
+                        QStringLiteral("the registration manager to offer %1").arg(second)));
+    EXPECT_EQ(hosts->itemText(1), TfmBaseDBManager::NewHostEntryText()) << "the window's own entry stays second";
+    Road().ShotWindow(manager, QStringLiteral("second-host"));
+    EXPECT_GE(hosts->findText(env.host), 1) << "the first host stays offered";
+
+    // Unregistered through the explorer's host node, the host leaves the box.
+    if (!Explorer()->aShowHosts->isChecked())
+        Explorer()->aShowHosts->trigger();
+    TIFHost* host = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (host = secondHost()) && Explorer()->FindHostNode(host); }, 5000,
+                        QStringLiteral("the new host's node")));
+    TcxTreeListNode* hostNode = Explorer()->FindHostNode(host);
+    Tree()->scrollToItem(hostNode);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(hostNode).center());
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aUnregisterHost->isEnabled(); }, 5000,
+                        QStringLiteral("Unregister Host to be enabled")));
+    TModalAnswer sure(QStringLiteral("the unregister question"), ByText(QStringLiteral("Are you sure you want to unregister host")),
+                      Press(QStringLiteral("Yes")));
+    Explorer()->aUnregisterHost->trigger();
+    ASSERT_TRUE(sure.Wait());
+    EXPECT_TRUE(WaitFor([&] { return hosts->findText(second) < 0; }, 5000,
+                        QStringLiteral("the registration manager to drop %1").arg(second)));
+    manager->close();
     QuitProgram();
 }
 
