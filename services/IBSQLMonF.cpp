@@ -4,6 +4,8 @@
 #include "services/MonitorWindowSupport.h"
 
 #include "settings/BaseOptions.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/Actions.h"
 
@@ -11,13 +13,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTextDocument>
 
 namespace harlock {
 
@@ -46,13 +45,18 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     resize(720, 480);
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(0, 0, 0, 0);
-    edSQL = new QPlainTextEdit(ClientPanel());
-    edSQL->setObjectName(QStringLiteral("edSQL"));
-    edSQL->setReadOnly(true);
-    edSQL->setUndoRedoEnabled(false);
-    edSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edSQL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    layout->addWidget(edSQL);
+    frmEdit = new TEditFrame(ClientPanel());
+    frmEdit->setObjectName(QStringLiteral("frmEdit"));
+    frmEdit->SetReadOnly(true);
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    memo->SetLogOnly(true);
+    // A log: nothing to format, fold or mark as changed.
+    if (TAction* format = frmEdit->FindFrameAction(QStringLiteral("sqlFormatSQL")))
+        format->setVisible(false);
+    for (int band = 0; band < memo->GutterBandCount(); ++band)
+        if (memo->GutterBand(band).Kind == gbFolding || memo->GutterBand(band).Kind == gbLineState)
+            memo->SetGutterBandVisible(band, false);
+    layout->addWidget(frmEdit);
 
     BuildMonitorBars(this, FBars, QStringLiteral("Tool Bar"), QStringLiteral("ngSQLMonitor"),
                      MonitorText("sSQLMonitor", "SQL Monitor"),
@@ -93,11 +97,11 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     aOptions->setEnabled(ShowOptionsAction() && ShowOptionsAction()->isEnabled());
     // Find and Search Again show while there is text to search.
     const auto updateFind = [this] {
-        const bool text = !edSQL->document()->isEmpty();
+        const bool text = frmEdit->smmEdit()->length() > 0;
         aFind->setEnabled(text);
         aSearchAgain->setEnabled(text && !FFindText.isEmpty());
     };
-    connect(edSQL->document(), &QTextDocument::contentsChanged, this, updateFind);
+    connect(memo, &QsciScintilla::textChanged, this, updateFind);
     updateFind();
     aAlwaysOnTop->setCheckable(true);
     // Other running copies write to the same channel: by default their records stay out.
@@ -130,9 +134,7 @@ void TfmIBSQLMonitor::AddBlock(const QStringList& lines)
 {
     if (!isVisible())
         return;
-    // One paragraph per block, its lines held by line separators: the view's cost goes by
-    // paragraphs, and a traced fetch sends a block of five lines per record.
-    FPending.append(lines.join(QChar::LineSeparator));
+    FPending.append(lines.join(QLatin1Char('\n')));
     FPendingLines += int(lines.size());
     if (!FFlushTimer.isActive())
         FFlushTimer.start();
@@ -161,29 +163,38 @@ void TfmIBSQLMonitor::FlushPending()
     ++FUpdates;
     // The view follows the end only while it shows the end: a user who scrolled up keeps
     // the place.
-    QScrollBar* bar = edSQL->verticalScrollBar();
-    const int kept = bar->value();
-    const bool atEnd = kept >= bar->maximum();
-    edSQL->setUpdatesEnabled(false);
-    edSQL->appendPlainText(text);
-    bar->setValue(atEnd ? bar->maximum() : kept);
-    edSQL->setUpdatesEnabled(true);
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    // The end is in view when the last line is: the first line that shows it at the bottom
+    // (the editor may scroll past the end).
+    const auto endLine = [memo] {
+        return std::max(0, memo->lines() - int(memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)));
+    };
+    const int kept = memo->firstVisibleLine();
+    const bool atEnd = kept >= endLine();
+    // The memo alone is writable for the append: the frame's switch would update its actions.
+    memo->SetReadOnly(false);
+    memo->AppendText(memo->length() == 0 ? text : QLatin1Char('\n') + text);
+    memo->SetReadOnly(true);
+    memo->setFirstVisibleLine(atEnd ? endLine() : kept);
 }
 
 bool TfmIBSQLMonitor::FindNext()
 {
     if (FFindText.isEmpty())
         return false;
-    aSearchAgain->setEnabled(!edSQL->document()->isEmpty());
-    if (edSQL->find(FFindText))
-        return true;
-    // From the top once the end is reached.
-    const QTextCursor kept = edSQL->textCursor();
-    edSQL->moveCursor(QTextCursor::Start);
-    if (edSQL->find(FFindText))
-        return true;
-    edSQL->setTextCursor(kept);
-    return false;
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    aSearchAgain->setEnabled(memo->length() > 0);
+    // From the caret on, from the top once the end is reached; a failed find keeps the place.
+    const int64_t start = memo->SelStart(), length = memo->SelLength();
+    const QString text = memo->text();
+    qsizetype at = text.indexOf(FFindText, qsizetype(start + length), Qt::CaseInsensitive);
+    if (at < 0)
+        at = text.indexOf(FFindText, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return false;
+    memo->SelectRange(at, at + FFindText.size());
+    memo->ensureCursorVisible();
+    return true;
 }
 
 void TfmIBSQLMonitor::LayoutRestored()
@@ -198,7 +209,9 @@ void TfmIBSQLMonitor::ClearContents()
 {
     FPending.clear();
     FPendingLines = 0;
-    edSQL->clear();
+    frmEdit->SetReadOnly(false);
+    frmEdit->Clear();
+    frmEdit->SetReadOnly(true);
 }
 
 bool TfmIBSQLMonitor::SaveToFile(const QString& fileName) const
@@ -206,7 +219,7 @@ bool TfmIBSQLMonitor::SaveToFile(const QString& fileName) const
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QString text = edSQL->toPlainText();
+    QString text = Text();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return file.write(text.toUtf8()) >= 0;
 }
@@ -225,7 +238,7 @@ void TfmIBSQLMonitor::SetAlwaysOnTop(bool value)
 
 bool TfmIBSQLMonitor::AlwaysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
-QString TfmIBSQLMonitor::Text() const { return edSQL->toPlainText(); }
+QString TfmIBSQLMonitor::Text() const { return frmEdit->GetText(); }
 
 TfmIBSQLMonitor* ShowSQLMonitor()
 {

@@ -1,18 +1,18 @@
 #pragma once
 
 // The SQL monitor window: every block of the process's trace formatter appended, as it
-// happens, to a read-only text view; blocks are gathered and appended at most every 50 ms.
+// happens, to a read-only, highlighted SQL editor frame; blocks are gathered and appended
+// at most every 50 ms.
 
 #include "shell/BaseChildWithNavBarF.h"
 
 #include <QStringList>
 #include <QTimer>
 
-class QPlainTextEdit;
-
 namespace harlock {
 
 class TBarManager;
+class TEditFrame;
 class TEventConnectionInfo;
 
 class TfmIBSQLMonitor : public TfmBaseChildWithNavBar {
@@ -50,7 +50,7 @@ public:
     int PendingLineCount() const { return FPendingLines; }
     int UpdateCount() const { return FUpdates; }
 
-    QPlainTextEdit* edSQL = nullptr;
+    TEditFrame* frmEdit = nullptr;
     TAction* aClear = nullptr;
     TAction* aSave = nullptr;
     TAction* aAlwaysOnTop = nullptr;

@@ -1,7 +1,7 @@
-// sqlmonitor_bench DB ROWS: fetches ROWS rows with fetch tracing on, once with only a counting
+// sqlmonitor_bench DB ROWS [--strict]: fetches ROWS rows with fetch tracing on, once with only a counting
 // listener of the SQL monitor formatter and once with the SQL monitor window open. The fetch
 // runs on a worker; the GUI thread formats the records. Prints ms per run and the longest
-// GUI-thread stall.
+// GUI-thread stall; with --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchTiming.h"
 #include "metamodel/core/SingletonRegister.h"
@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 using namespace harlock;
 
@@ -88,9 +90,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: sqlmonitor_bench DB ROWS\n");
+        std::fprintf(stderr, "usage: sqlmonitor_bench DB ROWS [--strict]\n");
         return 2;
     }
+    const bool strict = argc > 3 && std::string_view(argv[3]) == "--strict";
     const QString name = QString::fromLocal8Bit(argv[1]);
     const int rows = std::max(1, atoi(argv[2]));
     TpFIBDatabase db;
@@ -105,21 +108,40 @@ int main(int argc, char** argv)
     TEventConnectionInfo* counter = ConnectSQLMonitorListener([&](TEventObject&) { ++blocks; });
     bench::TStallMeter stall;
 
-    const double bare = TracedRun(db, rows, blocks, stall);
-    const double bareStall = stall.Longest();
-    TfmIBSQLMonitor* window = ShowSQLMonitor();
-    const double open = TracedRun(db, rows, blocks, stall);
-    const double openStall = stall.Longest();
-    window->FlushPending();
-    std::printf("traced fetch of %d rows without the window: %.1f ms (longest GUI stall %.1f ms)\n", rows, bare,
-                bareStall);
-    std::printf("traced fetch of %d rows with the window open: %.1f ms (longest GUI stall %.1f ms)\n", rows, open,
-                openStall);
-    std::printf("window share: %+.1f %% (goal at most +20 %%); GUI stall goal below 100 ms: %s\n",
-                100.0 * (open - bare) / std::max(bare, 0.001), std::max(bareStall, openStall) < 100 ? "met" : "missed");
+    // Median of three runs each, the two kinds taking turns; the window stays open between its
+    // runs as a user's does.
+    std::vector<double> bareRuns, openRuns;
+    double bareStall = 0, openStall = 0;
+    TfmIBSQLMonitor* window = nullptr;
+    for (int run = 0; run < 3; ++run) {
+        if (window) {
+            CloseSQLMonitor();
+            window = nullptr;
+        }
+        bareRuns.push_back(TracedRun(db, rows, blocks, stall));
+        bareStall = std::max(bareStall, stall.Longest());
+        window = ShowSQLMonitor();
+        window->ClearContents();
+        const double traced = TracedRun(db, rows, blocks, stall);
+        openStall = std::max(openStall, stall.Longest());
+        // Until the last block is in the view.
+        QElapsedTimer flush;
+        flush.start();
+        window->FlushPending();
+        openRuns.push_back(traced + bench::ms(flush));
+    }
+    const double bare = bench::median(bareRuns), open = bench::median(openRuns);
+    const double share = 100.0 * (open - bare) / std::max(bare, 0.001);
+    const bool met = share <= 20.0 && std::max(bareStall, openStall) < 100;
+    std::printf("traced fetch of %d rows without the window: %.1f ms, median of 3 (longest GUI stall %.1f ms)\n", rows,
+                bare, bareStall);
+    std::printf("traced fetch of %d rows with the window open: %.1f ms, median of 3 (longest GUI stall %.1f ms)\n",
+                rows, open, openStall);
+    std::printf("window share: %+.1f %% (goal at most +20 %%); GUI stall goal below 100 ms: %s\n", share,
+                std::max(bareStall, openStall) < 100 ? "met" : "missed");
     std::printf("blocks per run: %d; window updates: %d\n", blocks.load(), window->UpdateCount());
     CloseSQLMonitor();
     DisconnectSQLMonitorListener(counter);
     db.Close();
-    return 0;
+    return strict && !met ? 1 : 0;
 }

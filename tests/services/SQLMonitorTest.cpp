@@ -11,18 +11,18 @@
 #include "platform/fib/FibServices.h"
 #include "platform/fib/FibTransaction.h"
 #include "tests/support/Eventually.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/core/Actions.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QScrollBar>
 #include <QUuid>
 #include <QTemporaryDir>
-#include <QTextCursor>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -345,6 +345,13 @@ TEST(SQLMonitorWindow, TextAndFileHoldEveryLineOfABlockAndFindWrapsAround)
     EXPECT_TRUE(lines.contains(QStringLiteral("select 1"))) << window->Text().toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("from rdb$database")));
     EXPECT_FALSE(window->Text().contains(QChar::LineSeparator));
+    // The statement is highlighted as SQL: its keyword takes the keyword style once painted.
+    TSQLUniMemo* memo = window->frmEdit->smmEdit();
+    const qsizetype select = window->Text().indexOf(QStringLiteral("select 1"));
+    ASSERT_GE(select, 0);
+    memo->repaint();
+    EXPECT_EVENTUALLY(memo->StyleAt(select) == memo->SQLStyle(ssSQLKeyword), 5000);
+    EXPECT_NE(memo->StyleAt(select + 7), memo->SQLStyle(ssSQLKeyword)) << "the number is no keyword";
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("monitor.txt"));
     ASSERT_TRUE(window->SaveToFile(file));
@@ -357,17 +364,17 @@ TEST(SQLMonitorWindow, TextAndFileHoldEveryLineOfABlockAndFindWrapsAround)
     EXPECT_TRUE(window->aFind->isEnabled());
     window->OnAskFindText = [](const QString&) { return QStringLiteral("rdb$database"); };
     window->aFind->Execute();
-    const int first = window->edSQL->textCursor().selectionStart();
-    EXPECT_EQ(window->edSQL->textCursor().selectedText(), QStringLiteral("rdb$database"));
+    const int64_t first = window->frmEdit->smmEdit()->SelStart();
+    EXPECT_EQ(window->frmEdit->smmEdit()->SelText(), QStringLiteral("rdb$database"));
     ASSERT_TRUE(window->aSearchAgain->isEnabled());
     window->aSearchAgain->Execute();
-    const int second = window->edSQL->textCursor().selectionStart();
+    const int64_t second = window->frmEdit->smmEdit()->SelStart();
     EXPECT_GT(second, first);
     window->aSearchAgain->Execute();
-    EXPECT_EQ(window->edSQL->textCursor().selectionStart(), first);
+    EXPECT_EQ(window->frmEdit->smmEdit()->SelStart(), first);
     window->OnAskFindText = [](const QString&) { return QStringLiteral("no such text"); };
     window->aFind->Execute();
-    EXPECT_EQ(window->edSQL->textCursor().selectionStart(), first) << "a failed find keeps the place";
+    EXPECT_EQ(window->frmEdit->smmEdit()->SelStart(), first) << "a failed find keeps the place";
     CloseSQLMonitor();
 }
 
@@ -384,9 +391,15 @@ TEST(SQLMonitorWindow, TheLogKeepsItsPlaceWhileTheUserHasScrolledUp)
         window->FlushPending();
     };
     trace(0, 100);
-    QScrollBar* bar = window->edSQL->verticalScrollBar();
+    QScrollBar* bar = window->frmEdit->smmEdit()->verticalScrollBar();
+    TSQLUniMemo* memo = window->frmEdit->smmEdit();
+    // Following the end: the last line shows at the bottom of the view, the view filled.
+    const auto endLine = [memo] {
+        return memo->lines() - int(memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    };
     ASSERT_GT(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), bar->maximum()) << "at the end the view follows the end";
+    ASSERT_GT(endLine(), 0);
+    EXPECT_EQ(memo->firstVisibleLine(), endLine()) << "at the end the view follows the end";
     // The user scrolls up with the scroll bar.
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -397,7 +410,7 @@ TEST(SQLMonitorWindow, TheLogKeepsItsPlaceWhileTheUserHasScrolledUp)
     // Back at the end, the view follows again.
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     trace(200, 10);
-    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(memo->firstVisibleLine(), endLine());
     CloseSQLMonitor();
 }
 
