@@ -17,6 +17,7 @@
 #include "servers/UserManagerF.h"
 #include "settings/IBOptions.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -152,6 +154,29 @@ QWidget* MakeUserManagerPage()
 
 HARLOCK_GALLERY_PAGE("UserManager", "users", [] { return MakeUserManagerPage(); });
 
+// The list's pop-up menu as a right click opens it, or its Columns sub-menu alone.
+void PopupListMenu(TfmIBHostWithList* window, bool columns)
+{
+    const QPoint at = window->tlList->viewport()->mapToGlobal(QPoint(160, 60));
+    QMenu* popup = window->pmList->Build();
+    if (!columns) {
+        popup->popup(at);
+        return;
+    }
+    for (QAction* action : popup->actions())
+        if (QMenu* sub = action->menu()) {
+            emit sub->aboutToShow();
+            sub->popup(at);
+        }
+}
+
+HARLOCK_GALLERY_PAGE(
+    "UserManager", "list-menu", [] { return MakeUserManagerPage(); },
+    [](QWidget* w) { PopupListMenu(static_cast<TfmIBHostWithList*>(w), false); });
+HARLOCK_GALLERY_PAGE(
+    "UserManager", "columns-menu", [] { return MakeUserManagerPage(); },
+    [](QWidget* w) { PopupListMenu(static_cast<TfmIBHostWithList*>(w), true); });
+
 // The registration manager on localhost: two names, one with a second alias, one cleared.
 QWidget* MakeDatabaseManagerPage()
 {
@@ -173,6 +198,9 @@ QWidget* MakeDatabaseManagerPage()
 }
 
 HARLOCK_GALLERY_PAGE("DatabaseRegistrationManager", "pending", [] { return MakeDatabaseManagerPage(); });
+HARLOCK_GALLERY_PAGE(
+    "DatabaseRegistrationManager", "list-menu", [] { return MakeDatabaseManagerPage(); },
+    [](QWidget* w) { PopupListMenu(static_cast<TfmIBHostWithList*>(w), false); });
 
 // The editor of a new user with a role chosen in a database.
 class TUserEditPage : public QWidget {
