@@ -15,6 +15,8 @@ public:
 
     bool CanListObject(int32_t kind, TMetaObject* object) override;
     void RefreshCollection(TMetaItemsCollection* collection, bool checkOnly) override;
+    // Kinds the model keeps in a light list (the triggers) are listed from it.
+    void FillAvailable(bool forced, QList<TSelectObjectEntry>& list) override;
 };
 
 // Installs the "CreateSelectObjectsFrame" creator (the class factory's picker).

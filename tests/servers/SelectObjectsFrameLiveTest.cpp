@@ -156,6 +156,8 @@ TEST_F(LiveServiceObjectsPicker, TheProgramsOwnObjectsAreNeverOffered)
     } cases[] = {
         {nkTable, {"T"}, 3},
         {nkGenerator, {"G"}, 3},
+        // Triggers come from the model's light list, which only this picker reads.
+        {nkTrigger, {"T_BI"}, -1},
     };
     for (TBaseSelectObjectsFrame* frame : {base.get(), picker.get()})
         frame->SetDatabase(&Db());
@@ -163,6 +165,8 @@ TEST_F(LiveServiceObjectsPicker, TheProgramsOwnObjectsAreNeverOffered)
         SCOPED_TRACE(c.kind);
         picker->SetObjectKind(c.kind);
         EXPECT_EQ(Texts(picker->dlObjects->AvailableList()), c.offered);
+        if (c.baseCount < 0)
+            continue;
         base->SetObjectKind(c.kind);
         EXPECT_EQ(base->dlObjects->AvailableList()->Count(), c.baseCount);
     }
