@@ -50,6 +50,9 @@ enum : uint32_t {
     WM_WORKERPROGRESS = 0xB100,
     // To the explorer: wParam 4 reload the registrations, 5 repaint the object in lParam.
     WM_EXPLORERNOTIFY = 0xB205,
+    // From the metadata search's worker: an object matched (text its explorer path, wParam its
+    // object group).
+    WM_METASEARCHFOUND = 0xB209,
     // To an SQL editor: wParam 1 runs the selection, 2 the whole text, else the Execute action.
     WM_SQLEDITORRUN = 0xB211,
 };
