@@ -44,9 +44,9 @@ const std::array<TFormatInfo, kAllowedExportCount> kFormats = {{
     {"odt", "OpenDocument Format text files(*.odt)|*.odt", "OpenDocument Format text"},
 }};
 
-bool ValidType(int type)
+bool ValidType(int ordinal)
 {
-    return type >= 0 && type < kAllowedExportCount;
+    return ordinal >= 0 && ordinal < kAllowedExportCount;
 }
 
 template <typename T> T* SourceAs(TPersistent* source)
@@ -452,10 +452,10 @@ void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
 {
     const QString general = QStringLiteral("GENERAL");
     FileName = ini.ReadWideString(general, QStringLiteral("FileName"), QString());
-    const int type = ini.ReadInt(general, QStringLiteral("ExportType"), 0);
+    const int ordinal = ini.ReadInt(general, QStringLiteral("ExportType"), 0);
     // A number outside the formats keeps the current one.
-    if (ValidType(type))
-        FExportType = TAllowedExport(type);
+    if (ValidType(ordinal))
+        FExportType = TAllowedExport(ordinal);
     FOptions->ShowFile = ini.ReadBool(general, QStringLiteral("ShowFile"), false);
     FOptions->PrintFile = ini.ReadBool(general, QStringLiteral("PrintFile"), false);
     FOptions->ExportEmpty = ini.ReadBool(general, QStringLiteral("ExportEmpty"), true);
