@@ -260,6 +260,7 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
         layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
     else
         tsFinish->layout()->addWidget(ExportProgressFrame);
+    SetPageComment(PageIndexOf(tsFinish), QStringLiteral("Run the export"));
     FEngine->SQLOptions()->TableName = QStringLiteral("EXPORT_TABLE");
     ConnectHandlers();
     SetExportTypeIndex(0);
