@@ -229,6 +229,28 @@ TEST_F(ExportEngineTest, ClosedSourceAndUnmakeableFolderFail)
     }
 }
 
+TEST_F(ExportEngineTest, CsvValuesThatHoldTheDelimiterStayOneField)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+    ds->AddField(QStringLiteral("NAME"), ftString, 20);
+    ds->Open();
+    ds->AppendRecord({QVariant(), 1234.5, QStringLiteral("plain")});
+    ds->AppendRecord({QVariant(), 2.0, QStringLiteral("a \"b\"")});
+    TExportEngine engine;
+    engine.SetExportType(aeCSV);
+    engine.DataSet = ds.get();
+    engine.FileName = Path(QStringLiteral("amounts.csv"));
+    engine.Options()->AllowCaptions = false;
+    engine.ASCIIOptions()->SetCSVComma(QLatin1Char(','));
+    engine.ASCIIOptions()->SetCSVQuoteStrings(false);
+    engine.Execute();
+    QByteArray text = Read(engine.FileName);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    EXPECT_EQ(text, QByteArray("\"1,234.50\",plain\r\n2.00,\"a \"\"b\"\"\"\r\n"));
+}
+
 // Gives every stored property below object a value other than its current one.
 void ChangeEveryProperty(QObject* object, int salt)
 {
