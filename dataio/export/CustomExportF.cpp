@@ -127,6 +127,10 @@ TExportDataThread::TExportDataThread(TfmCustomExport* wizard, TExportProgressFra
     } else {
         CopyDatabase(wizard->GetDatabase());
         wizard->GetSourceSQL(FSQL);
+        // Made here, on the main thread, so that the worker never calls into the wizard;
+        // nothing reaches the server before the worker connects and opens it.
+        if (auto* database = qobject_cast<TIFDatabase*>(DatabaseCopy.get()))
+            FOwnSource.reset(wizard->GetSourceQuery(database, FSQL));
     }
 }
 
@@ -181,8 +185,7 @@ void TExportDataThread::RunOwnSource()
         std::atomic<TIFDatabase*>& Slot;
         ~TForget() { Slot.store(nullptr); }
     } forget{FOwnDatabase};
-    auto* wizard = static_cast<TfmCustomExport*>(Wizard);
-    std::unique_ptr<TDataSet> source(wizard->GetSourceQuery(database, FSQL));
+    std::unique_ptr<TDataSet> source = std::move(FOwnSource);
     if (!source)
         throw Exception(LocalizeString(QStringLiteral("sNoExportSource"), QStringLiteral("There is no database to export from.")));
     // Forward only: a million rows stay in flat memory.

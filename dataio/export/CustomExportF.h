@@ -60,6 +60,7 @@ private:
     std::unique_ptr<TExportEngine> FEngine;
     std::unique_ptr<TProgressBalancer> FBalancer;
     std::unique_ptr<TDataSet> FSourceCopy; // a copy of the wizard's rows
+    std::unique_ptr<TDataSet> FOwnSource;  // the query on the worker's own connection
     QString FSQL;
     int FOpenSourceValue = 0;
     std::atomic<TIFDatabase*> FOwnDatabase{nullptr};

@@ -310,6 +310,8 @@ void TExportEngine::Execute()
             throw EHalvaneError(FormatMessage(sHVM_DirNotFound, folder));
     }
 
+    // Choosing etTXT after another type switches the column widths on: the user's choice holds.
+    const bool autoCalc = FASCIIOptions->TXTAutoCalcColWidth();
     switch (FExportType) {
     case aeTXT:
         FASCII->SetExportType(THalvane4ASCII::etTXT);
@@ -326,8 +328,7 @@ void TExportEngine::Execute()
     default:
         break;
     }
-    // Choosing etTXT may switch the column widths on; the user's choice holds.
-    FASCII->SetAutoCalcColWidth(FASCIIOptions->TXTAutoCalcColWidth());
+    FASCII->SetAutoCalcColWidth(autoCalc);
 
     component->OnBeginExport = OnBeginExport;
     component->OnEndExport = OnEndExport;
