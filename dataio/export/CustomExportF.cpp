@@ -9,6 +9,7 @@
 #include "platform/db/MemData.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTransaction.h"
+#include "servers/BaseServer.h"
 #include "settings/ToolGroupOptions.h"
 #include "platform/db/FIBDataSet.h"
 #include "shell/wizards/dnWInfoPanel.h"
@@ -169,7 +170,10 @@ void TExportDataThread::CancelRun()
 void TExportDataThread::OpenSource(TDataSet* dataSet, int value)
 {
     Q_UNUSED(value);
-    dataSet->Open();
+    if (const TBaseServer* server = GetBaseServer())
+        server->OpenDataSet(dataSet);
+    else
+        dataSet->Open();
 }
 
 void TExportDataThread::RunOwnSource()
