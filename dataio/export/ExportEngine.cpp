@@ -375,10 +375,18 @@ void TExportEngine::Execute()
     component->SetExportSource(esDataSet);
     component->SetDataSet(DataSet);
 
+    // The component turns the width pass off for the formats without columns of a width;
+    // the setting is the user's and outlives the run.
     struct TRunning {
         std::atomic<THalvane4*>& Slot;
-        ~TRunning() { Slot.store(nullptr); }
-    } running{FRunning};
+        THalvane4ASCII* Text;
+        bool AutoCalc;
+        ~TRunning()
+        {
+            Slot.store(nullptr);
+            Text->SetAutoCalcColWidth(AutoCalc);
+        }
+    } running{FRunning, FASCII.get(), autoCalc};
     FRunning.store(component);
     component->Execute();
 }

@@ -251,6 +251,34 @@ TEST_F(ExportEngineTest, CsvValuesThatHoldTheDelimiterStayOneField)
     EXPECT_EQ(text, QByteArray("\"1,234.50\",plain\r\n2.00,\"a \"\"b\"\"\"\r\n"));
 }
 
+TEST_F(ExportEngineTest, TheTextWidthChoiceOutlivesRunsOfOtherTypes)
+{
+    auto ds = Numbered(3);
+    TExportEngine engine;
+    engine.DataSet = ds.get();
+    engine.Options()->AllowCaptions = false;
+    auto firstLine = [&](TAllowedExport type, const QString& name) {
+        engine.SetExportType(type);
+        engine.FileName = Path(name);
+        engine.Execute();
+        QByteArray text = Read(engine.FileName);
+        if (text.startsWith("\xEF\xBB\xBF"))
+            text.remove(0, 3);
+        return text.left(text.indexOf('\r'));
+    };
+    ASSERT_TRUE(engine.ASCIIOptions()->TXTAutoCalcColWidth());
+    const QByteArray measured = firstLine(aeTXT, QStringLiteral("a.txt"));
+    firstLine(aeCSV, QStringLiteral("a.csv"));
+    EXPECT_TRUE(engine.ASCIIOptions()->TXTAutoCalcColWidth());
+    EXPECT_EQ(firstLine(aeTXT, QStringLiteral("b.txt")), measured);
+    engine.ASCIIOptions()->SetTXTAutoCalcColWidth(false);
+    firstLine(aeCSV, QStringLiteral("b.csv"));
+    const QByteArray fieldWidths = firstLine(aeTXT, QStringLiteral("c.txt"));
+    EXPECT_FALSE(engine.ASCIIOptions()->TXTAutoCalcColWidth());
+    // Without the pass the columns take the fields' own widths.
+    EXPECT_GT(fieldWidths.size(), measured.size()) << fieldWidths.toStdString();
+}
+
 // Gives every stored property below object a value other than its current one.
 void ChangeEveryProperty(QObject* object, int salt)
 {
