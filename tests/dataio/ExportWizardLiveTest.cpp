@@ -4,12 +4,15 @@
 #include "tests/support/Eventually.h"
 
 #include "platform/UseCounter.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "platform/db/MemData.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -147,10 +150,20 @@ TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinASecond)
     EXPECT_EQ(OtherAttachments(), before + 1);
     EXPECT_FALSE(sharedBefore);
     EXPECT_TRUE(watcher.IsSyncShared());
+    // Stop as the button does it: the question, answered Yes, then the cancel.
+    QStringList questions;
+    const auto previousHook = MessageFormShowHook;
+    MessageFormShowHook = [&](QWidget* form) {
+        if (auto* box = qobject_cast<TMessageForm*>(form)) {
+            questions << box->MessageLabel()->text();
+            QTimer::singleShot(0, box, [box] { box->done(mrYes); });
+        }
+    };
     QElapsedTimer stopping;
     stopping.start();
-    wizard->BeforeStop();
-    wizard->TerminateThread(false);
+    wizard->Stop();
+    MessageFormShowHook = previousHook;
+    ASSERT_EQ(questions.size(), 1);
     ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 20000));
     EXPECT_LT(stopping.elapsed(), 1000);
     QCoreApplication::sendPostedEvents();
