@@ -2,6 +2,8 @@
 
 #include "app/FoundOptionRunner.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
+#include "dataio/export/ExportEngine.h"
+#include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4Text.h"
 #include "importkit/base/Sorrel3.h"
 #include "explorer/DBExplorerF.h"
@@ -186,6 +188,8 @@ void InstallExportHooks()
         else
             QGuiApplication::clipboard()->setText(text);
     });
+    // The pack's messages in the program's language, for every run (no engine needed).
+    THalvaneLocale::Instance().SetOnGetMessage([](int id, QString& text) { LocalizeExportMessage(id, text); });
 }
 
 // An import's error log opens with the desktop's handler, on the main thread (imports run

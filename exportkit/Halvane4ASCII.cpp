@@ -286,8 +286,13 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
         return aligned + Spacing(index);
     }
     case etCSV: {
-        const bool quote = FCSVQuoteStrings && !FCSVQuote.isNull() &&
-                           (column.ColType == ectString || column.ColType == ectUnknown);
+        // A value that holds the delimiter, the quote or a line break is quoted whatever
+        // its kind: else a number "1,234.50" would split into two fields.
+        const bool needed = !FCSVComma.isNull() && value.contains(FCSVComma);
+        const bool quote = !FCSVQuote.isNull() &&
+                           ((FCSVQuoteStrings && (column.ColType == ectString || column.ColType == ectUnknown)) ||
+                            needed || value.contains(FCSVQuote) || value.contains(QLatin1Char('\n')) ||
+                            value.contains(QLatin1Char('\r')));
         return (quote ? Quoted(value) : value) + FCSVComma;
     }
     case etDIF: {

@@ -9,6 +9,7 @@
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/core/MetaRepository.h"
 #include "platform/Registry.h"
+#include "platform/db/DataSet.h"
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 
@@ -151,6 +152,12 @@ TServerUIHooks& ServerUIHooks()
 }
 
 TBaseServer* GetBaseServer() { return dynamic_cast<TBaseServer*>(GetServerKind()); }
+
+void TBaseServer::OpenDataSet(TDataSet* dataSet) const
+{
+    if (dataSet)
+        dataSet->Open();
+}
 
 namespace {
 TBaseServer& Server()

@@ -19,6 +19,7 @@
 namespace harlock {
 
 class TBaseServer;
+class TDataSet;
 class TEditorQuickCode;
 class TExplorerObject;
 class TManagerDatabase;
@@ -160,6 +161,8 @@ public:
 
     // Payloads.
     virtual std::unique_ptr<TExplorerObject> NewExplorerObject() const;
+    // Opens a data set of a worker's own connection (a plain open).
+    virtual void OpenDataSet(TDataSet* dataSet) const;
 
     // Captions of kinds and actions.
     enum TObjectAction : int32_t {

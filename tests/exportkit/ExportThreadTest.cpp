@@ -52,6 +52,7 @@ TEST(ExportThreads, WorkerExportLeavesTheGuiFormattingAlone)
     }
     worker->wait();
     ASSERT_EQ(workerLines.size(), 500);
-    EXPECT_EQ(workerLines[499], QStringLiteral("500,00"));
+    // The decimal comma is the delimiter here: the value is quoted to stay one field.
+    EXPECT_EQ(workerLines[499], QStringLiteral("\"500,00\""));
     EXPECT_EQ(HvFormatFloat(guiFormats.FloatFormat(), 1234567.5, guiFormats), guiCell);
 }

@@ -1,0 +1,883 @@
+#include "dataio/export/CustomExportF.h"
+
+#include "dataio/export/ExportProgressFm.h"
+#include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4Common.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/Exception.h"
+#include "ibmodel/IBMeta.h"
+#include "platform/db/MemData.h"
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibTransaction.h"
+#include "servers/BaseServer.h"
+#include "settings/ToolGroupOptions.h"
+#include "platform/db/FIBDataSet.h"
+#include "shell/wizards/dnWInfoPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace harlock {
+
+namespace {
+
+template <typename T> T* Named(QWidget* parent, const char* name, T* widget)
+{
+    widget->setParent(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption)
+{
+    return Named(parent, name, new QCheckBox(caption));
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name)
+{
+    return Named(parent, name, new QLineEdit);
+}
+
+QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum, int maximum)
+{
+    auto* spin = Named(parent, name, new QSpinBox);
+    spin->setRange(minimum, maximum);
+    spin->setAlignment(Qt::AlignRight);
+    return spin;
+}
+
+QWidget* NewPage(const char* name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(name));
+    return page;
+}
+
+} // namespace
+
+QChar SeparatorFromText(const QString& text)
+{
+    return CharFromDisplay(text);
+}
+
+QChar CommaFromText(const QString& text)
+{
+    if (text.compare(QStringLiteral("TAB"), Qt::CaseInsensitive) == 0)
+        return QChar(9);
+    if (text.compare(QStringLiteral("SPACE"), Qt::CaseInsensitive) == 0)
+        return QLatin1Char(' ');
+    return CharFromDisplay(text);
+}
+
+// ---------------------------------------------------------------------------------------
+// The worker
+
+TExportDataThread::TExportDataThread(TfmCustomExport* wizard, TExportProgressFrame* frame)
+    : TWizardThread(wizard, nullptr), FFrame(frame), FEngine(std::make_unique<TExportEngine>()),
+      FBalancer(std::make_unique<TProgressBalancer>())
+{
+    FEngine->Assign(wizard->GetEngine());
+    FOpenSourceValue = wizard->OpenSourceValue;
+    FEngine->OnBeginExport = [this](THalvane4*) {
+        FBalancer->Reset();
+        Post(epBeginExport);
+    };
+    FEngine->OnExportedRecord = [this](THalvane4* sender, int recNo) { ExportedRecord(sender, recNo); };
+    FEngine->OnSkippedRecord = [this](THalvane4* sender, int) {
+        Post(epSkippedRecord);
+        WaitWhilePaused();
+        if (Terminated())
+            sender->Abort();
+    };
+    FEngine->OnStopExport = [this](THalvane4*, bool& canContinue) {
+        canContinue = !Terminated();
+        Post(epStopped);
+    };
+    FEngine->OnEndExport = [this](THalvane4*) {
+        if (FBalancer->GetCount() > 0) {
+            Post(epExportedRecords, FBalancer->GetCount());
+            FBalancer->ResetCount();
+        }
+        Post(epEndExport);
+    };
+    if (wizard->SourceBelongsToWizard) {
+        // The worker never reads the wizard's data set: it gets a copy of the rows.
+        TDataSet* source = wizard->GetEngine()->DataSet;
+        TdxMemData* copy = nullptr;
+        if (source && source->Active() && MakeExportDataSet(source, false, true, false, false, copy) && copy) {
+            copy->setObjectName(source->objectName());
+            FSourceCopy.reset(copy);
+        } else {
+            FSourceCopy.reset(new TdxMemData);
+            FSourceCopy->setObjectName(source ? source->objectName() : QStringLiteral("DataSet"));
+        }
+    } else {
+        CopyDatabase(wizard->GetDatabase());
+        wizard->GetSourceSQL(FSQL);
+        // Made here, on the main thread, so that the worker never calls into the wizard;
+        // nothing reaches the server before the worker connects and opens it.
+        if (auto* database = qobject_cast<TIFDatabase*>(DatabaseCopy.get()))
+            FOwnSource.reset(wizard->GetSourceQuery(database, FSQL));
+    }
+}
+
+TExportDataThread::~TExportDataThread()
+{
+    requestInterruption();
+    wait();
+}
+
+void TExportDataThread::Post(int32_t code, intptr_t value, const QString& text)
+{
+    TExportProgressFrame::PostExportProgress(FFrame, code, value, text,
+                                             [this] { return isInterruptionRequested() || !WizardAlive(); });
+}
+
+void TExportDataThread::ExportedRecord(THalvane4* sender, int recNo)
+{
+    if (FBalancer->Step(recNo + 1)) {
+        Post(epExportedRecords, FBalancer->GetCount());
+        FBalancer->ResetCount();
+    }
+    WaitWhilePaused();
+    if (Terminated())
+        sender->Abort();
+}
+
+void TExportDataThread::CancelRun()
+{
+    requestInterruption();
+    if (TIFDatabase* database = FOwnDatabase.load())
+        if (TpFIBDatabase* fib = database->GetFIBDatabase())
+            fib->CancelOperation();
+    FEngine->Abort();
+}
+
+void TExportDataThread::OpenSource(TDataSet* dataSet, int value)
+{
+    Q_UNUSED(value);
+    if (const TBaseServer* server = GetBaseServer())
+        server->OpenDataSet(dataSet);
+    else
+        dataSet->Open();
+}
+
+void TExportDataThread::RunOwnSource()
+{
+    auto* database = qobject_cast<TIFDatabase*>(DatabaseCopy.get());
+    if (!database)
+        throw Exception(LocalizeString(QStringLiteral("sNoExportSource"), QStringLiteral("There is no database to export from.")));
+    database->RaiseConnectErrors = true;
+    if (!database->GetConnected() && !database->Connect())
+        throw Exception(LocalizeString(QStringLiteral("sNoExportConnection"), QStringLiteral("Cannot connect to the database.")));
+    FOwnDatabase.store(database);
+    struct TForget {
+        std::atomic<TIFDatabase*>& Slot;
+        ~TForget() { Slot.store(nullptr); }
+    } forget{FOwnDatabase};
+    std::unique_ptr<TDataSet> source = std::move(FOwnSource);
+    if (!source)
+        throw Exception(LocalizeString(QStringLiteral("sNoExportSource"), QStringLiteral("There is no database to export from.")));
+    // Forward only: a million rows stay in flat memory.
+    source->SetUnidirectional(true);
+    const bool synced = database->AcquireSync();
+    struct TRelease {
+        TIFDatabase* Database;
+        bool Synced;
+        ~TRelease()
+        {
+            if (Synced)
+                Database->ReleaseSync();
+        }
+    } release{database, synced};
+    if (TFIBTransaction* transaction = database->GetInternalTransaction(); transaction && !transaction->InTransaction())
+        transaction->StartTransaction();
+    if (Terminated()) {
+        Post(epStopped);
+        return;
+    }
+    OpenSource(source.get(), FOpenSourceValue);
+    FEngine->DataSet = source.get();
+    FEngine->Execute();
+    FEngine->DataSet = nullptr;
+    source->Close();
+    source.reset();
+    if (TFIBTransaction* transaction = database->GetInternalTransaction(); transaction && transaction->InTransaction())
+        transaction->Rollback();
+}
+
+void TExportDataThread::run()
+{
+    try {
+        if (FSourceCopy) {
+            FEngine->DataSet = FSourceCopy.get();
+            FEngine->Execute();
+        } else {
+            RunOwnSource();
+        }
+    } catch (const std::exception& error) {
+        if (Terminated()) {
+            // A statement cancelled by Stop ends as an interruption, not a failure.
+            Post(epStopped);
+        } else {
+            if (auto* wizard = static_cast<TfmThreadedWizard*>(Wizard); wizard && WizardAlive())
+                wizard->RunFailed = true;
+            const QString message = dynamic_cast<const Exception*>(&error)
+                                        ? static_cast<const Exception&>(error).Message()
+                                        : QString::fromUtf8(error.what());
+            Post(epFailed, 0,
+                 LocalizeString(QStringLiteral("sFailedEx"), QStringLiteral("Failed: %s")).replace(QStringLiteral("%s"), message));
+        }
+    }
+    FEngine->DataSet = nullptr;
+    Post(epRunOver);
+    if (DatabaseCopy && DatabaseCopy->GetConnected())
+        DatabaseCopy->Disconnect();
+}
+
+// ---------------------------------------------------------------------------------------
+// The wizard
+
+TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), FEngine(std::make_unique<TExportEngine>())
+{
+    setObjectName(QStringLiteral("fmCustomExport"));
+    setMinimumSize(598, 433);
+    wipWizard->SetCaption(QStringLiteral("Data Wizard - Export Data"));
+    TemplateExtension = QStringLiteral("exp");
+    TemplateFilter = QStringLiteral("Export Templates (*.exp);;All Files (*)");
+    laReady->setText(QStringLiteral("Click \"Run\" to start export."));
+    CreateCorePages();
+    CreateTextPages();
+    ExportProgressFrame = new TExportProgressFrame(tsFinish);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
+        layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
+    else
+        tsFinish->layout()->addWidget(ExportProgressFrame);
+    SetPageComment(PageIndexOf(tsFinish), QStringLiteral("Run the export"));
+    FEngine->SQLOptions()->TableName = QStringLiteral("EXPORT_TABLE");
+    ConnectHandlers();
+    SetExportTypeIndex(0);
+    LoadControlsFromEngine(false);
+}
+
+TfmCustomExport::~TfmCustomExport()
+{
+    if (Thread) {
+        disconnect(Thread, nullptr, this, nullptr);
+        Thread->WizardGone();
+        if (!ThreadFreesItself) {
+            delete Thread.data();
+            Thread = nullptr;
+        }
+    }
+}
+
+QString TfmCustomExport::GetWindowText() const
+{
+    QString text = LocalizeString(QStringLiteral("sExportDataWizard"), QStringLiteral("Export Data Wizard"));
+    if (Database)
+        text += QStringLiteral(" - [") + QString::fromUtf8(Database->GetAlias()) + QLatin1Char(']');
+    return text;
+}
+
+int TfmCustomExport::PageIndexOf(QWidget* page) const
+{
+    for (int i = 0; i < PageCount(); ++i)
+        if (Page(i) == page)
+            return i;
+    return -1;
+}
+
+void TfmCustomExport::CreateCorePages()
+{
+    // Value formats.
+    tsFormats = NewPage("tsFormats");
+    auto* formatsLayout = new QVBoxLayout(tsFormats);
+    auto* gbFormats = Named(tsFormats, "gbFormats", new QGroupBox(QStringLiteral(" Data formats ")));
+    auto* grid = new QGridLayout(gbFormats);
+    struct TEditRow {
+        QLineEdit** Edit;
+        const char* Name;
+        const char* Caption;
+        QLabel** Label;
+    };
+    const TEditRow left[] = {
+        {&edIntegerFormat, "edIntegerFormat", "Integer format", nullptr},
+        {&edFloatFormat, "edFloatFormat", "Float format", nullptr},
+        {&edDateFormat, "edDateFormat", "Date format", nullptr},
+        {&edTimeFormat, "edTimeFormat", "Time format", nullptr},
+        {&edDateTimeFormat, "edDateTimeFormat", "DateTime format", nullptr},
+        {&edCurrencyFormat, "edCurrencyFormat", "Currency format", nullptr},
+        {&edBooleanTrue, "edBooleanTrue", "Boolean True", &laBoolTrue},
+        {&edBooleanFalse, "edBooleanFalse", "Boolean False", &laBoolFalse},
+        {&edNullString, "edNullString", "Null string", nullptr},
+    };
+    const TEditRow right[] = {
+        {&edDecimalSeparator, "edDecimalSeparator", "Decimal Separator", nullptr},
+        {&edThousandSeparator, "edThousandSeparator", "Thousand Separator", nullptr},
+        {&edDateSeparator, "edDateSeparator", "Date Separator", nullptr},
+        {&edTimeSeparator, "edTimeSeparator", "Time Separator", nullptr},
+    };
+    int row = 0;
+    for (const TEditRow& r : left) {
+        auto* label = new QLabel(QString::fromLatin1(r.Caption), gbFormats);
+        if (r.Label)
+            *r.Label = label;
+        *r.Edit = NewEdit(gbFormats, r.Name);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(*r.Edit, row, 1);
+        ++row;
+    }
+    row = 0;
+    for (const TEditRow& r : right) {
+        auto* label = new QLabel(QString::fromLatin1(r.Caption), gbFormats);
+        *r.Edit = NewEdit(gbFormats, r.Name);
+        (*r.Edit)->setMaximumWidth(60);
+        grid->addWidget(label, row, 2);
+        grid->addWidget(*r.Edit, row, 3);
+        ++row;
+    }
+    formatsLayout->addWidget(gbFormats);
+    formatsLayout->addStretch();
+    InsertPage(tsFormats, QStringLiteral("Set data formats"));
+
+    // Header and footer.
+    tsHeaderFooter = NewPage("tsHeaderFooter");
+    auto* hf = new QVBoxLayout(tsHeaderFooter);
+    hf->addWidget(new QLabel(QStringLiteral("Header text"), tsHeaderFooter));
+    memHeader = Named(tsHeaderFooter, "memHeader", new QPlainTextEdit);
+    memHeader->setLineWrapMode(QPlainTextEdit::NoWrap);
+    hf->addWidget(memHeader);
+    hf->addWidget(new QLabel(QStringLiteral("Footer text"), tsHeaderFooter));
+    memFooter = Named(tsHeaderFooter, "memFooter", new QPlainTextEdit);
+    memFooter->setLineWrapMode(QPlainTextEdit::NoWrap);
+    hf->addWidget(memFooter);
+    InsertPage(tsHeaderFooter, QStringLiteral("Set header and footer"));
+
+    // The format's options: one sheet per format family.
+    tsExportTypeOptions = NewPage("tsExportTypeOptions");
+    auto* options = new QVBoxLayout(tsExportTypeOptions);
+    pcExportTypeOptions = Named(tsExportTypeOptions, "pcExportTypeOptions", new QStackedWidget);
+    for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
+                               {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
+                               {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
+        *sheet = NewPage(name);
+        pcExportTypeOptions->addWidget(*sheet);
+    }
+    options->addWidget(pcExportTypeOptions);
+    InsertPage(tsExportTypeOptions);
+
+    // Record range and result options.
+    tsOptions = NewPage("tsOptions");
+    auto* o = new QVBoxLayout(tsOptions);
+    auto* gbConstraints = Named(tsOptions, "gbConstraints", new QGroupBox(QStringLiteral(" Constraints ")));
+    auto* c = new QGridLayout(gbConstraints);
+    chExportEmpty = NewCheck(gbConstraints, "chExportEmpty", QStringLiteral("Export empty tables"));
+    raExportAll = Named(gbConstraints, "raExportAll", new QRadioButton(QStringLiteral("Export all records")));
+    raExportOnly = Named(gbConstraints, "raExportOnly", new QRadioButton(QStringLiteral("Export only")));
+    raExportAll->setChecked(true);
+    edExportRecCount = NewSpin(gbConstraints, "edExportRecCount", 0, INT_MAX);
+    edExportRecCount->setEnabled(false);
+    laExportRecCount = Named(gbConstraints, "laExportRecCount", new QLabel(QStringLiteral("record(s)")));
+    edSkipRecCount = NewSpin(gbConstraints, "edSkipRecCount", 0, INT_MAX);
+    c->addWidget(chExportEmpty, 0, 0, 1, 3);
+    c->addWidget(raExportAll, 1, 0, 1, 3);
+    c->addWidget(raExportOnly, 2, 0);
+    c->addWidget(edExportRecCount, 2, 1);
+    c->addWidget(laExportRecCount, 2, 2);
+    c->addWidget(new QLabel(QStringLiteral("Skip"), gbConstraints), 3, 0);
+    c->addWidget(edSkipRecCount, 3, 1);
+    c->addWidget(new QLabel(QStringLiteral("record(s)"), gbConstraints), 3, 2);
+    c->setColumnStretch(3, 1);
+    o->addWidget(gbConstraints);
+    chShowFile = NewCheck(tsOptions, "chShowFile", QStringLiteral("Open files after export"));
+    chPrintFile = NewCheck(tsOptions, "chPrintFile", QStringLiteral("Print files after export"));
+    o->addWidget(chShowFile);
+    o->addWidget(chPrintFile);
+    o->addStretch();
+    InsertPage(tsOptions, QStringLiteral("Set export options"));
+}
+
+void TfmCustomExport::CreateTextPages()
+{
+    // TXT and CSV.
+    auto* ascii = new QVBoxLayout(tsASCII);
+    gbTXTOptions = Named(tsASCII, "gbTXTOptions", new QGroupBox(QStringLiteral(" TXT options ")));
+    auto* txt = new QFormLayout(gbTXTOptions);
+    chTXTAutoCalcColWidth = NewCheck(gbTXTOptions, "chTXTAutoCalcColWidth", QStringLiteral("Calculate column width"));
+    chTXTAutoCalcColWidth->setChecked(true);
+    edTXTSpacing = NewSpin(gbTXTOptions, "edTXTSpacing", 0, 127);
+    txt->addRow(chTXTAutoCalcColWidth);
+    txt->addRow(QStringLiteral("Spacing"), edTXTSpacing);
+    gbCSVOptions = Named(tsASCII, "gbCSVOptions", new QGroupBox(QStringLiteral(" CSV options ")));
+    auto* csv = new QFormLayout(gbCSVOptions);
+    cbCSVComma = Named(gbCSVOptions, "cbCSVComma", new QComboBox);
+    cbCSVComma->setEditable(true);
+    cbCSVComma->addItems({QStringLiteral(","), QStringLiteral(";"), QStringLiteral("TAB"), QStringLiteral("SPACE")});
+    cbCSVComma->setEditText(QStringLiteral(","));
+    laCSVQuote = Named(gbCSVOptions, "laCSVQuote", new QLabel(QStringLiteral("Quote")));
+    cbCSVQuote = Named(gbCSVOptions, "cbCSVQuote", new QComboBox);
+    cbCSVQuote->setEditable(true);
+    cbCSVQuote->addItems({QStringLiteral("'"), QStringLiteral("\"")});
+    cbCSVQuote->setEditText(QStringLiteral("\""));
+    chCSVQuoteStrings = NewCheck(gbCSVOptions, "chCSVQuoteStrings", QStringLiteral("Quote strings"));
+    chCSVQuoteCaptions = NewCheck(gbCSVOptions, "chCSVQuoteCaptions", QStringLiteral("Quote captions"));
+    chCSVQuoteStrings->setChecked(true);
+    chCSVQuoteCaptions->setChecked(true);
+    csv->addRow(QStringLiteral("Comma"), cbCSVComma);
+    csv->addRow(laCSVQuote, cbCSVQuote);
+    csv->addRow(chCSVQuoteStrings);
+    csv->addRow(chCSVQuoteCaptions);
+    ascii->addWidget(gbTXTOptions);
+    ascii->addWidget(gbCSVOptions);
+    ascii->addStretch();
+
+    // XML.
+    auto* xmlPage = new QVBoxLayout(tsXML);
+    auto* gbXML = Named(tsXML, "gbXMLOptions", new QGroupBox(QStringLiteral(" XML options ")));
+    auto* xml = new QFormLayout(gbXML);
+    edXMLEncoding = Named(gbXML, "edXMLEncoding", new QComboBox);
+    edXMLEncoding->setEditable(true);
+    edXMLEncoding->addItem(QStringLiteral("iso-8859-1"));
+    for (int cp = 1250; cp <= 1258; ++cp)
+        edXMLEncoding->addItem(QStringLiteral("windows-%1").arg(cp));
+    cbXMLType = Named(gbXML, "cbXMLType", new QComboBox);
+    cbXMLType->addItems({QStringLiteral("Datapacket 2.0"), QStringLiteral("Access")});
+    chXMLStandalone = NewCheck(gbXML, "chXMLStandalone", QStringLiteral("Standalone"));
+    chXMLExportXSDSchema = NewCheck(gbXML, "chXMLExportXSDSchema", QStringLiteral("Export XSD Schema"));
+    chXMLExportXSDSchema->setEnabled(false);
+    xml->addRow(QStringLiteral("Encoding"), edXMLEncoding);
+    xml->addRow(QStringLiteral("XML type"), cbXMLType);
+    xml->addRow(chXMLStandalone);
+    xml->addRow(chXMLExportXSDSchema);
+    xmlPage->addWidget(gbXML);
+    xmlPage->addStretch();
+
+    // SQL.
+    auto* sqlPage = new QVBoxLayout(tsSQL);
+    auto* term = new QFormLayout;
+    edSQLStatementTerm = NewEdit(tsSQL, "edSQLStatementTerm");
+    edSQLStatementTerm->setMaxLength(1);
+    edSQLStatementTerm->setMaximumWidth(40);
+    edSQLStatementTerm->setText(QStringLiteral(";"));
+    term->addRow(QStringLiteral("Statement term"), edSQLStatementTerm);
+    sqlPage->addLayout(term);
+    auto* gbTable = Named(tsSQL, "gbSQLTableOptions", new QGroupBox(QStringLiteral(" Table options ")));
+    auto* table = new QFormLayout(gbTable);
+    edSQLTableName = NewEdit(gbTable, "edSQLTableName");
+    chSQLCreateTable = NewCheck(gbTable, "chSQLCreateTable", QStringLiteral("Add \"Create Table\" statement"));
+    table->addRow(QStringLiteral("Table name"), edSQLTableName);
+    table->addRow(chSQLCreateTable);
+    sqlPage->addWidget(gbTable);
+    auto* gbCommit = Named(tsSQL, "gbSQLCommitOptions", new QGroupBox(QStringLiteral(" Commit options ")));
+    auto* commit = new QGridLayout(gbCommit);
+    edSQLCommitRecCount = NewSpin(gbCommit, "edSQLCommitRecCount", 0, INT_MAX);
+    chSQLCommitAfterScript = NewCheck(gbCommit, "chSQLCommitAfterScript", QStringLiteral("Commit after script"));
+    edSQLCommitStatement = NewEdit(gbCommit, "edSQLCommitStatement");
+    commit->addWidget(new QLabel(QStringLiteral("Commit after"), gbCommit), 0, 0);
+    commit->addWidget(edSQLCommitRecCount, 0, 1);
+    commit->addWidget(new QLabel(QStringLiteral("record(s)"), gbCommit), 0, 2);
+    commit->addWidget(chSQLCommitAfterScript, 1, 0, 1, 3);
+    commit->addWidget(new QLabel(QStringLiteral("Commit statement"), gbCommit), 2, 0);
+    commit->addWidget(edSQLCommitStatement, 2, 1, 1, 2);
+    sqlPage->addWidget(gbCommit);
+    sqlPage->addStretch();
+
+    // Access: the settings are kept; no writer for the format runs here.
+    auto* mdbPage = new QVBoxLayout(tsMDB);
+    auto* gbMDB = Named(tsMDB, "gbMDBTableOptions", new QGroupBox(QStringLiteral(" Table options ")));
+    auto* mdb = new QFormLayout(gbMDB);
+    edMDBTableName = NewEdit(gbMDB, "edMDBTableName");
+    chMDBAutoCreateTable = NewCheck(gbMDB, "chMDBAutoCreateTable", QStringLiteral("Create new table if it does not exist"));
+    mdb->addRow(QStringLiteral("Table name"), edMDBTableName);
+    mdb->addRow(chMDBAutoCreateTable);
+    mdbPage->addWidget(gbMDB);
+    mdbPage->addStretch();
+}
+
+bool TfmCustomExport::Quiet() const
+{
+    return FFilling || IsReloading() || !FEngine;
+}
+
+void TfmCustomExport::ConnectHandlers()
+{
+    TExportEngine* e = FEngine.get();
+    auto text = [this](QLineEdit* edit, auto apply) {
+        connect(edit, &QLineEdit::textChanged, this, [this, apply](const QString& value) {
+            if (!Quiet())
+                apply(value);
+        });
+    };
+    auto check = [this](QCheckBox* box, auto apply) {
+        connect(box, &QCheckBox::toggled, this, [this, apply](bool value) {
+            if (!Quiet())
+                apply(value);
+        });
+    };
+    auto spin = [this](QSpinBox* box, auto apply) {
+        connect(box, &QSpinBox::valueChanged, this, [this, apply](int value) {
+            if (!Quiet())
+                apply(value);
+        });
+    };
+    TExportFormats* f = e->Formats();
+    auto settings = [this] { return DataExportSettings && DataExportSettings->AutoSaveFormat ? DataExportSettings : nullptr; };
+    struct TFormatEdit {
+        QLineEdit* Edit;
+        QString TExportFormats::*Member;
+        QByteArray TBaseDataExportOptions::*Setting;
+    };
+    for (const TFormatEdit& fe : {TFormatEdit{edIntegerFormat, &TExportFormats::IntegerFormat, &TBaseDataExportOptions::IntegerFormat},
+                                  {edFloatFormat, &TExportFormats::FloatFormat, &TBaseDataExportOptions::FloatFormat},
+                                  {edDateFormat, &TExportFormats::DateFormat, &TBaseDataExportOptions::DateFormat},
+                                  {edTimeFormat, &TExportFormats::TimeFormat, &TBaseDataExportOptions::TimeFormat},
+                                  {edDateTimeFormat, &TExportFormats::DateTimeFormat, &TBaseDataExportOptions::DateTimeFormat},
+                                  {edCurrencyFormat, &TExportFormats::CurrencyFormat, &TBaseDataExportOptions::CurrencyFormat},
+                                  {edBooleanTrue, &TExportFormats::BooleanTrue, &TBaseDataExportOptions::BooleanTrue},
+                                  {edBooleanFalse, &TExportFormats::BooleanFalse, &TBaseDataExportOptions::BooleanFalse},
+                                  {edNullString, &TExportFormats::NullString, &TBaseDataExportOptions::NullString}}) {
+        text(fe.Edit, [f, fe, settings](const QString& value) {
+            f->*fe.Member = value;
+            if (TBaseDataExportOptions* s = settings())
+                s->*fe.Setting = value.toUtf8();
+        });
+    }
+    struct TSeparatorEdit {
+        QLineEdit* Edit;
+        QChar TExportFormats::*Member;
+        void (TBaseDataExportOptions::*Setter)(QChar);
+    };
+    for (const TSeparatorEdit& se :
+         {TSeparatorEdit{edDecimalSeparator, &TExportFormats::DecimalSeparator, &TBaseDataExportOptions::SetDecimalSeparator},
+          {edThousandSeparator, &TExportFormats::ThousandSeparator, &TBaseDataExportOptions::SetThousandSeparator},
+          {edDateSeparator, &TExportFormats::DateSeparator, &TBaseDataExportOptions::SetDateSeparator},
+          {edTimeSeparator, &TExportFormats::TimeSeparator, &TBaseDataExportOptions::SetTimeSeparator}}) {
+        text(se.Edit, [f, se, settings](const QString& value) {
+            const QChar ch = SeparatorFromText(value);
+            f->*se.Member = ch;
+            if (TBaseDataExportOptions* s = settings())
+                (s->*se.Setter)(ch);
+        });
+    }
+    connect(memHeader, &QPlainTextEdit::textChanged, this, [this, e] {
+        if (!Quiet())
+            e->Header = memHeader->toPlainText().split(QLatin1Char('\n'));
+    });
+    connect(memFooter, &QPlainTextEdit::textChanged, this, [this, e] {
+        if (!Quiet())
+            e->Footer = memFooter->toPlainText().split(QLatin1Char('\n'));
+    });
+    check(chShowFile, [e](bool v) { e->Options()->ShowFile = v; });
+    check(chPrintFile, [e](bool v) { e->Options()->PrintFile = v; });
+    check(chExportEmpty, [e](bool v) { e->Options()->ExportEmpty = v; });
+    spin(edSkipRecCount, [e](int v) { e->Options()->SkipRecCount = v; });
+    spin(edExportRecCount, [e](int v) { e->Options()->ExportRecCount = v; });
+    for (QRadioButton* r : {raExportAll, raExportOnly})
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                raExportAllClick();
+        });
+
+    // Text and CSV.
+    TASCIIOptions* a = e->ASCIIOptions();
+    check(chTXTAutoCalcColWidth, [a](bool v) { a->SetTXTAutoCalcColWidth(v); });
+    spin(edTXTSpacing, [a](int v) { a->SetTXTSpacing(v); });
+    connect(cbCSVComma, &QComboBox::editTextChanged, this, [this, a](const QString& value) {
+        if (!Quiet())
+            a->SetCSVComma(CommaFromText(value));
+    });
+    connect(cbCSVQuote, &QComboBox::editTextChanged, this, [this, a](const QString& value) {
+        if (!Quiet())
+            a->SetCSVQuote(CharFromDisplay(value));
+    });
+    check(chCSVQuoteStrings, [this, a](bool v) {
+        a->SetCSVQuoteStrings(v);
+        UpdateQuoteEnabled();
+    });
+    check(chCSVQuoteCaptions, [this, a](bool v) {
+        a->SetCSVQuoteCaptions(v);
+        UpdateQuoteEnabled();
+    });
+
+    // XML.
+    TXMLOptionsEx* x = e->XMLOptionsEx();
+    connect(edXMLEncoding, &QComboBox::editTextChanged, this, [this, x](const QString& value) {
+        if (!Quiet())
+            x->Options.Encoding = value;
+    });
+    connect(cbXMLType, &QComboBox::currentIndexChanged, this, [this, x](int index) {
+        if (!Quiet())
+            x->SetDocumentType(index == TExportEnums::xtAccess ? TExportEnums::xtAccess : TExportEnums::xtDatapacket2);
+        chXMLExportXSDSchema->setEnabled(index > 0);
+    });
+    check(chXMLStandalone, [x](bool v) { x->Options.StandAlone = v; });
+    check(chXMLExportXSDSchema, [x](bool v) { x->SetExportXSDSchema(v); });
+
+    // SQL.
+    TSQLOptions* s = e->SQLOptions();
+    text(edSQLTableName, [s](const QString& v) { s->TableName = v; });
+    check(chSQLCreateTable, [s](bool v) { s->CreateTable = v; });
+    spin(edSQLCommitRecCount, [s](int v) { s->CommitRecCount = v; });
+    check(chSQLCommitAfterScript, [s](bool v) { s->CommitAfterScript = v; });
+    text(edSQLCommitStatement, [s](const QString& v) { s->CommitStatement = v; });
+    text(edSQLStatementTerm, [s](const QString& v) {
+        if (!v.isEmpty())
+            s->StatementTerm = v.at(0);
+    });
+
+    // Access.
+    TMDBOptions* m = e->MDBOptions();
+    text(edMDBTableName, [m](const QString& v) { m->TableName = v; });
+    check(chMDBAutoCreateTable, [m](bool v) { m->AutoCreateTable = v; });
+}
+
+void TfmCustomExport::UpdateQuoteEnabled()
+{
+    const bool on = chCSVQuoteStrings->isChecked() || chCSVQuoteCaptions->isChecked();
+    laCSVQuote->setEnabled(on);
+    cbCSVQuote->setEnabled(on);
+}
+
+void TfmCustomExport::raExportAllClick()
+{
+    const bool only = raExportOnly->isChecked();
+    edExportRecCount->setEnabled(only);
+    laExportRecCount->setEnabled(only);
+    if (!Quiet())
+        FEngine->Options()->ExportMode = only ? exmNumber : exmAll;
+}
+
+void TfmCustomExport::EnableWithChildren(QWidget* control, bool enabled)
+{
+    if (!control)
+        return;
+    control->setEnabled(enabled);
+    for (QWidget* child : control->findChildren<QWidget*>())
+        child->setEnabled(enabled);
+}
+
+void TfmCustomExport::SetExportTypeIndex(int index)
+{
+    const int ordinal = index < aeSQL ? index : index + 1;
+    FEngine->SetExportType(TAllowedExport(ordinal));
+    UpdateExportTypePages();
+}
+
+void TfmCustomExport::UpdateExportTypePages()
+{
+    const TAllowedExport type = FEngine->ExportType();
+    QWidget* sheet = nullptr;
+    switch (type) {
+    case aeXLS:
+        sheet = tsXLS;
+        break;
+    case aeMDB:
+        sheet = tsMDB;
+        break;
+    case aeDOC:
+    case aeRTF:
+        sheet = tsRTF;
+        break;
+    case aeHTML:
+        sheet = tsHTML;
+        break;
+    case aePDF:
+        sheet = tsPDF;
+        break;
+    case aeTXT:
+    case aeCSV:
+        sheet = tsASCII;
+        gbTXTOptions->setVisible(type == aeTXT);
+        gbCSVOptions->setVisible(type == aeCSV);
+        break;
+    case aeXML:
+        sheet = tsXML;
+        break;
+    case aeSQL:
+        sheet = tsSQL;
+        break;
+    case aeXlsx:
+        sheet = tsXlsx;
+        break;
+    case aeDocx:
+        sheet = tsDocx;
+        break;
+    case aeODS:
+        sheet = tsODS;
+        break;
+    case aeODT:
+        sheet = tsODT;
+        break;
+    default:
+        break;
+    }
+    SetTabVisible(PageIndexOf(tsExportTypeOptions), sheet != nullptr);
+    SetTabVisible(PageIndexOf(tsFormats), FEngine->HasDataFormats());
+    const bool headerFooter = type != aeMDB && type != aeDIF && type != aeSYLK && type != aeXML && type != aeDBF;
+    SetTabVisible(PageIndexOf(tsHeaderFooter), headerFooter);
+    if (sheet) {
+        pcExportTypeOptions->setCurrentWidget(sheet);
+        SetPageComment(PageIndexOf(tsExportTypeOptions),
+                       LocalizeString(QStringLiteral("sExportTypeOptions"), QStringLiteral("Customize %s export options."))
+                           .replace(QStringLiteral("%s"), ExportTypeName(type)));
+    }
+    const bool booleans = type != aeXLS;
+    for (QWidget* w : std::initializer_list<QWidget*>{laBoolTrue, edBooleanTrue, laBoolFalse, edBooleanFalse})
+        w->setEnabled(booleans);
+}
+
+void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
+{
+    TExportEngine* e = FEngine.get();
+    {
+        FFilling = true;
+        struct TDone {
+            bool& Flag;
+            ~TDone() { Flag = false; }
+        } done{FFilling};
+        chShowFile->setChecked(e->Options()->ShowFile);
+        chPrintFile->setChecked(e->Options()->PrintFile);
+        chExportEmpty->setChecked(e->Options()->ExportEmpty);
+        edSkipRecCount->setValue(e->Options()->SkipRecCount);
+        edExportRecCount->setValue(e->Options()->ExportRecCount);
+        const bool only = e->Options()->ExportMode == exmNumber;
+        raExportOnly->setChecked(only);
+        raExportAll->setChecked(!only);
+        edExportRecCount->setEnabled(only);
+        laExportRecCount->setEnabled(only);
+
+        const TExportFormats* f = e->Formats();
+        const TBaseDataExportOptions* s = formatsFromEngine ? nullptr : DataExportSettings;
+        auto pick = [s](const QString& engine, const QByteArray& setting) {
+            return s ? QString::fromUtf8(setting) : engine;
+        };
+        edIntegerFormat->setText(pick(f->IntegerFormat, s ? s->IntegerFormat : QByteArray()));
+        edFloatFormat->setText(pick(f->FloatFormat, s ? s->FloatFormat : QByteArray()));
+        edDateFormat->setText(pick(f->DateFormat, s ? s->DateFormat : QByteArray()));
+        edTimeFormat->setText(pick(f->TimeFormat, s ? s->TimeFormat : QByteArray()));
+        edDateTimeFormat->setText(pick(f->DateTimeFormat, s ? s->DateTimeFormat : QByteArray()));
+        edCurrencyFormat->setText(pick(f->CurrencyFormat, s ? s->CurrencyFormat : QByteArray()));
+        edBooleanTrue->setText(pick(f->BooleanTrue, s ? s->BooleanTrue : QByteArray()));
+        edBooleanFalse->setText(pick(f->BooleanFalse, s ? s->BooleanFalse : QByteArray()));
+        edNullString->setText(pick(f->NullString, s ? s->NullString : QByteArray()));
+
+        memHeader->setPlainText(e->Header.join(QLatin1Char('\n')));
+        memFooter->setPlainText(e->Footer.join(QLatin1Char('\n')));
+
+        edMDBTableName->setText(e->MDBOptions()->TableName);
+        chMDBAutoCreateTable->setChecked(e->MDBOptions()->AutoCreateTable);
+
+        TASCIIOptions* a = e->ASCIIOptions();
+        chTXTAutoCalcColWidth->setChecked(a->TXTAutoCalcColWidth());
+        edTXTSpacing->setValue(a->TXTSpacing());
+        chCSVQuoteStrings->setChecked(a->CSVQuoteStrings());
+        chCSVQuoteCaptions->setChecked(a->CSVQuoteCaptions());
+        cbCSVComma->setEditText(a->CSVComma().isNull() ? QString() : QString(a->CSVComma()));
+        cbCSVQuote->setEditText(a->CSVQuote().isNull() ? QString() : QString(a->CSVQuote()));
+
+        const TXMLOptions& x = e->XMLOptionsEx()->Options;
+        edXMLEncoding->setEditText(x.Encoding);
+        chXMLStandalone->setChecked(x.StandAlone);
+
+        TSQLOptions* q = e->SQLOptions();
+        edSQLTableName->setText(q->TableName);
+        chSQLCreateTable->setChecked(q->CreateTable);
+        edSQLCommitRecCount->setValue(q->CommitRecCount);
+        chSQLCommitAfterScript->setChecked(q->CommitAfterScript);
+        edSQLCommitStatement->setText(q->CommitStatement);
+        edSQLStatementTerm->setText(q->StatementTerm.isNull() ? QString() : QString(q->StatementTerm));
+    }
+    // The format texts the edits show are the engine's from now on.
+    TExportFormats* f = e->Formats();
+    f->IntegerFormat = edIntegerFormat->text();
+    f->FloatFormat = edFloatFormat->text();
+    f->DateFormat = edDateFormat->text();
+    f->TimeFormat = edTimeFormat->text();
+    f->DateTimeFormat = edDateTimeFormat->text();
+    f->CurrencyFormat = edCurrencyFormat->text();
+    f->BooleanTrue = edBooleanTrue->text();
+    f->BooleanFalse = edBooleanFalse->text();
+    f->NullString = edNullString->text();
+    UpdateQuoteEnabled();
+    UpdateExportTypePages();
+}
+
+void TfmCustomExport::LoadTemplate(const QString& fileName)
+{
+    RestoreTemplate(fileName);
+}
+
+bool TfmCustomExport::RestoreTemplate(const QString& fileName)
+{
+    FEngine->SetIniFileName(fileName);
+    FEngine->SetIniSection(TExportEngine::kTemplateSection);
+    if (!FEngine->LoadFromIni())
+        return false;
+    LoadControlsFromEngine(true);
+    return true;
+}
+
+void TfmCustomExport::SaveTemplate(const QString& fileName)
+{
+    TfmThreadedWizard::SaveTemplate(fileName);
+    StoreTemplate(fileName);
+}
+
+bool TfmCustomExport::StoreTemplate(const QString& fileName)
+{
+    TExportEngine* engine = FEngine.get();
+    engine->SetIniFileName(fileName);
+    engine->SetIniSection(TExportEngine::kTemplateSection);
+    engine->SetIniPropertyHandler([engine](QObject*, const QByteArray& property, bool& accept) {
+        accept = engine->StoresProperty(property);
+    });
+    return engine->SaveToIni();
+}
+
+TDataSet* TfmCustomExport::GetSourceQuery(TIFDatabase* database, const QString& sql)
+{
+    return database ? database->CreateDataSet(sql) : nullptr;
+}
+
+TExportDataThread* TfmCustomExport::CreateExportThread()
+{
+    return new TExportDataThread(this, ExportProgressFrame);
+}
+
+TWizardThread* TfmCustomExport::CreateThread()
+{
+    return CreateExportThread();
+}
+
+void TfmCustomExport::BeforeStop()
+{
+    if (auto* thread = qobject_cast<TExportDataThread*>(Thread.data()))
+        thread->CancelRun();
+}
+
+void TfmCustomExport::aReadyExecute()
+{
+    TfmThreadedWizard::aReadyExecute();
+}
+
+void TfmCustomExport::PageChanged()
+{
+    TfmThreadedWizard::PageChanged();
+}
+
+} // namespace harlock

@@ -1,0 +1,570 @@
+#include "dataio/export/ExportEngine.h"
+
+#include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4Common.h"
+#include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4Messages.h"
+#include "foundation/locale/LanguageSource.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+
+namespace harlock {
+
+namespace {
+
+struct TFormatInfo {
+    const char* Extension;
+    const char* Filter;
+    const char* Name;
+};
+
+const std::array<TFormatInfo, kAllowedExportCount> kFormats = {{
+    {"xls", "Microsoft Excel 97-2003 files (*.xls)|*.xls", "MS Excel"},
+    {"mdb", "Microsoft Access files (*.mdb)|*.mdb", "MS Access"},
+    {"doc", "Microsoft Word 97-2003 files (*.doc)|*.doc", "MS Word (RTF)"},
+    {"rtf", "RTF files (*.rtf)|*.rtf", "MS Word (RTF)"},
+    {"html", "HTML files (*.html, *.htm)|*.html;*.htm", "HTML"},
+    {"pdf", "PDF files (*.pdf)|*.pdf", "PDF"},
+    {"txt", "Text files (*.txt)|*.txt", "TXT"},
+    {"csv", "CSV files (*.csv)|*.csv", "CSV"},
+    {"dif", "DIF files (*.dif)|*.dif", "DIF"},
+    {"slk", "SYLK files (*.slk)|*.slk", "SYLK"},
+    {"tex", "LaTeX files (*.tex)|*.tex", "LaTeX"},
+    {"xml", "XML files (*.xml)|*.xml", "XML"},
+    {"dbf", "DBF files (*.dbf)|*.dbf", "DBF"},
+    {"sql", "SQL files (*.sql)|*.sql", "SQL"},
+    {"xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", "MS Excel 2007"},
+    {"docx", "Microsoft Word files (*.docx)|*.docx", "MS Word 2007"},
+    {"ods", "OpenDocument Format Spreadsheets files (*.ods)|*.ods", "OpenDocument Spreadsheet"},
+    {"odt", "OpenDocument Format text files(*.odt)|*.odt", "OpenDocument Format text"},
+}};
+
+bool ValidType(int ordinal)
+{
+    return ordinal >= 0 && ordinal < kAllowedExportCount;
+}
+
+template <typename T> T* SourceAs(TPersistent* source)
+{
+    return qobject_cast<T*>(source);
+}
+
+// The values of every key of a section, in key order.
+QStringList SectionValues(TQIniFile& ini, const QString& section)
+{
+    QStringList lines;
+    ini.ReadWideSectionValues(section, lines);
+    QStringList values;
+    for (const QString& line : lines) {
+        const qsizetype at = line.indexOf(QLatin1Char('='));
+        values << (at < 0 ? QString() : line.mid(at + 1));
+    }
+    return values;
+}
+
+QChar LegacyChar(TQIniFile& ini, const QString& section, const QString& ident, QChar fallback)
+{
+    if (!ini.ValueExists(section.toLatin1(), ident.toLatin1()))
+        return fallback;
+    return CharFromDisplay(ini.ReadWideString(section, ident, QString()));
+}
+
+} // namespace
+
+QString ExportFileExtension(TAllowedExport type)
+{
+    return ValidType(type) ? QString::fromLatin1(kFormats[size_t(type)].Extension) : QString();
+}
+
+QString ExportFileFilter(TAllowedExport type)
+{
+    return ValidType(type) ? QString::fromLatin1(kFormats[size_t(type)].Filter) : QString();
+}
+
+QString ExportTypeName(TAllowedExport type)
+{
+    return ValidType(type) ? QString::fromLatin1(kFormats[size_t(type)].Name) : QString();
+}
+
+// ---------------------------------------------------------------------------------------
+
+void TExportOptions::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TExportOptions>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    ShowFile = other->ShowFile;
+    PrintFile = other->PrintFile;
+    ExportEmpty = other->ExportEmpty;
+    SkipRecCount = other->SkipRecCount;
+    ExportRecCount = other->ExportRecCount;
+    ExportMode = other->ExportMode;
+    AllowCaptions = other->AllowCaptions;
+}
+
+TExportFormats::TExportFormats(QObject* parent) : TPersistent(parent)
+{
+    const THalvaneFormatDefaults d = THalvaneFormatDefaults::Current();
+    IntegerFormat = THalvaneFormats::DefaultIntegerFormat;
+    FloatFormat = THalvaneFormats::DefaultFloatFormat;
+    DateFormat = d.ShortDateFormat;
+    TimeFormat = d.ShortTimeFormat;
+    DateTimeFormat = d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat;
+    CurrencyFormat = d.CurrencyFormat;
+    BooleanTrue = QStringLiteral("true");
+    BooleanFalse = QStringLiteral("false");
+    DecimalSeparator = d.DecimalSeparator;
+    ThousandSeparator = d.ThousandSeparator;
+    DateSeparator = d.DateSeparator;
+    TimeSeparator = d.TimeSeparator;
+}
+
+void TExportFormats::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TExportFormats>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    IntegerFormat = other->IntegerFormat;
+    FloatFormat = other->FloatFormat;
+    DateFormat = other->DateFormat;
+    TimeFormat = other->TimeFormat;
+    DateTimeFormat = other->DateTimeFormat;
+    CurrencyFormat = other->CurrencyFormat;
+    BooleanTrue = other->BooleanTrue;
+    BooleanFalse = other->BooleanFalse;
+    NullString = other->NullString;
+    DecimalSeparator = other->DecimalSeparator;
+    ThousandSeparator = other->ThousandSeparator;
+    DateSeparator = other->DateSeparator;
+    TimeSeparator = other->TimeSeparator;
+}
+
+void TMDBOptions::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TMDBOptions>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    AutoCreateTable = other->AutoCreateTable;
+    TableName = other->TableName;
+}
+
+TASCIIOptions::TASCIIOptions(TExportEngine* engine, THalvane4ASCII* component)
+    : TPersistent(engine), FComponent(component)
+{
+    FComponent->SetAutoCalcColWidth(true);
+    FComponent->SetTXTSpacing(1);
+    FComponent->SetCSVQuoteStrings(true);
+    FComponent->SetCSVQuoteCaptions(true);
+    FComponent->SetCSVQuote(QLatin1Char('"'));
+    FComponent->SetCSVComma(GetListSeparator());
+}
+
+void TASCIIOptions::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TASCIIOptions>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    SetTXTAutoCalcColWidth(other->TXTAutoCalcColWidth());
+    SetTXTSpacing(other->TXTSpacing());
+    SetCSVQuoteStrings(other->CSVQuoteStrings());
+    SetCSVQuoteCaptions(other->CSVQuoteCaptions());
+    SetCSVQuote(other->CSVQuote());
+    SetCSVComma(other->CSVComma());
+}
+
+bool TASCIIOptions::TXTAutoCalcColWidth() const { return FComponent->AutoCalcColWidth(); }
+void TASCIIOptions::SetTXTAutoCalcColWidth(bool value) { FComponent->SetAutoCalcColWidth(value); }
+int TASCIIOptions::TXTSpacing() const { return FComponent->TXTSpacing(); }
+void TASCIIOptions::SetTXTSpacing(int value) { FComponent->SetTXTSpacing(value); }
+bool TASCIIOptions::CSVQuoteStrings() const { return FComponent->CSVQuoteStrings(); }
+void TASCIIOptions::SetCSVQuoteStrings(bool value) { FComponent->SetCSVQuoteStrings(value); }
+bool TASCIIOptions::CSVQuoteCaptions() const { return FComponent->CSVQuoteCaptions(); }
+void TASCIIOptions::SetCSVQuoteCaptions(bool value) { FComponent->SetCSVQuoteCaptions(value); }
+QChar TASCIIOptions::CSVQuote() const { return FComponent->CSVQuote(); }
+void TASCIIOptions::SetCSVQuote(QChar value) { FComponent->SetCSVQuote(value); }
+QChar TASCIIOptions::CSVComma() const { return FComponent->CSVComma(); }
+void TASCIIOptions::SetCSVComma(QChar value) { FComponent->SetCSVComma(value); }
+
+void TXMLOptionsEx::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TXMLOptionsEx>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    Options = other->Options;
+}
+
+void TSQLOptions::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TSQLOptions>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    CommitAfterScript = other->CommitAfterScript;
+    CommitRecCount = other->CommitRecCount;
+    CommitStatement = other->CommitStatement;
+    CreateTable = other->CreateTable;
+    StatementTerm = other->StatementTerm;
+    TableName = other->TableName;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
+{
+    FOptions = new TExportOptions(this);
+    FFormats = new TExportFormats(this);
+    FASCII = std::make_unique<THalvane4ASCII>();
+    FMDBOptions = new TMDBOptions(this);
+    FASCIIOptions = new TASCIIOptions(this, FASCII.get());
+    FXMLOptionsEx = new TXMLOptionsEx(this);
+    FSQLOptions = new TSQLOptions(this);
+    XLSSheetTitle = LocalizeString(QStringLiteral("sXLSSheetTitle"), QStringLiteral("Export"));
+    XLSPageFooter = LocalizeString(QStringLiteral("sXLSPageFooter"), QStringLiteral("Page &P of &N"));
+}
+
+TExportEngine::~TExportEngine()
+{
+    delete FSQLOptions;
+    delete FXMLOptionsEx;
+    delete FASCIIOptions;
+    delete FMDBOptions;
+    FASCII.reset();
+    delete FFormats;
+    delete FOptions;
+}
+
+void TExportEngine::SetExportType(TAllowedExport value)
+{
+    if (ValidType(value))
+        FExportType = value;
+}
+
+bool TExportEngine::HasDataFormats() const
+{
+    switch (FExportType) {
+    case aeMDB:
+    case aeXML:
+    case aeDBF:
+    case aeXlsx:
+    case aeDocx:
+    case aeODS:
+    case aeODT:
+        return false;
+    default:
+        return true;
+    }
+}
+
+THalvane4* TExportEngine::GetExportComponent() const
+{
+    switch (FExportType) {
+    case aeTXT:
+    case aeCSV:
+    case aeDIF:
+    case aeSYLK:
+        return FASCII.get();
+    default:
+        return nullptr;
+    }
+}
+
+QStringList ReplaceQueryText(const QStringList& lines, const QString& queryText)
+{
+    QStringList result;
+    result.reserve(lines.size());
+    for (QString line : lines)
+        result << line.replace(QStringLiteral("{query_text}"), queryText, Qt::CaseInsensitive);
+    return result;
+}
+
+void TExportEngine::Execute()
+{
+    THalvane4* component = GetExportComponent();
+    if (!component)
+        throw EHalvaneError(LocalizeString(QStringLiteral("sExportNotAvailable"),
+                                           QStringLiteral("Export to %s is not available"))
+                                .replace(QStringLiteral("%s"), ExportTypeName(FExportType)));
+    if (!DataSet || !DataSet->Active())
+        throw EHalvaneError(FormatMessage(sHVM_ExportSourceNotActive,
+                                          DataSet ? DataSet->objectName() : QStringLiteral("DataSet")));
+    const QString folder = FileName.contains(QLatin1Char('/')) ? QFileInfo(FileName).path() : QString();
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        QDir().mkpath(folder);
+        if (!QFileInfo(folder).isDir())
+            throw EHalvaneError(FormatMessage(sHVM_DirNotFound, folder));
+    }
+
+    // Choosing etTXT after another type switches the column widths on: the user's choice holds.
+    const bool autoCalc = FASCIIOptions->TXTAutoCalcColWidth();
+    switch (FExportType) {
+    case aeTXT:
+        FASCII->SetExportType(THalvane4ASCII::etTXT);
+        break;
+    case aeCSV:
+        FASCII->SetExportType(THalvane4ASCII::etCSV);
+        break;
+    case aeDIF:
+        FASCII->SetExportType(THalvane4ASCII::etDIF);
+        break;
+    case aeSYLK:
+        FASCII->SetExportType(THalvane4ASCII::etSYLK);
+        break;
+    default:
+        break;
+    }
+    FASCII->SetAutoCalcColWidth(autoCalc);
+
+    component->OnBeginExport = OnBeginExport;
+    component->OnEndExport = OnEndExport;
+    component->OnSkippedRecord = OnSkippedRecord;
+    component->OnExportedRecord = OnExportedRecord;
+    component->OnStopExport = OnStopExport;
+
+    component->SetGoToFirstRecord(true);
+    component->SetExportEmpty(FOptions->ExportEmpty);
+    component->SetSkipRecCount(FOptions->SkipRecCount);
+    component->SetExportRecCount(FOptions->ExportMode == exmNumber ? FOptions->ExportRecCount : 0);
+    if (auto* text = qobject_cast<THalvane4Text*>(component)) {
+        text->SetShowFile(FOptions->ShowFile);
+        text->SetPrintFile(FOptions->PrintFile);
+        text->SetFileName(FileName);
+    }
+    component->SetOnlyVisibleFields(true);
+    component->SetExportedFields(ExportedFields);
+    component->SetCaptions(FieldCaptions);
+    FASCII->SetColumnsWidth(FieldWidths);
+    FASCII->SetColumnsAlign(FieldAligns);
+
+    THalvaneFormats* formats = component->Formats();
+    // Separators first: a new thousand separator rewrites the number masks.
+    formats->SetDecimalSeparator(FFormats->DecimalSeparator);
+    formats->SetThousandSeparator(FFormats->ThousandSeparator);
+    formats->SetDateSeparator(FFormats->DateSeparator);
+    formats->SetTimeSeparator(FFormats->TimeSeparator);
+    formats->SetIntegerFormat(FFormats->IntegerFormat);
+    formats->SetFloatFormat(FFormats->FloatFormat);
+    formats->SetDateFormat(FFormats->DateFormat);
+    formats->SetTimeFormat(FFormats->TimeFormat);
+    formats->SetDateTimeFormat(FFormats->DateTimeFormat);
+    formats->SetCurrencyFormat(FFormats->CurrencyFormat);
+    formats->SetBooleanTrue(FFormats->BooleanTrue);
+    formats->SetBooleanFalse(FFormats->BooleanFalse);
+    formats->SetNULLString(FFormats->NullString);
+
+    if (qobject_cast<THalvane4AdvancedText*>(component)) {
+        component->SetHeader(HasQueryText ? ReplaceQueryText(Header, QueryText) : Header);
+        component->SetFooter(HasQueryText ? ReplaceQueryText(Footer, QueryText) : Footer);
+    }
+    component->SetAllowCaptions(FOptions->AllowCaptions);
+    component->SetExportSource(esDataSet);
+    component->SetDataSet(DataSet);
+
+    // The component turns the width pass off for the formats without columns of a width;
+    // the setting is the user's and outlives the run.
+    struct TRunning {
+        std::atomic<THalvane4*>& Slot;
+        THalvane4ASCII* Text;
+        bool AutoCalc;
+        ~TRunning()
+        {
+            Slot.store(nullptr);
+            Text->SetAutoCalcColWidth(AutoCalc);
+        }
+    } running{FRunning, FASCII.get(), autoCalc};
+    FRunning.store(component);
+    component->Execute();
+}
+
+void TExportEngine::Abort()
+{
+    if (THalvane4* component = FRunning.load())
+        component->Abort();
+}
+
+void TExportEngine::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TExportEngine>(source);
+    if (!other) {
+        TUniStoringPersistent::Assign(source);
+        return;
+    }
+    FileName = other->FileName;
+    FExportType = other->FExportType;
+    QueryText = other->QueryText;
+    HasQueryText = other->HasQueryText;
+    FOptions->Assign(other->FOptions);
+    FFormats->Assign(other->FFormats);
+    Header = other->Header;
+    Footer = other->Footer;
+    FMDBOptions->Assign(other->FMDBOptions);
+    FXMLOptionsEx->Assign(other->FXMLOptionsEx);
+    FASCIIOptions->Assign(other->FASCIIOptions);
+    FSQLOptions->Assign(other->FSQLOptions);
+    ExportedFields = other->ExportedFields;
+    // The run's copy takes what the pages edit, or it would not reach the file.
+    FieldCaptions = other->FieldCaptions;
+    FieldWidths = other->FieldWidths;
+    FieldAligns = other->FieldAligns;
+    XLSStripType = other->XLSStripType;
+    XLSAutoCalcColWidth = other->XLSAutoCalcColWidth;
+    XLSPageBackground = other->XLSPageBackground;
+    XLSPageHeader = other->XLSPageHeader;
+    XLSPageFooter = other->XLSPageFooter;
+    XLSSheetTitle = other->XLSSheetTitle;
+}
+
+bool TExportEngine::StoresProperty(const QByteArray& name) const
+{
+    if (name == "XLSOptions" || name == "XLSHyperlinks" || name == "XLSNotes" || name == "XLSCharts")
+        return FExportType == aeXLS;
+    if (name == "RTFOptions")
+        return FExportType == aeDOC || FExportType == aeRTF;
+    if (name == "MDBOptions")
+        return FExportType == aeMDB;
+    if (name == "HTMLOptions")
+        return FExportType == aeHTML;
+    if (name == "PDFOptions")
+        return FExportType == aePDF;
+    if (name == "ASCIIOptions")
+        return FExportType == aeTXT || FExportType == aeCSV;
+    if (name == "SQLOptions")
+        return FExportType == aeSQL;
+    return true;
+}
+
+void TExportEngine::DoLoadFromIni()
+{
+    TQIniFile ini(IniStorage().FileName);
+    if (IniSectionHasValues(ini, QStringLiteral("GENERAL")))
+        LoadLegacyTemplate(ini);
+    else
+        IniStorage().LoadFrom(ini);
+}
+
+void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
+{
+    const QString general = QStringLiteral("GENERAL");
+    FileName = ini.ReadWideString(general, QStringLiteral("FileName"), QString());
+    const int ordinal = ini.ReadInt(general, QStringLiteral("ExportType"), 0);
+    // A number outside the formats keeps the current one.
+    if (ValidType(ordinal))
+        FExportType = TAllowedExport(ordinal);
+    FOptions->ShowFile = ini.ReadBool(general, QStringLiteral("ShowFile"), false);
+    FOptions->PrintFile = ini.ReadBool(general, QStringLiteral("PrintFile"), false);
+    FOptions->ExportEmpty = ini.ReadBool(general, QStringLiteral("ExportEmpty"), true);
+    FOptions->ExportRecCount = ini.ReadInt(general, QStringLiteral("ExportRecCount"), 0);
+    FOptions->SkipRecCount = ini.ReadInt(general, QStringLiteral("SkipRecCount"), 0);
+    FOptions->AllowCaptions = ini.ReadBool(general, QStringLiteral("AllowCaptions"), true);
+
+    const QString formats = QStringLiteral("FORMATS");
+    TExportFormats& f = *FFormats;
+    f.IntegerFormat = ini.ReadWideString(formats, QStringLiteral("Integer"), f.IntegerFormat);
+    f.FloatFormat = ini.ReadWideString(formats, QStringLiteral("Float"), f.FloatFormat);
+    f.DateFormat = ini.ReadWideString(formats, QStringLiteral("Date"), f.DateFormat);
+    f.TimeFormat = ini.ReadWideString(formats, QStringLiteral("Time"), f.TimeFormat);
+    f.DateTimeFormat = ini.ReadWideString(formats, QStringLiteral("DateTime"), f.DateTimeFormat);
+    f.CurrencyFormat = ini.ReadWideString(formats, QStringLiteral("Currency"), f.FloatFormat);
+    f.BooleanTrue = ini.ReadWideString(formats, QStringLiteral("BooleanTrue"), f.BooleanTrue);
+    f.BooleanFalse = ini.ReadWideString(formats, QStringLiteral("BooleanFalse"), f.BooleanFalse);
+    f.NullString = ini.ReadWideString(formats, QStringLiteral("NullString"), f.NullString);
+
+    ExportedFields = SectionValues(ini, QStringLiteral("FIELDS"));
+    Header = SectionValues(ini, QStringLiteral("HEADER"));
+    Footer = SectionValues(ini, QStringLiteral("FOOTER"));
+
+    switch (FExportType) {
+    case aeXLS: {
+        const QString xls = QStringLiteral("XLS");
+        XLSPageHeader = ini.ReadWideString(xls, QStringLiteral("PageHeader"), QString());
+        XLSPageFooter = ini.ReadWideString(xls, QStringLiteral("PageFooter"), QStringLiteral("Page &P of &N"));
+        XLSSheetTitle = ini.ReadWideString(xls, QStringLiteral("SheetTitle"), QStringLiteral("Export"));
+        const int strip = ini.ReadInt(xls, QStringLiteral("StripType"), -1);
+        if (strip >= TExportEnums::ssNone && strip <= TExportEnums::ssRow)
+            XLSStripType = TxlsStripType(strip);
+        XLSAutoCalcColWidth = ini.ReadBool(xls, QStringLiteral("AutoCalcColWidth"), true);
+        break;
+    }
+    case aeMDB: {
+        const QString access = QStringLiteral("ACCESS");
+        FMDBOptions->TableName = ini.ReadWideString(access, QStringLiteral("TableName"),
+                                                    QStringLiteral("EXPORT_TABLE"));
+        FMDBOptions->AutoCreateTable = ini.ReadBool(access, QStringLiteral("CreateTable"), true);
+        break;
+    }
+    case aeTXT: {
+        const QString txt = QStringLiteral("TXT");
+        FASCIIOptions->SetTXTAutoCalcColWidth(ini.ReadBool(txt, QStringLiteral("AutoCalcColWidth"), true));
+        FASCIIOptions->SetTXTSpacing(ini.ReadInt(txt, QStringLiteral("Spacing"), 1));
+        break;
+    }
+    case aeCSV: {
+        const QString csv = QStringLiteral("CSV");
+        FASCIIOptions->SetCSVQuoteStrings(ini.ReadBool(csv, QStringLiteral("QuoteStrings"), true));
+        FASCIIOptions->SetCSVQuoteCaptions(ini.ReadBool(csv, QStringLiteral("QuoteCaptions"), true));
+        FASCIIOptions->SetCSVQuote(LegacyChar(ini, csv, QStringLiteral("Quote"), QLatin1Char('"')));
+        FASCIIOptions->SetCSVComma(LegacyChar(ini, csv, QStringLiteral("Comma"), GetListSeparator()));
+        break;
+    }
+    case aeXML: {
+        const QString xml = QStringLiteral("XML");
+        TXMLOptions& o = FXMLOptionsEx->Options;
+        o.StandAlone = ini.ReadBool(xml, QStringLiteral("Standalone"), true);
+        o.Encoding = ini.ReadWideString(xml, QStringLiteral("Encoding"), QString());
+        const int document = ini.ReadInt(xml, QStringLiteral("DocumentType"), 0);
+        FXMLOptionsEx->SetDocumentType(document == TExportEnums::xtAccess ? TExportEnums::xtAccess
+                                                                          : TExportEnums::xtDatapacket2);
+        FXMLOptionsEx->SetExportXSDSchema(ini.ReadBool(xml, QStringLiteral("ExportXSDSchema"), false));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LocalizeExportMessage(int id, QString& text)
+{
+    struct TEntry {
+        int Id;
+        const char* Name;
+        const char* Default;
+    };
+    static const TEntry entries[] = {
+        {sHVM_ExportSourceNotAssigned, "sHVM_ExportSourceNotAssigned", "Export source (%s) is not assigned"},
+        {sHVM_DefineSheetError, "sHVM_DefineSheetError", "Sheet %s is defined with error: %s"},
+        {sHVM_ExportSourceNotActive, "sHVM_ExportSourceNotActive", "Export source (%s) is closed"},
+        {sHVM_ExportSourceEmpty, "sHVM_ExportSourceEmpty", "Export source (%s) is empty"},
+        {sHVM_AllowedExportsEmpty, "sHVM_AllowedExportsEmpty", "Property Allowed cannot be empty"},
+        {sHVM_StopExportCaption, "sHVM_StopExportCaption", "Are you sure?"},
+        {sHVM_StopExportConfirm, "sHVM_StopExportConfirm", "Do you want to abort export?"},
+        {sHVM_NewFormatValue, "sHVM_NewFormatValue", "New format value"},
+        {sHVM_EnterValue, "sHVM_EnterValue", "Enter Value:"},
+        {sHVM_FileNotPresent, "sHVM_FileNotPresent", "Result file name does not exist"},
+        {sHVM_ExportAccessOleError, "sHVM_ExportAccessOleError",
+         "You need to install and register the MS Access application"},
+        {sHVM_DirNotFound, "sHVM_DirNotFound", "Directory '%s' not found and cannot be created"},
+    };
+    text.clear();
+    for (const TEntry& e : entries)
+        if (e.Id == id) {
+            text = LocalizeString(QString::fromLatin1(e.Name), QString::fromLatin1(e.Default));
+            return;
+        }
+}
+
+} // namespace harlock

@@ -1,0 +1,342 @@
+#pragma once
+
+// The settings object and driver of one data export: the shared settings (record range,
+// value formats, field lists, header and footer), the format groups and the component of
+// each format. Its published properties are the content of the export templates (".exp").
+
+#include "exportkit/Halvane4.h"
+#include "foundation/storing/StoringClasses.h"
+
+#include <QChar>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace harlock {
+
+class TCustomIniFile;
+class TExportEngine;
+class THalvane4ASCII;
+class TQIniFile;
+
+class TExportEnums {
+    Q_GADGET
+public:
+    // Templates of the older layout store the ordinal.
+    enum TAllowedExport : int {
+        aeXLS,
+        aeMDB,
+        aeDOC,
+        aeRTF,
+        aeHTML,
+        aePDF,
+        aeTXT,
+        aeCSV,
+        aeDIF,
+        aeSYLK,
+        aeTEX,
+        aeXML,
+        aeDBF,
+        aeSQL,
+        aeXlsx,
+        aeDocx,
+        aeODS,
+        aeODT,
+    };
+    Q_ENUM(TAllowedExport)
+    enum TExportMode : int { exmFetched, exmNumber, exmAll };
+    Q_ENUM(TExportMode)
+    // The strip direction of the spreadsheet format.
+    enum TxlsStripType : int { ssNone, ssCol, ssRow };
+    Q_ENUM(TxlsStripType)
+    enum THalvaneXMLType : int { xtDatapacket2, xtAccess };
+    Q_ENUM(THalvaneXMLType)
+};
+using TAllowedExport = TExportEnums::TAllowedExport;
+using TExportMode = TExportEnums::TExportMode;
+using TxlsStripType = TExportEnums::TxlsStripType;
+using THalvaneXMLType = TExportEnums::THalvaneXMLType;
+using TExportEnums::aeCSV;
+using TExportEnums::aeDBF;
+using TExportEnums::aeDIF;
+using TExportEnums::aeDOC;
+using TExportEnums::aeDocx;
+using TExportEnums::aeHTML;
+using TExportEnums::aeMDB;
+using TExportEnums::aeODS;
+using TExportEnums::aeODT;
+using TExportEnums::aePDF;
+using TExportEnums::aeRTF;
+using TExportEnums::aeSQL;
+using TExportEnums::aeSYLK;
+using TExportEnums::aeTEX;
+using TExportEnums::aeTXT;
+using TExportEnums::aeXLS;
+using TExportEnums::aeXlsx;
+using TExportEnums::aeXML;
+using TExportEnums::exmAll;
+using TExportEnums::exmFetched;
+using TExportEnums::exmNumber;
+
+constexpr int kAllowedExportCount = aeODT + 1;
+
+// The extension (without the dot) and the file dialog filter of a format.
+QString ExportFileExtension(TAllowedExport type);
+QString ExportFileFilter(TAllowedExport type);
+// The format's name in texts ("MS Excel", "CSV", ...).
+QString ExportTypeName(TAllowedExport type);
+
+// Record range and result options.
+class TExportOptions : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(bool ShowFile MEMBER ShowFile)
+    Q_PROPERTY(bool PrintFile MEMBER PrintFile)
+    Q_PROPERTY(bool ExportEmpty MEMBER ExportEmpty)
+    Q_PROPERTY(int SkipRecCount MEMBER SkipRecCount)
+    Q_PROPERTY(int ExportRecCount MEMBER ExportRecCount)
+    Q_PROPERTY(harlock::TExportEnums::TExportMode ExportMode MEMBER ExportMode)
+    Q_PROPERTY(bool AllowCaptions MEMBER AllowCaptions)
+public:
+    explicit TExportOptions(QObject* parent = nullptr) : TPersistent(parent) {}
+    void Assign(TPersistent* source) override;
+
+    bool ShowFile = false;
+    bool PrintFile = false;
+    bool ExportEmpty = true;
+    int SkipRecCount = 0;
+    int ExportRecCount = 100;
+    TExportMode ExportMode = exmFetched;
+    bool AllowCaptions = true;
+};
+
+// Value formats of the export.
+class TExportFormats : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString IntegerFormat MEMBER IntegerFormat)
+    Q_PROPERTY(QString FloatFormat MEMBER FloatFormat)
+    Q_PROPERTY(QString DateFormat MEMBER DateFormat)
+    Q_PROPERTY(QString TimeFormat MEMBER TimeFormat)
+    Q_PROPERTY(QString DateTimeFormat MEMBER DateTimeFormat)
+    Q_PROPERTY(QString CurrencyFormat MEMBER CurrencyFormat)
+    Q_PROPERTY(QString BooleanTrue MEMBER BooleanTrue)
+    Q_PROPERTY(QString BooleanFalse MEMBER BooleanFalse)
+    Q_PROPERTY(QString NullString MEMBER NullString)
+    Q_PROPERTY(QChar DecimalSeparator MEMBER DecimalSeparator)
+    Q_PROPERTY(QChar ThousandSeparator MEMBER ThousandSeparator)
+    Q_PROPERTY(QChar DateSeparator MEMBER DateSeparator)
+    Q_PROPERTY(QChar TimeSeparator MEMBER TimeSeparator)
+public:
+    // The defaults of the export pack (taken from the locale).
+    explicit TExportFormats(QObject* parent = nullptr);
+    void Assign(TPersistent* source) override;
+
+    QString IntegerFormat;
+    QString FloatFormat;
+    QString DateFormat;
+    QString TimeFormat;
+    QString DateTimeFormat;
+    QString CurrencyFormat;
+    QString BooleanTrue;
+    QString BooleanFalse;
+    QString NullString;
+    QChar DecimalSeparator;
+    QChar ThousandSeparator;
+    QChar DateSeparator;
+    QChar TimeSeparator;
+};
+
+// The Access target. No component writes it here, so the group keeps its values.
+class TMDBOptions : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoCreateTable MEMBER AutoCreateTable)
+    Q_PROPERTY(QString TableName MEMBER TableName)
+public:
+    explicit TMDBOptions(QObject* parent = nullptr) : TPersistent(parent) {}
+    void Assign(TPersistent* source) override;
+
+    bool AutoCreateTable = true;
+    QString TableName = QStringLiteral("EXPORT_TABLE");
+};
+
+// TXT and CSV: reads and writes the text component.
+class TASCIIOptions : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(bool TXTAutoCalcColWidth READ TXTAutoCalcColWidth WRITE SetTXTAutoCalcColWidth)
+    Q_PROPERTY(int TXTSpacing READ TXTSpacing WRITE SetTXTSpacing)
+    Q_PROPERTY(bool CSVQuoteStrings READ CSVQuoteStrings WRITE SetCSVQuoteStrings)
+    Q_PROPERTY(bool CSVQuoteCaptions READ CSVQuoteCaptions WRITE SetCSVQuoteCaptions)
+    Q_PROPERTY(QChar CSVQuote READ CSVQuote WRITE SetCSVQuote)
+    Q_PROPERTY(QChar CSVComma READ CSVComma WRITE SetCSVComma)
+public:
+    TASCIIOptions(TExportEngine* engine, THalvane4ASCII* component);
+    void Assign(TPersistent* source) override;
+
+    bool TXTAutoCalcColWidth() const;
+    void SetTXTAutoCalcColWidth(bool value);
+    int TXTSpacing() const;
+    void SetTXTSpacing(int value);
+    bool CSVQuoteStrings() const;
+    void SetCSVQuoteStrings(bool value);
+    bool CSVQuoteCaptions() const;
+    void SetCSVQuoteCaptions(bool value);
+    QChar CSVQuote() const;
+    void SetCSVQuote(QChar value);
+    QChar CSVComma() const;
+    void SetCSVComma(QChar value);
+
+private:
+    THalvane4ASCII* FComponent;
+};
+
+// The settings of the XML writer; none is stored in templates of the current layout.
+struct TXMLOptions {
+    QString Version = QStringLiteral("1.0");
+    QString Encoding;
+    bool StandAlone = true;
+    THalvaneXMLType DocumentType = TExportEnums::xtDatapacket2;
+    bool ExportXSDSchema = false;
+    bool XMLMSAccessConvertImages = true;
+    bool NeedBlobBase64 = true;
+};
+
+class TXMLOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    explicit TXMLOptionsEx(QObject* parent = nullptr) : TPersistent(parent) {}
+    void Assign(TPersistent* source) override;
+    void SetDocumentType(THalvaneXMLType value) { Options.DocumentType = value; }
+    void SetExportXSDSchema(bool value) { Options.ExportXSDSchema = value; }
+
+    TXMLOptions Options;
+};
+
+// The SQL script. No component writes it here, so the group keeps its values.
+class TSQLOptions : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(bool CommitAfterScript MEMBER CommitAfterScript)
+    Q_PROPERTY(int CommitRecCount MEMBER CommitRecCount)
+    Q_PROPERTY(QString CommitStatement MEMBER CommitStatement)
+    Q_PROPERTY(bool CreateTable MEMBER CreateTable)
+    Q_PROPERTY(QChar StatementTerm MEMBER StatementTerm)
+    Q_PROPERTY(QString TableName MEMBER TableName)
+public:
+    explicit TSQLOptions(QObject* parent = nullptr) : TPersistent(parent) {}
+    void Assign(TPersistent* source) override;
+
+    bool CommitAfterScript = false;
+    int CommitRecCount = 0;
+    QString CommitStatement = QStringLiteral("COMMIT WORK;");
+    bool CreateTable = false;
+    QChar StatementTerm = QLatin1Char(';');
+    QString TableName;
+};
+
+class TExportEngine : public TUniStoringPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TAllowedExport ExportType READ ExportType WRITE SetExportType)
+    Q_PROPERTY(QString FileName MEMBER FileName)
+    Q_PROPERTY(harlock::TExportOptions* Options READ Options)
+    Q_PROPERTY(harlock::TExportFormats* Formats READ Formats)
+    Q_PROPERTY(QStringList ExportedFields MEMBER ExportedFields)
+    Q_PROPERTY(QStringList FieldCaptions MEMBER FieldCaptions)
+    Q_PROPERTY(QStringList FieldWidths MEMBER FieldWidths)
+    Q_PROPERTY(QStringList FieldAligns MEMBER FieldAligns)
+    Q_PROPERTY(QStringList Header MEMBER Header)
+    Q_PROPERTY(QStringList Footer MEMBER Footer)
+    Q_PROPERTY(harlock::TExportEnums::TxlsStripType XLSStripType MEMBER XLSStripType)
+    Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
+    Q_PROPERTY(QString XLSPageBackground MEMBER XLSPageBackground)
+    Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
+    Q_PROPERTY(harlock::TASCIIOptions* ASCIIOptions READ ASCIIOptions)
+    Q_PROPERTY(harlock::TXMLOptionsEx* XMLOptionsEx READ XMLOptionsEx)
+    Q_PROPERTY(harlock::TSQLOptions* SQLOptions READ SQLOptions)
+public:
+    static constexpr const char* kTemplateSection = "ExportOptions";
+
+    explicit TExportEngine(QObject* parent = nullptr);
+    ~TExportEngine() override;
+
+    TAllowedExport ExportType() const { return FExportType; }
+    void SetExportType(TAllowedExport value);
+    TExportOptions* Options() const { return FOptions; }
+    TExportFormats* Formats() const { return FFormats; }
+    TMDBOptions* MDBOptions() const { return FMDBOptions; }
+    TASCIIOptions* ASCIIOptions() const { return FASCIIOptions; }
+    TXMLOptionsEx* XMLOptionsEx() const { return FXMLOptionsEx; }
+    TSQLOptions* SQLOptions() const { return FSQLOptions; }
+
+    QString GetFileExtension() const { return ExportFileExtension(FExportType); }
+    QString GetFileFilter() const { return ExportFileFilter(FExportType); }
+    bool HasDataFormats() const;
+    // The component of the format; none for a format whose writer is not in the program.
+    THalvane4* GetExportComponent() const;
+    THalvane4ASCII* ASCIIComponent() const { return FASCII.get(); }
+
+    // Runs the export on the calling thread. Raises when there is nothing to run it with
+    // (no component, no open data set, a folder that cannot be made) and passes on what
+    // the component raises.
+    void Execute();
+    // Requests the running component to stop; any thread.
+    void Abort();
+
+    // Copies the settings of another engine (not DataSet nor the events).
+    void Assign(TPersistent* source) override;
+
+    // Templates of the older layout ("GENERAL" section).
+    void LoadLegacyTemplate(TQIniFile& ini);
+    // The per-format rule of template saving: false skips the property.
+    bool StoresProperty(const QByteArray& name) const;
+
+    QString FileName;
+    QStringList ExportedFields;
+    QStringList FieldCaptions;
+    QStringList FieldWidths;
+    QStringList FieldAligns;
+    QStringList Header;
+    QStringList Footer;
+    TxlsStripType XLSStripType = TExportEnums::ssNone;
+    bool XLSAutoCalcColWidth = false;
+    QString XLSPageBackground;
+    // The spreadsheet page texts (kept for the templates of the older layout).
+    QString XLSPageHeader;
+    QString XLSPageFooter;
+    QString XLSSheetTitle;
+
+    QPointer<TDataSet> DataSet;
+    QString QueryText;
+    bool HasQueryText = false;
+
+    THalvane4::TNotifyEvent OnBeginExport;
+    THalvane4::TNotifyEvent OnEndExport;
+    THalvane4::TExportedRecordEvent OnSkippedRecord;
+    THalvane4::TExportedRecordEvent OnExportedRecord;
+    THalvane4::THalvaneStopEvent OnStopExport;
+
+protected:
+    void DoLoadFromIni() override;
+
+private:
+    TAllowedExport FExportType = aeXLS;
+    TExportOptions* FOptions;
+    TExportFormats* FFormats;
+    std::unique_ptr<THalvane4ASCII> FASCII;
+    TMDBOptions* FMDBOptions;
+    TASCIIOptions* FASCIIOptions;
+    TXMLOptionsEx* FXMLOptionsEx;
+    TSQLOptions* FSQLOptions;
+    std::atomic<THalvane4*> FRunning{nullptr};
+};
+
+// The text of the export pack's messages 34014-34025 in the program's language; empty for
+// any other id (the pack then uses its own table).
+void LocalizeExportMessage(int id, QString& text);
+
+// The header or footer lines with every "{query_text}" (any letter case) replaced.
+QStringList ReplaceQueryText(const QStringList& lines, const QString& queryText);
+
+} // namespace harlock

@@ -1,0 +1,344 @@
+#include "dataio/export/ExportProgressFm.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "platform/Messages.h"
+#include "platform/Thread.h"
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace harlock {
+
+namespace {
+
+uint64_t TickCount()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    // Never 0: 0 stands for "no post yet".
+    return uint64_t(clock.elapsed()) + 1;
+}
+
+// Rounds half to even.
+int64_t RoundHalfEven(double value)
+{
+    return int64_t(std::nearbyint(value));
+}
+
+// Fills the "%d" places in order; CR LF becomes one line break.
+QString FillNumbers(QString format, std::initializer_list<int> numbers)
+{
+    format.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    qsizetype from = 0;
+    for (int n : numbers) {
+        const qsizetype at = format.indexOf(QStringLiteral("%d"), from);
+        if (at < 0)
+            break;
+        const QString text = QString::number(n);
+        format.replace(at, 2, text);
+        from = at + text.size();
+    }
+    return format;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+TProgressBalancer::TProgressBalancer(TClock clock) : FClock(clock ? std::move(clock) : TClock(TickCount))
+{
+}
+
+void TProgressBalancer::Reset()
+{
+    FStep = 1;
+    FNextStep = 1;
+    FLastPost = 0;
+    FAverage = 0;
+    FFrozen = false;
+    FCount = 0;
+}
+
+bool TProgressBalancer::Step(int32_t n)
+{
+    ++FCount;
+    if (n % FStep != 0)
+        return false;
+    if (FFrozen)
+        return true;
+    bool result = true;
+    if (FNextStep != FStep) {
+        FStep = FNextStep;
+        result = n % FStep == 0;
+    }
+    if (result)
+        Calibrate(n);
+    return result;
+}
+
+void TProgressBalancer::Calibrate(int32_t n)
+{
+    const uint64_t now = FClock();
+    const uint32_t interval = FLastPost == 0 ? 0u : uint32_t(now - FLastPost);
+    FLastPost = now;
+    FAverage = FAverage != 0 ? (interval + FAverage) / 2 : interval;
+    if (int64_t(n) != int64_t(FStep) * 10)
+        return;
+    if (uint64_t(FAverage) * 10 >= 1000) {
+        const int64_t k = RoundHalfEven(1000.0 / FAverage);
+        if (k <= 0) {
+            FFrozen = true;
+            return;
+        }
+        FNextStep = int32_t(k * FStep);
+    } else {
+        FNextStep = FStep * 10;
+    }
+    FAverage = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TExportProgressFrame::TExportProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
+{
+    setObjectName(QStringLiteral("ExportProgressFrame"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    paInfo = new QLabel(QStringLiteral("Click \"Run\" to start export process"), this);
+    paInfo->setObjectName(QStringLiteral("paInfo"));
+    paInfo->setFrameShape(QFrame::StyledPanel);
+    paInfo->setAlignment(Qt::AlignCenter);
+    paInfo->setMinimumHeight(28);
+    layout->addWidget(paInfo);
+
+    auto* progress = new QWidget(this);
+    progress->setObjectName(QStringLiteral("paProgress"));
+    auto* grid = new QGridLayout(progress);
+    grid->setContentsMargins(0, 4, 0, 4);
+    auto row = [&](int at, QLabel*& caption, QLabel*& value, const char* name, const char* text) {
+        caption = new QLabel(QString::fromLatin1(text), progress);
+        caption->setObjectName(QStringLiteral("la%1").arg(QLatin1String(name)));
+        value = new QLabel(QStringLiteral("0"), progress);
+        value->setObjectName(QStringLiteral("la%1Value").arg(QLatin1String(name)));
+        value->setAlignment(Qt::AlignCenter);
+        value->setFrameShape(QFrame::StyledPanel);
+        value->setMinimumWidth(140);
+        grid->addWidget(caption, at, 0);
+        grid->addWidget(value, at, 1);
+    };
+    row(0, laExported, laExportedValue, "Exported", "Exported");
+    row(1, laTime, laTimeValue, "Time", "Time");
+    row(2, laSpeed, laSpeedValue, "Speed", "Speed");
+    grid->setColumnStretch(2, 1);
+    layout->addWidget(progress);
+
+    reLog = new QTextEdit(this);
+    reLog->setObjectName(QStringLiteral("reLog"));
+    reLog->setReadOnly(true);
+    reLog->setLineWrapMode(QTextEdit::NoWrap);
+    layout->addWidget(reLog, 1);
+
+    tmTimer = new QTimer(this);
+    tmTimer->setObjectName(QStringLiteral("tmTimer"));
+    tmTimer->setInterval(1000);
+    connect(tmTimer, &QTimer::timeout, this, &TExportProgressFrame::TimerTick);
+    ResetCounters();
+}
+
+TExportProgressFrame::~TExportProgressFrame() = default;
+
+void TExportProgressFrame::PostExportProgress(TExportProgressFrame* frame, int32_t code, intptr_t value,
+                                              const QString& text, const std::function<bool()>& cancelled)
+{
+    if (!frame)
+        return;
+    if (!IsMainThread()) {
+        while (frame->FBacklog.load() > MaxBacklog && !(cancelled && cancelled()))
+            QThread::usleep(500);
+    }
+    frame->FBacklog.fetch_add(1);
+    PostMessageEvent(frame, WM_EXPORTPROGRESS, code, value, text);
+}
+
+bool TExportProgressFrame::event(QEvent* event)
+{
+    if (EventTypeMessage(event->type()) == WM_EXPORTPROGRESS) {
+        auto* message = static_cast<TMessageEvent*>(event);
+        FBacklog.fetch_sub(1);
+        ProgressMessage(int32_t(message->WParam), message->LParam, message->Text);
+        return true;
+    }
+    return TLocalizedFrame::event(event);
+}
+
+void TExportProgressFrame::ResetCounters()
+{
+    FExported = 0;
+    FSkipped = 0;
+    FElapsed = 0;
+    FError = false;
+    FErrorLines.clear();
+    reLog->clear();
+    ShowRecords();
+    ShowTime();
+    laSpeedValue->setText(QStringLiteral("0"));
+}
+
+void TExportProgressFrame::ProgressMessage(int32_t code, intptr_t value, const QString& text)
+{
+    switch (code) {
+    case epBeginExport:
+        StartTimer();
+        ResetCounters();
+        SetStage(stPreparing);
+        AddLine(LocalizeString(QStringLiteral("sPreparingToExport"), QStringLiteral("Preparing to export the data")));
+        AddLine(LocalizeString(QStringLiteral("sExportingData"), QStringLiteral("Exporting data...")));
+        break;
+    case epSkippedRecord:
+        StartTimer();
+        SetStage(stSkipping);
+        ++FSkipped;
+        ShowRecords();
+        break;
+    case epExportedRecords:
+        StartTimer();
+        SetStage(stExporting);
+        FExported += int(value);
+        ShowRecords();
+        break;
+    case epStopped:
+        StopTimer();
+        SetStage(stInterrupted);
+        AddLine(LocalizeString(QStringLiteral("sInterrupted"), QStringLiteral("Interrupted by user!")), true);
+        break;
+    case epRunOver:
+        StopTimer();
+        SetStage(stFinished);
+        AddLine(paInfo->text());
+        AddLine(FillNumbers(LocalizeString(QStringLiteral("sExportFinishInfo"),
+                                           QStringLiteral("Skipped records: %d\r\nExported records: %d")),
+                            {FSkipped, FExported}));
+        break;
+    case epFailed:
+        AddLine(LocalizeString(QStringLiteral("sErrorFmt"), QStringLiteral("Error: %s"))
+                    .replace(QStringLiteral("%s"), text),
+                true);
+        FError = true;
+        break;
+    case epEndExport:
+        StopTimer();
+        break;
+    default:
+        break;
+    }
+}
+
+void TExportProgressFrame::TimerTick()
+{
+    FElapsed += 1;
+    ShowTime();
+    const int records = FExported + FSkipped;
+    const int64_t speed = FElapsed > 0 ? RoundHalfEven(records / FElapsed) : 0;
+    laSpeedValue->setText(QStringLiteral("%1 rows/sec").arg(speed));
+}
+
+void TExportProgressFrame::SetStage(TStage stage)
+{
+    FStage = stage;
+    switch (stage) {
+    case stPreparing:
+        paInfo->setText(LocalizeString(QStringLiteral("sPreparingToExport"), QStringLiteral("Preparing to export the data")));
+        break;
+    case stSkipping:
+        paInfo->setText(QStringLiteral("Skipping..."));
+        break;
+    case stExporting:
+        paInfo->setText(LocalizeString(QStringLiteral("sExportingData"), QStringLiteral("Exporting data...")));
+        break;
+    case stInterrupted:
+        paInfo->setText(LocalizeString(QStringLiteral("sInterrupted"), QStringLiteral("Interrupted by user!")));
+        break;
+    case stFinished:
+        paInfo->setText(FError ? LocalizeString(QStringLiteral("sExportFinishedWithErr"),
+                                                QStringLiteral("Export finished with errors"))
+                               : LocalizeString(QStringLiteral("sExportFinished"),
+                                                QStringLiteral("Export finished successfully!")));
+        break;
+    }
+}
+
+void TExportProgressFrame::StartTimer()
+{
+    if (!tmTimer->isActive())
+        tmTimer->start();
+}
+
+void TExportProgressFrame::StopTimer()
+{
+    if (tmTimer->isActive())
+        tmTimer->stop();
+}
+
+void TExportProgressFrame::AddLine(const QString& text, bool error)
+{
+    QTextCursor cursor(reLog->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(error ? QBrush(Qt::red) : palette().brush(QPalette::WindowText));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (!reLog->document()->isEmpty())
+            cursor.insertBlock();
+        cursor.insertText(line, format);
+        if (error)
+            FErrorLines << line;
+    }
+    QScrollBar* bar = reLog->verticalScrollBar();
+    bar->setValue(bar->value() + 2 * bar->singleStep());
+}
+
+void TExportProgressFrame::ShowRecords()
+{
+    laExportedValue->setText(QString::number(FExported + FSkipped));
+}
+
+void TExportProgressFrame::ShowTime()
+{
+    laTimeValue->setText(QTime(0, 0).addSecs(int(FElapsed)).toString(QStringLiteral("h:mm:ss")));
+}
+
+QString TExportProgressFrame::StatusText() const
+{
+    return paInfo->text();
+}
+
+QStringList TExportProgressFrame::LogLines() const
+{
+    QStringList lines;
+    if (reLog->document()->isEmpty())
+        return lines;
+    for (QTextBlock b = reLog->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines;
+}
+
+QStringList TExportProgressFrame::ErrorLines() const
+{
+    return FErrorLines;
+}
+
+} // namespace harlock

@@ -1,0 +1,374 @@
+#include "dataio/export/ExportEngine.h"
+
+#include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4IniFile.h"
+#include "foundation/storing/PropInfo.h"
+#include "platform/db/MemData.h"
+
+#include <QFile>
+#include <QMetaProperty>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace harlock {
+namespace {
+
+void UseFixedDefaults()
+{
+    THalvaneFormatDefaults d;
+    d.DecimalSeparator = QLatin1Char('.');
+    d.ThousandSeparator = QLatin1Char(',');
+    d.DateSeparator = QLatin1Char('.');
+    d.TimeSeparator = QLatin1Char(':');
+    d.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    d.ShortTimeFormat = QStringLiteral("hh:nn");
+    d.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    d.CurrencyFormat = QStringLiteral("$#,###,##0.00");
+    THalvaneFormatDefaults::SetCurrent(d);
+}
+
+class ExportEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseFixedDefaults();
+        ASSERT_TRUE(Dir.isValid());
+    }
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void Write(const QString& path, const QByteArray& text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    static std::unique_ptr<TdxMemData> Numbered(int rows)
+    {
+        auto ds = std::make_unique<TdxMemData>();
+        ds->setObjectName(QStringLiteral("Numbers"));
+        ds->AddField(QStringLiteral("ID"), ftInteger);
+        ds->AddField(QStringLiteral("NAME"), ftString, 20);
+        ds->Open();
+        for (int i = 1; i <= rows; ++i)
+            ds->AppendRecord({QVariant(), i, QStringLiteral("row%1").arg(i)});
+        return ds;
+    }
+    // The template text of an engine.
+    QByteArray Saved(TExportEngine& engine, const QString& name)
+    {
+        const QString path = Path(name);
+        QFile::remove(path);
+        engine.SetIniFileName(path);
+        engine.SetIniSection(TExportEngine::kTemplateSection);
+        engine.SetIniPropertyHandler([&engine](QObject*, const QByteArray& property, bool& accept) {
+            accept = engine.StoresProperty(property);
+        });
+        EXPECT_TRUE(engine.SaveToIni());
+        return Read(path);
+    }
+    bool Load(TExportEngine& engine, const QString& path)
+    {
+        engine.SetIniFileName(path);
+        engine.SetIniSection(TExportEngine::kTemplateSection);
+        return engine.LoadFromIni();
+    }
+    QTemporaryDir Dir;
+};
+
+TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
+{
+    struct TCase {
+        TAllowedExport Type;
+        const char* Extension;
+        const char* Filter;
+        bool TextComponent;
+        THalvaneASCIIType SubType;
+        bool DataFormats;
+    };
+    const TCase cases[] = {
+        {aeXLS, "xls", "Microsoft Excel 97-2003 files (*.xls)|*.xls", false, THalvane4ASCII::etTXT, true},
+        {aeMDB, "mdb", "Microsoft Access files (*.mdb)|*.mdb", false, THalvane4ASCII::etTXT, false},
+        {aeDOC, "doc", "Microsoft Word 97-2003 files (*.doc)|*.doc", false, THalvane4ASCII::etTXT, true},
+        {aeRTF, "rtf", "RTF files (*.rtf)|*.rtf", false, THalvane4ASCII::etTXT, true},
+        {aeHTML, "html", "HTML files (*.html, *.htm)|*.html;*.htm", false, THalvane4ASCII::etTXT, true},
+        {aePDF, "pdf", "PDF files (*.pdf)|*.pdf", false, THalvane4ASCII::etTXT, true},
+        {aeTXT, "txt", "Text files (*.txt)|*.txt", true, THalvane4ASCII::etTXT, true},
+        {aeCSV, "csv", "CSV files (*.csv)|*.csv", true, THalvane4ASCII::etCSV, true},
+        {aeDIF, "dif", "DIF files (*.dif)|*.dif", true, THalvane4ASCII::etDIF, true},
+        {aeSYLK, "slk", "SYLK files (*.slk)|*.slk", true, THalvane4ASCII::etSYLK, true},
+        {aeTEX, "tex", "LaTeX files (*.tex)|*.tex", false, THalvane4ASCII::etTXT, true},
+        {aeXML, "xml", "XML files (*.xml)|*.xml", false, THalvane4ASCII::etTXT, false},
+        {aeDBF, "dbf", "DBF files (*.dbf)|*.dbf", false, THalvane4ASCII::etTXT, false},
+        {aeSQL, "sql", "SQL files (*.sql)|*.sql", false, THalvane4ASCII::etTXT, true},
+        {aeXlsx, "xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", false, THalvane4ASCII::etTXT, false},
+        {aeDocx, "docx", "Microsoft Word files (*.docx)|*.docx", false, THalvane4ASCII::etTXT, false},
+        {aeODS, "ods", "OpenDocument Format Spreadsheets files (*.ods)|*.ods", false, THalvane4ASCII::etTXT,
+         false},
+        {aeODT, "odt", "OpenDocument Format text files(*.odt)|*.odt", false, THalvane4ASCII::etTXT, false},
+    };
+    ASSERT_EQ(std::size(cases), size_t(kAllowedExportCount));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Extension);
+        TExportEngine engine;
+        engine.SetExportType(c.Type);
+        EXPECT_EQ(engine.GetFileExtension(), QLatin1String(c.Extension));
+        EXPECT_EQ(engine.GetFileFilter(), QLatin1String(c.Filter));
+        EXPECT_EQ(engine.HasDataFormats(), c.DataFormats);
+        THalvane4* component = engine.GetExportComponent();
+        EXPECT_EQ(component != nullptr, c.TextComponent);
+        if (!c.TextComponent) {
+            // A format without its writer fails and writes nothing.
+            auto ds = Numbered(3);
+            engine.DataSet = ds.get();
+            engine.FileName = Path(QStringLiteral("out.") + QLatin1String(c.Extension));
+            try {
+                engine.Execute();
+                ADD_FAILURE() << "no failure";
+            } catch (const EHalvaneError& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Export to %1 is not available")
+                                           .arg(ExportTypeName(c.Type)));
+            }
+            EXPECT_FALSE(QFile::exists(engine.FileName));
+            continue;
+        }
+        auto ds = Numbered(3);
+        engine.DataSet = ds.get();
+        engine.FileName = Path(QStringLiteral("sub/out.") + QLatin1String(c.Extension));
+        engine.Execute();
+        EXPECT_EQ(engine.ASCIIComponent()->ExportType(), c.SubType);
+        EXPECT_TRUE(QFile::exists(engine.FileName));
+    }
+}
+
+TEST_F(ExportEngineTest, RunHandsOverRangeHeaderAndFormats)
+{
+    struct TCase {
+        const char* Name;
+        TExportMode Mode;
+        int Limit;
+        int Skip;
+        bool HasQueryText;
+        int ExpectedRows;
+        const char* FirstHeaderLine;
+    };
+    const TCase cases[] = {
+        {"all", exmAll, 100, 0, true, 150, "-- select * from t --"},
+        {"fetched", exmFetched, 100, 0, false, 150, "-- {QUERY_TEXT} --"},
+        {"number", exmNumber, 100, 0, true, 100, "-- select * from t --"},
+        {"skip", exmNumber, 100, 120, true, 30, "-- select * from t --"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto ds = Numbered(150);
+        TExportEngine engine;
+        engine.SetExportType(aeCSV);
+        engine.DataSet = ds.get();
+        engine.FileName = Path(QStringLiteral("%1.csv").arg(QLatin1String(c.Name)));
+        engine.Options()->ExportMode = c.Mode;
+        engine.Options()->ExportRecCount = c.Limit;
+        engine.Options()->SkipRecCount = c.Skip;
+        engine.Options()->AllowCaptions = false;
+        engine.Header = {QStringLiteral("-- {QUERY_TEXT} --")};
+        engine.QueryText = QStringLiteral("select * from t");
+        engine.HasQueryText = c.HasQueryText;
+        engine.ASCIIOptions()->SetCSVComma(QLatin1Char(';'));
+        engine.ASCIIOptions()->SetCSVQuoteStrings(false);
+        engine.Formats()->IntegerFormat = QStringLiteral("0000");
+        int exported = 0;
+        engine.OnExportedRecord = [&exported](THalvane4*, int) { ++exported; };
+        engine.Execute();
+        QByteArray text = Read(engine.FileName);
+        if (text.startsWith("\xEF\xBB\xBF"))
+            text.remove(0, 3);
+        const QList<QByteArray> lines = text.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), c.ExpectedRows + 1);
+        EXPECT_EQ(lines.first().trimmed(), QByteArray(c.FirstHeaderLine));
+        EXPECT_EQ(lines.at(1).trimmed(),
+                  QStringLiteral("%1;row%2").arg(c.Skip + 1, 4, 10, QLatin1Char('0')).arg(c.Skip + 1).toUtf8());
+        EXPECT_EQ(exported, c.ExpectedRows);
+    }
+}
+
+TEST_F(ExportEngineTest, ClosedSourceAndUnmakeableFolderFail)
+{
+    TExportEngine engine;
+    engine.SetExportType(aeCSV);
+    engine.FileName = Path(QStringLiteral("closed.csv"));
+    EXPECT_THROW(engine.Execute(), EHalvaneError);
+
+    TdxMemData closed;
+    closed.setObjectName(QStringLiteral("Orders"));
+    closed.AddField(QStringLiteral("ID"), ftInteger);
+    engine.DataSet = &closed;
+    try {
+        engine.Execute();
+        ADD_FAILURE() << "no failure";
+    } catch (const EHalvaneError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Export source (Orders) is closed"));
+    }
+    EXPECT_FALSE(QFile::exists(engine.FileName));
+
+    auto ds = Numbered(2);
+    engine.DataSet = ds.get();
+    Write(Path(QStringLiteral("plain")), "a file");
+    engine.FileName = Path(QStringLiteral("plain/below/out.csv"));
+    try {
+        engine.Execute();
+        ADD_FAILURE() << "no failure";
+    } catch (const EHalvaneError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("plain/below")))
+            << e.Message().toStdString();
+    }
+}
+
+TEST_F(ExportEngineTest, CsvValuesThatHoldTheDelimiterStayOneField)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+    ds->AddField(QStringLiteral("NAME"), ftString, 20);
+    ds->Open();
+    ds->AppendRecord({QVariant(), 1234.5, QStringLiteral("plain")});
+    ds->AppendRecord({QVariant(), 2.0, QStringLiteral("a \"b\"")});
+    TExportEngine engine;
+    engine.SetExportType(aeCSV);
+    engine.DataSet = ds.get();
+    engine.FileName = Path(QStringLiteral("amounts.csv"));
+    engine.Options()->AllowCaptions = false;
+    engine.ASCIIOptions()->SetCSVComma(QLatin1Char(','));
+    engine.ASCIIOptions()->SetCSVQuoteStrings(false);
+    engine.Execute();
+    QByteArray text = Read(engine.FileName);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    EXPECT_EQ(text, QByteArray("\"1,234.50\",plain\r\n2.00,\"a \"\"b\"\"\"\r\n"));
+}
+
+TEST_F(ExportEngineTest, TheTextWidthChoiceOutlivesRunsOfOtherTypes)
+{
+    auto ds = Numbered(3);
+    TExportEngine engine;
+    engine.DataSet = ds.get();
+    engine.Options()->AllowCaptions = false;
+    auto firstLine = [&](TAllowedExport type, const QString& name) {
+        engine.SetExportType(type);
+        engine.FileName = Path(name);
+        engine.Execute();
+        QByteArray text = Read(engine.FileName);
+        if (text.startsWith("\xEF\xBB\xBF"))
+            text.remove(0, 3);
+        return text.left(text.indexOf('\r'));
+    };
+    ASSERT_TRUE(engine.ASCIIOptions()->TXTAutoCalcColWidth());
+    const QByteArray measured = firstLine(aeTXT, QStringLiteral("a.txt"));
+    firstLine(aeCSV, QStringLiteral("a.csv"));
+    EXPECT_TRUE(engine.ASCIIOptions()->TXTAutoCalcColWidth());
+    EXPECT_EQ(firstLine(aeTXT, QStringLiteral("b.txt")), measured);
+    engine.ASCIIOptions()->SetTXTAutoCalcColWidth(false);
+    firstLine(aeCSV, QStringLiteral("b.csv"));
+    const QByteArray fieldWidths = firstLine(aeTXT, QStringLiteral("c.txt"));
+    EXPECT_FALSE(engine.ASCIIOptions()->TXTAutoCalcColWidth());
+    // Without the pass the columns take the fields' own widths.
+    EXPECT_GT(fieldWidths.size(), measured.size()) << fieldWidths.toStdString();
+}
+
+// Gives every stored property below object a value other than its current one.
+void ChangeEveryProperty(QObject* object, int salt)
+{
+    const QMetaObject* meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        const QVariant v = p.read(object);
+        if (p.metaType().flags() & QMetaType::PointerToQObject) {
+            if (auto* child = v.value<QObject*>())
+                ChangeEveryProperty(child, salt + i);
+            continue;
+        }
+        if (!p.isWritable())
+            continue;
+        QVariant changed;
+        if (p.isEnumType()) {
+            const QMetaEnum e = p.enumerator();
+            changed = QVariant(p.metaType(), nullptr);
+            int index = 0;
+            for (int k = 0; k < e.keyCount(); ++k)
+                if (e.value(k) == v.toInt())
+                    index = k;
+            const int next = e.value((index + 1 + salt % 3) % e.keyCount());
+            changed = QVariant::fromValue(next);
+            changed.convert(p.metaType());
+        } else {
+            switch (p.metaType().id()) {
+            case QMetaType::Bool:
+                changed = !v.toBool();
+                break;
+            case QMetaType::Int:
+                changed = v.toInt() + 7 + salt;
+                break;
+            case QMetaType::QChar:
+                changed = QVariant::fromValue(QChar(char16_t(u'A' + (salt + i) % 26)));
+                break;
+            case QMetaType::QString:
+                changed = v.toString() + QStringLiteral("~%1").arg(salt + i);
+                break;
+            case QMetaType::QStringList:
+                changed = QStringList{QStringLiteral("a%1").arg(i), QStringLiteral("b, c")};
+                break;
+            default:
+                ADD_FAILURE() << "no change for " << p.name();
+                continue;
+            }
+        }
+        ASSERT_TRUE(p.write(object, changed)) << p.name();
+        ASSERT_NE(p.read(object), v) << p.name();
+    }
+}
+
+void ExpectSameProperties(QObject* a, QObject* b, const QString& path)
+{
+    const QMetaObject* meta = a->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        const QString name = path + QLatin1Char('.') + QLatin1String(p.name());
+        if (p.metaType().flags() & QMetaType::PointerToQObject) {
+            QObject* ca = p.read(a).value<QObject*>();
+            QObject* cb = p.read(b).value<QObject*>();
+            ASSERT_TRUE(ca && cb) << name.toStdString();
+            EXPECT_NE(ca, cb) << name.toStdString();
+            ExpectSameProperties(ca, cb, name);
+            continue;
+        }
+        EXPECT_EQ(p.read(a), p.read(b)) << name.toStdString();
+    }
+}
+
+TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
+{
+    TExportEngine a;
+    ChangeEveryProperty(&a, 1);
+    a.QueryText = QStringLiteral("select 1 from rdb$database");
+    a.HasQueryText = true;
+    a.XMLOptionsEx()->Options.Encoding = QStringLiteral("windows-1251");
+    a.XMLOptionsEx()->Options.DocumentType = TExportEnums::xtAccess;
+    a.XLSSheetTitle = QStringLiteral("Sheet");
+
+    TExportEngine b;
+    b.Assign(&a);
+    ExpectSameProperties(&a, &b, QStringLiteral("engine"));
+    EXPECT_EQ(b.QueryText, a.QueryText);
+    EXPECT_TRUE(b.HasQueryText);
+    EXPECT_EQ(b.XMLOptionsEx()->Options.Encoding, QStringLiteral("windows-1251"));
+    EXPECT_EQ(b.XMLOptionsEx()->Options.DocumentType, TExportEnums::xtAccess);
+    EXPECT_EQ(b.XLSSheetTitle, QStringLiteral("Sheet"));
+    EXPECT_EQ(b.DataSet, nullptr);
+}
+
+} // namespace
+} // namespace harlock

@@ -1,0 +1,178 @@
+#include "dataio/export/ExportProgressFm.h"
+#include "tests/dataio/TestExportWizard.h"
+#include "tests/services/LiveMonitorFixture.h"
+#include "tests/support/Eventually.h"
+
+#include "platform/UseCounter.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "platform/db/MemData.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace harlock {
+namespace {
+
+class ExportWizardLive : public test::TLiveMonitorTest {
+protected:
+    void SetUp() override
+    {
+        test::TLiveMonitorTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(Out.isValid());
+        wizard = std::make_unique<test::TTestExportWizard>();
+        wizard->SetDatabase(db.get());
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        test::TLiveMonitorTest::TearDown();
+    }
+    void WaitForTheRun()
+    {
+        ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 60000));
+        QCoreApplication::sendPostedEvents();
+    }
+    // The attachments of this process other than the test's own.
+    int OtherAttachments()
+    {
+        QList<QStringList> rows;
+        EXPECT_TRUE(admin.query(QStringLiteral("select count(*) from mon$attachments where mon$attachment_id <> "
+                                               "current_connection and mon$remote_pid = %1 and mon$system_flag = 0")
+                                    .arg(QCoreApplication::applicationPid()),
+                                &rows))
+            << admin.error().toStdString();
+        return rows.isEmpty() ? -1 : rows[0][0].trimmed().toInt();
+    }
+    QTemporaryDir Out;
+    std::unique_ptr<test::TTestExportWizard> wizard;
+};
+
+TEST_F(ExportWizardLive, CsvThroughItsOwnConnectionEqualsTheTable)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("create table ITEMS (ID integer, NAME varchar(40), AMOUNT numeric(10,2))")));
+    for (int i = 1; i <= 120; ++i)
+        ASSERT_TRUE(admin.exec(QStringLiteral("insert into ITEMS values (%1, '%2', %3)")
+                                   .arg(i)
+                                   .arg(i % 7 == 0 ? QStringLiteral("say \"\"hi\"\", then, more") : QStringLiteral("item %1").arg(i))
+                                   .arg(i * 1.25, 0, 'f', 2)));
+    const int before = OtherAttachments();
+    wizard->SQL = QStringLiteral("select ID, NAME, AMOUNT from ITEMS order by ID");
+    wizard->SetExportTypeIndex(aeCSV);
+    TExportEngine* engine = wizard->GetEngine();
+    engine->FileName = Out.filePath(QStringLiteral("sub/items.csv"));
+    engine->Formats()->IntegerFormat = QStringLiteral("0");
+    engine->Formats()->FloatFormat = QStringLiteral("0.00");
+    engine->Formats()->DecimalSeparator = QLatin1Char('.');
+    engine->ASCIIOptions()->SetCSVComma(QLatin1Char(','));
+    wizard->Run();
+    // The export's attachment counts the database's use while it runs.
+    WaitForTheRun();
+    EXPECT_EQ(wizard->ExportProgressFrame->StatusText(), QStringLiteral("Export finished successfully!"));
+    EXPECT_EQ(wizard->ExportProgressFrame->Exported(), 120);
+    EXPECT_FALSE(wizard->RunFailed);
+    EXPECT_EQ(OtherAttachments(), before);
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, json, sys; print(json.dumps(list(csv.reader(open(sys.argv[1], "
+                                 "newline='', encoding='utf-8-sig')))))"),
+                  engine->FileName});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray read = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query(QStringLiteral("select ID, NAME, AMOUNT from ITEMS order by ID"), &rows));
+    ASSERT_EQ(read.size(), rows.size() + 1);
+    EXPECT_EQ(read[0].toArray().toVariantList(), (QVariantList{"ID", "NAME", "AMOUNT"}));
+    for (int r = 0; r < rows.size(); ++r) {
+        QStringList got;
+        for (const QJsonValue& v : read[r + 1].toArray())
+            got << v.toString();
+        QStringList want;
+        for (const QString& v : rows[r])
+            want << v.trimmed();
+        EXPECT_EQ(got, want) << r;
+    }
+}
+
+TEST_F(ExportWizardLive, AClosedSourceEndsWithErrors)
+{
+    TdxMemData closed;
+    closed.setObjectName(QStringLiteral("Orders"));
+    closed.AddField(QStringLiteral("ID"), ftInteger);
+    wizard->SourceBelongsToWizard = true;
+    wizard->SetExportTypeIndex(aeCSV);
+    wizard->GetEngine()->DataSet = &closed;
+    wizard->GetEngine()->FileName = Out.filePath(QStringLiteral("closed.csv"));
+    wizard->Run();
+    WaitForTheRun();
+    TExportProgressFrame* frame = wizard->ExportProgressFrame;
+    EXPECT_EQ(frame->StatusText(), QStringLiteral("Export finished with errors"));
+    EXPECT_EQ(frame->ErrorLines(), QStringList{QStringLiteral("Error: Failed: Export source (Orders) is closed")});
+    EXPECT_TRUE(wizard->RunFailed);
+    EXPECT_FALSE(QFile::exists(wizard->GetEngine()->FileName));
+}
+
+TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinASecond)
+{
+    wizard->SQL = QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
+    wizard->SetExportTypeIndex(aeCSV);
+    wizard->GetEngine()->FileName = Out.filePath(QStringLiteral("long.csv"));
+    const int before = OtherAttachments();
+    // A holder of the database's use count besides the export (as another process would be).
+    UseCounter watcher(db->SyncName());
+    ASSERT_TRUE(watcher.AcquireSync());
+    const bool sharedBefore = watcher.IsSyncShared();
+    wizard->Run();
+    // Wait until the statement runs on the worker's attachment.
+    ASSERT_TRUE(test::Eventually(
+        [&] {
+            QList<QStringList> rows;
+            return admin.query(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
+                                              "mon$attachment_id <> current_connection and "
+                                              "mon$sql_text containing 'rdb$types d'"),
+                               &rows) &&
+                   !rows.isEmpty() && rows[0][0].trimmed().toInt() > 0;
+        },
+        20000));
+    EXPECT_EQ(OtherAttachments(), before + 1);
+    EXPECT_FALSE(sharedBefore);
+    EXPECT_TRUE(watcher.IsSyncShared());
+    // Stop as the button does it: the question, answered Yes, then the cancel.
+    QStringList questions;
+    const auto previousHook = MessageFormShowHook;
+    MessageFormShowHook = [&](QWidget* form) {
+        if (auto* box = qobject_cast<TMessageForm*>(form)) {
+            questions << box->MessageLabel()->text();
+            QTimer::singleShot(0, box, [box] { box->done(mrYes); });
+        }
+    };
+    QElapsedTimer stopping;
+    stopping.start();
+    wizard->Stop();
+    MessageFormShowHook = previousHook;
+    ASSERT_EQ(questions.size(), 1);
+    ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 20000));
+    EXPECT_LT(stopping.elapsed(), 1000);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(wizard->ExportProgressFrame->LogLines().contains(QStringLiteral("Interrupted by user!")))
+        << wizard->ExportProgressFrame->LogLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(wizard->ExportProgressFrame->ErrorLines().filter(QStringLiteral("Error:")).isEmpty());
+    EXPECT_EQ(OtherAttachments(), before);
+    EXPECT_FALSE(watcher.IsSyncShared());
+}
+
+} // namespace
+} // namespace harlock

@@ -1,0 +1,56 @@
+// Export templates: the input as a template file (current or older layout) loaded into an
+// engine, which is then saved and loaded again.
+#include "dataio/export/ExportEngine.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace harlock;
+
+namespace {
+
+QString TempPath(const char* name)
+{
+    return QDir::temp().filePath(QStringLiteral("fuzz_export_template_%1_%2")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(QLatin1String(name)));
+}
+
+void Prepare(TExportEngine& engine, const QString& path)
+{
+    engine.SetIniFileName(path);
+    engine.SetIniSection(TExportEngine::kTemplateSection);
+    engine.SetIniPropertyHandler([&engine](QObject*, const QByteArray& property, bool& accept) {
+        accept = engine.StoresProperty(property);
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    static const QString input = TempPath("in.exp");
+    static const QString output = TempPath("out.exp");
+    {
+        QFile f(input);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
+    }
+    TExportEngine engine;
+    engine.SetExportType(TAllowedExport(data[0] % kAllowedExportCount));
+    Prepare(engine, input);
+    engine.LoadFromIni();
+    QFile::remove(output);
+    Prepare(engine, output);
+    engine.SaveToIni();
+    TExportEngine again;
+    Prepare(again, output);
+    again.LoadFromIni();
+    QFile::remove(input);
+    QFile::remove(output);
+    return 0;
+}

@@ -1,0 +1,83 @@
+// The export wizard: the core pages, the text, CSV, XML, SQL and Access pages, and the run
+// page while running, interrupted, finished and finished with errors.
+#include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportProgressFm.h"
+#include "tests/gallery/Gallery.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+
+using namespace harlock;
+
+namespace {
+
+class TGalleryExportWizard : public TfmCustomExport {
+public:
+    TGalleryExportWizard()
+    {
+        laWelcome->setText(QStringLiteral("Welcome to Data Export Wizard for Employee!"));
+        laWill->setText(QStringLiteral("The wizard will export the rows of \"select * from COUNTRY\"."));
+    }
+    void GetSourceSQL(QString& sql) override { sql = QStringLiteral("select * from COUNTRY"); }
+};
+
+// The wizard goes to its first page when shown: the page is chosen afterwards.
+void ShowPage(QWidget* window, QWidget* TfmCustomExport::*page)
+{
+    auto* wizard = static_cast<TfmCustomExport*>(window);
+    wizard->SetActivePage(wizard->PageIndexOf(wizard->*page));
+}
+
+QWidget* WizardOn(TAllowedExport type)
+{
+    auto* wizard = new TGalleryExportWizard;
+    wizard->SetExportTypeIndex(type < aeSQL ? type : (type == aeSQL ? aeSQL - 1 : type - 1));
+    if (type == aeSQL) {
+        wizard->GetEngine()->SetExportType(aeSQL);
+        wizard->UpdateExportTypePages();
+    }
+    return wizard;
+}
+
+void RunPage(QWidget* window, std::initializer_list<std::pair<int32_t, intptr_t>> messages,
+             const QString& failure = {})
+{
+    auto* wizard = static_cast<TfmCustomExport*>(window);
+    ShowPage(window, &TfmCustomExport::tsFinish);
+    for (const auto& [code, value] : messages)
+        wizard->ExportProgressFrame->ProgressMessage(code, value, code == epFailed ? failure : QString());
+    for (int i = 0; i < 3; ++i)
+        wizard->ExportProgressFrame->TimerTick();
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ExportWizard", "formats", [] { return WizardOn(aeCSV); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsFormats); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "header-footer", [] { return WizardOn(aeCSV); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsHeaderFooter); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "options", [] { return WizardOn(aeCSV); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "txt", [] { return WizardOn(aeTXT); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "csv", [] { return WizardOn(aeCSV); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "xml", [] { return WizardOn(aeXML); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "sql", [] { return WizardOn(aeSQL); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "access", [] { return WizardOn(aeMDB); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "running", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
+    RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 1250}});
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "interrupted", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
+    RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 800}, {epStopped, 0}, {epEndExport, 0}, {epRunOver, 0}});
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "finished", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
+    RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 2000}, {epEndExport, 0}, {epRunOver, 0}});
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "finished-with-errors", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
+    RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 10}, {epFailed, 0}, {epRunOver, 0}},
+            QStringLiteral("Failed: Export source (DbDS_0) is closed"));
+});
