@@ -38,6 +38,7 @@
 #include "querybuilder/IBSQLBuilderF.h"
 #include "reports/ExtractMetadataF.h"
 #include "reports/PrintCreators.h"
+#include "reports/search/IBMetaSearchF.h"
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
 #include "servers/BaseServer.h"
@@ -422,6 +423,8 @@ TProgramWiring::TProgramWiring()
     InstallPrintHook();
     // Metadata printing: the Print Metadata window, the printing options, the editor report.
     InstallPrintCreators();
+    // Search in Metadata: the main window's, the explorer's and the find dialog's requests.
+    InstallMetaSearchCreator();
 
     // A disabled command can be traced to its missing creator.
     CheckCreatorSlots();
@@ -462,6 +465,7 @@ TProgramWiring::~TProgramWiring()
     RemoveServiceWizardCreators();
     RemoveMonitorCreators();
     RemovePrintCreators();
+    RemoveMetaSearchCreator();
     RemoveExplorerFavorites();
     RemoveExplorerTextHooks();
     RemoveLostConnectionHandler();

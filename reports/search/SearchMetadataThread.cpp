@@ -269,11 +269,19 @@ TMetaObject* TIBSearchMetadataThread::GetListEntryObject(TRefreshableMetaCollect
     return entry ? entry->GetObject() : nullptr;
 }
 
-QString TIBSearchMetadataThread::GetItemText(TMetaObject* item)
+QString TIBSearchMetadataThread::DefinitionText(TMetaObject* item)
 {
     if (auto* check = qobject_cast<TIFCheck*>(item))
         return check->GetConstraintClause();
-    return TSearchMetadataThread::GetItemText(item);
+    QString text;
+    if (item)
+        item->GetDefinitionText(text);
+    return text;
+}
+
+QString TIBSearchMetadataThread::GetItemText(TMetaObject* item)
+{
+    return DefinitionText(item);
 }
 
 void TIBSearchMetadataThread::SearchCollection(TRefreshableMetaCollection* collection)

@@ -103,6 +103,12 @@ protected:
     TMetaObject* GetListEntryObject(TRefreshableMetaCollection* list, int32_t index) override;
     // A check constraint, which has no script of its own, is its constraint clause.
     QString GetItemText(TMetaObject* item) override;
+
+public:
+    // The text an object is matched against (under the definition options in force).
+    static QString DefinitionText(TMetaObject* item);
+
+protected:
     void SearchCollection(TRefreshableMetaCollection* collection) override;
 
 private:

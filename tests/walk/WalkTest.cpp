@@ -58,6 +58,7 @@
 #include "reports/BaseReportToolF.h"
 #include "reports/ExtractMetadataF.h"
 #include "reports/IBPrintMetadataF.h"
+#include "reports/search/IBMetaSearchF.h"
 #include "reports/ReportLayout.h"
 #include "shell/dialogs/BlobFileWithArrayFm.h"
 #include "shell/dialogs/ScriptDestinationFm.h"
@@ -286,6 +287,9 @@ bool ChooseFromContextMenu(QWidget* target, const QPoint& at, const QString& act
     // The item, or the sub-menu that holds it (opened first).
     for (QAction* a : popup->actions()) {
         QMenu* sub = a->menu();
+        // A sub-menu filled as it opens is filled first.
+        if (sub && a->isVisible() && a->objectName() != actionName && sub->isEmpty())
+            emit sub->aboutToShow();
         if (sub && a->isVisible() && a->objectName() != actionName)
             for (QAction* inner : sub->actions())
                 if (inner->objectName() == actionName) {
@@ -307,7 +311,12 @@ bool ChooseFromContextMenu(QWidget* target, const QPoint& at, const QString& act
             QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
             return true;
         }
-    ADD_FAILURE() << "no " << actionName.toStdString() << " in " << what.toStdString();
+    QStringList offered;
+    for (QAction* a : popup->actions())
+        if (!a->isSeparator())
+            offered << a->objectName() + (a->menu() ? QStringLiteral("[...]") : QString());
+    ADD_FAILURE() << "no " << actionName.toStdString() << " in " << what.toStdString() << ": "
+                  << offered.join(u' ').toStdString();
     return false;
 }
 
@@ -5095,6 +5104,101 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
     EXPECT_TRUE(output.contains(QStringLiteral("Page 1")));
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
+// The explorer's Search in Metadata on COUNTRY: the window lists COUNTRY among the tables and
+// CUSTOMER by its COUNTRY column; Next Search Match selects an occurrence in the DDL pane; a
+// double click on a hit opens its editor.
+TEST_F(Walk, S21i2_SearchInMetadataFromTheExplorer)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    // The table as the explorer's Locate command finds it (a name's link in an editor).
+    Explorer()->LocateObject(QStringLiteral("COUNTRY"), db);
+    ASSERT_TRUE(WaitFor([&] {
+        return Tree()->currentItem() && Tree()->currentItem()->text(0) == QLatin1String("COUNTRY");
+    }, 10000, QStringLiteral("COUNTRY focused in the explorer")))
+        << (Tree()->currentItem() ? Tree()->currentItem()->text(0).toStdString() : std::string("none"));
+    Activate(Tree());
+    Tree()->scrollToItem(Tree()->currentItem());
+    const QPoint at = Tree()->visualItemRect(Tree()->currentItem()).center();
+    // The pop-up's Tasks sub-menu, opened as the user points at it.
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(Tree()->viewport(), &menuEvent);
+    QMenu* popup = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+                        5000, QStringLiteral("the table's pop-up menu")));
+    QAction* searchMenu = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->objectName() == QLatin1String("bsiTasks"))
+            searchMenu = a;
+    ASSERT_TRUE(searchMenu && searchMenu->menu());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(searchMenu).center());
+    QMenu* sub = searchMenu->menu();
+    ASSERT_TRUE(WaitFor([sub] { return sub->isVisible(); }, 5000, QStringLiteral("the Tasks sub-menu")));
+    QAction* search = nullptr;
+    QStringList offered;
+    for (QAction* a : sub->actions()) {
+        offered << a->objectName();
+        if (a->objectName() == QLatin1String("aSearch"))
+            search = a;
+    }
+    ASSERT_NE(search, nullptr) << offered.join(u' ').toStdString();
+    ASSERT_TRUE(search->isEnabled());
+    QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(search).center());
+    QPointer<TfmIBMetaSearch> window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = CurrentMetaSearch();
+        return window && window->isVisible() && window->Finished();
+    }, 30000, QStringLiteral("the search window to end its search")));
+    const auto close = qScopeGuard([&] {
+        if (window)
+            CloseWindow(window);
+    });
+    EXPECT_EQ(window->Request().FindText, QStringLiteral("COUNTRY"));
+    EXPECT_EQ(window->GetDatabase(), db);
+    ASSERT_EQ(window->tlResults->Count(), 1);
+    TcxTreeListNode* tables = nullptr;
+    for (int i = 0; i < window->tlResults->Items(0)->Count(); ++i)
+        if (window->tlResults->Items(0)->Items(i)->Texts(0).startsWith(QLatin1String("Tables (")))
+            tables = window->tlResults->Items(0)->Items(i);
+    ASSERT_NE(tables, nullptr);
+    QStringList found;
+    for (int i = 0; i < tables->Count(); ++i)
+        found << tables->Items(i)->Texts(0);
+    EXPECT_TRUE(found.contains(QStringLiteral("COUNTRY"))) << found.join(u' ').toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("CUSTOMER"))) << found.join(u' ').toStdString();
+    Road().ShotWindow(window, QStringLiteral("hits"));
+
+    // F3 steps to an occurrence, selected in the DDL pane.
+    Activate(window->window());
+    window->tlResults->setFocus();
+    window->aNextMatch->trigger();
+    TcxTreeListNode* focused = window->tlResults->FocusedNode();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->Level(), TfmIBMetaSearch::lvMatch);
+    EXPECT_EQ(window->frmDDL->frmEdit()->smmEdit()->SelText().toUpper(), QStringLiteral("COUNTRY"));
+    Road().ShotWindow(window, QStringLiteral("occurrence"));
+
+    // A double click on CUSTOMER opens its editor.
+    TcxTreeListNode* customer = nullptr;
+    for (int i = 0; i < tables->Count(); ++i)
+        if (tables->Items(i)->Texts(0) == QLatin1String("CUSTOMER"))
+            customer = tables->Items(i);
+    ASSERT_NE(customer, nullptr);
+    window->tlResults->scrollToItem(customer);
+    const QPoint hit = window->tlResults->visualItemRect(customer).center();
+    QTest::mouseClick(window->tlResults->viewport(), Qt::LeftButton, {}, hit);
+    QTest::mouseDClick(window->tlResults->viewport(), Qt::LeftButton, {}, hit);
+    TfmTableView* editor = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<TfmTableView*>(w); e && e->isVisible() && e->GetObjectName() == "CUSTOMER")
+                editor = e;
+        return editor != nullptr;
+    }, 10000, QStringLiteral("CUSTOMER's editor")));
+    if (editor)
+        CloseWindow(editor);
 }
 
 // With a language file chosen, Ctrl+Shift+L on the SQL editor edits its section; after Save
