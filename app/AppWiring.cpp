@@ -3,6 +3,10 @@
 #include "app/FoundOptionRunner.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "dataio/export/ExportEngine.h"
+#include "dataio/export/IBDataExportF.h"
+#include "dataview/grid/BaseDataFm.h"
+#include "foundation/util/Exception.h"
+#include "widgets/grid/Grid.h"
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4Text.h"
 #include "importkit/base/Sorrel3.h"
@@ -192,6 +196,38 @@ void InstallExportHooks()
     THalvaneLocale::Instance().SetOnGetMessage([](int id, QString& text) { LocalizeExportMessage(id, text); });
 }
 
+// The export wizard answers the explorer's table command, the lists' and the query plan's
+// export, the SQL editor's export of a query and the grids' Export Data.
+void InstallDataExportCreators()
+{
+    RegisterFormCreator(creators::kCreateDataExportWizard,
+                        [](QObject* request) -> QObject* { return OpenDataExportWizard(request); });
+    RegisterFormCreator(creators::kExportQueryData,
+                        [](QObject* request) -> QObject* { return OpenQueryDataExport(request); });
+    SetDataTransferHandler([](TBaseDataFrame& frame, const TDataTransferRequest& r) {
+        if (r.Kind != dtExportData)
+            return;
+        TDataExportRequest request;
+        request.Database = frame.Database();
+        request.TableName = r.TableName;
+        request.SQLText = r.Sql;
+        // A small result: the grid's loaded rows, copied into memory.
+        if (r.GridSource && r.SourceView)
+            request.Source = r.SourceView->DataSet();
+        if (r.Params)
+            for (int i = 0; i < r.Params->Count(); ++i)
+                request.Params.append({r.Params->Items(i).Name, r.Params->Items(i).Value});
+        request.RecordCount = r.TotalCount;
+        request.FileStem = r.FileStem;
+        try {
+            ShowDataExportWizard(request);
+        } catch (const std::exception& error) {
+            const auto* own = dynamic_cast<const Exception*>(&error);
+            ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
+        }
+    });
+}
+
 // An import's error log opens with the desktop's handler, on the main thread (imports run
 // on workers); the component never hands over a file marked executable.
 void InstallImportHooks()
@@ -309,6 +345,7 @@ TProgramWiring::TProgramWiring()
     // ---- exportkit/ and importkit/
     InstallExportHooks();
     InstallImportHooks();
+    InstallDataExportCreators();
 
     // ---- shell/
     // Tool-window bases and pickers: the class factory's object selection frame and the
