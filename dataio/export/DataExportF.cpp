@@ -184,7 +184,8 @@ void TfmDataExport::CreateFieldsPage()
     tsFields = new QWidget;
     tsFields->setObjectName(QStringLiteral("tsFields"));
     auto* layout = new QVBoxLayout(tsFields);
-    layout->addWidget(new QLabel(QStringLiteral("&Fields for exporting"), tsFields));
+    auto* title = new QLabel(QStringLiteral("&Fields for exporting"), tsFields);
+    layout->addWidget(title);
     auto* lists = new QGridLayout;
     lists->addWidget(new QLabel(QStringLiteral("Available fields"), tsFields), 0, 0);
     lists->addWidget(new QLabel(QStringLiteral("Selected fields"), tsFields), 0, 2);
@@ -194,6 +195,7 @@ void TfmDataExport::CreateFieldsPage()
     lbSelected->setObjectName(QStringLiteral("lbSelected"));
     for (QListWidget* list : {lbAvailable, lbSelected})
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    title->setBuddy(lbAvailable);
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), tsFields);

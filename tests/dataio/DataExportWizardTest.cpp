@@ -229,6 +229,26 @@ TEST_F(DataExportWizard, FieldListsFollowTheChosenFields)
     EXPECT_FALSE(wizard->chAllowCaptions->isHidden());
 }
 
+TEST_F(DataExportWizard, ALoadedTemplateShowsItsFileAndFields)
+{
+    auto saved = Wizard(QStringLiteral("ROWS"));
+    saved->buRemoveAll->click();
+    saved->lbAvailable->item(1)->setSelected(true); // "NAME"
+    saved->buAddSelected->click();
+    saved->SetExportFormat(6);
+    saved->edFileName->setText(In("from-template.txt"));
+    const QString file = In("rows.exp");
+    ASSERT_TRUE(saved->StoreTemplate(file));
+
+    auto loaded = Wizard(QStringLiteral("ROWS"));
+    ASSERT_EQ(loaded->edFileName->text(), In("ROWS.csv"));
+    loaded->LoadTemplate(file);
+    EXPECT_EQ(loaded->edFileName->text(), In("from-template.txt"));
+    EXPECT_EQ(loaded->GetEngine()->FileName, In("from-template.txt"));
+    EXPECT_TRUE(loaded->rgExportType->button(6)->isChecked());
+    EXPECT_EQ(Texts(loaded->lbSelected), QStringList{"NAME"});
+}
+
 TEST_F(DataExportWizard, AnExistingFileAsksOnNextAndOnRun)
 {
     struct TCase {
