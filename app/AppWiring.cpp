@@ -3,6 +3,7 @@
 #include "app/FoundOptionRunner.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "dataio/export/ExportEngine.h"
+#include "dataio/SelectCodePageF.h"
 #include "dataio/export/IBDataExportF.h"
 #include "dataview/grid/BaseDataFm.h"
 #include "foundation/util/Exception.h"
@@ -69,6 +70,7 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "sqleditor/EditFm.h"
 #include "sqleditor/EditorLook.h"
 #include "subeditors/AddColumnF.h"
 #include "subeditors/ConstrF.h"
@@ -228,6 +230,15 @@ void InstallDataExportCreators()
     });
 }
 
+// Scripts opened or run from a file are decoded in the code page chosen in the dialog.
+void InstallScriptCodePageChoice()
+{
+    EditFrameHooks().SelectCodePage = [](QIODevice* stream, TMetaDatabase* database, bool acceptUnicode,
+                                         TCharsetType& charset) {
+        return SelectScriptCodePage(stream, database, charset, acceptUnicode);
+    };
+}
+
 // An import's error log opens with the desktop's handler, on the main thread (imports run
 // on workers); the component never hands over a file marked executable.
 void InstallImportHooks()
@@ -346,6 +357,7 @@ TProgramWiring::TProgramWiring()
     InstallExportHooks();
     InstallImportHooks();
     InstallDataExportCreators();
+    InstallScriptCodePageChoice();
 
     // ---- shell/
     // Tool-window bases and pickers: the class factory's object selection frame and the
