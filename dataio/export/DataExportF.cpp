@@ -299,6 +299,31 @@ void TfmDataExport::SetExportFormat(int index)
     ApplyFileExtension();
     if (index >= 0 && index < kFormatCount && rgExportType->checkedId() != index)
         rgExportType->button(index)->setChecked(true);
+    InitHelpContext();
+}
+
+void TfmDataExport::InitHelpContext()
+{
+    HelpContext = 8100;
+    const std::pair<QWidget*, int> contexts[] = {{tsBegin, 8110},        {tsFields, 8120}, {tsFormats, 8130},
+                                                 {tsHeaderFooter, 8140}, {tsOptions, 8170}, {tsFinish, 8180}};
+    for (const auto& [page, context] : contexts)
+        SetPageHelpContext(PageIndexOf(page), context);
+    struct TSheetContext {
+        TAllowedExport Type;
+        int Context;
+    };
+    static const TSheetContext sheets[] = {
+        {aeXLS, 8151},  {aeMDB, 8152},  {aeDOC, 8153},   {aeRTF, 8153},   {aeHTML, 8154}, {aePDF, 8155},
+        {aeTXT, 8156},  {aeCSV, 8157},  {aeXML, 8158},   {aeXlsx, 8160},  {aeDocx, 8159}, {aeODS, 8159},
+        {aeODT, 8160},
+    };
+    int sheet = 0;
+    for (const TSheetContext& s : sheets)
+        if (s.Type == GetEngine()->ExportType())
+            sheet = s.Context;
+    SetPageHelpContext(PageIndexOf(tsExportTypeOptions), sheet);
+    UpdateHelpContext();
 }
 
 void TfmDataExport::UpdateExportTypePages()

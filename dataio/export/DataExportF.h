@@ -77,6 +77,8 @@ public:
     TExportDataThread* CreateExportThread() override;
     bool CanGoNext() const override;
     void UpdateExportTypePages() override;
+    // The help contexts of the form and its pages; the options page takes its format's.
+    void InitHelpContext() override;
 
     // The moment a unique name's timestamp shows (the clock unless a test sets it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };

@@ -162,6 +162,22 @@ TEST_F(DataExportWizard, AFormatChangeChangesTheExtensionAndTheRadio)
     }
 }
 
+TEST_F(DataExportWizard, TheOptionsPageTakesItsFormatsHelp)
+{
+    struct TCase {
+        int Index;
+        int Context;
+    };
+    const TCase cases[] = {{0, 8151}, {3, 8153}, {6, 8156}, {7, 8157}, {11, 8158}, {13, 8160}, {15, 8159}};
+    auto wizard = Wizard(QStringLiteral("ROWS"));
+    EXPECT_EQ(wizard->tsFields->property("HelpContext").toInt(), 8120);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Index);
+        wizard->rgExportType->button(c.Index)->click();
+        EXPECT_EQ(wizard->tsExportTypeOptions->property("HelpContext").toInt(), c.Context);
+    }
+}
+
 TEST_F(DataExportWizard, TheSelectTextOfATableOrAQuery)
 {
     struct TCase {
