@@ -102,6 +102,7 @@
 #include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/BaseChildWithNavBarF.h"
+#include "dataio/SelectCodePageF.h"
 #include "dataio/export/DataExportF.h"
 #include "dataio/export/ExportProgressFm.h"
 #include "widgets/navbar/NavBar.h"
@@ -171,6 +172,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -5255,6 +5257,60 @@ TEST_F(Walk, S21o_ExportASelectsResultToCsv)
     std::sort(read.begin(), read.end());
     std::sort(server.begin(), server.end());
     EXPECT_EQ(read, server);
+}
+
+// A cp1251 script opened in the SQL editor with the manual choice of its character set:
+// the code-page dialog shows, cp1251 is picked there, and the text reads as written.
+TEST_F(Walk, S21p_OpenACp1251ScriptChoosingItsCodePage)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cyrillic.sql"));
+    const QString text = QStringLiteral("-- Отчёт по заказам\nselect 'Привет' from rdb$database;\n");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        // The text in code page 1251.
+        out.write("-- \xCE\xF2\xF7\xB8\xF2 \xEF\xEE \xE7\xE0\xEA\xE0\xE7\xE0\xEC\n"
+                  "select '\xCF\xF0\xE8\xE2\xE5\xF2' from rdb$database;\n");
+    }
+    // On the Edit page, with its text cleared.
+    TypeStatement(editor, QString());
+    QToolButton* load = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (load = ToolButton(editor->window(), QStringLiteral("Load from File"))) != nullptr; },
+                        10000, QStringLiteral("the Load from File button")));
+    TModalAnswer open(QStringLiteral("the open dialog"), [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                      [&](QWidget* window) {
+                          auto* dialog = qobject_cast<QFileDialog*>(window);
+                          auto* charset = dialog->findChild<QComboBox*>(QStringLiteral("cbCharset"));
+                          ASSERT_NE(charset, nullptr);
+                          charset->setCurrentText(QStringLiteral("- Select character set manually -"));
+                          dialog->selectFile(file);
+                          static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+                      });
+    bool databaseDefault = false;
+    TModalAnswer codePage(QStringLiteral("the code-page dialog"),
+                          [](QWidget* w) { return qobject_cast<TfmSelectCodePage*>(w) != nullptr; },
+                          [&](QWidget* window) {
+                              auto* dialog = qobject_cast<TfmSelectCodePage*>(window);
+                              databaseDefault = dialog->rbDatabase->isEnabled();
+                              QTest::mouseClick(dialog->rbOther, Qt::LeftButton);
+                              const QList<QListWidgetItem*> items =
+                                  dialog->lbEncodings->findItems(GetCharsetTypeCaption(ctCp1251), Qt::MatchFixedString);
+                              ASSERT_FALSE(items.isEmpty());
+                              dialog->lbEncodings->setCurrentItem(items.front());
+                              Road().ShotWindow(dialog, QStringLiteral("code-page"));
+                              ASSERT_TRUE(dialog->buOK->isEnabled());
+                              QTest::mouseClick(dialog->buOK, Qt::LeftButton);
+                          });
+    QTest::mouseClick(load, Qt::LeftButton);
+    EXPECT_TRUE(open.Wait());
+    EXPECT_TRUE(codePage.Wait());
+    EXPECT_TRUE(databaseDefault) << "the editor's database gives a default";
+    ASSERT_TRUE(WaitFor([&] { return !editor->frmEdit->IsLoading(); }, 20000, QStringLiteral("the script to load")));
+    EXPECT_EQ(editor->frmEdit->GetText(), text);
+    Road().ShotWindow(editor->window(), QStringLiteral("decoded"));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
