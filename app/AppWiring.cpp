@@ -3,6 +3,11 @@
 #include "app/FoundOptionRunner.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "dataio/export/ExportEngine.h"
+#include "dataio/SelectCodePageF.h"
+#include "dataio/export/IBDataExportF.h"
+#include "dataview/grid/BaseDataFm.h"
+#include "foundation/util/Exception.h"
+#include "widgets/grid/Grid.h"
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4Text.h"
 #include "importkit/base/Sorrel3.h"
@@ -66,6 +71,7 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "sqleditor/EditFm.h"
 #include "sqleditor/EditorLook.h"
 #include "subeditors/AddColumnF.h"
 #include "subeditors/ConstrF.h"
@@ -193,6 +199,47 @@ void InstallExportHooks()
     THalvaneLocale::Instance().SetOnGetMessage([](int id, QString& text) { LocalizeExportMessage(id, text); });
 }
 
+// The export wizard answers the explorer's table command, the lists' and the query plan's
+// export, the SQL editor's export of a query and the grids' Export Data.
+void InstallDataExportCreators()
+{
+    RegisterFormCreator(creators::kCreateDataExportWizard,
+                        [](QObject* request) -> QObject* { return OpenDataExportWizard(request); });
+    RegisterFormCreator(creators::kExportQueryData,
+                        [](QObject* request) -> QObject* { return OpenQueryDataExport(request); });
+    SetDataTransferHandler([](TBaseDataFrame& frame, const TDataTransferRequest& r) {
+        if (r.Kind != dtExportData)
+            return;
+        TDataExportRequest request;
+        request.Database = frame.Database();
+        request.TableName = r.TableName;
+        request.SQLText = r.Sql;
+        // A small result: the grid's loaded rows, copied into memory.
+        if (r.GridSource && r.SourceView)
+            request.Source = r.SourceView->DataSet();
+        if (r.Params)
+            for (int i = 0; i < r.Params->Count(); ++i)
+                request.Params.append({r.Params->Items(i).Name, r.Params->Items(i).Value});
+        request.RecordCount = r.TotalCount;
+        request.FileStem = r.FileStem;
+        try {
+            ShowDataExportWizard(request);
+        } catch (const std::exception& error) {
+            const auto* own = dynamic_cast<const Exception*>(&error);
+            ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+// Scripts opened or run from a file are decoded in the code page chosen in the dialog.
+void InstallScriptCodePageChoice()
+{
+    EditFrameHooks().SelectCodePage = [](QIODevice* stream, TMetaDatabase* database, bool acceptUnicode,
+                                         TCharsetType& charset) {
+        return SelectScriptCodePage(stream, database, charset, acceptUnicode);
+    };
+}
+
 // An import's error log opens with the desktop's handler, on the main thread (imports run
 // on workers); the component never hands over a file marked executable.
 void InstallImportHooks()
@@ -310,6 +357,8 @@ TProgramWiring::TProgramWiring()
     // ---- exportkit/ and importkit/
     InstallExportHooks();
     InstallImportHooks();
+    InstallDataExportCreators();
+    InstallScriptCodePageChoice();
 
     // ---- shell/
     // Tool-window bases and pickers: the class factory's object selection frame and the

@@ -2065,7 +2065,8 @@ bool TfmBaseSQLScript::SelectCodePage(const QString& fileName, uint8_t& charset)
         return false;
     }
     TCharsetType chosen = ctUndefined;
-    if (!frmEdit->SelectCodePage(&file, GetDatabase(), false, chosen))
+    // A detected Unicode file runs without asking.
+    if (!frmEdit->SelectCodePage(&file, GetDatabase(), true, chosen))
         return false;
     charset = uint8_t(chosen);
     return true;

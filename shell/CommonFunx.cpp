@@ -96,13 +96,18 @@ QByteArray MakeUniqueDatabaseAlias(const QByteArray& alias,
 
 QString MakeUniqueFileName(const QString& fileName, bool addTimestamp)
 {
+    return MakeUniqueFileName(fileName, addTimestamp, QDateTime::currentDateTime());
+}
+
+QString MakeUniqueFileName(const QString& fileName, bool addTimestamp, const QDateTime& moment)
+{
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
     const QString folder = fileName.left(slash + 1);
     QString base;
     QString ext;
     SplitFileExt(fileName.mid(slash + 1), base, ext);
     if (addTimestamp) {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime& now = moment;
         base += QStringLiteral("_%1.%2.%3_%4.%5.%6")
                     .arg(now.date().year())
                     .arg(now.date().month())

@@ -8,6 +8,7 @@
 #include "metamodel/servers/NodeKinds.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,8 @@ QByteArray MakeUniqueDatabaseAlias(const QByteArray& alias,
 // A file name no file has yet: folder + base [+ "_y.m.d_h.n.s"] + extension, then
 // base + "_1", "_2", … while taken.
 QString MakeUniqueFileName(const QString& fileName, bool addTimestamp);
+// The same with the timestamp of the given moment.
+QString MakeUniqueFileName(const QString& fileName, bool addTimestamp, const QDateTime& moment);
 // The name with the number after the largest number that entries of the same folder
 // carry after the name's base; the name itself when none carries one.
 QString MakeNumberedFileName(const QString& fileName);

@@ -208,6 +208,20 @@ QWidget* TfmWizard::InsertPage(QWidget* page, const QString& comment)
     return page;
 }
 
+QWidget* TfmWizard::InsertPageAt(int index, QWidget* page, const QString& comment)
+{
+    index = std::clamp(index, 1, int(pcWizard->indexOf(tsFinish)));
+    pcWizard->insertWidget(index, page);
+    FTabVisible.insert(index, true);
+    // The comments of the later pages move with them.
+    QStringList comments = wipWizard->Comments();
+    while (comments.size() < index)
+        comments.append(QString());
+    comments.insert(index, comment);
+    wipWizard->SetComments(comments);
+    return page;
+}
+
 int TfmWizard::PageCount() const
 {
     return pcWizard->count();

@@ -39,6 +39,8 @@ public:
 
     // Pages: tsBegin first, tsFinish last; a wizard inserts its own between them.
     QWidget* InsertPage(QWidget* page, const QString& comment = {});
+    // The page at that index (between tsBegin and tsFinish).
+    QWidget* InsertPageAt(int index, QWidget* page, const QString& comment = {});
     int PageCount() const;
     QWidget* Page(int index) const;
     int ActivePageIndex() const;

@@ -8,6 +8,7 @@
 #include "metamodel/core/MetaObjects.h"
 #include "platform/fib/FibDatabase.h"
 #include "servers/LoginF.h"
+#include "sqleditor/EditFm.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -310,6 +313,45 @@ TEST_F(ScriptWindowLiveTest, AFileRunLeftOnAutomaticAsksItsEncoding)
     ASSERT_TRUE(WaitRun(window));
     EXPECT_FALSE(asked);
     EXPECT_EQ(scratch.Rows(QStringLiteral("select count(*) from cp")), QStringList{QStringLiteral("2")});
+    window->SetClosingFlag(true);
+    delete window;
+}
+
+// Without a handler of its own the window asks the edit frame's code-page choice, on the
+// GUI thread while the batch thread waits, and lets a detected Unicode file through.
+TEST_F(ScriptWindowLiveTest, AFileRunAsksTheProgramsCodePageChoiceOnTheGuiThread)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDb scratch(QStringLiteral("window_codepage_hook"));
+    ASSERT_TRUE(scratch.Ok);
+    ASSERT_TRUE(scratch.Db.exec(QStringLiteral("create table CP (S varchar(20) character set utf8)")));
+    QTemporaryDir dir;
+    const QString scriptFile = dir.filePath(QStringLiteral("cp1251.sql"));
+    {
+        QFile f(scriptFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("INSERT INTO CP VALUES ('\xCF\xF0\xE8\xE2\xE5\xF2');\n"));
+    }
+    auto& hook = EditFrameHooks().SelectCodePage;
+    const auto saved = hook;
+    auto restore = qScopeGuard([&] { hook = saved; });
+    int calls = 0;
+    bool onGuiThread = false;
+    bool acceptsUnicode = false;
+    hook = [&](QIODevice* stream, TMetaDatabase*, bool acceptUnicode, TCharsetType& charset) {
+        ++calls;
+        onGuiThread = QThread::currentThread() == qApp->thread();
+        acceptsUnicode = acceptUnicode;
+        charset = ctCp1251;
+        return stream != nullptr;
+    };
+    TfmIBSQLScript* window = OpenOn(scratch, QString());
+    window->ExecuteFile(scriptFile, 0, true);
+    ASSERT_TRUE(WaitRun(window));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(onGuiThread);
+    EXPECT_TRUE(acceptsUnicode);
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select s from cp")), QStringList{QString::fromUtf8("Привет")});
     window->SetClosingFlag(true);
     delete window;
 }

@@ -104,6 +104,9 @@
 #include "shell/dialogs/AssociateColumnsF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/BaseChildWithNavBarF.h"
+#include "dataio/SelectCodePageF.h"
+#include "dataio/export/DataExportF.h"
+#include "dataio/export/ExportProgressFm.h"
 #include "widgets/navbar/NavBar.h"
 #include "shell/GlobalDm.h"
 #include "widgets/core/ClipboardCache.h"
@@ -171,6 +174,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -5266,6 +5270,152 @@ TEST_F(Walk, S21m_TheLocalizationEditorRetranslatesTheSqlEditor)
     restore.dismiss();
     takeBack();
     EXPECT_EQ(localizeCommand->text(), before) << "the built-in texts are back";
+}
+
+// The SQL editor's result of a select, exported with Export Data to a CSV file through the
+// wizard's pages: python3's csv module reads the rows the server holds.
+TEST_F(Walk, S21o_ExportASelectsResultToCsv)
+{
+    const QString sql = QStringLiteral("select * from country");
+    const int count = Road().ServerValue(QStringLiteral("select count(*) from country")).toInt();
+    ASSERT_GT(count, 0);
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(sql, count, editor, table));
+    QToolButton* exportData = nullptr;
+    // The Data Management group of the editor's navigation bar.
+    ASSERT_TRUE(WaitFor([&] {
+        for (QToolButton* b : editor->window()->findChildren<QToolButton*>())
+            if (b->isVisible() && b->isEnabled() &&
+                b->text().remove(QLatin1Char('&')).compare(QLatin1String("Export data"), Qt::CaseInsensitive) == 0)
+                exportData = b;
+        return exportData != nullptr;
+    }, 10000, QStringLiteral("an enabled Export data link")));
+    Road().ShotWindow(editor->window(), QStringLiteral("result-to-export"));
+    QTest::mouseClick(exportData, Qt::LeftButton);
+    QPointer<TfmDataExport> wizard;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TfmDataExport*>(w); found && found->isVisible())
+                wizard = found;
+        return !wizard.isNull();
+    }, 10000, QStringLiteral("the export wizard")));
+    auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
+    EXPECT_TRUE(wizard->SourceIsMemoryCopy) << "the grid's loaded rows are the source";
+
+    QAbstractButton* csv = wizard->rgExportType->button(7);
+    ASSERT_NE(csv, nullptr);
+    EXPECT_EQ(csv->text(), QStringLiteral("CSV file"));
+    QTest::mouseClick(csv, Qt::LeftButton);
+    EXPECT_TRUE(wizard->edFileName->text().endsWith(QStringLiteral("Query_Result.csv")))
+        << wizard->edFileName->text().toStdString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("country.csv"));
+    Type(wizard->edFileName, file);
+    ASSERT_EQ(wizard->edFileName->text(), file);
+    Road().ShotWindow(wizard, QStringLiteral("export-format"));
+    // Next through the pages, then Run on the last one.
+    for (int i = 0; i < 10 && wizard->ActivePage() != wizard->tsFinish; ++i) {
+        ASSERT_TRUE(wizard->buNext->isEnabled()) << "Next on page " << wizard->ActivePageIndex();
+        if (wizard->ActivePage() == wizard->tsFields) {
+            EXPECT_EQ(wizard->lbSelected->count(), table->model()->columnCount());
+        }
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    }
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    QPushButton* run = wizard->RunButton();
+    ASSERT_NE(run, nullptr);
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return wizard->ExportProgressFrame->StatusText() == QLatin1String("Export finished successfully!");
+    }, 30000, QStringLiteral("\"Export finished successfully!\"")))
+        << wizard->ExportProgressFrame->StatusText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("export-finished"));
+
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, sys\nfor row in csv.reader(open(sys.argv[1], newline='', "
+                                 "encoding='utf-8-sig')): print('|'.join(row))"),
+                  file});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    QStringList read = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(read.isEmpty());
+    // The columns the grid shows (earlier steps added one), then the rows.
+    QStringList headers;
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        headers << table->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(read.takeFirst(), headers.join(QLatin1Char('|')));
+    QList<QStringList> rows;
+    ASSERT_TRUE(Road().Admin.query(sql, &rows));
+    QStringList server;
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& cell : row)
+            cells << cell.trimmed();
+        server << cells.join(QLatin1Char('|'));
+    }
+    std::sort(read.begin(), read.end());
+    std::sort(server.begin(), server.end());
+    EXPECT_EQ(read, server);
+}
+
+// A cp1251 script opened in the SQL editor with the manual choice of its character set:
+// the code-page dialog shows, cp1251 is picked there, and the text reads as written.
+TEST_F(Walk, S21p_OpenACp1251ScriptChoosingItsCodePage)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cyrillic.sql"));
+    const QString text = QStringLiteral("-- Отчёт по заказам\nselect 'Привет' from rdb$database;\n");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        // The text in code page 1251.
+        out.write("-- \xCE\xF2\xF7\xB8\xF2 \xEF\xEE \xE7\xE0\xEA\xE0\xE7\xE0\xEC\n"
+                  "select '\xCF\xF0\xE8\xE2\xE5\xF2' from rdb$database;\n");
+    }
+    // On the Edit page, with its text cleared.
+    TypeStatement(editor, QString());
+    QToolButton* load = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (load = ToolButton(editor->window(), QStringLiteral("Load from File"))) != nullptr; },
+                        10000, QStringLiteral("the Load from File button")));
+    TModalAnswer open(QStringLiteral("the open dialog"), [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                      [&](QWidget* window) {
+                          auto* dialog = qobject_cast<QFileDialog*>(window);
+                          auto* charset = dialog->findChild<QComboBox*>(QStringLiteral("cbCharset"));
+                          ASSERT_NE(charset, nullptr);
+                          charset->setCurrentText(QStringLiteral("- Select character set manually -"));
+                          dialog->selectFile(file);
+                          static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+                      });
+    bool databaseDefault = false;
+    TModalAnswer codePage(QStringLiteral("the code-page dialog"),
+                          [](QWidget* w) { return qobject_cast<TfmSelectCodePage*>(w) != nullptr; },
+                          [&](QWidget* window) {
+                              auto* dialog = qobject_cast<TfmSelectCodePage*>(window);
+                              databaseDefault = dialog->rbDatabase->isEnabled();
+                              QTest::mouseClick(dialog->rbOther, Qt::LeftButton);
+                              const QList<QListWidgetItem*> items =
+                                  dialog->lbEncodings->findItems(GetCharsetTypeCaption(ctCp1251), Qt::MatchFixedString);
+                              ASSERT_FALSE(items.isEmpty());
+                              dialog->lbEncodings->setCurrentItem(items.front());
+                              Road().ShotWindow(dialog, QStringLiteral("code-page"));
+                              ASSERT_TRUE(dialog->buOK->isEnabled());
+                              QTest::mouseClick(dialog->buOK, Qt::LeftButton);
+                          });
+    QTest::mouseClick(load, Qt::LeftButton);
+    EXPECT_TRUE(open.Wait());
+    EXPECT_TRUE(codePage.Wait());
+    EXPECT_TRUE(databaseDefault) << "the editor's database gives a default";
+    ASSERT_TRUE(WaitFor([&] { return !editor->frmEdit->IsLoading(); }, 20000, QStringLiteral("the script to load")));
+    EXPECT_EQ(editor->frmEdit->GetText(), text);
+    Road().ShotWindow(editor->window(), QStringLiteral("decoded"));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
