@@ -348,8 +348,9 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
     const bool savedNamesOnly = collection->NamesOnlyRefresh();
     collection->SetRunningPosition(0);
     collection->SetNamesOnlyRefresh(mode == 1);
-    if (mode == 0)
-        collection->Clear();
+    // Both reads reuse the items in order and remove what the server no longer has only
+    // after a query that ran to its end: a read that fails or stops midway leaves the
+    // items it did not reach as they were, never an emptied collection.
     collection->BeginUpdate();
     auto restore = [&] {
         collection->EndUpdate();
@@ -372,14 +373,11 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
             if (collection->Interrupted())
                 break;
         }
-        // A names refresh removes what the server no longer has, but only after
-        // a query that ran to its end (neither failed nor stopped).
         const bool complete = !collection->Interrupted();
-        if (complete && mode == 1 && result >= 0)
+        if (complete && result >= 0)
             for (int32_t i = collection->Count() - 1; i >= collection->RunningPosition(); --i)
                 collection->DeleteItem(i, false);
-        else if (complete && mode == 0 && collection->GetSubObjectKinds() &&
-                 collection->Count() > 0)
+        if (complete && mode == 0 && collection->GetSubObjectKinds() && collection->Count() > 0)
             RefreshSubCollections(collection, QByteArray(), collection->GetSubObjectKinds());
     } catch (...) {
         restore();
