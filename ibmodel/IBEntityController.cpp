@@ -348,16 +348,32 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
     const bool savedNamesOnly = collection->NamesOnlyRefresh();
     collection->SetRunningPosition(0);
     collection->SetNamesOnlyRefresh(mode == 1);
-    // Both reads reuse the items in order and remove what the server no longer has only
-    // after a query that ran to its end: a read that fails or stops midway leaves the
-    // items it did not reach as they were, never an emptied collection.
+    // A full refresh reads into an emptied collection; the objects it had are held aside
+    // and freed once the read has not failed, or come back when it failed (a lost
+    // connection midway leaves the objects the tree shows).
+    std::vector<TMetaNamedItem*> held;
     collection->BeginUpdate();
+    if (mode == 0) {
+        held.reserve(size_t(collection->Count()));
+        for (int32_t i = 0; i < collection->Count(); ++i)
+            held.push_back(collection->GetItem(i));
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            (*it)->SetCollection(nullptr);
+    }
     auto restore = [&] {
         collection->EndUpdate();
         collection->SetNamesOnlyRefresh(savedNamesOnly);
     };
+    auto putBack = [&] {
+        if (mode != 0)
+            return;
+        collection->Clear();
+        for (TMetaNamedItem* item : held)
+            item->SetCollection(collection);
+        held.clear();
+    };
+    int result = 0;
     try {
-        int result = 0;
         for (const QByteArray& filter : collection->RefreshFilters()) {
             TRefreshRequest request;
             collection->GetRefreshQuery(QByteArray(), filter, request);
@@ -373,16 +389,28 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
             if (collection->Interrupted())
                 break;
         }
+        // A names refresh removes what the server no longer has, but only after
+        // a query that ran to its end (neither failed nor stopped).
         const bool complete = !collection->Interrupted();
-        if (complete && result >= 0)
+        if (complete && mode == 1 && result >= 0)
             for (int32_t i = collection->Count() - 1; i >= collection->RunningPosition(); --i)
                 collection->DeleteItem(i, false);
-        if (complete && mode == 0 && collection->GetSubObjectKinds() && collection->Count() > 0)
+        else if (complete && mode == 0 && collection->GetSubObjectKinds() &&
+                 collection->Count() > 0)
             RefreshSubCollections(collection, QByteArray(), collection->GetSubObjectKinds());
     } catch (...) {
+        putBack();
         restore();
         collection->SetRunningPosition(savedPosition);
         throw;
+    }
+    // A query that could not run (no connection) read nothing either.
+    if (result < 0)
+        putBack();
+    for (TMetaNamedItem* item : held) {
+        if (auto* object = qobject_cast<TMetaObject*>(item))
+            object->BeforeDestruction();
+        delete item;
     }
     restore();
 }
