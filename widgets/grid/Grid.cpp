@@ -923,8 +923,19 @@ void TGridView::StopLoading()
             FCancelSent = true;
             fib->Database()->CancelOperation();
         }
-    if (!FLoader.joinable())
+    if (!FLoader.joinable()) {
         EndLoading(false);
+        return;
+    }
+    // A server that answers neither the fetch nor the cancel: after a while the attachment
+    // is closed from this side, which ends the waiting fetch as a lost connection.
+    constexpr int kStopBoundMs = 1000;
+    QTimer::singleShot(kStopBoundMs, this, [this] {
+        if (!FLoading || !FStopRequested || !FLoader.joinable())
+            return;
+        if (auto* fib = qobject_cast<TpFIBDataSet*>(FDataSet.data()); fib && fib->Database())
+            fib->Database()->DropConnection();
+    });
 }
 
 void TGridView::Refresh()
