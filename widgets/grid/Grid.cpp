@@ -927,14 +927,30 @@ void TGridView::StopLoading()
         EndLoading(false);
         return;
     }
-    // A server that answers neither the fetch nor the cancel: after a while the attachment
-    // is closed from this side, which ends the waiting fetch as a lost connection.
+    // A chunk still under way a while later is cancelled on the server, if that was not
+    // asked yet; one that answers the cancel neither is ended by closing the attachment
+    // from this side, which ends the waiting fetch as a lost connection.
     constexpr int kStopBoundMs = 1000;
-    QTimer::singleShot(kStopBoundMs, this, [this] {
+    const auto stuck = [this]() -> TpFIBDatabase* {
         if (!FLoading || !FStopRequested || !FLoader.joinable())
+            return nullptr;
+        auto* fib = qobject_cast<TpFIBDataSet*>(FDataSet.data());
+        return fib ? fib->Database() : nullptr;
+    };
+    QTimer::singleShot(kStopBoundMs, this, [this, stuck] {
+        TpFIBDatabase* db = stuck();
+        if (!db)
             return;
-        if (auto* fib = qobject_cast<TpFIBDataSet*>(FDataSet.data()); fib && fib->Database())
-            fib->Database()->DropConnection();
+        if (FCancelSent) {
+            db->DropConnection();
+            return;
+        }
+        FCancelSent = true;
+        db->CancelOperation();
+        QTimer::singleShot(kStopBoundMs, this, [stuck] {
+            if (TpFIBDatabase* again = stuck())
+                again->DropConnection();
+        });
     });
 }
 
