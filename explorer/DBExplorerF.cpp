@@ -1643,7 +1643,16 @@ bool TfmDBExplorer::EnsureNodeLoaded(TcxTreeListNode* node)
     if (server && server->HasDetails(NodeKind(node))) {
         // An object whose details were never read is read in a worker behind the waiting
         // frame; the sub-folders are then filled from the model.
-        auto* item = qobject_cast<TMetaItem*>(FindExplorerMetaObject(payload));
+        TMetaItem* item = nullptr;
+        try {
+            bool cancelled = false;
+            item = qobject_cast<TMetaItem*>(ReadExplorerMetaObject(this, payload, &cancelled));
+            if (cancelled)
+                return false;
+        } catch (const std::exception& error) {
+            server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
+            return false;
+        }
         if (item && !item->IsRefreshed() && !item->IsNew()) {
             if (!ReadInWorker(database, SPrintf(Loc("sLoadingFolder", "Loading %s..."), {payload->GetDisplayText()}),
                               [item] { item->CheckRefresh(); }))
@@ -2133,8 +2142,13 @@ TcxTreeListNode* TfmDBExplorer::RefillSubFolders(TcxTreeListNode* node, const QS
     TExplorerObject* payload = NodePayload(node);
     if (!server || !owner || !owner->GetConnected() || FBusy.contains(owner) || !payload)
         return node;
-    if (auto* item = qobject_cast<TMetaItem*>(FindExplorerMetaObject(payload));
-        item && !item->IsRefreshed() && !item->IsNew()) {
+    TMetaItem* found = nullptr;
+    try {
+        found = qobject_cast<TMetaItem*>(ReadExplorerMetaObject(this, payload));
+    } catch (const std::exception&) {
+        return node;
+    }
+    if (TMetaItem* item = found; item && !item->IsRefreshed() && !item->IsNew()) {
         QPointer<TMetaItem> guard(item);
         if (!ReadInWorker(owner, SPrintf(Loc("sLoadingFolder", "Loading %s..."), {payload->GetDisplayText()}),
                           [guard] {

@@ -672,8 +672,14 @@ bool CanRunTaskAction(const QString& action, int32_t kind = -1);
 
 // The statements of a drop text, split at the semicolons outside quotes.
 QStringList SplitDropStatements(const QString& text);
-// The model object of a node's payload (nullptr when its database has none).
+// The model object of a node's payload (nullptr when its database has none). Off the
+// application's thread the kind's names are read first when due; on it only what the
+// model holds is looked up, so a focus change never waits on the server.
 TMetaObject* FindExplorerMetaObject(TExplorerObject* object);
+// The same for a user's command on the application's thread: a names read that is due
+// runs in a worker behind the waiting panel with Cancel over waitOn (the caller holds no
+// model lock). The read's error is raised; nullptr with *cancelled set on Cancel.
+TMetaObject* ReadExplorerMetaObject(QWidget* waitOn, TExplorerObject* object, bool* cancelled = nullptr);
 // The model's drop text of the object ("" when it has none).
 QString ExplorerDropText(TExplorerObject* object);
 // The statement kinds the insert dialog offers for the object (bit n: kind n).

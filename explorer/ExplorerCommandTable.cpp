@@ -1042,9 +1042,18 @@ void TExplorerCommandTable::ScriptFocused(int target, int32_t statementKind)
         facts.Class == ncDatabase || facts.Class == ncObject || facts.Class == ncSubObject ? facts.Object : nullptr;
     // The texts need the object's details, which a folder read of names leaves unread: they
     // are read in a worker first.
-    TMetaObject* item = object && facts.Class != ncDatabase && object->Database && object->Database->GetConnected()
-                            ? FindExplorerMetaObject(object)
-                            : nullptr;
+    TMetaObject* item = nullptr;
+    if (object && facts.Class != ncDatabase && object->Database && object->Database->GetConnected()) {
+        try {
+            bool cancelled = false;
+            item = ReadExplorerMetaObject(FExplorer, object, &cancelled);
+            if (cancelled)
+                return;
+        } catch (const std::exception& error) {
+            ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+            return;
+        }
+    }
     if (item && TfmDBExplorer::IsReadInBackground(object->Database))
         return;
     if (item && !item->IsRefreshed() &&

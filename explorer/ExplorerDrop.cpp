@@ -19,6 +19,7 @@
 #include "sqlparse/script/IFCompileStatements.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/fib/FibDatabase.h"
+#include "platform/Thread.h"
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "shell/CommonFunx.h"
@@ -127,8 +128,32 @@ TMetaObject* FindExplorerMetaObject(TExplorerObject* object)
         server->GetAnyCollection(GetObjectKindGroup(kind), db, false);
     if (!collection)
         return nullptr;
-    collection->CheckRefreshNames();
+    if (!IsMainThread())
+        collection->CheckRefreshNames();
     return qobject_cast<TMetaObject*>(collection->FindByName(object->GetFullPath().toUtf8(), -1));
+}
+
+TMetaObject* ReadExplorerMetaObject(QWidget* waitOn, TExplorerObject* object, bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    auto* db = object ? qobject_cast<TIFDatabase*>(object->Database) : nullptr;
+    TIFServer* server = GetIFServer();
+    if (!db || !server || !IsMainThread() || !db->GetConnected())
+        return FindExplorerMetaObject(object);
+    TRefreshableMetaCollection* collection = server->GetAnyCollection(GetObjectKindGroup(object->Kind), db, false);
+    if (!collection || !collection->NamesReadDue())
+        return FindExplorerMetaObject(object);
+    TMetaObject* item = nullptr;
+    if (!ReadForOpen(waitOn, db, [&] {
+            collection->CheckRefreshNames();
+            item = FindExplorerMetaObject(object);
+        })) {
+        if (cancelled)
+            *cancelled = true;
+        return nullptr;
+    }
+    return item;
 }
 
 QString ExplorerDropText(TExplorerObject* object)
@@ -174,14 +199,17 @@ int TfmDBExplorer::DropObjectsThroughModel(const QList<TcxTreeListNode*>& nodes)
     std::vector<TDropped> dropped;
     QList<QPointer<TMetaCollection>> touched;
     QList<QPointer<TMetaObject>> owners;
+    // After a failed run the touched collections read their names again, in a worker.
     auto reload = [&] {
-        for (const QPointer<TMetaCollection>& collection : touched)
-            if (collection) {
-                try {
-                    collection->RefreshNames();
-                } catch (const std::exception&) {
+        ReadForOpen(this, db, [&] {
+            for (const QPointer<TMetaCollection>& collection : touched)
+                if (collection) {
+                    try {
+                        collection->RefreshNames();
+                    } catch (const std::exception&) {
+                    }
                 }
-            }
+        });
     };
     // Where the focus goes: the node after the first dropped one; a sub-object folder is
     // found again below its owner, whose folders are rebuilt.
@@ -202,12 +230,31 @@ int TfmDBExplorer::DropObjectsThroughModel(const QList<TcxTreeListNode*>& nodes)
     }
     // Sub-object folders are rebuilt below: the node is found again by its path.
     const TNodePath focusPath = focus ? FTree.BuildNodePath(focus, false) : TNodePath();
+    // The objects are found first: a names read that is due waits in a worker.
+    std::vector<std::pair<std::unique_ptr<TExplorerObject>, QPointer<TMetaObject>>> found;
+    try {
+        for (TcxTreeListNode* node : nodes) {
+            std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
+            bool cancelled = false;
+            TMetaObject* item = ReadExplorerMetaObject(this, object.get(), &cancelled);
+            if (cancelled)
+                return 0;
+            found.emplace_back(std::move(object), item);
+        }
+    } catch (const std::exception& error) {
+        ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+        UpdateActions();
+        return 0;
+    }
+    QString failure;
+    bool failed = false;
     {
         const std::lock_guard<std::recursive_mutex> model(ModelLock(db));
         try {
-            for (TcxTreeListNode* node : nodes) {
-                std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
-                TMetaObject* item = FindExplorerMetaObject(object.get());
+            for (qsizetype at = 0; at < nodes.size(); ++at) {
+                TcxTreeListNode* node = nodes[at];
+                std::unique_ptr<TExplorerObject> object = std::move(found[size_t(at)].first);
+                TMetaObject* item = found[size_t(at)].second;
                 TMetaCollection* collection = item ? item->GetCollection() : nullptr;
                 if (!collection)
                     continue;
@@ -239,15 +286,18 @@ int TfmDBExplorer::DropObjectsThroughModel(const QList<TcxTreeListNode*>& nodes)
                 if (owner && owner->IsModified())
                     owner->ApplyChanges();
         } catch (const ETransactionRollback&) {
-            reload();
-            UpdateActions();
-            return 0;
+            failed = true;
         } catch (const std::exception& error) {
-            reload();
-            ExplorerDialogs().Error(QString::fromUtf8(error.what()));
-            UpdateActions();
-            return 0;
+            failed = true;
+            failure = QString::fromUtf8(error.what());
         }
+    }
+    if (failed) {
+        reload();
+        if (!failure.isEmpty())
+            ExplorerDialogs().Error(failure);
+        UpdateActions();
+        return 0;
     }
 
     // The tree and the other windows follow: one change per owner of dropped sub-objects,
@@ -335,25 +385,39 @@ int TfmDBExplorer::DropObjectsDirectly(const QList<TcxTreeListNode*>& nodes)
             fail({});
             break;
         }
-        TMetaObject* item = FindExplorerMetaObject(object.get());
+        TMetaObject* item = nullptr;
+        try {
+            bool cancelled = false;
+            item = ReadExplorerMetaObject(this, object.get(), &cancelled);
+            if (cancelled)
+                break;
+        } catch (const std::exception& error) {
+            fail(QString::fromUtf8(error.what()));
+            break;
+        }
         const QStringList statements = SplitDropStatements(ExplorerDropText(object.get()));
         if (!item || statements.isEmpty()) {
             fail(item ? QString() : Loc("sObjectNotFound", "The object was not found in the database."));
             break;
         }
         db->CompileSequence()->Clear();
-        bool ok = true;
-        for (const QString& statement : statements) {
-            try {
-                fib->ExecuteImmediate(statement);
-            } catch (const std::exception& error) {
-                fail(QString::fromUtf8(error.what()));
-                ok = false;
-                break;
+        // The statements run in a worker; Cancel asks the server to stop the one running.
+        QString error;
+        const bool ran = ReadForOpen(this, db, [&] {
+            for (const QString& statement : statements) {
+                try {
+                    fib->ExecuteImmediate(statement);
+                } catch (const std::exception& failure) {
+                    error = QString::fromUtf8(failure.what());
+                    return;
+                }
             }
-        }
-        if (!ok)
+        });
+        if (!ran || !error.isEmpty()) {
+            if (!error.isEmpty())
+                fail(error);
             break;
+        }
         ++dropped;
 
         const bool service = IsServiceObjectNode(node);
@@ -375,12 +439,13 @@ int TfmDBExplorer::DropObjectsDirectly(const QList<TcxTreeListNode*>& nodes)
                         gone << triggers->Items(i);
         if (kind == nkTable || kind == nkView || IsTriggerKind(kind))
             if (TRefreshableMetaCollection* triggers = GetIFServer()->GetAnyCollection(
-                    GetObjectKindGroup(60), db, false)) {
-                try {
-                    triggers->RefreshNames();
-                } catch (const std::exception&) {
-                }
-            }
+                    GetObjectKindGroup(60), db, false))
+                ReadForOpen(this, db, [triggers] {
+                    try {
+                        triggers->RefreshNames();
+                    } catch (const std::exception&) {
+                    }
+                });
         TcxTreeListNode* focus = FTree.GetNodeAfterDelete(node);
         while (focus && gone.contains(focus))
             focus = FTree.GetNodeAfterDelete(focus);

@@ -20,6 +20,8 @@
 #include "sqleditor/FindTextF.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QApplication>
+
 namespace harlock {
 
 namespace {
@@ -107,9 +109,15 @@ void InstallExplorerTextHooks()
             throw Exception(LocalizeString(QStringLiteral("sObjectsBeingLoaded"),
                                            QStringLiteral("The database's objects are being read from "
                                                           "the server; the text shows once they are loaded.")));
-        if (refresh && payload && payload->Database && payload->Database->GetConnected())
-            if (TMetaObject* item = FindExplorerMetaObject(payload.get()))
-                item->Refresh();
+        // The read waits in a worker behind the waiting panel with Cancel.
+        if (auto* db = payload ? qobject_cast<TIFDatabase*>(payload->Database) : nullptr;
+            refresh && db && db->GetConnected()) {
+            TExplorerObject* target = payload.get();
+            ReadForOpen(QApplication::activeWindow(), db, [target] {
+                if (TMetaObject* item = FindExplorerMetaObject(target))
+                    item->Refresh();
+            });
+        }
         return ExplorerObjectText(payload.get(), istCreate);
     };
     objects.AllowedActions = [](QObject* object) {

@@ -172,7 +172,12 @@ bool TExplorerRenamer::RenameObject(TcxTreeListNode* node)
         return true;
     }
 
-    TMetaObject* object = FindExplorerMetaObject(payload);
+    TMetaObject* object = nullptr;
+    try {
+        object = ReadExplorerMetaObject(FExplorer, payload);
+    } catch (const std::exception& error) {
+        ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+    }
     TBaseServer* server = GetBaseServer();
     if (!object || !server) {
         restore();

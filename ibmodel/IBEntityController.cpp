@@ -348,15 +348,32 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
     const bool savedNamesOnly = collection->NamesOnlyRefresh();
     collection->SetRunningPosition(0);
     collection->SetNamesOnlyRefresh(mode == 1);
-    if (mode == 0)
-        collection->Clear();
+    // A full refresh reads into an emptied collection; the objects it had are held aside
+    // and freed once the read has not failed, or come back when it failed (a lost
+    // connection midway leaves the objects the tree shows).
+    std::vector<TMetaNamedItem*> held;
     collection->BeginUpdate();
+    if (mode == 0) {
+        held.reserve(size_t(collection->Count()));
+        for (int32_t i = 0; i < collection->Count(); ++i)
+            held.push_back(collection->GetItem(i));
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            (*it)->SetCollection(nullptr);
+    }
     auto restore = [&] {
         collection->EndUpdate();
         collection->SetNamesOnlyRefresh(savedNamesOnly);
     };
+    auto putBack = [&] {
+        if (mode != 0)
+            return;
+        collection->Clear();
+        for (TMetaNamedItem* item : held)
+            item->SetCollection(collection);
+        held.clear();
+    };
+    int result = 0;
     try {
-        int result = 0;
         for (const QByteArray& filter : collection->RefreshFilters()) {
             TRefreshRequest request;
             collection->GetRefreshQuery(QByteArray(), filter, request);
@@ -382,9 +399,18 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
                  collection->Count() > 0)
             RefreshSubCollections(collection, QByteArray(), collection->GetSubObjectKinds());
     } catch (...) {
+        putBack();
         restore();
         collection->SetRunningPosition(savedPosition);
         throw;
+    }
+    // A query that could not run (no connection) read nothing either.
+    if (result < 0)
+        putBack();
+    for (TMetaNamedItem* item : held) {
+        if (auto* object = qobject_cast<TMetaObject*>(item))
+            object->BeforeDestruction();
+        delete item;
     }
     restore();
 }

@@ -21,6 +21,7 @@
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/ModelRead.h"
 #include "shell/BaseF.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -331,13 +332,15 @@ bool RunViewDialog(TfmViewFromTable* dialog, TIFDatabase* database, const QStrin
     dialog->SetFromProcedure(fromProcedure);
     dialog->SetDatabase(database);
     TMetaObject* source = nullptr;
-    RunModelWork(database, [&] {
+    const bool read = RunModelRead(database, [&] {
         if (fromProcedure)
             if (TRefreshableMetaCollection* procedures = database->GetObjectCollection(ifobProcedure))
                 procedures->CheckRefreshNames();
         source = fromProcedure ? static_cast<TMetaObject*>(database->FindProcedure(name.toUtf8(), true))
                                : static_cast<TMetaObject*>(database->FindTable(name.toUtf8(), true));
-    }, {}, nullptr);
+    });
+    if (!read)
+        return false;
     if (!source)
         throw Exception(QStringLiteral("Unable to find %1 %2").arg(KindCaption(fromProcedure ? nkProcedure : nkTable), name));
     dialog->SourceObject = source;

@@ -14,6 +14,7 @@
 #include "settings/IBOptions.h"
 #include "ibmodel/IBLightLists.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/ModelRead.h"
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -449,7 +450,7 @@ void TfmDuplicateWizard::FillObjectList()
         QString Owner;
     };
     QList<TEntry> entries;
-    RunModelWork(db, [&] {
+    RunModelRead(db, [&] {
         if (!db->IsOffline())
             collection->CheckRefreshNames();
         for (int32_t i = 0; i < collection->Count(); ++i) {
@@ -461,7 +462,7 @@ void TfmDuplicateWizard::FillObjectList()
                 owner = QString::fromUtf8(entry->GetTableName());
             entries.append({QString::fromUtf8(item->GetName()), owner});
         }
-    }, {}, this);
+    }, this);
     for (const TEntry& entry : entries) {
         auto* item = new QListWidgetItem(KindIcon(FListKind, FIconView), entry.Name, lvDupl);
         item->setData(KindRole, FListKind);
@@ -538,7 +539,7 @@ TMetaNamedItemCollection* TfmDuplicateWizard::TargetCollection()
     if (!collection)
         return nullptr;
     if (!FTargetDatabase->IsOffline())
-        RunModelWork(FTargetDatabase, [collection] { collection->CheckRefreshNames(); }, {}, this);
+        RunModelRead(FTargetDatabase, [collection] { collection->CheckRefreshNames(); }, this);
     return qobject_cast<TMetaNamedItemCollection*>(collection);
 }
 

@@ -27,6 +27,7 @@
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/ModelRead.h"
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
 #include "shell/TolvBaseF.h"
@@ -428,12 +429,12 @@ void TfmIBDuplicateWizard::FillDetails()
         return candidate;
     };
     if (target && !target->IsOffline())
-        RunModelWork(target, [&] {
+        RunModelRead(target, [&] {
             if (TIFServer* server = GetIFServer())
                 for (int32_t kind : {nkGenerator, nkProcedure, nkTrigger, nkIndex})
                     if (auto* collection = server->GetAnyCollection(GetObjectKindGroup(kind), target, false))
                         collection->CheckRefreshNames();
-        }, {}, this);
+        }, this);
     for (const TDuplicateDetail& detail : FDetails) {
         TcxTreeListNode* node = group(detail.Group)->AddChild();
         node->SetValues(SelectedColumn, true);
@@ -790,7 +791,7 @@ void TfmIBDuplicateWizard::BuildGrantStatements(QString& text, const QStringList
     // In another database a grantee object must exist there; users need not.
     QSet<QString> missing;
     if (target != source)
-        RunModelWork(target, [&] {
+        RunModelRead(target, [&] {
             for (const TGrantee& grantee : grantees)
                 for (TIFDBObject kind : {ifobRole, ifobProcedure, ifobView, ifobTable, ifobFunction, ifobPackage})
                     if (grantee.Kind == ObjectTypeToGranteeKind(kind))
@@ -799,7 +800,7 @@ void TfmIBDuplicateWizard::BuildGrantStatements(QString& text, const QStringList
                             if (!collection->FindByName(grantee.Name.toUtf8(), -1))
                                 missing.insert(grantee.Name);
                         }
-        }, {}, this);
+        }, this);
     int nextTrigger = 0;
     const QString object = QuotedTarget(NewName());
     for (const TGrantee& grantee : grantees) {

@@ -318,7 +318,7 @@ bool TIBQueryBuilderFrame::PrepareParameters(const QString& text)
             FillStatementParams(query, current, TIFTypeServer::Of(db));
         });
     };
-    if (!RunInWorker(work))
+    if (!RunInWorker(work, [db] { db->CancelOperation(0, true); }))
         return false;
     if (current->Count() == 0) {
         FEntered.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
@@ -453,7 +453,7 @@ bool TIBQueryBuilderFrame::FetchPlan(const QString& text, QString& plan)
             error = e.Message();
         }
     };
-    if (!RunInWorker(work))
+    if (!RunInWorker(work, [db] { db->CancelOperation(0, true); }))
         return false;
     if (!plan.isEmpty()) {
         tsPlan->SetTabVisible(true);

@@ -2273,12 +2273,21 @@ bool TfmBaseSQLScript::FormCloseQuery()
             FCancelRequested = true;
             if (FBatch) {
                 FBatch->Cancel(true);
-                QElapsedTimer waited;
-                waited.start();
-                while (!FBatch->isFinished() && waited.elapsed() < kQuitRunWaitMs) {
-                    TThread::CheckSynchronize();
-                    QCoreApplication::sendPostedEvents();
-                    QThread::msleep(5);
+                const auto waitForRun = [this] {
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (!FBatch->isFinished() && waited.elapsed() < kQuitRunWaitMs) {
+                        TThread::CheckSynchronize();
+                        QCoreApplication::sendPostedEvents();
+                        QThread::msleep(5);
+                    }
+                };
+                waitForRun();
+                // A server that does not answer the cancel: its attachments are aborted,
+                // which ends the call the run waits in.
+                if (!FBatch->isFinished()) {
+                    AbortRunConnections();
+                    waitForRun();
                 }
                 if (FBatch->isFinished())
                     RunEnded();

@@ -19,6 +19,7 @@
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/ModelRead.h"
 #include "shell/ImagesDm.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/FieldsAddFm.h"
@@ -465,7 +466,7 @@ void TfmConstraint::CollectNullableKeyColumns()
     const QStringList keyColumns = frame->GetSelectedFields();
     const QByteArray table = OwnerName.toUtf8();
     QStringList nullable;
-    RunModelWork(GetSourceDatabase(), [&] {
+    RunModelRead(GetSourceDatabase(), [&] {
         TIFFields* fields = db->GetTableFields(table, IsStandalone());
         if (!fields)
             return;
@@ -480,7 +481,7 @@ void TfmConstraint::CollectNullableKeyColumns()
             if (!field->NotNull())
                 nullable << name;
         }
-    });
+    }, this);
     if (nullable.isEmpty())
         return;
     FNullable = nullable;
@@ -577,8 +578,8 @@ bool NewConstraint(const QString& tableName, TIFDatabase* database, int kind, bo
     if (!database || !TfmConstraint::IsConstraintKind(kind))
         return false;
     QString name;
-    RunModelWork(database,
-                 [&] { name = MakeNewConstraintName(tableName, database, kind, applyNow); });
+    if (!RunModelRead(database, [&] { name = MakeNewConstraintName(tableName, database, kind, applyNow); }))
+        return false;
     std::unique_ptr<TfmConstraint> form(CreateForm<TfmConstraint>(kind, GetMainForm()));
     form->SetStandalone(applyNow);
     form->OwnerName = tableName;
@@ -600,7 +601,7 @@ bool EditConstraint(const QString& constraintName, const QString& tableName,
     if (table.isEmpty() || name.isEmpty())
         return false;
     TIFConstraint* constraint = nullptr;
-    RunModelWork(database, [&] {
+    RunModelRead(database, [&] {
         constraint =
             database->FindTableConstraint(table.toUtf8(), name.toUtf8(), applyNow, row->Type);
     });

@@ -66,7 +66,9 @@ void TMetaNamedItem::SetCollection(TCollection* value)
         FInTable = false;
     }
     TCollectionItem::SetCollection(value);
-    if (keyed) {
+    // A keyed item keeps its key in the new collection, also one that was out of any
+    // collection meanwhile.
+    if (value && (keyed || !FName.isEmpty() || !FNameSpace.isEmpty())) {
         if (TFullNameHashTable* table = TableOf(GetNamedCollection(), true)) {
             Link(table);
         }

@@ -160,14 +160,17 @@ void TRefreshableMetaCollection::RefreshNames()
     FireRefreshEvent(!namesBefore, true);
 }
 
-void TRefreshableMetaCollection::CheckRefreshNames()
+bool TRefreshableMetaCollection::NamesReadDue() const
 {
     if (IsRefreshed() || IsRefreshing() || OwnerIsNew())
-        return;
-    if (IsNamesRefreshed() &&
-        !IsStaleStamp(FNamesStamp, MetaTickCount(), GetNamesRefreshInterval()))
-        return;
-    RefreshNames();
+        return false;
+    return !IsNamesRefreshed() || IsStaleStamp(FNamesStamp, MetaTickCount(), GetNamesRefreshInterval());
+}
+
+void TRefreshableMetaCollection::CheckRefreshNames()
+{
+    if (NamesReadDue())
+        RefreshNames();
 }
 
 void TRefreshableMetaCollection::CheckRefresh()

@@ -62,6 +62,8 @@ public:
     virtual void Refresh();
     virtual void RefreshNames();
     virtual void CheckRefreshNames();
+    // CheckRefreshNames would read the names from the server now.
+    bool NamesReadDue() const;
 
     bool IsRefreshed() const { return FRefreshStamp != 0 && !FForceReload; }
     bool IsNamesRefreshed() const

@@ -1212,6 +1212,49 @@ TEST_F(LiveExplorerWindow, AnObjectReadOverALostConnectionIsNotReportedUnavailab
     RemoveExplorerTextHooks();
 }
 
+// The attachment drops before a folder's full refresh: the read fails, and the model's
+// collection keeps its objects as the tree keeps their nodes (nothing is emptied first).
+TEST_F(LiveExplorerWindow, AFullRefreshOverALostConnectionKeepsTheModelsObjects)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TIFDatabase* db = CreateDatabase("explorer_lost_refresh");
+    ASSERT_NE(db, nullptr);
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    ASSERT_TRUE(db->RefreshOnConnect) << "the folders are read in full";
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+    db->GetFIBDatabase()->SetWaitForRestoreConnect(200);
+    for (const int32_t kind : {int32_t(nkTable), int32_t(nkView)}) {
+        SCOPED_TRACE(kind);
+        const int32_t group = GetObjectKindGroup(kind);
+        TRefreshableMetaCollection* collection = GetIFServer()->GetAnyCollection(group, db, false);
+        ASSERT_NE(collection, nullptr);
+        QStringList names;
+        for (int32_t i = 0; i < collection->Count(); ++i)
+            if (auto* item = qobject_cast<TMetaNamedItem*>(collection->GetItem(i)))
+                names << QString::fromUtf8(item->GetName());
+        ASSERT_FALSE(names.isEmpty());
+        const QStringList nodes = Captions(Explorer->MainTree(), Folder(db, kind));
+        proxy.DropConnections();
+        ASSERT_EVENTUALLY(proxy.Open() == 0, 5000);
+        BoxErrors.clear();
+        Explorer->RefreshKindFolder(group, db, true, true);
+        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+        QStringList kept;
+        for (int32_t i = 0; i < collection->Count(); ++i)
+            if (auto* item = qobject_cast<TMetaNamedItem*>(collection->GetItem(i)))
+                kept << QString::fromUtf8(item->GetName());
+        EXPECT_EQ(kept.join(' ').toStdString(), names.join(' ').toStdString());
+        EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, kind)), nodes);
+        EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
+        ASSERT_EVENTUALLY(!db->IsConnectionLost(), 10000);
+    }
+}
+
 // The attachment drops before a table or a view is opened from the tree: the open says
 // that the connection was lost, the object is neither reported unavailable nor taken out
 // of the tree, and once the connection is restored the same node opens its editor.
@@ -1382,6 +1425,132 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOnASilentServerKeepsTheWindowAnswering
     const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
     EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
     ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+}
+
+// Commands on objects while the server stops answering and the kinds' names are due to be
+// read again: a focus change reads nothing, and what a command reads again
+// (the names before a drop, a kind's folder to locate a name in) waits in a worker while a
+// timer on the window's thread keeps firing; no client call is made on that thread.
+TEST_F(LiveExplorerWindow, CommandsOnStaleNamesOfASilentServerKeepTheWindowAnswering)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TIFDatabase* db = CreateDatabase("explorer_silent_stale");
+    ASSERT_NE(db, nullptr);
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    // The folders are read when opened.
+    db->RefreshOnConnect = false;
+    TFIBServerCallGuard::Arm(true);
+    const auto restore = qScopeGuard([] {
+        TFIBServerCallGuard::SetServerSilent(false);
+        TFIBServerCallGuard::Arm(false);
+        TFIBServerCallGuard::TakeCalls();
+        CompileExecutorHook() = nullptr;
+    });
+    ConnectWithDDLAssistant(db);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+    TcxTreeListNode* orders = ObjectNode(db, nkTable, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    TcxTreeListNode* view = ObjectNode(db, nkView, "V_ORDERS");
+    ASSERT_NE(view, nullptr);
+    TcxTreeListNode* exceptions = Folder(db, nkException);
+    ASSERT_NE(exceptions, nullptr);
+    ASSERT_EQ(exceptions->Count(), 0) << "the exceptions' folder is read on demand";
+    // The drop's statements run in a worker, as the compile dialog runs them.
+    CompileExecutorHook() = [&](QObject*, TIFCompileSequence* sequence, QObject*, bool, int32_t, int32_t, bool) {
+        QStringList texts;
+        for (int64_t i = 0; i < sequence->Count(); ++i)
+            texts << sequence->GetItem(i)->GetSQLText().trimmed();
+        return RunServerWork([&] {
+            for (const QString& text : texts)
+                db->GetFIBDatabase()->ExecuteImmediate(text);
+        });
+    };
+    // The names read is due again (as after a refresh that was stopped), the nodes stay.
+    for (const int32_t kind : {int32_t(nkTable), int32_t(nkView)})
+        GetIFServer()->GetAnyCollection(GetObjectKindGroup(kind), db, false)->SetRefreshed(false);
+    auto outside = [&](const QString& sql) {
+        IscTestDb probe;
+        EXPECT_TRUE(probe.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+        QList<QStringList> rows;
+        EXPECT_TRUE(probe.query(sql, &rows)) << probe.error().toStdString();
+        probe.detach();
+        return rows.value(0).value(0).toInt();
+    };
+    struct TCase {
+        const char* Name;
+        // The command reads from the server (it must wait in a worker); otherwise it reads
+        // nothing at all.
+        bool Reads;
+        std::function<void()> Run;
+        std::function<void()> Check;
+    };
+    const TCase cases[] = {
+        {"focus on a table", false,
+         [&] {
+             Explorer->SelectNode(orders);
+             Explorer->ChangeTimerTimer();
+         },
+         [&] { EXPECT_TRUE(Explorer->AssistantFrame()->GetText().startsWith("CREATE TABLE ORDERS")); }},
+        {"drop a view", true,
+         [&] { EXPECT_EQ(Explorer->DropObjects({view}), 1) << AllErrors().join(" | ").toStdString(); },
+         [&] {
+             EXPECT_EQ(outside("select count(*) from rdb$relations where rdb$relation_name = 'V_ORDERS'"), 0);
+             EXPECT_EQ(Explorer->Tree().FindChildNode(Folder(db, nkView), -1, "V_ORDERS"), nullptr);
+         }},
+        {"locate a name in a folder not read", true, [&] { EXPECT_TRUE(Explorer->LocateObject("E_BAD", db)); },
+         [&] {
+             ASSERT_NE(Explorer->MainTree()->FocusedNode(), nullptr);
+             EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "E_BAD");
+         }},
+    };
+    TFIBServerCallGuard::TakeCalls();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        proxy.SetForwarding(false);
+        TFIBServerCallGuard::SetServerSilent(true);
+        // The network comes back from the window's own timer after a few ticks; should the
+        // window's thread block in a call instead, the rescue brings it back.
+        bool running = true;
+        bool answeredWhileRunning = false;
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (++ticks != 5)
+                return;
+            answeredWhileRunning = running;
+            TFIBServerCallGuard::SetServerSilent(false);
+            proxy.SetForwarding(true);
+        });
+        ticker.start(100);
+        std::atomic<bool> ended{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 300 && !ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            proxy.SetForwarding(true);
+        });
+        c.Run();
+        running = false;
+        if (!c.Reads)
+            QTest::qWait(50);
+        ended = true;
+        rescue.join();
+        ticker.stop();
+        TFIBServerCallGuard::SetServerSilent(false);
+        proxy.SetForwarding(true);
+        const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+        EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+        if (c.Reads) {
+            EXPECT_TRUE(answeredWhileRunning) << "the command did not wait for the server in a worker";
+        }
+        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+        c.Check();
+        EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
+    }
+    UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
+    RemoveExplorerTextHooks();
 }
 
 // Refresh of a database whose server stops answering: the window's events go on while the

@@ -6,6 +6,7 @@
 
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaObjects.h"
+#include "platform/Quit.h"
 #include "platform/fib/FibDatabase.h"
 #include "servers/LoginF.h"
 #include "sqleditor/EditFm.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QScopeGuard>
@@ -605,6 +608,57 @@ TEST_F(ScriptWindowLiveTest, CancelOnASilentServerAbortsTheAttachmentAndSaysWhat
     scratch.Db.exec(QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection"));
     window->SetClosingFlag(true);
     delete window;
+}
+
+// The program ends without a user (a logout's SIGTERM) while the server stops answering
+// during a run: the close aborts the run's attachment once the bounded wait for the cancel
+// is over, the run ends, the window closes, and the server keeps only what was committed.
+TEST_F(ScriptWindowLiveTest, QuitWithoutAUserOnASilentServerAbortsTheAttachmentAndCloses)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TScratchDb scratch(QStringLiteral("window_silent_quit"));
+    ASSERT_TRUE(scratch.Ok);
+    const QString script = QStringLiteral(
+        "CREATE TABLE KEPT (A INTEGER);\n"
+        "INSERT INTO KEPT VALUES (1);\n"
+        "COMMIT;\n"
+        "INSERT INTO KEPT VALUES (2);\n"
+        "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END^\n"
+        "SET TERM ; ^\n");
+    TfmIBSQLScript* window = Open();
+    TIFDatabase* db = Register(QStringLiteral("SCRATCH"), scratch.Path);
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    window->SetDatabase(db);
+    window->frmEdit->SetText(script);
+    QApplication::processEvents();
+    window->aResults->setChecked(false);
+    window->aExecute->trigger();
+    ASSERT_TRUE(window->IsRunning());
+    ASSERT_TRUE(WaitUntil([&] { return window->tlMessages->Count() > 0 || proxy.BytesUp() > 0; }, 10000));
+    WaitUntil([] { return false; }, 1500);
+    ASSERT_TRUE(window->IsRunning()) << window->SummaryText().toStdString();
+    proxy.SetForwarding(false);
+    SetQuittingWithoutUser(true);
+    const auto quit = qScopeGuard([] { SetQuittingWithoutUser(false); });
+    QPointer<TfmIBSQLScript> guard(window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->SetClosingFlag(true);
+    const bool closed = window->close();
+    EXPECT_TRUE(closed) << "the run still waits for the silent server";
+    EXPECT_TRUE(Questions.isEmpty()) << Questions.join(u'|').toStdString();
+    if (!closed && guard) {
+        proxy.SetForwarding(true);
+        WaitRun(window, 20000);
+        delete window;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !guard; }, 5000));
+    proxy.SetForwarding(true);
+    proxy.DropConnections();
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select a from kept order by a")), QStringList{QStringLiteral("1")});
+    scratch.Db.exec(QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection"));
 }
 
 TEST_F(ScriptWindowLiveTest, ClosingDuringARunCancelsAndClosesFromTheEventLoop)

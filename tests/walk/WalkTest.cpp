@@ -154,6 +154,7 @@
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/TcpProxy.h"
+#include "widgets/grid/GridNavigator.h"
 #include "platform/fib/FibServerCallGuard.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
@@ -208,7 +209,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <signal.h>
 
@@ -6726,6 +6730,111 @@ TEST_F(Walk, S27f_ADropBeforeACompilesCommitSaysTheChangeWasNotApplied)
     unsaved.SetOptional();
     CloseWindow(editor);
     EXPECT_TRUE(unsaved.Wait());
+}
+
+// The server stops answering while Last reads a large result to its end (a proxy between
+// the program and the server forwards nothing, its sockets open): the waiting panel shows
+// with Cancel, the window keeps answering and makes no server call, Cancel gives control
+// back within two seconds, and the rows read before stay in the grid.
+TEST_F(Walk, S27g_AStopDuringAFetchAllAndCancel)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString path = env.newDatabasePath(QStringLiteral("walk-fetch-stop"));
+    test::IscTestDb scratch;
+    ASSERT_TRUE(scratch.create(env.remote(path))) << scratch.error().toStdString();
+    ASSERT_TRUE(scratch.exec(QStringLiteral("create table BIG (N integer)"))) << scratch.error().toStdString();
+    ASSERT_TRUE(scratch.exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < 200000) do "
+                                            "begin insert into BIG values (:i); i = i + 1; end end")))
+        << scratch.error().toStdString();
+    scratch.detach();
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TIFRepository* repository = Repository();
+    ASSERT_NE(repository, nullptr);
+    TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                          Press(QStringLiteral("Rollback")));
+    question.SetOptional();
+    const auto quit = qScopeGuard([] { QuitProgram(); });
+    TIFDatabase* db = repository->AddIFDatabase();
+    db->SetAlias("WALK_FETCH_STOP");
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    db->SetName(path.toUtf8());
+    db->SetLogin(env.user.toUtf8());
+    db->SetPassword(env.password.toUtf8());
+    db->SetCharSet("UTF8");
+    const auto cleanup = qScopeGuard([&] {
+        proxy.SetForwarding(true);
+        if (TfmIBSQLEditor* editor = SQLEditor())
+            CloseWindow(editor);
+        if (db->GetConnected())
+            db->Disconnect();
+        delete db;
+        dmGlobal()->SaveRepository();
+        if (scratch.attach(env.remote(path)))
+            scratch.drop();
+    });
+    Explorer()->RebuildTree();
+    TcxTreeListNode* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 5000,
+                        QStringLiteral("the scratch database's node")));
+    ConnectByDoubleClick(db, node);
+    ASSERT_FALSE(HasFatalFailure());
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetDatabase(), db);
+    TypeStatement(editor, QStringLiteral("select N from BIG order by N"));
+    RunWithF9(editor);
+    auto* frame = qobject_cast<TIBDataFrame*>(editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->qData()->Active());
+    ASSERT_FALSE(frame->qData()->AllFetched()) << "the whole result came with the first page";
+    const int32_t before = frame->RootView()->RecordCount();
+    ASSERT_GT(before, 0);
+    QToolButton* last = frame->Navigator()->Button(nbLast);
+    ASSERT_TRUE(last && last->isVisible() && last->isEnabled());
+    proxy.SetForwarding(false);
+    // Should the click block the window's thread, the network comes back after 15 s, so the
+    // step fails instead of hanging.
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 300 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    const auto rescued = qScopeGuard([&] {
+        ended = true;
+        rescue.join();
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
+    TFIBServerCallGuard::TakeCalls();
+    {
+        const TFIBSilentServerScope silent;
+        QTest::mouseClick(last, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return frame->frmWaiting->IsShowing(); }, 5000, QStringLiteral("the waiting panel")));
+        QTest::qWait(1000);
+        EXPECT_GE(ticks, 8) << "the event loop stood still";
+        Road().ShotWindow(editor, QStringLiteral("fetching"));
+        QPushButton* cancel = frame->frmWaiting->CancelButton();
+        ASSERT_TRUE(cancel && cancel->isVisible() && cancel->isEnabled());
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return !frame->frmWaiting->IsShowing() && !frame->IsBusy(); }, 2000,
+                            QStringLiteral("control back after Cancel")));
+        std::printf("control back %lld ms after Cancel\n", static_cast<long long>(clock.elapsed()));
+        const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+        EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+    }
+    ticker.stop();
+    EXPECT_FALSE(frame->qData()->AllFetched()) << "the cancelled read was taken for complete";
+    EXPECT_GE(frame->RootView()->RecordCount(), before) << "the rows read before went";
+    Road().ShotWindow(editor, QStringLiteral("cancelled"));
 }
 
 // The quit comes while a detail level of the editor's result loads (a block the server runs

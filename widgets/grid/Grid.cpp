@@ -923,8 +923,35 @@ void TGridView::StopLoading()
             FCancelSent = true;
             fib->Database()->CancelOperation();
         }
-    if (!FLoader.joinable())
+    if (!FLoader.joinable()) {
         EndLoading(false);
+        return;
+    }
+    // A chunk still under way a while later is cancelled on the server, if that was not
+    // asked yet; one that answers the cancel neither is ended by closing the attachment
+    // from this side, which ends the waiting fetch as a lost connection.
+    constexpr int kStopBoundMs = 1000;
+    const auto stuck = [this]() -> TpFIBDatabase* {
+        if (!FLoading || !FStopRequested || !FLoader.joinable())
+            return nullptr;
+        auto* fib = qobject_cast<TpFIBDataSet*>(FDataSet.data());
+        return fib ? fib->Database() : nullptr;
+    };
+    QTimer::singleShot(kStopBoundMs, this, [this, stuck] {
+        TpFIBDatabase* db = stuck();
+        if (!db)
+            return;
+        if (FCancelSent) {
+            db->DropConnection();
+            return;
+        }
+        FCancelSent = true;
+        db->CancelOperation();
+        QTimer::singleShot(kStopBoundMs, this, [stuck] {
+            if (TpFIBDatabase* again = stuck())
+                again->DropConnection();
+        });
+    });
 }
 
 void TGridView::Refresh()

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -23,12 +24,28 @@ namespace {
 // Marker numbers: bookmarks 0-9, the marker stack, line mark backgrounds and pictures,
 // gutter object pictures and the changed-line mark; 25-31 belong to folding.
 constexpr int kStackMarker = 10;
-constexpr int kMarkBackground = 11; // + TLineMark
-constexpr int kMarkPicture = 15;    // + TLineMark
+constexpr int kMarkBackground = 11; // + MarkSlot
+constexpr int kMarkPicture = 15;    // + MarkSlot
 constexpr int kObjectMarker = 19;   // 19-23: one per distinct gutter picture
 constexpr int kObjectMarkers = 5;
 constexpr int kChangedMarker = 24;
 constexpr int kBookmarkMask = 0x3FF | (0xF << kMarkPicture);
+// A line mark's marker slot. Scintilla draws higher markers over lower ones: the debugger's
+// line goes over an error, and both over a breakpoint on the same line.
+int MarkSlot(TLineMark mark)
+{
+    switch (mark) {
+    case lmBreakpoint:
+        return 0;
+    case lmDisabledBreakpoint:
+        return 1;
+    case lmError:
+        return 2;
+    case lmDebug:
+        return 3;
+    }
+    return 0;
+}
 constexpr int kFirstIndicator = 8; // two per range style: colour/box, underline
 constexpr int kMaxRangeStyles = (35 - kFirstIndicator + 1) / 2;
 
@@ -184,13 +201,13 @@ TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent), FImpl(std::ma
         markerDefine(bookmarkPicture(n), n);
     SendScintilla(SCI_MARKERDEFINE, kStackMarker, SC_MARK_EMPTY);
     for (int m = 0; m < 4; ++m) {
-        SendScintilla(SCI_MARKERDEFINE, kMarkBackground + m, SC_MARK_BACKGROUND);
+        SendScintilla(SCI_MARKERDEFINE, kMarkBackground + MarkSlot(TLineMark(m)), SC_MARK_BACKGROUND);
         SetLineMarkBackground(TLineMark(m), QColor());
     }
-    markerDefine(markPicture(Qt::red, false), kMarkPicture + lmError);
-    markerDefine(markPicture(QColor(0x30, 0x60, 0xe0), false), kMarkPicture + lmDebug);
-    markerDefine(markPicture(QColor(0xd0, 0x20, 0x20), true), kMarkPicture + lmBreakpoint);
-    markerDefine(markPicture(Qt::gray, true), kMarkPicture + lmDisabledBreakpoint);
+    markerDefine(markPicture(Qt::red, false), kMarkPicture + MarkSlot(lmError));
+    markerDefine(markPicture(QColor(0x30, 0x60, 0xe0), false), kMarkPicture + MarkSlot(lmDebug));
+    markerDefine(markPicture(QColor(0xd0, 0x20, 0x20), true), kMarkPicture + MarkSlot(lmBreakpoint));
+    markerDefine(markPicture(Qt::gray, true), kMarkPicture + MarkSlot(lmDisabledBreakpoint));
     SendScintilla(SCI_MARKERDEFINE, kChangedMarker, SC_MARK_FULLRECT);
     SendScintilla(SCI_MARKERSETBACK, kChangedMarker, bgr(QColor(0xe8, 0xc0, 0x30)));
 
@@ -896,8 +913,8 @@ void TSyntaxMemo::SwapMarker()
 
 void TSyntaxMemo::SetLineMark(TLineMark mark, int line)
 {
-    SendScintilla(SCI_MARKERDELETEALL, kMarkBackground + mark);
-    SendScintilla(SCI_MARKERDELETEALL, kMarkPicture + mark);
+    SendScintilla(SCI_MARKERDELETEALL, kMarkBackground + MarkSlot(mark));
+    SendScintilla(SCI_MARKERDELETEALL, kMarkPicture + MarkSlot(mark));
     FImpl->LineMarkLines[mark] = -1;
     if (line < 0 || line >= lines())
         return;
@@ -908,31 +925,32 @@ void TSyntaxMemo::AddLineMark(TLineMark mark, int line)
 {
     if (line < 0 || line >= lines() || HasLineMark(mark, line))
         return;
-    SendScintilla(SCI_MARKERADD, line, kMarkBackground + mark);
-    SendScintilla(SCI_MARKERADD, line, kMarkPicture + mark);
+    SendScintilla(SCI_MARKERADD, line, kMarkBackground + MarkSlot(mark));
+    SendScintilla(SCI_MARKERADD, line, kMarkPicture + MarkSlot(mark));
     FImpl->LineMarkLines[mark] = line;
 }
 
 void TSyntaxMemo::RemoveLineMark(TLineMark mark, int line)
 {
-    SendScintilla(SCI_MARKERDELETE, line, kMarkBackground + mark);
-    SendScintilla(SCI_MARKERDELETE, line, kMarkPicture + mark);
+    SendScintilla(SCI_MARKERDELETE, line, kMarkBackground + MarkSlot(mark));
+    SendScintilla(SCI_MARKERDELETE, line, kMarkPicture + MarkSlot(mark));
 }
 
 bool TSyntaxMemo::HasLineMark(TLineMark mark, int line) const
 {
-    return line >= 0 && (unsigned(query(this, QsciScintillaBase::SCI_MARKERGET, line)) & (1u << (kMarkPicture + mark)));
+    const unsigned bit = 1u << (kMarkPicture + MarkSlot(mark));
+    return line >= 0 && (unsigned(query(this, QsciScintillaBase::SCI_MARKERGET, line)) & bit);
 }
 
 int TSyntaxMemo::LineMarkLine(TLineMark mark) const
 {
     auto* self = const_cast<TSyntaxMemo*>(this);
-    return int(self->SendScintilla(SCI_MARKERNEXT, 0L, 1L << (kMarkPicture + mark)));
+    return int(self->SendScintilla(SCI_MARKERNEXT, 0L, 1L << (kMarkPicture + MarkSlot(mark))));
 }
 
 void TSyntaxMemo::SetLineMarkImage(TLineMark mark, const QPixmap& picture)
 {
-    markerDefine(picture, kMarkPicture + mark);
+    markerDefine(picture, kMarkPicture + MarkSlot(mark));
 }
 
 void TSyntaxMemo::SetLineMarkBackground(TLineMark mark, const QColor& color)
@@ -948,7 +966,7 @@ void TSyntaxMemo::SetLineMarkBackground(TLineMark mark, const QColor& color)
         const auto mix = [](int a, int b) { return (a * 45 + b * 55) / 100; };
         shown = QColor(mix(color.red(), paper.red()), mix(color.green(), paper.green()), mix(color.blue(), paper.blue()));
     }
-    SendScintilla(SCI_MARKERSETBACK, kMarkBackground + mark, bgr(shown));
+    SendScintilla(SCI_MARKERSETBACK, kMarkBackground + MarkSlot(mark), bgr(shown));
 }
 
 void TSyntaxMemo::SetBookmarkImage(int number, const QPixmap& picture)
@@ -1006,6 +1024,17 @@ bool TSyntaxMemo::ClaimsKey(const QKeyEvent* e) const
 
 bool TSyntaxMemo::event(QEvent* e)
 {
+    if (e->type() == QEvent::Resize) {
+        // A text that fits the new height shows from its first line (a caret placed while
+        // the memo was small scrolled it); looked at once the viewport has its new size.
+        QTimer::singleShot(0, this, [this] {
+            const long first = long(SendScintilla(SCI_GETFIRSTVISIBLELINE));
+            const long shown = long(SendScintilla(SCI_LINESONSCREEN));
+            const long needed = long(SendScintilla(SCI_VISIBLEFROMDOCLINE, long(lines())));
+            if (first > 0 && needed <= shown)
+                SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
+        });
+    }
     if (e->type() == QEvent::ShortcutOverride && ClaimsKey(static_cast<QKeyEvent*>(e))) {
         e->accept();
         return true;

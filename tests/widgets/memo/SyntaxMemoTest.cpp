@@ -307,6 +307,67 @@ TEST(SyntaxMemo, GutterClickReportsItsBand)
     EXPECT_EQ(memo->GutterHintAt(QPoint(numbersWidth + 5, lineHeight * 7 + 2)), QString());
 }
 
+// Two marks on one line: the line shows the one that matters more (the debugger's line over
+// an error, both over a breakpoint), in its background as on a line of its own.
+TEST(SyntaxMemo, TheWeightierOfTwoLineMarksShowsOnTheLine)
+{
+    auto memo = shownMemo(numberedLines(8));
+    memo->SetLineMarkBackground(lmDebug, QColor(0x00, 0x00, 0x80));
+    memo->SetLineMarkBackground(lmBreakpoint, QColor(0xc0, 0x00, 0x00));
+    memo->SetLineMarkBackground(lmError, QColor(0x00, 0x80, 0x00));
+    // The colour of the paper right of a line's text.
+    const auto lineColor = [&](int line) {
+        const QImage shot = memo->viewport()->grab().toImage();
+        const long position = long(memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+        const int y = int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) +
+                      memo->textHeight(line) / 2;
+        return shot.pixelColor(shot.width() - 40, y);
+    };
+    struct TCase {
+        TLineMark Under;
+        TLineMark Over;
+    };
+    for (const TCase& c : {TCase{lmBreakpoint, lmDebug}, TCase{lmError, lmDebug}, TCase{lmBreakpoint, lmError},
+                           TCase{lmDisabledBreakpoint, lmDebug}}) {
+        SCOPED_TRACE(testing::Message() << c.Under << " under " << c.Over);
+        for (TLineMark mark : {lmError, lmDebug, lmBreakpoint, lmDisabledBreakpoint})
+            memo->SetLineMark(mark, -1);
+        // Line 1 alone, line 3 alone, line 5 both, added in either order.
+        memo->AddLineMark(c.Under, 1);
+        memo->AddLineMark(c.Over, 3);
+        memo->AddLineMark(c.Over, 5);
+        memo->AddLineMark(c.Under, 5);
+        QApplication::processEvents();
+        const QColor under = lineColor(1);
+        const QColor over = lineColor(3);
+        ASSERT_NE(under, over);
+        EXPECT_EQ(lineColor(5), over) << lineColor(5).name().toStdString();
+        EXPECT_TRUE(memo->HasLineMark(c.Under, 5) && memo->HasLineMark(c.Over, 5));
+    }
+}
+
+// A caret placed far down while the memo was small scrolls it; once the memo is tall enough
+// for the whole text, the text shows from its first line, with or without scrolling past
+// the last line.
+TEST(SyntaxMemo, AShortTextShowsFromItsFirstLineOnceItFits)
+{
+    for (const bool pastEnd : {false, true}) {
+        SCOPED_TRACE(pastEnd ? "scrolling past the last line" : "ending at the last line");
+        auto memo = shownMemo(numberedLines(20));
+        memo->SetOptions(pastEnd ? TSyntaxMemoOptions(soKeepCaretInText | soScrollLastLine)
+                                 : TSyntaxMemoOptions(soKeepCaretInText));
+        memo->resize(500, 3 * memo->textHeight(0) + 10);
+        QApplication::processEvents();
+        memo->SetCaretPos(QPoint(2, 16));
+        QApplication::processEvents();
+        ASSERT_GT(memo->firstVisibleLine(), 0) << "the small memo did not scroll";
+        memo->resize(500, 30 * memo->textHeight(0));
+        QTest::qWait(50);
+        EXPECT_EQ(memo->firstVisibleLine(), 0);
+        EXPECT_EQ(memo->CaretPos(), QPoint(2, 16));
+    }
+}
+
 TEST(SyntaxMemo, LineNumberStyles)
 {
     auto memo = shownMemo(numberedLines(12));
