@@ -22,6 +22,7 @@
 namespace harlock {
 
 class TExportViewSource;
+class TpFIBDataSet;
 
 // One value of the current row: the destination column's name and index and the text.
 // A binary value carries one byte per UTF-16 unit.
@@ -286,6 +287,13 @@ private:
     QString SetFieldValue(TField* field, const TSorrelCol& col);
     void IndexBeforeChange();
     void IndexAfterChange();
+    // Insert-all into a server table queues the rows and writes them in blocks.
+    void BeginBlockInserts();
+    void FlushBlockInserts();
+    void EndBlockInserts();
+    void BlockRowFailed(int lineNumber, const QString& message);
+    // Writes the queued rows, then asks for the commit.
+    void RequestCommit();
 
     bool FAutoTrimValue = false;
     bool FImportEmptyRows = true;
@@ -345,6 +353,7 @@ private:
     TDateTime FRunNow = 0;
     std::unique_ptr<TKeyIndex> FKeyIndex;
     std::unique_ptr<TKeyIndex> FDuplicateIndex;
+    QPointer<TpFIBDataSet> FBlockDataSet;
 };
 
 } // namespace harlock

@@ -6,6 +6,9 @@
 
 #include "platform/db/FIBDataSet.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -143,6 +146,68 @@ TEST(ImportLive, CommitsAreVisibleAndCancelStopsAtTheNextRow)
     EXPECT_EQ(r.ImportedRecs(), 7);
     target.t.tr->Commit();
     EXPECT_EQ(target.Count(), 2 + 7);
+}
+
+// Insert-all goes in blocks: the rows are queued, not kept by the dataset; a failing block
+// is written again row by row, so only the bad row is lost and the log names its line.
+TEST(ImportLive, ABlockWithOneBadRowLeavesTheOthers)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TLiveTarget target;
+    // The dataset cuts texts to their field's size: the server's check refuses the long note.
+    target.t.exec("create table BLOCKED (ID integer not null primary key, CODE varchar(5) not null, "
+                  "AMOUNT numeric(18,2), STAMP timestamp, "
+                  "NOTE blob sub_type 1 check (char_length(NOTE) <= 12), "
+                  "ORIGIN varchar(10) default 'import')");
+    TpFIBDataSet ds;
+    ds.SetDatabase(target.t.db.get());
+    ds.SetTransaction(target.t.tr.get());
+    ds.SetSelectSQLText("select * from BLOCKED");
+    ds.AutoUpdateOptions().UpdateTableName = "BLOCKED";
+    ds.Open();
+    TFakeReader r;
+    for (int i = 1; i <= 50; ++i)
+        r.Rows.push_back({QString::number(i), QString("c%1").arg(i), QString("%1,25").arg(i),
+                          "24.12.2026 10:20",
+                          i == 23 ? "a note far too long" : QString("note %1").arg(i)});
+    Prepare(r, ds);
+    QTemporaryDir dir;
+    r.SetErrorLog(true);
+    r.SetErrorLogFileName(dir.filePath("import.log"));
+    int blockRows = 0, queuedAfterPost = 0;
+    r.OnAfterPost = [&](TSorrel3&, TSorrelRow&) {
+        blockRows = ds.BlockInsertRows();
+        queuedAfterPost = std::max(queuedAfterPost, ds.BlockInsertQueued());
+    };
+    r.OnNeedCommit = [&](TSorrel3&) { target.t.tr->CommitRetaining(); };
+    r.Execute();
+    EXPECT_GE(blockRows, 50);
+    EXPECT_EQ(queuedAfterPost, 50);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_EQ(r.ImportedRecs(), 49);
+    EXPECT_EQ(r.ErrorRecs(), 1);
+    ASSERT_EQ(r.Errors().size(), 1);
+    EXPECT_TRUE(r.Errors().first().contains(" - Line 23: ")) << r.Errors().first().toStdString();
+    QFile log(r.ErrorLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_EQ(text.count(" - Line "), 1);
+    EXPECT_TRUE(text.contains(" - Line 23: ")) << text.toStdString();
+    target.t.tr->Commit();
+
+    QList<QStringList> rows;
+    ASSERT_TRUE(target.reader.query("select count(*), sum(ID), sum(AMOUNT), min(STAMP), "
+                                    "count(distinct cast(NOTE as varchar(20))), min(ORIGIN), "
+                                    "max(ORIGIN) from BLOCKED",
+                                    &rows))
+        << target.reader.error().toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    const int ids = 50 * 51 / 2 - 23;
+    EXPECT_EQ(rows.first(), QStringList({"49", QString::number(ids), "1264.25",
+                                         "2026-12-24 10:20:00.0000", "49", "import", "import"}));
+    ASSERT_TRUE(target.reader.query("select CODE, NOTE from BLOCKED where ID in (22, 23, 24) order by ID",
+                                    &rows));
+    EXPECT_EQ(rows, QList<QStringList>({{"c22", "note 22"}, {"c24", "note 24"}}));
 }
 
 } // namespace
