@@ -21,6 +21,7 @@
 
 namespace harlock {
 
+class TCustomIniFile;
 class TExportViewSource;
 class TpFIBDataSet;
 
@@ -178,6 +179,11 @@ public:
     TScriptExecuteError OnScriptExecuteError;
     TScriptBeforeExecute OnBeforeScriptExecute;
     TImportCheckFieldEvent OnImportCheckField;
+
+    // --- configuration: the settings in sections of an INI file (values in the ANSI page);
+    // readers add sections of their own.
+    virtual void LoadConfiguration(TCustomIniFile& ini);
+    virtual void SaveConfiguration(TCustomIniFile& ini);
 
     // --- run
     // Runs one import; invalid settings raise ESorrelError before anything changes.
