@@ -14,7 +14,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${HARLOCK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets="script grammar plan psql tokenizers rewriter qbscanner sqlformat qbparse regimport ini xml
 compressed_script blobfile charsets filter passwordmask datetime displayformat rtf xml_tree messagefile
-servicelines fastinsert debugloader textmacros qblayout pluginfile export_readers import_convert"
+servicelines fastinsert debugloader textmacros qblayout pluginfile export_readers import_convert csv
+import_config dbf"
 
 if [ "${1:-}" = list ]; then
   echo $targets
@@ -63,6 +64,7 @@ qbscanner | qbparse)
 ini | qblayout) seed "$root"/tests/data/foundation/*.ini "$root"/tests/data/ddl/*.ini ;;
 regimport) seed "$root"/foundation/util/*.reg ;;
 export_readers) seed "$root"/tests/data/exportkit/*.ini ;;
+csv | import_config | dbf) seed "$root"/tests/data/importkit/* "$root"/tests/data/importkit/*/* ;;
 messagefile) seed /usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg ;;
 esac
 
