@@ -161,7 +161,7 @@ void recreate(TpFIBDatabase& db)
         executeStatements(db, tr, {QStringLiteral("drop table ") + kTable});
     executeStatements(db, tr,
                       {QStringLiteral("create table %1 (ID integer not null primary key, "
-                                      "NAME varchar(40), AMOUNT numeric(18,2), DAY date, "
+                                      "NAME varchar(40), AMOUNT numeric(18,2), BORN date, "
                                       "STAMP timestamp)")
                            .arg(kTable)});
 }
@@ -195,7 +195,7 @@ int runChild(const QString& dbName, const QString& csv)
     r.SetQuote(QLatin1Char('"'));
     r.SetEncoding(TSlCharsetEnums::ctUtf8);
     r.SetMap({QStringLiteral("ID=1"), QStringLiteral("NAME=2"), QStringLiteral("AMOUNT=3"),
-              QStringLiteral("DAY=4"), QStringLiteral("STAMP=5")});
+              QStringLiteral("BORN=4"), QStringLiteral("STAMP=5")});
     r.Formats().SetDecimalSeparator(QLatin1Char('.'));
     r.Formats().SetThousandSeparator(QLatin1Char(' '));
     r.Formats().SetShortDateFormat(QStringLiteral("yyyy-mm-dd"));
