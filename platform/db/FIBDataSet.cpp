@@ -1083,6 +1083,8 @@ void TpFIBDataSet::BeginBlockInsert(const QStringList& fieldNames, TBlockRowErro
 {
     CheckActive();
     EndBlockInsert();
+    if (!FDatabase)
+        throw EDatabaseError(QStringLiteral("%1: no database").arg(Name()));
     auto state = std::make_unique<TBlockState>();
     state->Generator = Generator();
     state->OnRowError = std::move(onRowError);
