@@ -3,12 +3,17 @@
 
 #include "foundation/storing/IniFiles.h"
 #include "importkit/base/Sorrel3Utils.h"
+#include "importkit/readers/Sorrel3ASCII.h"
+#include "importkit/readers/Sorrel3DBF.h"
 
 #include <QFile>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace harlock {
 namespace {
@@ -124,25 +129,66 @@ QString Describe(TSorrel3& r)
     return out.join('\n');
 }
 
-TEST(ImportConfig, AFullySetComponentSavesTheGoldenFileAndLoadsBackEqual)
+// The readers' own settings as text.
+QString DescribeReader(TSorrel3& r)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("settings.ini");
-    TFakeReader saved;
-    SetAll(saved);
-    {
-        TMemIniFile ini(path);
-        saved.SaveConfiguration(ini);
-        ini.UpdateFile();
-    }
-    EXPECT_EQ(ReadAll(path), ReadAll(DataFile("config_full.ini")));
+    if (auto* text = qobject_cast<TSorrel3ASCII*>(&r))
+        return QString("ascii %1 %2 %3 %4")
+            .arg(text->SkipFirstRows())
+            .arg(int(text->Encoding()))
+            .arg(text->Comma().unicode())
+            .arg(text->Quote().unicode());
+    if (auto* dbf = qobject_cast<TSorrel3DBF*>(&r))
+        return QString("dbf %1 %2").arg(dbf->SkipFirstRows()).arg(int(dbf->CharSet()));
+    return QString();
+}
 
-    // Field formats are read for the destination in force before the load.
-    TFakeReader loaded;
-    loaded.SetImportDestination(qidUserDefined);
-    TMemIniFile ini(path);
-    loaded.LoadConfiguration(ini);
-    EXPECT_EQ(Describe(loaded).toStdString(), Describe(saved).toStdString());
+TEST(ImportConfig, FullySetComponentsSaveTheGoldenFilesAndLoadBackEqual)
+{
+    struct Case {
+        const char* golden;
+        std::function<std::unique_ptr<TSorrel3>()> make;
+        std::function<void(TSorrel3&)> setReader;
+    };
+    const std::vector<Case> cases = {
+        {"config_full.ini", [] { return std::make_unique<TFakeReader>(); }, [](TSorrel3&) {}},
+        {"config_ascii.ini", [] { return std::make_unique<TSorrel3ASCII>(); },
+         [](TSorrel3& r) {
+             auto& text = static_cast<TSorrel3ASCII&>(r);
+             text.SetSkipFirstRows(2);
+             text.SetEncoding(TSlCharsetEnums::ctCp1251);
+             text.SetComma(QLatin1Char('\t'));
+             text.SetQuote(QLatin1Char('\''));
+         }},
+        {"config_dbf.ini", [] { return std::make_unique<TSorrel3DBF>(); },
+         [](TSorrel3& r) {
+             auto& dbf = static_cast<TSorrel3DBF&>(r);
+             dbf.SetSkipFirstRows(3);
+             dbf.SetCharSet(TDBFCharSetEnums::dcsKoi8r);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.ini");
+        const std::unique_ptr<TSorrel3> saved = c.make();
+        SetAll(*saved);
+        c.setReader(*saved);
+        {
+            TMemIniFile ini(path);
+            saved->SaveConfiguration(ini);
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(ReadAll(path), ReadAll(DataFile(c.golden)));
+
+        // Field formats are read for the destination in force before the load.
+        const std::unique_ptr<TSorrel3> loaded = c.make();
+        loaded->SetImportDestination(qidUserDefined);
+        TMemIniFile ini(path);
+        loaded->LoadConfiguration(ini);
+        EXPECT_EQ(Describe(*loaded).toStdString(), Describe(*saved).toStdString());
+        EXPECT_EQ(DescribeReader(*loaded), DescribeReader(*saved));
+    }
 }
 
 TEST(ImportConfig, LoadCases)
