@@ -67,16 +67,6 @@ bool ClauseValue(const QString& line, const char* word, QString& value)
     return true;
 }
 
-// A limit of the server refused the prepare (contexts, message or text length).
-bool IsLimitError(const EFIBError& error)
-{
-    const QString text = error.Message().toLower();
-    return text.contains(QLatin1String("too many contexts")) ||
-           text.contains(QLatin1String("maximum allowed")) ||
-           text.contains(QLatin1String("too big")) || text.contains(QLatin1String("too large")) ||
-           text.contains(QLatin1String("limit")) || text.contains(QLatin1String("exceeds"));
-}
-
 // The text without its TRANSACTION clause, which only the script knows: the
 // statement runs on the transaction the clause names.
 QString WithoutTransactionClause(const TIFDMLStatement* dml, const QString& text)
@@ -1040,63 +1030,13 @@ TInsertShape* TIBScript::ShapeFor(const TLiteralInsert& insert)
     // The held rows' shape stays until they have run.
     TInsertShape* shape =
         FShapes.For(insert, CurrentRunDatabase()->GetFIBDatabase(), DefaultTransaction(), FHeldShape);
-    if (shape->Usable && shape->Rows == 0) {
-        // The server's message and statement-text limits, with room to spare.
-        const int byMessage = shape->RowBytes > 0 ? 60000 / shape->RowBytes : MaxBatchRows;
-        const int byText = 48000 / std::max(1, 40 * shape->ColumnCount + 40);
-        shape->Rows = std::max(1, std::min({MaxBatchRows, byMessage, byText}));
+    if (shape->Usable && !shape->BlockReady) {
+        shape->Block.Setup(CurrentRunDatabase()->GetFIBDatabase(), DefaultTransaction(), shape->Table,
+                           shape->Columns, QuotedIdentifier, shape->RowBytes, MaxBatchRows,
+                           QStringLiteral("ScriptBatch"));
+        shape->BlockReady = true;
     }
     return shape;
-}
-
-bool TIBScript::PrepareBlock(TInsertShape& shape, int rows)
-{
-    if (shape.Block && shape.BlockRows == rows)
-        return true;
-    shape.Block.reset();
-    while (rows >= 2) {
-        QString head = QStringLiteral("EXECUTE BLOCK (");
-        QString body;
-        QStringList quoted;
-        for (const QString& column : shape.Columns)
-            quoted << QuotedIdentifier(column);
-        const QString table = QuotedIdentifier(shape.Table);
-        const QString insert =
-            QStringLiteral("INSERT INTO ") + table + u'(' + quoted.join(u',') + QStringLiteral(")VALUES(");
-        for (int r = 0; r < rows; ++r) {
-            body += insert;
-            for (int c = 0; c < shape.ColumnCount; ++c) {
-                const QString name = QStringLiteral("P%1").arg(r * shape.ColumnCount + c);
-                if (r || c)
-                    head += u',';
-                head += name + QStringLiteral(" TYPE OF COLUMN ") + table + u'.' + quoted.at(c) +
-                        QStringLiteral("=?");
-                if (c)
-                    body += u',';
-                body += u':' + name;
-            }
-            body += QStringLiteral(");");
-        }
-        auto block = std::make_unique<TFIBQuery>();
-        block->SetName(QStringLiteral("ScriptBatch"));
-        block->SetDatabase(CurrentRunDatabase()->GetFIBDatabase());
-        block->SetTransaction(DefaultTransaction());
-        block->SetParamCheck(false);
-        block->SetSQLText(head + QStringLiteral(")AS BEGIN ") + body + QStringLiteral(" END"));
-        try {
-            block->Prepare();
-            shape.Block = std::move(block);
-            shape.BlockRows = rows;
-            shape.Rows = rows;
-            return true;
-        } catch (const EFIBError& error) {
-            if (!IsLimitError(error))
-                break;
-            rows /= 2;
-        }
-    }
-    shape.Rows = 1;
-    return false;
 }
 
 void TIBScript::ReportHeld(THeld& held, bool failed)
@@ -1148,18 +1088,17 @@ bool TIBScript::DeferStatement(TBaseStatement* statement, bool& stop)
         held.Owned = sequence->Take(statement);
     }
     FHeld.push_back(std::move(held));
-    if (int(FHeld.size()) >= shape->Rows)
+    if (int(FHeld.size()) >= shape->Block.Rows())
         FlushDeferred(stop);
     return true;
 }
 
 bool TIBScript::RunBlock(TInsertShape& shape, size_t from, size_t rows)
 {
-    TFIBQuery* query = nullptr;
-    if (rows >= 2 && PrepareBlock(shape, int(rows)))
-        query = shape.Block.get();
+    // All held rows go in one block, or each through the prepared one-row INSERT (a
+    // block the server refused for a limit: the next ones are smaller).
+    TFIBQuery* query = rows >= 2 ? shape.Block.Block(int(rows)) : nullptr;
     if (!query) {
-        // Row by row through the prepared one-row INSERT.
         for (size_t r = 0; r < rows; ++r) {
             shape.Bind(*shape.Row, 0, FHeld[from + r].Insert);
             const TCallMark mark(*this, *shape.Row);

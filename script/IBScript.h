@@ -147,7 +147,6 @@ private:
 
     // Batches.
     TInsertShape* ShapeFor(const TLiteralInsert& insert);
-    bool PrepareBlock(TInsertShape& shape, int rows);
     bool RunBlock(TInsertShape& shape, size_t from, size_t rows);
     void ResetShapes();
     void ReportHeld(THeld& held, bool failed);

@@ -5,6 +5,7 @@
 #include "foundation/charsets/Charsets.h"
 #include "foundation/charsets/EncoderStream.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/db/MemData.h"
 
@@ -588,10 +589,74 @@ void TSorrel3::BeforeImport()
     FDuplicateIndex.reset();
     PrepareRow();
     OpenErrorLog();
+    BeginBlockInserts();
+}
+
+void TSorrel3::BeginBlockInserts()
+{
+    FBlockDataSet = nullptr;
+    if (FImportMode != qimInsertAll || FImportDestination != qidDataSet || FSkipDestinationWrite)
+        return;
+    auto* ds = qobject_cast<TpFIBDataSet*>(FDataSet.data());
+    if (!ds || !ds->Active() || ds->CachedUpdates() || ds->UpdateTableName().isEmpty())
+        return;
+    QStringList names;
+    for (int i = 0; i < FRow.Count(); ++i)
+        if (const TField* field = DestinationField(FRow.Items(i).ColumnIndex))
+            names << field->FieldName();
+    try {
+        ds->BeginBlockInsert(names, [this](int64_t line, const QString& message) {
+            BlockRowFailed(int(line), message);
+        });
+    } catch (const Exception&) {
+        // The rows go one by one; each reports its own failure.
+        return;
+    }
+    FBlockDataSet = ds;
+}
+
+void TSorrel3::FlushBlockInserts()
+{
+    if (FBlockDataSet)
+        FBlockDataSet->FlushBlockInsert();
+}
+
+void TSorrel3::EndBlockInserts()
+{
+    if (!FBlockDataSet)
+        return;
+    TpFIBDataSet* ds = FBlockDataSet;
+    FBlockDataSet = nullptr;
+    ds->EndBlockInsert();
+}
+
+// A queued row failed when its block was replayed: it moves from imported to errors.
+void TSorrel3::BlockRowFailed(int lineNumber, const QString& message)
+{
+    --FImportedRecs;
+    ++FErrorRecs;
+    const int current = FLineNumber;
+    FLineNumber = lineNumber;
+    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), lineNumber, message}), qisImport);
+    if (FErrorLog)
+        FErrors << FLastErrorMessage;
+    if (OnImportError)
+        OnImportError(*this);
+    FLineNumber = current;
+}
+
+void TSorrel3::RequestCommit()
+{
+    FlushBlockInserts();
+    DoNeedCommit();
 }
 
 void TSorrel3::ReleaseRunState()
 {
+    try {
+        EndBlockInserts();
+    } catch (...) {
+    }
     if (FFormatsApplied) {
         FFormats.RestoreSystemFormats();
         FFormatsApplied = false;
@@ -682,11 +747,16 @@ void TSorrel3::ImportRows()
         }
     } catch (...) {
         try {
+            FlushBlockInserts();
+        } catch (...) {
+        }
+        try {
             FinishImport();
         } catch (...) {
         }
         throw;
     }
+    FlushBlockInserts();
     FinishImport();
 }
 
@@ -716,7 +786,7 @@ int TSorrel3::StandardImportRow()
     }
     const int n = FErrorRecs + FImportedRecs;
     if (FCommitRecCount > 0 && !FCommitAfterDone && n > 0 && n % FCommitRecCount == 0)
-        DoNeedCommit();
+        RequestCommit();
     if (FImportRecCount > 0 && n > 0 && n % FImportRecCount == 0)
         result = kRowStop;
     return result;
@@ -728,9 +798,9 @@ void TSorrel3::StandardFinishImport()
         return;
     const int n = FErrorRecs + FImportedRecs;
     if (FCommitAfterDone)
-        DoNeedCommit();
+        RequestCommit();
     else if (FCommitRecCount > 0 && n % FCommitRecCount != 0)
-        DoNeedCommit();
+        RequestCommit();
 }
 
 void TSorrel3::AfterImport()
@@ -1195,7 +1265,8 @@ void TSorrel3::InsertDestination()
     if (FSkipDestinationWrite)
         return;
     if (TDataSet* ds = DestinationDataSet()) {
-        if (FAddType == qatAppend)
+        // A queued row has no place in the cache: Append would fetch the table first.
+        if (FAddType == qatAppend && !FBlockDataSet)
             ds->Append();
         else
             ds->Insert();
@@ -1294,6 +1365,8 @@ void TSorrel3::PostDestinationRecord()
 {
     if (TDataSet* ds = DestinationDataSet()) {
         if (ds->State() == dsInsert || ds->State() == dsEdit) {
+            if (FBlockDataSet)
+                FBlockDataSet->SetBlockRowTag(FLineNumber);
             ds->Post();
             IndexAfterChange();
         }

@@ -21,7 +21,9 @@
 
 namespace harlock {
 
+class TCustomIniFile;
 class TExportViewSource;
+class TpFIBDataSet;
 
 // One value of the current row: the destination column's name and index and the text.
 // A binary value carries one byte per UTF-16 unit.
@@ -178,6 +180,11 @@ public:
     TScriptBeforeExecute OnBeforeScriptExecute;
     TImportCheckFieldEvent OnImportCheckField;
 
+    // --- configuration: the settings in sections of an INI file (values in the ANSI page);
+    // readers add sections of their own.
+    virtual void LoadConfiguration(TCustomIniFile& ini);
+    virtual void SaveConfiguration(TCustomIniFile& ini);
+
     // --- run
     // Runs one import; invalid settings raise ESorrelError before anything changes.
     bool Execute();
@@ -286,6 +293,13 @@ private:
     QString SetFieldValue(TField* field, const TSorrelCol& col);
     void IndexBeforeChange();
     void IndexAfterChange();
+    // Insert-all into a server table queues the rows and writes them in blocks.
+    void BeginBlockInserts();
+    void FlushBlockInserts();
+    void EndBlockInserts();
+    void BlockRowFailed(int lineNumber, const QString& message);
+    // Writes the queued rows, then asks for the commit.
+    void RequestCommit();
 
     bool FAutoTrimValue = false;
     bool FImportEmptyRows = true;
@@ -345,6 +359,7 @@ private:
     TDateTime FRunNow = 0;
     std::unique_ptr<TKeyIndex> FKeyIndex;
     std::unique_ptr<TKeyIndex> FDuplicateIndex;
+    QPointer<TpFIBDataSet> FBlockDataSet;
 };
 
 } // namespace harlock

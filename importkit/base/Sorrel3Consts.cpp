@@ -47,6 +47,7 @@ const TSorrelString kStrings[] = {
     {SQI_NotBooleanValue, "SQI_NotBooleanValue", "The value \"%s\" is not a boolean value"},
     {SQI_NotValidValue, "SQI_NotValidValue", "\"%s\" is not valid %s value."},
     {SQI_IntegerName, "SQI_IntegerName", "integer"},
+    {SQI_EncodingNotSupported, "SQI_EncodingNotSupported", "The encoding %s is not supported"},
 };
 
 } // namespace

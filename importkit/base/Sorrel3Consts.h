@@ -37,6 +37,7 @@ enum TSorrelStringId : int {
     SQI_NotBooleanValue = 44224,
     SQI_NotValidValue = 44225,
     SQI_IntegerName = 44226,
+    SQI_EncodingNotSupported = 44227,
 };
 
 // Invalid settings of an import component.

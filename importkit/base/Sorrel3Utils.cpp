@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <cctype>
 #include <cmath>
 
 namespace harlock {
@@ -347,6 +348,27 @@ QByteArray Base64DecodeText(const QString& text)
 QByteArray SorrelAnsiBytes(const QString& text)
 {
     return EncodeText(text, CodePageCharsetType(GetAnsiCodePage()));
+}
+
+QString SorrelAnsiText(const QByteArray& bytes)
+{
+    return DecodeText(bytes, CodePageCharsetType(GetAnsiCodePage()));
+}
+
+QByteArray StrToHexText(const QString& text)
+{
+    return SorrelAnsiBytes(text).toHex();
+}
+
+bool HexTextToStr(const QByteArray& hex, QString& text)
+{
+    if (hex.size() % 2 != 0)
+        return false;
+    for (const char c : hex)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    text = SorrelAnsiText(QByteArray::fromHex(hex));
+    return true;
 }
 
 QString SorrelOemToAnsi(const QString& text)

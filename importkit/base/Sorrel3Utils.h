@@ -43,5 +43,12 @@ QString SorrelOemToAnsi(const QString& text);
 QString SorrelAnsiToOem(const QString& text);
 // The text in the ANSI code page.
 QByteArray SorrelAnsiBytes(const QString& text);
+// ANSI bytes read as text.
+QString SorrelAnsiText(const QByteArray& bytes);
+// The text's ANSI bytes as two lower-case hex digits each.
+QByteArray StrToHexText(const QString& text);
+// The text whose ANSI bytes hex gives; false (and text untouched) when hex is not pairs
+// of hex digits.
+bool HexTextToStr(const QByteArray& hex, QString& text);
 
 } // namespace harlock

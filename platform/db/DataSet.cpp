@@ -1123,7 +1123,9 @@ void TDataSet::Post()
             InternalPost(inserting, FEdit, inserting ? TRecordView() : OldView());
     });
     int changedRow = -1;
-    if (inserting) {
+    if (inserting && !FCachedUpdates && !KeepPostedInsert()) {
+        FEdit.Clear();
+    } else if (inserting) {
         TRecordEntry e;
         e.Data = FEdit.Finish();
         e.Id = ++FNextId;

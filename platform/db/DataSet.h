@@ -282,6 +282,9 @@ protected:
     virtual void InternalEdit() {}
     virtual void InternalPost(bool inserting, TRecordBuilder& values, const TRecordView& oldValues);
     virtual void InternalDelete(const TRecordView& values);
+    // Whether a posted insert enters the cache; false: the source alone keeps it (queued
+    // writes), and the current record stays where it was.
+    virtual bool KeepPostedInsert() const { return true; }
     // Cached updates: write one pending change.
     virtual void ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values,
                                    const TRecordView& oldValues);

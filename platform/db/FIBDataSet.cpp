@@ -5,6 +5,7 @@
 #include "platform/fib/FibTypes.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace harlock {
 
@@ -681,6 +682,7 @@ bool TpFIBDataSet::FetchNext(TRecordBuilder& record)
 
 void TpFIBDataSet::CloseCursor()
 {
+    EndBlockInsert();
     FFirstRowPending = false;
     if (FQuery->Open())
         FQuery->Close();
@@ -900,6 +902,7 @@ void TpFIBDataSet::Execute(const TUpdateStatement& st, const TRecordView& values
 
 void TpFIBDataSet::InternalEdit()
 {
+    FlushBlockInsert();
     if (FOptions & poProtectedEdit) {
         TUpdateSQLGenerator g = Generator();
         Execute(g.Lock(ActiveView()), ActiveView(), ActiveView());
@@ -909,6 +912,11 @@ void TpFIBDataSet::InternalEdit()
 void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values,
                                 const TRecordView& oldValues)
 {
+    if (FBlock && inserting) {
+        QueueBlockRow(values.View());
+        return;
+    }
+    FlushBlockInsert();
     TUpdateSQLGenerator g = Generator();
     const TRecordView now = values.View();
     if (inserting)
@@ -957,6 +965,7 @@ void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values,
 
 void TpFIBDataSet::InternalDelete(const TRecordView& values)
 {
+    FlushBlockInsert();
     Execute(Generator().Delete(values), values, values);
     if (FAutoCommit)
         UpdateTransaction()->CommitRetaining();
@@ -1024,6 +1033,242 @@ void TpFIBDataSet::Refresh()
         fresh.SetNull(f->FieldNo());
     ReadFIBRow(q, columns, Fields(), fresh);
     SetCurrentRecordData(fresh);
+}
+
+// --- block inserts
+
+namespace {
+
+// The largest block, whatever the limits allow.
+constexpr int kMaxBlockRows = 256;
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("?");
+}
+
+} // namespace
+
+struct TpFIBDataSet::TBlockState {
+    struct TRow {
+        TRecordImage Image;
+        int64_t Tag = 0;
+        // Written by the generated INSERT of its set fields, not in a block.
+        bool Alone = false;
+    };
+    TUpdateSQLGenerator Generator;
+    // The block's columns, the generator's fields outside them, and those of the
+    // columns whose NULL the server would replace by a default.
+    std::vector<const TField*> Fields;
+    std::vector<const TField*> Others;
+    std::vector<const TField*> Defaulted;
+    TFIBBlockInsert Writer;
+    // The one-row INSERT of the block's columns.
+    std::unique_ptr<TFIBQuery> Row;
+    std::deque<TRow> Queue;
+    TBlockRowError OnRowError;
+    std::exception_ptr FirstFailure;
+    bool Flushing = false;
+};
+
+void TpFIBDataSet::BeginBlockInsert(const QStringList& fieldNames, TBlockRowError onRowError)
+{
+    CheckActive();
+    EndBlockInsert();
+    if (!FDatabase)
+        throw EDatabaseError(QStringLiteral("%1: no database").arg(Name()));
+    auto state = std::make_unique<TBlockState>();
+    state->Generator = Generator();
+    state->OnRowError = std::move(onRowError);
+    const TUpdateSQLGenerator& g = state->Generator;
+    const TFIBTableInfo* info = nullptr;
+    try {
+        info = &FDatabase->TableInfoCache().GetTableInfo(FTransaction, FUpdateTable);
+    } catch (const Exception&) {
+    }
+    TFIBTransaction* tr = UpdateTransaction();
+    if (!tr->Active())
+        tr->StartTransaction();
+    QStringList columns, quoted, marks;
+    for (const TField* f : g.Fields) {
+        const bool computed =
+            std::find(g.OnlyIfChanged.begin(), g.OnlyIfChanged.end(), f) != g.OnlyIfChanged.end();
+        const bool named = fieldNames.contains(f->FieldName(), Qt::CaseInsensitive);
+        if (!named || computed || f->IsArray()) {
+            state->Others.push_back(f);
+            continue;
+        }
+        const QString column = TUpdateSQLGenerator::ColumnOf(f);
+        const TFIBColumnInfo* c = info ? info->Column(column) : nullptr;
+        if (!c || !c->DefaultSource.isEmpty())
+            state->Defaulted.push_back(f);
+        state->Fields.push_back(f);
+        columns << column;
+        quoted << g.Quote(column);
+        marks << QStringLiteral("?");
+    }
+    if (!state->Fields.empty()) {
+        auto row = std::make_unique<TFIBQuery>();
+        row->SetName(Name() + QStringLiteral("_BlockRow"));
+        row->SetOwnerDataSet(this);
+        row->SetDatabase(FDatabase);
+        row->SetTransaction(tr);
+        row->SetSQLMonitorSupport(FSQLMonitorSupport);
+        row->SetSQLText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(g.Quote(FUpdateTable), quoted.join(u','), marks.join(u',')));
+        row->Prepare();
+        int rowBytes = 0;
+        for (int i = 0; i < row->ParamCount(); ++i)
+            rowBytes += row->Params(i).SQLLen() + 8;
+        state->Row = std::move(row);
+        state->Writer.Setup(FDatabase, tr, FUpdateTable, columns, g.Quote, rowBytes, kMaxBlockRows,
+                            Name() + QStringLiteral("_Block"));
+    }
+    FBlock = std::move(state);
+}
+
+int TpFIBDataSet::BlockInsertQueued() const
+{
+    return FBlock ? int(FBlock->Queue.size()) : 0;
+}
+
+int TpFIBDataSet::BlockInsertRows() const
+{
+    return FBlock && !FBlock->Fields.empty() ? FBlock->Writer.Rows() : 1;
+}
+
+void TpFIBDataSet::QueueBlockRow(const TRecordView& values)
+{
+    TBlockState& b = *FBlock;
+    bool alone = b.Fields.empty();
+    for (const TField* f : b.Others)
+        if (!values.IsNull(f->FieldNo()))
+            alone = true;
+    for (const TField* f : b.Defaulted)
+        if (values.IsNull(f->FieldNo()))
+            alone = true;
+    TRecordBuilder copy(&Layout());
+    copy.Load(values);
+    b.Queue.push_back({copy.Finish(), FBlockTag, alone});
+    if (int(b.Queue.size()) >= BlockInsertRows())
+        FlushBlockInsert();
+}
+
+void TpFIBDataSet::FlushBlockInsert()
+{
+    if (!FBlock || FBlock->Queue.empty() || FBlock->Flushing)
+        return;
+    TBlockState& b = *FBlock;
+    b.Flushing = true;
+    const auto done = qScopeGuard([&b] {
+        b.Queue.clear();
+        b.Flushing = false;
+    });
+    TFIBTransaction* tr = UpdateTransaction();
+    if (!tr->Active())
+        tr->StartTransaction();
+    size_t i = 0;
+    while (i < b.Queue.size()) {
+        size_t n = 0;
+        while (i + n < b.Queue.size() && !b.Queue[i + n].Alone && int(n) < b.Writer.Rows())
+            ++n;
+        if (n == 0) {
+            WriteBlockRow(i);
+            ++i;
+            continue;
+        }
+        if (!RunBlock(i, n))
+            for (size_t k = 0; k < n; ++k)
+                WriteBlockRow(i + k);
+        i += n;
+    }
+    if (FAutoCommit)
+        tr->CommitRetaining();
+    const std::exception_ptr failure = std::exchange(b.FirstFailure, nullptr);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool TpFIBDataSet::RunBlock(size_t from, size_t count)
+{
+    TBlockState& b = *FBlock;
+    if (count < 2)
+        return false;
+    TFIBQuery* q = b.Writer.Block(int(count));
+    if (!q) {
+        const size_t rows = size_t(b.Writer.Rows());
+        if (rows < 2 || rows >= count)
+            return false;
+        // The server took a smaller block: the rows go in pieces of that size.
+        for (size_t at = from; at < from + count; at += rows) {
+            const size_t n = std::min(rows, from + count - at);
+            if (!RunBlock(at, n))
+                for (size_t k = 0; k < n; ++k)
+                    WriteBlockRow(at + k);
+        }
+        return true;
+    }
+    const int columns = int(b.Fields.size());
+    try {
+        for (size_t r = 0; r < count; ++r) {
+            const TRecordView view = b.Queue[from + r].Image.View(Layout());
+            for (int c = 0; c < columns; ++c)
+                SetParamFromField(q->Params(int(r) * columns + c), b.Fields[size_t(c)], view);
+        }
+        q->ExecQuery();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void TpFIBDataSet::WriteBlockRow(size_t index)
+{
+    TBlockState& b = *FBlock;
+    const TRecordView view = b.Queue[index].Image.View(Layout());
+    try {
+        if (b.Queue[index].Alone) {
+            Execute(b.Generator.Insert(view), view, TRecordView());
+            return;
+        }
+        for (size_t c = 0; c < b.Fields.size(); ++c)
+            SetParamFromField(b.Row->Params(int(c)), b.Fields[c], view);
+        b.Row->ExecQuery();
+    } catch (const std::exception&) {
+        BlockRowFailed(index, failureText(std::current_exception()));
+        if (!b.OnRowError && !b.FirstFailure)
+            b.FirstFailure = std::current_exception();
+    }
+}
+
+void TpFIBDataSet::BlockRowFailed(size_t index, const QString& message)
+{
+    TBlockState& b = *FBlock;
+    if (b.OnRowError)
+        b.OnRowError(b.Queue[index].Tag, message);
+}
+
+void TpFIBDataSet::EndBlockInsert()
+{
+    if (!FBlock)
+        return;
+    std::exception_ptr failure;
+    try {
+        FlushBlockInsert();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FBlock.reset();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace harlock

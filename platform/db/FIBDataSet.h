@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/fib/FibBlockInsert.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibPerformance.h"
 #include "platform/fib/FibQuery.h"
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -152,7 +155,28 @@ public:
     // The key columns used in the WHERE clause of generated statements.
     QStringList UpdateKeyFields();
 
+    // --- block inserts: a posted insert is queued, not cached, and the queue is written
+    // in EXECUTE BLOCK statements on the update table (no refresh after post). A block
+    // that fails is replayed row by row: the good rows stay, each failing row goes to
+    // the handler with the tag it was posted under. Edits and deletes write the queue
+    // first; Close writes it too.
+    using TBlockRowError = std::function<void(int64_t tag, const QString& message)>;
+    // fieldNames: the fields the rows set; the others keep their defaults. A row that
+    // sets another field, or leaves one of those with a default NULL, is written alone.
+    // Without a handler the first failure is raised once the queue was written.
+    void BeginBlockInsert(const QStringList& fieldNames, TBlockRowError onRowError = {});
+    void FlushBlockInsert();
+    // Writes the queue and leaves the mode.
+    void EndBlockInsert();
+    bool BlockInsertActive() const { return FBlock != nullptr; }
+    // The tag of the records posted from now on (the caller's line number).
+    void SetBlockRowTag(int64_t tag) { FBlockTag = tag; }
+    int BlockInsertQueued() const;
+    // Rows of a full block (1 when the server takes no blocks).
+    int BlockInsertRows() const;
+
 protected:
+    bool KeepPostedInsert() const override { return FBlock == nullptr; }
     void OpenCursor() override;
     bool FetchNext(TRecordBuilder& record) override;
     void CloseCursor() override;
@@ -180,6 +204,12 @@ private:
                  TRecordBuilder* refreshInto = nullptr);
     void SetParamFromField(TFIBXSQLVAR& param, const TField* field, const TRecordView& view);
     QString GuessUpdateTable() const;
+    struct TBlockState;
+    void QueueBlockRow(const TRecordView& values);
+    // Writes rows [from, from + count) of the queue as one block; false when it failed.
+    bool RunBlock(size_t from, size_t count);
+    void WriteBlockRow(size_t index);
+    void BlockRowFailed(size_t index, const QString& message);
     // A keyless update table is written through the rows' DB_KEY: the select reads it.
     void ReadDBKeyIfKeyless();
     TFIBQuery* UpdateQuery(const QString& sql);
@@ -209,6 +239,8 @@ private:
     int64_t FServerRecordCount = -1;
     QString FUpdateTable;
     bool FStructureKnown = false;
+    std::unique_ptr<TBlockState> FBlock;
+    int64_t FBlockTag = 0;
 };
 
 // The flag operators live beside their flags, where argument-dependent lookup finds them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fib/FibBlockInsert.h"
 #include "sqlparse/script/InsertLiterals.h"
 
 #include <QString>
@@ -28,11 +29,9 @@ struct TInsertShape {
     int RowBytes = 0;
     bool Usable = false;
     std::unique_ptr<TFIBQuery> Row;
-    // A caller's EXECUTE BLOCK of several rows of this shape.
-    std::unique_ptr<TFIBQuery> Block;
-    int BlockRows = 0;
-    // Rows of a full block; lowered when the server refuses a block for a limit.
-    int Rows = 0;
+    // A caller's EXECUTE BLOCK inserts of several rows of this shape (set up on first use).
+    TFIBBlockInsert Block;
+    bool BlockReady = false;
 
     TInsertShape();
     ~TInsertShape();

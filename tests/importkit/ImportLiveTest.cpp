@@ -4,7 +4,12 @@
 #include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/IscTestDb.h"
 
+#include "importkit/readers/Sorrel3ASCII.h"
 #include "platform/db/FIBDataSet.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +148,158 @@ TEST(ImportLive, CommitsAreVisibleAndCancelStopsAtTheNextRow)
     EXPECT_EQ(r.ImportedRecs(), 7);
     target.t.tr->Commit();
     EXPECT_EQ(target.Count(), 2 + 7);
+}
+
+// Insert-all goes in blocks: the rows are queued, not kept by the dataset; a failing block
+// is written again row by row, so only the bad row is lost and the log names its line.
+TEST(ImportLive, ABlockWithOneBadRowLeavesTheOthers)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TLiveTarget target;
+    // The dataset cuts texts to their field's size: the server's check refuses the long note.
+    target.t.exec("create table BLOCKED (ID integer not null primary key, CODE varchar(5) not null, "
+                  "AMOUNT numeric(18,2), STAMP timestamp, "
+                  "NOTE blob sub_type 1 check (char_length(NOTE) <= 12), "
+                  "ORIGIN varchar(10) default 'import')");
+    TpFIBDataSet ds;
+    ds.SetDatabase(target.t.db.get());
+    ds.SetTransaction(target.t.tr.get());
+    ds.SetSelectSQLText("select * from BLOCKED");
+    ds.AutoUpdateOptions().UpdateTableName = "BLOCKED";
+    ds.Open();
+    TFakeReader r;
+    for (int i = 1; i <= 50; ++i)
+        r.Rows.push_back({QString::number(i), QString("c%1").arg(i), QString("%1,25").arg(i),
+                          "24.12.2026 10:20",
+                          i == 23 ? "a note far too long" : QString("note %1").arg(i)});
+    Prepare(r, ds);
+    QTemporaryDir dir;
+    r.SetErrorLog(true);
+    r.SetErrorLogFileName(dir.filePath("import.log"));
+    int blockRows = 0, queuedAfterPost = 0;
+    r.OnAfterPost = [&](TSorrel3&, TSorrelRow&) {
+        blockRows = ds.BlockInsertRows();
+        queuedAfterPost = std::max(queuedAfterPost, ds.BlockInsertQueued());
+    };
+    r.OnNeedCommit = [&](TSorrel3&) { target.t.tr->CommitRetaining(); };
+    r.Execute();
+    EXPECT_GE(blockRows, 50);
+    EXPECT_EQ(queuedAfterPost, 50);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_EQ(r.ImportedRecs(), 49);
+    EXPECT_EQ(r.ErrorRecs(), 1);
+    ASSERT_EQ(r.Errors().size(), 1);
+    EXPECT_TRUE(r.Errors().first().contains(" - Line 23: ")) << r.Errors().first().toStdString();
+    QFile log(r.ErrorLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_EQ(text.count(" - Line "), 1);
+    EXPECT_TRUE(text.contains(" - Line 23: ")) << text.toStdString();
+    target.t.tr->Commit();
+
+    QList<QStringList> rows;
+    ASSERT_TRUE(target.reader.query("select count(*), sum(ID), sum(AMOUNT), min(STAMP), "
+                                    "count(distinct cast(NOTE as varchar(20))), min(ORIGIN), "
+                                    "max(ORIGIN) from BLOCKED",
+                                    &rows))
+        << target.reader.error().toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    const int ids = 50 * 51 / 2 - 23;
+    EXPECT_EQ(rows.first(), QStringList({"49", QString::number(ids), "1264.25",
+                                         "2026-12-24 10:20:00.0000", "49", "import", "import"}));
+    ASSERT_TRUE(target.reader.query("select CODE, NOTE from BLOCKED where ID in (22, 23, 24) order by ID",
+                                    &rows));
+    EXPECT_EQ(rows, QList<QStringList>({{"c22", "note 22"}, {"c24", "note 24"}}));
+}
+
+// One CSV text in several encodings, the copies made by iconv, each imported into a table
+// and read back: quoted fields over lines, doubled quotes, separators inside quotes.
+TEST(ImportLive, CsvInItsEncodingsIntoATable)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const QString cyrillic = QString::fromUtf8(
+        "id,name,amount,day,note\n"
+        "\"1\",\"\u0418\u0432\u0430\u043d \"\"\u0413\u0440\u043e\u0437\u043d\u044b\u0439\"\"\",1234.50,2026-01-15,\"line one\n"
+        "line two, with comma\"\n"
+        "\"2\",\u041f\u0451\u0442\u0440,-0.25,1999-12-31,\n");
+    const QStringList cyrillicRows = {
+        QString::fromUtf8("1|\u0418\u0432\u0430\u043d \"\u0413\u0440\u043e\u0437\u043d\u044b\u0439\"|1234.50|2026-01-15|line one\r\nline two, with comma"),
+        QString::fromUtf8("2|\u041f\u0451\u0442\u0440|-0.25|1999-12-31|")};
+    const QString polish = QString::fromUtf8(
+        "id,name,amount,day,note\r\n\"1\",\"\u0141\u00f3d\u017a, \u017b\u00f3\u0142w\",7,2026-02-01,\"a\r\nb\"\r\n");
+    const QStringList polishRows = {
+        QString::fromUtf8("1|\u0141\u00f3d\u017a, \u017b\u00f3\u0142w|7.00|2026-02-01|a\r\nb")};
+    struct Case {
+        const char* iconvName; // empty: UTF-8
+        QByteArray signature;
+        TSlCharsetType encoding;
+        const QString* text;
+        const QStringList* rows;
+    };
+    const std::vector<Case> cases = {
+        {"", QByteArray::fromHex("efbbbf"), TSlCharsetEnums::ctWinDefined, &cyrillic, &cyrillicRows},
+        {"UTF-16LE", QByteArray::fromHex("fffe"), TSlCharsetEnums::ctWinDefined, &cyrillic, &cyrillicRows},
+        {"CP1251", {}, TSlCharsetEnums::ctCp1251, &cyrillic, &cyrillicRows},
+        {"KOI8-R", {}, TSlCharsetEnums::ctKoi8r, &cyrillic, &cyrillicRows},
+        {"ISO-8859-2", {}, TSlCharsetEnums::ctLatin2, &polish, &polishRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iconvName);
+        QTemporaryDir dir;
+        const QString utf8 = dir.filePath("utf8.csv");
+        {
+            QFile f(utf8);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text->toUtf8());
+        }
+        QByteArray bytes = c.text->toUtf8();
+        if (*c.iconvName) {
+            QProcess iconv;
+            iconv.start("iconv", {"-f", "UTF-8", "-t", c.iconvName, utf8});
+            ASSERT_TRUE(iconv.waitForFinished(30000));
+            ASSERT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
+            bytes = iconv.readAllStandardOutput();
+        }
+        const QString path = dir.filePath("in.csv");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.signature + bytes);
+        }
+        FibTestDb t(QStringLiteral("import_csv"));
+        t.exec("create table PEOPLE (ID integer not null primary key, NAME varchar(40), "
+               "AMOUNT numeric(18,2), BORN date, NOTE varchar(100))");
+        t.tr->StartTransaction();
+        TpFIBDataSet ds;
+        ds.SetDatabase(t.db.get());
+        ds.SetTransaction(t.tr.get());
+        ds.SetSelectSQLText("select * from PEOPLE");
+        ds.AutoUpdateOptions().UpdateTableName = "PEOPLE";
+        ds.Open();
+        TSorrel3ASCII r;
+        r.SetFileName(path);
+        r.SetDataSet(&ds);
+        r.SetComma(',');
+        r.SetEncoding(c.encoding);
+        r.SetSkipFirstRows(1);
+        r.SetMap({"ID=1", "NAME=2", "AMOUNT=3", "BORN=4", "NOTE=5"});
+        r.Formats().SetDecimalSeparator('.');
+        r.Formats().SetShortDateFormat("yyyy-mm-dd");
+        r.Formats().SetDateSeparator('-');
+        r.OnNeedCommit = [&](TSorrel3&) { t.tr->CommitRetaining(); };
+        r.Execute();
+        EXPECT_EQ(r.ErrorRecs(), 0) << r.LastErrorMessage().toStdString();
+        t.tr->Commit();
+        IscTestDb reader;
+        ASSERT_TRUE(reader.attach(test::FbTestEnv::get().remote(t.path))) << reader.error().toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(reader.query("select ID, NAME, AMOUNT, BORN, NOTE from PEOPLE order by ID", &rows))
+            << reader.error().toStdString();
+        QStringList got;
+        for (const QStringList& row : rows)
+            got << row.join(QLatin1Char('|'));
+        EXPECT_EQ(got, *c.rows);
+    }
 }
 
 } // namespace

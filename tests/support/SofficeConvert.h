@@ -18,7 +18,8 @@ struct TSofficeJob {
 // Converts a batch of files with LibreOffice headless, under a profile of its own in
 // a private folder (so a user's or another test's soffice is never joined). Jobs with
 // one import filter go through one soffice run; call it once per test binary with
-// everything to convert.
+// everything to convert. Results are cached in the build tree by the input's content,
+// the filters and LibreOffice's version, under a lock shared by the test processes.
 class TSofficeConvert {
 public:
     // soffice is on PATH.

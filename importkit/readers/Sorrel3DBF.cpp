@@ -1,0 +1,172 @@
+#include "importkit/readers/Sorrel3DBF.h"
+
+#include "foundation/charsets/EncoderStream.h"
+#include "foundation/storing/IniFiles.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+#include <climits>
+
+namespace harlock {
+
+namespace {
+
+const QByteArray kDbfOptions = QByteArrayLiteral("DBF_OPTIONS");
+constexpr int kRowFailed = 1;
+const QDate kDayZero(1899, 12, 30);
+
+} // namespace
+
+TSorrel3DBF::TSorrel3DBF(QObject* owner) : TSorrel3(owner) {}
+
+TSorrel3DBF::~TSorrel3DBF() = default;
+
+bool TSorrel3DBF::CheckProperties()
+{
+    // The table as it is named on disk, whatever the case of the name given.
+    QString found = TDBFRead::FindFile(FileName());
+    if (found.isEmpty() && QFileInfo(FileName()).suffix().isEmpty())
+        found = TDBFRead::FindFile(FileName() + QStringLiteral(".dbf"));
+    if (!found.isEmpty() && found != FileName())
+        SetFileName(found);
+    return TSorrel3::CheckProperties();
+}
+
+void TSorrel3DBF::BeforeImport()
+{
+    FReader = std::make_unique<TDBFRead>(FileName());
+    SetTotalRecCount(int(std::min<int64_t>(FReader->RecordCount(), INT_MAX)));
+    QStringList yes = Formats().BooleanTrue(), no = Formats().BooleanFalse();
+    if (!yes.contains(QStringLiteral("T"), Qt::CaseInsensitive)) {
+        yes << QStringLiteral("T");
+        Formats().SetBooleanTrue(yes);
+    }
+    if (!no.contains(QStringLiteral("F"), Qt::CaseInsensitive)) {
+        no << QStringLiteral("F");
+        Formats().SetBooleanFalse(no);
+    }
+    try {
+        TSorrel3::BeforeImport();
+    } catch (...) {
+        FReader.reset();
+        throw;
+    }
+}
+
+void TSorrel3DBF::AfterImport()
+{
+    FReader.reset();
+    TSorrel3::AfterImport();
+}
+
+void TSorrel3DBF::StartImport()
+{
+    FSources.clear();
+    FSources.reserve(Map().size());
+    for (const QString& line : Map()) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString name = (eq < 0 ? line : line.left(eq)).trimmed();
+        const QString source = eq < 0 ? QString() : line.mid(eq + 1).trimmed().toUpper();
+        FSources[source] << name;
+    }
+}
+
+bool TSorrel3DBF::HasMoreRows()
+{
+    return FReader && !FReader->Eof();
+}
+
+QString TSorrel3DBF::DecodeValue(const QByteArray& raw) const
+{
+    if (raw.isEmpty())
+        return QString();
+    const TCharsetType type = DBFCharSetToCharsetType(FCharSet);
+    if (type == ctUtf8)
+        return DecodeUtf8(raw, false);
+    return DecodeText(raw, type);
+}
+
+// YYYYMMDD in the formats in force; a blank date is empty, one that is not a date stays as it is.
+QString TSorrel3DBF::DateText(const QString& value) const
+{
+    if (value.trimmed().isEmpty())
+        return QString();
+    const QDate date(value.mid(0, 4).toInt(), value.mid(4, 2).toInt(), value.mid(6, 2).toInt());
+    if (!date.isValid())
+        return value;
+    const TFormatSettings& fs = Formats().InForce().Format;
+    return FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, double(kDayZero.daysTo(date)), fs);
+}
+
+void TSorrel3DBF::FillImportRow()
+{
+    Row().ClearValues();
+    bool empty = true;
+    QByteArray raw;
+    for (int i = 0; i < FReader->FieldCount(); ++i) {
+        FReader->ReadField(i, raw);
+        const auto it = FSources.constFind(FReader->FieldName(i));
+        if (it == FSources.constEnd())
+            continue;
+        QString value = DecodeValue(raw);
+        if (FReader->FieldType(i) == 'D')
+            value = DateText(value);
+        if (AutoTrimValue())
+            value = value.trimmed();
+        if (!value.isEmpty())
+            empty = false;
+        for (const QString& name : *it)
+            Row().SetValue(name, value);
+    }
+    SetRowIsEmpty(empty);
+    for (int i = 0; i < Row().Count(); ++i)
+        ApplyFieldFormat(Row().Items(i));
+}
+
+bool TSorrel3DBF::CanImportRow()
+{
+    return !(FSkipDeleted && FReader->Deleted());
+}
+
+int TSorrel3DBF::ImportRow()
+{
+    // The first SkipFirstRows records are passed over.
+    if (SkipFirstRows() > 0 && FReader->RecNo() - 1 <= SkipFirstRows()) {
+        CancelDestinationRecord();
+        return kRowFailed;
+    }
+    // A handler destination is not asked CanImportRow.
+    if (!CanImportRow())
+        return kRowFailed;
+    return StandardImportRow();
+}
+
+void TSorrel3DBF::FinishImport()
+{
+    try {
+        StandardFinishImport();
+    } catch (...) {
+        FSources.clear();
+        throw;
+    }
+    FSources.clear();
+}
+
+void TSorrel3DBF::SaveConfiguration(TCustomIniFile& ini)
+{
+    TSorrel3::SaveConfiguration(ini);
+    ini.WriteString(kDbfOptions, "SkipLines", QByteArray::number(SkipFirstRows()));
+    ini.WriteString(kDbfOptions, "CharSet", QByteArray::number(int(FCharSet)));
+}
+
+void TSorrel3DBF::LoadConfiguration(TCustomIniFile& ini)
+{
+    TSorrel3::LoadConfiguration(ini);
+    SetSkipFirstRows(ini.ReadInteger(kDbfOptions, "SkipLines", SkipFirstRows()));
+    const int set = ini.ReadInteger(kDbfOptions, "CharSet", int(FCharSet));
+    if (set >= 0 && set < DBFCharSetCount)
+        FCharSet = TDBFCharSet(set);
+}
+
+} // namespace harlock
