@@ -34,6 +34,8 @@
 #include "widgets/core/Splitter.h"
 
 #include <QApplication>
+#include <QCache>
+#include <QCryptographicHash>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -56,7 +58,9 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
@@ -160,6 +164,47 @@ const QIcon& ThemeFileIcon(const QString& file)
     return *it;
 }
 
+// The pictures rendered in this run, by file, size, mode, state and scale (about 4 KB each at 32x32).
+QCache<QString, QPixmap>& RenderedIcons()
+{
+    static QCache<QString, QPixmap> rendered(4096);
+    static const bool cleared = [] {
+        qAddPostRoutine([] { rendered.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return rendered;
+}
+
+QString RenderKey(const QString& file, const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale)
+{
+    return QStringLiteral("%1|%2x%3|%4|%5|%6")
+        .arg(file)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(int(mode))
+        .arg(int(state))
+        .arg(scale);
+}
+
+// The PNG of a rendered theme picture in the user's cache folder, named by the hash of the
+// theme file (path, size and time) and the rendering; empty when there is no cache folder.
+QString IconCacheFile(const QString& file, const QString& key)
+{
+    static const QString folder = [] {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        return base.isEmpty() ? QString() : base + QStringLiteral("/Tolv/icons");
+    }();
+    if (folder.isEmpty())
+        return {};
+    const QFileInfo info(file);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(key.toUtf8());
+    hash.addData(QByteArray::number(info.size()));
+    hash.addData(QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
+    return folder + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex()) + QStringLiteral(".png");
+}
+
 // A theme icon whose disabled form is the normal one faded: the style's grey form of the
 // theme's dark flat pictures looked like an enabled button.
 class TFadedIconEngine : public QIconEngine {
@@ -176,16 +221,24 @@ public:
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        const QPixmap normal = icon().pixmap(size, scale, mode == QIcon::Disabled ? QIcon::Normal : mode, state);
-        if (mode != QIcon::Disabled || normal.isNull())
-            return normal;
-        QPixmap faded(normal.size());
-        faded.setDevicePixelRatio(normal.devicePixelRatio());
-        faded.fill(Qt::transparent);
-        QPainter painter(&faded);
-        painter.setOpacity(0.3);
-        painter.drawPixmap(0, 0, normal);
-        return faded;
+        const QString key = RenderKey(FFile, size, mode, state, scale);
+        if (const QPixmap* kept = RenderedIcons().object(key))
+            return *kept;
+        // Rendered by an earlier run: a small PNG reads faster than the SVG parses.
+        const QString cached = IconCacheFile(FFile, key);
+        QPixmap result;
+        if (!cached.isEmpty() && result.load(cached, "PNG")) {
+            result.setDevicePixelRatio(scale);
+        } else {
+            result = Render(size, mode, state, scale);
+            if (!cached.isEmpty() && !result.isNull() && QDir().mkpath(QFileInfo(cached).absolutePath())) {
+                QSaveFile out(cached);
+                if (out.open(QIODevice::WriteOnly) && result.save(&out, "PNG"))
+                    out.commit();
+            }
+        }
+        RenderedIcons().insert(key, new QPixmap(result));
+        return result;
     }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -200,6 +253,19 @@ public:
 
 private:
     const QIcon& icon() const { return ThemeFileIcon(FFile); }
+    QPixmap Render(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) const
+    {
+        const QPixmap normal = icon().pixmap(size, scale, mode == QIcon::Disabled ? QIcon::Normal : mode, state);
+        if (mode != QIcon::Disabled || normal.isNull())
+            return normal;
+        QPixmap faded(normal.size());
+        faded.setDevicePixelRatio(normal.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(0.3);
+        painter.drawPixmap(0, 0, normal);
+        return faded;
+    }
     QString FFile;
 };
 

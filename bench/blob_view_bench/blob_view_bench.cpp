@@ -1,8 +1,9 @@
 // The BLOB page's hexadecimal view on a large value: from a buffer of MB megabytes in a
 // record to the painted hex page, and the paint after a jump to the value's end, beside a
 // plain text control given the same bytes as hex text.
-// Usage: blob_view_bench [MB=50] [--no-plain]
-// Prints the median ms of each figure with its goal.
+// Usage: blob_view_bench [--strict] [MB=50] [--no-plain]
+// Prints the median ms of each figure with its goal (load to painted under 30 ms, the jump
+// under 50 ms); with --strict a missed goal exits 1.
 #include "bench/common/BenchTiming.h"
 #include "dataview/editors/BlobFm.h"
 #include "platform/db/Fields.h"
@@ -50,9 +51,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int megabytes = 50;
     bool plain = true;
+    bool strict = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-plain") == 0)
             plain = false;
+        else if (std::strcmp(argv[i], "--strict") == 0)
+            strict = true;
         else
             megabytes = std::max(1, atoi(argv[i]));
     }
@@ -97,11 +101,14 @@ int main(int argc, char** argv)
     }
     if (hex->DataSize() != bytes.size())
         std::printf("wrong size %d\n", hex->DataSize());
-    std::printf("hex page, %d MB: load to painted %.1f ms, jump to end %.1f ms (goal: under 50 ms, no growth with size)\n",
-                megabytes, median(load), median(jump));
-    std::printf("  of it the dataset's copy of the value out of its record: %.1f ms\n", median(read));
+    const bool met = median(load) < 30 && median(jump) < 50;
+    std::printf("hex page, %d MB: load to painted %.1f ms, jump to end %.1f ms (goal: load under 30 ms, jump "
+                "under 50 ms: %s)\n",
+                megabytes, median(load), median(jump), met ? "met" : "not met");
+    std::printf("  of it the dataset's read of the value out of its record: %.1f ms\n", median(read));
+    const int result = met || !strict ? 0 : 1;
     if (!plain)
-        return 0;
+        return result;
 
     const QString text = HexText(bytes);
     QPlainTextEdit edit;
@@ -120,5 +127,5 @@ int main(int argc, char** argv)
     const double plainJump = ms(t);
     std::printf("plain text control, %d MB as hex text: load to painted %.1f ms, jump to end %.1f ms (goal: hex page below it)\n",
                 megabytes, plainLoad, plainJump);
-    return 0;
+    return result;
 }

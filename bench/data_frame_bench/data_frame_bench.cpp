@@ -1,9 +1,11 @@
-// data_frame_bench DB ROWS: the Firebird data frame over the 10-column table of
+// data_frame_bench [--strict] DB ROWS: the Firebird data frame over the 10-column table of
 // dataset_bench (made and filled when asked), the whole path of a run: the run
 // thread, the record count and the views. Prints the ms from the open to the
 // first painted screen in "Load Visible Rows" and "Load All Rows", and the
 // seconds to load every row against the dataset walk of the same rows, and the
-// longest event-loop stall from the open to the last row.
+// longest event-loop stall from the open to the last row. The goal: Load All Rows within
+// 1.5x the walk plus the frame's own first paint of an empty result (measured alone, in
+// the same run); with --strict a missed goal exits 1.
 #include "bench/common/BenchTiming.h"
 #include "bench/dataset_bench/DsBenchTable.h"
 #include "dataview/run/IBDataFm.h"
@@ -62,7 +64,8 @@ private:
 };
 
 // One open of the frame: the first painted screen, then (load all) every row.
-TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll, bool count)
+TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll, bool count,
+                     const QString& sql = QString())
 {
     model.LoadAllRowsMode = loadAll;
     model.SwitchToGridModeRecs = loadAll ? int(rows) + 1 : 3000;
@@ -72,7 +75,7 @@ TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll, bool count)
     frame.SetDatabase(&model);
     frame.resize(1200, 800);
     frame.show();
-    frame.SetSQL(bench::dsBenchSelect(rows));
+    frame.SetSQL(sql.isEmpty() ? bench::dsBenchSelect(rows) : sql);
     TFirstPaint painted(frame, rows);
     QElapsedTimer t;
     bench::TStallMeter stalls;
@@ -99,6 +102,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bool strict = false;
+    if (argc > 1 && QByteArray(argv[1]) == "--strict") {
+        strict = true;
+        --argc;
+        ++argv;
+    }
+    bool met = true;
     try {
         int64_t rows = 0;
         {
@@ -124,6 +134,17 @@ int main(int argc, char** argv)
             // every row is in, so its first screen comes with the last row. It
             // counts first (always-count mode): uncounted, "Default" would
             // switch to Load Visible Rows.
+            // The frame's own part: the open of a result without rows to its painted screen.
+            double empty = 0;
+            {
+                const QString none = QStringLiteral("select first 0 * from DS_BENCH10");
+                std::vector<double> screens;
+                OpenOnce(*model, 0, true, true, none); // warm-up
+                for (int run = 0; run < 3; ++run)
+                    screens.push_back(OpenOnce(*model, 0, true, true, none).FirstScreenMs);
+                empty = bench::median(screens);
+                std::printf("empty result: open to first painted screen ms: %.1f\n", empty);
+            }
             struct TMode {
                 bool LoadAll, Count;
                 const char* Name;
@@ -148,6 +169,11 @@ int main(int argc, char** argv)
                     const double all = bench::median(alls);
                     std::printf("%s: all rows s: %.3f (%d rows)\n", m.Name, all, shown);
                     std::printf("%s: all rows / walk: %.3f\n", m.Name, all / walk);
+                    const double peer = walk * 1000 + empty;
+                    const bool allMet = all * 1000 <= 1.5 * peer;
+                    std::printf("%s: all rows / (walk + empty first paint): %.2f (goal <= 1.5: %s)\n", m.Name,
+                                all * 1000 / peer, allMet ? "met" : "not met");
+                    met = met && allMet;
                 }
             }
             model->Disconnect();
@@ -156,5 +182,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    return 0;
+    return met || !strict ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 // the best counts; the wizard runs with a 1 ms probe of the GUI thread.
 // Prints the seconds of each, the wizard against the bare extractor, the compressed run
 // against the plain one and the longest stall of the GUI thread. Goals: the wizard within
-// 1.05x of the bare extractor, no stall of 100 ms or more, the compressed run within 1.3x of
+// 1.03x of the bare extractor, no stall of 100 ms or more, the compressed run within 1.3x of
 // the plain one; with --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchRegistration.h"
@@ -192,10 +192,10 @@ int main(int argc, char** argv)
                     static_cast<long long>(zbytes));
         std::printf("bare extractor seconds %.3f\n", bareBest);
         std::printf("the wizard's run without its window seconds %.3f\n", workerBest);
-        std::printf("wizard seconds %.3f (%.2fx bare, goal 1.05x)\n", plainBest.Seconds, ratio);
+        std::printf("wizard seconds %.3f (%.2fx bare, goal 1.03x)\n", plainBest.Seconds, ratio);
         std::printf("wizard compressed seconds %.3f (%.2fx plain, goal 1.3x)\n", compressedBest.Seconds, zratio);
         std::printf("longest GUI-thread stall %.0f ms (goal under 100 ms)\n", stall);
-        met = ratio <= 1.05 && zratio <= 1.3 && stall < 100 && zbytes > 0 && bytes > 0;
+        met = ratio <= 1.03 && zratio <= 1.3 && stall < 100 && zbytes > 0 && bytes > 0;
         std::printf("goals %s\n", met ? "met" : "missed");
         source->Disconnect();
         source.reset();

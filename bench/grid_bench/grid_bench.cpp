@@ -1,10 +1,11 @@
-// grid_bench DB ROWS [SCREEN_RUNS]: the data grid over the 10-column table of dataset_bench,
+// grid_bench [--strict] DB ROWS [SCREEN_RUNS]: the data grid over the 10-column table of dataset_bench,
 // in one run with that benchmark's walk of the same rows. Prints the first
 // screen against the server's time for 200 rows, load-all against the walk with
 // the longest event-loop stall, the grid's bytes per row on top of the dataset,
 // the time a stop takes during load-all, Page Down and Up through the loaded rows (each
-// key with its repaint), client sort and local filter, select
-// all with the data menu, and grouping of 100,000 rows with footers.
+// key with its repaint) beside a plain QTableView over the same model, client sort and local filter, select
+// all with the data menu, and grouping of 100,000 rows with footers. With --strict a missed
+// page goal (every page under 16 ms, at most 1.2x the plain view) exits 1.
 #include "bench/common/BenchTiming.h"
 #include "bench/dataset_bench/DsBenchTable.h"
 #include "platform/db/FIBDataSet.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QAbstractItemView>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -71,6 +73,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bool strict = false;
+    if (argc > 1 && QByteArray(argv[1]) == "--strict") {
+        strict = true;
+        --argc;
+        ++argv;
+    }
+    bool met = true;
     try {
         TpFIBDatabase db;
         int64_t rows = 0;
@@ -171,8 +180,12 @@ int main(int argc, char** argv)
         std::printf("grid bytes per row on top of the dataset: %.1f\n", std::max(0.0, gridPerRow));
 
         // Page Down through the loaded rows: each key with the repaint it causes, from the top,
-        // from the middle and up from the end.
-        if (QAbstractItemView* table = view->ItemView()) {
+        // from the middle and up from the end; beside a plain QTableView over the same model.
+        struct TPages {
+            double Mean = 0, P99 = 0, Longest = 0;
+            size_t Count = 0;
+        };
+        auto pageThrough = [](QAbstractItemView* table) {
             table->setFocus();
             std::vector<double> pages;
             auto page = [&](Qt::Key key) {
@@ -183,6 +196,7 @@ int main(int argc, char** argv)
                 pages.push_back(bench::ms(p));
             };
             const int perStretch = 1000;
+            table->setCurrentIndex(table->model()->index(0, 0));
             for (int i = 0; i < perStretch; ++i)
                 page(Qt::Key_PageDown);
             table->setCurrentIndex(table->model()->index(table->model()->rowCount() / 2, 0));
@@ -192,15 +206,55 @@ int main(int argc, char** argv)
             for (int i = 0; i < perStretch; ++i)
                 page(Qt::Key_PageUp);
             std::sort(pages.begin(), pages.end());
-            double sum = 0;
+            TPages r;
             for (double v : pages)
-                sum += v;
-            const double longest = pages.empty() ? 0 : pages.back();
-            std::printf("page down/up ms: mean %.2f, 99th %.2f, longest %.2f over %zu pages "
+                r.Mean += v;
+            r.Count = pages.size();
+            if (!pages.empty()) {
+                r.Mean /= double(pages.size());
+                r.P99 = pages[pages.size() * 99 / 100];
+                r.Longest = pages.back();
+            }
+            return r;
+        };
+        if (QAbstractItemView* table = view->ItemView()) {
+            std::vector<TPages> ours, plains;
+            QTableView plain;
+            plain.setModel(table->model());
+            plain.resize(table->size());
+            plain.show();
+            if (!QTest::qWaitForWindowExposed(&plain))
+                std::printf("the plain view was not shown\n");
+            for (int run = 0; run < 3; ++run) {
+                plain.lower();
+                grid.raise();
+                QCoreApplication::processEvents();
+                ours.push_back(pageThrough(table));
+                grid.lower();
+                plain.raise();
+                QCoreApplication::processEvents();
+                plains.push_back(pageThrough(&plain));
+            }
+            auto med = [](const std::vector<TPages>& runs, double TPages::*figure) {
+                std::vector<double> v;
+                for (const TPages& r : runs)
+                    v.push_back(r.*figure);
+                return bench::median(v);
+            };
+            double longest = 0;
+            for (const TPages& r : ours)
+                longest = std::max(longest, r.Longest);
+            const double mean = med(ours, &TPages::Mean), plainMean = med(plains, &TPages::Mean);
+            std::printf("page down/up ms: mean %.2f, 99th %.2f, longest %.2f over 3 x %zu pages "
                         "(goal every page < 16: %s)\n",
-                        pages.empty() ? 0 : sum / double(pages.size()),
-                        pages.empty() ? 0 : pages[pages.size() * 99 / 100], longest, pages.size(),
+                        mean, med(ours, &TPages::P99), longest, ours.front().Count,
                         longest < 16 ? "met" : "not met");
+            std::printf("plain QTableView over the same model, page down/up ms: mean %.2f, 99th %.2f, longest %.2f\n",
+                        plainMean, med(plains, &TPages::P99), med(plains, &TPages::Longest));
+            const double ratio = mean / std::max(1e-6, plainMean);
+            std::printf("page down/up grid / plain view: %.2f (goal <= 1.2: %s)\n", ratio,
+                        ratio <= 1.2 ? "met" : "not met");
+            met = met && longest < 16 && ratio <= 1.2;
         }
 
         // Client sort and local filter of every row.
@@ -256,5 +310,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    return 0;
+    return met || !strict ? 0 : 1;
 }

@@ -1,15 +1,18 @@
 // The program's start with many registered databases, as `main` wires it.
-// Usage: startup_bench [--runs N] [--harlock PATH] [--flamerobin PATH] COUNT...
-// For each COUNT (default 0 500 2000), in a fresh child process per run (best of N, default 3):
+// Usage: startup_bench [--strict] [--runs N] [--harlock PATH] [--flamerobin PATH] COUNT...
+// For each COUNT (default 0 500 2000), in a fresh child process per run (median of N, default 3):
 //   in_process_ms   TStartUp::Start() up to the painted main window, offscreen (for 0 also
 //                   after a copy that left its runtime files as a kill does);
 //   per_registration_us   the cost of each registration over the COUNT=0 start.
 // With a display (DISPLAY set) and the programs found, also the whole process from exec to its
-// visible main window (an X11 poll through `xdotool search`), for Harlock and for
-// FlameRobin with as many entries in its databases file, and their ratio.
-// Goals: with 500 and with 0 registrations within 1.5x of FlameRobin's start; per registration
-// linear from 500 to 2000 (cost per registration at 2000 within 1.5x of that at 500).
+// visible main window bearing its caption (an X11 poll through `xdotool search`), for Harlock
+// and for FlameRobin with as many entries in its databases file, and their ratio. Each program
+// keeps its cache folder over the runs and starts once unmeasured first, as after an earlier
+// session of the user. Goals: by caption at most as long as FlameRobin at 0 and 500
+// registrations, 1.5x at 2,000; per registration linear from 500 to 2000. With --strict a missed
+// goal exits 1 (a goal whose peer is not installed is reported as skipped).
 #include "app/AppWiring.h"
+#include "bench/common/BenchTiming.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/IFServer.h"
@@ -32,8 +35,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <map>
+#include <vector>
 
 using namespace harlock;
 
@@ -100,9 +103,9 @@ int RunOne(int argc, char** argv, int count, const QString& storeDir)
 
 // afterKill: each measured start follows one in the same folders that ended without its
 // teardown, as a killed copy does, leaving its socket and locks in the runtime folder.
-double BestOf(const QString& self, int count, int runs, bool afterKill = false)
+double MedianOf(const QString& self, int count, int runs, bool afterKill = false)
 {
-    double best = std::numeric_limits<double>::max();
+    std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         QTemporaryDir dir;
         if (afterKill) {
@@ -121,9 +124,9 @@ double BestOf(const QString& self, int count, int runs, bool afterKill = false)
         bool ok = false;
         const double ms = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
         if (ok)
-            best = std::min(best, ms);
+            times.push_back(ms);
     }
-    return best;
+    return times.empty() ? -1 : bench::median(times);
 }
 
 // What a start that shows no main window has: its windows (visible or not) and, with gdb
@@ -203,8 +206,10 @@ double WholeProcess(const QString& program, const QStringList& args, const QProc
 
 double HarlockProcess(const QString& self, const QString& harlock, int count, int runs)
 {
-    double best = std::numeric_limits<double>::max();
-    for (int r = 0; r < runs; ++r) {
+    std::vector<double> times;
+    QTemporaryDir cache;
+    // One start first, unmeasured: the cache folder then holds what a user's earlier session left.
+    for (int r = -1; r < runs; ++r) {
         QTemporaryDir dir;
         // The store is written by a child that exits, as a user's earlier session did.
         QProcess writer;
@@ -216,12 +221,14 @@ double HarlockProcess(const QString& self, const QString& harlock, int count, in
         env.insert(QStringLiteral("HARLOCK_REGISTRY_FILE"), dir.path() + "/bench.sqlite");
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path() + "/runtime");
         env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         const double ms = WholeProcess(harlock, {}, env, QStringLiteral("^Dunmere for InterBase and Firebird"));
         if (ms < 0)
             return -1;
-        best = std::min(best, ms);
+        if (r >= 0)
+            times.push_back(ms);
     }
-    return best;
+    return bench::median(times);
 }
 
 // FlameRobin keeps its registrations in $HOME/.flamerobin/fr_databases.conf.
@@ -250,20 +257,23 @@ void WriteFlameRobinHome(const QString& home, int count)
 
 double FlameRobinProcess(const QString& flamerobin, int count, int runs)
 {
-    double best = std::numeric_limits<double>::max();
-    for (int r = 0; r < runs; ++r) {
+    std::vector<double> times;
+    QTemporaryDir cache;
+    for (int r = -1; r < runs; ++r) {
         QTemporaryDir dir;
         WriteFlameRobinHome(dir.path(), count);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + "/.config");
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         const double ms = WholeProcess(flamerobin, {}, env, QStringLiteral("^FlameRobin Database Admin"));
         if (ms < 0)
             return -1;
-        best = std::min(best, ms);
+        if (r >= 0)
+            times.push_back(ms);
     }
-    return best;
+    return bench::median(times);
 }
 
 const char* Met(bool met) { return met ? "met" : "not met"; }
@@ -291,9 +301,13 @@ int main(int argc, char** argv)
     QString harlock = QDir(QCoreApplication::applicationDirPath()).filePath("../../app/Harlock");
     QString flamerobin = QStandardPaths::findExecutable(QStringLiteral("flamerobin"));
     QList<int> counts;
+    bool strict = false;
+    bool met = true;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "--runs" && i + 1 < args.size())
+        if (args[i] == "--strict")
+            strict = true;
+        else if (args[i] == "--runs" && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == "--harlock" && i + 1 < args.size())
             harlock = args[++i];
@@ -309,13 +323,15 @@ int main(int argc, char** argv)
 
     std::map<int, double> inProcess;
     for (int count : counts) {
-        inProcess[count] = BestOf(self, count, runs);
+        inProcess[count] = MedianOf(self, count, runs);
         std::printf("in_process_ms %d registrations: %.0f\n", count, inProcess[count]);
     }
-    const double afterKill = BestOf(self, 0, runs, true);
+    const double afterKill = MedianOf(self, 0, runs, true);
+    const bool killMet = afterKill > 0 && afterKill <= 1.2 * std::max(1.0, inProcess[0]);
+    met = met && killMet;
     std::printf("in_process_ms 0 registrations after a killed copy: %.0f (goal within 1.2x of a normal "
                 "start: %s)\n",
-                afterKill, Met(afterKill > 0 && afterKill <= 1.2 * std::max(1.0, inProcess[0])));
+                afterKill, Met(killMet));
     auto perRegistration = [&](int count) {
         return count > 0 ? (inProcess[count] - inProcess[0]) * 1000.0 / count : 0.0;
     };
@@ -325,17 +341,19 @@ int main(int argc, char** argv)
     if (inProcess.count(500) && inProcess.count(2000)) {
         const double growth = perRegistration(2000) / std::max(1.0, perRegistration(500));
         std::printf("per_registration_growth 2000/500: %.2f (goal <= 1.5: %s)\n", growth, Met(growth <= 1.5));
+        met = met && growth <= 1.5;
     }
 
     const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
     const bool haveXdotool = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     if (!display || !haveXdotool || !QFile::exists(harlock)) {
         std::printf("whole_process: skipped (needs DISPLAY, xdotool and %s)\n", qPrintable(harlock));
-        return 0;
+        return met || !strict ? 0 : 1;
     }
     for (int count : counts) {
         const double ours = HarlockProcess(self, harlock, count, runs);
         std::printf("whole_process_ms harlock %d registrations: %.0f\n", count, ours);
+        met = met && ours > 0;
         if (flamerobin.isEmpty()) {
             std::printf("whole_process_ms flamerobin: skipped (not installed)\n");
             continue;
@@ -344,9 +362,11 @@ int main(int argc, char** argv)
         std::printf("whole_process_ms flamerobin %d registrations: %.0f\n", count, theirs);
         // By caption: at most as long up to 500 registrations, half as long again at 2,000.
         const double goal = count <= 500 ? 1.0 : 1.5;
-        if (ours > 0 && theirs > 0)
+        if (ours > 0 && theirs > 0) {
             std::printf("ratio harlock/flamerobin %d: %.2f (goal <= %.1f: %s)\n", count, ours / theirs, goal,
                         Met(ours / theirs <= goal));
+            met = met && ours / theirs <= goal;
+        }
     }
-    return 0;
+    return met || !strict ? 0 : 1;
 }

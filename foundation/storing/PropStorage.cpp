@@ -1,15 +1,21 @@
 #include "foundation/storing/PropStorage.h"
+#include "foundation/storing/StoredDefaults.h"
 
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/IniFiles.h"
 #include "foundation/storing/PropInfo.h"
 #include "foundation/storing/StoringClasses.h"
 
+#include <QHash>
+#include <QMetaObject>
 #include <QObject>
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace harlock {
 
@@ -109,6 +115,34 @@ int64_t SetFlagsOf(const TPropInfo& info, int64_t mask)
 
 } // namespace
 
+namespace {
+
+QHash<const QMetaObject*, TDefaultsItemMaker>& DefaultsMakers()
+{
+    static QHash<const QMetaObject*, TDefaultsItemMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void RegisterDefaultsItem(const QMetaObject* collectionClass, TDefaultsItemMaker maker)
+{
+    DefaultsMakers().insert(collectionClass, std::move(maker));
+}
+
+std::unique_ptr<TCollectionItem> NewDefaultsItem(const TCollection* collection)
+{
+    const auto& makers = DefaultsMakers();
+    if (!collection || makers.isEmpty())
+        return nullptr;
+    for (const QMetaObject* m = collection->metaObject(); m; m = m->superClass()) {
+        const auto found = makers.constFind(m);
+        if (found != makers.cend())
+            return (*found)(collection);
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Registry walk
 
@@ -118,23 +152,223 @@ namespace {
 
 using Options = TRegistryWalkOptions;
 
-void SaveNested(TRegistry& reg, QObject* value, const QByteArray& name, const Options& o)
+// True for the kinds whose value is left out of the store when it equals the default.
+bool IsDefaultableKind(TPropKind kind)
+{
+    switch (kind) {
+    case TPropKind::pkInteger:
+    case TPropKind::pkChar:
+    case TPropKind::pkWChar:
+    case TPropKind::pkEnumeration:
+    case TPropKind::pkFloat:
+    case TPropKind::pkString:
+    case TPropKind::pkWString:
+    case TPropKind::pkSet:
+    case TPropKind::pkStringList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The values of a defaults object, each read once, and those of its nested objects.
+class TDefaults {
+public:
+    explicit TDefaults(const QObject* object)
+        : FObject(object), FProps(GetPropList(object)), FValues(FProps.size())
+    {
+    }
+    // Nothing to compare with when the object is of another class.
+    static TDefaults* For(TDefaults* defaults, const QObject* object)
+    {
+        return defaults && object && object->metaObject() == defaults->FObject->metaObject()
+                   ? defaults
+                   : nullptr;
+    }
+
+    bool Same(const QObject* object, const TPropInfo& info)
+    {
+        const TValue& d = Value(info);
+        switch (info.Kind) {
+        case TPropKind::pkInteger:
+        case TPropKind::pkChar:
+        case TPropKind::pkWChar:
+        case TPropKind::pkEnumeration:
+        case TPropKind::pkSet:
+            return GetOrdProp(object, info) == d.Ord;
+        case TPropKind::pkFloat: {
+            // Bit for bit: a stored -0.0 or NaN comes back as it was.
+            const double v = GetFloatProp(object, info);
+            return std::memcmp(&v, &d.Float, sizeof v) == 0;
+        }
+        case TPropKind::pkString:
+            return GetStrProp(object, info) == d.Str;
+        case TPropKind::pkWString:
+            return GetWideStrProp(object, info) == d.WStr;
+        case TPropKind::pkStringList:
+            return GetStringListProp(object, info) == d.List;
+        default:
+            return false;
+        }
+    }
+
+    // Gives the object the default's value of a property the store does not hold.
+    void CopyTo(QObject* object, const TPropInfo& info)
+    {
+        if (!info.HasWriter() || Same(object, info))
+            return;
+        const TValue& d = Value(info);
+        switch (info.Kind) {
+        case TPropKind::pkInteger:
+        case TPropKind::pkChar:
+        case TPropKind::pkWChar:
+        case TPropKind::pkEnumeration:
+        case TPropKind::pkSet:
+            SetOrdProp(object, info, d.Ord);
+            break;
+        case TPropKind::pkFloat:
+            SetFloatProp(object, info, d.Float);
+            break;
+        case TPropKind::pkString:
+            SetStrProp(object, info, d.Str);
+            break;
+        case TPropKind::pkWString:
+            SetWideStrProp(object, info, d.WStr);
+            break;
+        case TPropKind::pkStringList:
+            SetStringListProp(object, info, d.List);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Whether the object (of the same class) holds every default value, nested objects too.
+    bool HeldBy(const QObject* object)
+    {
+        for (const TPropInfo& info : FProps) {
+            if (info.Kind == TPropKind::pkClass) {
+                TDefaults* nested = Nested(info);
+                const QObject* value = GetObjectProp(object, info);
+                if (nested && value && (!For(nested, value) || !nested->HeldBy(value)))
+                    return false;
+            } else if (IsDefaultableKind(info.Kind) && !Same(object, info)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    TDefaults* Nested(const TPropInfo& info)
+    {
+        const size_t index = IndexOf(info);
+        auto found = FNested.find(index);
+        if (found == FNested.end()) {
+            const QObject* nested = GetObjectProp(FObject, info);
+            found = FNested.emplace(index, nested ? std::make_unique<TDefaults>(nested) : nullptr).first;
+        }
+        return found->second.get();
+    }
+
+private:
+    struct TValue {
+        bool Read = false;
+        int64_t Ord = 0;
+        double Float = 0;
+        QByteArray Str;
+        QString WStr;
+        QStringList List;
+    };
+
+    // info is an entry of the class's property list (the object's and the default's).
+    size_t IndexOf(const TPropInfo& info) const { return size_t(&info - FProps.data()); }
+
+    const TValue& Value(const TPropInfo& info)
+    {
+        TValue& v = FValues[IndexOf(info)];
+        if (v.Read)
+            return v;
+        v.Read = true;
+        switch (info.Kind) {
+        case TPropKind::pkInteger:
+        case TPropKind::pkChar:
+        case TPropKind::pkWChar:
+        case TPropKind::pkEnumeration:
+        case TPropKind::pkSet:
+            v.Ord = GetOrdProp(FObject, info);
+            break;
+        case TPropKind::pkFloat:
+            v.Float = GetFloatProp(FObject, info);
+            break;
+        case TPropKind::pkString:
+            v.Str = GetStrProp(FObject, info);
+            break;
+        case TPropKind::pkWString:
+            v.WStr = GetWideStrProp(FObject, info);
+            break;
+        case TPropKind::pkStringList:
+            v.List = GetStringListProp(FObject, info);
+            break;
+        default:
+            break;
+        }
+        return v;
+    }
+
+    const QObject* FObject;
+    const std::vector<TPropInfo>& FProps;
+    std::vector<TValue> FValues;
+    std::unordered_map<size_t, std::unique_ptr<TDefaults>> FNested;
+};
+
+// A default value is not written; in a key that was not just made, what an earlier save
+// wrote for it goes.
+void DropStored(TRegistry& reg, const TPropInfo& info, bool freshKey)
+{
+    if (freshKey)
+        return;
+    if (info.Kind == TPropKind::pkSet && reg.KeyExists(info.StoredName))
+        reg.DeleteKey(info.StoredName);
+    if (reg.ValueExists(info.StoredName))
+        reg.DeleteValue(info.StoredName);
+}
+
+TDefaults* NestedDefaults(TDefaults* defaults, const TPropInfo& info)
+{
+    return defaults ? defaults->Nested(info) : nullptr;
+}
+
+void SaveWalk(TRegistry& reg, QObject* object, const Options& o, bool pruneItems,
+              TDefaults* defaults, bool freshKey);
+void LoadWalk(TRegistry& reg, QObject* object, const Options& o, TDefaults* defaults);
+
+void SaveNested(TRegistry& reg, QObject* value, const QByteArray& name, const Options& o,
+                TDefaults* defaults = nullptr, bool freshKey = false)
 {
     const QString key = RegName(name);
     TKeyReturn back(reg);
-    if (qobject_cast<TCollection*>(value) && reg.KeyExists(key))
-        reg.DeleteKey(key);
+    if (qobject_cast<TCollection*>(value)) {
+        // Written anew: nothing below it is left from before.
+        if (!freshKey && reg.KeyExists(key))
+            reg.DeleteKey(key);
+        freshKey = true;
+    }
     if (!reg.OpenKey(key, true)) {
         if (o.Routines)
             throw CannotCreate(key);
         return;
     }
-    SaveObjectToKey(reg, value, o, false);
+    SaveWalk(reg, value, o, false, defaults, freshKey);
 }
 
-void SaveProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const Options& o)
+void SaveProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const Options& o,
+                  TDefaults* defaults, bool freshKey)
 {
     const QString& name = info.StoredName;
+    if (defaults && IsDefaultableKind(info.Kind) && defaults->Same(object, info)) {
+        DropStored(reg, info, freshKey);
+        return;
+    }
     switch (info.Kind) {
     case TPropKind::pkInteger:
     case TPropKind::pkChar:
@@ -179,7 +413,8 @@ void SaveProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
         reg.WriteString(name, StringListToCommaText(GetStringListProp(object, info)));
         break;
     case TPropKind::pkClass:
-        SaveNested(reg, GetObjectProp(object, info), info.Name, o);
+        SaveNested(reg, GetObjectProp(object, info), info.Name, o, NestedDefaults(defaults, info),
+                   freshKey);
         break;
     case TPropKind::pkVariant:
         reg.WriteString(name, WideToAnsi(info.Property.read(object).toString()));
@@ -196,13 +431,14 @@ void SaveProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
     }
 }
 
-void LoadNested(TRegistry& reg, QObject* value, const QByteArray& name, const Options& o)
+void LoadNested(TRegistry& reg, QObject* value, const QByteArray& name, const Options& o,
+                TDefaults* defaults = nullptr)
 {
     if (!value)
         return;
     TKeyReturn back(reg);
     if (reg.OpenKey(RegName(name), false))
-        LoadObjectFromKey(reg, value, o);
+        LoadWalk(reg, value, o, defaults);
 }
 
 // The data and its type in one lookup, false when the value is absent.
@@ -244,20 +480,23 @@ const QByteArray& AsString(const QString& name, uint32_t type, const QByteArray&
     return data;
 }
 
-void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const Options& o)
+// Loads one property; a value the store does not hold is the default's (when given).
+void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const Options& o,
+                  TDefaults* defaults)
 {
     const QString& name = info.StoredName;
     uint32_t type = REG_NONE;
     QByteArray data;
+    bool found = false;
     switch (info.Kind) {
     case TPropKind::pkInteger:
     case TPropKind::pkChar:
     case TPropKind::pkWChar:
-        if ((o.Routines || info.HasWriter()) && ReadValue(reg, name, type, data))
+        if ((o.Routines || info.HasWriter()) && (found = ReadValue(reg, name, type, data)))
             SetOrdProp(object, info, AsDword(name, type, data));
         break;
     case TPropKind::pkEnumeration: {
-        if (!ReadValue(reg, name, type, data))
+        if (!(found = ReadValue(reg, name, type, data)))
             break;
         int64_t ordinal = 0;
         if (o.Routines) {
@@ -277,11 +516,11 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
         break;
     }
     case TPropKind::pkFloat:
-        if (ReadValue(reg, name, type, data))
+        if ((found = ReadValue(reg, name, type, data)))
             SetFloatProp(object, info, AsFloat(name, type, data));
         break;
     case TPropKind::pkString:
-        if (ReadValue(reg, name, type, data)) {
+        if ((found = ReadValue(reg, name, type, data))) {
             QByteArray text = AsString(name, type, data);
             if (!o.Routines && o.OnLoadString && *o.OnLoadString)
                 (*o.OnLoadString)(object, info.Name, text);
@@ -289,7 +528,7 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
         }
         break;
     case TPropKind::pkWString:
-        if (ReadValue(reg, name, type, data)) {
+        if ((found = ReadValue(reg, name, type, data))) {
             const QByteArray& bytes = AsString(name, type, data);
             SetWideStrProp(object, info, o.Routines ? AnsiToWide(bytes) : QString::fromUtf8(bytes));
         }
@@ -297,10 +536,11 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
     case TPropKind::pkSet: {
         if (!reg.KeyExists(name)) {
             // Stores from before options had their own values hold the set as one number.
-            if (!o.Routines && ReadValue(reg, name, type, data) && type == REG_DWORD)
+            if (!o.Routines && (found = ReadValue(reg, name, type, data)) && type == REG_DWORD)
                 SetOrdProp(object, info, SetFlagsOf(info, AsDword(name, type, data)));
             break;
         }
+        found = true;
         TKeyReturn back(reg);
         if (!reg.OpenKey(name, false))
             break;
@@ -315,18 +555,18 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
         break;
     }
     case TPropKind::pkStringList:
-        if (ReadValue(reg, name, type, data))
+        if ((found = ReadValue(reg, name, type, data)))
             SetStringListProp(object, info, CommaTextToStringList(AsString(name, type, data)));
         break;
     case TPropKind::pkClass:
-        LoadNested(reg, GetObjectProp(object, info), info.Name, o);
+        LoadNested(reg, GetObjectProp(object, info), info.Name, o, NestedDefaults(defaults, info));
         break;
     case TPropKind::pkVariant:
-        if (ReadValue(reg, name, type, data))
+        if ((found = ReadValue(reg, name, type, data)))
             info.Property.write(object, QVariant(AnsiToWide(AsString(name, type, data))));
         break;
     case TPropKind::pkMethod: {
-        if (!ReadValue(reg, name, type, data))
+        if (!(found = ReadValue(reg, name, type, data)))
             break;
         const QByteArray& text = AsString(name, type, data);
         auto method = info.Property.read(object).value<TMethod>();
@@ -342,6 +582,8 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
     default:
         break;
     }
+    if (!found && defaults && IsDefaultableKind(info.Kind))
+        defaults->CopyTo(object, info);
 }
 
 // Removes the item subkeys that the saved items do not rewrite, so that deleted
@@ -365,11 +607,10 @@ void PruneItemKeys(TRegistry& reg, TCollection* collection, const std::vector<TP
     }
 }
 
-} // namespace
-
-void SaveObjectToKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o,
-                     bool pruneItems)
+void SaveWalk(TRegistry& reg, QObject* object, const Options& o, bool pruneItems,
+              TDefaults* defaults, bool freshKey)
 {
+    defaults = o.Routines ? nullptr : TDefaults::For(defaults, object);
     if (!object)
         return;
     const std::vector<TPropInfo>& props = GetPropList(object);
@@ -383,11 +624,11 @@ void SaveObjectToKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions
                 continue;
         }
         if (o.Routines) {
-            SaveProperty(reg, object, info, o);
+            SaveProperty(reg, object, info, o, nullptr, false);
             continue;
         }
         try {
-            SaveProperty(reg, object, info, o);
+            SaveProperty(reg, object, info, o, defaults, freshKey);
         } catch (const std::exception&) {
         }
     }
@@ -396,6 +637,10 @@ void SaveObjectToKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions
         return;
     if (pruneItems)
         PruneItemKeys(reg, collection, props);
+    const std::unique_ptr<TCollectionItem> defaultsItem =
+        o.Routines ? nullptr : NewDefaultsItem(collection);
+    std::unique_ptr<TDefaults> itemDefaults =
+        defaultsItem ? std::make_unique<TDefaults>(defaultsItem.get()) : nullptr;
     for (int32_t i = 0; i < collection->Count(); ++i) {
         const QByteArray name = "Item" + QByteArray::number(i);
         if (o.Routines) {
@@ -403,16 +648,17 @@ void SaveObjectToKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions
             continue;
         }
         try {
-            SaveNested(reg, collection->GetItem(i), name, o);
+            SaveNested(reg, collection->GetItem(i), name, o, itemDefaults.get(), freshKey);
         } catch (const std::exception&) {
         }
     }
 }
 
-void LoadObjectFromKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o)
+void LoadWalk(TRegistry& reg, QObject* object, const Options& o, TDefaults* defaults)
 {
     if (!object)
         return;
+    defaults = o.Routines ? nullptr : TDefaults::For(defaults, object);
     for (const TPropInfo& info : GetPropList(object)) {
         if (!IsStoredKind(info.Kind, o.Routines))
             continue;
@@ -423,11 +669,11 @@ void LoadObjectFromKey(TRegistry& reg, QObject* object, const TRegistryWalkOptio
                 continue;
         }
         if (o.Routines) {
-            LoadProperty(reg, object, info, o);
+            LoadProperty(reg, object, info, o, nullptr);
             continue;
         }
         try {
-            LoadProperty(reg, object, info, o);
+            LoadProperty(reg, object, info, o, defaults);
         } catch (const std::exception&) {
         }
     }
@@ -459,6 +705,11 @@ void LoadObjectFromKey(TRegistry& reg, QObject* object, const TRegistryWalkOptio
     if (!o.Routines)
         std::stable_sort(suffixes.begin(), suffixes.end(),
                          [](const Suffix& a, const Suffix& b) { return a.Order < b.Order; });
+    const std::unique_ptr<TCollectionItem> defaultsItem =
+        o.Routines ? nullptr : NewDefaultsItem(collection);
+    std::unique_ptr<TDefaults> itemDefaults =
+        defaultsItem ? std::make_unique<TDefaults>(defaultsItem.get()) : nullptr;
+    bool checkedNew = false;
     for (const Suffix& s : suffixes) {
         int32_t index = s.Index;
         if (index < 0 || index > collection->Count())
@@ -469,11 +720,44 @@ void LoadObjectFromKey(TRegistry& reg, QObject* object, const TRegistryWalkOptio
             LoadNested(reg, item, name, o);
             continue;
         }
+        // New items that start with the default values keep theirs where the store has none.
+        if (itemDefaults && !checkedNew) {
+            checkedNew = true;
+            if (TDefaults::For(itemDefaults.get(), item) && itemDefaults->HeldBy(item))
+                itemDefaults.reset();
+        }
         try {
-            LoadNested(reg, item, name, o);
+            LoadNested(reg, item, name, o, itemDefaults.get());
         } catch (const std::exception&) {
         }
     }
+}
+
+} // namespace
+
+void SaveObjectToKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o,
+                     bool pruneItems, const QObject* defaults, bool freshKey)
+{
+    std::unique_ptr<TDefaults> values = defaults ? std::make_unique<TDefaults>(defaults) : nullptr;
+    SaveWalk(reg, object, o, pruneItems, values.get(), freshKey);
+}
+
+void LoadObjectFromKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o,
+                       const QObject* defaults)
+{
+    std::unique_ptr<TDefaults> values = defaults ? std::make_unique<TDefaults>(defaults) : nullptr;
+    LoadWalk(reg, object, o, values.get());
+}
+
+void SaveObjectToKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o,
+                     bool pruneItems)
+{
+    SaveWalk(reg, object, o, pruneItems, nullptr, false);
+}
+
+void LoadObjectFromKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o)
+{
+    LoadWalk(reg, object, o, nullptr);
 }
 
 } // namespace storing_detail

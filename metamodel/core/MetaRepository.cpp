@@ -5,6 +5,7 @@
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/PropInfo.h"
 #include "foundation/storing/PropStorage.h"
+#include "foundation/storing/StoredDefaults.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 #include "platform/UseCounter.h"
@@ -443,6 +444,7 @@ void TMetaRepository::MergeForeignEntries()
         for (int32_t i = 0; i < stored.Collection->Count(); ++i)
             present.insert(EntryKey(stored.Collection->GetItem(i)));
         const QSet<QString>& known = FKnownEntries[stored.Key];
+        const std::unique_ptr<TCollectionItem> defaults = NewDefaultsItem(stored.Collection);
         QStringList items;
         for (const QString& key : reg->GetKeyNames())
             if (key.startsWith(QLatin1String("Item")))
@@ -463,7 +465,7 @@ void TMetaRepository::MergeForeignEntries()
                 continue;
             // An entry another copy registered: taken in as it is stored.
             TMetaObject* entry = stored.Collection->Add();
-            storing_detail::LoadObjectFromKey(*reg, entry, options);
+            storing_detail::LoadObjectFromKey(*reg, entry, options, defaults.get());
             present.insert(key);
             if (auto* database = qobject_cast<TMetaDatabase*>(entry))
                 database->AfterLoad();

@@ -404,6 +404,9 @@ QVariant TField::ValueOf(const TRecordView& view) const
             return QVariant::fromValue(TDecimal::FromString(QString::fromLatin1(raw)));
         if (isTextKind(FDataType))
             return QString::fromUtf8(raw);
+        // A large value is shared with the record, not copied.
+        if (const QByteArray* shared = view.SharedBytes(FFieldNo))
+            return *shared;
         return raw.toByteArray();
     }
     }

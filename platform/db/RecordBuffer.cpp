@@ -3,7 +3,10 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 namespace harlock {
 
@@ -118,6 +121,39 @@ bool TRecordView::SameValue(const TRecordView& a, const TRecordView& b, int i)
     return std::memcmp(a.FFixed + l->SlotOffset(i), b.FFixed + l->SlotOffset(i), 8) == 0;
 }
 
+namespace {
+
+// The block offsets of the shared values of an image whose size has kSharedFlag: the
+// trailer's last word counts them, the words before it hold them.
+template <class F> void ForEachShared(const uint8_t* data, F&& f)
+{
+    uint32_t size = 0;
+    std::memcpy(&size, data, 4);
+    if (!(size & kSharedFlag))
+        return;
+    const uint32_t total = size & ~kSharedFlag;
+    uint32_t count = 0;
+    std::memcpy(&count, data + total - 4, 4);
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t at = 0;
+        std::memcpy(&at, data + total - 4 * (count + 1) + 4 * k, 4);
+        f(at);
+    }
+}
+
+} // namespace
+
+void TRecordImage::Release() noexcept
+{
+    if (!FData)
+        return;
+    ForEachShared(FData, [this](uint32_t at) {
+        std::launder(reinterpret_cast<QByteArray*>(FData + at))->~QByteArray();
+    });
+    std::free(FData);
+    FData = nullptr;
+}
+
 TRecordImage TRecordImage::Clone() const
 {
     TRecordImage r;
@@ -125,6 +161,10 @@ TRecordImage TRecordImage::Clone() const
         const uint32_t size = Size();
         r.FData = static_cast<uint8_t*>(std::malloc(size));
         std::memcpy(r.FData, FData, size);
+        // The copy shares the values, each with a reference of its own.
+        ForEachShared(FData, [&](uint32_t at) {
+            new (r.FData + at) QByteArray(*std::launder(reinterpret_cast<const QByteArray*>(FData + at)));
+        });
     }
     return r;
 }
@@ -189,6 +229,9 @@ void TRecordBuilder::SetStamp(int i, const TSQLTimeStamp& t)
 
 void TRecordBuilder::SetBytes(int i, const char* data, qsizetype len)
 {
+    // The slot's length keeps its top bit for shared values.
+    if (len >= qsizetype(kSharedFlag))
+        throw std::length_error("A field value of 2 GB or more cannot be held");
     SetNull(i);
     uint8_t* slot = FFixed.data() + FLayout->SlotOffset(i);
     const uint32_t off = uint32_t(FVar.size());
@@ -217,6 +260,10 @@ void TRecordBuilder::SetVariant(int i, const QVariant& value)
 TRecordImage TRecordBuilder::Finish() const
 {
     const uint32_t fixed = FLayout->FixedSize();
+    if (FVarLive >= size_t(kSharedBytesMin))
+        for (int i = 0; i < FLayout->Count(); ++i)
+            if (isVarKind(FLayout->Kind(i)) && !View().IsNull(i) && View().Bytes(i).size() >= kSharedBytesMin)
+                return FinishShared();
     const uint32_t total = fixed + uint32_t(FVarLive);
     TRecordImage img;
     img.FData = static_cast<uint8_t*>(std::malloc(total));
@@ -239,6 +286,61 @@ TRecordImage TRecordBuilder::Finish() const
         std::memcpy(img.FData + fixed + at, FVar.data() + off, len);
         std::memcpy(slot, &at, 4);
         at += len;
+    }
+    return img;
+}
+
+// As Finish, with the large values as shared QByteArrays after the small ones (8-aligned)
+// and the trailer of their offsets at the end.
+TRecordImage TRecordBuilder::FinishShared() const
+{
+    const uint32_t fixed = FLayout->FixedSize();
+    const TRecordView view = View();
+    size_t flat = 0;
+    uint32_t shared = 0;
+    for (int i = 0; i < FLayout->Count(); ++i) {
+        if (!isVarKind(FLayout->Kind(i)) || view.IsNull(i))
+            continue;
+        const qsizetype len = view.Bytes(i).size();
+        if (len >= kSharedBytesMin)
+            ++shared;
+        else
+            flat += size_t(len);
+    }
+    const size_t sharedAt = (flat + 7u) & ~size_t(7);
+    const size_t total = fixed + sharedAt + shared * sizeof(QByteArray) + 4u * (shared + 1u);
+    TRecordImage img;
+    img.FData = static_cast<uint8_t*>(std::malloc(total));
+    std::memcpy(img.FData, FFixed.data(), fixed);
+    const uint32_t header = uint32_t(total) | kSharedFlag;
+    std::memcpy(img.FData, &header, 4);
+    uint8_t* trailer = img.FData + total - 4u * (shared + 1u);
+    std::memcpy(img.FData + total - 4, &shared, 4);
+    uint32_t at = 0;
+    uint32_t k = 0;
+    for (int i = 0; i < FLayout->Count(); ++i) {
+        if (!isVarKind(FLayout->Kind(i)) || view.IsNull(i))
+            continue;
+        const QByteArrayView bytes = view.Bytes(i);
+        uint8_t* slot = img.FData + FLayout->SlotOffset(i);
+        uint32_t off = 0;
+        uint32_t len = 0;
+        if (bytes.size() >= kSharedBytesMin) {
+            off = uint32_t(sharedAt + k * sizeof(QByteArray));
+            new (img.FData + fixed + off) QByteArray(bytes.data(), bytes.size());
+            len = uint32_t(std::min<qsizetype>(bytes.size(), ~kSharedFlag)) | kSharedFlag;
+            const uint32_t block = fixed + off;
+            std::memcpy(trailer + 4u * k, &block, 4);
+            ++k;
+        } else {
+            off = at;
+            len = uint32_t(bytes.size());
+            if (len)
+                std::memcpy(img.FData + fixed + at, bytes.data(), len);
+            at += len;
+        }
+        std::memcpy(slot, &off, 4);
+        std::memcpy(slot + 4, &len, 4);
     }
     return img;
 }

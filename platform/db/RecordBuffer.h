@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace harlock {
@@ -23,7 +24,10 @@ enum class TStorageKind : uint8_t {
 
 // The shape of a record image: a 4-byte size, one null bit per field, one 8-byte
 // slot per field (a value, or offset and length into the variable part), then the
-// variable part.
+// variable part. A stored image keeps a large byte value (kSharedBytesMin and up) as a
+// QByteArray in its variable part, so that readers share it instead of copying it: its
+// slot length has kSharedFlag set, and a trailer lists where those QByteArrays are (the
+// size's kSharedFlag says there is one).
 class TRecordLayout {
 public:
     void Reset(std::vector<TStorageKind> kinds);
@@ -37,6 +41,9 @@ private:
     uint32_t FSlotsOffset = 8;
     uint32_t FFixedSize = 8;
 };
+
+inline constexpr uint32_t kSharedFlag = 0x80000000u;
+inline constexpr qsizetype kSharedBytesMin = 64 * 1024;
 
 // Read access to one record image (stored or being edited).
 class TRecordView {
@@ -59,10 +66,22 @@ public:
     }
     QByteArrayView Bytes(int i) const
     {
+        if (const QByteArray* shared = SharedBytes(i))
+            return QByteArrayView(*shared);
         uint32_t off = 0, len = 0;
         std::memcpy(&off, FFixed + FLayout->SlotOffset(i), 4);
         std::memcpy(&len, FFixed + FLayout->SlotOffset(i) + 4, 4);
         return QByteArrayView(reinterpret_cast<const char*>(FVar + off), qsizetype(len));
+    }
+    // The value of a variable field kept as a shared QByteArray, or nullptr.
+    const QByteArray* SharedBytes(int i) const
+    {
+        uint32_t off = 0, len = 0;
+        std::memcpy(&off, FFixed + FLayout->SlotOffset(i), 4);
+        std::memcpy(&len, FFixed + FLayout->SlotOffset(i) + 4, 4);
+        if (!(len & kSharedFlag))
+            return nullptr;
+        return std::launder(reinterpret_cast<const QByteArray*>(FVar + off));
     }
     QVariant Variant(int i) const;
     // Whether field i holds the same value in both views.
@@ -89,13 +108,13 @@ public:
     TRecordImage& operator=(TRecordImage&& o) noexcept
     {
         if (this != &o) {
-            std::free(FData);
+            Release();
             FData = o.FData;
             o.FData = nullptr;
         }
         return *this;
     }
-    ~TRecordImage() { std::free(FData); }
+    ~TRecordImage() { Release(); }
     TRecordImage(const TRecordImage&) = delete;
     TRecordImage& operator=(const TRecordImage&) = delete;
 
@@ -105,7 +124,7 @@ public:
         uint32_t s = 0;
         if (FData)
             std::memcpy(&s, FData, 4);
-        return s;
+        return s & ~kSharedFlag;
     }
     TRecordView View(const TRecordLayout& layout) const
     {
@@ -115,6 +134,8 @@ public:
 
 private:
     friend class TRecordBuilder;
+    // Frees the block, and first the shared values it holds.
+    void Release() noexcept;
     uint8_t* FData = nullptr;
 };
 
@@ -144,6 +165,7 @@ public:
     TRecordImage Finish() const;
 
 private:
+    TRecordImage FinishShared() const;
     template <typename T> void store(int i, T v)
     {
         std::memcpy(FFixed.data() + FLayout->SlotOffset(i), &v, sizeof v);

@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -426,6 +427,28 @@ TEST_F(MainWindowTest, ADisabledCommandsPictureLooksDisabled)
     const qint64 disabled = opacity(icon.pixmap(16, QIcon::Disabled).toImage());
     ASSERT_GT(normal, 0);
     EXPECT_LT(disabled * 2, normal);
+}
+
+TEST_F(MainWindowTest, ThemePicturesAreKeptInTheCacheFolderAsDrawn)
+{
+    const QIcon icon = MainThemeIcon(QStringLiteral("preferences-system"));
+    if (icon.isNull())
+        GTEST_SKIP() << "no icon theme with preferences-system";
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                      QStringLiteral("/Tolv/icons"));
+    const QStringList before = folder.entryList({QStringLiteral("*.png")}, QDir::Files);
+    // A size no other test draws, so that each form is rendered here and written once.
+    const QImage normal = icon.pixmap(19, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage disabled = icon.pixmap(19, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_NE(normal, disabled);
+    EXPECT_EQ(icon.pixmap(19, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32), normal);
+    QList<QImage> written;
+    for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files))
+        if (!before.contains(name))
+            written << QImage(folder.filePath(name)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_TRUE(written.contains(normal));
+    EXPECT_TRUE(written.contains(disabled));
 }
 
 TEST_F(MainWindowTest, CommandsWithoutTheirToolAreDisabledUntilTheCreatorIsInstalled)

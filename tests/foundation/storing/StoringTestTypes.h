@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace harlock::test {
@@ -182,6 +184,80 @@ public:
     void SetDerivedA(int v) { DerivedA = v; }
     int C = 0;
     int DerivedA = 2;
+};
+
+// An item whose values start other than zero, of every kind the storage can leave out.
+class TDefaultedItem : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(int Count MEMBER Count)
+    Q_PROPERTY(bool Flag MEMBER Flag)
+    Q_PROPERTY(harlock::test::TAllKinds::TColorKind Color MEMBER Color)
+    Q_PROPERTY(double Ratio MEMBER Ratio)
+    Q_PROPERTY(QByteArray Name MEMBER Name)
+    Q_PROPERTY(QString Caption MEMBER Caption)
+    Q_PROPERTY(QStringList Lines MEMBER Lines)
+    Q_PROPERTY(harlock::test::TAllKinds::TFontStyles Style MEMBER Style)
+    Q_PROPERTY(harlock::test::TInner* Inner READ GetInner CONSTANT)
+public:
+    explicit TDefaultedItem(TCollection* c = nullptr) : TCollectionItem(c) { Inner.Width = 8; }
+    TInner* GetInner() { return &Inner; }
+    int Count = 3;
+    bool Flag = true;
+    TAllKinds::TColorKind Color = TAllKinds::ckGreen;
+    double Ratio = 1.5;
+    QByteArray Name = "name";
+    QString Caption = QStringLiteral("caption");
+    QStringList Lines{QStringLiteral("x")};
+    TAllKinds::TFontStyles Style = TAllKinds::fsItalic;
+    TInner Inner;
+};
+
+// Items stored against a free item (see RegisterDefaultsItem); FirstCount, when set, is
+// what items made in the collection start with instead of the free item's Count.
+class TDefaultedItems : public TCollection {
+    Q_OBJECT
+public:
+    explicit TDefaultedItems(QObject* owner = nullptr)
+        : TCollection(TCollectionItemClass{&TDefaultedItem::staticMetaObject,
+                                           [](TCollection* c) -> TCollectionItem* {
+                                               auto* item = new TDefaultedItem(c);
+                                               if (auto* items = static_cast<TDefaultedItems*>(c))
+                                                   if (items->FirstCount)
+                                                       item->Count = *items->FirstCount;
+                                               return item;
+                                           }},
+                      owner)
+    {
+    }
+    TDefaultedItem* Item(int i) const { return static_cast<TDefaultedItem*>(GetItem(i)); }
+    std::optional<int> FirstCount;
+};
+
+// The same items in a collection without a defaults item: every value is stored, as
+// stores of earlier versions hold them.
+class TPlainItems : public TCollection {
+    Q_OBJECT
+public:
+    explicit TPlainItems(QObject* owner = nullptr) : TCollection(ItemClassOf<TDefaultedItem>(), owner) {}
+    TDefaultedItem* Item(int i) const { return static_cast<TDefaultedItem*>(GetItem(i)); }
+};
+
+class TDefaultedHolder : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::test::TDefaultedItems* Items READ GetItems CONSTANT)
+public:
+    TDefaultedHolder() { Items.setParent(this); }
+    TDefaultedItems* GetItems() { return &Items; }
+    TDefaultedItems Items;
+};
+
+class TPlainHolder : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::test::TPlainItems* Items READ GetItems CONSTANT)
+public:
+    TPlainHolder() { Items.setParent(this); }
+    TPlainItems* GetItems() { return &Items; }
+    TPlainItems Items;
 };
 
 // Each test gets a fresh registry store and the C locale.
