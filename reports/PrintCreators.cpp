@@ -8,12 +8,12 @@
 #include "reports/FRCommon.h"
 #include "reports/IBPrintMetadataF.h"
 #include "reports/IBPrintParamsF.h"
+#include "shell/DeferredRequest.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
 
 #include <QCoreApplication>
-#include <QDynamicPropertyChangeEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -21,45 +21,16 @@ namespace harlock {
 
 namespace {
 
-// A request for printing: acts once, after the caller has set its properties.
-class TPrintRequest : public QObject {
+// A request for printing.
+class TPrintRequest : public TDeferredRequest {
 public:
     explicit TPrintRequest(QObject* request)
+        : TDeferredRequest(request, {"Database", "ObjectName", "ObjectKind", "Name", "Kind"})
     {
-        if (request)
-            for (const char* name : {"Database", "ObjectName", "ObjectKind", "Name", "Kind"})
-                if (request->property(name).isValid())
-                    setProperty(name, request->property(name));
-        Schedule();
     }
 
 protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            Schedule();
-        return QObject::event(event);
-    }
-
-private:
-    void Schedule()
-    {
-        if (FScheduled)
-            return;
-        FScheduled = true;
-        QTimer::singleShot(0, qApp, [self = QPointer<TPrintRequest>(this)] {
-            if (!self)
-                return;
-            try {
-                self->Act();
-            } catch (const EQuietException&) {
-            } catch (const std::exception& e) {
-                ErrorMessage(QString::fromUtf8(e.what()));
-            }
-            self->deleteLater();
-        });
-    }
-    void Act()
+    void Act() override
     {
         QPointer<TIFDatabase> database = qobject_cast<TIFDatabase*>(property("Database").value<QObject*>());
         if (!database)
@@ -72,8 +43,6 @@ private:
         }
         ShowDBDependWindow(TfmIBPrintMetadata::WindowKind, 0, database);
     }
-
-    bool FScheduled = false;
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/storing/AnsiText.h"
-#include "foundation/storing/StoredDefaults.h"
 #include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ModelUse.h"
@@ -836,18 +835,6 @@ void TManagerDatabase::SetVCEncryptedPassword(const QByteArray& value)
 
 // ---------------------------------------------------------------------------
 // Database collections
-
-namespace {
-
-// Registrations store the values that differ from those of one made outside any repository.
-[[maybe_unused]] const bool kDatabaseDefaultsRegistered = [] {
-    RegisterDefaultsItem(&TMetaDatabases::staticMetaObject, [](const TCollection* collection) {
-        return std::unique_ptr<TCollectionItem>(collection->ItemClass().Create(nullptr));
-    });
-    return true;
-}();
-
-} // namespace
 
 TMetaDatabases::TMetaDatabases(QObject* owner, TMetaNamedItemClass itemClass)
     : TMetaCollection(owner, true, std::move(itemClass))

@@ -13,6 +13,7 @@
 #include "services/MonitorWindowSupport.h"
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
+#include "shell/DeferredRequest.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QDynamicPropertyChangeEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -619,45 +619,15 @@ bool SearchObjectInMetadata(TMetaDatabase* database, const QString& name)
 
 namespace {
 
-// A request of the creator's callers: acts once, after the caller has set its properties.
-class TMetaSearchRequest : public QObject {
+// A request of the creator's callers.
+class TMetaSearchRequest : public TDeferredRequest {
 public:
-    explicit TMetaSearchRequest(QObject* request)
+    explicit TMetaSearchRequest(QObject* request) : TDeferredRequest(request, {"Database", "Name", "Kind", "Text", "Flag"})
     {
-        if (request)
-            for (const char* name : {"Database", "Name", "Kind", "Text", "Flag"})
-                if (request->property(name).isValid())
-                    setProperty(name, request->property(name));
-        Schedule();
     }
 
 protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            Schedule();
-        return QObject::event(event);
-    }
-
-private:
-    void Schedule()
-    {
-        if (FScheduled)
-            return;
-        FScheduled = true;
-        QTimer::singleShot(0, qApp, [self = QPointer<TMetaSearchRequest>(this)] {
-            if (!self)
-                return;
-            try {
-                self->Act();
-            } catch (const EQuietException&) {
-            } catch (const std::exception& e) {
-                ErrorMessage(QString::fromUtf8(e.what()));
-            }
-            self->deleteLater();
-        });
-    }
-    void Act()
+    void Act() override
     {
         auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>());
         if (!database)
@@ -672,8 +642,6 @@ private:
             SearchInMetadata({});
         }
     }
-
-    bool FScheduled = false;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "dataio/export/ExportEngine.h"
+#include "tests/exportkit/ExportFixtures.h"
 
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Formats.h"
@@ -17,25 +18,11 @@
 namespace harlock {
 namespace {
 
-void UseFixedDefaults()
-{
-    THalvaneFormatDefaults d;
-    d.DecimalSeparator = QLatin1Char('.');
-    d.ThousandSeparator = QLatin1Char(',');
-    d.DateSeparator = QLatin1Char('.');
-    d.TimeSeparator = QLatin1Char(':');
-    d.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
-    d.ShortTimeFormat = QStringLiteral("hh:nn");
-    d.LongTimeFormat = QStringLiteral("hh:nn:ss");
-    d.CurrencyFormat = QStringLiteral("$#,###,##0.00");
-    THalvaneFormatDefaults::SetCurrent(d);
-}
-
 class ExportEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseFixedDefaults();
+        exporttest::UseFixedFormatDefaults();
         ASSERT_TRUE(Dir.isValid());
     }
     QString Path(const QString& name) const { return Dir.filePath(name); }

@@ -1,4 +1,5 @@
 #include "dataio/export/ExportEngine.h"
+#include "tests/exportkit/ExportFixtures.h"
 
 #include "exportkit/Halvane4Formats.h"
 
@@ -14,16 +15,7 @@ class ExportTemplateFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        THalvaneFormatDefaults d;
-        d.DecimalSeparator = QLatin1Char('.');
-        d.ThousandSeparator = QLatin1Char(',');
-        d.DateSeparator = QLatin1Char('.');
-        d.TimeSeparator = QLatin1Char(':');
-        d.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
-        d.ShortTimeFormat = QStringLiteral("hh:nn");
-        d.LongTimeFormat = QStringLiteral("hh:nn:ss");
-        d.CurrencyFormat = QStringLiteral("$#,###,##0.00");
-        THalvaneFormatDefaults::SetCurrent(d);
+        exporttest::UseFixedFormatDefaults();
         ASSERT_TRUE(Dir.isValid());
     }
     QString Path(const QString& name) const { return Dir.filePath(name); }

@@ -55,12 +55,6 @@ struct RegistrationStore : ::testing::Test {
         for (const TStoredValue& v : values)
             EXPECT_TRUE(object->setProperty(v.Name, v.Value)) << v.Name;
     }
-    static bool SameValue(const QVariant& got, const QVariant& want)
-    {
-        if (got.metaType().flags() & QMetaType::IsEnumeration)
-            return got.toInt() == want.toInt();
-        return got == want;
-    }
     static void ExpectValues(QObject* object, const std::vector<TStoredValue>& values)
     {
         for (const TStoredValue& v : values) {
@@ -72,14 +66,10 @@ struct RegistrationStore : ::testing::Test {
                 EXPECT_EQ(got, v.Value) << v.Name << " read back " << got.toString().toStdString();
         }
     }
-    // With defaults (a new object of the class), a value equal to the default's is not stored.
-    static void ExpectStoredForms(TRegistry& reg, const std::vector<TStoredValue>& values,
-                                  const QObject* defaults = nullptr)
+    static void ExpectStoredForms(TRegistry& reg, const std::vector<TStoredValue>& values)
     {
         for (const TStoredValue& v : values) {
-            if (defaults && SameValue(defaults->property(v.Name), v.Value)) {
-                EXPECT_EQ(reg.GetRegType(v.Name), uint32_t(REG_NONE)) << v.Name << " equals its default";
-            } else if (v.Dword) {
+            if (v.Dword) {
                 ASSERT_EQ(reg.GetRegType(v.Name), uint32_t(REG_DWORD)) << v.Name;
                 EXPECT_EQ(reg.ReadInteger(v.Name), v.Value.toInt()) << v.Name;
             } else if (!v.Stored.isEmpty()) {
@@ -289,8 +279,7 @@ TEST_F(RegistrationStore, EveryDatabaseSettingSurvivesSaveAndReload)
 
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(RepositoryKey + "\\Databases\\Item0", false));
-    const std::unique_ptr<TIFDatabase> defaults(CreateMetaObject<TIFDatabase>(nullptr));
-    ExpectStoredForms(reg, values, defaults.get());
+    ExpectStoredForms(reg, values);
     ASSERT_TRUE(reg.OpenKey(RepositoryKey + "\\Databases\\Item0\\ToDoItems\\Item0", false));
     EXPECT_EQ(reg.ReadWideString("Action"), QString("Add an index"));
     ASSERT_TRUE(reg.OpenKey(RepositoryKey + "\\Databases\\Item0\\VCSqlEditorOptions", false));
