@@ -145,8 +145,13 @@ TfmIBMetaSearch::TfmIBMetaSearch(QWidget* parent) : TfmBaseDBDependTool(parent)
 
 TfmIBMetaSearch::~TfmIBMetaSearch()
 {
-    // Nothing of a running search reaches the window any more.
+    // Nothing of a running search reaches the window any more, and the result tree, which
+    // the navigation bar holds, tells nothing while it goes.
+    Timer.stop();
+    tlResults->disconnect(this);
     FThread.reset();
+    delete tlResults;
+    tlResults = nullptr;
     if (Global() == this)
         Global() = nullptr;
 }
@@ -454,6 +459,9 @@ void TfmIBMetaSearch::ShowResultNode(TcxTreeListNode* node)
         auto* db = qobject_cast<TIFDatabase*>(database);
         std::unique_ptr<TExplorerObject> object =
             database ? TExplorerObject::CreateNamed(database, objectNode->Texts(0), kind) : nullptr;
+        // The read serves events: a new search or the window's end may come meanwhile.
+        QPointer<TfmIBMetaSearch> self(this);
+        const int serial = FSerial;
         const bool read = db && object &&
                           RunModelWork(
                               db,
@@ -476,7 +484,7 @@ void TfmIBMetaSearch::ShowResultNode(TcxTreeListNode* node)
                                       fib->CancelOperation();
                               },
                               this, 300);
-        if (!read)
+        if (!self || FSerial != serial || !read)
             return;
         frmDDL->SetText(failure.isEmpty() ? text : failure);
         FShownNode = objectNode;
