@@ -10,6 +10,7 @@
 //     within 1.25 times.
 // With --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
+#include "bench/common/BenchTiming.h"
 #include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/readers/Sorrel3DBF.h"
 #include "platform/db/FIBDataSet.h"
@@ -265,12 +266,6 @@ double dbfSeconds(const QString& path, int64_t& rows)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -320,8 +315,8 @@ int main(int argc, char** argv)
             isql.push_back(runIsql(script));
             std::fprintf(stderr, "run %d: isql %.2f s\n", run, isql.back());
         }
-        const double importRate = double(rows) / median(imported);
-        const double isqlRate = double(rows) / median(isql);
+        const double importRate = double(rows) / bench::median(imported);
+        const double isqlRate = double(rows) / bench::median(isql);
         std::printf("csv import rows: %lld\n", static_cast<long long>(rows));
         std::printf("csv import rows/s: %.0f\n", importRate);
         std::printf("isql rows/s: %.0f\n", isqlRate);
@@ -346,7 +341,7 @@ int main(int argc, char** argv)
             int64_t counted = 0;
             for (int run = 0; run < 3; ++run)
                 times.push_back(dbfSeconds(files[s], counted));
-            perRow[s] = median(times) / double(std::max<int64_t>(1, counted));
+            perRow[s] = bench::median(times) / double(std::max<int64_t>(1, counted));
             std::printf("dbf us/row at %lld: %.3f\n", static_cast<long long>(counted), perRow[s] * 1e6);
         }
         std::printf("dbf scale: %.3f (goal <= %.2f)\n", perRow[1] / perRow[0], kDbfGoal);

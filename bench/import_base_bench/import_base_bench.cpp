@@ -7,6 +7,7 @@
 //     200,000 rows within 1.3 times that at 20,000.
 // With --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
+#include "bench/common/BenchTiming.h"
 #include "importkit/base/Sorrel3.h"
 #include "platform/db/FIBDataSet.h"
 
@@ -159,12 +160,6 @@ void fillHalf(TpFIBDatabase& db, const QString& table, int64_t rows)
     tr.Commit();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,8 +186,8 @@ int main(int argc, char** argv)
             bare.push_back(viaBareLoop(db, QStringLiteral("IMP_B"), rows));
             std::fprintf(stderr, "run %d: bare loop %.2f s\n", run, bare.back());
         }
-        const double importRate = double(rows) / median(imported);
-        const double bareRate = double(rows) / median(bare);
+        const double importRate = double(rows) / bench::median(imported);
+        const double bareRate = double(rows) / bench::median(bare);
         const double ratio = importRate / bareRate;
         std::printf("insert-all rows: %lld\n", static_cast<long long>(rows));
         std::printf("insert-all rows/s: %.0f\n", importRate);
@@ -210,7 +205,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "run %d: update-or-insert of %d: %.2f s\n", run, sizes[s],
                              times.back());
             }
-            perRow[s] = median(times) / sizes[s];
+            perRow[s] = bench::median(times) / sizes[s];
             std::printf("update-or-insert us/row at %d: %.2f\n", sizes[s], perRow[s] * 1e6);
         }
         const double scale = perRow[1] / perRow[0];

@@ -32,7 +32,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
-#include <QTimer>
 
 namespace harlock {
 
