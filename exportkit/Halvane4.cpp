@@ -335,8 +335,11 @@ void THalvane4::FillRow()
 QString THalvane4::GetDataRow()
 {
     QString row;
+    row.reserve(FRowSizeHint);
     for (int i = 0; i < FExportRow->Count(); ++i)
         row += GetCellText(*FExportRow->Items(i));
+    // Room for the line end and a little more than the last row.
+    FRowSizeHint = std::max(FRowSizeHint, int(row.size()) + 8);
     return row;
 }
 

@@ -282,6 +282,7 @@ private:
 
     std::unique_ptr<THalvaneColumns> FColumns;
     std::unique_ptr<THalvaneRow> FExportRow;
+    int FRowSizeHint = 0; // the longest data row so far, for the next one's buffer
     THalvaneWriter* FWriter = nullptr;
     int FGridRow = 0;
 };

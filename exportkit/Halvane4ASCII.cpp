@@ -288,12 +288,33 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
     case etCSV: {
         // A value that holds the delimiter, the quote or a line break is quoted whatever
         // its kind: else a number "1,234.50" would split into two fields.
-        const bool needed = !FCSVComma.isNull() && value.contains(FCSVComma);
+        bool special = false, hasQuote = false;
+        for (const QChar ch : value) {
+            if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') ||
+                (ch == FCSVComma && !FCSVComma.isNull())) {
+                special = true;
+            } else if (ch == FCSVQuote && !FCSVQuote.isNull()) {
+                special = hasQuote = true;
+                break;
+            }
+        }
         const bool quote = !FCSVQuote.isNull() &&
-                           ((FCSVQuoteStrings && (column.ColType == ectString || column.ColType == ectUnknown)) ||
-                            needed || value.contains(FCSVQuote) || value.contains(QLatin1Char('\n')) ||
-                            value.contains(QLatin1Char('\r')));
-        return (quote ? Quoted(value) : value) + FCSVComma;
+                           (special || (FCSVQuoteStrings && (column.ColType == ectString ||
+                                                             column.ColType == ectUnknown)));
+        QString cell;
+        cell.reserve(value.size() + 3);
+        if (quote) {
+            cell += FCSVQuote;
+            if (hasQuote)
+                cell += QString(value).replace(FCSVQuote, QString(2, FCSVQuote));
+            else
+                cell += value;
+            cell += FCSVQuote;
+        } else {
+            cell += value;
+        }
+        cell += FCSVComma;
+        return cell;
     }
     case etDIF: {
         const QString start = index == 0 ? kDifBot : QString();

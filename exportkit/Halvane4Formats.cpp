@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <mutex>
+#include <type_traits>
 
 namespace harlock {
 
@@ -287,19 +288,56 @@ const QString& THalvaneFormats::ResolvedDatePattern(const QString& pattern) cons
     return it.value();
 }
 
+const THalvaneFormats::TCompiled<TDateTimeFormat>&
+THalvaneFormats::CompiledDatePattern(const QString& pattern) const
+{
+    auto it = FDatePatterns.constFind(pattern);
+    if (it == FDatePatterns.constEnd()) {
+        const QString& resolved = ResolvedDatePattern(pattern);
+        it = FDatePatterns.insert(pattern, {TDateTimeFormat(resolved), resolved.contains(QChar(0))});
+    }
+    return it.value();
+}
+
+const THalvaneFormats::TCompiled<TNumberFormat>&
+THalvaneFormats::CompiledNumberMask(const QString& mask) const
+{
+    auto it = FNumberMasks.constFind(mask);
+    if (it == FNumberMasks.constEnd()) {
+        const QString resolved = numberFormatFor(mask, *this);
+        it = FNumberMasks.insert(
+            mask, {TNumberFormat(resolved), resolved.contains(QChar(0)) || FDecimalSeparator.isNull()});
+    }
+    return it.value();
+}
+
+namespace {
+
+template <typename TFormat, typename TValue>
+QString formatCompiled(const THalvaneFormats::TCompiled<TFormat>& compiled, const TValue& value,
+                       const THalvaneFormats& formats)
+{
+    QString text;
+    if constexpr (std::is_same_v<TFormat, TDateTimeFormat>)
+        text = compiled.Format.Format(value);
+    else
+        text = compiled.Format.Format(value, formats.FieldFormatSettings());
+    return compiled.MayHoldNul ? dropNul(std::move(text)) : text;
+}
+
+} // namespace
+
 QString HvFormatDateTime(const QString& format, const TSQLTimeStamp& value,
                          const THalvaneFormats& formats)
 {
-    return dropNul(
-        FormatDateTime(formats.ResolvedDatePattern(format), value, formats.FieldFormatSettings()));
+    return formatCompiled(formats.CompiledDatePattern(format), value, formats);
 }
 
 QString HvFormatFloat(const QString& format, double value, const THalvaneFormats& formats)
 {
     if (format.isEmpty())
         return generalNumber(QString::number(value, 'g', 15), formats);
-    return dropNul(
-        FormatFloat(numberFormatFor(format, formats), value, formats.FieldFormatSettings()));
+    return formatCompiled(formats.CompiledNumberMask(format), value, formats);
 }
 
 QString HvFormatDecimal(const QString& format, const TDecimal& value,
@@ -307,13 +345,14 @@ QString HvFormatDecimal(const QString& format, const TDecimal& value,
 {
     if (format.isEmpty())
         return value.IsValid() ? generalNumber(value.ToString(), formats) : QString();
-    return dropNul(
-        FormatDecimal(numberFormatFor(format, formats), value, formats.FieldFormatSettings()));
+    return formatCompiled(formats.CompiledNumberMask(format), value, formats);
 }
 
 QString HvFormatInt64(const QString& format, int64_t value, const THalvaneFormats& formats)
 {
-    return HvFormatDecimal(format, TDecimal::FromInt64(value, 0), formats);
+    if (format.isEmpty())
+        return generalNumber(QString::number(value), formats);
+    return formatCompiled(formats.CompiledNumberMask(format), value, formats);
 }
 
 } // namespace harlock

@@ -102,6 +102,15 @@ public:
     const TFieldFormatSettings& FieldFormatSettings() const;
     // A date-time pattern with "/" and ":" turned into this object's separators.
     const QString& ResolvedDatePattern(const QString& pattern) const;
+    // The patterns parsed once per run: a date-time pattern as ResolvedDatePattern
+    // gives it, a number mask without grouping when there is no thousand separator.
+    template <typename TFormat>
+    struct TCompiled {
+        TFormat Format;
+        bool MayHoldNul = false; // its texts can hold NUL characters, to be dropped
+    };
+    const TCompiled<TDateTimeFormat>& CompiledDatePattern(const QString& pattern) const;
+    const TCompiled<TNumberFormat>& CompiledNumberMask(const QString& mask) const;
     // Kept for the run's steps: the separators live in this object only, so
     // these change no process state.
     void SaveSeparators() {}
@@ -127,10 +136,14 @@ private:
     mutable TFieldFormatSettings FSettings;
     mutable bool FSettingsValid = false;
     mutable QHash<QString, QString> FResolvedPatterns;
+    mutable QHash<QString, TCompiled<TDateTimeFormat>> FDatePatterns;
+    mutable QHash<QString, TCompiled<TNumberFormat>> FNumberMasks;
     void Changed()
     {
         FSettingsValid = false;
         FResolvedPatterns.clear();
+        FDatePatterns.clear();
+        FNumberMasks.clear();
     }
 };
 

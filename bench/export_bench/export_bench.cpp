@@ -1,10 +1,12 @@
 // export_bench [--strict] DB ROWS FORMAT...: exports ROWS rows of fetch_bench's
 // 10-column table (FETCH_BENCH10) through the forward cursor as each FORMAT (csv, txt,
 // dif, sylk), and in the same run times the bare isc_dsql_fetch loop over the same rows.
-// Prints rows/s of both, their ratio, and each format's peak RSS at ROWS and ROWS/10
-// (each export runs in a child process of its own). Goals at 1,000,000 rows: CSV at
+// Prints rows/s of both, their ratio (the median of three runs, each beside a bare loop
+// of its own), and each format's peak RSS at ROWS and ROWS/10 (each export runs in a
+// child process of its own; the export reads rows ahead, as the export worker does). Goals at 1,000,000 rows: CSV at
 // 0.7x the bare fetch or better, its peak RSS within 16 MB of that at ROWS/10; with
 // --strict a missed goal fails the run.
+#include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "platform/db/FibCursor.h"
@@ -69,6 +71,8 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
     cursor.SetDatabase(&db);
     cursor.SetTransaction(&tr);
     cursor.SetSQL({QStringLiteral("select first %1 * from FETCH_BENCH10").arg(rows)});
+    // As the export worker reads: the next rows are fetched while these are written.
+    cursor.SetReadAhead(!cursorOnly);
     THalvane4ASCII component;
     component.SetDataSet(&cursor);
     component.SetExportType(type);
@@ -163,28 +167,39 @@ int main(int argc, char** argv)
         prepareTable(db, rows);
         int64_t fetched = 0;
         viaBareLoop(db, rows, fetched); // warms the page cache
-        double bare = 1e300;
-        for (int run = 0; run < 3; ++run)
-            bare = std::min(bare, viaBareLoop(db, rows, fetched));
-        db.Close();
-        const double bareRate = double(fetched) / bare;
-        std::printf("rows: %lld\n", static_cast<long long>(fetched));
-        std::printf("isc_dsql_fetch rows/s: %.0f\n", bareRate);
+        // Each run is timed beside a bare loop of its own, and the median of those pairs'
+        // ratios is taken: a shared machine's drift moves both sides of a pair alike.
+        constexpr int kPairs = 3;
+        std::vector<double> bareRates;
+        auto pairedRatio = [&](const QString& kind, int64_t count, TChildResult& last) {
+            std::vector<double> ratios;
+            for (int run = 0; run < kPairs; ++run) {
+                const double bare = viaBareLoop(db, rows, fetched);
+                bareRates.push_back(double(fetched) / bare);
+                if (!runExport(dbName, count, kind, folder.path(), last))
+                    return -1.0;
+                ratios.push_back(bare / last.Seconds * double(last.Rows) / double(fetched));
+            }
+            return median(ratios);
+        };
         TChildResult alone;
-        if (runExport(dbName, rows, QStringLiteral("cursor"), folder.path(), alone))
+        const double cursorRatio = pairedRatio(QStringLiteral("cursor"), rows, alone);
+        std::printf("rows: %lld\n", static_cast<long long>(fetched));
+        std::printf("isc_dsql_fetch rows/s: %.0f\n", median(bareRates));
+        if (cursorRatio > 0)
             std::printf("TFibCursor rows/s: %.0f (ratio %.3f)\n", double(alone.Rows) / alone.Seconds,
-                        double(alone.Rows) / alone.Seconds / bareRate);
+                        cursorRatio);
         for (const QString& format : formats) {
             TChildResult full, tenth;
-            if (!runExport(dbName, rows, format, folder.path(), full) ||
+            const double ratio = pairedRatio(format, rows, full);
+            if (ratio < 0 ||
                 !runExport(dbName, std::max<int64_t>(1, rows / 10), format, folder.path(), tenth)) {
                 std::fprintf(stderr, "%s export failed\n", qPrintable(format));
                 return 1;
             }
             const double rate = double(full.Rows) / full.Seconds;
-            const double ratio = rate / bareRate;
             std::printf("%s rows/s: %.0f\n", qPrintable(format), rate);
-            std::printf("%s ratio: %.3f\n", qPrintable(format), ratio);
+            std::printf("%s ratio: %.3f (median of %d pairs)\n", qPrintable(format), ratio, kPairs);
             std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
                         static_cast<long long>(rows), full.RssMB);
             std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
@@ -197,6 +212,7 @@ int main(int argc, char** argv)
                 met = met && fast && flat;
             }
         }
+        db.Close();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -6,6 +6,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBMeta.h"
+#include "platform/db/FibCursor.h"
 #include "platform/db/MemData.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTransaction.h"
@@ -192,8 +193,13 @@ void TExportDataThread::RunOwnSource()
     std::unique_ptr<TDataSet> source = std::move(FOwnSource);
     if (!source)
         throw Exception(LocalizeString(QStringLiteral("sNoExportSource"), QStringLiteral("There is no database to export from.")));
-    // Forward only: a million rows stay in flat memory.
+    // Forward only: a million rows stay in flat memory; the next rows are fetched
+    // while the current ones are written.
     source->SetUnidirectional(true);
+    if (auto* fib = qobject_cast<TpFIBDataSet*>(source.get()))
+        fib->SelectQuery()->SetReadAhead(true);
+    else if (auto* cursor = qobject_cast<TFibCursor*>(source.get()))
+        cursor->SetReadAhead(true);
     const bool synced = database->AcquireSync();
     struct TRelease {
         TIFDatabase* Database;

@@ -1,8 +1,10 @@
 #include "platform/db/DBTypes.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 #include <QVariant>
 
+#include <charconv>
 #include <cmath>
 #include <mutex>
 
@@ -426,214 +428,182 @@ const TFieldFormatSettings& TFieldFormatSettings::Default()
     return settings;
 }
 
-QString FormatDateTime(const QString& format, const TSQLTimeStamp& value,
-                       const TFieldFormatSettings& settings)
+namespace {
+
+// Appends v, left-padded with zeros to `width` digits (as QString::number(v).rightJustified).
+void appendNumber(QString& out, int v, int width)
 {
-    const QDate date = value.ToDate();
-    const uint32_t ticks = value.Time;
-    const int hour = int(ticks / (3600u * TSQLTimeStamp::TicksPerSecond));
-    const int minute = int(ticks / (60u * TSQLTimeStamp::TicksPerSecond) % 60u);
-    const int second = int(ticks / TSQLTimeStamp::TicksPerSecond % 60u);
-    const int frac = int(ticks % TSQLTimeStamp::TicksPerSecond);
-    const QLocale c = QLocale::c();
-    QString out;
+    if (v < 0) {
+        out += QString::number(v).rightJustified(width, QLatin1Char('0'));
+        return;
+    }
+    char buf[16];
+    int n = 0;
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0 && n < 16);
+    for (int k = n; k < width; ++k)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(buf[--n]);
+}
+
+} // namespace
+
+TDateTimeFormat::TDateTimeFormat(const QString& format)
+{
     bool afterHour = false;
-    bool hasAmPm = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive);
     const int n = format.size();
+    FTwelveHours = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive);
     auto count = [&](int i, QChar ch) {
         int k = i;
         while (k < n && format[k].toLower() == ch)
             ++k;
         return k - i;
     };
+    auto text = [&](const QString& t) {
+        if (!FTokens.empty() && FTokens.back().Part == TPart::Text)
+            FTokens.back().Text += t;
+        else
+            FTokens.push_back({TPart::Text, t});
+        FSizeHint += int(t.size());
+    };
+    auto part = [&](TPart p, int size) {
+        FTokens.push_back({p, QString()});
+        FSizeHint += size;
+    };
     for (int i = 0; i < n;) {
         const QChar ch = format[i];
         const QChar lc = ch.toLower();
         if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
             const int end = format.indexOf(ch, i + 1);
-            out += format.mid(i + 1, (end < 0 ? n : end) - i - 1);
+            text(format.mid(i + 1, (end < 0 ? n : end) - i - 1));
             i = end < 0 ? n : end + 1;
             continue;
         }
         if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-            out += hour < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+            part(TPart::AmPm, 2);
             i += 5;
             continue;
         }
         if (lc == QLatin1Char('y')) {
             const int k = count(i, lc);
-            out += k <= 2 ? QString::number(date.year() % 100).rightJustified(2, QLatin1Char('0'))
-                          : QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+            part(k <= 2 ? TPart::Year2 : TPart::Year4, 4);
             i += k;
             afterHour = false;
         } else if (lc == QLatin1Char('m')) {
             const int k = count(i, lc);
-            if (afterHour && k <= 2) {
-                out += k == 1 ? QString::number(minute)
-                              : QString::number(minute).rightJustified(2, QLatin1Char('0'));
-            } else if (k == 1) {
-                out += QString::number(date.month());
-            } else if (k == 2) {
-                out += QString::number(date.month()).rightJustified(2, QLatin1Char('0'));
-            } else if (k == 3) {
-                out += c.monthName(date.month(), QLocale::ShortFormat);
-            } else {
-                out += c.monthName(date.month(), QLocale::LongFormat);
-            }
+            if (afterHour && k <= 2)
+                part(k == 1 ? TPart::Minute : TPart::Minute2, 2);
+            else
+                part(k == 1 ? TPart::Month : k == 2 ? TPart::Month2 : k == 3 ? TPart::MonthShort : TPart::MonthLong, 3);
             i += k;
             afterHour = false;
         } else if (lc == QLatin1Char('d')) {
             const int k = count(i, lc);
-            if (k == 1)
-                out += QString::number(date.day());
-            else if (k == 2)
-                out += QString::number(date.day()).rightJustified(2, QLatin1Char('0'));
-            else if (k == 3)
-                out += c.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-            else
-                out += c.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            part(k == 1 ? TPart::Day : k == 2 ? TPart::Day2 : k == 3 ? TPart::DayShort : TPart::DayLong, 3);
             i += k;
             afterHour = false;
         } else if (lc == QLatin1Char('h')) {
             const int k = count(i, lc);
-            int h = hour;
-            if (hasAmPm) {
-                h = hour % 12;
-                if (h == 0)
-                    h = 12;
-            }
-            out += k == 1 ? QString::number(h)
-                          : QString::number(h).rightJustified(2, QLatin1Char('0'));
+            part(k == 1 ? TPart::Hour : TPart::Hour2, 2);
             i += k;
             afterHour = true;
         } else if (lc == QLatin1Char('n')) {
             const int k = count(i, lc);
-            out += k == 1 ? QString::number(minute)
-                          : QString::number(minute).rightJustified(2, QLatin1Char('0'));
+            part(k == 1 ? TPart::Minute : TPart::Minute2, 2);
             i += k;
             afterHour = false;
         } else if (lc == QLatin1Char('s')) {
             const int k = count(i, lc);
-            out += k == 1 ? QString::number(second)
-                          : QString::number(second).rightJustified(2, QLatin1Char('0'));
+            part(k == 1 ? TPart::Second : TPart::Second2, 2);
             i += k;
             afterHour = false;
         } else if (lc == QLatin1Char('z')) {
             const int k = count(i, lc);
-            if (k >= 4)
-                out += QString::number(frac).rightJustified(4, QLatin1Char('0'));
-            else if (k == 3)
-                out += QString::number(frac / 10).rightJustified(3, QLatin1Char('0'));
-            else
-                out += QString::number(frac / 10);
+            part(k >= 4 ? TPart::Tenth4 : k == 3 ? TPart::Milli3 : TPart::Milli, 4);
             i += k;
-        } else if (ch == QLatin1Char('/')) {
-            out += QLatin1Char('/');
-            ++i;
         } else {
-            out += ch;
+            text(QString(ch));
             ++i;
         }
     }
-    Q_UNUSED(settings);
+    for (const TToken& token : FTokens) {
+        if (token.Part == TPart::MonthShort || token.Part == TPart::MonthLong ||
+            token.Part == TPart::DayShort || token.Part == TPart::DayLong) {
+            const QLocale c = QLocale::c();
+            FNames.assign(39, QString());
+            for (int m = 1; m <= 12; ++m) {
+                FNames[size_t(m)] = c.monthName(m, QLocale::ShortFormat);
+                FNames[size_t(12 + m)] = c.monthName(m, QLocale::LongFormat);
+            }
+            for (int d = 1; d <= 7; ++d) {
+                FNames[size_t(24 + d)] = c.dayName(d, QLocale::ShortFormat);
+                FNames[size_t(31 + d)] = c.dayName(d, QLocale::LongFormat);
+            }
+            break;
+        }
+    }
+}
+
+QString TDateTimeFormat::Format(const TSQLTimeStamp& value) const
+{
+    const QDate date = value.ToDate();
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    const uint32_t ticks = value.Time;
+    const int hour = int(ticks / (3600u * TSQLTimeStamp::TicksPerSecond));
+    const int minute = int(ticks / (60u * TSQLTimeStamp::TicksPerSecond) % 60u);
+    const int second = int(ticks / TSQLTimeStamp::TicksPerSecond % 60u);
+    const int frac = int(ticks % TSQLTimeStamp::TicksPerSecond);
+    int hour12 = hour;
+    if (FTwelveHours) {
+        hour12 = hour % 12;
+        if (hour12 == 0)
+            hour12 = 12;
+    }
+    auto name = [this](int index, int value, int count) {
+        return value >= 1 && value <= count ? FNames[size_t(index + value)] : QString();
+    };
+    QString out;
+    out.reserve(FSizeHint);
+    for (const TToken& token : FTokens) {
+        switch (token.Part) {
+        case TPart::Text: out += token.Text; break;
+        case TPart::AmPm: out += hour < 12 ? QLatin1String("am") : QLatin1String("pm"); break;
+        case TPart::Year2: appendNumber(out, year % 100, 2); break;
+        case TPart::Year4: appendNumber(out, year, 4); break;
+        case TPart::Month: appendNumber(out, month, 1); break;
+        case TPart::Month2: appendNumber(out, month, 2); break;
+        case TPart::MonthShort: out += name(0, month, 12); break;
+        case TPart::MonthLong: out += name(12, month, 12); break;
+        case TPart::Day: appendNumber(out, day, 1); break;
+        case TPart::Day2: appendNumber(out, day, 2); break;
+        case TPart::DayShort: out += name(24, date.dayOfWeek(), 7); break;
+        case TPart::DayLong: out += name(31, date.dayOfWeek(), 7); break;
+        case TPart::Hour: appendNumber(out, hour12, 1); break;
+        case TPart::Hour2: appendNumber(out, hour12, 2); break;
+        case TPart::Minute: appendNumber(out, minute, 1); break;
+        case TPart::Minute2: appendNumber(out, minute, 2); break;
+        case TPart::Second: appendNumber(out, second, 1); break;
+        case TPart::Second2: appendNumber(out, second, 2); break;
+        case TPart::Milli: appendNumber(out, frac / 10, 1); break;
+        case TPart::Milli3: appendNumber(out, frac / 10, 3); break;
+        case TPart::Tenth4: appendNumber(out, frac, 4); break;
+        }
+    }
     return out;
 }
 
-namespace {
-
-// Formats the digits of `text` ("-1234.5678") by one section of a number pattern.
-QString applyNumberSection(const QString& section, const TDecimal& value,
-                           const TFieldFormatSettings& settings, bool withSign)
+QString FormatDateTime(const QString& format, const TSQLTimeStamp& value,
+                       const TFieldFormatSettings& settings)
 {
-    // The parts of the pattern: literal prefix, digits before and after the point, suffix.
-    int first = -1, last = -1, point = -1;
-    bool thousands = false;
-    bool inQuote = false;
-    QChar quote;
-    for (int i = 0; i < section.size(); ++i) {
-        const QChar ch = section[i];
-        if (inQuote) {
-            if (ch == quote)
-                inQuote = false;
-            continue;
-        }
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-            inQuote = true;
-            quote = ch;
-        } else if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        } else if (ch == QLatin1Char('.') && point < 0 && first >= 0) {
-            point = i;
-            last = i;
-        } else if (ch == QLatin1Char('.') && point < 0) {
-            first = point = last = i;
-        } else if (ch == QLatin1Char(',') && first >= 0) {
-            thousands = true;
-        }
-    }
-    auto literal = [](const QString& s) {
-        QString r;
-        for (int i = 0; i < s.size(); ++i) {
-            const QChar ch = s[i];
-            if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-                const int end = s.indexOf(ch, i + 1);
-                r += s.mid(i + 1, (end < 0 ? s.size() : end) - i - 1);
-                i = end < 0 ? s.size() : end;
-            } else if (ch != QLatin1Char(',')) {
-                r += ch;
-            }
-        }
-        return r;
-    };
-    if (first < 0)
-        return literal(section);
-    const QString prefix = literal(section.left(first));
-    const QString suffix = literal(section.mid(last + 1));
-    const QString body = section.mid(first, last - first + 1);
-    int minInt = 0, maxFrac = 0, minFrac = 0;
-    const int bodyPoint = point < 0 ? -1 : point - first;
-    for (int i = 0; i < body.size(); ++i) {
-        const QChar ch = body[i];
-        if (bodyPoint < 0 || i < bodyPoint) {
-            if (ch == QLatin1Char('0'))
-                ++minInt;
-        } else if (i > bodyPoint) {
-            if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
-                ++maxFrac;
-                if (ch == QLatin1Char('0'))
-                    minFrac = maxFrac;
-            }
-        }
-    }
-    const TDecimal rounded = value.Rescaled(maxFrac);
-    const QByteArray& digits = rounded.Digits();
-    QString intPart = QString::fromLatin1(digits.left(digits.size() - maxFrac));
-    QString fracPart = QString::fromLatin1(digits.right(maxFrac));
-    while (intPart.size() > 1 && intPart[0] == QLatin1Char('0'))
-        intPart.remove(0, 1);
-    if (intPart == QLatin1String("0"))
-        intPart.clear();
-    while (intPart.size() < minInt)
-        intPart.prepend(QLatin1Char('0'));
-    while (fracPart.size() > minFrac && fracPart.endsWith(QLatin1Char('0')))
-        fracPart.chop(1);
-    if (thousands) {
-        for (int i = intPart.size() - 3; i > 0; i -= 3)
-            intPart.insert(i, settings.ThousandSeparator);
-    }
-    QString r = prefix;
-    if (withSign && rounded.IsNegative())
-        r += QLatin1Char('-');
-    r += intPart;
-    if (!fracPart.isEmpty())
-        r += settings.DecimalSeparator + fracPart;
-    if (intPart.isEmpty() && fracPart.isEmpty())
-        r += QLatin1Char('0');
-    r += suffix;
-    return r;
+    Q_UNUSED(settings);
+    return TDateTimeFormat(format).Format(value);
 }
+
+namespace {
 
 QStringList splitSections(const QString& format)
 {
@@ -657,25 +627,237 @@ QStringList splitSections(const QString& format)
     return sections;
 }
 
+// A section's text outside the digits: quotes taken off, "," dropped.
+QString sectionLiteral(const QString& s)
+{
+    QString r;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar ch = s[i];
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            const int end = s.indexOf(ch, i + 1);
+            r += s.mid(i + 1, (end < 0 ? s.size() : end) - i - 1);
+            i = end < 0 ? s.size() : end;
+        } else if (ch != QLatin1Char(',')) {
+            r += ch;
+        }
+    }
+    return r;
+}
+
 } // namespace
+
+TNumberFormat::TNumberFormat(const QString& format)
+{
+    for (const QString& section : splitSections(format)) {
+        TSection parsed;
+        parsed.Empty = section.isEmpty();
+        // The parts of the pattern: literal prefix, digits before and after the point, suffix.
+        int first = -1, last = -1, point = -1;
+        bool inQuote = false;
+        QChar quote;
+        for (int i = 0; i < section.size(); ++i) {
+            const QChar ch = section[i];
+            if (inQuote) {
+                if (ch == quote)
+                    inQuote = false;
+                continue;
+            }
+            if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+                inQuote = true;
+                quote = ch;
+            } else if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            } else if (ch == QLatin1Char('.') && point < 0 && first >= 0) {
+                point = i;
+                last = i;
+            } else if (ch == QLatin1Char('.') && point < 0) {
+                first = point = last = i;
+            } else if (ch == QLatin1Char(',') && first >= 0) {
+                parsed.Thousands = true;
+            }
+        }
+        if (first < 0) {
+            parsed.Prefix = sectionLiteral(section);
+            FSections.push_back(std::move(parsed));
+            continue;
+        }
+        parsed.HasDigits = true;
+        parsed.Prefix = sectionLiteral(section.left(first));
+        parsed.Suffix = sectionLiteral(section.mid(last + 1));
+        const QString body = section.mid(first, last - first + 1);
+        const int bodyPoint = point < 0 ? -1 : point - first;
+        for (int i = 0; i < body.size(); ++i) {
+            const QChar ch = body[i];
+            if (bodyPoint < 0 || i < bodyPoint) {
+                if (ch == QLatin1Char('0'))
+                    ++parsed.MinInt;
+            } else if (i > bodyPoint) {
+                if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
+                    ++parsed.MaxFrac;
+                    if (ch == QLatin1Char('0'))
+                        parsed.MinFrac = parsed.MaxFrac;
+                }
+            }
+        }
+        FSections.push_back(std::move(parsed));
+    }
+}
+
+QString TNumberFormat::Apply(const TSection& section, bool negative, const char* digits,
+                             int length, int scale, const TFieldFormatSettings& settings,
+                             bool withSign) const
+{
+    if (!section.HasDigits)
+        return section.Prefix;
+    // Rounded to the section's fraction digits, half up.
+    const int frac = section.MaxFrac;
+    QVarLengthArray<char, 64> buf;
+    if (frac >= scale) {
+        buf.append(digits, length);
+        for (int k = scale; k < frac; ++k)
+            buf.append('0');
+    } else {
+        const int keep = length - (scale - frac);
+        const bool roundUp = digits[keep] >= '5';
+        buf.append(digits, keep);
+        if (roundUp) {
+            int i = int(buf.size()) - 1;
+            for (; i >= 0; --i) {
+                if (buf[i] == '9') {
+                    buf[i] = '0';
+                } else {
+                    ++buf[i];
+                    break;
+                }
+            }
+            if (i < 0)
+                buf.insert(buf.begin(), '1');
+        }
+    }
+    const int size = int(buf.size());
+    int intBegin = 0;
+    const int intEnd = size - frac;
+    bool nonZero = false;
+    for (char c : buf)
+        if (c != '0') {
+            nonZero = true;
+            break;
+        }
+    while (intBegin < intEnd && buf[intBegin] == '0')
+        ++intBegin;
+    const int intLength = intEnd - intBegin; // "0" alone counts as no digits
+    int fracLength = frac;
+    while (fracLength > section.MinFrac && buf[intEnd + fracLength - 1] == '0')
+        --fracLength;
+    const int paddedInt = std::max(intLength, section.MinInt);
+
+    QString r;
+    r.reserve(section.Prefix.size() + section.Suffix.size() + paddedInt + paddedInt / 3 + fracLength + 3);
+    r += section.Prefix;
+    if (withSign && negative && nonZero)
+        r += QLatin1Char('-');
+    for (int k = 0; k < paddedInt; ++k) {
+        const int fromEnd = paddedInt - k; // digits still to come, this one included
+        r += QLatin1Char(k < paddedInt - intLength ? '0' : buf[intBegin + k - (paddedInt - intLength)]);
+        if (section.Thousands && fromEnd > 1 && (fromEnd - 1) % 3 == 0)
+            r += settings.ThousandSeparator;
+    }
+    if (fracLength > 0) {
+        r += settings.DecimalSeparator;
+        r += QLatin1String(buf.data() + intEnd, fracLength);
+    }
+    if (paddedInt == 0 && fracLength == 0)
+        r += QLatin1Char('0');
+    r += section.Suffix;
+    return r;
+}
+
+QString TNumberFormat::FormatDigits(bool negative, const char* digits, int length, int scale,
+                                    const TFieldFormatSettings& settings) const
+{
+    bool zero = true;
+    for (int k = 0; k < length; ++k)
+        if (digits[k] != '0') {
+            zero = false;
+            break;
+        }
+    negative = negative && !zero;
+    const int count = int(FSections.size());
+    if (zero && count >= 3 && !FSections[2].Empty)
+        return Apply(FSections[2], negative, digits, length, scale, settings, false);
+    if (negative && count >= 2 && !FSections[1].Empty)
+        return Apply(FSections[1], negative, digits, length, scale, settings, false);
+    if (count == 0)
+        return QString();
+    return Apply(FSections[0], negative, digits, length, scale, settings, true);
+}
+
+QString TNumberFormat::Format(const TDecimal& value, const TFieldFormatSettings& settings) const
+{
+    if (!value.IsValid())
+        return QString();
+    const QByteArray& digits = value.Digits();
+    return FormatDigits(value.IsNegative(), digits.constData(), int(digits.size()), value.Scale(),
+                        settings);
+}
+
+QString TNumberFormat::Format(int64_t value, const TFieldFormatSettings& settings) const
+{
+    uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    char buf[24];
+    int n = 24;
+    do {
+        buf[--n] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    return FormatDigits(value < 0, buf + n, 24 - n, 0, settings);
+}
+
+QString TNumberFormat::Format(double value, const TFieldFormatSettings& settings) const
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // The 15-digit fixed form, exactly rounded as QString::number(value, 'f', 15).
+    if (std::fabs(value) < 1e15) {
+        char text[48];
+        const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 15);
+        if (result.ec == std::errc()) {
+            char digits[48];
+            int n = 0, scale = 0;
+            bool point = false;
+            const char* p = text;
+            const bool negative = *p == '-';
+            if (negative)
+                ++p;
+            for (; p < result.ptr; ++p) {
+                if (*p == '.') {
+                    point = true;
+                    continue;
+                }
+                digits[n++] = *p;
+                if (point)
+                    ++scale;
+            }
+            return FormatDigits(negative, digits, n, scale, settings);
+        }
+    }
+    return Format(TDecimal::FromString(QString::number(value, 'f', 15)), settings);
+}
 
 QString FormatDecimal(const QString& format, const TDecimal& value, const TFieldFormatSettings& settings)
 {
     if (!value.IsValid())
         return QString();
-    const QStringList sections = splitSections(format);
-    if (value.IsZero() && sections.size() >= 3 && !sections[2].isEmpty())
-        return applyNumberSection(sections[2], value, settings, false);
-    if (value.IsNegative() && sections.size() >= 2 && !sections[1].isEmpty())
-        return applyNumberSection(sections[1], value, settings, false);
-    return applyNumberSection(sections[0], value, settings, true);
+    return TNumberFormat(format).Format(value, settings);
 }
 
 QString FormatFloat(const QString& format, double value, const TFieldFormatSettings& settings)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    return FormatDecimal(format, TDecimal::FromString(QString::number(value, 'f', 15)), settings);
+    return TNumberFormat(format).Format(value, settings);
 }
 
 void SetTimeFormatHook(TTimeFormatHook hook)

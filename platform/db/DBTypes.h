@@ -252,6 +252,56 @@ QString FormatFloat(const QString& format, double value,
 QString FormatDecimal(const QString& format, const TDecimal& value,
                       const TFieldFormatSettings& settings = TFieldFormatSettings::Default());
 
+// A date/time pattern parsed once, for many values (same output as FormatDateTime).
+class TDateTimeFormat {
+public:
+    TDateTimeFormat() = default;
+    explicit TDateTimeFormat(const QString& format);
+    QString Format(const TSQLTimeStamp& value) const;
+
+private:
+    enum class TPart : uint8_t {
+        Text, AmPm, Year2, Year4, Month, Month2, MonthShort, MonthLong, Day, Day2, DayShort,
+        DayLong, Hour, Hour2, Minute, Minute2, Second, Second2, Milli, Milli3, Tenth4
+    };
+    struct TToken {
+        TPart Part = TPart::Text;
+        QString Text;
+    };
+    std::vector<TToken> FTokens;
+    bool FTwelveHours = false;
+    int FSizeHint = 0;
+    std::vector<QString> FNames; // month names 1-12, short then long; day names 1-7 likewise
+};
+
+// A number pattern parsed once, for many values (same output as FormatDecimal).
+class TNumberFormat {
+public:
+    TNumberFormat() = default;
+    explicit TNumberFormat(const QString& format);
+    QString Format(const TDecimal& value, const TFieldFormatSettings& settings) const;
+    // As FormatFloat: the value's 15-digit fixed form.
+    QString Format(double value, const TFieldFormatSettings& settings) const;
+    QString Format(int64_t value, const TFieldFormatSettings& settings) const;
+
+private:
+    struct TSection {
+        bool Empty = true;
+        bool HasDigits = false;
+        bool Thousands = false;
+        int MinInt = 0;
+        int MaxFrac = 0;
+        int MinFrac = 0;
+        QString Prefix; // the whole literal text of a section without digits
+        QString Suffix;
+    };
+    std::vector<TSection> FSections;
+    QString Apply(const TSection& section, bool negative, const char* digits, int length,
+                  int scale, const TFieldFormatSettings& settings, bool withSign) const;
+    QString FormatDigits(bool negative, const char* digits, int length, int scale,
+                         const TFieldFormatSettings& settings) const;
+};
+
 // Time formatting hook (fraction digits p) the foundation installs; the default
 // uses FormatDateTime with the fraction cut to p digits.
 using TTimeFormatHook = std::function<QString(const QString& format, const TSQLTimeStamp&, int p)>;

@@ -31,6 +31,9 @@ public:
     QStringList& SQL() { return FSQL; }
     void SetSQL(const QStringList& sql) { FSQL = sql; }
     TFIBQuery* Query() const { return FQuery.get(); }
+    // Rows read ahead by a thread of their own while the caller works on the current
+    // ones (TFIBQuery::SetReadAhead): for reading a long result once, start to end.
+    void SetReadAhead(bool value) { FQuery->SetReadAhead(value); }
 
     static constexpr int64_t UnknownRecordCount = -1;
 

@@ -4,12 +4,15 @@
 #include "platform/fib/FibHooks.h"
 
 #include <QElapsedTimer>
+#include <QRecursiveMutex>
 #include <QLocale>
 #include <QMutexLocker>
 
 #include <chrono>
 #include <cmath>
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -110,6 +113,41 @@ void TFIBXSQLDA::AllocateBuffers()
         v.sqlind = &FIndicators[size_t(i)];
         offset += alignUp(qMax(len, 1), 8);
     }
+}
+
+void TFIBXSQLDA::CloneFrom(const TFIBXSQLDA& other)
+{
+    const int count = other.FSqlda ? other.FSqlda->sqln : 1;
+    Resize(count);
+    if (!other.FSqlda)
+        return;
+    std::memcpy(FSqlda, other.FSqlda, XSQLDA_LENGTH(count));
+    FBuffer.assign(other.FBuffer.size(), 0);
+    FIndicators.assign(other.FIndicators.size(), 0);
+    for (int i = 0; i < FSqlda->sqld; ++i) {
+        XSQLVAR& v = FSqlda->sqlvar[i];
+        const XSQLVAR& o = other.FSqlda->sqlvar[i];
+        if (o.sqldata)
+            v.sqldata = FBuffer.data() + (o.sqldata - other.FBuffer.data());
+        if (o.sqlind)
+            v.sqlind = FIndicators.data() + (o.sqlind - other.FIndicators.data());
+    }
+}
+
+void TFIBXSQLDA::SaveImage(char* target) const
+{
+    if (!FBuffer.empty())
+        std::memcpy(target, FBuffer.data(), FBuffer.size());
+    if (!FIndicators.empty())
+        std::memcpy(target + FBuffer.size(), FIndicators.data(), FIndicators.size() * sizeof(short));
+}
+
+void TFIBXSQLDA::LoadImage(const char* source)
+{
+    if (!FBuffer.empty())
+        std::memcpy(FBuffer.data(), source, FBuffer.size());
+    if (!FIndicators.empty())
+        std::memcpy(FIndicators.data(), source + FBuffer.size(), FIndicators.size() * sizeof(short));
 }
 
 // ---------------------------------------------------------------- XSQLVAR
@@ -874,6 +912,7 @@ TFIBQuery::TFIBQuery(QObject* owner) : QObject(owner)
 
 TFIBQuery::~TFIBQuery()
 {
+    StopReadAhead();
     if (FDatabase) {
         try {
             FreeHandle();
@@ -1380,7 +1419,9 @@ bool TFIBQuery::Next()
 {
     if (!FOpen || FEof)
         return false;
-    const bool got = FetchRow();
+    if (FReadAhead && !FAhead && FRecordNumber > 0 && IsSelect())
+        StartReadAhead();
+    const bool got = FAhead ? NextReadAhead() : FetchRow();
     if (got) {
         FBof = FRecordNumber == 0;
         ++FRecordNumber;
@@ -1390,8 +1431,223 @@ bool TFIBQuery::Next()
     return got;
 }
 
+// ---------------------------------------------------------------- read-ahead
+
+namespace {
+
+// A status vector with its texts held, so it can be looked at on another thread
+// after the client library has reused its own buffers.
+struct TStatusCopy {
+    ISC_STATUS_ARRAY Vector{};
+    std::vector<std::unique_ptr<char[]>> Texts;
+
+    const char* Hold(const char* text, size_t length)
+    {
+        auto copy = std::make_unique<char[]>(length + 1);
+        if (length)
+            std::memcpy(copy.get(), text, length);
+        copy[length] = 0;
+        Texts.push_back(std::move(copy));
+        return Texts.back().get();
+    }
+
+    void Take(const ISC_STATUS* status)
+    {
+        int i = 0, o = 0;
+        constexpr int last = ISC_STATUS_LENGTH - 1;
+        while (i < last && o < last && status[i] != isc_arg_end) {
+            const ISC_STATUS kind = status[i];
+            if (kind == isc_arg_cstring) {
+                if (i + 2 >= last || o + 2 >= last)
+                    break;
+                const auto length = size_t(status[i + 1]);
+                const auto* text = reinterpret_cast<const char*>(status[i + 2]);
+                Vector[o] = kind;
+                Vector[o + 1] = ISC_STATUS(length);
+                Vector[o + 2] = reinterpret_cast<ISC_STATUS>(Hold(text ? text : "", text ? length : 0));
+                i += 3;
+                o += 3;
+                continue;
+            }
+            if (i + 1 >= last || o + 1 >= last)
+                break;
+            Vector[o] = kind;
+            if (kind == isc_arg_string || kind == isc_arg_interpreted || kind == isc_arg_sql_state) {
+                const auto* text = reinterpret_cast<const char*>(status[i + 1]);
+                Vector[o + 1] = reinterpret_cast<ISC_STATUS>(Hold(text ? text : "", text ? std::strlen(text) : 0));
+            } else {
+                Vector[o + 1] = status[i + 1];
+            }
+            i += 2;
+            o += 2;
+        }
+        Vector[o] = isc_arg_end;
+    }
+};
+
+constexpr size_t kReadAheadBlockBytes = 256 * 1024;
+constexpr int kReadAheadMaxRows = 256;
+constexpr size_t kReadAheadBlocks = 4;
+
+} // namespace
+
+struct TFIBQuery::TReadAheadState {
+    struct TBlock {
+        std::vector<char> Rows;
+        int Count = 0;
+        int64_t FetchNanos = 0;
+        int64_t Fetches = 0;
+    };
+
+    std::thread Thread;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<TBlock> Ready;
+    std::vector<TBlock> Spare;
+    std::atomic<bool> Stop{false};
+    bool Ended = false;           // the thread fetched its last row (end or error)
+    bool Failed = false;          // ... and it ended with the error in Status
+    TStatusCopy Status;
+    TFIBXSQLDA Out;               // the thread's own buffers
+    size_t RowBytes = 0;
+    int RowsPerBlock = 1;
+    TBlock Current;
+    int Position = 0;
+};
+
+void TFIBQuery::StartReadAhead()
+{
+    auto state = std::make_unique<TReadAheadState>();
+    state->Out.CloneFrom(FOut);
+    state->RowBytes = std::max<size_t>(FOut.ImageSize(), 1);
+    state->RowsPerBlock =
+        int(std::clamp<size_t>(kReadAheadBlockBytes / state->RowBytes, 1, kReadAheadMaxRows));
+    TReadAheadState* ahead = state.get();
+    TpFIBDatabase* db = &DB();
+    const isc_stmt_handle handle = FHandle;
+    const auto dialect = static_cast<unsigned short>(db->SQLDialect());
+    FAhead = std::move(state);
+    ahead->Thread = std::thread([ahead, db, handle, dialect] {
+        isc_stmt_handle statement = handle;
+        bool ended = false;
+        while (!ended && !ahead->Stop.load()) {
+            TReadAheadState::TBlock block;
+            {
+                std::unique_lock lock(ahead->Mutex);
+                ahead->Changed.wait(lock, [ahead] {
+                    return ahead->Stop.load() || ahead->Ready.size() < kReadAheadBlocks;
+                });
+                if (ahead->Stop.load())
+                    return;
+                if (!ahead->Spare.empty()) {
+                    block = std::move(ahead->Spare.back());
+                    ahead->Spare.pop_back();
+                }
+            }
+            block.Rows.resize(ahead->RowBytes * size_t(ahead->RowsPerBlock));
+            block.Count = 0;
+            block.FetchNanos = 0;
+            block.Fetches = 0;
+            ISC_STATUS_ARRAY status{};
+            bool failed = false;
+            while (block.Count < ahead->RowsPerBlock && !ahead->Stop.load()) {
+                // Whoever holds the database may be waiting for this thread to stop.
+                QRecursiveMutex& dbLock = db->Lock();
+                while (!dbLock.tryLock(20))
+                    if (ahead->Stop.load())
+                        return;
+                const auto start = std::chrono::steady_clock::now();
+                ISC_STATUS rc = 0;
+                {
+                    TpFIBDatabase::TCallInProgress call(*db, statement, status);
+                    rc = call.Withheld(status)
+                             ? status[1]
+                             : db->api().isc_dsql_fetch(status, &statement, dialect, ahead->Out.Sqlda());
+                }
+                dbLock.unlock();
+                block.FetchNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count();
+                ++block.Fetches;
+                if (rc == 100) {
+                    ended = true;
+                    break;
+                }
+                if (rc != 0) {
+                    ended = failed = true;
+                    break;
+                }
+                ahead->Out.SaveImage(block.Rows.data() + ahead->RowBytes * size_t(block.Count));
+                ++block.Count;
+            }
+            std::lock_guard lock(ahead->Mutex);
+            ahead->Ready.push_back(std::move(block));
+            if (ended) {
+                ahead->Ended = true;
+                if (failed) {
+                    ahead->Failed = true;
+                    ahead->Status.Take(status);
+                }
+            }
+            ahead->Changed.notify_all();
+        }
+    });
+}
+
+void TFIBQuery::StopReadAhead()
+{
+    if (!FAhead)
+        return;
+    {
+        std::lock_guard lock(FAhead->Mutex);
+        FAhead->Stop = true;
+        FAhead->Changed.notify_all();
+    }
+    if (FAhead->Thread.joinable())
+        FAhead->Thread.join();
+    FAhead.reset();
+}
+
+bool TFIBQuery::NextReadAhead()
+{
+    TReadAheadState& ahead = *FAhead;
+    while (ahead.Position >= ahead.Current.Count) {
+        std::unique_lock lock(ahead.Mutex);
+        if (ahead.Current.Rows.capacity())
+            ahead.Spare.push_back(std::move(ahead.Current));
+        ahead.Current = {};
+        ahead.Position = 0;
+        ahead.Changed.wait(lock, [&ahead] { return !ahead.Ready.empty() || ahead.Ended; });
+        if (ahead.Ready.empty()) {
+            // Everything fetched is taken: the end, or the error the fetch stopped at.
+            FEof = true;
+            if (!ahead.Failed)
+                return false;
+            TStatusCopy status = std::move(ahead.Status);
+            ahead.Failed = false;
+            lock.unlock();
+            try {
+                CheckStatus(status.Vector);
+            } catch (const EFIBError& error) {
+                ReportError(tfFetch, error);
+                throw;
+            }
+            return false;
+        }
+        ahead.Current = std::move(ahead.Ready.front());
+        ahead.Ready.pop_front();
+        FFetchNanos += ahead.Current.FetchNanos;
+        FFetchCount += ahead.Current.Fetches;
+        ahead.Changed.notify_all();
+    }
+    FOut.LoadImage(ahead.Current.Rows.data() + ahead.RowBytes * size_t(ahead.Position));
+    ++ahead.Position;
+    return true;
+}
+
 void TFIBQuery::Close()
 {
+    StopReadAhead();
     if (!FOpen)
         return;
     FOpen = false;
@@ -1409,6 +1665,7 @@ void TFIBQuery::Close()
 
 void TFIBQuery::FreeHandle()
 {
+    StopReadAhead();
     FOpen = false;
     FEof = true;
     FPrepared = false;
@@ -1423,6 +1680,7 @@ void TFIBQuery::FreeHandle()
 
 void TFIBQuery::MarkHandleDead()
 {
+    StopReadAhead();
     FHandle = 0;
     FPrepared = false;
     FOpen = false;

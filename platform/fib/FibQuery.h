@@ -173,6 +173,12 @@ public:
     int Count() const { return FSqlda ? FSqlda->sqld : 0; }
     // Allocates one buffer for every variable after describe.
     void AllocateBuffers();
+    // The same description over buffers of its own, laid out alike.
+    void CloneFrom(const TFIBXSQLDA& other);
+    // The values of the variables as one block of bytes (data, then indicators).
+    size_t ImageSize() const { return FBuffer.size() + FIndicators.size() * sizeof(short); }
+    void SaveImage(char* target) const;
+    void LoadImage(const char* source);
 
 private:
     XSQLDA* FSqlda = nullptr;
@@ -251,6 +257,12 @@ public:
     bool Bof() const { return FBof; }
     // Fetches the next row; false at the end.
     bool Next();
+    // Rows read ahead of Next() by a thread of its own, in blocks, while the caller
+    // works on the rows it has: for reading a long result once from start to end.
+    // The first row still comes with ExecQuery; errors come in order at the row they
+    // stopped. Off by default; Close stops the thread.
+    void SetReadAhead(bool value) { FReadAhead = value; }
+    bool ReadAhead() const { return FReadAhead; }
     void FreeHandle();
     // Another text for the statement handle: the next Prepare prepares it on the same
     // handle, which spares the server a free and an allocation per statement.
@@ -316,6 +328,10 @@ private:
     void ReportError(int flag, const std::exception& error);
     bool FetchRow();
     QString BuildReadySQL();
+    struct TReadAheadState;
+    void StartReadAhead();
+    void StopReadAhead();
+    bool NextReadAhead();
 
     QPointer<TpFIBDatabase> FDatabase;
     QPointer<TFIBTransaction> FTransaction;
@@ -342,6 +358,8 @@ private:
     int64_t FExecuteTicks = 0;
     int64_t FFetchNanos = 0;
     int64_t FFetchCount = 0;
+    bool FReadAhead = false;
+    std::unique_ptr<TReadAheadState> FAhead;
 
     TFIBXSQLDA FIn;
     TFIBXSQLDA FOut;

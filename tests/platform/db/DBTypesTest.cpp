@@ -4,7 +4,9 @@
 
 #include "tests/platform/db/QtPrinters.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace harlock;
 
@@ -101,6 +103,43 @@ TEST(DBTypes, DelphiPatterns)
         EXPECT_EQ(FormatDecimal(c.format, TDecimal::FromString(c.value)), QLatin1String(c.text))
             << c.format << " " << c.value;
     EXPECT_EQ(FormatFloat("0.000", 0.1 + 0.2), "0.300");
+}
+
+TEST(DBTypes, ParsedPatternsServeManyValues)
+{
+    // One parsed pattern for a week of days: every weekday and month name, and the
+    // numbers around them, as the one-shot call gives them.
+    const TDateTimeFormat names(QStringLiteral("dddd ddd d mmmm mmm yy hh:nn"));
+    TSQLTimeStamp t;
+    ASSERT_TRUE(TSQLTimeStamp::TryParse("2024-12-28 09:05:00", t));
+    const QLocale c = QLocale::c();
+    for (int day = 0; day < 7; ++day, ++t.Date) {
+        const QDate date = t.ToDate();
+        const QString expected =
+            QStringLiteral("%1 %2 %3 %4 %5 %6 09:05")
+                .arg(c.dayName(date.dayOfWeek()), c.dayName(date.dayOfWeek(), QLocale::ShortFormat))
+                .arg(date.day())
+                .arg(c.monthName(date.month()), c.monthName(date.month(), QLocale::ShortFormat))
+                .arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(names.Format(t), expected);
+        EXPECT_EQ(FormatDateTime(QStringLiteral("dddd ddd d mmmm mmm yy hh:nn"), t), expected);
+    }
+
+    // One parsed number mask for values of every kind and sign, and separators of a call.
+    const TNumberFormat mask(QStringLiteral("#,##0.00;(#,##0.00);'nil'"));
+    TFieldFormatSettings comma;
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    EXPECT_EQ(mask.Format(int64_t(1234567), comma), "1.234.567,00");
+    EXPECT_EQ(mask.Format(int64_t(-5), comma), "(5,00)");
+    EXPECT_EQ(mask.Format(int64_t(0), comma), "nil");
+    EXPECT_EQ(mask.Format(999.995, comma), "1.000,00");
+    EXPECT_EQ(mask.Format(-0.001, comma), "(0,00)");
+    EXPECT_EQ(mask.Format(TDecimal::FromString("-9999999999999999.995"), comma),
+              "(10.000.000.000.000.000,00)");
+    EXPECT_EQ(mask.Format(std::numeric_limits<int64_t>::min(), comma),
+              "(9.223.372.036.854.775.808,00)");
+    EXPECT_EQ(mask.Format(1e300, comma), FormatFloat(QStringLiteral("#,##0.00;(#,##0.00);'nil'"), 1e300, comma));
 }
 
 TEST(DBTypes, RecordBuilderEditsStayCompact)

@@ -541,3 +541,85 @@ TEST(FibLive, MonitorComponentReceivesOnlyItsFlags)
 
 } // namespace
 } // namespace harlock
+
+namespace harlock {
+namespace {
+
+// Reads every row of the statement; the error, if one stops it, by its row number.
+struct TReadResult {
+    std::vector<QString> Rows;
+    int ErrorCode = 0;
+    int64_t ErrorAtRow = -1;
+};
+
+TReadResult readAll(FibTestDb& t, const QString& sql, bool ahead)
+{
+    TReadResult result;
+    auto q = t.query(sql);
+    q->SetReadAhead(ahead);
+    try {
+        q->ExecQuery();
+        for (; !q->Eof(); q->Next()) {
+            QString row;
+            for (int c = 0; c < q->FieldCount(); ++c)
+                row += (q->Fields(c).IsNull() ? QStringLiteral("<null>") : q->Fields(c).AsString()) +
+                       QLatin1Char('|');
+            result.Rows.push_back(row);
+        }
+    } catch (const EFIBError& e) {
+        result.ErrorCode = e.IBErrorCode();
+        result.ErrorAtRow = int64_t(result.Rows.size()) + 1;
+    }
+    return result;
+}
+
+TEST(FibLive, RowsReadAheadAreTheRowsReadOneByOne)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_ahead"));
+    t.exec(QStringLiteral("create table ra (id integer, name varchar(40) character set utf8, "
+                          "amount numeric(18,4), stamp timestamp, memo blob sub_type 1)"));
+    // More rows than a block holds, with NULLs, long and short texts and BLOBs.
+    t.exec(QStringLiteral(
+        "execute block as declare i integer = 0; begin while (i < 3000) do begin "
+        "insert into ra values (:i, iif(mod(:i, 7) = 0, null, 'näme ' || :i || rpad('', mod(:i, 30), 'x')), "
+        ":i * 1.2345, dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
+        "iif(mod(:i, 500) = 0, 'memo ' || :i, null)); i = i + 1; end end"));
+    const QString sql = QStringLiteral("select * from ra order by id");
+    const TReadResult plain = readAll(t, sql, false);
+    const TReadResult ahead = readAll(t, sql, true);
+    ASSERT_EQ(plain.Rows.size(), 3000u);
+    EXPECT_EQ(ahead.Rows, plain.Rows);
+    EXPECT_EQ(ahead.ErrorCode, 0);
+
+    // An error stops the rows where it stops them without read-ahead, and comes in order.
+    const QString failing =
+        QStringLiteral("select id, 1000 / (id - 1700) from ra order by id");
+    const TReadResult plainFail = readAll(t, failing, false);
+    const TReadResult aheadFail = readAll(t, failing, true);
+    ASSERT_NE(plainFail.ErrorCode, 0);
+    EXPECT_EQ(aheadFail.ErrorCode, plainFail.ErrorCode);
+    EXPECT_EQ(aheadFail.ErrorAtRow, plainFail.ErrorAtRow);
+    EXPECT_EQ(aheadFail.Rows, plainFail.Rows);
+
+    // Closed halfway, the statement runs again from the start; the attachment stays usable
+    // by other statements while rows are read ahead.
+    auto q = t.query(sql);
+    q->SetReadAhead(true);
+    q->ExecQuery();
+    for (int i = 0; i < 10; ++i)
+        q->Next();
+    auto other = t.query(QStringLiteral("select count(*) from ra"));
+    other->ExecQuery();
+    EXPECT_EQ(other->Fields(0).AsInteger(), 3000);
+    EXPECT_EQ(q->Fields(0).AsInteger(), 10);
+    q->Close();
+    q->ExecQuery();
+    int64_t count = 0;
+    for (; !q->Eof(); q->Next())
+        ++count;
+    EXPECT_EQ(count, 3000);
+}
+
+} // namespace
+} // namespace harlock
