@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryFile>
+#define PCRE2_CODE_UNIT_WIDTH 0
+#include <pcre2.h>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -258,8 +260,28 @@ bool wholeWordAt(const QString& text, qsizetype p, qsizetype len)
 
 } // namespace
 
+namespace {
+
+// Steps of one attempt at one position: "(a+)+$" on a long text gives up in
+// milliseconds, an ordinary pattern never comes near.
+constexpr uint32_t kRegexMatchLimit = 1000000;
+
+struct TPcreCode {
+    pcre2_code_16* Code = nullptr;
+    pcre2_match_data_16* Data = nullptr;
+    pcre2_match_context_16* Context = nullptr;
+    ~TPcreCode()
+    {
+        pcre2_match_context_free_16(Context);
+        pcre2_match_data_free_16(Data);
+        pcre2_code_free_16(Code);
+    }
+};
+
+} // namespace
+
 bool SearchText(const QString& text, int32_t& start, const TSearchInfo& info, bool backward,
-                int32_t& end, QString* matched)
+                int32_t& end, QString* matched, const std::atomic<bool>* stop)
 {
     const int32_t length = int32_t(text.size());
     if (end <= 0 || end > length)
@@ -272,22 +294,46 @@ bool SearchText(const QString& text, int32_t& start, const TSearchInfo& info, bo
     const bool wholeWords = info.Options & TSearchInfo::soWholeWords;
 
     if (info.Options & TSearchInfo::soRegularExpression) {
-        QRegularExpression re(info.FindText, caseSensitive
-                                                 ? QRegularExpression::NoPatternOption
-                                                 : QRegularExpression::CaseInsensitiveOption);
-        if (!re.isValid())
+        TPcreCode re;
+        int error = 0;
+        PCRE2_SIZE errorOffset = 0;
+        re.Code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(info.FindText.utf16()),
+                                   PCRE2_SIZE(info.FindText.size()),
+                                   PCRE2_UTF | (caseSensitive ? 0u : PCRE2_CASELESS), &error,
+                                   &errorOffset, nullptr);
+        if (!re.Code)
             return false;
+        re.Data = pcre2_match_data_create_from_pattern_16(re.Code, nullptr);
+        re.Context = pcre2_match_context_create_16(nullptr);
+        if (!re.Data || !re.Context)
+            return false;
+        pcre2_set_match_limit_16(re.Context, kRegexMatchLimit);
+        const auto* subject = reinterpret_cast<PCRE2_SPTR16>(text.utf16());
+        const auto subjectLength = PCRE2_SIZE(text.size());
+        // The subject's encoding is checked once, by the first attempt.
+        uint32_t checked = 0;
         for (int32_t p = backward ? end : start; backward ? p >= start : p <= end;
              backward ? --p : ++p) {
-            const QRegularExpressionMatch m =
-                re.match(text, p - 1, QRegularExpression::NormalMatch,
-                         QRegularExpression::AnchorAtOffsetMatchOption);
-            if (!m.hasMatch() || (wholeWords && !wholeWordAt(text, m.capturedStart(), m.capturedLength())))
+            if (stop && stop->load(std::memory_order_relaxed))
+                return false;
+            if (text[p - 1].isLowSurrogate() && p > 1 && text[p - 2].isHighSurrogate())
+                continue; // inside a character
+            const int rc = pcre2_match_16(re.Code, subject, subjectLength, PCRE2_SIZE(p - 1),
+                                          PCRE2_ANCHORED | checked, re.Data, re.Context);
+            if (rc <= PCRE2_ERROR_UTF16_ERR1 && rc >= PCRE2_ERROR_UTF16_ERR3)
+                return false; // not a text PCRE2 can read
+            checked = PCRE2_NO_UTF_CHECK;
+            if (rc < 0)
+                continue; // no match here, or the attempt's steps ran out
+            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(re.Data);
+            const qsizetype matchStart = qsizetype(ovector[0]);
+            const qsizetype matchLength = qsizetype(ovector[1] - ovector[0]);
+            if (wholeWords && !wholeWordAt(text, matchStart, matchLength))
                 continue;
-            start = int32_t(m.capturedStart()) + 1;
-            end = start + int32_t(m.capturedLength());
+            start = int32_t(matchStart) + 1;
+            end = start + int32_t(matchLength);
             if (matched)
-                *matched = m.captured();
+                *matched = text.mid(matchStart, matchLength);
             return true;
         }
         return false;

@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <QPointer>
 #include <QString>
+
+#include <atomic>
 #include <QStringList>
 #include <QWaitCondition>
 
@@ -117,9 +119,11 @@ TSearchInfo& ReplaceInfo();
 
 // Searches Text for Info.FindText between the 1-based positions Start and End
 // (End <= 0: the end of the text). On success Start is the first matched
-// character and End the position after the match.
+// character and End the position after the match. A regular expression's attempt
+// at one position is bounded (a pattern that backtracks without end fails there);
+// a set Stop ends the search between two positions, as not found.
 bool SearchText(const QString& text, int32_t& start, const TSearchInfo& info, bool backward,
-                int32_t& end, QString* matched = nullptr);
+                int32_t& end, QString* matched = nullptr, const std::atomic<bool>* stop = nullptr);
 // Letters, digits and @ # $ % _.
 bool IsSearchWordChar(QChar c);
 

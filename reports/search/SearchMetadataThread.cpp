@@ -190,7 +190,7 @@ bool TSearchMetadataThread::MatchItem(TMetaObject* item)
     // A stored report is found by its name alone.
     const QString text = qobject_cast<TMetaReport*>(item) ? QString::fromUtf8(item->GetName()) : GetItemText(item);
     int32_t start = 1, end = 0;
-    return SearchText(text, start, FRequest, FRequest.Backward != 0, end);
+    return SearchText(text, start, FRequest, FRequest.Backward != 0, end, nullptr, &FStop);
 }
 
 // ---- TIBSearchMetadataThread

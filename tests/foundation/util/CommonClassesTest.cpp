@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace harlock {
 namespace {
 
@@ -134,6 +136,46 @@ TEST(SearchText, RegularExpressions)
     end = 0;
     info.Options = TSearchInfo::soRegularExpression | TSearchInfo::soWholeWords;
     EXPECT_FALSE(SearchText(QStringLiteral("xt1"), start, info, false, end));
+}
+
+TEST(SearchText, RegularExpressionsEndOnStopAndOnEndlessBacktracking)
+{
+    TSearchInfo info;
+    info.Options = TSearchInfo::soRegularExpression;
+    // Backward (the last position a match starts at), past a character outside the
+    // BMP, and an invalid pattern.
+    info.FindText = QStringLiteral("\\d+");
+    const QString text = QStringLiteral("a1 \U0001F600 b22 c333");
+    int32_t start = 1, end = 0;
+    QString matched;
+    ASSERT_TRUE(SearchText(text, start, info, true, end, &matched));
+    EXPECT_EQ(matched, QStringLiteral("3"));
+    EXPECT_EQ(end, int32_t(text.size()) + 1);
+    info.FindText = QStringLiteral("b(\\d)");
+    start = 1;
+    end = 0;
+    ASSERT_TRUE(SearchText(text, start, info, false, end, &matched));
+    EXPECT_EQ(text.mid(start - 1, end - start), QStringLiteral("b2"));
+    info.FindText = QStringLiteral("(");
+    start = 1;
+    end = 0;
+    EXPECT_FALSE(SearchText(text, start, info, false, end));
+
+    // A pattern that backtracks without end fails at each position instead of hanging
+    // the search; the text after it is still searched.
+    info.FindText = QStringLiteral("(a+)+$|zz");
+    const QString endless = QString(32, QLatin1Char('a')) + QStringLiteral("b zz");
+    start = 1;
+    end = 0;
+    ASSERT_TRUE(SearchText(endless, start, info, false, end, &matched));
+    EXPECT_EQ(matched, QStringLiteral("zz"));
+
+    // A set stop ends the search between two positions.
+    const std::atomic<bool> stop{true};
+    info.FindText = QStringLiteral("zz");
+    start = 1;
+    end = 0;
+    EXPECT_FALSE(SearchText(endless, start, info, false, end, nullptr, &stop));
 }
 
 TEST(SearchInfo, EqualityIgnoresAction)
