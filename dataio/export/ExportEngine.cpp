@@ -1,6 +1,8 @@
 #include "dataio/export/ExportEngine.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4SQL.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
@@ -230,6 +232,8 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FOptions = new TExportOptions(this);
     FFormats = new TExportFormats(this);
     FASCII = std::make_unique<THalvane4ASCII>();
+    FSQL = std::make_unique<THalvane4SQL>();
+    FDBF = std::make_unique<THalvane4DBF>();
     FMDBOptions = new TMDBOptions(this);
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     FXMLOptionsEx = new TXMLOptionsEx(this);
@@ -245,6 +249,8 @@ TExportEngine::~TExportEngine()
     delete FASCIIOptions;
     delete FMDBOptions;
     FASCII.reset();
+    FSQL.reset();
+    FDBF.reset();
     delete FFormats;
     delete FOptions;
 }
@@ -279,6 +285,10 @@ THalvane4* TExportEngine::GetExportComponent() const
     case aeDIF:
     case aeSYLK:
         return FASCII.get();
+    case aeSQL:
+        return FSQL.get();
+    case aeDBF:
+        return FDBF.get();
     default:
         return nullptr;
     }
@@ -329,6 +339,14 @@ void TExportEngine::Execute()
         break;
     }
     FASCII->SetAutoCalcColWidth(autoCalc);
+    if (FExportType == aeSQL) {
+        FSQL->SetTableName(FSQLOptions->TableName);
+        FSQL->SetCommitRecCount(FSQLOptions->CommitRecCount);
+        FSQL->SetCommitAfterScript(FSQLOptions->CommitAfterScript);
+        FSQL->SetCommitStatement(FSQLOptions->CommitStatement);
+        FSQL->SetCreateTable(FSQLOptions->CreateTable);
+        FSQL->SetStatementTerm(FSQLOptions->StatementTerm);
+    }
 
     component->OnBeginExport = OnBeginExport;
     component->OnEndExport = OnEndExport;

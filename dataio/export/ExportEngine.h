@@ -22,6 +22,8 @@ namespace harlock {
 class TCustomIniFile;
 class TExportEngine;
 class THalvane4ASCII;
+class THalvane4DBF;
+class THalvane4SQL;
 class TQIniFile;
 
 class TExportEnums {
@@ -215,7 +217,7 @@ public:
     TXMLOptions Options;
 };
 
-// The SQL script. No component writes it here, so the group keeps its values.
+// The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(bool CommitAfterScript MEMBER CommitAfterScript)
@@ -325,6 +327,8 @@ private:
     TExportOptions* FOptions;
     TExportFormats* FFormats;
     std::unique_ptr<THalvane4ASCII> FASCII;
+    std::unique_ptr<THalvane4SQL> FSQL;
+    std::unique_ptr<THalvane4DBF> FDBF;
     TMDBOptions* FMDBOptions;
     TASCIIOptions* FASCIIOptions;
     TXMLOptionsEx* FXMLOptionsEx;
