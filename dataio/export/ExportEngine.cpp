@@ -2,6 +2,7 @@
 
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4LaTeX.h"
 #include "exportkit/Halvane4SQL.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
@@ -234,6 +235,7 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FASCII = std::make_unique<THalvane4ASCII>();
     FSQL = std::make_unique<THalvane4SQL>();
     FDBF = std::make_unique<THalvane4DBF>();
+    FLaTeX = std::make_unique<THalvane4LaTeX>();
     FMDBOptions = new TMDBOptions(this);
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     FXMLOptionsEx = new TXMLOptionsEx(this);
@@ -251,6 +253,7 @@ TExportEngine::~TExportEngine()
     FASCII.reset();
     FSQL.reset();
     FDBF.reset();
+    FLaTeX.reset();
     delete FFormats;
     delete FOptions;
 }
@@ -289,6 +292,8 @@ THalvane4* TExportEngine::GetExportComponent() const
         return FSQL.get();
     case aeDBF:
         return FDBF.get();
+    case aeTEX:
+        return FLaTeX.get();
     default:
         return nullptr;
     }

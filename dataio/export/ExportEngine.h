@@ -23,6 +23,7 @@ class TCustomIniFile;
 class TExportEngine;
 class THalvane4ASCII;
 class THalvane4DBF;
+class THalvane4LaTeX;
 class THalvane4SQL;
 class TQIniFile;
 
@@ -329,6 +330,7 @@ private:
     std::unique_ptr<THalvane4ASCII> FASCII;
     std::unique_ptr<THalvane4SQL> FSQL;
     std::unique_ptr<THalvane4DBF> FDBF;
+    std::unique_ptr<THalvane4LaTeX> FLaTeX;
     TMDBOptions* FMDBOptions;
     TASCIIOptions* FASCIIOptions;
     TXMLOptionsEx* FXMLOptionsEx;
