@@ -236,6 +236,7 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FSQL = std::make_unique<THalvane4SQL>();
     FDBF = std::make_unique<THalvane4DBF>();
     FLaTeX = std::make_unique<THalvane4LaTeX>();
+    FXML = std::make_unique<THalvane4XML>();
     FMDBOptions = new TMDBOptions(this);
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     FXMLOptionsEx = new TXMLOptionsEx(this);
@@ -254,6 +255,7 @@ TExportEngine::~TExportEngine()
     FSQL.reset();
     FDBF.reset();
     FLaTeX.reset();
+    FXML.reset();
     delete FFormats;
     delete FOptions;
 }
@@ -294,6 +296,8 @@ THalvane4* TExportEngine::GetExportComponent() const
         return FDBF.get();
     case aeTEX:
         return FLaTeX.get();
+    case aeXML:
+        return FXML.get();
     default:
         return nullptr;
     }
@@ -344,6 +348,8 @@ void TExportEngine::Execute()
         break;
     }
     FASCII->SetAutoCalcColWidth(autoCalc);
+    if (FExportType == aeXML)
+        FXML->SetOptions(FXMLOptionsEx->Options);
     if (FExportType == aeSQL) {
         FSQL->SetTableName(FSQLOptions->TableName);
         FSQL->SetCommitRecCount(FSQLOptions->CommitRecCount);

@@ -92,7 +92,7 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         {aeDIF, "dif", "DIF files (*.dif)|*.dif", true, THalvane4ASCII::etDIF, true},
         {aeSYLK, "slk", "SYLK files (*.slk)|*.slk", true, THalvane4ASCII::etSYLK, true},
         {aeTEX, "tex", "LaTeX files (*.tex)|*.tex", true, THalvane4ASCII::etTXT, true},
-        {aeXML, "xml", "XML files (*.xml)|*.xml", false, THalvane4ASCII::etTXT, false},
+        {aeXML, "xml", "XML files (*.xml)|*.xml", true, THalvane4ASCII::etTXT, false},
         {aeDBF, "dbf", "DBF files (*.dbf)|*.dbf", true, THalvane4ASCII::etTXT, false},
         {aeSQL, "sql", "SQL files (*.sql)|*.sql", true, THalvane4ASCII::etTXT, true},
         {aeXlsx, "xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", false, THalvane4ASCII::etTXT, false},
