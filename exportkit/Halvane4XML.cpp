@@ -268,10 +268,10 @@ QString THalvane4XML::EncodingName() const
 
 QString THalvane4XML::Declaration(const QString& fixedVersion) const
 {
-    // A UTF-8 document names the encoding of the options (none by default); any other
-    // names the bytes written.
+    // The declaration names the bytes written; a UTF-8 document without an encoding in
+    // its options names none, which reads as UTF-8.
     const bool utf8 = EncodingName() == QLatin1String("UTF-8");
-    const QString name = utf8 ? FOptions.Encoding : EncodingName();
+    const QString name = utf8 && FOptions.Encoding.isEmpty() ? QString() : EncodingName();
     const QString encoding = name.isEmpty() ? QString() : QStringLiteral("encoding=\"%1\" ").arg(name);
     if (!fixedVersion.isEmpty())
         return QStringLiteral("<?xml version=\"%1\" %2?>").arg(fixedVersion, encoding.trimmed());

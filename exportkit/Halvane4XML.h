@@ -24,8 +24,7 @@ using THalvaneXMLType = THalvaneXMLEnums::THalvaneXMLType;
 class TXMLOptions {
 public:
     QString Version = QStringLiteral("1.0");
-    // The encoding named in the declaration of a UTF-8 document; other encodings
-    // are named by what is written.
+    // Set, the declaration names an encoding: always the one written.
     QString Encoding;
     bool StandAlone = true;
     THalvaneXMLType DocumentType = THalvaneXMLEnums::xtDatapacket2;

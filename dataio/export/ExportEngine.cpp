@@ -395,6 +395,9 @@ void TExportEngine::Execute()
     formats->SetBooleanTrue(FFormats->BooleanTrue);
     formats->SetBooleanFalse(FFormats->BooleanFalse);
     formats->SetNULLString(FFormats->NullString);
+    // A script with an empty NULL text would write "VALUES(1,)".
+    if (FExportType == aeSQL && FFormats->NullString.trimmed().isEmpty())
+        formats->SetNULLString(QStringLiteral("null"));
 
     if (qobject_cast<THalvane4AdvancedText*>(component)) {
         component->SetHeader(HasQueryText ? ReplaceQueryText(Header, QueryText) : Header);

@@ -371,11 +371,17 @@ TEST_F(ExportEngineTest, ScriptAndTableRunsTakeTheirPageSettings)
     engine.SQLOptions()->CommitAfterScript = true;
     engine.SQLOptions()->CommitStatement = QStringLiteral("COMMIT;");
     engine.SQLOptions()->StatementTerm = QLatin1Char('!');
+    engine.Formats()->NullString.clear();
+    ds->Last();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->Clear();
+    ds->Post();
     engine.Execute();
     const QString script = QString::fromUtf8(Read(engine.FileName));
     EXPECT_TRUE(script.contains(QStringLiteral("CREATE TABLE \"T\"(\r\n  \"ID\"  INTEGER,"))) << qPrintable(script);
     EXPECT_EQ(script.count(QStringLiteral("INSERT INTO \"T\"")), 3);
-    EXPECT_TRUE(script.contains(QStringLiteral("VALUES(3,'row3')!\r\n")));
+    EXPECT_TRUE(script.contains(QStringLiteral("VALUES(2,'row2')!\r\n")));
+    EXPECT_TRUE(script.contains(QStringLiteral("VALUES(3,null)!\r\n"))) << qPrintable(script);
     EXPECT_TRUE(script.endsWith(QStringLiteral("COMMIT;\r\n"))) << qPrintable(script);
 
     engine.SetExportType(aeDBF);

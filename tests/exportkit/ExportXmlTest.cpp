@@ -6,6 +6,7 @@
 
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4XML.h"
+#include "foundation/charsets/Charsets.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -236,6 +237,33 @@ TEST(ExportXml, PicturesInAccessDocuments)
         EXPECT_EQ(out.right(14).toHex(), QByteArray("0000010500000000000000ad05fe"));
         EXPECT_FALSE(QImage::fromData(bitmap, "BMP").isNull());
     }
+}
+
+TEST(ExportXml, DeclarationNamesTheBytesWritten)
+{
+    UseFixedFormatDefaults();
+    const int savedCodePage = GetSystemCodePage();
+    SetSystemCodePage(1252);
+    struct TCase {
+        const char* Option;
+        THalvaneEncoding Encoding;
+        const char* Declaration;
+    };
+    const TCase cases[] = {
+        {"", enUTF8, "<?xml version=\"1.0\" standalone=\"yes\"?>"},
+        {"windows-1251", enUTF8, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"},
+        {"UTF-8", enANSI, "<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>"},
+        {"", enOEM, "<?xml version=\"1.0\" encoding=\"IBM850\" standalone=\"yes\"?>"},
+    };
+    for (const TCase& t : cases) {
+        auto ds = MakeNumbered(1);
+        THalvane4XML c;
+        c.SetDataSet(ds.get());
+        c.SetEncoding(t.Encoding);
+        c.Options().Encoding = QString::fromLatin1(t.Option);
+        EXPECT_EQ(Lines(ExportBytes(c)).value(0), QString::fromLatin1(t.Declaration)) << t.Option;
+    }
+    SetSystemCodePage(savedCodePage);
 }
 
 TEST(ExportXml, StoppedRunClosesTheDocument)
