@@ -30,6 +30,7 @@ constexpr char kSignatureMemo = char(0x83);
 constexpr char kSignaturePlain = 0x03;
 constexpr char kHeaderEnd = 0x0D;
 constexpr char kFileEnd = 0x1A;
+constexpr uint32_t kCountUpdateMask = 0xFFF;
 
 void putLE16(QByteArray& bytes, int at, int value)
 {
@@ -417,6 +418,14 @@ void THalvane4DBF::WriteDataRow()
         record.append(QByteArray(w->RecordLength - record.size(), ' '));
     ++w->RecordCount;
     w->WriteRaw(record);
+    // A seek flushes the file's buffer: the count is set now and then, and at the end,
+    // which every run reaches, also after an error.
+    if ((w->RecordCount & kCountUpdateMask) == 0)
+        WriteRecordCount(w);
+}
+
+void THalvane4DBF::WriteRecordCount(TQDBFWriter* w)
+{
     QIODevice* stream = w->Stream();
     const qint64 end = stream->pos();
     stream->seek(w->HeaderPos + 4);
@@ -428,6 +437,7 @@ void THalvane4DBF::WriteDataRow()
 void THalvane4DBF::EndExport()
 {
     if (TQDBFWriter* w = DbfWriter()) {
+        WriteRecordCount(w);
         w->WriteRaw(QByteArray(1, kFileEnd));
         if (w->Memo) {
             w->Memo->seek(0);

@@ -103,6 +103,7 @@ protected:
 private:
     TQDBFWriter* DbfWriter() const;
     void WriteDbfHeader();
+    void WriteRecordCount(TQDBFWriter* w);
     QByteArray FieldValue(int index, const QString& text, const THalvaneCol& cell);
     QByteArray MemoField(const THalvaneColumn& column);
 

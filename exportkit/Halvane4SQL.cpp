@@ -587,6 +587,7 @@ void THalvane4SQL::BeginExport()
     for (int i = 0; i < Columns().Count(); ++i)
         names << QuoteName(Columns().Items(i).Name);
     FColumnList = names.join(QLatin1Char(','));
+    FQuotedTable = QuoteName(FTableName);
     if (FMultipleInsert) {
         if (FScriptType == qstOra) {
             w->DoWrite(QStringLiteral("INSERT ALL") + kCRLF);
@@ -608,7 +609,7 @@ QString THalvane4SQL::GetDataRow()
         values.chop(1);
     if (!FMultipleInsert) {
         const QString term = FScriptType == qstAnsi ? QString(FStatementTerm) : GetStatementEnd();
-        return QStringLiteral("INSERT INTO ") + QuoteName(FTableName) + kCRLF + QStringLiteral("  (") +
+        return QStringLiteral("INSERT INTO ") + FQuotedTable + kCRLF + QStringLiteral("  (") +
                FColumnList + QLatin1Char(')') + kCRLF + QStringLiteral("VALUES(") + values + QLatin1Char(')') +
                term + kCRLF;
     }
@@ -622,7 +623,7 @@ QString THalvane4SQL::GetDataRow()
     }
     FFirstRowDone = true;
     if (FScriptType == qstOra)
-        row += QStringLiteral("  INTO ") + QuoteName(FTableName) + QStringLiteral(" (") + FColumnList +
+        row += QStringLiteral("  INTO ") + FQuotedTable + QStringLiteral(" (") + FColumnList +
                QStringLiteral(") VALUES (") + values + QLatin1Char(')');
     else if (FScriptType == qstIB)
         row += QStringLiteral("  SELECT ") + values + QStringLiteral(" FROM RDB$DATABASE");

@@ -110,6 +110,7 @@ private:
     bool FMultipleInsert = false;
 
     QString FColumnList;
+    QString FQuotedTable;
     bool FFirstRowDone = false;
     bool FTransactionOpen = false;
 };
