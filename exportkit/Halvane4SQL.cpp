@@ -588,17 +588,7 @@ void THalvane4SQL::BeginExport()
         names << QuoteName(Columns().Items(i).Name);
     FColumnList = names.join(QLatin1Char(','));
     FQuotedTable = QuoteName(FTableName);
-    if (FMultipleInsert) {
-        if (FScriptType == qstOra) {
-            w->DoWrite(QStringLiteral("INSERT ALL") + kCRLF);
-        } else {
-            QString head = QStringLiteral("INSERT INTO ") + QuoteName(FTableName) + kCRLF + QStringLiteral("  (") +
-                           FColumnList + QLatin1Char(')') + kCRLF;
-            if (FScriptType != qstIB)
-                head += QStringLiteral("VALUES") + kCRLF;
-            w->DoWrite(head);
-        }
-    }
+    // The multi-row head comes with the first row: a statement without rows fails.
     FFirstRowDone = false;
 }
 
@@ -614,7 +604,16 @@ QString THalvane4SQL::GetDataRow()
                term + kCRLF;
     }
     QString row;
-    if (FFirstRowDone) {
+    if (!FFirstRowDone) {
+        if (FScriptType == qstOra) {
+            row = QStringLiteral("INSERT ALL") + kCRLF;
+        } else {
+            row = QStringLiteral("INSERT INTO ") + FQuotedTable + kCRLF + QStringLiteral("  (") + FColumnList +
+                  QLatin1Char(')') + kCRLF;
+            if (FScriptType != qstIB)
+                row += QStringLiteral("VALUES") + kCRLF;
+        }
+    } else {
         if (FScriptType == qstIB)
             row = QStringLiteral(" UNION ALL");
         else if (FScriptType != qstOra)
@@ -661,7 +660,7 @@ void THalvane4SQL::EndExport()
                        GetStatementEnd());
             w->EmptyLine();
         }
-        if (FMultipleInsert) {
+        if (FMultipleInsert && FFirstRowDone) {
             if (FScriptType == qstAnsi)
                 w->WriteLn(QString(FStatementTerm));
             else if (FScriptType == qstOra)

@@ -233,6 +233,12 @@ TEST(ExportSql, CommitStatementsAndStructure)
     EXPECT_TRUE(ora.endsWith(QStringLiteral("\r\nSELECT * FROM DUAL;\r\n"))) << qPrintable(ora);
     EXPECT_EQ(ora.count(QStringLiteral("  INTO \"T\" (")), 3);
 
+    // An empty source writes no multi-row statement at all.
+    c.SetSkipRecCount(1000);
+    c.SetCustomScriptType(THalvane4SQL::qstIB);
+    EXPECT_FALSE(ScriptText(c).contains(QStringLiteral("INSERT"))) << qPrintable(ScriptText(c));
+    c.SetSkipRecCount(0);
+
     // The table definition hook can empty the text: nothing of it is written.
     c.SetMultipleInsert(false);
     c.SetCreateTable(true);
