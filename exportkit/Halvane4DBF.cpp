@@ -396,21 +396,30 @@ void THalvane4DBF::WriteDataRow()
         const bool empty = !cell.Data.isValid() || cell.Data.isNull() ||
                            (column.Field && column.Field->IsNull());
         const bool typedSource = ExportSource() == esDataSet || ExportSource() == esDBGrid;
-        QString text = empty && typedSource ? QString() : GetCellText(cell);
-        if (!typedSource && text.isEmpty())
+        const TDBFField& field = w->Fields[size_t(i)];
+        const bool numeric =
+            column.ColType == ectFloat || column.ColType == ectCurrency || column.ColType == ectNumeric;
+        // Numbers and dates of typed sources are written from the value itself.
+        const bool fromValue = typedSource && !empty &&
+                               (numeric || (field.Type == 'D' && cell.Data.typeId() == qMetaTypeId<TSQLTimeStamp>()));
+        QString text;
+        if (empty && typedSource)
             text.clear();
-        if (!text.isEmpty() && (column.ColType == ectFloat || column.ColType == ectCurrency ||
-                                column.ColType == ectNumeric)) {
-            int size = 0;
-            int decimals = 0;
-            GetNumericSize(column.Name, size, decimals);
+        else if (fromValue && !numeric)
+            text = QStringLiteral("-"); // any text: the date comes from the value
+        else if (!fromValue)
+            text = GetCellText(cell);
+        if (numeric && (fromValue || !text.isEmpty())) {
             bool ok = false;
-            double value = cell.Data.toDouble(&ok);
+            double value = 0;
             if (cell.Data.typeId() == qMetaTypeId<TDecimal>())
                 value = cell.Data.value<TDecimal>().ToString().toDouble(&ok);
+            else
+                value = cell.Data.toDouble(&ok);
             if (!ok)
                 value = text.toDouble(&ok);
-            text = ok ? QString::asprintf("%*.*f", size, decimals, value) : QString();
+            // The field's size and decimals, as the header gives them.
+            text = ok ? QString::asprintf("%*.*f", field.Length, field.Decimals, value) : QString();
         }
         record += FieldValue(i, text, cell);
     }

@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <array>
+#include <cstdio>
 
 namespace harlock {
 
@@ -56,9 +57,15 @@ QString enclose(const QString& part, QChar open, QChar close)
 
 QString quoteString(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('\'');
+    if (text.contains(QLatin1Char('\'')))
+        out += QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
+    else
+        out += text;
+    out += QLatin1Char('\'');
+    return out;
 }
 
 // isql drops a CR inside a literal: the character is joined in as an expression.
@@ -90,11 +97,6 @@ bool isRegularName(const QString& name)
             return false;
     }
     return true;
-}
-
-QString two(int v)
-{
-    return QString::number(v).rightJustified(2, QLatin1Char('0'));
 }
 
 } // namespace
@@ -416,40 +418,39 @@ QString THalvane4SQL::DateValue(const QString& text, const THalvaneColumn& colum
     const uint32_t ticks = stamp.Time;
     const int seconds = int(ticks / TSQLTimeStamp::TicksPerSecond);
     const int fraction = int(ticks % TSQLTimeStamp::TicksPerSecond);
-    const QString dateText = QStringLiteral("%1-%2-%3")
-                                 .arg(QString::number(date.year()).rightJustified(4, QLatin1Char('0')),
-                                      two(date.month()), two(date.day()));
-    QString timeText = two(seconds / 3600) + QLatin1Char(':') + two(seconds / 60 % 60) +
-                       QLatin1Char(':') + two(seconds % 60);
+    const int year = date.year();
+    const int month = date.month();
+    const int day = date.day();
+    const int hour = seconds / 3600;
+    const int minute = seconds / 60 % 60;
+    const int second = seconds % 60;
+    char buffer[64];
     if (FScriptType == qstOra) {
         // The time separator is fixed: the pattern beside it reads ":".
-        const QString value = QStringLiteral("%1.%2.%3 %4")
-                                  .arg(two(date.day()), two(date.month()),
-                                       QString::number(date.year()).rightJustified(4, QLatin1Char('0')),
-                                       timeText);
-        return QStringLiteral("TO_DATE(") + quoteString(value) + QLatin1Char(',') +
-               quoteString(QStringLiteral("dd.mm.yyyy hh24:mi:ss")) + QLatin1Char(')');
+        std::snprintf(buffer, sizeof buffer, "TO_DATE('%02d.%02d.%04d %02d:%02d:%02d','dd.mm.yyyy hh24:mi:ss')",
+                      day, month, year, hour, minute, second);
+        return QString::fromLatin1(buffer);
     }
-    if (FScriptType == qstMS) {
-        const int millis = fraction / 10;
-        if (millis > 0)
-            timeText += QLatin1Char('.') + QString::number(millis).rightJustified(3, QLatin1Char('0'));
-    } else if (fraction > 0) {
-        timeText += QLatin1Char('.') + QString::number(fraction).rightJustified(4, QLatin1Char('0'));
-    }
-    switch (column.ColType) {
-    case ectDate:
+    char time[24];
+    if (FScriptType == qstMS && fraction / 10 > 0)
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", hour, minute, second, fraction / 10);
+    else if (FScriptType != qstMS && fraction > 0)
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d.%04d", hour, minute, second, fraction);
+    else
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", hour, minute, second);
+    const bool bareTime = column.ColType == ectTime && !(FScriptType == qstIB && FIBDialect != kIBModernDialect);
+    if (column.ColType == ectDate && FScriptType == qstMS)
         // A bare date is read by the language setting in MS SQL; with the time it is not.
-        return quoteString(FScriptType == qstMS ? dateText + QStringLiteral("T00:00:00") : dateText);
-    case ectTime:
+        std::snprintf(buffer, sizeof buffer, "'%04d-%02d-%02dT00:00:00'", year, month, day);
+    else if (column.ColType == ectDate)
+        std::snprintf(buffer, sizeof buffer, "'%04d-%02d-%02d'", year, month, day);
+    else if (bareTime)
+        std::snprintf(buffer, sizeof buffer, "'%s'", time);
+    else
         // Dialect 1 keeps times in its DATE (a timestamp), which reads no bare time.
-        if (FScriptType == qstIB && FIBDialect != kIBModernDialect)
-            return quoteString(dateText + QLatin1Char(' ') + timeText);
-        return quoteString(timeText);
-    default:
-        return quoteString(dateText + (FScriptType == qstMS ? QLatin1Char('T') : QLatin1Char(' ')) +
-                           timeText);
-    }
+        std::snprintf(buffer, sizeof buffer, "'%04d-%02d-%02d%c%s'", year, month, day,
+                      FScriptType == qstMS ? 'T' : ' ', time);
+    return QString::fromLatin1(buffer);
 }
 
 QString THalvane4SQL::BlobValue(const QString& text, const THalvaneColumn& column)
