@@ -264,6 +264,18 @@ TEST(ExportXml, DeclarationNamesTheBytesWritten)
         EXPECT_EQ(Lines(ExportBytes(c)).value(0), QString::fromLatin1(t.Declaration)) << t.Option;
     }
     SetSystemCodePage(savedCodePage);
+
+    // UTF-32 starts with its byte-order mark and says so.
+    auto ds = MakeNumbered(1);
+    THalvane4XML c;
+    c.SetDataSet(ds.get());
+    c.SetEncoding(enUTF32);
+    const QByteArray bytes = ExportBytes(c);
+    ASSERT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE\0\0<\0\0\0", 8)));
+    const QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(bytes.constData() + 4),
+                                           (bytes.size() - 4) / 4);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-32\" standalone=\"yes\"?>")))
+        << qPrintable(text.left(80));
 }
 
 TEST(ExportXml, StoppedRunClosesTheDocument)
