@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QUrl>
 
 namespace harlock {
 
@@ -247,6 +248,13 @@ QString THalvane4XML::GetXmlTableName() const
     return SanitizeXmlName(QFileInfo(FileName()).completeBaseName(), changed);
 }
 
+QString THalvane4XML::SchemaLocation() const
+{
+    // A URI reference: blanks and other characters outside it are percent-encoded.
+    const QString name = QFileInfo(FileName()).completeBaseName() + QStringLiteral(".xsd");
+    return escapeXml(QString::fromLatin1(QUrl::toPercentEncoding(name, QByteArray("-._~!$&'()*+,;=:@"))));
+}
+
 QString THalvane4XML::EncodingName() const
 {
     const int system = GetSystemCodePage();
@@ -295,7 +303,7 @@ void THalvane4XML::BeginExport()
         QString root = QStringLiteral("<dataroot xmlns:od=\"%1\"").arg(kOfficeNamespace);
         if (FOptions.ExportXSDSchema)
             root += QStringLiteral(" xmlns:xsi=\"%1\" xsi:noNamespaceSchemaLocation=\"%2\"")
-                        .arg(kSchemaInstanceNamespace, escapeXml(GetXmlTableName() + QStringLiteral(".xsd")));
+                        .arg(kSchemaInstanceNamespace, SchemaLocation());
         w->WriteLn(root + QLatin1Char('>'));
     }
     FClosed = false;
@@ -306,7 +314,7 @@ void THalvane4XML::WriteXsdFile()
 {
     const QString table = GetXmlTableName();
     const QString folder = QFileInfo(FileName()).path();
-    const QString path = QDir(folder).filePath(table + QStringLiteral(".xsd"));
+    const QString path = QDir(folder).filePath(QFileInfo(FileName()).completeBaseName() + QStringLiteral(".xsd"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2")

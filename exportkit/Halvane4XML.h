@@ -87,6 +87,8 @@ private:
     void WriteXsdFile();
     QString Declaration(const QString& fixedVersion) const;
     QString EncodingName() const;
+    // The schema file's name as the document refers to it.
+    QString SchemaLocation() const;
     QString AccessValue(const THalvaneCol& col, const THalvaneColumn& column, bool& present);
     void CloseDocument();
 

@@ -110,6 +110,7 @@ TEST(ExportXml, DocumentsAreGoldenWellFormedAndValid)
         {"access.xml", THalvaneXMLEnums::xtAccess, enUTF8, true, true},
         {"utf16/packet.xml", THalvaneXMLEnums::xtDatapacket2, enUTF16, false, false},
         {"utf16/access.xml", THalvaneXMLEnums::xtAccess, enUTF16, true, false},
+        {"other/access 1.xml", THalvaneXMLEnums::xtAccess, enUTF8, true, false},
     };
     QStringList wellFormed;
     QStringList valid;
@@ -141,8 +142,19 @@ TEST(ExportXml, DocumentsAreGoldenWellFormedAndValid)
         }
         wellFormed << c.LastFileName();
         if (run.Schema) {
+            ASSERT_TRUE(QFile::exists(xsd)) << qPrintable(xsd);
             wellFormed << xsd;
-            valid << c.LastFileName();
+            const QString location = written.completeBaseName().replace(QLatin1Char(' '), QStringLiteral("%20"));
+            const QByteArray bytes = ReadAll(c.LastFileName());
+            const QString document =
+                run.Encoding == enUTF16
+                    ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
+                    : QString::fromUtf8(bytes);
+            EXPECT_TRUE(document.contains(QStringLiteral("xsi:noNamespaceSchemaLocation=\"") + location +
+                                          QStringLiteral(".xsd\"")));
+            // One schema validates the documents of the table "access".
+            if (c.GetXmlTableName() == QLatin1String("access"))
+                valid << c.LastFileName();
             if (run.Encoding == enUTF16)
                 utf16Schema = xsd;
         }
