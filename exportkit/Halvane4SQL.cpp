@@ -320,8 +320,7 @@ QString THalvane4SQL::GetColumnSQLType(const THalvaneColumn& column) const
     case ftTimeStamp:
         row = {"TIMESTAMP", "TIMESTAMP", dialect3 ? "TIMESTAMP" : "DATE", "DATETIME", "DATETIME",
                "TIMESTAMP", "TIMESTAMP"};
-        if (SourceFieldType(column) == ftTimeStamp)
-            row[qstMS] = QStringLiteral("TIMESTAMP");
+        // MS SQL's TIMESTAMP is a row version that takes no values: the stamp stays DATETIME.
         break;
     case ftBytes:
         row = {"TEXT", "BLOB", "BLOB", QStringLiteral("BINARY(%1)").arg(n), v2047, "BLOB", "BYTEA"};
