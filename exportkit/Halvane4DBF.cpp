@@ -2,6 +2,7 @@
 
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "foundation/charsets/Charsets.h"
 #include "platform/db/Fields.h"
 
 #include <QFile>
@@ -31,6 +32,7 @@ constexpr char kSignaturePlain = 0x03;
 constexpr char kHeaderEnd = 0x0D;
 constexpr char kFileEnd = 0x1A;
 constexpr uint32_t kCountUpdateMask = 0xFFF;
+constexpr int kUtf8CodePage = 65001;
 
 void putLE16(QByteArray& bytes, int at, int value)
 {
@@ -351,7 +353,9 @@ QByteArray THalvane4DBF::FieldValue(int index, const QString& text, const THalva
     switch (f.Type) {
     case 'C': {
         const QByteArray bytes = w->FieldBytes(text.left(length));
-        const bool utf8 = w->FieldEncoding != enANSI && w->FieldEncoding != enOEM && w->FieldEncoding != enMac;
+        // ANSI is UTF-8 where the system code page is.
+        const bool utf8 = (w->FieldEncoding != enANSI && w->FieldEncoding != enOEM && w->FieldEncoding != enMac) ||
+                          (w->FieldEncoding == enANSI && GetSystemCodePage() == kUtf8CodePage);
         const QByteArray cut = utf8 ? cutUtf8(bytes, length) : bytes.left(length);
         out.replace(0, cut.size(), cut);
         return out;

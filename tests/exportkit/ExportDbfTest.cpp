@@ -132,7 +132,7 @@ std::unique_ptr<TdxMemData> MakeDbfData()
     QByteArray picture(600, '\0');
     for (int i = 0; i < picture.size(); ++i)
         picture[i] = char(i * 7);
-    ds->AppendRecord({QVariant(), 1, QStringLiteral("Плюшка"), qlonglong(1234567890123LL), 1234.5678, true,
+    ds->AppendRecord({QVariant(), 1, QStringLiteral("AПлюшка"), qlonglong(1234567890123LL), 1234.5678, true,
                       Stamp(2008, 12, 31), Stamp(2008, 1, 5, 10, 30), QStringLiteral("Грамота"), picture});
     // 123456789012.5 needs 17 characters with four decimals: too wide for N 15.
     ds->AppendRecord({QVariant(), 2, QStringLiteral("plain"), qlonglong(-5), 123456789012.5, false, Stamp(1999, 1, 24),
@@ -235,14 +235,16 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
         const char* Name1; // the text NAME holds in the first row
     };
     const TRun runs[] = {
-        {"utf8.dbf", enUTF8, "utf-8", "Плю"}, // six bytes: a Cyrillic letter is never split
-        {"ansi.dbf", enANSI, "cp1252", "??????"},
-        {"utf16.dbf", enUTF16, "utf-8", "Плю"},
+        {"utf8.dbf", enUTF8, "utf-8", "AПл"}, // six bytes: the third letter is not split
+        {"ansi.dbf", enANSI, "cp1252", "A?????"},
+        {"utf16.dbf", enUTF16, "utf-8", "AПл"},
+        {"ansi65001.dbf", enANSI, "utf-8", "AПл"}, // ANSI on a UTF-8 system page
     };
     const int savedCodePage = GetSystemCodePage();
     SetSystemCodePage(1252);
     QStringList arguments;
     for (const TRun& run : runs) {
+        SetSystemCodePage(QByteArray(run.File).startsWith("ansi65001") ? 65001 : 1252);
         auto ds = MakeDbfData();
         THalvane4DBF c;
         c.SetDataSet(ds.get());
@@ -273,7 +275,7 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
         EXPECT_EQ(r1[QStringLiteral("FLAG")].toBool(), true);
         EXPECT_EQ(r1[QStringLiteral("BORN")].toString(), QStringLiteral("2008-12-31"));
         EXPECT_EQ(r1[QStringLiteral("STAMP")].toString(), QStringLiteral("2008-01-05"));
-        if (run.Encoding != enANSI) {
+        if (QByteArray(run.PythonCodec) == "utf-8") {
             EXPECT_EQ(r1[QStringLiteral("NOTE")].toString(), QString::fromLatin1(QStringLiteral("Грамота").toUtf8().toHex()));
         }
         EXPECT_EQ(r1[QStringLiteral("DATA")].toString().size(), 1200);
@@ -303,6 +305,6 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
     };
     r.Execute();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], QStringLiteral("1|Плю|1234567890123|1234.5678|T|2008-12-31|Грамота")) << qPrintable(rows[0]);
+    EXPECT_EQ(rows[0], QStringLiteral("1|AПл|1234567890123|1234.5678|T|2008-12-31|Грамота")) << qPrintable(rows[0]);
     EXPECT_EQ(rows[1], QStringLiteral("2|plain|-5|***************|F|1999-01-24|x")) << qPrintable(rows[1]);
 }
