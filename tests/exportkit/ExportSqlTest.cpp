@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -298,6 +299,11 @@ TEST(ExportSqlLive, IsqlLoadsTheFirebirdScript)
         {1, {"ID", "NAME", "SMALL", "AMOUNT", "PRICE", "FLAG", "BORN", "CLOCK", "STAMP", "NOTE", "DATA"},
          env.newDatabasePath(QStringLiteral("sqlscript1")), QString()},
     };
+    // A failed run leaves no database behind (a passed one drops its own).
+    auto cleanup = qScopeGuard([&] {
+        for (const TLoad& load : loads)
+            QFile::remove(load.Path);
+    });
     QString driver;
     for (TLoad& load : loads) {
         auto ds = MakeScriptData();
