@@ -1,14 +1,17 @@
 // export_bench [--strict] DB ROWS FORMAT...: exports ROWS rows of fetch_bench's
 // 10-column table (FETCH_BENCH10) through the forward cursor as each FORMAT (csv, txt,
-// dif, sylk), and in the same run times the bare isc_dsql_fetch loop over the same rows.
-// Prints rows/s of both, their ratio (the median of three runs, each beside a bare loop
-// of its own), and each format's peak RSS at ROWS and ROWS/10 (each export runs in a
-// child process of its own; the export reads rows ahead, as the export worker does). Goals at 1,000,000 rows: CSV at
-// 0.7x the bare fetch or better, its peak RSS within 16 MB of that at ROWS/10; with
-// --strict a missed goal fails the run.
+// dif, sylk, sql, dbf), and in the same run times the bare isc_dsql_fetch loop over the
+// same rows. Prints rows/s of both, their ratio (the median of three runs, each beside a
+// bare loop of its own), and each format's peak RSS at ROWS and ROWS/10 (each export runs
+// in a child process of its own; the export reads rows ahead, as the export worker does).
+// Goals at 1,000,000 rows: CSV at 0.7x the bare fetch or better, SQL and DBF at 0.35x,
+// each with its peak RSS within 16 MB of that at ROWS/10; with --strict a missed goal
+// fails the run.
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4SQL.h"
 #include "platform/db/FibCursor.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 using namespace harlock;
 using namespace harlock::bench;
@@ -30,7 +34,22 @@ using namespace harlock::bench;
 namespace {
 
 constexpr double kCsvGoalRatio = 0.7;
+constexpr double kScriptGoalRatio = 0.35;
 constexpr double kRssGoalMB = 16.0;
+
+bool isScriptOrTable(const QString& name)
+{
+    return name.compare(QLatin1String("sql"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0;
+}
+
+// The goal ratio of a format; 0 when it has none.
+double goalRatio(const QString& name)
+{
+    if (name.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return kCsvGoalRatio;
+    return isScriptOrTable(name) ? kScriptGoalRatio : 0.0;
+}
 
 bool formatType(const QString& name, THalvane4ASCII::THalvaneASCIIType& type)
 {
@@ -59,7 +78,7 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
 {
     THalvane4ASCII::THalvaneASCIIType type{};
     const bool cursorOnly = format == QLatin1String("cursor");
-    if (!cursorOnly && !formatType(format, type))
+    if (!cursorOnly && !isScriptOrTable(format) && !formatType(format, type))
         return 2;
     TpFIBDatabase db;
     openOrCreate(db, dbName);
@@ -73,13 +92,25 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
     cursor.SetSQL({QStringLiteral("select first %1 * from FETCH_BENCH10").arg(rows)});
     // As the export worker reads: the next rows are fetched while these are written.
     cursor.SetReadAhead(!cursorOnly);
-    THalvane4ASCII component;
-    component.SetDataSet(&cursor);
-    component.SetExportType(type);
-    component.SetAutoCalcColWidth(false);
-    component.SetFileName(file);
+    std::unique_ptr<THalvane4Text> component;
+    if (format.compare(QLatin1String("sql"), Qt::CaseInsensitive) == 0) {
+        auto script = std::make_unique<THalvane4SQL>();
+        script->SetCustomScriptType(THalvane4SQL::qstIB);
+        script->SetTableName(QStringLiteral("FETCH_BENCH10"));
+        script->SetCommitRecCount(10000);
+        component = std::move(script);
+    } else if (format.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0) {
+        component = std::make_unique<THalvane4DBF>();
+    } else {
+        auto text = std::make_unique<THalvane4ASCII>();
+        text->SetExportType(type);
+        text->SetAutoCalcColWidth(false);
+        component = std::move(text);
+    }
+    component->SetDataSet(&cursor);
+    component->SetFileName(file);
     int64_t exported = 0;
-    component.OnExportedRecord = [&](THalvane4*, int) { ++exported; };
+    component->OnExportedRecord = [&](THalvane4*, int) { ++exported; };
     QElapsedTimer timer;
     timer.start();
     cursor.Open();
@@ -87,7 +118,7 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
         for (; !cursor.Eof(); cursor.Next())
             ++exported;
     } else {
-        component.Execute();
+        component->Execute();
     }
     const double secs = double(timer.nsecsElapsed()) / 1e9;
     cursor.Close();
@@ -150,8 +181,8 @@ int main(int argc, char** argv)
     const QStringList formats = args.mid(2);
     for (const QString& f : formats) {
         THalvane4ASCII::THalvaneASCIIType type{};
-        if (!formatType(f, type)) {
-            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk)\n", qPrintable(f));
+        if (!isScriptOrTable(f) && !formatType(f, type)) {
+            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf)\n", qPrintable(f));
             return 2;
         }
     }
@@ -204,11 +235,13 @@ int main(int argc, char** argv)
                         static_cast<long long>(rows), full.RssMB);
             std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
                         static_cast<long long>(std::max<int64_t>(1, rows / 10)), tenth.RssMB);
-            if (format.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
-                const bool fast = ratio >= kCsvGoalRatio;
+            const double goal = goalRatio(format);
+            if (goal > 0) {
+                const bool fast = ratio >= goal;
                 const bool flat = full.RssMB - tenth.RssMB <= kRssGoalMB;
-                std::printf("csv goal %.1fx fetch: %s\n", kCsvGoalRatio, fast ? "met" : "missed");
-                std::printf("csv goal RSS within %.0f MB: %s\n", kRssGoalMB, flat ? "met" : "missed");
+                std::printf("%s goal %.2fx fetch: %s\n", qPrintable(format), goal, fast ? "met" : "missed");
+                std::printf("%s goal RSS within %.0f MB: %s\n", qPrintable(format), kRssGoalMB,
+                            flat ? "met" : "missed");
                 met = met && fast && flat;
             }
         }

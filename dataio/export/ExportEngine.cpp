@@ -1,6 +1,9 @@
 #include "dataio/export/ExportEngine.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4LaTeX.h"
+#include "exportkit/Halvane4SQL.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
@@ -230,6 +233,10 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FOptions = new TExportOptions(this);
     FFormats = new TExportFormats(this);
     FASCII = std::make_unique<THalvane4ASCII>();
+    FSQL = std::make_unique<THalvane4SQL>();
+    FDBF = std::make_unique<THalvane4DBF>();
+    FLaTeX = std::make_unique<THalvane4LaTeX>();
+    FXML = std::make_unique<THalvane4XML>();
     FMDBOptions = new TMDBOptions(this);
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     FXMLOptionsEx = new TXMLOptionsEx(this);
@@ -245,6 +252,10 @@ TExportEngine::~TExportEngine()
     delete FASCIIOptions;
     delete FMDBOptions;
     FASCII.reset();
+    FSQL.reset();
+    FDBF.reset();
+    FLaTeX.reset();
+    FXML.reset();
     delete FFormats;
     delete FOptions;
 }
@@ -279,6 +290,14 @@ THalvane4* TExportEngine::GetExportComponent() const
     case aeDIF:
     case aeSYLK:
         return FASCII.get();
+    case aeSQL:
+        return FSQL.get();
+    case aeDBF:
+        return FDBF.get();
+    case aeTEX:
+        return FLaTeX.get();
+    case aeXML:
+        return FXML.get();
     default:
         return nullptr;
     }
@@ -329,6 +348,16 @@ void TExportEngine::Execute()
         break;
     }
     FASCII->SetAutoCalcColWidth(autoCalc);
+    if (FExportType == aeXML)
+        FXML->SetOptions(FXMLOptionsEx->Options);
+    if (FExportType == aeSQL) {
+        FSQL->SetTableName(FSQLOptions->TableName);
+        FSQL->SetCommitRecCount(FSQLOptions->CommitRecCount);
+        FSQL->SetCommitAfterScript(FSQLOptions->CommitAfterScript);
+        FSQL->SetCommitStatement(FSQLOptions->CommitStatement);
+        FSQL->SetCreateTable(FSQLOptions->CreateTable);
+        FSQL->SetStatementTerm(FSQLOptions->StatementTerm);
+    }
 
     component->OnBeginExport = OnBeginExport;
     component->OnEndExport = OnEndExport;
@@ -366,6 +395,9 @@ void TExportEngine::Execute()
     formats->SetBooleanTrue(FFormats->BooleanTrue);
     formats->SetBooleanFalse(FFormats->BooleanFalse);
     formats->SetNULLString(FFormats->NullString);
+    // A script with an empty NULL text would write "VALUES(1,)".
+    if (FExportType == aeSQL && FFormats->NullString.trimmed().isEmpty())
+        formats->SetNULLString(QStringLiteral("null"));
 
     if (qobject_cast<THalvane4AdvancedText*>(component)) {
         component->SetHeader(HasQueryText ? ReplaceQueryText(Header, QueryText) : Header);

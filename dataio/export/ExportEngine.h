@@ -5,6 +5,7 @@
 // each format. Its published properties are the content of the export templates (".exp").
 
 #include "exportkit/Halvane4.h"
+#include "exportkit/Halvane4XML.h"
 #include "foundation/storing/StoringClasses.h"
 
 #include <QChar>
@@ -22,6 +23,10 @@ namespace harlock {
 class TCustomIniFile;
 class TExportEngine;
 class THalvane4ASCII;
+class THalvane4DBF;
+class THalvane4LaTeX;
+class THalvane4XML;
+class THalvane4SQL;
 class TQIniFile;
 
 class TExportEnums {
@@ -54,13 +59,13 @@ public:
     // The strip direction of the spreadsheet format.
     enum TxlsStripType : int { ssNone, ssCol, ssRow };
     Q_ENUM(TxlsStripType)
-    enum THalvaneXMLType : int { xtDatapacket2, xtAccess };
-    Q_ENUM(THalvaneXMLType)
+    // The XML document kinds of the export component.
+    static constexpr THalvaneXMLType xtDatapacket2 = THalvaneXMLEnums::xtDatapacket2;
+    static constexpr THalvaneXMLType xtAccess = THalvaneXMLEnums::xtAccess;
 };
 using TAllowedExport = TExportEnums::TAllowedExport;
 using TExportMode = TExportEnums::TExportMode;
 using TxlsStripType = TExportEnums::TxlsStripType;
-using THalvaneXMLType = TExportEnums::THalvaneXMLType;
 using TExportEnums::aeCSV;
 using TExportEnums::aeDBF;
 using TExportEnums::aeDIF;
@@ -193,21 +198,12 @@ private:
     THalvane4ASCII* FComponent;
 };
 
-// The settings of the XML writer; none is stored in templates of the current layout.
-struct TXMLOptions {
-    QString Version = QStringLiteral("1.0");
-    QString Encoding;
-    bool StandAlone = true;
-    THalvaneXMLType DocumentType = TExportEnums::xtDatapacket2;
-    bool ExportXSDSchema = false;
-    bool XMLMSAccessConvertImages = true;
-    bool NeedBlobBase64 = true;
-};
 
 class TXMLOptionsEx : public TPersistent {
     Q_OBJECT
 public:
-    explicit TXMLOptionsEx(QObject* parent = nullptr) : TPersistent(parent) {}
+    // Pictures of Access documents become bitmaps unless the user says otherwise.
+    explicit TXMLOptionsEx(QObject* parent = nullptr) : TPersistent(parent) { Options.XMLMSAccessConvertImages = true; }
     void Assign(TPersistent* source) override;
     void SetDocumentType(THalvaneXMLType value) { Options.DocumentType = value; }
     void SetExportXSDSchema(bool value) { Options.ExportXSDSchema = value; }
@@ -215,7 +211,7 @@ public:
     TXMLOptions Options;
 };
 
-// The SQL script. No component writes it here, so the group keeps its values.
+// The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(bool CommitAfterScript MEMBER CommitAfterScript)
@@ -325,6 +321,10 @@ private:
     TExportOptions* FOptions;
     TExportFormats* FFormats;
     std::unique_ptr<THalvane4ASCII> FASCII;
+    std::unique_ptr<THalvane4SQL> FSQL;
+    std::unique_ptr<THalvane4DBF> FDBF;
+    std::unique_ptr<THalvane4LaTeX> FLaTeX;
+    std::unique_ptr<THalvane4XML> FXML;
     TMDBOptions* FMDBOptions;
     TASCIIOptions* FASCIIOptions;
     TXMLOptionsEx* FXMLOptionsEx;

@@ -91,10 +91,10 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         {aeCSV, "csv", "CSV files (*.csv)|*.csv", true, THalvane4ASCII::etCSV, true},
         {aeDIF, "dif", "DIF files (*.dif)|*.dif", true, THalvane4ASCII::etDIF, true},
         {aeSYLK, "slk", "SYLK files (*.slk)|*.slk", true, THalvane4ASCII::etSYLK, true},
-        {aeTEX, "tex", "LaTeX files (*.tex)|*.tex", false, THalvane4ASCII::etTXT, true},
-        {aeXML, "xml", "XML files (*.xml)|*.xml", false, THalvane4ASCII::etTXT, false},
-        {aeDBF, "dbf", "DBF files (*.dbf)|*.dbf", false, THalvane4ASCII::etTXT, false},
-        {aeSQL, "sql", "SQL files (*.sql)|*.sql", false, THalvane4ASCII::etTXT, true},
+        {aeTEX, "tex", "LaTeX files (*.tex)|*.tex", true, THalvane4ASCII::etTXT, true},
+        {aeXML, "xml", "XML files (*.xml)|*.xml", true, THalvane4ASCII::etTXT, false},
+        {aeDBF, "dbf", "DBF files (*.dbf)|*.dbf", true, THalvane4ASCII::etTXT, false},
+        {aeSQL, "sql", "SQL files (*.sql)|*.sql", true, THalvane4ASCII::etTXT, true},
         {aeXlsx, "xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", false, THalvane4ASCII::etTXT, false},
         {aeDocx, "docx", "Microsoft Word files (*.docx)|*.docx", false, THalvane4ASCII::etTXT, false},
         {aeODS, "ods", "OpenDocument Format Spreadsheets files (*.ods)|*.ods", false, THalvane4ASCII::etTXT,
@@ -355,6 +355,42 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     EXPECT_EQ(b.XMLOptionsEx()->Options.DocumentType, TExportEnums::xtAccess);
     EXPECT_EQ(b.XLSSheetTitle, QStringLiteral("Sheet"));
     EXPECT_EQ(b.DataSet, nullptr);
+}
+
+// The script page's settings reach the script; the table takes the rows.
+TEST_F(ExportEngineTest, ScriptAndTableRunsTakeTheirPageSettings)
+{
+    auto ds = Numbered(3);
+    TExportEngine engine;
+    engine.SetExportType(aeSQL);
+    engine.DataSet = ds.get();
+    engine.FileName = Path(QStringLiteral("rows.sql"));
+    engine.Options()->ExportMode = exmAll;
+    engine.SQLOptions()->TableName = QStringLiteral("T");
+    engine.SQLOptions()->CreateTable = true;
+    engine.SQLOptions()->CommitAfterScript = true;
+    engine.SQLOptions()->CommitStatement = QStringLiteral("COMMIT;");
+    engine.SQLOptions()->StatementTerm = QLatin1Char('!');
+    engine.Formats()->NullString.clear();
+    ds->Last();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->Clear();
+    ds->Post();
+    engine.Execute();
+    const QString script = QString::fromUtf8(Read(engine.FileName));
+    EXPECT_TRUE(script.contains(QStringLiteral("CREATE TABLE \"T\"(\r\n  \"ID\"  INTEGER,"))) << qPrintable(script);
+    EXPECT_EQ(script.count(QStringLiteral("INSERT INTO \"T\"")), 3);
+    EXPECT_TRUE(script.contains(QStringLiteral("VALUES(2,'row2')!\r\n")));
+    EXPECT_TRUE(script.contains(QStringLiteral("VALUES(3,null)!\r\n"))) << qPrintable(script);
+    EXPECT_TRUE(script.endsWith(QStringLiteral("COMMIT;\r\n"))) << qPrintable(script);
+
+    engine.SetExportType(aeDBF);
+    engine.FileName = Path(QStringLiteral("rows.dbf"));
+    engine.Execute();
+    const QByteArray table = Read(engine.FileName);
+    ASSERT_GT(table.size(), 12);
+    EXPECT_EQ(uint8_t(table[4]), 3); // records
+    EXPECT_EQ(table.back(), '\x1A');
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/db/MemData.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -104,6 +105,50 @@ TEST_F(ExportWizardLive, CsvThroughItsOwnConnectionEqualsTheTable)
         for (const QString& v : rows[r])
             want << v.trimmed();
         EXPECT_EQ(got, want) << r;
+    }
+}
+
+// The script, table, XML and LaTeX formats run from the wizard like the text formats.
+TEST_F(ExportWizardLive, EveryWrittenFormatRunsFromTheWizard)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("create table GOODS (ID integer, NAME varchar(40))")));
+    for (int i = 1; i <= 30; ++i)
+        ASSERT_TRUE(admin.exec(QStringLiteral("insert into GOODS values (%1, 'good %1')").arg(i)));
+    struct TRun {
+        TAllowedExport Type;
+        const char* File;
+        QByteArray Marker;
+    };
+    const TRun runs[] = {
+        {aeSQL, "goods.sql", "INSERT INTO \"GOODS\"\r\n  (\"ID\",\"NAME\")\r\nVALUES(30,'good 30');"},
+        {aeDBF, "goods.dbf", "good 30"},
+        {aeXML, "goods.xml", "<ROW ID=\"30\" NAME=\"good 30\"/>"},
+        {aeTEX, "goods.tex", "30 & good 30"},
+    };
+    for (const TRun& run : runs) {
+        SCOPED_TRACE(run.File);
+        wizard = std::make_unique<test::TTestExportWizard>();
+        wizard->SetDatabase(db.get());
+        wizard->SQL = QStringLiteral("select ID, NAME from GOODS order by ID");
+        // The format list has no script (a template or a caller chooses it): its index
+        // skips that ordinal.
+        TExportEngine* engine = wizard->GetEngine();
+        if (run.Type == aeSQL)
+            engine->SetExportType(aeSQL);
+        else
+            wizard->SetExportTypeIndex(run.Type < aeSQL ? run.Type : run.Type - 1);
+        engine->FileName = Out.filePath(QLatin1String(run.File));
+        engine->Options()->ExportMode = exmAll;
+        engine->Formats()->IntegerFormat = QStringLiteral("0");
+        engine->SQLOptions()->TableName = QStringLiteral("GOODS");
+        wizard->Run();
+        WaitForTheRun();
+        EXPECT_EQ(wizard->ExportProgressFrame->StatusText(), QStringLiteral("Export finished successfully!"));
+        EXPECT_EQ(wizard->ExportProgressFrame->Exported(), 30);
+        EXPECT_FALSE(wizard->RunFailed);
+        QFile file(engine->FileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains(run.Marker));
     }
 }
 

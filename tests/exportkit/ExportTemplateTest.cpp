@@ -3,7 +3,9 @@
 #include "ExportFixtures.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4SQL.h"
 #include "foundation/charsets/Charsets.h"
 
 #include <QTemporaryDir>
@@ -125,4 +127,53 @@ TEST(ExportTemplate, WindowsWrittenTemplate)
     EXPECT_EQ(c.Formats()->ThousandSeparator(), QChar('.'));
     EXPECT_EQ(c.Formats()->BooleanTrue(), QStringLiteral("ja"));
     EXPECT_EQ(c.FileName(), QStringLiteral("C:\\Export\\Kunden.csv"));
+}
+
+// The script's and the table's own sections come back as they were saved.
+TEST(ExportTemplate, ScriptAndTableSections)
+{
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sql.ini"));
+    THalvane4SQL a;
+    a.SetCommitAfterScript(true);
+    a.SetCreateTable(true);
+    a.SetIdentityInsert(true);
+    a.SetStatementTerm(QLatin1Char('!'));
+    a.SetCommitRecCount(250);
+    a.SetCommitStatement(QStringLiteral("COMMIT TRANSACTION;"));
+    a.SetTableName(QStringLiteral("dbo.T"));
+    a.SetCustomScriptType(THalvane4SQL::qstPg);
+    a.SetIBDialect(1);
+    a.SetMultipleInsert(true);
+    a.SetHeader({QStringLiteral("-- head")});
+    a.Formats()->SetNULLString(QStringLiteral("NULL"));
+    THalvane4DBF t;
+    t.SetColumnsLength({QStringLiteral("NAME=40"), QStringLiteral("NOTE=10")});
+    {
+        TQIniFile ini(path);
+        a.SaveTemplate(ini);
+        t.SaveTemplate(ini);
+        ini.UpdateFile();
+    }
+    TQIniFile ini(path);
+    THalvane4SQL b;
+    b.LoadTemplate(ini);
+    EXPECT_TRUE(b.CommitAfterScript());
+    EXPECT_TRUE(b.CreateTable());
+    EXPECT_TRUE(b.IdentityInsert());
+    EXPECT_EQ(b.StatementTerm(), QChar('!'));
+    EXPECT_EQ(b.CommitRecCount(), 250);
+    // The stored text, not the dialect's statement.
+    EXPECT_EQ(b.StoredCommitStatement(), QStringLiteral("COMMIT TRANSACTION;"));
+    EXPECT_EQ(b.TableName(), QStringLiteral("dbo.T"));
+    EXPECT_EQ(b.CustomScriptType(), THalvane4SQL::qstPg);
+    EXPECT_EQ(b.IBDialect(), 1);
+    EXPECT_TRUE(b.MultipleInsert());
+    EXPECT_EQ(b.Header(), QStringList{QStringLiteral("-- head")});
+    EXPECT_EQ(b.NullValue(), QStringLiteral("NULL"));
+    THalvane4DBF u;
+    u.LoadTemplate(ini);
+    EXPECT_EQ(u.ColumnsLength(), (QStringList{QStringLiteral("NAME=40"), QStringLiteral("NOTE=10")}));
 }

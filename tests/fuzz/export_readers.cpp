@@ -1,8 +1,12 @@
 // The export pack's readers of outside bytes: Base64 decoding, picture kind
-// detection and a component's template.
+// detection and conversion, the components' templates, and names that become SQL
+// identifiers or XML names.
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
+#include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4SQL.h"
+#include "exportkit/Halvane4XML.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QBuffer>
@@ -26,5 +30,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     component.LoadTemplate(ini);
     TQIniFile again(QString{});
     component.SaveTemplate(again);
+
+    THalvane4SQL script;
+    script.LoadTemplate(ini);
+    script.SaveTemplate(again);
+    THalvane4DBF table;
+    table.LoadTemplate(ini);
+    table.SaveTemplate(again);
+
+    // A BLOB that may be a picture, turned into the Access bitmap wrapper.
+    THalvane4XML xml;
+    xml.Options().DocumentType = THalvaneXMLEnums::xtAccess;
+    xml.Options().XMLMSAccessConvertImages = true;
+    xml.MakeAccessOleObject(bytes);
+
+    const QString name = QString::fromUtf8(bytes.left(256));
+    bool changed = false;
+    THalvane4XML::SanitizeXmlName(name, changed);
+    for (int dialect = THalvane4SQL::qstAnsi; dialect <= THalvane4SQL::qstPg; ++dialect) {
+        script.SetCustomScriptType(THalvaneScriptType(dialect));
+        script.SetIBDialect(dialect == THalvane4SQL::qstIB && (size & 1) ? 1 : 3);
+        script.QuoteName(name);
+    }
+    QuoteDotted(name, QLatin1Char('['), QLatin1Char(']'));
     return 0;
 }

@@ -1,0 +1,477 @@
+#include "exportkit/Halvane4DBF.h"
+
+#include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4IniFile.h"
+#include "foundation/charsets/Charsets.h"
+#include "platform/db/Fields.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+const QString kLength = QStringLiteral("LENGTH");
+constexpr int kShortNameLength = 10;
+constexpr int kHeaderSize = 32;
+constexpr int kDescriptorSize = 32;
+constexpr int kMemoBlockSize = 512;
+constexpr int kMemoFieldLength = 10;
+constexpr int kMaxCharLength = 254;
+constexpr int kUnknownLength = 50;
+constexpr int kTimeAsStrLength = 25;
+constexpr int kIntegerLength = 11;
+constexpr int kBigintLength = 20;
+constexpr int kMaxNumericLength = 20;
+constexpr int kYearBase = 1900;
+constexpr char kSignatureMemo = char(0x83);
+constexpr char kSignaturePlain = 0x03;
+constexpr char kHeaderEnd = 0x0D;
+constexpr char kFileEnd = 0x1A;
+constexpr uint32_t kCountUpdateMask = 0xFFF;
+constexpr int kUtf8CodePage = 65001;
+
+void putLE16(QByteArray& bytes, int at, int value)
+{
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char((value >> 8) & 0xFF);
+}
+
+void putLE32(QByteArray& bytes, int at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+QByteArray le32(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    putLE32(bytes, 0, value);
+    return bytes;
+}
+
+// The first bytes of a UTF-8 text that end on a character boundary.
+QByteArray cutUtf8(const QByteArray& bytes, int length)
+{
+    if (bytes.size() <= length)
+        return bytes;
+    int end = length;
+    while (end > 0 && (uint8_t(bytes[end]) & 0xC0) == 0x80)
+        --end;
+    return bytes.left(end);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- short names
+
+QString TShortFieldNameGenerator::GetShortName(const QString& name)
+{
+    const QString cut = name.left(kShortNameLength);
+    auto found = FNames.find(cut.toUpper());
+    if (found == FNames.end()) {
+        FNames.insert(cut.toUpper(), 0);
+        return cut;
+    }
+    int number = ++found.value();
+    auto make = [&cut](int n) {
+        const QString suffix = QStringLiteral("~%1").arg(n);
+        return cut.left(kShortNameLength - int(suffix.size())) + suffix;
+    };
+    QString result = make(number);
+    if (FNames.contains(result.toUpper()))
+        result = make(++number);
+    FNames.insert(result.toUpper(), 0);
+    return result;
+}
+
+// ---------------------------------------------------------------- writer
+
+TQDBFWriter::TQDBFWriter(THalvane4* owner, QIODevice* stream) : THalvaneWriter(owner, stream) {}
+
+TQDBFWriter::~TQDBFWriter() = default;
+
+QByteArray TQDBFWriter::FieldBytes(const QString& text) const
+{
+    const THalvaneEncoding encoding =
+        FieldEncoding == enUTF16 || FieldEncoding == enUTF32 ? enUTF8 : FieldEncoding;
+    return EncodeBytes(text, encoding);
+}
+
+int TQDBFWriter::WriteMemoBlocks(const QByteArray& data)
+{
+    if (!Memo || data.isEmpty())
+        return -1;
+    QByteArray block = data;
+    block.append(kFileEnd);
+    block.append(kFileEnd);
+    const qsizetype blocks = (block.size() + kMemoBlockSize - 1) / kMemoBlockSize;
+    block.append(QByteArray(blocks * kMemoBlockSize - block.size(), '\0'));
+    const int first = NextMemoBlock;
+    Memo->seek(qint64(first) * kMemoBlockSize);
+    if (Memo->write(block) != block.size())
+        throw EHalvaneError(Memo->errorString());
+    NextMemoBlock += int(blocks);
+    return first;
+}
+
+// ---------------------------------------------------------------- component
+
+THalvane4DBF::THalvane4DBF(QObject* owner) : THalvane4Text(owner)
+{
+    Formats()->SetNULLString(QStringLiteral("null"));
+    Formats()->SetIntegerFormat(QStringLiteral("#"));
+    SetEncoding(enANSI);
+}
+
+THalvane4DBF::~THalvane4DBF() = default;
+
+QString THalvane4DBF::NullValue() const
+{
+    return Formats()->NULLString();
+}
+
+void THalvane4DBF::SetNullValue(const QString& value)
+{
+    Formats()->SetNULLString(value);
+}
+
+std::unique_ptr<THalvaneWriter> THalvane4DBF::CreateWriter(QIODevice* stream)
+{
+    return std::make_unique<TQDBFWriter>(this, stream);
+}
+
+TQDBFWriter* THalvane4DBF::DbfWriter() const
+{
+    return static_cast<TQDBFWriter*>(GetWriter());
+}
+
+void THalvane4DBF::GetNumericSize(const QString& columnName, int& size, int& decimals) const
+{
+    size = FDefaultFloatSize;
+    decimals = FDefaultFloatDecimal;
+    QString value;
+    if (FindNameValue(FColumnsPrecision, columnName, value)) {
+        const qsizetype comma = value.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            return;
+        size = value.left(comma).trimmed().toInt();
+        decimals = value.mid(comma + 1).trimmed().toInt();
+        if (size <= 0 && decimals <= 0) {
+            size = FDefaultFloatSize;
+            decimals = FDefaultFloatDecimal;
+        }
+        return;
+    }
+    const int index = Columns().IndexOfName(columnName);
+    if (index >= 0) {
+        const THalvaneColumn& c = Columns().Items(index);
+        if (c.ColType == ectNumeric && c.Precision > 0) {
+            size = c.Precision + 2;
+            decimals = c.Scale;
+        }
+    }
+}
+
+void THalvane4DBF::BeginExport()
+{
+    THalvane4Text::BeginExport();
+    WriteDbfHeader();
+}
+
+void THalvane4DBF::WriteDbfHeader()
+{
+    TQDBFWriter* w = DbfWriter();
+    w->Fields.clear();
+    w->Memo.reset();
+    w->RecordCount = 0;
+    w->FieldEncoding = Encoding();
+    auto* file = qobject_cast<QFile*>(w->Stream());
+    FFileOutput = file != nullptr;
+    TShortFieldNameGenerator names;
+    int offset = 0;
+    for (int i = 0; i < Columns().Count(); ++i) {
+        THalvaneColumn& c = Columns().Items(i);
+        QString name = GetColCaption(i);
+        if (name.size() > kShortNameLength)
+            name = names.GetShortName(name);
+        TDBFField f;
+        QByteArray bytes;
+        for (QChar ch : name)
+            bytes.append(ch.unicode() < 128 ? char(QChar(ch).toUpper().unicode()) : '_');
+        f.Name = bytes.left(kShortNameLength);
+        if (c.IsBlob) {
+            f.Type = 'M';
+            f.Length = kMemoFieldLength;
+        } else {
+            switch (c.ColType) {
+            case ectInteger:
+                f.Type = 'N';
+                f.Length = kIntegerLength;
+                break;
+            case ectBigint:
+                f.Type = 'N';
+                f.Length = kBigintLength;
+                break;
+            case ectFloat:
+            case ectCurrency:
+            case ectNumeric:
+                f.Type = 'N';
+                GetNumericSize(c.Name, f.Length, f.Decimals);
+                f.Length = std::clamp(f.Length, 1, kMaxNumericLength);
+                f.Decimals = std::clamp(f.Decimals, 0, f.Length - 1);
+                break;
+            case ectDate:
+                f.Type = 'D';
+                f.Length = 8;
+                break;
+            case ectTime:
+            case ectDateTime:
+                if (FExportTimeAsStr) {
+                    f.Type = 'C';
+                    f.Length = kTimeAsStrLength;
+                    c.ColType = ectString;
+                } else {
+                    f.Type = 'D';
+                    f.Length = 8;
+                }
+                break;
+            case ectString:
+                f.Type = 'C';
+                // A character field holds at least one byte.
+                f.Length = c.Length > 0 ? std::min(c.Length, kMaxCharLength) : kMaxCharLength;
+                break;
+            case ectBoolean:
+                f.Type = 'L';
+                f.Length = 1;
+                break;
+            default:
+                f.Type = 'C';
+                f.Length = kUnknownLength;
+                break;
+            }
+        }
+        f.Offset = offset;
+        offset += f.Length;
+        w->Fields.push_back(f);
+    }
+    w->RecordLength = 1 + offset;
+
+    const bool memo = Columns().HasBlob() && FFileOutput;
+    if (memo) {
+        const QFileInfo info(file->fileName());
+        const QString memoName = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".dbt");
+        w->Memo = std::make_unique<QFile>(memoName);
+        if (!w->Memo->open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(memoName, w->Memo->errorString()));
+        w->Memo->write(QByteArray(kMemoBlockSize, '\0'));
+        w->NextMemoBlock = 1;
+    }
+    const QDate today = FExportDate.isValid() ? FExportDate : QDate::currentDate();
+    QByteArray header(kHeaderSize, '\0');
+    header[0] = memo ? kSignatureMemo : kSignaturePlain;
+    header[1] = char((today.year() - kYearBase) & 0xFF);
+    header[2] = char(today.month());
+    header[3] = char(today.day());
+    putLE32(header, 4, 0);
+    putLE16(header, 8, kDescriptorSize * (int(w->Fields.size()) + 1) + 1);
+    putLE16(header, 10, w->RecordLength);
+    for (const TDBFField& f : w->Fields) {
+        QByteArray d(kDescriptorSize, '\0');
+        for (int i = 0; i < f.Name.size(); ++i)
+            d[i] = f.Name[i];
+        d[11] = f.Type;
+        putLE32(d, 12, uint32_t(f.Offset));
+        d[16] = char(f.Length);
+        d[17] = char(f.Decimals);
+        header += d;
+    }
+    header.append(kHeaderEnd);
+    w->HeaderPos = w->Stream()->pos();
+    w->WriteRaw(header);
+}
+
+void THalvane4DBF::BeforeExportData()
+{
+    THalvane4Text::BeforeExportData();
+    FSavedFormats = std::make_unique<THalvaneFormats>();
+    FSavedFormats->Assign(*Formats());
+    const THalvaneFormatDefaults d = THalvaneFormatDefaults::Current();
+    THalvaneFormats* f = Formats();
+    f->SetThousandSeparator(QChar());
+    f->SetDecimalSeparator(QLatin1Char('.'));
+    f->SetIntegerFormat(QStringLiteral("0"));
+    f->SetFloatFormat(QStringLiteral("0.#"));
+    f->SetDateFormat(d.ShortDateFormat);
+    if (!FExportTimeAsStr) {
+        f->SetTimeFormat(d.ShortTimeFormat);
+        f->SetDateTimeFormat(d.ShortDateFormat + QLatin1Char(' ') + d.ShortTimeFormat);
+    }
+    f->SetCurrencyFormat(f->FloatFormat());
+    f->SetBooleanTrue(QStringLiteral("TRUE"));
+    f->SetBooleanFalse(QStringLiteral("FALSE"));
+}
+
+void THalvane4DBF::AfterExportData()
+{
+    if (FSavedFormats) {
+        Formats()->Assign(*FSavedFormats);
+        FSavedFormats.reset();
+    }
+    THalvane4Text::AfterExportData();
+}
+
+QByteArray THalvane4DBF::MemoField(const THalvaneColumn& column)
+{
+    TQDBFWriter* w = DbfWriter();
+    const QByteArray blanks(kMemoFieldLength, ' ');
+    TDataSet* ds = ExportSourceDataSet(ExportSource(), DataSet(), DBGrid());
+    if (!w->Memo || !ds)
+        return blanks;
+    TField* field = ds->FindField(column.Name);
+    if (!field || !field->IsBlob() || field->IsNull())
+        return blanks;
+    const QByteArray data =
+        IsMemoFieldType(field->DataType()) ? w->FieldBytes(field->AsWideString()) : field->AsBytes();
+    const int block = w->WriteMemoBlocks(data);
+    if (block < 0)
+        return blanks;
+    return QString::number(block).rightJustified(kMemoFieldLength, QLatin1Char(' ')).toLatin1();
+}
+
+QByteArray THalvane4DBF::FieldValue(int index, const QString& text, const THalvaneCol& cell)
+{
+    TQDBFWriter* w = DbfWriter();
+    const TDBFField& f = w->Fields[size_t(index)];
+    const int length = f.Length;
+    QByteArray out(length, ' ');
+    if (text.isEmpty())
+        return out;
+    switch (f.Type) {
+    case 'C': {
+        const QByteArray bytes = w->FieldBytes(text.left(length));
+        // ANSI is UTF-8 where the system code page is.
+        const bool utf8 = (w->FieldEncoding != enANSI && w->FieldEncoding != enOEM && w->FieldEncoding != enMac) ||
+                          (w->FieldEncoding == enANSI && GetSystemCodePage() == kUtf8CodePage);
+        const QByteArray cut = utf8 ? cutUtf8(bytes, length) : bytes.left(length);
+        out.replace(0, cut.size(), cut);
+        return out;
+    }
+    case 'D': {
+        TSQLTimeStamp stamp;
+        if (cell.Data.typeId() == qMetaTypeId<TSQLTimeStamp>())
+            stamp = cell.Data.value<TSQLTimeStamp>();
+        else if (!TSQLTimeStamp::TryParse(text, stamp))
+            throw EHalvaneError(QStringLiteral("'%1' is not a valid date").arg(text));
+        return stamp.ToDate().toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    }
+    case 'L': {
+        const QString upper = text.toUpper();
+        out[0] = upper.contains(QStringLiteral("TRUE")) ? 'T' : upper.contains(QStringLiteral("FALSE")) ? 'F' : ' ';
+        return out;
+    }
+    default: {
+        const QByteArray number = text.trimmed().toLatin1();
+        // A number wider than its field is dBASE's overflow mark: readers show it empty.
+        if (number.size() > length)
+            return QByteArray(length, '*');
+        out.replace(length - number.size(), number.size(), number);
+        return out;
+    }
+    }
+}
+
+void THalvane4DBF::WriteDataRow()
+{
+    TQDBFWriter* w = DbfWriter();
+    w->FieldEncoding = Encoding();
+    // The record is built first: a value that fails leaves no partial record behind.
+    QByteArray record(1, ' ');
+    for (int i = 0; i < ExportRow().Count() && i < int(w->Fields.size()); ++i) {
+        const THalvaneCol& cell = *ExportRow().Items(i);
+        const THalvaneColumn& column = Columns().Items(i);
+        if (column.IsBlob) {
+            record += MemoField(column);
+            continue;
+        }
+        const bool empty = !cell.Data.isValid() || cell.Data.isNull() ||
+                           (column.Field && column.Field->IsNull());
+        const bool typedSource = ExportSource() == esDataSet || ExportSource() == esDBGrid;
+        const TDBFField& field = w->Fields[size_t(i)];
+        const bool numeric =
+            column.ColType == ectFloat || column.ColType == ectCurrency || column.ColType == ectNumeric;
+        // Numbers and dates of typed sources are written from the value itself.
+        const bool fromValue = typedSource && !empty &&
+                               (numeric || (field.Type == 'D' && cell.Data.typeId() == qMetaTypeId<TSQLTimeStamp>()));
+        QString text;
+        if (empty && typedSource)
+            text.clear();
+        else if (fromValue && !numeric)
+            text = QStringLiteral("-"); // any text: the date comes from the value
+        else if (!fromValue)
+            text = GetCellText(cell);
+        if (numeric && (fromValue || !text.isEmpty())) {
+            bool ok = false;
+            double value = 0;
+            if (cell.Data.typeId() == qMetaTypeId<TDecimal>())
+                value = cell.Data.value<TDecimal>().ToString().toDouble(&ok);
+            else
+                value = cell.Data.toDouble(&ok);
+            if (!ok)
+                value = text.toDouble(&ok);
+            // The field's size and decimals, as the header gives them.
+            text = ok ? QString::asprintf("%*.*f", field.Length, field.Decimals, value) : QString();
+        }
+        record += FieldValue(i, text, cell);
+    }
+    if (record.size() < w->RecordLength)
+        record.append(QByteArray(w->RecordLength - record.size(), ' '));
+    ++w->RecordCount;
+    w->WriteRaw(record);
+    // A seek flushes the file's buffer: the count is set now and then, and at the end,
+    // which every run reaches, also after an error.
+    if ((w->RecordCount & kCountUpdateMask) == 0)
+        WriteRecordCount(w);
+}
+
+void THalvane4DBF::WriteRecordCount(TQDBFWriter* w)
+{
+    QIODevice* stream = w->Stream();
+    const qint64 end = stream->pos();
+    stream->seek(w->HeaderPos + 4);
+    if (stream->write(le32(w->RecordCount)) != 4)
+        throw EHalvaneError(stream->errorString());
+    stream->seek(end);
+}
+
+void THalvane4DBF::EndExport()
+{
+    if (TQDBFWriter* w = DbfWriter()) {
+        WriteRecordCount(w);
+        w->WriteRaw(QByteArray(1, kFileEnd));
+        if (w->Memo) {
+            w->Memo->seek(0);
+            w->Memo->write(le32(uint32_t(w->NextMemoBlock)));
+            w->Memo->close();
+            w->Memo.reset();
+        }
+    }
+    THalvane4Text::EndExport();
+}
+
+void THalvane4DBF::SaveTemplate(TQIniFile& ini)
+{
+    THalvane4Text::SaveTemplate(ini);
+    WriteTemplateLines(ini, kLength, ColumnsLength());
+}
+
+void THalvane4DBF::LoadTemplate(TQIniFile& ini)
+{
+    THalvane4Text::LoadTemplate(ini);
+    SetColumnsLength(ReadTemplateLines(ini, kLength));
+}
+
+} // namespace harlock

@@ -1,0 +1,308 @@
+#include "exportkit/Halvane4LaTeX.h"
+
+#include "exportkit/Halvane4Common.h"
+#include "exportkit/Halvane4Formats.h"
+#include "foundation/charsets/Charsets.h"
+
+namespace harlock {
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kCellEnd = QStringLiteral(" & ");
+const QString kRowEnd = QStringLiteral("\\\\");
+const QString kHLine = QStringLiteral("\\hline");
+constexpr int kUtf8CodePage = 65001;
+constexpr int kCentralEuropeanCodePage = 1250;
+
+// The pages inputenc reads by its own option names.
+const int kInputEncPages[] = {1250, 1251, 1252, 1257, 437, 850, 852, 866};
+
+QString codePageOption(int codePage)
+{
+    for (int page : kInputEncPages)
+        if (page == codePage)
+            return QStringLiteral("cp%1").arg(codePage);
+    return QStringLiteral("utf8");
+}
+
+} // namespace
+
+TLaTeXOptions::TLaTeXOptions(QObject* parent) : QObject(parent)
+{
+    SetCodePage(0);
+}
+
+void TLaTeXOptions::SetCodePage(int value)
+{
+    FCodePage = value <= 0 ? GetAnsiCodePage() : value;
+}
+
+void TLaTeXOptions::Assign(const TLaTeXOptions& source)
+{
+    FStyle = source.FStyle;
+    FParams = source.FParams;
+    FVersion = source.FVersion;
+    FLanguages = source.FLanguages;
+    SetCodePage(source.FCodePage);
+}
+
+THalvane4LaTeX::THalvane4LaTeX(QObject* owner)
+    : THalvane4FormatText(owner), FOptions(new TLaTeXOptions(this))
+{
+}
+
+void THalvane4LaTeX::SetOptions(TLaTeXOptions* value)
+{
+    if (value && value != FOptions)
+        FOptions->Assign(*value);
+}
+
+QString THalvane4LaTeX::InputEncoding(THalvaneEncoding encoding)
+{
+    const int system = GetSystemCodePage();
+    switch (encoding) {
+    case enANSI:
+        return system == kUtf8CodePage ? QStringLiteral("utf8") : codePageOption(system);
+    case enOEM:
+        return codePageOption(GetOemCodePage(system));
+    case enMac:
+        return system == kCentralEuropeanCodePage ? QStringLiteral("macce") : QStringLiteral("applemac");
+    default:
+        return QStringLiteral("utf8");
+    }
+}
+
+QList<QChar> THalvane4LaTeX::GetSpecialChars()
+{
+    return {u'#', u'$', u'%', u'&', u'\\', u'^', u'_', u'{', u'}', u'~'};
+}
+
+std::unique_ptr<THalvaneWriter> THalvane4LaTeX::CreateWriter(QIODevice* stream)
+{
+    return std::make_unique<TQLaTeXWriter>(this, stream);
+}
+
+void TQLaTeXWriter::Write(const QString& text)
+{
+    const THalvaneEncoding encoding = Owner() ? Owner()->Encoding() : enUTF8;
+    if (encoding == enUTF16 || encoding == enUTF32)
+        WriteBytes(text.toUtf8());
+    else
+        THalvaneWriter::Write(text);
+}
+
+void THalvane4LaTeX::Abort()
+{
+    THalvane4FormatText::Abort();
+}
+
+QString THalvane4LaTeX::EscapeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar ch : text) {
+        switch (ch.unicode()) {
+        case u'&':
+        case u'%':
+        case u'$':
+        case u'#':
+        case u'_':
+        case u'{':
+        case u'}':
+            out += QLatin1Char('\\');
+            out += ch;
+            break;
+        case u'~':
+            out += QStringLiteral("\\textasciitilde{}");
+            break;
+        case u'^':
+            out += QStringLiteral("\\textasciicircum{}");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\textbackslash{}");
+            break;
+        case u'<':
+            out += QStringLiteral("$<$");
+            break;
+        case u'>':
+            out += QStringLiteral("$>$");
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
+}
+
+void THalvane4LaTeX::BeginExport()
+{
+    THalvane4FormatText::BeginExport();
+    THalvaneWriter* w = GetWriter();
+    const QString style = FOptions->DocumentStyle() == TLaTeXOptions::dsBook ? QStringLiteral("book")
+                                                                              : QStringLiteral("article");
+    const QString params = FOptions->DocumentParams();
+    if (FOptions->LaTeXVersion() == TLaTeXOptions::LaTeX2e) {
+        w->WriteLn(params.isEmpty() ? QStringLiteral("\\documentclass{%1}").arg(style)
+                                    : QStringLiteral("\\documentclass[%1]{%2}").arg(params, style));
+        w->WriteLn(QStringLiteral("\\usepackage[%1]{inputenc}").arg(InputEncoding(Encoding())));
+        // babel without a language stops the run.
+        if (!FOptions->Languages().trimmed().isEmpty())
+            w->WriteLn(QStringLiteral("\\usepackage[%1]{babel}").arg(FOptions->Languages()));
+        if (!FPreambula.isEmpty()) {
+            for (const QString& line : FPreambula)
+                w->WriteLn(line);
+            w->EmptyLine();
+        }
+    } else {
+        w->WriteLn(params.isEmpty() ? QStringLiteral("\\documentstyle{%1}").arg(style)
+                                    : QStringLiteral("\\documentstyle[%1]{%2}").arg(params, style));
+    }
+    w->WriteLn(QStringLiteral("\\begin{document}"));
+    w->EmptyLine();
+    for (const QString& line : Header())
+        w->WriteLn(line);
+    w->WriteLn(QStringLiteral("\\par\\bigskip"));
+    QString spec = QStringLiteral("|");
+    for (int i = 0; i < Columns().Count(); ++i)
+        spec += (Columns().Items(i).IsNumeric ? QStringLiteral("r") : QStringLiteral("l")) + QLatin1Char('|');
+    w->WriteLn(QStringLiteral("\\begin{tabular}{%1}").arg(spec));
+    w->WriteLn(kHLine);
+}
+
+QString THalvane4LaTeX::GetColCaption(int index)
+{
+    return THalvane4FormatText::GetColCaption(index) + kCellEnd;
+}
+
+QString THalvane4LaTeX::GetCaptionRow()
+{
+    QString row = THalvane4FormatText::GetCaptionRow();
+    row.chop(kCellEnd.size());
+    return row;
+}
+
+void THalvane4LaTeX::WriteCaptionRow()
+{
+    THalvaneWriter* w = GetWriter();
+    w->WriteLn(GetCaptionRow());
+    w->WriteLn(kRowEnd);
+    w->WriteLn(kHLine);
+}
+
+QString THalvane4LaTeX::FormatCellValue(const QString& text, const THalvaneColumn& column)
+{
+    return THalvane4FormatText::FormatCellValue(text, column) + kCellEnd;
+}
+
+QString THalvane4LaTeX::GetDataRow()
+{
+    QString row = THalvane4FormatText::GetDataRow();
+    row.chop(kCellEnd.size());
+    return row;
+}
+
+void THalvane4LaTeX::WriteDataRow()
+{
+    THalvaneWriter* w = GetWriter();
+    w->WriteLn(GetDataRow());
+    w->WriteLn(kRowEnd);
+    w->WriteLn(kHLine);
+}
+
+void THalvane4LaTeX::EndExport()
+{
+    if (THalvaneWriter* w = GetWriter()) {
+        w->WriteLn(QStringLiteral("\\end{tabular}"));
+        w->EmptyLine();
+        for (const QString& line : Footer())
+            w->WriteLn(line);
+        w->WriteLn(QStringLiteral("\\end{document}"));
+    }
+    THalvane4FormatText::EndExport();
+}
+
+// ---------------------------------------------------------------- clipboard
+
+THalvane4Clipboard::THalvane4Clipboard(QObject* owner) : THalvane4Memory(owner)
+{
+    SetEncoding(enUTF16);
+    FSeparator = GetListSeparator();
+}
+
+void THalvane4Clipboard::SetExportType(TQClipboardExportType value)
+{
+    FExportType = value;
+    SetAutoCalcColWidth(value == etFixed);
+}
+
+void THalvane4Clipboard::BeginExport()
+{
+    THalvane4Memory::BeginExport();
+    SetAutoCalcColWidth(FExportType == etFixed);
+    THalvaneWriter* w = GetWriter();
+    if (!Title().isEmpty())
+        w->WriteLn(Title());
+    QString header;
+    for (const QString& line : Header())
+        header += line + kCRLF;
+    if (!header.isEmpty())
+        w->WriteLn(header);
+}
+
+QString THalvane4Clipboard::Cell(const QString& text, const THalvaneColumn& column) const
+{
+    if (FExportType == etFixed)
+        return THalvaneWriter::PadLeft(text, QLatin1Char(' '), column.Width);
+    return text + FSeparator;
+}
+
+QString THalvane4Clipboard::GetColCaption(int index)
+{
+    return Cell(THalvane4Memory::GetColCaption(index), Columns().Items(index));
+}
+
+QString THalvane4Clipboard::FormatCellValue(const QString& text, const THalvaneColumn& column)
+{
+    return Cell(THalvane4Memory::FormatCellValue(text, column), column);
+}
+
+QString THalvane4Clipboard::GetCaptionRow()
+{
+    QString row = THalvane4Memory::GetCaptionRow();
+    if (FExportType == etSeparated && !row.isEmpty())
+        row.chop(1);
+    return row;
+}
+
+void THalvane4Clipboard::WriteCaptionRow()
+{
+    GetWriter()->WriteLn(GetCaptionRow());
+}
+
+QString THalvane4Clipboard::GetDataRow()
+{
+    QString row = THalvane4Memory::GetDataRow();
+    if (FExportType == etSeparated && !row.isEmpty())
+        row.chop(1);
+    return row;
+}
+
+void THalvane4Clipboard::WriteDataRow()
+{
+    GetWriter()->WriteLn(GetDataRow());
+}
+
+void THalvane4Clipboard::EndExport()
+{
+    if (THalvaneWriter* w = GetWriter()) {
+        QString footer;
+        for (const QString& line : Footer())
+            footer += line + kCRLF;
+        if (!footer.isEmpty())
+            w->WriteLn(footer);
+    }
+    THalvane4Memory::EndExport();
+}
+
+} // namespace harlock
