@@ -322,7 +322,22 @@ void TIBImportEngine::EndRun()
     const QString name = std::exchange(FTempTableName, QString());
     if (name.isEmpty() || !FConnection || !FConnection->Connected())
         return;
-    FConnection->ExecuteImmediate(QStringLiteral("DROP TABLE ") + Quote(name));
+    // The drop waits a little for the server's own use of the table (its garbage
+    // collection of the rows the run wrote) to end.
+    TFIBTransaction own;
+    own.SetName(QStringLiteral("ImportDropTable"));
+    own.SetDefaultDatabase(FConnection);
+    own.SetTRParams({QStringLiteral("write"), QStringLiteral("wait"), QStringLiteral("lock_timeout=10"),
+                     QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    own.StartTransaction();
+    try {
+        FConnection->ExecuteImmediate(QStringLiteral("DROP TABLE ") + Quote(name), &own);
+        own.Commit();
+    } catch (...) {
+        if (own.Active())
+            own.Rollback();
+        throw;
+    }
 }
 
 void TIBImportEngine::CreateTempTable()
