@@ -103,6 +103,23 @@ QVariant DateValue(TKind kind, TDateTime value)
     }
 }
 
+// RDB$FIELD_TYPE codes.
+enum TRdbFieldType : int {
+    rftSmallint = 7,
+    rftInteger = 8,
+    rftFloat = 10,
+    rftDate = 12,
+    rftTime = 13,
+    rftChar = 14,
+    rftBigint = 16,
+    rftBoolean = 23,
+    rftDouble = 27,
+    rftTimestamp = 35,
+    rftVarchar = 37,
+    rftBlob = 261,
+};
+enum : int { kNumericSubType = 1, kDecimalSubType = 2, kTextBlobSubType = 1 };
+
 // The SQL type of a column from its RDB$FIELDS row.
 QString ColumnType(const QStringList& r)
 {
@@ -115,38 +132,38 @@ QString ColumnType(const QStringList& r)
     const QString charset = r[7].trimmed();
     const QString withSet = charset.isEmpty() ? QString() : QStringLiteral(" CHARACTER SET ") + charset;
     auto exact = [&](const char* integer, int defaultPrecision) {
-        if (subType == 0 && scale == 0)
+        if (subType != kNumericSubType && subType != kDecimalSubType && scale == 0)
             return QString::fromLatin1(integer);
         return QStringLiteral("%1(%2,%3)")
-            .arg(subType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC"))
+            .arg(subType == kDecimalSubType ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC"))
             .arg(precision > 0 ? precision : defaultPrecision)
             .arg(scale);
     };
     switch (type) {
-    case 7:
+    case rftSmallint:
         return exact("SMALLINT", 4);
-    case 8:
+    case rftInteger:
         return exact("INTEGER", 9);
-    case 16:
+    case rftBigint:
         return exact("BIGINT", 18);
-    case 10:
+    case rftFloat:
         return QStringLiteral("FLOAT");
-    case 27:
+    case rftDouble:
         return QStringLiteral("DOUBLE PRECISION");
-    case 12:
+    case rftDate:
         return QStringLiteral("DATE");
-    case 13:
+    case rftTime:
         return QStringLiteral("TIME");
-    case 35:
+    case rftTimestamp:
         return QStringLiteral("TIMESTAMP");
-    case 23:
+    case rftBoolean:
         return QStringLiteral("BOOLEAN");
-    case 14:
+    case rftChar:
         return QStringLiteral("CHAR(%1)").arg(chars) + withSet;
-    case 37:
+    case rftVarchar:
         return QStringLiteral("VARCHAR(%1)").arg(chars) + withSet;
-    case 261:
-        return QStringLiteral("BLOB SUB_TYPE %1").arg(subType) + (subType == 1 ? withSet : QString());
+    case rftBlob:
+        return QStringLiteral("BLOB SUB_TYPE %1").arg(subType) + (subType == kTextBlobSubType ? withSet : QString());
     default:
         throw Exception(QStringLiteral("Unsupported data type %1 of column %2").arg(type).arg(r[0].trimmed()));
     }

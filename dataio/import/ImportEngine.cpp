@@ -14,6 +14,8 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
+#include <iterator>
+
 namespace harlock {
 
 namespace {
@@ -81,33 +83,11 @@ bool IsVisibleField(const TField* field)
 
 TImportType LegacyImportType(int code)
 {
-    switch (code % 128) {
-    case 0:
-        return itXLS;
-    case 1:
-        return itDBF;
-    case 2:
-    case 7:
-        return itXML;
-    case 3:
-        return itTXT;
-    case 4:
-        return itCSV;
-    case 5:
-        return itMDB;
-    case 6:
-        return itHTML;
-    case 8:
-        return itXlsx;
-    case 9:
-        return itDocx;
-    case 10:
-        return itODS;
-    case 11:
-        return itODT;
-    default:
-        return itMDB;
-    }
+    // By the older layout's code; any other code is Access.
+    static constexpr TImportType kByCode[] = {itXLS, itDBF, itXML,  itTXT,  itCSV, itMDB,
+                                              itHTML, itXML, itXlsx, itDocx, itODS, itODT};
+    const int index = code % 128;
+    return index >= 0 && index < int(std::size(kByCode)) ? kByCode[index] : itMDB;
 }
 
 QChar LegacyCharFromText(const QString& text, QChar current)

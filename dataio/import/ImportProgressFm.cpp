@@ -1,5 +1,7 @@
 #include "dataio/import/ImportProgressFm.h"
 
+#include "dataio/import/ImportEngine.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "platform/Messages.h"
 #include "platform/Thread.h"
@@ -182,15 +184,15 @@ void TImportProgressFrame::ProgressMessage(int32_t code, intptr_t value, const Q
         int32_t count = 0;
         ImportRecordOfParam(value, kind, count);
         switch (kind) {
-        case 1:
+        case irkInserted:
             FInserted += count;
             laInsertedValue->setText(QString::number(FInserted));
             break;
-        case 2:
+        case irkUpdated:
             FUpdated += count;
             laUpdatedValue->setText(QString::number(FUpdated));
             break;
-        case 3:
+        case irkDeleted:
             FDeleted += count;
             laDeletedValue->setText(QString::number(FDeleted));
             break;
