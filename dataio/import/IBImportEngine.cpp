@@ -517,7 +517,8 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
         TPreparedSQLStatementParts parts;
         BuildStatementParts(row, parts);
         const QString table = Quote(TableName);
-        auto execute = [&](const QString& sql, const QStringList& params) -> int64_t {
+        // A one-row INSERT writes its row or fails: only updates and deletes ask the count.
+        auto execute = [&](const QString& sql, const QStringList& params, bool counted = true) -> int64_t {
             TImportQuery* query = QueryFor(sql);
             for (int i = 0; i < params.size() && i < query->ParamCount(); ++i) {
                 const TSorrelCol* col = row.FindCol(params[i]);
@@ -526,13 +527,13 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
             query->ExecuteCapturingError();
             if (!query->LastError.isEmpty())
                 throw Exception(query->LastError);
-            const int64_t rows = query->RowsAffected();
+            const int64_t rows = counted ? query->RowsAffected() : 1;
             query->Close();
             return rows;
         };
         auto insert = [&] {
             const int64_t rows = execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, parts.Fields, parts.Values),
-                                         parts.ValueParams);
+                                         parts.ValueParams, false);
             if (rows > 0)
                 ReportRecords(irkInserted, int(rows));
         };
