@@ -52,10 +52,12 @@ void WriteFiles(const QString& csv, const QString& script, const QString& connec
     for (int64_t i = 1; i <= rows; ++i) {
         const QByteArray id = QByteArray::number(i);
         const QByteArray amount = QByteArray::number(i % 1000) + ".25";
-        const QByteArray date = "2026-" + QByteArray::number(i % 12 + 1) + "-" + QByteArray::number(i % 28 + 1);
+        const QByteArray date =
+            "2026-" + QByteArray::number(i % 12 + 1) + "-" + QByteArray::number(i % 28 + 1);
         c.write(id + ";code " + id + ";" + amount + ";" + date + ";note of row " + id + "\n");
-        s.write("INSERT INTO IMPORT_BENCH (ID, CODE, AMOUNT, STAMP, NOTE) VALUES (" + id + ", 'code " + id + "', " + amount +
-                ", '" + date + "', 'note of row " + id + "');\n");
+        s.write("INSERT INTO IMPORT_BENCH (ID, CODE, AMOUNT, STAMP, NOTE) VALUES (" + id +
+                ", 'code " + id + "', " + amount + ", '" + date + "', 'note of row " + id +
+                "');\n");
         if (i % kCommitEvery == 0)
             s.write("COMMIT;\n");
     }
@@ -71,9 +73,11 @@ void Recreate(TpFIBDatabase& db)
     tr.Commit();
     if (exists)
         bench::executeStatements(db, tr, {QStringLiteral("drop table ") + kTable});
-    bench::executeStatements(db, tr, {QStringLiteral("create table %1 (ID integer not null primary key, CODE varchar(20), "
-                                                     "AMOUNT numeric(18,2), STAMP date, NOTE varchar(40))")
-                                          .arg(kTable)});
+    bench::executeStatements(
+        db, tr,
+        {QStringLiteral("create table %1 (ID integer not null primary key, CODE varchar(20), "
+                        "AMOUNT numeric(18,2), STAMP date, NOTE varchar(40))")
+             .arg(kTable)});
 }
 
 double Isql(const QString& script)
@@ -95,7 +99,9 @@ double BareLoop(TpFIBDatabase& db, int64_t rows)
     TFIBQuery q;
     q.SetDatabase(&db);
     q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("insert into %1 (ID, CODE, AMOUNT, STAMP, NOTE) values (?, ?, ?, ?, ?)").arg(kTable));
+    q.SetSQLText(
+        QStringLiteral("insert into %1 (ID, CODE, AMOUNT, STAMP, NOTE) values (?, ?, ?, ?, ?)")
+            .arg(kTable));
     QElapsedTimer timer;
     timer.start();
     q.Prepare();
@@ -116,7 +122,10 @@ double BareLoop(TpFIBDatabase& db, int64_t rows)
 class TBenchOwner : public IImportThreadOwner {
 public:
     TImportEngine* GetImportEngine() override { return &Engine; }
-    std::unique_ptr<TImportEngine> CreateImportEngine() override { return std::make_unique<TIBImportEngine>(); }
+    std::unique_ptr<TImportEngine> CreateImportEngine() override
+    {
+        return std::make_unique<TIBImportEngine>();
+    }
     TMetaDatabase* GetImportDatabase() override { return Database; }
     void BuildEngineMap(TImportEngine&) override {}
     TSlCharsetType GetCharsetIndex(TImportType) override { return TSlCharsetEnums::ctUtf8; }
@@ -133,7 +142,10 @@ public:
 
 protected:
     TIFDatabase* Ib() const { return qobject_cast<TIFDatabase*>(Database()); }
-    void CreateDestination() override { FDestination.reset(Ib()->CreateDataSet(QStringLiteral("SELECT * FROM ") + kTable)); }
+    void CreateDestination() override
+    {
+        FDestination.reset(Ib()->CreateDataSet(QStringLiteral("SELECT * FROM ") + kTable));
+    }
     void CommitWork(bool block) override
     {
         TFIBTransaction* tr = Ib()->GetInternalTransaction();
@@ -167,8 +179,8 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
     e.Delimiter = QLatin1Char(';');
     e.TableName = kTable;
     e.ImportModeType = type;
-    e.Map = {QStringLiteral("ID=1"), QStringLiteral("CODE=2"), QStringLiteral("AMOUNT=3"), QStringLiteral("STAMP=4"),
-             QStringLiteral("NOTE=5")};
+    e.Map = {QStringLiteral("ID=1"), QStringLiteral("CODE=2"), QStringLiteral("AMOUNT=3"),
+             QStringLiteral("STAMP=4"), QStringLiteral("NOTE=5")};
     e.Formats()->DecimalSeparator = QLatin1Char('.');
     e.Formats()->ShortDateFormat = QStringLiteral("yyyy-mm-dd");
     e.Formats()->DateSeparator = QLatin1Char('-');
@@ -202,7 +214,8 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
     run.PeakKb = std::max(run.PeakKb, ResidentKb() - before);
     run.Inserted = frame.Inserted();
     if (owner.Failed || frame.Errors() > 0)
-        throw std::runtime_error("the import failed: " + frame.ErrorLines().join(u'\n').toStdString());
+        throw std::runtime_error("the import failed: " +
+                                 frame.ErrorLines().join(u'\n').toStdString());
     return run;
 }
 
@@ -243,28 +256,35 @@ int main(int argc, char** argv)
         const double bareRate = double(rows) / BareLoop(fib, rows);
         std::printf("rows %lld\n", static_cast<long long>(rows));
         std::printf("isql -i rows/s %.0f\n", isqlRate);
-        std::printf("bare prepared insert rows/s %.0f (%.2fx isql)\n", bareRate, bareRate / isqlRate);
+        std::printf("bare prepared insert rows/s %.0f (%.2fx isql)\n", bareRate,
+                    bareRate / isqlRate);
         std::unique_ptr<TIFDatabase> db = bench::connectedRegistration(connection);
         const std::pair<TImportModeType, const char*> types[] = {
-            {imtUniversal, "universal"}, {imtSingleCommands, "single commands"}, {imtBatchInsert, "batches"}};
+            {imtUniversal, "universal"},
+            {imtSingleCommands, "single commands"},
+            {imtBatchInsert, "batches"}};
         for (const auto& [type, name] : types) {
             Recreate(fib);
             const TRun atSmall = Worker(db.get(), type, csv, small);
             Recreate(fib);
             const TRun atRows = Worker(db.get(), type, csv, rows);
             const double rate = double(rows) / atRows.Seconds;
-            const double timeRatio = (atRows.Seconds / double(rows)) / (atSmall.Seconds / double(small));
-            const double memoryRatio = double(std::max<int64_t>(1, atRows.PeakKb)) / double(std::max<int64_t>(1, atSmall.PeakKb));
+            const double timeRatio =
+                (atRows.Seconds / double(rows)) / (atSmall.Seconds / double(small));
+            const double memoryRatio = double(std::max<int64_t>(1, atRows.PeakKb)) /
+                                       double(std::max<int64_t>(1, atSmall.PeakKb));
             const double stall = std::max(atSmall.Stall, atRows.Stall);
-            std::printf("%s: rows/s %.0f (%.2fx isql, goal 3x), inserted %d\n", name, rate, rate / isqlRate, atRows.Inserted);
-            std::printf("%s: per-row time at %lld vs %lld rows %.2fx (goal 1.15x)\n", name, static_cast<long long>(rows),
-                        static_cast<long long>(small), timeRatio);
-            std::printf("%s: peak memory %lld KB at %lld rows, %lld KB at %lld rows, %.2fx (goal 1.25x)\n", name,
-                        static_cast<long long>(atSmall.PeakKb), static_cast<long long>(small),
-                        static_cast<long long>(atRows.PeakKb), static_cast<long long>(rows), memoryRatio);
+            std::printf("%s: rows/s %.0f (%.2fx isql, goal 3x), inserted %d\n", name, rate,
+                        rate / isqlRate, atRows.Inserted);
+            std::printf("%s: per-row time at %lld vs %lld rows %.2fx (goal 1.15x)\n", name,
+                        static_cast<long long>(rows), static_cast<long long>(small), timeRatio);
+            std::printf(
+                "%s: peak memory %lld KB at %lld rows, %lld KB at %lld rows, %.2fx (goal 1.25x)\n",
+                name, static_cast<long long>(atSmall.PeakKb), static_cast<long long>(small),
+                static_cast<long long>(atRows.PeakKb), static_cast<long long>(rows), memoryRatio);
             std::printf("%s: longest GUI-thread stall %.0f ms (goal under 100 ms)\n", name, stall);
-            met = met && rate >= 3 * isqlRate && timeRatio <= 1.15 && memoryRatio <= 1.25 && stall < 100 &&
-                  atRows.Inserted == rows;
+            met = met && rate >= 3 * isqlRate && timeRatio <= 1.15 && memoryRatio <= 1.25 &&
+                  stall < 100 && atRows.Inserted == rows;
         }
         std::printf("goals %s\n", met ? "met" : "missed");
         db->Disconnect();

@@ -48,7 +48,8 @@ std::shared_ptr<TImportThreadLink> NewLink(TImportDataThread* thread, IImportThr
 
 } // namespace
 
-TImportDataThread::TImportDataThread(IImportThreadOwner* owner, TImportProgressFrame* frame, TfmThreadedWizard* wizard)
+TImportDataThread::TImportDataThread(IImportThreadOwner* owner, TImportProgressFrame* frame,
+                                     TfmThreadedWizard* wizard)
     : TWizardThread(wizard, nullptr), FOwner(owner), FFrame(frame)
 {
     FLink = NewLink(this, owner);
@@ -58,7 +59,8 @@ TImportDataThread::TImportDataThread(IImportThreadOwner* owner, TImportProgressF
     FEngine->Assign(owner->GetImportEngine());
     owner->BuildEngineMap(*FEngine);
     const TImportType type = FEngine->ImportType();
-    FEngine->SetEncoding(type == itTXT || type == itCSV ? owner->GetCharsetIndex(type) : TSlCharsetEnums::ctWinDefined);
+    FEngine->SetEncoding(type == itTXT || type == itCSV ? owner->GetCharsetIndex(type)
+                                                        : TSlCharsetEnums::ctWinDefined);
     CopyDatabase(owner->GetImportDatabase());
 
     TImportEngine& engine = *FEngine;
@@ -91,8 +93,8 @@ TImportDataThread::~TImportDataThread()
 
 void TImportDataThread::Post(int32_t code, intptr_t value, const QString& text)
 {
-    TImportProgressFrame::PostImportProgress(FFrame, code, value, text,
-                                             [this] { return isInterruptionRequested() || !WizardAlive(); });
+    TImportProgressFrame::PostImportProgress(
+        FFrame, code, value, text, [this] { return isInterruptionRequested() || !WizardAlive(); });
 }
 
 void TImportDataThread::FlushReports(bool dueOnly)
@@ -207,7 +209,8 @@ void TImportDataThread::ReportFailure(const QString& message)
                 link->Owner->SetRunFailed();
         },
         Qt::QueuedConnection);
-    Post(ipError, 0, LocalizeFormat(QStringLiteral("sFailedEx"), QStringLiteral("Failed: %s"), {message}));
+    Post(ipError, 0,
+         LocalizeFormat(QStringLiteral("sFailedEx"), QStringLiteral("Failed: %s"), {message}));
 }
 
 bool TImportDataThread::AskCommit()
@@ -257,11 +260,13 @@ void TImportDataThread::Connect()
 {
     TMetaDatabase* database = DatabaseCopy.get();
     if (!database)
-        throw Exception(LocalizeString(QStringLiteral("sNoImportDatabase"), QStringLiteral("There is no database to import into.")));
+        throw Exception(LocalizeString(QStringLiteral("sNoImportDatabase"),
+                                       QStringLiteral("There is no database to import into.")));
     if (auto* ib = qobject_cast<TIFDatabase*>(database))
         ib->RaiseConnectErrors = true;
     if (!database->GetConnected() && !database->Connect())
-        throw Exception(LocalizeString(QStringLiteral("sNoImportConnection"), QStringLiteral("Cannot connect to the database.")));
+        throw Exception(LocalizeString(QStringLiteral("sNoImportConnection"),
+                                       QStringLiteral("Cannot connect to the database.")));
 }
 
 void TImportDataThread::run()
@@ -271,8 +276,9 @@ void TImportDataThread::run()
     try {
         TSorrel3* component = engine.GetImportComponent();
         if (!component)
-            throw Exception(LocalizeString(QStringLiteral("sImportTypeNotSupported"),
-                                           QStringLiteral("This source format cannot be imported here.")));
+            throw Exception(
+                LocalizeString(QStringLiteral("sImportTypeNotSupported"),
+                               QStringLiteral("This source format cannot be imported here.")));
         AfterCreate();
         Connect();
         CreateDestination();
@@ -284,7 +290,8 @@ void TImportDataThread::run()
         {
             // A Stop also cancels the statement running on the server; a cancel that finds
             // no statement is dropped when the window closes, so it stops nothing later.
-            TFIBCancelWatch watch(ib ? ib->GetFIBDatabase() : nullptr, [this] { return isInterruptionRequested(); });
+            TFIBCancelWatch watch(ib ? ib->GetFIBDatabase() : nullptr,
+                                  [this] { return isInterruptionRequested(); });
             {
                 TFIBCancelWindow window(&watch);
                 engine.Execute();
@@ -307,7 +314,9 @@ void TImportDataThread::run()
         }
     } catch (const std::exception& error) {
         FlushReports(false);
-        ReportFailure(MessageOf(error));
+        // A statement cancelled by Stop ends the run as an interruption, not a failure.
+        if (!Terminated())
+            ReportFailure(MessageOf(error));
         // What the failure left open is undone, so no transaction stays behind.
         try {
             RollbackWork();

@@ -46,7 +46,8 @@ class TImportDataThread : public TWizardThread {
 public:
     // Made on the main thread: copies the wizard's engine with its current mapping and
     // the wizard's database (its login lent in memory). Nothing reaches the server here.
-    TImportDataThread(IImportThreadOwner* owner, TImportProgressFrame* frame, TfmThreadedWizard* wizard = nullptr);
+    TImportDataThread(IImportThreadOwner* owner, TImportProgressFrame* frame,
+                      TfmThreadedWizard* wizard = nullptr);
     ~TImportDataThread() override;
 
     // Stops the run from the main thread: the import stops at its next row, and the

@@ -68,7 +68,8 @@ bool IsNumericOrDate(TFieldType type)
 // An optional sign, digits with at most one ".", an optional exponent.
 bool IsPlainNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     return number.match(text).hasMatch();
 }
 
@@ -97,7 +98,8 @@ QVariant DateValue(TKind kind, TDateTime value)
     case TKind::Date:
         return stamp.Date;
     case TKind::Time:
-        return QTime::fromMSecsSinceStartOfDay(int(stamp.Time / (TFIBTimeStamp::TicksPerSecond / 1000)));
+        return QTime::fromMSecsSinceStartOfDay(
+            int(stamp.Time / (TFIBTimeStamp::TicksPerSecond / 1000)));
     default:
         return QVariant::fromValue(stamp);
     }
@@ -130,7 +132,8 @@ QString ColumnType(const QStringList& r)
     const int scale = -r[5].toInt();
     const int chars = r[6].isEmpty() ? length : r[6].toInt();
     const QString charset = r[7].trimmed();
-    const QString withSet = charset.isEmpty() ? QString() : QStringLiteral(" CHARACTER SET ") + charset;
+    const QString withSet =
+        charset.isEmpty() ? QString() : QStringLiteral(" CHARACTER SET ") + charset;
     auto exact = [&](const char* integer, int defaultPrecision) {
         if (subType != kNumericSubType && subType != kDecimalSubType && scale == 0)
             return QString::fromLatin1(integer);
@@ -163,9 +166,11 @@ QString ColumnType(const QStringList& r)
     case rftVarchar:
         return QStringLiteral("VARCHAR(%1)").arg(chars) + withSet;
     case rftBlob:
-        return QStringLiteral("BLOB SUB_TYPE %1").arg(subType) + (subType == kTextBlobSubType ? withSet : QString());
+        return QStringLiteral("BLOB SUB_TYPE %1").arg(subType) +
+               (subType == kTextBlobSubType ? withSet : QString());
     default:
-        throw Exception(QStringLiteral("Unsupported data type %1 of column %2").arg(type).arg(r[0].trimmed()));
+        throw Exception(
+            QStringLiteral("Unsupported data type %1 of column %2").arg(type).arg(r[0].trimmed()));
     }
 }
 
@@ -183,9 +188,7 @@ void TImportQuery::ExecuteCapturingError()
 
 // ---------------------------------------------------------------------------------------
 
-TIBImportEngine::TIBImportEngine(QObject* parent) : TImportEngine(parent)
-{
-}
+TIBImportEngine::TIBImportEngine(QObject* parent) : TImportEngine(parent) {}
 
 TIBImportEngine::~TIBImportEngine()
 {
@@ -264,7 +267,9 @@ void TIBImportEngine::DoBeforeImport(TSorrel3& component)
     auto* dataSet = qobject_cast<TpFIBDataSet*>(Destination.data());
     auto* database = qobject_cast<TIFDatabase*>(Database.data());
     FConnection = dataSet ? dataSet->Database() : database ? database->GetFIBDatabase() : nullptr;
-    FTransaction = dataSet ? dataSet->Transaction() : database ? database->GetInternalTransaction() : nullptr;
+    FTransaction = dataSet    ? dataSet->Transaction()
+                   : database ? database->GetInternalTransaction()
+                              : nullptr;
     if (ImportModeType == imtUniversal)
         return;
     if (!FConnection || !FTransaction)
@@ -277,7 +282,8 @@ void TIBImportEngine::DoBeforeImport(TSorrel3& component)
     }
     // The table must exist for the statements written from the rows.
     {
-        TImportQuery* probe = QueryFor(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
+        TImportQuery* probe =
+            QueryFor(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
         probe->Params(0).SetAsString(TableName);
         probe->ExecQuery();
         const bool found = !probe->Eof();
@@ -344,8 +350,9 @@ void TIBImportEngine::EndRun()
     TFIBTransaction own;
     own.SetName(QStringLiteral("ImportDropTable"));
     own.SetDefaultDatabase(FConnection);
-    own.SetTRParams({QStringLiteral("write"), QStringLiteral("wait"), QStringLiteral("lock_timeout=10"),
-                     QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    own.SetTRParams({QStringLiteral("write"), QStringLiteral("wait"),
+                     QStringLiteral("lock_timeout=10"), QStringLiteral("read_committed"),
+                     QStringLiteral("rec_version")});
     own.StartTransaction();
     try {
         FConnection->ExecuteImmediate(QStringLiteral("DROP TABLE ") + Quote(name), &own);
@@ -362,10 +369,12 @@ void TIBImportEngine::CreateTempTable()
     FTempTableName = GenerateTempTableName();
     TImportQuery* columns = QueryFor(QStringLiteral(
         "SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_LENGTH, "
-        "F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, CS.RDB$CHARACTER_SET_NAME "
+        "F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, "
+        "CS.RDB$CHARACTER_SET_NAME "
         "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
         "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-        "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_BLR IS NULL ORDER BY RF.RDB$FIELD_POSITION"));
+        "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_BLR IS NULL ORDER BY "
+        "RF.RDB$FIELD_POSITION"));
     columns->Params(0).SetAsString(TableName);
     columns->ExecQuery();
     QStringList definitions;
@@ -379,7 +388,8 @@ void TIBImportEngine::CreateTempTable()
     columns->Close();
     // A table is usable only once its definition is committed, so it is made on a
     // transaction of its own; it holds no data until the run's blocks fill it.
-    FConnection->ExecuteImmediate(QStringLiteral("CREATE TABLE %1 (%2)").arg(Quote(FTempTableName), definitions.join(u',')));
+    FConnection->ExecuteImmediate(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(Quote(FTempTableName), definitions.join(u',')));
 }
 
 // --- single commands
@@ -390,7 +400,8 @@ bool TIBImportEngine::IsNullValue(const TField* field, const QString& text) cons
         return true;
     const TSorrelFormatSettings settings =
         RunningComponent() ? RunningComponent()->Formats().InForce() : TSorrelFormatSettings();
-    return SorrelListContains(RunningComponent() ? settings.NullValues : Formats()->NullValues, text);
+    return SorrelListContains(RunningComponent() ? settings.NullValues : Formats()->NullValues,
+                              text);
 }
 
 QVariant TIBImportEngine::ConvertValue(const QString& text, const QString& fieldName)
@@ -401,7 +412,8 @@ QVariant TIBImportEngine::ConvertValue(const QString& text, const QString& field
     QString value = text;
     const TKind kind = KindOf(field->DataType());
     if (ImportType() == itDBF && Formats()->DecimalSeparator != QLatin1Char('.') &&
-        (kind == TKind::Integer || kind == TKind::Int32 || kind == TKind::Float || kind == TKind::Exact)) {
+        (kind == TKind::Integer || kind == TKind::Int32 || kind == TKind::Float ||
+         kind == TKind::Exact)) {
         const qsizetype dot = value.indexOf(QLatin1Char('.'));
         if (dot >= 0)
             value[dot] = Formats()->DecimalSeparator;
@@ -434,7 +446,8 @@ QVariant TIBImportEngine::ConvertValue(const QString& text, const QString& field
             if (SorrelListContains(Formats()->BooleanFalse, trimmed))
                 return 0;
         }
-        throw Exception(Fill(QStringLiteral("Unable to convert from string value %s to integer"), value));
+        throw Exception(
+            Fill(QStringLiteral("Unable to convert from string value %s to integer"), value));
     }
     case TKind::Boolean:
         if (trimmed.isEmpty())
@@ -447,7 +460,8 @@ QVariant TIBImportEngine::ConvertValue(const QString& text, const QString& field
             return QVariant();
         QString number = trimmed;
         if (!asNumber(number))
-            throw Exception(Fill(QStringLiteral("Unable to convert from string value %s to float"), value));
+            throw Exception(
+                Fill(QStringLiteral("Unable to convert from string value %s to float"), value));
         // Exact numbers go as text, so the server keeps every digit.
         if (kind == TKind::Exact)
             return number;
@@ -488,7 +502,8 @@ void TIBImportEngine::BuildStatementParts(const TSorrelRow& row, TPreparedSQLSta
         const bool null = IsNullValue(field, cleaned);
         const QString name = Quote(field->FieldName());
         const QString expression = null ? QStringLiteral("NULL") : QStringLiteral("?");
-        auto add = [&](QString& list, QStringList& params, const QString& item, const QString& separator) {
+        auto add = [&](QString& list, QStringList& params, const QString& item,
+                       const QString& separator) {
             if (!list.isEmpty())
                 list += separator;
             list += item;
@@ -499,7 +514,8 @@ void TIBImportEngine::BuildStatementParts(const TSorrelRow& row, TPreparedSQLSta
         parts.Values += (parts.Values.isEmpty() ? QString() : QStringLiteral(",")) + expression;
         const bool key = keys.contains(col.Name, Qt::CaseInsensitive);
         if (update && !key)
-            add(parts.SetList, parts.SetParams, name + QStringLiteral(" = ") + expression, QStringLiteral(","));
+            add(parts.SetList, parts.SetParams, name + QStringLiteral(" = ") + expression,
+                QStringLiteral(","));
         if ((update || remove || mode == qimInsertNew) && key)
             add(parts.Condition, parts.ConditionParams, name + QStringLiteral(" = ") + expression,
                 QStringLiteral(" AND "));
@@ -518,7 +534,8 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
         BuildStatementParts(row, parts);
         const QString table = Quote(TableName);
         // A one-row INSERT writes its row or fails: only updates and deletes ask the count.
-        auto execute = [&](const QString& sql, const QStringList& params, bool counted = true) -> int64_t {
+        auto execute = [&](const QString& sql, const QStringList& params,
+                           bool counted = true) -> int64_t {
             TImportQuery* query = QueryFor(sql);
             for (int i = 0; i < params.size() && i < query->ParamCount(); ++i) {
                 const TSorrelCol* col = row.FindCol(params[i]);
@@ -532,7 +549,8 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
             return rows;
         };
         auto insert = [&] {
-            const int64_t rows = execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, parts.Fields, parts.Values),
+            const int64_t rows = execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(table, parts.Fields, parts.Values),
                                          parts.ValueParams, false);
             if (rows > 0)
                 ReportRecords(irkInserted, int(rows));
@@ -544,10 +562,12 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
         case qimInsertNew: {
             bool exists = false;
             if (!parts.Condition.isEmpty()) {
-                TImportQuery* query = QueryFor(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, parts.Condition));
+                TImportQuery* query = QueryFor(
+                    QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, parts.Condition));
                 for (int i = 0; i < parts.ConditionParams.size() && i < query->ParamCount(); ++i) {
                     const TSorrelCol* col = row.FindCol(parts.ConditionParams[i]);
-                    Bind(query->Params(i), ConvertValue(col ? col->Value : QString(), parts.ConditionParams[i]));
+                    Bind(query->Params(i),
+                         ConvertValue(col ? col->Value : QString(), parts.ConditionParams[i]));
                 }
                 query->ExecQuery();
                 exists = !query->Eof();
@@ -561,7 +581,8 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
         case qimUpdateOrInsert: {
             int64_t rows = 0;
             if (!parts.SetList.isEmpty())
-                rows = execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, parts.SetList, parts.Condition),
+                rows = execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                   .arg(table, parts.SetList, parts.Condition),
                                parts.SetParams + parts.ConditionParams);
             if (rows > 0)
                 ReportRecords(irkUpdated, int(rows));
@@ -571,8 +592,9 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
         }
         case qimDelete:
         case qimDeleteOrInsert: {
-            const int64_t rows = execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, parts.Condition),
-                                         parts.ConditionParams);
+            const int64_t rows =
+                execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, parts.Condition),
+                        parts.ConditionParams);
             if (rows > 0)
                 ReportRecords(irkDeleted, int(rows));
             else if (Options()->ImportMode == qimDeleteOrInsert)
@@ -618,9 +640,11 @@ QVariant TIBImportEngine::BatchValue(const TField* field, const QString& text)
     case TKind::Boolean:
         if (trimmed.isEmpty())
             return QVariant();
-        if (trimmed.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || SorrelListContains(Formats()->BooleanTrue, trimmed))
+        if (trimmed.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 ||
+            SorrelListContains(Formats()->BooleanTrue, trimmed))
             return true;
-        if (trimmed.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || SorrelListContains(Formats()->BooleanFalse, trimmed))
+        if (trimmed.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 ||
+            SorrelListContains(Formats()->BooleanFalse, trimmed))
             return false;
         return text;
     case TKind::Date:
@@ -691,8 +715,9 @@ void TIBImportEngine::WriteBatchRows()
         int rowBytes = 0;
         for (int i = 0; i < FRowInsert->ParamCount(); ++i)
             rowBytes += FRowInsert->Params(i).SQLLen() + 8;
-        FWriter.Setup(FConnection, FTransaction, target, names, [this](const QString& n) { return Quote(n); },
-                      rowBytes, std::max(2, Options()->CommitRecCount), QStringLiteral("ImportBlock"));
+        FWriter.Setup(
+            FConnection, FTransaction, target, names, [this](const QString& n) { return Quote(n); },
+            rowBytes, std::max(2, Options()->CommitRecCount), QStringLiteral("ImportBlock"));
         FWriterReady = true;
     }
     size_t at = 0;
@@ -729,9 +754,10 @@ void TIBImportEngine::RunModeStatements()
     }
     if (condition.isEmpty())
         throw Exception(QStringLiteral("No key column is mapped"));
-    const QString insertNew = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 S WHERE NOT EXISTS "
-                                             "(SELECT 1 FROM %1 D WHERE %5)")
-                                  .arg(table, ColumnList(QString()), ColumnList(QStringLiteral("S")), temp, condition);
+    const QString insertNew =
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 S WHERE NOT EXISTS "
+                       "(SELECT 1 FROM %1 D WHERE %5)")
+            .arg(table, ColumnList(QString()), ColumnList(QStringLiteral("S")), temp, condition);
     auto report = [this](uint8_t kind, int64_t rows) {
         if (rows > 0)
             ReportRecords(kind, int(rows));
@@ -747,15 +773,18 @@ void TIBImportEngine::RunModeStatements()
             if (!Options()->KeyColumns.contains(c.Column, Qt::CaseInsensitive))
                 set << QStringLiteral("%1 = S.%1").arg(Quote(c.Column));
         if (!set.isEmpty())
-            report(irkUpdated, Run(QStringLiteral("MERGE INTO %1 D USING %2 S ON (%3) WHEN MATCHED THEN UPDATE SET %4")
-                                       .arg(table, temp, condition, set.join(u','))));
+            report(irkUpdated,
+                   Run(QStringLiteral(
+                           "MERGE INTO %1 D USING %2 S ON (%3) WHEN MATCHED THEN UPDATE SET %4")
+                           .arg(table, temp, condition, set.join(u','))));
         if (mode == qimUpdateOrInsert)
             report(irkInserted, Run(insertNew));
         break;
     }
     case qimDelete:
-        report(irkDeleted, Run(QStringLiteral("DELETE FROM %1 D WHERE EXISTS (SELECT 1 FROM %2 S WHERE %3)")
-                                   .arg(table, temp, condition)));
+        report(irkDeleted,
+               Run(QStringLiteral("DELETE FROM %1 D WHERE EXISTS (SELECT 1 FROM %2 S WHERE %3)")
+                       .arg(table, temp, condition)));
         break;
     case qimDeleteOrInsert: {
         // Rows with a match are deleted, the others inserted, as row by row.
@@ -766,11 +795,14 @@ void TIBImportEngine::RunModeStatements()
             query->Close();
             return rows;
         };
-        const int64_t unmatched = count(QStringLiteral("SELECT COUNT(*) FROM %1 S WHERE NOT EXISTS (SELECT 1 FROM %2 D WHERE %3)")
-                                            .arg(temp, table, condition));
+        const int64_t unmatched =
+            count(QStringLiteral(
+                      "SELECT COUNT(*) FROM %1 S WHERE NOT EXISTS (SELECT 1 FROM %2 D WHERE %3)")
+                      .arg(temp, table, condition));
         Run(QStringLiteral("MERGE INTO %1 D USING %2 S ON (%3) WHEN MATCHED THEN DELETE "
                            "WHEN NOT MATCHED THEN INSERT (%4) VALUES (%5)")
-                .arg(table, temp, condition, ColumnList(QString()), ColumnList(QStringLiteral("S"))));
+                .arg(table, temp, condition, ColumnList(QString()),
+                     ColumnList(QStringLiteral("S"))));
         report(irkDeleted, count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(temp)) - unmatched);
         report(irkInserted, unmatched);
         break;

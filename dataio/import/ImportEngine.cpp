@@ -84,7 +84,7 @@ bool IsVisibleField(const TField* field)
 TImportType LegacyImportType(int code)
 {
     // By the older layout's code; any other code is Access.
-    static constexpr TImportType kByCode[] = {itXLS, itDBF, itXML,  itTXT,  itCSV, itMDB,
+    static constexpr TImportType kByCode[] = {itXLS,  itDBF, itXML,  itTXT,  itCSV, itMDB,
                                               itHTML, itXML, itXlsx, itDocx, itODS, itODT};
     const int index = code % 128;
     return index >= 0 && index < int(std::size(kByCode)) ? kByCode[index] : itMDB;
@@ -117,7 +117,8 @@ TImportFormats::TImportFormats(QObject* parent) : TPersistent(parent)
 {
     const TFormatSettings current = FormatSettings();
     DecimalSeparator = current.DecimalSeparator;
-    ThousandSeparator = current.DecimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    ThousandSeparator =
+        current.DecimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
     ShortDateFormat = current.ShortDateFormat;
     LongDateFormat = current.LongDateFormat;
     DateSeparator = current.DateSeparator;
@@ -254,9 +255,9 @@ TSorrelFieldFormats TImportFieldFormats::ToFormats() const
 // ---------------------------------------------------------------------------------------
 
 TImportEngine::TImportEngine(QObject* parent)
-    : TUniStoringPersistent(parent), FFormats(new TImportFormats(this)), FOptions(new TImportOptions(this)),
-      FFieldFormats(new TImportFieldFormats(this)), FASCII(std::make_unique<TSorrel3ASCII>()),
-      FDBF(std::make_unique<TSorrel3DBF>())
+    : TUniStoringPersistent(parent), FFormats(new TImportFormats(this)),
+      FOptions(new TImportOptions(this)), FFieldFormats(new TImportFieldFormats(this)),
+      FASCII(std::make_unique<TSorrel3ASCII>()), FDBF(std::make_unique<TSorrel3DBF>())
 {
     IniStorage().Owner = this;
     // The Access password stays in memory: it is never written into a template.
@@ -388,7 +389,9 @@ void TImportEngine::Execute()
         component->OnImportRecord = [this](TSorrel3& c) { HandleImportRecord(c); };
     component->OnImportError = [this](TSorrel3& c) { DoImportError(c); };
     component->OnNeedCommit = [this](TSorrel3& c) { DoNeedCommit(c); };
-    component->OnImportRowComplete = [this](TSorrel3& c, TSorrelRow& row) { DoImportRowComplete(c, row); };
+    component->OnImportRowComplete = [this](TSorrel3& c, TSorrelRow& row) {
+        DoImportRowComplete(c, row);
+    };
     component->OnImportErrorAdv = OnImportErrorAdv;
     component->OnImportCancel = OnImportCancel;
     component->OnBeforePost = OnBeforePost;
@@ -420,7 +423,8 @@ void TImportEngine::Execute()
         component->SetCommitRecCount(FOptions->CommitRecCount);
     } else {
         component->SetCommitAfterDone(FOptions->CommitType == ctCommitWhenDone);
-        component->SetCommitRecCount(FOptions->CommitType == ctCommitEachBlock ? FOptions->CommitRecCount : 0);
+        component->SetCommitRecCount(
+            FOptions->CommitType == ctCommitEachBlock ? FOptions->CommitRecCount : 0);
     }
     component->SetImportRecCount(FOptions->ImportAllRecords ? 0 : FOptions->ImportRecCount);
     component->SetErrorLog(false);
@@ -506,7 +510,8 @@ void TImportEngine::NormalizeNumber(QString& text) const
 QString TImportEngine::GenerateTempTableName()
 {
     const QUuid id = QUuid::createUuid();
-    QString name = QStringLiteral("T_") + QStringLiteral("%1").arg(id.data1, 2, 16, QLatin1Char('0')).toUpper();
+    QString name = QStringLiteral("T_") +
+                   QStringLiteral("%1").arg(id.data1, 2, 16, QLatin1Char('0')).toUpper();
     for (uchar b : id.data4)
         name += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
     return name;
@@ -563,7 +568,8 @@ void TImportEngine::LoadLegacyTemplate(TCustomIniFile& file)
         break;
     }
     case itDBF:
-        SetDBFSkipDeleted(ReadFlag(ini, QStringLiteral("DBF_OPTIONS"), "SkipDeleted", DBFSkipDeleted()));
+        SetDBFSkipDeleted(
+            ReadFlag(ini, QStringLiteral("DBF_OPTIONS"), "SkipDeleted", DBFSkipDeleted()));
         readMap("DBF_MAP");
         break;
     case itTXT:
@@ -583,8 +589,10 @@ void TImportEngine::LoadLegacyTemplate(TCustomIniFile& file)
     }
 
     const QString base = QStringLiteral("BASE_FORMATS");
-    FFormats->DecimalSeparator = ReadChar(ini, base, "DecimalSeparator", FFormats->DecimalSeparator);
-    FFormats->ThousandSeparator = ReadChar(ini, base, "ThousandSeparator", FFormats->ThousandSeparator);
+    FFormats->DecimalSeparator =
+        ReadChar(ini, base, "DecimalSeparator", FFormats->DecimalSeparator);
+    FFormats->ThousandSeparator =
+        ReadChar(ini, base, "ThousandSeparator", FFormats->ThousandSeparator);
     FFormats->DateSeparator = ReadChar(ini, base, "DateSeparator", FFormats->DateSeparator);
     FFormats->TimeSeparator = ReadChar(ini, base, "TimeSeparator", FFormats->TimeSeparator);
     FFormats->ShortDateFormat = ReadText(ini, base, "ShortDateFormat", FFormats->ShortDateFormat);
@@ -621,8 +629,10 @@ void TImportEngine::LoadLegacyTemplate(TCustomIniFile& file)
             f.DefaultValue = ReadText(ini, section, "DefaultValue", f.DefaultValue);
             f.LeftQuote = ReadText(ini, section, "LeftQuote", f.LeftQuote);
             f.RightQuote = ReadText(ini, section, "RightQuote", f.RightQuote);
-            f.QuoteAction = OrdinalOr(ReadNumber(ini, section, "QuoteAction", -1), qaRemove + 1, f.QuoteAction);
-            f.CharCase = OrdinalOr(ReadNumber(ini, section, "CharCase", -1), iccUpperFirstWord + 1, f.CharCase);
+            f.QuoteAction =
+                OrdinalOr(ReadNumber(ini, section, "QuoteAction", -1), qaRemove + 1, f.QuoteAction);
+            f.CharCase = OrdinalOr(ReadNumber(ini, section, "CharCase", -1), iccUpperFirstWord + 1,
+                                   f.CharCase);
             f.CharSet = OrdinalOr(ReadNumber(ini, section, "CharSet", -1), icsOem + 1, f.CharSet);
         } else if (section.startsWith(kReplacementsPrefix)) {
             qsizetype end = section.size();
@@ -636,7 +646,8 @@ void TImportEngine::LoadLegacyTemplate(TCustomIniFile& file)
             const int index = FFieldFormats->IndexByName(field);
             if (index < 0)
                 continue;
-            auto* r = static_cast<TImportReplacementItem*>(FFieldFormats->Item(index)->Replacements()->Add());
+            auto* r = static_cast<TImportReplacementItem*>(
+                FFieldFormats->Item(index)->Replacements()->Add());
             r->TextToFind = ReadText(ini, section, "TextToFind", QString());
             r->ReplaceWith = ReadText(ini, section, "ReplaceWith", QString());
             r->IgnoreCase = ReadFlag(ini, section, "IgnoreCase", false);
@@ -647,10 +658,12 @@ void TImportEngine::LoadLegacyTemplate(TCustomIniFile& file)
     FOptions->CommitRecCount = ReadNumber(ini, last, "CommitRecCount", 100);
     FOptions->ImportRecCount = ReadNumber(ini, last, "ImportRecCount", 1);
     FOptions->EnableSQLLog = ReadFlag(ini, last, "EnableSQLLog", false);
-    FOptions->SQLLogFileName = ReadText(ini, last, "SQLLogFileName", QStringLiteral("importlog.sql"));
-    FOptions->ImportMode =
-        OrdinalOr(ReadNumber(ini, last, "ImportMode", -1), qimDeleteOrInsert + 1, FOptions->ImportMode);
-    FOptions->AddType = OrdinalOr(ReadNumber(ini, last, "AddType", -1), qatInsert + 1, FOptions->AddType);
+    FOptions->SQLLogFileName =
+        ReadText(ini, last, "SQLLogFileName", QStringLiteral("importlog.sql"));
+    FOptions->ImportMode = OrdinalOr(ReadNumber(ini, last, "ImportMode", -1), qimDeleteOrInsert + 1,
+                                     FOptions->ImportMode);
+    FOptions->AddType =
+        OrdinalOr(ReadNumber(ini, last, "AddType", -1), qatInsert + 1, FOptions->AddType);
     const QStringList keys = SectionIdents(ini, QStringLiteral("KeyColumns"));
     if (ini.SectionExists("KeyColumns"))
         FOptions->KeyColumns = keys;

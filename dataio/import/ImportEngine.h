@@ -179,7 +179,8 @@ class TImportFieldFormatItem : public TCollectionItem {
     Q_PROPERTY(QString DefaultValue READ DefaultValue WRITE SetDefaultValue)
     Q_PROPERTY(QString LeftQuote READ LeftQuote WRITE SetLeftQuote)
     Q_PROPERTY(QString RightQuote READ RightQuote WRITE SetRightQuote)
-    Q_PROPERTY(harlock::TSorrelEnums::TQuoteAction QuoteAction READ QuoteAction WRITE SetQuoteAction)
+    Q_PROPERTY(
+        harlock::TSorrelEnums::TQuoteAction QuoteAction READ QuoteAction WRITE SetQuoteAction)
     Q_PROPERTY(harlock::TSorrelEnums::TSorrelCharCase CharCase READ CharCase WRITE SetCharCase)
     Q_PROPERTY(harlock::TSorrelEnums::TSorrelCharSet CharSet READ CharSet WRITE SetCharSet)
     Q_PROPERTY(harlock::TSorrelEnums::TSorrelFunctions Functions READ Functions WRITE SetFunctions)
@@ -193,7 +194,10 @@ public:
     QString FieldName() const { return Format.FieldName; }
     void SetFieldName(const QString& v) { Format.FieldName = v; }
     QString GeneratorValueText() const { return QString::number(Format.GeneratorValue); }
-    void SetGeneratorValueText(const QString& v) { Format.GeneratorValue = v.trimmed().toLongLong(); }
+    void SetGeneratorValueText(const QString& v)
+    {
+        Format.GeneratorValue = v.trimmed().toLongLong();
+    }
     int GeneratorStep() const { return Format.GeneratorStep; }
     void SetGeneratorStep(int v) { Format.GeneratorStep = v; }
     QString ConstantValue() const { return Format.ConstantValue; }
@@ -244,14 +248,16 @@ class TImportEngine : public TUniStoringPersistent {
     Q_PROPERTY(QChar Quote MEMBER Quote)
     Q_PROPERTY(int XLSSkipCols MEMBER XLSSkipCols)
     Q_PROPERTY(int XLSSkipRows MEMBER XLSSkipRows)
-    Q_PROPERTY(harlock::TImportEnums::TSorrelAccessSourceType AccessSourceType MEMBER AccessSourceType)
+    Q_PROPERTY(
+        harlock::TImportEnums::TSorrelAccessSourceType AccessSourceType MEMBER AccessSourceType)
     Q_PROPERTY(QString AccessTableName MEMBER AccessTableName)
     Q_PROPERTY(QString AccessPassword MEMBER AccessPassword)
     Q_PROPERTY(QStringList AccessSQL MEMBER AccessSQL)
     Q_PROPERTY(int TXTSkipLines READ TXTSkipLines WRITE SetTXTSkipLines)
     Q_PROPERTY(int CSVSkipLines READ TXTSkipLines WRITE SetTXTSkipLines)
     Q_PROPERTY(bool DBFSkipDeleted READ DBFSkipDeleted WRITE SetDBFSkipDeleted)
-    Q_PROPERTY(harlock::TDBFCharSetEnums::TDBFCharSet DBFCharset READ DBFCharset WRITE SetDBFCharset)
+    Q_PROPERTY(
+        harlock::TDBFCharSetEnums::TDBFCharSet DBFCharset READ DBFCharset WRITE SetDBFCharset)
     Q_PROPERTY(int HTMLSkipLines MEMBER HTMLSkipLines)
     Q_PROPERTY(int HTMLTableNumber MEMBER HTMLTableNumber)
     Q_PROPERTY(int XMLDocSkipLines MEMBER XMLDocSkipLines)

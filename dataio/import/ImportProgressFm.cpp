@@ -58,7 +58,8 @@ void ImportRecordOfParam(intptr_t value, uint8_t& kind, int32_t& count)
     count = int32_t(uint32_t(bits >> 32));
 }
 
-TImportProgressFrame::TImportProgressFrame(QWidget* parent) : TLocalizedFrame(parent), FClock(MonotonicMs)
+TImportProgressFrame::TImportProgressFrame(QWidget* parent)
+    : TLocalizedFrame(parent), FClock(MonotonicMs)
 {
     setObjectName(QStringLiteral("ImportProgressFrame"));
     auto* layout = new QVBoxLayout(this);
@@ -134,8 +135,9 @@ void TImportProgressFrame::SetClock(TClock clock)
     FClock = clock ? std::move(clock) : TClock(MonotonicMs);
 }
 
-void TImportProgressFrame::PostImportProgress(TImportProgressFrame* frame, int32_t code, intptr_t value,
-                                              const QString& text, const std::function<bool()>& cancelled)
+void TImportProgressFrame::PostImportProgress(TImportProgressFrame* frame, int32_t code,
+                                              intptr_t value, const QString& text,
+                                              const std::function<bool()>& cancelled)
 {
     if (!frame)
         return;
@@ -250,17 +252,22 @@ void TImportProgressFrame::SetState(uint8_t state)
     QString text;
     switch (state) {
     case stPreparing:
-        text = LocalizeString(QStringLiteral("sPreparingToImport"), QStringLiteral("Preparing to import..."));
+        text = LocalizeString(QStringLiteral("sPreparingToImport"),
+                              QStringLiteral("Preparing to import..."));
         break;
     case stImporting:
-        text = LocalizeString(QStringLiteral("sImportingData"), QStringLiteral("Importing data..."));
+        text =
+            LocalizeString(QStringLiteral("sImportingData"), QStringLiteral("Importing data..."));
         break;
     case stFinished:
-        text = FErrors <= 0 ? LocalizeString(QStringLiteral("sImportFinished"), QStringLiteral("Import finished successfully!"))
-                            : LocalizeString(QStringLiteral("sImportFinishedWithErr"), QStringLiteral("Import finished with errors"));
+        text = FErrors <= 0 ? LocalizeString(QStringLiteral("sImportFinished"),
+                                             QStringLiteral("Import finished successfully!"))
+                            : LocalizeString(QStringLiteral("sImportFinishedWithErr"),
+                                             QStringLiteral("Import finished with errors"));
         break;
     case stInterrupted:
-        text = LocalizeString(QStringLiteral("sInterrupted"), QStringLiteral("Interrupted by user!"));
+        text =
+            LocalizeString(QStringLiteral("sInterrupted"), QStringLiteral("Interrupted by user!"));
         break;
     default:
         break;
@@ -274,7 +281,8 @@ void TImportProgressFrame::ResetCounters()
     if (!tmTimer->isActive())
         tmTimer->start();
     FInserted = FUpdated = FDeleted = FErrors = FWarnings = FProcessed = 0;
-    for (QLabel* label : {laInsertedValue, laUpdatedValue, laDeletedValue, laErrorsValue, laProcessedValue})
+    for (QLabel* label :
+         {laInsertedValue, laUpdatedValue, laDeletedValue, laErrorsValue, laProcessedValue})
         label->setText(QStringLiteral("0"));
     ShowCommitted();
     pbProgress->setValue(0);
@@ -288,7 +296,8 @@ void TImportProgressFrame::AddLogLine(const QString& text, bool isError)
 {
     QString line = text;
     if (!isError)
-        line = QDateTime::currentDateTime().toString(LogDateTimeFormat) + QStringLiteral(" - ") + text;
+        line =
+            QDateTime::currentDateTime().toString(LogDateTimeFormat) + QStringLiteral(" - ") + text;
     FPending.append({line, isError});
     if (isError)
         FErrorLines << line;
@@ -346,7 +355,8 @@ void TImportProgressFrame::ShowCommitted()
 
 void TImportProgressFrame::ShowTime()
 {
-    laTimeValue->setText(QTime(0, 0).addMSecs(int(FElapsedMs % 86400000)).toString(QStringLiteral("h:mm:ss")));
+    laTimeValue->setText(
+        QTime(0, 0).addMSecs(int(FElapsedMs % 86400000)).toString(QStringLiteral("h:mm:ss")));
 }
 
 QString TImportProgressFrame::StatusText() const

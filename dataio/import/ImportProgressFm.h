@@ -23,9 +23,9 @@ namespace harlock {
 
 // Codes of WM_IMPORTPROGRESS (the message's wParam).
 enum TImportProgressCode : int32_t {
-    ipState = 1,           // value: the new state (0 preparing, 1 importing, 2 finished, 3 interrupted)
-    ipError = 2,           // text: the error
-    ipRecords = 3,         // value: ImportRecordParam (kind and count)
+    ipState = 1,   // value: the new state (0 preparing, 1 importing, 2 finished, 3 interrupted)
+    ipError = 2,   // text: the error
+    ipRecords = 3, // value: ImportRecordParam (kind and count)
     ipBlockCommit = 4,
     ipFinished = 5,
     ipTotal = 6,           // value: the total number of source rows
@@ -49,7 +49,8 @@ public:
     // Queues a message to the frame from any thread; while the frame is far behind the
     // caller waits in short steps until cancelled() answers true.
     static void PostImportProgress(TImportProgressFrame* frame, int32_t code, intptr_t value = 0,
-                                   const QString& text = {}, const std::function<bool()>& cancelled = {});
+                                   const QString& text = {},
+                                   const std::function<bool()>& cancelled = {});
     static constexpr int MaxBacklog = 1000;
     static constexpr int LogIntervalMs = 100;
 

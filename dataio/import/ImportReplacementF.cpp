@@ -47,11 +47,13 @@ TfmImportReplacement::TfmImportReplacement(QWidget* parent) : TBaseForm(parent)
     Fill(QString(), QString(), false);
 }
 
-void TfmImportReplacement::Fill(const QString& textToFind, const QString& replaceWith, bool ignoreCase)
+void TfmImportReplacement::Fill(const QString& textToFind, const QString& replaceWith,
+                                bool ignoreCase)
 {
-    setWindowTitle(textToFind.isEmpty()
-                       ? LocalizeString(QStringLiteral("sAddReplacement"), QStringLiteral("Add Replacement"))
-                       : LocalizeString(QStringLiteral("sEditReplacement"), QStringLiteral("Edit Replacement")));
+    setWindowTitle(textToFind.isEmpty() ? LocalizeString(QStringLiteral("sAddReplacement"),
+                                                         QStringLiteral("Add Replacement"))
+                                        : LocalizeString(QStringLiteral("sEditReplacement"),
+                                                         QStringLiteral("Edit Replacement")));
     edTextToFind->setText(textToFind);
     edReplaceWith->setText(replaceWith);
     chIgnoreCase->setChecked(ignoreCase);
@@ -69,7 +71,8 @@ void TfmImportReplacement::showEvent(QShowEvent* event)
     edTextToFind->setFocus();
 }
 
-bool EditImportReplacement(QString& textToFind, QString& replaceWith, bool& ignoreCase, QWidget* parent,
+bool EditImportReplacement(QString& textToFind, QString& replaceWith, bool& ignoreCase,
+                           QWidget* parent,
                            const std::function<void(TfmImportReplacement&)>& onShown)
 {
     TfmImportReplacement dialog(parent);

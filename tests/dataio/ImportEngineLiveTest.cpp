@@ -28,12 +28,9 @@ TEST_F(TImportLiveTest, EveryImportTypeInEveryModeGivesTheSameTable)
             rest.push_back(i);
     }
     const std::vector<Mode> modes = {
-        {qimInsertAll, {}, {}, all, 20, 0, 0},
-        {qimInsertNew, {1, 2, 3}, {}, rest, 17, 0, 0},
-        {qimUpdate, {}, {1, 2, 3}, {}, 0, 3, 0},
-        {qimUpdateOrInsert, {}, {1, 2, 3}, rest, 17, 3, 0},
-        {qimDelete, {}, {}, {}, 0, 0, 3},
-        {qimDeleteOrInsert, {}, {}, rest, 17, 0, 3},
+        {qimInsertAll, {}, {}, all, 20, 0, 0},   {qimInsertNew, {1, 2, 3}, {}, rest, 17, 0, 0},
+        {qimUpdate, {}, {1, 2, 3}, {}, 0, 3, 0}, {qimUpdateOrInsert, {}, {1, 2, 3}, rest, 17, 3, 0},
+        {qimDelete, {}, {}, {}, 0, 0, 3},        {qimDeleteOrInsert, {}, {}, rest, 17, 0, 3},
     };
     for (TImportModeType type : {imtUniversal, imtSingleCommands, imtBatchInsert}) {
         for (const Mode& m : modes) {
@@ -89,8 +86,9 @@ TEST_F(TImportLiveTest, ABatchBlockPastTheContextLimitIsWrittenWhole)
 
 TEST_F(TImportLiveTest, BatchTimesAndTextsAreBoundAsTheyAre)
 {
-    ASSERT_TRUE(admin.exec("create table TIMES (ID integer not null primary key, T time, D date, S timestamp, "
-                           "NOTE varchar(40))"));
+    ASSERT_TRUE(admin.exec(
+        "create table TIMES (ID integer not null primary key, T time, D date, S timestamp, "
+        "NOTE varchar(40))"));
     const QString csv = WriteFile("times.csv", "1;0,5;45000;45000,25;it's \\n\r\n"
                                                "2;06:30:15;15.03.2023;15.03.2023 06:00:00;x\r\n");
     for (TImportModeType type : {imtBatchInsert, imtSingleCommands}) {
@@ -99,16 +97,19 @@ TEST_F(TImportLiveTest, BatchTimesAndTextsAreBoundAsTheyAre)
         TIBImportEngine engine;
         SetUpCsv(engine, csv, QStringLiteral("TIMES"));
         engine.SetTXTSkipLines(0);
-        engine.Map = {QStringLiteral("ID=1"), QStringLiteral("T=2"), QStringLiteral("D=3"), QStringLiteral("S=4"),
-                      QStringLiteral("NOTE=5")};
+        engine.Map = {QStringLiteral("ID=1"), QStringLiteral("T=2"), QStringLiteral("D=3"),
+                      QStringLiteral("S=4"), QStringLiteral("NOTE=5")};
         engine.ImportModeType = type;
         const TRunResult r = Run(engine);
         EXPECT_EQ(r.Errors, QStringList());
         QList<QStringList> rows;
-        ASSERT_TRUE(admin.query("select ID, T, D, S, NOTE from TIMES order by ID", &rows)) << admin.error().toStdString();
+        ASSERT_TRUE(admin.query("select ID, T, D, S, NOTE from TIMES order by ID", &rows))
+            << admin.error().toStdString();
         ASSERT_EQ(rows.size(), 2);
-        EXPECT_EQ(rows[0], (QStringList{"1", "12:00:00.0000", "2023-03-15", "2023-03-15 06:00:00.0000", "it's \\n"}));
-        EXPECT_EQ(rows[1], (QStringList{"2", "06:30:15.0000", "2023-03-15", "2023-03-15 06:00:00.0000", "x"}));
+        EXPECT_EQ(rows[0], (QStringList{"1", "12:00:00.0000", "2023-03-15",
+                                        "2023-03-15 06:00:00.0000", "it's \\n"}));
+        EXPECT_EQ(rows[1], (QStringList{"2", "06:30:15.0000", "2023-03-15",
+                                        "2023-03-15 06:00:00.0000", "x"}));
     }
 }
 
@@ -133,7 +134,8 @@ TEST_F(TImportLiveTest, SingleCommandsSkipExistingKeysAndRejectOnlyTheBadRow)
         engine.Options()->KeyColumns = {QStringLiteral("ID")};
         const TRunResult r = Run(engine);
         ASSERT_EQ(r.Errors.size(), 1);
-        EXPECT_TRUE(r.Errors[0].contains(QStringLiteral("Line 5: Unable to convert from string value lots to integer")))
+        EXPECT_TRUE(r.Errors[0].contains(
+            QStringLiteral("Line 5: Unable to convert from string value lots to integer")))
             << r.Errors[0].toStdString();
         EXPECT_EQ(r.Inserted, c.inserted);
         EXPECT_EQ(r.Updated, c.updated);
@@ -159,7 +161,8 @@ TEST_F(TImportLiveTest, ABatchBlockThatFailsLeavesNothingOfItself)
     // Rows 1-4 and 9 are written; the block of 5-8 fails as one.
     ASSERT_EQ(r.Errors.size(), 1);
     EXPECT_EQ(r.Inserted, 5);
-    EXPECT_EQ(Scalar("select list(ID) from (select ID from ORDERS order by ID)"), QStringLiteral("1,2,3,4,9"));
+    EXPECT_EQ(Scalar("select list(ID) from (select ID from ORDERS order by ID)"),
+              QStringLiteral("1,2,3,4,9"));
 }
 
 TEST_F(TImportLiveTest, RunErrorsEndTheRun)
@@ -174,9 +177,16 @@ TEST_F(TImportLiveTest, RunErrorsEndTheRun)
     };
     const std::vector<Case> cases = {
         {"missing table", imtBatchInsert, QStringLiteral("NO_SUCH"), {}, "Table NO_SUCH not found"},
-        {"missing table, single", imtSingleCommands, QStringLiteral("NO_SUCH"), {}, "Table NO_SUCH not found"},
-        {"a map column the destination lacks", imtBatchInsert, QStringLiteral("ORDERS"),
-         {QStringLiteral("ID=1"), QStringLiteral("NOPE=2")}, "NOPE"},
+        {"missing table, single",
+         imtSingleCommands,
+         QStringLiteral("NO_SUCH"),
+         {},
+         "Table NO_SUCH not found"},
+        {"a map column the destination lacks",
+         imtBatchInsert,
+         QStringLiteral("ORDERS"),
+         {QStringLiteral("ID=1"), QStringLiteral("NOPE=2")},
+         "NOPE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

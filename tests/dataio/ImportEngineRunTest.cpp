@@ -81,7 +81,9 @@ TEST(ImportEngineRun, UniversalModeStopsAtTheRowLimitAndReportsEachRow)
             events << QStringLiteral("before");
             EXPECT_EQ(s, static_cast<TSorrel3*>(engine.ASCIIComponent()));
         };
-        engine.OnAfterImport = [&](TImportEngine&, TSorrel3*) { events << QStringLiteral("after"); };
+        engine.OnAfterImport = [&](TImportEngine&, TSorrel3*) {
+            events << QStringLiteral("after");
+        };
         engine.OnImportRecord = [&](TImportEngine&, const TImportRecord& r) {
             EXPECT_EQ(r.Kind, irkInserted);
             inserted += r.Count;

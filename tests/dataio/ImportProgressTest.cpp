@@ -19,7 +19,10 @@ namespace harlock {
 namespace {
 
 struct TMessage {
-    TMessage(int32_t code, intptr_t value = 0, const QString& text = {}) : Code(code), Value(value), Text(text) {}
+    TMessage(int32_t code, intptr_t value = 0, const QString& text = {})
+        : Code(code), Value(value), Text(text)
+    {
+    }
     int32_t Code;
     intptr_t Value;
     QString Text;
@@ -50,23 +53,30 @@ TEST(ImportProgress, MessagesMoveTheCountersAndTheBar)
              EXPECT_EQ(f.pbProgress->value(), 100);
              EXPECT_EQ(f.StatusText(), QStringLiteral("Import finished successfully!"));
          }},
-        {"250 of 1000", {{ipProcessed, 250}},
+        {"250 of 1000",
+         {{ipProcessed, 250}},
          [](TImportProgressFrame& f) {
              EXPECT_TRUE(f.ProgressVisible());
              EXPECT_EQ(f.pbProgress->value(), 25);
              EXPECT_EQ(f.ValueText("Processed"), QStringLiteral("250"));
          }},
-        {"999 of 1000 is 99", {{ipProcessed, 998}, {ipProcessed, 0}},
+        {"999 of 1000 is 99",
+         {{ipProcessed, 998}, {ipProcessed, 0}},
          [](TImportProgressFrame& f) { EXPECT_EQ(f.pbProgress->value(), 99); }},
-        {"a stop keeps the bar", {{ipProcessed, 300}, {ipState, 3}, {ipFinished}},
+        {"a stop keeps the bar",
+         {{ipProcessed, 300}, {ipState, 3}, {ipFinished}},
          [](TImportProgressFrame& f) {
              EXPECT_EQ(f.pbProgress->value(), 30);
              EXPECT_EQ(f.StatusText(), QStringLiteral("Interrupted by user!"));
              EXPECT_FALSE(f.TimerActive());
          }},
         {"records by kind and the committed sum",
-         {{ipRecords, ImportRecordParam(1, 7)}, {ipRecords, ImportRecordParam(2, 3)}, {ipRecords, ImportRecordParam(3, 2)},
-          {ipRecords, ImportRecordParam(9, 50)}, {ipBlockCommit}, {ipRecords, ImportRecordParam(1, 1)}},
+         {{ipRecords, ImportRecordParam(1, 7)},
+          {ipRecords, ImportRecordParam(2, 3)},
+          {ipRecords, ImportRecordParam(3, 2)},
+          {ipRecords, ImportRecordParam(9, 50)},
+          {ipBlockCommit},
+          {ipRecords, ImportRecordParam(1, 1)}},
          [](TImportProgressFrame& f) {
              EXPECT_EQ(f.ValueText("Inserted"), QStringLiteral("8"));
              EXPECT_EQ(f.ValueText("Updated"), QStringLiteral("3"));
@@ -74,8 +84,11 @@ TEST(ImportProgress, MessagesMoveTheCountersAndTheBar)
              EXPECT_EQ(f.ValueText("Commited"), QStringLiteral("12"));
          }},
         {"two errors and a warning: 3 and the with-errors text, first lines only",
-         {{ipError, 0, QStringLiteral("first\r\nsecond line")}, {ipAdditionalError, 0, QStringLiteral("warn\nmore")},
-          {ipError, 0, QString()}, {ipFinished}, {ipState, 2}},
+         {{ipError, 0, QStringLiteral("first\r\nsecond line")},
+          {ipAdditionalError, 0, QStringLiteral("warn\nmore")},
+          {ipError, 0, QString()},
+          {ipFinished},
+          {ipState, 2}},
          [](TImportProgressFrame& f) {
              EXPECT_EQ(f.ValueText("Errors"), QStringLiteral("3"));
              EXPECT_EQ(f.Errors(), 2);
@@ -83,8 +96,11 @@ TEST(ImportProgress, MessagesMoveTheCountersAndTheBar)
              EXPECT_EQ(f.StatusText(), QStringLiteral("Import finished with errors"));
              EXPECT_EQ(f.ErrorLines(), (QStringList{"first", "warn"}));
          }},
-        {"only warnings finish successfully", {{ipAdditionalError, 0, QStringLiteral("w")}, {ipFinished}, {ipState, 2}},
-         [](TImportProgressFrame& f) { EXPECT_EQ(f.StatusText(), QStringLiteral("Import finished successfully!")); }},
+        {"only warnings finish successfully",
+         {{ipAdditionalError, 0, QStringLiteral("w")}, {ipFinished}, {ipState, 2}},
+         [](TImportProgressFrame& f) {
+             EXPECT_EQ(f.StatusText(), QStringLiteral("Import finished successfully!"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,9 +119,11 @@ TEST(ImportProgress, AStartLogsOneStatusLineAndALaterRunStartsAfresh)
     Send(frame, kStart);
     EXPECT_TRUE(frame.TimerActive());
     EXPECT_EQ(frame.LogLines(), QStringList{"T - Importing data..."});
-    Send(frame, {{ipError, 0, QStringLiteral("bad")}, {ipProcessed, 3}, {ipFinished}, {ipState, 2}});
+    Send(frame,
+         {{ipError, 0, QStringLiteral("bad")}, {ipProcessed, 3}, {ipFinished}, {ipState, 2}});
     EXPECT_FALSE(frame.TimerActive());
-    EXPECT_EQ(frame.LogLines(), (QStringList{"T - Importing data...", "bad", "T - Import finished with errors"}));
+    EXPECT_EQ(frame.LogLines(),
+              (QStringList{"T - Importing data...", "bad", "T - Import finished with errors"}));
     Send(frame, kStart);
     EXPECT_EQ(frame.LogLines(), QStringList{"T - Importing data..."});
     EXPECT_EQ(frame.ValueText("Errors"), QStringLiteral("0"));
@@ -172,12 +190,13 @@ TEST(ImportReplacement, OkTakesTheValuesAndCancelKeepsThem)
     for (const Case& c : {Case{true, "Rd.", "Road", true}, Case{false, "St.", "Saint", false}}) {
         QString find = QStringLiteral("St."), replace = QStringLiteral("Saint");
         bool ignore = false;
-        const bool result = EditImportReplacement(find, replace, ignore, nullptr, [&](TfmImportReplacement& d) {
-            d.edTextToFind->setText(QStringLiteral("Rd."));
-            d.edReplaceWith->setText(QStringLiteral("Road"));
-            d.chIgnoreCase->setChecked(true);
-            (c.ok ? d.buOk : d.buCancel)->click();
-        });
+        const bool result =
+            EditImportReplacement(find, replace, ignore, nullptr, [&](TfmImportReplacement& d) {
+                d.edTextToFind->setText(QStringLiteral("Rd."));
+                d.edReplaceWith->setText(QStringLiteral("Road"));
+                d.chIgnoreCase->setChecked(true);
+                (c.ok ? d.buOk : d.buCancel)->click();
+            });
         EXPECT_EQ(result, c.ok);
         EXPECT_EQ(find, QString::fromLatin1(c.text));
         EXPECT_EQ(replace, QString::fromLatin1(c.replace));

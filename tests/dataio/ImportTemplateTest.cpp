@@ -224,7 +224,8 @@ TEST_F(ImportTemplateTest, TheOlderLayoutLoads)
 {
     const std::vector<TLegacyCase> cases = {
         {"code 4 is CSV with its delimiter",
-         "[FIRST_STEP]\nFileName=c:\\in.csv\nImportType=4\n[CSV_OPTIONS]\nDelimiter=#9\nQuote='\nSkipLines=2\n"
+         "[FIRST_STEP]\nFileName=c:\\in.csv\nImportType=4\n[CSV_OPTIONS]\nDelimiter=#9\nQuote='"
+         "\nSkipLines=2\n"
          "[CSV_MAP]\nID=1\nNAME=2\n",
          [](TImportEngine& e) {
              EXPECT_EQ(e.ImportType(), itCSV);
@@ -245,7 +246,9 @@ TEST_F(ImportTemplateTest, TheOlderLayoutLoads)
              // Only the sections of the mapped type are read.
              EXPECT_TRUE(e.Map.isEmpty());
          }},
-        {"code 12 is Access", "[FIRST_STEP]\nImportType=12\n[ACCESS_OPTIONS]\nSourceType=1\n[ACCESS_SQL]\nL0=select *\nL1=from T\n",
+        {"code 12 is Access",
+         "[FIRST_STEP]\nImportType=12\n[ACCESS_OPTIONS]\nSourceType=1\n[ACCESS_SQL]\nL0=select "
+         "*\nL1=from T\n",
          [](TImportEngine& e) {
              EXPECT_EQ(e.ImportType(), itMDB);
              EXPECT_EQ(e.AccessSourceType, isSQL);
@@ -258,8 +261,10 @@ TEST_F(ImportTemplateTest, TheOlderLayoutLoads)
              EXPECT_EQ(e.Quote, QChar());
          }},
         {"field formats and replacements of existing fields",
-         "[FIRST_STEP]\nImportType=0\n[DATA_FORMATS_city]\nDefaultValue=Lyon\nQuoteAction=2\nCharCase=1\n"
-         "GeneratorValue=12345678901\n[REPLACEMENTS_CITY_0]\nTextToFind=a\nReplaceWith=b\nIgnoreCase=1\n"
+         "[FIRST_STEP]\nImportType=0\n[DATA_FORMATS_city]\nDefaultValue=Lyon\nQuoteAction="
+         "2\nCharCase=1\n"
+         "GeneratorValue=12345678901\n[REPLACEMENTS_CITY_0]\nTextToFind=a\nReplaceWith="
+         "b\nIgnoreCase=1\n"
          "[DATA_FORMATS_NOPE]\nDefaultValue=x\n[REPLACEMENTS_NOPE_3]\nTextToFind=q\n",
          [](TImportEngine& e) {
              ASSERT_EQ(e.FieldFormats()->Count(), 2);
@@ -276,8 +281,10 @@ TEST_F(ImportTemplateTest, TheOlderLayoutLoads)
              EXPECT_EQ(other.Replacements.Count(), 0);
          }},
         {"LAST_STEP defaults and the key columns",
-         "[FIRST_STEP]\nImportType=3\n[TXT_MAP]\nA=1;5\n[ASCII_OPTIONS]\nSkipLines=1\n[LAST_STEP]\nImportMode=3\n"
-         "RewriteErrorLogFile=1\n[KeyColumns]\nID=\nCODE=\n[BOOLEAN_TRUE]\nJa=\nYes=\n[NULL_VALUES]\n(none)=\n",
+         "[FIRST_STEP]\nImportType=3\n[TXT_MAP]\nA=1;5\n[ASCII_OPTIONS]\nSkipLines=1\n[LAST_STEP]"
+         "\nImportMode=3\n"
+         "RewriteErrorLogFile=1\n[KeyColumns]\nID=\nCODE=\n[BOOLEAN_TRUE]\nJa=\nYes=\n[NULL_VALUES]"
+         "\n(none)=\n",
          [](TImportEngine& e) {
              EXPECT_EQ(e.ImportType(), itTXT);
              EXPECT_EQ(e.Map, QStringList{"A=1;5"});
@@ -292,7 +299,8 @@ TEST_F(ImportTemplateTest, TheOlderLayoutLoads)
              EXPECT_EQ(e.Formats()->NullValues, QStringList{"(none)"});
          }},
         {"a short replacements section name is no field's",
-         "[FIRST_STEP]\nImportType=0\n[REPLACEMENTS_1]\nTextToFind=a\n[REPLACEMENTS__]\nTextToFind=b\n",
+         "[FIRST_STEP]\nImportType=0\n[REPLACEMENTS_1]\nTextToFind=a\n[REPLACEMENTS__]\nTextToFind="
+         "b\n",
          [](TImportEngine& e) {
              for (int i = 0; i < e.FieldFormats()->Count(); ++i)
                  EXPECT_EQ(e.FieldFormats()->Item(i)->Replacements()->Count(), 0);
@@ -333,7 +341,8 @@ for path in sys.argv[1:]:
 print(json.dumps(out))
 )";
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), Path("a.imt"), Path("b.imt")});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), Path("a.imt"), Path("b.imt")});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QJsonObject files = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
@@ -362,18 +371,26 @@ print(json.dumps(out))
 
     const QJsonObject b = files.value(Path("b.imt")).toObject();
     EXPECT_EQ(b.value("Import\\FieldFormats").toObject().keys(), QStringList{"Item0"});
-    EXPECT_EQ(b.value("Import\\FieldFormats").toObject().value("Item0").toString(), "Import\\FieldFormats\\Item0");
+    EXPECT_EQ(b.value("Import\\FieldFormats").toObject().value("Item0").toString(),
+              "Import\\FieldFormats\\Item0");
     const QJsonObject city = b.value("Import\\FieldFormats\\Item0").toObject();
     EXPECT_EQ(city.value("GeneratorValue").toString(), "9000000000");
     EXPECT_EQ(city.value("QuoteAction").toString(), "qaRemove");
     EXPECT_EQ(city.value("Functions").toString(), "ifShortFileName");
-    EXPECT_EQ(b.value("Import\\FieldFormats\\Item0\\Replacements").toObject().keys(), (QStringList{"Item0", "Item1"}));
-    EXPECT_EQ(b.value("Import\\FieldFormats\\Item0\\Replacements\\Item0").toObject().value("IgnoreCase").toString(), "True");
+    EXPECT_EQ(b.value("Import\\FieldFormats\\Item0\\Replacements").toObject().keys(),
+              (QStringList{"Item0", "Item1"}));
+    EXPECT_EQ(b.value("Import\\FieldFormats\\Item0\\Replacements\\Item0")
+                  .toObject()
+                  .value("IgnoreCase")
+                  .toString(),
+              "True");
     EXPECT_EQ(b.value("Import").toObject().value("DBFCharset").toString(), "dcsCp858");
     EXPECT_EQ(b.value("Import").toObject().value("Delimiter").toString(), "9");
     for (const QString& file : files.keys())
         for (const QString& section : files.value(file).toObject().keys())
-            EXPECT_FALSE(files.value(file).toObject().value(section).toObject().contains("AccessPassword")) << section.toStdString();
+            EXPECT_FALSE(
+                files.value(file).toObject().value(section).toObject().contains("AccessPassword"))
+                << section.toStdString();
 }
 
 TEST(ImportEngine, NormalizeNumberFollowsTheRunsSeparators)
@@ -406,7 +423,10 @@ TEST(ImportEngine, TemporaryNamesAreShortUniqueIdentifiers)
     QSet<QString> seen;
     for (int i = 0; i < 200; ++i) {
         const QString name = TImportEngine::GenerateTempTableName();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^T_[0-9A-F]{2,8}[0-9A-F]{16}$")).match(name).hasMatch()) << name.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^T_[0-9A-F]{2,8}[0-9A-F]{16}$"))
+                        .match(name)
+                        .hasMatch())
+            << name.toStdString();
         EXPECT_LE(name.size(), 26);
         seen.insert(name);
     }

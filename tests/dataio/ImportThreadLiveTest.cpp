@@ -1,6 +1,7 @@
 // The import worker on the server with a test owner: its messages, commits by block, the
 // manual commit question, Stop and failures.
 #include "dataio/import/CustomImportF.h"
+#include "dataio/import/IBDataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
 #include "tests/dataio/ImportLiveSupport.h"
 #include "tests/support/Eventually.h"
@@ -19,7 +20,10 @@ using test::TImportLiveTest;
 class TTestImportOwner : public IImportThreadOwner {
 public:
     TImportEngine* GetImportEngine() override { return &Engine; }
-    std::unique_ptr<TImportEngine> CreateImportEngine() override { return std::make_unique<TIBImportEngine>(); }
+    std::unique_ptr<TImportEngine> CreateImportEngine() override
+    {
+        return std::make_unique<TIBImportEngine>();
+    }
     TMetaDatabase* GetImportDatabase() override { return Database; }
     void BuildEngineMap(TImportEngine& engine) override
     {
@@ -139,7 +143,8 @@ protected:
     int OtherAttachments()
     {
         QList<QStringList> rows;
-        EXPECT_TRUE(admin.query(QStringLiteral("select count(*) from mon$attachments where mon$attachment_id <> current_connection "
+        EXPECT_TRUE(admin.query(QStringLiteral("select count(*) from mon$attachments where "
+                                               "mon$attachment_id <> current_connection "
                                                "and mon$remote_pid = %1 and mon$system_flag = 0")
                                     .arg(QCoreApplication::applicationPid()),
                                 &rows));
@@ -158,7 +163,11 @@ protected:
     }
 
 public:
-    void AttachReader() { ASSERT_TRUE(reader.attach(test::FbTestEnv::get().remote(path))) << reader.error().toStdString(); }
+    void AttachReader()
+    {
+        ASSERT_TRUE(reader.attach(test::FbTestEnv::get().remote(path)))
+            << reader.error().toStdString();
+    }
 };
 
 TEST_F(ImportThreadLive, ARunReportsInOrderAndCommitsEachBlock)
@@ -204,7 +213,8 @@ TEST_F(ImportThreadLive, TheManualCommitQuestionDecides)
         auto thread = Start();
         Finish(*thread);
         EXPECT_EQ(Owner.Asked, 1);
-        EXPECT_EQ(Scalar("select count(*) from ORDERS"), yes ? QStringLiteral("20") : QStringLiteral("0"));
+        EXPECT_EQ(Scalar("select count(*) from ORDERS"),
+                  yes ? QStringLiteral("20") : QStringLiteral("0"));
         EXPECT_EQ(thread->Rollbacks.load(), yes ? 0 : 1);
         EXPECT_EQ(Log->Codes.count(ipBlockCommit), 0);
     }
@@ -220,7 +230,8 @@ TEST_F(ImportThreadLive, StopCancelsTheRunningStatementAndEndsInterrupted)
         TImportModeType type;
         TSorrelMode mode;
     };
-    for (const Case& c : {Case{imtSingleCommands, qimInsertAll}, Case{imtBatchInsert, qimUpdateOrInsert}}) {
+    for (const Case& c :
+         {Case{imtSingleCommands, qimInsertAll}, Case{imtBatchInsert, qimUpdateOrInsert}}) {
         SCOPED_TRACE(int(c.type));
         ResetOrders({});
         const int before = OtherAttachments();
@@ -273,9 +284,47 @@ TEST_F(ImportThreadLive, AFailureIsReportedAndLeavesNoTransaction)
     for (const QStringList& r : before)
         known << r[0].trimmed();
     QList<QStringList> open;
-    ASSERT_TRUE(admin.query(QStringLiteral("select count(*) from mon$transactions where mon$attachment_id not in (%1)").arg(known.join(u',')),
-                            &open));
+    ASSERT_TRUE(admin.query(
+        QStringLiteral("select count(*) from mon$transactions where mon$attachment_id not in (%1)")
+            .arg(known.join(u',')),
+        &open));
     EXPECT_EQ(open[0][0].trimmed(), QStringLiteral("0"));
+}
+
+TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
+{
+    struct Case {
+        TCommitType commit;
+        TImportModeType type;
+        bool answer;
+        const char* rows;
+    };
+    const std::vector<Case> cases = {
+        {ctCommitEachBlock, imtUniversal, false, "20"},
+        {ctCommitEachBlock, imtBatchInsert, false, "20"},
+        {ctCommitWhenDone, imtSingleCommands, false, "20"},
+        {ctCommitManually, imtSingleCommands, false, "0"},
+        {ctCommitManually, imtUniversal, true, "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.commit) << " " << int(c.type));
+        ResetOrders({});
+        Owner.Answer = c.answer;
+        Owner.Engine.ImportModeType = c.type;
+        Owner.Engine.Options()->CommitType = c.commit;
+        Owner.Engine.Options()->CommitRecCount = 6;
+        TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
+        Log = std::make_unique<TMessageLog>(&Frame);
+        thread.start();
+        ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(thread.TransactionWasActive());
+        EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished successfully!"));
+        EXPECT_EQ(Scalar("select count(*) from ORDERS"), QString::fromLatin1(c.rows));
+        EXPECT_EQ(Log->Codes.count(ipBlockCommit), c.commit == ctCommitEachBlock  ? 4
+                                                   : c.commit == ctCommitWhenDone ? 1
+                                                                                  : 0);
+    }
 }
 
 } // namespace
