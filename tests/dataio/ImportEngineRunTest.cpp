@@ -121,3 +121,46 @@ TEST(ImportEngineRun, NothingRunsWithoutAnOpenDestinationOrAReader)
 
 } // namespace
 } // namespace harlock
+
+namespace harlock {
+namespace {
+
+TEST(ImportEngineRun, XmlDataPacketFieldNames)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* xml;
+        QStringList names;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD FieldName=\"NAME\"/>"
+         "<FIELD attrname=\"A\" FieldName=\"B\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+         {"ID", "NAME", "A"},
+         false},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>", {}, true},
+        {"<DATAPACKET><FIELD attrname=\"X\"", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const QString path = dir.filePath(QStringLiteral("packet.xml"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.xml);
+        f.close();
+        TImportEngine engine;
+        engine.FileName = path;
+        QStringList names;
+        bool failed = false;
+        try {
+            engine.GetXMLFieldNames(&names);
+        } catch (const Exception& e) {
+            failed = e.Message() == QStringLiteral("Error reading XML file");
+        }
+        EXPECT_EQ(failed, c.fails);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+} // namespace
+} // namespace harlock
