@@ -31,7 +31,7 @@ constexpr int64_t kSmallRows = 250000;
 constexpr int kCommitEvery = 10000;
 const QString kTable = QStringLiteral("IMPORT_BENCH");
 
-// The resident memory of the process in KB.
+// The resident memory of the process in KB (sampled during a run: its peak).
 int64_t ResidentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -190,7 +190,6 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
     TImportProgressFrame frame;
     frame.show();
     QCoreApplication::processEvents();
-    const int64_t before = ResidentKb();
     TBenchThread thread(&owner, &frame);
     bench::TStallMeter probe;
     QElapsedTimer timer;
@@ -203,7 +202,7 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
     while (!thread.isFinished()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (sample.elapsed() >= 100) {
-            run.PeakKb = std::max(run.PeakKb, ResidentKb() - before);
+            run.PeakKb = std::max(run.PeakKb, ResidentKb());
             sample.restart();
         }
     }
@@ -211,7 +210,7 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
     run.Seconds = double(timer.nsecsElapsed()) / 1e9;
     QCoreApplication::sendPostedEvents();
     run.Stall = probe.Stop();
-    run.PeakKb = std::max(run.PeakKb, ResidentKb() - before);
+    run.PeakKb = std::max(run.PeakKb, ResidentKb());
     run.Inserted = frame.Inserted();
     if (owner.Failed || frame.Errors() > 0)
         throw std::runtime_error("the import failed: " +
