@@ -9,8 +9,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
+#include "shell/dialogs/dnDialogs.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QThread>
 
 namespace harlock {
@@ -341,6 +344,112 @@ void TImportDataThread::run()
         Post(ipState, TImportProgressFrame::stFinished);
     }
     Post(ipFinished);
+}
+
+// ---------------------------------------------------------------------------------------
+// The wizard
+
+TfmCustomImport::TfmCustomImport(QWidget* parent)
+    : TfmThreadedWizard(parent), FEngine(std::make_unique<TImportEngine>())
+{
+    setObjectName(QStringLiteral("fmCustomImport"));
+    TemplateExtension = QStringLiteral("imt");
+    TemplateFilter = QStringLiteral("Import Template Files (*.imt);;All Files (*)");
+    laReady->setText(QStringLiteral("Click \"Run\" to start import."));
+    ImportProgressFrame = new TImportProgressFrame(tsFinish);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
+        layout->insertWidget(layout->indexOf(laReady) + 1, ImportProgressFrame, 1);
+    else
+        tsFinish->layout()->addWidget(ImportProgressFrame);
+}
+
+TfmCustomImport::~TfmCustomImport()
+{
+    // The worker asks nothing of a wizard that is going.
+    if (Thread) {
+        disconnect(Thread, nullptr, this, nullptr);
+        Thread->WizardGone();
+        if (!ThreadFreesItself) {
+            delete Thread.data();
+            Thread = nullptr;
+        }
+    }
+}
+
+void TfmCustomImport::UseEngine(std::unique_ptr<TImportEngine> engine)
+{
+    if (engine) {
+        engine->Assign(FEngine.get());
+        FEngine = std::move(engine);
+    }
+}
+
+QString TfmCustomImport::GetWindowText() const
+{
+    QString text =
+        LocalizeString(QStringLiteral("sImportDataWizard"), QStringLiteral("Import Data Wizard"));
+    if (Database)
+        text += QStringLiteral(" - [") + QString::fromUtf8(Database->GetAlias()) + QLatin1Char(']');
+    return text;
+}
+
+TSlCharsetType TfmCustomImport::GetCharsetIndex(TImportType type)
+{
+    Q_UNUSED(type);
+    return TSlCharsetEnums::ctWinDefined;
+}
+
+bool TfmCustomImport::AskCommitTransaction()
+{
+    return ConfirmMessage(LocalizeString(QStringLiteral("sCommitTransaction"),
+                                         QStringLiteral("Commit transaction?")));
+}
+
+TWizardThread* TfmCustomImport::CreateThread()
+{
+    ImportProgressFrame->LogDateTimeFormat = FEngine->Formats()->ShortDateFormat +
+                                             QLatin1Char(' ') + FEngine->Formats()->ShortTimeFormat;
+    return CreateImportThread();
+}
+
+void TfmCustomImport::ProcessFinished()
+{
+    // A run with errors keeps the wizard open, also with close-when-done ticked.
+    if (ImportProgressFrame->Errors() + ImportProgressFrame->Warnings() > 0)
+        RunFailed = true;
+    TfmThreadedWizard::ProcessFinished();
+}
+
+void TfmCustomImport::BeforeStop()
+{
+    if (auto* thread = qobject_cast<TImportDataThread*>(Thread.data()))
+        thread->CancelRun();
+}
+
+bool TfmCustomImport::StoreTemplate(const QString& fileName)
+{
+    BuildEngineMap(*FEngine);
+    FEngine->SetIniFileName(fileName);
+    FEngine->SetIniSection("Import");
+    return FEngine->SaveToIni();
+}
+
+bool TfmCustomImport::RestoreTemplate(const QString& fileName)
+{
+    FEngine->SetIniFileName(fileName);
+    FEngine->SetIniSection("Import");
+    return FEngine->LoadFromIni();
+}
+
+void TfmCustomImport::LoadTemplate(const QString& fileName)
+{
+    RestoreTemplate(fileName);
+}
+
+void TfmCustomImport::SaveTemplate(const QString& fileName)
+{
+    TfmThreadedWizard::SaveTemplate(fileName);
+    StoreTemplate(fileName);
 }
 
 } // namespace harlock

@@ -106,4 +106,55 @@ private:
     std::shared_ptr<TImportThreadLink> FLink;
 };
 
+// The data import wizard's base: owns the engine the pages edit and templates store, the
+// run page with the import progress frame, and answers the worker's questions. The pages of
+// the source formats and the mapping are added by its descendants.
+class TfmCustomImport : public TfmThreadedWizard, public IImportThreadOwner {
+    Q_OBJECT
+public:
+    static constexpr int kImageIndex = 78;
+
+    explicit TfmCustomImport(QWidget* parent = nullptr);
+    ~TfmCustomImport() override;
+
+    TImportEngine* Engine() const { return FEngine.get(); }
+
+    // The worker's questions.
+    TImportEngine* GetImportEngine() override { return FEngine.get(); }
+    std::unique_ptr<TImportEngine> CreateImportEngine() override
+    {
+        return std::make_unique<TImportEngine>();
+    }
+    TMetaDatabase* GetImportDatabase() override { return GetDatabase(); }
+    // The map pages put their mapping into the engine here; the base keeps the engine's.
+    void BuildEngineMap(TImportEngine& engine) override { Q_UNUSED(engine); }
+    // The charset pages answer here; the base answers the system code page.
+    TSlCharsetType GetCharsetIndex(TImportType type) override;
+    void SetRunFailed() override { RunFailed = true; }
+    bool AskCommitTransaction() override;
+
+    virtual TImportDataThread* CreateImportThread() = 0;
+    TWizardThread* CreateThread() override;
+    void ProcessFinished() override;
+    void BeforeStop() override;
+    void LoadTemplate(const QString& fileName) override;
+    void SaveTemplate(const QString& fileName) override;
+    // The engine's template in fileName (root section "Import"); false when it failed.
+    bool StoreTemplate(const QString& fileName);
+    bool RestoreTemplate(const QString& fileName);
+    QString GetStorageSection() const override { return QStringLiteral("DataImport"); }
+    int GetImageIndex() const override { return kImageIndex; }
+    QString GetWindowText() const override;
+    bool UsesRunOnNextButton() const override { return false; }
+
+    TImportProgressFrame* ImportProgressFrame = nullptr;
+
+protected:
+    // The flavour's engine class replaces the base's engine (from its constructor).
+    void UseEngine(std::unique_ptr<TImportEngine> engine);
+
+private:
+    std::unique_ptr<TImportEngine> FEngine;
+};
+
 } // namespace harlock

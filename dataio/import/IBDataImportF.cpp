@@ -1,5 +1,6 @@
 #include "dataio/import/IBDataImportF.h"
 
+#include "dataio/import/ImportProgressFm.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibTransaction.h"
@@ -69,6 +70,16 @@ void TIBImportDataThread::CommitWork(bool block)
 void TIBImportDataThread::RollbackWork()
 {
     EndTransaction(false, false);
+}
+
+TfmIBDataImport::TfmIBDataImport(QWidget* parent) : TfmCustomImport(parent)
+{
+    UseEngine(CreateImportEngine());
+}
+
+TImportDataThread* TfmIBDataImport::CreateImportThread()
+{
+    return new TIBImportDataThread(this, ImportProgressFrame, SourceSQL, this);
 }
 
 } // namespace harlock

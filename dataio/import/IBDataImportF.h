@@ -5,6 +5,7 @@
 // transaction, which the statements of the engine share.
 
 #include "dataio/import/CustomImportF.h"
+#include "dataio/import/IBImportEngine.h"
 
 namespace harlock {
 
@@ -34,6 +35,22 @@ private:
 
     QString FSourceSQL;
     bool FTransactionWasActive = false;
+};
+
+// The InterBase and Firebird import wizard: its engine writes SQL, its worker commits on
+// the destination's transaction.
+class TfmIBDataImport : public TfmCustomImport {
+    Q_OBJECT
+public:
+    explicit TfmIBDataImport(QWidget* parent = nullptr);
+    std::unique_ptr<TImportEngine> CreateImportEngine() override
+    {
+        return std::make_unique<TIBImportEngine>();
+    }
+    TImportDataThread* CreateImportThread() override;
+
+    // The select of the destination.
+    QString SourceSQL;
 };
 
 } // namespace harlock

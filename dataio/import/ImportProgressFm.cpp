@@ -4,6 +4,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "platform/Messages.h"
+#include "platform/db/DBTypes.h"
 #include "platform/Thread.h"
 
 #include <QDateTime>
@@ -296,8 +297,9 @@ void TImportProgressFrame::AddLogLine(const QString& text, bool isError)
 {
     QString line = text;
     if (!isError)
-        line =
-            QDateTime::currentDateTime().toString(LogDateTimeFormat) + QStringLiteral(" - ") + text;
+        line = FormatDateTime(LogDateTimeFormat,
+                              TSQLTimeStamp::FromDateTime(QDateTime::currentDateTime())) +
+               QStringLiteral(" - ") + text;
     FPending.append({line, isError});
     if (isError)
         FErrorLines << line;

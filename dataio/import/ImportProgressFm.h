@@ -82,8 +82,9 @@ public:
     QStringList ErrorLines();
     bool TimerActive() const;
 
-    // The time stamp of status lines (the wizard's short date and time formats).
-    QString LogDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    // The time stamp of status lines: the wizard's short date and time formats, in the
+    // program's date-time patterns.
+    QString LogDateTimeFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss");
 
     QLabel* laInfo = nullptr;
     QLabel* laProcessedValue = nullptr;

@@ -115,7 +115,7 @@ TEST(ImportProgress, MessagesMoveTheCountersAndTheBar)
 TEST(ImportProgress, AStartLogsOneStatusLineAndALaterRunStartsAfresh)
 {
     TImportProgressFrame frame;
-    frame.LogDateTimeFormat = QStringLiteral("'T'");
+    frame.LogDateTimeFormat = QStringLiteral("\"T\"");
     Send(frame, kStart);
     EXPECT_TRUE(frame.TimerActive());
     EXPECT_EQ(frame.LogLines(), QStringList{"T - Importing data..."});

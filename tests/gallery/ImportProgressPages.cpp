@@ -15,7 +15,7 @@ TImportProgressFrame* Frame(const std::vector<std::pair<int32_t, intptr_t>>& mes
 {
     auto* frame = new TImportProgressFrame;
     frame->resize(560, 340);
-    frame->LogDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+    frame->LogDateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn");
     // A fixed clock: the pictures show 1:23 whenever they are taken.
     int64_t now = 0;
     frame->SetClock([&now] { return now; });
