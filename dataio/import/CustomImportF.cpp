@@ -9,9 +9,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
+#include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QThread>
@@ -417,6 +419,15 @@ void TfmCustomImport::ProcessFinished()
     // A run with errors keeps the wizard open, also with close-when-done ticked.
     if (ImportProgressFrame->Errors() + ImportProgressFrame->Warnings() > 0)
         RunFailed = true;
+    // The source's folder is where the next import's file dialog starts.
+    if (auto* database = qobject_cast<TManagerDatabase*>(GetDatabase());
+        database && !FEngine->FileName.isEmpty()) {
+        const QByteArray folder = QFileInfo(FEngine->FileName).absolutePath().toUtf8();
+        database->ImportLastDir = folder;
+        if (folder != database->ImportDir)
+            if (TIBAppSettings* settings = GetAppSettings())
+                settings->ImportDir = folder;
+    }
     TfmThreadedWizard::ProcessFinished();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/dialogs/dnDialogs.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -65,6 +66,8 @@ TEST_F(ImportWizardLive, ARunFromTheFinishPageImportsTheFile)
     EXPECT_FALSE(wizard->RunFailed);
     EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("12"));
     EXPECT_EQ(wizard->GetWindowText(), QStringLiteral("Import Data Wizard - [Watched]"));
+    EXPECT_EQ(QString::fromUtf8(db->ImportLastDir),
+              QFileInfo(wizard->Engine()->FileName).absolutePath());
 }
 
 TEST_F(ImportWizardLive, TheCommitQuestionIsTheWizardsAndNoLeavesNothing)
