@@ -16,6 +16,8 @@ enum : uint32_t {
     WM_USER = 0x400,
     // Export worker progress (to the export progress frame): code in wParam.
     WM_EXPORTPROGRESS = WM_USER + 1,
+    // Import worker progress (to the import progress frame): the same number, code in wParam.
+    WM_IMPORTPROGRESS = WM_USER + 1,
     // An MDI child appeared or went (to the main window).
     WM_MDICHILDCHANGED = 0x466,
     // The current database changed (to the main window).

@@ -15,7 +15,7 @@ build=${HARLOCK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets="script grammar plan psql tokenizers rewriter qbscanner sqlformat qbparse regimport ini xml
 compressed_script blobfile charsets filter passwordmask datetime displayformat rtf xml_tree messagefile
 servicelines fastinsert debugloader textmacros qblayout pluginfile export_readers import_convert
-export_template csv import_config dbf"
+export_template import_template csv import_config dbf"
 
 if [ "${1:-}" = list ]; then
   echo $targets
@@ -65,6 +65,7 @@ ini | qblayout) seed "$root"/tests/data/foundation/*.ini "$root"/tests/data/ddl/
 regimport) seed "$root"/foundation/util/*.reg ;;
 export_readers) seed "$root"/tests/data/exportkit/*.ini ;;
 export_template) seed "$root"/tests/data/dataio/*.exp ;;
+import_template) seed "$root"/tests/data/dataio/*.imt ;;
 csv | import_config | dbf) seed "$root"/tests/data/importkit/* "$root"/tests/data/importkit/*/* ;;
 messagefile) seed /usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg ;;
 esac

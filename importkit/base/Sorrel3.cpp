@@ -645,6 +645,20 @@ void TSorrel3::BlockRowFailed(int lineNumber, const QString& message)
     FLineNumber = current;
 }
 
+void TSorrel3::RowFailed(const QString& message)
+{
+    DoImportError(WideException(message), qisImport);
+}
+
+void TSorrel3::ReportFailure(const QString& message)
+{
+    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, message}), qisImport);
+    if (FErrorLog)
+        FErrors << FLastErrorMessage;
+    if (OnImportError)
+        OnImportError(*this);
+}
+
 void TSorrel3::RequestCommit()
 {
     FlushBlockInserts();

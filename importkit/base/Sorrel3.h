@@ -192,11 +192,21 @@ public:
     void Cancel() { FCanceled.store(true); }
     bool Canceled() const { return FCanceled.load(); }
 
+    // A failure of the current row found outside the component (a writer of SQL in the
+    // row-complete event): logged and reported as the row's error; the row counts as failed,
+    // not as imported.
+    void RowFailed(const QString& message);
+    // A failure that belongs to no single row (a block of rows written together): logged
+    // and reported as an error; no row is counted.
+    void ReportFailure(const QString& message);
+
     TSorrelRow& Row() { return FRow; }
     // Messages of failed rows, kept while ErrorLog is set.
     const QStringList& Errors() const { return FErrors; }
     // Every failed row of the run.
     int ErrorRecs() const { return FErrorRecs; }
+    // What the last row did: 0 nothing, 1 inserted, 2 updated, 3 deleted.
+    int LastRowAction() const { return int(FRowAction); }
     int ImportedRecs() const { return FImportedRecs; }
     int LineNumber() const { return FLineNumber; }
     int TotalRecCount() const { return FTotalRecCount; }

@@ -1726,6 +1726,32 @@ void TFIBQuery::ExecuteImmediate(const QString& sql)
     CheckStatus(status);
 }
 
+int64_t TFIBQuery::RowsChanged()
+{
+    if (!FPrepared || !FHandle)
+        return -1;
+    TpFIBDatabase& db = DB();
+    QMutexLocker lock(&db.Lock());
+    const TFIBClientEntries& e = db.api();
+    const char items[] = {isc_info_sql_records};
+    char buffer[128] = {};
+    ISC_STATUS_ARRAY status{};
+    e.isc_dsql_sql_info(status, &FHandle, sizeof items, items, sizeof buffer, buffer);
+    if (CheckStatus(status) || buffer[0] != isc_info_sql_records)
+        return -1;
+    int64_t changed = 0;
+    const char* p = buffer + 3;
+    const char* end = buffer + sizeof buffer;
+    while (p + 3 <= end && *p != isc_info_end) {
+        const char item = *p;
+        const int len = e.isc_vax_integer(p + 1, 2);
+        if (item == isc_info_req_insert_count || item == isc_info_req_update_count || item == isc_info_req_delete_count)
+            changed += e.isc_vax_integer(p + 3, short(len));
+        p += 3 + len;
+    }
+    return changed;
+}
+
 int64_t TFIBQuery::RowsAffected()
 {
     if (!FPrepared || !FHandle)

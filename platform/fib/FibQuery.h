@@ -277,6 +277,9 @@ public:
     bool IsSelect() const;
     // Rows of the last execution (by the statement type).
     int64_t RowsAffected();
+    // Rows inserted, updated and deleted by the last execution, whatever the statement's
+    // type (a MERGE does all three).
+    int64_t RowsChanged();
     // The plan text; raises when the server cannot give it.
     QString Plan();
     isc_stmt_handle* Handle() { return &FHandle; }

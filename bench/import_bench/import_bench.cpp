@@ -1,0 +1,295 @@
+// import_bench DB [ROWS] [--strict]: a five-column CSV file of ROWS rows (default
+// 1,000,000) into a table, in one run:
+// - isql-fb -i on the equivalent INSERT script, and a bare prepared single-row INSERT loop;
+// - the import worker in each import type (universal, single commands, batches), at
+//   250,000 rows and at ROWS, with the longest GUI-thread stall and the peak memory.
+// Goals: each import type at least 3 times isql's rows/s; the time per row and the memory at
+// ROWS within 1.15 and 1.25 times those at 250,000 rows; no stall over 100 ms.
+// With --strict a missed goal exits 1.
+#include "bench/common/BenchDb.h"
+#include "bench/common/BenchProgram.h"
+#include "bench/common/BenchRegistration.h"
+#include "bench/common/BenchTiming.h"
+#include "dataio/import/CustomImportF.h"
+#include "dataio/import/IBImportEngine.h"
+#include "dataio/import/ImportProgressFm.h"
+#include "platform/db/FIBDataSet.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace harlock;
+
+namespace {
+
+constexpr int64_t kSmallRows = 250000;
+constexpr int kCommitEvery = 10000;
+const QString kTable = QStringLiteral("IMPORT_BENCH");
+
+// The resident memory of the process in KB (sampled during a run: its peak).
+int64_t ResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+void WriteFiles(const QString& csv, const QString& script, const QString& connection, int64_t rows)
+{
+    QFile c(csv), s(script);
+    if (!c.open(QIODevice::WriteOnly) || !s.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the input files");
+    s.write(QStringLiteral("CONNECT '%1';\nSET AUTODDL OFF;\n").arg(connection).toUtf8());
+    for (int64_t i = 1; i <= rows; ++i) {
+        const QByteArray id = QByteArray::number(i);
+        const QByteArray amount = QByteArray::number(i % 1000) + ".25";
+        const QByteArray date =
+            "2026-" + QByteArray::number(i % 12 + 1) + "-" + QByteArray::number(i % 28 + 1);
+        c.write(id + ";code " + id + ";" + amount + ";" + date + ";note of row " + id + "\n");
+        s.write("INSERT INTO IMPORT_BENCH (ID, CODE, AMOUNT, STAMP, NOTE) VALUES (" + id +
+                ", 'code " + id + "', " + amount + ", '" + date + "', 'note of row " + id +
+                "');\n");
+        if (i % kCommitEvery == 0)
+            s.write("COMMIT;\n");
+    }
+    s.write("COMMIT;\n");
+}
+
+void Recreate(TpFIBDatabase& db)
+{
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    const bool exists = bench::tableExists(db, tr, kTable);
+    tr.Commit();
+    if (exists)
+        bench::executeStatements(db, tr, {QStringLiteral("drop table ") + kTable});
+    bench::executeStatements(
+        db, tr,
+        {QStringLiteral("create table %1 (ID integer not null primary key, CODE varchar(20), "
+                        "AMOUNT numeric(18,2), STAMP date, NOTE varchar(40))")
+             .arg(kTable)});
+}
+
+double Isql(const QString& script)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-i"), script});
+    if (!isql.waitForFinished(-1) || isql.exitCode() != 0)
+        throw std::runtime_error("isql failed: " + isql.readAllStandardError().toStdString());
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double BareLoop(TpFIBDatabase& db, int64_t rows)
+{
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(
+        QStringLiteral("insert into %1 (ID, CODE, AMOUNT, STAMP, NOTE) values (?, ?, ?, ?, ?)")
+            .arg(kTable));
+    QElapsedTimer timer;
+    timer.start();
+    q.Prepare();
+    for (int64_t i = 1; i <= rows; ++i) {
+        q.Params(0).SetAsInt64(i);
+        q.Params(1).SetAsString(QStringLiteral("code %1").arg(i));
+        q.Params(2).SetAsDouble(double(i % 1000) + 0.25);
+        q.Params(3).SetAsTextLiteral(QStringLiteral("2026-%1-%2").arg(i % 12 + 1).arg(i % 28 + 1));
+        q.Params(4).SetAsString(QStringLiteral("note of row %1").arg(i));
+        q.ExecQuery();
+        if (i % kCommitEvery == 0)
+            tr.CommitRetaining();
+    }
+    tr.Commit();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+class TBenchOwner : public IImportThreadOwner {
+public:
+    TImportEngine* GetImportEngine() override { return &Engine; }
+    std::unique_ptr<TImportEngine> CreateImportEngine() override
+    {
+        return std::make_unique<TIBImportEngine>();
+    }
+    TMetaDatabase* GetImportDatabase() override { return Database; }
+    void BuildEngineMap(TImportEngine&) override {}
+    TSlCharsetType GetCharsetIndex(TImportType) override { return TSlCharsetEnums::ctUtf8; }
+    void SetRunFailed() override { Failed = true; }
+    bool AskCommitTransaction() override { return true; }
+    TIBImportEngine Engine;
+    TMetaDatabase* Database = nullptr;
+    bool Failed = false;
+};
+
+class TBenchThread : public TImportDataThread {
+public:
+    using TImportDataThread::TImportDataThread;
+
+protected:
+    TIFDatabase* Ib() const { return qobject_cast<TIFDatabase*>(Database()); }
+    void CreateDestination() override
+    {
+        FDestination.reset(Ib()->CreateDataSet(QStringLiteral("SELECT * FROM ") + kTable));
+    }
+    void CommitWork(bool block) override
+    {
+        TFIBTransaction* tr = Ib()->GetInternalTransaction();
+        if (tr->Active())
+            tr->Commit();
+        if (block)
+            tr->StartTransaction();
+    }
+    void RollbackWork() override
+    {
+        TFIBTransaction* tr = Ib()->GetInternalTransaction();
+        if (tr->Active())
+            tr->Rollback();
+    }
+};
+
+struct TRun {
+    double Seconds = 0;
+    double Stall = 0;
+    int64_t PeakKb = 0;
+    int Inserted = 0;
+};
+
+TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t rows)
+{
+    TBenchOwner owner;
+    owner.Database = db;
+    TIBImportEngine& e = owner.Engine;
+    e.SetImportType(itCSV);
+    e.FileName = csv;
+    e.Delimiter = QLatin1Char(';');
+    e.TableName = kTable;
+    e.ImportModeType = type;
+    e.Map = {QStringLiteral("ID=1"), QStringLiteral("CODE=2"), QStringLiteral("AMOUNT=3"),
+             QStringLiteral("STAMP=4"), QStringLiteral("NOTE=5")};
+    e.Formats()->DecimalSeparator = QLatin1Char('.');
+    e.Formats()->ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    e.Formats()->DateSeparator = QLatin1Char('-');
+    e.Options()->CommitRecCount = type == imtBatchInsert ? 1000 : kCommitEvery;
+    e.Options()->ImportAllRecords = false;
+    e.Options()->ImportRecCount = int(rows);
+    TImportProgressFrame frame;
+    frame.show();
+    QCoreApplication::processEvents();
+    TBenchThread thread(&owner, &frame);
+    bench::TStallMeter probe;
+    QElapsedTimer timer;
+    QElapsedTimer sample;
+    probe.Start();
+    timer.start();
+    sample.start();
+    TRun run;
+    thread.start();
+    while (!thread.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (sample.elapsed() >= 100) {
+            run.PeakKb = std::max(run.PeakKb, ResidentKb());
+            sample.restart();
+        }
+    }
+    thread.wait();
+    run.Seconds = double(timer.nsecsElapsed()) / 1e9;
+    QCoreApplication::sendPostedEvents();
+    run.Stall = probe.Stop();
+    run.PeakKb = std::max(run.PeakKb, ResidentKb());
+    run.Inserted = frame.Inserted();
+    if (owner.Failed || frame.Errors() > 0)
+        throw std::runtime_error("the import failed: " +
+                                 frame.ErrorLines().join(u'\n').toStdString());
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bool strict = false;
+    std::vector<QString> args;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--strict")
+            strict = true;
+        else
+            args.push_back(QString::fromLocal8Bit(argv[i]));
+    }
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: import_bench DB [ROWS] [--strict]\n");
+        return 2;
+    }
+    const QString connection = args[0];
+    const int64_t rows = args.size() > 1 ? std::max<int64_t>(1, args[1].toLongLong()) : 1000000;
+    const int64_t small = std::min(rows, kSmallRows);
+    bool met = true;
+    try {
+        bench::TBenchProgram program;
+        const QString csv = program.Dir().filePath(QStringLiteral("rows.csv"));
+        const QString script = program.Dir().filePath(QStringLiteral("rows.sql"));
+        WriteFiles(csv, script, connection, rows);
+        TpFIBDatabase fib;
+        bench::openOrCreate(fib, connection);
+        Recreate(fib);
+        const double isqlRate = double(rows) / Isql(script);
+        Recreate(fib);
+        const double bareRate = double(rows) / BareLoop(fib, rows);
+        std::printf("rows %lld\n", static_cast<long long>(rows));
+        std::printf("isql -i rows/s %.0f\n", isqlRate);
+        std::printf("bare prepared insert rows/s %.0f (%.2fx isql)\n", bareRate,
+                    bareRate / isqlRate);
+        std::unique_ptr<TIFDatabase> db = bench::connectedRegistration(connection);
+        const std::pair<TImportModeType, const char*> types[] = {
+            {imtUniversal, "universal"},
+            {imtSingleCommands, "single commands"},
+            {imtBatchInsert, "batches"}};
+        for (const auto& [type, name] : types) {
+            Recreate(fib);
+            const TRun atSmall = Worker(db.get(), type, csv, small);
+            Recreate(fib);
+            const TRun atRows = Worker(db.get(), type, csv, rows);
+            const double rate = double(rows) / atRows.Seconds;
+            const double timeRatio =
+                (atRows.Seconds / double(rows)) / (atSmall.Seconds / double(small));
+            const double memoryRatio = double(std::max<int64_t>(1, atRows.PeakKb)) /
+                                       double(std::max<int64_t>(1, atSmall.PeakKb));
+            const double stall = std::max(atSmall.Stall, atRows.Stall);
+            std::printf("%s: rows/s %.0f (%.2fx isql, goal 3x), inserted %d\n", name, rate,
+                        rate / isqlRate, atRows.Inserted);
+            std::printf("%s: per-row time at %lld vs %lld rows %.2fx (goal 1.15x)\n", name,
+                        static_cast<long long>(rows), static_cast<long long>(small), timeRatio);
+            std::printf(
+                "%s: peak memory %lld KB at %lld rows, %lld KB at %lld rows, %.2fx (goal 1.25x)\n",
+                name, static_cast<long long>(atSmall.PeakKb), static_cast<long long>(small),
+                static_cast<long long>(atRows.PeakKb), static_cast<long long>(rows), memoryRatio);
+            std::printf("%s: longest GUI-thread stall %.0f ms (goal under 100 ms)\n", name, stall);
+            met = met && rate >= 3 * isqlRate && timeRatio <= 1.15 && memoryRatio <= 1.25 &&
+                  stall < 100 && atRows.Inserted == rows;
+        }
+        std::printf("goals %s\n", met ? "met" : "missed");
+        db->Disconnect();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "import_bench: %s\n", e.what());
+        return 1;
+    }
+    return strict && !met ? 1 : 0;
+}

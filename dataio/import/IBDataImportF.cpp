@@ -1,0 +1,85 @@
+#include "dataio/import/IBDataImportF.h"
+
+#include "dataio/import/ImportProgressFm.h"
+#include "ibmodel/IBMeta.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibTransaction.h"
+
+namespace harlock {
+
+TIBImportDataThread::TIBImportDataThread(IImportThreadOwner* owner, TImportProgressFrame* frame,
+                                         const QString& sourceSQL, TfmThreadedWizard* wizard)
+    : TImportDataThread(owner, frame, wizard), FSourceSQL(sourceSQL)
+{
+}
+
+TpFIBDataSet* TIBImportDataThread::DestinationDataSet() const
+{
+    return qobject_cast<TpFIBDataSet*>(FDestination.get());
+}
+
+void TIBImportDataThread::CreateDestination()
+{
+    auto* database = qobject_cast<TIFDatabase*>(Database());
+    if (!database)
+        return;
+    TpFIBDataSet* dataSet = database->CreateDataSet(FSourceSQL);
+    FDestination.reset(dataSet);
+    FTransactionWasActive = dataSet->Transaction() && dataSet->Transaction()->Active();
+}
+
+void TIBImportDataThread::DoBeforeImport(TSorrel3* component)
+{
+    if (TpFIBDataSet* dataSet = DestinationDataSet()) {
+        dataSet->SetAutoCommit(false);
+        TFIBTransaction* transaction = dataSet->Transaction();
+        if (transaction && !transaction->Active()) {
+            if (auto* database = qobject_cast<TIFDatabase*>(Database()))
+                transaction->SetTRParams(database->DataTransactProps());
+            transaction->StartTransaction();
+        }
+    }
+    TImportDataThread::DoBeforeImport(component);
+}
+
+void TIBImportDataThread::EndTransaction(bool commit, bool block)
+{
+    TpFIBDataSet* dataSet = DestinationDataSet();
+    TFIBTransaction* transaction = dataSet ? dataSet->Transaction() : nullptr;
+    if (!transaction)
+        return;
+    if (transaction->Active()) {
+        if (commit)
+            transaction->Commit();
+        else
+            transaction->Rollback();
+    }
+    const bool restart =
+        (block && Engine()->Options()->CommitType == ctCommitEachBlock) || FTransactionWasActive;
+    if (restart && !transaction->Active())
+        transaction->StartTransaction();
+    if (restart && !dataSet->Active())
+        dataSet->Open();
+}
+
+void TIBImportDataThread::CommitWork(bool block)
+{
+    EndTransaction(true, block);
+}
+
+void TIBImportDataThread::RollbackWork()
+{
+    EndTransaction(false, false);
+}
+
+TfmIBDataImport::TfmIBDataImport(QWidget* parent) : TfmCustomImport(parent)
+{
+    UseEngine(CreateImportEngine());
+}
+
+TImportDataThread* TfmIBDataImport::CreateImportThread()
+{
+    return new TIBImportDataThread(this, ImportProgressFrame, SourceSQL, this);
+}
+
+} // namespace harlock

@@ -1,0 +1,214 @@
+// The Firebird import target on the server: every import type in every import mode, the
+// batch writer's blocks, single commands and the run's errors, read back on a second
+// attachment.
+#include "tests/dataio/ImportLiveSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+using test::TImportLiveTest;
+using test::TRunResult;
+
+TEST_F(TImportLiveTest, EveryImportTypeInEveryModeGivesTheSameTable)
+{
+    const QString csv = WriteOrdersCsv(20);
+    struct Mode {
+        TSorrelMode mode;
+        std::vector<int> old;     // rows there before
+        std::vector<int> updated; // old rows the file updates
+        std::vector<int> fresh;   // rows the file adds
+        int inserted, updatedCount, deleted;
+    };
+    std::vector<int> all, rest;
+    for (int i = 1; i <= 20; ++i) {
+        all.push_back(i);
+        if (i > 3)
+            rest.push_back(i);
+    }
+    const std::vector<Mode> modes = {
+        {qimInsertAll, {}, {}, all, 20, 0, 0},   {qimInsertNew, {1, 2, 3}, {}, rest, 17, 0, 0},
+        {qimUpdate, {}, {1, 2, 3}, {}, 0, 3, 0}, {qimUpdateOrInsert, {}, {1, 2, 3}, rest, 17, 3, 0},
+        {qimDelete, {}, {}, {}, 0, 0, 3},        {qimDeleteOrInsert, {}, {}, rest, 17, 0, 3},
+    };
+    for (TImportModeType type : {imtUniversal, imtSingleCommands, imtBatchInsert}) {
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << " mode " << int(m.mode));
+            ResetOrders(m.mode == qimInsertAll ? std::vector<int>{} : std::vector<int>{1, 2, 3});
+            std::vector<QString> expected;
+            for (int id : m.old)
+                expected.push_back(OldRowSql(id));
+            for (int id : m.updated)
+                expected.push_back(NewRowSql(id, QStringLiteral("old")));
+            for (int id : m.fresh)
+                expected.push_back(NewRowSql(id, QStringLiteral("new")));
+            FillReference(expected);
+
+            TIBImportEngine engine;
+            SetUpCsv(engine, csv);
+            engine.ImportModeType = type;
+            engine.Options()->ImportMode = m.mode;
+            engine.Options()->KeyColumns = {QStringLiteral("ID")};
+            engine.Options()->CommitRecCount = 7;
+            const TRunResult r = Run(engine);
+            EXPECT_EQ(r.Errors, QStringList());
+            EXPECT_EQ(r.Inserted, m.inserted);
+            EXPECT_EQ(r.Updated, m.updatedCount);
+            EXPECT_EQ(r.Deleted, m.deleted);
+            EXPECT_EQ(ReadOrders(), ReadReference());
+            EXPECT_EQ(TempTables(), QStringList());
+        }
+    }
+}
+
+TEST_F(TImportLiveTest, ABatchBlockPastTheContextLimitIsWrittenWhole)
+{
+    const QString csv = WriteOrdersCsv(300, [](int i, QStringList& f) {
+        if (i == 5)
+            f[5] = QStringLiteral("NULL");
+    });
+    ResetOrders({});
+    TIBImportEngine engine;
+    SetUpCsv(engine, csv);
+    engine.Formats()->NullValues = {QStringLiteral("(null)")};
+    engine.ImportModeType = imtBatchInsert;
+    engine.Options()->CommitRecCount = 300;
+    const TRunResult r = Run(engine);
+    EXPECT_EQ(r.Errors, QStringList());
+    EXPECT_EQ(r.Inserted, 300);
+    EXPECT_EQ(r.NeedCommits, 1);
+    EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("300"));
+    // Only the null rule makes NULL.
+    EXPECT_EQ(Scalar("select \"VALUE\" from ORDERS where ID = 5"), QStringLiteral("NULL"));
+    EXPECT_EQ(Scalar("select \"VALUE\" from ORDERS where ID = 7"), QStringLiteral("v 7"));
+}
+
+TEST_F(TImportLiveTest, BatchTimesAndTextsAreBoundAsTheyAre)
+{
+    ASSERT_TRUE(admin.exec(
+        "create table TIMES (ID integer not null primary key, T time, D date, S timestamp, "
+        "NOTE varchar(40))"));
+    const QString csv = WriteFile("times.csv", "1;0,5;45000;45000,25;it's \\n\r\n"
+                                               "2;06:30:15;15.03.2023;15.03.2023 06:00:00;x\r\n");
+    for (TImportModeType type : {imtBatchInsert, imtSingleCommands}) {
+        SCOPED_TRACE(int(type));
+        ASSERT_TRUE(admin.exec("delete from TIMES"));
+        TIBImportEngine engine;
+        SetUpCsv(engine, csv, QStringLiteral("TIMES"));
+        engine.SetTXTSkipLines(0);
+        engine.Map = {QStringLiteral("ID=1"), QStringLiteral("T=2"), QStringLiteral("D=3"),
+                      QStringLiteral("S=4"), QStringLiteral("NOTE=5")};
+        engine.ImportModeType = type;
+        const TRunResult r = Run(engine);
+        EXPECT_EQ(r.Errors, QStringList());
+        QList<QStringList> rows;
+        ASSERT_TRUE(admin.query("select ID, T, D, S, NOTE from TIMES order by ID", &rows))
+            << admin.error().toStdString();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0], (QStringList{"1", "12:00:00.0000", "2023-03-15",
+                                        "2023-03-15 06:00:00.0000", "it's \\n"}));
+        EXPECT_EQ(rows[1], (QStringList{"2", "06:30:15.0000", "2023-03-15",
+                                        "2023-03-15 06:00:00.0000", "x"}));
+    }
+}
+
+TEST_F(TImportLiveTest, SingleCommandsSkipExistingKeysAndRejectOnlyTheBadRow)
+{
+    const QString csv = WriteOrdersCsv(6, [](int i, QStringList& f) {
+        if (i == 4)
+            f[6] = QStringLiteral("lots"); // QTY of file line 5
+    });
+    struct Case {
+        TSorrelMode mode;
+        int inserted, updated;
+        const char* count;
+    };
+    for (const Case& c : {Case{qimInsertNew, 2, 0, "5"}, Case{qimUpdateOrInsert, 2, 3, "5"}}) {
+        SCOPED_TRACE(int(c.mode));
+        ResetOrders({1, 2, 3});
+        TIBImportEngine engine;
+        SetUpCsv(engine, csv);
+        engine.ImportModeType = imtSingleCommands;
+        engine.Options()->ImportMode = c.mode;
+        engine.Options()->KeyColumns = {QStringLiteral("ID")};
+        const TRunResult r = Run(engine);
+        ASSERT_EQ(r.Errors.size(), 1);
+        EXPECT_TRUE(r.Errors[0].contains(
+            QStringLiteral("Line 5: Unable to convert from string value lots to integer")))
+            << r.Errors[0].toStdString();
+        EXPECT_EQ(r.Inserted, c.inserted);
+        EXPECT_EQ(r.Updated, c.updated);
+        EXPECT_EQ(Scalar("select count(*) from ORDERS"), QString::fromLatin1(c.count));
+        EXPECT_EQ(Scalar("select count(*) from ORDERS where ID = 4"), QStringLiteral("0"));
+        EXPECT_EQ(Scalar("select NAME from ORDERS where ID = 1"),
+                  c.mode == qimInsertNew ? QStringLiteral("old 1") : QStringLiteral("name 1"));
+    }
+}
+
+TEST_F(TImportLiveTest, ABatchBlockThatFailsLeavesNothingOfItself)
+{
+    const QString csv = WriteOrdersCsv(9, [](int i, QStringList& f) {
+        if (i == 8)
+            f[6] = QStringLiteral("lots");
+    });
+    ResetOrders({});
+    TIBImportEngine engine;
+    SetUpCsv(engine, csv);
+    engine.ImportModeType = imtBatchInsert;
+    engine.Options()->CommitRecCount = 4;
+    const TRunResult r = Run(engine);
+    // Rows 1-4 and 9 are written; the block of 5-8 fails as one.
+    ASSERT_EQ(r.Errors.size(), 1);
+    EXPECT_EQ(r.Inserted, 5);
+    EXPECT_EQ(Scalar("select list(ID) from (select ID from ORDERS order by ID)"),
+              QStringLiteral("1,2,3,4,9"));
+}
+
+TEST_F(TImportLiveTest, RunErrorsEndTheRun)
+{
+    const QString csv = WriteOrdersCsv(3);
+    struct Case {
+        const char* name;
+        TImportModeType type;
+        QString table;
+        QStringList map;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"missing table", imtBatchInsert, QStringLiteral("NO_SUCH"), {}, "Table NO_SUCH not found"},
+        {"missing table, single",
+         imtSingleCommands,
+         QStringLiteral("NO_SUCH"),
+         {},
+         "Table NO_SUCH not found"},
+        {"a map column the destination lacks",
+         imtBatchInsert,
+         QStringLiteral("ORDERS"),
+         {QStringLiteral("ID=1"), QStringLiteral("NOPE=2")},
+         "NOPE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetOrders({});
+        TIBImportEngine engine;
+        SetUpCsv(engine, csv, c.table);
+        if (!c.map.isEmpty())
+            engine.Map = c.map;
+        engine.ImportModeType = c.type;
+        engine.Options()->ImportMode = qimUpdate;
+        engine.Options()->KeyColumns = {QStringLiteral("ID")};
+        QString failure;
+        try {
+            Run(engine, QStringLiteral("ORDERS"));
+        } catch (const Exception& e) {
+            failure = e.Message();
+        }
+        EXPECT_TRUE(failure.contains(QLatin1String(c.message))) << failure.toStdString();
+        EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("0"));
+        EXPECT_EQ(TempTables(), QStringList());
+    }
+}
+
+} // namespace
+} // namespace harlock

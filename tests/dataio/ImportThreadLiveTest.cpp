@@ -1,0 +1,331 @@
+// The import worker on the server with a test owner: its messages, commits by block, the
+// manual commit question, Stop and failures.
+#include "dataio/import/CustomImportF.h"
+#include "dataio/import/IBDataImportF.h"
+#include "dataio/import/ImportProgressFm.h"
+#include "tests/dataio/ImportLiveSupport.h"
+#include "tests/support/Eventually.h"
+
+#include "platform/Messages.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+using test::TImportLiveTest;
+
+class TTestImportOwner : public IImportThreadOwner {
+public:
+    TImportEngine* GetImportEngine() override { return &Engine; }
+    std::unique_ptr<TImportEngine> CreateImportEngine() override
+    {
+        return std::make_unique<TIBImportEngine>();
+    }
+    TMetaDatabase* GetImportDatabase() override { return Database; }
+    void BuildEngineMap(TImportEngine& engine) override
+    {
+        ++MapsBuilt;
+        engine.Map = Map;
+    }
+    TSlCharsetType GetCharsetIndex(TImportType type) override
+    {
+        return type == itCSV ? TSlCharsetEnums::ctUtf8 : TSlCharsetEnums::ctCp1251;
+    }
+    void SetRunFailed() override { Failed = true; }
+    bool AskCommitTransaction() override
+    {
+        ++Asked;
+        return Answer;
+    }
+
+    TIBImportEngine Engine;
+    TMetaDatabase* Database = nullptr;
+    QStringList Map;
+    int MapsBuilt = 0;
+    bool Failed = false;
+    bool Answer = false;
+    int Asked = 0;
+};
+
+// The destination on the worker's own connection; commits as the program's flavour does.
+class TTestImportThread : public TImportDataThread {
+public:
+    TTestImportThread(TTestImportOwner* owner, TImportProgressFrame* frame, test::IscTestDb* reader)
+        : TImportDataThread(owner, frame), FReader(reader)
+    {
+    }
+    std::vector<int> SeenAfterCommit;
+    std::atomic<int> Rollbacks{0};
+    QString SelectSQL = QStringLiteral("SELECT * FROM ORDERS");
+
+protected:
+    TIFDatabase* Ib() const { return qobject_cast<TIFDatabase*>(Database()); }
+    void CreateDestination() override { FDestination.reset(Ib()->CreateDataSet(SelectSQL)); }
+    void CommitWork(bool block) override
+    {
+        TFIBTransaction* tr = Ib()->GetInternalTransaction();
+        if (tr->Active())
+            tr->Commit();
+        if (block && Engine()->Options()->CommitType == ctCommitEachBlock)
+            tr->StartTransaction();
+        QList<QStringList> rows;
+        if (FReader->query("select count(*) from ORDERS", &rows) && !rows.isEmpty())
+            SeenAfterCommit.push_back(rows[0][0].trimmed().toInt());
+    }
+    void RollbackWork() override
+    {
+        ++Rollbacks;
+        TFIBTransaction* tr = Ib()->GetInternalTransaction();
+        if (tr && tr->Active())
+            tr->Rollback();
+    }
+
+private:
+    test::IscTestDb* FReader;
+};
+
+// Records the messages that reach the frame.
+class TMessageLog : public QObject {
+public:
+    explicit TMessageLog(QObject* frame) { frame->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (EventTypeMessage(event->type()) == WM_IMPORTPROGRESS) {
+            auto* m = static_cast<TMessageEvent*>(event);
+            Codes << int(m->WParam);
+            Values << m->LParam;
+            Texts << m->Text;
+        }
+        return false;
+    }
+    QList<int> Codes;
+    QList<intptr_t> Values;
+    QStringList Texts;
+    int64_t Sum(int code) const
+    {
+        int64_t sum = 0;
+        for (int i = 0; i < Codes.size(); ++i)
+            if (Codes[i] == code)
+                sum += code == ipProcessed ? std::max<intptr_t>(1, Values[i]) : Values[i];
+        return sum;
+    }
+};
+
+class ImportThreadLive : public TImportLiveTest {
+protected:
+    void SetUp() override
+    {
+        TImportLiveTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Owner.Database = db.get();
+        SetUpCsv(Owner.Engine, WriteOrdersCsv(20));
+        Owner.Map = Owner.Engine.Map;
+        Owner.Engine.Map.clear(); // the run takes the wizard's mapping of the moment
+        Owner.Engine.Options()->KeyColumns = {QStringLiteral("ID")};
+        ResetOrders({});
+    }
+    std::unique_ptr<TTestImportThread> Start()
+    {
+        auto thread = std::make_unique<TTestImportThread>(&Owner, &Frame, &reader);
+        Log = std::make_unique<TMessageLog>(&Frame);
+        thread->start();
+        return thread;
+    }
+    void Finish(TTestImportThread& thread)
+    {
+        ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+        QCoreApplication::sendPostedEvents();
+    }
+    int OtherAttachments()
+    {
+        QList<QStringList> rows;
+        EXPECT_TRUE(admin.query(QStringLiteral("select count(*) from mon$attachments where "
+                                               "mon$attachment_id <> current_connection "
+                                               "and mon$remote_pid = %1 and mon$system_flag = 0")
+                                    .arg(QCoreApplication::applicationPid()),
+                                &rows));
+        return rows.isEmpty() ? -1 : rows[0][0].trimmed().toInt();
+    }
+
+    test::IscTestDb reader;
+    TTestImportOwner Owner;
+    TImportProgressFrame Frame;
+    std::unique_ptr<TMessageLog> Log;
+
+    void TearDown() override
+    {
+        reader.detach();
+        TImportLiveTest::TearDown();
+    }
+
+public:
+    void AttachReader()
+    {
+        ASSERT_TRUE(reader.attach(test::FbTestEnv::get().remote(path)))
+            << reader.error().toStdString();
+    }
+};
+
+TEST_F(ImportThreadLive, ARunReportsInOrderAndCommitsEachBlock)
+{
+    AttachReader();
+    const int before = OtherAttachments();
+    Owner.Engine.ImportModeType = imtSingleCommands;
+    Owner.Engine.Options()->CommitRecCount = 7;
+    Owner.Engine.Options()->CommitType = ctCommitEachBlock;
+    auto thread = Start();
+    EXPECT_EQ(Owner.MapsBuilt, 1);
+    EXPECT_EQ(thread->Engine()->Map, Owner.Map);
+    EXPECT_EQ(thread->Engine()->Encoding(), TSlCharsetEnums::ctUtf8);
+    Finish(*thread);
+    const QList<int>& codes = Log->Codes;
+    ASSERT_GE(codes.size(), 4);
+    EXPECT_EQ(codes.mid(0, 2), (QList<int>{ipState, ipTotal}));
+    EXPECT_EQ(Log->Values[0], 0);
+    EXPECT_EQ(codes.mid(codes.size() - 2), (QList<int>{ipState, ipFinished}));
+    EXPECT_EQ(Log->Values[codes.size() - 2], 2);
+    EXPECT_EQ(codes.count(ipBlockCommit), 3);
+    EXPECT_EQ(codes.count(ipError), 0);
+    EXPECT_EQ(Log->Sum(ipProcessed), 20);
+    EXPECT_EQ(Frame.Inserted(), 20);
+    EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished successfully!"));
+    EXPECT_EQ(thread->SeenAfterCommit, (std::vector<int>{7, 14, 20}));
+    EXPECT_FALSE(Owner.Failed);
+    EXPECT_EQ(OtherAttachments(), before);
+    // The wizard's engine is untouched by the run.
+    EXPECT_TRUE(Owner.Engine.Map.isEmpty());
+}
+
+TEST_F(ImportThreadLive, TheManualCommitQuestionDecides)
+{
+    AttachReader();
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        ResetOrders({});
+        Owner.Answer = yes;
+        Owner.Asked = 0;
+        Owner.Engine.ImportModeType = imtBatchInsert;
+        Owner.Engine.Options()->CommitType = ctCommitManually;
+        auto thread = Start();
+        Finish(*thread);
+        EXPECT_EQ(Owner.Asked, 1);
+        EXPECT_EQ(Scalar("select count(*) from ORDERS"),
+                  yes ? QStringLiteral("20") : QStringLiteral("0"));
+        EXPECT_EQ(thread->Rollbacks.load(), yes ? 0 : 1);
+        EXPECT_EQ(Log->Codes.count(ipBlockCommit), 0);
+    }
+}
+
+TEST_F(ImportThreadLive, StopCancelsTheRunningStatementAndEndsInterrupted)
+{
+    AttachReader();
+    // Every insert into ORDERS takes seconds.
+    ASSERT_TRUE(admin.exec("create trigger SLOW for ORDERS before insert as declare i integer = 0; "
+                           "begin while (i < 30000000) do i = i + 1; end"));
+    struct Case {
+        TImportModeType type;
+        TSorrelMode mode;
+    };
+    for (const Case& c :
+         {Case{imtSingleCommands, qimInsertAll}, Case{imtBatchInsert, qimUpdateOrInsert}}) {
+        SCOPED_TRACE(int(c.type));
+        ResetOrders({});
+        const int before = OtherAttachments();
+        Owner.Engine.ImportModeType = c.type;
+        Owner.Engine.Options()->ImportMode = c.mode;
+        Owner.Engine.Options()->CommitType = ctCommitWhenDone;
+        auto thread = Start();
+        // Wait until the statement runs on the worker's attachment.
+        ASSERT_TRUE(test::Eventually(
+            [&] {
+                QList<QStringList> rows;
+                return admin.query("select count(*) from mon$statements where mon$state = 1 and "
+                                   "mon$attachment_id <> current_connection",
+                                   &rows) &&
+                       !rows.isEmpty() && rows[0][0].trimmed().toInt() > 0;
+            },
+            20000));
+        QElapsedTimer stopped;
+        stopped.start();
+        thread->requestInterruption();
+        Finish(*thread);
+        EXPECT_LT(stopped.elapsed(), 5000);
+        EXPECT_TRUE(thread->StatementCancelled());
+        EXPECT_EQ(Frame.State(), TImportProgressFrame::stInterrupted);
+        EXPECT_EQ(Frame.StatusText(), QStringLiteral("Interrupted by user!"));
+        EXPECT_EQ(Log->Codes.count(ipState), 2);
+        EXPECT_EQ(TempTables(), QStringList()) << Log->Texts.join(u'|').toStdString();
+        EXPECT_EQ(OtherAttachments(), before);
+        EXPECT_FALSE(Owner.Failed);
+    }
+}
+
+TEST_F(ImportThreadLive, AFailureIsReportedAndLeavesNoTransaction)
+{
+    AttachReader();
+    Owner.Engine.ImportModeType = imtBatchInsert;
+    Owner.Engine.TableName = QStringLiteral("NO_SUCH");
+    Owner.Engine.Options()->CommitType = ctCommitWhenDone;
+    QList<QStringList> before;
+    ASSERT_TRUE(admin.query("select mon$attachment_id from mon$attachments", &before));
+    auto thread = Start();
+    // The transaction the run started is ended before the worker lets its attachment go.
+    Finish(*thread);
+    EXPECT_EQ(thread->Rollbacks.load(), 1);
+    EXPECT_TRUE(Owner.Failed);
+    EXPECT_TRUE(Frame.ErrorLines().contains(QStringLiteral("Failed: Table NO_SUCH not found")))
+        << Frame.ErrorLines().join(u'|').toStdString();
+    EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
+    QStringList known;
+    for (const QStringList& r : before)
+        known << r[0].trimmed();
+    QList<QStringList> open;
+    ASSERT_TRUE(admin.query(
+        QStringLiteral("select count(*) from mon$transactions where mon$attachment_id not in (%1)")
+            .arg(known.join(u',')),
+        &open));
+    EXPECT_EQ(open[0][0].trimmed(), QStringLiteral("0"));
+}
+
+TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
+{
+    struct Case {
+        TCommitType commit;
+        TImportModeType type;
+        bool answer;
+        const char* rows;
+    };
+    const std::vector<Case> cases = {
+        {ctCommitEachBlock, imtUniversal, false, "20"},
+        {ctCommitEachBlock, imtBatchInsert, false, "20"},
+        {ctCommitWhenDone, imtSingleCommands, false, "20"},
+        {ctCommitManually, imtSingleCommands, false, "0"},
+        {ctCommitManually, imtUniversal, true, "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.commit) << " " << int(c.type));
+        ResetOrders({});
+        Owner.Answer = c.answer;
+        Owner.Engine.ImportModeType = c.type;
+        Owner.Engine.Options()->CommitType = c.commit;
+        Owner.Engine.Options()->CommitRecCount = 6;
+        TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
+        Log = std::make_unique<TMessageLog>(&Frame);
+        thread.start();
+        ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(thread.TransactionWasActive());
+        EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished successfully!"));
+        EXPECT_EQ(Scalar("select count(*) from ORDERS"), QString::fromLatin1(c.rows));
+        EXPECT_EQ(Log->Codes.count(ipBlockCommit), c.commit == ctCommitEachBlock  ? 4
+                                                   : c.commit == ctCommitWhenDone ? 1
+                                                                                  : 0);
+    }
+}
+
+} // namespace
+} // namespace harlock
