@@ -256,3 +256,43 @@ TEST_F(ViewEditorLive, AQueryResultBecomesANewViewOfItsVisibleColumns)
     EXPECT_TRUE(editor->IsVisualEditor()) << editor->ErrorText().toStdString();
     EXPECT_EQ(editor->frmEdit->GetText().trimmed(), QStringLiteral("select ID from T1"));
 }
+
+// A server error in a view's select is shown where the user wrote it: the message, the
+// error position, the editor's caret and its marker on the user's line and column, in the
+// visual editor and in the text of the whole statement.
+TEST_F(ViewEditorLive, AServerErrorIsShownWhereTheUserWroteIt)
+{
+    struct Case {
+        const char* name;
+        bool visual;
+        QString text;
+        int line; // of the user's text, from 1
+    };
+    const std::vector<Case> cases = {
+        {"visual", true, QStringLiteral("select ID,\r\n  V +* 1 from T1"), 2},
+        {"visual, deeper", true, QStringLiteral("select ID,\r\n  V\r\nfrom T1\r\n where ID +* 2 > 0"), 4},
+        {"whole statement", false,
+         QStringLiteral("CREATE VIEW V1 (K, VAL) AS\r\nselect ID,\r\n  V +* 1 from T1"), 3},
+    };
+    for (const Case& c : cases) {
+        TfmViewView* editor = Open(QStringLiteral("V1"));
+        if (!c.visual)
+            ASSERT_TRUE(editor->ShowTextEditor()) << c.name;
+        ASSERT_EQ(editor->IsVisualEditor(), c.visual) << c.name;
+        editor->frmEdit->SetText(c.text);
+        EXPECT_FALSE(editor->Compile()) << c.name;
+        const QStringList lines = c.text.split(QStringLiteral("\r\n"));
+        const int column = int(lines[c.line - 1].indexOf(QLatin1Char('*'))) + 1;
+        EXPECT_TRUE(editor->HasError()) << c.name;
+        EXPECT_EQ(editor->ErrorLine(), c.line) << c.name << " " << editor->ErrorText().toStdString();
+        EXPECT_EQ(editor->ErrorColumn(), column) << c.name << " " << editor->ErrorText().toStdString();
+        EXPECT_TRUE(editor->ErrorText().contains(QStringLiteral("line %1, column %2").arg(c.line).arg(column)))
+            << c.name << " " << editor->ErrorText().toStdString();
+        editor->mmMessageDblClick();
+        const QPoint caret = editor->frmEdit->smmEdit()->CaretPos();
+        EXPECT_EQ(QStringLiteral("%1:%2").arg(caret.y() + 1).arg(caret.x() + 1),
+                  QStringLiteral("%1:%2").arg(c.line).arg(column))
+            << c.name;
+        EXPECT_TRUE(editor->frmEdit->smmEdit()->ErrorLineVisible()) << c.name;
+    }
+}
