@@ -258,31 +258,45 @@ TEST_F(ViewEditorLive, AQueryResultBecomesANewViewOfItsVisibleColumns)
 }
 
 // A server error in a view's select is shown where the user wrote it: the message, the
-// error position, the editor's caret and its marker on the user's line and column, in the
-// visual editor and in the text of the whole statement.
+// error position, the editor's caret and its marker on the user's line and column, when a
+// changed text is run (Performance, Results, the plan's Diagram) and when a whole statement goes back to the
+// visual editor.
 TEST_F(ViewEditorLive, AServerErrorIsShownWhereTheUserWroteIt)
 {
+    enum TAction { aPerformance, aResults, aDiagram, aVisual };
     struct Case {
         const char* name;
-        bool visual;
+        TAction action;
         QString text;
         int line; // of the user's text, from 1
     };
     const std::vector<Case> cases = {
-        {"visual", true, QStringLiteral("select ID,\r\n  V +* 1 from T1"), 2},
-        {"visual, deeper", true, QStringLiteral("select ID,\r\n  V\r\nfrom T1\r\n where ID +* 2 > 0"), 4},
-        {"whole statement", false,
-         QStringLiteral("CREATE VIEW V1 (K, VAL) AS\r\nselect ID,\r\n  V +* 1 from T1"), 3},
+        {"performance", aPerformance, QStringLiteral("select ID,\r\n  NOPE from T1"), 2},
+        {"performance, deeper", aPerformance,
+         QStringLiteral("select ID,\r\n  V\r\nfrom T1\r\n where NOPE > 0"), 4},
+        {"results, first line", aResults, QStringLiteral("select ID, NOPE from T1"), 1},
+        {"diagram", aDiagram, QStringLiteral("\r\nselect ID,\r\n  NOPE from T1"), 3},
+        {"results, after blank lines", aResults, QStringLiteral("\r\n\r\nselect ID,\r\n   NOPE from T1"), 4},
+        {"whole statement", aVisual,
+         QStringLiteral("CREATE VIEW V1 (K, VAL) AS\r\nselect ID,\r\n  NOPE from T1"), 3},
+        {"whole statement, select on the head's line", aVisual,
+         QStringLiteral("CREATE VIEW V1 (K, VAL) AS select ID, NOPE from T1"), 1},
     };
     for (const Case& c : cases) {
         TfmViewView* editor = Open(QStringLiteral("V1"));
-        if (!c.visual)
+        ASSERT_TRUE(editor->IsVisualEditor()) << c.name;
+        if (c.action == aVisual) {
             ASSERT_TRUE(editor->ShowTextEditor()) << c.name;
-        ASSERT_EQ(editor->IsVisualEditor(), c.visual) << c.name;
+        }
         editor->frmEdit->SetText(c.text);
-        EXPECT_FALSE(editor->Compile()) << c.name;
+        if (c.action == aVisual)
+            EXPECT_FALSE(editor->ShowVisualEditor()) << c.name;
+        else
+            editor->Pages->setCurrentWidget(c.action == aPerformance ? editor->tsPerformance
+                                            : c.action == aDiagram   ? editor->tsDiagram
+                                                                     : editor->tsResults);
         const QStringList lines = c.text.split(QStringLiteral("\r\n"));
-        const int column = int(lines[c.line - 1].indexOf(QLatin1Char('*'))) + 1;
+        const int column = int(lines[c.line - 1].indexOf(QStringLiteral("NOPE"))) + 1;
         EXPECT_TRUE(editor->HasError()) << c.name;
         EXPECT_EQ(editor->ErrorLine(), c.line) << c.name << " " << editor->ErrorText().toStdString();
         EXPECT_EQ(editor->ErrorColumn(), column) << c.name << " " << editor->ErrorText().toStdString();
