@@ -151,6 +151,31 @@ bool LocateErrorPosition(const std::exception* error, const QString& message,
     return false;
 }
 
+bool MoveServerErrorPlace(QString& message, const QString& statement, const QString& text,
+                          int& line, int& column)
+{
+    static const QRegularExpression placeRe(QStringLiteral("(?i)\\bline +(\\d+), +column +(\\d+)"));
+    const QRegularExpressionMatch m = placeRe.match(message);
+    if (!m.hasMatch())
+        return false;
+    line = m.captured(1).toInt();
+    column = m.captured(2).toInt();
+    QString whole = text, part = statement;
+    whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    part.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const qsizetype at = part.isEmpty() ? -1 : whole.lastIndexOf(part);
+    if (at > 0) {
+        const qsizetype lineStart = whole.lastIndexOf(QLatin1Char('\n'), at - 1) + 1;
+        if (line == 1)
+            column += int(at - lineStart);
+        line += int(whole.left(at).count(QLatin1Char('\n')));
+    }
+    message = message.left(m.capturedStart(1)) + QString::number(line) +
+              message.mid(m.capturedEnd(1), m.capturedStart(2) - m.capturedEnd(1)) +
+              QString::number(column) + message.mid(m.capturedEnd(2));
+    return true;
+}
+
 bool ExtractViewNameFromDDL(const QString& text, QString& name)
 {
     static const QRegularExpression re(

@@ -31,6 +31,12 @@ void FormatPrecompilerError(const TIbSqlParserCtx& context, const QString& text,
 bool LocateErrorPosition(const std::exception* error, const QString& message,
                          const QStringList& lines, int& column, int& line, int lineOffset);
 
+// Moves the place a server message names ("line L, column C", from 1, in `statement`) into
+// `text`, which holds the statement (its last occurrence): line and column from 1 in text,
+// and the message rewritten to name them. False when the message names no place.
+bool MoveServerErrorPlace(QString& message, const QString& statement, const QString& text,
+                          int& line, int& column);
+
 // The view name of a CREATE VIEW text.
 bool ExtractViewNameFromDDL(const QString& text, QString& name);
 

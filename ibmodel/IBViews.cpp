@@ -92,6 +92,11 @@ bool PrepareSelect(TIFDatabase* database, const QString& select, TPrecompilerErr
             // The full server text carries the position; the SQL message alone does not.
             if (LocateErrorPosition(nullptr, e.Message(), text.split(QLatin1Char('\n')), column,
                                     line, 1)) {
+                // The server counts columns from 1, the precompiler's place from 0.
+                int serverLine = 0, serverColumn = 0;
+                QString message = e.Message();
+                if (MoveServerErrorPlace(message, {}, {}, serverLine, serverColumn))
+                    column = serverColumn - 1;
                 error.Line = line;
                 error.Column = column;
             }
@@ -723,6 +728,7 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
 {
     error = NoPrecompilerError();
     QString text = LinesText(body);
+    const QString userText = text;
     leadingComment = ExtractLeadingComment(text);
     text = text.trimmed();
     while (text.endsWith(QLatin1Char(';')))
@@ -734,6 +740,7 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
         if (LinesText(head).trimmed().isEmpty())
             head = {QStringLiteral("CREATE VIEW %1 AS").arg(QuoteName(database, viewName))};
     }
+    const int headLines = int(head.size());
     QStringList select;
     SetLinesText(select, text);
     QStringList declared, tables;
@@ -755,6 +762,16 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
     auto* project = qobject_cast<TIFProject*>(database);
     const bool offline = project && !project->SourceConnected();
 
+    // A server error's place in the select moves to the user's text: its message names the
+    // line and column there, the place counts the head's lines first as the parser does.
+    auto describeFailed = [&]() {
+        int line = 0, column = 0;
+        if (MoveServerErrorPlace(error.ErrorText, selectText, userText, line, column)) {
+            error.Line = headLines + line;
+            error.Column = column - 1;
+        }
+        return false;
+    };
     // The columns are worked on in a copy and taken over on success.
     TIFFields result(nullptr);
     CopyColumns(result, columns, database);
@@ -797,7 +814,7 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
         if (offline)
             ColumnsFromNames(result, names, database);
         else if (!describeTwice())
-            return false;
+            return describeFailed();
     } else if (!names.isEmpty() && names.size() == result.Count()) {
         // The same relations and as many names as columns: the columns keep their types and
         // take the declared names by place.
@@ -806,7 +823,7 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
             oldOrigins.append(result.GetItem(i)->Origin());
         int count = result.Count();
         if (!offline && !DescribeColumns(database, result, selectText, error, false, count))
-            return false;
+            return describeFailed();
         if (count != result.Count()) {
             // The select gives another number of columns than the names declared.
             error.ErrorText = ColumnCountError();
@@ -822,7 +839,7 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
     } else if (offline) {
         ColumnsFromNames(result, names, database);
     } else if (!describeWithRefill()) {
-        return false;
+        return describeFailed();
     }
     CopyColumns(columns, result, database);
     dependencies = tables;

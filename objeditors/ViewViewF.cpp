@@ -961,9 +961,10 @@ void TfmViewView::RefreshPerformance()
         },
         [this] { CancelPerformanceRun(); }, this, 300);
     if (!failure.isEmpty() && !FCancelRequested) {
+        // The server's place in the run text is shown at the user's line and column.
         int column = -1, line = -1;
-        if (LocateErrorPosition(nullptr, failure, body.split(QLatin1Char('\n')), column, line, 1) && line >= 0)
-            ShowCompileError(failure, line + 1, column + 1);
+        if (MoveServerErrorPlace(failure, body, LinesText(BodyText()), line, column) && line > 0)
+            ShowCompileError(failure, line, column);
         else
             ShowCompileError(failure, -1, -1);
         FHasError = true;
@@ -986,9 +987,12 @@ void TfmViewView::RefreshPlan()
     }
     frmPlan->Database = db->GetFIBDatabase();
     frmPlan->Transaction = db->GetInternalTransaction();
-    frmPlan->OnErrorPosition = [this](QObject*, const QString& message, int line, int column) {
+    frmPlan->OnErrorPosition = [this, body](QObject*, const QString& message, int line, int column) {
         FHasError = true;
-        ShowCompileError(message, line, column);
+        QString shown = message;
+        if (!MoveServerErrorPlace(shown, body, LinesText(BodyText()), line, column))
+            shown = message;
+        ShowCompileError(shown, line, column);
         mmMessageChange();
     };
     frmPlan->ExplainPlan();

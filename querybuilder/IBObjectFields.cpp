@@ -94,7 +94,8 @@ std::optional<TFieldDef> DescribedDef(const TCatalogColumn& c, const QString& ob
         }
         const int effective = withDefault(charset);
         d.DataType = IsUnicodeCharset(FIBCharsetName(effective)) ? ftWideString : ftString;
-        d.Size = std::max(1, length / std::max(1, FIBCharsetBytesPerChar(effective)));
+        // A NONE column counts bytes whatever set the connection decodes it by.
+        d.Size = std::max(1, length / std::max(1, FIBCharsetBytesPerChar(charset)));
         d.CharsetID = effective;
         return d;
     }

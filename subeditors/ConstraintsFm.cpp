@@ -19,6 +19,7 @@
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -331,7 +332,10 @@ void TConstraintFrame::LoadItems(bool refresh)
         TcxTreeListNode* node = AddItemNode(constraint);
         int image = nkCheck;
         if (auto* check = qobject_cast<TIFCheck*>(constraint)) {
-            node->SetTexts(page.Source->ItemIndex(), check->GetCheckSource());
+            // One line a row: the line breaks of the source (and their indent) show as blanks.
+            static const QRegularExpression lineBreak(QStringLiteral("[ \\t]*\\r?\\n\\s*"));
+            node->SetTexts(page.Source->ItemIndex(),
+                           check->GetCheckSource().trimmed().replace(lineBreak, QStringLiteral(" ")));
             node->SetTexts(page.Comment->ItemIndex(), QString());
         } else if (auto* key = qobject_cast<TIFKey*>(constraint)) {
             node->SetTexts(page.OnFields->ItemIndex(), key->KeyFields().join(QLatin1Char(',')));

@@ -1078,6 +1078,8 @@ QString TSorrel3::SetFieldValue(TField* field, const TSorrelCol& col)
         if (OnImportCheckField)
             OnImportCheckField(*this, field, col.Value);
         return QString();
+    } catch (const EStringTruncation&) {
+        throw; // a text longer than its column fails the row: nothing of it is cut
     } catch (const std::exception& e) {
         try {
             field->Clear();

@@ -134,6 +134,12 @@ public:
     using Exception::Exception;
 };
 
+// A text or byte value longer than its field holds: refused, never cut.
+class EStringTruncation : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Ends an operation silently (a Before… handler refused it, an error handler
 // answered daAbort).
 class EAbort : public EQuietException {

@@ -430,13 +430,11 @@ void TpFIBDataSet::DefineFields(TFieldDefs& defs)
             d.Precision = v.Precision() > 0 ? v.Precision() : 18;
             break;
         case ftString:
-        case ftWideString: {
-            int cs = v.CharsetID();
-            if (cs == 0 && FDatabase)
-                cs = FDatabase->AttachmentCharsetId();
-            d.Size = std::max(1, v.SQLLen() / FIBCharsetBytesPerChar(cs));
+        case ftWideString:
+            // The column's own set gives its length: a NONE column counts bytes whatever
+            // set the connection decodes it by.
+            d.Size = std::max(1, v.SQLLen() / FIBCharsetBytesPerChar(v.CharsetID()));
             break;
-        }
         case ftBytes:
             d.Size = v.SQLLen();
             d.IsArray = v.SQLType() == SQL_ARRAY;
@@ -450,7 +448,8 @@ void TpFIBDataSet::DefineFields(TFieldDefs& defs)
         TFieldDef d;
         d.Name = QStringLiteral("DB_KEY");
         d.DataType = ftString;
-        d.Size = 8;
+        // Eight bytes a table; a view's key joins those of its tables.
+        d.Size = std::max(8, FQuery->Fields(dbKey).SQLLen());
         d.Hidden = true;
         d.ReadOnly = true;
         defs.Add(d);

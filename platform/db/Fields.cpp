@@ -23,6 +23,52 @@ bool isTextKind(TFieldType t)
                              .arg(value, field.DisplayLabel()));
 }
 
+// A value longer than the field holds is refused in the server's words; the value shown
+// is shortened when long.
+[[noreturn]] void truncationError(const QString& value, const TField& field, qsizetype expected,
+                                  qsizetype actual)
+{
+    constexpr qsizetype shownLength = 40;
+    const QString shown =
+        value.size() > shownLength ? value.left(shownLength) + QStringLiteral("...") : value;
+    throw EStringTruncation(
+        QStringLiteral("'%1' is not a valid value for field '%2': string right truncation "
+                       "(expected length %3, actual %4)")
+            .arg(shown, field.DisplayLabel())
+            .arg(expected)
+            .arg(actual));
+}
+
+// The characters of a text as the server counts them: code points, a surrogate pair one.
+qsizetype characterCount(const QString& text)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            ++pairs;
+    return text.size() - pairs;
+}
+
+// The text a field of `size` characters keeps: blanks past the size are dropped, as the
+// server drops them; anything else past it is refused.
+QString fittedText(const QString& text, int size, const TField& field)
+{
+    if (text.size() <= size)
+        return text;
+    const qsizetype length = characterCount(text);
+    if (length <= size)
+        return text;
+    qsizetype at = 0;
+    for (int kept = 0; kept < size; ++kept)
+        at += (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+                  ? 2
+                  : 1;
+    for (qsizetype i = at; i < text.size(); ++i)
+        if (text[i] != QLatin1Char(' '))
+            truncationError(text, field, size, length);
+    return text.left(at);
+}
+
 void integerRange(TFieldType t, int64_t& lo, int64_t& hi)
 {
     switch (t) {
@@ -545,16 +591,16 @@ void TField::WriteVariant(const QVariant& value)
                 QString text = type == QMetaType::QByteArray
                                    ? QString::fromUtf8(value.toByteArray())
                                    : value.toString();
-                if (IsStringFieldType(FDataType) && FSize > 0 && text.size() > FSize)
-                    text.truncate(FSize);
+                if (IsStringFieldType(FDataType) && FSize > 0)
+                    text = fittedText(text, FSize, *this);
                 bytes = text.toUtf8();
             } else {
                 bytes =
                     type == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
-                if (FDataType == ftBytes || FDataType == ftVarBytes) {
-                    if (FSize > 0 && bytes.size() > FSize)
-                        bytes.truncate(FSize);
-                }
+                if ((FDataType == ftBytes || FDataType == ftVarBytes) && FSize > 0 &&
+                    bytes.size() > FSize)
+                    truncationError(QString::fromLatin1(bytes.toHex()), *this, FSize,
+                                    bytes.size());
             }
             break;
         case TStorageKind::Variant:

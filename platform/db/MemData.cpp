@@ -481,14 +481,24 @@ bool MakeExportDataSet(const TExportViewSource* source, bool requireSameFields, 
 
     if (source->ViewKind() == TExportViewSource::vkTreeList) {
         QStringList taken;
+        auto levelPrefix = [](int level) {
+            return level > 0 ? QString(2 * level, QLatin1Char(' ')) + QStringLiteral("|--")
+                             : QString();
+        };
         for (int c = 0; c < columns; ++c) {
+            // The widest text, the first column's with its level's prefix; a column wider
+            // than a string field holds becomes a memo.
             int width = 0;
-            for (int r = 0; r < source->RowCount(TExportViewSource::rsAll); ++r)
-                width = std::max(width, int(source->Text(TExportViewSource::rsAll, r, c).size()));
+            for (int r = 0; r < source->RowCount(TExportViewSource::rsAll); ++r) {
+                const int prefix = c == 0 ? int(levelPrefix(source->Level(TExportViewSource::rsAll, r)).size()) : 0;
+                width = std::max(width, prefix + int(source->Text(TExportViewSource::rsAll, r, c).size()));
+            }
             const QString name =
                 MakeUniqueFieldName(taken, source->ColumnCaption(c), TUniqueNameStyle::TreeList);
             taken << name;
-            TField* f = mem->AddField(name, ftString, std::clamp(width, 32, MaxStringSize));
+            TField* f = width > MaxStringSize
+                            ? mem->AddField(name, ftMemo)
+                            : mem->AddField(name, ftString, std::max(width, 32));
             f->SetDisplayLabel(source->ColumnCaption(c).isEmpty() ? name
                                                                   : source->ColumnCaption(c));
             columnFields[size_t(c)] = f;
@@ -500,11 +510,8 @@ bool MakeExportDataSet(const TExportViewSource* source, bool requireSameFields, 
             appendRow(*mem, [&] {
                 for (int c = 0; c < columns; ++c) {
                     if (c == 0) {
-                        const int level = source->Level(set, r);
-                        const QString prefix =
-                            level > 0 ? QString(2 * level, QLatin1Char(' ')) + QStringLiteral("|--")
-                                      : QString();
-                        columnFields[0]->SetAsWideString(prefix + source->Text(set, r, 0));
+                        columnFields[0]->SetAsWideString(levelPrefix(source->Level(set, r)) +
+                                                         source->Text(set, r, 0));
                     } else if (!source->Value(set, r, c).isNull()) {
                         columnFields[size_t(c)]->SetAsWideString(source->Text(set, r, c));
                     }

@@ -524,6 +524,8 @@ void TfmBaseDebug::UpdateCaption()
     setWindowTitle(caption);
     if (barDebug)
         barDebug->setWindowTitle(caption);
+    // The window bar's button and the frame take the caption too.
+    TfmBaseDBDepend::UpdateCaption();
 }
 
 QString TfmBaseDebug::GetBarsStoragePath() const

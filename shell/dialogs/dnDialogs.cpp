@@ -199,6 +199,7 @@ public:
         Form->setWindowTitle(Kind == mtCustom
                                  ? ApplicationTitle()
                                  : ReplacedText(QString::fromLatin1(kKinds[Kind].Caption)));
+        ClientWidth = std::max(ClientWidth, TitleWidth(*Form));
         if (HasIcon) {
             auto* image = new QLabel(Form);
             image->setObjectName(QStringLiteral("Image"));
@@ -218,6 +219,16 @@ public:
             Form->FCheck->setGeometry(Mirrored(LabelLeft, TextWidth), TextHeight + VSpacing + 5,
                                       TextWidth, 21);
         }
+    }
+
+    // The width the window manager needs for the whole title: the title in a bold face
+    // beside the window's icon and its close, minimise and maximise buttons.
+    static int TitleWidth(const QWidget& form)
+    {
+        QFont bold = form.font();
+        bold.setBold(true);
+        constexpr int decoration = 4 * 28;
+        return QFontMetrics(bold).horizontalAdvance(form.windowTitle()) + decoration;
     }
 
     void AddDetailsMemo()

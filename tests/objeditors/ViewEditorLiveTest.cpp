@@ -256,3 +256,57 @@ TEST_F(ViewEditorLive, AQueryResultBecomesANewViewOfItsVisibleColumns)
     EXPECT_TRUE(editor->IsVisualEditor()) << editor->ErrorText().toStdString();
     EXPECT_EQ(editor->frmEdit->GetText().trimmed(), QStringLiteral("select ID from T1"));
 }
+
+// A server error in a view's select is shown where the user wrote it: the message, the
+// error position, the editor's caret and its marker on the user's line and column, when a
+// changed text is run (Performance, Results, the plan's Diagram) and when a whole statement goes back to the
+// visual editor.
+TEST_F(ViewEditorLive, AServerErrorIsShownWhereTheUserWroteIt)
+{
+    enum TAction { aPerformance, aResults, aDiagram, aVisual };
+    struct Case {
+        const char* name;
+        TAction action;
+        QString text;
+        int line; // of the user's text, from 1
+    };
+    const std::vector<Case> cases = {
+        {"performance", aPerformance, QStringLiteral("select ID,\r\n  NOPE from T1"), 2},
+        {"performance, deeper", aPerformance,
+         QStringLiteral("select ID,\r\n  V\r\nfrom T1\r\n where NOPE > 0"), 4},
+        {"results, first line", aResults, QStringLiteral("select ID, NOPE from T1"), 1},
+        {"diagram", aDiagram, QStringLiteral("\r\nselect ID,\r\n  NOPE from T1"), 3},
+        {"results, after blank lines", aResults, QStringLiteral("\r\n\r\nselect ID,\r\n   NOPE from T1"), 4},
+        {"whole statement", aVisual,
+         QStringLiteral("CREATE VIEW V1 (K, VAL) AS\r\nselect ID,\r\n  NOPE from T1"), 3},
+        {"whole statement, select on the head's line", aVisual,
+         QStringLiteral("CREATE VIEW V1 (K, VAL) AS select ID, NOPE from T1"), 1},
+    };
+    for (const Case& c : cases) {
+        TfmViewView* editor = Open(QStringLiteral("V1"));
+        ASSERT_TRUE(editor->IsVisualEditor()) << c.name;
+        if (c.action == aVisual) {
+            ASSERT_TRUE(editor->ShowTextEditor()) << c.name;
+        }
+        editor->frmEdit->SetText(c.text);
+        if (c.action == aVisual)
+            EXPECT_FALSE(editor->ShowVisualEditor()) << c.name;
+        else
+            editor->Pages->setCurrentWidget(c.action == aPerformance ? editor->tsPerformance
+                                            : c.action == aDiagram   ? editor->tsDiagram
+                                                                     : editor->tsResults);
+        const QStringList lines = c.text.split(QStringLiteral("\r\n"));
+        const int column = int(lines[c.line - 1].indexOf(QStringLiteral("NOPE"))) + 1;
+        EXPECT_TRUE(editor->HasError()) << c.name;
+        EXPECT_EQ(editor->ErrorLine(), c.line) << c.name << " " << editor->ErrorText().toStdString();
+        EXPECT_EQ(editor->ErrorColumn(), column) << c.name << " " << editor->ErrorText().toStdString();
+        EXPECT_TRUE(editor->ErrorText().contains(QStringLiteral("line %1, column %2").arg(c.line).arg(column)))
+            << c.name << " " << editor->ErrorText().toStdString();
+        editor->mmMessageDblClick();
+        const QPoint caret = editor->frmEdit->smmEdit()->CaretPos();
+        EXPECT_EQ(QStringLiteral("%1:%2").arg(caret.y() + 1).arg(caret.x() + 1),
+                  QStringLiteral("%1:%2").arg(c.line).arg(column))
+            << c.name;
+        EXPECT_TRUE(editor->frmEdit->smmEdit()->ErrorLineVisible()) << c.name;
+    }
+}

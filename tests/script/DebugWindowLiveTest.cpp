@@ -10,6 +10,9 @@
 #include "shell/controls/dnDualList.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "shell/BaseChildF.h"
+#include "widgets/core/ChildHost.h"
+#include <QMdiArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -885,4 +888,30 @@ TEST_F(DebugWindowLive, TraceEmbeddedCallsStartsAsTheSettingSays)
         EXPECT_EQ(options->TraceEmbeddedCalls, !stored);
     }
     options->TraceEmbeddedCalls = false;
+}
+
+// The window bar's button of a debugger names the routine it debugs, as its caption does.
+TEST_F(DebugWindowLive, TheWindowBarButtonNamesTheDebuggedRoutine)
+{
+    QWidget main;
+    auto* host = new TChildHost(&main, new QMdiArea(&main));
+    auto manager = std::make_unique<TWindowsManager>(&main, host);
+    TfmBaseDebug* w = Open(QStringLiteral("DBG_SUM"), {{"N", 5}, {"LIMIT", 1000}});
+    ASSERT_NE(w, nullptr);
+    manager->AddWindow(w);
+    w->UpdateCaption();
+    QAction* button = nullptr;
+    for (QAction* b : manager->Buttons())
+        if (b->data().value<QObject*>() == w)
+            button = b;
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("DBG_SUM"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(button->text(), TWindowsManager::ShortenCaption(w->windowTitle()));
+    EXPECT_EQ(button->toolTip(), w->windowTitle());
+    for (TfmBaseDebug* open : DebugWindows()) {
+        open->OnConfirm = [](const QString&) { return true; };
+        open->SetClosingFlag(true);
+        delete open;
+    }
+    manager.reset();
 }

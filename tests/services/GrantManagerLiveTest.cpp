@@ -10,6 +10,7 @@
 #include "ibmodel/IBRefreshRunner.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseChildF.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -19,6 +20,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/ExecutingCompileHook.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/ChildHost.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -28,6 +30,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -418,4 +421,25 @@ TEST_F(GrantManagerLive, TheCaptionNamesTheWindowAndItsDatabase)
 {
     Open();
     EXPECT_EQ(window->windowTitle(), "Grant Manager - [Grants DB]");
+}
+
+// The window bar's button names the window as its caption does.
+TEST_F(GrantManagerLive, TheWindowBarButtonNamesTheWindow)
+{
+    QWidget main;
+    auto* host = new TChildHost(&main, new QMdiArea(&main));
+    auto manager = std::make_unique<TWindowsManager>(&main, host);
+    Open();
+    manager->AddWindow(window);
+    QAction* button = nullptr;
+    for (QAction* b : manager->Buttons())
+        if (b->data().value<QObject*>() == window)
+            button = b;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Grant Manager");
+    EXPECT_FALSE(button->toolTip().isEmpty());
+    manager->RemoveWindow(window);
+    delete window; // it lives in the host's area now, which goes with this test
+    window = nullptr;
+    manager.reset();
 }

@@ -242,6 +242,23 @@ TEST(MessageBoxes, LongLinesWrapAtHalfTheScreen)
     EXPECT_EQ(custom->windowTitle(), ApplicationTitle());
 }
 
+// A short message still gives a box wide enough for its whole title beside the title
+// bar's buttons ("Connected!" under "Information").
+TEST(MessageBoxes, AShortMessageKeepsItsTitleWhole)
+{
+    for (const TMsgDlgType kind : {mtInformation, mtWarning, mtError, mtConfirmation, mtCustom}) {
+        std::unique_ptr<TMessageForm> form(CreateMessageDialog(QStringLiteral("Connected!"), kind, 4));
+        QFont bold = form->font();
+        bold.setBold(true);
+        const int title = QFontMetrics(bold).horizontalAdvance(form->windowTitle());
+        EXPECT_GE(form->width(), title + 4 * 24) << form->windowTitle().toStdString();
+        // The button stays centred in the wider box.
+        const QList<QPushButton*> buttons = ButtonsLeftToRight(form.get());
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_NEAR(buttons[0]->geometry().center().x(), form->width() / 2, 2);
+    }
+}
+
 TEST(MessageBoxes, InputBoxes)
 {
     QString value = QStringLiteral("start");

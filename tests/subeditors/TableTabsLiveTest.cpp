@@ -175,6 +175,20 @@ TEST_F(TableTabsLive, ReorderFromTheTabStaysPendingUntilTheOwnerCompiles)
               QStringList({"NOTE", "ID", "CUSTOMER_ID", "CODE", "QTY", "PRICE", "TOTAL", "SEQ"}));
 }
 
+// A check written over several lines shows on one line of its row, which keeps the grid's
+// row height.
+TEST_F(TableTabsLive, AMultiLineCheckShowsOnOneLine)
+{
+    db->ExecuteSQL(QStringLiteral("ALTER TABLE ORDERS ADD CONSTRAINT CHK_LINES CHECK (QTY < 100\r\n"
+                                  "    AND\n\tQTY <> 7)"));
+    db->GetObjectCollection(ifobTable)->Refresh();
+    TConstraintFrame* frame = host->Open<TConstraintFrame>(db.get(), "ORDERS");
+    frame->SetPageIndex(TConstraintFrame::piCheck);
+    const QString cell = Cell(frame->tlChecks, "CHK_LINES", frame->tlChecks->Columns(2));
+    EXPECT_EQ(cell, "QTY < 100 AND QTY <> 7");
+    EXPECT_EQ(Cell(frame->tlChecks, "CHK_QTY", frame->tlChecks->Columns(2)), "QTY > 0");
+}
+
 TEST_F(TableTabsLive, ConstraintPagesAndTheirActions)
 {
     TConstraintFrame* frame = host->Open<TConstraintFrame>(db.get(), "ORDERS");

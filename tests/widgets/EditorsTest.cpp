@@ -340,6 +340,46 @@ TEST(Editors, FactoryKindsByFieldAndBinding)
     EXPECT_TRUE(static_cast<TcxSpinEdit*>(spin.get())->isReadOnly());
 }
 
+// A field's text editor limits characters, not UTF-16 units: a value of the field's full
+// length with surrogate pairs is shown whole, typing stops at the limit, and a paste that
+// does not fit is refused whole instead of cut.
+TEST(Editors, ATextEditorLimitsCharactersAndNeverCuts)
+{
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    TdxMemData data;
+    data.AddField(QStringLiteral("S"), ftWideString, 5);
+    data.Open();
+    std::unique_ptr<QWidget> widget(CreateEditor(EditPropertiesForField(*data.FieldByName("S"))));
+    auto* edit = qobject_cast<TcxTextEdit*>(widget.get());
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->MaxCharacters(), 5);
+    struct Case {
+        const char* name;
+        QString start;
+        QString inserted; // at the end
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"pairs shown whole", smile.repeated(5), QString(), smile.repeated(5)},
+        {"an insert that fits", QStringLiteral("ab"), QStringLiteral("cde"), QStringLiteral("abcde")},
+        {"a paste past the limit is refused whole", QStringLiteral("ab"), QStringLiteral("cdefgh"),
+         QStringLiteral("ab")},
+        {"a pair past the limit", smile.repeated(4), smile.repeated(2), smile.repeated(4)},
+        {"a pair within the limit", smile.repeated(4), smile, smile.repeated(5)},
+    };
+    for (const Case& c : cases) {
+        edit->SetEditValue(c.start);
+        edit->end(false);
+        if (!c.inserted.isEmpty())
+            edit->insert(c.inserted);
+        EXPECT_EQ(edit->text(), c.expected) << c.name;
+    }
+    edit->SetEditValue(QStringLiteral("abcd"));
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("xyz"));
+    EXPECT_EQ(edit->text(), QStringLiteral("abcdx"));
+}
+
 TEST(Editors, RadioAndCheckGroups)
 {
     TcxRadioGroup radio(nullptr, QStringLiteral("rgIndexType"), QStringLiteral("Index"));

@@ -70,7 +70,7 @@ void ApplyEditProperties(QWidget* editor, const TEditProperties& p)
 {
     if (auto* text = qobject_cast<TcxTextEdit*>(editor)) {
         if (p.MaxLength > 0)
-            text->setMaxLength(p.MaxLength);
+            text->SetMaxCharacters(p.MaxLength);
     }
     if (auto* button = qobject_cast<TcxButtonEdit*>(editor)) {
         if (button->ButtonCount() == 0)

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QValidator>
 
 #include <cmath>
 #include <utility>
@@ -36,6 +37,37 @@ TcxTextEdit::TcxTextEdit(QWidget* parent, const QString& name) : QLineEdit(paren
         ++FEdits;
         EditValueChanged();
     });
+}
+
+namespace {
+
+// Refuses a change that leaves more characters than the limit.
+class TCharacterLimit : public QValidator {
+public:
+    TCharacterLimit(int count, QObject* parent) : QValidator(parent), FCount(count) {}
+    State validate(QString& input, int&) const override
+    {
+        qsizetype pairs = 0;
+        for (qsizetype i = 1; i < input.size(); ++i)
+            if (input[i].isLowSurrogate() && input[i - 1].isHighSurrogate())
+                ++pairs;
+        return input.size() - pairs > FCount ? Invalid : Acceptable;
+    }
+
+private:
+    int FCount;
+};
+
+} // namespace
+
+void TcxTextEdit::SetMaxCharacters(int count)
+{
+    FMaxCharacters = count > 0 ? count : 0;
+    // QLineEdit's own limit counts UTF-16 units and cuts what is set or pasted past it.
+    setMaxLength(32767);
+    if (auto* previous = dynamic_cast<const TCharacterLimit*>(validator()))
+        delete previous;
+    setValidator(FMaxCharacters > 0 ? new TCharacterLimit(FMaxCharacters, this) : nullptr);
 }
 
 QVariant TcxTextEdit::EditValue() const

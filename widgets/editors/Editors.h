@@ -61,12 +61,20 @@ public:
     QVariant EditValue() const override;
     void SetEditValue(const QVariant& value) override;
     void SetEditReadOnly(bool value) override { setReadOnly(value); }
+    // The longest text typed or pasted, in characters (a surrogate pair is one); a paste
+    // that does not fit is refused whole, never cut. A text set from outside is kept as
+    // it is. 0: no limit.
+    void SetMaxCharacters(int count);
+    int MaxCharacters() const { return FMaxCharacters; }
     bool FAutoSelect = true;
     // Counts edits, so a selection deferred from focus-in never covers typed text.
     quint32 FEdits = 0;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+
+private:
+    int FMaxCharacters = 0;
 };
 
 // A text edit with buttons at its end (file, folder and BLOB edits); OnButtonClick gets

@@ -320,7 +320,11 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     EXPECT_FALSE(
         UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
     EXPECT_TRUE(error.ErrorText.contains("NOPE")) << error.ErrorText.toStdString();
-    EXPECT_EQ(error.Line, 2);
+    // Counted as the parser counts its places: the head's line first, columns from 0; the
+    // message names the body's line and column.
+    EXPECT_EQ(error.Line, 3);
+    EXPECT_EQ(error.Column, 2);
+    EXPECT_TRUE(error.ErrorText.contains("line 2, column 3")) << error.ErrorText.toStdString();
     EXPECT_EQ(columns.GetItem(1)->GetName(), "Q");
 
     // An offline project without its source takes the declared names as columns; a column

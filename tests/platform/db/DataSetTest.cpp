@@ -177,8 +177,9 @@ TEST(DataSet, EditInsertAppendPostCancelDelete)
     ds.Insert(); // before "three"
     id->SetAsInteger(2);
     EXPECT_THROW(ds.Post(), EDatabaseError); // NAME is required
-    name->SetAsWideString("two-and-more-than-ten");
-    EXPECT_EQ(name->AsWideString(), "two-and-mo"); // cut to Size
+    EXPECT_THROW(name->SetAsWideString("two-and-more-than-ten"), EStringTruncation);
+    EXPECT_THROW(ds.Post(), EDatabaseError); // nothing of it was stored
+    name->SetAsWideString("two-and-mo");
     ds.Post();
     EXPECT_EQ(ids(ds), (QList<int>{1, 2, 3}));
     EXPECT_EQ(ds.RecNo(), 2);

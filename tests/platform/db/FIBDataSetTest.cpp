@@ -443,6 +443,55 @@ TEST(ds_live, TextOfOtherConnectionCharacterSets)
     }
 }
 
+// A column's length is its own set's characters: a NONE column read through a UTF8
+// connection holds its full length, and a text past a column's length is refused before
+// anything reaches the server; what the server holds is what was written.
+TEST(ds_live, ATextLongerThanItsColumnIsRefusedNeverCut)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live_len");
+    t.exec("create table L (ID integer not null primary key, N varchar(5) character set NONE, "
+           "U varchar(5) character set UTF8, W char(3) character set WIN1252)");
+    auto ds = makeDataSet(t, "select * from L", false);
+    ds->AutoUpdateOptions().UpdateTableName = "L";
+    ds->Open();
+    struct Case {
+        const char* field;
+        int size;
+        QString fits;
+        QString tooLong;
+    };
+    const std::vector<Case> cases = {
+        {"N", 5, QStringLiteral("abcde"), QStringLiteral("toolong")},
+        {"U", 5, QStringLiteral("ééééé"), QStringLiteral("éééééé")},
+        {"W", 3, QStringLiteral("äöü"), QStringLiteral("äöüx")},
+    };
+    ds->Append();
+    ds->FieldByName("ID")->SetAsInteger(1);
+    for (const Case& c : cases) {
+        TField* f = ds->FieldByName(c.field);
+        EXPECT_EQ(f->Size(), c.size) << c.field;
+        f->SetAsWideString(c.fits);
+        EXPECT_THROW(f->SetAsWideString(c.tooLong), EStringTruncation) << c.field;
+        EXPECT_EQ(f->AsWideString(), c.fits) << c.field;
+    }
+    ds->Post();
+    t.tr->Commit();
+    TFIBTransaction other;
+    other.SetDefaultDatabase(t.db.get());
+    other.StartTransaction();
+    TFIBQuery q;
+    q.SetDatabase(t.db.get());
+    q.SetTransaction(&other);
+    q.SetSQLText("select N, U, W from L where ID = 1");
+    q.ExecQuery();
+    ASSERT_FALSE(q.Eof());
+    for (int i = 0; i < int(cases.size()); ++i)
+        EXPECT_EQ(q.Fields(i).AsString(), cases[size_t(i)].fits) << cases[size_t(i)].field;
+    q.Close();
+    other.Commit();
+}
+
 TEST(FIBSelectWithDBKey, ATrailingDbKeyForOneTablesSelect)
 {
     struct Case {

@@ -91,8 +91,9 @@ TEST(Fields, ConversionsByKind)
     f->SetText("");
     EXPECT_TRUE(f->IsNull());
 
-    str->SetAsString(QByteArray("abcdefgh"));
-    EXPECT_EQ(str->AsString(), QByteArray("abcde"));
+    str->SetAsString(QByteArray("abcde"));
+    EXPECT_THROW(str->SetAsString(QByteArray("abcdefgh")), EStringTruncation);
+    EXPECT_EQ(str->AsString(), QByteArray("abcde")); // a refused value leaves the field
     str->SetAsInteger(12);
     EXPECT_EQ(str->AsInteger(), 12);
     ds.Post();
@@ -102,6 +103,78 @@ TEST(Fields, ConversionsByKind)
     ds.Post();
     EXPECT_TRUE(str->IsNull());
     EXPECT_TRUE(str->Value().isNull());
+}
+
+// A text longer than its field is refused, never stored cut; blanks past the size go as
+// the server drops them. Lengths count characters: a surrogate pair or a multi-byte UTF-8
+// sequence is one.
+TEST(Fields, AValueLongerThanItsFieldIsRefusedNeverCut)
+{
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    struct Case {
+        const char* name;
+        TFieldType type;
+        int size;
+        QVariant value;
+        bool refused;
+        QVariant stored; // when not refused
+    };
+    const std::vector<Case> cases = {
+        {"fits", ftString, 5, QStringLiteral("toolo"), false, QStringLiteral("toolo")},
+        {"one too many", ftString, 5, QStringLiteral("toolong"), true, {}},
+        {"wide", ftWideString, 3, QStringLiteral("Жжжж"), true, {}},
+        {"fixed", ftFixedChar, 2, QStringLiteral("abc"), true, {}},
+        {"fixed wide", ftFixedWideChar, 2, QStringLiteral("äöü"), true, {}},
+        {"trailing blanks dropped", ftString, 5, QStringLiteral("abcde   "), false,
+         QStringLiteral("abcde")},
+        {"a blank inside is kept", ftString, 5, QStringLiteral("abcde  x"), true, {}},
+        {"pairs count once", ftWideString, 5, QString(smile).repeated(5), false,
+         QString(smile).repeated(5)},
+        {"pairs past the size", ftWideString, 5, QString(smile).repeated(6), true, {}},
+        {"UTF-8 bytes count as characters", ftString, 5,
+         QByteArray("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"), false,
+         QStringLiteral("ééééé")},
+        {"UTF-8 bytes past the size", ftString, 5,
+         QByteArray("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9x"), true, {}},
+        {"bytes fit", ftBytes, 4, QByteArray("\x01\x02\x03\x04", 4), false,
+         QByteArray("\x01\x02\x03\x04", 4)},
+        {"bytes past the size", ftBytes, 4, QByteArray("\x01\x02\x03\x04\x05", 5), true, {}},
+    };
+    for (const Case& c : cases) {
+        TdxMemData ds;
+        TField* f = ds.AddField("NAME", c.type, c.size);
+        ds.Open();
+        ds.Append();
+        f->SetValue(QStringLiteral("x"));
+        if (c.type == ftBytes)
+            f->SetAsBytes(QByteArray("x"));
+        const QVariant before = f->Value();
+        if (c.refused) {
+            try {
+                f->SetValue(c.value);
+                ADD_FAILURE() << c.name << ": stored " << f->Value().toString().toStdString();
+            } catch (const EStringTruncation& e) {
+                EXPECT_TRUE(e.Message().contains("string right truncation")) << c.name;
+                EXPECT_TRUE(e.Message().contains("'NAME'")) << c.name;
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("expected length %1").arg(c.size)))
+                    << c.name << " " << e.Message().toStdString();
+            }
+            EXPECT_EQ(f->Value(), before) << c.name;
+            // Every setter refuses alike.
+            if (c.value.metaType().id() == QMetaType::QString) {
+                EXPECT_THROW(f->SetText(c.value.toString()), EStringTruncation) << c.name;
+                EXPECT_THROW(f->SetAsWideString(c.value.toString()), EStringTruncation) << c.name;
+                EXPECT_THROW(f->SetAsString(c.value.toString().toUtf8()), EStringTruncation)
+                    << c.name;
+                EXPECT_EQ(f->Value(), before) << c.name;
+            }
+        } else {
+            f->SetValue(c.value);
+            EXPECT_EQ(f->Value(), c.stored) << c.name;
+        }
+        ds.Post();
+        EXPECT_EQ(ds.RowCount(), 1) << c.name;
+    }
 }
 
 TEST(Fields, BlobStreamsAndTexts)

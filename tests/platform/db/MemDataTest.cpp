@@ -377,6 +377,26 @@ TEST(MemData, TreeListSourceIndentsNodesAndNamesColumns)
     EXPECT_EQ(column(*top, "Name"), (QStringList{"root", "other"}));
 }
 
+// A tree's texts are exported whole: the level's prefix counts in the width, and a text
+// longer than a string field holds makes the column a memo.
+TEST(MemData, TreeListSourceKeepsLongTextsWhole)
+{
+    const QString deep(30, QLatin1Char('d'));
+    const QString huge(1100, QLatin1Char('h'));
+    FakeView tree;
+    tree.Kind = TExportViewSource::vkTreeList;
+    tree.Captions = {"Name", "Note"};
+    tree.Rows = {{"root", "short"}, {"child", huge}, {deep, "x"}};
+    tree.Levels = {0, 1, 4};
+    TdxMemData* out = nullptr;
+    ASSERT_TRUE(MakeExportDataSet(&tree, false, true, false, false, out));
+    std::unique_ptr<TdxMemData> mem(out);
+    EXPECT_EQ(column(*mem, "Name"),
+              (QStringList{"root", "  |--child", "        |--" + deep}));
+    EXPECT_EQ(column(*mem, "Note"), (QStringList{"short", huge, "x"}));
+    EXPECT_TRUE(IsTextBlobFieldType(mem->FieldByName("Note")->DataType()));
+}
+
 TEST(MemData, GridViewSourcesTakeTheirRowsAndTypes)
 {
     // An unbound view: types from the values, "Name 2" for a repeated caption,
