@@ -16,12 +16,18 @@
 #include "tests/reports/ScratchDatabase.h"
 #include "tests/servers/ServersTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -301,6 +307,60 @@ TEST_F(ExportSQLScriptRunLive, AStopEndsTheFileAfterItsLastCompleteBlock)
     EXPECT_TRUE(text.contains(QStringLiteral("(Records 51 - 100)")));
     EXPECT_FALSE(text.contains(QStringLiteral("Records 101")));
     EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral(");"))) << text.right(200).toStdString();
+}
+
+// A query whose first row takes the server minutes: Stop cancels it on the server, and the
+// run ends interrupted instead of waiting for it.
+TEST_F(ExportSQLScriptRunLive, AStopCancelsALongFirstFetchOnTheServer)
+{
+    TSQLScriptRunChoices c = Choices(tdcInterBase, Dir.filePath(QStringLiteral("long.sql")));
+    c.SourceTableName.clear();
+    c.SelectedFields.clear();
+    c.DestName = QStringLiteral("LONG_ONE");
+    c.SourceSQL = QStringLiteral("select a.ID from FIXTURE a, FIXTURE b, FIXTURE c, FIXTURE d "
+                                 "where a.ID + b.ID + c.ID + d.ID < 0");
+    std::unique_ptr<TIFDatabase> registration = ExtractTestRegistration(Source.Path);
+    TExportSQLScriptRun run;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> last{0};
+    QStringList log;
+    QMutex guard;
+    run.Post = [&](int32_t code, intptr_t, const QString& text) {
+        last = code;
+        QMutexLocker lock(&guard);
+        if (!text.isEmpty())
+            log << text;
+    };
+    run.StopRequested = [&stop] { return stop.load(); };
+    std::atomic<bool> ended{false};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        run.Run(registration.get(), nullptr, c);
+        ended = true;
+    }));
+    worker->start();
+    // The connection's notices reach the main thread: it serves events meanwhile.
+    auto serve = [](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    serve(500);
+    stop = true;
+    // Stop as a user presses it, until the run has ended (bounded).
+    for (int i = 0; i < 300 && !ended; ++i) {
+        run.Cancel();
+        serve(200);
+    }
+    const bool finished = ended.load();
+    if (!finished)
+        registration->GetFIBDatabase()->CancelOperation();
+    worker->wait();
+    ASSERT_TRUE(finished) << "the server went on with the query";
+    EXPECT_EQ(last.load(), pmInterrupted);
+    QMutexLocker lock(&guard);
+    EXPECT_EQ(log.last(), QStringLiteral("Interrupted by user!")) << log.join('\n').toStdString();
+    EXPECT_FALSE(registration->GetConnected());
 }
 
 TEST_F(ExportSQLScriptRunLive, ErrorsFailTheRunWithTheirMessage)

@@ -57,6 +57,7 @@
 #include "servers/UserManagerF.h"
 #include "reports/BaseReportToolF.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/sqlscript/ExportSQLScriptF.h"
 #include "reports/IBPrintMetadataF.h"
 #include "reports/search/IBMetaSearchF.h"
 #include "reports/ReportLayout.h"
@@ -5060,6 +5061,97 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     ASSERT_TRUE(copy.attach(env.remote(copyPath)));
     EXPECT_TRUE(expected.contains(QStringLiteral("JOB.JOB_REQUIREMENT: 29"))) << expected.join('\n').toStdString();
     EXPECT_EQ(RowAndBlobCounts(copy).join('\n').toStdString(), expected.join('\n').toStdString());
+    copy.drop();
+    QFile::remove(file);
+}
+
+// The explorer's COUNTRY › Data Manipulation › "Export Data as SQL Script...": the wizard
+// writes the table's rows as a Firebird script file with its CREATE TABLE; the log ends
+// successfully, and isql-fb loads the file into a fresh database with the same rows.
+TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    QTreeWidgetItem* country = nullptr;
+    ClickTableNode(QStringLiteral("COUNTRY"), country);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), Tree()->visualItemRect(country).center(),
+                                      QStringLiteral("aExportAsInsert"), QStringLiteral("the table's pop-up menu")));
+    QPointer<TfmIBExportSQLScriptWizard> wizard;
+    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 10000,
+                        QStringLiteral("the Export as SQL Script wizard")));
+    EXPECT_EQ(wizard->SourceTableName, QStringLiteral("COUNTRY"));
+    EXPECT_EQ(wizard->Dialect(), 1) << "InterBase/Firebird first";
+    QTest::mouseClick(wizard->chCreateTable, Qt::LeftButton);
+    ASSERT_TRUE(wizard->chCreateTable->isChecked());
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-destination-server"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsDest);
+    EXPECT_EQ(wizard->edTableName->text(), QStringLiteral("COUNTRY"));
+    EXPECT_FALSE(wizard->edSchemaName->isVisible());
+    const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-country.sql");
+    QFile::remove(file);
+    QTest::mouseClick(wizard->frmScriptDest->rbFile, Qt::LeftButton);
+    wizard->frmScriptDest->edFileName->clear();
+    QTest::keyClicks(wizard->frmScriptDest->edFileName, file);
+    QComboBox* charset = wizard->frmScriptDest->cbFileCharset;
+    charset->setCurrentIndex(charset->findText(QStringLiteral("Database default")));
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-destination"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsBlob);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFields);
+    EXPECT_EQ(wizard->dlFieldsList->SelectedList()->Count(), 2);
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-fields"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsEditTable);
+    EXPECT_TRUE(wizard->frmEditTable->GetText().startsWith(QStringLiteral("CREATE TABLE COUNTRY")))
+        << wizard->frmEditTable->GetText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-edit-table"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    QTest::mouseClick(wizard->chLoadScript, Qt::LeftButton);
+    ASSERT_FALSE(wizard->chLoadScript->isChecked());
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000, QStringLiteral("the export to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-finished"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+
+    QFile script(file);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray text = script.readAll();
+    script.close();
+    test::IscTestDb source;
+    ASSERT_TRUE(source.attach(Road().EmployeeConnection()));
+    QList<QStringList> rows;
+    source.query(QStringLiteral("select country, currency from country order by 1"), &rows);
+    source.detach();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(text.startsWith("CREATE TABLE COUNTRY")) << text.left(300).toStdString();
+    EXPECT_EQ(text.count("INSERT INTO COUNTRY"), rows.size()) << text.left(1500).toStdString();
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString copyPath = env.newDatabasePath(QStringLiteral("walk-sqlscript-copy"));
+    test::IscTestDb copy;
+    ASSERT_TRUE(copy.create(env.remote(copyPath), QStringLiteral("NONE"))) << copy.error().toStdString();
+    copy.detach();
+    QString isql;
+    EXPECT_TRUE(test::RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"), file, env.remote(copyPath)},
+                                  &isql))
+        << isql.toStdString();
+    ASSERT_TRUE(copy.attach(env.remote(copyPath)));
+    QList<QStringList> copied;
+    copy.query(QStringLiteral("select country, currency from country order by 1"), &copied);
+    EXPECT_EQ(copied, rows);
     copy.drop();
     QFile::remove(file);
 }

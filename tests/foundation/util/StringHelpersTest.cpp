@@ -40,7 +40,8 @@ TEST(StringHelpers, CleanFileNameDropsWhatAFileNameCannotHold)
         {"a/b\\c", "a b c"},
         // No blank at the start, and never two in a row.
         {"\"quoted\"", "quoted "},
-        {"a: b", "a b"},
+        {"a::b", "a b"},
+        {":a", "a"},
         {"x?*[]<>|y", "x y"},
         {"line\r\nbreak", "line break"},
         {"", ""},
