@@ -5086,7 +5086,14 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
                         QStringLiteral("the Export as SQL Script wizard")));
     EXPECT_EQ(wizard->SourceTableName, QStringLiteral("COUNTRY"));
     EXPECT_EQ(wizard->Dialect(), 1) << "InterBase/Firebird first";
-    QTest::mouseClick(wizard->chCreateTable, Qt::LeftButton);
+    // A box is clicked on its indicator once its page is laid out.
+    auto click = [](QAbstractButton* box) {
+        if (!WaitFor([box] { return box->isVisible() && box->isEnabled(); }, 5000, box->objectName()))
+            return;
+        QCoreApplication::processEvents();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    };
+    click(wizard->chCreateTable);
     ASSERT_TRUE(wizard->chCreateTable->isChecked());
     Road().ShotWindow(wizard, QStringLiteral("sqlscript-destination-server"));
     wizard->Next();
@@ -5095,7 +5102,8 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     EXPECT_FALSE(wizard->edSchemaName->isVisible());
     const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-country.sql");
     QFile::remove(file);
-    QTest::mouseClick(wizard->frmScriptDest->rbFile, Qt::LeftButton);
+    click(wizard->frmScriptDest->rbFile);
+    ASSERT_TRUE(wizard->frmScriptDest->rbFile->isChecked());
     wizard->frmScriptDest->edFileName->clear();
     QTest::keyClicks(wizard->frmScriptDest->edFileName, file);
     QComboBox* charset = wizard->frmScriptDest->cbFileCharset;
@@ -5116,7 +5124,7 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
-    QTest::mouseClick(wizard->chLoadScript, Qt::LeftButton);
+    click(wizard->chLoadScript);
     ASSERT_FALSE(wizard->chLoadScript->isChecked());
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000, QStringLiteral("the export to end")));
