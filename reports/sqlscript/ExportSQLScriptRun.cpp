@@ -332,8 +332,10 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
             Send(pmStatusAndLog, 0, WithArgument(Tr("sExtractingDataFor", "Extracting data for %s..."), name));
         };
         const int32_t divisor = scale.Divisor;
-        extractor->OnRecord = [this, divisor](TAbstractMetaData*, const QString&, int64_t n, bool& abort) {
+        bool rowSeen = false;
+        extractor->OnRecord = [this, divisor, &rowSeen](TAbstractMetaData*, const QString&, int64_t n, bool& abort) {
             FRecords = n;
+            rowSeen = true;
             if (n != 0 && n % divisor == 0)
                 Send(pmStep, -1);
             if (Stopping()) {
@@ -358,6 +360,8 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
         const bool stopped = extractor->Aborted.load() || Stopping();
         if (stopped)
             FInterrupted = true;
+        else if (rowSeen)
+            ++FRecords;
         release();
         if (FInterrupted)
             Send(pmInterrupted, 0, Tr("sInterrupted", "Interrupted by user!"));

@@ -114,6 +114,7 @@ public:
 
     QString OutputFileName() const { return FOutputFileName; }
     bool Interrupted() const { return FInterrupted; }
+    // The rows written; for a stopped run, those read before the stop.
     int64_t RecordsWritten() const { return FRecords; }
 
 private:

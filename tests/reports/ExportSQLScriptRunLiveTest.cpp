@@ -164,6 +164,7 @@ TEST_F(ExportSQLScriptRunLive, FirebirdScriptLoadsBackWithTheSameRows)
     EXPECT_GT(commit, 0) << text.left(800).toStdString();
     EXPECT_LT(commit, text.indexOf(QStringLiteral("INSERT INTO")));
     EXPECT_EQ(text.count(QStringLiteral("INSERT INTO")), 130);
+    EXPECT_EQ(r.Records, 130);
     EXPECT_FALSE(text.contains(QStringLiteral("TOTAL")));
     EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("COMMIT WORK;"))) << text.right(200).toStdString();
 
