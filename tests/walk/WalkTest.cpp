@@ -5164,6 +5164,62 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     QFile::remove(file);
 }
 
+// The SQL editor's result grid › "Export as SQL Script...": the grid's loaded rows go to the
+// script-editor destination, and an SQL Script window opens holding their INSERTs.
+TEST_F(Walk, S21h3_ExportAResultGridToTheScriptEditor)
+{
+    TfmIBSQLEditor* editor = SQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select country, currency from country order by country"));
+    RunWithF9(editor);
+    ASSERT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() > 0; }, 10000, QStringLiteral("the rows in the grid")));
+    const int rows = table->model()->rowCount();
+    const QPoint at = table->visualRect(table->model()->index(0, 0)).center();
+    ASSERT_TRUE(ChooseFromContextMenu(table->viewport(), at, QStringLiteral("aExportAsInsert"),
+                                      QStringLiteral("the result grid's pop-up menu")));
+    QPointer<TfmIBExportSQLScriptWizard> wizard;
+    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 10000,
+                        QStringLiteral("the Export as SQL Script wizard")));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsDest);
+    EXPECT_TRUE(wizard->UseCopiedData) << "a small result is exported from the grid's rows";
+    EXPECT_TRUE(wizard->frmScriptDest->IsScript());
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-grid-destination"));
+    while (wizard->ActivePage() != wizard->tsFinish) {
+        QWidget* before = wizard->ActivePage();
+        wizard->Next();
+        ASSERT_NE(wizard->ActivePage(), before);
+    }
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000, QStringLiteral("the export to end")));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!"))
+        << wizard->ProgressFrame->LogLines().join(QLatin1Char('\n')).toStdString();
+    QPointer<TfmIBSQLScript> loaded;
+    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+                        QStringLiteral("the SQL Script window with the script")));
+    // The file loads in the background.
+    ASSERT_TRUE(WaitFor([&] { return loaded->frmEdit->GetText().count(QStringLiteral("INSERT INTO")) == rows; }, 10000,
+                        QStringLiteral("the script's INSERTs in the window")))
+        << loaded->frmEdit->GetText().left(1000).toStdString();
+    EXPECT_TRUE(loaded->frmEdit->GetText().contains(QStringLiteral("'USA'")));
+    // An unnamed script: the window names no file of its own.
+    EXPECT_TRUE(loaded->Untitled());
+    EXPECT_TRUE(loaded->GetFileName().isEmpty()) << loaded->GetFileName().toStdString();
+    Road().ShotWindow(loaded, QStringLiteral("sqlscript-grid-script"));
+    wizard->close();
+    {
+        TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                          Press(QStringLiteral("No")));
+        save.SetOptional();
+        CloseWindow(loaded);
+        save.Wait();
+    }
+    EXPECT_TRUE(WaitFor([&] { return loaded.isNull(); }, 5000, QStringLiteral("the SQL Script window to go")));
+}
+
 // Tools > Print Metadata: the user lists the tables, chooses COUNTRY, previews the report
 // (prepared in the background) and keeps it as a PDF that shows the table's fields.
 TEST_F(Walk, S21i_PrintMetadataToAPdf)
