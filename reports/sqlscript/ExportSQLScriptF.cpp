@@ -905,6 +905,13 @@ void TfmIBExportSQLScriptWizard::BeforeStop()
         thread->CancelOnServer();
 }
 
+void TfmIBExportSQLScriptWizard::TerminateThread(bool wait)
+{
+    if (wait && IsProcessing())
+        BeforeStop();
+    TfmBaseExportSQLScriptWizard::TerminateThread(wait);
+}
+
 // ---------------------------------------------------------------------------------------
 
 TfmBaseExportSQLScriptWizard* ShowExportSQLScriptWizard(const QString& tableName, const QString& sql,

@@ -172,6 +172,8 @@ public:
     void DestinationChanged() override;
     TWizardThread* CreateThread() override;
     void BeforeStop() override;
+    // Closing while the export runs stops a long server call too.
+    void TerminateThread(bool wait) override;
 
     // Applies the compression box: the file name's ".SQL" and ".ZSQL" and the level controls.
     void CompressScriptChanged();

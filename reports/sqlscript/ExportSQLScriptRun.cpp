@@ -194,6 +194,7 @@ void TExportSQLScriptRun::Send(int32_t code, intptr_t value, const QString& text
 
 void TExportSQLScriptRun::Cancel()
 {
+    FCancelled = true;
     if (TIFMetaData* extractor = FExtractor.load())
         extractor->Aborted = true;
     if (TpFIBDatabase* target = FCancelTarget.load())
@@ -203,6 +204,7 @@ void TExportSQLScriptRun::Cancel()
 bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQLScriptRunChoices& c)
 {
     FInterrupted = false;
+    FCancelled = false;
     FRecords = 0;
     FOutputFileName = c.ScriptFileName.trimmed();
     const bool query = copied == nullptr;
@@ -222,8 +224,9 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
             extractor->BlobFile.reset();
         extractor.reset();
         if (transaction) {
+            // The export writes nothing: whatever the source statement changed is undone.
             try {
-                database->CommitTransaction(false);
+                database->RollbackTransaction(false);
                 database->ReleaseConnection();
             } catch (...) {
             }

@@ -109,7 +109,7 @@ public:
     // end). True when the run ended normally, stopped or not.
     bool Run(TIFDatabase* database, TDataSet* copied, const TSQLScriptRunChoices& choices);
 
-    // Asks a running first fetch to stop on the server (any thread).
+    // Stops the run, and a running server call on the server (any thread).
     void Cancel();
 
     QString OutputFileName() const { return FOutputFileName; }
@@ -119,11 +119,13 @@ public:
 
 private:
     void Send(int32_t code, intptr_t value = 0, const QString& text = {});
-    bool Stopping() const { return StopRequested && StopRequested(); }
+    bool Stopping() const { return FCancelled.load() || (StopRequested && StopRequested()); }
 
     QString FOutputFileName;
     bool FInterrupted = false;
     int64_t FRecords = 0;
+    // Set by Cancel before the server call is stopped, so that its error reads as the stop.
+    std::atomic<bool> FCancelled{false};
     std::atomic<TpFIBDatabase*> FCancelTarget{nullptr};
     std::atomic<TIFMetaData*> FExtractor{nullptr};
 };

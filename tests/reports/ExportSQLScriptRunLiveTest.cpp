@@ -347,8 +347,8 @@ TEST_F(ExportSQLScriptRunLive, AStopCancelsALongFirstFetchOnTheServer)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     };
     serve(500);
-    stop = true;
-    // Stop as a user presses it, until the run has ended (bounded).
+    // Stop as a user presses it, until the run has ended (bounded); the stop alone, without
+    // the thread's own request, ends it interrupted.
     for (int i = 0; i < 300 && !ended; ++i) {
         run.Cancel();
         serve(200);
@@ -362,6 +362,25 @@ TEST_F(ExportSQLScriptRunLive, AStopCancelsALongFirstFetchOnTheServer)
     QMutexLocker lock(&guard);
     EXPECT_EQ(log.last(), QStringLiteral("Interrupted by user!")) << log.join('\n').toStdString();
     EXPECT_FALSE(registration->GetConnected());
+}
+
+// The export writes nothing to the source: what a source statement changes is undone.
+TEST_F(ExportSQLScriptRunLive, ASourceStatementsChangesAreNotKept)
+{
+    TSQLScriptRunChoices c = Choices(tdcInterBase, Dir.filePath(QStringLiteral("block.sql")));
+    c.SourceTableName.clear();
+    c.SelectedFields.clear();
+    c.DestName = QStringLiteral("BLOCK_ROWS");
+    c.SourceSQL = QStringLiteral("execute block returns (N integer) as begin insert into FIXTURE (ID) values (999); "
+                                 "N = 1; suspend; end");
+    const TRunResult r = Run(c);
+    ASSERT_TRUE(r.Ended) << r.Log.join('\n').toStdString();
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(r.File)).contains(QStringLiteral("VALUES (1);")));
+    IscTestDb db;
+    ASSERT_TRUE(db.attach(FbTestEnv::get().remote(Source.Path)));
+    QList<QStringList> rows;
+    db.query(QStringLiteral("select count(*) from FIXTURE where ID = 999"), &rows);
+    EXPECT_EQ(rows.value(0).value(0), QStringLiteral("0"));
 }
 
 TEST_F(ExportSQLScriptRunLive, ErrorsFailTheRunWithTheirMessage)
