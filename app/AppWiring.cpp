@@ -44,6 +44,7 @@
 #include "reports/ExtractMetadataF.h"
 #include "reports/PrintCreators.h"
 #include "reports/search/IBMetaSearchF.h"
+#include "reports/sqlscript/ExportSQLScriptF.h"
 #include "script/IBSQLScriptF.h"
 #include "script/debug/BaseDebugF.h"
 #include "servers/BaseServer.h"
@@ -96,6 +97,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace harlock {
@@ -207,9 +209,7 @@ void InstallDataExportCreators()
                         [](QObject* request) -> QObject* { return OpenDataExportWizard(request); });
     RegisterFormCreator(creators::kExportQueryData,
                         [](QObject* request) -> QObject* { return OpenQueryDataExport(request); });
-    SetDataTransferHandler([](TBaseDataFrame& frame, const TDataTransferRequest& r) {
-        if (r.Kind != dtExportData)
-            return;
+    SetDataTransferHandler(dtExportData, [](TBaseDataFrame& frame, const TDataTransferRequest& r) {
         TDataExportRequest request;
         request.Database = frame.Database();
         request.TableName = r.TableName;
@@ -224,6 +224,21 @@ void InstallDataExportCreators()
         request.FileStem = r.FileStem;
         try {
             ShowDataExportWizard(request);
+        } catch (const std::exception& error) {
+            const auto* own = dynamic_cast<const Exception*>(&error);
+            ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+// The grids' Export as SQL Script: a small result's loaded rows are copied, otherwise its
+// table or query is read again.
+void InstallExportSQLScriptHandler()
+{
+    SetDataTransferHandler(dtExportScript, [](TBaseDataFrame& frame, const TDataTransferRequest& r) {
+        try {
+            ShowExportSQLScriptWizard(r.TableName, r.Sql, frame.Database(), r.GridSource && r.SourceView,
+                                      r.SourceView, false, 0, std::max(r.TotalCount, 0));
         } catch (const std::exception& error) {
             const auto* own = dynamic_cast<const Exception*>(&error);
             ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
@@ -358,6 +373,7 @@ TProgramWiring::TProgramWiring()
     InstallExportHooks();
     InstallImportHooks();
     InstallDataExportCreators();
+    InstallExportSQLScriptHandler();
     InstallScriptCodePageChoice();
 
     // ---- shell/
@@ -469,6 +485,7 @@ TProgramWiring::TProgramWiring()
     // ---- reports/
     // The Extract Database wizard of the main window's and the explorer's commands.
     InstallExtractMetadataCreator();
+    InstallExportSQLScriptCreator();
     InstallPrintHook();
     // Metadata printing: the Print Metadata window, the printing options, the editor report.
     InstallPrintCreators();
@@ -506,6 +523,7 @@ TProgramWiring::~TProgramWiring()
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
     RemoveExtractMetadataCreator();
+    RemoveExportSQLScriptCreator();
     RemoveSQLScriptWindows();
     RemoveQueryBuilderCreators();
     RemoveProgramSQLEditor();

@@ -234,8 +234,11 @@ struct TDataTransferRequest {
 };
 using TDataTransferHandler =
     std::function<void(TBaseDataFrame& frame, const TDataTransferRequest&)>;
-// The wizards' entry, installed from app/ (without it the commands are disabled).
+// The wizards' entries, installed from app/: one handler per kind, and a kind without one
+// keeps its command disabled. The one-argument form sets every kind.
+void SetDataTransferHandler(TDataTransferKind kind, TDataTransferHandler handler);
 void SetDataTransferHandler(TDataTransferHandler handler);
+bool HasDataTransferHandler(TDataTransferKind kind);
 
 // Work the frame posts to itself so that a menu has closed first.
 class TDataFrameEvent : public QEvent {
@@ -480,8 +483,11 @@ public:
     // The enabling rules (also run by the idle updater).
     virtual void UpdateActions();
     // Export and import can act (their wizards are there); hosts that offer them ask too.
-    virtual bool CanExport() const;
-    virtual bool CanImport() const { return CanExport(); }
+    // Whether the command of a kind has its wizard.
+    virtual bool CanTransfer(TDataTransferKind kind) const;
+    bool CanExport() const { return CanTransfer(dtExportData); }
+    bool CanExportScript() const { return CanTransfer(dtExportScript); }
+    bool CanImport() const { return CanTransfer(dtImportData); }
     // Paste and view-kind states, run when the data menu pops up.
     virtual void UpdateMenuStates();
 

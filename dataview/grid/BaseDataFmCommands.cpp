@@ -29,14 +29,17 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace harlock {
 
 namespace {
 
-TDataTransferHandler& TransferHandler()
+TDataTransferHandler& TransferHandler(TDataTransferKind kind)
 {
-    static TDataTransferHandler handler;
-    return handler;
+    constexpr int kKinds = dtImportData + 1;
+    static TDataTransferHandler handlers[kKinds];
+    return handlers[std::clamp(int(kind), 0, kKinds - 1)];
 }
 
 constexpr TShortCut Key(int modifiers, char key)
@@ -74,9 +77,20 @@ public:
 
 } // namespace
 
+void SetDataTransferHandler(TDataTransferKind kind, TDataTransferHandler handler)
+{
+    TransferHandler(kind) = std::move(handler);
+}
+
 void SetDataTransferHandler(TDataTransferHandler handler)
 {
-    TransferHandler() = std::move(handler);
+    for (TDataTransferKind kind : {dtExportData, dtExportScript, dtImportData})
+        TransferHandler(kind) = handler;
+}
+
+bool HasDataTransferHandler(TDataTransferKind kind)
+{
+    return bool(TransferHandler(kind));
 }
 
 // ---------------------------------------------------------------- settings
@@ -292,9 +306,9 @@ TDataSet* TBaseDataFrame::FocusedDataSet() const
     return v ? v->DataSet() : nullptr;
 }
 
-bool TBaseDataFrame::CanExport() const
+bool TBaseDataFrame::CanTransfer(TDataTransferKind kind) const
 {
-    return bool(TransferHandler());
+    return HasDataTransferHandler(kind);
 }
 
 bool TBaseDataFrame::CanEditField(const TField* field) const
@@ -326,7 +340,7 @@ void TBaseDataFrame::UpdateActions()
     }();
 
     aExportData->setEnabled(active && CanExport());
-    aExportAsInsert->setEnabled(active && CanExport());
+    aExportAsInsert->setEnabled(active && CanExportScript());
     aImportData->setEnabled(active && dsWritable && CanImport());
 
     aCopyAll->setEnabled(active && hasRows);
@@ -1064,7 +1078,7 @@ int TopLevelIndex(TGridView* view)
 void TBaseDataFrame::RequestExport(TDataTransferKind kind)
 {
     const int answer = AskLoadAllRows();
-    if (answer == 2 || !TransferHandler())
+    if (answer == 2 || !TransferHandler(kind))
         return;
     PrepareQueryParams();
     TDataTransferRequest r;
@@ -1079,7 +1093,7 @@ void TBaseDataFrame::RequestExport(TDataTransferKind kind)
     r.Params = GetQueryParams();
     r.TotalCount = FTotal;
     r.FileStem = FTableName.isEmpty() ? QStringLiteral("Query_Result") : FTableName;
-    TransferHandler()(*this, r);
+    TransferHandler(kind)(*this, r);
 }
 
 void TBaseDataFrame::ExportData()
@@ -1094,14 +1108,14 @@ void TBaseDataFrame::ExportAsInsert()
 
 void TBaseDataFrame::ImportData()
 {
-    if (!TransferHandler())
+    if (!TransferHandler(dtImportData))
         return;
     TDataTransferRequest r;
     r.Kind = dtImportData;
     r.FromStatement = FTableName.isEmpty();
     r.TableName = r.FromStatement ? FStatementTable : FTableName;
     r.Sql = GetExportSQL(false, true);
-    TransferHandler()(*this, r);
+    TransferHandler(dtImportData)(*this, r);
 }
 
 void TBaseDataFrame::ReopenMainData()

@@ -383,7 +383,7 @@ void TResultsFrame::FrameActionsUpdate()
     // Not while a worker opens the grid's dataset.
     const bool data = FGrid && !FGrid->IsBusy() && FGrid->IsDataActive();
     aExportData->setEnabled(data && FGrid->CanExport());
-    aExportAsInsert->setEnabled(data && FGrid->CanExport());
+    aExportAsInsert->setEnabled(data && FGrid->CanExportScript());
     aImport->setEnabled(data && FGrid->CanImport());
 }
 

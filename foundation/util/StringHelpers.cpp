@@ -354,4 +354,18 @@ int LastPosW(const QString& sub, const QString& text)
     return int(text.lastIndexOf(sub) + 1);
 }
 
+QString CleanFileName(const QString& text)
+{
+    static const QString dropped = QStringLiteral("\":/\\?*[]<>|\r\n");
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (!dropped.contains(c))
+            result += c;
+        else if (!result.isEmpty() && !result.endsWith(QLatin1Char(' ')))
+            result += QLatin1Char(' ');
+    }
+    return result;
+}
+
 } // namespace harlock

@@ -95,4 +95,10 @@ int LastPosW(const QString& sub, const QString& text);
 QByteArray TrimBlanks(const QByteArray& text);
 QString TrimBlanks(const QString& text);
 
+// The text without the characters a file name cannot hold (double quote, colon, slash,
+// backslash, question mark, asterisk, square and angle brackets, vertical bar, CR, LF);
+// one blank stands in a dropped character's place unless the result so far is empty or
+// already ends with a blank.
+QString CleanFileName(const QString& text);
+
 } // namespace harlock

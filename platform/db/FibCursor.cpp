@@ -60,27 +60,48 @@ void TFibCursor::OpenCursor()
     FFirstRowPending = FQuery->Open() && !FQuery->Eof();
 
     // The structure as the full dataset describes it ("q" + name), without running it twice.
-    if (Fields().empty()) {
-        TpFIBDataSet describe;
-        describe.SetName(QStringLiteral("q") + Name());
-        describe.SetDatabase(FQuery->Database());
-        describe.SetTransaction(FQuery->Transaction());
-        describe.SetOptions(describe.Options() & ~poFetchAll);
-        describe.SetSelectSQL(FSQL);
-        describe.DescribeFields(FieldDefs());
-        for (int i = 0; i < FieldDefs().Count(); ++i) {
-            TFieldDef& d = FieldDefs()[i];
-            for (int c = 0; c < FQuery->FieldCount(); ++c)
-                if (FIBColumnName(FQuery->Fields(c)) == d.Name && FQuery->Fields(c).IsBlob())
-                    d.SubType = FQuery->Fields(c).SQLSubType();
-        }
-        if (FieldDefs().Count() > 0) {
-            TFieldDef& last = FieldDefs()[FieldDefs().Count() - 1];
-            if (last.Name.startsWith(QLatin1String("DB_KEY")) &&
-                (last.DataType == ftString || last.DataType == ftWideString))
-                last.Hidden = true;
-        }
+    if (Fields().empty())
+        DescribeStructure();
+}
+
+void TFibCursor::DescribeStructure()
+{
+    TpFIBDataSet describe;
+    describe.SetName(QStringLiteral("q") + Name());
+    describe.SetDatabase(FQuery->Database());
+    describe.SetTransaction(FQuery->Transaction());
+    describe.SetOptions(describe.Options() & ~poFetchAll);
+    describe.SetSelectSQL(FSQL);
+    describe.DescribeFields(FieldDefs());
+    for (int i = 0; i < FieldDefs().Count(); ++i) {
+        TFieldDef& d = FieldDefs()[i];
+        for (int c = 0; c < FQuery->FieldCount(); ++c)
+            if (FIBColumnName(FQuery->Fields(c)) == d.Name && FQuery->Fields(c).IsBlob())
+                d.SubType = FQuery->Fields(c).SQLSubType();
     }
+    if (FieldDefs().Count() > 0) {
+        TFieldDef& last = FieldDefs()[FieldDefs().Count() - 1];
+        if (last.Name.startsWith(QLatin1String("DB_KEY")) &&
+            (last.DataType == ftString || last.DataType == ftWideString))
+            last.Hidden = true;
+    }
+}
+
+void TFibCursor::Prepare()
+{
+    if (Active() || !Fields().empty())
+        return;
+    if (!FQuery->Database() || !FQuery->Transaction())
+        throw EDatabaseError(
+            QStringLiteral("%1: the database or transaction is not set").arg(Name()));
+    if (!FQuery->Transaction()->Active())
+        FQuery->Transaction()->StartTransaction();
+    if (FQuery->Open())
+        FQuery->Close();
+    FQuery->SetSQL(FSQL);
+    FQuery->Prepare();
+    DescribeStructure();
+    CreateDefaultFields();
 }
 
 void TFibCursor::FieldsBound()

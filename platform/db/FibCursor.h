@@ -46,6 +46,9 @@ public:
     int64_t GetQueryRecordCount() const { return FQuery->RecordNumber(); }
     // The value of a field of the current row; false for NULL or a failed conversion.
     QVariant GetFieldValue(TField* field) const;
+    // The fields of the statement from its description alone: nothing is run or fetched,
+    // and the statement's errors pass with the server's text.
+    void Prepare() override;
 
 protected:
     void OpenCursor() override;
@@ -56,6 +59,7 @@ protected:
     void FieldsBound() override;
 
 private:
+    void DescribeStructure();
     std::unique_ptr<TFIBQuery> FQuery;
     QStringList FSQL;
     int64_t FRecordCount = 0;

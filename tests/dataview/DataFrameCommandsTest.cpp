@@ -544,6 +544,52 @@ TEST(DataFrameCommands, ExportCaptionsAndRequests)
     SetDataTransferHandler({});
 }
 
+TEST(DataFrameCommands, EachTransferKindHasItsOwnHandlerAndEnabledState)
+{
+    struct Case {
+        const char* Name;
+        std::vector<TDataTransferKind> Installed;
+        bool ExportData, ExportScript, Import;
+    };
+    const Case cases[] = {
+        {"None", {}, false, false, false},
+        {"ScriptOnly", {dtExportScript}, false, true, false},
+        {"DataOnly", {dtExportData}, true, false, false},
+        {"ExportsWithoutImport", {dtExportData, dtExportScript}, true, true, false},
+        {"ImportOnly", {dtImportData}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TDataTransferKind> reached;
+        SetDataTransferHandler({});
+        for (TDataTransferKind kind : c.Installed)
+            SetDataTransferHandler(kind, [&reached, kind](TBaseDataFrame&, const TDataTransferRequest& r) {
+                EXPECT_EQ(r.Kind, kind);
+                reached.push_back(kind);
+            });
+        TMemDataFrame frame;
+        frame.OpenQuery();
+        frame.Grid()->SetFocusedView(frame.RootView());
+        frame.UpdateActions();
+        EXPECT_EQ(frame.aExportData->isEnabled(), c.ExportData);
+        EXPECT_EQ(frame.aExportAsInsert->isEnabled(), c.ExportScript);
+        EXPECT_EQ(frame.aImportData->isEnabled(), c.Import);
+        // A command reaches its own handler only.
+        frame.ExportAsInsert();
+        frame.ExportData();
+        frame.ImportData();
+        std::vector<TDataTransferKind> expected;
+        if (c.ExportScript)
+            expected.push_back(dtExportScript);
+        if (c.ExportData)
+            expected.push_back(dtExportData);
+        if (c.Import)
+            expected.push_back(dtImportData);
+        EXPECT_EQ(reached, expected);
+    }
+    SetDataTransferHandler({});
+}
+
 // ---------------------------------------------------------------- toolbars
 
 TEST(DataFrameCommands, ToolbarsFollowThePageAndTheLimit)

@@ -57,6 +57,7 @@
 #include "servers/UserManagerF.h"
 #include "reports/BaseReportToolF.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/sqlscript/ExportSQLScriptF.h"
 #include "reports/IBPrintMetadataF.h"
 #include "reports/search/IBMetaSearchF.h"
 #include "reports/ReportLayout.h"
@@ -5062,6 +5063,161 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     EXPECT_EQ(RowAndBlobCounts(copy).join('\n').toStdString(), expected.join('\n').toStdString());
     copy.drop();
     QFile::remove(file);
+}
+
+// The explorer's COUNTRY › Data Manipulation › "Export Data as SQL Script...": the wizard
+// writes the table's rows as a Firebird script file with its CREATE TABLE; the log ends
+// successfully, and isql-fb loads the file into a fresh database with the same rows.
+TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    QTreeWidgetItem* country = nullptr;
+    ClickTableNode(QStringLiteral("COUNTRY"), country);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), Tree()->visualItemRect(country).center(),
+                                      QStringLiteral("aExportAsInsert"), QStringLiteral("the table's pop-up menu")));
+    QPointer<TfmIBExportSQLScriptWizard> wizard;
+    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 10000,
+                        QStringLiteral("the Export as SQL Script wizard")));
+    EXPECT_EQ(wizard->SourceTableName, QStringLiteral("COUNTRY"));
+    EXPECT_EQ(wizard->Dialect(), 1) << "InterBase/Firebird first";
+    // A box is clicked on its indicator once its page is laid out.
+    auto click = [](QAbstractButton* box) {
+        if (!WaitFor([box] { return box->isVisible() && box->isEnabled(); }, 5000, box->objectName()))
+            return;
+        QCoreApplication::processEvents();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    };
+    click(wizard->chCreateTable);
+    ASSERT_TRUE(wizard->chCreateTable->isChecked());
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-destination-server"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsDest);
+    EXPECT_EQ(wizard->edTableName->text(), QStringLiteral("COUNTRY"));
+    EXPECT_FALSE(wizard->edSchemaName->isVisible());
+    const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-country.sql");
+    QFile::remove(file);
+    click(wizard->frmScriptDest->rbFile);
+    ASSERT_TRUE(wizard->frmScriptDest->rbFile->isChecked());
+    wizard->frmScriptDest->edFileName->clear();
+    QTest::keyClicks(wizard->frmScriptDest->edFileName, file);
+    QComboBox* charset = wizard->frmScriptDest->cbFileCharset;
+    charset->setCurrentIndex(charset->findText(QStringLiteral("Database default")));
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-destination"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsBlob);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFields);
+    EXPECT_EQ(wizard->dlFieldsList->SelectedList()->Count(), 2);
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-fields"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsEditTable);
+    EXPECT_TRUE(wizard->frmEditTable->GetText().startsWith(QStringLiteral("CREATE TABLE COUNTRY")))
+        << wizard->frmEditTable->GetText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-edit-table"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    click(wizard->chLoadScript);
+    ASSERT_FALSE(wizard->chLoadScript->isChecked());
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000, QStringLiteral("the export to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-finished"));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+
+    QFile script(file);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray text = script.readAll();
+    script.close();
+    test::IscTestDb source;
+    ASSERT_TRUE(source.attach(Road().EmployeeConnection()));
+    QList<QStringList> rows;
+    source.query(QStringLiteral("select country, currency from country order by 1"), &rows);
+    source.detach();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(text.startsWith("CREATE TABLE COUNTRY")) << text.left(300).toStdString();
+    EXPECT_EQ(text.count("INSERT INTO COUNTRY"), rows.size()) << text.left(1500).toStdString();
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString copyPath = env.newDatabasePath(QStringLiteral("walk-sqlscript-copy"));
+    test::IscTestDb copy;
+    ASSERT_TRUE(copy.create(env.remote(copyPath), QStringLiteral("NONE"))) << copy.error().toStdString();
+    copy.detach();
+    QString isql;
+    EXPECT_TRUE(test::RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"), file, env.remote(copyPath)},
+                                  &isql))
+        << isql.toStdString();
+    ASSERT_TRUE(copy.attach(env.remote(copyPath)));
+    QList<QStringList> copied;
+    copy.query(QStringLiteral("select country, currency from country order by 1"), &copied);
+    EXPECT_EQ(copied, rows);
+    copy.drop();
+    QFile::remove(file);
+}
+
+// The SQL editor's result grid › "Export as SQL Script...": the grid's loaded rows go to the
+// script-editor destination, and an SQL Script window opens holding their INSERTs.
+TEST_F(Walk, S21h3_ExportAResultGridToTheScriptEditor)
+{
+    TfmIBSQLEditor* editor = SQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select country, currency from country order by country"));
+    RunWithF9(editor);
+    ASSERT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() > 0; }, 10000, QStringLiteral("the rows in the grid")));
+    const int rows = table->model()->rowCount();
+    const QPoint at = table->visualRect(table->model()->index(0, 0)).center();
+    ASSERT_TRUE(ChooseFromContextMenu(table->viewport(), at, QStringLiteral("aExportAsInsert"),
+                                      QStringLiteral("the result grid's pop-up menu")));
+    QPointer<TfmIBExportSQLScriptWizard> wizard;
+    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 10000,
+                        QStringLiteral("the Export as SQL Script wizard")));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsDest);
+    EXPECT_TRUE(wizard->UseCopiedData) << "a small result is exported from the grid's rows";
+    EXPECT_TRUE(wizard->frmScriptDest->IsScript());
+    Road().ShotWindow(wizard, QStringLiteral("sqlscript-grid-destination"));
+    while (wizard->ActivePage() != wizard->tsFinish) {
+        QWidget* before = wizard->ActivePage();
+        wizard->Next();
+        ASSERT_NE(wizard->ActivePage(), before);
+    }
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000, QStringLiteral("the export to end")));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!"))
+        << wizard->ProgressFrame->LogLines().join(QLatin1Char('\n')).toStdString();
+    QPointer<TfmIBSQLScript> loaded;
+    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+                        QStringLiteral("the SQL Script window with the script")));
+    // The file loads in the background.
+    ASSERT_TRUE(WaitFor([&] { return loaded->frmEdit->GetText().count(QStringLiteral("INSERT INTO")) == rows; }, 10000,
+                        QStringLiteral("the script's INSERTs in the window")))
+        << loaded->frmEdit->GetText().left(1000).toStdString();
+    EXPECT_TRUE(loaded->frmEdit->GetText().contains(QStringLiteral("'USA'")));
+    // An unnamed script: the window names no file of its own.
+    EXPECT_TRUE(loaded->Untitled());
+    EXPECT_TRUE(loaded->GetFileName().isEmpty()) << loaded->GetFileName().toStdString();
+    Road().ShotWindow(loaded, QStringLiteral("sqlscript-grid-script"));
+    wizard->close();
+    {
+        TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                          Press(QStringLiteral("No")));
+        save.SetOptional();
+        CloseWindow(loaded);
+        save.Wait();
+    }
+    EXPECT_TRUE(WaitFor([&] { return loaded.isNull(); }, 5000, QStringLiteral("the SQL Script window to go")));
 }
 
 // Tools > Print Metadata: the user lists the tables, chooses COUNTRY, previews the report

@@ -33,6 +33,24 @@ TEST(StringHelpers, DelimitedPaths)
     EXPECT_EQ(DString::RemoveAll({"a", "b", "a", "A"}, "a"), (TByteArrayList{"b", "A"}));
 }
 
+TEST(StringHelpers, CleanFileNameDropsWhatAFileNameCannotHold)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"ORDERS", "ORDERS"},
+        {"a/b\\c", "a b c"},
+        // No blank at the start, and never two in a row.
+        {"\"quoted\"", "quoted "},
+        {"a::b", "a b"},
+        {":a", "a"},
+        {"x?*[]<>|y", "x y"},
+        {"line\r\nbreak", "line break"},
+        {"", ""},
+        {"Ünïcode name", "Ünïcode name"},
+    };
+    for (const auto& [text, cleaned] : cases)
+        EXPECT_EQ(CleanFileName(QString::fromUtf8(text)), QString::fromUtf8(cleaned)) << text;
+}
+
 TEST(StringHelpers, SplitFirst)
 {
     struct Case {

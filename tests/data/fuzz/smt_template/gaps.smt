@@ -1,0 +1,6 @@
+[Fields]
+Count=99999999
+Field0= spaced 
+Field1=
+[Dest]
+CharsetName=
