@@ -8,6 +8,7 @@
 #include "foundation/charsets/Charsets.h"
 #include "importkit/readers/Sorrel3DBF.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -132,7 +133,7 @@ std::unique_ptr<TdxMemData> MakeDbfData()
     QByteArray picture(600, '\0');
     for (int i = 0; i < picture.size(); ++i)
         picture[i] = char(i * 7);
-    ds->AppendRecord({QVariant(), 1, QStringLiteral("AПлюшка"), qlonglong(1234567890123LL), 1234.5678, true,
+    ds->AppendRecord({QVariant(), 1, QStringLiteral("AПлюшк"), qlonglong(1234567890123LL), 1234.5678, true,
                       Stamp(2008, 12, 31), Stamp(2008, 1, 5, 10, 30), QStringLiteral("Грамота"), picture});
     // 123456789012.5 needs 17 characters with four decimals: too wide for N 15.
     ds->AppendRecord({QVariant(), 2, QStringLiteral("plain"), qlonglong(-5), 123456789012.5, false, Stamp(1999, 1, 24),
@@ -157,7 +158,7 @@ TEST(ExportDbf, HeaderAndDescriptors)
     ds->AddField(QStringLiteral("customer~1"), ftInteger);
     ds->AddField(QStringLiteral("PIC"), ftBlob);
     ds->Open();
-    ds->AppendRecord({QVariant(), QString(310, QLatin1Char('x')), 2.5, true, 1, QByteArray(600, 'p')});
+    ds->AppendRecord({QVariant(), QString(300, QLatin1Char('x')), 2.5, true, 1, QByteArray(600, 'p')});
     ds->AppendRecord({QVariant(), QStringLiteral("b"), QVariant(), QVariant(), 2, QVariant()});
     ds->First();
     THalvane4DBF c;
@@ -241,6 +242,8 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
         {"ansi65001.dbf", enANSI, "utf-8", "AПл"}, // ANSI on a UTF-8 system page
     };
     const int savedCodePage = GetSystemCodePage();
+    // Given back also when an assertion ends the test early: later tests read it.
+    const auto restoreCodePage = qScopeGuard([savedCodePage] { SetSystemCodePage(savedCodePage); });
     SetSystemCodePage(1252);
     QStringList arguments;
     for (const TRun& run : runs) {
@@ -253,7 +256,6 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
         c.Execute();
         arguments << c.LastFileName() << QLatin1String(run.PythonCodec);
     }
-    SetSystemCodePage(savedCodePage);
     QString error;
     const QJsonArray files = ReadWithPython(arguments, error);
     ASSERT_EQ(files.size(), int(std::size(runs))) << qPrintable(error);

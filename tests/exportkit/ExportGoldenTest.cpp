@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4ASCII.h"
 #include "foundation/charsets/Charsets.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 
@@ -46,6 +47,8 @@ TEST(ExportGolden, EveryKindInEveryFormat)
 {
     UseFixedFormatDefaults();
     const int savedCodePage = GetSystemCodePage();
+    // Given back also when an assertion ends the test early: later tests read it.
+    const auto restoreCodePage = qScopeGuard([savedCodePage] { SetSystemCodePage(savedCodePage); });
     SetSystemCodePage(1252); // SYLK in ANSI 1252, DIF in OEM 850
     const TGolden goldens[] = {
         {"every-kind.txt", THalvane4ASCII::etTXT, -1, true},
@@ -84,7 +87,6 @@ TEST(ExportGolden, EveryKindInEveryFormat)
         }
         EXPECT_EQ(bytes, want);
     }
-    SetSystemCodePage(savedCodePage);
 }
 
 TEST(ExportGolden, TypeRulesOfTheFormats)

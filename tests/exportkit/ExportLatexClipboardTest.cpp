@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4LaTeX.h"
 #include "foundation/charsets/Charsets.h"
 
+#include <QScopeGuard>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,8 @@ TEST(ExportLatex, GoldenSourcesCloseOnceAndCompile)
 {
     UseFixedFormatDefaults();
     const int savedCodePage = GetSystemCodePage();
+    // Given back also when an assertion ends the test early: later tests read it.
+    const auto restoreCodePage = qScopeGuard([savedCodePage] { SetSystemCodePage(savedCodePage); });
     SetSystemCodePage(1252);
     const TLatexGolden goldens[] = {
         {"latex2e-utf8.tex", TLaTeXOptions::LaTeX2e, enUTF8, -1},
@@ -111,7 +114,6 @@ TEST(ExportLatex, GoldenSourcesCloseOnceAndCompile)
             compiled << out.fileName();
         }
     }
-    SetSystemCodePage(savedCodePage);
 
     const QString pdflatex = QStandardPaths::findExecutable(QStringLiteral("pdflatex"));
     if (pdflatex.isEmpty())

@@ -117,8 +117,9 @@ struct TFormat {
 const TFormat kFormats[] = {
     {"csv.csv", THalvane4ASCII::etCSV, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}}},
     {"txt.txt", THalvane4ASCII::etTXT, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, false, true}},
+    // DIF is written in the OEM page, which holds no "žluť": its text columns stay ASCII.
     {"dif.dif", THalvane4ASCII::etDIF, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "NOTE"}}},
-    {"slk.slk", THalvane4ASCII::etSYLK, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG"}, true}},
+    {"slk.slk", THalvane4ASCII::etSYLK, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, true}},
 };
 
 struct TProofJob {
@@ -162,8 +163,9 @@ void AddJobs(TDataSet* ds, const QString& stem, const QString& folder, std::vect
         }
         if (f.Type == THalvane4ASCII::etDIF)
             job.InFilter = QStringLiteral("DIF");
+        // SYLK is written in the system code page, UTF-8 here: 76 in LibreOffice's options.
         if (f.Type == THalvane4ASCII::etSYLK)
-            job.InFilter = QStringLiteral("SYLK");
+            job.InFilter = QStringLiteral("SYLK:76");
         jobs.push_back(job);
         proofs.push_back({ds, &f});
     }
