@@ -1,6 +1,7 @@
 #include "reports/ExtractMetadataF.h"
 
 #include "reports/ExtractOptionRules.h"
+#include "reports/ScriptWindowOpener.h"
 #include "reports/ExtractTemplate.h"
 
 #include "services/ServiceWizardF.h"
@@ -458,19 +459,12 @@ bool TfmExtractMetadata::ConnectWorkingDatabase(TIFDatabase* database, QString& 
 
 bool TfmExtractMetadata::CanOpenScripts() const
 {
-    return FindFormCreator(creators::kOpenSQLScriptWindow) != nullptr;
+    return CanOpenSQLScriptWindow();
 }
 
 void TfmExtractMetadata::OpenScript(const QString& fileName, TCharsetType charset, bool temporary)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kOpenSQLScriptWindow);
-    if (!creator || !*creator)
-        return;
-    QObject request;
-    request.setProperty("Name", fileName);
-    request.setProperty("Charset", static_cast<int>(charset));
-    request.setProperty("Untitled", temporary);
-    (*creator)(&request);
+    OpenSQLScriptWindow(fileName, charset, temporary);
 }
 
 void TfmExtractMetadata::FillSourceDatabases()

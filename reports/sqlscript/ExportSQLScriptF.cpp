@@ -11,6 +11,7 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
+#include "reports/ScriptWindowOpener.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FibCursor.h"
 #include "platform/db/Fields.h"
@@ -351,19 +352,12 @@ void TfmBaseExportSQLScriptWizard::OpenSource(TDataSet* dataSet, int32_t limit)
 
 bool TfmBaseExportSQLScriptWizard::CanOpenScripts() const
 {
-    return FindFormCreator(creators::kOpenSQLScriptWindow) != nullptr;
+    return CanOpenSQLScriptWindow();
 }
 
 void TfmBaseExportSQLScriptWizard::OpenScript(const QString& fileName, TCharsetType charset, bool untitled)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kOpenSQLScriptWindow);
-    if (!creator || !*creator)
-        return;
-    QObject request;
-    request.setProperty("Name", fileName);
-    request.setProperty("Charset", static_cast<int>(charset));
-    request.setProperty("Untitled", untitled);
-    (*creator)(&request);
+    OpenSQLScriptWindow(fileName, charset, untitled);
 }
 
 QString TfmBaseExportSQLScriptWizard::SourcePath() const
