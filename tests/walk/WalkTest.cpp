@@ -5075,11 +5075,15 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     if (!db->GetConnected()) {
         ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
     }
-    QTreeWidgetItem* country = nullptr;
-    ClickTableNode(QStringLiteral("COUNTRY"), country);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), Tree()->visualItemRect(country).center(),
+    // The table as the explorer's Locate command finds it: after the steps before, a click
+    // at a computed place can land on another node while the tree is still filling.
+    Explorer()->LocateObject(QStringLiteral("COUNTRY"), db);
+    ASSERT_TRUE(WaitFor([&] {
+        return Tree()->currentItem() && Tree()->currentItem()->text(0) == QLatin1String("COUNTRY");
+    }, 10000, QStringLiteral("COUNTRY focused in the explorer")));
+    Activate(Tree());
+    Tree()->scrollToItem(Tree()->currentItem());
+    ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), Tree()->visualItemRect(Tree()->currentItem()).center(),
                                       QStringLiteral("aExportAsInsert"), QStringLiteral("the table's pop-up menu")));
     QPointer<TfmIBExportSQLScriptWizard> wizard;
     ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 10000,
@@ -5113,7 +5117,17 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     ASSERT_EQ(wizard->ActivePage(), wizard->tsBlob);
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsFields);
-    EXPECT_EQ(wizard->dlFieldsList->SelectedList()->Count(), 2);
+    // Every column of the table, as many as the server holds (earlier steps add some).
+    {
+        test::IscTestDb columns;
+        ASSERT_TRUE(columns.attach(Road().EmployeeConnection()));
+        QList<QStringList> count;
+        columns.query(QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = 'COUNTRY'"),
+                      &count);
+        columns.detach();
+        ASSERT_EQ(count.size(), 1);
+        EXPECT_EQ(wizard->dlFieldsList->SelectedList()->Count(), count[0].value(0).toInt());
+    }
     Road().ShotWindow(wizard, QStringLiteral("sqlscript-fields"));
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsEditTable);
