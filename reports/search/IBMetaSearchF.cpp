@@ -249,6 +249,7 @@ void TfmIBMetaSearch::StartSearch()
     FFinished = false;
     FInterrupted = false;
     FFinalMessage.clear();
+    FEndError.clear();
     frmDDL->ClearText();
     paScriptHeader->clear();
     TMetaDatabase* database = GetDatabase();
@@ -323,6 +324,7 @@ void TfmIBMetaSearch::SearchEvent(const TMetaSearchEvent& event)
         SetStatus(event.Text.section(QStringLiteral("\r\n"), 0, 0));
         break;
     case TMetaSearchEvent::mspEnded:
+        FEndError = event.Text;
         SetStatus(event.Text.isEmpty() ? Loc("sCompletedSuccessfully", "Process completed successfully!")
                                        : Format("sErrorFmt", "Error: %s", {event.Text}));
         break;
@@ -479,6 +481,9 @@ void TfmIBMetaSearch::ObjectFound(const QString& path, int32_t group)
 
 void TfmIBMetaSearch::SearchFinished()
 {
+    // What the worker posted before it ended comes first, however the end was delivered.
+    QCoreApplication::sendPostedEvents(this, MessageEventType(WM_METASEARCHFOUND));
+    QCoreApplication::sendPostedEvents(this, MessageEventType(WM_WORKERPROGRESS));
     FFinished = true;
     pbProgress->setValue(pbProgress->maximum());
     pbProgress->hide();
@@ -489,6 +494,9 @@ void TfmIBMetaSearch::SearchFinished()
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
+    // A walk that ended on an error (an invalid pattern, a failed refresh) tells it, not "not found".
+    if (failure.isEmpty())
+        failure = FEndError;
     if (!failure.isEmpty())
         SetStatus(Format("sErrorFmt", "Error: %s", {failure}));
     if (FInterrupted)

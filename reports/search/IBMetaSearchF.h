@@ -127,6 +127,8 @@ private:
     bool FSyncingTwin = false;
     QString FPercentText = QStringLiteral("0");
     QString FFinalMessage;
+    // The error the worker's end message carried.
+    QString FEndError;
 };
 
 using TfmBaseMetaSearch = TfmIBMetaSearch;

@@ -229,6 +229,7 @@ TEST_F(MetaSearchWindow, NothingFoundAndAnInvalidPatternAreTold)
     Search("(", TSearchInfo::soRegularExpression);
     EXPECT_FALSE(window->FoundAny());
     EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("Error: "))) << window->StatusText().toStdString();
+    EXPECT_EQ(window->FinalMessage(), window->StatusText()) << "the error, not 'not found'";
 }
 
 TEST_F(MetaSearchWindow, ClosingDuringASearchStopsItAndNothingArrivesLater)
