@@ -27,6 +27,7 @@
 
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchRegistration.h"
+#include "bench/common/ExtractSchema.h"
 #include "ddl/IBExtractMetadata.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibQuery.h"
@@ -46,83 +47,6 @@ using namespace harlock;
 using namespace harlock::bench;
 
 namespace {
-
-bool TriggerExists(TpFIBDatabase& db, TFIBTransaction& tr, const QString& name)
-{
-    TFIBQuery q;
-    q.SetDatabase(&db);
-    q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = :t"));
-    q.ParamByName(QStringLiteral("t")).SetAsString(name);
-    q.ExecQuery();
-    const bool exists = q.Fields(0).AsInteger() > 0;
-    q.Close();
-    return exists;
-}
-
-// One trigger per table, added to a database made before triggers were extracted.
-void CreateTriggers(TpFIBDatabase& db, TFIBTransaction& tr)
-{
-    tr.StartTransaction();
-    const bool exists = TriggerExists(db, tr, QStringLiteral("TR_XT_0"));
-    tr.Commit();
-    if (exists)
-        return;
-    for (int t = 0; t < 500; ++t)
-        executeStatements(
-            db, tr,
-            {QStringLiteral("create trigger TR_XT_%1 for XT_%1 active before insert "
-                            "position 0 as begin if (new.AMOUNT is null) then new.AMOUNT = "
-                            "0; end")
-                 .arg(t)});
-    std::fprintf(stderr, "created 500 triggers\n");
-}
-
-void CreateTables(const QString& connection)
-{
-    TpFIBDatabase db;
-    openOrCreate(db, connection);
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    if (tableExists(db, tr, QStringLiteral("XT_0"))) {
-        tr.Commit();
-        CreateTriggers(db, tr);
-        return;
-    }
-    tr.Commit();
-    for (int t = 0; t < 500; ++t) {
-        QStringList statements{
-            QStringLiteral(
-                "create table XT_%1 (ID integer not null, UP integer, NAME varchar(40), "
-                "AMOUNT numeric(15, 2) default 0, STAMP timestamp, NOTE blob sub_type 1, "
-                "constraint PK_XT_%1 primary key (ID))")
-                .arg(t),
-            QStringLiteral("create index IX_XT_%1_A on XT_%1 (NAME)").arg(t),
-            QStringLiteral("create descending index IX_XT_%1_B on XT_%1 (STAMP, AMOUNT)").arg(t),
-            QStringLiteral("alter table XT_%1 add constraint FK_XT_%1 foreign key (UP) "
-                           "references XT_%2 (ID)")
-                .arg(t)
-                .arg(t == 0 ? 0 : t - 1),
-            QStringLiteral("comment on table XT_%1 is 'table %1'").arg(t),
-        };
-        executeStatements(db, tr, statements);
-        tr.StartTransaction();
-        for (int r = 1; r <= 3; ++r) {
-            TFIBQuery q;
-            q.SetDatabase(&db);
-            q.SetTransaction(&tr);
-            q.SetSQLText(QStringLiteral("insert into XT_%1 (ID, NAME, AMOUNT, STAMP, NOTE) values "
-                                        "(%2, 'row''%2', %2.25, current_timestamp, 'note %2')")
-                             .arg(t)
-                             .arg(r));
-            q.ExecQuery();
-        }
-        tr.Commit();
-    }
-    std::fprintf(stderr, "created 500 tables\n");
-    CreateTriggers(db, tr);
-}
 
 void CreateSmallSchema(const QString& connection)
 {
@@ -340,7 +264,7 @@ int main(int argc, char** argv)
     try {
         for (int i = 3; i < argc; ++i) {
             if (QByteArray(argv[i]) == "--create")
-                CreateTables(connection);
+                createExtractSchema(connection, 500);
             if (QByteArray(argv[i]) == "--small")
                 CreateSmallSchema(connection);
         }

@@ -15,11 +15,13 @@
 #include "shell/ImagesDm.h"
 #include "shell/DeferredRequest.h"
 #include "shell/TolvBaseF.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/FindTextF.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
@@ -126,8 +128,12 @@ TfmIBMetaSearch::TfmIBMetaSearch(QWidget* parent) : TfmBaseDBDependTool(parent)
     ngExplorer->SetVisible(false);
 
     connect(tlResults, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (FSyncingTwin)
+            return;
+        auto* node = static_cast<TcxTreeListNode*>(current);
+        ChooseTwinOf(node);
         if (!FListingMatches)
-            ResultNodeFocused(static_cast<TcxTreeListNode*>(current));
+            ResultNodeFocused(node);
     });
     connect(tlResults, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { OpenNodeObject(static_cast<TcxTreeListNode*>(item)); });
@@ -148,16 +154,20 @@ TfmIBMetaSearch::~TfmIBMetaSearch()
     // the navigation bar holds, tells nothing while it goes.
     Timer.stop();
     tlResults->disconnect(this);
+    tlcResults->OnEditValueChanged = nullptr;
     FThread.reset();
     delete tlResults;
     tlResults = nullptr;
+    // Gone before the toolbar's item, which would hand it back to this window while it goes.
+    delete tlcResults;
+    tlcResults = nullptr;
     if (Global() == this)
         Global() = nullptr;
 }
 
 void TfmIBMetaSearch::BuildActions()
 {
-    BuildMonitorBars(this, FBars, QStringLiteral("Tool Bar"), QStringLiteral("ngSearch"),
+    TBar* bar = BuildMonitorBars(this, FBars, QStringLiteral("Tool Bar"), QStringLiteral("ngSearch"),
                      Loc("sSearchMetadata", "Search in Metadata"),
                      {
                          {&aSearch, "aSearch", "Search...", "Search", nullptr,
@@ -168,6 +178,21 @@ void TfmIBMetaSearch::BuildActions()
                          {&aNextMatch, "aNextMatch", "Next Search Match", "Next search match", "F3",
                           [this] { GoToNextMatch(); }},
                      });
+    tlcResults = new TcxTreeListComboBox(this, QStringLiteral("tlcResults"));
+    tlcResults->Properties()->SetDropDownListStyle(lsFixedList);
+    tlcResults->Properties()->SetDropDownRows(20);
+    tlcResults->Properties()->SetDropDownWidth(400);
+    tlcResults->Properties()->SetDropDownSizeable(true);
+    if (dmImages() && dmImages()->ImageList)
+        tlcResults->Properties()->SetImages(dmImages()->ImageList);
+    tlcResults->Tree()->setHeaderHidden(true);
+    tlcResults->setFixedWidth(300);
+    auto* results = FBars->AddItem<TBarControlContainerItem>(QStringLiteral("bccResults"));
+    results->SetCaption(Loc("sResults", "Results"));
+    results->SetWidth(300);
+    results->SetHostedControl(tlcResults);
+    bar->ItemLinks().Add(results, true);
+    tlcResults->OnEditValueChanged = [this](TcxCustomTreeListComboBox*) { TwinChosen(); };
 }
 
 QString TfmIBMetaSearch::GetWindowText() const
@@ -212,12 +237,19 @@ void TfmIBMetaSearch::SetDatabase(TMetaDatabase* database)
 void TfmIBMetaSearch::StartSearch()
 {
     FThread.reset();
-    tlResults->Clear();
+    {
+        FSyncingTwin = true;
+        const auto synced = qScopeGuard([this] { FSyncingTwin = false; });
+        tlcResults->SetItemNode(nullptr);
+        tlcResults->Tree()->Clear();
+        tlResults->Clear();
+    }
     FRootNode = FShownNode = nullptr;
     FFoundAny = false;
     FFinished = false;
     FInterrupted = false;
     FFinalMessage.clear();
+    FEndError.clear();
     frmDDL->ClearText();
     paScriptHeader->clear();
     TMetaDatabase* database = GetDatabase();
@@ -292,6 +324,7 @@ void TfmIBMetaSearch::SearchEvent(const TMetaSearchEvent& event)
         SetStatus(event.Text.section(QStringLiteral("\r\n"), 0, 0));
         break;
     case TMetaSearchEvent::mspEnded:
+        FEndError = event.Text;
         SetStatus(event.Text.isEmpty() ? Loc("sCompletedSuccessfully", "Process completed successfully!")
                                        : Format("sErrorFmt", "Error: %s", {event.Text}));
         break;
@@ -342,6 +375,74 @@ void TfmIBMetaSearch::BuildResultRoot()
         node->setData(0, GroupRole, int32_t(ogChecks));
     }
     FRootNode->SetExpanded(true);
+    TcxTreeListNode* twin = AddTwin(FRootNode);
+    for (int i = 0; i < FRootNode->Count(); ++i)
+        AddTwin(FRootNode->Items(i));
+    twin->SetExpanded(true);
+}
+
+TcxTreeListNode* TfmIBMetaSearch::TwinOf(TcxTreeListNode* node) const
+{
+    if (!node)
+        return nullptr;
+    TcxTreeList* from = node->TreeList();
+    TcxTreeList* to = from == tlResults ? tlcResults->Tree() : from == tlcResults->Tree() ? tlResults : nullptr;
+    if (!to)
+        return nullptr;
+    // Both trees are built alike: the twin is at the same row of each level.
+    QList<int> rows;
+    for (TcxTreeListNode* n = node; n; n = n->Parent())
+        rows.prepend(n->Parent() ? n->Parent()->indexOfChild(n) : from->indexOfTopLevelItem(n));
+    TcxTreeListNode* twin = nullptr;
+    for (int row : rows) {
+        const int count = twin ? twin->Count() : to->Count();
+        if (row < 0 || row >= count)
+            return nullptr;
+        twin = twin ? twin->Items(row) : to->Items(row);
+    }
+    return twin && twin->Texts(0) == node->Texts(0) && twin->ImageIndex() == node->ImageIndex() ? twin : nullptr;
+}
+
+TcxTreeListNode* TfmIBMetaSearch::AddTwin(TcxTreeListNode* node)
+{
+    TcxTreeList* tree = tlcResults->Tree();
+    TcxTreeListNode* parent = node->Parent() ? TwinOf(node->Parent()) : nullptr;
+    if (node->Parent() && !parent)
+        return nullptr;
+    tree->BeginUpdate();
+    TcxTreeListNode* twin = parent ? parent->AddChild() : tree->Add();
+    twin->SetTexts(0, node->Texts(0));
+    twin->SetImageIndex(node->ImageIndex());
+    twin->setFont(0, node->font(0));
+    for (int role : {MatchOffsetRole, MatchLengthRole, GroupRole})
+        twin->setData(0, role, node->data(0, role));
+    tree->EndUpdate();
+    return twin;
+}
+
+void TfmIBMetaSearch::ChooseTwinOf(TcxTreeListNode* node)
+{
+    TcxTreeListNode* twin = TwinOf(node);
+    if (twin == tlcResults->ItemNode())
+        return;
+    FSyncingTwin = true;
+    const auto synced = qScopeGuard([this] { FSyncingTwin = false; });
+    tlcResults->SetItemNode(twin);
+}
+
+void TfmIBMetaSearch::TwinChosen()
+{
+    if (FSyncingTwin || FListingMatches || !FFinished)
+        return;
+    TcxTreeListNode* node = TwinOf(tlcResults->ItemNode());
+    if (!node || node == tlResults->FocusedNode())
+        return;
+    {
+        FSyncingTwin = true;
+        const auto synced = qScopeGuard([this] { FSyncingTwin = false; });
+        tlResults->SetFocusedNode(node);
+    }
+    ResultNodeFocused(node);
 }
 
 void TfmIBMetaSearch::ObjectFound(const QString& path, int32_t group)
@@ -365,8 +466,14 @@ void TfmIBMetaSearch::ObjectFound(const QString& path, int32_t group)
         bold.setBold(true);
         groupNode->setFont(0, bold);
         // The count of a kind's hits after its caption.
+        TcxTreeListNode* groupTwin = TwinOf(groupNode);
         const QString caption = groupNode->Texts(0).section(QStringLiteral(" ("), 0, 0);
         groupNode->SetTexts(0, QStringLiteral("%1 (%2)").arg(caption).arg(groupNode->Count()));
+        if (groupTwin) {
+            groupTwin->SetTexts(0, groupNode->Texts(0));
+            groupTwin->setFont(0, bold);
+            AddTwin(node);
+        }
         break;
     }
     tlResults->EndUpdate();
@@ -374,6 +481,9 @@ void TfmIBMetaSearch::ObjectFound(const QString& path, int32_t group)
 
 void TfmIBMetaSearch::SearchFinished()
 {
+    // What the worker posted before it ended comes first, however the end was delivered.
+    QCoreApplication::sendPostedEvents(this, MessageEventType(WM_METASEARCHFOUND));
+    QCoreApplication::sendPostedEvents(this, MessageEventType(WM_WORKERPROGRESS));
     FFinished = true;
     pbProgress->setValue(pbProgress->maximum());
     pbProgress->hide();
@@ -384,6 +494,9 @@ void TfmIBMetaSearch::SearchFinished()
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
+    // A walk that ended on an error (an invalid pattern, a failed refresh) tells it, not "not found".
+    if (failure.isEmpty())
+        failure = FEndError;
     if (!failure.isEmpty())
         SetStatus(Format("sErrorFmt", "Error: %s", {failure}));
     if (FInterrupted)
@@ -521,6 +634,11 @@ void TfmIBMetaSearch::ListMatches(TcxTreeListNode* objectNode, const QString& te
     }
     objectNode->SetExpanded(true);
     tlResults->EndUpdate();
+    if (TcxTreeListNode* twin = TwinOf(objectNode); twin && twin->Count() == 0) {
+        for (int i = 0; i < objectNode->Count(); ++i)
+            AddTwin(objectNode->Items(i));
+        twin->SetExpanded(true);
+    }
     if (tlResults->FocusedNode() != focused)
         tlResults->SetFocusedNode(focused);
     FListingMatches = false;

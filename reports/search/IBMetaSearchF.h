@@ -22,6 +22,7 @@ class TBarManager;
 class TIBSearchMetadataThread;
 class TMetaSearchEvent;
 class TcxTreeList;
+class TcxTreeListComboBox;
 class TcxTreeListNode;
 
 class TfmIBMetaSearch : public TfmBaseDBDependTool {
@@ -72,8 +73,13 @@ public:
     TcxTreeListNode* ShownNode() const { return FShownNode; }
     // Asks the explorer to open the node's object (object and occurrence nodes).
     void OpenNodeObject(TcxTreeListNode* node);
+    // The node at the same place of the other result tree (tlResults or the drop-down's).
+    TcxTreeListNode* TwinOf(TcxTreeListNode* node) const;
 
     TcxTreeList* tlResults = nullptr;
+    // The toolbar's drop-down of the results: its tree is a copy of tlResults, and the node
+    // chosen in one is the focused one of the other.
+    TcxTreeListComboBox* tlcResults = nullptr;
     TBaseDDLFrame* frmDDL = nullptr;
     QLabel* paScriptHeader = nullptr;
     QLabel* laStatus = nullptr;
@@ -101,6 +107,10 @@ private:
     void SelectMatch(TcxTreeListNode* matchNode);
     void ResultNodeFocused(TcxTreeListNode* node);
     void SetStatus(const QString& text);
+    // Copies a node just added to tlResults into the drop-down's tree.
+    TcxTreeListNode* AddTwin(TcxTreeListNode* node);
+    void ChooseTwinOf(TcxTreeListNode* node);
+    void TwinChosen();
 
     TBarManager* FBars = nullptr;
     TSearchInfo FRequest;
@@ -113,8 +123,12 @@ private:
     bool FFinished = false;
     bool FInterrupted = false;
     bool FListingMatches = false;
+    // Set while one result tree follows the other.
+    bool FSyncingTwin = false;
     QString FPercentText = QStringLiteral("0");
     QString FFinalMessage;
+    // The error the worker's end message carried.
+    QString FEndError;
 };
 
 using TfmBaseMetaSearch = TfmIBMetaSearch;

@@ -10,6 +10,7 @@
 #include "sqleditor/EditFm.h"
 #include "sqleditor/FindTextF.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,46 @@ TEST_F(MetaSearchWindow, HitsAreListedByKindWithCountsAndNextMatchStepsThroughTh
     EXPECT_EQ(opened, QStringList({"P_ONE", "TR_ORDERS", "ORDERS"}));
 }
 
+// The toolbar's drop-down holds a copy of the result tree, occurrences included, and the node
+// chosen in either tree is the focused one of the other.
+TEST_F(MetaSearchWindow, TheToolbarDropDownMirrorsTheResultTreeBothWays)
+{
+    ASSERT_NE(Search("zebra"), nullptr);
+    TcxTreeList* twin = window->tlcResults->Tree();
+    const auto flatten = [](TcxTreeList* tree) {
+        QStringList rows;
+        for (TcxTreeListNode* n = tree->Count() ? tree->Items(0) : nullptr; n; n = n->GetNext())
+            rows << QStringLiteral("%1:%2:%3").arg(n->Level()).arg(n->ImageIndex()).arg(n->Texts(0));
+        return rows;
+    };
+    ASSERT_FALSE(flatten(window->tlResults).isEmpty());
+    EXPECT_EQ(flatten(twin), flatten(window->tlResults));
+
+    // Focused in the result tree: chosen in the drop-down, and its occurrences copied.
+    TcxTreeListNode* procedures = Group(QStringLiteral("Procedures"));
+    ASSERT_NE(procedures, nullptr);
+    window->tlResults->SetFocusedNode(procedures->Items(0));
+    window->ShowResultNode(procedures->Items(0));
+    ASSERT_EQ(procedures->Items(0)->Count(), 2);
+    EXPECT_EQ(flatten(twin), flatten(window->tlResults));
+    ASSERT_NE(window->tlcResults->ItemNode(), nullptr);
+    EXPECT_EQ(window->TwinOf(window->tlcResults->ItemNode()), procedures->Items(0));
+
+    // Chosen in the drop-down: focused in the result tree, the occurrence selected in the DDL.
+    TcxTreeListNode* second = window->TwinOf(procedures->Items(0)->Items(1));
+    ASSERT_NE(second, nullptr);
+    window->tlcResults->SelectNode(second);
+    EXPECT_EQ(window->tlResults->FocusedNode(), procedures->Items(0)->Items(1));
+    EXPECT_EQ(Selected(), QStringLiteral("zebra"));
+    EXPECT_EQ(window->frmDDL->frmEdit()->smmEdit()->SelStart(),
+              int64_t(window->frmDDL->GetText().indexOf(QStringLiteral("a zebra")) + 2));
+
+    // A new search empties both.
+    Search("giraffe");
+    EXPECT_EQ(twin->Count(), 0);
+    EXPECT_EQ(window->tlcResults->ItemNode(), nullptr);
+}
+
 TEST_F(MetaSearchWindow, BackwardWholeWordsAndTheRequestsThatSearchAgain)
 {
     ASSERT_NE(Search("zebra", TSearchInfo::soWholeWords | TSearchInfo::soCaseSensitive, true), nullptr);
@@ -188,6 +229,7 @@ TEST_F(MetaSearchWindow, NothingFoundAndAnInvalidPatternAreTold)
     Search("(", TSearchInfo::soRegularExpression);
     EXPECT_FALSE(window->FoundAny());
     EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("Error: "))) << window->StatusText().toStdString();
+    EXPECT_EQ(window->FinalMessage(), window->StatusText()) << "the error, not 'not found'";
 }
 
 TEST_F(MetaSearchWindow, ClosingDuringASearchStopsItAndNothingArrivesLater)
