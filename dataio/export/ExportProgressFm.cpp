@@ -164,21 +164,13 @@ TExportProgressFrame::~TExportProgressFrame() = default;
 void TExportProgressFrame::PostExportProgress(TExportProgressFrame* frame, int32_t code, intptr_t value,
                                               const QString& text, const std::function<bool()>& cancelled)
 {
-    if (!frame)
-        return;
-    if (!IsMainThread()) {
-        while (frame->FBacklog.load() > MaxBacklog && !(cancelled && cancelled()))
-            QThread::usleep(500);
-    }
-    frame->FBacklog.fetch_add(1);
-    PostMessageEvent(frame, WM_EXPORTPROGRESS, code, value, text);
+    if (frame)
+        frame->FBacklog.Post(frame, WM_EXPORTPROGRESS, code, value, text, cancelled);
 }
 
 bool TExportProgressFrame::event(QEvent* event)
 {
-    if (EventTypeMessage(event->type()) == WM_EXPORTPROGRESS) {
-        auto* message = static_cast<TMessageEvent*>(event);
-        FBacklog.fetch_sub(1);
+    if (TMessageEvent* message = FBacklog.Take(event, WM_EXPORTPROGRESS)) {
         ProgressMessage(int32_t(message->WParam), message->LParam, message->Text);
         return true;
     }

@@ -4,6 +4,7 @@
 // time and the speed, and a log with red error lines. The export worker reports with
 // WM_EXPORTPROGRESS messages, queued in order with their texts by value.
 
+#include "shell/wizards/ProgressBacklog.h"
 #include "shell/dialogs/LocFm.h"
 
 #include <QString>
@@ -69,7 +70,7 @@ public:
     // caller waits in short steps until cancelled() answers true.
     static void PostExportProgress(TExportProgressFrame* frame, int32_t code, intptr_t value = 0,
                                    const QString& text = {}, const std::function<bool()>& cancelled = {});
-    static constexpr int MaxBacklog = 1000;
+    static constexpr int MaxBacklog = TProgressBacklog::MaxBacklog;
 
     // Handles one message on the main thread.
     void ProgressMessage(int32_t code, intptr_t value, const QString& text);
@@ -114,7 +115,7 @@ private:
     bool FError = false;
     TStage FStage = stPreparing;
     QStringList FErrorLines;
-    std::atomic<int> FBacklog{0};
+    TProgressBacklog FBacklog;
 };
 
 } // namespace harlock

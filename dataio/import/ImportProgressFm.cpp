@@ -140,21 +140,13 @@ void TImportProgressFrame::PostImportProgress(TImportProgressFrame* frame, int32
                                               intptr_t value, const QString& text,
                                               const std::function<bool()>& cancelled)
 {
-    if (!frame)
-        return;
-    if (!IsMainThread()) {
-        while (frame->FBacklog.load() > MaxBacklog && !(cancelled && cancelled()))
-            QThread::usleep(500);
-    }
-    frame->FBacklog.fetch_add(1);
-    PostMessageEvent(frame, WM_IMPORTPROGRESS, code, value, text);
+    if (frame)
+        frame->FBacklog.Post(frame, WM_IMPORTPROGRESS, code, value, text, cancelled);
 }
 
 bool TImportProgressFrame::event(QEvent* event)
 {
-    if (EventTypeMessage(event->type()) == WM_IMPORTPROGRESS) {
-        auto* message = static_cast<TMessageEvent*>(event);
-        FBacklog.fetch_sub(1);
+    if (TMessageEvent* message = FBacklog.Take(event, WM_IMPORTPROGRESS)) {
         ProgressMessage(int32_t(message->WParam), message->LParam, message->Text);
         return true;
     }

@@ -5,6 +5,7 @@
 // error lines. The import worker reports with WM_IMPORTPROGRESS messages, queued in order
 // with their numbers and texts by value; log lines are written in batches on a timer.
 
+#include "shell/wizards/ProgressBacklog.h"
 #include "shell/dialogs/LocFm.h"
 
 #include <QString>
@@ -51,7 +52,7 @@ public:
     static void PostImportProgress(TImportProgressFrame* frame, int32_t code, intptr_t value = 0,
                                    const QString& text = {},
                                    const std::function<bool()>& cancelled = {});
-    static constexpr int MaxBacklog = 1000;
+    static constexpr int MaxBacklog = TProgressBacklog::MaxBacklog;
     static constexpr int LogIntervalMs = 100;
 
     // Handles one message on the main thread.
@@ -127,7 +128,7 @@ private:
     TClock FClock;
     QList<TLine> FPending;
     QStringList FErrorLines;
-    std::atomic<int> FBacklog{0};
+    TProgressBacklog FBacklog;
 };
 
 } // namespace harlock

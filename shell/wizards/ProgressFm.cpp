@@ -112,21 +112,13 @@ TProgressFrame* TProgressFrame::TaskbarOwner()
 void TProgressFrame::PostProgress(TProgressFrame* frame, int32_t code, intptr_t value,
                                   const QString& text, const std::function<bool()>& cancelled)
 {
-    if (!frame)
-        return;
-    if (!IsMainThread()) {
-        while (frame->FBacklog.load() > MaxBacklog && !(cancelled && cancelled()))
-            QThread::usleep(500);
-    }
-    frame->FBacklog.fetch_add(1);
-    PostMessageEvent(frame, WM_WORKERPROGRESS, code, value, text);
+    if (frame)
+        frame->FBacklog.Post(frame, WM_WORKERPROGRESS, code, value, text, cancelled);
 }
 
 bool TProgressFrame::event(QEvent* event)
 {
-    if (EventTypeMessage(event->type()) == WM_WORKERPROGRESS) {
-        auto* message = static_cast<TMessageEvent*>(event);
-        FBacklog.fetch_sub(1);
+    if (TMessageEvent* message = FBacklog.Take(event, WM_WORKERPROGRESS)) {
         ProgressMessage(int32_t(message->WParam), message->LParam, message->Text);
         return true;
     }

@@ -6,6 +6,7 @@
 // batched on timers so that a fast worker does not flood the window.
 
 #include "shell/dialogs/LocFm.h"
+#include "shell/wizards/ProgressBacklog.h"
 
 #include <QList>
 #include <QMutex>
@@ -51,7 +52,7 @@ public:
     static void PostProgress(TProgressFrame* frame, int32_t code, intptr_t value = 0,
                              const QString& text = {},
                              const std::function<bool()>& cancelled = {});
-    static constexpr int MaxBacklog = 1000;
+    static constexpr int MaxBacklog = TProgressBacklog::MaxBacklog;
     // Pending lines written at once without waiting for the log timer.
     static constexpr int MaxPendingLines = 2000;
 
@@ -116,7 +117,7 @@ private:
     bool FStatusTimerWasOn = false;
     int FMaximum = 100;
     int FPosition = 0;
-    std::atomic<int> FBacklog{0};
+    TProgressBacklog FBacklog;
 };
 
 } // namespace harlock
