@@ -163,10 +163,10 @@ void THalvane4LaTeX::BeginExport()
     for (const QString& line : Header())
         w->WriteLn(line);
     w->WriteLn(QStringLiteral("\\par\\bigskip"));
-    QString spec = QStringLiteral("|");
+    QString alignment = QStringLiteral("|");
     for (int i = 0; i < Columns().Count(); ++i)
-        spec += (Columns().Items(i).IsNumeric ? QStringLiteral("r") : QStringLiteral("l")) + QLatin1Char('|');
-    w->WriteLn(QStringLiteral("\\begin{tabular}{%1}").arg(spec));
+        alignment += (Columns().Items(i).IsNumeric ? QStringLiteral("r") : QStringLiteral("l")) + QLatin1Char('|');
+    w->WriteLn(QStringLiteral("\\begin{tabular}{%1}").arg(alignment));
     w->WriteLn(kHLine);
 }
 

@@ -136,7 +136,7 @@ TEST(ExportLatex, GoldenSourcesCloseOnceAndCompile)
     }
 }
 
-TEST(ExportLatex, EscapesAndColumnSpecification)
+TEST(ExportLatex, EscapesAndColumnAlignment)
 {
     UseFixedFormatDefaults();
     auto ds = MakeSpecials();
