@@ -70,7 +70,6 @@ public:
     // caller waits in short steps until cancelled() answers true.
     static void PostExportProgress(TExportProgressFrame* frame, int32_t code, intptr_t value = 0,
                                    const QString& text = {}, const std::function<bool()>& cancelled = {});
-    static constexpr int MaxBacklog = TProgressBacklog::MaxBacklog;
 
     // Handles one message on the main thread.
     void ProgressMessage(int32_t code, intptr_t value, const QString& text);

@@ -848,15 +848,11 @@ QString TNumberFormat::Format(double value, const TFieldFormatSettings& settings
 
 QString FormatDecimal(const QString& format, const TDecimal& value, const TFieldFormatSettings& settings)
 {
-    if (!value.IsValid())
-        return QString();
     return TNumberFormat(format).Format(value, settings);
 }
 
 QString FormatFloat(const QString& format, double value, const TFieldFormatSettings& settings)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
     return TNumberFormat(format).Format(value, settings);
 }
 
