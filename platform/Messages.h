@@ -103,6 +103,16 @@ public:
     intptr_t Result = 0;
 };
 
+// The posted message event a receiver takes as T, or null for another event. Touches nothing
+// of the event beyond its type before the hand-over through Qt's queue is told to
+// ThreadSanitizer (in EventTypeMessage), so a receiver may read a derived event's fields.
+template <typename T = TMessageEvent> T* TakeMessageEvent(QEvent* event)
+{
+    if (!event || EventTypeMessage(event->type()) == 0)
+        return nullptr;
+    return dynamic_cast<T*>(event);
+}
+
 // Queues the message to the receiver (PostMessage).
 void PostMessageEvent(QObject* receiver, uint32_t message, intptr_t wParam = 0,
                       intptr_t lParam = 0, const QString& text = {});

@@ -46,7 +46,7 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        auto* e = dynamic_cast<TMetaSearchEvent*>(event);
+        auto* e = TakeMessageEvent<TMetaSearchEvent>(event);
         if (!e)
             return QObject::event(event);
         if (e->Msg == WM_METASEARCHFOUND) {

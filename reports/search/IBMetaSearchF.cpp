@@ -290,7 +290,7 @@ void TfmIBMetaSearch::closeEvent(QCloseEvent* event)
 
 bool TfmIBMetaSearch::event(QEvent* event)
 {
-    if (auto* search = dynamic_cast<TMetaSearchEvent*>(event)) {
+    if (auto* search = TakeMessageEvent<TMetaSearchEvent>(event)) {
         // A search that is over or replaced tells nothing.
         if (search->Serial == FSerial && FThread)
             SearchEvent(*search);

@@ -45,7 +45,7 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        auto* e = dynamic_cast<TMetaSearchEvent*>(event);
+        auto* e = TakeMessageEvent<TMetaSearchEvent>(event);
         if (!e)
             return QObject::event(event);
         if (e->Msg == WM_METASEARCHFOUND)
@@ -209,18 +209,26 @@ TEST_F(SearchMetadataWorker, AStopDuringASlowRefreshEndsTheWalkPromptly)
     slow->SetHost("127.0.0.1");
     slow->SetPort(QByteArray::number(proxy.Port()));
     slow->ClearModifications(false);
+    // Every round trip takes 200 ms from the start: the walk after its first refresh needs
+    // many of them, so it is still under way when that refresh is reported, however slowly
+    // this process runs.
+    proxy.SetDelay(std::chrono::milliseconds(100));
     TRecorder recorder;
     TIBSearchMetadataThread thread(&recorder, slow.get(), Request("zebra"), 1);
     thread.Start();
     // Connected and walking: the first collection's refresh is under way.
     QElapsedTimer waited;
     waited.start();
-    while (!thread.isFinished() && !recorder.Statuses.contains(QStringLiteral("Refreshing Domains")) &&
-           waited.elapsed() < 20000)
+    while (!recorder.Statuses.contains(QStringLiteral("Refreshing Domains")) && waited.elapsed() < 60000) {
+        const bool finished = thread.isFinished();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (finished) {
+            QCoreApplication::sendPostedEvents(&recorder);
+            break;
+        }
+    }
     ASSERT_TRUE(recorder.Statuses.contains(QStringLiteral("Refreshing Domains")));
-    // From now on every round trip takes 200 ms: the rest of the walk needs many of them.
-    proxy.SetDelay(std::chrono::milliseconds(100));
+    ASSERT_EQ(recorder.Ends, 0) << "the walk ended before it was stopped";
     QElapsedTimer stopping;
     stopping.start();
     thread.Stop();
