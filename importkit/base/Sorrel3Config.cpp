@@ -26,14 +26,30 @@ class TSorrelIni {
 public:
     explicit TSorrelIni(TCustomIniFile& ini) : FIni(ini) {}
 
+    // A value in a pair of quotes is the text between them, as the system's profile reader
+    // takes it: that keeps blanks at a value's ends, which the file's reading trims.
     QString Text(const QByteArray& section, const QString& ident, const QString& current)
     {
         const QByteArray key = SorrelAnsiBytes(ident);
         if (!FIni.ValueExists(section, key))
             return current;
-        return SorrelAnsiText(FIni.ReadString(section, key, QByteArray()));
+        QByteArray value = FIni.ReadString(section, key, QByteArray());
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        return SorrelAnsiText(value);
     }
     void SetText(const QByteArray& section, const QString& ident, const QString& value)
+    {
+        QByteArray bytes = SorrelAnsiBytes(value);
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        const bool quoted = bytes.size() >= 2 && (bytes.front() == '"' || bytes.front() == '\'') &&
+                            bytes.back() == bytes.front();
+        if (!bytes.isEmpty() && (blank(bytes.front()) || blank(bytes.back()) || quoted))
+            bytes = '"' + bytes + '"';
+        FIni.WriteString(section, SorrelAnsiBytes(ident), bytes);
+    }
+    // Written as it stands: a replacement's texts also go as hex, which keeps their blanks.
+    void SetPlainText(const QByteArray& section, const QString& ident, const QString& value)
     {
         FIni.WriteString(section, SorrelAnsiBytes(ident), SorrelAnsiBytes(value));
     }
@@ -165,8 +181,8 @@ void TSorrel3::SaveConfiguration(TCustomIniFile& file)
             const TSorrelReplacement& rep = ff.Replacements.Items(r);
             const QByteArray rs =
                 kReplacements + SorrelAnsiBytes(ff.FieldName.toUpper()) + '_' + QByteArray::number(r);
-            ini.SetText(rs, QStringLiteral("TextToFind"), rep.TextToFind);
-            ini.SetText(rs, QStringLiteral("ReplaceWith"), rep.ReplaceWith);
+            ini.SetPlainText(rs, QStringLiteral("TextToFind"), rep.TextToFind);
+            ini.SetPlainText(rs, QStringLiteral("ReplaceWith"), rep.ReplaceWith);
             file.WriteString(rs, "TextToFindHex", StrToHexText(rep.TextToFind));
             file.WriteString(rs, "ReplaceWithHex", StrToHexText(rep.ReplaceWith));
             ini.SetBool(rs, "IgnoreCase", rep.IgnoreCase);

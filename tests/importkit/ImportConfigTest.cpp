@@ -305,6 +305,44 @@ TEST(ImportConfig, RemovedFormatsStayRemovedAfterSaveAndLoad)
     EXPECT_EQ(loaded.FieldFormats().Items(0).Replacements.Count(), 1);
 }
 
+// Blanks at a text's ends and a text in quotes come back as they were saved; a file
+// written by hand may quote its values.
+TEST(ImportConfig, EdgeBlanksAndQuotesSurviveTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.ini");
+    TFakeReader r;
+    SetAll(r);
+    r.Formats().SetThousandSeparator(' ');
+    TSorrelFieldFormat& name = r.FieldFormats().Items(1);
+    name.ConstantValue = "\"abc\"";
+    name.NullValue = " n/a ";
+    name.DefaultValue = "'";
+    {
+        TMemIniFile ini(path);
+        r.SaveConfiguration(ini);
+        ini.UpdateFile();
+    }
+    TFakeReader loaded;
+    loaded.SetImportDestination(qidUserDefined);
+    {
+        TMemIniFile ini(path);
+        loaded.LoadConfiguration(ini);
+    }
+    EXPECT_EQ(Describe(loaded).toStdString(), Describe(r).toStdString());
+    EXPECT_EQ(loaded.Formats().ThousandSeparator(), QChar(' '));
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[BASE_FORMATS]\r\nThousandSeparator=' '\r\nDecimalSeparator=\",\"\r\n");
+    f.close();
+    TFakeReader handWritten;
+    TMemIniFile ini(path);
+    handWritten.LoadConfiguration(ini);
+    EXPECT_EQ(handWritten.Formats().ThousandSeparator(), QChar(' '));
+    EXPECT_EQ(handWritten.Formats().DecimalSeparator(), QChar(','));
+}
+
 TEST(ImportConfig, HexTexts)
 {
     EXPECT_EQ(StrToHexText(QString::fromUtf8(" A\u00e9")), QByteArray("2041e9"));
