@@ -3,12 +3,14 @@
 #include "ExportFixtures.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4DBF.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/FibCursor.h"
 #include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/SofficeConvert.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -221,4 +223,68 @@ TEST(ExportSoffice, LibreOfficeReadsTheSourceValues)
     }
     if (!db)
         GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: memory dataset only";
+}
+
+// A live table of every kind as a dBASE table with its memo file, read by LibreOffice's
+// dBASE filter in the table's code page (UTF-8). Dates are written unformatted, so the
+// year keeps four digits.
+TEST(ExportSoffice, LibreOfficeReadsALiveTableExportedAsDbase)
+{
+    if (!TSofficeConvert::Available())
+        GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
+    if (!test::FbTestEnv::get().available())
+        GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set";
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::FibTestDb db(QStringLiteral("exportdbf"));
+    db.exec(QStringLiteral("create table DBFPROOF (ID integer, NAME varchar(6) character set utf8, "
+                           "AMOUNT double precision, BORN date, FLAG boolean, NOTE blob sub_type 1)"));
+    db.exec(QString::fromUtf8("insert into DBFPROOF values (1, 'AПлюшк', 1234.5678, '2008-12-31', true, 'Грамота')"));
+    // 123456789012.5 needs 17 characters with four decimals: too wide for its field.
+    db.exec(QStringLiteral("insert into DBFPROOF values (2, 'plain', 123456789012.5, '1999-01-24', false, 'x')"));
+    db.exec(QStringLiteral("insert into DBFPROOF values (3, null, null, null, null, null)"));
+    db.tr->StartTransaction();
+    TFibCursor cursor;
+    cursor.SetDatabase(db.db.get());
+    cursor.SetTransaction(db.tr.get());
+    cursor.SetSQL({QStringLiteral("select * from DBFPROOF order by ID")});
+    cursor.Open();
+    THalvane4DBF c;
+    c.SetDataSet(&cursor);
+    c.SetEncoding(enUTF8);
+    c.SetFileName(dir.filePath(QStringLiteral("proof.dbf")));
+    c.Execute();
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("proof.dbt"))));
+
+    std::vector<TSofficeJob> jobs{{c.LastFileName(), QStringLiteral("dBase:76"), QString()}};
+    QString error;
+    ASSERT_TRUE(TSofficeConvert::Convert(jobs, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false"),
+                                         dir.filePath(QStringLiteral("out")), error))
+        << qPrintable(error);
+    ASSERT_FALSE(jobs[0].Output.isEmpty());
+    const std::vector<QStringList> cells = ReadCsvCells(jobs[0].Output);
+    ASSERT_EQ(cells.size(), 4u);
+    // The caption row names each field with its dBASE type.
+    QStringList names;
+    for (const QString& caption : cells[0])
+        names << caption.section(QLatin1Char(','), 0, 1);
+    EXPECT_EQ(names, (QStringList{"ID,N", "NAME,C", "AMOUNT,N", "BORN,D", "FLAG,L", "NOTE,M"}));
+    for (const QStringList& row : cells)
+        ASSERT_EQ(row.size(), 6);
+    EXPECT_EQ(cells[1][0], QStringLiteral("1"));
+    EXPECT_EQ(cells[1][1], QString::fromUtf8("AПл")) << "six bytes hold three letters, none split";
+    EXPECT_DOUBLE_EQ(cells[1][2].toDouble(), 1234.5678);
+    EXPECT_EQ(cells[1][3], QStringLiteral("12/31/2008"));
+    EXPECT_EQ(cells[1][4].toUpper(), QStringLiteral("TRUE"));
+    EXPECT_EQ(cells[1][5], QString::fromUtf8("Грамота"));
+    EXPECT_EQ(cells[2][1], QStringLiteral("plain"));
+    // The over-wide number's overflow mark: python3's dbfread reads it empty (the other
+    // test), this LibreOffice reads it as 0.
+    EXPECT_EQ(cells[2][3], QStringLiteral("01/24/1999"));
+    EXPECT_EQ(cells[2][4].toUpper(), QStringLiteral("FALSE"));
+    EXPECT_EQ(cells[2][5], QStringLiteral("x"));
+    EXPECT_EQ(cells[3][0], QStringLiteral("3"));
+    for (int column = 1; column < 6; ++column)
+        EXPECT_EQ(cells[3][column], QString()) << column;
 }

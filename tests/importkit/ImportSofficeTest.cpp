@@ -1,6 +1,8 @@
 // A sheet written by the test, turned into CSV files by LibreOffice (UTF-8, UTF-16LE,
-// CP1251) and by iconv (KOI8-R, ISO 8859-2), each imported into a table and read back.
+// CP1251) and by iconv (KOI8-R, ISO 8859-2) and into a dBASE table by LibreOffice, each
+// imported into a table and read back.
 #include "importkit/readers/Sorrel3ASCII.h"
+#include "importkit/readers/Sorrel3DBF.h"
 #include "platform/db/FIBDataSet.h"
 #include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/IscTestDb.h"
@@ -43,9 +45,18 @@ QString Escaped(const char* text)
     return QString::fromUtf8(text).toHtmlEscaped();
 }
 
-QByteArray Fods()
+// withFields: a first row of dBASE field descriptions, which LibreOffice's dBASE export
+// takes as the table's fields.
+QByteArray Fods(bool withFields = false)
 {
     QString rows;
+    if (withFields) {
+        rows += "<table:table-row>";
+        for (const char* field : {"CODE,C,10", "NAME,C,40", "PLACE,C,20", "AMOUNT,N,18,2", "BORN,D", "NOTE,C,100"})
+            rows += QString("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>")
+                        .arg(field);
+        rows += "</table:table-row>\n";
+    }
     for (const TSheetRow& r : kSheet) {
         rows += "<table:table-row>";
         rows += "<table:table-cell office:value-type=\"string\"><text:p>" + Escaped(r.Code) +
@@ -85,6 +96,36 @@ QByteArray Fods()
         rows + "</table:table></office:spreadsheet></office:body></office:document>\n";
     return doc.toUtf8();
 }
+
+// Creates the table the sheet goes into, with an open transaction and a data set over it.
+struct TSheetTable {
+    FibTestDb T{QStringLiteral("import_soffice")};
+    TpFIBDataSet Ds;
+    TSheetTable()
+    {
+        T.exec("create table SHEET (CODE varchar(10) not null primary key, NAME varchar(40), "
+               "PLACE varchar(20), AMOUNT numeric(18,2), BORN date, NOTE varchar(100))");
+        T.tr->StartTransaction();
+        Ds.SetDatabase(T.db.get());
+        Ds.SetTransaction(T.tr.get());
+        Ds.SetSelectSQLText("select * from SHEET");
+        Ds.AutoUpdateOptions().UpdateTableName = "SHEET";
+        Ds.Open();
+    }
+    // The rows read back on a second attachment, cells joined by "|".
+    QStringList ReadBack(const QString& columns)
+    {
+        IscTestDb reader;
+        EXPECT_TRUE(reader.attach(test::FbTestEnv::get().remote(T.path))) << reader.error().toStdString();
+        QList<QStringList> rows;
+        EXPECT_TRUE(reader.query("select " + columns + ", AMOUNT, BORN, coalesce(NOTE, '') from SHEET order by CODE", &rows))
+            << reader.error().toStdString();
+        QStringList got;
+        for (const QStringList& row : rows)
+            got << row.join('|');
+        return got;
+    }
+};
 
 // The row as read back: the columns the copy's encoding holds.
 QString Expected(const TSheetRow& r, bool cyrillic, bool polish)
@@ -164,19 +205,11 @@ TEST(ImportSoffice, SheetsWrittenByLibreOfficeImportAsWritten)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(c.bytes);
         }
-        FibTestDb t(QStringLiteral("import_soffice"));
-        t.exec("create table SHEET (CODE varchar(10) not null primary key, NAME varchar(40), "
-               "PLACE varchar(20), AMOUNT numeric(18,2), BORN date, NOTE varchar(100))");
-        t.tr->StartTransaction();
-        TpFIBDataSet ds;
-        ds.SetDatabase(t.db.get());
-        ds.SetTransaction(t.tr.get());
-        ds.SetSelectSQLText("select * from SHEET");
-        ds.AutoUpdateOptions().UpdateTableName = "SHEET";
-        ds.Open();
+        TSheetTable table;
+        FibTestDb& t = table.T;
         TSorrel3ASCII r;
         r.SetFileName(path);
-        r.SetDataSet(&ds);
+        r.SetDataSet(&table.Ds);
         r.SetComma(',');
         r.SetEncoding(c.encoding);
         QStringList map{"CODE=1"};
@@ -193,23 +226,51 @@ TEST(ImportSoffice, SheetsWrittenByLibreOfficeImportAsWritten)
         r.Execute();
         EXPECT_EQ(r.ErrorRecs(), 0) << r.LastErrorMessage().toStdString();
         t.tr->Commit();
-        IscTestDb reader;
-        ASSERT_TRUE(reader.attach(test::FbTestEnv::get().remote(t.path))) << reader.error().toStdString();
         QString columns = "CODE";
         if (c.cyrillic)
             columns += ", NAME";
         if (c.polish)
             columns += ", PLACE";
-        QList<QStringList> rows;
-        ASSERT_TRUE(reader.query("select " + columns + ", AMOUNT, BORN, coalesce(NOTE, '') from SHEET order by CODE", &rows))
-            << reader.error().toStdString();
-        QStringList got, want;
-        for (const QStringList& row : rows)
-            got << row.join('|');
+        QStringList want;
         for (const TSheetRow& row : kSheet)
             want << Expected(row, c.cyrillic, c.polish);
-        EXPECT_EQ(got, want);
+        EXPECT_EQ(table.ReadBack(columns), want);
     }
+
+    // LibreOffice's dBASE export of the sheet (its first row names the fields), in UTF-8.
+    SCOPED_TRACE("dBASE");
+    const QString withFields = dir.filePath("table.fods");
+    {
+        QFile f(withFields);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Fods(true));
+    }
+    std::vector<TSofficeJob> jobs{{withFields, QString(), QString()}};
+    QString error;
+    ASSERT_TRUE(TSofficeConvert::Convert(jobs, "dbf:dBase:76", dir.filePath("outdbf"), error)) << error.toStdString();
+    ASSERT_FALSE(jobs[0].Output.isEmpty());
+    TSheetTable table;
+    TSorrel3DBF r;
+    r.SetFileName(jobs[0].Output);
+    r.SetDataSet(&table.Ds);
+    r.SetCharSet(TDBFCharSetEnums::dcsUtf8);
+    r.SetMap({"CODE=CODE", "NAME=NAME", "PLACE=PLACE", "AMOUNT=AMOUNT", "BORN=BORN", "NOTE=NOTE"});
+    r.Formats().SetDecimalSeparator('.');
+    r.Formats().SetShortDateFormat("yyyy-mm-dd");
+    r.Formats().SetDateSeparator('-');
+    // Character fields are padded with blanks.
+    r.SetAutoTrimValue(true);
+    r.OnNeedCommit = [&](TSorrel3&) { table.T.tr->CommitRetaining(); };
+    r.Execute();
+    EXPECT_EQ(r.ErrorRecs(), 0) << r.LastErrorMessage().toStdString();
+    // A value that does not convert leaves its field empty and says so.
+    EXPECT_EQ(r.LastErrorMessage(), QString());
+    table.T.tr->Commit();
+    // LibreOffice keeps a cell's line break as LF.
+    QStringList want;
+    for (const TSheetRow& row : kSheet)
+        want << Expected(row, true, true).replace("\r\n", "\n");
+    EXPECT_EQ(table.ReadBack("CODE, NAME, PLACE"), want);
 }
 
 } // namespace
