@@ -9,6 +9,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace harlock {
 
@@ -342,23 +345,18 @@ QByteArray THalvane4DBF::MemoField(const THalvaneColumn& column)
     return QString::number(block).rightJustified(kMemoFieldLength, QLatin1Char(' ')).toLatin1();
 }
 
-QByteArray THalvane4DBF::FieldValue(int index, const QString& text, const THalvaneCol& cell)
+void THalvane4DBF::PutFieldValue(char* out, const TDBFField& f, const QString& text, const THalvaneCol& cell)
 {
     TQDBFWriter* w = DbfWriter();
-    const TDBFField& f = w->Fields[size_t(index)];
     const int length = f.Length;
-    QByteArray out(length, ' ');
     if (text.isEmpty())
-        return out;
+        return;
     switch (f.Type) {
     case 'C': {
-        const QByteArray bytes = w->FieldBytes(text.left(length));
-        // ANSI is UTF-8 where the system code page is.
-        const bool utf8 = (w->FieldEncoding != enANSI && w->FieldEncoding != enOEM && w->FieldEncoding != enMac) ||
-                          (w->FieldEncoding == enANSI && GetSystemCodePage() == kUtf8CodePage);
-        const QByteArray cut = utf8 ? cutUtf8(bytes, length) : bytes.left(length);
-        out.replace(0, cut.size(), cut);
-        return out;
+        const QByteArray bytes = w->FieldBytes(text.size() > length ? text.left(length) : text);
+        const QByteArray cut = FUtf8Fields ? cutUtf8(bytes, length) : bytes.left(length);
+        std::memcpy(out, cut.constData(), size_t(cut.size()));
+        return;
     }
     case 'D': {
         TSQLTimeStamp stamp;
@@ -366,75 +364,124 @@ QByteArray THalvane4DBF::FieldValue(int index, const QString& text, const THalva
             stamp = cell.Data.value<TSQLTimeStamp>();
         else if (!TSQLTimeStamp::TryParse(text, stamp))
             throw EHalvaneError(QStringLiteral("'%1' is not a valid date").arg(text));
-        return stamp.ToDate().toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        const QDate date = stamp.ToDate();
+        const int year = date.year();
+        if (year < 0 || year > 9999) {
+            std::memset(out, ' ', size_t(length));
+            return;
+        }
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%04d%02d%02d", year, date.month(), date.day());
+        std::memcpy(out, digits, 8);
+        return;
     }
-    case 'L': {
-        const QString upper = text.toUpper();
-        out[0] = upper.contains(QStringLiteral("TRUE")) ? 'T' : upper.contains(QStringLiteral("FALSE")) ? 'F' : ' ';
-        return out;
-    }
+    case 'L':
+        out[0] = text == QLatin1String("TRUE") ? 'T' : text == QLatin1String("FALSE") ? 'F' : ' ';
+        if (out[0] == ' ') {
+            const QString upper = text.toUpper();
+            out[0] = upper.contains(QStringLiteral("TRUE")) ? 'T' : upper.contains(QStringLiteral("FALSE")) ? 'F' : ' ';
+        }
+        return;
     default: {
         const QByteArray number = text.trimmed().toLatin1();
-        // A number wider than its field is dBASE's overflow mark: readers show it empty.
-        if (number.size() > length)
-            return QByteArray(length, '*');
-        out.replace(length - number.size(), number.size(), number);
-        return out;
+        PutNumber(out, length, number.constData(), int(number.size()));
+        return;
     }
     }
+}
+
+// Right-aligned in its field; a number wider than its field is dBASE's overflow mark,
+// which readers show empty.
+void THalvane4DBF::PutNumber(char* out, int length, const char* number, int size)
+{
+    if (size > length) {
+        std::memset(out, '*', size_t(length));
+        return;
+    }
+    std::memcpy(out + length - size, number, size_t(size));
 }
 
 void THalvane4DBF::WriteDataRow()
 {
     TQDBFWriter* w = DbfWriter();
     w->FieldEncoding = Encoding();
+    // ANSI is UTF-8 where the system code page is.
+    FUtf8Fields = (w->FieldEncoding != enANSI && w->FieldEncoding != enOEM && w->FieldEncoding != enMac) ||
+                  (w->FieldEncoding == enANSI && GetSystemCodePage() == kUtf8CodePage);
     // The record is built first: a value that fails leaves no partial record behind.
-    QByteArray record(1, ' ');
+    FRecord.fill(' ', w->RecordLength);
+    char* record = FRecord.data();
+    const bool typedSource = ExportSource() == esDataSet || ExportSource() == esDBGrid;
     for (int i = 0; i < ExportRow().Count() && i < int(w->Fields.size()); ++i) {
         const THalvaneCol& cell = *ExportRow().Items(i);
         const THalvaneColumn& column = Columns().Items(i);
+        const TDBFField& field = w->Fields[size_t(i)];
+        // Offsets count from the first field, after the deletion flag.
+        char* at = record + 1 + field.Offset;
+        if (1 + field.Offset + field.Length > w->RecordLength)
+            break;
         if (column.IsBlob) {
-            record += MemoField(column);
+            const QByteArray memo = MemoField(column);
+            std::memcpy(at, memo.constData(), size_t(std::min<qsizetype>(memo.size(), field.Length)));
             continue;
         }
         const bool empty = !cell.Data.isValid() || cell.Data.isNull() ||
                            (column.Field && column.Field->IsNull());
-        const bool typedSource = ExportSource() == esDataSet || ExportSource() == esDBGrid;
-        const TDBFField& field = w->Fields[size_t(i)];
         const bool numeric =
             column.ColType == ectFloat || column.ColType == ectCurrency || column.ColType == ectNumeric;
-        // Numbers and dates of typed sources are written from the value itself.
-        const bool fromValue = typedSource && !empty &&
-                               (numeric || (field.Type == 'D' && cell.Data.typeId() == qMetaTypeId<TSQLTimeStamp>()));
-        QString text;
         if (empty && typedSource)
-            text.clear();
-        else if (fromValue && !numeric)
-            text = QStringLiteral("-"); // any text: the date comes from the value
-        else if (!fromValue)
-            text = GetCellText(cell);
-        if (numeric && (fromValue || !text.isEmpty())) {
-            bool ok = false;
-            double value = 0;
-            if (cell.Data.typeId() == qMetaTypeId<TDecimal>())
-                value = cell.Data.value<TDecimal>().ToString().toDouble(&ok);
-            else
-                value = cell.Data.toDouble(&ok);
-            if (!ok)
-                value = text.toDouble(&ok);
-            // The field's size and decimals, as the header gives them.
-            text = ok ? QString::asprintf("%*.*f", field.Length, field.Decimals, value) : QString();
+            continue;
+        // Numbers and dates of typed sources are written from the value itself.
+        if (typedSource && numeric) {
+            PutNumericValue(at, field, cell, QString());
+            continue;
         }
-        record += FieldValue(i, text, cell);
+        if (typedSource && field.Type == 'D' && cell.Data.typeId() == qMetaTypeId<TSQLTimeStamp>()) {
+            PutFieldValue(at, field, QStringLiteral("-"), cell); // any text: the date comes from the value
+            continue;
+        }
+        const QString text = GetCellText(cell);
+        if (numeric) {
+            if (!text.isEmpty())
+                PutNumericValue(at, field, cell, text);
+            continue;
+        }
+        PutFieldValue(at, field, text, cell);
     }
-    if (record.size() < w->RecordLength)
-        record.append(QByteArray(w->RecordLength - record.size(), ' '));
     ++w->RecordCount;
-    w->WriteRaw(record);
+    w->WriteRaw(FRecord);
     // A seek flushes the file's buffer: the count is set now and then, and at the end,
     // which every run reaches, also after an error.
     if ((w->RecordCount & kCountUpdateMask) == 0)
         WriteRecordCount(w);
+}
+
+// A number at the field's size and decimals, as the header gives them: exact decimals
+// keep their digits, others go through double; false when there is no number.
+bool THalvane4DBF::PutNumericValue(char* out, const TDBFField& field, const THalvaneCol& cell, const QString& text)
+{
+    if (cell.Data.typeId() == qMetaTypeId<TDecimal>()) {
+        const TDecimal d = cell.Data.value<TDecimal>();
+        if (d.IsValid()) {
+            const QByteArray number = d.Rescaled(field.Decimals).ToString().toLatin1();
+            PutNumber(out, field.Length, number.constData(), int(number.size()));
+            return true;
+        }
+    }
+    bool ok = false;
+    double value = cell.Data.toDouble(&ok);
+    if (!ok && !text.isEmpty())
+        value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    char number[400];
+    const int size = std::snprintf(number, sizeof number, "%.*f", field.Decimals, value);
+    if (size < 0 || size >= int(sizeof number)) {
+        std::memset(out, '*', size_t(field.Length));
+        return true;
+    }
+    PutNumber(out, field.Length, number, size);
+    return true;
 }
 
 void THalvane4DBF::WriteRecordCount(TQDBFWriter* w)

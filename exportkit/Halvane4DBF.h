@@ -104,7 +104,10 @@ private:
     TQDBFWriter* DbfWriter() const;
     void WriteDbfHeader();
     void WriteRecordCount(TQDBFWriter* w);
-    QByteArray FieldValue(int index, const QString& text, const THalvaneCol& cell);
+    // Writes a value into its field's bytes of the record, which hold blanks.
+    void PutFieldValue(char* out, const TDBFField& field, const QString& text, const THalvaneCol& cell);
+    bool PutNumericValue(char* out, const TDBFField& field, const THalvaneCol& cell, const QString& text);
+    static void PutNumber(char* out, int length, const char* number, int size);
     QByteArray MemoField(const THalvaneColumn& column);
 
     QStringList FColumnsPrecision;
@@ -114,6 +117,9 @@ private:
     QDate FExportDate;
     std::unique_ptr<THalvaneFormats> FSavedFormats;
     bool FFileOutput = false;
+    // The record being built; its character fields hold UTF-8 (cut at a character).
+    QByteArray FRecord;
+    bool FUtf8Fields = false;
 };
 
 } // namespace harlock

@@ -59,6 +59,7 @@ QStringList Descriptors(const QByteArray& file)
 // A reader of the table and its memo file, in Debian's own python3.
 const char kPythonReader[] = R"PY(
 import json, struct, sys, os
+import dbfread
 out = []
 for path, encoding in zip(sys.argv[1::2], sys.argv[2::2]):
     data = open(path, 'rb').read()
@@ -100,8 +101,13 @@ for path, encoding in zip(sys.argv[1::2], sys.argv[2::2]):
             else:
                 row[name] = text
         rows.append(row)
+    # Debian's dBASE reader, with its own memo reading; binary memos are left out.
+    library = []
+    for record in dbfread.DBF(path, encoding=encoding, char_decode_errors='replace'):
+        library.append({k: (v.isoformat() if hasattr(v, 'isoformat') else v)
+                        for k, v in record.items() if k != 'DATA'})
     out.append({'file': path, 'count': count, 'end': data[hlen + count * rlen:].hex(),
-                'fields': [f[0] + ':' + f[1] for f in fields], 'rows': rows})
+                'fields': [f[0] + ':' + f[1] for f in fields], 'rows': rows, 'dbfread': library})
 print(json.dumps(out))
 )PY";
 
@@ -198,6 +204,31 @@ TEST(ExportDbf, HeaderAndDescriptors)
     EXPECT_EQ(memo.mid(1112, 2), QByteArray("\x1A\x1A"));
 }
 
+// An exact numeric keeps all its digits (through a double the last ones would change).
+TEST(ExportDbf, ExactNumericsKeepTheirDigits)
+{
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    auto ds = std::make_unique<TdxMemData>();
+    TField* amount = ds->AddField(QStringLiteral("AMOUNT"), ftBCD, 4);
+    amount->SetPrecision(18);
+    ds->Open();
+    for (const char* value : {"12345678901234.5678", "-0.0001"})
+        ds->AppendRecord({QVariant(), QVariant::fromValue(TDecimal::FromString(QString::fromLatin1(value)))});
+    ds->First();
+    THalvane4DBF c;
+    c.SetDataSet(ds.get());
+    c.SetFileName(dir.filePath(QStringLiteral("n.dbf")));
+    c.Execute();
+    const QByteArray file = ReadFile(dir.filePath(QStringLiteral("n.dbf")));
+    ASSERT_GT(file.size(), 32);
+    EXPECT_EQ(Descriptors(file), QStringList{"AMOUNT:N 20.4"});
+    const int headerLength = U16(file, 8);
+    ASSERT_EQ(U16(file, 10), 21);
+    EXPECT_EQ(file.mid(headerLength + 1, 20), QByteArray(" 12345678901234.5678"));
+    EXPECT_EQ(file.mid(headerLength + 22, 20), QByteArray("             -0.0001"));
+}
+
 TEST(ExportDbf, UnreadableDateEndsTheRunWithWholeRecords)
 {
     UseFixedFormatDefaults();
@@ -223,7 +254,8 @@ TEST(ExportDbf, UnreadableDateEndsTheRunWithWholeRecords)
     EXPECT_EQ(file.mid(U16(file, 8) + 12, 8), QByteArray("20081205"));
 }
 
-// Every kind in ANSI and UTF-8, read by python3 (one process) and by the import reader.
+// Every kind in ANSI and UTF-8, read by python3 (one process: a reader of the layout and
+// Debian's dbfread) and by the import reader.
 TEST(ExportDbf, OutsideReadersSeeTheValues)
 {
     UseFixedFormatDefaults();
@@ -288,6 +320,26 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
             if (key != QLatin1String("ID") && key != QLatin1String("NAME")) {
                 EXPECT_TRUE(r3[key].isNull()) << qPrintable(key);
             }
+
+        const QJsonArray library = f[QStringLiteral("dbfread")].toArray();
+        ASSERT_EQ(library.size(), 3);
+        const QJsonObject l1 = library[0].toObject();
+        const QJsonObject l2 = library[1].toObject();
+        const QJsonObject l3 = library[2].toObject();
+        EXPECT_EQ(l1[QStringLiteral("ID")].toDouble(), 1);
+        EXPECT_EQ(l1[QStringLiteral("NAME")].toString(), QString::fromUtf8(run.Name1));
+        EXPECT_EQ(l1[QStringLiteral("BIG")].toDouble(), 1234567890123.0);
+        EXPECT_DOUBLE_EQ(l1[QStringLiteral("AMOUNT")].toDouble(), 1234.5678);
+        EXPECT_EQ(l1[QStringLiteral("FLAG")].toBool(), true);
+        EXPECT_EQ(l1[QStringLiteral("BORN")].toString(), QStringLiteral("2008-12-31"));
+        if (QByteArray(run.PythonCodec) == "utf-8") {
+            EXPECT_EQ(l1[QStringLiteral("NOTE")].toString(), QStringLiteral("Грамота"));
+        }
+        EXPECT_TRUE(l2[QStringLiteral("AMOUNT")].isNull()) << "an over-wide number reads empty";
+        EXPECT_EQ(l2[QStringLiteral("FLAG")].toBool(true), false);
+        EXPECT_EQ(l2[QStringLiteral("BORN")].toString(), QStringLiteral("1999-01-24"));
+        for (const char* key : {"BIG", "AMOUNT", "FLAG", "BORN", "STAMP"})
+            EXPECT_TRUE(l3[key].isNull()) << qPrintable(key);
     }
 
     // The import reader reads the same rows back.
