@@ -619,6 +619,8 @@ TFIBQueryExtractSource::TFIBQueryExtractSource(TIFDatabase* database, const QStr
     FQuery->SetDatabase(database->GetFIBDatabase());
     FQuery->SetTransaction(database->GetInternalTransaction());
     FQuery->SetSQLText(sql);
+    // The rows are read once, start to end: the next ones are fetched while a row is written.
+    FQuery->SetReadAhead(true);
 }
 
 TFIBQueryExtractSource::~TFIBQueryExtractSource()
