@@ -8,9 +8,11 @@
 #include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBQueryBrackets.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/MemData.h"
+#include "platform/fib/FibDatabase.h"
 #include "querybuilder/IBObjectFields.h"
 #include "querybuilder/IBQueryBuilder.h"
 #include "settings/BaseOptions.h"
@@ -25,6 +27,7 @@
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -123,10 +126,31 @@ void TIBQueryBuilderFrame::DatabaseChanged()
     builder->SetSQLServer(kind == 1 ? qssInterBase : kind == 2 ? qssFireBird : qssDontCare);
 }
 
-bool TIBQueryBuilderFrame::RunInWorker(const std::function<void()>& work, const std::function<void()>& cancel)
+bool TIBQueryBuilderFrame::RunInWorker(const std::function<void()>& work)
 {
     TIFDatabase* db = IBDatabase();
-    return RunModelWork(db, work, cancel, this, WaitDelayMs);
+    // Cancel stops the attachment's call in progress and the model's reads after their row.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const QPointer<TIFDatabase> guarded(db);
+    try {
+        return RunModelWork(
+            db,
+            [work, stop] {
+                const TRefreshCancelScope scope(stop.get());
+                work();
+            },
+            [guarded, stop] {
+                stop->store(true);
+                if (TpFIBDatabase* fib = guarded ? guarded->GetFIBDatabase() : nullptr)
+                    fib->CancelOperation();
+            },
+            this, WaitDelayMs);
+    } catch (const std::exception&) {
+        // The cancelled call's own error tells nothing more.
+        if (stop->load())
+            return false;
+        throw;
+    }
 }
 
 bool TIBQueryBuilderFrame::ReadProcedure(TIFDatabase* db, const QString& name,
@@ -228,7 +252,7 @@ void TIBQueryBuilderFrame::PrepareObjectFields(const QStringList& names)
         }
     };
     try {
-        if (!RunInWorker(work, [db] { db->CancelOperation(0, true); })) {
+        if (!RunInWorker(work)) {
             FPreparedCancelled = true;
             return;
         }
@@ -259,7 +283,6 @@ void TIBQueryBuilderFrame::GetObjectFields(const QString& qualifiedName, const Q
         fields = *prepared;
         ++FPreparedUsed;
     } else {
-        std::atomic<uint32_t> handle{0};
         auto work = [&] {
             QString arguments;
             if (ReadProcedure(db, name, fields, arguments) && !fields.Selectable)
@@ -274,11 +297,10 @@ void TIBQueryBuilderFrame::GetObjectFields(const QString& qualifiedName, const Q
                     QStringLiteral("SELECT %1 FROM %2").arg(QStringLiteral("*"), from) +
                     QStringLiteral(" WHERE 1=2"));
                 data.SetPrepareOptions(TpFIBPrepareOptions(psUseLargeIntField));
-                handle.store(0);
                 data.DescribeFields(fields.Fields);
             });
         };
-        if (!RunInWorker(work, [db, &handle] { db->CancelOperation(handle.load(), true); }))
+        if (!RunInWorker(work))
             return;
     }
     if (fields.Procedure && !fields.Selectable)
@@ -318,7 +340,7 @@ bool TIBQueryBuilderFrame::PrepareParameters(const QString& text)
             FillStatementParams(query, current, TIFTypeServer::Of(db));
         });
     };
-    if (!RunInWorker(work, [db] { db->CancelOperation(0, true); }))
+    if (!RunInWorker(work))
         return false;
     if (current->Count() == 0) {
         FEntered.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
@@ -453,7 +475,7 @@ bool TIBQueryBuilderFrame::FetchPlan(const QString& text, QString& plan)
             error = e.Message();
         }
     };
-    if (!RunInWorker(work, [db] { db->CancelOperation(0, true); }))
+    if (!RunInWorker(work))
         return false;
     if (!plan.isEmpty()) {
         tsPlan->SetTabVisible(true);

@@ -88,7 +88,7 @@ private:
                               QString& arguments);
 
     // Runs server work behind the waiting panel with Cancel; false when cancelled.
-    bool RunInWorker(const std::function<void()>& work, const std::function<void()>& cancel = {});
+    bool RunInWorker(const std::function<void()>& work);
     void BuildPerformanceText();
 
     std::unique_ptr<TIFParameters> FEntered;

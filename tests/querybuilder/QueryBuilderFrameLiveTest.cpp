@@ -2,7 +2,9 @@
 // the text, runs with parameters and Cancel, commit, plans, performance and the SQL log.
 
 #include "dataview/run/IBDataFm.h"
+#include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/db/DataSet.h"
 #include "platform/fib/FibDatabase.h"
@@ -13,6 +15,7 @@
 #include "querybuilder/QBObjectTree.h"
 #include "querybuilder/QBWindow.h"
 #include "servers/ObjectListController.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/PlanTree.h"
@@ -24,7 +27,11 @@
 #include "widgets/pages/PageControl.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -95,6 +102,58 @@ struct QBFrameLive : test::QBLiveTest {
     bool lastFailed = false;
     QString lastError;
 };
+
+// Cancel on the waiting panel ends a read of the model: the read in progress stops after its
+// row, no error is shown, and the next read works.
+TEST_F(QBFrameLive, CancelEndsAReadOfTheModel)
+{
+    TRefreshableMetaCollection* procedures = db.GetObjectCollection(ifobProcedure);
+    ASSERT_NE(procedures, nullptr);
+    auto* target = dynamic_cast<IRefreshTarget*>(procedures);
+    ASSERT_NE(target, nullptr);
+    std::atomic<int> rows{0};
+    std::atomic<bool> cancelSeen{false};
+    target->Notifications().OnItemReloaded = [&](QObject*, bool&) {
+        // The first name waits for the Cancel (at most a minute: a hang guard).
+        if (rows++ > 0)
+            return;
+        QElapsedTimer guard;
+        guard.start();
+        while (!RefreshCancelRequested() && guard.elapsed() < 60000)
+            QThread::msleep(5);
+        cancelSeen = RefreshCancelRequested();
+    };
+    bool clicked = false;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (rows == 0 || clicked)
+            return;
+        auto* waiting = frame->findChild<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting"));
+        if (waiting && waiting->IsShowing() && !waiting->CancelButton()->isHidden()) {
+            clicked = true;
+            QTest::mouseClick(waiting->CancelButton(), Qt::LeftButton);
+        }
+    });
+    probe.start();
+    TQBProcParams params;
+    TDataSet* source = nullptr;
+    QElapsedTimer took;
+    took.start();
+    EXPECT_NO_THROW(frame->GetObjectFields("SEL", "SEL", params, source, 26, {}));
+    probe.stop();
+    target->Notifications().OnItemReloaded = nullptr;
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(cancelSeen);
+    EXPECT_LT(took.elapsed(), 30000);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    procedures->ClearModifications(false);
+    frame->GetObjectFields("SEL", "SEL", params, source, 26, {});
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->FieldDefs().Count(), 1);
+}
 
 TEST_F(QBFrameLive, FieldSourcesOfTablesViewsAndSelectableProcedures)
 {
