@@ -67,7 +67,8 @@ int64_t WholeDays(double days) { return int64_t(std::trunc(days)); }
 QDateTime DaysToDateTime(double days)
 {
     const double whole = std::floor(days);
-    return QDateTime(DaysToDate(whole), QTime(0, 0).addMSecs(int(std::llround((days - whole) * kMsecsPerDay))));
+    return QDateTime(DaysToDate(whole), QTime(0, 0).addMSecs(int(std::llround((days - whole) * kMsecsPerDay))),
+                     Qt::UTC);
 }
 
 double DateTimeToDays(const QDateTime& value)
