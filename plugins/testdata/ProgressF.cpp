@@ -69,6 +69,8 @@ void TfmProgressDlg::Start(int rows)
     FPosition = 0;
     FDone = false;
     FInterrupted = false;
+    FShown.invalidate();
+    setProperty("Position", 0);
     setWindowTitle(Text("Generating..."));
     lbStatus->setText(Text("Generating..."));
     lbGenerated->setText(Text("0"));
@@ -92,13 +94,24 @@ void TfmProgressDlg::Start(int rows)
 void TfmProgressDlg::SetPosition(int row)
 {
     FPosition = row;
-    pbProgress->setValue(row);
-    lbGenerated->setText(QString::number(row));
-    lbPercent->setText(QString::number(FRows > 0 ? qint64(row) * 100 / FRows : 0) + Text(" %"));
+    setProperty("Position", row);
     if (row >= FRows) {
         FDone = true;
         Stop(Text("Done"));
+        return;
     }
+    // Painting every row would cost more than writing it: the labels follow a few times a
+    // second, and at once after an interruption, which shows the final count.
+    if (FInterrupted || !FShown.isValid() || FShown.elapsed() >= kRefreshMs)
+        ShowPosition();
+}
+
+void TfmProgressDlg::ShowPosition()
+{
+    FShown.start();
+    pbProgress->setValue(FPosition);
+    lbGenerated->setText(QString::number(FPosition));
+    lbPercent->setText(QString::number(FRows > 0 ? qint64(FPosition) * 100 / FRows : 0) + Text(" %"));
 }
 
 QString TfmProgressDlg::FormatElapsed(qint64 msecs)
@@ -113,6 +126,7 @@ void TfmProgressDlg::ShowTime() { lbTime->setText(FormatElapsed(FClock.isValid()
 
 void TfmProgressDlg::Stop(const QString& status)
 {
+    ShowPosition();
     ShowTime();
     FTimer->stop();
     setWindowTitle(Text("Generated!"));

@@ -18,8 +18,10 @@ public:
 
     // Shows the window in front for a run of rows rows and starts its clock.
     void Start(int rows);
-    // Row row is written.
+    // Row row is written; the dynamic property "Position" holds it at once, the labels and
+    // the bar follow at most every kRefreshMs and at the end.
     void SetPosition(int row);
+    static constexpr int kRefreshMs = 50;
     // Every row of the run is written, or the user stopped it.
     bool Finished() const { return FDone || FInterrupted; }
     bool Interrupted() const { return FInterrupted; }
@@ -42,9 +44,11 @@ private:
     void ButtonClick();
     void Stop(const QString& status);
     void ShowTime();
+    void ShowPosition();
 
     QTimer* FTimer = nullptr;
     QElapsedTimer FClock;
+    QElapsedTimer FShown;
     int FRows = 0;
     int FPosition = 0;
     bool FDone = false;

@@ -400,7 +400,7 @@ TEST_F(LiveGenerator, CancelAfter40RowsCommitsThemAndASecondGenerateRestarts)
         QTimer cancel;
         QObject::connect(&cancel, &QTimer::timeout, [&] {
             QWidget* progress = Window("fmProgressDlg");
-            if (progress && Control<QLabel>(progress, "lbGenerated")->text() == QLatin1String("40")) {
+            if (progress && progress->property("Position").toInt() == 40) {
                 cancel.stop();
                 Control<QPushButton>(progress, "btnCancel")->click();
             }
