@@ -664,7 +664,7 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
         params << ":P" + QByteArray::number(i);
     }
     const QByteArray sql = "INSERT INTO " + sqlName(FTableName) + " (" + columns.join(", ") + ") VALUES (" +
-                           params.join(", ") + ")";
+                           params.join(", ") + ");";
 
     void* transaction = FHostApi.HostCreateTransaction(db, "");
     void* query = FHostApi.HostCreateQuery(db, transaction);

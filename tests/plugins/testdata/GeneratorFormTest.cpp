@@ -378,7 +378,7 @@ TEST_F(GeneratorForm, GenerateInsertsTheTickedColumnsWithTheirRangesAndCommits)
     Tick(*form, QStringLiteral("ID"));
     form->seRecords->setValue(50);
     form->btnGenerate->click();
-    EXPECT_EQ(Host().Sql, QByteArray(R"(INSERT INTO "ORDERS" ("ID", "NOTE") VALUES (:P0, :P1))"));
+    EXPECT_EQ(Host().Sql, QByteArray(R"(INSERT INTO "ORDERS" ("ID", "NOTE") VALUES (:P0, :P1);)"));
     EXPECT_EQ(Host().Calls, (QStringList{"create transaction 1 []", "start", "commit", "free query",
                                          "free transaction"}));
     EXPECT_EQ(Host().OpenTransactions, 0);
