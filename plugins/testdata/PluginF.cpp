@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -60,6 +61,14 @@ void IntegerRange(int typeCode, int scale, int32_t& low, int32_t& high)
 
 // The number of decimal digits of value.
 int DecimalDigits(int value) { return int(QString::number(std::abs(int64_t(value))).size()); }
+
+// The count of a range's draws; a range whose end comes before its start (a date or time
+// range set backwards) gives its start only, where the bare difference would wrap to
+// billions of days.
+uint32_t Span(int64_t low, int64_t high)
+{
+    return high <= low ? 0 : uint32_t(std::min<int64_t>(high - low, std::numeric_limits<uint32_t>::max()));
+}
 
 // The whole days of a date-time number.
 int64_t WholeDays(double days) { return int64_t(std::trunc(days)); }
@@ -164,7 +173,7 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
     case ftcTimeStamp: {
         const int64_t low = WholeDays(field.MinDate);
         const int64_t high = WholeDays(field.MaxDate);
-        double day = double(low + int64_t(random.Whole(uint32_t(high - low))));
+        double day = double(low + int64_t(random.Whole(Span(low, high))));
         if (field.IncludeTime)
             day += random.Fraction();
         value.Type = pvDateTime;
@@ -174,7 +183,7 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
     case ftcTime: {
         const int low = field.MinTime.isValid() ? field.MinTime.msecsSinceStartOfDay() / 1000 : 0;
         const int high = field.MaxTime.isValid() ? field.MaxTime.msecsSinceStartOfDay() / 1000 : 0;
-        const int seconds = low + int(random.Whole(uint32_t(high - low)));
+        const int seconds = low + int(random.Whole(Span(low, high)));
         const QTime time(seconds / 3600 % 24, seconds % 3600 / 60, seconds % 60);
         value.Type = pvDateTime;
         value.AsDouble = time.msecsSinceStartOfDay() / kMsecsPerDay;
@@ -185,8 +194,12 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
     case ftcCString:
     case ftcBlob: {
         int length = field.CharLength;
-        if (length >= 2)
-            length = field.MinLength + int(random.Whole(uint32_t(length - field.MinLength)));
+        // A minimum above the column's length would make the span wrap to billions of
+        // characters: it stands at the column's length.
+        if (length >= 2) {
+            const int least = std::clamp(field.MinLength, 0, length);
+            length = least + int(random.Whole(uint32_t(length - least)));
+        }
         QString text;
         text.reserve(length);
         for (int i = 0; i < length; ++i)

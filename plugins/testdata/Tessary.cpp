@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
+#include <memory>
+
 using namespace harlock;
 
 // The header's layout, checked again in the module's own compilation.
@@ -34,10 +37,15 @@ PLUGIN_EXPORT void plugin_execute(const TPluginCallContext* context, const TPlug
     QWidget* owner = context && context->OwnerForm ? static_cast<QWidget*>(context->OwnerForm)
                                                    : QApplication::activeWindow();
     // The form and its progress window are gone when this returns: the host may unmap
-    // the module right after.
-    auto* form = new TPluginForm(api, owner);
-    form->exec();
-    delete form;
+    // the module right after. Nothing is thrown across the C boundary.
+    try {
+        const std::unique_ptr<TPluginForm> form = std::make_unique<TPluginForm>(api, owner);
+        form->exec();
+    } catch (const std::exception& e) {
+        if (api.HostShowErrorBox)
+            api.HostShowErrorBox(e.what());
+    } catch (...) {
+    }
 }
 
 PLUGIN_EXPORT void plugin_options_execute(const TPluginHostApi* host) { (void)host; }

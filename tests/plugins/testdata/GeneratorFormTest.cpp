@@ -148,6 +148,24 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          },
          [may1](const TPluginValue& v) { EXPECT_TRUE(v.AsDouble >= may1 && v.AsDouble < may1 + 2) << v.AsDouble; },
          {}},
+        {"a DATE range set backwards gives its start",
+         [may1] {
+             TTestField f = Field(ftcDate, 4);
+             f.MinDate = may1 + 2;
+             f.MaxDate = may1;
+             return f;
+         },
+         [may1](const TPluginValue& v) { EXPECT_EQ(v.AsDouble, may1 + 2); },
+         {}},
+        {"a TIME range set backwards gives its start",
+         [] {
+             TTestField f = Field(ftcTime, 4);
+             f.MinTime = QTime(12, 0, 0);
+             f.MaxTime = QTime(8, 0, 0);
+             return f;
+         },
+         [](const TPluginValue& v) { EXPECT_DOUBLE_EQ(v.AsDouble, 0.5); },
+         {}},
         {"TIME over five seconds",
          [] {
              TTestField f = Field(ftcTime, 4);
@@ -193,6 +211,14 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              for (QChar c : s)
                  EXPECT_TRUE(c.unicode() == 250 || c.unicode() == 251);
          },
+         {}},
+        {"a minimum length above the column's stands at it",
+         [] {
+             TTestField f = Field(ftcVarchar, 10, 10);
+             f.MinLength = 25;
+             return f;
+         },
+         [text](const TPluginValue& v) { EXPECT_EQ(text(v).size(), 10); },
          {}},
         {"BOOLEAN",
          [] { return Field(ftcBoolean, 1); },
