@@ -30,7 +30,8 @@ using namespace harlock;
 
 namespace {
 
-const char* kInsert = "insert into TESSARY_BENCH (ID, NAME, AMOUNT, BIG) values (:P0, :P1, :P2, :P3)";
+const char* kInsert =
+    "insert into TESSARY_BENCH (ID, NAME, AMOUNT, BIG) values (:P0, :P1, :P2, :P3)";
 
 QWidget* VisibleWindow(const char* name)
 {
@@ -79,9 +80,10 @@ int main(int argc, char** argv)
             tr.SetDefaultDatabase(&setup);
             tr.StartTransaction();
             if (!bench::tableExists(setup, tr, QStringLiteral("TESSARY_BENCH")))
-                setup.ExecuteImmediate(QStringLiteral("create table TESSARY_BENCH (ID integer, NAME varchar(30), "
-                                                      "AMOUNT double precision, BIG bigint)"),
-                                       &tr);
+                setup.ExecuteImmediate(
+                    QStringLiteral("create table TESSARY_BENCH (ID integer, NAME varchar(30), "
+                                   "AMOUNT double precision, BIG bigint)"),
+                    &tr);
             tr.Commit();
         }
         TIFServer server;
@@ -95,7 +97,9 @@ int main(int argc, char** argv)
             return 1;
         }
         Clear(db);
-        PluginDialogs().Error = [](const QString& text) { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); };
+        PluginDialogs().Error = [](const QString& text) {
+            std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+        };
 
         // The generator, driven as a user drives it.
         TIBPluginManager manager;
@@ -150,8 +154,10 @@ int main(int argc, char** argv)
             const QByteArray name = RandomName(random).toUtf8();
             const TPluginValue id{pvInteger, 0, int32_t(random.generate()), 0, nullptr, nullptr, 0};
             const TPluginValue text{pvText, 0, 0, 0, name.constData(), nullptr, name.size()};
-            const TPluginValue amount{pvDouble, 0, 0, random.generateDouble() * 10, nullptr, nullptr, 0};
-            const TPluginValue big{pvInteger, 0, int32_t(random.generate()), 0, nullptr, nullptr, 0};
+            const TPluginValue amount{pvDouble, 0,       0, random.generateDouble() * 10,
+                                      nullptr,  nullptr, 0};
+            const TPluginValue big{pvInteger, 0, int32_t(random.generate()), 0, nullptr,
+                                   nullptr,   0};
             host.HostSetParamValueByType(q, 0, 8, &id);
             host.HostSetParamValueByType(q, 1, 37, &text);
             host.HostSetParamValueByType(q, 2, 27, &amount);
@@ -197,10 +203,12 @@ int main(int argc, char** argv)
             return 1;
         }
         auto rate = [rows](double msecs) { return rows / (msecs / 1000); };
-        std::printf("generator: %d rows in %.1f ms, %.0f rows/s\n", rows, generatorMs, rate(generatorMs));
+        std::printf("generator: %d rows in %.1f ms, %.0f rows/s\n", rows, generatorMs,
+                    rate(generatorMs));
         std::printf("host routines: %d rows in %.1f ms, %.0f rows/s\n", rows, hostMs, rate(hostMs));
         std::printf("bare query: %d rows in %.1f ms, %.0f rows/s\n", rows, bareMs, rate(bareMs));
-        std::printf("generator / bare rows/s: %.2f (goal: at least 0.70)\n", rate(generatorMs) / rate(bareMs));
+        std::printf("generator / bare rows/s: %.2f (goal: at least 0.70)\n",
+                    rate(generatorMs) / rate(bareMs));
         std::printf("longest stall while generating: %.1f ms (goal: at most 100)\n", longestStall);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -31,7 +31,10 @@ namespace {
 
 // Texts are made at run time: no string of the module's own data may reach a copy that
 // outlives the module.
-QString Text(const char* text) { return QString::fromUtf8(text); }
+QString Text(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 const QDate kDayZero(1899, 12, 30);
 constexpr double kMsecsPerDay = 86400000.0;
@@ -60,23 +63,32 @@ void IntegerRange(int typeCode, int scale, int32_t& low, int32_t& high)
 }
 
 // The number of decimal digits of value.
-int DecimalDigits(int value) { return int(QString::number(std::abs(int64_t(value))).size()); }
+int DecimalDigits(int value)
+{
+    return int(QString::number(std::abs(int64_t(value))).size());
+}
 
 // The count of a range's draws; a range whose end comes before its start (a date or time
 // range set backwards) gives its start only, where the bare difference would wrap to
 // billions of days.
 uint32_t Span(int64_t low, int64_t high)
 {
-    return high <= low ? 0 : uint32_t(std::min<int64_t>(high - low, std::numeric_limits<uint32_t>::max()));
+    return high <= low
+               ? 0
+               : uint32_t(std::min<int64_t>(high - low, std::numeric_limits<uint32_t>::max()));
 }
 
 // The whole days of a date-time number.
-int64_t WholeDays(double days) { return int64_t(std::trunc(days)); }
+int64_t WholeDays(double days)
+{
+    return int64_t(std::trunc(days));
+}
 
 QDateTime DaysToDateTime(double days)
 {
     const double whole = std::floor(days);
-    return QDateTime(DaysToDate(whole), QTime(0, 0).addMSecs(int(std::llround((days - whole) * kMsecsPerDay))),
+    return QDateTime(DaysToDate(whole),
+                     QTime(0, 0).addMSecs(int(std::llround((days - whole) * kMsecsPerDay))),
                      Qt::UTC);
 }
 
@@ -104,9 +116,15 @@ QSpinBox* SpinBox(QWidget* parent, const char* name, int low, int high)
 
 } // namespace
 
-double DateToDays(QDate date) { return double(kDayZero.daysTo(date)); }
+double DateToDays(QDate date)
+{
+    return double(kDayZero.daysTo(date));
+}
 
-QDate DaysToDate(double days) { return kDayZero.addDays(qint64(std::floor(days))); }
+QDate DaysToDate(double days)
+{
+    return kDayZero.addDays(qint64(std::floor(days)));
+}
 
 TConstraintGroup ConstraintGroupOf(int typeCode)
 {
@@ -203,7 +221,8 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
         QString text;
         text.reserve(length);
         for (int i = 0; i < length; ++i)
-            text += QChar(char16_t(field.StartChar + int(random.Whole(uint32_t(field.EndChar - field.StartChar)))));
+            text += QChar(char16_t(field.StartChar +
+                                   int(random.Whole(uint32_t(field.EndChar - field.StartChar)))));
         keep << text.toUtf8();
         value.Type = pvText;
         value.Text = keep.last().constData();
@@ -223,8 +242,8 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
 // ---- form
 
 TPluginForm::TPluginForm(const TPluginHostApi& host, QWidget* owner)
-    : QDialog(owner), FHostApi(host),
-      FRandom(quint32(QDateTime::currentMSecsSinceEpoch() ^ (QDateTime::currentMSecsSinceEpoch() >> 32)))
+    : QDialog(owner), FHostApi(host), FRandom(quint32(QDateTime::currentMSecsSinceEpoch() ^
+                                                      (QDateTime::currentMSecsSinceEpoch() >> 32)))
 {
     setObjectName(Text("PluginForm"));
     setWindowTitle(Text("Test Data Generator"));
@@ -293,7 +312,8 @@ QWidget* TPluginForm::BuildControls()
     cbEndChar = new QComboBox(gbString);
     cbEndChar->setObjectName(Text("cbEndChar"));
     for (int code = kFirstChar; code <= kLastChar; ++code) {
-        const QString caption = QString(QChar(char16_t(code))) + Text(" (") + QString::number(code) + Text(")");
+        const QString caption =
+            QString(QChar(char16_t(code))) + Text(" (") + QString::number(code) + Text(")");
         cbStartChar->addItem(caption, code);
         cbEndChar->addItem(caption, code);
     }
@@ -491,8 +511,8 @@ void TPluginForm::TableChanged()
                 continue;
             if (info.ComputedBy && !QByteArray(info.ComputedBy).trimmed().isEmpty())
                 continue;
-            FFields.push_back(
-                std::make_unique<TTestField>(MakeTestField(info, QDate::currentDate(), teMinTime->time(), teMaxTime->time())));
+            FFields.push_back(std::make_unique<TTestField>(
+                MakeTestField(info, QDate::currentDate(), teMinTime->time(), teMaxTime->time())));
             auto* item = new QTreeWidgetItem(lvFields);
             item->setText(0, QString::fromUtf8(FFields.back()->FieldName));
             item->setText(1, info.TypeName ? QString::fromUtf8(info.TypeName) : QString());
@@ -525,8 +545,8 @@ void TPluginForm::FieldSelected()
         return;
     }
     const QTreeWidgetItem* item = lvFields->currentItem();
-    lbField->setText(QString::fromUtf8(FTableName.trimmed()) + QLatin1Char('.') + item->text(0) + Text(" - ") +
-                     item->text(1));
+    lbField->setText(QString::fromUtf8(FTableName.trimmed()) + QLatin1Char('.') + item->text(0) +
+                     Text(" - ") + item->text(1));
     ShowField(*field);
 }
 
@@ -676,8 +696,8 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
         columns << sqlName(fields[i]->FieldName);
         params << ":P" + QByteArray::number(i);
     }
-    const QByteArray sql = "INSERT INTO " + sqlName(FTableName) + " (" + columns.join(", ") + ") VALUES (" +
-                           params.join(", ") + ");";
+    const QByteArray sql = "INSERT INTO " + sqlName(FTableName) + " (" + columns.join(", ") +
+                           ") VALUES (" + params.join(", ") + ");";
 
     void* transaction = FHostApi.HostCreateTransaction(db, "");
     void* query = FHostApi.HostCreateQuery(db, transaction);

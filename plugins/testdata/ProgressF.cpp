@@ -17,7 +17,10 @@ namespace {
 
 // Texts are made at run time: no string of the module's own data may reach a copy that
 // outlives the module.
-QString Text(const char* text) { return QString::fromUtf8(text); }
+QString Text(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 } // namespace
 
@@ -83,7 +86,8 @@ void TfmProgressDlg::Start(int rows)
     FTimer->start();
     if (!isVisible()) {
         adjustSize();
-        if (QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        if (QScreen* screen =
+                parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     }
     show();
@@ -111,18 +115,22 @@ void TfmProgressDlg::ShowPosition()
     FShown.start();
     pbProgress->setValue(FPosition);
     lbGenerated->setText(QString::number(FPosition));
-    lbPercent->setText(QString::number(FRows > 0 ? qint64(FPosition) * 100 / FRows : 0) + Text(" %"));
+    lbPercent->setText(QString::number(FRows > 0 ? qint64(FPosition) * 100 / FRows : 0) +
+                       Text(" %"));
 }
 
 QString TfmProgressDlg::FormatElapsed(qint64 msecs)
 {
     const qint64 seconds = msecs / 1000;
     return QString::number(seconds / 3600) + QLatin1Char(':') +
-           QString::number(seconds / 60 % 60).rightJustified(2, QLatin1Char('0')) + QLatin1Char(':') +
-           QString::number(seconds % 60).rightJustified(2, QLatin1Char('0'));
+           QString::number(seconds / 60 % 60).rightJustified(2, QLatin1Char('0')) +
+           QLatin1Char(':') + QString::number(seconds % 60).rightJustified(2, QLatin1Char('0'));
 }
 
-void TfmProgressDlg::ShowTime() { lbTime->setText(FormatElapsed(FClock.isValid() ? FClock.elapsed() : 0)); }
+void TfmProgressDlg::ShowTime()
+{
+    lbTime->setText(FormatElapsed(FClock.isValid() ? FClock.elapsed() : 0));
+}
 
 void TfmProgressDlg::Stop(const QString& status)
 {
@@ -144,7 +152,10 @@ void TfmProgressDlg::ButtonClick()
     Stop(Text("Interrupted!"));
 }
 
-void TfmProgressDlg::reject() { ButtonClick(); }
+void TfmProgressDlg::reject()
+{
+    ButtonClick();
+}
 
 void TfmProgressDlg::closeEvent(QCloseEvent* event)
 {

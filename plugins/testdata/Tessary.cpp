@@ -14,7 +14,8 @@
 using namespace harlock;
 
 // The header's layout, checked again in the module's own compilation.
-static_assert(sizeof(TPluginHostApi) == 304 && sizeof(TPluginInfo) == 64 && sizeof(TPluginFieldInfo) == 112,
+static_assert(sizeof(TPluginHostApi) == 304 && sizeof(TPluginInfo) == 64 &&
+                  sizeof(TPluginFieldInfo) == 112,
               "plug-in records");
 
 PLUGIN_EXPORT void get_plugin_info(TPluginInfo* info)
@@ -23,7 +24,8 @@ PLUGIN_EXPORT void get_plugin_info(TPluginInfo* info)
         return;
     info->AbiVersion = PLUGIN_ABI_VERSION;
     info->PluginName = "Data Generator";
-    info->Description = "Data Generator plugin allows you to generate and insert test data into tables.";
+    info->Description =
+        "Data Generator plugin allows you to generate and insert test data into tables.";
     info->MenuCaption = "&Data Generator";
     info->PlaceOnToolbar = 1;
     info->UnloadAfterExecute = 1;
@@ -48,7 +50,10 @@ PLUGIN_EXPORT void plugin_execute(const TPluginCallContext* context, const TPlug
     }
 }
 
-PLUGIN_EXPORT void plugin_options_execute(const TPluginHostApi* host) { (void)host; }
+PLUGIN_EXPORT void plugin_options_execute(const TPluginHostApi* host)
+{
+    (void)host;
+}
 
 PLUGIN_EXPORT const uint8_t* plugin_image(int64_t* length)
 {

@@ -21,16 +21,18 @@ TPluginForm* SampleForm()
 {
     TRecordingHost& host = TRecordingHost::Instance();
     host.Reset();
-    TFakeTable customer{"CUSTOMER",
-                        {{"CUST_NO", ftcInteger, "INTEGER", 4, 0, 0, {}},
-                         {"CUSTOMER", ftcVarchar, "VARCHAR(25)", 100, 25, 0, {}},
-                         {"CREDIT", ftcInteger, "NUMERIC(9,2)", 4, 0, -2, {}},
-                         {"RATING", ftcDouble, "DOUBLE PRECISION", 8, 0, 0, {}},
-                         {"SINCE", ftcTimeStamp, "TIMESTAMP", 8, 0, 0, {}},
-                         {"CALL_AT", ftcTime, "TIME", 4, 0, 0, {}},
-                         {"ON_HOLD", ftcBoolean, "BOOLEAN", 1, 0, 0, {}},
-                         {"FULL_NAME", ftcVarchar, "VARCHAR(60)", 240, 60, 0, "(CUSTOMER || ' ' || CUST_NO)"}}};
-    host.Databases = {{"employee", "localhost:/data/employee.fdb", true, {customer, {"COUNTRY", {}}}}};
+    TFakeTable customer{
+        "CUSTOMER",
+        {{"CUST_NO", ftcInteger, "INTEGER", 4, 0, 0, {}},
+         {"CUSTOMER", ftcVarchar, "VARCHAR(25)", 100, 25, 0, {}},
+         {"CREDIT", ftcInteger, "NUMERIC(9,2)", 4, 0, -2, {}},
+         {"RATING", ftcDouble, "DOUBLE PRECISION", 8, 0, 0, {}},
+         {"SINCE", ftcTimeStamp, "TIMESTAMP", 8, 0, 0, {}},
+         {"CALL_AT", ftcTime, "TIME", 4, 0, 0, {}},
+         {"ON_HOLD", ftcBoolean, "BOOLEAN", 1, 0, 0, {}},
+         {"FULL_NAME", ftcVarchar, "VARCHAR(60)", 240, 60, 0, "(CUSTOMER || ' ' || CUST_NO)"}}};
+    host.Databases = {
+        {"employee", "localhost:/data/employee.fdb", true, {customer, {"COUNTRY", {}}}}};
     auto* form = new TPluginForm(host.Api(), nullptr);
     form->setModal(false);
     return form;
@@ -62,25 +64,33 @@ TfmProgressDlg* Progress(int rows, int done)
 
 } // namespace
 
-HARLOCK_GALLERY_PAGE("TestDataGenerator", "integer", [] { return SampleForm(); },
-                     [](QWidget* w) { SelectColumn(w, QStringLiteral("CREDIT")); });
-HARLOCK_GALLERY_PAGE("TestDataGenerator", "string", [] { return SampleForm(); }, [](QWidget* w) {
-    SelectColumn(w, QStringLiteral("CUSTOMER"));
-    auto* form = static_cast<TPluginForm*>(w);
-    form->cbStartChar->setCurrentIndex(form->cbStartChar->findData(65));
-    form->cbEndChar->setCurrentIndex(form->cbEndChar->findData(91));
-    form->seMinLength->setValue(3);
-});
-HARLOCK_GALLERY_PAGE("TestDataGenerator", "date", [] { return SampleForm(); }, [](QWidget* w) {
-    SelectColumn(w, QStringLiteral("SINCE"));
-    static_cast<TPluginForm*>(w)->chIncludeTime->setChecked(true);
-});
-HARLOCK_GALLERY_PAGE("TestDataGenerator", "float", [] { return SampleForm(); }, [](QWidget* w) {
-    SelectColumn(w, QStringLiteral("RATING"));
-    static_cast<TPluginForm*>(w)->seRecords->setValue(1000);
-});
-HARLOCK_GALLERY_PAGE("TestDataGenerator", "time", [] { return SampleForm(); },
-                     [](QWidget* w) { SelectColumn(w, QStringLiteral("CALL_AT")); });
+HARLOCK_GALLERY_PAGE(
+    "TestDataGenerator", "integer", [] { return SampleForm(); },
+    [](QWidget* w) { SelectColumn(w, QStringLiteral("CREDIT")); });
+HARLOCK_GALLERY_PAGE(
+    "TestDataGenerator", "string", [] { return SampleForm(); },
+    [](QWidget* w) {
+        SelectColumn(w, QStringLiteral("CUSTOMER"));
+        auto* form = static_cast<TPluginForm*>(w);
+        form->cbStartChar->setCurrentIndex(form->cbStartChar->findData(65));
+        form->cbEndChar->setCurrentIndex(form->cbEndChar->findData(91));
+        form->seMinLength->setValue(3);
+    });
+HARLOCK_GALLERY_PAGE(
+    "TestDataGenerator", "date", [] { return SampleForm(); },
+    [](QWidget* w) {
+        SelectColumn(w, QStringLiteral("SINCE"));
+        static_cast<TPluginForm*>(w)->chIncludeTime->setChecked(true);
+    });
+HARLOCK_GALLERY_PAGE(
+    "TestDataGenerator", "float", [] { return SampleForm(); },
+    [](QWidget* w) {
+        SelectColumn(w, QStringLiteral("RATING"));
+        static_cast<TPluginForm*>(w)->seRecords->setValue(1000);
+    });
+HARLOCK_GALLERY_PAGE(
+    "TestDataGenerator", "time", [] { return SampleForm(); },
+    [](QWidget* w) { SelectColumn(w, QStringLiteral("CALL_AT")); });
 HARLOCK_GALLERY_PAGE("TestDataGenerator", "no-database", [] {
     TPluginForm* form = SampleForm();
     TRecordingHost::Instance().Databases[0].Connected = false;

@@ -37,8 +37,8 @@ TPluginFieldInfo Info(int typeCode, int size, int charLength = 0, int scale = 0)
 
 TTestField Field(int typeCode, int size, int charLength = 0, int scale = 0)
 {
-    return MakeTestField(Info(typeCode, size, charLength, scale), QDate(2026, 6, 15), QTime(0, 0, 0),
-                         QTime(23, 59, 59));
+    return MakeTestField(Info(typeCode, size, charLength, scale), QDate(2026, 6, 15),
+                         QTime(0, 0, 0), QTime(23, 59, 59));
 }
 
 TEST(GeneratorValues, DefaultIntegerRangesFitTheColumn)
@@ -50,7 +50,8 @@ TEST(GeneratorValues, DefaultIntegerRangesFitTheColumn)
         int32_t low, high;
     } cases[] = {
         {"SMALLINT", ftcSmallint, 0, -32768, 32767},
-        {"INTEGER", ftcInteger, 0, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()},
+        {"INTEGER", ftcInteger, 0, std::numeric_limits<int32_t>::min(),
+         std::numeric_limits<int32_t>::max()},
         {"BIGINT keeps the 32-bit range", ftcInt64, 0, std::numeric_limits<int32_t>::min(),
          std::numeric_limits<int32_t>::max()},
         {"NUMERIC(4,2)", ftcSmallint, -2, -327, 327},
@@ -88,7 +89,9 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
     };
     const double may1 = DateToDays(QDate(2026, 5, 1));
     std::set<QString> seen;
-    auto text = [](const TPluginValue& v) { return QString::fromUtf8(v.Text, qsizetype(v.Length)); };
+    auto text = [](const TPluginValue& v) {
+        return QString::fromUtf8(v.Text, qsizetype(v.Length));
+    };
     const Case cases[] = {
         {"SMALLINT default",
          [] { return Field(ftcSmallint, 2); },
@@ -105,7 +108,9 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              f.MaxInt = 3;
              return f;
          },
-         [](const TPluginValue& v) { EXPECT_TRUE(v.AsInteger >= 0 && v.AsInteger <= 2) << v.AsInteger; },
+         [](const TPluginValue& v) {
+             EXPECT_TRUE(v.AsInteger >= 0 && v.AsInteger <= 2) << v.AsInteger;
+         },
          {"0", "1", "2"}},
         {"the full INTEGER range",
          [] { return Field(ftcInteger, 4); },
@@ -127,7 +132,9 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              f.Digits = 15;
              return f;
          },
-         [](const TPluginValue& v) { EXPECT_TRUE(v.AsDouble >= 0 && v.AsDouble < 100) << v.AsDouble; },
+         [](const TPluginValue& v) {
+             EXPECT_TRUE(v.AsDouble >= 0 && v.AsDouble < 100) << v.AsDouble;
+         },
          {}},
         {"DATE over three days",
          [may1] {
@@ -146,7 +153,9 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              f.IncludeTime = true;
              return f;
          },
-         [may1](const TPluginValue& v) { EXPECT_TRUE(v.AsDouble >= may1 && v.AsDouble < may1 + 2) << v.AsDouble; },
+         [may1](const TPluginValue& v) {
+             EXPECT_TRUE(v.AsDouble >= may1 && v.AsDouble < may1 + 2) << v.AsDouble;
+         },
          {}},
         {"a DATE range set backwards gives its start",
          [may1] {
@@ -261,7 +270,11 @@ TEST(GeneratorProgress, ElapsedTimeReadsHoursMinutesSeconds)
     const struct {
         qint64 msecs;
         const char* text;
-    } cases[] = {{0, "0:00:00"}, {999, "0:00:00"}, {61000, "0:01:01"}, {3723000, "1:02:03"}, {36000000, "10:00:00"}};
+    } cases[] = {{0, "0:00:00"},
+                 {999, "0:00:00"},
+                 {61000, "0:01:01"},
+                 {3723000, "1:02:03"},
+                 {36000000, "10:00:00"}};
     for (const auto& c : cases)
         EXPECT_EQ(TfmProgressDlg::FormatElapsed(c.msecs), QString::fromUtf8(c.text)) << c.msecs;
 }
@@ -336,8 +349,10 @@ TEST_F(GeneratorForm, ListsTheConnectedDatabasesTablesAndStoredColumns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         Select(*form, QString::fromUtf8(c.column));
-        for (QGroupBox* box : {form->gbInteger, form->gbString, form->gbDate, form->gbFloat, form->gbTime})
-            EXPECT_EQ(box->isVisibleTo(form.get()), box == c.group) << box->objectName().toStdString();
+        for (QGroupBox* box :
+             {form->gbInteger, form->gbString, form->gbDate, form->gbFloat, form->gbTime})
+            EXPECT_EQ(box->isVisibleTo(form.get()), box == c.group)
+                << box->objectName().toStdString();
     }
     Select(*form, QStringLiteral("DAY"));
     EXPECT_EQ(form->lbField->text(), QStringLiteral("ORDERS.DAY - DATE"));
@@ -383,7 +398,8 @@ TEST_F(GeneratorForm, StartAndEndCharactersKeepTheirOrder)
         EXPECT_EQ(form->cbStartChar->currentData().toInt(), s.startAfter);
         EXPECT_EQ(form->cbEndChar->currentData().toInt(), s.endAfter);
     }
-    EXPECT_EQ(form->cbStartChar->itemText(form->cbStartChar->findData(65)), QStringLiteral("A (65)"));
+    EXPECT_EQ(form->cbStartChar->itemText(form->cbStartChar->findData(65)),
+              QStringLiteral("A (65)"));
     // The record holds the last choice: another column and back shows it again.
     Select(*form, QStringLiteral("ID"));
     Select(*form, QStringLiteral("NOTE"));
@@ -413,9 +429,11 @@ TEST_F(GeneratorForm, GenerateInsertsTheTickedColumnsWithTheirRangesAndCommits)
     for (const TRecordedRow& row : Host().Committed) {
         ASSERT_EQ(row.size(), 2);
         EXPECT_EQ(row[0].TypeCode, ftcInteger);
-        EXPECT_TRUE(row[0].Value.toInt() >= 10 && row[0].Value.toInt() <= 12) << row[0].Value.toInt();
+        EXPECT_TRUE(row[0].Value.toInt() >= 10 && row[0].Value.toInt() <= 12)
+            << row[0].Value.toInt();
         EXPECT_EQ(row[1].TypeCode, ftcVarchar);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^A*$")).match(row[1].Value.toString()).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^A*$")).match(row[1].Value.toString()).hasMatch())
             << row[1].Value.toString().toStdString();
     }
     TfmProgressDlg* progress = form->ProgressDialog();
@@ -472,10 +490,12 @@ TEST_F(GeneratorForm, AFailedRowIsReportedAndNothingIsCommitted)
     form->seRecords->setValue(20);
     Host().FailAtRow = 3;
     form->btnGenerate->click();
-    EXPECT_EQ(Host().Errors, QStringList{QStringLiteral("Failed to insert row 3; nothing was committed.")});
+    EXPECT_EQ(Host().Errors,
+              QStringList{QStringLiteral("Failed to insert row 3; nothing was committed.")});
     EXPECT_TRUE(Host().Committed.isEmpty());
     EXPECT_FALSE(Host().Calls.contains(QStringLiteral("commit")));
-    EXPECT_TRUE(Host().Calls.contains(QStringLiteral("rollback"))) << Host().Calls.join(',').toStdString();
+    EXPECT_TRUE(Host().Calls.contains(QStringLiteral("rollback")))
+        << Host().Calls.join(',').toStdString();
     EXPECT_EQ(Host().OpenTransactions, 0);
     ASSERT_NE(form->ProgressDialog(), nullptr);
     EXPECT_FALSE(form->ProgressDialog()->isVisible());

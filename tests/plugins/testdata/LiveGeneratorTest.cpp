@@ -159,7 +159,8 @@ protected:
             }
         Reader = server.get();
         Servers.push_back(std::move(server));
-        TIFDatabase* db = AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
+        TIFDatabase* db =
+            AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
         db->SetLogin(env.user.toUtf8());
         db->SetPassword(env.password.toUtf8());
         db->SetCharSet("UTF8");
@@ -207,8 +208,10 @@ TEST_F(LiveGenerator, RegistersWithItsCommandsAndPictureAndUnloadsAfterEachRun)
     TIBPluginRegistration* r = manager.Item(index);
     EXPECT_EQ(r->PluginName, QByteArray("Data Generator"));
     EXPECT_EQ(r->MenuCaption, QByteArray("&Data Generator"));
-    EXPECT_EQ(r->Description,
-              QStringLiteral("Data Generator plugin allows you to generate and insert test data into tables."));
+    EXPECT_EQ(
+        r->Description,
+        QStringLiteral(
+            "Data Generator plugin allows you to generate and insert test data into tables."));
     EXPECT_TRUE(r->IsCommonTool);
     EXPECT_TRUE(r->PlaceOnToolbar);
     EXPECT_TRUE(r->UnloadAfterExecute);
@@ -289,10 +292,12 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
     HARLOCK_REQUIRE_FB_SERVER();
     const int db = CreateDatabase(
         "tessary_types",
-        {QStringLiteral("CREATE TABLE GEN_T (SI SMALLINT, I INTEGER, BI BIGINT, N NUMERIC(9,2), D DOUBLE PRECISION, "
-                        "F FLOAT, DT DATE, TM TIME, TS TIMESTAMP, C CHAR(10), V1 VARCHAR(1), "
-                        "V40 VARCHAR(40) CHARACTER SET UTF8, MEMO BLOB SUB_TYPE TEXT, B BOOLEAN NOT NULL, "
-                        "TWICE COMPUTED BY (I * 2))")});
+        {QStringLiteral(
+            "CREATE TABLE GEN_T (SI SMALLINT, I INTEGER, BI BIGINT, N NUMERIC(9,2), D DOUBLE "
+            "PRECISION, "
+            "F FLOAT, DT DATE, TM TIME, TS TIMESTAMP, C CHAR(10), V1 VARCHAR(1), "
+            "V40 VARCHAR(40) CHARACTER SET UTF8, MEMO BLOB SUB_TYPE TEXT, B BOOLEAN NOT NULL, "
+            "TWICE COMPUTED BY (I * 2))")});
     ASSERT_GE(db, 0);
     TIBPluginManager manager;
     const int index = Register(manager);
@@ -303,7 +308,8 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
     manager.BuildMainCommands(&bars, &window, nullptr, menu, nullptr);
     ASSERT_EQ(menu->ItemLinks().Count(), 1);
 
-    const QStringList stored{"SI", "I", "BI", "N", "D", "F", "DT", "TM", "TS", "C", "V1", "V40", "MEMO", "B"};
+    const QStringList stored{"SI", "I",  "BI", "N",  "D",   "F",    "DT",
+                             "TM", "TS", "C",  "V1", "V40", "MEMO", "B"};
     QStringList listed;
     QString databaseText;
     TFormAnswer answer([&](QWidget* form) {
@@ -316,18 +322,28 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
         for (const QString& name : stored)
             TickColumn(form, name);
         for (const char* name : {"C", "V1", "V40"}) {
-            Column(form, QString::fromLatin1(name))->treeWidget()->setCurrentItem(Column(form, QString::fromLatin1(name)));
+            Column(form, QString::fromLatin1(name))
+                ->treeWidget()
+                ->setCurrentItem(Column(form, QString::fromLatin1(name)));
             SetChars(form, 65, 70);
             if (qstrcmp(name, "C") == 0)
                 Control<QSpinBox>(form, "seMinLength")->setValue(0);
         }
-        Column(form, QStringLiteral("TS"))->treeWidget()->setCurrentItem(Column(form, QStringLiteral("TS")));
+        Column(form, QStringLiteral("TS"))
+            ->treeWidget()
+            ->setCurrentItem(Column(form, QStringLiteral("TS")));
         Control<QCheckBox>(form, "chIncludeTime")->setChecked(true);
-        Control<QDateTimeEdit>(form, "deMinDate")->setDateTime(QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC));
-        Control<QDateTimeEdit>(form, "deMaxDate")->setDateTime(QDateTime(QDate(2026, 1, 11), QTime(20, 0), Qt::UTC));
-        Column(form, QStringLiteral("DT"))->treeWidget()->setCurrentItem(Column(form, QStringLiteral("DT")));
-        Control<QDateTimeEdit>(form, "deMinDate")->setDateTime(QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC));
-        Control<QDateTimeEdit>(form, "deMaxDate")->setDateTime(QDateTime(QDate(2026, 2, 5), QTime(0, 0), Qt::UTC));
+        Control<QDateTimeEdit>(form, "deMinDate")
+            ->setDateTime(QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC));
+        Control<QDateTimeEdit>(form, "deMaxDate")
+            ->setDateTime(QDateTime(QDate(2026, 1, 11), QTime(20, 0), Qt::UTC));
+        Column(form, QStringLiteral("DT"))
+            ->treeWidget()
+            ->setCurrentItem(Column(form, QStringLiteral("DT")));
+        Control<QDateTimeEdit>(form, "deMinDate")
+            ->setDateTime(QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC));
+        Control<QDateTimeEdit>(form, "deMaxDate")
+            ->setDateTime(QDateTime(QDate(2026, 2, 5), QTime(0, 0), Qt::UTC));
         Control<QSpinBox>(form, "seRecords")->setValue(1000);
         Control<QPushButton>(form, "btnGenerate")->click();
         QWidget* progress = Window("fmProgressDlg");
@@ -338,7 +354,8 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
     menu->ItemLinks()[0].Item->ItemAction()->trigger();
     ASSERT_TRUE(answer.Shown);
     EXPECT_EQ(listed, stored) << "the computed column is not listed";
-    EXPECT_TRUE(databaseText.startsWith(QStringLiteral("tessary_types ["))) << databaseText.toStdString();
+    EXPECT_TRUE(databaseText.startsWith(QStringLiteral("tessary_types [")))
+        << databaseText.toStdString();
     EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join('|').toStdString();
 
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GEN_T")), QStringLiteral("1000"));
@@ -347,21 +364,25 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
         const char* sql; // counts the rows that break the rule
     } rules[] = {
         {"SMALLINT in -32768..32766", "SI NOT BETWEEN -32768 AND 32766 OR SI IS NULL"},
-        {"NUMERIC(9,2) within its default range", "N NOT BETWEEN -21474836 AND 21474836 OR N IS NULL"},
+        {"NUMERIC(9,2) within its default range",
+         "N NOT BETWEEN -21474836 AND 21474836 OR N IS NULL"},
         {"NUMERIC(9,2) whole numbers", "N <> CAST(N AS INTEGER)"},
         {"DOUBLE in [0, 10)", "D < 0 OR D >= 10 OR D IS NULL"},
         {"FLOAT in [0, 10)", "F < 0 OR F >= 10 OR F IS NULL"},
-        {"only A to E", "C SIMILAR TO '%[^A-E ]%' OR V1 SIMILAR TO '%[^A-E]%' OR V40 SIMILAR TO '%[^A-E]%'"},
+        {"only A to E",
+         "C SIMILAR TO '%[^A-E ]%' OR V1 SIMILAR TO '%[^A-E]%' OR V40 SIMILAR TO '%[^A-E]%'"},
         {"VARCHAR(1) is one character", "CHAR_LENGTH(V1) <> 1 OR V1 IS NULL"},
         {"CHAR(10) trimmed to 0..9 characters", "CHAR_LENGTH(TRIM(C)) > 9 OR C IS NULL"},
         {"VARCHAR(40) below 40 characters", "CHAR_LENGTH(V40) > 39 OR V40 IS NULL"},
-        {"TIMESTAMP inside the range", "TS < TIMESTAMP '2026-01-01 00:00' OR TS >= TIMESTAMP '2026-01-11 00:00'"},
+        {"TIMESTAMP inside the range",
+         "TS < TIMESTAMP '2026-01-01 00:00' OR TS >= TIMESTAMP '2026-01-11 00:00'"},
         {"DATE inside the range", "DT < DATE '2026-02-01' OR DT > DATE '2026-02-04'"},
         {"TIME of the day", "TM IS NULL"},
         {"BIGINT within 32 bits", "BI NOT BETWEEN -2147483648 AND 2147483647"},
     };
     for (const auto& rule : rules)
-        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GEN_T WHERE ") + QString::fromLatin1(rule.sql)),
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GEN_T WHERE ") +
+                        QString::fromLatin1(rule.sql)),
                   QStringLiteral("0"))
             << rule.what;
     const struct {
@@ -376,15 +397,17 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
         {"a fraction of a DOUBLE", "D <> CAST(D AS INTEGER)"},
     };
     for (const auto& s : seen)
-        EXPECT_NE(Value(QStringLiteral("SELECT COUNT(*) FROM GEN_T WHERE ") + QString::fromLatin1(s.sql)),
-                  QStringLiteral("0"))
+        EXPECT_NE(
+            Value(QStringLiteral("SELECT COUNT(*) FROM GEN_T WHERE ") + QString::fromLatin1(s.sql)),
+            QStringLiteral("0"))
             << s.what;
 }
 
 TEST_F(LiveGenerator, CancelAfter40RowsCommitsThemAndASecondGenerateRestarts)
 {
     HARLOCK_REQUIRE_FB_SERVER();
-    const int db = CreateDatabase("tessary_cancel", {QStringLiteral("CREATE TABLE CANCEL_T (ID INTEGER)")});
+    const int db =
+        CreateDatabase("tessary_cancel", {QStringLiteral("CREATE TABLE CANCEL_T (ID INTEGER)")});
     ASSERT_GE(db, 0);
     TIBPluginManager manager;
     const int index = Register(manager);
@@ -411,7 +434,8 @@ TEST_F(LiveGenerator, CancelAfter40RowsCommitsThemAndASecondGenerateRestarts)
         QWidget* progress = Window("fmProgressDlg");
         ASSERT_NE(progress, nullptr);
         states << Control<QLabel>(progress, "lbStatus")->text() + QLatin1Char('/') +
-                      Control<QPushButton>(progress, "btnCancel")->text() + QLatin1Char('/') + progress->windowTitle();
+                      Control<QPushButton>(progress, "btnCancel")->text() + QLatin1Char('/') +
+                      progress->windowTitle();
         countAfterCancel = Value(QStringLiteral("SELECT COUNT(*) FROM CANCEL_T"));
 
         Control<QSpinBox>(form, "seRecords")->setValue(25);
@@ -449,7 +473,8 @@ TEST_F(LiveGenerator, FailuresAreShownInTheHostsErrorBox)
     }
 
     // The server makes no table of computed columns only; the form's own tests show that one.
-    const int db = CreateDatabase("tessary_fail", {QStringLiteral("CREATE TABLE CHECKED_T (X INTEGER CHECK (X < 0))")});
+    const int db = CreateDatabase(
+        "tessary_fail", {QStringLiteral("CREATE TABLE CHECKED_T (X INTEGER CHECK (X < 0))")});
     ASSERT_GE(db, 0);
     const QString otherTransactions = QStringLiteral(
         "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
@@ -461,7 +486,8 @@ TEST_F(LiveGenerator, FailuresAreShownInTheHostsErrorBox)
         const char* error;
     } cases[] = {
         {"no column ticked", "CHECKED_T", false, "There are no any fields selected!"},
-        {"a CHECK failing on row 1", "CHECKED_T", true, "Failed to insert row 1; nothing was committed."},
+        {"a CHECK failing on row 1", "CHECKED_T", true,
+         "Failed to insert row 1; nothing was committed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,7 +4,10 @@ namespace harlock::test {
 
 namespace {
 
-TRecordingHost& H() { return TRecordingHost::Instance(); }
+TRecordingHost& H()
+{
+    return TRecordingHost::Instance();
+}
 
 int gTransactionTag = 0;
 int gQueryTag = 0;
@@ -23,7 +26,10 @@ const TFakeDatabase* Db(int32_t index)
     return index >= 0 && index < H().Databases.size() ? &H().Databases[index] : nullptr;
 }
 
-int32_t DatabaseCount() { return int32_t(H().Databases.size()); }
+int32_t DatabaseCount()
+{
+    return int32_t(H().Databases.size());
+}
 const char* Alias(int32_t index)
 {
     const TFakeDatabase* db = Db(index);
@@ -115,11 +121,15 @@ void FreeFields(void* fields)
 }
 void* CreateTransaction(int32_t index, const char* params)
 {
-    H().Calls << QStringLiteral("create transaction %1 [%2]").arg(index).arg(QString::fromUtf8(params));
+    H().Calls
+        << QStringLiteral("create transaction %1 [%2]").arg(index).arg(QString::fromUtf8(params));
     ++H().OpenTransactions;
     return &gTransactionTag;
 }
-void Start(void*) { H().Calls << QStringLiteral("start"); }
+void Start(void*)
+{
+    H().Calls << QStringLiteral("start");
+}
 void Commit(void*)
 {
     H().Calls << QStringLiteral("commit");
@@ -148,7 +158,10 @@ void* CreateQuery(int32_t, void* transaction)
     ++H().OpenQueries;
     return transaction == &gTransactionTag ? &gQueryTag : nullptr;
 }
-void SetSql(void*, const char* sql) { H().Sql = sql; }
+void SetSql(void*, const char* sql)
+{
+    H().Sql = sql;
+}
 TPluginBool Exec(void* query)
 {
     if (query != &gQueryTag)
@@ -200,7 +213,10 @@ TRecordingHost& TRecordingHost::Instance()
     return host;
 }
 
-void TRecordingHost::Reset() { *this = TRecordingHost(); }
+void TRecordingHost::Reset()
+{
+    *this = TRecordingHost();
+}
 
 TPluginHostApi TRecordingHost::Api() const
 {
