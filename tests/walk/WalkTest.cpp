@@ -5903,6 +5903,60 @@ TEST_F(Walk, S24b_ThePluginSurvivesARestartAndIsRemovedOnTheNextOne)
     QuitProgram();
 }
 
+// The user adds the test-data generator at the top of the Plugins menu and fills a scratch
+// table of the employee copy with 100 rows from Plugins > Data Generator.
+TEST_F(Walk, S24c_TheDataGeneratorFillsATable)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral(
+        "create table walk_testdata (id integer, name varchar(20), born date, score double precision)")))
+        << Road().Admin.error().toStdString();
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ConnectByDoubleClick(db, Explorer()->Tree().FindDatabaseNode(db));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    PluginDialogs().OpenFiles = [](QWidget*, const QString&, const QString&) {
+        return QStringList{QStringLiteral(HARLOCK_TESSARY)};
+    };
+    RunPluginsDialog([](TfmPlugins* dialog) {
+        dialog->tvPlugins->setCurrentItem(dialog->RootNode);
+        dialog->aAdd->trigger();
+    });
+    ASSERT_EQ(PluginManager()->Count(), 1);
+    EXPECT_EQ(PluginManager()->Item(0)->PluginName, QByteArray("Data Generator"));
+
+    TModalAnswer generator(QStringLiteral("the test data generator"), ByObjectName(QStringLiteral("PluginForm")),
+                           [](QWidget* form) {
+                               auto* tables = form->findChild<QComboBox*>(QStringLiteral("cbTables"));
+                               ASSERT_NE(tables, nullptr);
+                               tables->setCurrentIndex(tables->findText(QStringLiteral("WALK_TESTDATA")));
+                               auto* fields = form->findChild<QTreeWidget*>(QStringLiteral("lvFields"));
+                               ASSERT_NE(fields, nullptr);
+                               ASSERT_EQ(fields->topLevelItemCount(), 4);
+                               for (int i = 0; i < fields->topLevelItemCount(); ++i)
+                                   fields->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                               fields->setCurrentItem(fields->topLevelItem(1));
+                               form->findChild<QSpinBox*>(QStringLiteral("seRecords"))->setValue(100);
+                               Road().ShotWindow(form);
+                               ASSERT_TRUE(PressButton(form, QStringLiteral("Generate")));
+                               QWidget* progress = form->findChild<QWidget*>(QStringLiteral("fmProgressDlg"));
+                               ASSERT_NE(progress, nullptr);
+                               EXPECT_TRUE(WindowText(progress).contains(QStringLiteral("Done")))
+                                   << WindowText(progress).toStdString();
+                               Road().ShotWindow(progress);
+                               PressButton(progress, QStringLiteral("Close"));
+                               PressButton(form, QStringLiteral("Close"));
+                           });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Plugins"), QStringLiteral("Data Generator")}));
+    EXPECT_TRUE(generator.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_testdata")), QStringLiteral("100"));
+    Road().Shot();
+    QuitProgram();
+}
+
 // The registered host with Show Hosts on: not connected after a start, its Users folder once
 // connected, and the user manager adding a user with a role and deleting it again.
 TIFHost* WalkHost()

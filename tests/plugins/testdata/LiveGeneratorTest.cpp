@@ -1,0 +1,523 @@
+// The built module through the program's plug-in manager, with the program wired as it
+// starts, on scratch databases read back over attachments of their own.
+#include "tests/explorer/ExplorerTestSupport.h"
+
+#include "explorer/plugins/PluginManager.h"
+#include "explorer/plugins/PluginsProcs.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/ImageLists.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <dlfcn.h>
+
+#include <functional>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+const QString kTessary = QStringLiteral(HARLOCK_TESSARY);
+
+// The visible top-level window of that object name, or nullptr.
+QWidget* Window(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
+}
+
+template <class T> T* Control(QWidget* form, const char* name)
+{
+    T* control = form->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+// Answers the generator's form once it is shown: act runs on it, then the form is closed.
+class TFormAnswer {
+public:
+    explicit TFormAnswer(std::function<void(QWidget*)> act) : FAct(std::move(act))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            QWidget* form = Window("PluginForm");
+            if (!form)
+                return;
+            FTimer.stop();
+            Shown = true;
+            FAct(form);
+            if (auto* progress = Window("fmProgressDlg"))
+                if (auto* button = progress->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+                    button && button->text() == QLatin1String("Close"))
+                    button->click();
+            if (auto* close = form->findChild<QPushButton*>(QStringLiteral("btnClose")))
+                close->click();
+        });
+        FTimer.start(10);
+    }
+    bool Shown = false;
+
+private:
+    std::function<void(QWidget*)> FAct;
+    QTimer FTimer;
+};
+
+QTreeWidgetItem* Column(QWidget* form, const QString& name)
+{
+    auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvFields"));
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == name)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+QStringList Columns(QWidget* form)
+{
+    QStringList names;
+    auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvFields"));
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(0);
+    return names;
+}
+
+// Selects the column (showing its group) and ticks it.
+void TickColumn(QWidget* form, const QString& name)
+{
+    QTreeWidgetItem* item = Column(form, name);
+    ASSERT_NE(item, nullptr) << name.toStdString();
+    item->treeWidget()->setCurrentItem(item);
+    item->setCheckState(0, Qt::Checked);
+}
+
+void SetChars(QWidget* form, int start, int end)
+{
+    auto* first = Control<QComboBox>(form, "cbStartChar");
+    auto* last = Control<QComboBox>(form, "cbEndChar");
+    first->setCurrentIndex(first->findData(start));
+    last->setCurrentIndex(last->findData(end));
+}
+
+// Whether the module is mapped in this process.
+bool ModuleMapped()
+{
+    void* handle = dlopen(kTessary.toLocal8Bit().constData(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+class LiveGenerator : public ExplorerTest {
+protected:
+    bool WithGlobalDm() const override { return true; }
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        FSavedDialogs = PluginDialogs();
+        PluginDialogs().Error = [this](const QString& text) { PluginErrors << text; };
+        PluginDialogs().Information = [this](const QString& text) { PluginErrors << text; };
+    }
+    void TearDown() override
+    {
+        FreePluginHostObjects();
+        for (TIFDatabase* db : Created)
+            if (db->GetConnected())
+                db->Disconnect();
+        for (auto& server : Servers)
+            server->drop();
+        Servers.clear();
+        PluginDialogs() = FSavedDialogs;
+        ExplorerTest::TearDown();
+    }
+    // A scratch database made by the statements, registered and connected; its index.
+    int CreateDatabase(const char* alias, const QStringList& statements)
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        const QString path = env.newDatabasePath(QString::fromLatin1(alias));
+        auto server = std::make_unique<IscTestDb>();
+        if (!server->create(env.remote(path), QStringLiteral("UTF8"), 3)) {
+            ADD_FAILURE() << server->error().toStdString();
+            return -1;
+        }
+        for (const QString& sql : statements)
+            if (!server->exec(sql)) {
+                ADD_FAILURE() << server->error().toStdString() << " " << sql.toStdString();
+                return -1;
+            }
+        Reader = server.get();
+        Servers.push_back(std::move(server));
+        TIFDatabase* db =
+            AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        db->SetCharSet("UTF8");
+        Created << db;
+        const int index = Host.HostGetDatabaseCount() - 1;
+        EXPECT_EQ(Host.HostConnectDatabase(index), 0);
+        return index;
+    }
+    // One value read on the test's own attachment.
+    QString Value(const QString& sql)
+    {
+        QList<QStringList> rows;
+        if (!Reader->query(sql, &rows) || rows.isEmpty() || rows[0].isEmpty()) {
+            ADD_FAILURE() << Reader->error().toStdString() << " " << sql.toStdString();
+            return {};
+        }
+        return rows[0][0];
+    }
+    // Registers the module with a picture list; the registration's index.
+    int Register(TIBPluginManager& manager)
+    {
+        manager.SetImages(&Images);
+        EXPECT_TRUE(manager.RegisterLibrary(kTessary)) << PluginErrors.join('|').toStdString();
+        if (manager.Count() > 0)
+            manager.AddToMenuTree(manager.Item(manager.Count() - 1));
+        return manager.Count() - 1;
+    }
+
+    const TPluginHostApi& Host = PluginHostApi();
+    QStringList PluginErrors;
+    QList<TIFDatabase*> Created;
+    std::vector<std::unique_ptr<IscTestDb>> Servers;
+    IscTestDb* Reader = nullptr;
+    TImageList Images{nullptr, QSize(16, 16)};
+
+private:
+    TPluginDialogs FSavedDialogs;
+};
+
+TEST_F(LiveGenerator, RegistersWithItsCommandsAndPictureAndUnloadsAfterEachRun)
+{
+    TIBPluginManager manager;
+    const int index = Register(manager);
+    ASSERT_GE(index, 0);
+    TIBPluginRegistration* r = manager.Item(index);
+    EXPECT_EQ(r->PluginName, QByteArray("Data Generator"));
+    EXPECT_EQ(r->MenuCaption, QByteArray("&Data Generator"));
+    EXPECT_EQ(
+        r->Description,
+        QStringLiteral(
+            "Data Generator plugin allows you to generate and insert test data into tables."));
+    EXPECT_TRUE(r->IsCommonTool);
+    EXPECT_TRUE(r->PlaceOnToolbar);
+    EXPECT_TRUE(r->UnloadAfterExecute);
+    EXPECT_FALSE(r->HasOptions);
+    ASSERT_GE(r->ImageIndex, 0) << "the module's picture";
+    EXPECT_EQ(Images.Pixmap(r->ImageIndex).size(), QSize(16, 16));
+    EXPECT_FALSE(ModuleMapped()) << "registering frees the library again";
+
+    QWidget window;
+    TBarManager bars(&window);
+    auto* dock = new TBarDockControl(&bars, &window, QStringLiteral("dcMain"), dsTop);
+    TBar* bar = bars.AddBar(QStringLiteral("Plugins"), QStringLiteral("Plugins"), dock);
+    auto* menu = bars.AddItem<TBarSubItem>(QStringLiteral("bbPlugins"));
+    auto* options = bars.AddItem<TBarSubItem>(QStringLiteral("bbOptions"));
+    EXPECT_EQ(manager.BuildMainCommands(&bars, &window, bar, menu, options), 1);
+    ASSERT_EQ(menu->ItemLinks().Count(), 1);
+    TBarItem* command = menu->ItemLinks()[0].Item;
+    EXPECT_EQ(command->Caption(), QStringLiteral("&Data Generator"));
+    ASSERT_EQ(bar->ItemLinks().Count(), 1);
+    EXPECT_EQ(bar->ItemLinks()[0].Item->Hint(), QStringLiteral("Data Generator"));
+    EXPECT_EQ(bar->ItemLinks()[0].Item->ImageIndex(), r->ImageIndex);
+    EXPECT_EQ(options->ItemLinks().Count(), 0);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        bool mappedDuringRun = false;
+        TFormAnswer answer([&](QWidget* form) {
+            mappedDuringRun = ModuleMapped();
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("Test Data Generator"));
+            EXPECT_TRUE(form->isModal());
+            EXPECT_EQ(form->parentWidget(), &window);
+        });
+        command->ItemAction()->trigger();
+        EXPECT_TRUE(answer.Shown);
+        EXPECT_TRUE(mappedDuringRun);
+        EXPECT_FALSE(ModuleMapped()) << "unloaded after the call";
+        EXPECT_EQ(r->Library, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_TRUE(w->objectName() != QLatin1String("PluginForm") &&
+                        w->objectName() != QLatin1String("fmProgressDlg"))
+                << "a window of the module is left";
+    }
+    EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join('|').toStdString();
+}
+
+TEST_F(LiveGenerator, AHostBlockOfAnotherVersionShowsNothing)
+{
+    void* handle = dlopen(kTessary.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto execute = reinterpret_cast<TPluginExecuteProc>(dlsym(handle, "plugin_execute"));
+    ASSERT_NE(execute, nullptr);
+    const struct {
+        const char* what;
+        uint32_t abi;
+        uint32_t size;
+    } cases[] = {
+        {"version 1", 1, sizeof(TPluginHostApi)},
+        {"version 3", 3, sizeof(TPluginHostApi)},
+        {"a short block", PLUGIN_ABI_VERSION, sizeof(TPluginHostApi) - 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPluginHostApi block = Host;
+        block.AbiVersion = c.abi;
+        block.Size = c.size;
+        TFormAnswer answer([](QWidget*) {});
+        TPluginCallContext context{};
+        context.ObjectName = "";
+        execute(&context, &block);
+        EXPECT_FALSE(answer.Shown);
+    }
+    dlclose(handle);
+}
+
+// Every column type of a scratch table, 1,000 rows run from the Plugins menu.
+TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const int db = CreateDatabase(
+        "tessary_types",
+        {QStringLiteral(
+            "CREATE TABLE GEN_T (SI SMALLINT, I INTEGER, BI BIGINT, N NUMERIC(9,2), D DOUBLE "
+            "PRECISION, "
+            "F FLOAT, DT DATE, TM TIME, TS TIMESTAMP, C CHAR(10), V1 VARCHAR(1), "
+            "V40 VARCHAR(40) CHARACTER SET UTF8, MEMO BLOB SUB_TYPE TEXT, B BOOLEAN NOT NULL, "
+            "TWICE COMPUTED BY (I * 2))")});
+    ASSERT_GE(db, 0);
+    TIBPluginManager manager;
+    const int index = Register(manager);
+    ASSERT_GE(index, 0);
+    QWidget window;
+    TBarManager bars(&window);
+    auto* menu = bars.AddItem<TBarSubItem>(QStringLiteral("bbPlugins"));
+    manager.BuildMainCommands(&bars, &window, nullptr, menu, nullptr);
+    ASSERT_EQ(menu->ItemLinks().Count(), 1);
+
+    const QStringList stored{"SI", "I",  "BI", "N",  "D",   "F",    "DT",
+                             "TM", "TS", "C",  "V1", "V40", "MEMO", "B"};
+    QStringList listed;
+    QString databaseText;
+    TFormAnswer answer([&](QWidget* form) {
+        auto* databases = Control<QComboBox>(form, "cbDatabases");
+        auto* tables = Control<QComboBox>(form, "cbTables");
+        databases->setCurrentIndex(databases->findData(db));
+        databaseText = databases->currentText();
+        tables->setCurrentIndex(tables->findText(QStringLiteral("GEN_T")));
+        listed = Columns(form);
+        for (const QString& name : stored)
+            TickColumn(form, name);
+        for (const char* name : {"C", "V1", "V40"}) {
+            Column(form, QString::fromLatin1(name))
+                ->treeWidget()
+                ->setCurrentItem(Column(form, QString::fromLatin1(name)));
+            SetChars(form, 65, 70);
+            if (qstrcmp(name, "C") == 0)
+                Control<QSpinBox>(form, "seMinLength")->setValue(0);
+        }
+        Column(form, QStringLiteral("TS"))
+            ->treeWidget()
+            ->setCurrentItem(Column(form, QStringLiteral("TS")));
+        Control<QCheckBox>(form, "chIncludeTime")->setChecked(true);
+        Control<QDateTimeEdit>(form, "deMinDate")
+            ->setDateTime(QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC));
+        Control<QDateTimeEdit>(form, "deMaxDate")
+            ->setDateTime(QDateTime(QDate(2026, 1, 11), QTime(20, 0), Qt::UTC));
+        Column(form, QStringLiteral("DT"))
+            ->treeWidget()
+            ->setCurrentItem(Column(form, QStringLiteral("DT")));
+        Control<QDateTimeEdit>(form, "deMinDate")
+            ->setDateTime(QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC));
+        Control<QDateTimeEdit>(form, "deMaxDate")
+            ->setDateTime(QDateTime(QDate(2026, 2, 5), QTime(0, 0), Qt::UTC));
+        Control<QSpinBox>(form, "seRecords")->setValue(1000);
+        Control<QPushButton>(form, "btnGenerate")->click();
+        QWidget* progress = Window("fmProgressDlg");
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(Control<QLabel>(progress, "lbStatus")->text(), QStringLiteral("Done"));
+        EXPECT_EQ(Control<QLabel>(progress, "lbGenerated")->text(), QStringLiteral("1000"));
+    });
+    menu->ItemLinks()[0].Item->ItemAction()->trigger();
+    ASSERT_TRUE(answer.Shown);
+    EXPECT_EQ(listed, stored) << "the computed column is not listed";
+    EXPECT_TRUE(databaseText.startsWith(QStringLiteral("tessary_types [")))
+        << databaseText.toStdString();
+    EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join('|').toStdString();
+
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GEN_T")), QStringLiteral("1000"));
+    const struct {
+        const char* what;
+        const char* sql; // counts the rows that break the rule
+    } rules[] = {
+        {"SMALLINT in -32768..32766", "SI NOT BETWEEN -32768 AND 32766 OR SI IS NULL"},
+        {"NUMERIC(9,2) within its default range",
+         "N NOT BETWEEN -21474836 AND 21474836 OR N IS NULL"},
+        {"NUMERIC(9,2) whole numbers", "N <> CAST(N AS INTEGER)"},
+        {"DOUBLE in [0, 10)", "D < 0 OR D >= 10 OR D IS NULL"},
+        {"FLOAT in [0, 10)", "F < 0 OR F >= 10 OR F IS NULL"},
+        {"only A to E",
+         "C SIMILAR TO '%[^A-E ]%' OR V1 SIMILAR TO '%[^A-E]%' OR V40 SIMILAR TO '%[^A-E]%'"},
+        {"VARCHAR(1) is one character", "CHAR_LENGTH(V1) <> 1 OR V1 IS NULL"},
+        {"CHAR(10) trimmed to 0..9 characters", "CHAR_LENGTH(TRIM(C)) > 9 OR C IS NULL"},
+        {"VARCHAR(40) below 40 characters", "CHAR_LENGTH(V40) > 39 OR V40 IS NULL"},
+        {"TIMESTAMP inside the range",
+         "TS < TIMESTAMP '2026-01-01 00:00' OR TS >= TIMESTAMP '2026-01-11 00:00'"},
+        {"DATE inside the range", "DT < DATE '2026-02-01' OR DT > DATE '2026-02-04'"},
+        {"TIME of the day", "TM IS NULL"},
+        {"BIGINT within 32 bits", "BI NOT BETWEEN -2147483648 AND 2147483647"},
+    };
+    for (const auto& rule : rules)
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GEN_T WHERE ") +
+                        QString::fromLatin1(rule.sql)),
+                  QStringLiteral("0"))
+            << rule.what;
+    const struct {
+        const char* what;
+        const char* sql; // at least one row must match
+    } seen[] = {
+        {"true", "B"},
+        {"false", "NOT B"},
+        {"a TIMESTAMP with a time", "EXTRACT(HOUR FROM TS) > 0"},
+        {"an empty CHAR(10)", "TRIM(C) = ''"},
+        {"a negative SMALLINT", "SI < 0"},
+        {"a fraction of a DOUBLE", "D <> CAST(D AS INTEGER)"},
+    };
+    for (const auto& s : seen)
+        EXPECT_NE(
+            Value(QStringLiteral("SELECT COUNT(*) FROM GEN_T WHERE ") + QString::fromLatin1(s.sql)),
+            QStringLiteral("0"))
+            << s.what;
+}
+
+TEST_F(LiveGenerator, CancelAfter40RowsCommitsThemAndASecondGenerateRestarts)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const int db =
+        CreateDatabase("tessary_cancel", {QStringLiteral("CREATE TABLE CANCEL_T (ID INTEGER)")});
+    ASSERT_GE(db, 0);
+    TIBPluginManager manager;
+    const int index = Register(manager);
+    ASSERT_GE(index, 0);
+    QStringList states;
+    QString countAfterCancel;
+    TFormAnswer answer([&](QWidget* form) {
+        auto* databases = Control<QComboBox>(form, "cbDatabases");
+        databases->setCurrentIndex(databases->findData(db));
+        TickColumn(form, QStringLiteral("ID"));
+        Control<QSpinBox>(form, "seRecords")->setValue(100);
+        // Polled at every row's pending events: Cancel once 40 rows are written.
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            QWidget* progress = Window("fmProgressDlg");
+            if (progress && progress->property("Position").toInt() == 40) {
+                cancel.stop();
+                Control<QPushButton>(progress, "btnCancel")->click();
+            }
+        });
+        cancel.start(0);
+        Control<QPushButton>(form, "btnGenerate")->click();
+        cancel.stop();
+        QWidget* progress = Window("fmProgressDlg");
+        ASSERT_NE(progress, nullptr);
+        states << Control<QLabel>(progress, "lbStatus")->text() + QLatin1Char('/') +
+                      Control<QPushButton>(progress, "btnCancel")->text() + QLatin1Char('/') +
+                      progress->windowTitle();
+        countAfterCancel = Value(QStringLiteral("SELECT COUNT(*) FROM CANCEL_T"));
+
+        Control<QSpinBox>(form, "seRecords")->setValue(25);
+        Control<QPushButton>(form, "btnGenerate")->click();
+        EXPECT_EQ(Window("fmProgressDlg"), progress) << "the open window restarts";
+        states << Control<QLabel>(progress, "lbStatus")->text() + QLatin1Char('/') +
+                      Control<QLabel>(progress, "lbGenerated")->text();
+    });
+    EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
+    ASSERT_TRUE(answer.Shown);
+    EXPECT_EQ(countAfterCancel, QStringLiteral("40"));
+    EXPECT_EQ(states, (QStringList{"Interrupted!/Close/Generated!", "Done/25"}));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CANCEL_T")), QStringLiteral("65"));
+    EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join('|').toStdString();
+}
+
+TEST_F(LiveGenerator, FailuresAreShownInTheHostsErrorBox)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TIBPluginManager manager;
+    const int index = Register(manager);
+    ASSERT_GE(index, 0);
+    // No connected database yet: nothing to choose.
+    QStringList empty;
+    {
+        TFormAnswer answer([&](QWidget* form) {
+            empty << QString::number(Control<QComboBox>(form, "cbDatabases")->count())
+                  << QString::number(Control<QComboBox>(form, "cbTables")->count())
+                  << QString::number(Columns(form).size());
+            EXPECT_FALSE(Control<QPushButton>(form, "btnGenerate")->isEnabled());
+        });
+        EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
+        EXPECT_TRUE(answer.Shown);
+        EXPECT_EQ(empty, (QStringList{"0", "0", "0"}));
+    }
+
+    // The server makes no table of computed columns only; the form's own tests show that one.
+    const int db = CreateDatabase(
+        "tessary_fail", {QStringLiteral("CREATE TABLE CHECKED_T (X INTEGER CHECK (X < 0))")});
+    ASSERT_GE(db, 0);
+    const QString otherTransactions = QStringLiteral(
+        "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    const QString before = Value(otherTransactions);
+    const struct {
+        const char* what;
+        const char* table;
+        bool tick;
+        const char* error;
+    } cases[] = {
+        {"no column ticked", "CHECKED_T", false, "There are no any fields selected!"},
+        {"a CHECK failing on row 1", "CHECKED_T", true,
+         "Failed to insert row 1; nothing was committed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PluginErrors.clear();
+        QStringList columns;
+        QStringList boxesDuringRun;
+        TFormAnswer answer([&](QWidget* form) {
+            auto* databases = Control<QComboBox>(form, "cbDatabases");
+            databases->setCurrentIndex(databases->findData(db));
+            auto* tables = Control<QComboBox>(form, "cbTables");
+            tables->setCurrentIndex(tables->findText(QString::fromLatin1(c.table)));
+            columns = Columns(form);
+            if (c.tick) {
+                TickColumn(form, QStringLiteral("X"));
+                Control<QSpinBox>(form, "seMinInt")->setValue(0);
+                Control<QSpinBox>(form, "seMaxInt")->setValue(10);
+            }
+            Control<QPushButton>(form, "btnGenerate")->click();
+            boxesDuringRun = PluginErrors;
+            EXPECT_TRUE(Control<QPushButton>(form, "btnGenerate")->isEnabled());
+            EXPECT_EQ(Window("fmProgressDlg"), nullptr);
+        });
+        EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
+        ASSERT_TRUE(answer.Shown);
+        EXPECT_EQ(boxesDuringRun, QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(PluginErrors, QStringList{QString::fromLatin1(c.error)}) << "no other box";
+        EXPECT_EQ(columns, QStringList{QStringLiteral("X")});
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CHECKED_T")), QStringLiteral("0"));
+    EXPECT_EQ(Value(otherTransactions), before) << "no transaction is left open";
+}
+
+} // namespace
