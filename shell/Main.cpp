@@ -239,8 +239,19 @@ void TfmMain::BuildPluginMenus()
         if (commands == 0)
             toggle->SetDown(false);
     }
-    if (commands == 0 && bar)
+    const int before = FPluginCommands;
+    FPluginCommands = commands;
+    if (!bar)
+        return;
+    if (commands == 0) {
         bar->SetBarVisible(false);
+    } else if (before == 0 && !bar->BarVisible()) {
+        // The first plug-in added since the start: its commands show. At the start the
+        // bar keeps the state the user left it in.
+        bar->SetBarVisible(true);
+        if (auto* toggle = qobject_cast<TBarButton*>(Item(QStringLiteral("bbPluginsTB"))))
+            toggle->SetDown(true);
+    }
 }
 
 void TfmMain::ResetBars()

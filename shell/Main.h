@@ -82,6 +82,8 @@ private:
     bool HostAllowsServices() const;
 
     QTimer* FAutoSaveTimer = nullptr;
+    // The plug-in commands of the last build; -1 before the first.
+    int FPluginCommands = -1;
     QHash<QObject*, int> FQuickSaveTicks;
 };
 
