@@ -84,6 +84,7 @@ void TIBPluginRegistration::Assign(TPersistent* source)
     DeleteOnRestart = other->DeleteOnRestart;
     MenuPath = other->MenuPath;
     ImageIndex = other->ImageIndex;
+    Picture = other->Picture;
     Library = other->Library;
     Sheets = other->Sheets;
     Execute = other->Execute;
@@ -327,7 +328,7 @@ bool TIBPluginManager::LoadPluginLibrary(int index)
     r->CreateControls = library->ResolveAs<TPluginControlsProc>("plugin_create_controls");
     r->RefreshControls = library->ResolveAs<TPluginRefreshControlsProc>("plugin_refresh_controls");
     r->DestroyControls = library->ResolveAs<TPluginControlsProc>("plugin_destroy_controls");
-    if (r->ImageIndex < 0)
+    if (r->ImageIndex < 0 && r->Picture.isNull())
         LoadGlyph(*library, index);
     return true;
 }
@@ -390,7 +391,7 @@ bool TIBPluginManager::ExecuteOptions(int index)
 void TIBPluginManager::LoadGlyph(const TPluginLibrary& library, int index)
 {
     TIBPluginRegistration* r = Item(index);
-    if (!FImages || !r)
+    if (!r)
         return;
     QByteArray png;
     if (auto image = library.ResolveAs<TPluginImageProc>("plugin_image")) {
@@ -406,7 +407,10 @@ void TIBPluginManager::LoadGlyph(const TPluginLibrary& library, int index)
             png = sidecar.readAll();
     }
     const QImage picture = QImage::fromData(png);
-    if (!picture.isNull())
+    if (picture.isNull())
+        return;
+    r->Picture = QIcon(QPixmap::fromImage(picture));
+    if (FImages)
         r->ImageIndex = FImages->Add(QPixmap::fromImage(picture));
 }
 
@@ -475,6 +479,9 @@ TBarItem* TIBPluginManager::MakeCommand(TBarManager* bars, QWidget* owner, int k
     button->SetShortCut(options ? r->OptionsMenuShortCut : r->MenuShortCut);
     if (r->ImageIndex >= 0)
         button->SetImageIndex(r->ImageIndex);
+    // Bars without an image list (the main window's) show the picture itself.
+    if (!bars->Images() && !r->Picture.isNull())
+        button->SetGlyph(r->Picture);
     button->SetEnabled(r->Active);
     button->OnClick = [this](TBarItem* sender) { CommandClick(sender); };
     return button;

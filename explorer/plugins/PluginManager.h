@@ -7,6 +7,7 @@
 #include "widgets/core/ImageLists.h"
 
 #include <QByteArray>
+#include <QIcon>
 #include <QFlags>
 #include <QList>
 #include <QPointer>
@@ -101,6 +102,8 @@ public:
 
     // Run-time state, not stored.
     int ImageIndex = -1;
+    // The plug-in's picture, also where no image list takes it.
+    QIcon Picture;
     std::shared_ptr<TPluginLibrary> Library;
     QList<QPointer<QWidget>> Sheets;
     TPluginExecuteProc Execute = nullptr;

@@ -405,6 +405,33 @@ TEST_F(PluginHostTest, TheGlyphComesFromThePictureBesideTheLibrary)
     EXPECT_EQ(Manager->Item(1)->ImageIndex, -1) << "no picture, no glyph";
 }
 
+// Bars without an image list, as the main window's: the commands carry the picture themselves.
+TEST_F(PluginHostTest, CommandsShowThePictureWithoutAnImageList)
+{
+    const QString copy = Dir.filePath(QStringLiteral("pictured.so"));
+    ASSERT_TRUE(QFile::copy(Fixture("plain"), copy));
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(copy + QStringLiteral(".png")));
+    ASSERT_TRUE(Manager->RegisterLibrary(copy));
+    Manager->AddToMenuTree(Manager->Item(0));
+    QWidget window;
+    TBarManager bars(&window);
+    auto* dock = new TBarDockControl(&bars, &window, QStringLiteral("dcMain"), dsTop);
+    TBar* bar = bars.AddBar(QStringLiteral("Plugins"), QStringLiteral("Plugins"), dock);
+    auto* menu = bars.AddItem<TBarSubItem>(QStringLiteral("bbPlugins"));
+    auto* options = bars.AddItem<TBarSubItem>(QStringLiteral("bbOptions"));
+    ASSERT_EQ(Manager->BuildMainCommands(&bars, &window, bar, menu, options), 1);
+    ASSERT_EQ(bar->ItemLinks().Count(), 1);
+    ASSERT_EQ(menu->ItemLinks().Count(), 1);
+    for (TBarItem* item : {bar->ItemLinks()[0].Item.data(), menu->ItemLinks()[0].Item.data()}) {
+        ASSERT_NE(item, nullptr);
+        const QImage shown = item->Glyph().pixmap(16, 16).toImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::red));
+    }
+}
+
 TEST_F(PluginHostTest, HostErrorsOfAPluginCallAreShownAfterTheCall)
 {
     AddDatabase("first");
