@@ -507,6 +507,8 @@ TvDBDPageViewPort* TvDBDCustomModelPage::AddViewPort(const QString& name, int32_
 
 void TvDBDCustomModelPage::ReleaseViewPorts(IvDBDWindow* window)
 {
+    if (LastWindow == window)
+        LastWindow = nullptr;
     for (auto& port : FViewPorts)
         if (port->Window == window)
             port->Window = nullptr;

@@ -522,6 +522,7 @@ TEST(DesignWindow, TwoCanvasesOnOneModelKeepTheirOwnZoom)
 
     navigator.SetModel(nullptr);
     EXPECT_EQ(c.model.WindowCount(), 1);
+    EXPECT_EQ(c.page->LastWindow, nullptr) << "a canvas that leaves is forgotten";
 }
 
 TEST(DesignWindow, TheHintOfTheHotObjectShowsAfterAPause)

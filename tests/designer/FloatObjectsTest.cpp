@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
+
+#include <functional>
 
 using namespace harlock;
 using namespace harlock::testing;
@@ -23,6 +27,19 @@ struct Fixture {
         window.SetPage(page);
     }
     ~Fixture() { model.RemoveWindow(&window); }
+};
+
+// An editor window whose close handling the test decides.
+class TEditorForm : public QWidget {
+public:
+    std::function<void(QCloseEvent*)> OnClose;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (OnClose)
+            OnClose(e);
+    }
 };
 
 } // namespace
@@ -393,4 +410,46 @@ TEST(FloatObjects, TextExtentIsMeasuredAtNinetySixDpi)
     EXPECT_EQ(two.width(), one.width()) << "the widest line";
     EXPECT_EQ(two.height(), 3 * one.height()) << "three lines";
     EXPECT_EQ(none, QSize(0, 0));
+}
+
+TEST(FloatObjects, AHookedEditorClosesOnceWithUndoSuppressed)
+{
+    Fixture f;
+    TTestBox* box = AddBox(f.page, 0, 0, 10, 10);
+    TEditorForm form;
+    int closes = 0;
+    bool suppressed = false;
+    form.OnClose = [&](QCloseEvent* e) {
+        ++closes;
+        suppressed = f.model.UndoDisabled;
+        e->accept();
+    };
+    form.show();
+    box->HookEditorClose(&form);
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(closes, 1) << "the form's own handling runs once";
+    EXPECT_TRUE(suppressed);
+    EXPECT_FALSE(f.model.UndoDisabled) << "restored afterwards";
+    EXPECT_EQ(box->HookedForm(), nullptr);
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(closes, 2);
+    EXPECT_FALSE(suppressed) << "the hook is gone";
+
+    box->HookEditorClose(&form);
+    form.OnClose = [&](QCloseEvent* e) { e->ignore(); };
+    form.show();
+    EXPECT_FALSE(form.close()) << "a refused close stays refused";
+    EXPECT_TRUE(form.isVisible());
+
+    box->HookEditorClose(&form);
+    form.OnClose = [&](QCloseEvent* e) {
+        ++closes;
+        suppressed = f.model.UndoDisabled;
+        e->accept();
+    };
+    box->Free();
+    EXPECT_TRUE(form.close()) << "an object freed first gives the form its handling back";
+    EXPECT_EQ(closes, 3);
+    EXPECT_FALSE(suppressed);
 }

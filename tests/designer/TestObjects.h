@@ -39,6 +39,11 @@ public:
         ApplyLook(canvas, lpPen | lpBrush, scaling);
         const TvDBDRect r = scaling.LtoDRect(GetObjRect());
         canvas.drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+        if (!Text().isEmpty()) {
+            ApplyLook(canvas, lpFont, scaling);
+            canvas.drawText(r.Inflate(-scaling.LtoD(4), -scaling.LtoD(2)).ToQRect(), Qt::AlignLeft | Qt::AlignTop,
+                            Text());
+        }
     }
     bool IntersectsRegion(const QRegion& region, const TvDBDScalingSystem& scaling) override
     {
