@@ -842,9 +842,16 @@ void TvDBDFloatObject::EditorClosed(QWidget* sender, QCloseEvent* event)
         model->UndoDisabled = suppressed;
 }
 
-TvDBDFloatObjectAdder* TvDBDFloatObject::CreateAdder(TvDBDCustomModel* model)
+TvDBDAdderClass TvDBDFloatObject::GetAdderClass()
 {
-    return new TvDBDFloatObjectAdder(model, TvDBDFloatObjectClass{metaObject(), {}});
+    return [](TvDBDCustomModel* model, const TvDBDFloatObjectClass& objectClass) {
+        return std::make_unique<TvDBDFloatObjectAdder>(model, objectClass);
+    };
+}
+
+std::unique_ptr<TvDBDFloatObjectAdder> TvDBDFloatObjectClass::NewAdder(TvDBDCustomModel* model) const
+{
+    return AdderClass ? AdderClass(model, *this) : nullptr;
 }
 
 QAction* TvDBDFloatObject::AddPopupItem(const QString& caption, bool isDefault, std::function<void()> onClick)

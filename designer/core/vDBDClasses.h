@@ -197,11 +197,20 @@ private:
 
 using TvDBDObjectList = TvDBDHashedList<TvDBDFloatObject>;
 
-// How code names a float-object class: its meta-object and a factory (the object is finished).
+struct TvDBDFloatObjectClass;
+// Makes the adder through which a click creates an object of the class.
+using TvDBDAdderClass = std::function<std::unique_ptr<TvDBDFloatObjectAdder>(TvDBDCustomModel* model,
+                                                                            const TvDBDFloatObjectClass& objectClass)>;
+
+// How code names a float-object class: its meta-object, a factory (the object is finished) and
+// the class's adder.
 struct TvDBDFloatObjectClass {
     const QMetaObject* MetaObject = nullptr;
     std::function<TvDBDFloatObject*(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent)> Create;
+    TvDBDAdderClass AdderClass;
     explicit operator bool() const { return MetaObject && Create; }
+    // The class's adder for the model; nullptr when the class has none.
+    std::unique_ptr<TvDBDFloatObjectAdder> NewAdder(TvDBDCustomModel* model) const;
 };
 
 // ---------------------------------------------------------------------------
@@ -315,10 +324,14 @@ public:
     template <typename T>
     static TvDBDFloatObjectClass ClassOf()
     {
-        return {&T::staticMetaObject, [](TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent) {
+        return {&T::staticMetaObject,
+                [](TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent) {
                     return static_cast<TvDBDFloatObject*>(New<T>(page, parent));
-                }};
+                },
+                T::GetAdderClass()};
     }
+    // The adder of the class: a class with its own adder declares its own GetAdderClass.
+    static TvDBDAdderClass GetAdderClass();
     // Repaints the old area, then deletes the object.
     void Free();
 
@@ -463,7 +476,6 @@ public:
     virtual void GetKey(QString& s) const { s.clear(); }
     virtual void SetBackColor(TColor c) { SetBrushColor(c); }
     virtual void SetTextColor(TColor c) { SetFontColor(c); }
-    virtual TvDBDFloatObjectAdder* CreateAdder(TvDBDCustomModel* model);
     virtual void Paint(QPainter& canvas, const QRegion& region, QImage* bitmap, bool onScreen,
                        const TvDBDScalingSystem& scaling) = 0;
     virtual void Invalidate();
@@ -690,6 +702,7 @@ public:
 
 class TvDBDCustomModel : public TComponent {
     Q_OBJECT
+    Q_PROPERTY(harlock::TPrintOptions* PrintOptions READ PrintOptions WRITE SetPrintOptions)
 public:
     using OptionsFactory = std::function<TvDBDCustomModelOptions*(TvDBDCustomModel* model, TvDBDCustomModelPage* page)>;
     using PageFactory = std::function<TvDBDCustomModelPage*(TvDBDCustomModel* model, int index)>;
@@ -824,6 +837,8 @@ public:
 class TvDBDCustomModelPage : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(harlock::TvDBDCustomModelOptions* Options READ Options)
+    Q_PROPERTY(harlock::TPrintOptions* PrintOptions READ PrintOptions WRITE SetPrintOptions)
 
 public:
     TvDBDCustomModelPage(TvDBDCustomModel* model, int index);
@@ -836,7 +851,8 @@ public:
     TvDBDCustomModelOptions* Options() const { return FOptions.get(); }
     TPrintOptions* PrintOptions() const { return FPrintOptions.get(); }
     void SetPrintOptions(const TPrintOptions* value) { FPrintOptions->Assign(const_cast<TPrintOptions*>(value)); }
-    TvDBDRect ContentRectL() const { return FContentRectL; }
+    // Computed when read after a change (not while the page is in an update).
+    TvDBDRect ContentRectL() const;
     IvDBDWindow* LastWindow = nullptr;
 
     // Virtual operations.
@@ -916,7 +932,8 @@ private:
     QString FName;
     std::unique_ptr<TvDBDCustomModelOptions> FOptions;
     std::unique_ptr<TPrintOptions> FPrintOptions;
-    TvDBDRect FContentRectL;
+    mutable TvDBDRect FContentRectL;
+    mutable bool FContentDirty = false;
     int32_t FUpdateCount = 0;
     std::vector<std::unique_ptr<TvDBDPageViewPort>> FViewPorts;
     TvDBDObjectList FAllObjects;

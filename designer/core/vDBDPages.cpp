@@ -287,12 +287,21 @@ bool TvDBDCustomModelPage::IsUpdating() const
 
 void TvDBDCustomModelPage::UpdateContentRect()
 {
-    if (IsUpdating())
-        return;
-    TvDBDRect r;
-    for (TvDBDFloatObject* obj : FObjects)
-        r = r.United(obj->GetObjRect());
-    FContentRectL = r;
+    // Every change of every object ends here: the union over the page is taken once, when read.
+    if (!IsUpdating())
+        FContentDirty = true;
+}
+
+TvDBDRect TvDBDCustomModelPage::ContentRectL() const
+{
+    if (FContentDirty && !IsUpdating()) {
+        TvDBDRect r;
+        for (TvDBDFloatObject* obj : FObjects)
+            r = r.United(obj->GetObjRect());
+        FContentRectL = r;
+        FContentDirty = false;
+    }
+    return FContentRectL;
 }
 
 void TvDBDCustomModelPage::InvalidateWindows()
@@ -409,7 +418,7 @@ void TvDBDCustomModelPage::PaintLayers(QPainter& canvas, const QRegion& region, 
 int TvDBDCustomModelPage::DrawToMetafile(QPicture& metafile, int32_t zoom, const std::vector<TvDBDFloatObject*>* list,
                                          const TvDBDRect& rectL)
 {
-    const TvDBDRect r = rectL.IsEmpty() ? FContentRectL : rectL;
+    const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
     TvDBDScalingSystem scaling(zoom, 0, 0);
     scaling.OriginX = scaling.LtoD(r.Left) - 20;
     scaling.OriginY = scaling.LtoD(r.Top) - 20;
@@ -428,7 +437,7 @@ int TvDBDCustomModelPage::DrawToMetafile(QPicture& metafile, int32_t zoom, const
 int TvDBDCustomModelPage::DrawToBitmap(QImage& bitmap, int32_t zoom, const std::vector<TvDBDFloatObject*>* list,
                                        const TvDBDRect& rectL)
 {
-    const TvDBDRect r = rectL.IsEmpty() ? FContentRectL : rectL;
+    const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
     TvDBDScalingSystem scaling(zoom, 0, 0);
     scaling.OriginX = scaling.LtoD(r.Left) - 20;
     scaling.OriginY = scaling.LtoD(r.Top) - 20;

@@ -226,7 +226,14 @@ TEST(DesignWindow, APressCapturesTheObjectUntilTheRelease)
     EXPECT_EQ(c.window->GetCapturedObject(), nullptr) << "the right button does not capture";
     c.Release(QPoint(30, 30), Qt::RightButton);
 
-    box->CanCapture = true;
+    c.Press(QPoint(30, 30));
+    c.Release(QPoint(30, 30));
+    c.Mouse(QEvent::MouseButtonDblClick, QPoint(30, 30), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(box->DblClicks, 1);
+    EXPECT_EQ(c.window->Mode(), wmDoubleClicked);
+    c.Release(QPoint(30, 30));
+    EXPECT_EQ(c.window->Mode(), wmIdle);
+
     c.Press(QPoint(30, 30));
     box->Free();
     EXPECT_EQ(c.window->GetCapturedObject(), nullptr) << "a freed object is dropped";

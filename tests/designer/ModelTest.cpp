@@ -213,7 +213,7 @@ TEST(Model, AnObjectAddedByAClickIsHiddenByOneUndo)
     int changed = 0, destroyed = 0;
     f.model.ObjAdderChanged = [&](QObject*) { ++changed; };
     f.model.ObjAdderDestroyed = [&](QObject*) { ++destroyed; };
-    f.model.SetAdder(std::make_unique<TvDBDFloatObjectAdder>(&f.model, TvDBDFloatObject::ClassOf<TTestBox>()));
+    f.model.SetAdder(TvDBDFloatObject::ClassOf<TTestBox>().NewAdder(&f.model));
     ASSERT_NE(f.model.Adder(), nullptr);
 
     f.model.Adder()->MouseDown(&f.window, mbLeft, ssLeft | ssShift, QPoint(120, 80), QPoint(120, 80), hkNone);

@@ -68,6 +68,11 @@ public:
         state.Key.Set(Key);
     }
     void ObjectNotify(TvDBDFloatObject* sender, int32_t code) override { Notified.push_back({sender, code}); }
+    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
+                  const QPoint& point, int32_t hitKind) override
+    {
+        ++DblClicks;
+    }
 
     int32_t W = 0;
     int32_t H = 0;
@@ -76,6 +81,7 @@ public:
     bool ReportParentChanged = false;
     int CalcCount = 0;
     int DoChangedCount = 0;
+    int DblClicks = 0;
     TvDBDChangeFlags LastFlags = 0;
     std::vector<std::pair<TvDBDFloatObject*, int32_t>> Notified;
 };
