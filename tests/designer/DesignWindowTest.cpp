@@ -3,6 +3,7 @@
 #include "tests/designer/TestObjects.h"
 #include "tests/support/Eventually.h"
 
+#include "widgets/core/Controls.h"
 #include "widgets/core/HintWindow.h"
 
 #include <gtest/gtest.h>
@@ -574,4 +575,26 @@ TEST(DesignWindow, APageInAnUpdateIsNotPainted)
     c.Grab();
     EXPECT_EQ(paints, 1) << "nothing painted while updating";
     c.model.EndUpdate();
+}
+
+TEST(DesignWindow, AModelFreedFirstLeavesTheCanvasEmpty)
+{
+    auto model = std::make_unique<TvDBDCustomModel>();
+    TvDBDCustomModelPage* page = model->NewPage();
+    model->SetCurrentPage(page);
+    AddBox(page, 10, 10, 40, 40);
+    TvDBDesignWindow window;
+    window.resize(200, 150);
+    window.SetModel(model.get());
+    window.show();
+    ASSERT_EQ(window.Page(), page);
+    model.reset();
+    EXPECT_EQ(window.Model(), nullptr);
+    EXPECT_EQ(window.Page(), nullptr);
+    const QImage picture = window.viewport()->grab().toImage();
+    EXPECT_EQ(picture.pixel(20, 20), ColorToQColor(clBtnFace, &window.palette()).rgb());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window.viewport(), &press);
+    EXPECT_EQ(window.GetCapturedObject(), nullptr);
 }

@@ -425,3 +425,37 @@ TEST(Model, LocateObjectSelectsOnEveryPageAndShowsTheLastOne)
     EXPECT_TRUE(f.model.LocateObject(QStringLiteral("CUST"), true));
     EXPECT_EQ(f.model.CurrentPage(), f.page);
 }
+
+TEST(Model, ScrollIntoViewMovesEveryViewPortUnlessTheMainOneShowsTheObject)
+{
+    struct Case {
+        TvDBDRect visible; // of the window of view port 1
+        bool scrolled;
+    };
+    const Case cases[] = {
+        {{0, 0, 400, 300}, true},        // the object lies outside
+        {{900, 700, 1400, 1100}, false}, // inside the shrunk rectangle
+        {{1015, 0, 1400, 1100}, true},   // touches only the 8-unit rim
+    };
+    for (const Case& c : cases) {
+        TvDBDCustomModel model;
+        TvDBDCustomModelPage* page = model.NewPage();
+        model.SetCurrentPage(page);
+        TRecordingWindow navigator(QStringLiteral("Navigator"));
+        TRecordingWindow main(QStringLiteral("Main"));
+        navigator.DefZoom = 25;
+        model.AddWindow(&navigator);
+        model.AddWindow(&main);
+        navigator.SetPage(page);
+        main.SetPage(page);
+        main.Visible = c.visible;
+        TTestBox* box = AddBox(page, 1000, 800, 15, 10);
+        box->ScrollIntoView();
+        EXPECT_EQ(main.Port->OriginX(), c.scrolled ? 950 : 0);
+        EXPECT_EQ(main.Port->OriginY(), c.scrolled ? 750 : 0);
+        EXPECT_EQ(navigator.Port->OriginX(), c.scrolled ? 238 : 0) << "LtoD at 25 % of 950 (237.5)";
+        EXPECT_EQ(navigator.Refreshes, c.scrolled ? 1 : 0);
+        model.RemoveWindow(&navigator);
+        model.RemoveWindow(&main);
+    }
+}
