@@ -67,6 +67,10 @@ TvDBDCustomModelPage::~TvDBDCustomModelPage()
 {
     Clear();
     FModel->UnregisterPage(this);
+    // A canvas told to show this page directly lets go of it too.
+    for (int i = FModel->WindowCount() - 1; i >= 0; --i)
+        if (FModel->Window(i)->WindowPage() == this)
+            FModel->Window(i)->SetPage(nullptr);
     for (auto& port : FViewPorts)
         port->Window = nullptr;
 }

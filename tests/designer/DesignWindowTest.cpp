@@ -528,6 +528,10 @@ TEST(DesignWindow, TwoCanvasesOnOneModelKeepTheirOwnZoom)
     EXPECT_EQ(c.window->Zoom(), 150) << "each page keeps each canvas's view port";
     EXPECT_EQ(c.page->LastWindow, &navigator) << "the last canvas that started showing it";
 
+    navigator.SetPage(second); // shown directly, not as the current page
+    c.model.DeletePage(second);
+    EXPECT_EQ(navigator.Page(), nullptr) << "a deleted page is let go";
+    EXPECT_EQ(c.window->Page(), c.page);
     navigator.SetModel(nullptr);
     EXPECT_EQ(c.model.WindowCount(), 1);
     EXPECT_EQ(c.page->LastWindow, nullptr) << "a canvas that leaves is forgotten";
