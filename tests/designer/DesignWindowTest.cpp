@@ -288,6 +288,19 @@ TEST(DesignWindow, DraggingSnapsTheGroupToTheGrid)
     c.Release(QPoint(64, 58));
     EXPECT_EQ(box->GetBasePoint().x() % 10, 0);
     EXPECT_EQ(box->GetBasePoint().y() % 10, 0);
+
+    // Snapping never carries the group past the page edge.
+    c.page->Options()->SetModelRect(TvDBDRect(0, 0, 300, 250));
+    c.window->UpdateScrollBars();
+    box->SetSize(43, 47);
+    c.Press(QPoint(55, 65));
+    c.Drag(QPoint(70, 80));
+    ASSERT_EQ(c.window->Mode(), wmMoving);
+    c.Drag(QPoint(380, 280));
+    c.Release(QPoint(380, 280));
+    EXPECT_LE(box->GetObjRect().Right, 300);
+    EXPECT_LE(box->GetObjRect().Bottom, 250);
+    EXPECT_GE(box->GetObjRect().Right, 290);
 }
 
 TEST(DesignWindow, ArrowKeysNudgeTheSelectionButNotOutOfThePage)
@@ -496,6 +509,8 @@ TEST(DesignWindow, GridDotsAndPageBoundsOnThePicture)
     picture = c.Grab();
     EXPECT_TRUE(IsBlack(picture, 5, 10)) << "the grid scrolls with the page";
     EXPECT_TRUE(IsBlack(picture, 145, 16));
+    EXPECT_TRUE(IsBlack(picture, 3, 200)) << "dashes keep their place on the page";
+    EXPECT_FALSE(IsBlack(picture, 6, 200));
 
     c.window->SetZoom(25);
     picture = c.Grab();
