@@ -588,7 +588,8 @@ void TvDBDesignWindow::leaveEvent(QEvent* event)
 
 void TvDBDesignWindow::mousePressEvent(QMouseEvent* event)
 {
-    MousePress(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()), event->position().toPoint());
+    MousePress(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()),
+               event->position().toPoint());
 }
 
 void TvDBDesignWindow::mouseDoubleClickEvent(QMouseEvent* event)
@@ -697,7 +698,8 @@ void TvDBDesignWindow::MouseMoveAt(TShiftState shift, const QPoint& point)
     FHintTimer.start(HintPauseMs);
 
     if ((shift & ssLeft) && FMode == wmIdle &&
-        (std::abs(point.x() - FDownPoint.x()) > DragThreshold || std::abs(point.y() - FDownPoint.y()) > DragThreshold) &&
+        (std::abs(point.x() - FDownPoint.x()) > DragThreshold ||
+         std::abs(point.y() - FDownPoint.y()) > DragThreshold) &&
         !FCapturedObject && FMouseIsDown) {
         FMode = wmSelecting;
         FRubberRectL = Spanned(FDownPointL, p);
@@ -786,8 +788,8 @@ void TvDBDesignWindow::MouseMoveAt(TShiftState shift, const QPoint& point)
 
     if (shift & ssLeft) {
         const int w = viewport()->width(), h = viewport()->height();
-        if (point.x() < AutoScrollEdge || point.x() > w - AutoScrollEdge || point.y() < AutoScrollEdge ||
-            point.y() > h - AutoScrollEdge)
+        if (point.x() < AutoScrollEdge || point.x() > w - AutoScrollEdge ||
+            point.y() < AutoScrollEdge || point.y() > h - AutoScrollEdge)
             FAutoScrollTimer.start(AutoScrollMs);
     }
     FLastPointL = p;
@@ -924,8 +926,10 @@ void TvDBDesignWindow::NudgeSelection(int32_t dx, int32_t dy)
         return;
     TvDBDCustomModelOptions* options = FPage->Options();
     const bool snap = options->GetSnapToGrid();
-    const int32_t sx = dx * (snap && options->GetGridXSize() > 0 ? options->GetGridXSize() : NudgeStep);
-    const int32_t sy = dy * (snap && options->GetGridYSize() > 0 ? options->GetGridYSize() : NudgeStep);
+    const int32_t sx =
+        dx * (snap && options->GetGridXSize() > 0 ? options->GetGridXSize() : NudgeStep);
+    const int32_t sy =
+        dy * (snap && options->GetGridYSize() > 0 ? options->GetGridYSize() : NudgeStep);
     std::vector<TvDBDFloatObject*> list;
     FPage->GetSelectedMovables(list);
     if (list.empty())
@@ -962,11 +966,13 @@ void TvDBDesignWindow::wheelEvent(QWheelEvent* event)
     event->accept();
     if (!FModel || !FPage || !FViewPort)
         return;
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const int delta =
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     if (delta == 0)
         return;
     const bool down = delta < 0;
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::NoModifier) {
         QScrollBar* bar = verticalScrollBar();
         bar->setValue(bar->value() + (down ? 1 : -1) * (height() / 6));
@@ -998,8 +1004,10 @@ void TvDBDesignWindow::keyPressEvent(QKeyEvent* event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool none = mods == Qt::NoModifier, shift = mods == Qt::ShiftModifier, ctrl = mods == Qt::ControlModifier;
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool none = mods == Qt::NoModifier, shift = mods == Qt::ShiftModifier,
+               ctrl = mods == Qt::ControlModifier;
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     auto nudgeOrScroll = [&](int dx, int dy) {
@@ -1099,13 +1107,16 @@ void TvDBDesignWindow::ShowHintNow()
     FPage->HotObject->GetHint(text);
     if (text.isEmpty())
         return;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    FHintWindow->ShowHint(text, viewport()->mapToGlobal(FLastClientPos + QPoint(10, 20)), HintShowMs);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    FHintWindow->ShowHint(text, viewport()->mapToGlobal(FLastClientPos + QPoint(10, 20)),
+                          HintShowMs);
 }
 
 void TvDBDesignWindow::AutoScrollStep()
 {
-    const QRect inner = viewport()->rect().adjusted(AutoScrollEdge, AutoScrollEdge, -AutoScrollEdge, -AutoScrollEdge);
+    const QRect inner = viewport()->rect().adjusted(AutoScrollEdge, AutoScrollEdge, -AutoScrollEdge,
+                                                    -AutoScrollEdge);
     const QPoint p = FLastClientPos;
     if (inner.contains(p) || !FMouseIsDown) {
         FAutoScrollTimer.stop();

@@ -287,7 +287,8 @@ void TvDBDFloatObject::BeginUpdate()
 
 void TvDBDFloatObject::EndUpdate()
 {
-    if (FUpdateCount == 1 && FChangeFlags != 0 && FPage && FPage->Model() && !FPage->Model()->IsDestroying()) {
+    if (FUpdateCount == 1 && FChangeFlags != 0 && FPage && FPage->Model() &&
+        !FPage->Model()->IsDestroying()) {
         bool parentChanged = false;
         DoChanged(FChangeFlags, parentChanged);
         CalcObjRect();
@@ -463,7 +464,8 @@ void TvDBDFloatObject::GetTextExtent(QSize& size)
     const QFont font = vDBDFontToQFont(FFont, FFont.Size + 1);
     const QFontMetricsF metrics(font, vDBDMeasureDevice());
     QString text = FText;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     int width = 0, height = 0;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         width = std::max(width, int(std::ceil(metrics.horizontalAdvance(line))));
@@ -479,7 +481,8 @@ void TvDBDFloatObject::GetPictureSize(QSize& size)
 
 // --- looks
 
-void TvDBDFloatObject::ApplyLook(QPainter& canvas, uint32_t parts, const TvDBDScalingSystem& scaling)
+void TvDBDFloatObject::ApplyLook(QPainter& canvas, uint32_t parts,
+                                 const TvDBDScalingSystem& scaling)
 {
     FLookCash->Apply(canvas, parts, scaling);
 }
@@ -716,9 +719,11 @@ void TvDBDFloatObject::GetHint(QString& text)
 {
     const QPoint b = GetBasePoint();
     const TvDBDRect r = GetObjRect();
-    text = FText + QLatin1Char('\r') + QStringLiteral("Class: ") + ShortClassName(this) + QLatin1Char('\r') +
-           QStringLiteral("BasePointL: (%1,%2)").arg(b.x()).arg(b.y()) + QLatin1Char('\r') +
-           QStringLiteral("ObjRectL: (%1,%2,%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+    text =
+        FText + QLatin1Char('\r') + QStringLiteral("Class: ") + ShortClassName(this) +
+        QLatin1Char('\r') + QStringLiteral("BasePointL: (%1,%2)").arg(b.x()).arg(b.y()) +
+        QLatin1Char('\r') +
+        QStringLiteral("ObjRectL: (%1,%2,%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
 }
 
 void TvDBDFloatObject::SaveState(TvDBDUndoRecord& state)
@@ -849,12 +854,14 @@ TvDBDAdderClass TvDBDFloatObject::GetAdderClass()
     };
 }
 
-std::unique_ptr<TvDBDFloatObjectAdder> TvDBDFloatObjectClass::NewAdder(TvDBDCustomModel* model) const
+std::unique_ptr<TvDBDFloatObjectAdder>
+TvDBDFloatObjectClass::NewAdder(TvDBDCustomModel* model) const
 {
     return AdderClass ? AdderClass(model, *this) : nullptr;
 }
 
-QAction* TvDBDFloatObject::AddPopupItem(const QString& caption, bool isDefault, std::function<void()> onClick)
+QAction* TvDBDFloatObject::AddPopupItem(const QString& caption, bool isDefault,
+                                        std::function<void()> onClick)
 {
     if (!PopupMenu)
         return nullptr;
@@ -880,7 +887,8 @@ void TvDBDFloatObject::ScrollIntoView()
         if (FPage->ViewPortCount() > 1) {
             IvDBDWindow* window = FPage->ViewPorts(1)->Window;
             TvDBDCustomModel* model = Model();
-            if (!window && model && model->CurrentPage() && model->CurrentPage()->ViewPortCount() > 1)
+            if (!window && model && model->CurrentPage() &&
+                model->CurrentPage()->ViewPortCount() > 1)
                 window = model->CurrentPage()->ViewPorts(1)->Window;
             if (window) {
                 const TvDBDRect visible = window->GetVisibleRectL().Inflate(-8, -8);
@@ -928,23 +936,24 @@ int32_t TvDBDFloatObject::HitTest(IvDBDWindow* window, const QPoint& pointL, TvD
     return hkNone;
 }
 
-void TvDBDFloatObject::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                                 const QPoint& point, int32_t hitKind)
+void TvDBDFloatObject::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                                 const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     DownPointL = pointL;
     DownPoint = point;
 }
 
-void TvDBDFloatObject::MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL, const QPoint& point,
-                                 int32_t hitKind)
+void TvDBDFloatObject::MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
+                                 const QPoint& point, int32_t hitKind)
 {
-    if (window && window->GetCapturedObject() == this && FSelected && !window->IsReadOnly() && (shift & ssLeft) &&
-        window->IsIdle() && (std::abs(point.x() - DownPoint.x()) > 4 || std::abs(point.y() - DownPoint.y()) > 4))
+    if (window && window->GetCapturedObject() == this && FSelected && !window->IsReadOnly() &&
+        (shift & ssLeft) && window->IsIdle() &&
+        (std::abs(point.x() - DownPoint.x()) > 4 || std::abs(point.y() - DownPoint.y()) > 4))
         window->BeginMoveSelection();
 }
 
-void TvDBDFloatObject::MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                               const QPoint& point, int32_t hitKind)
+void TvDBDFloatObject::MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                               const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     if (button != mbRight)
         return;
@@ -963,7 +972,8 @@ TvDBDObjectAttr* TvDBDFloatObject::GetObjectAttr() const
 // ---------------------------------------------------------------------------
 // TvDBDComplexFloatObject
 
-TvDBDComplexFloatObject::TvDBDComplexFloatObject(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent)
+TvDBDComplexFloatObject::TvDBDComplexFloatObject(TvDBDCustomModelPage* page,
+                                                 TvDBDComplexFloatObject* parent)
     : TvDBDFloatObject(page, parent)
 {
 }
@@ -1045,8 +1055,8 @@ void TvDBDComplexFloatObject::SetSelected(bool value)
     TvDBDFloatObject::SetSelected(value);
 }
 
-void TvDBDComplexFloatObject::Paint(QPainter& canvas, const QRegion& region, QImage* bitmap, bool onScreen,
-                                    const TvDBDScalingSystem& scaling)
+void TvDBDComplexFloatObject::Paint(QPainter& canvas, const QRegion& region, QImage* bitmap,
+                                    bool onScreen, const TvDBDScalingSystem& scaling)
 {
     const TvDBDRect bounds = TvDBDRect::FromQRect(region.boundingRect());
     for (int32_t layer : {int32_t(lyBack), int32_t(lyNormal), int32_t(lyFront)})
@@ -1068,7 +1078,8 @@ void TvDBDComplexFloatObject::Invalidate()
             child->Invalidate();
 }
 
-bool TvDBDComplexFloatObject::IntersectsRegion(const QRegion& region, const TvDBDScalingSystem& scaling)
+bool TvDBDComplexFloatObject::IntersectsRegion(const QRegion& region,
+                                               const TvDBDScalingSystem& scaling)
 {
     for (int i = FChildren.Count() - 1; i >= 0; --i) {
         TvDBDFloatObject* child = FChildren[i];
@@ -1087,7 +1098,8 @@ QRegion TvDBDComplexFloatObject::GetRegion(const TvDBDScalingSystem& scaling)
     return region;
 }
 
-int32_t TvDBDComplexFloatObject::HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj)
+int32_t TvDBDComplexFloatObject::HitTest(IvDBDWindow* window, const QPoint& pointL,
+                                         TvDBDFloatObject*& obj)
 {
     obj = nullptr;
     for (TvDBDFloatObject* child : FChildren) {

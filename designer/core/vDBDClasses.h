@@ -72,7 +72,13 @@ enum TvDBDHitKind : int32_t {
 };
 
 // Change flags collected while an object is locked.
-enum TvDBDChangeFlag : uint8_t { cfMoved = 1, cfLook = 2, cfContent = 4, cfChanged = 8, cfOptions = 16 };
+enum TvDBDChangeFlag : uint8_t {
+    cfMoved = 1,
+    cfLook = 2,
+    cfContent = 4,
+    cfChanged = 8,
+    cfOptions = 16
+};
 using TvDBDChangeFlags = uint8_t;
 
 // Object notification codes.
@@ -84,9 +90,26 @@ enum TvDBDLayer : int32_t { lyBack = -1, lyNormal = 0, lyFront = 1 };
 // The parts ApplyLook loads.
 enum TvDBDLookPart : uint32_t { lpFont = 2, lpPen = 4, lpBrush = 8 };
 
-enum TPenStyle : int32_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TPenStyle : int32_t {
+    psSolid,
+    psDash,
+    psDot,
+    psDashDot,
+    psDashDotDot,
+    psClear,
+    psInsideFrame
+};
 enum TPenMode : int32_t { pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy };
-enum TBrushStyle : int32_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle : int32_t {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 // Text-drawing flags handed to the canvas's text output.
 constexpr int32_t vDBDTextWordBreak = 0x400;
@@ -144,8 +167,7 @@ public:
 // Lists.
 
 // An ordered list with constant-time membership.
-template <typename T>
-class TvDBDHashedList {
+template <typename T> class TvDBDHashedList {
 public:
     explicit TvDBDHashedList(size_t capacity = 1024) { FIndex.reserve(capacity); }
     int Count() const { return int(FItems.size()); }
@@ -199,14 +221,15 @@ using TvDBDObjectList = TvDBDHashedList<TvDBDFloatObject>;
 
 struct TvDBDFloatObjectClass;
 // Makes the adder through which a click creates an object of the class.
-using TvDBDAdderClass = std::function<std::unique_ptr<TvDBDFloatObjectAdder>(TvDBDCustomModel* model,
-                                                                            const TvDBDFloatObjectClass& objectClass)>;
+using TvDBDAdderClass = std::function<std::unique_ptr<TvDBDFloatObjectAdder>(
+    TvDBDCustomModel* model, const TvDBDFloatObjectClass& objectClass)>;
 
 // How code names a float-object class: its meta-object, a factory (the object is finished) and
 // the class's adder.
 struct TvDBDFloatObjectClass {
     const QMetaObject* MetaObject = nullptr;
-    std::function<TvDBDFloatObject*(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent)> Create;
+    std::function<TvDBDFloatObject*(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent)>
+        Create;
     TvDBDAdderClass AdderClass;
     explicit operator bool() const { return MetaObject && Create; }
     // The class's adder for the model; nullptr when the class has none.
@@ -217,8 +240,7 @@ struct TvDBDFloatObjectClass {
 // The undo record.
 
 // A text of at most N bytes (UTF-8, cut at a character), kept inside the record.
-template <size_t N>
-struct TvDBDShortString {
+template <size_t N> struct TvDBDShortString {
     uint8_t Length = 0;
     std::array<char, N> Data{};
 
@@ -314,15 +336,13 @@ public:
     ~TvDBDFloatObject() override;
 
     // Creates an object and finishes it (look, bounds, the end of the construction lock).
-    template <typename T, typename... Args>
-    static T* New(Args&&... args)
+    template <typename T, typename... Args> static T* New(Args&&... args)
     {
         T* obj = new T(std::forward<Args>(args)...);
         obj->FinishCreation();
         return obj;
     }
-    template <typename T>
-    static TvDBDFloatObjectClass ClassOf()
+    template <typename T> static TvDBDFloatObjectClass ClassOf()
     {
         return {&T::staticMetaObject,
                 [](TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent) {
@@ -483,17 +503,17 @@ public:
     // The object's area in device pixels; empty when it has none.
     virtual QRegion GetRegion(const TvDBDScalingSystem& scaling) = 0;
     virtual int32_t HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj);
-    virtual void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                          const QPoint& point, int32_t hitKind)
+    virtual void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                          const QPoint& pointL, const QPoint& point, int32_t hitKind)
     {
     }
     virtual void MouseLeave(IvDBDWindow* window, const QPoint& pointL, int32_t hitKind) {}
-    virtual void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
+    virtual void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                           const QPoint& pointL, const QPoint& point, int32_t hitKind);
+    virtual void MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
                            const QPoint& point, int32_t hitKind);
-    virtual void MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL, const QPoint& point,
-                           int32_t hitKind);
-    virtual void MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                         const QPoint& point, int32_t hitKind);
+    virtual void MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                         const QPoint& pointL, const QPoint& point, int32_t hitKind);
     virtual TvDBDObjectAttr* GetObjectAttr() const;
     virtual TvDBDObjectType GetObjectType() const { return vdbdWorkspace; }
 
@@ -607,8 +627,8 @@ public:
     using Exception::Exception;
 };
 // Lays a page out for printing; installed by the printing layer. Raises on failure.
-using TvDBDPrintLayoutFunc =
-    std::function<TvDBDPrintLayout(TvDBDCustomModelPage* page, const TPrintOptions& options, bool quiet)>;
+using TvDBDPrintLayoutFunc = std::function<TvDBDPrintLayout(
+    TvDBDCustomModelPage* page, const TPrintOptions& options, bool quiet)>;
 void SetvDBDPrintLayoutFunc(TvDBDPrintLayoutFunc func);
 
 class TvDBDCustomModelOptions : public TPersistent {
@@ -632,7 +652,10 @@ public:
 
     TvDBDCustomModel* Model() const { return FModel; }
     TvDBDCustomModelPage* Page() const { return FPage; }
-    TvDBDObjectAttr* ObjectAttr(TvDBDObjectType type) const { return FObjectAttrs[size_t(type)].get(); }
+    TvDBDObjectAttr* ObjectAttr(TvDBDObjectType type) const
+    {
+        return FObjectAttrs[size_t(type)].get();
+    }
     static QString ObjectTypeName(TvDBDObjectType type);
     TvDBDRect ModelRect() const { return FModelRect; }
     void SetModelRect(const TvDBDRect& r) { FModelRect = r; }
@@ -687,8 +710,8 @@ public:
     virtual ~TvDBDFloatObjectAdder() = default;
     virtual TvDBDFloatObject* CreateObject();
     virtual void SetupObject(TvDBDFloatObject* obj);
-    virtual void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                           const QPoint& point, int32_t hitKind);
+    virtual void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                           const QPoint& pointL, const QPoint& point, int32_t hitKind);
     // One undo group: creates and sets up the object, then drops the adder (this object).
     TvDBDFloatObject* Execute();
 
@@ -704,7 +727,8 @@ class TvDBDCustomModel : public TComponent {
     Q_OBJECT
     Q_PROPERTY(harlock::TPrintOptions* PrintOptions READ PrintOptions WRITE SetPrintOptions)
 public:
-    using OptionsFactory = std::function<TvDBDCustomModelOptions*(TvDBDCustomModel* model, TvDBDCustomModelPage* page)>;
+    using OptionsFactory = std::function<TvDBDCustomModelOptions*(TvDBDCustomModel* model,
+                                                                  TvDBDCustomModelPage* page)>;
     using PageFactory = std::function<TvDBDCustomModelPage*(TvDBDCustomModel* model, int index)>;
     using TvDBDModelPageEvent = std::function<void(TvDBDCustomModelPage* page)>;
 
@@ -715,7 +739,10 @@ public:
     // The options class of the model and of its pages.
     const OptionsFactory& GetOptionsClass() const { return FOptionsClass; }
     TPrintOptions* PrintOptions() const { return FPrintOptions.get(); }
-    void SetPrintOptions(const TPrintOptions* value) { FPrintOptions->Assign(const_cast<TPrintOptions*>(value)); }
+    void SetPrintOptions(const TPrintOptions* value)
+    {
+        FPrintOptions->Assign(const_cast<TPrintOptions*>(value));
+    }
     bool IsDestroying() const { return FDestroying; }
 
     void BeginUpdate();
@@ -818,8 +845,8 @@ private:
 class TvDBDPageViewPort {
 public:
     TvDBDPageViewPort(TvDBDCustomModelPage* page, IvDBDWindow* window);
-    TvDBDPageViewPort(TvDBDCustomModelPage* page, const QString& name, int32_t zoom, int32_t originX,
-                      int32_t originY);
+    TvDBDPageViewPort(TvDBDCustomModelPage* page, const QString& name, int32_t zoom,
+                      int32_t originX, int32_t originY);
     void ClientToLogical(const QPoint& p, QPoint& q) const { q = Scaling.DtoLPoint(p); }
     void LogicalToClient(const QPoint& p, QPoint& q) const { q = Scaling.LtoDPoint(p); }
     void LogicalRectToClient(const TvDBDRect& r, TvDBDRect& q) const { q = Scaling.LtoDRect(r); }
@@ -850,7 +877,10 @@ public:
     QString GUID;
     TvDBDCustomModelOptions* Options() const { return FOptions.get(); }
     TPrintOptions* PrintOptions() const { return FPrintOptions.get(); }
-    void SetPrintOptions(const TPrintOptions* value) { FPrintOptions->Assign(const_cast<TPrintOptions*>(value)); }
+    void SetPrintOptions(const TPrintOptions* value)
+    {
+        FPrintOptions->Assign(const_cast<TPrintOptions*>(value));
+    }
     // Computed when read after a change (not while the page is in an update).
     TvDBDRect ContentRectL() const;
     IvDBDWindow* LastWindow = nullptr;
@@ -858,12 +888,12 @@ public:
     // Virtual operations.
     virtual void Activated() {}
     virtual void Deactivated() {}
-    virtual void MouseDownEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                                const QPoint& point, int32_t hitKind)
+    virtual void MouseDownEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                                const QPoint& pointL, const QPoint& point, int32_t hitKind)
     {
     }
-    virtual void MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                              const QPoint& point, int32_t hitKind)
+    virtual void MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                              const QPoint& pointL, const QPoint& point, int32_t hitKind)
     {
     }
     virtual TvDBDFloatObject* FindByPrefix(const QString& text, bool caseSensitive) const;
@@ -920,13 +950,14 @@ public:
     int ViewPortCount() const { return int(FViewPorts.size()); }
     TvDBDPageViewPort* ViewPorts(int i) const { return FViewPorts[size_t(i)].get(); }
     // Adds a view port read from a diagram (no window bound).
-    TvDBDPageViewPort* AddViewPort(const QString& name, int32_t zoom, int32_t originX, int32_t originY);
+    TvDBDPageViewPort* AddViewPort(const QString& name, int32_t zoom, int32_t originX,
+                                   int32_t originY);
     // A window that goes unbinds its view ports (they keep its zoom and origin by name).
     void ReleaseViewPorts(IvDBDWindow* window);
 
 private:
-    void PaintLayers(QPainter& canvas, const QRegion& region, const TvDBDScalingSystem& scaling, bool buffered,
-                     const std::vector<TvDBDFloatObject*>& list, int& drawn);
+    void PaintLayers(QPainter& canvas, const QRegion& region, const TvDBDScalingSystem& scaling,
+                     bool buffered, const std::vector<TvDBDFloatObject*>& list, int& drawn);
 
     TvDBDCustomModel* FModel;
     QString FName;

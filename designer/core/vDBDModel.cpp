@@ -37,7 +37,8 @@ void SetvDBDPrintLayoutFunc(TvDBDPrintLayoutFunc func)
 // ---------------------------------------------------------------------------
 // TvDBDCustomModelOptions
 
-TvDBDCustomModelOptions::TvDBDCustomModelOptions(TvDBDCustomModel* model, TvDBDCustomModelPage* page)
+TvDBDCustomModelOptions::TvDBDCustomModelOptions(TvDBDCustomModel* model,
+                                                 TvDBDCustomModelPage* page)
     : FModel(page ? page->Model() : model), FPage(page)
 {
     CreateAttrs();
@@ -99,8 +100,9 @@ void TvDBDCustomModelOptions::Assign(TPersistent* source)
 QString TvDBDCustomModelOptions::ObjectTypeName(TvDBDObjectType type)
 {
     static const char* const names[vdbdObjectTypeCount] = {
-        "Page",       "Relation",   "Table",         "View",         "Function",    "Procedure",   "Selected",
-        "Field",      "PrimaryKey", "ForeignKey",    "AutoIncrement", "NotNullField", "UniqueField", "Comment"};
+        "Page",          "Relation",     "Table",       "View",       "Function",
+        "Procedure",     "Selected",     "Field",       "PrimaryKey", "ForeignKey",
+        "AutoIncrement", "NotNullField", "UniqueField", "Comment"};
     if (type < vdbdWorkspace || type >= vdbdObjectTypeCount)
         return QString();
     return QString::fromLatin1(names[type]);
@@ -183,7 +185,8 @@ bool TvDBDCustomModelOptions::UpdatePrintPageCount(bool force, bool quiet)
 // ---------------------------------------------------------------------------
 // TvDBDFloatObjectAdder
 
-TvDBDFloatObjectAdder::TvDBDFloatObjectAdder(TvDBDCustomModel* model, TvDBDFloatObjectClass objectClass)
+TvDBDFloatObjectAdder::TvDBDFloatObjectAdder(TvDBDCustomModel* model,
+                                             TvDBDFloatObjectClass objectClass)
     : Model(model), ObjectClass(std::move(objectClass))
 {
 }
@@ -243,12 +246,15 @@ TvDBDFloatObject* TvDBDFloatObjectAdder::Execute()
 
 TvDBDCustomModel::TvDBDCustomModel(QObject* owner, OptionsFactory optionsClass) : TComponent(owner)
 {
-    FOptionsClass = optionsClass ? std::move(optionsClass) : [](TvDBDCustomModel* model, TvDBDCustomModelPage* page) {
-        return new TvDBDCustomModelOptions(model, page);
-    };
+    FOptionsClass = optionsClass ? std::move(optionsClass)
+                                 : [](TvDBDCustomModel* model, TvDBDCustomModelPage* page) {
+                                       return new TvDBDCustomModelOptions(model, page);
+                                   };
     FOptions.reset(FOptionsClass(this, nullptr));
     FPrintOptions = std::make_unique<TPrintOptions>();
-    PageClass = [](TvDBDCustomModel* model, int index) { return new TvDBDCustomModelPage(model, index); };
+    PageClass = [](TvDBDCustomModel* model, int index) {
+        return new TvDBDCustomModelPage(model, index);
+    };
 }
 
 TvDBDCustomModel::~TvDBDCustomModel()
@@ -387,7 +393,8 @@ void TvDBDCustomModel::SetCurrentPage(TvDBDCustomModelPage* page)
     CurrentChanged();
 }
 
-void TvDBDCustomModel::FillTabs(QStringList& tabs, std::vector<TvDBDCustomModelPage*>& objects) const
+void TvDBDCustomModel::FillTabs(QStringList& tabs,
+                                std::vector<TvDBDCustomModelPage*>& objects) const
 {
     tabs.clear();
     objects.clear();

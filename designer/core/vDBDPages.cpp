@@ -37,8 +37,8 @@ TvDBDPageViewPort::TvDBDPageViewPort(TvDBDCustomModelPage* page, IvDBDWindow* wi
 {
 }
 
-TvDBDPageViewPort::TvDBDPageViewPort(TvDBDCustomModelPage* page, const QString& name, int32_t zoom, int32_t originX,
-                                     int32_t originY)
+TvDBDPageViewPort::TvDBDPageViewPort(TvDBDCustomModelPage* page, const QString& name, int32_t zoom,
+                                     int32_t originX, int32_t originY)
     : Scaling(zoom, originX, originY), Page(page), Name(name)
 {
 }
@@ -217,7 +217,8 @@ void TvDBDCustomModelPage::GetSelectedMovables(std::vector<TvDBDFloatObject*>& l
         TvDBDFloatObject* movable = obj;
         while (movable && !movable->Movable)
             movable = movable->Parent();
-        if (movable && movable->Visible() && std::find(list.begin(), list.end(), movable) == list.end())
+        if (movable && movable->Visible() &&
+            std::find(list.begin(), list.end(), movable) == list.end())
             list.push_back(movable);
     }
     std::vector<TvDBDFloatObject*> outs, ins;
@@ -226,7 +227,8 @@ void TvDBDCustomModelPage::GetSelectedMovables(std::vector<TvDBDFloatObject*>& l
         obj->GetInConnectors(ins);
     }
     for (TvDBDFloatObject* c : outs)
-        if (std::find(ins.begin(), ins.end(), c) != ins.end() && std::find(list.begin(), list.end(), c) == list.end())
+        if (std::find(ins.begin(), ins.end(), c) != ins.end() &&
+            std::find(list.begin(), list.end(), c) == list.end())
             list.push_back(c);
 }
 
@@ -245,7 +247,8 @@ void TvDBDCustomModelPage::SetFocusedObject(TvDBDFloatObject* obj)
         FObjects.Move(index, 0);
 }
 
-int32_t TvDBDCustomModelPage::HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj)
+int32_t TvDBDCustomModelPage::HitTest(IvDBDWindow* window, const QPoint& pointL,
+                                      TvDBDFloatObject*& obj)
 {
     obj = nullptr;
     for (int32_t layer : {int32_t(lyFront), int32_t(lyNormal), int32_t(lyBack)})
@@ -338,8 +341,9 @@ void TvDBDCustomModelPage::OptionsChanged()
 int TvDBDCustomModelPage::Paint(QPainter& canvas, const TvDBDScalingSystem& scaling, bool buffered,
                                 const std::vector<TvDBDFloatObject*>* list)
 {
-    QRegion region = canvas.hasClipping() ? canvas.clipRegion()
-                                          : QRegion(0, 0, canvas.device()->width(), canvas.device()->height());
+    QRegion region = canvas.hasClipping()
+                         ? canvas.clipRegion()
+                         : QRegion(0, 0, canvas.device()->width(), canvas.device()->height());
     if (region.isEmpty())
         return 0;
     int drawn = 0;
@@ -347,8 +351,9 @@ int TvDBDCustomModelPage::Paint(QPainter& canvas, const TvDBDScalingSystem& scal
     return drawn;
 }
 
-void TvDBDCustomModelPage::PaintLayers(QPainter& canvas, const QRegion& region, const TvDBDScalingSystem& scaling,
-                                       bool buffered, const std::vector<TvDBDFloatObject*>& list, int& drawn)
+void TvDBDCustomModelPage::PaintLayers(QPainter& canvas, const QRegion& region,
+                                       const TvDBDScalingSystem& scaling, bool buffered,
+                                       const std::vector<TvDBDFloatObject*>& list, int& drawn)
 {
     const QRect box = region.boundingRect();
     const TvDBDRect boxL = scaling.DtoLRect(TvDBDRect::FromQRect(box));
@@ -363,10 +368,12 @@ void TvDBDCustomModelPage::PaintLayers(QPainter& canvas, const QRegion& region, 
 
     // Grid dots, pixel by pixel; a grid size of 0 draws none.
     const int32_t gx = FOptions->GetGridXSize(), gy = FOptions->GetGridYSize();
-    if (buffered && FOptions->GetDrawGrid() && gx > 0 && gy > 0 && scaling.LtoD(gx) > 4 && scaling.LtoD(gy) > 4) {
+    if (buffered && FOptions->GetDrawGrid() && gx > 0 && gy > 0 && scaling.LtoD(gx) > 4 &&
+        scaling.LtoD(gy) > 4) {
         std::vector<QPoint> dots;
         for (int32_t y = AlignDown(boxL.Top, gy); y <= boxL.Bottom && y <= pageL.Bottom; y += gy)
-            for (int32_t x = AlignDown(boxL.Left, gx); x <= boxL.Right && x <= pageL.Right; x += gx) {
+            for (int32_t x = AlignDown(boxL.Left, gx); x <= boxL.Right && x <= pageL.Right;
+                 x += gx) {
                 const QPoint p = scaling.LtoDPoint(QPoint(x, y));
                 if (region.contains(p))
                     dots.push_back(p);
@@ -375,13 +382,15 @@ void TvDBDCustomModelPage::PaintLayers(QPainter& canvas, const QRegion& region, 
         canvas.drawPoints(dots.data(), int(dots.size()));
     }
 
-    // Page bounds: dashed lines every printed page, phased on the page so that partial repaints match.
+    // Page bounds: dashed lines every printed page, phased on the page so that partial repaints
+    // match.
     const int32_t stepX = FOptions->PrintStepX, stepY = FOptions->PrintStepY;
     if (buffered && FOptions->GetDrawPageBounds() && stepX >= 100 && stepY >= 100) {
         std::vector<QPoint> dashes;
         const int x0 = box.left(), x1 = box.left() + box.width();
         const int y0 = box.top(), y1 = box.top() + box.height();
-        for (int32_t yL = AlignDown(boxL.Top, stepY); yL <= boxL.Bottom && yL <= pageL.Bottom; yL += stepY) {
+        for (int32_t yL = AlignDown(boxL.Top, stepY); yL <= boxL.Bottom && yL <= pageL.Bottom;
+             yL += stepY) {
             const int y = scaling.LtoD(yL) - scaling.OriginY;
             if (y < y0 || y >= y1)
                 continue;
@@ -389,7 +398,8 @@ void TvDBDCustomModelPage::PaintLayers(QPainter& canvas, const QRegion& region, 
                 if (((x + scaling.OriginX) % DashPeriod + DashPeriod) % DashPeriod < DashOn)
                     dashes.emplace_back(x, y);
         }
-        for (int32_t xL = AlignDown(boxL.Left, stepX); xL <= boxL.Right && xL <= pageL.Right; xL += stepX) {
+        for (int32_t xL = AlignDown(boxL.Left, stepX); xL <= boxL.Right && xL <= pageL.Right;
+             xL += stepX) {
             const int x = scaling.LtoD(xL) - scaling.OriginX;
             if (x < x0 || x >= x1)
                 continue;
@@ -408,7 +418,9 @@ void TvDBDCustomModelPage::PaintLayers(QPainter& canvas, const QRegion& region, 
             TvDBDFloatObject* obj = list[size_t(i)];
             if (obj->Layer != layer || !obj->Visible())
                 continue;
-            if (!scaling.LtoDRect(obj->GetObjRect()).Inflate(CullMargin, CullMargin).Intersects(boxD))
+            if (!scaling.LtoDRect(obj->GetObjRect())
+                     .Inflate(CullMargin, CullMargin)
+                     .Intersects(boxD))
                 continue;
             if (!obj->IntersectsRegion(region, scaling))
                 continue;
@@ -419,7 +431,8 @@ void TvDBDCustomModelPage::PaintLayers(QPainter& canvas, const QRegion& region, 
         }
 }
 
-int TvDBDCustomModelPage::DrawToMetafile(QPicture& metafile, int32_t zoom, const std::vector<TvDBDFloatObject*>* list,
+int TvDBDCustomModelPage::DrawToMetafile(QPicture& metafile, int32_t zoom,
+                                         const std::vector<TvDBDFloatObject*>* list,
                                          const TvDBDRect& rectL)
 {
     const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
@@ -438,7 +451,8 @@ int TvDBDCustomModelPage::DrawToMetafile(QPicture& metafile, int32_t zoom, const
     return drawn;
 }
 
-int TvDBDCustomModelPage::DrawToBitmap(QImage& bitmap, int32_t zoom, const std::vector<TvDBDFloatObject*>* list,
+int TvDBDCustomModelPage::DrawToBitmap(QImage& bitmap, int32_t zoom,
+                                       const std::vector<TvDBDFloatObject*>* list,
                                        const TvDBDRect& rectL)
 {
     const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
@@ -511,8 +525,8 @@ TvDBDPageViewPort* TvDBDCustomModelPage::GetViewPort(IvDBDWindow* window)
     return FViewPorts.back().get();
 }
 
-TvDBDPageViewPort* TvDBDCustomModelPage::AddViewPort(const QString& name, int32_t zoom, int32_t originX,
-                                                     int32_t originY)
+TvDBDPageViewPort* TvDBDCustomModelPage::AddViewPort(const QString& name, int32_t zoom,
+                                                     int32_t originX, int32_t originY)
 {
     FViewPorts.push_back(std::make_unique<TvDBDPageViewPort>(this, name, zoom, originX, originY));
     return FViewPorts.back().get();
@@ -628,7 +642,8 @@ QString TvDBDEntityMetadata::KeyMarks(const QString& column) const
 
 QString TvDBDEntityMetadata::OptionalMark(const TvDBDColumnEntry& column) const
 {
-    return MarkOptional && column.Kind == ptIn && !column.NotNull ? QStringLiteral("(O)") : QString();
+    return MarkOptional && column.Kind == ptIn && !column.NotNull ? QStringLiteral("(O)")
+                                                                  : QString();
 }
 
 } // namespace harlock

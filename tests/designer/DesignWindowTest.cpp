@@ -46,7 +46,8 @@ struct Canvas {
         QMouseEvent e(type, QPointF(pos), QPointF(vp()->mapToGlobal(pos)), button, buttons, mods);
         QCoreApplication::sendEvent(vp(), &e);
     }
-    void Press(QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
+    void Press(QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton)
     {
         Mouse(QEvent::MouseButtonPress, pos, button, button, mods);
     }
@@ -63,8 +64,8 @@ struct Canvas {
     }
     void Wheel(QPoint pos, int delta, Qt::KeyboardModifiers mods)
     {
-        QWheelEvent e(QPointF(pos), QPointF(vp()->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(pos), QPointF(vp()->mapToGlobal(pos)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, mods, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(vp(), &e);
     }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -95,7 +96,8 @@ TEST(DesignWindow, CtrlWheelZoomsInAndOutInSteps)
     }
     EXPECT_EQ(seen, in);
     EXPECT_EQ(zoomEvents, int(in.size()));
-    const std::vector<int> out = {520, 440, 400, 360, 320, 280, 240, 200, 160, 120, 110, 100, 90, 80};
+    const std::vector<int> out = {520, 440, 400, 360, 320, 280, 240,
+                                  200, 160, 120, 110, 100, 90,  80};
     seen.clear();
     for (size_t i = 0; i < out.size(); ++i) {
         c.Wheel(QPoint(200, 150), -120, Qt::ControlModifier);
@@ -221,7 +223,8 @@ TEST(DesignWindow, APressCapturesTheObjectUntilTheRelease)
     EXPECT_EQ(box->DownPointL, QPoint(30, 30));
     c.Release(QPoint(30, 30));
     EXPECT_EQ(c.window->GetCapturedObject(), nullptr);
-    EXPECT_TRUE(box->Selected()) << "a press and a release leave the selection as the press made it";
+    EXPECT_TRUE(box->Selected())
+        << "a press and a release leave the selection as the press made it";
 
     c.Press(QPoint(30, 30), Qt::NoModifier, Qt::RightButton);
     EXPECT_EQ(c.window->GetCapturedObject(), nullptr) << "the right button does not capture";
@@ -313,10 +316,14 @@ TEST(DesignWindow, ArrowKeysNudgeTheSelectionButNotOutOfThePage)
         QPoint end;
     };
     const Case cases[] = {
-        {false, 10, {0, 0}, Qt::Key_Left, {0, 0}},     {false, 10, {0, 0}, Qt::Key_Up, {0, 0}},
-        {false, 10, {0, 0}, Qt::Key_Right, {10, 0}},   {true, 20, {0, 0}, Qt::Key_Down, {0, 20}},
-        {true, 0, {5, 5}, Qt::Key_Right, {15, 5}},     {true, 10, {3, 0}, Qt::Key_Right, {10, 0}},
-        {false, 10, {9960, 0}, Qt::Key_Right, {9960, 0}}, {false, 10, {9950, 0}, Qt::Key_Right, {9960, 0}},
+        {false, 10, {0, 0}, Qt::Key_Left, {0, 0}},
+        {false, 10, {0, 0}, Qt::Key_Up, {0, 0}},
+        {false, 10, {0, 0}, Qt::Key_Right, {10, 0}},
+        {true, 20, {0, 0}, Qt::Key_Down, {0, 20}},
+        {true, 0, {5, 5}, Qt::Key_Right, {15, 5}},
+        {true, 10, {3, 0}, Qt::Key_Right, {10, 0}},
+        {false, 10, {9960, 0}, Qt::Key_Right, {9960, 0}},
+        {false, 10, {9950, 0}, Qt::Key_Right, {9960, 0}},
     };
     for (const Case& k : cases) {
         Canvas c;
@@ -326,7 +333,8 @@ TEST(DesignWindow, ArrowKeysNudgeTheSelectionButNotOutOfThePage)
         TTestBox* box = AddBox(c.page, k.start.x(), k.start.y(), 40, 40);
         box->SetSelected(true);
         c.Key(k.key);
-        EXPECT_EQ(box->GetBasePoint(), k.end) << "snap " << k.snap << " grid " << k.grid << " from " << k.start.x();
+        EXPECT_EQ(box->GetBasePoint(), k.end)
+            << "snap " << k.snap << " grid " << k.grid << " from " << k.start.x();
     }
     Canvas c;
     TTestBox* edge = AddBox(c.page, 0, 50, 40, 40);
@@ -419,8 +427,8 @@ TEST(DesignWindow, TheCursorFollowsTheHitKind)
         Qt::CursorShape shape;
     };
     const Case cases[] = {
-        {hkBody, false, Qt::ArrowCursor},          {hkUpArrow, false, Qt::UpArrowCursor},
-        {hkSizeHorz, false, Qt::SizeHorCursor},    {hkSizeVert, false, Qt::SizeVerCursor},
+        {hkBody, false, Qt::ArrowCursor},           {hkUpArrow, false, Qt::UpArrowCursor},
+        {hkSizeHorz, false, Qt::SizeHorCursor},     {hkSizeVert, false, Qt::SizeVerCursor},
         {hkSizeRising, false, Qt::SizeBDiagCursor}, {hkSizeFalling, false, Qt::SizeFDiagCursor},
         {hkSizeHorz, true, Qt::ArrowCursor},
     };
@@ -452,12 +460,13 @@ TEST(DesignWindow, FitZoomComparesTheRatiosOfTheControl)
         int zoom;
     };
     const Case cases[] = {
-        {{0, 0, 800, 300}, 50},  {{0, 0, 100, 600}, 50}, {{0, 0, 300, 200}, 133},
-        {{0, 0, 640, 100}, 62},  {{0, 0, 10, 5}, -1},    {{0, 0, 5, 10}, -1},
+        {{0, 0, 800, 300}, 50}, {{0, 0, 100, 600}, 50}, {{0, 0, 300, 200}, 133},
+        {{0, 0, 640, 100}, 62}, {{0, 0, 10, 5}, -1},    {{0, 0, 5, 10}, -1},
         {{0, 0, 11, 5}, 3636},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(c.window->CalcFitZoom(k.rect), k.zoom) << k.rect.Width() << "x" << k.rect.Height();
+        EXPECT_EQ(c.window->CalcFitZoom(k.rect), k.zoom)
+            << k.rect.Width() << "x" << k.rect.Height();
 
     c.window->ZoomToRect(TvDBDRect(100, 200, 900, 500), false);
     EXPECT_EQ(c.window->Zoom(), 50);
@@ -493,8 +502,9 @@ TEST(DesignWindow, ReleasingAZoomRectangleZoomsToIt)
 TEST(DesignWindow, GridDotsAndPageBoundsOnThePicture)
 {
     Canvas c;
-    SetvDBDPrintLayoutFunc(
-        [](TvDBDCustomModelPage*, const TPrintOptions&, bool) { return TvDBDPrintLayout{2, 2, 150, 100}; });
+    SetvDBDPrintLayoutFunc([](TvDBDCustomModelPage*, const TPrintOptions&, bool) {
+        return TvDBDPrintLayout{2, 2, 150, 100};
+    });
     QImage picture = c.Grab();
     EXPECT_TRUE(IsBlack(picture, 10, 10));
     EXPECT_TRUE(IsBlack(picture, 40, 70));
@@ -572,7 +582,8 @@ TEST(DesignWindow, TheHintOfTheHotObjectShowsAfterAPause)
 TEST(DesignWindow, AnAdderTakesThePressAndCreatesTheObject)
 {
     Canvas c;
-    c.model.SetAdder(std::make_unique<TvDBDFloatObjectAdder>(&c.model, TvDBDFloatObject::ClassOf<TTestBox>()));
+    c.model.SetAdder(
+        std::make_unique<TvDBDFloatObjectAdder>(&c.model, TvDBDFloatObject::ClassOf<TTestBox>()));
     c.window->SetMode(wmAddObject);
     c.Click(QPoint(120, 90));
     ASSERT_EQ(c.page->ObjectCount(), 1);
@@ -612,8 +623,8 @@ TEST(DesignWindow, AModelFreedFirstLeavesTheCanvasEmpty)
     EXPECT_EQ(window.Page(), nullptr);
     const QImage picture = window.viewport()->grab().toImage();
     EXPECT_EQ(picture.pixel(20, 20), ColorToQColor(clBtnFace, &window.palette()).rgb());
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.viewport(), &press);
     EXPECT_EQ(window.GetCapturedObject(), nullptr);
 }

@@ -93,7 +93,8 @@ TEST(FloatObjects, NestedLocksRunTheChangeOnceWithTheUnionOfTheFlags)
     EXPECT_EQ(box->LastFlags, cfLook | cfChanged);
     EXPECT_EQ(box->CalcCount, 1);
     ASSERT_EQ(listener->Notified.size(), 1u);
-    EXPECT_EQ(listener->Notified[0], std::make_pair(static_cast<TvDBDFloatObject*>(box), int32_t(ncChanged)));
+    EXPECT_EQ(listener->Notified[0],
+              std::make_pair(static_cast<TvDBDFloatObject*>(box), int32_t(ncChanged)));
     EXPECT_EQ(group->CalcCount, 1) << "the parent recomputes its bounds";
     EXPECT_EQ(group->DoChangedCount, 0) << "the parent changes only when the child says so";
     EXPECT_EQ(box->ChangeFlags(), 0);
@@ -126,10 +127,10 @@ TEST(FloatObjects, MoveToGrowsThePageExtentPastTheRightAndBottomEdges)
         int32_t right, bottom;
     };
     const Case cases[] = {
-        {{9900, 0}, 10250, 10000},  // right edge 10050 - 2 passes 10000
-        {{9800, 0}, 10000, 10000},  // right edge 9950 - 2 does not
-        {{9853, 0}, 10203, 10000},  // 10003 - 2 = 10001 passes
-        {{9852, 0}, 10000, 10000},  // 10002 - 2 = 10000 does not
+        {{9900, 0}, 10250, 10000}, // right edge 10050 - 2 passes 10000
+        {{9800, 0}, 10000, 10000}, // right edge 9950 - 2 does not
+        {{9853, 0}, 10203, 10000}, // 10003 - 2 = 10001 passes
+        {{9852, 0}, 10000, 10000}, // 10002 - 2 = 10000 does not
         {{0, 9900}, 10000, 10250},
     };
     for (const Case& c : cases) {
@@ -379,7 +380,9 @@ TEST(FloatObjects, TheHintNamesTheClassAndTheAbsoluteGeometry)
     TTestBox* box = AddBox(f.page, 15, 30, 40, 8, QStringLiteral("ID"), group);
     QString hint;
     box->GetHint(hint);
-    EXPECT_EQ(hint, QStringLiteral("ID\rClass: TvDBDFloatObject\rBasePointL: (15,30)\rObjRectL: (15,30,55,38)"));
+    EXPECT_EQ(hint,
+              QStringLiteral(
+                  "ID\rClass: TvDBDFloatObject\rBasePointL: (15,30)\rObjRectL: (15,30,55,38)"));
 }
 
 TEST(FloatObjects, NewObjectsTakeTheLookOfTheirType)

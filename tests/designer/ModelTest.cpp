@@ -31,24 +31,23 @@ TEST(Scaling, LogicalAndDevicePixelsRoundHalvesToEven)
         int32_t ltod, dtol;
     };
     const Case cases[] = {
-        {5, 10, 0, 200},     // 0.5 -> 0
-        {5, 30, 2, 600},     // 1.5 -> 2
-        {5, 50, 2, 1000},    // 2.5 -> 2
-        {5, 1, 0, 20},
-        {33, 50, 16, 152},   // 16.5 -> 16; 151.5 -> 152
-        {33, 150, 50, 455},  // 49.5 -> 50; 454.55 -> 455
-        {33, 1, 0, 3},       // 0.33; 3.03
-        {50, 1, 0, 2},       // 0.5 -> 0
-        {50, 3, 2, 6},       // 1.5 -> 2
-        {50, 5, 2, 10},      // 2.5 -> 2
-        {50, -3, -2, -6},    // -1.5 -> -2
-        {150, 1, 2, 1},      // 1.5 -> 2; 0.67 -> 1
-        {150, 3, 4, 2},      // 4.5 -> 4
-        {150, 5, 8, 3},      // 7.5 -> 8; 3.33 -> 3
-        {1000, 1, 10, 0},    // 0.1 -> 0
-        {1000, 5, 50, 0},    // 0.5 -> 0
-        {1000, 15, 150, 2},  // 1.5 -> 2
-        {1000, 25, 250, 2},  // 2.5 -> 2
+        {5, 10, 0, 200},                       // 0.5 -> 0
+        {5, 30, 2, 600},                       // 1.5 -> 2
+        {5, 50, 2, 1000},                      // 2.5 -> 2
+        {5, 1, 0, 20},      {33, 50, 16, 152}, // 16.5 -> 16; 151.5 -> 152
+        {33, 150, 50, 455},                    // 49.5 -> 50; 454.55 -> 455
+        {33, 1, 0, 3},                         // 0.33; 3.03
+        {50, 1, 0, 2},                         // 0.5 -> 0
+        {50, 3, 2, 6},                         // 1.5 -> 2
+        {50, 5, 2, 10},                        // 2.5 -> 2
+        {50, -3, -2, -6},                      // -1.5 -> -2
+        {150, 1, 2, 1},                        // 1.5 -> 2; 0.67 -> 1
+        {150, 3, 4, 2},                        // 4.5 -> 4
+        {150, 5, 8, 3},                        // 7.5 -> 8; 3.33 -> 3
+        {1000, 1, 10, 0},                      // 0.1 -> 0
+        {1000, 5, 50, 0},                      // 0.5 -> 0
+        {1000, 15, 150, 2},                    // 1.5 -> 2
+        {1000, 25, 250, 2},                    // 2.5 -> 2
     };
     for (const Case& c : cases) {
         const TvDBDScalingSystem s(c.zoom, 0, 0);
@@ -96,10 +95,14 @@ TEST(ModelOptions, GridSizesOutsideTheRangeAreRefused)
         const char* message; // nullptr: accepted
     };
     const Case cases[] = {
-        {true, 201, "GridXSize must be <=200"}, {false, 201, "GridYSize must be <=200"},
-        {true, -1, "GridXSize must be >=0"},    {false, -1, "GridYSize must be >=0"},
-        {true, 0, nullptr},                     {false, 200, nullptr},
-        {true, 200, nullptr},                   {false, 0, nullptr},
+        {true, 201, "GridXSize must be <=200"},
+        {false, 201, "GridYSize must be <=200"},
+        {true, -1, "GridXSize must be >=0"},
+        {false, -1, "GridYSize must be >=0"},
+        {true, 0, nullptr},
+        {false, 200, nullptr},
+        {true, 200, nullptr},
+        {false, 0, nullptr},
     };
     for (const Case& c : cases) {
         TvDBDCustomModel model;
@@ -145,9 +148,9 @@ TEST(ModelOptions, SnapsToTheNearestGridLine)
         int32_t in, out;
     };
     const Case cases[] = {
-        {10, true, 14, 10},  {10, true, 15, 10},   {10, true, 16, 20},   {10, true, -4, 0},
-        {10, true, -6, 0},   {10, true, 30, 30},   {10, true, -16, -10}, {10, false, 14, 14},
-        {0, true, 14, 14},   {0, true, -6, -6},    {0, true, 0, 0},      {7, true, 11, 14},
+        {10, true, 14, 10}, {10, true, 15, 10}, {10, true, 16, 20},   {10, true, -4, 0},
+        {10, true, -6, 0},  {10, true, 30, 30}, {10, true, -16, -10}, {10, false, 14, 14},
+        {0, true, 14, 14},  {0, true, -6, -6},  {0, true, 0, 0},      {7, true, 11, 14},
     };
     for (const Case& c : cases) {
         TvDBDCustomModel model;
@@ -193,14 +196,16 @@ TEST(ModelOptions, PrintPageCountsComeFromTheLayout)
     EXPECT_FALSE(options->UpdatePrintPageCount(true, true)) << "forced, the same counts";
     EXPECT_EQ(calls, 2);
 
-    SetvDBDPrintLayoutFunc([](TvDBDCustomModelPage*, const TPrintOptions&, bool) -> TvDBDPrintLayout {
-        throw EvDBDPrinterError(QStringLiteral("no printer"));
-    });
+    SetvDBDPrintLayoutFunc(
+        [](TvDBDCustomModelPage*, const TPrintOptions&, bool) -> TvDBDPrintLayout {
+            throw EvDBDPrinterError(QStringLiteral("no printer"));
+        });
     EXPECT_TRUE(options->UpdatePrintPageCount(true, false)) << "a printer error is swallowed";
     EXPECT_EQ(options->PrintPagesX, 0);
-    SetvDBDPrintLayoutFunc([](TvDBDCustomModelPage*, const TPrintOptions&, bool) -> TvDBDPrintLayout {
-        throw Exception(QStringLiteral("layout"));
-    });
+    SetvDBDPrintLayoutFunc(
+        [](TvDBDCustomModelPage*, const TPrintOptions&, bool) -> TvDBDPrintLayout {
+            throw Exception(QStringLiteral("layout"));
+        });
     EXPECT_NO_THROW(options->UpdatePrintPageCount(true, true));
     EXPECT_THROW(options->UpdatePrintPageCount(true, false), Exception);
     EXPECT_EQ(options->PrintStepX, 0);
@@ -216,7 +221,8 @@ TEST(Model, AnObjectAddedByAClickIsHiddenByOneUndo)
     f.model.SetAdder(TvDBDFloatObject::ClassOf<TTestBox>().NewAdder(&f.model));
     ASSERT_NE(f.model.Adder(), nullptr);
 
-    f.model.Adder()->MouseDown(&f.window, mbLeft, ssLeft | ssShift, QPoint(120, 80), QPoint(120, 80), hkNone);
+    f.model.Adder()->MouseDown(&f.window, mbLeft, ssLeft | ssShift, QPoint(120, 80),
+                               QPoint(120, 80), hkNone);
     EXPECT_EQ(f.page->ObjectCount(), 0) << "only a plain left click adds";
     f.model.Adder()->MouseDown(&f.window, mbLeft, ssLeft, QPoint(120, 80), QPoint(120, 80), hkNone);
     EXPECT_EQ(f.model.Adder(), nullptr) << "the adder is dropped";
@@ -239,7 +245,8 @@ TEST(Model, AnObjectAddedByAClickIsHiddenByOneUndo)
 TEST(Model, AGroupOfChangesUndoesInOneStep)
 {
     Fixture f;
-    TTestBox* boxes[] = {AddBox(f.page, 0, 0, 10, 10), AddBox(f.page, 20, 0, 10, 10), AddBox(f.page, 40, 0, 10, 10)};
+    TTestBox* boxes[] = {AddBox(f.page, 0, 0, 10, 10), AddBox(f.page, 20, 0, 10, 10),
+                         AddBox(f.page, 40, 0, 10, 10)};
     TTestBox* lone = AddBox(f.page, 60, 0, 10, 10);
     lone->SetBrushColor(0x010101);
     f.model.SetUndoGrouping(true);
@@ -296,7 +303,8 @@ TEST(Model, KeyedEntriesFindTheirObjectAgainAfterReCreation)
     }
 
     EXPECT_EQ(f.model.Undo(), 1);
-    EXPECT_EQ(again->GetBrushColor(), clWhite) << "the entry of the freed object reaches the new one";
+    EXPECT_EQ(again->GetBrushColor(), clWhite)
+        << "the entry of the freed object reaches the new one";
     EXPECT_EQ(again->GetBasePoint(), QPoint(0, 0));
     EXPECT_EQ(other->GetBrushColor(), 0x0000FF);
     EXPECT_EQ(f.model.Redo(), 1);
@@ -353,11 +361,14 @@ TEST(Model, DeletingPagesChoosesTheNextCurrentPage)
         TvDBDCustomModelPage* pages[] = {f.page, f.model.NewPage(), f.model.NewPage()};
         f.model.SetCurrentPage(pages[c.current]);
         int unregistered = 0;
-        f.model.OnPageBeforeUnregister = [&](TvDBDCustomModelPage* p) { unregistered += p == pages[c.deleted]; };
+        f.model.OnPageBeforeUnregister = [&](TvDBDCustomModelPage* p) {
+            unregistered += p == pages[c.deleted];
+        };
         f.model.DeletePage(pages[c.deleted]);
         EXPECT_EQ(f.model.PageCount(), 2);
         EXPECT_EQ(unregistered, 1);
-        EXPECT_EQ(f.model.CurrentPage(), pages[c.expected]) << "current " << c.current << " deleted " << c.deleted;
+        EXPECT_EQ(f.model.CurrentPage(), pages[c.expected])
+            << "current " << c.current << " deleted " << c.deleted;
         EXPECT_EQ(f.window.Page, pages[c.expected]);
     }
     Fixture f;
@@ -371,9 +382,13 @@ TEST(Model, PageEventsAndOrder)
 {
     Fixture f;
     std::vector<QString> log;
-    f.model.OnPageAfterRegister = [&](TvDBDCustomModelPage* p) { log.push_back("register " + p->Name()); };
+    f.model.OnPageAfterRegister = [&](TvDBDCustomModelPage* p) {
+        log.push_back("register " + p->Name());
+    };
     f.model.OnPagesSetChanged = [&](QObject*) { log.push_back(QStringLiteral("set")); };
-    f.model.OnPageNameChanged = [&](TvDBDCustomModelPage* p) { log.push_back("name " + p->Name()); };
+    f.model.OnPageNameChanged = [&](TvDBDCustomModelPage* p) {
+        log.push_back("name " + p->Name());
+    };
     TvDBDCustomModelPage* second = f.model.NewPage();
     second->SetName(QStringLiteral("Orders"));
     second->SetName(QStringLiteral("Orders"));
@@ -384,7 +399,8 @@ TEST(Model, PageEventsAndOrder)
     log.clear();
     f.model.BeginUpdate();
     f.model.NewPage();
-    EXPECT_EQ(log, (std::vector<QString>{"register New page"})) << "no set notification while updating";
+    EXPECT_EQ(log, (std::vector<QString>{"register New page"}))
+        << "no set notification while updating";
     f.model.EndUpdate();
     EXPECT_EQ(log.back(), QStringLiteral("set"));
 

@@ -18,7 +18,8 @@ struct Fixture {
     Fixture() : page(model.NewPage()) { model.SetCurrentPage(page); }
 };
 
-QImage PaintPage(TvDBDCustomModelPage* page, const TvDBDScalingSystem& scaling, QSize size = QSize(400, 300))
+QImage PaintPage(TvDBDCustomModelPage* page, const TvDBDScalingSystem& scaling,
+                 QSize size = QSize(400, 300))
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -42,15 +43,15 @@ TEST(Pages, SelectInRectLeavesObjectsOnTheRightAndBottomEdges)
         bool selected;
     };
     const Case cases[] = {
-        {{10, 10, 40, 40}, true},    {{0, 0, 99, 99}, true},     {{0, 0, 100, 50}, false},
-        {{0, 0, 50, 100}, false},    {{-1, 10, 20, 20}, false},  {{50, 50, 150, 60}, false},
+        {{10, 10, 40, 40}, true}, {{0, 0, 99, 99}, true},    {{0, 0, 100, 50}, false},
+        {{0, 0, 50, 100}, false}, {{-1, 10, 20, 20}, false}, {{50, 50, 150, 60}, false},
     };
     for (const Case& c : cases) {
         Fixture f;
         TTestBox* box = AddBox(f.page, c.box.Left, c.box.Top, c.box.Width(), c.box.Height());
         f.page->SelectInRect(TvDBDRect(0, 0, 100, 100));
-        EXPECT_EQ(box->Selected(), c.selected) << c.box.Left << "," << c.box.Top << "," << c.box.Right << ","
-                                               << c.box.Bottom;
+        EXPECT_EQ(box->Selected(), c.selected)
+            << c.box.Left << "," << c.box.Top << "," << c.box.Right << "," << c.box.Bottom;
     }
     Fixture f;
     TTestBox* hidden = AddBox(f.page, 10, 10, 10, 10);
@@ -75,8 +76,9 @@ TEST(Pages, SelectedMovablesCarryLinksWhoseBothEndsMove)
     ac->Connect(a, c);
     auto* rowToB = TvDBDFloatObject::New<TTestLink>(f.page, nullptr);
     rowToB->Connect(row, b);
-    for (TvDBDFloatObject* link : {static_cast<TvDBDFloatObject*>(ab), static_cast<TvDBDFloatObject*>(ac),
-                                   static_cast<TvDBDFloatObject*>(rowToB)})
+    for (TvDBDFloatObject* link :
+         {static_cast<TvDBDFloatObject*>(ab), static_cast<TvDBDFloatObject*>(ac),
+          static_cast<TvDBDFloatObject*>(rowToB)})
         link->SetVisible(true);
 
     a->SetSelected(true);
@@ -166,8 +168,8 @@ TEST(Pages, GridDotsAreDrawnOnlyWhenMoreThanFourPixelsApart)
         int grid, zoom;
         bool drawn;
     };
-    const Case cases[] = {{10, 100, true}, {10, 50, true}, {10, 40, false}, {5, 100, true},
-                          {4, 100, false}, {0, 100, false}};
+    const Case cases[] = {{10, 100, true}, {10, 50, true},  {10, 40, false},
+                          {5, 100, true},  {4, 100, false}, {0, 100, false}};
     for (const Case& c : cases) {
         Fixture f;
         f.page->Options()->SetGridXSize(c.grid);
@@ -176,7 +178,8 @@ TEST(Pages, GridDotsAreDrawnOnlyWhenMoreThanFourPixelsApart)
         const QImage image = PaintPage(f.page, s);
         const int step = c.grid > 0 ? s.LtoD(c.grid) : 10;
         EXPECT_EQ(IsBlack(image, step, step), c.drawn) << "grid " << c.grid << " zoom " << c.zoom;
-        EXPECT_EQ(IsBlack(image, 2 * step, 3 * step), c.drawn) << "grid " << c.grid << " zoom " << c.zoom;
+        EXPECT_EQ(IsBlack(image, 2 * step, 3 * step), c.drawn)
+            << "grid " << c.grid << " zoom " << c.zoom;
         if (step > 2) {
             EXPECT_FALSE(IsBlack(image, step + 1, step));
         }
@@ -206,7 +209,8 @@ TEST(Pages, PageBoundsAreDashedEveryPrintedPage)
     EXPECT_FALSE(IsBlack(image, 149, 19));
 
     options->PrintStepY = 99;
-    EXPECT_FALSE(IsBlack(PaintPage(f.page, TvDBDScalingSystem()), 150, 16)) << "a page under 100 units";
+    EXPECT_FALSE(IsBlack(PaintPage(f.page, TvDBDScalingSystem()), 150, 16))
+        << "a page under 100 units";
     options->PrintStepY = 100;
     options->SetDrawPageBounds(false);
     EXPECT_FALSE(IsBlack(PaintPage(f.page, TvDBDScalingSystem()), 150, 16));
@@ -278,7 +282,7 @@ TEST(Pages, FindByPrefixComparesTheCaptionStart)
     };
     const Case cases[] = {
         {"CUST", true, "CUSTOMER"}, {"cust", false, "CUSTOMER"}, {"cust", true, nullptr},
-        {"ORD", true, "ORDERS"},    {"TOMER", false, nullptr},  {"", true, "CUSTOMER"},
+        {"ORD", true, "ORDERS"},    {"TOMER", false, nullptr},   {"", true, "CUSTOMER"},
     };
     Fixture f;
     AddBox(f.page, 0, 0, 10, 10, QStringLiteral("CUSTOMER"));
@@ -332,10 +336,12 @@ TEST(EntityMetadata, KeyMarksNumberKeysAndColumnsWhenThereAreSeveral)
         const char* marks;
     };
     const Case cases[] = {
-        {"CUST_ID", "(FK1.2)(FK2)"}, {"ID", "(FK1.1)"}, {"CODE", "(AK)(IE.1)"}, {"NAME", "(IE.2)"}, {"NOTE", ""},
+        {"CUST_ID", "(FK1.2)(FK2)"}, {"ID", "(FK1.1)"}, {"CODE", "(AK)(IE.1)"},
+        {"NAME", "(IE.2)"},          {"NOTE", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(meta.KeyMarks(QString::fromLatin1(c.column)), QString::fromLatin1(c.marks)) << c.column;
+        EXPECT_EQ(meta.KeyMarks(QString::fromLatin1(c.column)), QString::fromLatin1(c.marks))
+            << c.column;
 
     EXPECT_EQ(meta.FindKeyByColumns({"ID"}), meta.PrimaryKey.get());
     EXPECT_EQ(meta.FindKeyByColumns({"CODE"}), meta.UniqueKeys[0].get());

@@ -12,7 +12,10 @@ namespace harlock::testing {
 // A filled rectangle of a settable size; counts what the lock protocol calls.
 class TTestBox : public TvDBDFloatObject {
 public:
-    TTestBox(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent) : TvDBDFloatObject(page, parent) {}
+    TTestBox(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent)
+        : TvDBDFloatObject(page, parent)
+    {
+    }
 
     void SetSize(int32_t w, int32_t h)
     {
@@ -41,8 +44,8 @@ public:
         canvas.drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
         if (!Text().isEmpty()) {
             ApplyLook(canvas, lpFont, scaling);
-            canvas.drawText(r.Inflate(-scaling.LtoD(4), -scaling.LtoD(2)).ToQRect(), Qt::AlignLeft | Qt::AlignTop,
-                            Text());
+            canvas.drawText(r.Inflate(-scaling.LtoD(4), -scaling.LtoD(2)).ToQRect(),
+                            Qt::AlignLeft | Qt::AlignTop, Text());
         }
     }
     bool IntersectsRegion(const QRegion& region, const TvDBDScalingSystem& scaling) override
@@ -67,7 +70,10 @@ public:
         TvDBDFloatObject::SaveState(state);
         state.Key.Set(Key);
     }
-    void ObjectNotify(TvDBDFloatObject* sender, int32_t code) override { Notified.push_back({sender, code}); }
+    void ObjectNotify(TvDBDFloatObject* sender, int32_t code) override
+    {
+        Notified.push_back({sender, code});
+    }
     void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
                   const QPoint& point, int32_t hitKind) override
     {
@@ -89,7 +95,8 @@ public:
 // A complex object of boxes; counts its bound computations.
 class TTestGroup : public TvDBDComplexFloatObject {
 public:
-    TTestGroup(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent) : TvDBDComplexFloatObject(page, parent)
+    TTestGroup(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent)
+        : TvDBDComplexFloatObject(page, parent)
     {
     }
     void CalcObjRect() override
@@ -105,7 +112,10 @@ public:
 // A line between two objects: an out-connector of its source, an in-connector of its destination.
 class TTestLink : public TvDBDFloatObject {
 public:
-    TTestLink(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent) : TvDBDFloatObject(page, parent) {}
+    TTestLink(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent)
+        : TvDBDFloatObject(page, parent)
+    {
+    }
     ~TTestLink() override { Detach(); }
     void Connect(TvDBDFloatObject* source, TvDBDFloatObject* destination)
     {
@@ -144,7 +154,10 @@ class TRecordingWindow : public IvDBDWindow {
 public:
     explicit TRecordingWindow(QString name = QStringLiteral("Recorder")) : Name(std::move(name)) {}
     TvDBDCustomModelPage* WindowPage() const override { return Page; }
-    const TvDBDScalingSystem* WindowScaling() const override { return Port ? &Port->Scaling : nullptr; }
+    const TvDBDScalingSystem* WindowScaling() const override
+    {
+        return Port ? &Port->Scaling : nullptr;
+    }
     void InvalidateRegion(const QRegion& region) override
     {
         Invalidated += region;
