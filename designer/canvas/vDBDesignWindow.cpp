@@ -1,0 +1,1142 @@
+#include "designer/canvas/vDBDesignWindow.h"
+
+#include "widgets/core/Controls.h"
+#include "widgets/core/HintWindow.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+constexpr int HintPauseMs = 500;
+constexpr int HintShowMs = 8000;
+constexpr int HintMaxWidth = 200;
+constexpr int AutoScrollMs = 20;
+constexpr int AutoScrollEdge = 10;
+constexpr int AutoScrollMinStep = 40;
+constexpr int ScrollStep = 40;
+constexpr int DragThreshold = 4;
+constexpr int NudgeStep = 10;
+constexpr int ZoomLimit = 10000;
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState s = 0;
+    if (modifiers & Qt::ShiftModifier)
+        s |= ssShift;
+    if (modifiers & Qt::AltModifier)
+        s |= ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        s |= ssLeft;
+    if (buttons & Qt::RightButton)
+        s |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        s |= ssMiddle;
+    return s;
+}
+
+TMouseButton ButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+TvDBDRect Spanned(const QPoint& a, const QPoint& b)
+{
+    return TvDBDRect(a.x(), a.y(), b.x(), b.y()).Normalized();
+}
+
+// The outline of a device rectangle, one pixel wide, as a region to repaint.
+QRegion FrameRegion(const TvDBDRect& r)
+{
+    const QRect q = r.Inflate(2, 2).ToQRect();
+    return QRegion(q).subtracted(QRegion(q.adjusted(4, 4, -4, -4)));
+}
+
+} // namespace
+
+TvDBDesignWindow::TvDBDesignWindow(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FHintWindow = new THintWindow(this);
+    FHintWindow->MaxWidth = HintMaxWidth;
+    FHintWindow->Color = ColorToQColor(clInfoBk);
+    FHintTimer.setSingleShot(true);
+    FHintTimer.setInterval(HintPauseMs);
+    connect(&FHintTimer, &QTimer::timeout, this, &TvDBDesignWindow::ShowHintNow);
+    FAutoScrollTimer.setInterval(AutoScrollMs);
+    connect(&FAutoScrollTimer, &QTimer::timeout, this, &TvDBDesignWindow::AutoScrollStep);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { BarMoved(Qt::Horizontal, value); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { BarMoved(Qt::Vertical, value); });
+    UpdateScrollBars();
+}
+
+TvDBDesignWindow::~TvDBDesignWindow()
+{
+    FDestroying = true;
+    SetModel(nullptr);
+}
+
+// --- model, page, view port
+
+void TvDBDesignWindow::SetModel(TvDBDCustomModel* model)
+{
+    if (model == FModel)
+        return;
+    if (FModel) {
+        for (int i = 0; i < FModel->PageCount(); ++i)
+            FModel->Page(i)->ReleaseViewPorts(this);
+        FModel->RemoveWindow(this);
+    }
+    FPage = nullptr;
+    FViewPort = nullptr;
+    FCapturedObject = nullptr;
+    FModel = model;
+    if (model) {
+        model->AddWindow(this);
+        SetPage(model->CurrentPage());
+    }
+    if (!FDestroying) {
+        viewport()->update();
+        UpdateScrollBars();
+    }
+}
+
+void TvDBDesignWindow::DetachModel()
+{
+    FModel = nullptr;
+    FPage = nullptr;
+    FViewPort = nullptr;
+    FCapturedObject = nullptr;
+    if (!FDestroying) {
+        viewport()->update();
+        UpdateScrollBars();
+    }
+}
+
+void TvDBDesignWindow::SetPage(TvDBDCustomModelPage* page)
+{
+    if (page == FPage)
+        return;
+    const int32_t oldZoom = FViewPort ? FViewPort->Zoom() : -1;
+    FPage = page;
+    FCapturedObject = nullptr;
+    if (page) {
+        FViewPort = page->GetViewPort(this);
+        page->LastWindow = this;
+    } else {
+        FViewPort = nullptr;
+    }
+    UpdateScrollBars();
+    viewport()->update();
+    if (FViewPort && FViewPort->Zoom() != oldZoom && OnZoomChange)
+        OnZoomChange(this);
+}
+
+const TvDBDScalingSystem* TvDBDesignWindow::WindowScaling() const
+{
+    return FViewPort ? &FViewPort->Scaling : nullptr;
+}
+
+TvDBDScalingSystem TvDBDesignWindow::Scaling() const
+{
+    return FViewPort ? FViewPort->Scaling : TvDBDScalingSystem();
+}
+
+void TvDBDesignWindow::InvalidateRegion(const QRegion& region)
+{
+    viewport()->update(region);
+}
+
+void TvDBDesignWindow::InvalidateWindow()
+{
+    viewport()->update();
+}
+
+void TvDBDesignWindow::ObjectRemoved(TvDBDFloatObject* obj)
+{
+    if (FCapturedObject == obj)
+        FCapturedObject = nullptr;
+    auto it = std::find(FMoveList.begin(), FMoveList.end(), obj);
+    if (it != FMoveList.end()) {
+        const size_t i = size_t(it - FMoveList.begin());
+        FMoveList.erase(it);
+        if (i < FMoveRectsL.size())
+            FMoveRectsL.erase(FMoveRectsL.begin() + long(i));
+        if (i < FMoveFrames.size())
+            FMoveFrames.erase(FMoveFrames.begin() + long(i));
+    }
+}
+
+QPoint TvDBDesignWindow::ClientToScreen(const QPoint& point) const
+{
+    return viewport()->mapToGlobal(point);
+}
+
+TvDBDRect TvDBDesignWindow::GetVisibleRectL() const
+{
+    const TvDBDScalingSystem s = Scaling();
+    return {s.OriginXL(), s.OriginYL(), s.OriginXL() + s.DtoL(viewport()->width()),
+            s.OriginYL() + s.DtoL(viewport()->height())};
+}
+
+void TvDBDesignWindow::RefreshView()
+{
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+// --- zoom and origin
+
+int32_t TvDBDesignWindow::Zoom() const
+{
+    return FViewPort ? FViewPort->Zoom() : FDefZoom;
+}
+
+void TvDBDesignWindow::SetZoom(int32_t value)
+{
+    value = std::clamp(value, int32_t(FZoomMin), int32_t(std::max(FZoomMin, FZoomMax)));
+    if (!FViewPort || value == FViewPort->Zoom())
+        return;
+    FViewPort->Scaling.Zoom = value;
+    UpdateScrollBars();
+    ZoomChanged();
+    viewport()->update();
+}
+
+void TvDBDesignWindow::SetZoomMin(int value)
+{
+    FZoomMin = value <= 0 ? 1 : value;
+    if (FViewPort && FViewPort->Zoom() < FZoomMin)
+        SetZoom(FZoomMin);
+}
+
+void TvDBDesignWindow::SetZoomMax(int value)
+{
+    FZoomMax = std::min(value, ZoomLimit);
+    if (FViewPort && FViewPort->Zoom() > FZoomMax)
+        SetZoom(FZoomMax);
+}
+
+int32_t TvDBDesignWindow::OriginX() const
+{
+    return FViewPort ? FViewPort->OriginX() : 0;
+}
+
+int32_t TvDBDesignWindow::OriginY() const
+{
+    return FViewPort ? FViewPort->OriginY() : 0;
+}
+
+void TvDBDesignWindow::SetOriginX(int32_t value)
+{
+    if (value != OriginX())
+        horizontalScrollBar()->setValue(value);
+}
+
+void TvDBDesignWindow::SetOriginY(int32_t value)
+{
+    if (value != OriginY())
+        verticalScrollBar()->setValue(value);
+}
+
+void TvDBDesignWindow::ContentPass()
+{
+    if (!FPage)
+        return;
+    const std::vector<TvDBDFloatObject*> objects = FPage->ObjectList().Items();
+    for (TvDBDFloatObject* obj : objects) {
+        obj->BeginUpdate();
+        try {
+            obj->ContentChanged();
+        } catch (...) {
+            obj->EndUpdate();
+            throw;
+        }
+        obj->EndUpdate();
+    }
+}
+
+void TvDBDesignWindow::ZoomChanged()
+{
+    if (OnZoomChange)
+        OnZoomChange(this);
+    ContentPass();
+}
+
+void TvDBDesignWindow::OriginChanged()
+{
+    ContentPass();
+    if (OnOrgChange)
+        OnOrgChange(this);
+}
+
+void TvDBDesignWindow::UpdateScrollBars()
+{
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    FUpdatingBars = true;
+    if (!FPage || !FViewPort) {
+        for (QScrollBar* bar : {h, v}) {
+            bar->setRange(0, 0);
+            bar->setSingleStep(1);
+            bar->setPageStep(10);
+            bar->setValue(0);
+        }
+        FUpdatingBars = false;
+        return;
+    }
+    const TvDBDScalingSystem& s = FViewPort->Scaling;
+    const TvDBDRect r = FPage->Options()->ModelRect();
+    const int w = viewport()->width(), ht = viewport()->height();
+    // A bar's maximum is the last position: the extent less the page.
+    h->setRange(s.LtoD(r.Left), std::max(s.LtoD(r.Left), s.LtoD(r.Right) - w));
+    h->setSingleStep(ScrollStep);
+    h->setPageStep(std::max(1, w));
+    h->setValue(s.OriginX);
+    v->setRange(s.LtoD(r.Top), std::max(s.LtoD(r.Top), s.LtoD(r.Bottom) - ht));
+    v->setSingleStep(ScrollStep);
+    v->setPageStep(std::max(1, ht));
+    v->setValue(s.OriginY);
+    FUpdatingBars = false;
+    // An origin outside the new range follows the bars.
+    const int dx = s.OriginX - h->value(), dy = s.OriginY - v->value();
+    if (dx != 0 || dy != 0)
+        ScrollBy(dx, dy);
+}
+
+void TvDBDesignWindow::BarMoved(Qt::Orientation orientation, int value)
+{
+    if (FUpdatingBars || !FViewPort)
+        return;
+    if (orientation == Qt::Horizontal)
+        ScrollBy(OriginX() - value, 0);
+    else
+        ScrollBy(0, OriginY() - value);
+}
+
+void TvDBDesignWindow::ScrollBy(int32_t dx, int32_t dy)
+{
+    if ((dx == 0 && dy == 0) || !FViewPort)
+        return;
+    HideOverlays();
+    viewport()->scroll(dx, dy);
+    FViewPort->Scaling.OriginX -= dx;
+    FViewPort->Scaling.OriginY -= dy;
+    ShowOverlays();
+    OriginChanged();
+}
+
+// --- modes
+
+void TvDBDesignWindow::SetMode(TvDBDWindowMode mode)
+{
+    FMode = mode;
+    SetCursorForKind(hkHandle);
+    if (OnModeChanged)
+        OnModeChanged(this);
+}
+
+void TvDBDesignWindow::CancelMode()
+{
+    if (FModel)
+        FModel->SetAdder(nullptr);
+    SetMode(wmIdle);
+    HideOverlays();
+    FRubberVisible = false;
+    FMoveFrameVisible = false;
+}
+
+void TvDBDesignWindow::StartZoomRect()
+{
+    CancelMode();
+    SetMode(wmZoomRect);
+}
+
+void TvDBDesignWindow::SetCursorForKind(int32_t kind)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (FMode) {
+    case wmMoving:
+        shape = Qt::SizeAllCursor;
+        break;
+    case wmHandFlat:
+        shape = Qt::OpenHandCursor;
+        break;
+    case wmHandGrab:
+        shape = Qt::ClosedHandCursor;
+        break;
+    case wmZoomRect:
+    case wmAddRelation:
+    case wmAddObject:
+    case wmAddVirtualRelation:
+    case wmAddComment:
+        shape = Qt::ArrowCursor;
+        break;
+    default:
+        if (FReadOnly)
+            break;
+        switch (kind) {
+        case hkUpArrow:
+            shape = Qt::UpArrowCursor;
+            break;
+        case hkSizeHorz:
+            shape = Qt::SizeHorCursor;
+            break;
+        case hkSizeVert:
+            shape = Qt::SizeVerCursor;
+            break;
+        case hkSizeRising:
+            shape = Qt::SizeBDiagCursor;
+            break;
+        case hkSizeFalling:
+            shape = Qt::SizeFDiagCursor;
+            break;
+        default:
+            break;
+        }
+    }
+    viewport()->setCursor(shape);
+}
+
+// --- fitting
+
+int32_t TvDBDesignWindow::CalcFitZoom(const TvDBDRect& rectL) const
+{
+    const int width = this->width(), height = this->height();
+    if (width == 0 || height == 0)
+        return -1;
+    const int32_t w = rectL.Width(), h = rectL.Height();
+    if (double(w) / width >= double(h) / height)
+        return w > 10 ? vDBDRound(double(width) * 100.0 / w) : -1;
+    return h > 10 ? vDBDRound(double(height) * 100.0 / h) : -1;
+}
+
+void TvDBDesignWindow::ZoomToRect(const TvDBDRect& rectL, bool limitTo100)
+{
+    InvalidateRubber();
+    FRubberVisible = false;
+    const int32_t z = CalcFitZoom(rectL);
+    if (z <= 0)
+        return;
+    SetZoom(z);
+    if (limitTo100 && Zoom() > 100)
+        SetZoom(100);
+    const TvDBDScalingSystem s = Scaling();
+    SetOriginX(s.LtoD(rectL.Left));
+    SetOriginY(s.LtoD(rectL.Top));
+}
+
+TvDBDRect TvDBDesignWindow::GetContentRect() const
+{
+    TvDBDRect r(width(), height(), -1, -1);
+    if (FPage)
+        for (TvDBDFloatObject* obj : FPage->ObjectList()) {
+            if (!obj->Visible() || !qobject_cast<TvDBDComplexFloatObject*>(obj))
+                continue;
+            const TvDBDRect o = obj->GetObjRect();
+            r.Left = std::min(r.Left, o.Left);
+            r.Top = std::min(r.Top, o.Top);
+            r.Right = std::max(r.Right, o.Right);
+            r.Bottom = std::max(r.Bottom, o.Bottom);
+        }
+    const TvDBDScalingSystem s = Scaling();
+    r.Right += s.DtoL(20);
+    r.Bottom += s.DtoL(20);
+    return r;
+}
+
+void TvDBDesignWindow::ZoomToFit()
+{
+    ZoomToRect(GetContentRect(), true);
+}
+
+int32_t TvDBDesignWindow::GetFitZoom() const
+{
+    return CalcFitZoom(GetContentRect());
+}
+
+// --- overlays
+
+void TvDBDesignWindow::InvalidateRubber()
+{
+    if (FViewPort)
+        viewport()->update(FrameRegion(FViewPort->Scaling.LtoDRect(FRubberRectL)));
+}
+
+void TvDBDesignWindow::InvalidateMoveFrame()
+{
+    if (!FViewPort)
+        return;
+    QRegion region = FrameRegion(FViewPort->Scaling.LtoDRect(FMoveBoundsL).Inflate(1, 1));
+    for (size_t i = 0; i < FMoveRectsL.size(); ++i)
+        if (i < FMoveFrames.size() && FMoveFrames[i])
+            region += FrameRegion(FViewPort->Scaling.LtoDRect(FMoveRectsL[i]));
+    viewport()->update(region);
+}
+
+void TvDBDesignWindow::HideOverlays()
+{
+    if (FRubberVisible)
+        InvalidateRubber();
+    if (FMoveFrameVisible)
+        InvalidateMoveFrame();
+}
+
+void TvDBDesignWindow::ShowOverlays()
+{
+    if (FRubberVisible)
+        InvalidateRubber();
+    if (FMoveFrameVisible)
+        InvalidateMoveFrame();
+}
+
+// --- painting
+
+void TvDBDesignWindow::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    if (FPage && FModel) {
+        // The page-bound grid follows the printed page size (at most once per second).
+        try {
+            if (FPage->Options()->UpdatePrintPageCount(false, true))
+                viewport()->update();
+        } catch (...) {
+        }
+    }
+    painter.setClipRegion(event->region());
+    if (FModel && FPage && FViewPort) {
+        if (FModel->IsUpdating() || FPage->IsUpdating())
+            return; // the screen stays as it was
+        FPage->Paint(painter, FViewPort->Scaling, true, nullptr);
+    } else {
+        painter.fillRect(event->rect(), ColorToQColor(clBtnFace, &palette()));
+    }
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    if (FMouseIsDown && FViewPort) {
+        const TvDBDScalingSystem& s = FViewPort->Scaling;
+        auto frame = [&](const TvDBDRect& r, Qt::PenStyle style) {
+            const QRect q(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
+            painter.setPen(QPen(Qt::white, 0, Qt::SolidLine));
+            painter.drawRect(q);
+            painter.setPen(QPen(Qt::black, 0, style));
+            painter.drawRect(q);
+        };
+        if (FRubberVisible && (FMode == wmSelecting || FMode == wmZoomRect))
+            frame(s.LtoDRect(FRubberRectL), Qt::DotLine);
+        if (FMoveFrameVisible && FMode == wmMoving) {
+            for (size_t i = 0; i < FMoveRectsL.size(); ++i)
+                if (i < FMoveFrames.size() && FMoveFrames[i])
+                    frame(s.LtoDRect(FMoveRectsL[i]), Qt::SolidLine);
+            frame(s.LtoDRect(FMoveBoundsL).Inflate(1, 1), Qt::DotLine);
+        }
+    }
+    painter.end();
+    if (OnPaint)
+        OnPaint(this);
+}
+
+void TvDBDesignWindow::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+bool TvDBDesignWindow::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave) {
+        HideHint();
+        FHintTimer.stop();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TvDBDesignWindow::leaveEvent(QEvent* event)
+{
+    HideHint();
+    FHintTimer.stop();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+// --- mouse
+
+void TvDBDesignWindow::mousePressEvent(QMouseEvent* event)
+{
+    MousePress(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()),
+               event->position().toPoint());
+}
+
+void TvDBDesignWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    MousePress(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()) | ssDouble,
+               event->position().toPoint());
+}
+
+void TvDBDesignWindow::MousePress(TMouseButton button, TShiftState shift, const QPoint& point)
+{
+    FMouseIsDown = true;
+    if (!FModel || !FPage || !FViewPort)
+        return;
+    if (FMode != wmMoving && FMode != wmZoomRect && !FModel->Adder())
+        FMode = wmIdle;
+    HideHint();
+    FDownPoint = point;
+    FDownPointL = FViewPort->Scaling.DtoLPoint(point);
+    TvDBDFloatObject* hit = nullptr;
+    const int32_t kind = FPage->HitTest(this, FDownPointL, hit);
+    FPage->HotObject = hit;
+    if (TvDBDFloatObjectAdder* adder = FModel->Adder()) {
+        adder->MouseDown(this, button, shift, FDownPointL, point, kind);
+        return;
+    }
+    FPage->SetFocusedObject(FPage->HotObject);
+    if (FMode != wmIdle && FMode != wmMoving)
+        return;
+    TvDBDFloatObject* c = FPage->HotObject;
+    if (!c) {
+        if (!(shift & ssShift))
+            FPage->ClearSelection();
+        FPage->MouseDownEmpty(this, button, shift, FDownPointL, point, hkNone);
+    } else if (shift & ssCtrl) {
+        c->SetSelected(!c->Selected());
+    } else if (shift & ssShift) {
+        if (FPage->SelectedCount() > 0) {
+            TvDBDFloatObject* last = FPage->Selection(FPage->SelectedCount() - 1);
+            TvDBDComplexFloatObject* parent = last->Parent();
+            if (parent && c->Parent() == parent) {
+                const TvDBDObjectList& children = parent->Children();
+                int from = -1;
+                for (int i = 0; i < children.Count(); ++i)
+                    if (children[i]->GUID == last->GUID) {
+                        from = i;
+                        break;
+                    }
+                if (from >= 0) {
+                    int to = -1;
+                    for (int i = from; i < children.Count(); ++i)
+                        if (children[i]->GUID == c->GUID) {
+                            to = i;
+                            break;
+                        }
+                    if (to >= 0) {
+                        for (int i = from; i < to; ++i)
+                            children[i]->SetSelected(true);
+                    } else {
+                        for (int i = from; i >= 0 && children[i]->GUID != c->GUID; --i)
+                            children[i]->SetSelected(true);
+                    }
+                }
+            }
+        }
+        c->SetSelected(true);
+    } else {
+        if (!c->Selected() && (!c->Parent() || !c->Parent()->Selected()))
+            FPage->ClearSelection();
+        if (TvDBDComplexFloatObject* parent = c->Parent()) {
+            parent->SelectChildren(false);
+            parent->SetSelected(false);
+        }
+        c->SetSelected(true);
+    }
+    if (!FCapturedObject && c && c->CanCapture && button != mbRight) {
+        FCapturedObject = c;
+        c->CaptureMouse();
+    }
+    TvDBDFloatObject* target = FCapturedObject ? FCapturedObject : c;
+    if (target)
+        target->MouseDown(this, button, shift, FDownPointL, point, kind);
+    if (shift & ssDouble) {
+        target = FCapturedObject ? FCapturedObject : c;
+        if (target)
+            target->DblClick(this, button, shift, FDownPointL, point, kind);
+        FMode = wmDoubleClicked;
+    }
+}
+
+void TvDBDesignWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    MouseMoveAt(ShiftOf(event->modifiers(), event->buttons()), event->position().toPoint());
+}
+
+void TvDBDesignWindow::MouseMoveAt(TShiftState shift, const QPoint& point)
+{
+    FLastClientPos = point;
+    if (!FModel || !FPage || !FViewPort)
+        return;
+    const TvDBDScalingSystem& s = FViewPort->Scaling;
+    const QPoint p = s.DtoLPoint(point);
+    FModel->LastPointL = p;
+    if (p == FLastPointL)
+        return;
+    HideHint();
+    FHintTimer.start(HintPauseMs);
+
+    if ((shift & ssLeft) && FMode == wmIdle &&
+        (std::abs(point.x() - FDownPoint.x()) > DragThreshold ||
+         std::abs(point.y() - FDownPoint.y()) > DragThreshold) &&
+        !FCapturedObject && FMouseIsDown) {
+        FMode = wmSelecting;
+        FRubberRectL = Spanned(FDownPointL, p);
+        FRubberVisible = true;
+        InvalidateRubber();
+    }
+
+    switch (FMode) {
+    case wmIdle: {
+        TvDBDFloatObject* target = FCapturedObject ? FCapturedObject : FPage->HotObject;
+        if (target)
+            target->MouseMove(this, shift, p, point, FHotKind);
+        if (!FPage || FMode != wmIdle)
+            break; // the move started dragging the selection
+        TvDBDFloatObject* old = FPage->HotObject;
+        TvDBDFloatObject* hit = nullptr;
+        const int32_t kind = FPage->HitTest(this, p, hit);
+        if (kind != hkNone) {
+            if (hit != old || kind != FHotKind) {
+                if (old)
+                    old->MouseLeave(this, p, FHotKind);
+                FPage->HotObject = hit;
+                FHotKind = kind;
+                SetCursorForKind(kind);
+            }
+            if (!FCapturedObject && hit)
+                hit->MouseMove(this, shift, p, point, kind);
+        } else {
+            FPage->HotObject = nullptr;
+            if (old)
+                old->MouseLeave(this, p, FHotKind);
+            SetCursorForKind(hkNone);
+        }
+        break;
+    }
+    case wmSelecting:
+    case wmZoomRect:
+        if (FMode == wmSelecting || FMouseIsDown) {
+            InvalidateRubber();
+            FRubberRectL = Spanned(FDownPointL, p);
+            FRubberVisible = true;
+            InvalidateRubber();
+        }
+        break;
+    case wmMoving: {
+        const TvDBDRect r = FModel->CurrentPage() ? FModel->CurrentPage()->Options()->ModelRect()
+                                                  : FPage->Options()->ModelRect();
+        auto clampX = [&](int32_t dx) {
+            if (FMoveBoundsL.Left + dx < r.Left)
+                return r.Left - FMoveBoundsL.Left;
+            if (FMoveBoundsL.Right + dx > r.Right)
+                return r.Right - FMoveBoundsL.Right;
+            return dx;
+        };
+        auto clampY = [&](int32_t dy) {
+            if (FMoveBoundsL.Top + dy < r.Top)
+                return r.Top - FMoveBoundsL.Top;
+            if (FMoveBoundsL.Bottom + dy > r.Bottom)
+                return r.Bottom - FMoveBoundsL.Bottom;
+            return dy;
+        };
+        int32_t dx = clampX(p.x() - FMoveBoundsL.Left - GrabOffsetX);
+        int32_t dy = clampY(p.y() - FMoveBoundsL.Top - GrabOffsetY);
+        if (FPage->Options()->GetSnapToGrid()) {
+            // Snapping may round past the page edge: clamped again.
+            dx = clampX(FPage->SnapX(FMoveBoundsL.Left + dx) - FMoveBoundsL.Left);
+            dy = clampY(FPage->SnapY(FMoveBoundsL.Top + dy) - FMoveBoundsL.Top);
+        }
+        if ((dx != 0 || dy != 0) && FMouseIsDown) {
+            InvalidateMoveFrame();
+            for (TvDBDRect& m : FMoveRectsL)
+                m = m.Offset(dx, dy);
+            FMoveBoundsL = FMoveBoundsL.Offset(dx, dy);
+            FMoveFrameVisible = true;
+            InvalidateMoveFrame();
+        }
+        break;
+    }
+    case wmHandFlat:
+    case wmHandGrab:
+        SetCursorForKind(hkNone);
+        break;
+    default:
+        break;
+    }
+
+    if (shift & ssLeft) {
+        const int w = viewport()->width(), h = viewport()->height();
+        if (point.x() < AutoScrollEdge || point.x() > w - AutoScrollEdge ||
+            point.y() < AutoScrollEdge || point.y() > h - AutoScrollEdge)
+            FAutoScrollTimer.start(AutoScrollMs);
+    }
+    FLastPointL = p;
+}
+
+void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!FMouseIsDown)
+        return;
+    FMouseIsDown = false;
+    if (!FModel || !FPage || !FViewPort)
+        return;
+    const TMouseButton button = ButtonOf(event->button());
+    const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
+    const QPoint point = event->position().toPoint();
+    const QPoint pointL = FViewPort->Scaling.DtoLPoint(point);
+    HideOverlays();
+    FAutoScrollTimer.stop();
+    switch (FMode) {
+    case wmSelecting:
+        FRubberVisible = false;
+        FPage->SelectInRect(FRubberRectL);
+        break;
+    case wmMoving: {
+        FMoveFrameVisible = false;
+        const std::vector<TvDBDFloatObject*> list = FMoveList;
+        for (TvDBDFloatObject* obj : list)
+            obj->BeginUpdate();
+        try {
+            for (size_t i = 0; i < list.size() && i < FMoveRectsL.size(); ++i) {
+                TvDBDFloatObject* obj = list[i];
+                const TvDBDRect now = obj->GetObjRect();
+                obj->MoveTo(obj->GetBasePoint() +
+                            QPoint(FMoveRectsL[i].Left - now.Left, FMoveRectsL[i].Top - now.Top));
+                obj->MarkMoved();
+            }
+        } catch (...) {
+            for (TvDBDFloatObject* obj : list)
+                obj->EndUpdate();
+            FMoveRectsL.clear();
+            throw;
+        }
+        for (TvDBDFloatObject* obj : list)
+            obj->EndUpdate();
+        FMoveRectsL.clear();
+        FMoveFrames.clear();
+        FMoveList.clear();
+        FPage->UpdateContentRect();
+        break;
+    }
+    case wmZoomRect:
+        FRubberVisible = false;
+        ZoomToRect(FRubberRectL, false);
+        FModel->SetAdder(nullptr);
+        break;
+    default:
+        break;
+    }
+    if (!FPage)
+        return;
+    if (FCapturedObject) {
+        TvDBDFloatObject* captured = FCapturedObject;
+        captured->MouseUp(this, button, shift, pointL, point, FHotKind);
+        if (FCapturedObject == captured)
+            captured->ReleaseMouse();
+        FCapturedObject = nullptr;
+    } else if (FPage->HotObject) {
+        FPage->HotObject->MouseUp(this, button, shift, pointL, point, FHotKind);
+    } else {
+        FPage->MouseUpEmpty(this, button, shift, pointL, point, hkNone);
+    }
+    if (FModel && !FModel->Adder() && FMode != wmZoomRect)
+        FMode = wmIdle;
+    SetCursorForKind(hkNone);
+}
+
+void TvDBDesignWindow::BeginMoveSelection()
+{
+    if (!FPage || !FModel)
+        return;
+    FMode = wmMoving;
+    FPage->GetSelectedMovables(FMoveList);
+    FMoveRectsL.assign(FMoveList.size(), TvDBDRect());
+    FMoveFrames.assign(FMoveList.size(), false);
+    const bool group = !FModel->IsReplaying();
+    if (group)
+        FModel->SetUndoGrouping(true);
+    try {
+        for (size_t i = 0; i < FMoveList.size(); ++i) {
+            TvDBDFloatObject* obj = FMoveList[i];
+            FMoveRectsL[i] = obj->GetObjRect();
+            FMoveFrames[i] = obj->ShowDragFrame;
+            if (obj->OnBeforeChange)
+                obj->OnBeforeChange(obj);
+        }
+    } catch (...) {
+        if (group)
+            FModel->SetUndoGrouping(false);
+        throw;
+    }
+    if (group)
+        FModel->SetUndoGrouping(false);
+    FMoveBoundsL = TvDBDRect();
+    for (const TvDBDRect& r : FMoveRectsL)
+        FMoveBoundsL = FMoveBoundsL.United(r);
+    TvDBDCustomModelOptions* options = FPage->Options();
+    if (options->GetSnapToGrid()) {
+        auto align = [](int32_t v, int32_t g) {
+            if (g <= 0)
+                return 0;
+            const int32_t r = v % g;
+            if (r == 0)
+                return 0;
+            return r < g / 2 ? -r : g - r;
+        };
+        const int32_t sx = align(FMoveBoundsL.Left, options->GetGridXSize());
+        const int32_t sy = align(FMoveBoundsL.Top, options->GetGridYSize());
+        for (TvDBDRect& m : FMoveRectsL)
+            m = m.Offset(sx, sy);
+        FMoveBoundsL = FMoveBoundsL.Offset(sx, sy);
+    }
+    GrabOffsetX = FDownPointL.x() - FMoveBoundsL.Left;
+    GrabOffsetY = FDownPointL.y() - FMoveBoundsL.Top;
+    SetCursorForKind(hkNone);
+    if (FMouseIsDown) {
+        FMoveFrameVisible = true;
+        InvalidateMoveFrame();
+    }
+}
+
+void TvDBDesignWindow::NudgeSelection(int32_t dx, int32_t dy)
+{
+    if (!FPage)
+        return;
+    TvDBDCustomModelOptions* options = FPage->Options();
+    const bool snap = options->GetSnapToGrid();
+    const int32_t sx =
+        dx * (snap && options->GetGridXSize() > 0 ? options->GetGridXSize() : NudgeStep);
+    const int32_t sy =
+        dy * (snap && options->GetGridYSize() > 0 ? options->GetGridYSize() : NudgeStep);
+    std::vector<TvDBDFloatObject*> list;
+    FPage->GetSelectedMovables(list);
+    if (list.empty())
+        return;
+    const TvDBDRect page = options->ModelRect();
+    for (TvDBDFloatObject* obj : list) {
+        const TvDBDRect r = obj->GetObjRect().Offset(sx, sy);
+        if (!page.Contains(r.TopLeft()) || !page.Contains(QPoint(r.Right - 1, r.Bottom - 1)))
+            return;
+    }
+    for (TvDBDFloatObject* obj : list)
+        obj->BeginUpdate();
+    try {
+        for (TvDBDFloatObject* obj : list) {
+            QPoint p = obj->GetBasePoint() + QPoint(sx, sy);
+            if (snap)
+                FPage->SnapPoint(p, p);
+            obj->MoveTo(p);
+            obj->MarkMoved();
+        }
+    } catch (...) {
+        for (TvDBDFloatObject* obj : list)
+            obj->EndUpdate();
+        throw;
+    }
+    for (TvDBDFloatObject* obj : list)
+        obj->EndUpdate();
+}
+
+// --- wheel and keys
+
+void TvDBDesignWindow::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (!FModel || !FPage || !FViewPort)
+        return;
+    const int delta =
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    if (delta == 0)
+        return;
+    const bool down = delta < 0;
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::NoModifier) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + (down ? 1 : -1) * (height() / 6));
+    } else if (mods == Qt::ShiftModifier) {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (down ? 1 : -1) * (width() / 6));
+    } else if (mods == Qt::ControlModifier) {
+        const int32_t z = Zoom();
+        int32_t next;
+        if (!down)
+            next = z <= 110 ? z + 10 : z <= 400 ? z + 40 : z + 80;
+        else
+            next = z > 480 ? z - 80 : z > 150 ? z - 40 : z - 10;
+        const QPoint c = event->position().toPoint();
+        const QPoint l = FViewPort->Scaling.DtoLPoint(c);
+        SetZoom(next);
+        if (!FViewPort)
+            return;
+        const QPoint c2 = FViewPort->Scaling.LtoDPoint(l);
+        SetOriginX(OriginX() + c2.x() - c.x());
+        SetOriginY(OriginY() + c2.y() - c.y());
+    }
+}
+
+void TvDBDesignWindow::keyPressEvent(QKeyEvent* event)
+{
+    HideHint();
+    if (!FModel || !FPage) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool none = mods == Qt::NoModifier, shift = mods == Qt::ShiftModifier,
+               ctrl = mods == Qt::ControlModifier;
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    auto nudgeOrScroll = [&](int dx, int dy) {
+        if (FPage->SelectedCount() > 0)
+            NudgeSelection(dx, dy);
+        else if (dx != 0)
+            h->setValue(h->value() + dx * ScrollStep);
+        else
+            v->setValue(v->value() + dy * ScrollStep);
+    };
+    // The bars' maxima are already the last positions (extent less the page).
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        CancelMode();
+        break;
+    case Qt::Key_PageUp:
+        if (none)
+            v->setValue(v->value() - v->pageStep());
+        else if (shift)
+            h->setValue(h->value() - h->pageStep());
+        else if (ctrl) {
+            h->setValue(h->minimum());
+            v->setValue(v->minimum());
+        }
+        break;
+    case Qt::Key_PageDown:
+        if (none)
+            v->setValue(v->value() + v->pageStep());
+        else if (shift)
+            h->setValue(h->value() + h->pageStep());
+        else if (ctrl) {
+            v->setValue(v->maximum());
+            h->setValue(h->maximum());
+        }
+        break;
+    case Qt::Key_End:
+        if (none)
+            v->setValue(v->maximum());
+        else if (shift)
+            h->setValue(h->maximum());
+        break;
+    case Qt::Key_Home:
+        if (none)
+            v->setValue(v->minimum());
+        else if (shift)
+            h->setValue(h->minimum());
+        break;
+    case Qt::Key_Left:
+        nudgeOrScroll(-1, 0);
+        break;
+    case Qt::Key_Right:
+        nudgeOrScroll(1, 0);
+        break;
+    case Qt::Key_Up:
+        nudgeOrScroll(0, -1);
+        break;
+    case Qt::Key_Down:
+        nudgeOrScroll(0, 1);
+        break;
+    case Qt::Key_A:
+        if (ctrl)
+            FPage->SelectAll();
+        break;
+    case Qt::Key_F5:
+        if (none)
+            viewport()->update();
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TvDBDesignWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    HideHint();
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+// --- hint and auto-scroll
+
+void TvDBDesignWindow::HideHint()
+{
+    if (FHintWindow->IsShowing())
+        FHintWindow->HideHint();
+    FHintTimer.stop();
+}
+
+void TvDBDesignWindow::ShowHintNow()
+{
+    FHintTimer.stop();
+    if (!FPage || !hasFocus() || FHotKind == hkNone || !FPage->HotObject ||
+        !viewport()->rect().contains(FLastClientPos))
+        return;
+    QString text;
+    FPage->HotObject->GetHint(text);
+    if (text.isEmpty())
+        return;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    FHintWindow->ShowHint(text, viewport()->mapToGlobal(FLastClientPos + QPoint(10, 20)),
+                          HintShowMs);
+}
+
+void TvDBDesignWindow::AutoScrollStep()
+{
+    const QRect inner = viewport()->rect().adjusted(AutoScrollEdge, AutoScrollEdge, -AutoScrollEdge,
+                                                    -AutoScrollEdge);
+    const QPoint p = FLastClientPos;
+    if (inner.contains(p) || !FMouseIsDown) {
+        FAutoScrollTimer.stop();
+        return;
+    }
+    auto beyond = [](int v, int low, int high) {
+        int a = v < low ? v - low : v > high ? v - high : 0;
+        if (a != 0 && std::abs(a) < AutoScrollMinStep)
+            a = a < 0 ? -AutoScrollMinStep : AutoScrollMinStep;
+        return a;
+    };
+    const int ax = beyond(p.x(), inner.left(), inner.right());
+    const int ay = beyond(p.y(), inner.top(), inner.bottom());
+    if (ax == 0 && ay == 0)
+        return;
+    // The drag in progress follows the pointer first.
+    MouseMoveAt(ssLeft, p);
+    FLastClientPos = p;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + ax);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + ay);
+}
+
+} // namespace harlock

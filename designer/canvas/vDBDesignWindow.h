@@ -1,0 +1,174 @@
+#pragma once
+
+#include "designer/core/vDBDClasses.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace harlock {
+
+class THintWindow;
+
+enum TvDBDWindowMode : uint8_t {
+    wmIdle,
+    wmSelecting,
+    wmMoving,
+    wmHandFlat,
+    wmHandGrab,
+    wmZoomRect,
+    wmAddRelation,
+    wmAddObject,
+    wmAddVirtualRelation,
+    wmAddComment,
+    wmDoubleClicked
+};
+
+// The control that shows one page of a model and edits it: selection, rubber band, moving,
+// creation through the model's adder, zooming and scrolling. Several may show one model; each
+// keeps its own view port per page.
+class TvDBDesignWindow : public QAbstractScrollArea, public IvDBDWindow {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TvDBDCustomModel* Model READ Model WRITE SetModel)
+    Q_PROPERTY(int DefZoom READ DefZoom WRITE SetDefZoom)
+    Q_PROPERTY(int ZoomMin READ ZoomMin WRITE SetZoomMin)
+    Q_PROPERTY(int ZoomMax READ ZoomMax WRITE SetZoomMax)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+
+public:
+    explicit TvDBDesignWindow(QWidget* parent = nullptr);
+    ~TvDBDesignWindow() override;
+
+    TvDBDCustomModel* Model() const { return FModel; }
+    void SetModel(TvDBDCustomModel* model);
+    TvDBDCustomModelPage* Page() const { return FPage; }
+    TvDBDPageViewPort* ViewPort() const { return FViewPort; }
+    int DefZoom() const { return FDefZoom; }
+    void SetDefZoom(int value) { FDefZoom = value; }
+    int ZoomMin() const { return FZoomMin; }
+    void SetZoomMin(int value);
+    int ZoomMax() const { return FZoomMax; }
+    void SetZoomMax(int value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+
+    std::function<void(QObject* sender)> OnZoomChange;
+    std::function<void(QObject* sender)> OnOrgChange;
+    std::function<void(QObject* sender)> OnPaint;
+    std::function<void(QObject* sender)> OnModeChanged;
+
+    int32_t Zoom() const;
+    void SetZoom(int32_t value);
+    int32_t OriginX() const;
+    int32_t OriginY() const;
+    void SetOriginX(int32_t value);
+    void SetOriginY(int32_t value);
+    TvDBDWindowMode Mode() const { return FMode; }
+    void SetMode(TvDBDWindowMode mode);
+    void CancelMode();
+    void StartZoomRect();
+    void ZoomToRect(const TvDBDRect& rectL, bool limitTo100);
+    int32_t CalcFitZoom(const TvDBDRect& rectL) const;
+    void ZoomToFit();
+    int32_t GetFitZoom() const;
+    TvDBDRect GetContentRect() const;
+    void ScrollBy(int32_t dx, int32_t dy);
+    void NudgeSelection(int32_t dx, int32_t dy);
+
+    // State the tests and the designer window read.
+    bool RubberVisible() const { return FRubberVisible; }
+    TvDBDRect RubberRectL() const { return FRubberRectL; }
+    bool MoveFrameVisible() const { return FMoveFrameVisible; }
+    TvDBDRect MoveBoundsL() const { return FMoveBoundsL; }
+    const std::vector<TvDBDRect>& MoveRectsL() const { return FMoveRectsL; }
+    const std::vector<TvDBDFloatObject*>& MoveList() const { return FMoveList; }
+    int32_t HotKind() const { return FHotKind; }
+    bool MouseIsDown() const { return FMouseIsDown; }
+    THintWindow* HintWindow() const { return FHintWindow; }
+    QPoint DownPointL() const { return FDownPointL; }
+
+    // IvDBDWindow
+    TvDBDCustomModelPage* WindowPage() const override { return FPage; }
+    const TvDBDScalingSystem* WindowScaling() const override;
+    void InvalidateRegion(const QRegion& region) override;
+    void InvalidateWindow() override;
+    void ObjectRemoved(TvDBDFloatObject* obj) override;
+    void UpdateScrollBars() override;
+    void SetPage(TvDBDCustomModelPage* page) override;
+    void DetachModel() override;
+    QString ComponentName() const override { return objectName(); }
+    int32_t GetDefZoom() const override { return FDefZoom; }
+    TvDBDRect GetVisibleRectL() const override;
+    void RefreshView() override;
+    TvDBDFloatObject* GetCapturedObject() const override { return FCapturedObject; }
+    bool IsReadOnly() const override { return FReadOnly; }
+    bool IsIdle() const override { return FMode == wmIdle; }
+    void BeginMoveSelection() override;
+    void HideHint() override;
+    QPoint ClientToScreen(const QPoint& point) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override {}
+
+private:
+    void MousePress(TMouseButton button, TShiftState shift, const QPoint& point);
+    void MouseMoveAt(TShiftState shift, const QPoint& point);
+    void SetCursorForKind(int32_t kind);
+    void ZoomChanged();
+    void OriginChanged();
+    void ContentPass();
+    void HideOverlays();
+    void ShowOverlays();
+    void InvalidateRubber();
+    void InvalidateMoveFrame();
+    void ShowHintNow();
+    void AutoScrollStep();
+    void BarMoved(Qt::Orientation orientation, int value);
+    TvDBDScalingSystem Scaling() const;
+
+    QPointer<TvDBDCustomModel> FModel;
+    TvDBDCustomModelPage* FPage = nullptr;
+    bool FRubberVisible = false;
+    TvDBDRect FRubberRectL;
+    TvDBDWindowMode FMode = wmIdle;
+    std::vector<TvDBDFloatObject*> FMoveList;
+    bool FMoveFrameVisible = false;
+    TvDBDRect FMoveBoundsL;
+    int32_t GrabOffsetX = 0;
+    int32_t GrabOffsetY = 0;
+    std::vector<TvDBDRect> FMoveRectsL;
+    std::vector<bool> FMoveFrames;
+    QPoint FLastPointL{INT32_MIN, INT32_MIN};
+    QPoint FDownPointL;
+    QPoint FDownPoint;
+    int32_t FHotKind = hkNone;
+    TvDBDFloatObject* FCapturedObject = nullptr;
+    bool FMouseIsDown = false;
+    TvDBDPageViewPort* FViewPort = nullptr;
+    int FDefZoom = 100;
+    int FZoomMin = 5;
+    int FZoomMax = 1000;
+    bool FReadOnly = false;
+    THintWindow* FHintWindow = nullptr;
+    QTimer FHintTimer;       // rest of the pointer before the hint
+    QTimer FAutoScrollTimer; // steps while dragging at an edge
+    QPoint FLastClientPos;
+    bool FUpdatingBars = false;
+    bool FDestroying = false;
+};
+
+} // namespace harlock

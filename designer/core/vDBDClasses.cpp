@@ -1,0 +1,1118 @@
+#include "designer/core/vDBDClasses.h"
+
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Controls.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QUuid>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+QString NewGUIDText()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+void RemoveFrom(std::vector<TvDBDFloatObject*>& list, TvDBDFloatObject* obj)
+{
+    auto it = std::find(list.begin(), list.end(), obj);
+    if (it != list.end())
+        list.erase(it);
+}
+
+QString ShortClassName(const QObject* obj)
+{
+    QString name = QString::fromLatin1(obj->metaObject()->className());
+    const int at = name.lastIndexOf(QLatin1String("::"));
+    return at >= 0 ? name.mid(at + 2) : name;
+}
+
+Qt::PenStyle QtPenStyle(TPenStyle style)
+{
+    switch (style) {
+    case psDash:
+        return Qt::DashLine;
+    case psDot:
+        return Qt::DotLine;
+    case psDashDot:
+        return Qt::DashDotLine;
+    case psDashDotDot:
+        return Qt::DashDotDotLine;
+    case psClear:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle style)
+{
+    switch (style) {
+    case bsClear:
+        return Qt::NoBrush;
+    case bsHorizontal:
+        return Qt::HorPattern;
+    case bsVertical:
+        return Qt::VerPattern;
+    case bsFDiagonal:
+        return Qt::FDiagPattern;
+    case bsBDiagonal:
+        return Qt::BDiagPattern;
+    case bsCross:
+        return Qt::CrossPattern;
+    case bsDiagCross:
+        return Qt::DiagCrossPattern;
+    default:
+        return Qt::SolidPattern;
+    }
+}
+
+} // namespace
+
+QFont vDBDFontToQFont(const TFont& font, int32_t pointSize)
+{
+    QFont f(QString::fromUtf8(font.Name));
+    // Points at 96 dpi, as pixels: independent of the device's resolution.
+    f.setPixelSize(std::max(1, vDBDRound(double(pointSize) * 96.0 / 72.0)));
+    f.setBold(font.Style.testFlag(TFont::fsBold));
+    f.setItalic(font.Style.testFlag(TFont::fsItalic));
+    f.setUnderline(font.Style.testFlag(TFont::fsUnderline));
+    f.setStrikeOut(font.Style.testFlag(TFont::fsStrikeOut));
+    return f;
+}
+
+QPaintDevice* vDBDMeasureDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = vDBDRound(96.0 / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+// ---------------------------------------------------------------------------
+// TvDBDLookCash
+
+TvDBDLookCash::TvDBDLookCash(TvDBDFloatObject* owner) : FOwner(owner)
+{
+    RefreshBrush();
+}
+
+void TvDBDLookCash::Clear()
+{
+    FItems.clear();
+}
+
+void TvDBDLookCash::RefreshBrush()
+{
+    FBrush = FOwner->Brush();
+    if (FBrush.Color == clNone)
+        FBrush.Style = bsClear;
+}
+
+void TvDBDLookCash::Apply(QPainter& canvas, uint32_t parts, const TvDBDScalingSystem& scaling)
+{
+    auto found = std::find_if(FItems.begin(), FItems.end(),
+                              [&](const auto& item) { return item->Scaling.Zoom == scaling.Zoom; });
+    if (found != FItems.end()) {
+        std::rotate(FItems.begin(), found, found + 1);
+    } else {
+        auto item = std::make_unique<TvDBDLookCashItem>();
+        item->Scaling.Zoom = scaling.Zoom;
+        item->Font.Assign(const_cast<TFont*>(&FOwner->Font()));
+        item->Font.Size = scaling.LtoD(FOwner->Font().Size);
+        item->Pen = FOwner->Pen();
+        if (item->Pen.Color == clNone || item->Pen.Width == 0)
+            item->Pen.Style = psClear;
+        FItems.insert(FItems.begin(), std::move(item));
+        while (int(FItems.size()) > MaxItems)
+            FItems.pop_back();
+    }
+    const TvDBDLookCashItem& item = *FItems.front();
+    if (parts & lpFont) {
+        TFont font;
+        font.Assign(const_cast<TFont*>(&item.Font));
+        font.Color = FOwner->GetFontColor();
+        font.Name = FOwner->GetFontName();
+        font.Style = FOwner->GetFontStyle();
+        canvas.setFont(vDBDFontToQFont(font, scaling.LtoD(FOwner->GetFontSize())));
+        // The painter draws text with its pen: the font part leaves the text colour there.
+        if (font.Color != clNone)
+            canvas.setPen(ColorToQColor(font.Color));
+    }
+    if (parts & lpBrush) {
+        const Qt::BrushStyle style = QtBrushStyle(FBrush.Style);
+        if (style == Qt::NoBrush || FOwner->GetBrushColor() == clNone)
+            canvas.setBrush(Qt::NoBrush);
+        else
+            canvas.setBrush(QBrush(ColorToQColor(FOwner->GetBrushColor()), style));
+    }
+    if (parts & lpPen) {
+        if (item.Pen.Style != psSolid)
+            canvas.setBackgroundMode(Qt::TransparentMode);
+        const Qt::PenStyle style = QtPenStyle(item.Pen.Style);
+        if (style == Qt::NoPen || FOwner->GetPenColor() == clNone) {
+            canvas.setPen(Qt::NoPen);
+        } else {
+            QPen pen(ColorToQColor(FOwner->GetPenColor()));
+            pen.setStyle(style);
+            pen.setWidth(item.Pen.Width);
+            canvas.setPen(pen);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TvDBDFloatObject
+
+TvDBDFloatObject::TvDBDFloatObject(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent)
+    : GUID(NewGUIDText()), FPage(page)
+{
+    if (FPage)
+        FPage->RegisterObject(this);
+    if (parent) {
+        FParent = parent;
+        parent->InsertChild(this);
+    } else if (FPage) {
+        FPage->AddTopObject(this);
+    }
+    FLookCash = std::make_unique<TvDBDLookCash>(this);
+    if (TvDBDCustomModel* model = Model())
+        OnBeforeChange = [model](TvDBDFloatObject* sender) { model->RecordUndo(sender); };
+}
+
+TvDBDFloatObject::~TvDBDFloatObject()
+{
+    NotifyListeners(ncDestroyed);
+    if (FHookedForm)
+        FHookedForm->removeEventFilter(this);
+    FHookedForm = nullptr;
+    if (FParent) {
+        FParent->RemoveChild(this);
+        FParent = nullptr;
+    } else if (FPage) {
+        FPage->RemoveTopObject(this);
+    }
+    if (FPage)
+        FPage->UnregisterObject(this);
+    for (int i = int(FOutConnectors.size()) - 1; i >= 0; --i) {
+        if (i >= int(FOutConnectors.size()))
+            continue;
+        TvDBDFloatObject* c = FOutConnectors[size_t(i)];
+        c->ConnectedObjectFreed(this);
+        RemoveOutConnector(c);
+    }
+    for (int i = int(FInConnectors.size()) - 1; i >= 0; --i) {
+        if (i >= int(FInConnectors.size()))
+            continue;
+        TvDBDFloatObject* c = FInConnectors[size_t(i)];
+        c->ConnectedObjectFreed(this);
+        RemoveInConnector(c);
+    }
+}
+
+void TvDBDFloatObject::Free()
+{
+    if (FFreeing)
+        return;
+    FFreeing = true;
+    BeforeDestruction();
+    // Leave the parent while the object is whole: the parent repaints and recomputes its bounds.
+    if (FParent && !FParent->FFreeing) {
+        TvDBDComplexFloatObject* parent = FParent;
+        parent->ExtractChild(this);
+        FParent = nullptr;
+    }
+    delete this;
+}
+
+void TvDBDFloatObject::FinishCreation()
+{
+    if (TvDBDObjectAttr* attr = GetObjectAttr()) {
+        const auto saved = std::move(OnBeforeChange);
+        OnBeforeChange = nullptr;
+        FFont.Name = attr->GetFont()->Name;
+        FFont.Size = attr->GetFont()->Size;
+        FFont.Style = attr->GetFont()->Style;
+        FFont.Color = attr->GetFont()->Color;
+        FPen.Color = attr->GetPenColor();
+        FBrush.Color = attr->GetBackgroundColor();
+        FLookCash->Clear();
+        FLookCash->RefreshBrush();
+        OnBeforeChange = saved;
+    }
+    Created();
+    CalcObjRect();
+    AfterConstruction();
+}
+
+void TvDBDFloatObject::AfterConstruction()
+{
+    EndUpdate();
+}
+
+void TvDBDFloatObject::BeforeDestruction()
+{
+    BeginUpdate();
+}
+
+TvDBDCustomModel* TvDBDFloatObject::Model() const
+{
+    return FPage ? FPage->Model() : nullptr;
+}
+
+bool TvDBDFloatObject::IsLocked() const
+{
+    return FUpdateCount > 0 || (FPage && FPage->IsUpdating());
+}
+
+void TvDBDFloatObject::BeginUpdate()
+{
+    if (!IsLocked() && FVisible)
+        Invalidate();
+    if (FUpdateCount >= 0)
+        ++FUpdateCount;
+}
+
+void TvDBDFloatObject::EndUpdate()
+{
+    if (FUpdateCount == 1 && FChangeFlags != 0 && FPage && FPage->Model() &&
+        !FPage->Model()->IsDestroying()) {
+        bool parentChanged = false;
+        DoChanged(FChangeFlags, parentChanged);
+        CalcObjRect();
+        NotifyListeners(ncChanged);
+        const size_t count = FConnectors.size();
+        for (size_t i = 0; i < count && i < FConnectors.size(); ++i) {
+            TvDBDFloatObject* c = FConnectors[i];
+            c->BeginUpdate();
+            c->ConnectedObjectChanged(this);
+            c->Changed();
+            c->EndUpdate();
+        }
+        if (FParent) {
+            if (parentChanged) {
+                FParent->BeginUpdate();
+                FParent->Changed();
+                FParent->EndUpdate();
+            }
+            FParent->CalcObjRect();
+        }
+        FChangeFlags = 0;
+        if (FVisible)
+            Invalidate();
+        FPage->UpdateContentRect();
+    }
+    if (FUpdateCount > 0)
+        --FUpdateCount;
+}
+
+void TvDBDFloatObject::SnapshotLook()
+{
+    if (OnBeforeChange && (!FParent || FParent->FUpdateCount == 0))
+        OnBeforeChange(this);
+}
+
+// --- geometry
+
+void TvDBDFloatObject::GetBasePoint(QPoint& p) const
+{
+    p = FBasePointL;
+    for (const TvDBDFloatObject* o = FParent; o; o = o->FParent)
+        p += o->FBasePointL;
+}
+
+QPoint TvDBDFloatObject::GetBasePoint() const
+{
+    QPoint p;
+    GetBasePoint(p);
+    return p;
+}
+
+void TvDBDFloatObject::MoveTo(const QPoint& p)
+{
+    QPoint q = p;
+    if (FParent)
+        q -= FParent->GetBasePoint();
+    if (q == FBasePointL)
+        return;
+    BeginUpdate();
+    if (FPage) {
+        TvDBDCustomModelOptions* options = FPage->Options();
+        TvDBDRect extent = options->ModelRect();
+        const TvDBDRect old = extent;
+        if (extent.Right < p.x() + WidthL() - 2)
+            extent.Right = p.x() + WidthL() + 200;
+        if (extent.Bottom < p.y() + HeightL() - 2)
+            extent.Bottom = p.y() + HeightL() + 200;
+        if (!(extent == old))
+            options->SetModelRect(extent);
+    }
+    FBasePointL = q;
+    Changed();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetBasePointL(const QPoint& p)
+{
+    if (p == FBasePointL)
+        return;
+    BeginUpdate();
+    FBasePointL = p;
+    Changed();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::GetObjRect(TvDBDRect& r) const
+{
+    RectToAbsolute(FObjRectL, r);
+}
+
+TvDBDRect TvDBDFloatObject::GetObjRect() const
+{
+    TvDBDRect r;
+    GetObjRect(r);
+    return r;
+}
+
+void TvDBDFloatObject::GetTextRect(TvDBDRect& r) const
+{
+    RectToAbsolute(FTextRectL, r);
+}
+
+void TvDBDFloatObject::GetPictureRect(TvDBDRect& r) const
+{
+    RectToAbsolute(FPictureRectL, r);
+}
+
+void TvDBDFloatObject::PointToLocal(const QPoint& p, QPoint& q) const
+{
+    q = p - GetBasePoint();
+}
+
+void TvDBDFloatObject::RectToLocal(const TvDBDRect& r, TvDBDRect& q) const
+{
+    const QPoint b = GetBasePoint();
+    q = r.Offset(-b.x(), -b.y());
+}
+
+void TvDBDFloatObject::RectToAbsolute(const TvDBDRect& r, TvDBDRect& q) const
+{
+    const QPoint b = GetBasePoint();
+    q = r.Offset(b.x(), b.y());
+}
+
+// --- text and picture
+
+void TvDBDFloatObject::SetText(const QString& value)
+{
+    if (value == FText)
+        return;
+    BeginUpdate();
+    FText = value;
+    Changed();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetTextRectL(const TvDBDRect& r)
+{
+    if (r == FTextRectL)
+        return;
+    BeginUpdate();
+    FTextRectL = r;
+    Changed();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetPictureRectL(const TvDBDRect& r)
+{
+    if (r == FPictureRectL)
+        return;
+    BeginUpdate();
+    FPictureRectL = r;
+    Changed();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetPicture(const QImage* picture)
+{
+    if (picture == FPicture)
+        return;
+    BeginUpdate();
+    FPicture = picture;
+    Changed();
+    CalcObjRect();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::GetTextExtent(QSize& size)
+{
+    size = QSize(0, 0);
+    if (FText.isEmpty())
+        return;
+    const QFont font = vDBDFontToQFont(FFont, FFont.Size + 1);
+    const QFontMetricsF metrics(font, vDBDMeasureDevice());
+    QString text = FText;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    int width = 0, height = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        width = std::max(width, int(std::ceil(metrics.horizontalAdvance(line))));
+        height += int(std::ceil(metrics.height()));
+    }
+    size = QSize(width, height);
+}
+
+void TvDBDFloatObject::GetPictureSize(QSize& size)
+{
+    size = FPicture ? FPicture->size() : QSize(0, 0);
+}
+
+// --- looks
+
+void TvDBDFloatObject::ApplyLook(QPainter& canvas, uint32_t parts,
+                                 const TvDBDScalingSystem& scaling)
+{
+    FLookCash->Apply(canvas, parts, scaling);
+}
+
+void TvDBDFloatObject::ApplyLook(QPainter& canvas, uint32_t parts)
+{
+    ApplyLook(canvas, parts, TvDBDScalingSystem());
+}
+
+void TvDBDFloatObject::ApplyObjectAttr(const TvDBDObjectAttr* attr)
+{
+    if (!attr)
+        return;
+    auto saved = std::move(OnBeforeChange);
+    OnBeforeChange = nullptr;
+    try {
+        SetFontColor(attr->GetFont()->Color);
+        SetFontStyle(attr->GetFont()->Style);
+        SetFontName(attr->GetFont()->Name);
+        SetFontSize(attr->GetFont()->Size);
+        SetBrushColor(attr->GetBackgroundColor());
+        SetPenColor(attr->GetPenColor());
+    } catch (...) {
+        OnBeforeChange = std::move(saved);
+        throw;
+    }
+    OnBeforeChange = std::move(saved);
+}
+
+void TvDBDFloatObject::FontMetricsChanged()
+{
+    FLookCash->Clear();
+    Changed();
+}
+
+void TvDBDFloatObject::SetFontCharset(int value)
+{
+    if (value == FFontCharset)
+        return;
+    BeginUpdate();
+    FFontCharset = value;
+    FontMetricsChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetFontColor(TColor value)
+{
+    if (value == FFont.Color)
+        return;
+    SnapshotLook();
+    BeginUpdate();
+    FFont.Color = value;
+    FLookCash->Clear();
+    LookChanged();
+    EndUpdate();
+}
+
+int TvDBDFloatObject::GetFontHeight() const
+{
+    return -vDBDRound(double(FFont.Size) * 96.0 / 72.0);
+}
+
+void TvDBDFloatObject::SetFontHeight(int value)
+{
+    if (value == GetFontHeight())
+        return;
+    SnapshotLook();
+    BeginUpdate();
+    FFont.Size = vDBDRound(double(std::abs(value)) * 72.0 / 96.0);
+    FontMetricsChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetFontName(const QByteArray& value)
+{
+    if (value == FFont.Name)
+        return;
+    SnapshotLook();
+    BeginUpdate();
+    FFont.Name = value;
+    FontMetricsChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetFontPitch(int value)
+{
+    if (value == FFontPitch)
+        return;
+    BeginUpdate();
+    FFontPitch = value;
+    FontMetricsChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetFontSize(int value)
+{
+    if (value == FFont.Size)
+        return;
+    SnapshotLook();
+    BeginUpdate();
+    FFont.Size = value;
+    FontMetricsChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetFontStyle(TFont::TFontStyles value)
+{
+    if (value == FFont.Style)
+        return;
+    SnapshotLook();
+    BeginUpdate();
+    FFont.Style = value;
+    FontMetricsChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetPenColor(TColor value)
+{
+    if (value == FPen.Color)
+        return;
+    SnapshotLook();
+    BeginUpdate();
+    FPen.Color = value;
+    FLookCash->Clear();
+    LookChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetPenMode(TPenMode value)
+{
+    if (value == FPen.Mode)
+        return;
+    BeginUpdate();
+    FPen.Mode = value;
+    FLookCash->Clear();
+    LookChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetPenStyle(TPenStyle value)
+{
+    if (value == FPen.Style)
+        return;
+    BeginUpdate();
+    FPen.Style = value;
+    FLookCash->Clear();
+    LookChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetPenWidth(int value)
+{
+    value = std::max(0, value);
+    if (value == FPen.Width)
+        return;
+    BeginUpdate();
+    FPen.Width = value;
+    FLookCash->Clear();
+    LookChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetBrushColor(TColor value)
+{
+    if (value == FBrush.Color)
+        return;
+    SnapshotLook();
+    BeginUpdate();
+    FBrush.Color = value;
+    FLookCash->RefreshBrush();
+    LookChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetBrushStyle(TBrushStyle value)
+{
+    if (value == FBrush.Style)
+        return;
+    BeginUpdate();
+    FBrush.Style = value;
+    FLookCash->RefreshBrush();
+    LookChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::Assign(TPersistent* source)
+{
+    if (auto* font = qobject_cast<TFont*>(source)) {
+        FFont.Assign(font);
+    } else if (auto* other = qobject_cast<TvDBDFloatObject*>(source)) {
+        FFont.Assign(&other->FFont);
+        FPen = other->FPen;
+        FBrush = other->FBrush;
+        FText = other->FText;
+    } else {
+        TPersistent::Assign(source);
+        return;
+    }
+    FLookCash->Clear();
+    FLookCash->RefreshBrush();
+}
+
+// --- state
+
+void TvDBDFloatObject::SetVisible(bool value)
+{
+    if (value == FVisible)
+        return;
+    if (OnBeforeChange)
+        OnBeforeChange(this);
+    BeginUpdate();
+    FVisible = value;
+    LookChanged();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::SetSelected(bool value)
+{
+    if (value == FSelected)
+        return;
+    BeginUpdate();
+    FSelected = value;
+    if (FPage) {
+        if (value)
+            FPage->AddToSelection(this);
+        else
+            FPage->RemoveFromSelection(this);
+    }
+    Changed();
+    EndUpdate();
+}
+
+void TvDBDFloatObject::GetHint(QString& text)
+{
+    const QPoint b = GetBasePoint();
+    const TvDBDRect r = GetObjRect();
+    text =
+        FText + QLatin1Char('\r') + QStringLiteral("Class: ") + ShortClassName(this) +
+        QLatin1Char('\r') + QStringLiteral("BasePointL: (%1,%2)").arg(b.x()).arg(b.y()) +
+        QLatin1Char('\r') +
+        QStringLiteral("ObjRectL: (%1,%2,%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+}
+
+void TvDBDFloatObject::SaveState(TvDBDUndoRecord& state)
+{
+    state.Object = this;
+    state.ClassName.Set(ShortClassName(this).left(50));
+    state.Key.Set(QString());
+    const QPoint b = GetBasePoint();
+    state.BaseX = b.x();
+    state.BaseY = b.y();
+    state.Right = FObjRectL.Right;
+    state.Bottom = FObjRectL.Bottom;
+    state.BrushColor = FBrush.Color;
+    state.FontColor = FFont.Color;
+    state.PenColor = FPen.Color;
+    state.FontSize = FFont.Size;
+    state.FontName.SetBytes(FFont.Name);
+    state.FontStyle = uint8_t(FFont.Style.toInt());
+    state.Visible = FVisible;
+}
+
+void TvDBDFloatObject::RestoreState(const TvDBDUndoRecord& state)
+{
+    auto saved = std::move(OnBeforeChange);
+    OnBeforeChange = nullptr;
+    try {
+        SetBrushColor(state.BrushColor);
+        SetFontColor(state.FontColor);
+        SetPenColor(state.PenColor);
+        SetFontSize(state.FontSize);
+        SetFontName(state.FontName.Bytes());
+        SetFontStyle(TFont::TFontStyles::fromInt(state.FontStyle));
+        MoveTo(QPoint(state.BaseX, state.BaseY));
+        FObjRectL.Right = state.Right;
+        FObjRectL.Bottom = state.Bottom;
+        SetVisible(state.Visible);
+    } catch (...) {
+        OnBeforeChange = std::move(saved);
+        throw;
+    }
+    OnBeforeChange = std::move(saved);
+}
+
+// --- connectors
+
+void TvDBDFloatObject::AddOutConnector(TvDBDFloatObject* c)
+{
+    FConnectors.push_back(c);
+    FOutConnectors.push_back(c);
+}
+
+void TvDBDFloatObject::RemoveOutConnector(TvDBDFloatObject* c)
+{
+    RemoveFrom(FConnectors, c);
+    RemoveFrom(FOutConnectors, c);
+}
+
+void TvDBDFloatObject::AddInConnector(TvDBDFloatObject* c)
+{
+    FConnectors.push_back(c);
+    FInConnectors.push_back(c);
+}
+
+void TvDBDFloatObject::RemoveInConnector(TvDBDFloatObject* c)
+{
+    RemoveFrom(FConnectors, c);
+    RemoveFrom(FInConnectors, c);
+}
+
+void TvDBDFloatObject::GetOutConnectors(std::vector<TvDBDFloatObject*>& list)
+{
+    list.insert(list.end(), FOutConnectors.begin(), FOutConnectors.end());
+}
+
+void TvDBDFloatObject::GetInConnectors(std::vector<TvDBDFloatObject*>& list)
+{
+    list.insert(list.end(), FInConnectors.begin(), FInConnectors.end());
+}
+
+// --- notification, hooks
+
+void TvDBDFloatObject::NotifyListeners(int32_t code)
+{
+    const std::vector<TvDBDFloatObject*> listeners = Listeners;
+    for (TvDBDFloatObject* listener : listeners)
+        listener->ObjectNotify(this, code);
+}
+
+void TvDBDFloatObject::HookEditorClose(QWidget* form)
+{
+    if (FHookedForm)
+        FHookedForm->removeEventFilter(this);
+    FHookedForm = form;
+    if (form)
+        form->installEventFilter(this);
+}
+
+bool TvDBDFloatObject::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FHookedForm && event->type() == QEvent::Close) {
+        EditorClosed(FHookedForm, static_cast<QCloseEvent*>(event));
+        return true;
+    }
+    return TPersistent::eventFilter(watched, event);
+}
+
+void TvDBDFloatObject::EditorClosed(QWidget* sender, QCloseEvent* event)
+{
+    TvDBDCustomModel* model = Model();
+    const bool suppressed = model ? model->UndoDisabled : false;
+    if (model)
+        model->UndoDisabled = true;
+    QPointer<QWidget> form = FHookedForm;
+    if (form)
+        form->removeEventFilter(this);
+    FHookedForm = nullptr;
+    // The form's own close handling, once.
+    if (form)
+        static_cast<QObject*>(form.data())->event(event);
+    if (model)
+        model->UndoDisabled = suppressed;
+}
+
+TvDBDAdderClass TvDBDFloatObject::GetAdderClass()
+{
+    return [](TvDBDCustomModel* model, const TvDBDFloatObjectClass& objectClass) {
+        return std::make_unique<TvDBDFloatObjectAdder>(model, objectClass);
+    };
+}
+
+std::unique_ptr<TvDBDFloatObjectAdder>
+TvDBDFloatObjectClass::NewAdder(TvDBDCustomModel* model) const
+{
+    return AdderClass ? AdderClass(model, *this) : nullptr;
+}
+
+QAction* TvDBDFloatObject::AddPopupItem(const QString& caption, bool isDefault,
+                                        std::function<void()> onClick)
+{
+    if (!PopupMenu)
+        return nullptr;
+    auto* action = new QAction(caption, PopupMenu);
+    if (isDefault) {
+        QFont f = action->font();
+        f.setBold(true);
+        action->setFont(f);
+        action->setProperty("Default", true);
+    }
+    if (onClick)
+        QObject::connect(action, &QAction::triggered, action, [onClick] { onClick(); });
+    return action;
+}
+
+void TvDBDFloatObject::ScrollIntoView()
+{
+    if (!FPage)
+        return;
+    FPage->BeginUpdate();
+    try {
+        bool inView = false;
+        if (FPage->ViewPortCount() > 1) {
+            IvDBDWindow* window = FPage->ViewPorts(1)->Window;
+            TvDBDCustomModel* model = Model();
+            if (!window && model && model->CurrentPage() &&
+                model->CurrentPage()->ViewPortCount() > 1)
+                window = model->CurrentPage()->ViewPorts(1)->Window;
+            if (window) {
+                const TvDBDRect visible = window->GetVisibleRectL().Inflate(-8, -8);
+                inView = GetObjRect().Intersects(visible);
+            }
+        }
+        if (!inView) {
+            const QPoint b = GetBasePoint();
+            for (int i = 0; i < FPage->ViewPortCount(); ++i) {
+                TvDBDPageViewPort* port = FPage->ViewPorts(i);
+                port->Scaling.OriginX = std::max(0, port->Scaling.LtoD(b.x() - 50));
+                port->Scaling.OriginY = std::max(0, port->Scaling.LtoD(b.y() - 50));
+                if (port->Window)
+                    port->Window->RefreshView();
+            }
+        }
+    } catch (...) {
+        FPage->EndUpdate();
+        throw;
+    }
+    FPage->EndUpdate();
+}
+
+// --- painting and input
+
+void TvDBDFloatObject::Invalidate()
+{
+    TvDBDCustomModel* model = Model();
+    if (!model)
+        return;
+    for (int i = 0; i < model->WindowCount(); ++i) {
+        IvDBDWindow* window = model->Window(i);
+        const TvDBDScalingSystem* scaling = window->WindowScaling();
+        if (window->WindowPage() != FPage || !scaling)
+            continue;
+        const QRegion region = GetRegion(*scaling);
+        if (!region.isEmpty())
+            window->InvalidateRegion(region);
+    }
+}
+
+int32_t TvDBDFloatObject::HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj)
+{
+    obj = nullptr;
+    return hkNone;
+}
+
+void TvDBDFloatObject::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                                 const QPoint& pointL, const QPoint& point, int32_t hitKind)
+{
+    DownPointL = pointL;
+    DownPoint = point;
+}
+
+void TvDBDFloatObject::MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
+                                 const QPoint& point, int32_t hitKind)
+{
+    if (window && window->GetCapturedObject() == this && FSelected && !window->IsReadOnly() &&
+        (shift & ssLeft) && window->IsIdle() &&
+        (std::abs(point.x() - DownPoint.x()) > 4 || std::abs(point.y() - DownPoint.y()) > 4))
+        window->BeginMoveSelection();
+}
+
+void TvDBDFloatObject::MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                               const QPoint& pointL, const QPoint& point, int32_t hitKind)
+{
+    if (button != mbRight)
+        return;
+    BeforePopup();
+    if (window)
+        window->HideHint();
+    if (PopupMenu && window)
+        PopupMenu->Popup(window->ClientToScreen(point));
+}
+
+TvDBDObjectAttr* TvDBDFloatObject::GetObjectAttr() const
+{
+    return FPage ? FPage->Options()->ObjectAttr(vdbdWorkspace) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TvDBDComplexFloatObject
+
+TvDBDComplexFloatObject::TvDBDComplexFloatObject(TvDBDCustomModelPage* page,
+                                                 TvDBDComplexFloatObject* parent)
+    : TvDBDFloatObject(page, parent)
+{
+}
+
+TvDBDComplexFloatObject::~TvDBDComplexFloatObject()
+{
+    FFreeing = true;
+    while (FChildren.Count() > 0) {
+        TvDBDFloatObject* child = FChildren[FChildren.Count() - 1];
+        child->FFreeing = true;
+        child->BeforeDestruction();
+        delete child; // leaves FChildren through RemoveChild
+    }
+}
+
+void TvDBDComplexFloatObject::InsertChild(TvDBDFloatObject* obj)
+{
+    BeginUpdate();
+    AddChild(obj);
+    Changed();
+    EndUpdate();
+}
+
+void TvDBDComplexFloatObject::ExtractChild(TvDBDFloatObject* obj)
+{
+    BeginUpdate();
+    RemoveChild(obj);
+    Changed();
+    EndUpdate();
+}
+
+void TvDBDComplexFloatObject::AddChild(TvDBDFloatObject* obj)
+{
+    if (!FChildren.Contains(obj))
+        FChildren.Add(obj);
+    obj->FParent = this;
+}
+
+void TvDBDComplexFloatObject::RemoveChild(TvDBDFloatObject* obj)
+{
+    FChildren.Remove(obj);
+}
+
+void TvDBDComplexFloatObject::SelectChildren(bool value)
+{
+    for (int i = 0; i < FChildren.Count(); ++i)
+        FChildren[i]->SetSelected(value);
+}
+
+void TvDBDComplexFloatObject::CalcObjRect()
+{
+    TvDBDRect r;
+    for (TvDBDFloatObject* child : FChildren)
+        if (child->Visible())
+            r = r.United(child->GetObjRect());
+    if (r.IsEmpty()) {
+        FObjRectL = TvDBDRect();
+        return;
+    }
+    RectToLocal(r, FObjRectL);
+}
+
+void TvDBDComplexFloatObject::GetOutConnectors(std::vector<TvDBDFloatObject*>& list)
+{
+    TvDBDFloatObject::GetOutConnectors(list);
+    for (TvDBDFloatObject* child : FChildren)
+        child->GetOutConnectors(list);
+}
+
+void TvDBDComplexFloatObject::GetInConnectors(std::vector<TvDBDFloatObject*>& list)
+{
+    TvDBDFloatObject::GetInConnectors(list);
+    for (TvDBDFloatObject* child : FChildren)
+        child->GetInConnectors(list);
+}
+
+void TvDBDComplexFloatObject::SetSelected(bool value)
+{
+    TvDBDFloatObject::SetSelected(value);
+}
+
+void TvDBDComplexFloatObject::Paint(QPainter& canvas, const QRegion& region, QImage* bitmap,
+                                    bool onScreen, const TvDBDScalingSystem& scaling)
+{
+    const TvDBDRect bounds = TvDBDRect::FromQRect(region.boundingRect());
+    for (int32_t layer : {int32_t(lyBack), int32_t(lyNormal), int32_t(lyFront)})
+        for (int i = FChildren.Count() - 1; i >= 0; --i) {
+            TvDBDFloatObject* child = FChildren[i];
+            if (!child->Visible() || child->Layer != layer)
+                continue;
+            if (!scaling.LtoDRect(child->GetObjRect()).Inflate(1, 1).Intersects(bounds))
+                continue;
+            if (child->IntersectsRegion(region, scaling))
+                child->Paint(canvas, region, bitmap, onScreen, scaling);
+        }
+}
+
+void TvDBDComplexFloatObject::Invalidate()
+{
+    for (TvDBDFloatObject* child : FChildren)
+        if (child->Visible())
+            child->Invalidate();
+}
+
+bool TvDBDComplexFloatObject::IntersectsRegion(const QRegion& region,
+                                               const TvDBDScalingSystem& scaling)
+{
+    for (int i = FChildren.Count() - 1; i >= 0; --i) {
+        TvDBDFloatObject* child = FChildren[i];
+        if (child->Visible() && child->IntersectsRegion(region, scaling))
+            return true;
+    }
+    return false;
+}
+
+QRegion TvDBDComplexFloatObject::GetRegion(const TvDBDScalingSystem& scaling)
+{
+    QRegion region;
+    for (TvDBDFloatObject* child : FChildren)
+        if (child->Visible())
+            region += child->GetRegion(scaling);
+    return region;
+}
+
+int32_t TvDBDComplexFloatObject::HitTest(IvDBDWindow* window, const QPoint& pointL,
+                                         TvDBDFloatObject*& obj)
+{
+    obj = nullptr;
+    for (TvDBDFloatObject* child : FChildren) {
+        if (!child->Visible())
+            continue;
+        TvDBDFloatObject* hit = nullptr;
+        const int32_t kind = child->HitTest(window, pointL, hit);
+        if (kind != hkNone) {
+            obj = child->HitTarget ? (hit ? hit : child) : this;
+            return kind;
+        }
+    }
+    return hkNone;
+}
+
+} // namespace harlock

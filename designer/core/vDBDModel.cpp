@@ -1,0 +1,607 @@
+// The model, its options, the object adder and the undo history.
+#include "designer/core/vDBDClasses.h"
+
+#include <chrono>
+
+namespace harlock {
+
+namespace {
+
+TvDBDPrintLayoutFunc& PrintLayoutFunc()
+{
+    static TvDBDPrintLayoutFunc func;
+    return func;
+}
+
+int64_t TickCount()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool InheritsFromClassName(const QObject* obj, const char* name)
+{
+    for (const QMetaObject* m = obj->metaObject(); m; m = m->superClass())
+        if (qstrcmp(m->className(), name) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SetvDBDPrintLayoutFunc(TvDBDPrintLayoutFunc func)
+{
+    PrintLayoutFunc() = std::move(func);
+}
+
+// ---------------------------------------------------------------------------
+// TvDBDCustomModelOptions
+
+TvDBDCustomModelOptions::TvDBDCustomModelOptions(TvDBDCustomModel* model,
+                                                 TvDBDCustomModelPage* page)
+    : FModel(page ? page->Model() : model), FPage(page)
+{
+    CreateAttrs();
+    SetDefaults(false);
+    if (FPage && FModel && FModel->Options())
+        Assign(FModel->Options());
+}
+
+TvDBDCustomModelOptions::~TvDBDCustomModelOptions() = default;
+
+void TvDBDCustomModelOptions::CreateAttrs()
+{
+    for (auto& attr : FObjectAttrs)
+        attr = std::make_unique<TvDBDObjectAttr>();
+}
+
+void TvDBDCustomModelOptions::SetDefaults(bool keepGrid)
+{
+    FHideSelection = false;
+    for (int i = 0; i < vdbdObjectTypeCount; ++i) {
+        const auto type = TvDBDObjectType(i);
+        TvDBDObjectAttr* attr = FObjectAttrs[size_t(i)].get();
+        attr->OnChange = nullptr;
+        SetDefaultObjectAttr(attr, type);
+        if (type != vdbdSelected)
+            attr->OnChange = [this](QObject*) { PageRepaint(); };
+    }
+    if (!keepGrid) {
+        FDrawGrid = true;
+        FSnapToGrid = true;
+        FGridXSize = 10;
+        FGridYSize = 10;
+        FDrawPageBounds = true;
+        PrintPagesX = 0;
+        PrintPagesY = 0;
+    }
+    FModelRect = TvDBDRect(0, 0, 10000, 10000);
+}
+
+void TvDBDCustomModelOptions::Assign(TPersistent* source)
+{
+    auto* other = qobject_cast<TvDBDCustomModelOptions*>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FHideSelection = other->FHideSelection;
+    FBringFocusedToFront = other->FBringFocusedToFront;
+    FDrawGrid = other->FDrawGrid;
+    FSnapToGrid = other->FSnapToGrid;
+    FGridXSize = other->FGridXSize;
+    FGridYSize = other->FGridYSize;
+    FDrawPageBounds = other->FDrawPageBounds;
+    for (size_t i = 0; i < FObjectAttrs.size(); ++i)
+        FObjectAttrs[i]->Assign(other->FObjectAttrs[i].get());
+    FModelRect = other->FModelRect;
+}
+
+QString TvDBDCustomModelOptions::ObjectTypeName(TvDBDObjectType type)
+{
+    static const char* const names[vdbdObjectTypeCount] = {
+        "Page",          "Relation",     "Table",       "View",       "Function",
+        "Procedure",     "Selected",     "Field",       "PrimaryKey", "ForeignKey",
+        "AutoIncrement", "NotNullField", "UniqueField", "Comment"};
+    if (type < vdbdWorkspace || type >= vdbdObjectTypeCount)
+        return QString();
+    return QString::fromLatin1(names[type]);
+}
+
+void TvDBDCustomModelOptions::PageRepaint()
+{
+    if (FPage)
+        FPage->OptionsChanged();
+}
+
+void TvDBDCustomModelOptions::SetDrawGrid(bool value)
+{
+    if (value == FDrawGrid)
+        return;
+    FDrawGrid = value;
+    PageRepaint();
+}
+
+void TvDBDCustomModelOptions::SetDrawPageBounds(bool value)
+{
+    if (value == FDrawPageBounds)
+        return;
+    FDrawPageBounds = value;
+    PageRepaint();
+}
+
+void TvDBDCustomModelOptions::SetGridXSize(int value)
+{
+    if (value < 0)
+        throw EvDBDOptionsError(QStringLiteral("GridXSize must be >=0"));
+    if (value > 200)
+        throw EvDBDOptionsError(QStringLiteral("GridXSize must be <=200"));
+    if (value == FGridXSize)
+        return;
+    FGridXSize = value;
+    PageRepaint();
+}
+
+void TvDBDCustomModelOptions::SetGridYSize(int value)
+{
+    if (value < 0)
+        throw EvDBDOptionsError(QStringLiteral("GridYSize must be >=0"));
+    if (value > 200)
+        throw EvDBDOptionsError(QStringLiteral("GridYSize must be <=200"));
+    if (value == FGridYSize)
+        return;
+    FGridYSize = value;
+    PageRepaint();
+}
+
+bool TvDBDCustomModelOptions::UpdatePrintPageCount(bool force, bool quiet)
+{
+    const int64_t now = TickCount();
+    if (!force && PrintPagesX > 0 && PrintPagesY > 0 && now - PrintPagesTick <= 1000)
+        return false;
+    const int32_t oldX = PrintPagesX, oldY = PrintPagesY;
+    PrintPagesTick = now;
+    PrintPagesX = PrintPagesY = 0;
+    PrintStepX = PrintStepY = 0;
+    const TvDBDPrintLayoutFunc& layout = PrintLayoutFunc();
+    if (layout && FPage) {
+        try {
+            const TvDBDPrintLayout result = layout(FPage, *FPage->PrintOptions(), quiet);
+            PrintPagesX = result.PagesX;
+            PrintPagesY = result.PagesY;
+            PrintStepX = result.StepX;
+            PrintStepY = result.StepY;
+        } catch (const EvDBDPrinterError&) {
+            PrintPagesX = PrintPagesY = PrintStepX = PrintStepY = 0;
+        } catch (...) {
+            PrintPagesX = PrintPagesY = PrintStepX = PrintStepY = 0;
+            if (!quiet)
+                throw;
+        }
+    }
+    return PrintPagesX != oldX || PrintPagesY != oldY;
+}
+
+// ---------------------------------------------------------------------------
+// TvDBDFloatObjectAdder
+
+TvDBDFloatObjectAdder::TvDBDFloatObjectAdder(TvDBDCustomModel* model,
+                                             TvDBDFloatObjectClass objectClass)
+    : Model(model), ObjectClass(std::move(objectClass))
+{
+}
+
+TvDBDFloatObject* TvDBDFloatObjectAdder::CreateObject()
+{
+    if (!ObjectClass.Create || !Model->CurrentPage())
+        return nullptr;
+    return ObjectClass.Create(Model->CurrentPage(), nullptr);
+}
+
+void TvDBDFloatObjectAdder::SetupObject(TvDBDFloatObject* obj)
+{
+    obj->MoveTo(ClickPointL);
+    obj->SetVisible(true);
+}
+
+void TvDBDFloatObjectAdder::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                                      const QPoint& pointL, const QPoint& point, int32_t hitKind)
+{
+    if (shift != ssLeft)
+        return;
+    ClickPointL = pointL;
+    Execute();
+}
+
+TvDBDFloatObject* TvDBDFloatObjectAdder::Execute()
+{
+    // The model may free this adder at the end: nothing of it is touched afterwards.
+    TvDBDCustomModel* model = Model;
+    TvDBDFloatObject* obj = nullptr;
+    model->SetUndoGrouping(true);
+    try {
+        obj = CreateObject();
+        if (obj) {
+            obj->BeginUpdate();
+            try {
+                SetupObject(obj);
+            } catch (...) {
+                obj->EndUpdate();
+                throw;
+            }
+            obj->EndUpdate();
+        }
+    } catch (...) {
+        model->SetUndoGrouping(false);
+        model->SetAdder(nullptr);
+        throw;
+    }
+    model->SetUndoGrouping(false);
+    model->SetAdder(nullptr);
+    return obj;
+}
+
+// ---------------------------------------------------------------------------
+// TvDBDCustomModel
+
+TvDBDCustomModel::TvDBDCustomModel(QObject* owner, OptionsFactory optionsClass) : TComponent(owner)
+{
+    FOptionsClass = optionsClass ? std::move(optionsClass)
+                                 : [](TvDBDCustomModel* model, TvDBDCustomModelPage* page) {
+                                       return new TvDBDCustomModelOptions(model, page);
+                                   };
+    FOptions.reset(FOptionsClass(this, nullptr));
+    FPrintOptions = std::make_unique<TPrintOptions>();
+    PageClass = [](TvDBDCustomModel* model, int index) {
+        return new TvDBDCustomModelPage(model, index);
+    };
+}
+
+TvDBDCustomModel::~TvDBDCustomModel()
+{
+    FDestroying = true;
+    FUndoList.clear();
+    FUndoPos = -1;
+    while (!FWindows.empty()) {
+        IvDBDWindow* window = FWindows.back();
+        window->DetachModel();
+        RemoveWindow(window);
+    }
+    FAdder.reset();
+    ClearPages();
+}
+
+void TvDBDCustomModel::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TvDBDCustomModel::EndUpdate()
+{
+    if (FUpdateCount > 0)
+        --FUpdateCount;
+    if (FUpdateCount == 0 && !FDestroying) {
+        InvalidateWindows();
+        PagesSetChanged();
+        CurrentChanged();
+    }
+}
+
+void TvDBDCustomModel::AddWindow(IvDBDWindow* w)
+{
+    if (w && std::find(FWindows.begin(), FWindows.end(), w) == FWindows.end())
+        FWindows.push_back(w);
+}
+
+void TvDBDCustomModel::RemoveWindow(IvDBDWindow* w)
+{
+    auto it = std::find(FWindows.begin(), FWindows.end(), w);
+    if (it != FWindows.end())
+        FWindows.erase(it);
+}
+
+void TvDBDCustomModel::InvalidateWindows()
+{
+    for (IvDBDWindow* w : FWindows)
+        w->InvalidateWindow();
+}
+
+int TvDBDCustomModel::IndexOfPage(const TvDBDCustomModelPage* page) const
+{
+    auto it = std::find(FPages.begin(), FPages.end(), page);
+    return it == FPages.end() ? -1 : int(it - FPages.begin());
+}
+
+TvDBDCustomModelPage* TvDBDCustomModel::NewPage()
+{
+    return PageClass(this, -1);
+}
+
+int TvDBDCustomModel::RegisterPage(TvDBDCustomModelPage* page, int index)
+{
+    if (index < 0 || index > int(FPages.size()))
+        index = int(FPages.size());
+    FPages.insert(FPages.begin() + index, page);
+    if (OnPageAfterRegister)
+        OnPageAfterRegister(page);
+    PagesSetChanged();
+    return index;
+}
+
+void TvDBDCustomModel::UnregisterPage(TvDBDCustomModelPage* page)
+{
+    const int index = IndexOfPage(page);
+    if (page == FCurrentPage) {
+        TvDBDCustomModelPage* next = nullptr;
+        if (index >= 0) {
+            if (index + 1 < int(FPages.size()))
+                next = FPages[size_t(index) + 1];
+            else if (index > 0)
+                next = FPages[size_t(index) - 1];
+        } else if (!FPages.empty()) {
+            next = FPages.front();
+        }
+        SetCurrentPage(next);
+    }
+    if (OnPageBeforeUnregister)
+        OnPageBeforeUnregister(page);
+    if (index >= 0)
+        FPages.erase(FPages.begin() + index);
+    PagesSetChanged();
+}
+
+void TvDBDCustomModel::DeletePage(TvDBDCustomModelPage* page)
+{
+    const int index = IndexOfPage(page);
+    if (index < 0)
+        return;
+    FPages.erase(FPages.begin() + index);
+    delete page;
+}
+
+void TvDBDCustomModel::MovePage(int from, int to)
+{
+    if (from < 0 || from >= int(FPages.size()) || to < 0 || to >= int(FPages.size()) || from == to)
+        return;
+    TvDBDCustomModelPage* page = FPages[size_t(from)];
+    FPages.erase(FPages.begin() + from);
+    FPages.insert(FPages.begin() + to, page);
+    PagesSetChanged();
+}
+
+void TvDBDCustomModel::ClearPages()
+{
+    while (!FPages.empty()) {
+        TvDBDCustomModelPage* page = FPages.front();
+        FPages.erase(FPages.begin());
+        delete page;
+    }
+}
+
+void TvDBDCustomModel::SetCurrentPage(TvDBDCustomModelPage* page)
+{
+    if (page == FCurrentPage)
+        return;
+    if (FCurrentPage)
+        FCurrentPage->Deactivated();
+    FCurrentPage = page;
+    if (page)
+        page->Activated();
+    const std::vector<IvDBDWindow*> windows = FWindows;
+    for (IvDBDWindow* w : windows)
+        w->SetPage(page);
+    CurrentChanged();
+}
+
+void TvDBDCustomModel::FillTabs(QStringList& tabs,
+                                std::vector<TvDBDCustomModelPage*>& objects) const
+{
+    tabs.clear();
+    objects.clear();
+    for (TvDBDCustomModelPage* page : FPages) {
+        tabs.append(page->Name());
+        objects.push_back(page);
+    }
+}
+
+void TvDBDCustomModel::PagesSetChanged()
+{
+    if (FDestroying || IsUpdating())
+        return;
+    if (OnPagesSetChanged)
+        OnPagesSetChanged(this);
+}
+
+void TvDBDCustomModel::CurrentChanged()
+{
+    if (FDestroying || IsUpdating())
+        return;
+    if (OnPageCurrentChanged)
+        OnPageCurrentChanged(FCurrentPage);
+}
+
+void TvDBDCustomModel::SetAdder(std::unique_ptr<TvDBDFloatObjectAdder> adder)
+{
+    if (FAdder) {
+        // Freed after the field is cleared: the adder may be the caller.
+        std::unique_ptr<TvDBDFloatObjectAdder> old = std::move(FAdder);
+        old.reset();
+        if (ObjAdderDestroyed)
+            ObjAdderDestroyed(this);
+    }
+    FAdder = std::move(adder);
+    if (ObjAdderChanged)
+        ObjAdderChanged(this);
+}
+
+bool TvDBDCustomModel::LocateObject(const QString& text, bool caseSensitive)
+{
+    TvDBDCustomModelPage* found = nullptr;
+    for (TvDBDCustomModelPage* page : std::vector<TvDBDCustomModelPage*>(FPages)) {
+        page->ClearSelection();
+        if (TvDBDFloatObject* obj = page->FindByPrefix(text, caseSensitive)) {
+            obj->SetSelected(true);
+            obj->ScrollIntoView();
+            found = page;
+        }
+    }
+    if (found && FCurrentPage && FCurrentPage->SelectedCount() == 0)
+        SetCurrentPage(found);
+    return found != nullptr;
+}
+
+// --- undo
+
+void TvDBDCustomModel::RecordUndo(TvDBDFloatObject* obj)
+{
+    if (UndoDisabled || !obj)
+        return;
+    if (obj->Parent() && !obj->Parent()->OnBeforeChange)
+        return;
+    if (InheritsFromClassName(obj, "harlock::TvDBDResizeRectObject") ||
+        InheritsFromClassName(obj, "harlock::TvDBDConnector"))
+        return;
+    PushUndo(obj, false);
+}
+
+void TvDBDCustomModel::PushUndo(TvDBDFloatObject* obj, bool hidden)
+{
+    ClearUndoFrom(FUndoPos + 1);
+    auto record = std::make_unique<TvDBDUndoRecord>();
+    obj->SaveState(*record);
+    if (hidden)
+        record->Visible = false;
+    record->Group = FUndoGrouping ? UndoGroupCounter : 0;
+    FUndoList.push_back(std::move(record));
+    ++FUndoPos;
+    if (!UndoDisabled && OnUndoChanged)
+        OnUndoChanged(this);
+}
+
+void TvDBDCustomModel::SetUndoGrouping(bool value)
+{
+    if (value && !FUndoGrouping)
+        ++UndoGroupCounter;
+    FUndoGrouping = value;
+}
+
+TvDBDFloatObject* TvDBDCustomModel::FindKeyed(const TvDBDUndoRecord& entry) const
+{
+    const QString className = entry.ClassName.Text();
+    const QString key = entry.Key.Text();
+    for (TvDBDFloatObject* obj : FTopObjects) {
+        QString name = QString::fromLatin1(obj->metaObject()->className());
+        const int at = name.lastIndexOf(QLatin1String("::"));
+        if (at >= 0)
+            name = name.mid(at + 2);
+        if (name.left(50) != className)
+            continue;
+        QString objKey;
+        obj->GetKey(objKey);
+        if (objKey == key)
+            return obj;
+    }
+    return nullptr;
+}
+
+TvDBDFloatObject* TvDBDCustomModel::EntryObject(const TvDBDUndoRecord& entry) const
+{
+    return entry.Key.IsEmpty() ? entry.Object : FindKeyed(entry);
+}
+
+void TvDBDCustomModel::RemoveObject(TvDBDFloatObject* obj)
+{
+    FAllObjects.Remove(obj);
+    // Entries of a freed object stay in the history without it: undo skips them.
+    for (auto& entry : FUndoList)
+        if (entry->Object == obj)
+            entry->Object = nullptr;
+}
+
+void TvDBDCustomModel::SwapState(TvDBDFloatObject* obj, TvDBDUndoRecord& entry)
+{
+    obj->BeginUpdate();
+    try {
+        auto snapshot = std::make_unique<TvDBDUndoRecord>();
+        obj->SaveState(*snapshot);
+        obj->RestoreState(entry);
+        snapshot->Group = entry.Group;
+        entry = *snapshot;
+    } catch (...) {
+        obj->EndUpdate();
+        throw;
+    }
+    obj->EndUpdate();
+}
+
+int TvDBDCustomModel::Undo()
+{
+    if (!CanUndo())
+        return 0;
+    int count = 0;
+    const bool replaying = FReplaying;
+    FReplaying = true;
+    try {
+        auto e = std::make_unique<TvDBDUndoRecord>(*FUndoList[size_t(FUndoPos)]);
+        const int32_t group = e->Group;
+        do {
+            TvDBDFloatObject* obj = EntryObject(*e);
+            if (obj) {
+                SwapState(obj, *FUndoList[size_t(FUndoPos)]);
+                ++count;
+            }
+            --FUndoPos;
+            if (CanUndo())
+                *e = *FUndoList[size_t(FUndoPos)];
+        } while (e->Group != 0 && e->Group == group && CanUndo());
+    } catch (...) {
+        FReplaying = replaying;
+        throw;
+    }
+    FReplaying = replaying;
+    if (count > 0 && OnUndoChanged)
+        OnUndoChanged(this);
+    return count;
+}
+
+int TvDBDCustomModel::Redo()
+{
+    if (!CanRedo())
+        return 0;
+    int count = 0;
+    const bool replaying = FReplaying;
+    FReplaying = true;
+    try {
+        auto step = [&] {
+            ++FUndoPos;
+            TvDBDUndoRecord& entry = *FUndoList[size_t(FUndoPos)];
+            if (TvDBDFloatObject* obj = EntryObject(entry)) {
+                SwapState(obj, entry);
+                ++count;
+            }
+        };
+        step();
+        while (FUndoList[size_t(FUndoPos)]->Group != 0 && CanRedo() &&
+               FUndoList[size_t(FUndoPos) + 1]->Group == FUndoList[size_t(FUndoPos)]->Group)
+            step();
+    } catch (...) {
+        FReplaying = replaying;
+        throw;
+    }
+    FReplaying = replaying;
+    if (OnUndoChanged)
+        OnUndoChanged(this);
+    return count;
+}
+
+void TvDBDCustomModel::ClearUndoFrom(int n)
+{
+    if (n < 0)
+        n = 0;
+    while (int(FUndoList.size()) > n)
+        FUndoList.pop_back();
+    if (FUndoPos > int(FUndoList.size()) - 1)
+        FUndoPos = int(FUndoList.size()) - 1;
+}
+
+} // namespace harlock

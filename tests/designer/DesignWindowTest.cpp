@@ -1,0 +1,630 @@
+// The design canvas, offscreen, driven by mouse, wheel and key events.
+#include "designer/canvas/vDBDesignWindow.h"
+#include "tests/designer/TestObjects.h"
+#include "tests/support/Eventually.h"
+
+#include "widgets/core/Controls.h"
+#include "widgets/core/HintWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+using namespace harlock;
+using namespace harlock::testing;
+
+namespace {
+
+struct Canvas {
+    TvDBDCustomModel model;
+    TvDBDCustomModelPage* page;
+    std::unique_ptr<TvDBDesignWindow> window;
+
+    Canvas() : page(model.NewPage())
+    {
+        model.SetCurrentPage(page);
+        page->Options()->SetSnapToGrid(false);
+        window = std::make_unique<TvDBDesignWindow>();
+        window->setObjectName(QStringLiteral("Main"));
+        window->resize(400, 300);
+        window->SetModel(&model);
+        window->show();
+    }
+    ~Canvas() { window.reset(); }
+    QWidget* vp() const { return window->viewport(); }
+
+    void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QMouseEvent e(type, QPointF(pos), QPointF(vp()->mapToGlobal(pos)), button, buttons, mods);
+        QCoreApplication::sendEvent(vp(), &e);
+    }
+    void Press(QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton)
+    {
+        Mouse(QEvent::MouseButtonPress, pos, button, button, mods);
+    }
+    void Drag(QPoint pos) { Mouse(QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton); }
+    void Hover(QPoint pos) { Mouse(QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton); }
+    void Release(QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Mouse(QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+    }
+    void Click(QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Press(pos, mods);
+        Release(pos);
+    }
+    void Wheel(QPoint pos, int delta, Qt::KeyboardModifiers mods)
+    {
+        QWheelEvent e(QPointF(pos), QPointF(vp()->mapToGlobal(pos)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(vp(), &e);
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QCoreApplication::sendEvent(window.get(), &e);
+    }
+    QImage Grab() const { return window->viewport()->grab().toImage(); }
+};
+
+bool IsBlack(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) == qRgb(0, 0, 0);
+}
+
+} // namespace
+
+TEST(DesignWindow, CtrlWheelZoomsInAndOutInSteps)
+{
+    Canvas c;
+    const std::vector<int> in = {110, 120, 160, 200, 240, 280, 320, 360, 400, 440, 520, 600};
+    std::vector<int> seen;
+    int zoomEvents = 0;
+    c.window->OnZoomChange = [&](QObject*) { ++zoomEvents; };
+    for (size_t i = 0; i < in.size(); ++i) {
+        c.Wheel(QPoint(200, 150), 120, Qt::ControlModifier);
+        seen.push_back(c.window->Zoom());
+    }
+    EXPECT_EQ(seen, in);
+    EXPECT_EQ(zoomEvents, int(in.size()));
+    const std::vector<int> out = {520, 440, 400, 360, 320, 280, 240,
+                                  200, 160, 120, 110, 100, 90,  80};
+    seen.clear();
+    for (size_t i = 0; i < out.size(); ++i) {
+        c.Wheel(QPoint(200, 150), -120, Qt::ControlModifier);
+        seen.push_back(c.window->Zoom());
+    }
+    EXPECT_EQ(seen, out);
+
+    c.window->SetZoomMax(300);
+    c.window->SetZoom(280);
+    c.Wheel(QPoint(200, 150), 120, Qt::ControlModifier);
+    EXPECT_EQ(c.window->Zoom(), 300) << "clamped to ZoomMax";
+}
+
+TEST(DesignWindow, CtrlWheelKeepsThePointUnderThePointer)
+{
+    Canvas c;
+    c.window->SetOriginX(300);
+    c.window->SetOriginY(200);
+    const QPoint pointer(200, 150);
+    const QPoint before = c.window->ViewPort()->Scaling.DtoLPoint(pointer);
+    c.Wheel(pointer, 120, Qt::ControlModifier);
+    c.Wheel(pointer, 120, Qt::ControlModifier);
+    c.Wheel(pointer, 120, Qt::ControlModifier);
+    EXPECT_EQ(c.window->Zoom(), 160);
+    const QPoint after = c.window->ViewPort()->Scaling.DtoLPoint(pointer);
+    EXPECT_LE(std::abs(after.x() - before.x()), 1);
+    EXPECT_LE(std::abs(after.y() - before.y()), 1);
+
+    const int y = c.window->OriginY();
+    c.Wheel(pointer, -120, Qt::NoModifier);
+    EXPECT_EQ(c.window->OriginY(), y + c.window->height() / 6) << "a plain turn scrolls down";
+    const int x = c.window->OriginX();
+    c.Wheel(pointer, 120, Qt::ShiftModifier);
+    EXPECT_EQ(c.window->OriginX(), x - c.window->width() / 6) << "with Shift it scrolls left";
+}
+
+TEST(DesignWindow, ZoomLimitsAreStoredWithinRangeAndClampTheViewPort)
+{
+    Canvas c;
+    c.window->SetZoomMin(-3);
+    EXPECT_EQ(c.window->ZoomMin(), 1);
+    c.window->SetZoomMin(0);
+    EXPECT_EQ(c.window->ZoomMin(), 1);
+    c.window->SetZoomMax(20000);
+    EXPECT_EQ(c.window->ZoomMax(), 10000);
+    c.window->SetZoom(9000);
+    EXPECT_EQ(c.window->Zoom(), 9000);
+    c.window->SetZoomMax(500);
+    EXPECT_EQ(c.window->Zoom(), 500);
+    c.window->SetZoom(20);
+    c.window->SetZoomMin(50);
+    EXPECT_EQ(c.window->Zoom(), 50);
+    c.window->SetZoom(2);
+    EXPECT_EQ(c.window->Zoom(), 50);
+}
+
+TEST(DesignWindow, TheRubberBandSelectsWhatLiesInside)
+{
+    Canvas c;
+    TTestBox* inside = AddBox(c.page, 20, 20, 40, 40);
+    TTestBox* crossing = AddBox(c.page, 100, 100, 100, 100);
+    c.Press(QPoint(5, 5));
+    c.Drag(QPoint(9, 9));
+    EXPECT_FALSE(c.window->RubberVisible()) << "4 pixels are not a drag";
+    EXPECT_EQ(c.window->Mode(), wmIdle);
+    c.Drag(QPoint(150, 150));
+    EXPECT_EQ(c.window->Mode(), wmSelecting);
+    EXPECT_TRUE(c.window->RubberVisible());
+    EXPECT_EQ(c.window->RubberRectL(), TvDBDRect(5, 5, 150, 150));
+    const QImage picture = c.Grab();
+    int black = 0;
+    for (int y = 20; y < 100; ++y)
+        black += IsBlack(picture, 5, y);
+    EXPECT_GT(black, 10) << "the band is drawn";
+    c.Release(QPoint(150, 150));
+    EXPECT_TRUE(inside->Selected());
+    EXPECT_FALSE(crossing->Selected());
+    EXPECT_EQ(c.window->Mode(), wmIdle);
+    EXPECT_FALSE(c.window->RubberVisible());
+
+    c.Click(QPoint(300, 280));
+    EXPECT_FALSE(inside->Selected()) << "a click on empty ground clears the selection";
+}
+
+TEST(DesignWindow, ShiftSelectsARangeOfSiblingsAndCtrlToggles)
+{
+    Canvas c;
+    auto* group = TvDBDFloatObject::New<TTestGroup>(c.page, nullptr);
+    group->SetVisible(true);
+    std::vector<TTestBox*> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.push_back(AddBox(c.page, 100, 20 + 20 * i, 80, 20, QString(), group));
+    auto at = [](int i) { return QPoint(120, 30 + 20 * i); };
+    auto selected = [&] {
+        std::vector<int> s;
+        for (int i = 0; i < 5; ++i)
+            if (rows[size_t(i)]->Selected())
+                s.push_back(i);
+        return s;
+    };
+
+    c.Click(at(1));
+    EXPECT_EQ(selected(), (std::vector<int>{1}));
+    c.Click(at(3), Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 2, 3}));
+    c.Click(at(4));
+    EXPECT_EQ(selected(), (std::vector<int>{4})) << "a plain click on a row selects that row alone";
+    c.Click(at(2), Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::vector<int>{2, 3, 4})) << "backwards";
+    c.Click(at(3), Qt::ControlModifier);
+    EXPECT_EQ(selected(), (std::vector<int>{2, 4}));
+    c.Click(at(3), Qt::ControlModifier);
+    EXPECT_EQ(selected(), (std::vector<int>{2, 3, 4}));
+}
+
+TEST(DesignWindow, APressCapturesTheObjectUntilTheRelease)
+{
+    Canvas c;
+    TTestBox* box = AddBox(c.page, 20, 20, 40, 40);
+    c.Press(QPoint(30, 30));
+    EXPECT_EQ(c.window->GetCapturedObject(), box);
+    EXPECT_TRUE(box->Selected());
+    EXPECT_EQ(box->DownPointL, QPoint(30, 30));
+    c.Release(QPoint(30, 30));
+    EXPECT_EQ(c.window->GetCapturedObject(), nullptr);
+    EXPECT_TRUE(box->Selected())
+        << "a press and a release leave the selection as the press made it";
+
+    c.Press(QPoint(30, 30), Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(c.window->GetCapturedObject(), nullptr) << "the right button does not capture";
+    c.Release(QPoint(30, 30), Qt::RightButton);
+
+    c.Press(QPoint(30, 30));
+    c.Release(QPoint(30, 30));
+    c.Mouse(QEvent::MouseButtonDblClick, QPoint(30, 30), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(box->DblClicks, 1);
+    EXPECT_EQ(c.window->Mode(), wmDoubleClicked);
+    c.Release(QPoint(30, 30));
+    EXPECT_EQ(c.window->Mode(), wmIdle);
+
+    c.Press(QPoint(30, 30));
+    box->Free();
+    EXPECT_EQ(c.window->GetCapturedObject(), nullptr) << "a freed object is dropped";
+    c.Release(QPoint(30, 30));
+}
+
+TEST(DesignWindow, DraggingMovesTheSelectionWithinThePage)
+{
+    Canvas c;
+    c.page->Options()->SetModelRect(TvDBDRect(0, 0, 300, 250));
+    c.window->UpdateScrollBars();
+    TTestBox* box = AddBox(c.page, 20, 20, 40, 40);
+    TTestBox* other = AddBox(c.page, 100, 100, 20, 20);
+    other->SetSelected(true);
+    c.Press(QPoint(30, 30), Qt::ShiftModifier);
+    c.Drag(QPoint(34, 30));
+    EXPECT_EQ(c.window->Mode(), wmIdle);
+    c.Drag(QPoint(40, 40));
+    ASSERT_EQ(c.window->Mode(), wmMoving);
+    EXPECT_TRUE(c.window->MoveFrameVisible());
+    EXPECT_EQ(c.window->MoveList().size(), 2u);
+    c.Drag(QPoint(10, 5)); // the group would pass the top-left corner
+    EXPECT_EQ(c.window->MoveBoundsL(), TvDBDRect(0, 0, 100, 100));
+    c.Release(QPoint(10, 5));
+    EXPECT_EQ(box->GetBasePoint(), QPoint(0, 0));
+    EXPECT_EQ(other->GetBasePoint(), QPoint(80, 80));
+    EXPECT_EQ(c.window->Mode(), wmIdle);
+
+    EXPECT_EQ(c.model.Undo(), 2) << "the move is one undo step";
+    EXPECT_EQ(box->GetBasePoint(), QPoint(20, 20));
+    EXPECT_EQ(other->GetBasePoint(), QPoint(100, 100));
+
+    c.Press(QPoint(30, 30));
+    c.Drag(QPoint(40, 30));
+    c.Drag(QPoint(395, 295)); // past the bottom-right corner
+    c.Release(QPoint(395, 295));
+    EXPECT_EQ(other->GetObjRect().Right, 300) << "the group stops at the page's corner";
+    EXPECT_EQ(other->GetObjRect().Bottom, 250);
+    EXPECT_EQ(box->GetObjRect().Right, 240);
+}
+
+TEST(DesignWindow, DraggingSnapsTheGroupToTheGrid)
+{
+    Canvas c;
+    c.page->Options()->SetSnapToGrid(true);
+    TTestBox* box = AddBox(c.page, 23, 27, 40, 40);
+    c.Press(QPoint(30, 30));
+    c.Drag(QPoint(50, 50));
+    ASSERT_EQ(c.window->Mode(), wmMoving);
+    c.Drag(QPoint(64, 58));
+    c.Release(QPoint(64, 58));
+    EXPECT_EQ(box->GetBasePoint().x() % 10, 0);
+    EXPECT_EQ(box->GetBasePoint().y() % 10, 0);
+
+    // Snapping never carries the group past the page edge.
+    c.page->Options()->SetModelRect(TvDBDRect(0, 0, 300, 250));
+    c.window->UpdateScrollBars();
+    box->SetSize(43, 47);
+    c.Press(QPoint(55, 65));
+    c.Drag(QPoint(70, 80));
+    ASSERT_EQ(c.window->Mode(), wmMoving);
+    c.Drag(QPoint(380, 280));
+    c.Release(QPoint(380, 280));
+    EXPECT_LE(box->GetObjRect().Right, 300);
+    EXPECT_LE(box->GetObjRect().Bottom, 250);
+    EXPECT_GE(box->GetObjRect().Right, 290);
+}
+
+TEST(DesignWindow, ArrowKeysNudgeTheSelectionButNotOutOfThePage)
+{
+    struct Case {
+        bool snap;
+        int grid;
+        QPoint start;
+        int key;
+        QPoint end;
+    };
+    const Case cases[] = {
+        {false, 10, {0, 0}, Qt::Key_Left, {0, 0}},
+        {false, 10, {0, 0}, Qt::Key_Up, {0, 0}},
+        {false, 10, {0, 0}, Qt::Key_Right, {10, 0}},
+        {true, 20, {0, 0}, Qt::Key_Down, {0, 20}},
+        {true, 0, {5, 5}, Qt::Key_Right, {15, 5}},
+        {true, 10, {3, 0}, Qt::Key_Right, {10, 0}},
+        {false, 10, {9960, 0}, Qt::Key_Right, {9960, 0}},
+        {false, 10, {9950, 0}, Qt::Key_Right, {9960, 0}},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        c.page->Options()->SetSnapToGrid(k.snap);
+        c.page->Options()->SetGridXSize(k.grid);
+        c.page->Options()->SetGridYSize(k.grid);
+        TTestBox* box = AddBox(c.page, k.start.x(), k.start.y(), 40, 40);
+        box->SetSelected(true);
+        c.Key(k.key);
+        EXPECT_EQ(box->GetBasePoint(), k.end)
+            << "snap " << k.snap << " grid " << k.grid << " from " << k.start.x();
+    }
+    Canvas c;
+    TTestBox* edge = AddBox(c.page, 0, 50, 40, 40);
+    TTestBox* free = AddBox(c.page, 100, 50, 40, 40);
+    edge->SetSelected(true);
+    free->SetSelected(true);
+    c.Key(Qt::Key_Left);
+    EXPECT_EQ(free->GetBasePoint(), QPoint(100, 50)) << "one object at the edge stops them all";
+    c.page->ClearSelection();
+    c.Key(Qt::Key_Down);
+    EXPECT_EQ(c.window->OriginY(), 40) << "without a selection the arrows scroll";
+}
+
+TEST(DesignWindow, PageKeysScrollToTheCorners)
+{
+    Canvas c;
+    const int vw = c.vp()->width(), vh = c.vp()->height();
+    c.Key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(c.window->OriginX(), 10000 - vw);
+    EXPECT_EQ(c.window->OriginY(), 10000 - vh);
+    EXPECT_EQ(c.window->GetVisibleRectL().Right, 10000);
+    EXPECT_EQ(c.window->GetVisibleRectL().Bottom, 10000);
+    c.Key(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(c.window->OriginX(), 0);
+    EXPECT_EQ(c.window->OriginY(), 0);
+    c.Key(Qt::Key_PageDown);
+    EXPECT_EQ(c.window->OriginY(), vh);
+    c.Key(Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(c.window->OriginX(), vw);
+    c.Key(Qt::Key_End);
+    EXPECT_EQ(c.window->OriginY(), 10000 - vh);
+    c.Key(Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(c.window->OriginX(), 0);
+    TTestBox* box = AddBox(c.page, 0, 0, 10, 10);
+    c.Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(box->Selected());
+    c.window->SetMode(wmZoomRect);
+    c.Key(Qt::Key_Escape);
+    EXPECT_EQ(c.window->Mode(), wmIdle);
+}
+
+TEST(DesignWindow, ScrollBarRangesFollowTheZoom)
+{
+    Canvas c;
+    QScrollBar* h = c.window->horizontalScrollBar();
+    QScrollBar* v = c.window->verticalScrollBar();
+    const int vw = c.vp()->width(), vh = c.vp()->height();
+    EXPECT_EQ(h->maximum(), 10000 - vw);
+    c.window->SetZoom(50);
+    EXPECT_EQ(h->minimum(), 0);
+    EXPECT_EQ(h->maximum(), 5000 - vw);
+    EXPECT_EQ(v->maximum(), 5000 - vh);
+    EXPECT_EQ(h->pageStep(), vw);
+    EXPECT_EQ(h->singleStep(), 40);
+    c.window->SetZoom(200);
+    EXPECT_EQ(h->maximum(), 20000 - vw);
+    c.window->SetOriginX(h->maximum());
+    EXPECT_EQ(c.window->OriginX(), 20000 - vw);
+    c.window->SetZoom(10);
+    EXPECT_EQ(h->maximum(), 1000 - vw);
+    EXPECT_EQ(c.window->OriginX(), 1000 - vw) << "the origin is kept within the range";
+    c.window->SetModel(nullptr);
+    EXPECT_EQ(h->maximum(), 0);
+}
+
+TEST(DesignWindow, DraggingAtTheEdgeScrolls)
+{
+    Canvas c;
+    int scrolls = 0;
+    c.window->OnOrgChange = [&](QObject*) { ++scrolls; };
+    c.Press(QPoint(50, 50));
+    c.Drag(QPoint(c.vp()->width() - 3, 60));
+    ASSERT_EQ(c.window->Mode(), wmSelecting);
+    EXPECT_EVENTUALLY(c.window->OriginX() >= 80, 3000);
+    EXPECT_EQ(c.window->OriginY(), 0);
+    EXPECT_EQ(c.window->OriginX() % 40, 0) << "steps of at least 40 pixels";
+    EXPECT_GT(c.window->RubberRectL().Right, c.vp()->width()) << "the band follows the scroll";
+    c.Release(QPoint(c.vp()->width() - 3, 60));
+    const int x = c.window->OriginX();
+    QTest::qWait(100);
+    EXPECT_EQ(c.window->OriginX(), x) << "the release stops the scrolling";
+    EXPECT_GT(scrolls, 0);
+}
+
+TEST(DesignWindow, TheCursorFollowsTheHitKind)
+{
+    struct Case {
+        int32_t kind;
+        bool readOnly;
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {
+        {hkBody, false, Qt::ArrowCursor},           {hkUpArrow, false, Qt::UpArrowCursor},
+        {hkSizeHorz, false, Qt::SizeHorCursor},     {hkSizeVert, false, Qt::SizeVerCursor},
+        {hkSizeRising, false, Qt::SizeBDiagCursor}, {hkSizeFalling, false, Qt::SizeFDiagCursor},
+        {hkSizeHorz, true, Qt::ArrowCursor},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        c.window->SetReadOnly(k.readOnly);
+        TTestBox* box = AddBox(c.page, 20, 20, 40, 40);
+        box->HitKind = k.kind;
+        c.Hover(QPoint(30, 30));
+        EXPECT_EQ(c.vp()->cursor().shape(), k.shape) << "kind " << k.kind;
+        EXPECT_EQ(c.window->HotKind(), k.kind);
+        c.Hover(QPoint(200, 200));
+        EXPECT_EQ(c.vp()->cursor().shape(), Qt::ArrowCursor);
+    }
+    Canvas c;
+    c.window->SetMode(wmHandFlat);
+    EXPECT_EQ(c.vp()->cursor().shape(), Qt::OpenHandCursor);
+    c.window->SetMode(wmHandGrab);
+    c.Hover(QPoint(50, 50));
+    EXPECT_EQ(c.vp()->cursor().shape(), Qt::ClosedHandCursor);
+}
+
+TEST(DesignWindow, FitZoomComparesTheRatiosOfTheControl)
+{
+    Canvas c;
+    ASSERT_EQ(c.window->size(), QSize(400, 300));
+    struct Case {
+        TvDBDRect rect;
+        int zoom;
+    };
+    const Case cases[] = {
+        {{0, 0, 800, 300}, 50}, {{0, 0, 100, 600}, 50}, {{0, 0, 300, 200}, 133},
+        {{0, 0, 640, 100}, 62}, {{0, 0, 10, 5}, -1},    {{0, 0, 5, 10}, -1},
+        {{0, 0, 11, 5}, 3636},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(c.window->CalcFitZoom(k.rect), k.zoom)
+            << k.rect.Width() << "x" << k.rect.Height();
+
+    c.window->ZoomToRect(TvDBDRect(100, 200, 900, 500), false);
+    EXPECT_EQ(c.window->Zoom(), 50);
+    EXPECT_EQ(c.window->OriginX(), 50);
+    EXPECT_EQ(c.window->OriginY(), 100);
+
+    c.window->ZoomToFit();
+    EXPECT_EQ(c.window->Zoom(), 50) << "an empty page changes nothing";
+    auto* group = TvDBDFloatObject::New<TTestGroup>(c.page, nullptr);
+    group->SetVisible(true);
+    AddBox(c.page, 20, 20, 40, 40, QString(), group);
+    c.window->ZoomToFit();
+    EXPECT_EQ(c.window->Zoom(), 100) << "never above 100 %";
+    EXPECT_EQ(c.window->GetFitZoom(), 500);
+}
+
+TEST(DesignWindow, ReleasingAZoomRectangleZoomsToIt)
+{
+    Canvas c;
+    int adderChanges = 0;
+    c.model.ObjAdderChanged = [&](QObject*) { ++adderChanges; };
+    c.window->SetZoomMax(10000);
+    c.window->StartZoomRect();
+    EXPECT_EQ(c.window->Mode(), wmZoomRect);
+    c.Press(QPoint(10, 10));
+    c.Drag(QPoint(30, 25));
+    EXPECT_TRUE(c.window->RubberVisible());
+    c.Release(QPoint(30, 25));
+    EXPECT_EQ(c.window->Zoom(), 2000) << "without the 100 % limit: 400 / 20";
+    EXPECT_GE(adderChanges, 1);
+}
+
+TEST(DesignWindow, GridDotsAndPageBoundsOnThePicture)
+{
+    Canvas c;
+    SetvDBDPrintLayoutFunc([](TvDBDCustomModelPage*, const TPrintOptions&, bool) {
+        return TvDBDPrintLayout{2, 2, 150, 100};
+    });
+    QImage picture = c.Grab();
+    EXPECT_TRUE(IsBlack(picture, 10, 10));
+    EXPECT_TRUE(IsBlack(picture, 40, 70));
+    EXPECT_FALSE(IsBlack(picture, 15, 15));
+    EXPECT_TRUE(IsBlack(picture, 150, 16)) << "a page bound";
+    EXPECT_TRUE(IsBlack(picture, 150, 25));
+    EXPECT_FALSE(IsBlack(picture, 150, 19));
+    EXPECT_TRUE(IsBlack(picture, 33, 200));
+    EXPECT_FALSE(IsBlack(picture, 35, 200));
+
+    c.window->SetOriginX(5);
+    picture = c.Grab();
+    EXPECT_TRUE(IsBlack(picture, 5, 10)) << "the grid scrolls with the page";
+    EXPECT_TRUE(IsBlack(picture, 145, 16));
+    EXPECT_TRUE(IsBlack(picture, 3, 200)) << "dashes keep their place on the page";
+    EXPECT_FALSE(IsBlack(picture, 6, 200));
+
+    c.window->SetZoom(25);
+    picture = c.Grab();
+    EXPECT_FALSE(IsBlack(picture, 10, 10)) << "no grid at 25 %";
+    SetvDBDPrintLayoutFunc({});
+}
+
+TEST(DesignWindow, TwoCanvasesOnOneModelKeepTheirOwnZoom)
+{
+    Canvas c;
+    TvDBDesignWindow navigator;
+    navigator.setObjectName(QStringLiteral("Navigator"));
+    navigator.SetDefZoom(25);
+    navigator.resize(200, 150);
+    navigator.SetModel(&c.model);
+    EXPECT_EQ(navigator.Zoom(), 25);
+    c.window->SetZoom(150);
+    EXPECT_EQ(navigator.Zoom(), 25);
+    EXPECT_EQ(c.model.WindowCount(), 2);
+
+    TvDBDCustomModelPage* second = c.model.NewPage();
+    int zoomEvents = 0;
+    c.window->OnZoomChange = [&](QObject*) { ++zoomEvents; };
+    c.model.SetCurrentPage(second);
+    EXPECT_EQ(c.window->Zoom(), 100);
+    EXPECT_EQ(navigator.Zoom(), 25);
+    EXPECT_EQ(zoomEvents, 1) << "the page switch brought another zoom";
+    c.window->SetZoom(300);
+    c.model.SetCurrentPage(c.page);
+    EXPECT_EQ(c.window->Zoom(), 150) << "each page keeps each canvas's view port";
+    EXPECT_EQ(c.page->LastWindow, &navigator) << "the last canvas that started showing it";
+
+    navigator.SetPage(second); // shown directly, not as the current page
+    c.model.DeletePage(second);
+    EXPECT_EQ(navigator.Page(), nullptr) << "a deleted page is let go";
+    EXPECT_EQ(c.window->Page(), c.page);
+    navigator.SetModel(nullptr);
+    EXPECT_EQ(c.model.WindowCount(), 1);
+    EXPECT_EQ(c.page->LastWindow, nullptr) << "a canvas that leaves is forgotten";
+}
+
+TEST(DesignWindow, TheHintOfTheHotObjectShowsAfterAPause)
+{
+    Canvas c;
+    c.window->activateWindow();
+    c.window->setFocus();
+    ASSERT_EVENTUALLY(c.window->hasFocus(), 2000);
+    AddBox(c.page, 20, 20, 40, 40, QStringLiteral("CUSTOMER"));
+    c.Hover(QPoint(30, 30));
+    c.Hover(QPoint(31, 30));
+    EXPECT_FALSE(c.window->HintWindow()->IsShowing());
+    ASSERT_EVENTUALLY(c.window->HintWindow()->IsShowing(), 3000);
+    EXPECT_TRUE(c.window->HintWindow()->text().startsWith(QStringLiteral("CUSTOMER\nClass: ")));
+    EXPECT_EQ(c.window->HintWindow()->MaxWidth, 200);
+    c.Hover(QPoint(35, 30));
+    EXPECT_FALSE(c.window->HintWindow()->IsShowing()) << "a move hides it";
+}
+
+TEST(DesignWindow, AnAdderTakesThePressAndCreatesTheObject)
+{
+    Canvas c;
+    c.model.SetAdder(
+        std::make_unique<TvDBDFloatObjectAdder>(&c.model, TvDBDFloatObject::ClassOf<TTestBox>()));
+    c.window->SetMode(wmAddObject);
+    c.Click(QPoint(120, 90));
+    ASSERT_EQ(c.page->ObjectCount(), 1);
+    EXPECT_EQ(c.page->Objects(0)->GetBasePoint(), QPoint(120, 90));
+    EXPECT_EQ(c.model.Adder(), nullptr);
+    EXPECT_EQ(c.window->Mode(), wmIdle);
+}
+
+TEST(DesignWindow, APageInAnUpdateIsNotPainted)
+{
+    Canvas c;
+    TTestBox* box = AddBox(c.page, 20, 20, 40, 40);
+    box->SetBrushColor(0x0000FF);
+    int paints = 0;
+    c.window->OnPaint = [&](QObject*) { ++paints; };
+    EXPECT_EQ(c.Grab().pixel(30, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(paints, 1);
+    c.model.BeginUpdate();
+    c.Grab();
+    EXPECT_EQ(paints, 1) << "nothing painted while updating";
+    c.model.EndUpdate();
+}
+
+TEST(DesignWindow, AModelFreedFirstLeavesTheCanvasEmpty)
+{
+    auto model = std::make_unique<TvDBDCustomModel>();
+    TvDBDCustomModelPage* page = model->NewPage();
+    model->SetCurrentPage(page);
+    AddBox(page, 10, 10, 40, 40);
+    TvDBDesignWindow window;
+    window.resize(200, 150);
+    window.SetModel(model.get());
+    window.show();
+    ASSERT_EQ(window.Page(), page);
+    model.reset();
+    EXPECT_EQ(window.Model(), nullptr);
+    EXPECT_EQ(window.Page(), nullptr);
+    const QImage picture = window.viewport()->grab().toImage();
+    EXPECT_EQ(picture.pixel(20, 20), ColorToQColor(clBtnFace, &window.palette()).rgb());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.viewport(), &press);
+    EXPECT_EQ(window.GetCapturedObject(), nullptr);
+}
