@@ -516,6 +516,9 @@ void THalvane4XLS::PrepareSheet(TxlsSheet& sheet)
                 FFieldXFs.insert(name.toUpper(),
                                  GetXF(sheet, DisplayFormat(i), &sheet.FieldFormats.Items(ff)));
         }
+    FFieldXFByColumn.assign(size_t(columns.Count()), TxlsRegistry::kDefaultXF);
+    for (int i = 0; i < columns.Count(); ++i)
+        FFieldXFByColumn[size_t(i)] = FFieldXFs.value(columns.Items(i).Name.toUpper(), TxlsRegistry::kDefaultXF);
 }
 
 void THalvane4XLS::ExportSheet(int index)
@@ -672,8 +675,7 @@ int THalvane4XLS::GetXF(const TxlsSheet& sheet, const QString& formatText, const
 
 int THalvane4XLS::GetDataXF(TxlsSheet& sheet, int col)
 {
-    const THalvaneColumn& column = Columns().Items(col);
-    int x = FFieldXFs.value(column.Name.toUpper(), TxlsRegistry::kDefaultXF);
+    int x = FFieldXFByColumn[size_t(col)];
     int key = col;
     if (x == TxlsRegistry::kDefaultXF && !FStripXFs.isEmpty()) {
         const int styles = sheet.StripStyles.Count();

@@ -324,6 +324,7 @@ private:
     QHash<QString, int> FFieldXFs;   // upper-case name -> XF, current sheet
     QHash<int, int> FStripXFs;       // strip key -> XF, current sheet
     QHash<int, int> FDataXFCache;    // strip key -> XF, while no event chooses
+    std::vector<int> FFieldXFByColumn;
     std::unique_ptr<TxlsCompoundFile> FFile;
     std::unique_ptr<QTemporaryFile> FSheetFile;
     std::unique_ptr<QBuffer> FPrefix;

@@ -249,7 +249,7 @@ void TxlsSST::Write(const std::function<void(const QByteArray&)>& sink) const
 
 // ---------------------------------------------------------------- records
 
-TxlsRecordWriter::TxlsRecordWriter(QIODevice* device) : FDevice(device), FBuffer(kXlsRecordSize, 0) {}
+TxlsRecordWriter::TxlsRecordWriter(QIODevice* device) : FDevice(device), FBuffer(kHeader + kXlsRecordSize, 0) {}
 
 qint64 TxlsRecordWriter::Pos() const
 {
@@ -258,21 +258,19 @@ qint64 TxlsRecordWriter::Pos() const
 
 void TxlsRecordWriter::Put16(int at, uint16_t v)
 {
-    qToLittleEndian<uint16_t>(v, FBuffer.data() + at);
+    qToLittleEndian<uint16_t>(v, FBuffer.data() + kHeader + at);
 }
 
 void TxlsRecordWriter::Put32(int at, uint32_t v)
 {
-    qToLittleEndian<uint32_t>(v, FBuffer.data() + at);
+    qToLittleEndian<uint32_t>(v, FBuffer.data() + kHeader + at);
 }
 
 void TxlsRecordWriter::WriteRecord(uint16_t number, int size)
 {
-    char header[4];
-    qToLittleEndian<uint16_t>(number, header);
-    qToLittleEndian<uint16_t>(uint16_t(size), header + 2);
-    if (FDevice->write(header, 4) != 4 ||
-        (size > 0 && FDevice->write(reinterpret_cast<const char*>(FBuffer.data()), size) != size))
+    qToLittleEndian<uint16_t>(number, FBuffer.data());
+    qToLittleEndian<uint16_t>(uint16_t(size), FBuffer.data() + 2);
+    if (FDevice->write(reinterpret_cast<const char*>(FBuffer.data()), kHeader + size) != kHeader + size)
         throw EHalvaneError(QString::fromLatin1(kWriteError));
 }
 
@@ -303,10 +301,10 @@ void TxlsRecordWriter::WriteWriteAccess(const QString& text)
 {
     constexpr int kSize = 112;
     const QByteArray bytes = XlsCodePageBytes(text).left(kSize - 3);
-    std::memset(FBuffer.data(), 0x20, kSize);
+    std::memset(Buffer(), 0x20, kSize);
     Put16(0, uint16_t(bytes.size()));
-    FBuffer[2] = 0;
-    std::memcpy(FBuffer.data() + 3, bytes.constData(), size_t(bytes.size()));
+    Buffer()[2] = 0;
+    std::memcpy(Buffer() + 3, bytes.constData(), size_t(bytes.size()));
     WriteRecord(xrWriteAccess, kSize);
 }
 
@@ -321,13 +319,13 @@ void TxlsRecordWriter::WriteWindow1()
 void TxlsRecordWriter::WriteDelta()
 {
     const double delta = 0.001;
-    qToLittleEndian<double>(delta, FBuffer.data());
+    qToLittleEndian<double>(delta, Buffer());
     WriteRecord(xrDelta, 8);
 }
 
 void TxlsRecordWriter::WriteGuts()
 {
-    std::memset(FBuffer.data(), 0, 8);
+    std::memset(Buffer(), 0, 8);
     WriteRecord(xrGuts, 8);
 }
 
@@ -346,8 +344,8 @@ void TxlsRecordWriter::WriteHeaderFooterText(uint16_t number, const QString& tex
     }
     const QByteArray bytes = XlsCodePageBytes(text.left(kXlsMaxHeaderFooter));
     Put16(0, uint16_t(bytes.size()));
-    FBuffer[2] = 0;
-    std::memcpy(FBuffer.data() + 3, bytes.constData(), size_t(bytes.size()));
+    Buffer()[2] = 0;
+    std::memcpy(Buffer() + 3, bytes.constData(), size_t(bytes.size()));
     WriteRecord(number, 3 + int(bytes.size()));
 }
 
@@ -358,7 +356,7 @@ void TxlsRecordWriter::WriteColumnInfo(int column, uint16_t width)
     Put16(4, width);
     Put16(6, 15);
     Put16(8, 0);
-    FBuffer[10] = 0;
+    Buffer()[10] = 0;
     WriteRecord(xrColInfo, 11);
 }
 
@@ -376,7 +374,7 @@ void TxlsRecordWriter::WriteNumber(int row, int col, double value, int xf)
     Put16(0, uint16_t(row));
     Put16(2, uint16_t(col));
     Put16(4, uint16_t(xf));
-    qToLittleEndian<double>(value, FBuffer.data() + 6);
+    qToLittleEndian<double>(value, Buffer() + 6);
     WriteRecord(xrNumber, 14);
 }
 
@@ -385,8 +383,8 @@ void TxlsRecordWriter::WriteBoolErr(int row, int col, bool value, int xf)
     Put16(0, uint16_t(row));
     Put16(2, uint16_t(col));
     Put16(4, uint16_t(xf));
-    FBuffer[6] = value ? 1 : 0;
-    FBuffer[7] = 0;
+    Buffer()[6] = value ? 1 : 0;
+    Buffer()[7] = 0;
     WriteRecord(xrBoolErr, 8);
 }
 
@@ -401,21 +399,21 @@ void TxlsRecordWriter::WriteBlank(int row, int col, int xf)
 void TxlsRecordWriter::WriteFormula(int row, int col, int firstRow, int lastRow, int firstCol,
                                     int lastCol, uint16_t function, int xf)
 {
-    std::memset(FBuffer.data(), 0, 35);
+    std::memset(Buffer(), 0, 35);
     Put16(0, uint16_t(row));
     Put16(2, uint16_t(col));
     Put16(4, uint16_t(xf));
     Put16(14, 0x0002);
     Put16(20, 13);
-    FBuffer[22] = 0x25;
+    Buffer()[22] = 0x25;
     Put16(23, uint16_t(firstRow));
     Put16(25, uint16_t(lastRow));
-    FBuffer[27] = uint8_t(firstCol);
-    FBuffer[28] = 0xC0;
-    FBuffer[29] = uint8_t(lastCol);
-    FBuffer[30] = 0xC0;
-    FBuffer[31] = 0x42;
-    FBuffer[32] = 1;
+    Buffer()[27] = uint8_t(firstCol);
+    Buffer()[28] = 0xC0;
+    Buffer()[29] = uint8_t(lastCol);
+    Buffer()[30] = 0xC0;
+    Buffer()[31] = 0x42;
+    Buffer()[32] = 1;
     Put16(33, function);
     WriteRecord(xrFormula, 35);
 }
@@ -439,15 +437,15 @@ void TxlsRecordWriter::WriteMergedCells(const std::vector<TRange>& ranges)
 
 void TxlsRecordWriter::WriteWindow2(bool selected)
 {
-    std::memset(FBuffer.data(), 0, 18);
+    std::memset(Buffer(), 0, 18);
     Put16(0, selected ? 0x06B6 : 0x04B6);
     WriteRecord(xrWindow2, 18);
 }
 
 void TxlsRecordWriter::WriteSelection()
 {
-    std::memset(FBuffer.data(), 0, 16);
-    FBuffer[0] = 3;
+    std::memset(Buffer(), 0, 16);
+    Buffer()[0] = 3;
     Put16(7, 1);
     WriteRecord(xrSelection, 16);
 }
@@ -467,7 +465,7 @@ void TxlsRecordWriter::WriteDimensions(uint32_t firstRow, uint32_t lastRowPlus1,
                                        uint16_t lastColPlus1)
 {
     const QByteArray b = DimensionsData(firstRow, lastRowPlus1, firstCol, lastColPlus1);
-    std::memcpy(FBuffer.data(), b.constData(), 14);
+    std::memcpy(Buffer(), b.constData(), 14);
     WriteRecord(xrDimensions, 14);
 }
 
@@ -475,10 +473,10 @@ void TxlsRecordWriter::WriteBoundSheet(const QString& title)
 {
     const QString t = title.left(255);
     Put32(0, 0);
-    FBuffer[4] = 0;
-    FBuffer[5] = 0;
-    FBuffer[6] = uint8_t(t.size());
-    FBuffer[7] = 1;
+    Buffer()[4] = 0;
+    Buffer()[5] = 0;
+    Buffer()[6] = uint8_t(t.size());
+    Buffer()[7] = 1;
     for (qsizetype i = 0; i < t.size(); ++i)
         Put16(8 + 2 * int(i), t.at(i).unicode());
     WriteRecord(xrBoundSheet, 8 + 2 * int(t.size()));

@@ -122,7 +122,7 @@ public:
     explicit TxlsRecordWriter(QIODevice* device);
     QIODevice* Device() const { return FDevice; }
     void SetDevice(QIODevice* device) { FDevice = device; }
-    uint8_t* Buffer() { return FBuffer.data(); }
+    uint8_t* Buffer() { return FBuffer.data() + kHeader; }
     qint64 Pos() const;
 
     // Number, size and size bytes of the buffer; raises "Error writing output file" on a
@@ -167,7 +167,9 @@ public:
     void WriteGlobalsPrefix(const QString& writeAccess);
 
 private:
+    static constexpr int kHeader = 4;
     QIODevice* FDevice;
+    // The record header, then its data.
     std::vector<uint8_t> FBuffer;
     void Put16(int at, uint16_t v);
     void Put32(int at, uint32_t v);

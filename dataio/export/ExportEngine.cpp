@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4LaTeX.h"
 #include "exportkit/Halvane4SQL.h"
+#include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
@@ -232,6 +233,7 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
 {
     FOptions = new TExportOptions(this);
     FFormats = new TExportFormats(this);
+    FXLS = std::make_unique<THalvane4XLS>();
     FASCII = std::make_unique<THalvane4ASCII>();
     FSQL = std::make_unique<THalvane4SQL>();
     FDBF = std::make_unique<THalvane4DBF>();
@@ -256,6 +258,7 @@ TExportEngine::~TExportEngine()
     FDBF.reset();
     FLaTeX.reset();
     FXML.reset();
+    FXLS.reset();
     delete FFormats;
     delete FOptions;
 }
@@ -285,6 +288,8 @@ bool TExportEngine::HasDataFormats() const
 THalvane4* TExportEngine::GetExportComponent() const
 {
     switch (FExportType) {
+    case aeXLS:
+        return FXLS.get();
     case aeTXT:
     case aeCSV:
     case aeDIF:
@@ -379,6 +384,15 @@ void TExportEngine::Execute()
     component->SetCaptions(FieldCaptions);
     FASCII->SetColumnsWidth(FieldWidths);
     FASCII->SetColumnsAlign(FieldAligns);
+    FXLS->SetColumnsWidth(FieldWidths);
+    if (FExportType == aeXLS) {
+        TXLSOptions& xls = FXLS->Options();
+        xls.PageHeader = XLSPageHeader;
+        xls.PageFooter = XLSPageFooter;
+        xls.SetSheetTitle(XLSSheetTitle);
+        FXLS->SetStripType(THalvane4XLS::TxlsStripType(int(XLSStripType)));
+        FXLS->SetAutoCalcColWidth(XLSAutoCalcColWidth);
+    }
 
     THalvaneFormats* formats = component->Formats();
     // Separators first: a new thousand separator rewrites the number masks.
@@ -459,6 +473,12 @@ void TExportEngine::Assign(TPersistent* source)
     XLSPageHeader = other->XLSPageHeader;
     XLSPageFooter = other->XLSPageFooter;
     XLSSheetTitle = other->XLSSheetTitle;
+    // The workbook's formats and sheet settings the style pages edit.
+    FXLS->Options() = other->FXLS->Options();
+    FXLS->FieldFormats() = other->FXLS->FieldFormats();
+    FXLS->StripStyles() = other->FXLS->StripStyles();
+    FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
+    FXLS->SetSplitByRows(other->FXLS->SplitByRows());
 }
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const
