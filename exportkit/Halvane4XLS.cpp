@@ -1097,9 +1097,9 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
                 ExtendSheetRange(c, col);
                 first = c + 1;
             }
-            if (RowFits(row)) {
-                FRecords->WriteFormula(row, col, first, std::max(first, row - 1), col, col,
-                                       aggregateFunction(aggregate), xf);
+            // No rows to total: a formula over its own row would refer to itself.
+            if (RowFits(row) && row - 1 >= first) {
+                FRecords->WriteFormula(row, col, first, row - 1, col, col, aggregateFunction(aggregate), xf);
                 ExtendSheetRange(row, col);
                 written = true;
             }

@@ -7,11 +7,11 @@
 
 #include "exportkit/Halvane4XLSFile.h"
 
+#include "foundation/charsets/Charsets.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QtEndian>
 
 #include <cmath>
@@ -63,17 +63,8 @@ void appendUtf16(QByteArray& b, const QString& text, qsizetype from, qsizetype c
 
 QByteArray XlsCodePageBytes(const QString& text)
 {
-    QStringEncoder encoder("windows-1252");
-    if (!encoder.isValid())
-        return text.toLatin1();
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        QByteArray b = encoder.encode(QString(ch));
-        out += (b.size() == 1 && !encoder.hasError()) ? b : QByteArray("?");
-        encoder.resetState();
-    }
-    return out;
+    constexpr int kWindowsLatin1 = 1252;
+    return EncodeText(text, CodePageCharsetType(kWindowsLatin1));
 }
 
 QString XlsSheetTitle(const QString& title, int number, const std::vector<QString>& taken)

@@ -1,6 +1,7 @@
 #include "exportkit/Halvane4XLSFormat.h"
 
 #include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4XLSFile.h"
 #include "foundation/util/SysErrors.h"
 
 #include <QFont>
@@ -128,15 +129,12 @@ QByteArray defaultXF(int i)
     return b;
 }
 
+// The text as the workbook's code page holds it: characters it lacks become "?".
 QString toCodePageText(const QString& text)
 {
-    // Windows-1252 holds Latin-1 and a few more; anything else is a question mark.
-    static const QString kExtra = QStringLiteral(
-        "\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D"
-        "\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E\u0178");
     QString out = text;
     for (QChar& ch : out)
-        if (ch.unicode() > 0xFF && !kExtra.contains(ch))
+        if (ch.unicode() > 0x7F && XlsCodePageBytes(QString(ch)) == "?")
             ch = QLatin1Char('?');
     return out;
 }

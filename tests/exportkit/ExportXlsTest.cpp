@@ -107,8 +107,8 @@ TEST(XlsRecords, BytesAsTheFileWantsThem)
          "3D 00 12 00 78 00 78 00 0C 5D 68 3D 38 00 00 00 00 00 01 00 58 02"},
         {"DEFAULTROWHEIGHT 12.75", [](auto& w) { w.WriteDefaultRowHeight(12.75); }, "25 02 04 00 01 00 FF 00"},
         {"empty HEADER", [](auto& w) { w.WriteHeaderFooterText(xrHeader, QString()); }, "14 00 00 00"},
-        {"FOOTER", [](auto& w) { w.WriteHeaderFooterText(xrFooter, QStringLiteral("P\u00E9")); },
-         "15 00 05 00 02 00 00 50 E9"},
+        {"FOOTER in Windows-1252", [](auto& w) { w.WriteHeaderFooterText(xrFooter, QStringLiteral("P\u00E9\u20AC\u0416")); },
+         "15 00 07 00 04 00 00 50 E9 80 3F"},
         {"COLINFO", [](auto& w) { w.WriteColumnInfo(3, 2560); }, "7D 00 0B 00 03 00 03 00 00 0A 0F 00 00 00 00"},
         {"DELTA", [](auto& w) { w.WriteDelta(); }, "10 00 08 00 FC A9 F1 D2 4D 62 50 3F"},
         {"DIMENSIONS", [](auto& w) { w.WriteDimensions(4, 11, 2, 8); },
@@ -635,8 +635,20 @@ TEST_F(XlsExport, HeaderLinesCaptionsAndAggregates)
         const char* Name;
         std::function<void(THalvane4XLS&)> Setup;
         std::function<void(const TSheet&)> Check;
+        bool Empty = false;
+    };
+    auto sumOfId = [](THalvane4XLS& c) {
+        TxlsFieldFormat& f = c.FieldFormats().Add();
+        f.FieldName = QStringLiteral("ID");
+        f.Aggregate = aggSum;
     };
     const TCase cases[] = {
+        {"no rows: no total that sums its own cell", sumOfId,
+         [](const TSheet& s) {
+             EXPECT_TRUE(s.Of(xrFormula).empty());
+             EXPECT_EQ(s.Cell(0, 0)->Text, "ID");
+         },
+         true},
         {"header tabs",
          [](THalvane4XLS& c) { c.SetHeader({QStringLiteral("a\tb")}); },
          [](const TSheet& s) {
@@ -708,9 +720,11 @@ TEST_F(XlsExport, HeaderLinesCaptionsAndAggregates)
         ds->AddField(QStringLiteral("ID"), ftInteger);
         ds->AddField(QStringLiteral("NAME"), ftString, 5);
         ds->Open();
-        ds->AppendRecord({QVariant(), 1, QStringLiteral("A")});
-        ds->AppendRecord({QVariant(), 2, QStringLiteral("A")});
-        ds->AppendRecord({QVariant(), 3, QStringLiteral("B")});
+        if (!t.Empty) {
+            ds->AppendRecord({QVariant(), 1, QStringLiteral("A")});
+            ds->AppendRecord({QVariant(), 2, QStringLiteral("A")});
+            ds->AppendRecord({QVariant(), 3, QStringLiteral("B")});
+        }
         ds->First();
         THalvane4XLS c;
         c.SetDataSet(ds.get());
