@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -515,6 +516,11 @@ void TxlsCompoundFile::Create(const QString& fileName)
     static std::once_flag init;
     std::call_once(init, [] { gsf_init(); });
     Close();
+    // The library writes a new file and renames it over the old one: a read-only file
+    // would be replaced although it refuses writing.
+    const QFileInfo existing(fileName);
+    if (existing.exists() && (!existing.isFile() || !(existing.permissions() & QFileDevice::WriteOwner)))
+        throw EHalvaneError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(fileName)));
     GError* error = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
     FImpl->Sink = gsf_output_stdio_new(path.constData(), &error);

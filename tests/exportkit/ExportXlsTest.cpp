@@ -790,6 +790,30 @@ TEST_F(XlsExport, BadInputLeavesThePartialFile)
         }
     }
     {
+        // A read-only file and a folder in the file's place are refused, and stay.
+        const QString readOnly = Path(QStringLiteral("readonly.xls"));
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner);
+        QDir(FDir.path()).mkdir(QStringLiteral("folder.xls"));
+        for (const QString& name : {readOnly, Path(QStringLiteral("folder.xls"))}) {
+            THalvane4XLS c;
+            c.SetDataSet(ds.get());
+            c.SetFileName(name);
+            try {
+                c.Execute();
+                ADD_FAILURE() << "no error for " << qPrintable(name);
+            } catch (const EHalvaneError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Cannot create file %1").arg(name));
+            }
+        }
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "keep");
+    }
+    {
         auto closed = MakeNumbered(1);
         closed->Close();
         THalvane4XLS c;
