@@ -509,6 +509,43 @@ void TExportEngine::DoLoadFromIni()
         IniStorage().LoadFrom(ini);
 }
 
+void TExportEngine::LoadLegacyXlsFormats(TQIniFile& ini)
+{
+    const QString fieldPrefix = QStringLiteral("XLS_FIELD_");
+    const QString optionPrefix = QStringLiteral("XLS_OPTION_");
+    const QString stylePrefix = QStringLiteral("XLS_STYLE_");
+    TXLSOptions& options = FXLS->Options();
+    const std::pair<const char*, TxlsFormat*> optionFormats[] = {
+        {"HEADER", &options.HeaderFormat},       {"CAPTION", &options.CaptionsFormat},
+        {"AGGREGATE", &options.AggregateFormat}, {"FOOTER", &options.FooterFormat},
+        {"HYPERLINK", &options.HyperlinkFormat}};
+    QStringList sections;
+    for (const QByteArray& name : ini.ReadSections())
+        sections << QString::fromLocal8Bit(name);
+    for (const QString& section : sections) {
+        if (section.startsWith(fieldPrefix, Qt::CaseInsensitive)) {
+            // Only a field that has a format already.
+            const int i = FXLS->FieldFormats().IndexOfField(section.mid(fieldPrefix.size()));
+            if (i >= 0)
+                FXLS->FieldFormats().Items(i).LoadFromIni(ini, section);
+        } else if (section.startsWith(optionPrefix, Qt::CaseInsensitive)) {
+            const QString which = section.mid(optionPrefix.size());
+            for (const auto& [name, format] : optionFormats)
+                if (which.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    format->LoadFromIni(ini, section);
+        }
+    }
+    QStringList styles;
+    for (const QString& section : sections)
+        if (section.startsWith(stylePrefix, Qt::CaseInsensitive))
+            styles << section;
+    std::sort(styles.begin(), styles.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    FXLS->StripStyles().Clear();
+    for (const QString& section : styles)
+        FXLS->StripStyles().Add().LoadFromIni(ini, section);
+}
+
 void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
 {
     const QString general = QStringLiteral("GENERAL");
@@ -550,6 +587,7 @@ void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
         if (strip >= TExportEnums::ssNone && strip <= TExportEnums::ssRow)
             XLSStripType = TxlsStripType(strip);
         XLSAutoCalcColWidth = ini.ReadBool(xls, QStringLiteral("AutoCalcColWidth"), true);
+        LoadLegacyXlsFormats(ini);
         break;
     }
     case aeMDB: {

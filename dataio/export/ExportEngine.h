@@ -288,6 +288,9 @@ public:
 
     // Templates of the older layout ("GENERAL" section).
     void LoadLegacyTemplate(TQIniFile& ini);
+    // Their workbook formats: "XLS_FIELD_" sections into the existing field formats,
+    // "XLS_OPTION_" into the option formats, "XLS_STYLE_" as the strip styles.
+    void LoadLegacyXlsFormats(TQIniFile& ini);
     // The per-format rule of template saving: false skips the property.
     bool StoresProperty(const QByteArray& name) const;
 

@@ -6,6 +6,7 @@
 #include "exportkit/Halvane4XLS.h"
 #include "platform/db/MemData.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,39 @@ TEST(ExportEngineXls, RunWritesTheWorkbookWithThePageSettings)
     ASSERT_NE(s.Cell(5, 1), nullptr);
     EXPECT_EQ(s.Cell(5, 1)->Kind, ckFormula);
     EXPECT_EQ(std::make_pair(s.Cell(5, 1)->FirstRow, s.Cell(5, 1)->LastRow), std::make_pair(2, 4));
+}
+
+TEST(ExportEngineXls, OlderTemplatesCarryTheWorkbookFormats)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("old.exp"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[GENERAL]\r\nExportType=0\r\n[XLS]\r\nSheetTitle=Mine\r\n"
+            "[XLS_FIELD_id]\r\nFontBold=1\r\nFontColor=clRed\r\n"
+            "[XLS_FIELD_GONE]\r\nFontItalic=1\r\n"
+            "[XLS_OPTION_Caption]\r\nFontSize=14\r\n"
+            "[XLS_OPTION_OTHER]\r\nFontSize=20\r\n"
+            "[xls_style_2]\r\nFillPattern=1\r\nFillBackground=clYellow\r\n"
+            "[XLS_STYLE_1]\r\nFillPattern=1\r\nFillBackground=clAqua\r\n");
+    f.close();
+    TExportEngine engine;
+    engine.XLSComponent()->FieldFormats().Add().FieldName = QStringLiteral("ID");
+    engine.XLSComponent()->StripStyles().Add();
+    engine.SetIniFileName(path);
+    engine.SetIniSection(TExportEngine::kTemplateSection);
+    ASSERT_TRUE(engine.LoadFromIni());
+    EXPECT_EQ(engine.XLSSheetTitle, "Mine");
+    const THalvane4XLS& c = *engine.XLSComponent();
+    ASSERT_EQ(c.FieldFormats().Count(), 1);
+    EXPECT_EQ(c.FieldFormats().Items(0).Font.Style, xfsBold);
+    EXPECT_EQ(c.FieldFormats().Items(0).Font.Color, clrRed);
+    EXPECT_EQ(c.Options().CaptionsFormat.Font.Size, 14);
+    EXPECT_EQ(c.Options().HeaderFormat.Font.Size, 10);
+    ASSERT_EQ(c.StripStyles().Count(), 2);
+    EXPECT_EQ(c.StripStyles().Items(0).Fill.Background, clrTurquoise);
+    EXPECT_EQ(c.StripStyles().Items(1).Fill.Background, clrYellow);
 }
 
 } // namespace
