@@ -700,6 +700,46 @@ TEST_F(XlsExport, HeaderLinesCaptionsAndAggregates)
              EXPECT_EQ(s.Cell(4, 1)->Text, "Total:");
              EXPECT_EQ(s.Cell(4, 0), nullptr);
          }},
+        {"row strips alternate by record",
+         [](THalvane4XLS& c) {
+             c.SetStripType(TxlsEnums::ssRow);
+             c.StripStyles().Add().Fill = {clrYellow, ptSolid, clrYellow};
+             c.StripStyles().Add().Fill = {clrAqua, ptSolid, clrAqua};
+         },
+         [](const TSheet& s) {
+             EXPECT_NE(s.Cell(1, 0)->XF, s.Cell(2, 0)->XF);
+             EXPECT_EQ(s.Cell(1, 0)->XF, s.Cell(3, 0)->XF);
+             EXPECT_NE(s.Cell(1, 1)->XF, s.Cell(1, 0)->XF); // each column its own number format
+         }},
+        {"column strips alternate by column, a field format yields to them",
+         [](THalvane4XLS& c) {
+             c.SetStripType(TxlsEnums::ssCol);
+             c.StripStyles().Add().Fill = {clrYellow, ptSolid, clrYellow};
+             c.StripStyles().Add().Fill = {clrAqua, ptSolid, clrAqua};
+             c.StripStyles().Add().Fill = {clrRose, ptSolid, clrRose};
+             c.FieldFormats().Add().FieldName = QStringLiteral("ID");
+         },
+         [](const TSheet& s) {
+             EXPECT_EQ(s.Cell(1, 0)->XF, s.Cell(2, 0)->XF);
+             EXPECT_NE(s.Cell(1, 0)->XF, s.Cell(1, 1)->XF);
+             EXPECT_NE(s.Cell(1, 0)->XF, 15);
+         }},
+        {"before-data cells left of StartDataCol",
+         [](THalvane4XLS& c) {
+             c.SetStartDataCol(2);
+             c.OnGetBeforeDataParams = [](TxlsSheet*, int, int col, int row, TxlsFormat&, QString& text) {
+                 text = QStringLiteral("%1:%2").arg(row).arg(col);
+             };
+         },
+         [](const TSheet& s) {
+             EXPECT_EQ(s.Cell(0, 2)->Text, "ID");
+             EXPECT_EQ(s.Cell(0, 0)->Text, "0:0");
+             EXPECT_EQ(s.Cell(3, 1)->Text, "3:1");
+             EXPECT_EQ(s.Cell(3, 2)->Number, 3);
+             const auto colinfo = s.Of(xrColInfo);
+             ASSERT_EQ(colinfo.size(), 2u);
+             EXPECT_EQ(U16(colinfo[0].Data, 0), 2);
+         }},
         {"a data format chosen by the event",
          [](THalvane4XLS& c) {
              c.OnGetDataParams = [](TxlsSheet*, int, int col, int row, TxlsFormat& f, QString& text) {
