@@ -400,20 +400,31 @@ void TxlsNoteFormat::LoadFromIni(TQIniFile& ini, const QString& s)
 
 QString XlsNumberFormatText(const QString& format)
 {
-    QString out = format;
+    QString out;
+    out.reserve(format.size());
     QChar quote;
-    for (QChar& ch : out) {
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar ch = format[i];
         if (!quote.isNull()) {
             if (ch == quote)
                 quote = QChar();
+            out += ch;
             continue;
         }
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('\''))
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
             quote = ch;
-        else if (ch == QLatin1Char('n'))
-            ch = QLatin1Char('m');
-        else if (ch == QLatin1Char('N'))
-            ch = QLatin1Char('M');
+            out += ch;
+        } else if (format.mid(i, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) == 0) {
+            // The export's twelve-hour marker.
+            out += QLatin1String("AM/PM");
+            i += 3;
+        } else if (ch == QLatin1Char('n')) {
+            out += QLatin1Char('m');
+        } else if (ch == QLatin1Char('N')) {
+            out += QLatin1Char('M');
+        } else {
+            out += ch;
+        }
     }
     return out;
 }

@@ -359,8 +359,8 @@ private:
     std::vector<TXF> FXFs;
 };
 
-// A number format of the export in the file's notation: the minute code "n" becomes "m"
-// outside quotes.
+// A number format of the export in the file's notation: outside quotes the minute code
+// "n" becomes "m" and "ampm" "AM/PM".
 QString XlsNumberFormatText(const QString& format);
 
 } // namespace harlock

@@ -128,7 +128,7 @@ TEST(XlsRecords, BytesAsTheFileWantsThem)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Hex(Written(c.Write)), c.Expected);
+        EXPECT_EQ(Hex(Written(c.Write)).toStdString(), c.Expected.toStdString());
     }
 }
 
@@ -168,6 +168,8 @@ TEST(XlsRecords, FontFormatXFStylePalette)
         {"FORMAT minutes and a lacking character",
          TxlsRegistry::FormatRecord(51, QStringLiteral("hh:nn\u0416")),
          "1E 04 11 00 33 00 06 00 01 68 00 68 00 3A 00 6D 00 6D 00 3F 00"},
+        {"FORMAT twelve hours, quoted text kept", TxlsRegistry::FormatRecord(52, QStringLiteral("h:nn ampm\"n\"")),
+         "1E 04 1F 00 34 00 0D 00 01 68 00 3A 00 6D 00 6D 00 20 00 41 00 4D 00 2F 00 50 00 4D 00 22 00 6E 00 22 00"},
         {"XF registered", reg.XFRecord(reg.XFs().front()),
          "E0 00 14 00 05 00 32 00 01 00 2A 00 00 78 01 00 0A 04 08 04 00 04 0D 05"},
         {"STYLE", TxlsRegistry::StyleRecords(),
@@ -176,7 +178,7 @@ TEST(XlsRecords, FontFormatXFStylePalette)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Hex(c.Bytes), c.Expected);
+        EXPECT_EQ(Hex(c.Bytes).toStdString(), c.Expected.toStdString());
     }
 
     const QByteArray defaults = TxlsRegistry::DefaultXFRecords();
