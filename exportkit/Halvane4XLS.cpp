@@ -524,7 +524,6 @@ void THalvane4XLS::PrepareSheet(TxlsSheet& sheet)
 void THalvane4XLS::ExportSheet(int index)
 {
     TxlsSheet& sheet = FSheets.Items(index);
-    FSheetIndex = index;
     const bool continuation = sheet.FContinuation;
     if (!continuation)
         ApplySheet(sheet);

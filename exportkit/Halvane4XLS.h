@@ -253,7 +253,8 @@ public:
     int SharedStringUnique() const { return FLastSSTUnique; }
     int64_t SharedStringMemory() const { return FLastSSTMemory; }
 
-    // The width of a column of c characters, in 1/256 of a character.
+    // A column width of that many pixels, in 1/256 of a digit's width (whole digits,
+    // rounded up; 65535 from 256 digits on).
     static uint16_t PixelsToColumnWidth(double pixels, double digitWidth);
 
 protected:
@@ -331,7 +332,6 @@ private:
     std::unique_ptr<TxlsRecordWriter> FRecords;
     bool FFirstSheet = true;
     int FExportedCount = 0;
-    int FSheetIndex = -1;
     double FDigitWidth = 1;
     int64_t FLastSSTTotal = 0;
     int FLastSSTUnique = 0;
