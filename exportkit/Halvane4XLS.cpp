@@ -435,23 +435,27 @@ void THalvane4XLS::ExportSheets()
     for (int i = 0; i < FSheets.Count(); ++i)
         anyExported = anyExported || FSheets.Items(i).Exported;
     TxlsSheet* temporary = nullptr;
+    const int sheetsBefore = FSheets.Count();
     if (!anyExported) {
         temporary = &FSheets.Add();
         temporary->LoadFromComponent(*this);
     }
+    // The temporary sheet goes again unless sheets were inserted after it; sheets that
+    // are not exported do not keep it.
     struct TRestore {
         THalvane4XLS* Self;
         TxlsSheet* Temporary;
+        int SheetsBefore;
         TxlsSheet& Saved;
         bool AutoCalc;
         ~TRestore()
         {
-            if (Temporary && Self->FSheets.Count() == 1)
-                Self->FSheets.Delete(0);
+            if (Temporary && Self->FSheets.Count() == SheetsBefore + 1)
+                Self->FSheets.Delete(Temporary->Index());
             Saved.StoreToComponent(*Self);
             Self->SetAutoCalcColWidth(AutoCalc);
         }
-    } restore{this, temporary, saved, savedAutoCalc};
+    } restore{this, temporary, sheetsBefore, saved, savedAutoCalc};
 
     for (int i = 0; i < FSheets.Count(); ++i) {
         TxlsSheet& sheet = FSheets.Items(i);

@@ -424,6 +424,12 @@ TEST_F(XlsExport, OneSheetFromTheComponentAndColumnWidths)
     EXPECT_EQ(c.Sheets().Count(), 0);
     ASSERT_EQ(wb.Sheets.size(), 1u);
     EXPECT_EQ(wb.Sheets[0].Title, "My rows");
+    // A sheet that is not exported changes nothing, and the runs add no sheet.
+    c.Sheets().Add().Exported = false;
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(Run(c, QStringLiteral("again.xls")).Sheets.size(), 1u);
+        EXPECT_EQ(c.Sheets().Count(), 1);
+    }
     // ID keeps its 4 characters; NAME grows to "row1" and one more digit.
     const auto colinfo = wb.Sheets[0].Of(xrColInfo);
     ASSERT_EQ(colinfo.size(), 2u);
