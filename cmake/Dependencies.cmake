@@ -14,6 +14,7 @@ pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LDAP REQUIRED IMPORTED_TARGET ldap lber)
+pkg_check_modules(LIBGSF REQUIRED IMPORTED_TARGET libgsf-1)
 
 find_path(FBCLIENT_INCLUDE_DIR ibase.h REQUIRED)
 find_library(FBCLIENT_LIBRARY NAMES fbclient REQUIRED)

@@ -6,15 +6,19 @@
 // in a child process of its own; the export reads rows ahead, as the export worker does).
 // Goals at 1,000,000 rows: CSV at 0.7x the bare fetch or better, SQL and DBF at 0.35x,
 // each with its peak RSS within 16 MB of that at ROWS/10; with --strict a missed goal
-// fails the run.
+// fails the run. The Excel 97-2003 workbook (xls) is timed at 65,000 rows (one sheet),
+// goal 0.35x; its peak RSS at ROWS is printed beside the size of its shared-string table,
+// which grows with the distinct texts as the format requires.
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4SQL.h"
+#include "exportkit/Halvane4XLS.h"
 #include "platform/db/FibCursor.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -36,6 +40,13 @@ namespace {
 constexpr double kCsvGoalRatio = 0.7;
 constexpr double kScriptGoalRatio = 0.35;
 constexpr double kRssGoalMB = 16.0;
+constexpr double kXlsGoalRatio = 0.35;
+constexpr int64_t kXlsTimedRows = 65000;
+
+bool isXls(const QString& name)
+{
+    return name.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
+}
 
 bool isScriptOrTable(const QString& name)
 {
@@ -48,6 +59,8 @@ double goalRatio(const QString& name)
 {
     if (name.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
         return kCsvGoalRatio;
+    if (isXls(name))
+        return kXlsGoalRatio;
     return isScriptOrTable(name) ? kScriptGoalRatio : 0.0;
 }
 
@@ -78,7 +91,7 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
 {
     THalvane4ASCII::THalvaneASCIIType type{};
     const bool cursorOnly = format == QLatin1String("cursor");
-    if (!cursorOnly && !isScriptOrTable(format) && !formatType(format, type))
+    if (!cursorOnly && !isScriptOrTable(format) && !isXls(format) && !formatType(format, type))
         return 2;
     TpFIBDatabase db;
     openOrCreate(db, dbName);
@@ -101,6 +114,8 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
         component = std::move(script);
     } else if (format.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0) {
         component = std::make_unique<THalvane4DBF>();
+    } else if (isXls(format)) {
+        component = std::make_unique<THalvane4XLS>();
     } else {
         auto text = std::make_unique<THalvane4ASCII>();
         text->SetExportType(type);
@@ -124,7 +139,10 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
     cursor.Close();
     tr.Commit();
     db.Close();
-    std::printf("%.6f %lld %.1f\n", secs, static_cast<long long>(exported), peakRssMB());
+    double sstMB = 0;
+    if (auto* xls = qobject_cast<THalvane4XLS*>(component.get()))
+        sstMB = double(xls->SharedStringMemory()) / (1024.0 * 1024.0);
+    std::printf("%.6f %lld %.1f %.1f\n", secs, static_cast<long long>(exported), peakRssMB(), sstMB);
     return 0;
 }
 
@@ -132,6 +150,7 @@ struct TChildResult {
     double Seconds = 0;
     int64_t Rows = 0;
     double RssMB = 0;
+    double SharedStringsMB = 0;
 };
 
 bool runExport(const QString& dbName, int64_t rows, const QString& format, const QString& folder,
@@ -145,11 +164,12 @@ bool runExport(const QString& dbName, int64_t rows, const QString& format, const
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return false;
     const QStringList parts = QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(' ');
-    if (parts.size() != 3)
+    if (parts.size() != 4)
         return false;
     result.Seconds = parts[0].toDouble();
     result.Rows = parts[1].toLongLong();
     result.RssMB = parts[2].toDouble();
+    result.SharedStringsMB = parts[3].toDouble();
     return true;
 }
 
@@ -157,7 +177,10 @@ bool runExport(const QString& dbName, int64_t rows, const QString& format, const
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The workbook measures its column widths with fonts.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() == 5 && args[0] == QLatin1String("--child")) {
         try {
@@ -181,8 +204,8 @@ int main(int argc, char** argv)
     const QStringList formats = args.mid(2);
     for (const QString& f : formats) {
         THalvane4ASCII::THalvaneASCIIType type{};
-        if (!isScriptOrTable(f) && !formatType(f, type)) {
-            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf)\n", qPrintable(f));
+        if (!isScriptOrTable(f) && !isXls(f) && !formatType(f, type)) {
+            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf, xls)\n", qPrintable(f));
             return 2;
         }
     }
@@ -221,22 +244,35 @@ int main(int argc, char** argv)
             std::printf("TFibCursor rows/s: %.0f (ratio %.3f)\n", double(alone.Rows) / alone.Seconds,
                         cursorRatio);
         for (const QString& format : formats) {
-            TChildResult full, tenth;
-            const double ratio = pairedRatio(format, rows, full);
-            if (ratio < 0 ||
+            TChildResult full, tenth, timed;
+            const bool xls = isXls(format);
+            const int64_t timedRows = xls ? std::min(rows, kXlsTimedRows) : rows;
+            const double ratio = pairedRatio(format, timedRows, timed);
+            if (ratio < 0 || (xls && !runExport(dbName, rows, format, folder.path(), full)) ||
                 !runExport(dbName, std::max<int64_t>(1, rows / 10), format, folder.path(), tenth)) {
                 std::fprintf(stderr, "%s export failed\n", qPrintable(format));
                 return 1;
             }
-            const double rate = double(full.Rows) / full.Seconds;
-            std::printf("%s rows/s: %.0f\n", qPrintable(format), rate);
+            if (!xls)
+                full = timed;
+            const double rate = double(timed.Rows) / timed.Seconds;
+            std::printf("%s rows/s at %lld rows: %.0f\n", qPrintable(format), static_cast<long long>(timedRows),
+                        rate);
             std::printf("%s ratio: %.3f (median of %d pairs)\n", qPrintable(format), ratio, kPairs);
             std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
                         static_cast<long long>(rows), full.RssMB);
             std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
                         static_cast<long long>(std::max<int64_t>(1, rows / 10)), tenth.RssMB);
+            if (xls)
+                std::printf("%s shared strings MB at %lld rows: %.1f\n", qPrintable(format),
+                            static_cast<long long>(rows), full.SharedStringsMB);
             const double goal = goalRatio(format);
-            if (goal > 0) {
+            if (goal > 0 && xls) {
+                const bool fast = ratio >= goal;
+                std::printf("%s goal %.2fx fetch at %lld rows: %s\n", qPrintable(format), goal,
+                            static_cast<long long>(timedRows), fast ? "met" : "missed");
+                met = met && fast;
+            } else if (goal > 0) {
                 const bool fast = ratio >= goal;
                 const bool flat = full.RssMB - tenth.RssMB <= kRssGoalMB;
                 std::printf("%s goal %.2fx fetch: %s\n", qPrintable(format), goal, fast ? "met" : "missed");

@@ -1,6 +1,7 @@
 #include "dataio/export/DataExportF.h"
 
 #include "dataio/export/ExportProgressFm.h"
+#include "exportkit/Halvane4XLS.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBMeta.h"
@@ -559,7 +560,37 @@ void TfmDataExport::FillFieldList(bool allSelected)
             names << dataSet->Field(FieldIndexOf(lbSelected->item(i)))->FieldName();
         GetEngine()->ExportedFields = names;
     }
+    FillXLSFieldList();
     UpdateButtons();
+}
+
+void TfmDataExport::FillXLSFieldList()
+{
+    TDataSet* dataSet = GetEngine()->DataSet;
+    if (!dataSet)
+        return;
+    XLSFieldList.clear();
+    std::vector<TField*> fields;
+    const QStringList& exported = GetEngine()->ExportedFields;
+    if (exported.isEmpty()) {
+        for (int i = 0; i < dataSet->FieldCount(); ++i)
+            if (TField* field = dataSet->Field(i); field->Visible() && !field->IsBlob())
+                fields.push_back(field);
+    } else {
+        for (const QString& name : exported)
+            if (TField* field = dataSet->FindField(name); field && field->Visible())
+                fields.push_back(field);
+    }
+    TxlsFieldFormats& formats = GetEngine()->XLSComponent()->FieldFormats();
+    for (TField* field : fields) {
+        if (formats.IndexOfField(field->FieldName()) < 0) {
+            TxlsFieldFormat& format = formats.Add();
+            format.FieldName = field->FieldName();
+            format.Width = field->DisplayWidth();
+            format.Aggregate = aggNone;
+        }
+        XLSFieldList << field->FieldName();
+    }
 }
 
 void TfmDataExport::MoveFields(bool toSelected, bool all)
@@ -591,6 +622,7 @@ void TfmDataExport::MoveFields(bool toSelected, bool all)
         item->setSelected(false);
         to->addItem(item);
     }
+    FillXLSFieldList();
     UpdateButtons();
 }
 

@@ -63,6 +63,12 @@ public:
     // Both field lists from the engine's data set: selected when allSelected is set or the
     // field is named in the engine's ExportedFields.
     void FillFieldList(bool allSelected);
+    // The Excel field list: the fields the workbook writes (every visible field but BLOBs
+    // when none is chosen), each with its entry in the workbook's field formats, added
+    // with the field's display width when missing.
+    void FillXLSFieldList();
+    // Its field names, in list order.
+    QStringList XLSFieldList;
     // Index of the format choice: sets the engine's type, the file extension and the radio.
     void SetExportFormat(int index);
     int ExportFormatIndex() const;

@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4LaTeX.h"
 #include "exportkit/Halvane4SQL.h"
+#include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
@@ -232,6 +233,7 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
 {
     FOptions = new TExportOptions(this);
     FFormats = new TExportFormats(this);
+    FXLS = std::make_unique<THalvane4XLS>();
     FASCII = std::make_unique<THalvane4ASCII>();
     FSQL = std::make_unique<THalvane4SQL>();
     FDBF = std::make_unique<THalvane4DBF>();
@@ -256,6 +258,7 @@ TExportEngine::~TExportEngine()
     FDBF.reset();
     FLaTeX.reset();
     FXML.reset();
+    FXLS.reset();
     delete FFormats;
     delete FOptions;
 }
@@ -285,6 +288,8 @@ bool TExportEngine::HasDataFormats() const
 THalvane4* TExportEngine::GetExportComponent() const
 {
     switch (FExportType) {
+    case aeXLS:
+        return FXLS.get();
     case aeTXT:
     case aeCSV:
     case aeDIF:
@@ -379,6 +384,15 @@ void TExportEngine::Execute()
     component->SetCaptions(FieldCaptions);
     FASCII->SetColumnsWidth(FieldWidths);
     FASCII->SetColumnsAlign(FieldAligns);
+    FXLS->SetColumnsWidth(FieldWidths);
+    if (FExportType == aeXLS) {
+        TXLSOptions& xls = FXLS->Options();
+        xls.PageHeader = XLSPageHeader;
+        xls.PageFooter = XLSPageFooter;
+        xls.SetSheetTitle(XLSSheetTitle);
+        FXLS->SetStripType(THalvane4XLS::TxlsStripType(int(XLSStripType)));
+        FXLS->SetAutoCalcColWidth(XLSAutoCalcColWidth);
+    }
 
     THalvaneFormats* formats = component->Formats();
     // Separators first: a new thousand separator rewrites the number masks.
@@ -459,6 +473,12 @@ void TExportEngine::Assign(TPersistent* source)
     XLSPageHeader = other->XLSPageHeader;
     XLSPageFooter = other->XLSPageFooter;
     XLSSheetTitle = other->XLSSheetTitle;
+    // The workbook's formats and sheet settings the style pages edit.
+    FXLS->Options() = other->FXLS->Options();
+    FXLS->FieldFormats() = other->FXLS->FieldFormats();
+    FXLS->StripStyles() = other->FXLS->StripStyles();
+    FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
+    FXLS->SetSplitByRows(other->FXLS->SplitByRows());
 }
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const
@@ -487,6 +507,43 @@ void TExportEngine::DoLoadFromIni()
         LoadLegacyTemplate(ini);
     else
         IniStorage().LoadFrom(ini);
+}
+
+void TExportEngine::LoadLegacyXlsFormats(TQIniFile& ini)
+{
+    const QString fieldPrefix = QStringLiteral("XLS_FIELD_");
+    const QString optionPrefix = QStringLiteral("XLS_OPTION_");
+    const QString stylePrefix = QStringLiteral("XLS_STYLE_");
+    TXLSOptions& options = FXLS->Options();
+    const std::pair<const char*, TxlsFormat*> optionFormats[] = {
+        {"HEADER", &options.HeaderFormat},       {"CAPTION", &options.CaptionsFormat},
+        {"AGGREGATE", &options.AggregateFormat}, {"FOOTER", &options.FooterFormat},
+        {"HYPERLINK", &options.HyperlinkFormat}};
+    QStringList sections;
+    for (const QByteArray& name : ini.ReadSections())
+        sections << QString::fromLocal8Bit(name);
+    for (const QString& section : sections) {
+        if (section.startsWith(fieldPrefix, Qt::CaseInsensitive)) {
+            // Only a field that has a format already.
+            const int i = FXLS->FieldFormats().IndexOfField(section.mid(fieldPrefix.size()));
+            if (i >= 0)
+                FXLS->FieldFormats().Items(i).LoadFromIni(ini, section);
+        } else if (section.startsWith(optionPrefix, Qt::CaseInsensitive)) {
+            const QString which = section.mid(optionPrefix.size());
+            for (const auto& [name, format] : optionFormats)
+                if (which.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    format->LoadFromIni(ini, section);
+        }
+    }
+    QStringList styles;
+    for (const QString& section : sections)
+        if (section.startsWith(stylePrefix, Qt::CaseInsensitive))
+            styles << section;
+    std::sort(styles.begin(), styles.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    FXLS->StripStyles().Clear();
+    for (const QString& section : styles)
+        FXLS->StripStyles().Add().LoadFromIni(ini, section);
 }
 
 void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
@@ -530,6 +587,7 @@ void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
         if (strip >= TExportEnums::ssNone && strip <= TExportEnums::ssRow)
             XLSStripType = TxlsStripType(strip);
         XLSAutoCalcColWidth = ini.ReadBool(xls, QStringLiteral("AutoCalcColWidth"), true);
+        LoadLegacyXlsFormats(ini);
         break;
     }
     case aeMDB: {

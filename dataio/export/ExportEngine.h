@@ -27,6 +27,7 @@ class THalvane4DBF;
 class THalvane4LaTeX;
 class THalvane4XML;
 class THalvane4SQL;
+class THalvane4XLS;
 class TQIniFile;
 
 class TExportEnums {
@@ -272,6 +273,8 @@ public:
     // The component of the format; none for a format whose writer is not in the program.
     THalvane4* GetExportComponent() const;
     THalvane4ASCII* ASCIIComponent() const { return FASCII.get(); }
+    // The workbook component: its formats, field formats and strip styles.
+    THalvane4XLS* XLSComponent() const { return FXLS.get(); }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -285,6 +288,9 @@ public:
 
     // Templates of the older layout ("GENERAL" section).
     void LoadLegacyTemplate(TQIniFile& ini);
+    // Their workbook formats: "XLS_FIELD_" sections into the existing field formats,
+    // "XLS_OPTION_" into the option formats, "XLS_STYLE_" as the strip styles.
+    void LoadLegacyXlsFormats(TQIniFile& ini);
     // The per-format rule of template saving: false skips the property.
     bool StoresProperty(const QByteArray& name) const;
 
@@ -320,6 +326,7 @@ private:
     TAllowedExport FExportType = aeXLS;
     TExportOptions* FOptions;
     TExportFormats* FFormats;
+    std::unique_ptr<THalvane4XLS> FXLS;
     std::unique_ptr<THalvane4ASCII> FASCII;
     std::unique_ptr<THalvane4SQL> FSQL;
     std::unique_ptr<THalvane4DBF> FDBF;

@@ -81,7 +81,7 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         bool DataFormats;
     };
     const TCase cases[] = {
-        {aeXLS, "xls", "Microsoft Excel 97-2003 files (*.xls)|*.xls", false, THalvane4ASCII::etTXT, true},
+        {aeXLS, "xls", "Microsoft Excel 97-2003 files (*.xls)|*.xls", true, THalvane4ASCII::etTXT, true},
         {aeMDB, "mdb", "Microsoft Access files (*.mdb)|*.mdb", false, THalvane4ASCII::etTXT, false},
         {aeDOC, "doc", "Microsoft Word 97-2003 files (*.doc)|*.doc", false, THalvane4ASCII::etTXT, true},
         {aeRTF, "rtf", "RTF files (*.rtf)|*.rtf", false, THalvane4ASCII::etTXT, true},

@@ -1,0 +1,1131 @@
+#include "exportkit/Halvane4XLS.h"
+
+#include "exportkit/Halvane4Common.h"
+#include "exportkit/Halvane4IniFile.h"
+#include "foundation/locale/VersionInfo.h"
+#include "foundation/util/DelphiFormat.h"
+#include "platform/db/DataSet.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace harlock {
+
+namespace {
+
+const QString kXlsSection = QStringLiteral("XLS");
+const QString kGeneralText = QStringLiteral("General");
+constexpr int kRowStripFactor = 1000;
+constexpr int kColInfoRecordSize = 15;
+constexpr int kColInfoWidthOffset = 8;
+constexpr uint16_t kCountryRecord = 0x008C;
+constexpr int kYieldRowMask = 0xFF;
+
+QFont referenceFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(10);
+    return f;
+}
+
+double textPixelWidth(const QString& text, const QFont& font)
+{
+    return DisplayTextWidth(text, font);
+}
+
+// The function number of an aggregate.
+uint16_t aggregateFunction(TxlsAggregate aggregate)
+{
+    switch (aggregate) {
+    case aggSum:
+        return 4;
+    case aggAvg:
+        return 5;
+    case aggMin:
+        return 6;
+    case aggMax:
+        return 7;
+    case aggCount:
+    case aggNone:
+        break;
+    }
+    return 0;
+}
+
+// A cell value as a real number; 0 when it does not convert.
+double valueAsReal(const QVariant& value, const QString& text)
+{
+    if (value.userType() == qMetaTypeId<TSQLTimeStamp>())
+        return value.value<TSQLTimeStamp>().ToDouble();
+    if (value.userType() == qMetaTypeId<TDecimal>())
+        return value.value<TDecimal>().ToDouble();
+    bool ok = false;
+    double v = 0;
+    if (value.isValid() && value.typeId() != QMetaType::QString) {
+        v = value.toDouble(&ok);
+        if (ok)
+            return v;
+    }
+    const QString t = value.typeId() == QMetaType::QString ? value.toString() : text;
+    v = t.trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString variantText(const QVariant& value, const THalvaneFormats& formats)
+{
+    if (!value.isValid())
+        return QString();
+    if (value.isNull())
+        return formats.NULLString();
+    if (value.userType() == qMetaTypeId<TSQLTimeStamp>())
+        return value.value<TSQLTimeStamp>().ToString();
+    if (value.userType() == qMetaTypeId<TDecimal>())
+        return value.value<TDecimal>().ToString();
+    return value.toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- options and sheets
+
+TXLSOptions::TXLSOptions()
+{
+    CaptionsFormat.Font.Style = xfsBold;
+    HyperlinkFormat.Font.Color = clrBlue;
+    HyperlinkFormat.Font.Underline = fulSingle;
+}
+
+void TXLSOptions::SetSheetTitle(const QString& value)
+{
+    FSheetTitle = value.isEmpty() ? QStringLiteral("Sheet1") : value;
+}
+
+TxlsSheet::TxlsSheet() : Formats(std::make_unique<THalvaneFormats>()) {}
+
+TxlsSheet::~TxlsSheet() = default;
+
+void TxlsSheet::Assign(const TxlsSheet& s)
+{
+    AutoCalcColWidth = s.AutoCalcColWidth;
+    Title = s.Title;
+    Options = s.Options;
+    FieldFormats = s.FieldFormats;
+    StripStyles = s.StripStyles;
+    StripType = s.StripType;
+    Aggregates = s.Aggregates;
+    MergedCells = s.MergedCells;
+    SubAggControlColumn = s.SubAggControlColumn;
+    ExportSource = s.ExportSource;
+    DataSet = s.DataSet;
+    CustomSource = s.CustomSource;
+    ListView = s.ListView;
+    DBGrid = s.DBGrid;
+    StringGrid = s.StringGrid;
+    HeaderRows = s.HeaderRows;
+    StartDataCol = s.StartDataCol;
+    FooterRows = s.FooterRows;
+    ExportedFields = s.ExportedFields;
+    Captions = s.Captions;
+    UserFormats = s.UserFormats;
+    ColumnsWidth = s.ColumnsWidth;
+    Header = s.Header;
+    Footer = s.Footer;
+    Formats->Assign(*s.Formats);
+    AllowCaptions = s.AllowCaptions;
+    GoToFirstRecord = s.GoToFirstRecord;
+    ExportRecCount = s.ExportRecCount;
+    SkipRecCount = s.SkipRecCount;
+    CurrentRecordOnly = s.CurrentRecordOnly;
+    OnlyVisibleFields = s.OnlyVisibleFields;
+    AutoCalcStrType = s.AutoCalcStrType;
+    CaptionRow = s.CaptionRow;
+    SplitByRows = s.SplitByRows;
+}
+
+void TxlsSheet::LoadFromComponent(const THalvane4XLS& c)
+{
+    AutoCalcColWidth = c.AutoCalcColWidth();
+    Title = c.Options().SheetTitle();
+    SplitByRows = c.SplitByRows();
+    Options = c.Options();
+    FieldFormats = c.FieldFormats();
+    StripType = c.StripType();
+    StripStyles = c.StripStyles();
+    Aggregates = c.Aggregates();
+    MergedCells = c.MergedCells();
+    ExportSource = c.ExportSource();
+    DataSet = c.DataSet();
+    CustomSource = c.CustomSource();
+    ListView = c.ListView();
+    DBGrid = c.DBGrid();
+    StringGrid = c.StringGrid();
+    ExportedFields = c.ExportedFields();
+    HeaderRows = c.HeaderRows();
+    StartDataCol = c.StartDataCol();
+    FooterRows = c.FooterRows();
+    Header = c.Header();
+    Captions = c.Captions();
+    Footer = c.Footer();
+    Formats->Assign(*c.Formats());
+    UserFormats = c.UserFormats();
+    ColumnsWidth = c.ColumnsWidth();
+    AllowCaptions = c.AllowCaptions();
+    GoToFirstRecord = c.GoToFirstRecord();
+    ExportRecCount = c.ExportRecCount();
+    SkipRecCount = c.SkipRecCount();
+    CurrentRecordOnly = c.CurrentRecordOnly();
+    OnlyVisibleFields = c.OnlyVisibleFields();
+    AutoCalcStrType = c.AutoCalcStrType();
+    CaptionRow = c.CaptionRow();
+    SubAggControlColumn = c.SubAggControlColumn();
+    DefRowHeight = c.DefRowHeight();
+}
+
+void TxlsSheet::StoreToComponent(THalvane4XLS& c) const
+{
+    c.SetAutoCalcColWidth(AutoCalcColWidth);
+    c.SetSplitByRows(SplitByRows);
+    c.Options() = Options;
+    c.Options().SetSheetTitle(Title);
+    c.FieldFormats() = FieldFormats;
+    c.SetStripType(StripType);
+    c.StripStyles() = StripStyles;
+    c.Aggregates() = Aggregates;
+    c.MergedCells() = MergedCells;
+    c.SetExportSource(ExportSource);
+    c.SetDataSet(DataSet);
+    c.SetCustomSource(CustomSource);
+    c.SetListView(ListView);
+    c.SetDBGrid(DBGrid);
+    c.SetStringGrid(StringGrid);
+    c.SetExportedFields(ExportedFields);
+    c.SetHeaderRows(HeaderRows);
+    c.SetStartDataCol(StartDataCol);
+    c.SetFooterRows(FooterRows);
+    c.SetHeader(Header);
+    c.SetCaptions(Captions);
+    c.SetFooter(Footer);
+    c.SetFormats(Formats.get());
+    c.SetUserFormats(UserFormats);
+    c.SetColumnsWidth(ColumnsWidth);
+    c.SetAllowCaptions(AllowCaptions);
+    c.SetGoToFirstRecord(GoToFirstRecord);
+    c.SetExportRecCount(ExportRecCount);
+    c.SetSkipRecCount(SkipRecCount);
+    c.SetCurrentRecordOnly(CurrentRecordOnly);
+    c.SetOnlyVisibleFields(OnlyVisibleFields);
+    c.SetAutoCalcStrType(AutoCalcStrType);
+    c.SetCaptionRow(CaptionRow);
+    c.SetSubAggControlColumn(SubAggControlColumn);
+    c.SetDefRowHeight(DefRowHeight);
+}
+
+TxlsSheet& TxlsSheets::Insert(int index)
+{
+    index = std::clamp(index, 0, Count());
+    auto sheet = std::make_unique<TxlsSheet>();
+    sheet->Title = QStringLiteral("Sheet %1").arg(Count() + 1);
+    TxlsSheet& result = *sheet;
+    FItems.insert(FItems.begin() + index, std::move(sheet));
+    Renumber();
+    return result;
+}
+
+void TxlsSheets::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    FItems.erase(FItems.begin() + index);
+    Renumber();
+}
+
+void TxlsSheets::Renumber()
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->FIndex = int(i);
+}
+
+// ---------------------------------------------------------------- component
+
+THalvane4XLS::THalvane4XLS(QObject* owner) : THalvane4FormatText(owner) {}
+
+THalvane4XLS::~THalvane4XLS() = default;
+
+std::unique_ptr<THalvaneWriter> THalvane4XLS::CreateWriter(QIODevice* stream)
+{
+    return std::make_unique<TQXLSWriter>(this, stream);
+}
+
+uint16_t THalvane4XLS::PixelsToColumnWidth(double pixels, double digitWidth)
+{
+    if (digitWidth <= 0)
+        digitWidth = 1;
+    const double x = pixels / digitWidth;
+    double n = std::floor(x);
+    if (x > n)
+        n += 1;
+    constexpr double kMaxChars = 256;
+    return n < kMaxChars ? uint16_t(n * 256) : uint16_t(65535);
+}
+
+void THalvane4XLS::SaveTemplate(TQIniFile& ini)
+{
+    THalvane4FormatText::SaveTemplate(ini);
+    ini.WriteBool(kXlsSection, QStringLiteral("AutoTruncateValue"), FAutoTruncateValue);
+    ini.WriteBool(kXlsSection, QStringLiteral("AutoCalcColWidth"), AutoCalcColWidth());
+    ini.WriteBool(kXlsSection, QStringLiteral("AutoAddSheet"), FAutoAddSheet);
+    ini.WriteWideString(kXlsSection, QStringLiteral("DefRowHeight"), QString::number(FDefRowHeight));
+    ini.WriteInt(kXlsSection, QStringLiteral("SplitByRows"), FSplitByRows);
+}
+
+void THalvane4XLS::LoadTemplate(TQIniFile& ini)
+{
+    THalvane4FormatText::LoadTemplate(ini);
+    FAutoTruncateValue = ini.ReadBool(kXlsSection, QStringLiteral("AutoTruncateValue"), FAutoTruncateValue);
+    SetAutoCalcColWidth(ini.ReadBool(kXlsSection, QStringLiteral("AutoCalcColWidth"), AutoCalcColWidth()));
+    FAutoAddSheet = ini.ReadBool(kXlsSection, QStringLiteral("AutoAddSheet"), FAutoAddSheet);
+    bool ok = false;
+    const double height =
+        ini.ReadWideString(kXlsSection, QStringLiteral("DefRowHeight"), QString::number(FDefRowHeight))
+            .toDouble(&ok);
+    if (ok)
+        FDefRowHeight = height;
+    SetSplitByRows(ini.ReadInt(kXlsSection, QStringLiteral("SplitByRows"), FSplitByRows));
+}
+
+void THalvane4XLS::Execute()
+{
+    StampFileName();
+    struct TRestore {
+        THalvane4XLS* Self;
+        ~TRestore() { Self->RestoreFileName(); }
+    } restore{this};
+    const QString fileName = FileName();
+    if (fileName.isEmpty())
+        throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
+    QString folder = fileName.contains(QLatin1Char('/')) ? QFileInfo(fileName).path() : QString();
+    if (folder.isEmpty())
+        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkpath(folder);
+        if (!QFileInfo(folder).isDir())
+            throw EHalvaneError(FormatMessage(sHVM_DirNotFound, folder));
+    }
+    OpenWorkbook();
+    try {
+        ExportSheets();
+    } catch (...) {
+        CloseWorkbook(false);
+        throw;
+    }
+    CloseWorkbook(true);
+    StartResultTimer();
+}
+
+void THalvane4XLS::OpenWorkbook()
+{
+    FRegistry.Clear();
+    FSST.Clear();
+    FSST.SetTruncate(FAutoTruncateValue);
+    FBoundSheets.clear();
+    FColumnWidths.clear();
+    FFirstSheet = true;
+    FDigitWidth = std::max(1.0, textPixelWidth(QStringLiteral("0"), referenceFont()));
+    FSheetFile = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("harlock-xls-XXXXXX")));
+    if (!FSheetFile->open())
+        throw EHalvaneError(QStringLiteral("Cannot create file %1").arg(FSheetFile->fileTemplate()));
+    FPrefix = std::make_unique<QBuffer>();
+    FPrefix->open(QIODevice::ReadWrite);
+    FRecords = std::make_unique<TxlsRecordWriter>(FPrefix.get());
+    FFile = std::make_unique<TxlsCompoundFile>();
+    FFile->Create(FileName());
+}
+
+void THalvane4XLS::CloseWorkbook(bool complete)
+{
+    FLastSSTTotal = FSST.Total();
+    FLastSSTUnique = FSST.Unique();
+    FLastSSTMemory = FSST.MemorySize();
+    if (FFile && FFile->IsOpen() && !complete) {
+        // What was written stays: the globals' prefix and the sheets so far.
+        try {
+            FRecords->SetDevice(FPrefix.get());
+            FPrefix->seek(FPrefix->size());
+            FRecords->WriteEOF();
+            FFile->Write(FPrefix->data());
+            FFile->CopyFrom(FSheetFile.get());
+        } catch (const std::exception&) {
+            // The run's own error is the one reported.
+        }
+    }
+    if (FFile)
+        FFile->Close();
+    FFile.reset();
+    FRecords.reset();
+    FPrefix.reset();
+    FSheetFile.reset();
+    FSST.Clear();
+    FRegistry.Clear();
+    FBoundSheets.clear();
+}
+
+void THalvane4XLS::ApplySheet(const TxlsSheet& sheet)
+{
+    SetExportSource(sheet.ExportSource);
+    SetDataSet(sheet.DataSet);
+    SetCustomSource(sheet.CustomSource);
+    SetListView(sheet.ListView);
+    SetDBGrid(sheet.DBGrid);
+    SetStringGrid(sheet.StringGrid);
+    SetExportedFields(sheet.ExportedFields);
+    SetCaptions(sheet.Captions);
+    SetUserFormats(sheet.UserFormats);
+    SetColumnsWidth(sheet.ColumnsWidth);
+    SetFormats(sheet.Formats.get());
+    SetAllowCaptions(sheet.AllowCaptions);
+    SetGoToFirstRecord(sheet.GoToFirstRecord);
+    SetExportRecCount(sheet.ExportRecCount);
+    SetSkipRecCount(sheet.SkipRecCount);
+    SetCurrentRecordOnly(sheet.CurrentRecordOnly);
+    SetOnlyVisibleFields(sheet.OnlyVisibleFields);
+    SetAutoCalcStrType(sheet.AutoCalcStrType);
+    SetCaptionRow(sheet.CaptionRow);
+    // The widths are measured while the cells are written, not by a pass of their own.
+    SetAutoCalcColWidth(false);
+}
+
+void THalvane4XLS::CheckSheetSource(const TxlsSheet& sheet)
+{
+    try {
+        CheckSourceAssigned();
+        if (!IsSourceActive())
+            throw EHalvaneError(FormatMessage(sHVM_ExportSourceNotActive, SourceName(ExportSource())));
+    } catch (const std::exception& e) {
+        QString text = LoadMessage(sHVM_DefineSheetError);
+        try {
+            text = FormatString(text, {sheet.Title, QString::fromUtf8(e.what())});
+        } catch (const std::exception&) {
+            text += QLatin1Char(' ') + QString::fromUtf8(e.what());
+        }
+        throw EHalvaneError(text);
+    }
+    if (!ExportEmpty() && IsSourceEmpty())
+        throw EHalvaneError(FormatMessage(sHVM_ExportSourceEmpty, SourceName(ExportSource())));
+}
+
+void THalvane4XLS::ExportSheets()
+{
+    FRecords->SetDevice(FPrefix.get());
+    FRecords->WriteGlobalsPrefix(QStringLiteral("Harlock ") + GetAppVersionText());
+    FRecords->SetDevice(FSheetFile.get());
+
+    // The component's own settings come back after the run.
+    TxlsSheet saved;
+    saved.LoadFromComponent(*this);
+    const bool savedAutoCalc = AutoCalcColWidth();
+    bool anyExported = false;
+    for (int i = 0; i < FSheets.Count(); ++i)
+        anyExported = anyExported || FSheets.Items(i).Exported;
+    TxlsSheet* temporary = nullptr;
+    const int sheetsBefore = FSheets.Count();
+    if (!anyExported) {
+        temporary = &FSheets.Add();
+        temporary->LoadFromComponent(*this);
+    }
+    // The temporary sheet goes again unless sheets were inserted after it; sheets that
+    // are not exported do not keep it.
+    struct TRestore {
+        THalvane4XLS* Self;
+        TxlsSheet* Temporary;
+        int SheetsBefore;
+        TxlsSheet& Saved;
+        bool AutoCalc;
+        ~TRestore()
+        {
+            if (Temporary && Self->FSheets.Count() == SheetsBefore + 1)
+                Self->FSheets.Delete(Temporary->Index());
+            Saved.StoreToComponent(*Self);
+            Self->SetAutoCalcColWidth(AutoCalc);
+        }
+    } restore{this, temporary, sheetsBefore, saved, savedAutoCalc};
+
+    for (int i = 0; i < FSheets.Count(); ++i) {
+        TxlsSheet& sheet = FSheets.Items(i);
+        sheet.FContinuation = false;
+        if (!sheet.Exported)
+            continue;
+        ApplySheet(sheet);
+        CheckSheetSource(sheet);
+    }
+    FExportedCount = 0;
+    FAborted = false;
+    if (OnBeginExport)
+        OnBeginExport(this);
+    BeforeExportData();
+    for (int i = 0; !Aborted() && i < FSheets.Count(); ++i)
+        if (FSheets.Items(i).Exported)
+            ExportSheet(i);
+    WriteWorkbookGlobals();
+    AfterExportData();
+    EndExport();
+}
+
+void THalvane4XLS::PrepareSheet(TxlsSheet& sheet)
+{
+    sheet.CurrentRow = 0;
+    sheet.RecNo = 0;
+    sheet.SubAggregates.clear();
+    sheet.FHasGroup = false;
+    sheet.FGroupStart = 0;
+    THalvaneColumns& columns = Columns();
+    columns.Clear();
+    columns.Fill(true);
+    THalvaneRow& row = ExportRow();
+    row.Clear();
+    row.ClearIndex();
+    for (int i = 0; i < columns.Count(); ++i) {
+        row.AddCol(columns.Items(i).Name, i);
+        row.AddIndex(columns.Items(i).Name, i);
+    }
+    row.SortIndex();
+    FFieldXFs.clear();
+    FStripXFs.clear();
+    FDataXFCache.clear();
+    const THalvaneFormats& f = *Formats();
+    for (const QString& format : {f.CurrencyFormat(), f.DateTimeFormat(), f.FloatFormat(), f.IntegerFormat(),
+                                  f.TimeFormat()})
+        GetXF(sheet, format, nullptr);
+    const int styles = sheet.StripStyles.Count();
+    if (styles > 0 && sheet.StripType == TxlsEnums::ssCol)
+        for (int i = 0; i < columns.Count(); ++i)
+            FStripXFs.insert(i, GetXF(sheet, DisplayFormat(i), &sheet.StripStyles.Items(i % styles)));
+    if (styles > 0 && sheet.StripType == TxlsEnums::ssRow)
+        for (int k = 0; k < styles; ++k)
+            for (int i = 0; i < columns.Count(); ++i)
+                FStripXFs.insert(i + kRowStripFactor * k,
+                                 GetXF(sheet, DisplayFormat(i), &sheet.StripStyles.Items(k)));
+    if (sheet.StripType == TxlsEnums::ssNone || styles == 0)
+        for (int i = 0; i < columns.Count(); ++i) {
+            const QString name = columns.Items(i).Name;
+            const int ff = sheet.FieldFormats.IndexOfField(name);
+            if (ff >= 0 && !FFieldXFs.contains(name.toUpper()))
+                FFieldXFs.insert(name.toUpper(),
+                                 GetXF(sheet, DisplayFormat(i), &sheet.FieldFormats.Items(ff)));
+        }
+    FFieldXFByColumn.assign(size_t(columns.Count()), TxlsRegistry::kDefaultXF);
+    for (int i = 0; i < columns.Count(); ++i)
+        FFieldXFByColumn[size_t(i)] = FFieldXFs.value(columns.Items(i).Name.toUpper(), TxlsRegistry::kDefaultXF);
+}
+
+void THalvane4XLS::ExportSheet(int index)
+{
+    TxlsSheet& sheet = FSheets.Items(index);
+    const bool continuation = sheet.FContinuation;
+    if (!continuation)
+        ApplySheet(sheet);
+    if (OnBeforeExportSheet)
+        OnBeforeExportSheet(this, index);
+    DisableSourceControls();
+    struct TEnable {
+        THalvane4XLS* Self;
+        ~TEnable() { Self->EnableSourceControls(); }
+    } enable{this};
+    PrepareSheet(sheet);
+    if (Columns().Count() > kXlsMaxColumns)
+        throw EHalvaneError(LoadMessage(sHVM_XlsTooManyColumns));
+    FAborted = false;
+    InitColumnWidths(sheet);
+    if (!continuation && ExportSource() == esListView && ListView()) {
+        const int items = ListView()->RowCount(TExportViewSource::rsAll);
+        SetSkipRecCount(std::min(SkipRecCount(), items));
+        sheet.SkipRecCount = SkipRecCount();
+        if (ExportRecCount() > 0) {
+            SetExportRecCount(std::min(ExportRecCount(), items));
+            sheet.ExportRecCount = ExportRecCount();
+        }
+    }
+    WriteSheetPrefix(sheet);
+    WriteLines(sheet, sheet.Header, sheet.HeaderRows, sheet.Options.HeaderFormat, OnGetHeaderParams);
+    if (!Aborted() && sheet.AllowCaptions)
+        WriteCaptions(sheet);
+    if (!Aborted()) {
+        if (!continuation) {
+            if (sheet.GoToFirstRecord)
+                GoToFirstRow();
+            SkipRows();
+            FRecordCounter = 0;
+        }
+        // Rows the sheet still needs after a record: a sub-total, the total and the footer.
+        const int reserved = (sheet.SubAggControlColumn.isEmpty() ? 0 : 1) + (HasTotalRow(sheet) ? 1 : 0) +
+                             FooterLineCount(sheet);
+        while (true) {
+            if (EndOfSource())
+                break;
+            if (sheet.ExportRecCount != 0 && sheet.RecNo >= sheet.ExportRecCount)
+                break;
+            if (sheet.CurrentRow + 1 + reserved > kXlsMaxRows) {
+                if (!FAutoAddSheet || sheet.RecNo == 0)
+                    throw EHalvaneError(LoadMessage(sHVM_XlsTooManyRows));
+                SplitSheet(index);
+                break;
+            }
+            if (sheet.SplitByRows > 0 && sheet.RecNo >= sheet.SplitByRows) {
+                SplitSheet(index);
+                break;
+            }
+            if (Aborted() && !CanContinue())
+                break;
+            FillSheetRow(sheet);
+            bool accept = true;
+            if (OnBeforeExportRow)
+                OnBeforeExportRow(this, &ExportRow(), accept);
+            if (accept && OnAdvancedBeforeExportRow)
+                OnAdvancedBeforeExportRow(this, index, &ExportRow(), accept);
+            if (accept)
+                WriteSheetRow(sheet);
+            if (sheet.CurrentRecordOnly)
+                break;
+            NextRow();
+            ++sheet.RecNo;
+            ++FExportedCount;
+            if (OnExportedRecord)
+                OnExportedRecord(this, FExportedCount);
+            if (OnExportedSheetRecord)
+                OnExportedSheetRecord(this, index, sheet.RecNo);
+            if ((FExportedCount & kYieldRowMask) == 0)
+                QThread::yieldCurrentThread();
+        }
+    }
+    WriteAggregates(sheet);
+    if (sheet.AutoCalcColWidth)
+        PatchColumnWidths();
+    WriteLines(sheet, sheet.Footer, sheet.FooterRows, sheet.Options.FooterFormat, OnGetFooterParams);
+    WriteSheetSuffix(sheet);
+    if (OnAfterExportSheet)
+        OnAfterExportSheet(this, index);
+}
+
+void THalvane4XLS::SplitSheet(int index)
+{
+    TxlsSheet& next = FSheets.Insert(index + 1);
+    const QString title = next.Title;
+    TxlsSheet& old = FSheets.Items(index);
+    next.Assign(old);
+    next.Title = title;
+    next.SkipRecCount = 0;
+    if (old.ExportRecCount > 0)
+        next.ExportRecCount = old.ExportRecCount - old.RecNo;
+    old.ExportRecCount = old.RecNo;
+    next.FContinuation = true;
+}
+
+int THalvane4XLS::HeaderRowCount(const TxlsSheet& sheet) const
+{
+    const int lines = sheet.HeaderRows > 0 ? sheet.HeaderRows : int(sheet.Header.size());
+    return lines + (sheet.AllowCaptions ? 1 : 0);
+}
+
+int THalvane4XLS::FooterLineCount(const TxlsSheet& sheet) const
+{
+    return sheet.FooterRows > 0 ? sheet.FooterRows : int(sheet.Footer.size());
+}
+
+bool THalvane4XLS::HasTotalRow(const TxlsSheet& sheet) const
+{
+    if (OnGetAggregateParams)
+        return true;
+    for (int i = 0; i < sheet.FieldFormats.Count(); ++i)
+        if (sheet.FieldFormats.Items(i).Aggregate != aggNone)
+            return true;
+    return false;
+}
+
+QString THalvane4XLS::DisplayFormat(int col) const
+{
+    const THalvaneColumn& column = Columns().Items(col);
+    const THalvaneFormats& f = *Formats();
+    const QString format = ColumnFormatOrDefault(column, f);
+    switch (column.ColType) {
+    case ectDate:
+    case ectTime:
+    case ectDateTime:
+        return f.ResolvedDatePattern(format);
+    case ectInteger:
+    case ectBigint:
+    case ectFloat:
+    case ectCurrency:
+    case ectNumeric:
+        // The file's number formats use "." and ",", whatever the export's separators.
+        return ToStandardNumber(format, f.DecimalSeparator(), f.ThousandSeparator());
+    default:
+        return format;
+    }
+}
+
+int THalvane4XLS::GetXF(const TxlsSheet& sheet, const QString& formatText, const TxlsFormat* format,
+                        int fallback)
+{
+    return FRegistry.GetXF(formatText, format, sheet.Options.DataFormat, fallback);
+}
+
+int THalvane4XLS::GetDataXF(TxlsSheet& sheet, int col)
+{
+    int x = FFieldXFByColumn[size_t(col)];
+    int key = col;
+    if (x == TxlsRegistry::kDefaultXF && !FStripXFs.isEmpty()) {
+        const int styles = sheet.StripStyles.Count();
+        if (sheet.StripType == TxlsEnums::ssRow && styles > 0)
+            key = col + kRowStripFactor * (sheet.RecNo % styles);
+        x = FStripXFs.value(key, TxlsRegistry::kDefaultXF);
+    }
+    if (!OnGetDataParams) {
+        const auto cached = FDataXFCache.constFind(key);
+        if (cached != FDataXFCache.constEnd())
+            return cached.value();
+    }
+    TxlsFormat format;
+    QString formatText;
+    if (x == TxlsRegistry::kDefaultXF) {
+        format.Assign(sheet.Options.DataFormat);
+        formatText = sheet.Options.DataFormat.IsDefault() ? kGeneralText : QString();
+    } else {
+        bool hasFont = false;
+        FRegistry.FormatOfXF(x, format, formatText, hasFont);
+        if (!hasFont)
+            format.Font = sheet.Options.DataFormat.Font;
+    }
+    if (OnGetDataParams)
+        OnGetDataParams(&sheet, sheet.Index(), sheet.StartDataCol + col, sheet.CurrentRow, format, formatText);
+    if (formatText.isEmpty())
+        formatText = DisplayFormat(col);
+    const int xf = GetXF(sheet, formatText, &format, x);
+    if (!OnGetDataParams)
+        FDataXFCache.insert(key, xf);
+    return xf;
+}
+
+void THalvane4XLS::InitColumnWidths(const TxlsSheet& sheet)
+{
+    FColumnWidths.assign(size_t(Columns().Count()), 0);
+    const QFont ref = referenceFont();
+    for (int i = 0; i < Columns().Count(); ++i) {
+        QString value;
+        if (!FindNameValue(sheet.ColumnsWidth, Columns().Items(i).Name, value))
+            continue;
+        const int chars = Columns().Items(i).Width;
+        FColumnWidths[size_t(i)] =
+            PixelsToColumnWidth(textPixelWidth(QString(std::max(0, chars), QLatin1Char('0')), ref), FDigitWidth);
+    }
+}
+
+void THalvane4XLS::UpdateAutoWidth(const QString& text, int xf, int col)
+{
+    if (col < 0 || col >= int(FColumnWidths.size()))
+        return;
+    const TxlsFont* font = FRegistry.FontOfXF(xf);
+    const QFont f = font ? font->ToFont() : referenceFont();
+    const uint16_t w = PixelsToColumnWidth(textPixelWidth(text + QLatin1Char('0'), f), FDigitWidth);
+    FColumnWidths[size_t(col)] = std::max(FColumnWidths[size_t(col)], w);
+}
+
+void THalvane4XLS::PatchColumnWidths()
+{
+    QIODevice* device = FRecords->Device();
+    const qint64 end = device->pos();
+    for (size_t k = 0; k < FColumnWidths.size(); ++k) {
+        // A column nothing was measured in keeps its width.
+        if (FColumnWidths[k] == 0)
+            continue;
+        char bytes[2];
+        qToLittleEndian<uint16_t>(FColumnWidths[k], bytes);
+        device->seek(FColInfoPos + qint64(k) * kColInfoRecordSize + kColInfoWidthOffset);
+        if (device->write(bytes, 2) != 2)
+            throw EHalvaneError(QStringLiteral("Error writing output file"));
+    }
+    device->seek(end);
+}
+
+void THalvane4XLS::ExtendSheetRange(int row, int col)
+{
+    if (FBoundSheets.empty())
+        return;
+    TBoundSheet& b = FBoundSheets.back();
+    b.FirstRow = b.FirstRow < 0 ? row : std::min(b.FirstRow, row);
+    b.LastRow = std::max(b.LastRow, row);
+    b.FirstCol = b.FirstCol < 0 ? col : std::min(b.FirstCol, col);
+    b.LastCol = std::max(b.LastCol, col);
+}
+
+void THalvane4XLS::WriteString(int row, int col, const QString& text, int xf)
+{
+    if (!RowFits(row) || col < 0 || col > kXlsMaxColumns)
+        return;
+    FRecords->WriteLabelSST(row, col, FSST.AddString(text), xf);
+    ExtendSheetRange(row, col);
+}
+
+void THalvane4XLS::WriteSheetPrefix(TxlsSheet& sheet)
+{
+    std::vector<QString> taken;
+    for (const TBoundSheet& b : FBoundSheets)
+        taken.push_back(b.Title);
+    TBoundSheet entry;
+    entry.SheetIndex = sheet.Index();
+    entry.Title = XlsSheetTitle(sheet.Title, int(FBoundSheets.size()) + 1, taken);
+    entry.BOFPos = FRecords->Pos();
+    TxlsRecordWriter& w = *FRecords;
+    w.WriteBOF(bofWorksheet);
+    w.WriteWordRecord(xrCalcMode, 1);
+    w.WriteWordRecord(xrCalcCount, 100);
+    w.WriteWordRecord(xrRefMode, 1);
+    w.WriteWordRecord(xrIteration, 0);
+    w.WriteDelta();
+    w.WriteWordRecord(xrSaveRecalc, 1);
+    w.WriteWordRecord(xrPrintHeaders, 0);
+    w.WriteWordRecord(xrPrintGridLines, 0);
+    w.WriteWordRecord(xrGridSet, 1);
+    w.WriteGuts();
+    w.WriteDefColWidth(sheet.DefColWidth);
+    w.WriteDefaultRowHeight(sheet.DefRowHeight);
+    w.WriteWordRecord(xrWsBool, 0x04C1);
+    w.WriteHeaderFooterText(xrHeader, sheet.Options.PageHeader);
+    w.WriteHeaderFooterText(xrFooter, sheet.Options.PageFooter);
+    w.WriteWordRecord(xrHCenter, 0);
+    w.WriteWordRecord(xrVCenter, 0);
+    FColInfoPos = w.Pos();
+    const QFont ref = referenceFont();
+    for (int i = 0; i < Columns().Count(); ++i) {
+        const THalvaneColumn& column = Columns().Items(i);
+        int chars = 0;
+        QString value;
+        if (FindNameValue(sheet.ColumnsWidth, column.Name, value))
+            chars = value.trimmed().toInt();
+        if (chars == 0)
+            chars = column.Width;
+        if (chars == 0)
+            chars = sheet.DefColWidth;
+        if (chars == 0)
+            chars = 2;
+        chars = std::clamp(chars, 0, 255);
+        const uint16_t width =
+            PixelsToColumnWidth(textPixelWidth(QString(chars, QLatin1Char('0')), ref), FDigitWidth);
+        w.WriteColumnInfo(std::min(sheet.StartDataCol + i, kXlsMaxColumns), width);
+    }
+    entry.DimensionsPos = w.Pos();
+    w.WriteDimensions(0, 0, 0, 0);
+    FBoundSheets.push_back(entry);
+}
+
+void THalvane4XLS::WriteSheetSuffix(TxlsSheet& sheet)
+{
+    TxlsRecordWriter& w = *FRecords;
+    std::vector<TxlsRecordWriter::TRange> ranges;
+    for (int i = 0; i < sheet.MergedCells.Count(); ++i) {
+        const TxlsMergedCells& m = sheet.MergedCells.Items(i);
+        if (m.IsValid())
+            ranges.push_back({m.FirstRow - 1, m.LastRow - 1, m.FirstCol - 1, m.LastCol - 1});
+    }
+    w.WriteMergedCells(ranges);
+    w.WriteWindow2(FFirstSheet);
+    FFirstSheet = false;
+    w.WriteSelection();
+    w.WriteEOF();
+}
+
+void THalvane4XLS::WriteWorkbookGlobals()
+{
+    QIODevice* sheets = FSheetFile.get();
+    const qint64 end = sheets->pos();
+    for (const TBoundSheet& b : FBoundSheets) {
+        if (b.FirstRow < 0 || b.LastRow < 0 || b.FirstCol < 0 || b.LastCol < 0)
+            continue;
+        sheets->seek(b.DimensionsPos + 4);
+        const QByteArray data = TxlsRecordWriter::DimensionsData(
+            uint32_t(b.FirstRow), uint32_t(b.LastRow + 1), uint16_t(b.FirstCol), uint16_t(b.LastCol + 1));
+        if (sheets->write(data) != data.size())
+            throw EHalvaneError(QStringLiteral("Error writing output file"));
+    }
+    sheets->seek(end);
+
+    QByteArray inserted = FRegistry.GlobalRecords();
+    QBuffer buffer(&inserted);
+    buffer.open(QIODevice::ReadWrite);
+    buffer.seek(inserted.size());
+    TxlsRecordWriter w(&buffer);
+    std::vector<qint64> positions;
+    for (const TBoundSheet& b : FBoundSheets) {
+        positions.push_back(buffer.pos());
+        w.WriteBoundSheet(b.Title);
+    }
+    uint8_t* data = w.Buffer();
+    qToLittleEndian<uint16_t>(1, data);
+    qToLittleEndian<uint16_t>(1, data + 2);
+    w.WriteRecord(kCountryRecord, 4);
+    buffer.close();
+
+    constexpr qint64 kEOFSize = 4;
+    const qint64 globals = FPrefix->size() + inserted.size() + FSST.ByteSize() + kEOFSize;
+    for (size_t i = 0; i < FBoundSheets.size(); ++i)
+        qToLittleEndian<uint32_t>(uint32_t(globals + FBoundSheets[i].BOFPos), inserted.data() + positions[i] + 4);
+
+    FFile->Write(FPrefix->data());
+    FFile->Write(inserted);
+    FSST.Write([this](const QByteArray& bytes) { FFile->Write(bytes); });
+    QByteArray eof(4, '\0');
+    qToLittleEndian<uint16_t>(xrEOF, eof.data());
+    FFile->Write(eof);
+    FSheetFile->flush();
+    FFile->CopyFrom(sheets);
+    if (!FFile->Close())
+        throw EHalvaneError(QStringLiteral("Error writing output file"));
+}
+
+void THalvane4XLS::WriteLines(TxlsSheet& sheet, const QStringList& lines, int count, const TxlsFormat& format,
+                              const halvanexls::TGetHeaderFooterParamsEvent& event)
+{
+    if (count == 0)
+        count = int(lines.size());
+    for (int i = 0; i < count; ++i) {
+        const QString line = i < lines.size() ? lines[i] : QString();
+        const QStringList pieces = line.split(QLatin1Char('\t'));
+        const int columns = event ? kXlsMaxColumns + 1 : int(pieces.size());
+        for (int j = 0; j < columns; ++j) {
+            QString text = j < pieces.size() ? pieces[j] : QString();
+            TxlsFormat cellFormat;
+            cellFormat.Assign(format);
+            if (event)
+                event(&sheet, sheet.Index(), j, sheet.CurrentRow, cellFormat, text);
+            if (!text.isEmpty())
+                WriteString(sheet.CurrentRow, j, text, GetXF(sheet, kGeneralText, &cellFormat));
+        }
+        ++sheet.CurrentRow;
+    }
+}
+
+void THalvane4XLS::WriteBeforeDataCells(TxlsSheet& sheet)
+{
+    if (!OnGetBeforeDataParams)
+        return;
+    for (int i = 0; i < sheet.StartDataCol; ++i) {
+        TxlsFormat format;
+        format.Assign(sheet.Options.DataFormat);
+        QString text;
+        OnGetBeforeDataParams(&sheet, sheet.Index(), i, sheet.CurrentRow, format, text);
+        if (!text.isEmpty())
+            WriteString(sheet.CurrentRow, i, text, GetXF(sheet, kGeneralText, &format));
+    }
+}
+
+void THalvane4XLS::WriteCaptions(TxlsSheet& sheet)
+{
+    WriteBeforeDataCells(sheet);
+    for (int i = 0; i < Columns().Count(); ++i) {
+        TxlsFormat format;
+        format.Assign(sheet.Options.CaptionsFormat);
+        QString caption = Columns().Items(i).Caption;
+        const int col = sheet.StartDataCol + i;
+        if (OnGetCaptionParams)
+            OnGetCaptionParams(&sheet, sheet.Index(), col, format, caption);
+        if (caption.isEmpty())
+            continue;
+        const int xf = format.IsDefault() ? TxlsRegistry::kDefaultXF : GetXF(sheet, kGeneralText, &format);
+        WriteString(sheet.CurrentRow, col, caption, xf);
+        QString width;
+        if (sheet.AutoCalcColWidth && !FindNameValue(sheet.ColumnsWidth, Columns().Items(i).Name, width))
+            UpdateAutoWidth(caption, xf, i);
+    }
+    ++sheet.CurrentRow;
+}
+
+void THalvane4XLS::FillSheetRow(TxlsSheet& sheet)
+{
+    THalvaneColumns& columns = Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        GetColumnData(i);
+        if (sheet.SubAggControlColumn.isEmpty() || columns.Items(i).Name != sheet.SubAggControlColumn)
+            continue;
+        const QString value = ExportRow().Items(i)->Value;
+        if (!sheet.FHasGroup) {
+            sheet.FHasGroup = true;
+            sheet.FGroupValue = value;
+            sheet.FGroupStart = sheet.CurrentRow;
+        } else if (value != sheet.FGroupValue) {
+            sheet.SubAggregates.emplace_back(sheet.FGroupStart, sheet.CurrentRow);
+            ++sheet.CurrentRow;
+            sheet.FGroupStart = sheet.CurrentRow;
+            sheet.FGroupValue = value;
+        }
+    }
+}
+
+void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
+{
+    WriteBeforeDataCells(sheet);
+    const THalvaneFormats& formats = *Formats();
+    const int row = sheet.CurrentRow;
+    for (int i = 0; i < Columns().Count(); ++i) {
+        const THalvaneColumn& column = Columns().Items(i);
+        const int col = sheet.StartDataCol + i;
+        const int xf = GetDataXF(sheet, i);
+        THalvaneCol* cell = ExportRow().Items(i);
+        QString text = cell->Value;
+        if (OnGetExportText)
+            OnGetExportText(this, i, text);
+        if (OnAdvancedGetExportText)
+            OnAdvancedGetExportText(&sheet, sheet.Index(), i, text);
+        if (!cell->Data.isValid() && !text.isEmpty() && text != formats.NULLString())
+            cell->Data = text;
+        if (OnAdvancedGetExportData) {
+            QVariant data = cell->Data;
+            OnAdvancedGetExportData(&sheet, sheet.Index(), i, data);
+            if (data != cell->Data || data.typeId() != cell->Data.typeId()) {
+                cell->Data = data;
+                text = variantText(data, formats);
+            }
+        }
+        if (!RowFits(row) || col > kXlsMaxColumns)
+            continue;
+        if (text.isEmpty()) {
+            FRecords->WriteBlank(row, col, xf);
+            ExtendSheetRange(row, col);
+        } else if (text == formats.NULLString()) {
+            WriteString(row, col, text, xf);
+        } else {
+            switch (column.ColType) {
+            case ectDate:
+            case ectTime:
+            case ectDateTime: {
+                const double v = valueAsReal(cell->Data, text);
+                const QString format = ColumnFormatOrDefault(column, formats);
+                if (v > 1 && !format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive)) {
+                    // 1900 dates: serial 60 is the 29th of February that never was.
+                    constexpr double kLeapDay = 60;
+                    FRecords->WriteNumber(row, col, v > kLeapDay ? v : v - 1, xf);
+                    ExtendSheetRange(row, col);
+                } else {
+                    WriteString(row, col, HvFormatDateTime(format, TSQLTimeStamp::FromDouble(v), formats), xf);
+                }
+                break;
+            }
+            case ectString:
+            case ectUnknown:
+                WriteString(row, col, text, xf);
+                break;
+            case ectBoolean:
+                FRecords->WriteBoolErr(row, col, text.compare(formats.BooleanTrue(), Qt::CaseInsensitive) == 0,
+                                       xf);
+                ExtendSheetRange(row, col);
+                break;
+            default:
+                FRecords->WriteNumber(row, col, valueAsReal(cell->Data, text), xf);
+                ExtendSheetRange(row, col);
+                break;
+            }
+        }
+        QString width;
+        if (sheet.AutoCalcColWidth && !FindNameValue(sheet.ColumnsWidth, column.Name, width))
+            UpdateAutoWidth(text, xf, i);
+    }
+    ++sheet.CurrentRow;
+}
+
+void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
+{
+    THalvaneColumns& columns = Columns();
+    columns.ClearTags();
+    for (int k = 0; k < sheet.FieldFormats.Count(); ++k) {
+        const TxlsFieldFormat& ff = sheet.FieldFormats.Items(k);
+        const int c = columns.IndexOfName(ff.FieldName);
+        if (c >= 0 && ff.Aggregate != aggNone)
+            columns.Items(c).Tag = k + 1;
+    }
+    auto aggregateXF = [&](const QString& formatText, const TxlsFormat& format) {
+        return formatText == kGeneralText && format.IsDefault() ? TxlsRegistry::kDefaultXF
+                                                                 : GetXF(sheet, formatText, &format);
+    };
+    for (int k = 0; k < sheet.Aggregates.Count(); ++k) {
+        const TXLSAggregateItem& item = sheet.Aggregates.Items(k);
+        if (item.Aggregate == aggNone)
+            continue;
+        TxlsFormat format;
+        format.Assign(sheet.Options.AggregateFormat);
+        QString formatText = kGeneralText;
+        QString value;
+        if (OnGetAggregateParams)
+            OnGetAggregateParams(&sheet, sheet.Index(), k, format, formatText, value);
+        if (formatText.isEmpty())
+            formatText = kGeneralText;
+        const int xf = aggregateXF(formatText, format);
+        if (!RowFits(item.Row))
+            continue;
+        ExtendSheetRange(item.Row, item.Col);
+        FRecords->WriteFormula(item.Row, item.Col, item.StartRow, item.FinishRow, item.StartCol, item.FinishCol,
+                               aggregateFunction(item.Aggregate), xf);
+    }
+    bool tagged = false;
+    for (int i = 0; i < columns.Count(); ++i)
+        tagged = tagged || columns.Items(i).Tag > 0;
+    bool written = false;
+    const int row = sheet.CurrentRow;
+    if (tagged) {
+        for (int i = 0; i < columns.Count(); ++i) {
+            const int tag = columns.Items(i).Tag;
+            if (tag <= 0)
+                continue;
+            const TxlsAggregate aggregate = sheet.FieldFormats.Items(tag - 1).Aggregate;
+            const int col = sheet.StartDataCol + i;
+            TxlsFormat format;
+            format.Assign(sheet.Options.AggregateFormat);
+            QString formatText = DisplayFormat(i);
+            if (formatText.isEmpty())
+                formatText = kGeneralText;
+            QString value;
+            if (OnGetAggregateParams)
+                OnGetAggregateParams(&sheet, sheet.Index(), i, format, formatText, value);
+            if (formatText.isEmpty())
+                formatText = kGeneralText;
+            const int xf = aggregateXF(formatText, format);
+            int first = HeaderRowCount(sheet);
+            for (const auto& [b, c] : sheet.SubAggregates) {
+                if (RowFits(c))
+                    FRecords->WriteFormula(c, col, b, c - 1, col, col, aggregateFunction(aggregate), xf);
+                ExtendSheetRange(c, col);
+                first = c + 1;
+            }
+            // No rows to total: a formula over its own row would refer to itself.
+            if (RowFits(row) && row - 1 >= first) {
+                FRecords->WriteFormula(row, col, first, row - 1, col, col, aggregateFunction(aggregate), xf);
+                ExtendSheetRange(row, col);
+                written = true;
+            }
+        }
+    } else if (OnGetAggregateParams) {
+        for (int i = 0; i < columns.Count(); ++i) {
+            TxlsFormat format;
+            format.Assign(sheet.Options.AggregateFormat);
+            QString formatText = kGeneralText;
+            QString value;
+            OnGetAggregateParams(&sheet, sheet.Index(), i, format, formatText, value);
+            if (value.isEmpty())
+                continue;
+            const int xf = GetXF(sheet, kGeneralText, &format);
+            WriteString(row, sheet.StartDataCol + i, value, xf);
+            QString width;
+            if (sheet.AutoCalcColWidth && !FindNameValue(sheet.ColumnsWidth, columns.Items(i).Name, width))
+                UpdateAutoWidth(value, xf, i);
+            written = true;
+        }
+    }
+    if (written)
+        ++sheet.CurrentRow;
+}
+
+} // namespace harlock

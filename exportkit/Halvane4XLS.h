@@ -1,0 +1,341 @@
+#pragma once
+
+// The Excel 97-2003 export: one or more sources into the sheets of one workbook.
+
+#include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4Text.h"
+#include "exportkit/Halvane4XLSFile.h"
+#include "exportkit/Halvane4XLSFormat.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QBuffer;
+class QTemporaryFile;
+
+namespace harlock {
+
+class THalvane4XLS;
+class TxlsSheet;
+
+struct TxlsEnums {
+    Q_GADGET
+public:
+    enum TxlsStripType : int { ssNone, ssCol, ssRow };
+    Q_ENUM(TxlsStripType)
+};
+
+// Page texts, the sheet title and the cell formats of a sheet.
+struct TXLSOptions {
+    TXLSOptions();
+    QString PageHeader;
+    QString PageFooter = QStringLiteral("Page &P of &N");
+    QString SheetTitle() const { return FSheetTitle; }
+    // An empty title stores "Sheet1".
+    void SetSheetTitle(const QString& value);
+    TxlsFormat HeaderFormat;
+    TxlsFormat CaptionsFormat;
+    TxlsFormat DataFormat;
+    TxlsFormat AggregateFormat;
+    TxlsFormat FooterFormat;
+    TxlsFormat HyperlinkFormat;
+    TxlsNoteFormat NoteFormat;
+
+private:
+    QString FSheetTitle = QStringLiteral("Sheet 1");
+};
+
+// A formula cell over an explicit range (0-based worksheet coordinates).
+struct TXLSAggregateItem {
+    int Col = 0, Row = 0, StartCol = 0, FinishCol = 0, StartRow = 0, FinishRow = 0;
+    TxlsAggregate Aggregate = aggNone;
+};
+using TXLSAggregateList = TxlsCollection<TXLSAggregateItem>;
+
+// A merged range (1-based; valid when all four are set).
+struct TxlsMergedCells {
+    int FirstCol = 0, FirstRow = 0, LastCol = 0, LastRow = 0;
+    bool IsValid() const { return FirstCol != 0 && FirstRow != 0 && LastCol != 0 && LastRow != 0; }
+};
+using TxlsMergedCellList = TxlsCollection<TxlsMergedCells>;
+
+namespace halvanexls {
+using TxlsExportSheetEvent = std::function<void(THalvane4XLS* sender, int sheetIndex)>;
+using TxlsBeforeExportRowEvent =
+    std::function<void(THalvane4XLS* sender, int sheet, THalvaneRow* row, bool& accept)>;
+using TxlsExportedRecordEvent = std::function<void(THalvane4XLS* sender, int sheet, int recNo)>;
+using TxlsGetExportTextEvent =
+    std::function<void(TxlsSheet* sender, int sheet, int colNo, QString& text)>;
+using TxlsGetExportDataEvent =
+    std::function<void(TxlsSheet* sender, int sheet, int colNo, QVariant& data)>;
+using TGetHeaderFooterParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col, int row,
+                                                       TxlsFormat& format, QString& text)>;
+using TGetCaptionParamsEvent =
+    std::function<void(TxlsSheet* sender, int sheet, int col, TxlsFormat& format, QString& caption)>;
+using TGetDataParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col, int row,
+                                               TxlsFormat& format, QString& formatText)>;
+using TGetAggregateParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col, TxlsFormat& format,
+                                                    QString& formatText, QString& value)>;
+} // namespace halvanexls
+
+// One worksheet: its source, settings and formats.
+class TxlsSheet {
+public:
+    using TxlsStripType = TxlsEnums::TxlsStripType;
+
+    TxlsSheet();
+    ~TxlsSheet();
+    TxlsSheet(const TxlsSheet&) = delete;
+    TxlsSheet& operator=(const TxlsSheet&) = delete;
+
+    // All settings but DefRowHeight, DefColWidth, Exported and Tag; SplitByRows too.
+    void Assign(const TxlsSheet& source);
+    void LoadFromComponent(const THalvane4XLS& component);
+    void StoreToComponent(THalvane4XLS& component) const;
+    int Index() const { return FIndex; }
+
+    bool AutoCalcColWidth = false;
+    QString Title;
+    TXLSOptions Options;
+    TxlsFieldFormats FieldFormats;
+    TxlsFormats StripStyles;
+    TxlsStripType StripType = TxlsEnums::ssNone;
+    TXLSAggregateList Aggregates;
+    TxlsMergedCellList MergedCells;
+    QString SubAggControlColumn;
+    THalvaneSource ExportSource = esDataSet;
+    QPointer<TDataSet> DataSet;
+    QPointer<ThvCustomSource4> CustomSource;
+    TExportViewSource* ListView = nullptr;
+    TExportViewSource* DBGrid = nullptr;
+    TExportViewSource* StringGrid = nullptr;
+    int HeaderRows = 0;
+    int StartDataCol = 0;
+    int FooterRows = 0;
+    QStringList ExportedFields;
+    QStringList Captions;
+    QStringList UserFormats;
+    QStringList ColumnsWidth;
+    QStringList Header;
+    QStringList Footer;
+    std::unique_ptr<THalvaneFormats> Formats;
+    double DefRowHeight = 12.75;
+    int DefColWidth = 8;
+    bool AllowCaptions = true;
+    bool GoToFirstRecord = true;
+    int ExportRecCount = 0;
+    int SkipRecCount = 0;
+    bool CurrentRecordOnly = false;
+    bool OnlyVisibleFields = true;
+    bool AutoCalcStrType = false;
+    int CaptionRow = -1;
+    bool Exported = true;
+    int Tag = 0;
+    int SplitByRows = 0;
+
+    // --- run state
+    int CurrentRow = 0;
+    int RecNo = 0;
+    std::vector<std::pair<int, int>> SubAggregates;
+
+private:
+    friend class TxlsSheets;
+    friend class THalvane4XLS;
+    int FIndex = -1;
+    bool FContinuation = false;
+    bool FHasGroup = false;
+    QString FGroupValue;
+    int FGroupStart = 0;
+};
+
+class TxlsSheets {
+public:
+    int Count() const { return int(FItems.size()); }
+    TxlsSheet& Items(int i) { return *FItems[size_t(i)]; }
+    const TxlsSheet& Items(int i) const { return *FItems[size_t(i)]; }
+    // A new sheet titled "Sheet N" (N: the number of sheets after adding).
+    TxlsSheet& Add() { return Insert(Count()); }
+    TxlsSheet& Insert(int index);
+    void Delete(int index);
+    void Clear() { FItems.clear(); }
+
+private:
+    void Renumber();
+    std::vector<std::unique_ptr<TxlsSheet>> FItems;
+};
+
+// The component's writer object; records go through the component's own record writer.
+class TQXLSWriter : public THalvaneWriter {
+public:
+    using THalvaneWriter::THalvaneWriter;
+};
+
+// Writes a BIFF8 workbook in a compound file, one sheet per item of Sheets (or one from
+// its own settings), typed cells, aggregates and sub-totals; a full sheet continues on
+// an inserted one.
+class THalvane4XLS : public THalvane4FormatText {
+    Q_OBJECT
+    Q_PROPERTY(QStringList ColumnsWidth READ ColumnsWidth WRITE SetColumnsWidth)
+    Q_PROPERTY(bool AutoCalcColWidth READ AutoCalcColWidth WRITE SetAutoCalcColWidth)
+    Q_PROPERTY(bool AutoAddSheet READ AutoAddSheet WRITE SetAutoAddSheet)
+    Q_PROPERTY(bool AutoTruncateValue READ AutoTruncateValue WRITE SetAutoTruncateValue)
+    Q_PROPERTY(int HeaderRows READ HeaderRows WRITE SetHeaderRows)
+    Q_PROPERTY(int StartDataCol READ StartDataCol WRITE SetStartDataCol)
+    Q_PROPERTY(int FooterRows READ FooterRows WRITE SetFooterRows)
+    Q_PROPERTY(QString SubAggControlColumn READ SubAggControlColumn WRITE SetSubAggControlColumn)
+    Q_PROPERTY(double DefRowHeight READ DefRowHeight WRITE SetDefRowHeight)
+    Q_PROPERTY(harlock::TxlsEnums::TxlsStripType StripType READ StripType WRITE SetStripType)
+
+public:
+    using TxlsStripType = TxlsEnums::TxlsStripType;
+
+    explicit THalvane4XLS(QObject* owner = nullptr);
+    ~THalvane4XLS() override;
+
+    bool AutoAddSheet() const { return FAutoAddSheet; }
+    void SetAutoAddSheet(bool value) { FAutoAddSheet = value; }
+    bool AutoTruncateValue() const { return FAutoTruncateValue; }
+    void SetAutoTruncateValue(bool value) { FAutoTruncateValue = value; }
+    int HeaderRows() const { return FHeaderRows; }
+    void SetHeaderRows(int value) { FHeaderRows = std::clamp(value, 0, 65535); }
+    int StartDataCol() const { return FStartDataCol; }
+    void SetStartDataCol(int value) { FStartDataCol = std::clamp(value, 0, 255); }
+    int FooterRows() const { return FFooterRows; }
+    void SetFooterRows(int value) { FFooterRows = std::clamp(value, 0, 65535); }
+    QString SubAggControlColumn() const { return FSubAggControlColumn; }
+    void SetSubAggControlColumn(const QString& value) { FSubAggControlColumn = value; }
+    double DefRowHeight() const { return FDefRowHeight; }
+    void SetDefRowHeight(double value) { FDefRowHeight = value; }
+    TxlsStripType StripType() const { return FStripType; }
+    void SetStripType(TxlsStripType value) { FStripType = value; }
+    int SplitByRows() const { return FSplitByRows; }
+    void SetSplitByRows(int value) { FSplitByRows = std::max(0, value); }
+
+    TXLSOptions& Options() { return FOptions; }
+    const TXLSOptions& Options() const { return FOptions; }
+    TxlsFieldFormats& FieldFormats() { return FFieldFormats; }
+    const TxlsFieldFormats& FieldFormats() const { return FFieldFormats; }
+    TxlsFormats& StripStyles() { return FStripStyles; }
+    const TxlsFormats& StripStyles() const { return FStripStyles; }
+    TXLSAggregateList& Aggregates() { return FAggregates; }
+    const TXLSAggregateList& Aggregates() const { return FAggregates; }
+    TxlsMergedCellList& MergedCells() { return FMergedCells; }
+    const TxlsMergedCellList& MergedCells() const { return FMergedCells; }
+    TxlsSheets& Sheets() { return FSheets; }
+    const TxlsSheets& Sheets() const { return FSheets; }
+
+    halvanexls::TxlsExportSheetEvent OnBeforeExportSheet;
+    halvanexls::TxlsExportSheetEvent OnAfterExportSheet;
+    halvanexls::TxlsBeforeExportRowEvent OnAdvancedBeforeExportRow;
+    halvanexls::TxlsExportedRecordEvent OnExportedSheetRecord;
+    halvanexls::TxlsGetExportTextEvent OnAdvancedGetExportText;
+    halvanexls::TxlsGetExportDataEvent OnAdvancedGetExportData;
+    halvanexls::TGetHeaderFooterParamsEvent OnGetHeaderParams;
+    halvanexls::TGetHeaderFooterParamsEvent OnGetFooterParams;
+    halvanexls::TGetHeaderFooterParamsEvent OnGetBeforeDataParams;
+    halvanexls::TGetCaptionParamsEvent OnGetCaptionParams;
+    halvanexls::TGetDataParamsEvent OnGetDataParams;
+    halvanexls::TGetAggregateParamsEvent OnGetAggregateParams;
+
+    void Execute() override;
+    void SaveTemplate(TQIniFile& ini) override;
+    void LoadTemplate(TQIniFile& ini) override;
+
+    // --- of the last run (tests, the bench)
+    int64_t SharedStringTotal() const { return FLastSSTTotal; }
+    int SharedStringUnique() const { return FLastSSTUnique; }
+    int64_t SharedStringMemory() const { return FLastSSTMemory; }
+
+    // A column width of that many pixels, in 1/256 of a digit's width (whole digits,
+    // rounded up; 65535 from 256 digits on).
+    static uint16_t PixelsToColumnWidth(double pixels, double digitWidth);
+
+protected:
+    std::unique_ptr<THalvaneWriter> CreateWriter(QIODevice* stream) override;
+
+private:
+    struct TBoundSheet {
+        int SheetIndex = 0;
+        QString Title;
+        qint64 BOFPos = 0;
+        qint64 DimensionsPos = 0;
+        int FirstRow = -1, LastRow = -1, FirstCol = -1, LastCol = -1;
+    };
+
+    void OpenWorkbook();
+    void CloseWorkbook(bool complete);
+    void ExportSheets();
+    void ExportSheet(int index);
+    void ApplySheet(const TxlsSheet& sheet);
+    void CheckSheetSource(const TxlsSheet& sheet);
+    void PrepareSheet(TxlsSheet& sheet);
+    void SplitSheet(int index);
+    void WriteSheetPrefix(TxlsSheet& sheet);
+    void WriteSheetSuffix(TxlsSheet& sheet);
+    void WriteWorkbookGlobals();
+    void WriteLines(TxlsSheet& sheet, const QStringList& lines, int count, const TxlsFormat& format,
+                    const halvanexls::TGetHeaderFooterParamsEvent& event);
+    void WriteBeforeDataCells(TxlsSheet& sheet);
+    void WriteCaptions(TxlsSheet& sheet);
+    void FillSheetRow(TxlsSheet& sheet);
+    void WriteSheetRow(TxlsSheet& sheet);
+    void WriteAggregates(TxlsSheet& sheet);
+    void PatchColumnWidths();
+    int HeaderRowCount(const TxlsSheet& sheet) const;
+    int FooterLineCount(const TxlsSheet& sheet) const;
+    bool HasTotalRow(const TxlsSheet& sheet) const;
+    QString DisplayFormat(int col) const;
+    int GetXF(const TxlsSheet& sheet, const QString& formatText, const TxlsFormat* format, int fallback = 15);
+    int GetDataXF(TxlsSheet& sheet, int col);
+    void InitColumnWidths(const TxlsSheet& sheet);
+    void UpdateAutoWidth(const QString& text, int xf, int col);
+    void WriteString(int row, int col, const QString& text, int xf);
+    void ExtendSheetRange(int row, int col);
+    bool RowFits(int row) const { return row >= 0 && row < kXlsMaxRows; }
+
+    bool FAutoAddSheet = true;
+    bool FAutoTruncateValue = false;
+    int FHeaderRows = 0;
+    int FStartDataCol = 0;
+    int FFooterRows = 0;
+    QString FSubAggControlColumn;
+    double FDefRowHeight = 12.75;
+    TxlsStripType FStripType = TxlsEnums::ssNone;
+    int FSplitByRows = 0;
+    TXLSOptions FOptions;
+    TxlsFieldFormats FFieldFormats;
+    TxlsFormats FStripStyles;
+    TXLSAggregateList FAggregates;
+    TxlsMergedCellList FMergedCells;
+    TxlsSheets FSheets;
+
+    // --- run state
+    TxlsRegistry FRegistry;
+    TxlsSST FSST;
+    std::vector<TBoundSheet> FBoundSheets;
+    std::vector<uint16_t> FColumnWidths;
+    qint64 FColInfoPos = 0;
+    QHash<QString, int> FFieldXFs;   // upper-case name -> XF, current sheet
+    QHash<int, int> FStripXFs;       // strip key -> XF, current sheet
+    QHash<int, int> FDataXFCache;    // strip key -> XF, while no event chooses
+    std::vector<int> FFieldXFByColumn;
+    std::unique_ptr<TxlsCompoundFile> FFile;
+    std::unique_ptr<QTemporaryFile> FSheetFile;
+    std::unique_ptr<QBuffer> FPrefix;
+    std::unique_ptr<TxlsRecordWriter> FRecords;
+    bool FFirstSheet = true;
+    int FExportedCount = 0;
+    double FDigitWidth = 1;
+    int64_t FLastSSTTotal = 0;
+    int FLastSSTUnique = 0;
+    int64_t FLastSSTMemory = 0;
+};
+
+} // namespace harlock

@@ -1,0 +1,208 @@
+#pragma once
+
+// The Excel 97-2003 workbook file: BIFF8 records, the shared-string table and the
+// compound file that holds the "Workbook" stream.
+
+#include "exportkit/Halvane4Messages.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace harlock {
+
+enum TxlsRecordNumber : uint16_t {
+    xrFormula = 0x0006,
+    xrEOF = 0x000A,
+    xrCalcCount = 0x000C,
+    xrCalcMode = 0x000D,
+    xrPrecision = 0x000E,
+    xrRefMode = 0x000F,
+    xrDelta = 0x0010,
+    xrIteration = 0x0011,
+    xrProtect = 0x0012,
+    xrPassword = 0x0013,
+    xrHeader = 0x0014,
+    xrFooter = 0x0015,
+    xrWindowProtect = 0x0019,
+    xrSelection = 0x001D,
+    xrDateMode = 0x0022,
+    xrPrintHeaders = 0x002A,
+    xrPrintGridLines = 0x002B,
+    xrWindow1 = 0x003D,
+    xrContinue = 0x003C,
+    xrBackup = 0x0040,
+    xrCodePage = 0x0042,
+    xrDefColWidth = 0x0055,
+    xrWriteAccess = 0x005C,
+    xrSaveRecalc = 0x005F,
+    xrColInfo = 0x007D,
+    xrGuts = 0x0080,
+    xrWsBool = 0x0081,
+    xrGridSet = 0x0082,
+    xrHCenter = 0x0083,
+    xrVCenter = 0x0084,
+    xrBoundSheet = 0x0085,
+    xrCountry = 0x008C,
+    xrHideObj = 0x008D,
+    xrFnGroupCount = 0x009C,
+    xrBookBool = 0x00DA,
+    xrMergedCells = 0x00E5,
+    xrSST = 0x00FC,
+    xrLabelSST = 0x00FD,
+    xrDSF = 0x0161,
+    xrProt4Rev = 0x01AF,
+    xrRefreshAll = 0x01B7,
+    xrProt4RevPass = 0x01BC,
+    xrDimensions = 0x0200,
+    xrBlank = 0x0201,
+    xrNumber = 0x0203,
+    xrBoolErr = 0x0205,
+    xrDefaultRowHeight = 0x0225,
+    xrWindow2 = 0x023E,
+    xrBOF = 0x0809,
+};
+
+enum TxlsBOFKind : uint16_t { bofGlobals = 0x0005, bofWorksheet = 0x0010, bofChart = 0x0020 };
+
+// The largest record data.
+constexpr int kXlsRecordSize = 8224;
+constexpr int kXlsMaxString = 32767;
+constexpr int kXlsMaxRows = 65536;
+constexpr int kXlsMaxColumns = 255;
+constexpr int kXlsMaxHeaderFooter = 255;
+constexpr int kXlsMaxMergedPerRecord = 1027;
+
+// Raised by the shared-string table ("String too large!").
+class ExlsFileError : public EHalvaneError {
+public:
+    using EHalvaneError::EHalvaneError;
+};
+
+// The shared strings, deduplicated, with their SST/CONTINUE layout planned as they come.
+class TxlsSST {
+public:
+    explicit TxlsSST(bool truncate = false) : FTruncate(truncate) {}
+    void SetTruncate(bool value) { FTruncate = value; }
+    void Clear();
+    // CR LF and CR become LF; over 32767 characters: cut with the truncate flag, else raise.
+    int AddString(const QString& text);
+    int64_t Total() const { return FTotal; }
+    int Unique() const { return int(FOrdered.size()); }
+    // The planned sizes of the SST record and its CONTINUE records.
+    const std::vector<int>& RecordSizes() const;
+    // The bytes of the SST and its CONTINUE records, headers included.
+    int64_t ByteSize() const;
+    // Writes them in pieces.
+    void Write(const std::function<void(const QByteArray&)>& sink) const;
+    // The memory the table holds, in bytes.
+    int64_t MemorySize() const;
+
+private:
+    void CloseRecord() const;
+    bool FTruncate;
+    int64_t FTotal = 0;
+    std::vector<QString> FOrdered;
+    QHash<QString, int> FIndex;
+    mutable std::vector<int> FSizes;
+    mutable int FCurrent = 8;
+    mutable bool FClosed = false;
+};
+
+// Writes BIFF8 records through one reused buffer onto a device.
+class TxlsRecordWriter {
+public:
+    explicit TxlsRecordWriter(QIODevice* device);
+    QIODevice* Device() const { return FDevice; }
+    void SetDevice(QIODevice* device) { FDevice = device; }
+    uint8_t* Buffer() { return FBuffer.data() + kHeader; }
+    qint64 Pos() const;
+
+    // Number, size and size bytes of the buffer; raises "Error writing output file" on a
+    // short write.
+    void WriteRecord(uint16_t number, int size);
+    void WriteWordRecord(uint16_t number, uint16_t value);
+    void WriteRaw(const QByteArray& bytes);
+
+    void WriteBOF(TxlsBOFKind kind);
+    void WriteEOF() { WriteRecord(xrEOF, 0); }
+    // The application name and version as 8-bit text.
+    void WriteWriteAccess(const QString& text);
+    void WriteWindow1();
+    void WriteDelta();
+    void WriteGuts();
+    void WriteDefColWidth(int width) { WriteWordRecord(xrDefColWidth, uint16_t(width)); }
+    void WriteDefaultRowHeight(double points);
+    // Over 255 characters the text is cut.
+    void WriteHeaderFooterText(uint16_t number, const QString& text);
+    void WriteColumnInfo(int column, uint16_t width);
+    void WriteLabelSST(int row, int col, int index, int xf);
+    void WriteNumber(int row, int col, double value, int xf);
+    void WriteBoolErr(int row, int col, bool value, int xf);
+    void WriteBlank(int row, int col, int xf);
+    // function: the aggregate's function number.
+    void WriteFormula(int row, int col, int firstRow, int lastRow, int firstCol, int lastCol,
+                      uint16_t function, int xf);
+    struct TRange {
+        int FirstRow, LastRow, FirstCol, LastCol;
+    };
+    // More than 1027 ranges go into several records.
+    void WriteMergedCells(const std::vector<TRange>& ranges);
+    void WriteWindow2(bool selected);
+    void WriteSelection();
+    void WriteDimensions(uint32_t firstRow, uint32_t lastRowPlus1, uint16_t firstCol,
+                         uint16_t lastColPlus1);
+    static QByteArray DimensionsData(uint32_t firstRow, uint32_t lastRowPlus1, uint16_t firstCol,
+                                     uint16_t lastColPlus1);
+    void WriteBoundSheet(const QString& title);
+
+    // Globals prefix up to (not with) its EOF.
+    void WriteGlobalsPrefix(const QString& writeAccess);
+
+private:
+    static constexpr int kHeader = 4;
+    QIODevice* FDevice;
+    // The record header, then its data.
+    std::vector<uint8_t> FBuffer;
+    void Put16(int at, uint16_t v);
+    void Put32(int at, uint32_t v);
+};
+
+// Windows-1252 bytes of a text; characters it lacks become "?".
+QByteArray XlsCodePageBytes(const QString& text);
+// The sheet title a workbook accepts: at most 31 characters, none of : \ / ? * [ ],
+// "Sheet" and its number when empty, numbered when it repeats one of taken (ignoring case).
+QString XlsSheetTitle(const QString& title, int number, const std::vector<QString>& taken);
+
+// The compound file with its one "Workbook" stream.
+class TxlsCompoundFile {
+public:
+    TxlsCompoundFile();
+    ~TxlsCompoundFile();
+    TxlsCompoundFile(const TxlsCompoundFile&) = delete;
+    TxlsCompoundFile& operator=(const TxlsCompoundFile&) = delete;
+
+    // Raises "Cannot create file %s" when the file or its stream cannot be created.
+    void Create(const QString& fileName);
+    // Raises "Error writing output file" when a write fails.
+    void Write(const char* data, qint64 size);
+    void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+    // Appends the device's bytes from its start.
+    void CopyFrom(QIODevice* device);
+    // Finishes the file; false when the library could not.
+    bool Close();
+    bool IsOpen() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+} // namespace harlock

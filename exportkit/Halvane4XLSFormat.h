@@ -1,0 +1,366 @@
+#pragma once
+
+// The cell formats of the Excel 97-2003 export: the palette, the format classes and the
+// per-run registry that turns (number format, format) pairs into XF indices.
+
+#include "foundation/util/CommonClasses.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QFont;
+
+namespace harlock {
+
+class TQIniFile;
+
+// A colour of the workbook palette.
+enum TxlsColor : uint8_t {
+    clrBlack,
+    clrBrown,
+    clrOliveGreen,
+    clrDarkGreen,
+    clrDarkTeal,
+    clrDarkBlue,
+    clrIndigo,
+    clrGray80Percent,
+    clrDarkRed,
+    clrOrange,
+    clrDarkYellow,
+    clrGreen,
+    clrTeal,
+    clrBlue,
+    clrBlueGray,
+    clrGray50Percent,
+    clrRed,
+    clrLightOrange,
+    clrLime,
+    clrSeaGreen,
+    clrAqua,
+    clrLightBlue,
+    clrViolet,
+    clrGray40Percent,
+    clrPink,
+    clrGold,
+    clrYellow,
+    clrBrightGreen,
+    clrTurquoise,
+    clrSkyBlue,
+    clrPlum,
+    clrGray25Percent,
+    clrRose,
+    clrTan,
+    clrLightYellow,
+    clrLihtGreen,
+    clrLightTurquoise,
+    clrPaleBlue,
+    clrLavender,
+    clrWhite,
+};
+constexpr int kXlsColorCount = clrWhite + 1;
+// The palette entries: the colours above, then 16 more (palette indices 24-39).
+constexpr int kXlsPaletteSize = 56;
+constexpr int kXlsFirstPaletteIndex = 8;
+
+// The palette index of a colour (FONT, XF records).
+uint8_t XlsPaletteIndex(TxlsColor color);
+// Red in the high byte, blue in the low one.
+uint32_t XlsColorRGB(TxlsColor color);
+// The RGB of palette index 8 + i, i < kXlsPaletteSize.
+uint32_t XlsPaletteRGB(int i);
+// The first palette colour with that RGB; clrBlack when none (the extra entries map to
+// the colour of their index when one has it).
+TxlsColor XlsColorOfRGB(uint32_t rgb);
+// The template form: a colour constant name or "$" and eight hexadecimal digits of the
+// colour value (blue, green, red bytes).
+QString XlsColorToText(TxlsColor color);
+// Raises EConvertError for a text that is no colour.
+TxlsColor XlsColorFromText(const QString& text);
+// A colour value of the sixteen standard ones, else clrBlack.
+TxlsColor XlsColorOfStandard(TColor color);
+
+enum TxlsFontStyle : uint8_t { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
+using TxlsFontStyles = uint8_t;
+enum TxlsFontScript : uint8_t { fscNone, fscSuperscript, fscSubscript };
+enum TxlsFontUnderline : uint8_t {
+    fulNone,
+    fulSingle,
+    fulDouble,
+    fulSingleAccounting,
+    fulDoubleAccounting
+};
+// The values are the file's line style codes.
+enum TxlsBorderStyle : uint8_t {
+    bstNone,
+    bstThin,
+    bstMedium,
+    bstDashed,
+    bstDotted,
+    bstThick,
+    bstDouble,
+    bstHair,
+    bstMediumDashed,
+    bstDashDot,
+    bstMediumDashDot,
+    bstDashDotDot,
+    bstMediumDashDotDot,
+    bstSlantedDashDot
+};
+// The values are the file's fill pattern codes.
+enum TxlsPattern : uint8_t {
+    ptNone,
+    ptSolid,
+    ptChess,
+    ptWhiteSpots,
+    ptBlackSpots,
+    ptBoldHorizontal,
+    ptBoldVertical,
+    ptBoldDiagRight,
+    ptBoldDiagLeft,
+    ptBoldChess,
+    ptRingMail,
+    ptThinGorizontal,
+    ptThinVertical,
+    ptThinDiagLeft,
+    ptThinDiagRight,
+    ptCells,
+    ptCrissCross,
+    ptThinSpots,
+    ptThinThinSpots
+};
+enum TxlsHorizontalAlignment : uint8_t { halGeneral, halLeft, halCenter, halRight, halFill };
+enum TxlsVerticalAlignment : uint8_t { valTop, valCenter, valBottom, valJustify };
+enum TxlsAggregate : uint8_t { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
+enum TxlsNoteFillType : uint8_t { nftSolid, nftGradient };
+enum TxlsNoteGradient : uint8_t {
+    ngrHorizontal,
+    ngrVertical,
+    ngrDiagonalUp,
+    ngrDiagonalDown,
+    ngrFromCorner,
+    ngrFromCenter
+};
+enum TxlsOrientation : uint8_t { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
+// What a collection item of the format is (stored by the style pages).
+enum TxlsItemKind : uint8_t {
+    ikFormat,
+    ikFieldFormat,
+    ikNoteFormat,
+    ikHyperlink,
+    ikNote,
+    ikChart,
+    ikChartSeries,
+    ikPicture,
+    ikGraphic = 9,
+    ikCell,
+    ikMergedCells
+};
+
+struct TxlsFont {
+    int Size = 10;
+    TxlsFontStyles Style = 0;
+    TxlsColor Color = clrBlack;
+    TxlsFontScript Script = fscNone;
+    TxlsFontUnderline Underline = fulNone;
+    uint8_t Charset = 1;
+    QString Name = QStringLiteral("arial");
+    // Set when registered in a run.
+    int Index = -1;
+
+    // From a screen font and its colour: the colour maps through the sixteen standard
+    // colours, underline becomes fulSingle.
+    void Assign(const QFont& font, TColor color);
+    // The screen font it draws with.
+    QFont ToFont() const;
+    bool Equals(const TxlsFont& other) const
+    {
+        return Size == other.Size && Style == other.Style && Color == other.Color &&
+               Script == other.Script && Underline == other.Underline && Charset == other.Charset &&
+               Name == other.Name;
+    }
+};
+
+struct TxlsBorder {
+    TxlsBorderStyle Style = bstNone;
+    TxlsColor Color = clrBlack;
+    bool operator==(const TxlsBorder&) const = default;
+};
+
+struct TxlsBorders {
+    TxlsBorder Left, Right, Top, Bottom, DiagDown, DiagUp;
+    bool operator==(const TxlsBorders&) const = default;
+    bool AnyStyle() const;
+};
+
+struct TxlsFill {
+    TxlsColor Background = clrWhite;
+    TxlsPattern Pattern = ptNone;
+    TxlsColor Foreground = clrBlack;
+    bool operator==(const TxlsFill&) const = default;
+};
+
+struct TxlsAlignment {
+    TxlsHorizontalAlignment Horizontal = halGeneral;
+    TxlsVerticalAlignment Vertical = valBottom;
+    bool operator==(const TxlsAlignment&) const = default;
+};
+
+// A cell format: font, borders, fill, alignment, wrap, rotation and indent.
+class TxlsFormat {
+public:
+    virtual ~TxlsFormat() = default;
+    virtual TxlsItemKind ItemKind() const { return ikFormat; }
+    virtual void ResetToDefault();
+    virtual void SaveToIni(TQIniFile& ini, const QString& section) const;
+    virtual void LoadFromIni(TQIniFile& ini, const QString& section);
+    // Copies everything but FieldName.
+    void Assign(const TxlsFormat& source);
+    bool IsDefault() const;
+
+    TxlsFont Font;
+    TxlsBorders Borders;
+    TxlsFill Fill;
+    TxlsAlignment Alignment;
+    bool Wrap = false;
+    uint8_t Rotation = 0;
+    QString FieldName;
+    uint8_t Indent = 0;
+};
+
+// A format with a width and an aggregate for one field.
+class TxlsFieldFormat : public TxlsFormat {
+public:
+    TxlsItemKind ItemKind() const override { return ikFieldFormat; }
+    void ResetToDefault() override;
+    void SaveToIni(TQIniFile& ini, const QString& section) const override;
+    void LoadFromIni(TQIniFile& ini, const QString& section) override;
+    void AssignField(const TxlsFieldFormat& source);
+
+    int Width = 0;
+    TxlsAggregate Aggregate = aggNone;
+};
+
+// A collection of owned items, copied by value.
+template <typename T>
+class TxlsCollection {
+public:
+    TxlsCollection() = default;
+    TxlsCollection(const TxlsCollection& other) { *this = other; }
+    TxlsCollection& operator=(const TxlsCollection& other)
+    {
+        if (this == &other)
+            return *this;
+        FItems.clear();
+        for (const auto& item : other.FItems)
+            FItems.push_back(std::make_unique<T>(*item));
+        return *this;
+    }
+    T& Add()
+    {
+        FItems.push_back(std::make_unique<T>());
+        return *FItems.back();
+    }
+    int Count() const { return int(FItems.size()); }
+    T& Items(int i) { return *FItems[size_t(i)]; }
+    const T& Items(int i) const { return *FItems[size_t(i)]; }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<T>> FItems;
+};
+
+using TxlsFormats = TxlsCollection<TxlsFormat>;
+
+class TxlsFieldFormats : public TxlsCollection<TxlsFieldFormat> {
+public:
+    // Ignoring case; -1 when absent.
+    int IndexOfField(const QString& name) const;
+    // One field format per name.
+    void AssignNames(const QStringList& names);
+};
+
+struct TxlsNoteFormat {
+    TxlsItemKind ItemKind() const { return ikNoteFormat; }
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+    TxlsNoteFormat();
+
+    TxlsAlignment Alignment{halLeft, valTop};
+    TColor BackgroundColor = 14811135;
+    TColor ForegroundColor = 14811135;
+    TxlsNoteFillType FillType = nftSolid;
+    TxlsFont Font;
+    uint8_t Transparency = 0;
+    TxlsOrientation Orientation = xrtNoRotation;
+    TxlsNoteGradient Gradient = ngrHorizontal;
+};
+
+// The formats and fonts of one run, numbered as the workbook's records are.
+class TxlsRegistry {
+public:
+    static constexpr int kDefaultXF = 15;
+    static constexpr int kFirstFont = 5;
+    static constexpr int kFirstNumberFormat = 50;
+    static constexpr int kFirstXF = 21;
+    // Past these a new combination takes the fallback XF, so the workbook still opens.
+    static constexpr int kMaxXFs = 4000;
+    static constexpr int kMaxFonts = 510;
+
+    struct TXF {
+        int Index = 0;
+        int Font = -1;         // position in Fonts(), -1 none
+        int NumberFormat = -1; // position in NumberFormats(), -1 none
+        TxlsBorders Borders;
+        TxlsFill Fill;
+        TxlsAlignment Alignment;
+        bool Wrap = false;
+        uint8_t Rotation = 0;
+        uint8_t Indent = 0;
+    };
+    struct TNumberFormat {
+        int Index = 0;
+        QString Text;
+    };
+
+    void Clear();
+    // The XF of a number format text and a format (nullptr: none). dataFormat is the
+    // sheet's data format: a font equal to its when it is the default takes none.
+    // fallback is returned once the limits are reached.
+    int GetXF(const QString& formatText, const TxlsFormat* format, const TxlsFormat& dataFormat,
+              int fallback = kDefaultXF);
+    // The format an XF stands for, and its number format text.
+    void FormatOfXF(int xf, TxlsFormat& format, QString& formatText, bool& hasFont) const;
+    // The font an XF draws with; nullptr for XF 15 or one without a font.
+    const TxlsFont* FontOfXF(int xf) const;
+
+    const std::vector<TxlsFont>& Fonts() const { return FFonts; }
+    const std::vector<TNumberFormat>& NumberFormats() const { return FFormats; }
+    const std::vector<TXF>& XFs() const { return FXFs; }
+
+    // --- the globals' records (each with its 4-byte record header)
+    static QByteArray FontRecord(const TxlsFont& font);
+    static QByteArray FormatRecord(int index, const QString& text);
+    QByteArray XFRecord(const TXF& xf) const;
+    static QByteArray DefaultXFRecords();
+    static QByteArray StyleRecords();
+    static QByteArray PaletteRecord();
+    // Fonts 0-3, the registered fonts, formats, 21 default and registered XFs, styles, palette.
+    QByteArray GlobalRecords() const;
+
+private:
+    std::vector<TxlsFont> FFonts;
+    std::vector<TNumberFormat> FFormats;
+    std::vector<TXF> FXFs;
+};
+
+// A number format of the export in the file's notation: outside quotes the minute code
+// "n" becomes "m" and "ampm" "AM/PM".
+QString XlsNumberFormatText(const QString& format);
+
+} // namespace harlock
