@@ -14,6 +14,9 @@ pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LDAP REQUIRED IMPORTED_TARGET ldap lber)
+# Subsets of the TrueType and OpenType faces embedded in PDF files, found by fontconfig.
+pkg_check_modules(HARFBUZZ_SUBSET REQUIRED IMPORTED_TARGET harfbuzz-subset harfbuzz)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 find_path(FBCLIENT_INCLUDE_DIR ibase.h REQUIRED)
 find_library(FBCLIENT_LIBRARY NAMES fbclient REQUIRED)
