@@ -41,9 +41,9 @@ QChar winAnsiChar(int code)
     return QChar(char16_t(code));
 }
 
-QString real1(double v)
+QByteArray real1(double v)
 {
-    return QString::number(v, 'f', 1);
+    return QByteArray::number(v, 'f', 1);
 }
 
 QString colorOperands(TColor color)
@@ -81,6 +81,14 @@ QString unescape(const QString& text)
 
 QString escape(const QString& text)
 {
+    bool plain = true;
+    for (QChar ch : text)
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('(') || ch == QLatin1Char(')')) {
+            plain = false;
+            break;
+        }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + 4);
     for (QChar ch : text) {
@@ -203,9 +211,18 @@ int StdFontAverageWidth(int size, int fontName, double count)
     const int16_t* table = metricTable(fontName);
     if (!table)
         return 0;
-    long long sum = 0;
-    for (int i = 0; i < kCharCodes; ++i)
-        sum += table[i];
+    static const auto sums = [] {
+        std::array<long long, 4> s{};
+        const int16_t* tables[] = {kHelveticaWidths, kCourierWidths, kTimesWidths, kZapfDingbatsWidths};
+        for (size_t t = 0; t < s.size(); ++t)
+            for (int i = 0; i < kCharCodes; ++i)
+                s[t] += tables[t][i];
+        return s;
+    }();
+    const long long sum = table == kHelveticaWidths ? sums[0]
+                          : table == kCourierWidths ? sums[1]
+                          : table == kTimesWidths   ? sums[2]
+                                                    : sums[3];
     return int(size * count * double(sum) / kCharCodes / kThousand);
 }
 
@@ -347,8 +364,20 @@ void TPDFDocument::TextOut(int x, int y, const QString& text, TColor color)
     const int size = FFont.Size();
     QByteArray bytes;
     if (ToWinAnsi(text, bytes)) {
-        Write(QStringLiteral("BT\r/%1 %2 Tf\r%3 %4 Td (").arg(FFont.Name).arg(size).arg(x).arg(y).toLatin1() + bytes +
-              QByteArrayLiteral(") Tj\rET\r"));
+        QByteArray out;
+        out.reserve(bytes.size() + FFont.Name.size() + 40);
+        out += "BT\r/";
+        out += FFont.Name.toLatin1();
+        out += ' ';
+        out += QByteArray::number(size);
+        out += " Tf\r";
+        out += QByteArray::number(x);
+        out += ' ';
+        out += QByteArray::number(y);
+        out += " Td (";
+        out += bytes;
+        out += ") Tj\rET\r";
+        Write(out);
         return;
     }
     Write(QStringLiteral("BT\r%1 %2 Td\r").arg(x).arg(y));
@@ -385,15 +414,15 @@ void TPDFDocument::DrawLine(TColor color, double x1, double y1, double x2, doubl
 {
     if (color != FLineColor)
         SetLineColor(color);
-    Write(QStringLiteral("%1 %2 m \r%3 %4 l \r%5 w \rS\r")
-              .arg(real1(x1), real1(y1), real1(x2), real1(y2), real1(FLineWidth)));
+    Write(real1(x1) + ' ' + real1(y1) + " m \r" + real1(x2) + ' ' + real1(y2) + " l \r" + real1(FLineWidth) +
+          " w \rS\r");
 }
 
 void TPDFDocument::FillRect(TColor color, double x, double y, double width, double height)
 {
     if (color != FFillColor)
         SetFillColor(color);
-    Write(QStringLiteral("%1 %2 %3 %4 re f\r").arg(real1(x), real1(y), real1(width), real1(height)));
+    Write(real1(x) + ' ' + real1(y) + ' ' + real1(width) + ' ' + real1(height) + " re f\r");
 }
 
 int TPDFDocument::WriteFonts()
@@ -861,13 +890,12 @@ void THalvane4PDF::WriteCaptionRow()
     HorizontalRule(FY);
 }
 
-int THalvane4PDF::CellLineCount(int col, const QString& text) const
+int THalvane4PDF::CellLineCount(int col, int width) const
 {
     const int usable = FEdges[size_t(col) + 1] - FEdges[size_t(col)] - Avg(FOptions.DataFont, FOptions.ColSpacing);
     // A column no wider than its spacing has no room to break into.
     if (usable <= 0)
         return 1;
-    const int width = Width(FOptions.DataFont, text);
     return std::max(1, (width + usable - 1) / usable);
 }
 
@@ -875,25 +903,30 @@ int THalvane4PDF::RowLineCount()
 {
     int lines = 1;
     FRowTexts.clear();
+    FRowWidths.clear();
     for (int i = 0; i < ExportRow().Count(); ++i) {
         FRowTexts.push_back(GetCellText(*ExportRow().Items(i)));
-        lines = std::max(lines, CellLineCount(i, FRowTexts.back()));
+        FRowWidths.push_back(Width(FOptions.DataFont, FRowTexts.back()));
+        if (FAutoBreakString)
+            lines = std::max(lines, CellLineCount(i, FRowWidths.back()));
     }
     return lines;
 }
 
-int THalvane4PDF::CellTextX(int col, const QString& piece, THalvaneColAlign align) const
+int THalvane4PDF::CellTextX(int col, const QString& piece, THalvaneColAlign align, int width) const
 {
     const TPDFFont& font = FOptions.DataFont;
     const int left = FEdges[size_t(col)] + Avg(font, FOptions.ColSpacing / 2);
     const int right = FEdges[size_t(col) + 1];
+    if (align != ecaLeft && width < 0)
+        width = Width(font, piece);
     switch (align) {
     case ecaCenter: {
-        const double room = right - FEdges[size_t(col)] - Width(font, piece) - Avg(font, FOptions.ColSpacing * 1.5);
+        const double room = right - FEdges[size_t(col)] - width - Avg(font, FOptions.ColSpacing * 1.5);
         return left + int(std::ceil(room / 2));
     }
     case ecaRight:
-        return right - Avg(font, FOptions.ColSpacing) - Width(font, piece);
+        return right - Avg(font, FOptions.ColSpacing) - width;
     case ecaLeft:
         break;
     }
@@ -916,12 +949,7 @@ void THalvane4PDF::WriteDataRow()
     TPDFDocument* doc = Doc();
     const TPDFFont& font = FOptions.DataFont;
     doc->SelectFont(font);
-    const int rowLines = FAutoBreakString ? RowLineCount() : 1;
-    if (!FAutoBreakString) {
-        FRowTexts.clear();
-        for (int i = 0; i < ExportRow().Count(); ++i)
-            FRowTexts.push_back(GetCellText(*ExportRow().Items(i)));
-    }
+    const int rowLines = RowLineCount();
     const int height = RowHeight(font);
     if (FY - height < FPrint.Bottom || (FAutoBreakString && FY - height * rowLines < FPrint.Bottom))
         StartNewPage();
@@ -938,7 +966,7 @@ void THalvane4PDF::WriteDataRow()
         DoGetCellParams(RecordCounter(), i, text, align, &scratch, background);
         if (OnGetCellFontColor)
             OnGetCellFontColor(this, RecordCounter(), i, text, color);
-        const int lines = FAutoBreakString ? CellLineCount(i, text) : 1;
+        const int lines = FAutoBreakString ? CellLineCount(i, FRowWidths[size_t(i)]) : 1;
         if (background != kWhite) {
             // The cell's own lines, downwards from the row's first line.
             const double more = double(step) * (rowLines - 1);
@@ -948,7 +976,7 @@ void THalvane4PDF::WriteDataRow()
         }
         int cellY = FY;
         if (lines <= 1) {
-            doc->TextOut(CellTextX(i, text, align), cellY, text, color);
+            doc->TextOut(CellTextX(i, text, align, FRowWidths[size_t(i)]), cellY, text, color);
         } else {
             const QStringList pieces = SplitEscapedText(text, lines);
             for (int k = 0; k < pieces.size(); ++k) {

@@ -269,9 +269,10 @@ private:
     void DrawColumnLines(int top, int bottom);
     void WriteHeaderLines();
     void WriteFooterLines();
-    int CellLineCount(int col, const QString& text) const;
+    int CellLineCount(int col, int width) const;
     int RowLineCount();
-    int CellTextX(int col, const QString& piece, THalvaneColAlign align) const;
+    // width < 0: measured here.
+    int CellTextX(int col, const QString& piece, THalvaneColAlign align, int width = -1) const;
     void StartNewPage();
 
     TPDFOptions FOptions;
@@ -281,6 +282,7 @@ private:
     TPDFBox FPrint;
     std::vector<int> FEdges;
     std::vector<QString> FRowTexts;
+    std::vector<int> FRowWidths;
 };
 
 // Cuts escaped text into count pieces of about equal length, never inside an

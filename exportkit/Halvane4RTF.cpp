@@ -93,6 +93,23 @@ QString THalvane4RTF::TCodes::Run() const
 
 THalvane4RTF::TCodes THalvane4RTF::StyleCodes(const TrtfStyle& style)
 {
+    for (const auto& [known, codes] : FCodeCache)
+        if (known == style)
+            return codes;
+    TCodes codes = ComputeStyleCodes(style);
+    // A system colour matches no entry: it takes a new one at every use.
+    constexpr uint32_t kSystemColor = 0xFF000000u;
+    if ((uint32_t(style.FontColor) | uint32_t(style.BackgroundColor) | uint32_t(style.HighlightColor)) & kSystemColor)
+        return codes;
+    constexpr size_t kCachedStyles = 16;
+    if (FCodeCache.size() >= kCachedStyles)
+        FCodeCache.erase(FCodeCache.begin());
+    FCodeCache.emplace_back(style, codes);
+    return codes;
+}
+
+THalvane4RTF::TCodes THalvane4RTF::ComputeStyleCodes(const TrtfStyle& style)
+{
     TCodes codes;
     switch (style.Alignment) {
     case talLeft:
@@ -146,6 +163,7 @@ void THalvane4RTF::WriteBlock(const QStringList& lines, const TrtfStyle& style)
 void THalvane4RTF::BeginExport()
 {
     THalvane4FormatText::BeginExport();
+    FCodeCache.clear();
     TQRTFWriter* w = Writer();
     w->Write(QStringLiteral("{"));
     w->WriteRTFHeader();

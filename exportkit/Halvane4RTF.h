@@ -24,6 +24,8 @@ struct TrtfStyle {
     void SaveToIni(TQIniFile& ini, const QString& section) const;
     void LoadFromIni(TQIniFile& ini, const QString& section);
 
+    bool operator==(const TrtfStyle&) const = default;
+
     QFont Font;
     TColor FontColor = 0;
     TColor BackgroundColor = 0xFFFFFF;
@@ -88,9 +90,12 @@ private:
     };
     TQRTFWriter* Writer() const { return static_cast<TQRTFWriter*>(GetWriter()); }
     TCodes StyleCodes(const TrtfStyle& style);
+    TCodes ComputeStyleCodes(const TrtfStyle& style);
     void WriteBlock(const QStringList& lines, const TrtfStyle& style);
 
     TRTFOptions FOptions;
+    // Codes of the styles met lately: table entries never move, so their codes hold.
+    std::vector<std::pair<TrtfStyle, TCodes>> FCodeCache;
 };
 
 } // namespace harlock

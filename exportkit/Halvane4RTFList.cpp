@@ -43,8 +43,14 @@ QString RTFEncodeText(const QString& text)
             out += ch;
             continue;
         }
-        out += QStringLiteral("\\u");
-        out += QString::number(unsigned(u));
+        char16_t digits[5];
+        int n = 0;
+        for (unsigned v = u; v || n == 0; v /= 10)
+            digits[n++] = char16_t(u'0' + v % 10);
+        out += QLatin1Char('\\');
+        out += QLatin1Char('u');
+        while (n)
+            out += QChar(digits[--n]);
         out += QLatin1Char('?');
     }
     return out;

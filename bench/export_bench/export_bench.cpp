@@ -1,20 +1,24 @@
 // export_bench [--strict] DB ROWS FORMAT...: exports ROWS rows of fetch_bench's
 // 10-column table (FETCH_BENCH10) through the forward cursor as each FORMAT (csv, txt,
-// dif, sylk, sql, dbf), and in the same run times the bare isc_dsql_fetch loop over the
+// dif, sylk, sql, dbf, pdf, html, rtf), and in the same run times the bare isc_dsql_fetch loop over the
 // same rows. Prints rows/s of both, their ratio (the median of three runs, each beside a
 // bare loop of its own), and each format's peak RSS at ROWS and ROWS/10 (each export runs
 // in a child process of its own; the export reads rows ahead, as the export worker does).
-// Goals at 1,000,000 rows: CSV at 0.7x the bare fetch or better, SQL and DBF at 0.35x,
-// each with its peak RSS within 16 MB of that at ROWS/10; with --strict a missed goal
-// fails the run.
+// Goals at 1,000,000 rows: CSV at 0.7x the bare fetch or better, SQL, DBF, PDF, HTML (in
+// page files of 10,000 rows) and RTF at 0.35x, each with its peak RSS within 16 MB of
+// that at ROWS/10; PDF, HTML and RTF also within 32 MB of the CSV export's peak when CSV
+// runs too. With --strict a missed goal fails the run.
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4PDF.h"
+#include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4SQL.h"
 #include "platform/db/FibCursor.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -36,11 +40,21 @@ namespace {
 constexpr double kCsvGoalRatio = 0.7;
 constexpr double kScriptGoalRatio = 0.35;
 constexpr double kRssGoalMB = 16.0;
+constexpr double kRssOverCsvGoalMB = 32.0;
+constexpr int kHtmlPageRows = 10000;
+
+bool isDocument(const QString& name)
+{
+    for (const char* f : {"pdf", "html", "rtf"})
+        if (name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 bool isScriptOrTable(const QString& name)
 {
     return name.compare(QLatin1String("sql"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0;
+           name.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0 || isDocument(name);
 }
 
 // The goal ratio of a format; 0 when it has none.
@@ -101,6 +115,14 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
         component = std::move(script);
     } else if (format.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0) {
         component = std::make_unique<THalvane4DBF>();
+    } else if (format.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        component = std::make_unique<THalvane4PDF>();
+    } else if (format.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0) {
+        auto html = std::make_unique<THalvane4HTML>();
+        html->SetMaxRecords(kHtmlPageRows);
+        component = std::move(html);
+    } else if (format.compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0) {
+        component = std::make_unique<THalvane4RTF>();
     } else {
         auto text = std::make_unique<THalvane4ASCII>();
         text->SetExportType(type);
@@ -157,7 +179,10 @@ bool runExport(const QString& dbName, int64_t rows, const QString& format, const
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Fonts measure the PDF and RTF columns; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() == 5 && args[0] == QLatin1String("--child")) {
         try {
@@ -182,7 +207,7 @@ int main(int argc, char** argv)
     for (const QString& f : formats) {
         THalvane4ASCII::THalvaneASCIIType type{};
         if (!isScriptOrTable(f) && !formatType(f, type)) {
-            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf)\n", qPrintable(f));
+            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf, pdf, html, rtf)\n", qPrintable(f));
             return 2;
         }
     }
@@ -220,6 +245,7 @@ int main(int argc, char** argv)
         if (cursorRatio > 0)
             std::printf("TFibCursor rows/s: %.0f (ratio %.3f)\n", double(alone.Rows) / alone.Seconds,
                         cursorRatio);
+        double csvRssMB = 0; // the documents' peak is held against it; CSV runs first
         for (const QString& format : formats) {
             TChildResult full, tenth;
             const double ratio = pairedRatio(format, rows, full);
@@ -230,6 +256,8 @@ int main(int argc, char** argv)
             }
             const double rate = double(full.Rows) / full.Seconds;
             std::printf("%s rows/s: %.0f\n", qPrintable(format), rate);
+            if (format.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+                csvRssMB = full.RssMB;
             std::printf("%s ratio: %.3f (median of %d pairs)\n", qPrintable(format), ratio, kPairs);
             std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
                         static_cast<long long>(rows), full.RssMB);
@@ -238,7 +266,13 @@ int main(int argc, char** argv)
             const double goal = goalRatio(format);
             if (goal > 0) {
                 const bool fast = ratio >= goal;
-                const bool flat = full.RssMB - tenth.RssMB <= kRssGoalMB;
+                bool flat = full.RssMB - tenth.RssMB <= kRssGoalMB;
+                if (isDocument(format) && csvRssMB > 0) {
+                    const bool nearCsv = full.RssMB - csvRssMB <= kRssOverCsvGoalMB;
+                    std::printf("%s goal RSS within %.0f MB of CSV: %s\n", qPrintable(format), kRssOverCsvGoalMB,
+                                nearCsv ? "met" : "missed");
+                    flat = flat && nearCsv;
+                }
                 std::printf("%s goal %.2fx fetch: %s\n", qPrintable(format), goal, fast ? "met" : "missed");
                 std::printf("%s goal RSS within %.0f MB: %s\n", qPrintable(format), kRssGoalMB,
                             flat ? "met" : "missed");

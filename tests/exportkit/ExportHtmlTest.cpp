@@ -360,3 +360,86 @@ TEST(HtmlExport, DataStaysTextAndPagesDecode)
     const TParsed& emptyIndex = results.at(pagesOf["empty with pages"].last());
     EXPECT_EQ(emptyIndex.Links, QStringList{QStringLiteral("empty_with_pages01.html")});
 }
+
+TEST(HtmlExport, OptionsShapeTheMarkup)
+{
+    UseFixedFormatDefaults();
+    struct TCase {
+        const char* Name;
+        std::function<void(THalvane4HTML&)> Set;
+        QStringList Present;
+        QStringList Absent;
+    };
+    const TCase cases[] = {
+        {"tags interpreted", [](THalvane4HTML&) {},
+         {"&lt;b&gt;x&lt;/b&gt;&#160;&amp;&#160;y<br>z\n", "class=\"TrOdd\"", "  .TrOdd  {"},
+         {"TrBC", "<Table cellspacing=0"}},
+        {"tags passed", [](THalvane4HTML& c) { c.SetInterpretTags(false); },
+         {"<b>x</b>&#160;&&#160;y\r\nz\n"},
+         {"&lt;"}},
+        {"a border colour wraps the table",
+         [](THalvane4HTML& c) { c.TableOptions().BorderColor = 0x0000FF; },
+         {"  .TrBC { background-color: #ff0000 }", "<Table cellspacing=0 cellpadding=0 class=\"TrBC\">",
+          "<tr><td>", "</td></tr>"},
+         {}},
+        {"no font lines",
+         [](THalvane4HTML& c) { c.HTMLOptions().DefaultOptions = doFontName | doFontSize; },
+         {"  .TrRows {\r\n            background-color: #007aec;\r\n            color: #ffffff;\r\n  }"},
+         {"font-family", "font-size"}},
+        {"font size and name",
+         [](THalvane4HTML& c) {
+             c.HTMLOptions().DefaultOptions = 0;
+             c.HTMLOptions().TextFont = QFont(QStringLiteral("DejaVu Serif"), 9);
+         },
+         {"         font-family: DejaVu Serif;", "            font-size: 9pt;"},
+         {}},
+        {"a cell's own font",
+         [](THalvane4HTML& c) {
+             c.OnGetCellParams = [](THalvane4*, int, int colNo, const QString&, THalvaneColAlign& align, QFont* font,
+                                    TColor& background) {
+                 if (colNo == 1) {
+                     font->setBold(true);
+                     font->setPointSize(14);
+                     background = 0x00FF00;
+                     align = ecaCenter;
+                 }
+             };
+         },
+         {"<td class=\"TrOdd\" align=Center style=\"background-color: #00ff00; font-size: 14pt; font-weight: bold; "
+          "font-style: normal; text-decoration: none\">"},
+         {}},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        auto ds = std::make_unique<TdxMemData>();
+        ds->AddField(QStringLiteral("ID"), ftInteger);
+        ds->AddField(QStringLiteral("NAME"), ftString, 60);
+        ds->Open();
+        ds->AppendRecord({QVariant(), 1, QStringLiteral("<b>x</b> & y\r\nz\n")});
+        ds->First();
+        THalvane4HTML c;
+        c.SetDataSet(ds.get());
+        t.Set(c);
+        const QString page = QString::fromUtf8(ExportBytes(c));
+        for (const QString& p : t.Present)
+            EXPECT_TRUE(page.contains(p)) << qPrintable(p) << "\n" << qPrintable(page);
+        for (const QString& a : t.Absent)
+            EXPECT_FALSE(page.contains(a)) << qPrintable(a);
+    }
+
+    // A colour changed after a template keeps the template; the style file round trip.
+    THalvane4HTML c;
+    c.SetHTMLTemplate(THalvane4HTML::htOlive);
+    c.TableOptions().OddRowBgColor = 0x123456;
+    EXPECT_EQ(c.HTMLTemplate(), THalvane4HTML::htOlive);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString style = dir.filePath(QStringLiteral("style.ini"));
+    c.SaveStyleToFile(style);
+    THalvane4HTML d;
+    d.LoadStyleFromFile(style);
+    EXPECT_EQ(d.TableOptions().OddRowBgColor, 0x123456);
+    EXPECT_EQ(d.HTMLOptions().TextColor, c.HTMLOptions().TextColor);
+    d.LoadStyleFromFile(dir.filePath(QStringLiteral("missing.ini")));
+    EXPECT_EQ(d.TableOptions().OddRowBgColor, 0x123456);
+}

@@ -598,3 +598,116 @@ TEST(PdfExport, ReadersFindTheFilesSoundAndTheTextInOrder)
         }
     }
 }
+
+TEST(PdfExport, PageGeometry)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(THalvanePDFPageOptions&)> Set;
+        TPDFBox Page;
+        TPDFBox Print;
+    };
+    const TCase cases[] = {
+        {"A4 defaults", [](THalvanePDFPageOptions&) {}, {0, 0, 594, 840}, {84, 56, 552, 784}},
+        {"landscape turns the margins",
+         [](THalvanePDFPageOptions& p) { p.SetOrientation(poLandscape); },
+         {0, 0, 840, 594},
+         {56, 42, 840 - 56, 594 - 84}},
+        {"and back restores them",
+         [](THalvanePDFPageOptions& p) {
+             p.SetOrientation(poLandscape);
+             p.SetOrientation(poPortrait);
+         },
+         {0, 0, 594, 840},
+         {84, 56, 552, 784}},
+        {"a format after landscape is portrait with landscape margins",
+         [](THalvanePDFPageOptions& p) {
+             p.SetOrientation(poLandscape);
+             p.SetFormat(pfLetter);
+         },
+         {0, 0, 611, 791},
+         {56, 42, 611 - 56, 791 - 84}},
+        {"millimetres truncate",
+         [](THalvanePDFPageOptions& p) {
+             p.SetUnits(unMillimeter);
+             p.SetMarginLeft(10.9); // 30.9 points
+             p.SetWidth(100);       // 283.46
+         },
+         {0, 0, 282, 840},
+         {30, 56, 283 - 42 - 1, 784}},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        THalvanePDFPageOptions p;
+        t.Set(p);
+        EXPECT_EQ(p.GetPageBox(), t.Page);
+        EXPECT_EQ(p.GetPrintBox(), t.Print);
+    }
+    THalvanePDFPageOptions p;
+    p.SetUnits(unMillimeter);
+    EXPECT_DOUBLE_EQ(p.MarginLeft(), 30.0); // 84 points
+    p.SetUnits(unInch);
+    EXPECT_DOUBLE_EQ(p.MarginLeft(), 1.17);
+    p.SetWidth(p.Width());
+    EXPECT_EQ(p.Format(), pfUser);
+}
+
+// Captions off, line breaking off, and which backgrounds are painted.
+TEST(PdfExport, OptionsOffAndBackgrounds)
+{
+    UseFixedFormatDefaults();
+    struct TCase {
+        const char* Name;
+        bool Captions;
+        bool Break;
+        TColor Background;
+        int Rects;
+    };
+    const TCase cases[] = {
+        {"no captions", false, true, 0xFFFFFF, 0},
+        {"no breaking", true, false, 0xFFFFFE, 45},
+        {"a system colour by its low bytes", true, true, int32_t(0x800000FF), 45},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        QStringList values;
+        for (int i = 0; i < 45; ++i)
+            values << QStringLiteral("a rather long value that needs several lines %1").arg(i);
+        auto ds = MakeTexts(values);
+        THalvane4PDF c;
+        c.SetDataSet(ds.get());
+        c.SetAllowCaptions(t.Captions);
+        c.SetAutoBreakString(t.Break);
+        c.SetColumnsWidth({QStringLiteral("ID=3"), QStringLiteral("NAME=10")});
+        const TColor bg = t.Background;
+        c.OnGetCellParams = [bg](THalvane4*, int, int colNo, const QString&, THalvaneColAlign&, QFont*, TColor& background) {
+            if (colNo == 1)
+                background = bg;
+        };
+        const QByteArray pdf = ExportBytes(c);
+        EXPECT_EQ(int(Rects(pdf).size()), t.Rects);
+        const auto texts = Texts(pdf);
+        // The captions or the first row at the top of the print box less a line step.
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front().Y, 769);
+        const qsizetype firstStream = pdf.indexOf("stream\r\n");
+        const qsizetype firstText = pdf.indexOf("BT\r");
+        const QByteArray head = pdf.mid(firstStream, firstText - firstStream);
+        EXPECT_EQ(head.contains(" m \r"), t.Captions) << "a rule above the first row only with captions";
+        const qsizetype second = pdf.indexOf("stream\r\n", firstText);
+        ASSERT_GT(second, 0) << "a second page";
+        EXPECT_TRUE(pdf.mid(second, 200).contains("84.0 784.0 m \r")) << "later pages start with a rule";
+        if (!t.Break) {
+            for (const TText& x : texts) {
+                bool number = false;
+                x.Text.toInt(&number);
+                if (x.Font == QStringLiteral("DataFont") && !number) {
+                    EXPECT_TRUE(x.Text.startsWith(QStringLiteral("a rather")) && x.Text.size() > 44) << qPrintable(x.Text);
+                }
+            }
+        }
+        if (t.Background == int32_t(0x800000FF)) {
+            EXPECT_TRUE(pdf.contains("1.00 0.00 0.00 rg\r"));
+        }
+    }
+}

@@ -233,3 +233,73 @@ TEST(RtfExport, ReadersGiveEveryCellInOrder)
         inOrder(QString::fromUtf8(out.readAll()), cases[k].Expected);
     }
 }
+
+TEST(RtfExport, AlignmentsStripsAndColours)
+{
+    UseFixedFormatDefaults();
+    TMeasurerScope measurer;
+    struct TCase {
+        const char* Name;
+        std::function<void(THalvane4RTF&)> Set;
+        QStringList Present;
+        QStringList Absent;
+    };
+    TrtfStyle red;
+    red.FontColor = 0x0000FF;
+    TrtfStyle green;
+    green.FontColor = 0x00FF00;
+    TrtfStyle blue;
+    blue.FontColor = 0xFF0000;
+    const TCase cases[] = {
+        {"a caption aligned right", [](THalvane4RTF& c) { c.Options().CaptionAligns = {QStringLiteral("NAME=r")}; },
+         {"\\cbpat1\\qr{\\highlight1\\f0\\fs20\\cf0\\b \\u78?"},
+         {"\\qc{"}},
+        {"an empty caption alignment keeps the style's",
+         [](THalvane4RTF& c) { c.Options().CaptionAligns = {QStringLiteral("NAME=")}; },
+         {"\\cbpat1\\qc{\\highlight1"},
+         {}},
+        {"row strips in turn",
+         [&](THalvane4RTF& c) {
+             c.Options().StripType = stRow;
+             c.Options().StripStyles = {red, green, blue};
+         },
+         // colours: 0 black, 1 white, 2 red, 3 green, 4 blue; rows 1 and 4 red
+         {"\\cf2 \\u48?}\\cell\\row\r\n\\pard\\intbl\\li30\\ri30\\cbpat1\\highlight1\\ql{\\f0\\fs20\\cf3 \\u49?}",
+          "\\cf4 \\u50?}\\cell\\row\r\n\\pard\\intbl\\li30\\ri30\\cbpat1\\highlight1\\ql{\\f0\\fs20\\cf2 \\u51?}"},
+         {}},
+        {"a system colour matches no entry",
+         [](THalvane4RTF& c) {
+             c.OnGetDataStyle = [](THalvane4*, int, int, TrtfStyle& style) { style.FontColor = int32_t(0x80000008); };
+         },
+         {"\\red8\\green0\\blue0;\\red8\\green0\\blue0;\\red8\\green0\\blue0;\\red8\\green0\\blue0;\\red8\\green0\\blue0;}",
+          "\\cf6 \\u52?"},
+         {}},
+        {"landscape paper", [](THalvane4RTF& c) { c.Options().PageOrientation = poLandscape; },
+         {"\\landscape\r\n\\paperw16838\r\n\\paperh11906\r\n"},
+         {"\\paperw11906"}},
+        {"no background or highlight",
+         [](THalvane4RTF& c) {
+             c.Options().DataStyle.AllowBackground = false;
+             c.Options().DataStyle.AllowHighlight = false;
+             c.Options().DataStyle.Font.setItalic(true);
+             c.Options().DataStyle.Font.setUnderline(true);
+         },
+         {"\\pard\\intbl\\li30\\ri30\\ql{\\f0\\fs20\\cf0\\i\\ul \\u48?}\\cell"},
+         {}},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        QStringList values;
+        for (int i = 0; i < 5; ++i)
+            values << QString::number(i);
+        auto ds = MakeNames(values);
+        THalvane4RTF c;
+        c.SetDataSet(ds.get());
+        t.Set(c);
+        const QString text = QString::fromLatin1(ExportBytes(c));
+        for (const QString& p : t.Present)
+            EXPECT_TRUE(text.contains(p)) << qPrintable(p) << "\n" << qPrintable(text);
+        for (const QString& a : t.Absent)
+            EXPECT_FALSE(text.contains(a)) << qPrintable(a);
+    }
+}
