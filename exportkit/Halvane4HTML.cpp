@@ -158,10 +158,51 @@ std::unique_ptr<THalvaneWriter> THalvane4HTML::CreateWriter(QIODevice* stream)
 
 QString THalvane4HTML::EscapeText(const QString& text)
 {
-    QString out = FInterpretTags ? escapeMarkup(text) : text;
-    if (FInterpretTags)
-        out.replace(kCRLF, QStringLiteral("<br>"));
-    out.replace(QLatin1Char(' '), QStringLiteral("&#160;"));
+    bool plain = true;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u' ' || (FInterpretTags && (u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\r'))) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u' ') {
+            out += QStringLiteral("&#160;");
+            continue;
+        }
+        if (FInterpretTags) {
+            switch (u) {
+            case u'&':
+                out += QStringLiteral("&amp;");
+                continue;
+            case u'>':
+                out += QStringLiteral("&gt;");
+                continue;
+            case u'<':
+                out += QStringLiteral("&lt;");
+                continue;
+            case u'"':
+                out += QStringLiteral("&quot;");
+                continue;
+            case u'\r':
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+                    out += QStringLiteral("<br>");
+                    ++i;
+                    continue;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        out += QChar(u);
+    }
     return out;
 }
 
@@ -357,8 +398,13 @@ void THalvane4HTML::WriteDataRow()
     const int inPage = FMaxRecords > 0 ? RecordCounter() % FMaxRecords : RecordCounter();
     const QString cls = (inPage + 1) % 2 == 1 ? QStringLiteral("TrOdd") : QStringLiteral("TrRows");
     QString row = QStringLiteral("  <tr>\r\n");
-    for (int i = 0; i < ExportRow().Count(); ++i)
-        row += QStringLiteral("    <td class=\"%1\"%2</td>\r\n").arg(cls, GetCellText(*ExportRow().Items(i)));
+    for (int i = 0; i < ExportRow().Count(); ++i) {
+        row += QStringLiteral("    <td class=\"");
+        row += cls;
+        row += QLatin1Char('"');
+        row += GetCellText(*ExportRow().Items(i));
+        row += QStringLiteral("</td>\r\n");
+    }
     row += QStringLiteral("  </tr>\r\n");
     w->Write(row);
 }
@@ -384,17 +430,21 @@ QString THalvane4HTML::FormatCellValue(const QString& text, const THalvaneColumn
     if (OnGetCellFontColor)
         OnGetCellFontColor(this, RecordCounter(), col, value, color);
 
-    QString attributes = QStringLiteral(" align=%1").arg(GetWriter()->AlignToStr(align));
+    QString attributes = QStringLiteral(" align=");
+    attributes += GetWriter()->AlignToStr(align);
     QString style;
     if (background != defaultBackground)
         style += QStringLiteral("background-color: %1; ").arg(HTMLColor(background));
-    if (font.family().compare(base.family(), Qt::CaseInsensitive) != 0)
+    // Only the event changes the font.
+    const bool fontChanged = OnGetCellParams && !(font == base);
+    if (fontChanged && font.family().compare(base.family(), Qt::CaseInsensitive) != 0)
         style += QStringLiteral("font-family: %1; ").arg(font.family());
-    if (font.pointSize() != base.pointSize())
+    if (fontChanged && font.pointSize() != base.pointSize())
         style += QStringLiteral("font-size: %1pt; ").arg(font.pointSize());
     if (color != FHTMLOptions.TextColor)
         style += QStringLiteral("color: %1; ").arg(HTMLColor(color));
-    if (font.bold() != base.bold() || font.italic() != base.italic() || font.underline() != base.underline()) {
+    if (fontChanged &&
+        (font.bold() != base.bold() || font.italic() != base.italic() || font.underline() != base.underline())) {
         style += QStringLiteral("font-weight: %1; ").arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"));
         style += QStringLiteral("font-style: %1; ").arg(font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));
         style += QStringLiteral("text-decoration: %1; ")
@@ -402,9 +452,13 @@ QString THalvane4HTML::FormatCellValue(const QString& text, const THalvaneColumn
     }
     if (!style.isEmpty()) {
         style.chop(2);
-        attributes += QStringLiteral(" style=\"%1\"").arg(style);
+        attributes += QStringLiteral(" style=\"");
+        attributes += style;
+        attributes += QLatin1Char('"');
     }
-    return attributes + QLatin1Char('>') + value;
+    attributes += QLatin1Char('>');
+    attributes += value;
+    return attributes;
 }
 
 void THalvane4HTML::AfterExportData()

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace harlock {
@@ -41,9 +42,29 @@ QChar winAnsiChar(int code)
     return QChar(char16_t(code));
 }
 
+void appendInt(QByteArray& out, long long v)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), v).ptr;
+    out.append(digits, end - digits);
+}
+
+// One decimal, as "%.1f" writes it.
+void appendReal1(QByteArray& out, double v)
+{
+    if (v == std::floor(v) && std::abs(v) < 1e15) {
+        appendInt(out, (long long)v);
+        out += ".0";
+        return;
+    }
+    out += QByteArray::number(v, 'f', 1);
+}
+
 QByteArray real1(double v)
 {
-    return QByteArray::number(v, 'f', 1);
+    QByteArray out;
+    appendReal1(out, v);
+    return out;
 }
 
 QString colorOperands(TColor color)
@@ -171,7 +192,15 @@ QString PDFFontNameText(TPDFFontName name)
 bool ToWinAnsi(const QString& text, QByteArray& out)
 {
     out.resize(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto* u16 = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype ascii = 0;
+    while (ascii < text.size() && u16[ascii] < 0x80) {
+        out[ascii] = char(u16[ascii]);
+        ++ascii;
+    }
+    if (ascii == text.size())
+        return true;
+    for (qsizetype i = ascii; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
             out[i] = char(u);
@@ -339,6 +368,7 @@ void TPDFDocument::AddFont(const TPDFFont* font)
 void TPDFDocument::SelectFont(const TPDFFont& font)
 {
     FFont = font;
+    FFontName = font.Name.toLatin1();
 }
 
 TColor TPDFDocument::SetLineColor(TColor color)
@@ -364,16 +394,16 @@ void TPDFDocument::TextOut(int x, int y, const QString& text, TColor color)
     const int size = FFont.Size();
     QByteArray bytes;
     if (ToWinAnsi(text, bytes)) {
-        QByteArray out;
-        out.reserve(bytes.size() + FFont.Name.size() + 40);
+        QByteArray& out = FLine;
+        out.clear();
         out += "BT\r/";
-        out += FFont.Name.toLatin1();
+        out += FFontName;
         out += ' ';
-        out += QByteArray::number(size);
+        appendInt(out, size);
         out += " Tf\r";
-        out += QByteArray::number(x);
+        appendInt(out, x);
         out += ' ';
-        out += QByteArray::number(y);
+        appendInt(out, y);
         out += " Td (";
         out += bytes;
         out += ") Tj\rET\r";
@@ -414,8 +444,19 @@ void TPDFDocument::DrawLine(TColor color, double x1, double y1, double x2, doubl
 {
     if (color != FLineColor)
         SetLineColor(color);
-    Write(real1(x1) + ' ' + real1(y1) + " m \r" + real1(x2) + ' ' + real1(y2) + " l \r" + real1(FLineWidth) +
-          " w \rS\r");
+    QByteArray& out = FLine;
+    out.clear();
+    appendReal1(out, x1);
+    out += ' ';
+    appendReal1(out, y1);
+    out += " m \r";
+    appendReal1(out, x2);
+    out += ' ';
+    appendReal1(out, y2);
+    out += " l \r";
+    appendReal1(out, FLineWidth);
+    out += " w \rS\r";
+    Write(out);
 }
 
 void TPDFDocument::FillRect(TColor color, double x, double y, double width, double height)

@@ -152,6 +152,8 @@ private:
     std::vector<const TPDFFont*> FFonts;
     qint64 FContentStart = 0;
     TPDFFont FFont;
+    QByteArray FFontName; // the current font's resource name
+    QByteArray FLine;     // the operator being written
     double FLineWidth = 1.0;
     TColor FLineColor = 0;
     TColor FFillColor = 0;

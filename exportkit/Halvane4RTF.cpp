@@ -85,12 +85,6 @@ QString THalvane4RTF::EscapeText(const QString& text)
     return out;
 }
 
-QString THalvane4RTF::TCodes::Run() const
-{
-    const QString run = Font + Color + FontStyle;
-    return run.isEmpty() ? run : run + QLatin1Char(' ');
-}
-
 THalvane4RTF::TCodes THalvane4RTF::StyleCodes(const TrtfStyle& style)
 {
     for (const auto& [known, codes] : FCodeCache)
@@ -140,6 +134,9 @@ THalvane4RTF::TCodes THalvane4RTF::ComputeStyleCodes(const TrtfStyle& style)
         codes.Background = w->ColorCode(style.BackgroundColor, TQRTFWriter::ckBackground);
     if (style.AllowHighlight)
         codes.Highlight = w->ColorCode(style.HighlightColor, TQRTFWriter::ckHighlight);
+    codes.RunText = codes.Font + codes.Color + codes.FontStyle;
+    if (!codes.RunText.isEmpty())
+        codes.RunText += QLatin1Char(' ');
     return codes;
 }
 
@@ -252,12 +249,27 @@ QString THalvane4RTF::FormatCellValue(const QString& text, const THalvaneColumn&
         style = FOptions.StripStyles[size_t((FOptions.StripType == stCol ? col : RecordCounter()) % strips)];
     if (OnGetDataStyle)
         OnGetDataStyle(this, SkipRecCount() + RecordCounter(), col, style);
-    TCodes codes = StyleCodes(style);
-    codes.Alignment = GetWriter()->AlignToStr(column.Align);
-    QString encoded = RTFEncodeText(value);
-    encoded.replace(kCRLF, QStringLiteral("\\par "));
-    return QStringLiteral("\\pard\\intbl\\li30\\ri30") + codes.Background + codes.Highlight + codes.Alignment +
-           QLatin1Char('{') + codes.Run() + encoded + QStringLiteral("}\\cell");
+    const TCodes codes = StyleCodes(style);
+    static const QString kCellStart = QStringLiteral("\\pard\\intbl\\li30\\ri30");
+    static const QString kCellEnd = QStringLiteral("}\\cell");
+    QString out;
+    out.reserve(kCellStart.size() + codes.Background.size() + codes.Highlight.size() + codes.Run().size() +
+                value.size() * 8 + 16);
+    out += kCellStart;
+    out += codes.Background;
+    out += codes.Highlight;
+    out += GetWriter()->AlignToStr(column.Align);
+    out += QLatin1Char('{');
+    out += codes.Run();
+    if (value.contains(QLatin1Char('\r'))) {
+        QString encoded = RTFEncodeText(value);
+        encoded.replace(kCRLF, QStringLiteral("\\par "));
+        out += encoded;
+    } else {
+        RTFAppendEncoded(out, value);
+    }
+    out += kCellEnd;
+    return out;
 }
 
 void THalvane4RTF::EndExport()

@@ -86,7 +86,8 @@ protected:
 private:
     struct TCodes {
         QString Alignment, Font, Color, FontStyle, Background, Highlight;
-        QString Run() const;
+        QString RunText; // font + colour + font style, and a blank when not empty
+        const QString& Run() const { return RunText; }
     };
     TQRTFWriter* Writer() const { return static_cast<TQRTFWriter*>(GetWriter()); }
     TCodes StyleCodes(const TrtfStyle& style);

@@ -33,26 +33,36 @@ QString encodeFace(const QString& face)
 
 } // namespace
 
-QString RTFEncodeText(const QString& text)
+void RTFAppendEncoded(QString& out, const QString& text)
 {
-    QString out;
-    out.reserve(text.size() * 6);
+    // "\u" + at most five digits + "?" per unit.
+    constexpr qsizetype kMaxUnit = 8;
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * kMaxUnit);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data()) + start;
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u == kLineFeed || u == kCarriageReturn || u == kBackslash) {
-            out += ch;
+            *p++ = u;
             continue;
         }
+        *p++ = u'\\';
+        *p++ = u'u';
         char16_t digits[5];
         int n = 0;
         for (unsigned v = u; v || n == 0; v /= 10)
             digits[n++] = char16_t(u'0' + v % 10);
-        out += QLatin1Char('\\');
-        out += QLatin1Char('u');
         while (n)
-            out += QChar(digits[--n]);
-        out += QLatin1Char('?');
+            *p++ = digits[--n];
+        *p++ = u'?';
     }
+    out.resize(p - reinterpret_cast<const char16_t*>(out.constData()));
+}
+
+QString RTFEncodeText(const QString& text)
+{
+    QString out;
+    RTFAppendEncoded(out, text);
     return out;
 }
 

@@ -36,6 +36,7 @@ struct TRTFColorTableItem {
 
 // Every UTF-16 unit as "\uN?" but line feed, carriage return and backslash.
 QString RTFEncodeText(const QString& text);
+void RTFAppendEncoded(QString& out, const QString& text);
 
 // Writes an RTF document whose font and colour tables grow as styles need them:
 // a new entry is inserted into the tables already written, at byte positions of
