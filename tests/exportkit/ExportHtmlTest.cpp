@@ -125,6 +125,7 @@ TEST(HtmlExport, PageFilesNavigationIndexAndStyles)
     UseFixedFormatDefaults();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    dir.setAutoRemove(qEnvironmentVariableIntValue("HARLOCK_KEEP_EXPORTS") != 1);
     QStringList parsed;
 
     // MaxRecords 2 with 5 rows: three pages and the index.

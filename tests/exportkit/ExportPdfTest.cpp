@@ -527,7 +527,7 @@ TEST(PdfExport, ReadersFindTheFilesSoundAndTheTextInOrder)
         GTEST_SKIP() << "qpdf or poppler-utils are not installed";
     UseFixedFormatDefaults();
     QTemporaryDir dir;
-    dir.setAutoRemove(qEnvironmentVariableIntValue("HARLOCK_KEEP_PDF") != 1);
+    dir.setAutoRemove(qEnvironmentVariableIntValue("HARLOCK_KEEP_EXPORTS") != 1);
     ASSERT_TRUE(dir.isValid());
     struct TFileCase {
         const char* Name;

@@ -157,6 +157,7 @@ TEST(RtfExport, ReadersGiveEveryCellInOrder)
     UseFixedFormatDefaults();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    dir.setAutoRemove(qEnvironmentVariableIntValue("HARLOCK_KEEP_EXPORTS") != 1);
     const TReadCase cases[] = {
         {"plain", {QStringLiteral("first"), QStringLiteral("Grüße"), QStringLiteral("Ёлка"), QStringLiteral("数据")},
          {"Head", "NAME", "first", "Grüße", "Ёлка", "数据", "Foot"}},
