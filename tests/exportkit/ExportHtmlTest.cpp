@@ -80,6 +80,8 @@ json.dump(out, sys.stdout)
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QLatin1String(kScript)} + files);
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         error = QString::fromUtf8(p.readAllStandardError());
+        if (error.contains(QStringLiteral("No module named")) || p.error() == QProcess::FailedToStart)
+            error = QStringLiteral("missing");
         return result;
     }
     const QJsonObject all = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -99,13 +101,6 @@ json.dump(out, sys.stdout)
     return result;
 }
 
-bool HaveHtml5lib()
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import html5lib")});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 QString Decode(const QByteArray& bytes, THalvaneEncoding encoding)
 {
     if (encoding == enUTF16) {
@@ -117,10 +112,104 @@ QString Decode(const QByteArray& bytes, THalvaneEncoding encoding)
     return QString::fromUtf8(bytes);
 }
 
+struct TOddCase {
+    const char* Name;
+    THalvaneEncoding Encoding;
+    int Rows;
+    int MaxRecords;
+    bool InterpretTags;
+};
+
+// Markup in the data, encodings, an empty source, and a page file lost before navigation.
+void WriteDataPages(QTemporaryDir& dir, QStringList& files, std::map<std::string, QStringList>& pagesOf)
+{
+    const TOddCase cases[] = {
+        {"escaped", enUTF8, 2, 0, true},
+        {"utf16 pages", enUTF16, 3, 1, true},
+        {"empty with pages", enUTF8, 0, 2, true},
+        {"empty", enUTF8, 0, 0, true},
+    };
+    for (const TOddCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        auto ds = std::make_unique<TdxMemData>();
+        ds->AddField(QStringLiteral("ID"), ftInteger);
+        ds->AddField(QStringLiteral("NAME"), ftString, 60);
+        ds->AddField(QStringLiteral("FLAG"), ftBoolean);
+        ds->Open();
+        for (int i = 1; i <= t.Rows; ++i)
+            ds->AppendRecord({QVariant(), i,
+                              i == 1 ? QStringLiteral("<script>alert(1)</script>") : QStringLiteral("Ёлка %1 \"q\"").arg(i),
+                              i % 2 == 0});
+        ds->First();
+        THalvane4HTML c;
+        c.SetDataSet(ds.get());
+        c.SetEncoding(t.Encoding);
+        c.SetMaxRecords(t.MaxRecords);
+        c.SetGenerateIndex(t.MaxRecords > 0);
+        c.SetBoolAsCheckBox(true);
+        c.SetTitle(QStringLiteral("a < b"));
+        c.OnGetCellFontColor = [](THalvane4*, int recNo, int colNo, const QString&, TColor& color) {
+            if (recNo == 0 && colNo == 1)
+                color = 0x0000FF;
+        };
+        const QString base = QString::fromLatin1(t.Name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        c.SetFileName(dir.filePath(base + QStringLiteral(".html")));
+        c.Execute();
+        QStringList pages;
+        if (t.MaxRecords > 0) {
+            const int count = t.Rows == 0 ? 1 : (t.Rows + t.MaxRecords - 1) / t.MaxRecords;
+            for (int n = 1; n <= count; ++n)
+                pages << dir.filePath(QStringLiteral("%1%2.html").arg(base).arg(n, 2, 10, QLatin1Char('0')));
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("%1%2.html").arg(base).arg(count + 1, 2, 10, QLatin1Char('0')))));
+        }
+        pages << c.FileName();
+        for (const QString& p : pages) {
+            const QString text = Decode(ReadAll(p), t.Encoding);
+            EXPECT_TRUE(text.contains(QStringLiteral("charset=%1\"").arg(THalvane4HTML::CharsetName(t.Encoding)))) << qPrintable(p);
+            if (p != c.FileName() || t.MaxRecords == 0) {
+                EXPECT_TRUE(text.contains(QStringLiteral("<td class=\"ThRows\">NAME</td>"))) << qPrintable(p);
+                EXPECT_TRUE(text.contains(QStringLiteral("</HTML>\r\n"))) << qPrintable(p);
+            }
+        }
+        if (t.Rows > 0) {
+            const QString first = Decode(ReadAll(pages.first()), t.Encoding);
+            EXPECT_TRUE(first.contains(QStringLiteral(
+                "    <td class=\"TrOdd\" align=Left style=\"color: #ff0000\">&lt;script&gt;alert(1)&lt;/script&gt;</td>")))
+                << qPrintable(first);
+            EXPECT_TRUE(first.contains(QStringLiteral("<Input type=\"checkbox\"/>")));
+        }
+        pagesOf[t.Name] = pages;
+        files << pages;
+    }
+
+    // A page file that cannot be opened again for the navigation ends the export.
+    {
+        auto ds = MakeNumbered(4);
+        THalvane4HTML c;
+        c.SetDataSet(ds.get());
+        c.SetMaxRecords(2);
+        const QString name = dir.filePath(QStringLiteral("lost.html"));
+        c.SetFileName(name);
+        c.OnExportedRecord = [&](THalvane4*, int recNo) {
+            if (recNo == 3) {
+                // Page 1 is closed by now; a folder takes its place.
+                QFile::remove(dir.filePath(QStringLiteral("lost01.html")));
+                QDir().mkdir(dir.filePath(QStringLiteral("lost01.html")));
+            }
+        };
+        try {
+            c.Execute();
+            ADD_FAILURE() << "the export reported success";
+        } catch (const EHalvaneError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("lost01.html"))) << e.what();
+        }
+    }
+}
+
 } // namespace
 
 // Pages, index, style sheets and templates: golden files, every page read by html5lib.
-TEST(HtmlExport, PageFilesNavigationIndexAndStyles)
+TEST(HtmlExport, PagesStylesAndDataReadByHtml5lib)
 {
     UseFixedFormatDefaults();
     QTemporaryDir dir;
@@ -213,12 +302,18 @@ TEST(HtmlExport, PageFilesNavigationIndexAndStyles)
     }
     CompareGolden(sheets, QStringLiteral("html-templates.txt"));
 
-    if (!HaveHtml5lib())
-        GTEST_SKIP() << "python3-html5lib is not installed: golden files only";
+    QStringList files;
+    std::map<std::string, QStringList> pagesOf;
+    WriteDataPages(dir, files, pagesOf);
+    if (HasFailure())
+        return;
+
     QString error;
-    const auto results = ParseAll(parsed, error);
+    const auto results = ParseAll(parsed + files, error);
+    if (error == QStringLiteral("missing"))
+        GTEST_SKIP() << "python3-html5lib is not installed: golden files only";
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-    for (const QString& file : parsed) {
+    for (const QString& file : parsed + files) {
         SCOPED_TRACE(file.toStdString());
         ASSERT_TRUE(results.count(file));
         EXPECT_TRUE(results.at(file).Errors.isEmpty()) << qPrintable(results.at(file).Errors.join(QLatin1Char('\n')));
@@ -232,121 +327,10 @@ TEST(HtmlExport, PageFilesNavigationIndexAndStyles)
               (QStringList{"report.html", "report01.html", "report01.html", "report01.html", "report03.html",
                            "report03.html", "report03.html"}))
         << qPrintable(second.Links.join(QLatin1Char(' ')));
-}
-
-namespace {
-
-struct TOddCase {
-    const char* Name;
-    THalvaneEncoding Encoding;
-    int Rows;
-    int MaxRecords;
-    bool InterpretTags;
-};
-
-} // namespace
-
-// Markup in the data, encodings, an empty source, and a page file lost before navigation.
-TEST(HtmlExport, DataStaysTextAndPagesDecode)
-{
-    UseFixedFormatDefaults();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const TOddCase cases[] = {
-        {"escaped", enUTF8, 2, 0, true},
-        {"utf16 pages", enUTF16, 3, 1, true},
-        {"empty with pages", enUTF8, 0, 2, true},
-        {"empty", enUTF8, 0, 0, true},
-    };
-    QStringList files;
-    std::map<std::string, QStringList> pagesOf;
-    for (const TOddCase& t : cases) {
-        SCOPED_TRACE(t.Name);
-        auto ds = std::make_unique<TdxMemData>();
-        ds->AddField(QStringLiteral("ID"), ftInteger);
-        ds->AddField(QStringLiteral("NAME"), ftString, 60);
-        ds->AddField(QStringLiteral("FLAG"), ftBoolean);
-        ds->Open();
-        for (int i = 1; i <= t.Rows; ++i)
-            ds->AppendRecord({QVariant(), i,
-                              i == 1 ? QStringLiteral("<script>alert(1)</script>") : QStringLiteral("Ёлка %1 \"q\"").arg(i),
-                              i % 2 == 0});
-        ds->First();
-        THalvane4HTML c;
-        c.SetDataSet(ds.get());
-        c.SetEncoding(t.Encoding);
-        c.SetMaxRecords(t.MaxRecords);
-        c.SetGenerateIndex(t.MaxRecords > 0);
-        c.SetBoolAsCheckBox(true);
-        c.SetTitle(QStringLiteral("a < b"));
-        c.OnGetCellFontColor = [](THalvane4*, int recNo, int colNo, const QString&, TColor& color) {
-            if (recNo == 0 && colNo == 1)
-                color = 0x0000FF;
-        };
-        const QString base = QString::fromLatin1(t.Name).replace(QLatin1Char(' '), QLatin1Char('_'));
-        c.SetFileName(dir.filePath(base + QStringLiteral(".html")));
-        c.Execute();
-        QStringList pages;
-        if (t.MaxRecords > 0) {
-            const int count = t.Rows == 0 ? 1 : (t.Rows + t.MaxRecords - 1) / t.MaxRecords;
-            for (int n = 1; n <= count; ++n)
-                pages << dir.filePath(QStringLiteral("%1%2.html").arg(base).arg(n, 2, 10, QLatin1Char('0')));
-            EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("%1%2.html").arg(base).arg(count + 1, 2, 10, QLatin1Char('0')))));
-        }
-        pages << c.FileName();
-        for (const QString& p : pages) {
-            const QString text = Decode(ReadAll(p), t.Encoding);
-            EXPECT_TRUE(text.contains(QStringLiteral("charset=%1\"").arg(THalvane4HTML::CharsetName(t.Encoding)))) << qPrintable(p);
-            if (p != c.FileName() || t.MaxRecords == 0) {
-                EXPECT_TRUE(text.contains(QStringLiteral("<td class=\"ThRows\">NAME</td>"))) << qPrintable(p);
-                EXPECT_TRUE(text.contains(QStringLiteral("</HTML>\r\n"))) << qPrintable(p);
-            }
-        }
-        if (t.Rows > 0) {
-            const QString first = Decode(ReadAll(pages.first()), t.Encoding);
-            EXPECT_TRUE(first.contains(QStringLiteral(
-                "    <td class=\"TrOdd\" align=Left style=\"color: #ff0000\">&lt;script&gt;alert(1)&lt;/script&gt;</td>")))
-                << qPrintable(first);
-            EXPECT_TRUE(first.contains(QStringLiteral("<Input type=\"checkbox\"/>")));
-        }
-        pagesOf[t.Name] = pages;
-        files << pages;
-    }
-
-    // A page file that cannot be opened again for the navigation ends the export.
-    {
-        auto ds = MakeNumbered(4);
-        THalvane4HTML c;
-        c.SetDataSet(ds.get());
-        c.SetMaxRecords(2);
-        const QString name = dir.filePath(QStringLiteral("lost.html"));
-        c.SetFileName(name);
-        c.OnExportedRecord = [&](THalvane4*, int recNo) {
-            if (recNo == 3) {
-                // Page 1 is closed by now; a folder takes its place.
-                QFile::remove(dir.filePath(QStringLiteral("lost01.html")));
-                QDir().mkdir(dir.filePath(QStringLiteral("lost01.html")));
-            }
-        };
-        try {
-            c.Execute();
-            ADD_FAILURE() << "the export reported success";
-        } catch (const EHalvaneError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("lost01.html"))) << e.what();
-        }
-    }
-
-    if (!HaveHtml5lib())
-        GTEST_SKIP() << "python3-html5lib is not installed";
-    QString error;
-    const auto results = ParseAll(files, error);
-    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         ASSERT_TRUE(results.count(file));
-        const TParsed& r = results.at(file);
-        EXPECT_TRUE(r.Errors.isEmpty()) << qPrintable(r.Errors.join(QLatin1Char('\n')));
-        EXPECT_EQ(r.Scripts, 0);
+        EXPECT_EQ(results.at(file).Scripts, 0);
     }
     const QStringList& utf16 = pagesOf["utf16 pages"];
     const TParsed& p2 = results.at(utf16[1]);

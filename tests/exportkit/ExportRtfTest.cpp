@@ -182,6 +182,8 @@ TEST(RtfExport, ReadersGiveEveryCellInOrder)
                     style.Font.setFamily(QStringLiteral("DejaVu Serif"));
                     style.FontColor = 0x0000FF;
                 }
+                if (row == 3)
+                    style.Font.setFamily(QStringLiteral("Шрифт"));
             };
         }
         c.SetFileName(dir.filePath(QLatin1String(t.Name) + QStringLiteral(".rtf")));
