@@ -564,9 +564,21 @@ TEST(PdfExport, ReadersFindTheFilesSoundAndTheTextInOrder)
         c.Execute();
         files << c.FileName();
     }
+    // The writer's own files too.
+    const std::pair<const char*, int> written[] = {{"pdf-emptypage.pdf", 1}, {"pdf-twopages.pdf", 2}, {"pdf-userfont.pdf", 1}};
+    QStringList goldens;
+    for (const auto& w : written)
+        goldens << kGolden + QLatin1Char('/') + QLatin1String(w.first);
     QString error;
-    const auto results = ReadBack(files, error);
+    const auto results = ReadBack(files + goldens, error);
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    for (int i = 0; i < goldens.size(); ++i) {
+        SCOPED_TRACE(goldens[i].toStdString());
+        ASSERT_TRUE(results.count(goldens[i]));
+        const TReadBack& r = results.at(goldens[i]);
+        EXPECT_TRUE(r.Check.contains(QStringLiteral("@@rc 0"))) << qPrintable(r.Check);
+        EXPECT_TRUE(r.Info.contains(QStringLiteral("Pages:           %1\n").arg(written[i].second))) << qPrintable(r.Info);
+    }
     int k = 0;
     for (const TFileCase& t : cases) {
         SCOPED_TRACE(t.Name);
