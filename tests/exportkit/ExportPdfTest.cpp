@@ -339,20 +339,23 @@ TEST(PdfExport, LineBreaksPagesAndBackgrounds)
     struct TCase {
         const char* Name;
         QString Text;
+        int Width;
         int Lines;
     };
     const TCase cases[] = {
-        {"exactly the usable width", exact, 1},
-        {"one point wider", wider, 2},
+        {"exactly the usable width", exact, 10, 1},
+        {"one point wider", wider, 10, 2},
+        // No room left by the spacing: one line, no division by zero.
+        {"a column without room", wider, 0, 1},
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
-        ASSERT_EQ(StdFontTextWidth(t.Text.toLatin1(), 10, poHelvetica), t.Lines == 1 ? 57 : 58);
+        ASSERT_EQ(StdFontTextWidth(t.Text.toLatin1(), 10, poHelvetica), t.Text == exact ? 57 : 58);
         auto ds = MakeTexts({t.Text});
         THalvane4PDF c;
         c.SetDataSet(ds.get());
         c.SetAllowCaptions(false);
-        c.SetColumnsWidth({QStringLiteral("ID=10"), QStringLiteral("NAME=10")});
+        c.SetColumnsWidth({QStringLiteral("ID=10"), QStringLiteral("NAME=%1").arg(t.Width)});
         const auto texts = Texts(ExportBytes(c));
         int pieces = 0;
         for (const TText& x : texts)
