@@ -310,9 +310,22 @@ void TPDFDocument::Write(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (FStream->write(bytes) != bytes.size())
-        throw EHalvaneError(FStream->errorString());
+    FBuffer += bytes;
     FPos += bytes.size();
+    constexpr qsizetype kFlushSize = 1 << 16;
+    if (FBuffer.size() >= kFlushSize)
+        Flush();
+}
+
+void TPDFDocument::Flush()
+{
+    if (FBuffer.isEmpty())
+        return;
+    const qint64 written = FStream->write(FBuffer);
+    const qsizetype size = FBuffer.size();
+    FBuffer.clear();
+    if (written != size)
+        throw EHalvaneError(FStream->errorString());
 }
 
 int TPDFDocument::NewObjNumber()
@@ -367,6 +380,12 @@ void TPDFDocument::AddFont(const TPDFFont* font)
 
 void TPDFDocument::SelectFont(const TPDFFont& font)
 {
+    // The same font again, as rows select it: nothing to copy.
+    if (FFont.Name == font.Name && FFont.UseUserFont == font.UseUserFont && FFont.BaseFont == font.BaseFont &&
+        FFont.FontSize == font.FontSize && FFont.FontColor == font.FontColor &&
+        FFont.FontEncoding == font.FontEncoding && (!font.UseUserFont || FFont.UserFont() == font.UserFont()) &&
+        !FFontName.isEmpty())
+        return;
     FFont = font;
     FFontName = font.Name.toLatin1();
 }
@@ -392,7 +411,7 @@ void TPDFDocument::TextOut(int x, int y, const QString& text, TColor color)
     if (color != FFillColor)
         SetFillColor(color);
     const int size = FFont.Size();
-    QByteArray bytes;
+    QByteArray& bytes = FAnsi;
     if (ToWinAnsi(text, bytes)) {
         QByteArray& out = FLine;
         out.clear();
@@ -428,7 +447,7 @@ void TPDFDocument::WriteUnicodeText(const QString& text, int size)
 
 int TPDFDocument::TextWidth(const QString& text, const TPDFFont& font)
 {
-    QByteArray bytes;
+    QByteArray& bytes = FAnsi;
     if (ToWinAnsi(text, bytes))
         return font.UseUserFont ? UserFontTextWidth(bytes, font) : StdFontTextWidth(bytes, font.Size(), font.BaseFont);
     if (!FUnicode)
@@ -653,6 +672,7 @@ void TPDFDocument::EndDoc()
     const qint64 xref = WriteXRef();
     Write(QStringLiteral("trailer\r<< /Size %1\r/Root %2 0 R\r>>\rstartxref\r%3\r").arg(ObjNumber() + 1).arg(catalog).arg(xref));
     Write(QByteArrayLiteral("%%EOF"));
+    Flush();
 }
 
 // ---------------------------------------------------------------- page options
@@ -830,6 +850,13 @@ int THalvane4PDF::Avg(const TPDFFont& font, double count) const
     return font.UseUserFont ? font.AverageWidth(count) : StdFontAverageWidth(font.Size(), font.BaseFont, count);
 }
 
+void THalvane4PDF::MeasureSpacing()
+{
+    FDataSpacing = Avg(FOptions.DataFont, FOptions.ColSpacing);
+    FDataHalfSpacing = Avg(FOptions.DataFont, FOptions.ColSpacing / 2);
+    FDataCenterSpacing = Avg(FOptions.DataFont, FOptions.ColSpacing * 1.5);
+}
+
 int THalvane4PDF::Width(const TPDFFont& font, const QString& text) const
 {
     return Doc()->TextWidth(text, font);
@@ -869,6 +896,7 @@ void THalvane4PDF::BeginExport()
     FOptions.FooterFont.MeasureWidths();
     FOptions.CaptionFont.MeasureWidths();
     FOptions.DataFont.MeasureWidths();
+    MeasureSpacing();
     FPrint = FOptions.PageOptions.GetPrintBox();
     FY = FTableTop = FPrint.Top;
     FEdges.assign(1, FPrint.Left);
@@ -933,7 +961,7 @@ void THalvane4PDF::WriteCaptionRow()
 
 int THalvane4PDF::CellLineCount(int col, int width) const
 {
-    const int usable = FEdges[size_t(col) + 1] - FEdges[size_t(col)] - Avg(FOptions.DataFont, FOptions.ColSpacing);
+    const int usable = FEdges[size_t(col) + 1] - FEdges[size_t(col)] - FDataSpacing;
     // A column no wider than its spacing has no room to break into.
     if (usable <= 0)
         return 1;
@@ -956,18 +984,17 @@ int THalvane4PDF::RowLineCount()
 
 int THalvane4PDF::CellTextX(int col, const QString& piece, THalvaneColAlign align, int width) const
 {
-    const TPDFFont& font = FOptions.DataFont;
-    const int left = FEdges[size_t(col)] + Avg(font, FOptions.ColSpacing / 2);
+    const int left = FEdges[size_t(col)] + FDataHalfSpacing;
     const int right = FEdges[size_t(col) + 1];
     if (align != ecaLeft && width < 0)
-        width = Width(font, piece);
+        width = Width(FOptions.DataFont, piece);
     switch (align) {
     case ecaCenter: {
-        const double room = right - FEdges[size_t(col)] - width - Avg(font, FOptions.ColSpacing * 1.5);
+        const double room = right - FEdges[size_t(col)] - width - FDataCenterSpacing;
         return left + int(std::ceil(room / 2));
     }
     case ecaRight:
-        return right - Avg(font, FOptions.ColSpacing) - width;
+        return right - FDataSpacing - width;
     case ecaLeft:
         break;
     }

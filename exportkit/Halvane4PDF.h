@@ -138,6 +138,7 @@ public:
 private:
     int NewObjNumber();
     void Write(const QByteArray& bytes);
+    void Flush();
     void Write(const QString& text) { Write(text.toLatin1()); }
     void WriteUnicodeText(const QString& text, int size);
     int WriteFonts();
@@ -154,6 +155,8 @@ private:
     TPDFFont FFont;
     QByteArray FFontName; // the current font's resource name
     QByteArray FLine;     // the operator being written
+    QByteArray FAnsi;     // a text in Windows-1252
+    QByteArray FBuffer;   // written to the stream in blocks
     double FLineWidth = 1.0;
     TColor FLineColor = 0;
     TColor FFillColor = 0;
@@ -263,6 +266,7 @@ protected:
 private:
     TPDFDocument* Doc() const;
     int Avg(const TPDFFont& font, double count) const;
+    void MeasureSpacing();
     int Width(const TPDFFont& font, const QString& text) const;
     int LineStep(const TPDFFont& font) const;
     int HalfGap(const TPDFFont& font) const;
@@ -285,6 +289,9 @@ private:
     std::vector<int> FEdges;
     std::vector<QString> FRowTexts;
     std::vector<int> FRowWidths;
+    int FDataSpacing = 0;       // average characters of the data font: ColSpacing
+    int FDataHalfSpacing = 0;   // ColSpacing / 2
+    int FDataCenterSpacing = 0; // ColSpacing * 1.5
 };
 
 // Cuts escaped text into count pieces of about equal length, never inside an
