@@ -253,8 +253,10 @@ TEST(HtmlExport, PagesStylesAndDataReadByHtml5lib)
         const char* Name;
         bool Overwrite;
         bool Kept;
+        THalvaneEncoding Encoding;
     };
-    for (const TCssCase& t : {TCssCase{"overwritten", true, false}, TCssCase{"kept", false, true}}) {
+    for (const TCssCase& t : {TCssCase{"overwritten", true, false, enUTF8}, TCssCase{"kept", false, true, enUTF8},
+                              TCssCase{"wide", true, false, enUTF16}}) {
         SCOPED_TRACE(t.Name);
         const QString css = dir.filePath(QStringLiteral("%1.css").arg(QLatin1String(t.Name)));
         {
@@ -269,15 +271,20 @@ TEST(HtmlExport, PagesStylesAndDataReadByHtml5lib)
         c.SetCSSFileName(css);
         c.SetOverwriteCSSFile(t.Overwrite);
         c.SetHTMLTemplate(THalvane4HTML::htGray);
+        c.SetEncoding(t.Encoding);
         c.SetFileName(dir.filePath(QStringLiteral("%1.html").arg(QLatin1String(t.Name))));
         c.Execute();
         const QByteArray sheet = ReadAll(css);
         if (t.Kept) {
             EXPECT_EQ(sheet, QByteArray("old sheet"));
+        } else if (t.Encoding == enUTF16) {
+            // The sheet in the page's encoding, its byte-order mark first.
+            EXPECT_TRUE(sheet.startsWith("\xFF\xFE"));
+            EXPECT_EQ(Decode(sheet, enUTF16).toUtf8(), ReadAll(kGolden + QStringLiteral("/html-external.css")));
         } else {
             CompareGolden(sheet, QStringLiteral("html-external.css"));
         }
-        const QString page = QString::fromUtf8(ReadAll(c.FileName()));
+        const QString page = Decode(ReadAll(c.FileName()), t.Encoding);
         EXPECT_TRUE(page.contains(QStringLiteral(" <link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">").arg(css)));
         EXPECT_FALSE(page.contains(QStringLiteral("<Style")));
         parsed << c.FileName();
