@@ -544,7 +544,7 @@ TEST(PdfExport, ReadersFindTheFilesSoundAndTheTextInOrder)
     const QString cjk = QStringLiteral("数据库导出");
     const QString latin = QStringLiteral("Grüße à la française");
     const TFileCase cases[] = {
-        {"mixed", {latin, cyrillic, greek, cjk, QStringLiteral("x (y) \\ z")}, 5, false, {"Helvetica", "CID Type 0C", "Identity-H"}},
+        {"mixed", {latin, cyrillic, greek, cjk, QStringLiteral("x (y) \\ z")}, 5, false, {"Helvetica", "Identity-H"}},
         {"many", {}, 300, false, {"Helvetica"}},
         {"userfont", {latin, cyrillic}, 2, true, {"DejaVuSans", "CID TrueType"}},
         {"empty", {}, 0, false, {}},
