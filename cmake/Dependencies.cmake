@@ -15,6 +15,9 @@ pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LDAP REQUIRED IMPORTED_TARGET ldap lber)
 pkg_check_modules(LIBGSF REQUIRED IMPORTED_TARGET libgsf-1)
+# Subsets of the TrueType and OpenType faces embedded in PDF files, found by fontconfig.
+pkg_check_modules(HARFBUZZ_SUBSET REQUIRED IMPORTED_TARGET harfbuzz-subset harfbuzz)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 find_path(FBCLIENT_INCLUDE_DIR ibase.h REQUIRED)
 find_library(FBCLIENT_LIBRARY NAMES fbclient REQUIRED)

@@ -1,18 +1,23 @@
 // export_bench [--strict] DB ROWS FORMAT...: exports ROWS rows of fetch_bench's
 // 10-column table (FETCH_BENCH10) through the forward cursor as each FORMAT (csv, txt,
-// dif, sylk, sql, dbf), and in the same run times the bare isc_dsql_fetch loop over the
+// dif, sylk, sql, dbf, pdf, html, rtf), and in the same run times the bare isc_dsql_fetch loop over the
 // same rows. Prints rows/s of both, their ratio (the median of three runs, each beside a
 // bare loop of its own), and each format's peak RSS at ROWS and ROWS/10 (each export runs
 // in a child process of its own; the export reads rows ahead, as the export worker does).
-// Goals at 1,000,000 rows: CSV at 0.7x the bare fetch or better, SQL and DBF at 0.35x,
-// each with its peak RSS within 16 MB of that at ROWS/10; with --strict a missed goal
-// fails the run. The Excel 97-2003 workbook (xls) is timed at 65,000 rows (one sheet),
-// goal 0.35x; its peak RSS at ROWS is printed beside the size of its shared-string table,
-// which grows with the distinct texts as the format requires.
+// Goals at 1,000,000 rows: CSV at 0.7x the bare fetch or better, SQL, DBF, PDF, HTML (in
+// page files of 10,000 rows) and RTF at 0.35x, each with its peak RSS within 16 MB of
+// that at ROWS/10; PDF, HTML and RTF also within 32 MB of the CSV export's peak when CSV
+// runs too. The Excel 97-2003 workbook (xls) is timed at 65,000 rows (one sheet), goal
+// 0.35x; its peak RSS at ROWS is printed beside the size of its shared-string table, which
+// grows with the distinct texts as the format requires. With --strict a missed goal fails
+// the run.
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4PDF.h"
+#include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4SQL.h"
 #include "exportkit/Halvane4XLS.h"
 #include "platform/db/FibCursor.h"
@@ -48,10 +53,21 @@ bool isXls(const QString& name)
     return name.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
 }
 
+constexpr double kRssOverCsvGoalMB = 32.0;
+constexpr int kHtmlPageRows = 10000;
+
+bool isDocument(const QString& name)
+{
+    for (const char* f : {"pdf", "html", "rtf"})
+        if (name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool isScriptOrTable(const QString& name)
 {
     return name.compare(QLatin1String("sql"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0;
+           name.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0 || isDocument(name);
 }
 
 // The goal ratio of a format; 0 when it has none.
@@ -116,6 +132,14 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
         component = std::make_unique<THalvane4DBF>();
     } else if (isXls(format)) {
         component = std::make_unique<THalvane4XLS>();
+    } else if (format.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        component = std::make_unique<THalvane4PDF>();
+    } else if (format.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0) {
+        auto html = std::make_unique<THalvane4HTML>();
+        html->SetMaxRecords(kHtmlPageRows);
+        component = std::move(html);
+    } else if (format.compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0) {
+        component = std::make_unique<THalvane4RTF>();
     } else {
         auto text = std::make_unique<THalvane4ASCII>();
         text->SetExportType(type);
@@ -177,7 +201,7 @@ bool runExport(const QString& dbName, int64_t rows, const QString& format, const
 
 int main(int argc, char** argv)
 {
-    // The workbook measures its column widths with fonts.
+    // Fonts measure the PDF and RTF columns and the workbook's widths; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -205,7 +229,8 @@ int main(int argc, char** argv)
     for (const QString& f : formats) {
         THalvane4ASCII::THalvaneASCIIType type{};
         if (!isScriptOrTable(f) && !isXls(f) && !formatType(f, type)) {
-            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf, xls)\n", qPrintable(f));
+            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf, xls, pdf, html, rtf)\n",
+                         qPrintable(f));
             return 2;
         }
     }
@@ -243,6 +268,7 @@ int main(int argc, char** argv)
         if (cursorRatio > 0)
             std::printf("TFibCursor rows/s: %.0f (ratio %.3f)\n", double(alone.Rows) / alone.Seconds,
                         cursorRatio);
+        double csvRssMB = 0; // the documents' peak is held against it; CSV runs first
         for (const QString& format : formats) {
             TChildResult full, tenth, timed;
             const bool xls = isXls(format);
@@ -258,6 +284,8 @@ int main(int argc, char** argv)
             const double rate = double(timed.Rows) / timed.Seconds;
             std::printf("%s rows/s at %lld rows: %.0f\n", qPrintable(format), static_cast<long long>(timedRows),
                         rate);
+            if (format.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+                csvRssMB = full.RssMB;
             std::printf("%s ratio: %.3f (median of %d pairs)\n", qPrintable(format), ratio, kPairs);
             std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
                         static_cast<long long>(rows), full.RssMB);
@@ -274,7 +302,13 @@ int main(int argc, char** argv)
                 met = met && fast;
             } else if (goal > 0) {
                 const bool fast = ratio >= goal;
-                const bool flat = full.RssMB - tenth.RssMB <= kRssGoalMB;
+                bool flat = full.RssMB - tenth.RssMB <= kRssGoalMB;
+                if (isDocument(format) && csvRssMB > 0) {
+                    const bool nearCsv = full.RssMB - csvRssMB <= kRssOverCsvGoalMB;
+                    std::printf("%s goal RSS within %.0f MB of CSV: %s\n", qPrintable(format), kRssOverCsvGoalMB,
+                                nearCsv ? "met" : "missed");
+                    flat = flat && nearCsv;
+                }
                 std::printf("%s goal %.2fx fetch: %s\n", qPrintable(format), goal, fast ? "met" : "missed");
                 std::printf("%s goal RSS within %.0f MB: %s\n", qPrintable(format), kRssGoalMB,
                             flat ? "met" : "missed");

@@ -2,7 +2,10 @@
 
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4LaTeX.h"
+#include "exportkit/Halvane4PDF.h"
+#include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4SQL.h"
 #include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4Common.h"
@@ -239,6 +242,9 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FDBF = std::make_unique<THalvane4DBF>();
     FLaTeX = std::make_unique<THalvane4LaTeX>();
     FXML = std::make_unique<THalvane4XML>();
+    FPDF = std::make_unique<THalvane4PDF>();
+    FHTML = std::make_unique<THalvane4HTML>();
+    FRTF = std::make_unique<THalvane4RTF>();
     FMDBOptions = new TMDBOptions(this);
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     FXMLOptionsEx = new TXMLOptionsEx(this);
@@ -259,6 +265,9 @@ TExportEngine::~TExportEngine()
     FLaTeX.reset();
     FXML.reset();
     FXLS.reset();
+    FPDF.reset();
+    FHTML.reset();
+    FRTF.reset();
     delete FFormats;
     delete FOptions;
 }
@@ -303,6 +312,13 @@ THalvane4* TExportEngine::GetExportComponent() const
         return FLaTeX.get();
     case aeXML:
         return FXML.get();
+    case aePDF:
+        return FPDF.get();
+    case aeHTML:
+        return FHTML.get();
+    case aeDOC:
+    case aeRTF:
+        return FRTF.get();
     default:
         return nullptr;
     }
@@ -393,6 +409,11 @@ void TExportEngine::Execute()
         FXLS->SetStripType(THalvane4XLS::TxlsStripType(int(XLSStripType)));
         FXLS->SetAutoCalcColWidth(XLSAutoCalcColWidth);
     }
+    FPDF->SetColumnsWidth(FieldWidths);
+    FPDF->SetColumnsAlign(FieldAligns);
+    FRTF->SetColumnsWidth(FieldWidths);
+    FRTF->SetColumnsAlign(FieldAligns);
+    FHTML->SetColumnsAlign(FieldAligns);
 
     THalvaneFormats* formats = component->Formats();
     // Separators first: a new thousand separator rewrites the number masks.

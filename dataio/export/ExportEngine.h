@@ -24,6 +24,9 @@ class TCustomIniFile;
 class TExportEngine;
 class THalvane4ASCII;
 class THalvane4DBF;
+class THalvane4HTML;
+class THalvane4PDF;
+class THalvane4RTF;
 class THalvane4LaTeX;
 class THalvane4XML;
 class THalvane4SQL;
@@ -275,6 +278,10 @@ public:
     THalvane4ASCII* ASCIIComponent() const { return FASCII.get(); }
     // The workbook component: its formats, field formats and strip styles.
     THalvane4XLS* XLSComponent() const { return FXLS.get(); }
+    // The paged and styled formats run with the options set on them here.
+    THalvane4PDF* PDFComponent() const { return FPDF.get(); }
+    THalvane4HTML* HTMLComponent() const { return FHTML.get(); }
+    THalvane4RTF* RTFComponent() const { return FRTF.get(); }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -332,6 +339,9 @@ private:
     std::unique_ptr<THalvane4DBF> FDBF;
     std::unique_ptr<THalvane4LaTeX> FLaTeX;
     std::unique_ptr<THalvane4XML> FXML;
+    std::unique_ptr<THalvane4PDF> FPDF;
+    std::unique_ptr<THalvane4HTML> FHTML;
+    std::unique_ptr<THalvane4RTF> FRTF;
     TMDBOptions* FMDBOptions;
     TASCIIOptions* FASCIIOptions;
     TXMLOptionsEx* FXMLOptionsEx;

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "exportkit/Halvane4RTFList.h"
+#include "exportkit/Halvane4Text.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace harlock {
+
+class TQIniFile;
+
+enum TrtfTextAlignment : int { talLeft, talRight, talCenter, talFill };
+enum TrtfStripType : int { stNone, stCol, stRow };
+
+// The look of one part of the document.
+struct TrtfStyle {
+    TrtfStyle() { SetDefault(); }
+    void SetDefault();
+    void SaveToIni(TQIniFile& ini, const QString& section) const;
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+
+    bool operator==(const TrtfStyle&) const = default;
+
+    QFont Font;
+    TColor FontColor = 0;
+    TColor BackgroundColor = 0xFFFFFF;
+    TColor HighlightColor = 0xFFFFFF;
+    bool AllowHighlight = true;
+    bool AllowBackground = true;
+    TrtfTextAlignment Alignment = talLeft;
+};
+
+using TrtfStyles = std::vector<TrtfStyle>;
+
+struct TRTFOptions {
+    TRTFOptions();
+    TrtfStyle DataStyle;
+    TrtfStyle CaptionStyle; // its face also measures the column widths
+    QStringList CaptionAligns; // column name = L, C or R
+    THalvanePageOrientation PageOrientation = poPortrait;
+    TrtfStyles StripStyles;
+    TrtfStripType StripType = stNone;
+    TrtfStyle HeaderStyle;
+    TrtfStyle FooterStyle;
+};
+
+// Writes the rows as one RTF table on A4 paper, with header and footer paragraphs,
+// styles per part of the document, strip styles and style events. All text is
+// 7-bit: every character is a \uN? control word.
+class THalvane4RTF : public THalvane4FormatText {
+    Q_OBJECT
+    Q_PROPERTY(QStringList ColumnsWidth READ ColumnsWidth WRITE SetColumnsWidth)
+    Q_PROPERTY(QStringList ColumnsAlign READ ColumnsAlign WRITE SetColumnsAlign)
+
+public:
+    using TrtfGetStyleEvent = std::function<void(THalvane4* sender, TrtfStyle& style)>;
+    using TrtfGetCaptionStyleEvent = std::function<void(THalvane4* sender, int colNo, TrtfStyle& style)>;
+    using TrtfGetDataStyleEvent = std::function<void(THalvane4* sender, int row, int col, TrtfStyle& style)>;
+
+    explicit THalvane4RTF(QObject* owner = nullptr);
+
+    TRTFOptions& Options() { return FOptions; }
+    void SetOptions(const TRTFOptions& value) { FOptions = value; }
+
+    TrtfGetStyleEvent OnGetHeaderStyle;
+    TrtfGetStyleEvent OnGetFooterStyle;
+    TrtfGetCaptionStyleEvent OnGetCaptionStyle;
+    TrtfGetDataStyleEvent OnGetDataStyle;
+
+protected:
+    std::unique_ptr<THalvaneWriter> CreateWriter(QIODevice* stream) override;
+    void BeginExport() override;
+    void BeforeExportData() override;
+    void EndExport() override;
+    void WriteCaptionRow() override;
+    void WriteDataRow() override;
+    QString GetColCaption(int index) override;
+    QString FormatCellValue(const QString& text, const THalvaneColumn& column) override;
+    QString EscapeText(const QString& text) override;
+
+private:
+    struct TCodes {
+        QString Alignment, Font, Color, FontStyle, Background, Highlight;
+        QString RunText; // font + colour + font style, and a blank when not empty
+        const QString& Run() const { return RunText; }
+    };
+    TQRTFWriter* Writer() const { return static_cast<TQRTFWriter*>(GetWriter()); }
+    TCodes StyleCodes(const TrtfStyle& style);
+    TCodes ComputeStyleCodes(const TrtfStyle& style);
+    void WriteBlock(const QStringList& lines, const TrtfStyle& style);
+
+    TRTFOptions FOptions;
+    // Codes of the styles met lately: table entries never move, so their codes hold.
+    std::vector<std::pair<TrtfStyle, TCodes>> FCodeCache;
+};
+
+} // namespace harlock
