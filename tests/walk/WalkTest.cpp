@@ -678,6 +678,67 @@ protected:
     }
 
     // Runs the select in the editor (opened when needed) and waits for its rows in the grid.
+    // Export data from the editor's result, the format picked by its radio button, into
+    // file through every page of the wizard to "Export finished successfully!".
+    void ExportResultThroughTheWizard(TfmIBSQLEditor* editor, QTableView* table, int formatIndex,
+                                      const QString& formatCaption, const QString& file)
+    {
+        const QString extension = QFileInfo(file).suffix();
+        QToolButton* exportData = nullptr;
+        // The Data Management group of the editor's navigation bar.
+        ASSERT_TRUE(WaitFor([&] {
+            for (QToolButton* b : editor->window()->findChildren<QToolButton*>())
+                if (b->isVisible() && b->isEnabled() &&
+                    b->text().remove(QLatin1Char('&')).compare(QLatin1String("Export data"), Qt::CaseInsensitive) == 0)
+                    exportData = b;
+            return exportData != nullptr;
+        }, 10000, QStringLiteral("an enabled Export data link")));
+        Road().ShotWindow(editor->window(), QStringLiteral("result-to-export-") + extension);
+        QTest::mouseClick(exportData, Qt::LeftButton);
+        QPointer<TfmDataExport> wizard;
+        ASSERT_TRUE(WaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<TfmDataExport*>(w); found && found->isVisible())
+                    wizard = found;
+            return !wizard.isNull();
+        }, 10000, QStringLiteral("the export wizard")));
+        auto closeWizard = qScopeGuard([&] {
+            if (wizard)
+                wizard->close();
+        });
+        EXPECT_TRUE(wizard->SourceIsMemoryCopy) << "the grid's loaded rows are the source";
+
+        QAbstractButton* radio = wizard->rgExportType->button(formatIndex);
+        ASSERT_NE(radio, nullptr);
+        EXPECT_EQ(radio->text(), formatCaption);
+        // On its round mark, which answers a click (the row's empty right part does not).
+        const QPoint mark(radio->height() / 2, radio->height() / 2);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, mark);
+        ASSERT_TRUE(radio->isChecked());
+        EXPECT_TRUE(wizard->edFileName->text().endsWith(QStringLiteral("Query_Result.") + extension))
+            << wizard->edFileName->text().toStdString();
+        Type(wizard->edFileName, file);
+        ASSERT_EQ(wizard->edFileName->text(), file);
+        Road().ShotWindow(wizard, QStringLiteral("export-format-") + extension);
+        // Next through the pages, then Run on the last one.
+        for (int i = 0; i < 10 && wizard->ActivePage() != wizard->tsFinish; ++i) {
+            ASSERT_TRUE(wizard->buNext->isEnabled()) << "Next on page " << wizard->ActivePageIndex();
+            if (wizard->ActivePage() == wizard->tsFields) {
+                EXPECT_EQ(wizard->lbSelected->count(), table->model()->columnCount());
+            }
+            QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        }
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        QPushButton* run = wizard->RunButton();
+        ASSERT_NE(run, nullptr);
+        QTest::mouseClick(run, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] {
+            return wizard->ExportProgressFrame->StatusText() == QLatin1String("Export finished successfully!");
+        }, 30000, QStringLiteral("\"Export finished successfully!\"")))
+            << wizard->ExportProgressFrame->StatusText().toStdString();
+        Road().ShotWindow(wizard, QStringLiteral("export-finished-") + extension);
+    }
+
     void RunSelect(const QString& sql, int rows, TfmIBSQLEditor*& editor, QTableView*& table)
     {
         editor = OpenSQLEditor();
@@ -5456,58 +5517,9 @@ TEST_F(Walk, S21o_ExportASelectsResultToCsv)
     TfmIBSQLEditor* editor = nullptr;
     QTableView* table = nullptr;
     ASSERT_NO_FATAL_FAILURE(RunSelect(sql, count, editor, table));
-    QToolButton* exportData = nullptr;
-    // The Data Management group of the editor's navigation bar.
-    ASSERT_TRUE(WaitFor([&] {
-        for (QToolButton* b : editor->window()->findChildren<QToolButton*>())
-            if (b->isVisible() && b->isEnabled() &&
-                b->text().remove(QLatin1Char('&')).compare(QLatin1String("Export data"), Qt::CaseInsensitive) == 0)
-                exportData = b;
-        return exportData != nullptr;
-    }, 10000, QStringLiteral("an enabled Export data link")));
-    Road().ShotWindow(editor->window(), QStringLiteral("result-to-export"));
-    QTest::mouseClick(exportData, Qt::LeftButton);
-    QPointer<TfmDataExport> wizard;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<TfmDataExport*>(w); found && found->isVisible())
-                wizard = found;
-        return !wizard.isNull();
-    }, 10000, QStringLiteral("the export wizard")));
-    auto closeWizard = qScopeGuard([&] {
-        if (wizard)
-            wizard->close();
-    });
-    EXPECT_TRUE(wizard->SourceIsMemoryCopy) << "the grid's loaded rows are the source";
-
-    QAbstractButton* csv = wizard->rgExportType->button(7);
-    ASSERT_NE(csv, nullptr);
-    EXPECT_EQ(csv->text(), QStringLiteral("CSV file"));
-    QTest::mouseClick(csv, Qt::LeftButton);
-    EXPECT_TRUE(wizard->edFileName->text().endsWith(QStringLiteral("Query_Result.csv")))
-        << wizard->edFileName->text().toStdString();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("country.csv"));
-    Type(wizard->edFileName, file);
-    ASSERT_EQ(wizard->edFileName->text(), file);
-    Road().ShotWindow(wizard, QStringLiteral("export-format"));
-    // Next through the pages, then Run on the last one.
-    for (int i = 0; i < 10 && wizard->ActivePage() != wizard->tsFinish; ++i) {
-        ASSERT_TRUE(wizard->buNext->isEnabled()) << "Next on page " << wizard->ActivePageIndex();
-        if (wizard->ActivePage() == wizard->tsFields) {
-            EXPECT_EQ(wizard->lbSelected->count(), table->model()->columnCount());
-        }
-        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
-    }
-    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
-    QPushButton* run = wizard->RunButton();
-    ASSERT_NE(run, nullptr);
-    QTest::mouseClick(run, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] {
-        return wizard->ExportProgressFrame->StatusText() == QLatin1String("Export finished successfully!");
-    }, 30000, QStringLiteral("\"Export finished successfully!\"")))
-        << wizard->ExportProgressFrame->StatusText().toStdString();
-    Road().ShotWindow(wizard, QStringLiteral("export-finished"));
+    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 7, QStringLiteral("CSV file"), file));
 
     QProcess python;
     python.start(QStringLiteral("python3"),
@@ -5535,6 +5547,50 @@ TEST_F(Walk, S21o_ExportASelectsResultToCsv)
     }
     std::sort(read.begin(), read.end());
     std::sort(server.begin(), server.end());
+    EXPECT_EQ(read, server);
+}
+
+// The same result as a PDF document and an Excel 97-2003 workbook: poppler reads the
+// countries and currencies in the document's text, Debian's xlrd the workbook's cells.
+TEST_F(Walk, S21o2_ExportASelectsResultToPdfAndXls)
+{
+    const QString sql = QStringLiteral("select country, currency from country order by country");
+    QList<QStringList> rows;
+    ASSERT_TRUE(Road().Admin.query(sql, &rows));
+    ASSERT_FALSE(rows.isEmpty());
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(sql, int(rows.size()), editor, table));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("country.pdf"));
+    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 5, QStringLiteral("PDF"), pdf));
+    const QString xls = dir.filePath(QStringLiteral("country.xls"));
+    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 0, QStringLiteral("MS Excel 97-2003"), xls));
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
+    const QString document = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QStringList& row : rows)
+        for (const QString& cell : row)
+            EXPECT_TRUE(document.contains(cell.trimmed())) << cell.toStdString();
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, xlrd\nsheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                 "for r in range(sheet.nrows): print('|'.join(str(v).strip() for v in sheet.row_values(r)))"),
+                  xls});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    QStringList read = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(read.isEmpty());
+    // The caption row, then the rows in the grid's order.
+    EXPECT_EQ(read.takeFirst().toUpper(), QStringLiteral("COUNTRY|CURRENCY"));
+    QStringList server;
+    for (const QStringList& row : rows)
+        server << row.value(0).trimmed() + QLatin1Char('|') + row.value(1).trimmed();
     EXPECT_EQ(read, server);
 }
 
