@@ -21,6 +21,7 @@
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/querybuilder/QueryBuilderFrameSupport.h"
+#include "tests/support/CancelAtFirstRow.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/DragRegistry.h"
@@ -111,40 +112,15 @@ TEST_F(QBFrameLive, CancelEndsAReadOfTheModel)
     ASSERT_NE(procedures, nullptr);
     auto* target = dynamic_cast<IRefreshTarget*>(procedures);
     ASSERT_NE(target, nullptr);
-    std::atomic<int> rows{0};
-    std::atomic<bool> cancelSeen{false};
-    target->Notifications().OnItemReloaded = [&](QObject*, bool&) {
-        // The first name waits for the Cancel (at most a minute: a hang guard).
-        if (rows++ > 0)
-            return;
-        QElapsedTimer guard;
-        guard.start();
-        while (!RefreshCancelRequested() && guard.elapsed() < 60000)
-            QThread::msleep(5);
-        cancelSeen = RefreshCancelRequested();
-    };
-    bool clicked = false;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (rows == 0 || clicked)
-            return;
-        auto* waiting = frame->findChild<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting"));
-        if (waiting && waiting->IsShowing() && !waiting->CancelButton()->isHidden()) {
-            clicked = true;
-            QTest::mouseClick(waiting->CancelButton(), Qt::LeftButton);
-        }
-    });
-    probe.start();
+    test::TCancelAtFirstRow cancel(target, frame.get());
     TQBProcParams params;
     TDataSet* source = nullptr;
     QElapsedTimer took;
     took.start();
     EXPECT_NO_THROW(frame->GetObjectFields("SEL", "SEL", params, source, 26, {}));
-    probe.stop();
-    target->Notifications().OnItemReloaded = nullptr;
-    EXPECT_TRUE(clicked);
-    EXPECT_TRUE(cancelSeen);
+    cancel.Stop();
+    EXPECT_TRUE(cancel.Clicked());
+    EXPECT_TRUE(cancel.CancelSeen());
     EXPECT_LT(took.elapsed(), 30000);
     EXPECT_EQ(source, nullptr);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();

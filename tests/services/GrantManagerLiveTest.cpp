@@ -17,6 +17,7 @@
 #include "subeditors/GrantsFm.h"
 #include "tests/services/helpers/ToolTestDatabase.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "tests/support/CancelAtFirstRow.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ExecutingCompileHook.h"
 #include "widgets/core/Actions.h"
@@ -336,40 +337,13 @@ TEST_F(GrantManagerLive, RefreshLoadsInAWorkerAndCancelEndsIt)
         TRefreshableMetaCollection* live = scratch->Source->GetObjectCollection(c.Kind);
         auto* target = dynamic_cast<IRefreshTarget*>(live);
         ASSERT_NE(target, nullptr);
-        std::atomic<int> rows{0};
-        std::atomic<bool> cancelSeen{false};
-        target->Notifications().OnItemReloaded = [&](QObject*, bool&) {
-            // The first row waits for the Cancel (at most a minute: a hang guard).
-            if (rows++ > 0)
-                return;
-            QElapsedTimer guard;
-            guard.start();
-            while (!RefreshCancelRequested() && guard.elapsed() < 60000)
-                QThread::msleep(5);
-            cancelSeen = RefreshCancelRequested();
-        };
-        int ticks = 0;
-        bool clicked = false;
-        QTimer probe;
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (rows == 0 || clicked)
-                return;
-            ++ticks;
-            auto* frame = window->findChild<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting"));
-            if (ticks >= 5 && frame && frame->IsShowing() && !frame->CancelButton()->isHidden()) {
-                clicked = true;
-                QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
-            }
-        });
-        probe.start();
+        test::TCancelAtFirstRow cancel(target, window, 5);
         window->RefreshAction()->trigger();
-        probe.stop();
+        cancel.Stop();
         window->RefreshTimerTimer();
-        target->Notifications().OnItemReloaded = nullptr;
-        EXPECT_TRUE(clicked);
-        EXPECT_GE(ticks, 5);
-        EXPECT_TRUE(cancelSeen);
+        EXPECT_TRUE(cancel.Clicked());
+        EXPECT_GE(cancel.Ticks(), 5);
+        EXPECT_TRUE(cancel.CancelSeen());
         // The load ended at the row that waited.
         EXPECT_EQ(live->Count(), 1);
         EXPECT_LE(collection->Count(), 1);

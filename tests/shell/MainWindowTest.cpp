@@ -1004,25 +1004,10 @@ TEST_F(MainWindowTest, PluginsMenuIsEnabledOnlyWithPluginCommands)
     main->UpdateActions();
     EXPECT_TRUE(plugins->Enabled());
     EXPECT_EQ(plugins->ItemLinks().Count(), 1);
-    // The bar hidden for having nothing shows with the first command added.
-    EXPECT_TRUE(main->FindBar(QStringLiteral("Plugins"))->BarVisible());
-}
-
-// A Plugins bar the user hid stays hidden when commands come.
-TEST_F(MainWindowTest, AHiddenPluginsBarStaysHiddenWhenCommandsCome)
-{
-    TfmMain* main = Create(true);
+    // The bar hidden for having nothing shows with the first command added; once the user
+    // hides it, it stays hidden when the commands are built again.
     TBar* bar = main->FindBar(QStringLiteral("Plugins"));
-    ASSERT_TRUE(bar);
-    MainWindowHooks().BuildPluginMenus = [](TBarManager* bars, TBar* bar, TBarSubItem* menu, TBarSubItem*) {
-        auto* command = bars->AddItem<TBarButton>(QStringLiteral("bbPluginCommand"));
-        command->SetCaption(QStringLiteral("Test data"));
-        menu->ItemLinks().Add(command);
-        bar->ItemLinks().Add(command);
-        return 1;
-    };
-    main->BuildPluginMenus();
-    ASSERT_TRUE(bar->BarVisible());
+    EXPECT_TRUE(bar->BarVisible());
     bar->SetBarVisible(false);
     main->BuildPluginMenus();
     EXPECT_FALSE(bar->BarVisible());

@@ -739,6 +739,17 @@ protected:
         Road().ShotWindow(wizard, QStringLiteral("export-finished-") + extension);
     }
 
+    // The lines Debian's own python3 prints running script over file; none is a failure.
+    void PythonLines(const QString& script, const QString& file, QStringList& lines)
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+        ASSERT_TRUE(python.waitForFinished(30000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        lines = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+    }
+
     void RunSelect(const QString& sql, int rows, TfmIBSQLEditor*& editor, QTableView*& table)
     {
         editor = OpenSQLEditor();
@@ -5508,7 +5519,7 @@ TEST_F(Walk, S21m_TheLocalizationEditorRetranslatesTheSqlEditor)
 }
 
 // The SQL editor's result of a select, exported with Export Data to a CSV file through the
-// wizard's pages: python3's csv module reads the rows the server holds.
+// wizard's pages: Debian's python3 csv module reads the rows the server holds.
 TEST_F(Walk, S21o_ExportASelectsResultToCsv)
 {
     const QString sql = QStringLiteral("select * from country");
@@ -5521,16 +5532,10 @@ TEST_F(Walk, S21o_ExportASelectsResultToCsv)
     const QString file = dir.filePath(QStringLiteral("country.csv"));
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 7, QStringLiteral("CSV file"), file));
 
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv, sys\nfor row in csv.reader(open(sys.argv[1], newline='', "
-                                 "encoding='utf-8-sig')): print('|'.join(row))"),
-                  file});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    QStringList read = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_FALSE(read.isEmpty());
+    QStringList read;
+    ASSERT_NO_FATAL_FAILURE(PythonLines(QStringLiteral("import csv, sys\nfor row in csv.reader(open(sys.argv[1], newline='', "
+                                                       "encoding='utf-8-sig')): print('|'.join(row))"),
+                                        file, read));
     // The columns the grid shows (earlier steps added one), then the rows.
     QStringList headers;
     for (int c = 0; c < table->model()->columnCount(); ++c)
@@ -5576,16 +5581,11 @@ TEST_F(Walk, S21o2_ExportASelectsResultToPdfAndXls)
         for (const QString& cell : row)
             EXPECT_TRUE(document.contains(cell.trimmed())) << cell.toStdString();
 
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, xlrd\nsheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                 "for r in range(sheet.nrows): print('|'.join(str(v).strip() for v in sheet.row_values(r)))"),
-                  xls});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    QStringList read = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_FALSE(read.isEmpty());
+    QStringList read;
+    ASSERT_NO_FATAL_FAILURE(PythonLines(QStringLiteral("import sys, xlrd\nsheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                       "for r in range(sheet.nrows): "
+                                                       "print('|'.join(str(v).strip() for v in sheet.row_values(r)))"),
+                                        xls, read));
     // The caption row, then the rows in the grid's order.
     EXPECT_EQ(read.takeFirst().toUpper(), QStringLiteral("COUNTRY|CURRENCY"));
     QStringList server;
