@@ -1,4 +1,4 @@
-#include "tests/explorer/ExplorerTestSupport.h"
+#include "tests/explorer/LivePluginHostFixture.h"
 
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsProcs.h"
@@ -16,54 +16,17 @@ using namespace harlock::test;
 namespace {
 
 // The host routines on live databases of both dialects, as a plug-in calls them.
-class LivePluginHost : public ExplorerTest {
+class LivePluginHost : public LivePluginHostFixture {
 protected:
-    bool WithGlobalDm() const override { return true; }
-    void SetUp() override
-    {
-        ExplorerTest::SetUp();
-        HARLOCK_REQUIRE_FB_SERVER();
-        FSavedDialogs = PluginDialogs();
-        PluginDialogs().Error = [this](const QString& text) { PluginErrors << text; };
-        PluginDialogs().Information = [this](const QString& text) { PluginErrors << text; };
-    }
-    void TearDown() override
-    {
-        FreePluginHostObjects();
-        for (TIFDatabase* db : Created)
-            if (db->GetConnected())
-                db->Disconnect();
-        for (auto& server : Servers)
-            server->drop();
-        Servers.clear();
-        PluginDialogs() = FSavedDialogs;
-        ExplorerTest::TearDown();
-    }
     // A database with a table of a NUMERIC(18,2) column; its index among the registrations.
     int CreateDatabase(const char* alias, int dialect)
     {
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString path = env.newDatabasePath(QString::fromLatin1(alias));
-        auto server = std::make_unique<IscTestDb>();
-        if (!server->create(env.remote(path), QStringLiteral("UTF8"), dialect)) {
-            ADD_FAILURE() << server->error().toStdString();
-            return -1;
-        }
-        for (const char* sql : {"CREATE TABLE ORDERS_T (ID INTEGER NOT NULL, AMOUNT NUMERIC(18,2), NOTE VARCHAR(20))",
-                                "INSERT INTO ORDERS_T VALUES (1, 2.5, 'one')",
-                                "INSERT INTO ORDERS_T VALUES (2, NULL, 'two')"})
-            if (!server->exec(QString::fromUtf8(sql))) {
-                ADD_FAILURE() << server->error().toStdString() << " " << sql;
-                return -1;
-            }
-        server->detach();
-        Servers.push_back(std::move(server));
-        TIFDatabase* db = AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        Created << db;
-        return Host.HostGetDatabaseCount() - 1;
+        return LivePluginHostFixture::CreateDatabase(
+            alias, dialect,
+            {QStringLiteral("CREATE TABLE ORDERS_T (ID INTEGER NOT NULL, AMOUNT NUMERIC(18,2), NOTE VARCHAR(20))"),
+             QStringLiteral("INSERT INTO ORDERS_T VALUES (1, 2.5, 'one')"),
+             QStringLiteral("INSERT INTO ORDERS_T VALUES (2, NULL, 'two')")},
+            true);
     }
     // The field record of the named column.
     bool FieldInfo(int db, const char* table, const char* column, TPluginFieldInfo& info)
@@ -76,13 +39,6 @@ protected:
         return false;
     }
 
-    const TPluginHostApi& Host = PluginHostApi();
-    QStringList PluginErrors;
-    QList<TIFDatabase*> Created;
-    std::vector<std::unique_ptr<IscTestDb>> Servers;
-
-private:
-    TPluginDialogs FSavedDialogs;
 };
 
 TEST_F(LivePluginHost, NamesTablesAndColumnsFollowTheDialect)

@@ -1,6 +1,6 @@
 // The built module through the program's plug-in manager, with the program wired as it
 // starts, on scratch databases read back over attachments of their own.
-#include "tests/explorer/ExplorerTestSupport.h"
+#include "tests/explorer/LivePluginHostFixture.h"
 
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsProcs.h"
@@ -120,53 +120,16 @@ bool ModuleMapped()
     return handle != nullptr;
 }
 
-class LiveGenerator : public ExplorerTest {
+class LiveGenerator : public LivePluginHostFixture {
 protected:
-    bool WithGlobalDm() const override { return true; }
-    void SetUp() override
-    {
-        ExplorerTest::SetUp();
-        FSavedDialogs = PluginDialogs();
-        PluginDialogs().Error = [this](const QString& text) { PluginErrors << text; };
-        PluginDialogs().Information = [this](const QString& text) { PluginErrors << text; };
-    }
-    void TearDown() override
-    {
-        FreePluginHostObjects();
-        for (TIFDatabase* db : Created)
-            if (db->GetConnected())
-                db->Disconnect();
-        for (auto& server : Servers)
-            server->drop();
-        Servers.clear();
-        PluginDialogs() = FSavedDialogs;
-        ExplorerTest::TearDown();
-    }
+    bool AllNeedTheServer() const override { return false; }
     // A scratch database made by the statements, registered and connected; its index.
     int CreateDatabase(const char* alias, const QStringList& statements)
     {
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString path = env.newDatabasePath(QString::fromLatin1(alias));
-        auto server = std::make_unique<IscTestDb>();
-        if (!server->create(env.remote(path), QStringLiteral("UTF8"), 3)) {
-            ADD_FAILURE() << server->error().toStdString();
-            return -1;
+        const int index = LivePluginHostFixture::CreateDatabase(alias, 3, statements);
+        if (index >= 0) {
+            EXPECT_EQ(Host.HostConnectDatabase(index), 0);
         }
-        for (const QString& sql : statements)
-            if (!server->exec(sql)) {
-                ADD_FAILURE() << server->error().toStdString() << " " << sql.toStdString();
-                return -1;
-            }
-        Reader = server.get();
-        Servers.push_back(std::move(server));
-        TIFDatabase* db =
-            AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        Created << db;
-        const int index = Host.HostGetDatabaseCount() - 1;
-        EXPECT_EQ(Host.HostConnectDatabase(index), 0);
         return index;
     }
     // One value read on the test's own attachment.
@@ -189,15 +152,7 @@ protected:
         return manager.Count() - 1;
     }
 
-    const TPluginHostApi& Host = PluginHostApi();
-    QStringList PluginErrors;
-    QList<TIFDatabase*> Created;
-    std::vector<std::unique_ptr<IscTestDb>> Servers;
-    IscTestDb* Reader = nullptr;
     TImageList Images{nullptr, QSize(16, 16)};
-
-private:
-    TPluginDialogs FSavedDialogs;
 };
 
 TEST_F(LiveGenerator, RegistersWithItsCommandsAndPictureAndUnloadsAfterEachRun)

@@ -1,0 +1,85 @@
+#pragma once
+
+// The host routines on live scratch databases, with the program wired as app/ wires it: the
+// plug-in dialogs recorded, the databases registered and dropped again after the test.
+
+#include "tests/explorer/ExplorerTestSupport.h"
+
+#include "explorer/plugins/PluginsProcs.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace harlock::test {
+
+class LivePluginHostFixture : public ExplorerTest {
+protected:
+    bool WithGlobalDm() const override { return true; }
+    // Every test needs the server; else each asks for it itself.
+    virtual bool AllNeedTheServer() const { return true; }
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        if (AllNeedTheServer()) {
+            HARLOCK_REQUIRE_FB_SERVER();
+        }
+        FSavedDialogs = PluginDialogs();
+        PluginDialogs().Error = [this](const QString& text) { PluginErrors << text; };
+        PluginDialogs().Information = [this](const QString& text) { PluginErrors << text; };
+    }
+    void TearDown() override
+    {
+        FreePluginHostObjects();
+        for (TIFDatabase* db : Created)
+            if (db->GetConnected())
+                db->Disconnect();
+        for (auto& server : Servers)
+            server->drop();
+        Servers.clear();
+        PluginDialogs() = FSavedDialogs;
+        ExplorerTest::TearDown();
+    }
+    // A scratch database of the dialect made by the statements and registered; its index
+    // among the registrations, -1 after a failure. Reader stays attached to it unless detach.
+    int CreateDatabase(const char* alias, int dialect, const QStringList& statements, bool detach = false)
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        const QString path = env.newDatabasePath(QString::fromLatin1(alias));
+        auto server = std::make_unique<IscTestDb>();
+        if (!server->create(env.remote(path), QStringLiteral("UTF8"), dialect)) {
+            ADD_FAILURE() << server->error().toStdString();
+            return -1;
+        }
+        for (const QString& sql : statements)
+            if (!server->exec(sql)) {
+                ADD_FAILURE() << server->error().toStdString() << " " << sql.toStdString();
+                return -1;
+            }
+        if (detach)
+            server->detach();
+        else
+            Reader = server.get();
+        Servers.push_back(std::move(server));
+        TIFDatabase* db = AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        db->SetCharSet("UTF8");
+        Created << db;
+        return Host.HostGetDatabaseCount() - 1;
+    }
+
+    const TPluginHostApi& Host = PluginHostApi();
+    QStringList PluginErrors;
+    QList<TIFDatabase*> Created;
+    std::vector<std::unique_ptr<IscTestDb>> Servers;
+    IscTestDb* Reader = nullptr;
+
+private:
+    TPluginDialogs FSavedDialogs;
+};
+
+} // namespace harlock::test
