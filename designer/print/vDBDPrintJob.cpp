@@ -438,6 +438,16 @@ void vDBDPrintAllPages(TvDBDCustomModel* model, QPrinter* printer)
     }
 }
 
+void TvDBDCustomModelPage::Print(const TPrintOptions* options)
+{
+    vDBDPrintPage(this, options);
+}
+
+void TvDBDCustomModel::PrintAllPages()
+{
+    vDBDPrintAllPages(this);
+}
+
 void vDBDInstallPrintLayout()
 {
     SetvDBDPrintLayoutFunc(

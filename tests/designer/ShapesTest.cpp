@@ -245,3 +245,27 @@ TEST(Shapes, TextFollowsTheZoomOnce)
     ASSERT_GT(at100, 40);
     EXPECT_NEAR(double(at200) / at100, 2.0, 0.15);
 }
+
+// A page of three boxes and two connectors against checked-in pictures (HARLOCK_UPDATE_GOLDEN=1
+// writes them anew); the connectors lie behind the boxes.
+TEST(Shapes, DiagramPictures)
+{
+    const bool update = qEnvironmentVariableIntValue("HARLOCK_UPDATE_GOLDEN") == 1;
+    for (int zoom : {100, 200}) {
+        Fixture f;
+        AddDiagramSample(f.page);
+        const int s = zoom / 100;
+        QImage image(QSize(360, 220) * s, QImage::Format_RGB32);
+        {
+            QPainter p(&image);
+            f.page->Paint(p, TvDBDScalingSystem(zoom, 0, 0), false, nullptr);
+        }
+        const QString file =
+            QStringLiteral(HARLOCK_TEST_DATA_DIR "/designer/diagram-%1.png").arg(zoom);
+        if (update)
+            image.save(file);
+        const QImage expected(file);
+        ASSERT_FALSE(expected.isNull()) << file.toStdString();
+        EXPECT_EQ(image, expected.convertToFormat(QImage::Format_RGB32)) << zoom;
+    }
+}
