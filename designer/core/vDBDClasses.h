@@ -290,6 +290,9 @@ public:
     TvDBDScalingSystem Scaling; // only Zoom is used
     TFont Font;
     TPen Pen;
+    // The painter's font of this look, made when first applied.
+    QFont QtFont;
+    bool HasQtFont = false;
 };
 
 // Zoom-scaled fonts and pens of one object, most recently used first, at most 5.
