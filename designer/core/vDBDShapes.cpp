@@ -232,15 +232,31 @@ void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, con
     for (size_t i = 0; i + 1 < devicePoints.size(); ++i)
         LinePixels(devicePoints[i], devicePoints[i + 1], pixels);
     pixels.push_back(devicePoints.back());
-    std::vector<QPoint> drawn;
-    drawn.reserve(pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i)
-        if (pattern[i % pattern.size()])
-            drawn.push_back(pixels[i]);
+    // Runs of drawn pixels along a straight stretch go out as lines, the rest as points.
+    std::vector<QLine> runs;
+    std::vector<QPoint> dots;
+    size_t i = 0;
+    while (i < pixels.size()) {
+        if (!pattern[i % pattern.size()]) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j + 1 < pixels.size() && pattern[(j + 1) % pattern.size()] &&
+               (pixels[j + 1] - pixels[j]).manhattanLength() == 1 &&
+               (j == i || pixels[j + 1] - pixels[j] == pixels[j] - pixels[j - 1]))
+            ++j;
+        if (j == i)
+            dots.push_back(pixels[i]);
+        else
+            runs.emplace_back(pixels[i], pixels[j]);
+        i = j + 1;
+    }
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
     canvas.setPen(QPen(color, 0));
-    canvas.drawPoints(drawn.data(), int(drawn.size()));
+    canvas.drawLines(runs.data(), int(runs.size()));
+    canvas.drawPoints(dots.data(), int(dots.size()));
     canvas.restore();
 }
 
