@@ -430,11 +430,17 @@ void vDBDPrintAllPages(TvDBDCustomModel* model, QPrinter* printer)
         if (job->Prepare(model->Page(i)->PrintOptions(), false))
             jobs.push_back(std::move(job));
     }
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        jobs[i]->BeginDocument = i == 0;
-        jobs[i]->EndDocument = i + 1 == jobs.size();
-        if (!jobs[i]->PrintPages(jobs[i]->FromPage, jobs[i]->ToPage))
-            return;
+    try {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            jobs[i]->BeginDocument = i == 0;
+            jobs[i]->EndDocument = i + 1 == jobs.size();
+            if (!jobs[i]->PrintPages(jobs[i]->FromPage, jobs[i]->ToPage))
+                return;
+        }
+    } catch (...) {
+        // A failing page ends the document the earlier pages opened.
+        CloseDocument();
+        throw;
     }
 }
 
