@@ -199,10 +199,9 @@ int vDBDTextAlignment(int32_t textFlags)
 void DrawTextL(QPainter& canvas, const QString& text, const TvDBDRect& rectL, int32_t zoom,
                QImage* bitmap, bool onScreen, int32_t textFlags, const TvDBDScalingSystem& scaling)
 {
-    Q_UNUSED(zoom); // the look cache's font already follows the zoom
-    const QFont saved = canvas.font();
+    Q_UNUSED(zoom); // the look cache's font already follows the zoom, and is kept
     const TvDBDRect r = scaling.LtoDRect(rectL);
-    if (bitmap && onScreen && saved.pixelSize() < 3) {
+    if (bitmap && onScreen && canvas.font().pixelSize() < 3) {
         // Too small to read: every row becomes a checker of the text colour.
         if (r.Left < r.Right) {
             const QColor color = canvas.pen().color();
@@ -219,7 +218,6 @@ void DrawTextL(QPainter& canvas, const QString& text, const TvDBDRect& rectL, in
     }
     canvas.setBackgroundMode(Qt::TransparentMode);
     canvas.drawText(DeviceRect(r), vDBDTextAlignment(textFlags), text);
-    canvas.setFont(saved);
 }
 
 void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, const QColor& color,
@@ -478,9 +476,7 @@ void TvDBDRectObject::Paint(QPainter& canvas, const QRegion& region, QImage* bit
 {
     if (!Parent() && scaling.LtoD(HeightL()) <= 4)
         return;
-    // The font part leaves the text colour in the pen: the pen part comes after it.
-    ApplyLook(canvas, lpFont | lpBrush, scaling);
-    ApplyLook(canvas, lpPen, scaling);
+    ApplyLook(canvas, lpPen | lpBrush, scaling);
     DrawFrame(canvas, onScreen, bitmap, scaling);
     TvDBDRect text;
     GetTextRect(text);
@@ -495,6 +491,7 @@ void TvDBDRectObject::Paint(QPainter& canvas, const QRegion& region, QImage* bit
         }
     }
     if (!Text().isEmpty()) {
+        // The font part leaves the text colour in the pen.
         ApplyLook(canvas, lpFont, scaling);
         DrawTextL(canvas, Text(), text, TextZoom(), bitmap, onScreen, TextFlags, scaling);
     }
