@@ -287,6 +287,10 @@ TEST(DiagramPrinting, Preview)
     EXPECT_EQ(size, QSize(793, 1123));
     EXPECT_EQ(preview.GetNextPage(1), 2);
     EXPECT_EQ(preview.GetPrevPage(3), 2);
+    preview.SetZoom(100);
+    EXPECT_EQ(preview.pbPage->size(), QSize(793, 1123));
+    preview.SetZoom(50);
+    EXPECT_EQ(preview.pbPage->size(), QSize(396, 561));
 
     // The border frames the drawing area of a sheet.
     auto render = [&](int page) {

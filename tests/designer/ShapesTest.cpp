@@ -269,3 +269,41 @@ TEST(Shapes, DiagramPictures)
         EXPECT_EQ(image, expected.convertToFormat(QImage::Format_RGB32)) << zoom;
     }
 }
+
+TEST(Shapes, PaintLayerPicksItsLayerAndLeavesTheExcluded)
+{
+    Fixture f;
+    std::vector<TvDBDFloatObject*> list;
+    for (int i = 0; i < 4; ++i) {
+        auto* r = TvDBDFloatObject::New<TvDBDRectObject>(f.page, nullptr);
+        r->SetRectL(TvDBDRect(0, 0, 40, 20));
+        r->MoveTo(QPoint(i * 50, 0));
+        r->SetVisible(true);
+        list.push_back(r);
+    }
+    list[1]->Layer = lyBack;
+    list[2]->SetVisible(false);
+    TvDBDObjectList excluded;
+    excluded.Add(list[3]);
+    QImage image(300, 40, QImage::Format_RGB32);
+    QPainter p(&image);
+    const TvDBDScalingSystem scaling;
+    const struct {
+        QRegion region;
+        int32_t layer;
+        bool exclude;
+        int painted;
+    } cases[] = {
+        {QRegion(0, 0, 300, 40), lyNormal, false, 2},
+        {QRegion(0, 0, 300, 40), lyNormal, true, 1},
+        {QRegion(0, 0, 300, 40), lyBack, false, 1},
+        {QRegion(160, 30, 10, 10), lyNormal, false, 0},
+        {QRegion(), lyNormal, false, 0},
+    };
+    for (const auto& c : cases) {
+        const int painted =
+            c.exclude ? PaintLayer(list, p, c.region, nullptr, c.layer, true, scaling, excluded)
+                      : PaintLayer(list, p, c.region, nullptr, c.layer, true, scaling);
+        EXPECT_EQ(painted, c.painted) << c.layer << " " << c.exclude;
+    }
+}
