@@ -139,17 +139,20 @@ void TvDBDLookCash::Apply(QPainter& canvas, uint32_t parts, const TvDBDScalingSy
         while (int(FItems.size()) > MaxItems)
             FItems.pop_back();
     }
-    const TvDBDLookCashItem& item = *FItems.front();
+    TvDBDLookCashItem& item = *FItems.front();
     if (parts & lpFont) {
-        TFont font;
-        font.Assign(const_cast<TFont*>(&item.Font));
-        font.Color = FOwner->GetFontColor();
-        font.Name = FOwner->GetFontName();
-        font.Style = FOwner->GetFontStyle();
-        canvas.setFont(vDBDFontToQFont(font, scaling.LtoD(FOwner->GetFontSize())));
+        if (!item.HasQtFont) {
+            TFont font;
+            font.Assign(const_cast<TFont*>(&item.Font));
+            font.Name = FOwner->GetFontName();
+            font.Style = FOwner->GetFontStyle();
+            item.QtFont = vDBDFontToQFont(font, scaling.LtoD(FOwner->GetFontSize()));
+            item.HasQtFont = true;
+        }
+        canvas.setFont(item.QtFont);
         // The painter draws text with its pen: the font part leaves the text colour there.
-        if (font.Color != clNone)
-            canvas.setPen(ColorToQColor(font.Color));
+        if (FOwner->GetFontColor() != clNone)
+            canvas.setPen(ColorToQColor(FOwner->GetFontColor()));
     }
     if (parts & lpBrush) {
         const Qt::BrushStyle style = QtBrushStyle(FBrush.Style);

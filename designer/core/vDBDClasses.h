@@ -290,6 +290,9 @@ public:
     TvDBDScalingSystem Scaling; // only Zoom is used
     TFont Font;
     TPen Pen;
+    // The painter's font of this look, made when first applied.
+    QFont QtFont;
+    bool HasQtFont = false;
 };
 
 // Zoom-scaled fonts and pens of one object, most recently used first, at most 5.
@@ -784,6 +787,8 @@ public:
     std::function<void(QObject* sender)> ObjAdderChanged;
 
     bool LocateObject(const QString& text, bool caseSensitive);
+    // Prints every page, each with its own print options, into one print document.
+    void PrintAllPages();
 
     // Undo.
     void RecordUndo(TvDBDFloatObject* obj);
@@ -939,6 +944,8 @@ public:
                        const TvDBDRect& rectL);
     int DrawToBitmap(QImage& bitmap, int32_t zoom, const std::vector<TvDBDFloatObject*>* list,
                      const TvDBDRect& rectL);
+    // Prints the page over printer sheets with the options (nullptr: its own print options).
+    void Print(const TPrintOptions* options);
 
     int32_t SnapX(int32_t x) const;
     int32_t SnapY(int32_t y) const;

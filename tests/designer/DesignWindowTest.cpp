@@ -628,3 +628,27 @@ TEST(DesignWindow, AModelFreedFirstLeavesTheCanvasEmpty)
     QCoreApplication::sendEvent(window.viewport(), &press);
     EXPECT_EQ(window.GetCapturedObject(), nullptr);
 }
+
+TEST(DesignWindow, ConnectorSegmentIsDraggedAndFollowsAMovedBox)
+{
+    Canvas c;
+    TTestBox* source = AddBox(c.page, 10, 10, 80, 40);
+    TTestBox* dest = AddBox(c.page, 250, 30, 80, 40);
+    TvDBDConnector* link = AddConnector(c.page, source, dest);
+    ASSERT_EQ(link->Points(), (TvDBDPoints{{90, 30}, {170, 30}, {170, 50}, {250, 50}}));
+
+    // The middle segment, dragged by the mouse to x 200.
+    c.Hover(QPoint(171, 40));
+    c.Press(QPoint(171, 40));
+    EXPECT_EQ(link->DragSegment, 1);
+    c.Drag(QPoint(185, 40));
+    c.Drag(QPoint(200, 40));
+    c.Release(QPoint(200, 40));
+    EXPECT_EQ(link->DragSegment, -1);
+    EXPECT_EQ(link->Points(), (TvDBDPoints{{90, 30}, {200, 30}, {200, 50}, {250, 50}}));
+    EXPECT_FALSE(source->Selected());
+
+    // Moving the destination down keeps the dragged segment where the user left it.
+    dest->MoveTo(QPoint(250, 60));
+    EXPECT_EQ(link->Points(), (TvDBDPoints{{90, 30}, {200, 30}, {200, 80}, {250, 80}}));
+}

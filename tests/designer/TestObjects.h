@@ -1,7 +1,7 @@
 #pragma once
 // Small float objects and a recording window for the designer's tests and gallery pages.
 
-#include "designer/core/vDBDClasses.h"
+#include "designer/core/vDBDConnector.h"
 
 #include <QPainter>
 
@@ -222,6 +222,52 @@ inline TTestBox* AddBox(TvDBDCustomModelPage* page, int32_t x, int32_t y, int32_
     box->SetVisible(true);
     box->OnBeforeChange = saved;
     return box;
+}
+
+// A captioned rectangle of the diagram sample.
+inline TvDBDRectObject* AddRect(TvDBDCustomModelPage* page, const TvDBDRect& r, const QString& text,
+                                TColor back)
+{
+    auto* rect = TvDBDFloatObject::New<TvDBDRectObject>(page, nullptr);
+    rect->OnBeforeChange = nullptr;
+    rect->SetFontName("DejaVu Sans");
+    rect->SetFontSize(9);
+    rect->SetFontColor(clBlack);
+    rect->SetPenColor(clBlack);
+    rect->SetBrushColor(back);
+    rect->SetRectL(TvDBDRect(0, 0, r.Width(), r.Height()));
+    rect->SetTextRectL(TvDBDRect(4, 4, r.Width() - 4, r.Height() - 4));
+    rect->TextFlags = 0x1 | 0x10; // centred, word break
+    rect->SetText(text);
+    rect->MoveTo(r.TopLeft());
+    rect->SetVisible(true);
+    return rect;
+}
+
+inline TvDBDConnector* AddConnector(TvDBDCustomModelPage* page, TvDBDFloatObject* source,
+                                    TvDBDFloatObject* dest, TPenStyle style = psSolid)
+{
+    auto* c = TvDBDFloatObject::New<TvDBDConnector>(page, nullptr);
+    c->OnBeforeChange = nullptr;
+    c->SetSource(source);
+    c->SetDest(dest);
+    c->Line()->SetPenColor(0x804000);
+    c->Line()->SetPenStyle(style);
+    c->SetVisible(true);
+    return c;
+}
+
+// Three boxes and two connectors: a Z across and a Z down.
+inline void AddDiagramSample(TvDBDCustomModelPage* page)
+{
+    TvDBDRectObject* customer =
+        AddRect(page, {20, 20, 140, 70}, QStringLiteral("CUSTOMER"), 0xE0F0FF);
+    TvDBDRectObject* orders =
+        AddRect(page, {220, 60, 340, 120}, QStringLiteral("ORDERS of a customer"), 0xE0FFE0);
+    TvDBDRectObject* product =
+        AddRect(page, {40, 160, 160, 200}, QStringLiteral("PRODUCT"), 0xFFE8E0);
+    AddConnector(page, customer, orders);
+    AddConnector(page, customer, product, psDash);
 }
 
 } // namespace harlock::testing

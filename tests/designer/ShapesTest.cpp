@@ -1,0 +1,309 @@
+// Shapes: sizing, handles, hit tests, stipple patterns and the zoom of text.
+#include "designer/core/vDBDShapes.h"
+#include "tests/designer/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+using namespace harlock;
+using namespace harlock::testing;
+
+namespace {
+
+struct Fixture {
+    TvDBDCustomModel model;
+    TvDBDCustomModelPage* page;
+    Fixture() : page(model.NewPage()) { page->Options()->SetSnapToGrid(false); }
+};
+
+// A rectangle whose text extent the test decides.
+class TFixedTextRect : public TvDBDRectObject {
+public:
+    using TvDBDRectObject::TvDBDRectObject;
+    void GetTextExtent(QSize& size) override { size = Extent; }
+    QSize Extent{60, 14};
+};
+
+// The device pixels of one image row that differ from white.
+std::vector<int> InkInRow(const QImage& image, int y)
+{
+    std::vector<int> xs;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != qRgb(255, 255, 255))
+            xs.push_back(x);
+    return xs;
+}
+
+// The horizontal extent of everything not white.
+int InkWidth(const QImage& image)
+{
+    int lo = image.width(), hi = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+    return hi < lo ? 0 : hi - lo + 1;
+}
+
+TvDBDPolyLineFloatObject* AddLine(TvDBDCustomModelPage* page, const TvDBDPoints& points,
+                                  TPenStyle style)
+{
+    auto* line = TvDBDFloatObject::New<TvDBDPolyLineFloatObject>(page, nullptr);
+    line->OnBeforeChange = nullptr;
+    for (const QPoint& p : points)
+        line->AddPointL(p);
+    line->SetPenStyle(style);
+    line->SetPenColor(clBlack);
+    line->SetVisible(true);
+    return line;
+}
+
+QImage Paint(TvDBDFloatObject* obj, QSize size, bool onScreen, int zoom = 100)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const TvDBDScalingSystem scaling(zoom, 0, 0);
+    obj->Paint(p, QRegion(image.rect()), onScreen ? &image : nullptr, onScreen, scaling);
+    return image;
+}
+
+} // namespace
+
+TEST(Shapes, GeometryCases)
+{
+    Fixture f;
+    // Auto-size without a picture.
+    auto* text = TvDBDFloatObject::New<TFixedTextRect>(f.page, nullptr);
+    text->SetAutoSize(true);
+    EXPECT_EQ(text->WidthL(), 62);
+    EXPECT_EQ(text->HeightL(), 16);
+    EXPECT_EQ(text->TextRectL(), TvDBDRect(9, 1, 69, 15));
+    // The corner sizes clamp crosswise.
+    auto* box = TvDBDFloatObject::New<TvDBDRectObject>(f.page, nullptr);
+    box->SetRectL(TvDBDRect(0, 0, 80, 30));
+    box->SetRoundWidth(50);
+    EXPECT_EQ(box->RoundWidth(), 30);
+    box->SetRoundHeight(500);
+    EXPECT_EQ(box->RoundHeight(), 80);
+    box->SetRoundWidth(-4);
+    EXPECT_EQ(box->RoundWidth(), 0);
+    box->SetBorderWidth(-2);
+    EXPECT_EQ(box->BorderWidth(), 0);
+    // The ellipse's bounds and a zero radius.
+    auto* ellipse = TvDBDFloatObject::New<TvDBDEllipseObject>(f.page, nullptr);
+    ellipse->SetRadiusX(20);
+    ellipse->SetRadiusY(10);
+    EXPECT_EQ(ellipse->GetObjRect(), TvDBDRect(-20, -10, 20, 10));
+    TvDBDFloatObject* hit = nullptr;
+    EXPECT_EQ(ellipse->HitTest(nullptr, QPoint(19, 0), hit), hkBody);
+    EXPECT_EQ(ellipse->HitTest(nullptr, QPoint(19, 9), hit), hkNone);
+    ellipse->SetRadiusY(0);
+    EXPECT_EQ(ellipse->HitTest(nullptr, QPoint(0, 0), hit), hkNone);
+    // A polyline without points keeps an inverted box.
+    auto* empty = TvDBDFloatObject::New<TvDBDPolyLineFloatObject>(f.page, nullptr);
+    EXPECT_GT(empty->GetObjRect().Left, empty->GetObjRect().Right);
+    EXPECT_TRUE(empty->GetRegion(TvDBDScalingSystem()).isEmpty());
+}
+
+TEST(Shapes, ResizeHandles)
+{
+    Fixture f;
+    auto* owner = TvDBDFloatObject::New<TTestGroup>(f.page, nullptr);
+    auto* frame = TvDBDFloatObject::New<TvDBDResizeRectObject>(f.page, owner);
+    frame->SetRectL(TvDBDRect(0, 0, 100, 60));
+    frame->SetBorderWidth(8);
+    const TvDBDRect r = frame->GetRect();
+    EXPECT_EQ(TvDBDResizeRectObject::HandleRect(r, 8, 2), TvDBDRect(92, 0, 100, 8));
+    EXPECT_EQ(TvDBDResizeRectObject::HandleRect(r, 8, 1), TvDBDRect(46, 0, 54, 8));
+    EXPECT_EQ(TvDBDResizeRectObject::HandleRect(r, 8, 7), TvDBDRect(0, 26, 8, 34));
+    const struct {
+        QPoint at;
+        int handle;
+        int32_t kind;
+    } cases[] = {
+        {{95, 3}, 2, hkSizeRising}, {{0, 0}, 0, hkSizeFalling}, {{99, 59}, 4, hkSizeFalling},
+        {{50, 58}, 5, hkSizeVert},  {{3, 30}, 7, hkSizeHorz},   {{2, 55}, 6, hkSizeRising},
+        {{50, 30}, -1, hkNone},     {{100, 0}, -1, hkNone},
+    };
+    for (const auto& c : cases) {
+        TvDBDFloatObject* obj = nullptr;
+        int handle = -2;
+        EXPECT_EQ(frame->HitTest(nullptr, c.at, obj, handle), c.kind)
+            << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(handle, c.handle);
+        EXPECT_EQ(obj, c.handle >= 0 ? static_cast<TvDBDFloatObject*>(owner) : nullptr);
+    }
+    EXPECT_FALSE(frame->IntersectsRegion(QRegion(0, 0, 500, 500), TvDBDScalingSystem()));
+}
+
+TEST(Shapes, SegmentHits)
+{
+    const TvDBDPoints vertical{{10, 10}, {10, 50}};
+    const TvDBDPoints diagonal{{0, 0}, {40, 20}};
+    const struct {
+        const TvDBDPoints* points;
+        QPoint target;
+        int segment;
+    } cases[] = {
+        {&vertical, {13, 30}, 0},  {&vertical, {10, 50}, 0},  {&vertical, {14, 30}, -1},
+        {&vertical, {10, 51}, -1}, {&vertical, {7, 10}, 0},   {&diagonal, {20, 10}, 0},
+        {&diagonal, {20, 13}, 0},  {&diagonal, {20, 14}, -1}, {&diagonal, {44, 22}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindSegment(*c.points, c.target, 3), c.segment)
+            << c.target.x() << "," << c.target.y();
+    Fixture f;
+    auto* line = AddLine(f.page, {{10, 10}, {10, 50}, {60, 50}}, psSolid);
+    line->MoveTo(QPoint(100, 0));
+    TvDBDFloatObject* obj = nullptr;
+    EXPECT_EQ(line->HitTest(nullptr, QPoint(113, 30), obj), hkBody);
+    EXPECT_EQ(obj, line);
+    EXPECT_EQ(line->FindSegment(QPoint(130, 52), 3), 1);
+    EXPECT_EQ(line->HitTest(nullptr, QPoint(13, 30), obj), hkNone);
+}
+
+TEST(Shapes, SmallTopLevelRectangleIsNotPainted)
+{
+    Fixture f;
+    auto* lone = TvDBDFloatObject::New<TvDBDRectObject>(f.page, nullptr);
+    lone->SetRectL(TvDBDRect(2, 2, 40, 6));
+    lone->SetBrushColor(0x0000FF);
+    auto* group = TvDBDFloatObject::New<TTestGroup>(f.page, nullptr);
+    auto* child = TvDBDFloatObject::New<TvDBDRectObject>(f.page, group);
+    child->SetRectL(TvDBDRect(2, 2, 40, 6));
+    child->SetBrushColor(0x0000FF);
+    EXPECT_EQ(InkWidth(Paint(lone, QSize(50, 10), false)), 0);
+    EXPECT_GT(InkWidth(Paint(child, QSize(50, 10), false)), 30);
+    // At 200 % the same rectangle is 8 pixels high and painted.
+    EXPECT_GT(InkWidth(Paint(lone, QSize(100, 20), false, 200)), 60);
+}
+
+TEST(Shapes, StipplePatternsPixelByPixel)
+{
+    Fixture f;
+    const struct {
+        TPenStyle style;
+        const char* row; // x = 0..39 along y = 5, '#' drawn
+    } cases[] = {
+        {psDash, "########........########........########."},
+        {psDot, "##..##..##..##..##..##..##..##..##..##..#"},
+        {psDashDot, "######....##....######....##....######..."},
+        {psDashDotDot, "######..##..##..######..##..##..######..#"},
+        {psSolid, "#########################################"},
+    };
+    for (const auto& c : cases) {
+        // 30 pixels right, then down: the pattern runs on around the corner.
+        auto* line = AddLine(f.page, {{0, 5}, {30, 5}, {30, 20}}, c.style);
+        const QImage image = Paint(line, QSize(45, 25), true);
+        QByteArray got;
+        for (int x = 0; x <= 30; ++x)
+            got += image.pixel(x, 5) == qRgb(0, 0, 0) ? '#' : '.';
+        for (int y = 6; y <= 15; ++y)
+            got += image.pixel(30, y) == qRgb(0, 0, 0) ? '#' : '.';
+        EXPECT_EQ(got, QByteArray(c.row)) << c.style;
+        EXPECT_TRUE(InkInRow(image, 21).empty());
+        line->Free();
+    }
+}
+
+TEST(Shapes, PrintedDashesAreEightPixels)
+{
+    Fixture f;
+    auto* line = AddLine(f.page, {{2, 5}, {52, 5}, {52, 30}}, psDash);
+    const QImage image = Paint(line, QSize(60, 40), false);
+    QByteArray row;
+    for (int x = 2; x <= 52; ++x)
+        row += image.pixel(x, 5) == qRgb(255, 255, 255) ? '.' : '#';
+    EXPECT_EQ(row, QByteArray("########........########........########........###"));
+    // The phase carries on around the corner: the dash begun at x 50 goes on downwards.
+    QByteArray column;
+    for (int y = 6; y <= 20; ++y)
+        column += image.pixel(52, y) == qRgb(255, 255, 255) ? '.' : '#';
+    EXPECT_EQ(column, QByteArray("#####........##"));
+}
+
+TEST(Shapes, TextFollowsTheZoomOnce)
+{
+    Fixture f;
+    auto* box = TvDBDFloatObject::New<TvDBDRectObject>(f.page, nullptr);
+    box->OnBeforeChange = nullptr;
+    box->SetFontName("DejaVu Sans");
+    box->SetFontSize(9);
+    box->SetPenColor(clWhite);
+    box->SetBrushColor(clWhite);
+    box->SetFontColor(clBlack);
+    box->SetRectL(TvDBDRect(0, 0, 300, 40));
+    box->SetTextRectL(TvDBDRect(0, 0, 300, 40));
+    box->SetText(QStringLiteral("CUSTOMER_NAME"));
+    const int at100 = InkWidth(Paint(box, QSize(700, 100), false, 100));
+    const int at200 = InkWidth(Paint(box, QSize(700, 100), false, 200));
+    ASSERT_GT(at100, 40);
+    EXPECT_NEAR(double(at200) / at100, 2.0, 0.15);
+}
+
+// A page of three boxes and two connectors against checked-in pictures (HARLOCK_UPDATE_GOLDEN=1
+// writes them anew); the connectors lie behind the boxes.
+TEST(Shapes, DiagramPictures)
+{
+    const bool update = qEnvironmentVariableIntValue("HARLOCK_UPDATE_GOLDEN") == 1;
+    for (int zoom : {100, 200}) {
+        Fixture f;
+        AddDiagramSample(f.page);
+        const int s = zoom / 100;
+        QImage image(QSize(360, 220) * s, QImage::Format_RGB32);
+        {
+            QPainter p(&image);
+            f.page->Paint(p, TvDBDScalingSystem(zoom, 0, 0), false, nullptr);
+        }
+        const QString file =
+            QStringLiteral(HARLOCK_TEST_DATA_DIR "/designer/diagram-%1.png").arg(zoom);
+        if (update)
+            image.save(file);
+        const QImage expected(file);
+        ASSERT_FALSE(expected.isNull()) << file.toStdString();
+        EXPECT_EQ(image, expected.convertToFormat(QImage::Format_RGB32)) << zoom;
+    }
+}
+
+TEST(Shapes, PaintLayerPicksItsLayerAndLeavesTheExcluded)
+{
+    Fixture f;
+    std::vector<TvDBDFloatObject*> list;
+    for (int i = 0; i < 4; ++i) {
+        auto* r = TvDBDFloatObject::New<TvDBDRectObject>(f.page, nullptr);
+        r->SetRectL(TvDBDRect(0, 0, 40, 20));
+        r->MoveTo(QPoint(i * 50, 0));
+        r->SetVisible(true);
+        list.push_back(r);
+    }
+    list[1]->Layer = lyBack;
+    list[2]->SetVisible(false);
+    TvDBDObjectList excluded;
+    excluded.Add(list[3]);
+    QImage image(300, 40, QImage::Format_RGB32);
+    QPainter p(&image);
+    const TvDBDScalingSystem scaling;
+    const struct {
+        QRegion region;
+        int32_t layer;
+        bool exclude;
+        int painted;
+    } cases[] = {
+        {QRegion(0, 0, 300, 40), lyNormal, false, 2},
+        {QRegion(0, 0, 300, 40), lyNormal, true, 1},
+        {QRegion(0, 0, 300, 40), lyBack, false, 1},
+        {QRegion(160, 30, 10, 10), lyNormal, false, 0},
+        {QRegion(), lyNormal, false, 0},
+    };
+    for (const auto& c : cases) {
+        const int painted =
+            c.exclude ? PaintLayer(list, p, c.region, nullptr, c.layer, true, scaling, excluded)
+                      : PaintLayer(list, p, c.region, nullptr, c.layer, true, scaling);
+        EXPECT_EQ(painted, c.painted) << c.layer << " " << c.exclude;
+    }
+}
