@@ -396,6 +396,13 @@ bool MayHoldPassword(const QString& text)
     static const char* const stems[] = {"pw", "pass", "phrase", "kennw", "motdepasse", "mot_de_passe",
                                         "contrase", "senha", "wachtw", "hasl", "hesl", "losen",
                                         "adgangs", "salasana", "sifre", "parol"};
+    // The stems' first letters, one bit each.
+    static const uint32_t firstLetters = [] {
+        uint32_t bits = 0;
+        for (const char* stem : stems)
+            bits |= 1u << (stem[0] - 'a');
+        return bits;
+    }();
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     auto at = [&](qsizetype i, const char* word) {
@@ -416,6 +423,8 @@ bool MayHoldPassword(const QString& text)
             return false;
         }
         const char16_t lower = c | 0x20;
+        if (lower < 'a' || lower > 'z' || !(firstLetters & (1u << (lower - 'a'))))
+            continue;
         for (const char* stem : stems)
             if (lower == char16_t(stem[0]) && at(i, stem))
                 return true;

@@ -1737,8 +1737,9 @@ void TfmBaseSQLScript::ExecProgressTick()
             last = &notice;
             FCurrentNumber = notice.Number;
         }
+        // The worker masked the texts.
         if (FLogTexts && !notice.LogText.isEmpty())
-            texts << MaskPasswords(notice.LogText);
+            texts << notice.LogText;
     }
     if (last) {
         TBaseStatement* statement = nullptr;
@@ -1760,7 +1761,7 @@ void TfmBaseSQLScript::AppendToResultLog(const QString& text)
     TSQLUniMemo* memo = frmRes->smmEdit();
     memo->SetReadOnly(false);
     const bool empty = memo->length() == 0;
-    memo->append((empty ? QString() : QStringLiteral("\n\n")) + text);
+    memo->AppendText((empty ? QString() : QStringLiteral("\n\n")) + text);
     memo->SetReadOnly(true);
     if (FResultsFile) {
         QString lines = text;

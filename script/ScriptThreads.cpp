@@ -1,6 +1,7 @@
 #include "script/ScriptThreads.h"
 
 #include "foundation/util/Exception.h"
+#include "platform/PasswordMask.h"
 #include "platform/Quit.h"
 #include "platform/SanitizerSync.h"
 #include "sqlparse/script/IBParser.h"
@@ -137,8 +138,9 @@ void TBatchThread::Notice(TBaseStatement* statement, bool failed)
         const bool keepFailed = failed && FFailedTexts < FailedTextLimit;
         if (keepFailed)
             ++FFailedTexts;
+        // Masked here, off the window's thread.
         if (FWindow->WantsLogTexts() || keepFailed)
-            notice.LogText = statement->GetSQLText();
+            notice.LogText = MaskPasswords(statement->GetSQLText());
     }
     FWindow->Notices().Push(std::move(notice));
 }
@@ -220,7 +222,7 @@ bool TBatchThread::Prepare(const TScriptRunRequest& request)
             return;
         TScriptStatementNotice notice;
         notice.Kind = TScriptStatementNotice::nkLogText;
-        notice.LogText = text;
+        notice.LogText = MaskPasswords(text);
         window->Notices().Push(std::move(notice));
     };
     FScript->OnAskLogin = [window](TScriptRunDatabase* database, QString& login,

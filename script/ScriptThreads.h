@@ -59,7 +59,7 @@ struct TScriptStatementNotice {
     int64_t Number = 0;
     bool Failed = false;
     // The statement's text for the result log (when the log wants texts), or of a
-    // failed statement (the first 100,000 of a run).
+    // failed statement (the first 100,000 of a run), its passwords masked.
     QString LogText;
     int64_t StartPosition = 0;
     int64_t EndPosition = 0;

@@ -1193,7 +1193,7 @@ bool TfmBaseSQLEditor::event(QEvent* event)
         // A database notice with a text goes to the Logs page.
         auto* message = static_cast<TMessageEvent*>(event);
         if (message->WParam != 0 && !message->Text.isEmpty()) {
-            frmLog->smmEdit()->append(message->Text);
+            frmLog->smmEdit()->AppendText(message->Text);
             return true;
         }
     }
