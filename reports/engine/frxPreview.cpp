@@ -1,0 +1,256 @@
+#include "reports/engine/frxPreview.h"
+
+#include "reports/engine/frxDocument.h"
+#include "widgets/richedit/RtfConverter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDataStream>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+constexpr quint32 StreamMagic = 0x46525850; // "FRXP"
+constexpr quint16 StreamVersion = 1;
+// Bounds a stream is checked against before anything is allocated.
+constexpr quint32 MaxStreamPages = 1000000;
+constexpr quint32 MaxPageObjects = 10000000;
+
+QFont ObjectFont(const TfrxPreparedObject& o)
+{
+    QFont font(o.FontFamily);
+    font.setPixelSize(std::max(1, o.FontPixels));
+    font.setBold(o.FontStyle & 1);
+    font.setItalic(o.FontStyle & 2);
+    font.setUnderline(o.FontStyle & 4);
+    font.setStrikeOut(o.FontStyle & 8);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void PaintFrame(QPainter& painter, const TfrxPreparedObject& o)
+{
+    if (!o.FrameTyp || qAlpha(o.FrameColor) == 0)
+        return;
+    QPen pen(QColor::fromRgba(o.FrameColor));
+    pen.setWidthF(std::max(0.1, o.FrameWidth));
+    painter.setPen(pen);
+    const QRectF& r = o.Rect;
+    if (o.FrameTyp & 1)
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+    if (o.FrameTyp & 2)
+        painter.drawLine(r.topRight(), r.bottomRight());
+    if (o.FrameTyp & 4)
+        painter.drawLine(r.topLeft(), r.topRight());
+    if (o.FrameTyp & 8)
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+} // namespace
+
+void frxPaintObject(QPainter& painter, const TfrxPreparedObject& o)
+{
+    painter.save();
+    switch (o.Kind) {
+    case TfrxPreparedObject::pkLine: {
+        QPen pen(QColor::fromRgba(o.FrameColor));
+        pen.setWidthF(std::max(0.1, o.FrameWidth));
+        painter.setPen(pen);
+        painter.drawLine(o.Rect.topLeft(), o.Rect.bottomRight());
+        break;
+    }
+    case TfrxPreparedObject::pkRect:
+        if (qAlpha(o.Fill))
+            painter.fillRect(o.Rect, QColor::fromRgba(o.Fill));
+        if (o.FrameTyp) {
+            PaintFrame(painter, o);
+        }
+        break;
+    case TfrxPreparedObject::pkPicture: {
+        if (qAlpha(o.Fill))
+            painter.fillRect(o.Rect, QColor::fromRgba(o.Fill));
+        const QImage image = QImage::fromData(o.Data);
+        if (!image.isNull()) {
+            const QSizeF fitted = QSizeF(image.size()).scaled(o.Rect.size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(o.Rect.topLeft(), fitted), image);
+        }
+        PaintFrame(painter, o);
+        break;
+    }
+    case TfrxPreparedObject::pkRich: {
+        if (qAlpha(o.Fill))
+            painter.fillRect(o.Rect, QColor::fromRgba(o.Fill));
+        QTextDocument document;
+        ReadRtf(o.Data, document);
+        document.setDocumentMargin(0);
+        document.setTextWidth(std::max(1.0, o.Rect.width() - 2 * o.GapX));
+        painter.setClipRect(o.Rect, Qt::IntersectClip);
+        painter.translate(o.Rect.left() + o.GapX, o.Rect.top() + o.GapY);
+        document.drawContents(&painter, QRectF(0, 0, o.Rect.width(), o.Rect.height()));
+        painter.translate(-(o.Rect.left() + o.GapX), -(o.Rect.top() + o.GapY));
+        painter.setClipping(false);
+        PaintFrame(painter, o);
+        break;
+    }
+    case TfrxPreparedObject::pkText:
+        if (qAlpha(o.Fill))
+            painter.fillRect(o.Rect, QColor::fromRgba(o.Fill));
+        if (!o.Text.isEmpty()) {
+            painter.setFont(ObjectFont(o));
+            painter.setPen(QColor::fromRgba(o.FontColor));
+            painter.drawText(o.Rect.adjusted(o.GapX, o.GapY, -o.GapX, -o.GapY), o.Flags, o.Text);
+        }
+        PaintFrame(painter, o);
+        break;
+    }
+    painter.restore();
+}
+
+void TfrxPreviewPages::AddFrom(const TfrxPreviewPages& other)
+{
+    Pages.insert(Pages.end(), other.Pages.begin(), other.Pages.end());
+}
+
+void TfrxPreviewPages::SaveToStream(QIODevice& device) const
+{
+    QDataStream out(&device);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << StreamMagic << StreamVersion << quint32(Pages.size());
+    for (const TfrxPreparedPage& page : Pages) {
+        out << page.Size << quint32(page.Objects.size());
+        for (const TfrxPreparedObject& o : page.Objects)
+            out << quint8(o.Kind) << o.Rect << o.Text << o.FontFamily << qint32(o.FontPixels) << qint32(o.FontStyle)
+                << quint32(o.FontColor) << quint32(o.Fill) << qint32(o.FrameTyp) << o.FrameWidth
+                << quint32(o.FrameColor) << qint32(o.Flags) << o.GapX << o.GapY << o.Data;
+    }
+}
+
+void TfrxPreviewPages::LoadFromStream(QIODevice& device)
+{
+    QDataStream in(&device);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, count = 0;
+    quint16 version = 0;
+    in >> magic >> version >> count;
+    const auto bad = [] { return Exception(QStringLiteral("The stream is not a prepared report.")); };
+    if (in.status() != QDataStream::Ok || magic != StreamMagic || version != StreamVersion || count > MaxStreamPages)
+        throw bad();
+    std::vector<TfrxPreparedPage> pages;
+    for (quint32 p = 0; p < count; ++p) {
+        TfrxPreparedPage page;
+        quint32 objects = 0;
+        in >> page.Size >> objects;
+        if (in.status() != QDataStream::Ok || objects > MaxPageObjects)
+            throw bad();
+        for (quint32 i = 0; i < objects && in.status() == QDataStream::Ok; ++i) {
+            TfrxPreparedObject o;
+            quint8 kind = 0;
+            qint32 pixels = 0, style = 0, frame = 0, flags = 0;
+            quint32 fontColor = 0, fill = 0, frameColor = 0;
+            in >> kind >> o.Rect >> o.Text >> o.FontFamily >> pixels >> style >> fontColor >> fill >> frame
+                >> o.FrameWidth >> frameColor >> flags >> o.GapX >> o.GapY >> o.Data;
+            if (kind > TfrxPreparedObject::pkPicture)
+                throw bad();
+            o.Kind = TfrxPreparedObject::TKind(kind);
+            o.FontPixels = pixels;
+            o.FontStyle = style;
+            o.FontColor = fontColor;
+            o.Fill = fill;
+            o.FrameTyp = frame;
+            o.FrameColor = frameColor;
+            o.Flags = flags;
+            page.Objects.push_back(std::move(o));
+        }
+        if (in.status() != QDataStream::Ok)
+            throw bad();
+        pages.push_back(std::move(page));
+    }
+    Pages = std::move(pages);
+}
+
+void TfrxPreviewPages::PaintPage(QPainter& painter, int page, const QRectF& target) const
+{
+    if (page < 0 || page >= Count())
+        return;
+    const TfrxPreparedPage& p = Pages[size_t(page)];
+    if (p.Size.isEmpty())
+        return;
+    const double scale = std::min(target.width() / p.Size.width(), target.height() / p.Size.height());
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(scale, scale);
+    painter.setClipRect(QRectF(QPointF(0, 0), p.Size));
+    for (const TfrxPreparedObject& o : p.Objects)
+        frxPaintObject(painter, o);
+    painter.restore();
+}
+
+QStringList TfrxPreviewPages::PageTexts(int page) const
+{
+    QStringList out;
+    if (page < 0 || page >= Count())
+        return out;
+    for (const TfrxPreparedObject& o : Pages[size_t(page)].Objects)
+        if (o.Kind == TfrxPreparedObject::pkText)
+            out << o.Text;
+    return out;
+}
+
+TfrxPreparedReport::TfrxPreparedReport(const TfrxPreviewPages* pages) : FPages(pages)
+{
+    Titles.Header.clear();
+    Titles.Footer.clear();
+}
+
+void TfrxPreparedReport::Layout(QPainter& painter, const QRect& body)
+{
+    Q_UNUSED(painter);
+    Q_UNUSED(body);
+}
+
+void TfrxPreparedReport::PaintPage(QPainter& painter, int page, const QRect& body)
+{
+    if (FPages)
+        FPages->PaintPage(painter, page, QRectF(body));
+}
+
+void TfrxPreparedReport::SetupPrinter(QPrinter& printer) const
+{
+    QSizeF size(210 * frxMmToPx, 297 * frxMmToPx);
+    if (FPages && FPages->Count() > 0)
+        size = FPages->Pages.front().Size;
+    const QSizeF mm(size.width() / frxMmToPx, size.height() / frxMmToPx);
+    printer.setFullPage(true);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageSize(QPageSize(mm, QPageSize::Millimeter));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+int TfrxPreparedReport::WritePdf(const QString& fileName) const
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    SetupPrinter(printer);
+    TfrxPreparedReport copy(FPages);
+    return PrintDocument(copy, printer);
+}
+
+int TfrxPreparedReport::FindText(const QString& text, int from) const
+{
+    if (!FPages || text.isEmpty())
+        return -1;
+    for (int p = std::max(0, from); p < FPages->Count(); ++p)
+        for (const QString& t : FPages->PageTexts(p))
+            if (t.contains(text, Qt::CaseInsensitive))
+                return p;
+    return -1;
+}
+
+} // namespace harlock
