@@ -292,6 +292,8 @@ bool TfrxEngine::Prepare()
             FTotalPages = FPageNo;
         }
         RunPass(true);
+        if (FTerminated)
+            throw TCancelled{};
     } catch (const TCancelled&) {
         FRunning = false;
         return false;
@@ -556,6 +558,7 @@ void TfrxEngine::RunDataBand(TDataBand& d)
     ds->First();
     if (!ds->LastError.isEmpty())
         ObjectError(*d.Band, ds->LastError);
+    Yield();
     bool any = false;
     int line = 0;
     std::vector<QVariant> values(d.Groups.size());
