@@ -115,11 +115,15 @@ std::unique_ptr<TfrxComponent> ReadDocument(const QByteArray& bytes)
             break;
         }
         case QXmlStreamReader::EndElement:
+            // Text beside child elements is kept without the layout around it; text
+            // that is only blanks is layout.
+            if (!current->Objects.empty() || current->Text.trimmed().isEmpty())
+                current->Text = current->Text.trimmed();
             --depth;
             current = current->Parent;
             break;
         case QXmlStreamReader::Characters:
-            if (current && !xml.isWhitespace())
+            if (current)
                 current->Text += xml.text();
             break;
         default:
