@@ -68,7 +68,7 @@ void TfrxFIBQueryDataSet::Fail(const QString& message) const
     throw EfrxReportError(QStringLiteral("%1: %2").arg(FComponent.Name(), message));
 }
 
-void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step)
+void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step, const std::function<void()>& onPoll)
 {
     TpFIBDatabase* db = FDatabase.GetFIBDatabase();
     if (!db || !db->Connected())
@@ -96,6 +96,8 @@ void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step)
             loop.quit();
             return;
         }
+        if (onPoll)
+            onPoll();
         if (!cancelAsked && IsCancelled && IsCancelled()) {
             cancelAsked = true;
             if (const isc_stmt_handle h = handle.load())
@@ -125,10 +127,12 @@ void TfrxFIBQueryDataSet::OpenQuery()
     if (!FPrepared) {
         TpFIBDataSet* query = FQuery.get();
         bool select = false;
-        RunOnWorker([query, &select] {
-            query->Prepare();
-            select = query->SelectQuery()->IsSelect();
-        });
+        RunOnWorker(
+            [query, &select] {
+                query->Prepare();
+                select = query->SelectQuery()->IsSelect();
+            },
+            {});
         if (FCancelled)
             return;
         if (!select)
@@ -153,13 +157,22 @@ void TfrxFIBQueryDataSet::OpenQuery()
         FQuery->CreateDefaultFields();
     }
     TpFIBDataSet* query = FQuery.get();
-    RunOnWorker([query] {
-        query->Open();
-        const std::shared_ptr<TFetchGate> gate = query->FetchGate();
-        std::lock_guard lock(gate->Lock);
-        while (gate->Alive && query->FetchToPending(FetchPiece) == FetchPiece) {
-        }
-    });
+    // The rows come in while the worker fetches, a piece at a time, so that no single
+    // take stalls the event loop.
+    std::atomic<bool> opened{false};
+    RunOnWorker(
+        [query, &opened] {
+            query->Open();
+            opened.store(true);
+            const std::shared_ptr<TFetchGate> gate = query->FetchGate();
+            std::lock_guard lock(gate->Lock);
+            while (gate->Alive && query->FetchToPending(FetchPiece) == FetchPiece) {
+            }
+        },
+        [query, &opened] {
+            if (opened.load())
+                query->MergePending();
+        });
     FQuery->MergePending();
     FOpenPending = false;
 }

@@ -43,8 +43,9 @@ public:
     bool Cancelled() const { return FCancelled; }
 
 private:
-    // Runs a step on a worker and waits for it in the event loop.
-    void RunOnWorker(const std::function<void()>& step);
+    // Runs a step on a worker and waits for it in the event loop, calling onPoll now and
+    // then meanwhile.
+    void RunOnWorker(const std::function<void()>& step, const std::function<void()>& onPoll);
     void OpenQuery();
     [[noreturn]] void Fail(const QString& message) const;
 

@@ -4,6 +4,7 @@
 #include "widgets/richedit/RtfConverter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QImage>
 #include <QPainter>
@@ -238,8 +239,27 @@ int TfrxPreparedReport::WritePdf(const QString& fileName) const
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
     SetupPrinter(printer);
-    TfrxPreparedReport copy(FPages);
-    return PrintDocument(copy, printer);
+    const int count = PageCount();
+    if (count == 0)
+        return 0;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    const QRect body(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    int printed = 0;
+    for (int p = 0; p < count; ++p) {
+        if (AbortQuery && AbortQuery())
+            break;
+        if (p > 0)
+            printer.newPage();
+        FPages->PaintPage(painter, p, QRectF(body));
+        ++printed;
+        // The event loop keeps running between pages of a long report.
+        if (YieldBetweenPages)
+            QCoreApplication::processEvents();
+    }
+    painter.end();
+    return printed;
 }
 
 int TfrxPreparedReport::FindText(const QString& text, int from) const

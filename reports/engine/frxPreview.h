@@ -80,7 +80,10 @@ public:
     void PaintPage(QPainter& painter, int page, const QRect& body) override;
     // Paper of the first page, no printer margins (the pages hold their own).
     void SetupPrinter(QPrinter& printer) const;
+    // Writes every page to a PDF file; answers the pages written (AbortQuery stops).
     int WritePdf(const QString& fileName) const;
+    // WritePdf lets the event loop run between pages.
+    bool YieldBetweenPages = true;
     // The first page at or after `from` whose texts hold `text` (case-insensitive); -1 none.
     int FindText(const QString& text, int from = 0) const;
 
