@@ -23,10 +23,11 @@ constexpr quint16 StreamVersion = 1;
 constexpr quint32 MaxStreamPages = 1000000;
 constexpr quint32 MaxPageObjects = 10000000;
 
-QFont ObjectFont(const TfrxPreparedObject& o)
+// The record's font at a size in points for the device (pixels of the page times scale).
+QFont ObjectFont(const TfrxPreparedObject& o, double scale, double dpi)
 {
     QFont font(o.FontFamily);
-    font.setPixelSize(std::max(1, o.FontPixels));
+    font.setPointSizeF(std::max(0.1, o.FontPixels * scale * 72 / dpi));
     font.setBold(o.FontStyle & 1);
     font.setItalic(o.FontStyle & 2);
     font.setUnderline(o.FontStyle & 4);
@@ -35,14 +36,78 @@ QFont ObjectFont(const TfrxPreparedObject& o)
     return font;
 }
 
-void PaintFrame(QPainter& painter, const TfrxPreparedObject& o)
+// Painter state set only when it changes: a page of many records writes far fewer
+// state changes into a PDF.
+// Records are mapped to device coordinates here rather than through a world transform,
+// which PDF output would otherwise write with every text.
+class TPaintState {
+public:
+    TPaintState(QPainter& painter, double scale, const QPointF& origin)
+        : FPainter(painter), FScale(scale), FOrigin(origin),
+          FDpi(painter.device() ? std::max(1, painter.device()->logicalDpiY()) : 96)
+    {
+    }
+    QRectF Map(const QRectF& r) const
+    {
+        return QRectF(FOrigin + r.topLeft() * FScale, r.size() * FScale);
+    }
+    QPointF Map(const QPointF& p) const { return FOrigin + p * FScale; }
+    double Scale() const { return FScale; }
+    void Pen(QRgb color, double width)
+    {
+        if (FHasPen && color == FPenColor && width == FPenWidth)
+            return;
+        QPen pen(QColor::fromRgba(color));
+        pen.setWidthF(std::max(0.1, width) * FScale);
+        FPainter.setPen(pen);
+        FHasPen = true;
+        FPenColor = color;
+        FPenWidth = width;
+    }
+    void Font(const TfrxPreparedObject& o)
+    {
+        if (FHasFont && o.FontFamily == FFamily && o.FontPixels == FPixels && o.FontStyle == FStyle)
+            return;
+        FPainter.setFont(ObjectFont(o, FScale, FDpi));
+        FHasFont = true;
+        FFamily = o.FontFamily;
+        FPixels = o.FontPixels;
+        FStyle = o.FontStyle;
+    }
+    void NoBrush()
+    {
+        if (!FNoBrush)
+            FPainter.setBrush(Qt::NoBrush);
+        FNoBrush = true;
+    }
+    // After a record that set the painter itself.
+    void Forget() { FHasPen = FHasFont = FNoBrush = false; }
+    QPainter& Painter() { return FPainter; }
+
+private:
+    QPainter& FPainter;
+    double FScale;
+    QPointF FOrigin;
+    double FDpi;
+    bool FHasPen = false, FHasFont = false, FNoBrush = false;
+    QRgb FPenColor = 0;
+    double FPenWidth = 0;
+    QString FFamily;
+    int FPixels = 0, FStyle = 0;
+};
+
+void PaintFrame(TPaintState& state, const TfrxPreparedObject& o)
 {
     if (!o.FrameTyp || qAlpha(o.FrameColor) == 0)
         return;
-    QPen pen(QColor::fromRgba(o.FrameColor));
-    pen.setWidthF(std::max(0.1, o.FrameWidth));
-    painter.setPen(pen);
-    const QRectF& r = o.Rect;
+    state.Pen(o.FrameColor, o.FrameWidth);
+    QPainter& painter = state.Painter();
+    const QRectF r = state.Map(o.Rect);
+    if ((o.FrameTyp & 15) == 15) {
+        state.NoBrush();
+        painter.drawRect(r);
+        return;
+    }
     if (o.FrameTyp & 1)
         painter.drawLine(r.topLeft(), r.bottomLeft());
     if (o.FrameTyp & 2)
@@ -53,63 +118,69 @@ void PaintFrame(QPainter& painter, const TfrxPreparedObject& o)
         painter.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
+void PaintObject(TPaintState& state, const TfrxPreparedObject& o)
+{
+    QPainter& painter = state.Painter();
+    const QRectF rect = state.Map(o.Rect);
+    switch (o.Kind) {
+    case TfrxPreparedObject::pkLine:
+        state.Pen(o.FrameColor, o.FrameWidth);
+        painter.drawLine(rect.topLeft(), rect.bottomRight());
+        break;
+    case TfrxPreparedObject::pkRect:
+        if (qAlpha(o.Fill))
+            painter.fillRect(rect, QColor::fromRgba(o.Fill));
+        PaintFrame(state, o);
+        break;
+    case TfrxPreparedObject::pkPicture: {
+        if (qAlpha(o.Fill))
+            painter.fillRect(rect, QColor::fromRgba(o.Fill));
+        const QImage image = QImage::fromData(o.Data);
+        if (!image.isNull()) {
+            const QSizeF fitted = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(rect.topLeft(), fitted), image);
+        }
+        PaintFrame(state, o);
+        break;
+    }
+    case TfrxPreparedObject::pkRich: {
+        if (qAlpha(o.Fill))
+            painter.fillRect(rect, QColor::fromRgba(o.Fill));
+        QTextDocument document;
+        ReadRtf(o.Data, document);
+        document.setDocumentMargin(0);
+        document.setTextWidth(std::max(1.0, o.Rect.width() - 2 * o.GapX));
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.translate(state.Map(o.Rect.topLeft() + QPointF(o.GapX, o.GapY)));
+        painter.scale(state.Scale(), state.Scale());
+        document.drawContents(&painter, QRectF(0, 0, o.Rect.width(), o.Rect.height()));
+        painter.restore();
+        state.Forget();
+        PaintFrame(state, o);
+        break;
+    }
+    case TfrxPreparedObject::pkText:
+        if (qAlpha(o.Fill))
+            painter.fillRect(rect, QColor::fromRgba(o.Fill));
+        if (!o.Text.isEmpty()) {
+            state.Font(o);
+            state.Pen(o.FontColor, 1);
+            const double gx = o.GapX * state.Scale(), gy = o.GapY * state.Scale();
+            painter.drawText(rect.adjusted(gx, gy, -gx, -gy), o.Flags, o.Text);
+        }
+        PaintFrame(state, o);
+        break;
+    }
+}
+
 } // namespace
 
 void frxPaintObject(QPainter& painter, const TfrxPreparedObject& o)
 {
     painter.save();
-    switch (o.Kind) {
-    case TfrxPreparedObject::pkLine: {
-        QPen pen(QColor::fromRgba(o.FrameColor));
-        pen.setWidthF(std::max(0.1, o.FrameWidth));
-        painter.setPen(pen);
-        painter.drawLine(o.Rect.topLeft(), o.Rect.bottomRight());
-        break;
-    }
-    case TfrxPreparedObject::pkRect:
-        if (qAlpha(o.Fill))
-            painter.fillRect(o.Rect, QColor::fromRgba(o.Fill));
-        if (o.FrameTyp) {
-            PaintFrame(painter, o);
-        }
-        break;
-    case TfrxPreparedObject::pkPicture: {
-        if (qAlpha(o.Fill))
-            painter.fillRect(o.Rect, QColor::fromRgba(o.Fill));
-        const QImage image = QImage::fromData(o.Data);
-        if (!image.isNull()) {
-            const QSizeF fitted = QSizeF(image.size()).scaled(o.Rect.size(), Qt::KeepAspectRatio);
-            painter.drawImage(QRectF(o.Rect.topLeft(), fitted), image);
-        }
-        PaintFrame(painter, o);
-        break;
-    }
-    case TfrxPreparedObject::pkRich: {
-        if (qAlpha(o.Fill))
-            painter.fillRect(o.Rect, QColor::fromRgba(o.Fill));
-        QTextDocument document;
-        ReadRtf(o.Data, document);
-        document.setDocumentMargin(0);
-        document.setTextWidth(std::max(1.0, o.Rect.width() - 2 * o.GapX));
-        painter.setClipRect(o.Rect, Qt::IntersectClip);
-        painter.translate(o.Rect.left() + o.GapX, o.Rect.top() + o.GapY);
-        document.drawContents(&painter, QRectF(0, 0, o.Rect.width(), o.Rect.height()));
-        painter.translate(-(o.Rect.left() + o.GapX), -(o.Rect.top() + o.GapY));
-        painter.setClipping(false);
-        PaintFrame(painter, o);
-        break;
-    }
-    case TfrxPreparedObject::pkText:
-        if (qAlpha(o.Fill))
-            painter.fillRect(o.Rect, QColor::fromRgba(o.Fill));
-        if (!o.Text.isEmpty()) {
-            painter.setFont(ObjectFont(o));
-            painter.setPen(QColor::fromRgba(o.FontColor));
-            painter.drawText(o.Rect.adjusted(o.GapX, o.GapY, -o.GapX, -o.GapY), o.Flags, o.Text);
-        }
-        PaintFrame(painter, o);
-        break;
-    }
+    TPaintState state(painter, 1, QPointF(0, 0));
+    PaintObject(state, o);
     painter.restore();
 }
 
@@ -184,11 +255,10 @@ void TfrxPreviewPages::PaintPage(QPainter& painter, int page, const QRectF& targ
         return;
     const double scale = std::min(target.width() / p.Size.width(), target.height() / p.Size.height());
     painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(scale, scale);
-    painter.setClipRect(QRectF(QPointF(0, 0), p.Size));
+    painter.setClipRect(QRectF(target.topLeft(), p.Size * scale));
+    TPaintState state(painter, scale, target.topLeft());
     for (const TfrxPreparedObject& o : p.Objects)
-        frxPaintObject(painter, o);
+        PaintObject(state, o);
     painter.restore();
 }
 
