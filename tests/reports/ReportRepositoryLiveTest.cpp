@@ -7,6 +7,9 @@
 #include "reports/ReportRepository.h"
 #include "tests/reports/ScratchDatabase.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace harlock;
@@ -163,4 +166,32 @@ TEST(ReportRepositoryLive, RowsAreChangedByTheirIdEvenWhenNamesRepeat)
     reports.GetItem(0)->Source().clear();
     reports.GetItem(0)->DoRefresh();
     EXPECT_EQ(reports.GetItem(0)->Source(), QByteArray("<other/>"));
+}
+
+TEST(ReportRepositoryLive, ReportFilesOfTheFolderWithOrWithoutItsSeparator)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDatabase scratch;
+    ASSERT_TRUE(scratch.Create(QStringLiteral("repository_files"), "REPO", NoStatements));
+    QTemporaryDir folder;
+    for (const char* name : {"Upper.FR3", "lower.fr3", "Old.frf", "Older.FRF", "Draft.frx", "Plain.fr", "Notes.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    for (const QString& dir : {folder.path(), folder.path() + QLatin1Char('/')}) {
+        scratch.Db->ReportDir = dir.toUtf8();
+        TIFReports reports(scratch.Db.get());
+        reports.Refresh();
+        QStringList listed;
+        for (int32_t i = 0; i < reports.Count(); ++i)
+            listed << QStringLiteral("%1:%2").arg(QString::fromUtf8(reports.GetItem(i)->GetName())).arg(reports.GetItem(i)->RawItemType());
+        EXPECT_EQ(listed, QStringList({"Old:33", "Older:33", "Upper:32", "lower:32"})) << dir.toStdString();
+        TIFReport* upper = reports.FindByName("Upper", rkFileFr3);
+        ASSERT_NE(upper, nullptr);
+        // The file as it is named, whatever the case of its extension.
+        EXPECT_EQ(upper->ReportFilePath(), folder.filePath(QStringLiteral("Upper.FR3"))) << dir.toStdString();
+        EXPECT_EQ(upper->Source(), QByteArray("Upper.FR3"));
+        EXPECT_EQ(reports.FindByName("Older", rkFileFrf)->Source(), QByteArray("Older.FRF"));
+    }
 }
