@@ -1,12 +1,17 @@
 // The report engine without a server: documents, expressions, preparation over user
 // datasets, prepared pages as streams and composites, and their rendering.
 #include "reports/engine/frxEngine.h"
+#include "reports/engine/frxRichText.h"
+#include "widgets/richedit/RtfConverter.h"
 #include "tests/reports/PdfText.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -570,4 +575,34 @@ TEST(ReportPages, StreamRoundTripCompositeAndRendering)
     EXPECT_TRUE(text[1].contains(QLatin1String("Row 3")));
     EXPECT_EQ(document.FindText(QStringLiteral("row 2"), 1), 1);
     EXPECT_EQ(document.FindText(QStringLiteral("missing")), -1);
+}
+
+TEST(ReportLayout, RichViewShowsHighlightedSqlAndStretches)
+{
+    const QString sql = QStringLiteral("select ID, NAME\nfrom CUSTOMER\nwhere ID > 10\norder by NAME");
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1<TfrxReportTitle Name="T" Height="20" Stretched="True"><TfrxRichView Name="Sql" Width="300" Height="20" StretchMode="smActualHeight"/></TfrxReportTitle><TfrxReportSummary Name="S" Top="40" Height="20"><TfrxMemoView Name="After" Width="100" Height="20" Text="after"/></TfrxReportSummary></TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    frxSetRichText(*report.FindObject(QStringLiteral("Sql")), frxSqlRichText(sql));
+    // The RTF survives the document's save.
+    TfrxReport saved;
+    saved.LoadFromBytes(report.SaveToBytes());
+    TfrxEngine engine(saved);
+    ASSERT_TRUE(engine.Prepare());
+    const TfrxPreviewPages& pages = engine.PreviewPages();
+    const auto rich = std::find_if(pages.Pages[0].Objects.begin(), pages.Pages[0].Objects.end(),
+                                   [](const TfrxPreparedObject& o) { return o.Kind == TfrxPreparedObject::pkRich; });
+    ASSERT_NE(rich, pages.Pages[0].Objects.end());
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(rich->Data, document));
+    EXPECT_EQ(document.toPlainText().trimmed(), sql);
+    // Four lines make the view and its band taller than one.
+    EXPECT_GT(rich->Rect.height(), 50);
+    EXPECT_GE(FindText(pages, 0, QStringLiteral("after"))->Rect.top(), rich->Rect.bottom() - 0.01);
+    // The keywords are coloured apart from the names.
+    QSet<QRgb> colours;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            colours.insert(it.fragment().charFormat().foreground().color().rgba());
+    EXPECT_GE(colours.size(), 2);
 }
