@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace harlock {
 
@@ -453,7 +454,7 @@ void TfrxEngine::StartPage(TfrxComponent* title)
     FLimit = FPaperHeight - FBottom - (FBands && FBands->PageFooter ? FBands->PageFooter->Height() : 0);
     // Nothing breaks the page while its top bands print; the title comes above the
     // page header on the report page's first sheet.
-    FContentTop = FPaperHeight;
+    FContentTop = std::numeric_limits<double>::max();
     if (title)
         ShowBand(title);
     if (FBands && FBands->PageHeader)
@@ -637,7 +638,7 @@ double TfrxEngine::BandHeight(TfrxComponent& band, std::vector<QString>& texts)
     }
     if (stretched && anyStretch)
         height = std::max(stretchedBottom, 1.0);
-    return height;
+    return std::max(0.0, height);
 }
 
 double TfrxEngine::MemoWidth(TCompiled& c, const QString& text) const

@@ -606,3 +606,42 @@ TEST(ReportLayout, RichViewShowsHighlightedSqlAndStretches)
             colours.insert(it.fragment().charFormat().foreground().color().rgba());
     EXPECT_GE(colours.size(), 2);
 }
+
+TEST(ReportLayout, OddGeometryAndComponentNamedDatasetsStillEnd)
+{
+    const struct {
+        const char* Case;
+        const char* Page;
+        int Height;
+        int Pages;
+    } cases[] = {
+        // A band that does not fit gets a sheet of its own, and the run goes on.
+        {"margins larger than the paper", R"(<TfrxReportPage Name="P" PaperHeight="100" TopMargin="5000" BottomMargin="5000">)", 20, 5},
+        {"no paper", R"(<TfrxReportPage Name="P" PaperWidth="0" PaperHeight="0">)", 20, 5},
+        {"negative band height", R"(<TfrxReportPage Name="P" Orientation="poLandscape">)", -30, 1},
+    };
+    for (const auto& c : cases) {
+        TfrxReport report;
+        LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxPageHeader Name="PH" Height="20"><TfrxMemoView Name="H" Width="50" Height="20" Text="head"/></TfrxPageHeader>
+  <TfrxMasterData Name="MD" Top="40" Height="%2" DataSet="UserDataSet1"><TfrxMemoView Name="M" Width="50" Height="20" Text="[Named.&quot;N&quot;]"/></TfrxMasterData>
+  <TfrxPageFooter Name="PF" Top="80" Height="20"/>
+</TfrxReportPage>
+<TfrxDataPage Name="Data"><TfrxUserDataSet Name="UserDataSet1" UserName="Named"/></TfrxDataPage></TfrxReport>)")
+                               .arg(QString::fromUtf8(c.Page))
+                               .arg(c.Height));
+        TRows rows(QStringLiteral("Named"), Numbered(5));
+        TfrxEngine engine(report);
+        engine.AddDataSet(&rows.DataSet);
+        ASSERT_TRUE(engine.Prepare()) << c.Case;
+        EXPECT_EQ(engine.PreviewPages().Count(), c.Pages) << c.Case;
+        QStringList seen;
+        for (int p = 0; p < engine.PreviewPages().Count(); ++p)
+            seen << engine.PreviewPages().PageTexts(p);
+        EXPECT_EQ(seen.count(QStringLiteral("head")), c.Pages) << c.Case;
+        EXPECT_TRUE(seen.contains(QStringLiteral("5"))) << c.Case;
+        if (c.Height < 0) {
+            EXPECT_GT(engine.PreviewPages().Pages[0].Size.width(), engine.PreviewPages().Pages[0].Size.height());
+        }
+    }
+}
