@@ -173,6 +173,8 @@ void TfrxFIBQueryDataSet::OpenQuery()
             if (opened.load())
                 query->MergePending();
         });
+    if (FCancelled)
+        return;
     FQuery->MergePending();
     FOpenPending = false;
 }

@@ -167,6 +167,13 @@ TEST(ReportQueryLive, CancelStopsTheServersCall)
     QTimer::singleShot(300, [&] { engine.Cancel(); });
     EXPECT_FALSE(engine.Prepare());
     EXPECT_TRUE(components.Queries().front()->Cancelled());
-    // The attachment stays usable.
+    // The attachment stays usable, and a later run opens the query again.
     EXPECT_EQ(CountRows(scratch), 3);
+    report.FindObject(QStringLiteral("RuvkQuery_1"))->SetProp(QStringLiteral("SQL.Text"), QStringLiteral("select ID, NAME from T"));
+    TfrxEngine again(report);
+    TfrxFIBComponents rebound;
+    rebound.Database = scratch.Db.get();
+    rebound.Bind(report, again);
+    ASSERT_TRUE(again.Prepare());
+    EXPECT_EQ(again.PreviewPages().PageTexts(0), QStringList({"1 Anvil", "2 Bellows", "3 Crucible"}));
 }
