@@ -424,6 +424,12 @@ void TfrxEngine::RunPage(TfrxComponent& page, TPageBands& bands)
     FRight = page.PropFloat(QStringLiteral("RightMargin"), 10) * frxMmToPx;
     FTop = page.PropFloat(QStringLiteral("TopMargin"), 10) * frxMmToPx;
     FBottom = page.PropFloat(QStringLiteral("BottomMargin"), 10) * frxMmToPx;
+    // Page columns: the flowing bands fill one column down, then the next.
+    FPageColumns = std::clamp(page.PropInt(QStringLiteral("Columns"), 1), 1, 100);
+    FPageColumnGap = std::max(0.0, page.PropFloat(QStringLiteral("ColumnGap"), 0) * frxMmToPx);
+    FPageColumnWidth = page.PropFloat(QStringLiteral("ColumnWidth"), 0) * frxMmToPx;
+    if (FPageColumnWidth <= 0)
+        FPageColumnWidth = std::max(1.0, (FPaperWidth - FLeft - FRight - FPageColumnGap * (FPageColumns - 1)) / FPageColumns);
     if (continuing) {
         FlushColumns();
         FLimit = FPaperHeight - FBottom - (bands.PageFooter ? bands.PageFooter->Height() : 0);
@@ -451,6 +457,8 @@ void TfrxEngine::StartPage(TfrxComponent* title)
     FOut->Size = QSizeF(FPaperWidth, FPaperHeight);
     FPageOpen = true;
     FCurY = FTop;
+    FMaxY = FTop;
+    FPageColumn = 0;
     FLimit = FPaperHeight - FBottom - (FBands && FBands->PageFooter ? FBands->PageFooter->Height() : 0);
     // Nothing breaks the page while its top bands print; the title comes above the
     // page header on the report page's first sheet.
@@ -494,7 +502,7 @@ bool TfrxEngine::Filtered(TfrxComponent& band)
 double TfrxEngine::BandWidth(TfrxComponent& band) const
 {
     const double w = band.Width();
-    return w > 0 ? w : std::max(1.0, FPaperWidth - FLeft - FRight);
+    return w > 0 ? w : AreaWidth(band);
 }
 
 void TfrxEngine::FlushColumns()
@@ -503,6 +511,38 @@ void TfrxEngine::FlushColumns()
         FCurY = FColumnTop + FColumnHeight;
     FColumnBand = nullptr;
     FColumn = 0;
+}
+
+bool TfrxEngine::Flowing(const TfrxComponent& band) const
+{
+    const QString& c = band.ClassName;
+    return c != sTitle && c != sSummary && c != sPageHeader && c != sPageFooter;
+}
+
+double TfrxEngine::AreaLeft(const TfrxComponent& band) const
+{
+    if (FPageColumns > 1 && Flowing(band))
+        return FLeft + FPageColumn * (FPageColumnWidth + FPageColumnGap);
+    return FLeft;
+}
+
+double TfrxEngine::AreaWidth(const TfrxComponent& band) const
+{
+    if (FPageColumns > 1 && Flowing(band))
+        return FPageColumnWidth;
+    return std::max(1.0, FPaperWidth - FLeft - FRight);
+}
+
+void TfrxEngine::BreakArea(const TfrxComponent& band)
+{
+    FlushColumns();
+    if (FPageColumns > 1 && FPageColumn + 1 < FPageColumns && Flowing(band)) {
+        ++FPageColumn;
+        FCurY = FContentTop;
+        return;
+    }
+    EndPage();
+    StartPage(nullptr);
 }
 
 void TfrxEngine::ShowBand(TfrxComponent* band, bool checkFilter)
@@ -514,27 +554,32 @@ void TfrxEngine::ShowBand(TfrxComponent* band, bool checkFilter)
         return;
     std::vector<QString> texts;
     double h = BandHeight(*band, texts);
+    // A band across the page goes below every page column filled so far.
+    if (FPageColumns > 1 && !Flowing(*band)) {
+        FlushColumns();
+        FCurY = std::max(FCurY, FMaxY);
+    }
     const int columns = band->PropInt(QStringLiteral("Columns"), 0);
     if (columns > 1 && IsDataBand(band->ClassName)) {
         if (FColumnBand != band)
             FlushColumns();
         const double gap = band->PropFloat(QStringLiteral("ColumnGap"), 0);
-        const double full = std::max(1.0, FPaperWidth - FLeft - FRight);
-        double width = band->PropFloat(QStringLiteral("ColumnWidth"), 0);
-        if (width <= 0)
-            width = std::max(1.0, (full - gap * (columns - 1)) / columns);
         if (FColumn == 0) {
             if (FCurY + h > FLimit && FCurY > FContentTop) {
-                EndPage();
-                StartPage(nullptr);
+                BreakArea(*band);
                 h = BandHeight(*band, texts);
             }
             FColumnBand = band;
             FColumnTop = FCurY;
             FColumnHeight = 0;
         }
-        EmitBand(*band, FLeft + FColumn * (width + gap), FColumnTop, h, width, texts);
+        const double full = AreaWidth(*band);
+        double width = band->PropFloat(QStringLiteral("ColumnWidth"), 0);
+        if (width <= 0)
+            width = std::max(1.0, (full - gap * (columns - 1)) / columns);
+        EmitBand(*band, AreaLeft(*band) + FColumn * (width + gap), FColumnTop, h, width, texts);
         FColumnHeight = std::max(FColumnHeight, h);
+        FMaxY = std::max(FMaxY, FColumnTop + FColumnHeight);
         if (++FColumn == columns) {
             FCurY = FColumnTop + FColumnHeight;
             FColumn = 0;
@@ -543,12 +588,12 @@ void TfrxEngine::ShowBand(TfrxComponent* band, bool checkFilter)
     }
     FlushColumns();
     if (FCurY + h > FLimit && FCurY > FContentTop) {
-        EndPage();
-        StartPage(nullptr);
+        BreakArea(*band);
         h = BandHeight(*band, texts);
     }
-    EmitBand(*band, FLeft + band->Left(), FCurY, h, BandWidth(*band), texts);
+    EmitBand(*band, AreaLeft(*band) + band->Left(), FCurY, h, BandWidth(*band), texts);
     FCurY += h;
+    FMaxY = std::max(FMaxY, FCurY);
 }
 
 void TfrxEngine::RunDataBand(TDataBand& d)

@@ -78,6 +78,13 @@ private:
     void EndPage();
     void ShowBand(TfrxComponent* band, bool checkFilter = true);
     bool Filtered(TfrxComponent& band);
+    // Bands other than the title, the summary and the page header and footer flow in the
+    // page's columns.
+    bool Flowing(const TfrxComponent& band) const;
+    double AreaLeft(const TfrxComponent& band) const;
+    double AreaWidth(const TfrxComponent& band) const;
+    // The next page column for a flowing band, else the next page.
+    void BreakArea(const TfrxComponent& band);
     double BandWidth(TfrxComponent& band) const;
     void FlushColumns();
     double BandHeight(TfrxComponent& band, std::vector<QString>& texts);
@@ -108,7 +115,10 @@ private:
     TfrxPreparedPage FScratch;
     bool FPageOpen = false;
     double FPaperWidth = 0, FPaperHeight = 0, FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
-    double FCurY = 0, FLimit = 0, FContentTop = 0;
+    double FCurY = 0, FLimit = 0, FContentTop = 0, FMaxY = 0;
+    // Page columns (ColumnWidth and ColumnGap of the page in mm).
+    int FPageColumns = 1, FPageColumn = 0;
+    double FPageColumnWidth = 0, FPageColumnGap = 0;
     // Bands printed side by side (Columns above 1).
     TfrxComponent* FColumnBand = nullptr;
     int FColumn = 0;

@@ -645,3 +645,55 @@ TEST(ReportLayout, OddGeometryAndComponentNamedDatasetsStillEnd)
         }
     }
 }
+
+TEST(ReportLayout, PageColumnsFillDownThenAcross)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>
+<TfrxReportPage Name="P" Columns="2" ColumnGap="10">
+  <TfrxPageHeader Name="PH" Height="20"><TfrxMemoView Name="H" Width="100" Height="20" Text="head"/></TfrxPageHeader>
+  <TfrxMasterData Name="MD" Top="40" Height="20" DataSet="Rows"><TfrxMemoView Name="M" Align="baWidth" Height="20" Text="[Rows.&quot;N&quot;]"/></TfrxMasterData>
+  <TfrxReportSummary Name="S" Top="80" Height="20"><TfrxMemoView Name="SM" Align="baWidth" Height="20" Text="summary"/></TfrxReportSummary>
+  <TfrxPageFooter Name="PF" Top="120" Height="20"><TfrxMemoView Name="F" Width="100" Height="20" Text="foot"/></TfrxPageFooter>
+</TfrxReportPage></TfrxReport>)"));
+    const double left = 10 * frxMmToPx, full = 190 * frxMmToPx, gap = 10 * frxMmToPx;
+    const double width = (full - gap) / 2, top = 10 * frxMmToPx + 20;
+    const double limit = (297 - 10) * frxMmToPx - 20;
+    const int perColumn = int((limit - top) / 20);
+    const int last = 2 * perColumn + 10;
+    TRows rows(QStringLiteral("Rows"), Numbered(last));
+    TfrxEngine engine(report);
+    engine.AddDataSet(&rows.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    const TfrxPreviewPages& pages = engine.PreviewPages();
+    ASSERT_EQ(pages.Count(), 2);
+    const auto cell = [&](int n) {
+        const int page = (n - 1) / (2 * perColumn);
+        return FindText(pages, page, QString::number(n));
+    };
+    for (const int n : {1, perColumn, perColumn + 1, 2 * perColumn, 2 * perColumn + 1, last}) {
+        const TfrxPreparedObject* o = cell(n);
+        ASSERT_NE(o, nullptr) << n;
+        const int inPage = (n - 1) % (2 * perColumn);
+        EXPECT_NEAR(o->Rect.left(), left + (inPage / perColumn) * (width + gap), 0.01) << n;
+        EXPECT_NEAR(o->Rect.width(), width, 0.01) << n;
+        EXPECT_NEAR(o->Rect.top(), top + (inPage % perColumn) * 20, 0.01) << n;
+    }
+    // The summary spans the page below both columns filled so far.
+    const TfrxPreparedObject* summary = FindText(pages, 1, QStringLiteral("summary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NEAR(summary->Rect.left(), left, 0.01);
+    EXPECT_NEAR(summary->Rect.width(), full, 0.01);
+    EXPECT_NEAR(summary->Rect.top(), top + 10 * 20, 0.01);
+
+    // A summary that no longer fits under the columns goes to a page of its own, not into
+    // the next column.
+    rows.Rows = Numbered(3 * perColumn);
+    ASSERT_TRUE(engine.Prepare());
+    ASSERT_EQ(engine.PreviewPages().Count(), 3);
+    const TfrxPreparedObject* alone = FindText(engine.PreviewPages(), 2, QStringLiteral("summary"));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_NEAR(alone->Rect.top(), top, 0.01);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_TRUE(pages.PageTexts(p).contains(QStringLiteral("foot"))) << p;
+}
