@@ -69,14 +69,38 @@ TIFReport::TIFReport(TCollection* collection)
 TIFReport::~TIFReport() = default;
 
 void TIFReport::Queue(TIFCompileSequence* sequence, int kind, const QString& sql,
-                      const QString& objectName, const QString& value) const
+                      const QString& objectName, const QStringList& values) const
 {
     auto statement = std::make_unique<TIFCompileBlobStatement>(sequence);
     statement->Kind = uint8_t(kind);
     statement->SetSQLText(sql);
     statement->SetArgumentText(objectName.isEmpty() ? QString::fromUtf8(GetName()) : objectName);
-    statement->BlobTexts.append(value);
+    statement->BlobTexts = values;
     sequence->AddItem(std::move(statement));
+}
+
+QString TIFReport::RowCondition(const QByteArray& name) const
+{
+    if (FRowID >= 0)
+        return QStringLiteral("WHERE ID = :ID");
+    return QStringLiteral("WHERE REPNAME = '%1'").arg(EscapeSqlString(name));
+}
+
+QStringList TIFReport::Values(const QString& sql, const QString& value) const
+{
+    QStringList values;
+    if (sql.contains(QLatin1String(":VALUE")))
+        values << value;
+    if (sql.contains(QLatin1String(":ID")))
+        values << QString::number(FRowID);
+    return values;
+}
+
+QString TIFReport::OwnDropSQL() const
+{
+    if (FRowID >= 0)
+        return QStringLiteral("DELETE FROM WYB$REPORTS\r\n%1;").arg(RowCondition({}));
+    return GetDropSQLFor(GetOldName());
 }
 
 QList<QPair<QString, QByteArray>> TIFReport::BuildPendingStatements()
@@ -86,8 +110,8 @@ QList<QPair<QString, QByteArray>> TIFReport::BuildPendingStatements()
     const TModifyList& list = ModifyList();
     const QString source = QString::fromUtf8(Source());
     if (GetDrop() || list.HasKind(mkDropped)) {
-        const QString drop = GetDropSQLFor(GetOldName());
-        Queue(FCompileSequence.get(), sDroppingReport, drop, {}, {});
+        const QString drop = OwnDropSQL();
+        Queue(FCompileSequence.get(), sDroppingReport, drop, {}, Values(drop, {}));
         statements.append({drop, {}});
         return statements;
     }
@@ -98,7 +122,7 @@ QList<QPair<QString, QByteArray>> TIFReport::BuildPendingStatements()
         GetCreateSQL(insert);
         for (int64_t i = 0; i < FCreationSequence->Count(); ++i) {
             auto* from = static_cast<TIFCompileBlobStatement*>(FCreationSequence->GetItem(i));
-            Queue(FCompileSequence.get(), from->Kind, from->GetSQLText(), {}, source);
+            Queue(FCompileSequence.get(), from->Kind, from->GetSQLText(), {}, Values(from->GetSQLText(), source));
         }
         FCreationSequence->Clear();
         statements.append({insert, Source()});
@@ -110,7 +134,7 @@ QList<QPair<QString, QByteArray>> TIFReport::BuildPendingStatements()
     }
     if (list.HasKind(mkComment) || (created && !GetCommentText().isEmpty())) {
         const QString comment = GetCommentStatementFor(true);
-        Queue(FCompileSequence.get(), sSetDescription, comment, {}, GetCommentText());
+        Queue(FCompileSequence.get(), sSetDescription, comment, {}, Values(comment, GetCommentText()));
         statements.append({comment, GetCommentText().toUtf8()});
     }
     return statements;
@@ -145,7 +169,10 @@ void TIFReport::DoRefresh()
     TFIBQuery query;
     if (PrepareQuery(GetIFDatabase(), query)) {
         query.SetSQLText(GetRefreshRequest());
-        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(GetName()));
+        if (FRowID >= 0)
+            query.ParamByName(QStringLiteral("P0")).SetAsInt64(FRowID);
+        else
+            query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(GetName()));
         query.ExecQuery();
         if (!query.Eof())
             LoadFromQuery(query);
@@ -192,6 +219,8 @@ void TIFReport::Commit()
             query.SetSQLText(text);
             if (text.contains(QStringLiteral(":VALUE")))
                 query.ParamByName(QStringLiteral("VALUE")).SetAsBlob(value);
+            if (text.contains(QStringLiteral(":ID")))
+                query.ParamByName(QStringLiteral("ID")).SetAsInt64(FRowID);
             query.ExecQuery();
             query.Close();
         }
@@ -211,6 +240,7 @@ void TIFReport::Invalidate()
     Source().clear();
     FCompileSequence->Clear();
     FCreationSequence->Clear();
+    FRowID = -1;
 }
 
 QString TIFReport::GetCommentStatementFor(bool asParameter) const
@@ -219,8 +249,7 @@ QString TIFReport::GetCommentStatementFor(bool asParameter) const
                               ? QStringLiteral(":VALUE")
                               : QLatin1Char('\'') + EscapeWideScriptLiteral(GetCommentText()) +
                                     QLatin1Char('\'');
-    return QStringLiteral("UPDATE WYB$REPORTS SET \r\nCOMMENT = %1\r\nWHERE REPNAME = '%2';")
-        .arg(value, EscapeSqlString(GetName()));
+    return QStringLiteral("UPDATE WYB$REPORTS SET \r\nCOMMENT = %1\r\n%2;").arg(value, RowCondition(GetName()));
 }
 
 void TIFReport::GetCommentStatement(QString& text)
@@ -252,7 +281,7 @@ void TIFReport::GetCreateSQL(QString& text) const
                "\r\n'%2',\r\n%3);")
                .arg(EscapeSqlString(database ? database->GetAlias() : QByteArray()),
                     EscapeSqlString(GetName()), QStringLiteral(":VALUE"));
-    Queue(FCreationSequence.get(), sCreatingReport, text, {}, QString::fromUtf8(Source()));
+    Queue(FCreationSequence.get(), sCreatingReport, text, {}, {QString::fromUtf8(Source())});
 }
 
 void TIFReport::GetAlterSQL(QString& text)
@@ -262,20 +291,17 @@ void TIFReport::GetAlterSQL(QString& text)
         return;
     }
     text.clear();
-    const QString update =
-        QStringLiteral("UPDATE WYB$REPORTS SET\r\nREPNAME = '%1',\r\nSOURCE = %2\r\nWHERE REPNAME = '%3';");
+    const QString update = QStringLiteral("UPDATE WYB$REPORTS SET\r\nREPNAME = '%1',\r\nSOURCE = %2\r\n%3;");
     const TModifyList& list = ModifyList();
     const QString source = QString::fromUtf8(Source());
     if (list.HasKind(mkRenamed)) {
-        text = update.arg(EscapeSqlString(GetName()), QStringLiteral(":VALUE"),
-                          EscapeSqlString(GetOldName()));
+        text = update.arg(EscapeSqlString(GetName()), QStringLiteral(":VALUE"), RowCondition(GetOldName()));
         Queue(FCompileSequence.get(), sRenamingReport, text, QString::fromUtf8(GetOldName()),
-              source);
+              Values(text, source));
     }
     if (list.HasKind(mkAltered)) {
-        const QString alter = update.arg(EscapeSqlString(GetName()), QStringLiteral(":VALUE"),
-                                         EscapeSqlString(GetName()));
-        Queue(FCompileSequence.get(), sAlteringReport, alter, {}, source);
+        const QString alter = update.arg(EscapeSqlString(GetName()), QStringLiteral(":VALUE"), RowCondition(GetName()));
+        Queue(FCompileSequence.get(), sAlteringReport, alter, {}, Values(alter, source));
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
         text += alter;
@@ -284,12 +310,15 @@ void TIFReport::GetAlterSQL(QString& text)
 
 QString TIFReport::GetRefreshRequest() const
 {
+    if (FRowID >= 0)
+        return kReportColumns + QStringLiteral(" where id = :P0 ");
     return kReportColumns + QStringLiteral(" where repname = :P0 ");
 }
 
 void TIFReport::LoadFromQuery(TFIBQuery& query)
 {
     SetItemType(rkTableRow);
+    FRowID = query.Fields(2).IsNull() ? -1 : query.Fields(2).AsInt64();
     Source().clear();
     if (!query.Fields(3).IsNull())
         Source() = query.Fields(3).AsBlob();
@@ -371,6 +400,39 @@ void TIFReports::RefreshReports(bool full)
     RefreshFilePart(RefreshTablePart(full), full);
 }
 
+TIFReport* TIFReports::TakeTableRow(int32_t& position, const QByteArray& name, int64_t id)
+{
+    // The report read from this row before, else one of that name whose row was not read
+    // back yet, else a new one; it moves to the running position.
+    const Qt::CaseSensitivity cs = IsCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int32_t found = -1;
+    for (int32_t i = position; i < Count() && found < 0; ++i)
+        if (TIFReport* r = GetItem(i); r && r->RawItemType() == rkTableRow && id >= 0 && r->RowID() == id)
+            found = i;
+    for (int32_t i = position; i < Count() && found < 0; ++i)
+        if (TIFReport* r = GetItem(i); r && r->RawItemType() == rkTableRow && r->RowID() < 0
+                                        && QString::fromUtf8(r->GetName()).compare(QString::fromUtf8(name), cs) == 0)
+            found = i;
+    TIFReport* report = nullptr;
+    if (found >= 0) {
+        report = GetItem(found);
+        if (report->GetName() != name) {
+            report->SetName(name);
+            report->ClearModifications(false);
+        }
+    } else {
+        report = Add();
+        report->SetItemType(rkTableRow);
+        report->SetName(name);
+        report->ClearModifications(false);
+        found = report->Index();
+    }
+    if (found != position)
+        MoveItem(found, position);
+    ++position;
+    return report;
+}
+
 int32_t TIFReports::RefreshTablePart(bool full)
 {
     int32_t position = 0;
@@ -381,11 +443,11 @@ int32_t TIFReports::RefreshTablePart(bool full)
         query.ExecQuery();
         while (!query.Eof()) {
             const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
-            auto* report =
-                ReuseOrAddReport(this, position, name, rkTableRow);
+            const int64_t id = query.Fields(2).IsNull() ? -1 : query.Fields(2).AsInt64();
+            TIFReport* report = TakeTableRow(position, name, id);
             if (report) {
                 report->SetItemType(rkTableRow);
-                if (full || report->Source().isEmpty())
+                if (full || report->Source().isEmpty() || report->RowID() != id)
                     report->LoadFromQuery(query);
                 report->ClearModifications(false);
             }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -52,8 +53,13 @@ public:
     void GetAlterSQL(QString& text) override;
     // Queued into the creation sequence with the source as its parameter value.
     void GetCreateSQL(QString& text) const;
-    // The single-report query; its parameter P0 is the report's name.
+    // The single-report query; its parameter P0 is the row's ID once the row was read,
+    // else the report's name.
     QString GetRefreshRequest() const;
+    // The ID of the report's row (-1 until a listing or a refresh read it). Statements
+    // find a row read back by its ID, so two rows of one name are told apart.
+    int64_t RowID() const { return FRowID; }
+    void SetRowID(int64_t id) { FRowID = id; }
     // Reads a row of "select repname, repalias, id, source, comment".
     void LoadFromQuery(TFIBQuery& query);
     bool IsSameDefinition(TMetaObject* other) const;
@@ -64,13 +70,20 @@ public:
     TIFCompileSequence* GetCreationSequence() const { return FCreationSequence.get(); }
 
 private:
+    // values: the statement's parameters in order.
     void Queue(TIFCompileSequence* sequence, int kind, const QString& sql,
-               const QString& objectName, const QString& value) const;
+               const QString& objectName, const QStringList& values) const;
+    // The row condition: by ID once read back, else by name.
+    QString RowCondition(const QByteArray& name) const;
+    // The parameter values of a statement: the value, then the ID where it is used.
+    QStringList Values(const QString& sql, const QString& value) const;
+    QString OwnDropSQL() const;
     // The statements of the pending changes, queued into the compile sequence;
     // each with the value of its :VALUE parameter.
     QList<QPair<QString, QByteArray>> BuildPendingStatements();
     std::unique_ptr<TIFCompileSequence> FCompileSequence;
     std::unique_ptr<TIFCompileSequence> FCreationSequence;
+    int64_t FRowID = -1;
 };
 
 // The reports of one database: the rows of the report table, then the report files.
@@ -99,6 +112,7 @@ public:
 private:
     void RefreshReports(bool full);
     int32_t RefreshTablePart(bool full);
+    TIFReport* TakeTableRow(int32_t& position, const QByteArray& name, int64_t id);
     void RefreshFilePart(int32_t position, bool full);
     TIFDatabase* GetIFDatabase() const;
     mutable int FCaseSensitive = -1;

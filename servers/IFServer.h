@@ -155,6 +155,8 @@ public:
     TRefreshableMetaCollection* GetSubObjectCollection(TMetaObject* item, int32_t kind) const;
     TMetaItemsCollection* GetReportsCollection(TMetaDatabase* database,
                                                const QString& tableName) const;
+    // The report table whose rows are the database's stored reports.
+    QString GetReportsTableName() const { return QStringLiteral("WYB$REPORTS"); }
     TMetaObject* FindMetaObject(TExplorerObject* payload, TMetaDatabase* database) const override;
     TMetaObject* FindItemByPath(int32_t group, TMetaDatabase* database, const QString& name,
                                 const QString& parentName, const QString& ownerName,

@@ -15,7 +15,7 @@ build=${HARLOCK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets="script grammar plan psql tokenizers rewriter qbscanner sqlformat qbparse regimport ini xml
 compressed_script blobfile charsets filter passwordmask datetime displayformat rtf xml_tree messagefile
 servicelines fastinsert debugloader textmacros qblayout pluginfile export_readers import_convert
-export_template import_template csv import_config dbf smt_template"
+export_template import_template csv import_config dbf smt_template report_document report_expression"
 
 if [ "${1:-}" = list ]; then
   echo $targets

@@ -347,7 +347,18 @@ QString TMetaReport::ReportFilePathFor(const QByteArray& name) const
         folder += QLatin1Char('/');
     const QString extension =
         RawItemType() == rkFileFr3 ? QStringLiteral(".fr3") : QStringLiteral(".frf");
-    return folder + CleanReportFileName(name) + extension;
+    const QString base = CleanReportFileName(name);
+    const QString path = folder + base + extension;
+    // The listing takes the extension in any case: a file such as "Sales.FR3" is the
+    // report's file on a file system that tells cases apart.
+    if (!folder.isEmpty() && !QFileInfo::exists(path)) {
+        const QStringList entries = QDir(folder).entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+        for (const QString& entry : entries)
+            if (entry.size() == base.size() + extension.size() && entry.startsWith(base)
+                && entry.endsWith(extension, Qt::CaseInsensitive))
+                return folder + entry;
+    }
+    return path;
 }
 
 QString TMetaReport::ReportFilePath() const

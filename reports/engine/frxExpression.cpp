@@ -1,0 +1,684 @@
+#include "reports/engine/frxExpression.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace harlock {
+
+enum class TfrxOp {
+    Constant,
+    Field,
+    Variable,
+    Now,
+    Today,
+    Time,
+    Negate,
+    Not,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    IntDiv,
+    Mod,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    And,
+    Or,
+};
+
+struct TfrxExprNode {
+    TfrxOp Op = TfrxOp::Constant;
+    QVariant Value;
+    QString DataSet, Name;
+    std::unique_ptr<TfrxExprNode> Left, Right;
+};
+
+namespace {
+
+using TNode = std::unique_ptr<TfrxExprNode>;
+
+// Nesting of parentheses, "not" and signs beyond this depth is refused.
+constexpr int MaxNesting = 200;
+
+bool IsNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+TNode MakeNode(TfrxOp op, TNode left = {}, TNode right = {})
+{
+    auto n = std::make_unique<TfrxExprNode>();
+    n->Op = op;
+    n->Left = std::move(left);
+    n->Right = std::move(right);
+    return n;
+}
+
+class TParser {
+public:
+    explicit TParser(const QString& text) : FText(text) {}
+
+    TNode ParseAll()
+    {
+        TNode root = ParseOr();
+        SkipBlanks();
+        if (FPos < FText.size())
+            Fail(QStringLiteral("unexpected \"%1\"").arg(FText.mid(FPos, 10)));
+        return root;
+    }
+
+private:
+    [[noreturn]] void Fail(const QString& why) const
+    {
+        throw EfrxExpressionError(
+            QStringLiteral("Error in expression \"%1\" at %2: %3.").arg(FText).arg(FPos + 1).arg(why));
+    }
+
+    void SkipBlanks()
+    {
+        while (FPos < FText.size() && FText[FPos].isSpace())
+            ++FPos;
+    }
+
+    // A keyword (and, or, not, div, mod) as a whole word.
+    bool Keyword(QLatin1String word)
+    {
+        SkipBlanks();
+        const qsizetype n = word.size();
+        if (FText.mid(FPos, n).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        if (FPos + n < FText.size() && (IsNamePart(FText[FPos + n]) || FText[FPos + n] == QLatin1Char('#')))
+            return false;
+        FPos += n;
+        return true;
+    }
+
+    bool Symbol(QLatin1String symbol)
+    {
+        SkipBlanks();
+        if (FText.mid(FPos, symbol.size()) != symbol)
+            return false;
+        FPos += symbol.size();
+        return true;
+    }
+
+    struct TDepth {
+        TParser& P;
+        explicit TDepth(TParser& p) : P(p)
+        {
+            if (++P.FDepth > MaxNesting)
+                P.Fail(QStringLiteral("the expression is nested too deep"));
+        }
+        ~TDepth() { --P.FDepth; }
+    };
+
+    TNode ParseOr()
+    {
+        TNode left = ParseAnd();
+        while (Keyword(QLatin1String("or")))
+            left = MakeNode(TfrxOp::Or, std::move(left), ParseAnd());
+        return left;
+    }
+
+    TNode ParseAnd()
+    {
+        TNode left = ParseNot();
+        while (Keyword(QLatin1String("and")))
+            left = MakeNode(TfrxOp::And, std::move(left), ParseNot());
+        return left;
+    }
+
+    TNode ParseNot()
+    {
+        if (Keyword(QLatin1String("not"))) {
+            TDepth depth(*this);
+            return MakeNode(TfrxOp::Not, ParseNot());
+        }
+        return ParseCompare();
+    }
+
+    TNode ParseCompare()
+    {
+        TNode left = ParseSum();
+        static const std::pair<QLatin1String, TfrxOp> ops[] = {
+            {QLatin1String("<="), TfrxOp::LessEqual}, {QLatin1String(">="), TfrxOp::GreaterEqual},
+            {QLatin1String("<>"), TfrxOp::NotEqual},  {QLatin1String("="), TfrxOp::Equal},
+            {QLatin1String("<"), TfrxOp::Less},       {QLatin1String(">"), TfrxOp::Greater},
+        };
+        for (const auto& [symbol, op] : ops)
+            if (Symbol(symbol))
+                return MakeNode(op, std::move(left), ParseSum());
+        return left;
+    }
+
+    TNode ParseSum()
+    {
+        TNode left = ParseTerm();
+        for (;;) {
+            if (Symbol(QLatin1String("+")))
+                left = MakeNode(TfrxOp::Add, std::move(left), ParseTerm());
+            else if (Symbol(QLatin1String("-")))
+                left = MakeNode(TfrxOp::Subtract, std::move(left), ParseTerm());
+            else
+                return left;
+        }
+    }
+
+    TNode ParseTerm()
+    {
+        TNode left = ParseUnary();
+        for (;;) {
+            if (Symbol(QLatin1String("*")))
+                left = MakeNode(TfrxOp::Multiply, std::move(left), ParseUnary());
+            else if (Symbol(QLatin1String("/")))
+                left = MakeNode(TfrxOp::Divide, std::move(left), ParseUnary());
+            else if (Keyword(QLatin1String("div")))
+                left = MakeNode(TfrxOp::IntDiv, std::move(left), ParseUnary());
+            else if (Keyword(QLatin1String("mod")))
+                left = MakeNode(TfrxOp::Mod, std::move(left), ParseUnary());
+            else
+                return left;
+        }
+    }
+
+    TNode ParseUnary()
+    {
+        if (Symbol(QLatin1String("-"))) {
+            TDepth depth(*this);
+            return MakeNode(TfrxOp::Negate, ParseUnary());
+        }
+        if (Symbol(QLatin1String("+"))) {
+            TDepth depth(*this);
+            return ParseUnary();
+        }
+        return ParsePrimary();
+    }
+
+    TNode ParsePrimary()
+    {
+        SkipBlanks();
+        if (FPos >= FText.size())
+            Fail(QStringLiteral("an operand is missing"));
+        const QChar c = FText[FPos];
+        if (c == QLatin1Char('(')) {
+            TDepth depth(*this);
+            ++FPos;
+            TNode inner = ParseOr();
+            if (!Symbol(QLatin1String(")")))
+                Fail(QStringLiteral("\")\" is missing"));
+            return inner;
+        }
+        if (c.isDigit())
+            return ParseNumber();
+        if (c == QLatin1Char('\''))
+            return ParseString();
+        if (c == QLatin1Char('<'))
+            return ParseBracketed();
+        if (IsNameStart(c))
+            return ParseReference(false);
+        Fail(QStringLiteral("unexpected \"%1\"").arg(c));
+    }
+
+    TNode ParseNumber()
+    {
+        const qsizetype start = FPos;
+        while (FPos < FText.size() && FText[FPos].isDigit())
+            ++FPos;
+        bool real = false;
+        if (FPos + 1 < FText.size() && FText[FPos] == QLatin1Char('.') && FText[FPos + 1].isDigit()) {
+            real = true;
+            ++FPos;
+            while (FPos < FText.size() && FText[FPos].isDigit())
+                ++FPos;
+        }
+        if (FPos < FText.size() && (FText[FPos] == QLatin1Char('e') || FText[FPos] == QLatin1Char('E'))) {
+            qsizetype p = FPos + 1;
+            if (p < FText.size() && (FText[p] == QLatin1Char('+') || FText[p] == QLatin1Char('-')))
+                ++p;
+            if (p < FText.size() && FText[p].isDigit()) {
+                real = true;
+                FPos = p;
+                while (FPos < FText.size() && FText[FPos].isDigit())
+                    ++FPos;
+            }
+        }
+        const QString digits = FText.mid(start, FPos - start);
+        auto n = MakeNode(TfrxOp::Constant);
+        bool ok = false;
+        if (!real) {
+            const qlonglong v = digits.toLongLong(&ok);
+            if (ok)
+                n->Value = v;
+        }
+        if (!ok)
+            n->Value = digits.toDouble();
+        return n;
+    }
+
+    TNode ParseString()
+    {
+        ++FPos;
+        QString value;
+        for (;;) {
+            if (FPos >= FText.size())
+                Fail(QStringLiteral("the string is not closed"));
+            const QChar c = FText[FPos++];
+            if (c == QLatin1Char('\'')) {
+                if (FPos < FText.size() && FText[FPos] == QLatin1Char('\'')) {
+                    value += c;
+                    ++FPos;
+                    continue;
+                }
+                break;
+            }
+            value += c;
+        }
+        auto n = MakeNode(TfrxOp::Constant);
+        n->Value = value;
+        return n;
+    }
+
+    QString ParseName()
+    {
+        SkipBlanks();
+        if (FPos >= FText.size() || !IsNameStart(FText[FPos]))
+            Fail(QStringLiteral("a name is missing"));
+        const qsizetype start = FPos;
+        while (FPos < FText.size() && IsNamePart(FText[FPos]))
+            ++FPos;
+        if (FPos < FText.size() && FText[FPos] == QLatin1Char('#'))
+            ++FPos;
+        return FText.mid(start, FPos - start);
+    }
+
+    QString ParseQuoted()
+    {
+        ++FPos;
+        const qsizetype close = FText.indexOf(QLatin1Char('"'), FPos);
+        if (close < 0)
+            Fail(QStringLiteral("the field name is not closed"));
+        const QString name = FText.mid(FPos, close - FPos);
+        FPos = close + 1;
+        return name;
+    }
+
+    TNode ParseBracketed()
+    {
+        ++FPos;
+        const qsizetype close = FText.indexOf(QLatin1Char('>'), FPos);
+        if (close < 0)
+            Fail(QStringLiteral("\">\" is missing"));
+        const QString inner = FText.mid(FPos, close - FPos).trimmed();
+        if (inner.isEmpty())
+            Fail(QStringLiteral("a name is missing"));
+        if (!inner.contains(QLatin1Char('.'))) {
+            FPos = close + 1;
+            return NameNode(inner);
+        }
+        TNode n = ParseReference(true);
+        if (!Symbol(QLatin1String(">")))
+            Fail(QStringLiteral("\">\" is missing"));
+        return n;
+    }
+
+    TNode ParseReference(bool bracketed)
+    {
+        const QString name = ParseName();
+        if (FPos < FText.size() && FText[FPos] == QLatin1Char('.')) {
+            ++FPos;
+            auto n = MakeNode(TfrxOp::Field);
+            n->DataSet = name;
+            if (FPos < FText.size() && FText[FPos] == QLatin1Char('"'))
+                n->Name = ParseQuoted();
+            else
+                n->Name = ParseName();
+            return n;
+        }
+        Q_UNUSED(bracketed);
+        return NameNode(name);
+    }
+
+    static TNode NameNode(const QString& name)
+    {
+        const auto is = [&](QLatin1String word) { return name.compare(word, Qt::CaseInsensitive) == 0; };
+        if (is(QLatin1String("True")) || is(QLatin1String("False"))) {
+            auto n = MakeNode(TfrxOp::Constant);
+            n->Value = is(QLatin1String("True"));
+            return n;
+        }
+        if (is(QLatin1String("Date")))
+            return MakeNode(TfrxOp::Today);
+        if (is(QLatin1String("Time")))
+            return MakeNode(TfrxOp::Time);
+        if (is(QLatin1String("Now")))
+            return MakeNode(TfrxOp::Now);
+        auto n = MakeNode(TfrxOp::Variable);
+        n->Name = name;
+        return n;
+    }
+
+    const QString& FText;
+    qsizetype FPos = 0;
+    int FDepth = 0;
+};
+
+bool IsNumber(const QVariant& v, double& out)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        out = v.toDouble();
+        return true;
+    case QMetaType::QString: {
+        bool ok = false;
+        out = v.toString().trimmed().toDouble(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+bool IsInteger(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class TEvaluator {
+public:
+    TEvaluator(const QString& text, TfrxExpressionContext& context) : FText(text), FContext(context) {}
+
+    QVariant Eval(const TfrxExprNode& n)
+    {
+        switch (n.Op) {
+        case TfrxOp::Constant:
+            return n.Value;
+        case TfrxOp::Field: {
+            bool found = false;
+            QVariant v = FContext.FieldValue(n.DataSet, n.Name, found);
+            if (!found)
+                Fail(QStringLiteral("the field %1.\"%2\" is unknown").arg(n.DataSet, n.Name));
+            return v;
+        }
+        case TfrxOp::Variable: {
+            bool found = false;
+            QVariant v = FContext.Variable(n.Name, found);
+            if (!found)
+                Fail(QStringLiteral("the name \"%1\" is unknown").arg(n.Name));
+            return v;
+        }
+        case TfrxOp::Now:
+            return FContext.Now();
+        case TfrxOp::Today:
+            return FContext.Now().date();
+        case TfrxOp::Time:
+            return FContext.Now().time();
+        case TfrxOp::Negate: {
+            const QVariant v = Eval(*n.Left);
+            if (IsInteger(v))
+                return -v.toLongLong();
+            return -Number(v);
+        }
+        case TfrxOp::Not:
+            return !frxValueBool(Eval(*n.Left));
+        case TfrxOp::And:
+            return frxValueBool(Eval(*n.Left)) && frxValueBool(Eval(*n.Right));
+        case TfrxOp::Or:
+            return frxValueBool(Eval(*n.Left)) || frxValueBool(Eval(*n.Right));
+        default:
+            break;
+        }
+        const QVariant a = Eval(*n.Left);
+        const QVariant b = Eval(*n.Right);
+        switch (n.Op) {
+        case TfrxOp::Add:
+            if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+                return frxValueText(a) + frxValueText(b);
+            return Arith(n.Op, a, b);
+        case TfrxOp::Subtract:
+        case TfrxOp::Multiply:
+        case TfrxOp::Divide:
+        case TfrxOp::IntDiv:
+        case TfrxOp::Mod:
+            return Arith(n.Op, a, b);
+        default:
+            return Compare(n.Op, a, b);
+        }
+    }
+
+private:
+    [[noreturn]] void Fail(const QString& why) const
+    {
+        throw EfrxExpressionError(QStringLiteral("Error in expression \"%1\": %2.").arg(FText, why));
+    }
+
+    double Number(const QVariant& v) const
+    {
+        double out = 0;
+        if (!v.isValid())
+            return 0;
+        if (!IsNumber(v, out))
+            Fail(QStringLiteral("\"%1\" is not a number").arg(frxValueText(v)));
+        return out;
+    }
+
+    qlonglong Integer(const QVariant& v) const
+    {
+        if (IsInteger(v))
+            return v.toLongLong();
+        const double d = Number(v);
+        if (!(std::fabs(d) < 9.2e18))
+            Fail(QStringLiteral("\"%1\" is out of range").arg(frxValueText(v)));
+        return qlonglong(std::trunc(d));
+    }
+
+    QVariant Arith(TfrxOp op, const QVariant& a, const QVariant& b) const
+    {
+        const bool integers = IsInteger(a) && IsInteger(b);
+        if (op == TfrxOp::IntDiv || op == TfrxOp::Mod) {
+            const qlonglong x = Integer(a), y = Integer(b);
+            if (y == 0)
+                Fail(QStringLiteral("division by zero"));
+            if (x == std::numeric_limits<qlonglong>::min() && y == -1)
+                return op == TfrxOp::Mod ? QVariant(qlonglong(0)) : QVariant(-double(x));
+            return op == TfrxOp::IntDiv ? x / y : x % y;
+        }
+        if (integers && op != TfrxOp::Divide) {
+            const qlonglong x = a.toLongLong(), y = b.toLongLong();
+            qlonglong r = 0;
+            const bool overflow = op == TfrxOp::Add        ? __builtin_add_overflow(x, y, &r)
+                                  : op == TfrxOp::Subtract ? __builtin_sub_overflow(x, y, &r)
+                                                           : __builtin_mul_overflow(x, y, &r);
+            if (!overflow)
+                return r;
+        }
+        const double x = Number(a), y = Number(b);
+        switch (op) {
+        case TfrxOp::Add: return x + y;
+        case TfrxOp::Subtract: return x - y;
+        case TfrxOp::Multiply: return x * y;
+        default:
+            if (y == 0)
+                Fail(QStringLiteral("division by zero"));
+            return x / y;
+        }
+    }
+
+    QVariant Compare(TfrxOp op, const QVariant& a, const QVariant& b) const
+    {
+        int order = 0;
+        double x, y;
+        if (!a.isValid() || !b.isValid()) {
+            order = a.isValid() - b.isValid();
+        } else if (IsNumber(a, x) && IsNumber(b, y)
+                   && (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)) {
+            order = x < y ? -1 : x > y ? 1 : 0;
+        } else if (a.typeId() == QMetaType::Bool && b.typeId() == QMetaType::Bool) {
+            order = int(a.toBool()) - int(b.toBool());
+        } else if (a.typeId() == b.typeId() && (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime
+                                                || a.typeId() == QMetaType::QTime)) {
+            order = QVariant::compare(a, b) == QPartialOrdering::Less      ? -1
+                    : QVariant::compare(a, b) == QPartialOrdering::Greater ? 1
+                                                                           : 0;
+        } else {
+            order = frxValueText(a).compare(frxValueText(b));
+        }
+        switch (op) {
+        case TfrxOp::Equal: return order == 0;
+        case TfrxOp::NotEqual: return order != 0;
+        case TfrxOp::Less: return order < 0;
+        case TfrxOp::Greater: return order > 0;
+        case TfrxOp::LessEqual: return order <= 0;
+        default: return order >= 0;
+        }
+    }
+
+    const QString& FText;
+    TfrxExpressionContext& FContext;
+};
+
+} // namespace
+
+QString frxValueText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return {};
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return QLocale::c().toString(value.toDate(), QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QTime:
+        return QLocale::c().toString(value.toTime(), QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime:
+        return QLocale::c().toString(value.toDateTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+bool frxValueBool(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return false;
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::QString: {
+        const QString s = value.toString().trimmed();
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (ok)
+            return d != 0;
+        return s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    }
+    default: {
+        double d = 0;
+        if (IsNumber(value, d))
+            return d != 0;
+        return !value.toString().isEmpty();
+    }
+    }
+}
+
+TfrxExpression::TfrxExpression() = default;
+TfrxExpression::~TfrxExpression() = default;
+TfrxExpression::TfrxExpression(TfrxExpression&&) noexcept = default;
+TfrxExpression& TfrxExpression::operator=(TfrxExpression&&) noexcept = default;
+
+TfrxExpression::TfrxExpression(const QString& text) : FText(text)
+{
+    if (!text.trimmed().isEmpty())
+        FRoot = TParser(FText).ParseAll();
+}
+
+QVariant TfrxExpression::Evaluate(TfrxExpressionContext& context) const
+{
+    if (!FRoot)
+        return {};
+    return TEvaluator(FText, context).Eval(*FRoot);
+}
+
+bool TfrxExpression::EvaluateBool(TfrxExpressionContext& context) const
+{
+    return frxValueBool(Evaluate(context));
+}
+
+TfrxTextTemplate::TfrxTextTemplate(const QString& text)
+{
+    QString literal;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('[')) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        // The matching "]": brackets nest, quotes hide them.
+        int depth = 0;
+        QChar quote;
+        qsizetype j = i;
+        for (; j < text.size(); ++j) {
+            const QChar d = text[j];
+            if (!quote.isNull()) {
+                if (d == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (d == QLatin1Char('\'') || d == QLatin1Char('"'))
+                quote = d;
+            else if (d == QLatin1Char('['))
+                ++depth;
+            else if (d == QLatin1Char(']') && --depth == 0)
+                break;
+        }
+        if (j >= text.size())
+            throw EfrxExpressionError(
+                QStringLiteral("Error in expression \"%1\" at %2: \"]\" is missing.").arg(text).arg(i + 1));
+        if (!literal.isEmpty())
+            FParts.push_back({literal, nullptr});
+        literal.clear();
+        FParts.push_back({{}, std::make_shared<TfrxExpression>(text.mid(i + 1, j - i - 1))});
+        FHasExpressions = true;
+        i = j + 1;
+    }
+    if (!literal.isEmpty())
+        FParts.push_back({literal, nullptr});
+}
+
+QString TfrxTextTemplate::Expand(TfrxExpressionContext& context) const
+{
+    QString out;
+    for (const TPart& part : FParts)
+        out += part.Expression ? frxValueText(part.Expression->Evaluate(context)) : part.Literal;
+    return out;
+}
+
+} // namespace harlock

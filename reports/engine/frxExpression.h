@@ -1,0 +1,93 @@
+#pragma once
+
+// Expressions of report documents: the "[…]" parts of memo texts, group conditions,
+// highlight conditions and band filters.
+//
+//   expression := or
+//   or         := and { "or" and }
+//   and        := not { "and" not }
+//   not        := "not" not | compare
+//   compare    := sum [ ("=" | "<>" | "<" | ">" | "<=" | ">=") sum ]
+//   sum        := term { ("+" | "-") term }
+//   term       := unary { ("*" | "/" | "div" | "mod") unary }
+//   unary      := ("-" | "+") unary | primary
+//   primary    := number | 'string' | "(" expression ")" | "<" reference ">" | reference
+//   reference  := name [ "." ( name | "\"" field "\"" ) ]
+//
+// Names are case-insensitive and may end with "#" (Page#, TotalPages#, Line#); a name
+// with a dot names a field of a dataset; Date and Time are the preparation's moment;
+// True and False are the truth values; any other name is a variable the host answers.
+// Inside "<…>" a plain name may hold blanks.
+
+#include "foundation/util/Exception.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace harlock {
+
+class EfrxExpressionError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// What an expression reads. Each lookup sets `found`; a name not found is an error.
+class TfrxExpressionContext {
+public:
+    virtual ~TfrxExpressionContext() = default;
+    virtual QVariant FieldValue(const QString& dataSet, const QString& field, bool& found) = 0;
+    // Variables, with Page#, TotalPages# and Line# among them.
+    virtual QVariant Variable(const QString& name, bool& found) = 0;
+    virtual QDateTime Now() { return QDateTime::currentDateTime(); }
+};
+
+struct TfrxExprNode;
+
+// A parsed expression; parsing raises EfrxExpressionError for bad syntax.
+class TfrxExpression {
+public:
+    TfrxExpression();
+    explicit TfrxExpression(const QString& text);
+    ~TfrxExpression();
+    TfrxExpression(TfrxExpression&&) noexcept;
+    TfrxExpression& operator=(TfrxExpression&&) noexcept;
+
+    const QString& Text() const { return FText; }
+    bool IsEmpty() const { return !FRoot; }
+    // Raises EfrxExpressionError for a failure while evaluating (a division by zero,
+    // an unknown name, operands that do not fit the operator).
+    QVariant Evaluate(TfrxExpressionContext& context) const;
+    bool EvaluateBool(TfrxExpressionContext& context) const;
+
+private:
+    QString FText;
+    std::unique_ptr<TfrxExprNode> FRoot;
+};
+
+// The text shown for a value.
+QString frxValueText(const QVariant& value);
+bool frxValueBool(const QVariant& value);
+
+// A memo text: literal parts and "[…]" expressions. Brackets inside an expression nest;
+// quotes hide brackets. An unclosed "[" is a syntax error.
+class TfrxTextTemplate {
+public:
+    TfrxTextTemplate() = default;
+    explicit TfrxTextTemplate(const QString& text);
+    QString Expand(TfrxExpressionContext& context) const;
+    bool HasExpressions() const { return FHasExpressions; }
+
+private:
+    struct TPart {
+        QString Literal;
+        std::shared_ptr<TfrxExpression> Expression;
+    };
+    std::vector<TPart> FParts;
+    bool FHasExpressions = false;
+};
+
+} // namespace harlock

@@ -1,0 +1,83 @@
+#pragma once
+
+// The database components of report documents: TfrxFIBDatabase names a database by its
+// connection string; each TfrxFIBQuery on it becomes a dataset the preparation walks.
+// A report is someone else's document: its queries run on a connection the host binds
+// (the window's database or the registered one its connection string names; its own
+// host, SSH and key-file settings never connect), in a read-only transaction, and only
+// statements that prepare as SELECTs are opened. Queries open and fetch on a worker
+// while the preparation waits in the event loop; Cancel stops the server's call.
+
+#include "reports/engine/frxData.h"
+#include "reports/engine/frxDocument.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace harlock {
+
+class TFIBTransaction;
+class TIFDatabase;
+class TfrxEngine;
+class TpFIBDataSet;
+
+// One TfrxFIBQuery bound to a connection.
+class TfrxFIBQueryDataSet : public TfrxDBDataSet {
+public:
+    TfrxFIBQueryDataSet(TfrxComponent& component, TIFDatabase& database);
+    ~TfrxFIBQueryDataSet() override;
+
+    TfrxComponent& Component() const { return FComponent; }
+    QString SQLText() const;
+    // Asked while a query runs; true stops it (the server's call is cancelled).
+    std::function<bool()> IsCancelled;
+
+    // Opens on first use; raises EfrxReportError naming the query for a failure or a
+    // statement that is not a SELECT.
+    void First() override;
+    // The detail's parameters take the master row's fields of the same name.
+    void MasterChanged(TfrxDataSet* master) override;
+    bool Cancelled() const { return FCancelled; }
+
+private:
+    // Runs a step on a worker and waits for it in the event loop, calling onPoll now and
+    // then meanwhile.
+    void RunOnWorker(const std::function<void()>& step, const std::function<void()>& onPoll);
+    void OpenQuery();
+    [[noreturn]] void Fail(const QString& message) const;
+
+    TfrxComponent& FComponent;
+    TIFDatabase& FDatabase;
+    std::unique_ptr<TFIBTransaction> FTransaction;
+    std::unique_ptr<TpFIBDataSet> FQuery;
+    bool FPrepared = false, FOpenPending = true, FCancelled = false;
+    TfrxDataSet* FMaster = nullptr;
+};
+
+// Binds the database components of a report to connections and registers its queries
+// with an engine.
+class TfrxFIBComponents {
+public:
+    // The window's database: every database component of the report uses it.
+    TIFDatabase* Database = nullptr;
+    // Without one, the registered database whose connection string the component names
+    // (nullptr when none is registered).
+    std::function<TIFDatabase*(const QString& connectString)> FindDatabase;
+
+    // Raises EfrxLoadError naming a database component that has no registered connection.
+    void Bind(TfrxReport& report, TfrxEngine& engine);
+    const std::vector<std::unique_ptr<TfrxFIBQueryDataSet>>& Queries() const { return FQueries; }
+    void Clear() { FQueries.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TfrxFIBQueryDataSet>> FQueries;
+};
+
+// The registered database of a list whose connection string is the one given (without
+// regard to case), or nullptr.
+TIFDatabase* frxFindDatabaseByConnectString(const std::vector<TIFDatabase*>& databases, const QString& connectString);
+
+} // namespace harlock

@@ -1,0 +1,699 @@
+// The report engine without a server: documents, expressions, preparation over user
+// datasets, prepared pages as streams and composites, and their rendering.
+#include "reports/engine/frxEngine.h"
+#include "reports/engine/frxRichText.h"
+#include "widgets/richedit/RtfConverter.h"
+#include "tests/reports/PdfText.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+namespace {
+
+QByteArray ReadFixture(const QString& name)
+{
+    QFile file(QStringLiteral(HARLOCK_TEST_DATA_DIR "/reports/engine/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+void LoadXml(TfrxReport& report, const QString& xml)
+{
+    report.LoadFromBytes(xml.toUtf8());
+}
+
+// A user dataset of rows given as field → value maps, in order.
+struct TRows {
+    TfrxUserDataSet DataSet;
+    std::vector<QVariantMap> Rows;
+    TRows(const QString& name, std::vector<QVariantMap> rows) : Rows(std::move(rows))
+    {
+        DataSet.UserName = name;
+        if (!Rows.empty())
+            DataSet.Fields = Rows.front().keys();
+        DataSet.OnCheckEOF = [this](bool& eof) { eof = DataSet.RecNo() >= int(Rows.size()); };
+        DataSet.OnGetValue = [this](const QString& field, QVariant& value) {
+            if (DataSet.RecNo() < int(Rows.size()))
+                value = Rows[size_t(DataSet.RecNo())].value(field);
+        };
+    }
+};
+
+std::vector<QVariantMap> Numbered(int count)
+{
+    std::vector<QVariantMap> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({{QStringLiteral("N"), i}, {QStringLiteral("NAME"), QStringLiteral("Row %1").arg(i)}});
+    return rows;
+}
+
+// The prepared texts of a page with their rectangles, in paint order.
+std::vector<std::pair<QString, QRectF>> Texts(const TfrxPreviewPages& pages, int page)
+{
+    std::vector<std::pair<QString, QRectF>> out;
+    for (const TfrxPreparedObject& o : pages.Pages.at(size_t(page)).Objects)
+        if (o.Kind == TfrxPreparedObject::pkText)
+            out.emplace_back(o.Text, o.Rect);
+    return out;
+}
+
+const TfrxPreparedObject* FindText(const TfrxPreviewPages& pages, int page, const QString& text)
+{
+    for (const TfrxPreparedObject& o : pages.Pages.at(size_t(page)).Objects)
+        if (o.Kind == TfrxPreparedObject::pkText && o.Text == text)
+            return &o;
+    return nullptr;
+}
+
+const QString sPage = QStringLiteral(
+    R"(<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">)");
+
+} // namespace
+
+TEST(ReportDocument, CheckedInDocumentSavesByteIdenticalAndKeepsUnknownParts)
+{
+    const QByteArray original = ReadFixture(QStringLiteral("Orders.fr3"));
+    TfrxReport report;
+    report.LoadFromBytes(original);
+    EXPECT_EQ(report.SaveToBytes(), original);
+
+    EXPECT_TRUE(report.DoublePass());
+    EXPECT_EQ(report.ScriptText(), QStringLiteral("begin\r\n  RuvkDatabase_1.Connected:=True;\r\nend."));
+    TfrxComponent* unknown = report.FindObject(QStringLiteral("BarCode1"));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->ClassName, QStringLiteral("TfrxBarCodeView"));
+    EXPECT_EQ(report.Pages().front()->Prop(QStringLiteral("Foreign.Option")), QStringLiteral("kept"));
+
+    // A value set to its default leaves the document; another one is written back.
+    TfrxComponent* memo = report.FindObject(QStringLiteral("Memo3"));
+    memo->SetProp(QStringLiteral("HAlign"), QStringLiteral("haLeft"), QStringLiteral("haLeft"));
+    memo->SetPropBool(QStringLiteral("WordWrap"), false, true);
+    TfrxReport again;
+    again.LoadFromBytes(report.SaveToBytes());
+    TfrxComponent* reread = again.FindObject(QStringLiteral("Memo3"));
+    EXPECT_FALSE(reread->HasProp(QStringLiteral("HAlign")));
+    EXPECT_EQ(reread->Prop(QStringLiteral("WordWrap")), QStringLiteral("False"));
+    EXPECT_NE(again.FindObject(QStringLiteral("BarCode1")), nullptr);
+    EXPECT_EQ(again.Root().FindObjects(QStringLiteral("Nested")).size(), 1u);
+}
+
+TEST(ReportDocument, RefusedDocumentsKeepTheLoadedOne)
+{
+    QByteArray deep = "<TfrxReport>";
+    for (int i = 0; i < TfrxReport::MaxDepth + 1; ++i)
+        deep += "<a>";
+    for (int i = 0; i < TfrxReport::MaxDepth + 1; ++i)
+        deep += "</a>";
+    deep += "</TfrxReport>";
+    QByteArray nestedAtLimit = "<TfrxReport>";
+    for (int i = 0; i < TfrxReport::MaxDepth - 1; ++i)
+        nestedAtLimit += "<a>";
+    for (int i = 0; i < TfrxReport::MaxDepth - 1; ++i)
+        nestedAtLimit += "</a>";
+    nestedAtLimit += "</TfrxReport>";
+    const QByteArray original = ReadFixture(QStringLiteral("Orders.fr3"));
+
+    const struct {
+        const char* Case;
+        QByteArray Bytes;
+        bool Loads;
+    } cases[] = {
+        {"external entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE TfrxReport [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+         "<TfrxReport><TfrxReportPage Name=\"&x;\"/></TfrxReport>",
+         false},
+        {"internal entity", "<!DOCTYPE r [<!ENTITY a \"aaaa\">]><TfrxReport A=\"&a;\"/>", false},
+        {"undeclared entity", "<TfrxReport A=\"&nope;\"/>", false},
+        {"cut in the middle", original.left(original.size() / 2), false},
+        {"nested too deep", deep, false},
+        {"nested up to the limit", nestedAtLimit, true},
+        {"another root", "<Report/>", false},
+        {"empty", "", false},
+        {"character references", "<TfrxReport A=\"&#65;&lt;&#x42;\"/>", true},
+    };
+    for (const auto& c : cases) {
+        TfrxReport report;
+        report.LoadFromBytes(original);
+        if (c.Loads) {
+            EXPECT_NO_THROW(report.LoadFromBytes(c.Bytes)) << c.Case;
+            continue;
+        }
+        EXPECT_THROW(report.LoadFromBytes(c.Bytes), EfrxLoadError) << c.Case;
+        EXPECT_EQ(report.SaveToBytes(), original) << c.Case;
+    }
+}
+
+namespace {
+
+struct TContext : TfrxExpressionContext {
+    QVariant FieldValue(const QString& dataSet, const QString& field, bool& found) override
+    {
+        found = dataSet.compare(QLatin1String("Query"), Qt::CaseInsensitive) == 0
+                && (field == QLatin1String("NAME") || field == QLatin1String("N") || field == QLatin1String("EMPTY"));
+        if (field == QLatin1String("NAME"))
+            return QStringLiteral("O'Brien");
+        if (field == QLatin1String("N"))
+            return qlonglong(7);
+        return {};
+    }
+    QVariant Variable(const QString& name, bool& found) override
+    {
+        found = true;
+        if (name.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0)
+            return qlonglong(2);
+        if (name.compare(QLatin1String("Line#"), Qt::CaseInsensitive) == 0)
+            return qlonglong(4);
+        if (name == QLatin1String("PRINT_FIELDS"))
+            return false;
+        if (name == QLatin1String("Report Title"))
+            return QStringLiteral("Sales");
+        found = false;
+        return {};
+    }
+    QDateTime Now() override { return QDateTime(QDate(2026, 3, 9), QTime(14, 5, 6)); }
+};
+
+} // namespace
+
+TEST(ReportExpression, EvaluatesAndReportsErrors)
+{
+    const struct {
+        const char* Text;
+        const char* Result; // nullptr: an error
+    } cases[] = {
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"7 div 2", "3"},
+        {"-7 mod 3", "-1"},
+        {"7 / 2", "3.5"},
+        {"1 - -1", "2"},
+        {"9223372036854775807 + 1", "9.22337203685478e+18"},
+        {"'a' + 'b'", "ab"},
+        {"'it''s'", "it's"},
+        {"'n=' + 7", "n=7"},
+        {"Query.\"NAME\"", "O'Brien"},
+        {"<Query.\"N\"> * 2", "14"},
+        {"Query.N + 1", "8"},
+        {"Query.\"EMPTY\"", ""},
+        {"<Line#> MOD 2 = 0", "True"},
+        {"<line#> mod 2 = 1", "False"},
+        {"Page# + 1", "3"},
+        {"<PRINT_FIELDS>", "False"},
+        {"not <PRINT_FIELDS> and (1 < 2)", "True"},
+        {"<Report Title>", "Sales"},
+        {"1 <> 1 or 2 >= 2", "True"},
+        {"'abc' < 'abd'", "True"},
+        {"'10' = 10", "True"},
+        {"'10' < '9'", "True"},
+        {"Query.\"EMPTY\" = Query.\"EMPTY\"", "True"},
+        {"Date", "09.03.2026"},
+        {"Time", "14:05:06"},
+        {"True and not False", "True"},
+        {"1.5e2", "150"},
+        {"1 +", nullptr},
+        {"(1 + 2", nullptr},
+        {"'open", nullptr},
+        {"1 2", nullptr},
+        {"<Query.\"N\"", nullptr},
+        {"Query.\"N", nullptr},
+        {"Unknown + 1", nullptr},
+        {"Other.\"N\"", nullptr},
+        {"1 / 0", nullptr},
+        {"5 mod 0", nullptr},
+        {"'a' * 2", nullptr},
+        {"#", nullptr},
+    };
+    TContext context;
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        if (!c.Result) {
+            EXPECT_THROW(TfrxExpression(text).Evaluate(context), EfrxExpressionError) << c.Text;
+            continue;
+        }
+        try {
+            EXPECT_EQ(frxValueText(TfrxExpression(text).Evaluate(context)), QString::fromUtf8(c.Result)) << c.Text;
+        } catch (const Exception& e) {
+            ADD_FAILURE() << c.Text << ": " << e.what();
+        }
+    }
+    // Deep nesting is refused rather than exhausting the stack.
+    EXPECT_THROW(TfrxExpression(QString(5000, QLatin1Char('(')) + QLatin1Char('1')), EfrxExpressionError);
+    EXPECT_THROW(TfrxExpression(QStringLiteral("not ").repeated(5000) + QLatin1Char('1')), EfrxExpressionError);
+}
+
+TEST(ReportExpression, MemoTextsExpandTheirBrackets)
+{
+    const struct {
+        const char* Text;
+        const char* Result;
+    } cases[] = {
+        {"page [page#] from [Page# + 1]", "page 2 from 3"},
+        {"[Query.\"NAME\"] has [Query.\"N\"]", "O'Brien has 7"},
+        {"['[' + ']']", "[]"},
+        {"[(1 + [2])]", nullptr},
+        {"no brackets", "no brackets"},
+        {"open [1 + 2", nullptr},
+    };
+    TContext context;
+    for (const auto& c : cases) {
+        if (!c.Result) {
+            EXPECT_THROW(TfrxTextTemplate(QString::fromUtf8(c.Text)).Expand(context), EfrxExpressionError) << c.Text;
+            continue;
+        }
+        EXPECT_EQ(TfrxTextTemplate(QString::fromUtf8(c.Text)).Expand(context), QString::fromUtf8(c.Result)) << c.Text;
+    }
+}
+
+TEST(ReportLayout, TitleOnceHeadersFootersOnEveryPageSummaryLast)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport EngineOptions.DoublePass="True">%1
+  <TfrxPageHeader Name="PH" Top="20" Height="20"><TfrxMemoView Name="H" Width="200" Height="20" Text="Header"/></TfrxPageHeader>
+  <TfrxReportTitle Name="T" Top="0" Height="30"><TfrxMemoView Name="TM" Width="200" Height="20" Text="Title"/></TfrxReportTitle>
+  <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Rows"><TfrxMemoView Name="R" Width="200" Height="20" Text="[Rows.&quot;NAME&quot;]"/><TfrxBarCodeView Name="B" Width="20" Height="20"/></TfrxMasterData>
+  <TfrxReportSummary Name="S" Top="100" Height="20"><TfrxMemoView Name="SM" Width="200" Height="20" Text="Summary"/></TfrxReportSummary>
+  <TfrxPageFooter Name="PF" Top="120" Height="20"><TfrxMemoView Name="F" Left="100" Height="20" AutoWidth="True" Align="baRight" Text="page [page#] from [totalpages]"/></TfrxPageFooter>
+</TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    TRows rows(QStringLiteral("Rows"), Numbered(120));
+    TfrxEngine engine(report);
+    engine.AddDataSet(&rows.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    const TfrxPreviewPages& pages = engine.PreviewPages();
+    ASSERT_GE(pages.Count(), 2);
+    const double paperHeight = 297 * frxMmToPx, bottom = paperHeight - 10 * frxMmToPx;
+    QStringList rowsSeen;
+    for (int p = 0; p < pages.Count(); ++p) {
+        const auto texts = Texts(pages, p);
+        ASSERT_FALSE(texts.empty());
+        // Title then header on the first sheet; header first on the others.
+        if (p == 0) {
+            EXPECT_EQ(texts[0].first, QStringLiteral("Title"));
+            EXPECT_EQ(texts[1].first, QStringLiteral("Header"));
+            EXPECT_LT(texts[0].second.top(), texts[1].second.top());
+        } else {
+            EXPECT_EQ(texts[0].first, QStringLiteral("Header"));
+        }
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](auto& t) { return t.first == QLatin1String("Title"); }),
+                  p == 0 ? 1 : 0);
+        const auto& footer = texts.back();
+        EXPECT_EQ(footer.first, QStringLiteral("page %1 from %2").arg(p + 1).arg(pages.Count()));
+        EXPECT_NEAR(footer.second.bottom(), bottom, 0.01);
+        // Right-aligned in the band, sized to its text.
+        EXPECT_NEAR(footer.second.right(), (210 - 10) * frxMmToPx, 0.01);
+        EXPECT_LT(footer.second.width(), 200);
+        for (const auto& [text, rect] : texts) {
+            if (text.startsWith(QLatin1String("Row ")))
+                rowsSeen << text;
+            EXPECT_LE(rect.bottom(), bottom + 0.01) << text.toStdString();
+            // Rows stay above the footer band.
+            if (text.startsWith(QLatin1String("Row "))) {
+                EXPECT_LE(rect.bottom(), bottom - 20 + 0.01);
+            }
+        }
+        const bool hasSummary = FindText(pages, p, QStringLiteral("Summary")) != nullptr;
+        EXPECT_EQ(hasSummary, p == pages.Count() - 1);
+    }
+    EXPECT_EQ(rowsSeen.size(), 120);
+    EXPECT_EQ(rowsSeen.front(), QStringLiteral("Row 1"));
+    EXPECT_EQ(rowsSeen.back(), QStringLiteral("Row 120"));
+    const auto last = Texts(pages, pages.Count() - 1);
+    const auto summary = std::find_if(last.begin(), last.end(), [](auto& t) { return t.first == QLatin1String("Summary"); });
+    const auto row120 = std::find_if(last.begin(), last.end(), [](auto& t) { return t.first == QLatin1String("Row 120"); });
+    ASSERT_NE(summary, last.end());
+    ASSERT_NE(row120, last.end());
+    EXPECT_GT(summary->second.top(), row120->second.top());
+
+    // One pass: no page count yet.
+    report.SetDoublePass(false);
+    ASSERT_TRUE(engine.Prepare());
+    EXPECT_EQ(Texts(engine.PreviewPages(), 0).back().first, QStringLiteral("page 1 from 0"));
+}
+
+TEST(ReportLayout, GroupsBreakWithFootersAndDetailsFollowTheirMaster)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxGroupHeader Name="GH" Top="20" Height="20" Condition="Orders.&quot;CUSTOMER&quot;"><TfrxMemoView Name="GHM" Width="200" Height="20" Text="Customer [Orders.&quot;CUSTOMER&quot;]"/></TfrxGroupHeader>
+  <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Orders"><TfrxMemoView Name="M" Width="200" Height="20" Text="Order [Orders.&quot;ID&quot;]"/></TfrxMasterData>
+  <TfrxDetailData Name="DD" Top="100" Height="20" DataSet="Items"><TfrxMemoView Name="D" Left="20" Width="200" Height="20" Text="Item [Items.&quot;ITEM&quot;] #[Line#]"/></TfrxDetailData>
+  <TfrxGroupFooter Name="GF" Top="140" Height="20"><TfrxMemoView Name="GFM" Width="200" Height="20" Text="End of group"/></TfrxGroupFooter>
+</TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    TRows orders(QStringLiteral("Orders"),
+                 {{{"ID", 1}, {"CUSTOMER", "Ann"}}, {{"ID", 2}, {"CUSTOMER", "Ann"}}, {{"ID", 3}, {"CUSTOMER", "Bob"}}});
+    const std::map<int, QStringList> items = {{1, {"a", "b"}}, {2, {}}, {3, {"c"}}};
+    QStringList current;
+    TfrxUserDataSet detail;
+    detail.UserName = QStringLiteral("Items");
+    detail.OnFirst = [&] { current = items.at(orders.Rows[size_t(orders.DataSet.RecNo())].value("ID").toInt()); };
+    detail.OnCheckEOF = [&](bool& eof) { eof = detail.RecNo() >= current.size(); };
+    detail.OnGetValue = [&](const QString&, QVariant& value) { value = current.value(detail.RecNo()); };
+    TfrxEngine engine(report);
+    engine.AddDataSet(&orders.DataSet);
+    engine.AddDataSet(&detail);
+    ASSERT_TRUE(engine.Prepare());
+    QStringList seen;
+    for (const auto& [text, rect] : Texts(engine.PreviewPages(), 0))
+        seen << text;
+    EXPECT_EQ(seen, QStringList({"Customer Ann", "Order 1", "Item a #1", "Item b #2", "Order 2", "End of group",
+                                 "Customer Bob", "Order 3", "Item c #1", "End of group"}));
+    // Bands stack in print order without overlapping.
+    const auto texts = Texts(engine.PreviewPages(), 0);
+    for (size_t i = 1; i < texts.size(); ++i)
+        EXPECT_GE(texts[i].second.top(), texts[i - 1].second.bottom() - 0.01);
+    EXPECT_DOUBLE_EQ(FindText(engine.PreviewPages(), 0, QStringLiteral("Item a #1"))->Rect.left(), 10 * frxMmToPx + 20);
+}
+
+TEST(ReportLayout, StretchColumnsFiltersAndHighlights)
+{
+    const QString longText = QStringLiteral("word ").repeated(60).trimmed();
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxReportTitle Name="T" Top="0" Height="20" Stretched="True"><TfrxMemoView Name="Long" Width="150" Height="20" StretchMode="smActualHeight" Text="%2"/><TfrxMemoView Name="Side" Left="160" Width="50" Height="20" StretchMode="smMaxHeight" Text="side"/></TfrxReportTitle>
+  <TfrxHeader Name="Hidden" Top="30" Height="20" Filter="&lt;PRINT_FIELDS&gt;"><TfrxMemoView Name="HM" Width="100" Height="20" Text="Field captions"/></TfrxHeader>
+  <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Rows" Columns="3" ColumnGap="10"><TfrxMemoView Name="C" Width="50" Height="20" Text="[Rows.&quot;N&quot;]" Highlight.Condition="&lt;Line#&gt; MOD 2 = 0" Highlight.Color="12632256" Highlight.Font.Color="255"/></TfrxMasterData>
+  <TfrxFooter Name="Foot" Top="90" Height="20"><TfrxMemoView Name="FM" Width="100" Height="20" Text="after"/></TfrxFooter>
+</TfrxReportPage></TfrxReport>)")
+                           .arg(sPage, longText));
+    TRows rows(QStringLiteral("Rows"), Numbered(7));
+    TfrxEngine engine(report);
+    engine.AddDataSet(&rows.DataSet);
+    engine.OnGetValue = [](const QString& name, QVariant& value) {
+        if (name != QLatin1String("PRINT_FIELDS"))
+            return false;
+        value = false;
+        return true;
+    };
+    ASSERT_TRUE(engine.Prepare());
+    const TfrxPreviewPages& pages = engine.PreviewPages();
+    ASSERT_EQ(pages.Count(), 1);
+    EXPECT_EQ(FindText(pages, 0, QStringLiteral("Field captions")), nullptr);
+
+    // The long memo wraps and grows; the band and the max-height memo grow with it.
+    const TfrxPreparedObject* longMemo = FindText(pages, 0, longText);
+    ASSERT_NE(longMemo, nullptr);
+    EXPECT_GT(longMemo->Rect.height(), 60);
+    EXPECT_TRUE(longMemo->Flags & Qt::TextWordWrap);
+    const TfrxPreparedObject* side = FindText(pages, 0, QStringLiteral("side"));
+    EXPECT_DOUBLE_EQ(side->Rect.height(), longMemo->Rect.height());
+    const double bandTop = 10 * frxMmToPx + longMemo->Rect.height();
+
+    // Seven rows across three columns: rows of three, the footer under the last row.
+    const double full = (210 - 20) * frxMmToPx, width = (full - 20) / 3;
+    for (int n = 1; n <= 7; ++n) {
+        const TfrxPreparedObject* cell = FindText(pages, 0, QString::number(n));
+        ASSERT_NE(cell, nullptr) << n;
+        EXPECT_NEAR(cell->Rect.left(), 10 * frxMmToPx + ((n - 1) % 3) * (width + 10), 0.01) << n;
+        EXPECT_NEAR(cell->Rect.top(), bandTop + ((n - 1) / 3) * 20, 0.01) << n;
+        // Even lines are highlighted.
+        EXPECT_EQ(cell->Fill, n % 2 == 0 ? QColor(192, 192, 192).rgba() : 0u) << n;
+        EXPECT_EQ(cell->FontColor, n % 2 == 0 ? QColor(255, 0, 0).rgba() : QColor(Qt::black).rgba()) << n;
+    }
+    EXPECT_NEAR(FindText(pages, 0, QStringLiteral("after"))->Rect.top(), bandTop + 3 * 20, 0.01);
+}
+
+TEST(ReportLayout, PrintOnPreviousPageContinuesTheSheet)
+{
+    for (const bool previous : {false, true}) {
+        TfrxReport report;
+        LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxReportTitle Name="T1" Height="20"><TfrxMemoView Name="A" Width="100" Height="20" Text="first"/></TfrxReportTitle>
+</TfrxReportPage>
+<TfrxReportPage Name="Page2" PrintOnPreviousPage="%2">
+  <TfrxReportTitle Name="T2" Height="20"><TfrxMemoView Name="B" Width="100" Height="20" Text="second"/></TfrxReportTitle>
+</TfrxReportPage></TfrxReport>)")
+                               .arg(sPage, previous ? QStringLiteral("True") : QStringLiteral("False")));
+        TfrxEngine engine(report);
+        ASSERT_TRUE(engine.Prepare());
+        const TfrxPreviewPages& pages = engine.PreviewPages();
+        ASSERT_EQ(pages.Count(), previous ? 1 : 2);
+        const TfrxPreparedObject* second = FindText(pages, pages.Count() - 1, QStringLiteral("second"));
+        ASSERT_NE(second, nullptr);
+        EXPECT_NEAR(second->Rect.top(), 10 * frxMmToPx + (previous ? 20 : 0), 0.01);
+    }
+}
+
+TEST(ReportLayout, BadExpressionIsItsObjectsError)
+{
+    const struct {
+        const char* Case;
+        const char* Band;
+    } cases[] = {
+        {"memo text", R"(<TfrxReportTitle Name="T" Height="20"><TfrxMemoView Name="Broken" Text="[1 +]"/></TfrxReportTitle>)"},
+        {"unknown field", R"(<TfrxReportTitle Name="T" Height="20"><TfrxMemoView Name="Broken" Text="[Rows.&quot;NOPE&quot;]"/></TfrxReportTitle>)"},
+        {"band filter", R"(<TfrxReportTitle Name="Broken" Height="20" Filter="(("/>)"},
+        {"highlight", R"(<TfrxReportTitle Name="T" Height="20"><TfrxMemoView Name="Broken" Text="x" Highlight.Condition="1 div 0 = 1"/></TfrxReportTitle>)"},
+        {"group condition", R"(<TfrxGroupHeader Name="Broken" Top="0" Height="20" Condition="Rows.&quot;NOPE&quot;"/><TfrxMasterData Name="MD" Top="30" Height="20" DataSet="Rows"/>)"},
+        {"unknown dataset", R"(<TfrxMasterData Name="Broken" Top="30" Height="20" DataSet="Nowhere"/>)"},
+    };
+    for (const auto& c : cases) {
+        TfrxReport report;
+        LoadXml(report, QStringLiteral("<TfrxReport>%1%2</TfrxReportPage></TfrxReport>").arg(sPage, QString::fromUtf8(c.Band)));
+        TRows rows(QStringLiteral("Rows"), Numbered(2));
+        TfrxEngine engine(report);
+        engine.AddDataSet(&rows.DataSet);
+        try {
+            engine.Prepare();
+            ADD_FAILURE() << c.Case << ": no error";
+        } catch (const EfrxReportError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String("Broken: "))) << c.Case << ": " << e.what();
+        }
+        EXPECT_FALSE(engine.Running()) << c.Case;
+    }
+}
+
+TEST(ReportLayout, CancelStopsAPreparationThatWouldNotEnd)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1<TfrxMasterData Name="MD" Height="20" DataSet="Endless"><TfrxMemoView Name="M" Width="100" Height="20" Text="[Line#]"/></TfrxMasterData></TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    TfrxUserDataSet endless;
+    endless.UserName = QStringLiteral("Endless");
+    endless.OnCheckEOF = [](bool& eof) { eof = false; };
+    TfrxEngine engine(report);
+    engine.AddDataSet(&endless);
+    engine.YieldIntervalMs = 0;
+    int yieldedPages = 0;
+    engine.OnPageFinished = [&](int) { ++yieldedPages; };
+    // The cancel arrives through the event loop once a few pages exist.
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (engine.PreviewPages().Count() >= 3)
+            engine.Cancel();
+    });
+    timer.start();
+    EXPECT_FALSE(engine.Prepare());
+    EXPECT_TRUE(engine.Terminated());
+    EXPECT_FALSE(engine.Running());
+    EXPECT_GE(engine.PreviewPages().Count(), 3);
+    EXPECT_GE(yieldedPages, 2);
+    // A later run starts afresh.
+    endless.RangeEndCount = 2;
+    EXPECT_TRUE(engine.Prepare());
+    EXPECT_EQ(engine.PreviewPages().Count(), 1);
+}
+
+TEST(ReportPages, StreamRoundTripCompositeAndRendering)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxReportTitle Name="T" Height="60">
+    <TfrxMemoView Name="M" Width="300" Height="20" Text="Quarterly figures" Font.Name="Arial" Font.Height="-16" Font.Style="1" Color="65535" Frame.Typ="[ftLeft,ftBottom]"/>
+    <TfrxLineView Name="L" Top="25" Width="300" Height="0" Frame.Color="255"/>
+    <TfrxShapeView Name="S" Top="30" Width="40" Height="20" Color="16711680"/>
+  </TfrxReportTitle>
+  <TfrxMasterData Name="MD" Top="70" Height="20" DataSet="Rows"><TfrxMemoView Name="R" Width="200" Height="20" Text="[Rows.&quot;NAME&quot;]"/></TfrxMasterData>
+</TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    TRows rows(QStringLiteral("Rows"), Numbered(3));
+    TfrxEngine engine(report);
+    engine.AddDataSet(&rows.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    const TfrxPreviewPages& pages = engine.PreviewPages();
+    ASSERT_EQ(pages.Count(), 1);
+    const TfrxPreparedObject* title = FindText(pages, 0, QStringLiteral("Quarterly figures"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->FontFamily, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(title->FontPixels, 16);
+    EXPECT_EQ(title->FrameTyp, ftLeft | ftBottom);
+    EXPECT_EQ(title->Fill, QColor(255, 255, 0).rgba());
+
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    pages.SaveToStream(buffer);
+    buffer.seek(0);
+    TfrxPreviewPages composite;
+    composite.LoadFromStream(buffer);
+    composite.AddFrom(pages);
+    ASSERT_EQ(composite.Count(), 2);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(composite.PageTexts(p), pages.PageTexts(0)) << p;
+        EXPECT_EQ(composite.Pages[size_t(p)].Objects.size(), pages.Pages[0].Objects.size());
+    }
+    // A cut or foreign stream is refused and keeps the pages.
+    for (const QByteArray& bad : {buffer.data().left(buffer.data().size() - 7), QByteArray("not a report")}) {
+        QBuffer in;
+        in.setData(bad);
+        in.open(QIODevice::ReadOnly);
+        EXPECT_THROW(composite.LoadFromStream(in), Exception);
+        EXPECT_EQ(composite.Count(), 2);
+    }
+
+    // The same page at two scales paints the fill where the memo is.
+    for (const double scale : {1.0, 2.5}) {
+        QImage image(QSize(int(210 * frxMmToPx * scale), int(297 * frxMmToPx * scale)), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        pages.PaintPage(painter, 0, QRectF(QPointF(0, 0), QSizeF(image.size())));
+        painter.end();
+        const QPointF inside = (title->Rect.topLeft() + QPointF(title->Rect.width() - 3, 3)) * scale;
+        EXPECT_EQ(image.pixelColor(inside.toPoint()), QColor(255, 255, 0)) << scale;
+        const QPointF shape = QPointF(10 * frxMmToPx + 20, 10 * frxMmToPx + 40) * scale;
+        EXPECT_EQ(image.pixelColor(shape.toPoint()), QColor(0, 0, 255)) << scale;
+    }
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("composite.pdf"));
+    TfrxPreparedReport document(&composite);
+    EXPECT_EQ(document.WritePdf(pdf), 2);
+    const QStringList text = test::PdfPages(pdf);
+    ASSERT_EQ(text.size(), 2);
+    EXPECT_TRUE(text[1].contains(QLatin1String("Quarterly figures")));
+    EXPECT_TRUE(text[1].contains(QLatin1String("Row 3")));
+    EXPECT_EQ(document.FindText(QStringLiteral("row 2"), 1), 1);
+    EXPECT_EQ(document.FindText(QStringLiteral("missing")), -1);
+}
+
+TEST(ReportLayout, RichViewShowsHighlightedSqlAndStretches)
+{
+    const QString sql = QStringLiteral("select ID, NAME\nfrom CUSTOMER\nwhere ID > 10\norder by NAME");
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1<TfrxReportTitle Name="T" Height="20" Stretched="True"><TfrxRichView Name="Sql" Width="300" Height="20" StretchMode="smActualHeight"/></TfrxReportTitle><TfrxReportSummary Name="S" Top="40" Height="20"><TfrxMemoView Name="After" Width="100" Height="20" Text="after"/></TfrxReportSummary></TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    frxSetRichText(*report.FindObject(QStringLiteral("Sql")), frxSqlRichText(sql));
+    // The RTF survives the document's save.
+    TfrxReport saved;
+    saved.LoadFromBytes(report.SaveToBytes());
+    TfrxEngine engine(saved);
+    ASSERT_TRUE(engine.Prepare());
+    const TfrxPreviewPages& pages = engine.PreviewPages();
+    const auto rich = std::find_if(pages.Pages[0].Objects.begin(), pages.Pages[0].Objects.end(),
+                                   [](const TfrxPreparedObject& o) { return o.Kind == TfrxPreparedObject::pkRich; });
+    ASSERT_NE(rich, pages.Pages[0].Objects.end());
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(rich->Data, document));
+    EXPECT_EQ(document.toPlainText().trimmed(), sql);
+    // Four lines make the view and its band taller than one.
+    EXPECT_GT(rich->Rect.height(), 50);
+    EXPECT_GE(FindText(pages, 0, QStringLiteral("after"))->Rect.top(), rich->Rect.bottom() - 0.01);
+    // The keywords are coloured apart from the names.
+    QSet<QRgb> colours;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            colours.insert(it.fragment().charFormat().foreground().color().rgba());
+    EXPECT_GE(colours.size(), 2);
+}
+
+TEST(ReportLayout, OddGeometryAndComponentNamedDatasetsStillEnd)
+{
+    const struct {
+        const char* Case;
+        const char* Page;
+        int Height;
+        int Pages;
+    } cases[] = {
+        // A band that does not fit gets a sheet of its own, and the run goes on.
+        {"margins larger than the paper", R"(<TfrxReportPage Name="P" PaperHeight="100" TopMargin="5000" BottomMargin="5000">)", 20, 5},
+        {"no paper", R"(<TfrxReportPage Name="P" PaperWidth="0" PaperHeight="0">)", 20, 5},
+        {"negative band height", R"(<TfrxReportPage Name="P" Orientation="poLandscape">)", -30, 1},
+    };
+    for (const auto& c : cases) {
+        TfrxReport report;
+        LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxPageHeader Name="PH" Height="20"><TfrxMemoView Name="H" Width="50" Height="20" Text="head"/></TfrxPageHeader>
+  <TfrxMasterData Name="MD" Top="40" Height="%2" DataSet="UserDataSet1"><TfrxMemoView Name="M" Width="50" Height="20" Text="[Named.&quot;N&quot;]"/></TfrxMasterData>
+  <TfrxPageFooter Name="PF" Top="80" Height="20"/>
+</TfrxReportPage>
+<TfrxDataPage Name="Data"><TfrxUserDataSet Name="UserDataSet1" UserName="Named"/></TfrxDataPage></TfrxReport>)")
+                               .arg(QString::fromUtf8(c.Page))
+                               .arg(c.Height));
+        TRows rows(QStringLiteral("Named"), Numbered(5));
+        TfrxEngine engine(report);
+        engine.AddDataSet(&rows.DataSet);
+        ASSERT_TRUE(engine.Prepare()) << c.Case;
+        EXPECT_EQ(engine.PreviewPages().Count(), c.Pages) << c.Case;
+        QStringList seen;
+        for (int p = 0; p < engine.PreviewPages().Count(); ++p)
+            seen << engine.PreviewPages().PageTexts(p);
+        EXPECT_EQ(seen.count(QStringLiteral("head")), c.Pages) << c.Case;
+        EXPECT_TRUE(seen.contains(QStringLiteral("5"))) << c.Case;
+        if (c.Height < 0) {
+            EXPECT_GT(engine.PreviewPages().Pages[0].Size.width(), engine.PreviewPages().Pages[0].Size.height());
+        }
+    }
+}
+
+TEST(ReportLayout, PageColumnsFillDownThenAcross)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>
+<TfrxReportPage Name="P" Columns="2" ColumnGap="10">
+  <TfrxPageHeader Name="PH" Height="20"><TfrxMemoView Name="H" Width="100" Height="20" Text="head"/></TfrxPageHeader>
+  <TfrxMasterData Name="MD" Top="40" Height="20" DataSet="Rows"><TfrxMemoView Name="M" Align="baWidth" Height="20" Text="[Rows.&quot;N&quot;]"/></TfrxMasterData>
+  <TfrxReportSummary Name="S" Top="80" Height="20"><TfrxMemoView Name="SM" Align="baWidth" Height="20" Text="summary"/></TfrxReportSummary>
+  <TfrxPageFooter Name="PF" Top="120" Height="20"><TfrxMemoView Name="F" Width="100" Height="20" Text="foot"/></TfrxPageFooter>
+</TfrxReportPage></TfrxReport>)"));
+    const double left = 10 * frxMmToPx, full = 190 * frxMmToPx, gap = 10 * frxMmToPx;
+    const double width = (full - gap) / 2, top = 10 * frxMmToPx + 20;
+    const double limit = (297 - 10) * frxMmToPx - 20;
+    const int perColumn = int((limit - top) / 20);
+    const int last = 2 * perColumn + 10;
+    TRows rows(QStringLiteral("Rows"), Numbered(last));
+    TfrxEngine engine(report);
+    engine.AddDataSet(&rows.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    const TfrxPreviewPages& pages = engine.PreviewPages();
+    ASSERT_EQ(pages.Count(), 2);
+    const auto cell = [&](int n) {
+        const int page = (n - 1) / (2 * perColumn);
+        return FindText(pages, page, QString::number(n));
+    };
+    for (const int n : {1, perColumn, perColumn + 1, 2 * perColumn, 2 * perColumn + 1, last}) {
+        const TfrxPreparedObject* o = cell(n);
+        ASSERT_NE(o, nullptr) << n;
+        const int inPage = (n - 1) % (2 * perColumn);
+        EXPECT_NEAR(o->Rect.left(), left + (inPage / perColumn) * (width + gap), 0.01) << n;
+        EXPECT_NEAR(o->Rect.width(), width, 0.01) << n;
+        EXPECT_NEAR(o->Rect.top(), top + (inPage % perColumn) * 20, 0.01) << n;
+    }
+    // The summary spans the page below both columns filled so far.
+    const TfrxPreparedObject* summary = FindText(pages, 1, QStringLiteral("summary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NEAR(summary->Rect.left(), left, 0.01);
+    EXPECT_NEAR(summary->Rect.width(), full, 0.01);
+    EXPECT_NEAR(summary->Rect.top(), top + 10 * 20, 0.01);
+
+    // A summary that no longer fits under the columns goes to a page of its own, not into
+    // the next column.
+    rows.Rows = Numbered(3 * perColumn);
+    ASSERT_TRUE(engine.Prepare());
+    ASSERT_EQ(engine.PreviewPages().Count(), 3);
+    const TfrxPreparedObject* alone = FindText(engine.PreviewPages(), 2, QStringLiteral("summary"));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_NEAR(alone->Rect.top(), top, 0.01);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_TRUE(pages.PageTexts(p).contains(QStringLiteral("foot"))) << p;
+}
