@@ -363,6 +363,8 @@ TfmCustomImport::TfmCustomImport(QWidget* parent)
         layout->insertWidget(layout->indexOf(laReady) + 1, ImportProgressFrame, 1);
     else
         tsFinish->layout()->addWidget(ImportProgressFrame);
+    CreatePages();
+    EngineToControls();
 }
 
 TfmCustomImport::~TfmCustomImport()
@@ -383,6 +385,7 @@ void TfmCustomImport::UseEngine(std::unique_ptr<TImportEngine> engine)
     if (engine) {
         engine->Assign(FEngine.get());
         FEngine = std::move(engine);
+        EngineToControls();
     }
 }
 
@@ -393,12 +396,6 @@ QString TfmCustomImport::GetWindowText() const
     if (Database)
         text += QStringLiteral(" - [") + QString::fromUtf8(Database->GetAlias()) + QLatin1Char(']');
     return text;
-}
-
-TSlCharsetType TfmCustomImport::GetCharsetIndex(TImportType type)
-{
-    Q_UNUSED(type);
-    return TSlCharsetEnums::ctWinDefined;
 }
 
 bool TfmCustomImport::AskCommitTransaction()
@@ -455,6 +452,7 @@ bool TfmCustomImport::RestoreTemplate(const QString& fileName)
 void TfmCustomImport::LoadTemplate(const QString& fileName)
 {
     RestoreTemplate(fileName);
+    EngineToControls();
 }
 
 void TfmCustomImport::SaveTemplate(const QString& fileName)
