@@ -187,6 +187,8 @@ class TfmCustomImport : public TfmThreadedWizard, public IImportThreadOwner {
     Q_OBJECT
 public:
     static constexpr int kImageIndex = 78;
+    // The source column of a CSV field row (0: none).
+    static constexpr int ColumnRole = Qt::UserRole + 61;
     // The most records the CSV preview reads.
     static constexpr int kCSVPreviewRecords = 21;
 

@@ -48,8 +48,7 @@ namespace harlock {
 
 namespace {
 
-// The source column of a CSV field (0: none).
-constexpr int ColumnRole = Qt::UserRole + 61;
+constexpr int ColumnRole = TfmCustomImport::ColumnRole;
 // The index of a field format item or a replacement.
 constexpr int ItemRole = Qt::UserRole + 62;
 // A selected preview cell past the skipped rows.
