@@ -7,6 +7,7 @@
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/TripleListFm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "tests/dataio/ImportFiles.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QButtonGroup>
@@ -21,45 +22,11 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 namespace harlock {
 namespace {
-
-// A dBASE III table of character fields.
-QByteArray DbfFile(const QList<QPair<QByteArray, int>>& fields, const QList<QList<QByteArray>>& rows)
-{
-    const int headerSize = 32 + 32 * int(fields.size()) + 1;
-    int recordSize = 1;
-    for (const auto& f : fields)
-        recordSize += f.second;
-    QByteArray out(32, '\0');
-    out[0] = 0x03;
-    out[1] = 124;
-    out[2] = 1;
-    out[3] = 1;
-    qToLittleEndian<quint32>(quint32(rows.size()), out.data() + 4);
-    qToLittleEndian<quint16>(quint16(headerSize), out.data() + 8);
-    qToLittleEndian<quint16>(quint16(recordSize), out.data() + 10);
-    for (const auto& [name, length] : fields) {
-        QByteArray d(32, '\0');
-        for (int i = 0; i < name.size() && i < 10; ++i)
-            d[i] = name[i];
-        d[11] = 'C';
-        d[16] = char(length);
-        out += d;
-    }
-    out += '\x0D';
-    for (const auto& row : rows) {
-        out += ' ';
-        for (int i = 0; i < fields.size(); ++i)
-            out += row.value(i).leftJustified(fields[i].second, ' ', true);
-    }
-    out += '\x1A';
-    return out;
-}
 
 class ImportWizardPages : public ::testing::Test {
 protected:
@@ -291,7 +258,7 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
 {
     const QString txt = WriteFile("a.txt", "ab  cd  ef\ngh  ij  kl\n");
     const QString csv = WriteFile("a.csv", "1;2;3\n4;5;6\n");
-    const QString dbf = WriteFile("a.dbf", DbfFile({{"X", 4}, {"Y", 4}, {"Z", 4}}, {{"1", "2", "3"}}));
+    const QString dbf = WriteFile("a.dbf", test::DbfFile({{"X", 4}, {"Y", 4}, {"Z", 4}}, {{"1", "2", "3"}}));
     const struct {
         TImportType Type;
         QString File;
