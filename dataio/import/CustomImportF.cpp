@@ -11,6 +11,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/dnWInfoPanel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -355,6 +356,8 @@ TfmCustomImport::TfmCustomImport(QWidget* parent)
     : TfmThreadedWizard(parent), FEngine(std::make_unique<TImportEngine>())
 {
     setObjectName(QStringLiteral("fmCustomImport"));
+    setMinimumSize(640, 460);
+    wipWizard->SetCaption(QStringLiteral("Data Wizard - Import Data"));
     TemplateExtension = QStringLiteral("imt");
     TemplateFilter = QStringLiteral("Import Template Files (*.imt);;All Files (*)");
     laReady->setText(QStringLiteral("Click \"Run\" to start import."));

@@ -15,6 +15,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,18 +124,21 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
         const int row = index.row();
         const int skipped = FCaptionRow ? FSkip() : FSkip() - 1;
-        if (FCaptionRow && row == 0) {
-            painter->fillRect(o.rect, o.palette.color(QPalette::Button));
-            o.state &= ~QStyle::State_Selected;
-            o.palette.setColor(QPalette::Text, o.palette.color(QPalette::WindowText));
-        } else if (o.state & QStyle::State_Selected) {
-            o.state &= ~QStyle::State_Selected;
-            if (row > skipped || (!FCaptionRow && skipped < 0))
-                painter->fillRect(o.rect, kMoneyGreen);
-        }
-        QStyledItemDelegate::paint(painter, o, index);
+        const bool selected = o.state & QStyle::State_Selected;
+        o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        o.palette.setColor(QPalette::Text, o.palette.color(QPalette::WindowText));
+        if (FCaptionRow && row == 0)
+            o.backgroundBrush = o.palette.color(QPalette::Button).darker(104);
+        else if (selected && row > skipped)
+            o.backgroundBrush = kMoneyGreen;
+        else
+            o.backgroundBrush = o.palette.color(QPalette::Base);
+        const QWidget* widget = o.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
     }
 
 private:
@@ -439,6 +443,9 @@ void TfmCustomImport::CreateTXTPage()
     TXTViewer = new TSorrel3TXTViewer(right);
     rightLayout->addWidget(TXTViewer, 1);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({240, 480});
+    tlTXTFields->Columns(0)->SetWidth(120);
+    tlTXTFields->Columns(1)->SetWidth(44);
 
     tlTXTFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) { TXTFieldFocused(); };
     TXTViewer->OnSelectionChanged = [this] { TXTSelectionChanged(); };

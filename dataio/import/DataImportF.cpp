@@ -64,6 +64,8 @@ TfmDataImport::~TfmDataImport() = default;
 void TfmDataImport::CreateBeginPage()
 {
     auto* layout = qobject_cast<QVBoxLayout*>(tsBegin->layout());
+    laWelcome->hide();
+    laWill->hide();
     auto* body = new QWidget(tsBegin);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
