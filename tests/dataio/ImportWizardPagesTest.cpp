@@ -14,6 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -545,6 +548,41 @@ TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
     EXPECT_FALSE(empty->buAddReplacement->isEnabled());
     empty->edConstantValue->setText(QStringLiteral("z"));
     EXPECT_EQ(empty->Engine()->FieldFormats()->Count(), 0);
+}
+
+TEST_F(ImportWizardPages, PythonReadsATemplateTheWizardSaves)
+{
+    Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n"));
+    wizard->CSVAutoFill();
+    wizard->EditReplacementHook = [](QString& find, QString& replace, bool&) {
+        find = QStringLiteral(" a b ");
+        replace = QStringLiteral("=x;");
+        return true;
+    };
+    wizard->AddReplacement();
+    const QString file = Dir.filePath(QStringLiteral("wizard.imt"));
+    ASSERT_TRUE(wizard->StoreTemplate(file));
+    const char* script = R"(
+import configparser, json, sys
+p = configparser.RawConfigParser(strict=True)
+p.optionxform = str
+p.read(sys.argv[1], encoding='utf-8')
+print(json.dumps({s: dict(p.items(s)) for s in p.sections()}))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), file});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject sections = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QJsonObject root = sections.value("Import").toObject();
+    EXPECT_EQ(root.value("ImportType").toString(), "itCSV");
+    EXPECT_EQ(root.value("FileName").toString(), Dir.filePath(QStringLiteral("a.csv")));
+    const QString map = root.value("Map").toString();
+    for (const char* line : {"A=1", "B=2", "C=3"})
+        EXPECT_TRUE(map.contains(QLatin1String(line))) << map.toStdString();
+    EXPECT_FALSE(map.contains(QLatin1String("D="))) << map.toStdString();
+    const QJsonObject replacement = sections.value("Import\\FieldFormats\\Item0\\Replacements\\Item0").toObject();
+    EXPECT_EQ(replacement.value("ReplaceWith").toString(), "=x;") << QJsonDocument(sections).toJson().toStdString();
 }
 
 } // namespace
