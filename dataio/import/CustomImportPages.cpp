@@ -409,6 +409,7 @@ void TfmCustomImport::CreateTXTPage()
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    left->setMinimumWidth(240);
     tlTXTFields = NewFieldList(left, "tlTXTFields", {Text("sFields", "Fields"), QStringLiteral("P"), QStringLiteral("S")});
     tlTXTFields->setItemDelegate(new TMappedFieldDelegate(tlTXTFields, [this](const QModelIndex& index) {
         return CurrentPage <= ipFormats && !index.siblingAtColumn(1).data().toString().isEmpty() &&
@@ -443,7 +444,6 @@ void TfmCustomImport::CreateTXTPage()
     TXTViewer = new TSorrel3TXTViewer(right);
     rightLayout->addWidget(TXTViewer, 1);
     splitter->setStretchFactor(1, 3);
-    splitter->setSizes({240, 480});
     tlTXTFields->Columns(0)->SetWidth(120);
     tlTXTFields->Columns(1)->SetWidth(44);
 
