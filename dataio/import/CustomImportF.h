@@ -222,6 +222,8 @@ public:
     int GetImageIndex() const override { return kImageIndex; }
     QString GetWindowText() const override;
     bool UsesRunOnNextButton() const override { return false; }
+    // Templates load on the first page and are saved from the run page.
+    void UpdateButtons() override;
 
     // Records the page the wizard moves to; the flavour loads the source on a forward move.
     virtual void SetCurrentPage(int index);
@@ -260,6 +262,9 @@ public:
     void EditReplacement();
     void DeleteReplacement();
     void UpdateFieldFormatEnabling();
+    // Runs a reader's work while the "Loading..." window shows (RunServerWork unless set);
+    // false when the user cancelled.
+    std::function<bool(const std::function<void()>& work, const std::function<void()>& cancel)> LoadingRunner;
     // The replacement dialog; tests answer it.
     std::function<bool(QString&, QString&, bool&)> EditReplacementHook;
 

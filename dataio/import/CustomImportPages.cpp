@@ -15,6 +15,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -850,6 +851,13 @@ void TfmCustomImport::SetCurrentPage(int index)
     CurrentPage = index;
 }
 
+void TfmCustomImport::UpdateButtons()
+{
+    TfmThreadedWizard::UpdateButtons();
+    aLoadTemplate->setEnabled(!IsProcessing() && ActivePage() == tsBegin);
+    aSaveTemplate->setEnabled(!IsProcessing() && ActivePage() == tsFinish);
+}
+
 void TfmCustomImport::aNextExecute()
 {
     if (ActivePageIndex() == ipImportAdvanced && !CheckKeyColumns())
@@ -990,7 +998,11 @@ bool TfmCustomImport::RunLoading(const std::function<void(const std::atomic<bool
     std::unique_ptr<TfmSorrel3Loading> window(ShowLoadingWindow(this, Engine()->FileName));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    return RunServerWork([work, stop] { work(*stop); }, [stop] { stop->store(true); }, window.get(), 300);
+    const std::function<void()> run = [work, stop] { work(*stop); };
+    const std::function<void()> cancel = [stop] { stop->store(true); };
+    if (LoadingRunner)
+        return LoadingRunner(run, cancel);
+    return RunServerWork(run, cancel, window.get(), 300);
 }
 
 void TfmCustomImport::LoadSource()

@@ -10,6 +10,7 @@
 #include "tests/dataio/ImportFiles.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,6 +115,9 @@ TEST_F(ImportWizardPages, NextIsEnabledByThePagesRule)
 {
     const QString csv = WriteFile("a.csv", "1;2;3\n4;5;6\n");
     wizard->ImportTypeChanged(itCSV);
+    wizard->UpdateButtons();
+    EXPECT_TRUE(wizard->aLoadTemplate->isEnabled());
+    EXPECT_FALSE(wizard->aSaveTemplate->isEnabled());
     EXPECT_FALSE(wizard->CanGoNext()) << "no file name";
     wizard->edFileName->setText(csv);
     EXPECT_TRUE(wizard->CanGoNext());
@@ -130,6 +134,9 @@ TEST_F(ImportWizardPages, NextIsEnabledByThePagesRule)
     wizard->Next();
     EXPECT_EQ(wizard->ActivePageIndex(), ipFinish);
     EXPECT_FALSE(wizard->CanGoNext());
+    wizard->UpdateButtons();
+    EXPECT_FALSE(wizard->aLoadTemplate->isEnabled());
+    EXPECT_TRUE(wizard->aSaveTemplate->isEnabled());
     wizard->Back();
     EXPECT_EQ(wizard->ActivePageIndex(), ipOptions);
 }
@@ -253,6 +260,31 @@ TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
         EXPECT_EQ(Messages, QStringList{c.Message});
         EXPECT_TRUE(wizard->SourceChanged);
     }
+}
+
+TEST_F(ImportWizardPages, CancelWhileReadingKeepsTheFirstPageAndReadsAgain)
+{
+    int runs = 0;
+    wizard->LoadingRunner = [&](const std::function<void()>& work, const std::function<void()>& cancel) {
+        ++runs;
+        if (runs == 1) {
+            // Cancel as the reader starts: it stops at once, the move is cancelled.
+            cancel();
+            work();
+            return false;
+        }
+        work();
+        return true;
+    };
+    Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n4;5;6\n"));
+    EXPECT_EQ(wizard->ActivePageIndex(), ipBegin);
+    EXPECT_TRUE(wizard->SourceChanged);
+    EXPECT_TRUE(Messages.isEmpty()) << "Cancel shows no error";
+    wizard->Next();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(wizard->ActivePageIndex(), ipCSVOptions);
+    EXPECT_FALSE(wizard->SourceChanged);
+    EXPECT_EQ(wizard->CSVModel->rowCount(), 3);
 }
 
 // Each mapping page: filled, its map saved in a template, the template loaded into a new
