@@ -28,8 +28,8 @@ TSorrel3TXTViewer::TSorrel3TXTViewer(QWidget* parent) : QAbstractScrollArea(pare
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QStringList TSorrel3TXTViewer::ReadLines(const QString& fileName, TSlCharsetType& encoding, bool detect,
-                                         const std::atomic<bool>* stop)
+QStringList TSorrel3TXTViewer::ReadLines(const QString& fileName, TSlCharsetType& encoding,
+                                         bool detect, const std::atomic<bool>* stop)
 {
     if (fileName.trimmed().isEmpty())
         throw Exception(QStringLiteral("File name is not specified"));
@@ -72,7 +72,8 @@ void TSorrel3TXTViewer::AddSeparator(int position)
 {
     if (position < 0 || HasSeparator(position))
         return;
-    FSeparators.insert(std::upper_bound(FSeparators.begin(), FSeparators.end(), position), position);
+    FSeparators.insert(std::upper_bound(FSeparators.begin(), FSeparators.end(), position),
+                       position);
     viewport()->update();
 }
 
@@ -176,7 +177,8 @@ void TSorrel3TXTViewer::paintEvent(QPaintEvent*)
                          palette().color(QPalette::Highlight).lighter(160));
     painter.setPen(palette().color(QPalette::Text));
     int y = 0;
-    for (qsizetype i = verticalScrollBar()->value(); i < FLines.size() && y < viewport()->height(); ++i) {
+    for (qsizetype i = verticalScrollBar()->value(); i < FLines.size() && y < viewport()->height();
+         ++i) {
         painter.drawText(x0, y + fontMetrics().ascent(), FLines[i]);
         y += lineHeight;
     }

@@ -81,7 +81,8 @@ TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& 
 {
     auto* list = new TcxTreeList(parent, QLatin1String(name));
     for (int i = 0; i < captions.size(); ++i)
-        list->CreateColumn(captions[i], QLatin1String(name) + QStringLiteral("Column%1").arg(i + 1));
+        list->CreateColumn(captions[i],
+                           QLatin1String(name) + QStringLiteral("Column%1").arg(i + 1));
     list->SetShowHeader(true);
     list->setRootIsDecorated(false);
     list->header()->setStretchLastSection(true);
@@ -122,7 +123,8 @@ public:
     {
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
     {
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
@@ -165,8 +167,9 @@ void FillCharsetCombo(QComboBox* combo)
     QList<QPair<QString, int>> entries;
     for (int i = 1; i < SlCharsetTypeCount; ++i)
         entries.append({SlCharsetDisplayName(TSlCharsetType(i)), i});
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
     combo->clear();
     combo->addItem(SlCharsetDisplayName(TSlCharsetEnums::ctWinDefined), 0);
     for (const auto& [name, index] : entries)
@@ -271,8 +274,9 @@ int ImportAutoWidth(const QStringList& lines, int column)
     return 0;
 }
 
-QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>& nextLine, QChar delimiter,
-                                        QChar quote, int maxRecords, const std::atomic<bool>* stop)
+QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>& nextLine,
+                                        QChar delimiter, QChar quote, int maxRecords,
+                                        const std::atomic<bool>* stop)
 {
     QList<QStringList> records;
     QString line;
@@ -323,22 +327,35 @@ QVariant TImportPreviewModel::data(const QModelIndex& index, int role) const
 void TfmCustomImport::CreatePages()
 {
     const std::pair<QWidget**, const char*> pages[] = {
-        {&tsMDBSource, "tsMDBSource"},     {&tsXLSOptions, "tsXLSOptions"},   {&tsMDBOptions, "tsMDBOptions"},
-        {&tsDBFOptions, "tsDBFOptions"},   {&tsXMLOptions, "tsXMLOptions"},   {&tsTXTOptions, "tsTXTOptions"},
-        {&tsCSVOptions, "tsCSVOptions"},   {&tsHTMLOptions, "tsHTMLOptions"}, {&tsXMLDocOptions, "tsXMLDocOptions"},
-        {&tsXlsxOptions, "tsXlsxOptions"}, {&tsDocxOptions, "tsDocxOptions"}, {&tsODSOptions, "tsODSOptions"},
-        {&tsODTOptions, "tsODTOptions"},   {&tsFormats, "tsFormats"},         {&tsDataFormats, "tsDataFormats"},
-        {&tsImportAdvanced, "tsImportAdvanced"}, {&tsOptions, "tsOptions"},
+        {&tsMDBSource, "tsMDBSource"},
+        {&tsXLSOptions, "tsXLSOptions"},
+        {&tsMDBOptions, "tsMDBOptions"},
+        {&tsDBFOptions, "tsDBFOptions"},
+        {&tsXMLOptions, "tsXMLOptions"},
+        {&tsTXTOptions, "tsTXTOptions"},
+        {&tsCSVOptions, "tsCSVOptions"},
+        {&tsHTMLOptions, "tsHTMLOptions"},
+        {&tsXMLDocOptions, "tsXMLDocOptions"},
+        {&tsXlsxOptions, "tsXlsxOptions"},
+        {&tsDocxOptions, "tsDocxOptions"},
+        {&tsODSOptions, "tsODSOptions"},
+        {&tsODTOptions, "tsODTOptions"},
+        {&tsFormats, "tsFormats"},
+        {&tsDataFormats, "tsDataFormats"},
+        {&tsImportAdvanced, "tsImportAdvanced"},
+        {&tsOptions, "tsOptions"},
     };
     for (const auto& [slot, name] : pages) {
         *slot = NewPage(name);
         InsertPage(*slot);
     }
     // The sources whose readers the program lacks keep an empty page in their place.
-    for (QWidget* page : {tsMDBSource, tsXLSOptions, tsMDBOptions, tsXMLOptions, tsHTMLOptions, tsXMLDocOptions,
-                          tsXlsxOptions, tsDocxOptions, tsODSOptions, tsODTOptions}) {
+    for (QWidget* page :
+         {tsMDBSource, tsXLSOptions, tsMDBOptions, tsXMLOptions, tsHTMLOptions, tsXMLDocOptions,
+          tsXlsxOptions, tsDocxOptions, tsODSOptions, tsODTOptions}) {
         auto* layout = new QVBoxLayout(page);
-        layout->addWidget(new QLabel(Text("sImportSourceNotAvailable", "This source type cannot be read."), page));
+        layout->addWidget(new QLabel(
+            Text("sImportSourceNotAvailable", "This source type cannot be read."), page));
         layout->addStretch();
     }
     CreateDBFPage();
@@ -411,22 +428,27 @@ void TfmCustomImport::CreateTXTPage()
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     left->setMinimumWidth(240);
-    tlTXTFields = NewFieldList(left, "tlTXTFields", {Text("sFields", "Fields"), QStringLiteral("P"), QStringLiteral("S")});
-    tlTXTFields->setItemDelegate(new TMappedFieldDelegate(tlTXTFields, [this](const QModelIndex& index) {
-        return CurrentPage <= ipFormats && !index.siblingAtColumn(1).data().toString().isEmpty() &&
-               !index.siblingAtColumn(2).data().toString().isEmpty();
-    }));
+    tlTXTFields = NewFieldList(
+        left, "tlTXTFields", {Text("sFields", "Fields"), QStringLiteral("P"), QStringLiteral("S")});
+    tlTXTFields->setItemDelegate(
+        new TMappedFieldDelegate(tlTXTFields, [this](const QModelIndex& index) {
+            return CurrentPage <= ipFormats &&
+                   !index.siblingAtColumn(1).data().toString().isEmpty() &&
+                   !index.siblingAtColumn(2).data().toString().isEmpty();
+        }));
     leftLayout->addWidget(tlTXTFields, 1);
-    auto* hint = new QLabel(Text("sTXTViewerHint",
-                                 "Select the target field in the list, and then double-click in the text viewer area "
-                                 "to add separators, delimiting the source column bounds. Click between the separators "
-                                 "to assign the correspondence. Proceed to the next field when done. "),
-                            left);
+    auto* hint = new QLabel(
+        Text("sTXTViewerHint",
+             "Select the target field in the list, and then double-click in the text viewer area "
+             "to add separators, delimiting the source column bounds. Click between the separators "
+             "to assign the correspondence. Proceed to the next field when done. "),
+        left);
     hint->setWordWrap(true);
     leftLayout->addWidget(hint);
     auto* buttons = new QHBoxLayout;
     buTXTFill = Named(left, "buTXTFill", new QPushButton(Text("sTXTFill", "&Fill")));
-    buTXTClearAll = Named(left, "buTXTClearAll", new QPushButton(Text("sTXTClearAll", "&Clear all")));
+    buTXTClearAll =
+        Named(left, "buTXTClearAll", new QPushButton(Text("sTXTClearAll", "&Clear all")));
     buttons->addWidget(buTXTFill);
     buttons->addWidget(buTXTClearAll);
     leftLayout->addLayout(buttons);
@@ -448,7 +470,9 @@ void TfmCustomImport::CreateTXTPage()
     tlTXTFields->Columns(0)->SetWidth(120);
     tlTXTFields->Columns(1)->SetWidth(44);
 
-    tlTXTFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) { TXTFieldFocused(); };
+    tlTXTFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
+        TXTFieldFocused();
+    };
     TXTViewer->OnSelectionChanged = [this] { TXTSelectionChanged(); };
     TXTViewer->OnSeparatorRemoved = [this](int p) { TXTSeparatorRemoved(p); };
     TXTViewer->OnSeparatorDropped = [this](int p) { TXTSeparatorRemoved(p); };
@@ -475,9 +499,11 @@ void TfmCustomImport::CreateCSVPage()
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     tlCSVFields = NewFieldList(left, "tlCSVFields", {Text("sFields", "Fields")});
-    tlCSVFields->setItemDelegate(new TMappedFieldDelegate(tlCSVFields, [this](const QModelIndex& index) {
-        return CurrentPage <= ipFormats && index.siblingAtColumn(0).data(ColumnRole).toInt() > 0;
-    }));
+    tlCSVFields->setItemDelegate(
+        new TMappedFieldDelegate(tlCSVFields, [this](const QModelIndex& index) {
+            return CurrentPage <= ipFormats &&
+                   index.siblingAtColumn(0).data(ColumnRole).toInt() > 0;
+        }));
     leftLayout->addWidget(tlCSVFields, 1);
     auto* column = new QHBoxLayout;
     column->addWidget(new QLabel(Text("sColumn", "Column"), left));
@@ -486,7 +512,8 @@ void TfmCustomImport::CreateCSVPage()
     leftLayout->addLayout(column);
     auto* buttons = new QHBoxLayout;
     buCSVAutoFill = Named(left, "buCSVAutoFill", new QPushButton(Text("sAutoFill", "Auto &Fill")));
-    buCSVClearAll = Named(left, "buCSVClearAll", new QPushButton(Text("sClearAllCols", "&Clear All")));
+    buCSVClearAll =
+        Named(left, "buCSVClearAll", new QPushButton(Text("sClearAllCols", "&Clear All")));
     buttons->addWidget(buCSVAutoFill);
     buttons->addWidget(buCSVClearAll);
     leftLayout->addLayout(buttons);
@@ -504,11 +531,13 @@ void TfmCustomImport::CreateCSVPage()
     rightLayout->addLayout(options);
     CSVModel = new TImportPreviewModel(this);
     grCSV = NewPreviewGrid(right, "grCSV", CSVModel);
-    grCSV->setItemDelegate(new TPreviewDelegate(grCSV, true, [this] { return Engine()->TXTSkipLines(); }));
+    grCSV->setItemDelegate(
+        new TPreviewDelegate(grCSV, true, [this] { return Engine()->TXTSkipLines(); }));
     rightLayout->addWidget(grCSV, 1);
     splitter->setStretchFactor(1, 3);
 
-    tlCSVFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode* previous, TcxTreeListNode* focused) {
+    tlCSVFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode* previous,
+                                               TcxTreeListNode* focused) {
         FocusCSVField(previous, focused);
     };
     connect(edCSVCol, &QSpinBox::valueChanged, this, [this](int value) { CSVColumnEdited(value); });
@@ -556,7 +585,8 @@ void TfmCustomImport::CreateFormatsPage()
     addSep(edDateSeparator, "edDateSeparator", Text("sDate", "Date"));
     addSep(edTimeSeparator, "edTimeSeparator", Text("sTime", "Time"));
     left->addWidget(separators);
-    auto* dates = new QGroupBox(Text("sImportDateTimeFormats", " Date && Time formats "), tsFormats);
+    auto* dates =
+        new QGroupBox(Text("sImportDateTimeFormats", " Date && Time formats "), tsFormats);
     auto* dateForm = new QFormLayout(dates);
     auto addFmt = [&](QLineEdit*& edit, const char* name, const QString& caption) {
         edit = Named(dates, name, new QLineEdit);
@@ -628,7 +658,8 @@ void TfmCustomImport::StoreSeparator(QLineEdit* edit, QChar& target)
 void TfmCustomImport::CreateDataFormatsPage()
 {
     auto* layout = new QHBoxLayout(tsDataFormats);
-    tlFieldFormats = NewFieldList(tsDataFormats, "tlFieldFormats", {Text("sFieldName", "Field Name")});
+    tlFieldFormats =
+        NewFieldList(tsDataFormats, "tlFieldFormats", {Text("sFieldName", "Field Name")});
     layout->addWidget(tlFieldFormats, 1);
     auto* right = new QVBoxLayout;
     auto* formats = new QGroupBox(Text("sFormatsGroup", " Formats "), tsDataFormats);
@@ -649,7 +680,8 @@ void TfmCustomImport::CreateDataFormatsPage()
     addEdit(edDefaultValue, "edDefaultValue", Text("sDefaultValue", "Default value"));
     addEdit(edLeftQuotation, "edLeftQuotation", Text("sLeftQuotation", "Left quotation"));
     addEdit(edRightQuotation, "edRightQuotation", Text("sRightQuotation", "Right quotation"));
-    auto addCombo = [&](QComboBox*& combo, const char* name, const QString& caption, const QStringList& items) {
+    auto addCombo = [&](QComboBox*& combo, const char* name, const QString& caption,
+                        const QStringList& items) {
         combo = Named(formats, name, new QComboBox);
         combo->addItems(items);
         auto* label = new QLabel(caption, formats);
@@ -661,23 +693,27 @@ void TfmCustomImport::CreateDataFormatsPage()
     addCombo(cbQuotationAction, "cbQuotationAction", Text("sQuotationAction", "Quotation action"),
              {QStringLiteral("As Is"), QStringLiteral("Add"), QStringLiteral("Remove")});
     addCombo(cbCharCase, "cbCharCase", Text("sCharacterCase", "Character case"),
-             {QStringLiteral("As Is"), QStringLiteral("Upper"), QStringLiteral("Lower"), QStringLiteral("UpperFirst"),
-              QStringLiteral("UpperFirstWord")});
+             {QStringLiteral("As Is"), QStringLiteral("Upper"), QStringLiteral("Lower"),
+              QStringLiteral("UpperFirst"), QStringLiteral("UpperFirstWord")});
     addCombo(cbCharSet, "cbCharSet", Text("sCharacterSet", "Character set"),
              {QStringLiteral("As Is"), QStringLiteral("ANSI"), QStringLiteral("OEM")});
     right->addWidget(formats);
     auto* replacements = new QGroupBox(Text("sReplacements", "Replacements"), tsDataFormats);
     auto* repLayout = new QVBoxLayout(replacements);
-    tlReplacements = NewFieldList(replacements, "tlReplacements",
-                                  {Text("sTextToFind", "Text to find"), Text("sReplaceWith", "Replace with"),
-                                   Text("sIgnoreCase", "Ignore case")});
+    tlReplacements =
+        NewFieldList(replacements, "tlReplacements",
+                     {Text("sTextToFind", "Text to find"), Text("sReplaceWith", "Replace with"),
+                      Text("sIgnoreCase", "Ignore case")});
     repLayout->addWidget(tlReplacements, 1);
     auto* buttons = new QHBoxLayout;
-    buAddReplacement = Named(replacements, "buAddReplacement", new QPushButton(Text("sAdd", "Add")));
+    buAddReplacement =
+        Named(replacements, "buAddReplacement", new QPushButton(Text("sAdd", "Add")));
     buAddReplacement->setToolTip(Text("sAddReplacement", "Add Replacement"));
-    buEditReplacement = Named(replacements, "buEditReplacement", new QPushButton(Text("sEdit", "Edit")));
+    buEditReplacement =
+        Named(replacements, "buEditReplacement", new QPushButton(Text("sEdit", "Edit")));
     buEditReplacement->setToolTip(Text("sEditReplacement", "Edit Replacement"));
-    buDeleteReplacement = Named(replacements, "buDeleteReplacement", new QPushButton(Text("sDelete", "Delete")));
+    buDeleteReplacement =
+        Named(replacements, "buDeleteReplacement", new QPushButton(Text("sDelete", "Delete")));
     buDeleteReplacement->setToolTip(Text("sDeleteReplacement", "Delete Replacement"));
     buttons->addWidget(buAddReplacement);
     buttons->addWidget(buEditReplacement);
@@ -687,18 +723,16 @@ void TfmCustomImport::CreateDataFormatsPage()
     right->addWidget(replacements, 1);
     layout->addLayout(right, 2);
 
-    tlFieldFormats->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
-        ShowFieldFormat();
-    };
-    tlReplacements->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
-        UpdateFieldFormatEnabling();
-    };
+    tlFieldFormats->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*,
+                                                  TcxTreeListNode*) { ShowFieldFormat(); };
+    tlReplacements->OnFocusedNodeChanged =
+        [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) { UpdateFieldFormatEnabling(); };
     connect(tlReplacements, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (buEditReplacement->isEnabled())
             EditReplacement();
     });
-    for (QLineEdit* edit : {edGeneratorValue, edGeneratorStep, edConstantValue, edNullValue, edDefaultValue,
-                            edLeftQuotation, edRightQuotation})
+    for (QLineEdit* edit : {edGeneratorValue, edGeneratorStep, edConstantValue, edNullValue,
+                            edDefaultValue, edLeftQuotation, edRightQuotation})
         connect(edit, &QLineEdit::textChanged, this, [this] { StoreFieldFormat(); });
     for (QComboBox* combo : {cbQuotationAction, cbCharCase, cbCharSet})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { StoreFieldFormat(); });
@@ -711,8 +745,8 @@ void TfmCustomImport::CreateAdvancedPage()
 {
     auto* layout = new QVBoxLayout(tsImportAdvanced);
     auto* top = new QHBoxLayout;
-    auto radioGroup = [this](QGroupBox*& box, QButtonGroup*& group, const char* name, const QString& caption,
-                             const QStringList& items) {
+    auto radioGroup = [this](QGroupBox*& box, QButtonGroup*& group, const char* name,
+                             const QString& caption, const QStringList& items) {
         box = new QGroupBox(caption, tsImportAdvanced);
         box->setObjectName(QLatin1String(name));
         group = new QButtonGroup(box);
@@ -726,12 +760,13 @@ void TfmCustomImport::CreateAdvancedPage()
         boxLayout->addStretch();
     };
     radioGroup(gbImportMode, rgImportMode, "rgImportMode", Text("sImportMode", "Import mode"),
-               {Text("sInsertAll", "Insert all"), Text("sInsertNew", "Insert new"), Text("sUpdate", "Update"),
-                Text("sUpdateOrInsert", "Update or insert"), Text("sDelete", "Delete"),
-                Text("sDeleteOrInsert", "Delete or insert")});
-    radioGroup(gbImportModeType, rgImportModeType, "rgImportModeType", Text("sImportTypeGroup", "Import type"),
-               {Text("sSingleCommands", "Single commands"), Text("sUniversalMode", "Universal mode"),
-                Text("sBatchInsert", "Batch insert")});
+               {Text("sInsertAll", "Insert all"), Text("sInsertNew", "Insert new"),
+                Text("sUpdate", "Update"), Text("sUpdateOrInsert", "Update or insert"),
+                Text("sDelete", "Delete"), Text("sDeleteOrInsert", "Delete or insert")});
+    radioGroup(gbImportModeType, rgImportModeType, "rgImportModeType",
+               Text("sImportTypeGroup", "Import type"),
+               {Text("sSingleCommands", "Single commands"),
+                Text("sUniversalMode", "Universal mode"), Text("sBatchInsert", "Batch insert")});
     radioGroup(gbAddType, rgAddType, "rgAddType", Text("sAddType", "Add type"),
                {Text("sInsert", "Insert"), Text("sAppend", "Append")});
     gbAddType->hide();
@@ -753,7 +788,9 @@ void TfmCustomImport::CreateAdvancedPage()
     connect(rgImportModeType, &QButtonGroup::idClicked, this, [this](int id) {
         if (Loading)
             return;
-        Engine()->ImportModeType = id == 1 ? imtUniversal : id == 2 ? imtBatchInsert : imtSingleCommands;
+        Engine()->ImportModeType = id == 1   ? imtUniversal
+                                   : id == 2 ? imtBatchInsert
+                                             : imtSingleCommands;
     });
     connect(rgAddType, &QButtonGroup::idClicked, this, [this](int id) {
         if (!Loading)
@@ -796,8 +833,10 @@ void TfmCustomImport::CreateOptionsPage()
     layout->addWidget(commit);
     auto* count = new QGroupBox(Text("sRecordCount", "Record count"), tsOptions);
     auto* countLayout = new QGridLayout(count);
-    rbImportAll = Named(count, "rbImportAll", new QRadioButton(Text("sImportAllRecords", "Import all records")));
-    rbImportOnly = Named(count, "rbImportOnly", new QRadioButton(Text("sImportOnly", "Import only")));
+    rbImportAll = Named(count, "rbImportAll",
+                        new QRadioButton(Text("sImportAllRecords", "Import all records")));
+    rbImportOnly =
+        Named(count, "rbImportOnly", new QRadioButton(Text("sImportOnly", "Import only")));
     edImportRecCount = NewSpin(count, "edImportRecCount", 1);
     countLayout->addWidget(rbImportAll, 0, 0, 1, 3);
     countLayout->addWidget(rbImportOnly, 1, 0);
@@ -909,9 +948,11 @@ void TfmCustomImport::PageChanged()
 
 bool TfmCustomImport::CheckKeyColumns()
 {
-    if (Engine()->Options()->ImportMode == qimInsertAll || dlKeyColumns->SelectedList()->Count() > 0)
+    if (Engine()->Options()->ImportMode == qimInsertAll ||
+        dlKeyColumns->SelectedList()->Count() > 0)
         return true;
-    ShowMessageDialog(Text("sDefineKeys", "Please, don't forget to define key columns"), mtWarning, {mbOK});
+    ShowMessageDialog(Text("sDefineKeys", "Please, don't forget to define key columns"), mtWarning,
+                      {mbOK});
     return false;
 }
 
@@ -943,7 +984,9 @@ void TfmCustomImport::SyncKeyColumns()
     QStringList& keys = Engine()->Options()->KeyColumns;
     TcxTreeList* available = dlKeyColumns->AvailableList();
     for (int i = 0; i < available->Count(); ++i)
-        keys.removeIf([&](const QString& k) { return k.compare(available->Items(i)->Texts(0), Qt::CaseInsensitive) == 0; });
+        keys.removeIf([&](const QString& k) {
+            return k.compare(available->Items(i)->Texts(0), Qt::CaseInsensitive) == 0;
+        });
     TcxTreeList* selected = dlKeyColumns->SelectedList();
     for (int i = 0; i < selected->Count(); ++i)
         if (!keys.contains(selected->Items(i)->Texts(0), Qt::CaseInsensitive))
@@ -980,7 +1023,9 @@ void TfmCustomImport::EngineToControls()
     TImportOptions* options = engine->Options();
     if (QAbstractButton* b = rgImportMode->button(int(options->ImportMode)))
         b->setChecked(true);
-    const int modeType = engine->ImportModeType == imtUniversal ? 1 : engine->ImportModeType == imtBatchInsert ? 2 : 0;
+    const int modeType = engine->ImportModeType == imtUniversal     ? 1
+                         : engine->ImportModeType == imtBatchInsert ? 2
+                                                                    : 0;
     rgImportModeType->button(modeType)->setChecked(true);
     rgAddType->button(options->AddType == qatInsert ? 0 : 1)->setChecked(true);
     if (QAbstractButton* b = rgCommit->button(int(options->CommitType)))
@@ -1090,8 +1135,8 @@ void TfmCustomImport::LoadCSVPreview(bool automatic)
             if (automatic && reader.Signature().Type != TSlCharsetEnums::ctWinDefined)
                 used = reader.Signature().Type;
             reader.SetEncoding(used);
-            records = ReadDelimitedRecords([&](QString& line) { return reader.ReadLine(line); }, delimiter, quote,
-                                           kCSVPreviewRecords, &stop);
+            records = ReadDelimitedRecords([&](QString& line) { return reader.ReadLine(line); },
+                                           delimiter, quote, kCSVPreviewRecords, &stop);
         }))
         throw EAbort();
     if (used != chosen) {
@@ -1156,7 +1201,8 @@ void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
             const TcxTreeListNode* node = tlTXTFields->Items(i);
             int size = 0;
             if (IsInteger(node->Texts(2), &size) && size > 0)
-                map << QStringLiteral("%1=%2;%3").arg(node->Texts(0), node->Texts(1), node->Texts(2));
+                map << QStringLiteral("%1=%2;%3")
+                           .arg(node->Texts(0), node->Texts(1), node->Texts(2));
         }
         break;
     case itCSV:
@@ -1287,9 +1333,10 @@ void TfmCustomImport::SelectCSVColumn(int column)
     QItemSelectionModel* selection = grCSV->selectionModel();
     selection->clearSelection();
     if (column >= 0 && column < CSVModel->columnCount()) {
-        selection->select(QItemSelection(CSVModel->index(0, column),
-                                         CSVModel->index(std::max(0, CSVModel->rowCount() - 1), column)),
-                          QItemSelectionModel::Select);
+        selection->select(
+            QItemSelection(CSVModel->index(0, column),
+                           CSVModel->index(std::max(0, CSVModel->rowCount() - 1), column)),
+            QItemSelectionModel::Select);
         selection->setCurrentIndex(CSVModel->index(0, column), QItemSelectionModel::NoUpdate);
     }
     FSelecting = false;
@@ -1522,7 +1569,8 @@ void TfmCustomImport::UpdateFieldFormatEnabling()
     IsInteger(edGeneratorStep->text(), &step);
     const bool noValues = edConstantValue->text().isEmpty() && edNullValue->text().isEmpty() &&
                           edDefaultValue->text().isEmpty() && edLeftQuotation->text().isEmpty() &&
-                          edRightQuotation->text().isEmpty() && cbQuotationAction->currentIndex() <= 0 &&
+                          edRightQuotation->text().isEmpty() &&
+                          cbQuotationAction->currentIndex() <= 0 &&
                           cbCharCase->currentIndex() <= 0 && cbCharSet->currentIndex() <= 0;
     auto enable = [](QWidget* control, bool on) {
         control->setEnabled(on);
@@ -1532,11 +1580,12 @@ void TfmCustomImport::UpdateFieldFormatEnabling()
     };
     enable(edGeneratorValue, noValues);
     enable(edGeneratorStep, noValues);
-    enable(edConstantValue, step == 0 && edNullValue->text().isEmpty() && edDefaultValue->text().isEmpty());
+    enable(edConstantValue,
+           step == 0 && edNullValue->text().isEmpty() && edDefaultValue->text().isEmpty());
     enable(edNullValue, step == 0 && edConstantValue->text().isEmpty());
     enable(edDefaultValue, step == 0 && edConstantValue->text().isEmpty());
-    for (QWidget* control : std::initializer_list<QWidget*>{edLeftQuotation, edRightQuotation, cbQuotationAction,
-                                                            cbCharCase, cbCharSet})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             edLeftQuotation, edRightQuotation, cbQuotationAction, cbCharCase, cbCharSet})
         enable(control, step == 0);
     const bool field = FocusedFormat(tlFieldFormats, Engine()->FieldFormats()) != nullptr;
     buAddReplacement->setEnabled(field);
@@ -1621,7 +1670,8 @@ void TfmCustomImport::DeleteReplacement()
     const int row = node->Index();
     FillReplacements();
     if (tlReplacements->Count() > 0)
-        tlReplacements->SetFocusedNode(tlReplacements->Items(std::min(row, tlReplacements->Count() - 1)));
+        tlReplacements->SetFocusedNode(
+            tlReplacements->Items(std::min(row, tlReplacements->Count() - 1)));
     UpdateFieldFormatEnabling();
 }
 

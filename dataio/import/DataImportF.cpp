@@ -8,6 +8,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibTransaction.h"
 #include "servers/BaseServer.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseDBDependF.h"
@@ -87,8 +88,9 @@ void TfmDataImport::CreateBeginPage()
     rgImportType = new QButtonGroup(gbImportType);
     rgImportType->setObjectName(QStringLiteral("rgImportType"));
     auto* grid = new QGridLayout(gbImportType);
-    const QStringList items = {"MS Excel 97-2003", "MS Access", "DBF", "XML Datapacket", "TXT", "CSV",
-                               "HTML", "XML Generic", "MS Excel", "MS Word", "ODF Spreadsheets", "ODF Text"};
+    const QStringList items = {
+        "MS Excel 97-2003", "MS Access", "DBF",     "XML Datapacket",   "TXT",     "CSV", "HTML",
+        "XML Generic",      "MS Excel",  "MS Word", "ODF Spreadsheets", "ODF Text"};
     // Three columns, filled down each column.
     const int rows = (int(items.size()) + 2) / 3;
     for (int i = 0; i < items.size(); ++i) {
@@ -105,7 +107,8 @@ void TfmDataImport::CreateBeginPage()
     cbDelimiter = new QComboBox(gbCSVFormat);
     cbDelimiter->setObjectName(QStringLiteral("cbDelimiter"));
     cbDelimiter->setEditable(true);
-    cbDelimiter->addItems({QStringLiteral(";"), QStringLiteral(","), QStringLiteral("TAB"), QStringLiteral("SPACE")});
+    cbDelimiter->addItems(
+        {QStringLiteral(";"), QStringLiteral(","), QStringLiteral("TAB"), QStringLiteral("SPACE")});
     laQuote = new QLabel(Text("sQuote", "Quote"), gbCSVFormat);
     cbQuote = new QComboBox(gbCSVFormat);
     cbQuote->setObjectName(QStringLiteral("cbQuote"));
@@ -130,8 +133,10 @@ void TfmDataImport::CreateBeginPage()
         SourceChanged = true;
     });
     connect(buFileName, &QToolButton::clicked, this, [this] { BrowseFile(); });
-    connect(rgImportType, &QButtonGroup::idClicked, this, [this](int id) { ImportTypeChanged(id); });
-    connect(cbDelimiter->lineEdit(), &QLineEdit::editingFinished, this, [this] { DelimiterLeft(); });
+    connect(rgImportType, &QButtonGroup::idClicked, this,
+            [this](int id) { ImportTypeChanged(id); });
+    connect(cbDelimiter->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { DelimiterLeft(); });
     connect(cbDelimiter, &QComboBox::activated, this, [this] { DelimiterLeft(); });
     connect(cbQuote->lineEdit(), &QLineEdit::editingFinished, this, [this] { QuoteLeft(); });
     connect(cbQuote, &QComboBox::activated, this, [this] { QuoteLeft(); });
@@ -174,7 +179,7 @@ QString TfmDataImport::FileFilter(TImportType type)
 
 QString TfmDataImport::DefaultExtension(TImportType type)
 {
-    static const char* const extensions[] = {".xls", ".mdb", ".dbf", ".xml",  ".txt", ".csv",
+    static const char* const extensions[] = {".xls", ".mdb", ".dbf",  ".xml",  ".txt", ".csv",
                                              ".htm", ".xml", ".xlsx", ".docx", ".ods", ".odt"};
     return QLatin1String(extensions[int(type)]);
 }
@@ -207,7 +212,8 @@ void TfmDataImport::QuoteLeft()
 void TfmDataImport::BrowseFile()
 {
     const TImportType type = Engine()->ImportType();
-    QString folder = edFileName->text().isEmpty() ? FileDialogFolder : QFileInfo(edFileName->text()).absolutePath();
+    QString folder = edFileName->text().isEmpty() ? FileDialogFolder
+                                                  : QFileInfo(edFileName->text()).absolutePath();
     const QString name = QFileDialog::getOpenFileName(this, {}, folder, FileFilter(type));
     if (!name.isEmpty())
         edFileName->setText(name);
@@ -238,9 +244,11 @@ void TfmDataImport::ImportTypeChanged(int index)
         const QString fileName = Engine()->FileName;
         if (!fileName.trimmed().isEmpty()) {
             const QFileInfo info(fileName);
-            const QString renamed = info.path() + QLatin1Char('/') + info.completeBaseName() + DefaultExtension(type);
+            const QString renamed =
+                info.path() + QLatin1Char('/') + info.completeBaseName() + DefaultExtension(type);
             const QSignalBlocker block(edFileName);
-            edFileName->setText(QDir::toNativeSeparators(renamed).replace(QLatin1Char('\\'), QLatin1Char('/')));
+            edFileName->setText(
+                QDir::toNativeSeparators(renamed).replace(QLatin1Char('\\'), QLatin1Char('/')));
             Engine()->FileName = edFileName->text();
         }
         Engine()->Map.clear();
@@ -284,11 +292,13 @@ void TfmDataImport::InitHelpContext()
 {
     HelpContext = 8200;
     const std::pair<int, int> contexts[] = {
-        {ipBegin, 8210},        {ipMDBSource, 8220},   {ipXLSOptions, 8231},  {ipMDBOptions, 8232},
-        {ipDBFOptions, 8233},   {ipXMLOptions, 8234},  {ipTXTOptions, 8235},  {ipCSVOptions, 8236},
-        {ipHTMLOptions, 8237},  {ipXMLDocOptions, 8238}, {ipXlsxOptions, 8239}, {ipDocxOptions, 8239},
-        {ipODSOptions, 8239},   {ipODTOptions, 8239},  {ipFormats, 8240},     {ipDataFormats, 8250},
-        {ipImportAdvanced, 8260}, {ipOptions, 8280},   {ipFinish, 8290},
+        {ipBegin, 8210},         {ipMDBSource, 8220},      {ipXLSOptions, 8231},
+        {ipMDBOptions, 8232},    {ipDBFOptions, 8233},     {ipXMLOptions, 8234},
+        {ipTXTOptions, 8235},    {ipCSVOptions, 8236},     {ipHTMLOptions, 8237},
+        {ipXMLDocOptions, 8238}, {ipXlsxOptions, 8239},    {ipDocxOptions, 8239},
+        {ipODSOptions, 8239},    {ipODTOptions, 8239},     {ipFormats, 8240},
+        {ipDataFormats, 8250},   {ipImportAdvanced, 8260}, {ipOptions, 8280},
+        {ipFinish, 8290},
     };
     for (const auto& [page, context] : contexts)
         SetPageHelpContext(page, context);
@@ -312,7 +322,8 @@ bool TfmDataImport::CanGoNext() const
 void TfmDataImport::SetCurrentPage(int index)
 {
     try {
-        if (index > CurrentPage && SourceChanged && CurrentPage == ipBegin && Engine()->ImportType() != itMDB) {
+        if (index > CurrentPage && SourceChanged && CurrentPage == ipBegin &&
+            Engine()->ImportType() != itMDB) {
             LoadSource();
             FillFieldLists();
             ApplyMapToControls();
@@ -330,13 +341,16 @@ void TfmDataImport::SetCurrentPage(int index)
 void TfmDataImport::aNextExecute()
 {
     // An Access source asks for its password; none is asked for a missing file.
-    if (CurrentPage == ipBegin && Engine()->ImportType() == itMDB && QFileInfo::exists(Engine()->FileName)) {
+    if (CurrentPage == ipBegin && Engine()->ImportType() == itMDB &&
+        QFileInfo::exists(Engine()->FileName)) {
         QString password;
         const QString caption = QFileInfo(Engine()->FileName).fileName();
-        const bool ok = PasswordHook ? PasswordHook(caption, password)
-                                     : InputQueryText(caption,
-                                                      Text("sAccessPassword", "Enter the password or ignore it"),
-                                                      password, QLatin1Char('*'));
+        const bool ok =
+            PasswordHook
+                ? PasswordHook(caption, password)
+                : InputQueryText(caption,
+                                 Text("sAccessPassword", "Enter the password or ignore it"),
+                                 password, QLatin1Char('*'));
         Engine()->AccessPassword = ok ? password : QString();
     }
     TfmCustomImport::aNextExecute();
@@ -350,7 +364,8 @@ void TfmDataImport::PageChanged()
 QString TfmDataImport::GetTableSelectSQL(const QString& tableName) const
 {
     auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
-    return QStringLiteral("SELECT * FROM %1").arg(QuoteName(static_cast<const IIBNameRules*>(database), tableName));
+    return QStringLiteral("SELECT * FROM %1")
+        .arg(QuoteName(static_cast<const IIBNameRules*>(database), tableName));
 }
 
 TDataSet* TfmDataImport::CreateDestinationDataSet(const QString& sql)
@@ -376,7 +391,8 @@ void TfmDataImport::UseDestination(TDataSet* dataSet, bool own, const QString& t
     gbImportModeType->setEnabled(!tableName.isEmpty());
 }
 
-void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName, const QString& sqlText)
+void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName,
+                            const QString& sqlText)
 {
     SetDatabase(database);
     SourceSQL = tableName.isEmpty() ? sqlText : GetTableSelectSQL(tableName);
@@ -391,12 +407,15 @@ void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName, c
                 d->Open();
         });
     };
+    auto* fib = qobject_cast<TpFIBDataSet*>(dataSet.get());
+    const bool wasActive = fib && fib->Transaction() && fib->Transaction()->Active();
     try {
         open(dataSet.get());
     } catch (const std::exception&) {
         if (!tableName.isEmpty() || GetSQLSuffix().isEmpty())
             throw;
         dataSet.reset(CreateDestinationDataSet(SourceSQL));
+        fib = qobject_cast<TpFIBDataSet*>(dataSet.get());
         open(dataSet.get());
     }
     if (auto* managed = qobject_cast<TManagerDatabase*>(database)) {
@@ -408,11 +427,21 @@ void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName, c
     }
     if (FileDialogFolder.isEmpty())
         if (TIBAppSettings* settings = GetAppSettings())
-            FileDialogFolder = QString::fromUtf8(settings->ImportDir.isEmpty() ? settings->ExportDir : settings->ImportDir);
+            FileDialogFolder = QString::fromUtf8(
+                settings->ImportDir.isEmpty() ? settings->ExportDir : settings->ImportDir);
     UseDestination(dataSet.release(), true, tableName);
+    // Only the fields were wanted: while the wizard waits, the destination holds no
+    // transaction of its own on the user's attachment (it would keep the table in use).
+    if (fib) {
+        fib->Close();
+        TFIBTransaction* transaction = fib->Transaction();
+        if (!wasActive && transaction && transaction->Active())
+            RunServerWork([transaction] { transaction->Commit(); });
+    }
 }
 
-void TfmDataImport::Execute(TMetaDatabase* database, const QString& tableName, const QString& sqlText)
+void TfmDataImport::Execute(TMetaDatabase* database, const QString& tableName,
+                            const QString& sqlText)
 {
     Prepare(database, tableName, sqlText);
     show();

@@ -10,7 +10,8 @@
 namespace harlock::test {
 
 // A dBASE III table of character fields.
-inline QByteArray DbfFile(const QList<QPair<QByteArray, int>>& fields, const QList<QList<QByteArray>>& rows)
+inline QByteArray DbfFile(const QList<QPair<QByteArray, int>>& fields,
+                          const QList<QList<QByteArray>>& rows)
 {
     const int headerSize = 32 + 32 * int(fields.size()) + 1;
     int recordSize = 1;

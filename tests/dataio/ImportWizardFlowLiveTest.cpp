@@ -30,7 +30,8 @@ protected:
         test::TImportLiveTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(admin.exec("create table PEOPLE (ID integer not null primary key, NAME varchar(20))"));
+        ASSERT_TRUE(
+            admin.exec("create table PEOPLE (ID integer not null primary key, NAME varchar(20))"));
         MessageFormShowHook = [this](QWidget* form) {
             if (auto* box = qobject_cast<TMessageForm*>(form)) {
                 Questions << box->MessageLabel()->text();
@@ -52,7 +53,8 @@ protected:
         wizard->ImportTypeChanged(type);
         wizard->edFileName->setText(file);
         wizard->Next();
-        ASSERT_EQ(wizard->ActivePageIndex(), ImportOptionPage(type)) << Questions.join('|').toStdString();
+        ASSERT_EQ(wizard->ActivePageIndex(), ImportOptionPage(type))
+            << Questions.join('|').toStdString();
     }
     // From the mapping page to the finish page, the run and its end.
     void RunToEnd()
@@ -105,7 +107,8 @@ TEST_F(ImportWizardFlowLive, ACSVFileThroughAutoFillAndTheFormatsPage)
     SetEdit(wizard->edDateSeparator, QStringLiteral("."));
     wizard->edShortDateFormat->setText(QStringLiteral("dd.mm.yyyy"));
     RunToEnd();
-    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(), QStringLiteral("Import finished successfully!"));
+    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+              QStringLiteral("Import finished successfully!"));
     std::vector<QString> rows;
     for (int i = 1; i <= 12; ++i)
         rows.push_back(NewRowSql(i, QStringLiteral("new")));
@@ -130,7 +133,8 @@ TEST_F(ImportWizardFlowLive, AFixedWidthTextWithFieldsSetInTheViewer)
     place(0, 0, 4);
     place(1, 6, 9);
     RunToEnd();
-    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(), QStringLiteral("Import finished successfully!"));
+    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+              QStringLiteral("Import finished successfully!"));
     EXPECT_EQ(People(), Expected(12));
 }
 
@@ -139,10 +143,12 @@ TEST_F(ImportWizardFlowLive, ADBFFileMappedByAutoFill)
     QList<QList<QByteArray>> rows;
     for (int i = 1; i <= 5; ++i)
         rows.append({QByteArray::number(i), "n" + QByteArray::number(i)});
-    Start(QStringLiteral("PEOPLE"), itDBF, WriteFile("people.dbf", test::DbfFile({{"ID", 4}, {"NAME", 10}}, rows)));
+    Start(QStringLiteral("PEOPLE"), itDBF,
+          WriteFile("people.dbf", test::DbfFile({{"ID", 4}, {"NAME", 10}}, rows)));
     wizard->frDBFMap->buAutoFill->click();
     RunToEnd();
-    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(), QStringLiteral("Import finished successfully!"));
+    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+              QStringLiteral("Import finished successfully!"));
     EXPECT_EQ(People(), Expected(5));
 }
 

@@ -94,10 +94,12 @@ TEST_F(ImportWizardPages, EveryTypeShowsItsPagesAndBackFromFormatsReturnsToThem)
         TImportType Type;
         QList<int> Middle;
     } cases[] = {
-        {itXLS, {ipXLSOptions}},       {itMDB, {ipMDBSource, ipMDBOptions}}, {itDBF, {ipDBFOptions}},
-        {itXML, {ipXMLOptions}},       {itTXT, {ipTXTOptions}},              {itCSV, {ipCSVOptions}},
-        {itHTML, {ipHTMLOptions}},     {itXMLDoc, {ipXMLDocOptions}},        {itXlsx, {ipXlsxOptions}},
-        {itDocx, {ipDocxOptions}},     {itODS, {ipODSOptions}},              {itODT, {ipODTOptions}},
+        {itXLS, {ipXLSOptions}},   {itMDB, {ipMDBSource, ipMDBOptions}},
+        {itDBF, {ipDBFOptions}},   {itXML, {ipXMLOptions}},
+        {itTXT, {ipTXTOptions}},   {itCSV, {ipCSVOptions}},
+        {itHTML, {ipHTMLOptions}}, {itXMLDoc, {ipXMLDocOptions}},
+        {itXlsx, {ipXlsxOptions}}, {itDocx, {ipDocxOptions}},
+        {itODS, {ipODSOptions}},   {itODT, {ipODTOptions}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Type));
@@ -108,7 +110,9 @@ TEST_F(ImportWizardPages, EveryTypeShowsItsPagesAndBackFromFormatsReturnsToThem)
     }
     // Only the types with readers can be chosen.
     for (int i = 0; i < kImportTypeCount; ++i)
-        EXPECT_EQ(wizard->rgImportType->button(i)->isEnabled(), i == itTXT || i == itCSV || i == itDBF) << i;
+        EXPECT_EQ(wizard->rgImportType->button(i)->isEnabled(),
+                  i == itTXT || i == itCSV || i == itDBF)
+            << i;
 }
 
 TEST_F(ImportWizardPages, NextIsEnabledByThePagesRule)
@@ -188,8 +192,9 @@ TEST_F(ImportWizardPages, TheFirstPageSetsTypeFileDelimiterAndQuote)
     const struct {
         const char* Typed;
         QChar Delimiter;
-    } delimiters[] = {{"TAB", QChar(9)}, {"space", QLatin1Char(' ')}, {"#44", QLatin1Char(',')},
-                      {"|", QLatin1Char('|')}, {"ab", QLatin1Char('|')}, {"", QLatin1Char('|')}};
+    } delimiters[] = {{"TAB", QChar(9)},         {"space", QLatin1Char(' ')},
+                      {"#44", QLatin1Char(',')}, {"|", QLatin1Char('|')},
+                      {"ab", QLatin1Char('|')},  {"", QLatin1Char('|')}};
     for (const auto& d : delimiters) {
         wizard->cbDelimiter->setCurrentText(QLatin1String(d.Typed));
         emit wizard->cbDelimiter->lineEdit()->editingFinished();
@@ -250,7 +255,8 @@ TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
         QString File;
         QString Message;
     } cases[] = {
-        {itCSV, Dir.filePath(QStringLiteral("none.csv")), "File " + Dir.filePath(QStringLiteral("none.csv")) + " does not exist"},
+        {itCSV, Dir.filePath(QStringLiteral("none.csv")),
+         "File " + Dir.filePath(QStringLiteral("none.csv")) + " does not exist"},
         {itDBF, WriteFile("bad.dbf", "not a table"), "Wrong file format"},
     };
     for (const auto& c : cases) {
@@ -265,7 +271,8 @@ TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
 TEST_F(ImportWizardPages, CancelWhileReadingKeepsTheFirstPageAndReadsAgain)
 {
     int runs = 0;
-    wizard->LoadingRunner = [&](const std::function<void()>& work, const std::function<void()>& cancel) {
+    wizard->LoadingRunner = [&](const std::function<void()>& work,
+                                const std::function<void()>& cancel) {
         ++runs;
         if (runs == 1) {
             // Cancel as the reader starts: it stops at once, the move is cancelled.
@@ -293,7 +300,8 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
 {
     const QString txt = WriteFile("a.txt", "ab  cd  ef\ngh  ij  kl\n");
     const QString csv = WriteFile("a.csv", "1;2;3\n4;5;6\n");
-    const QString dbf = WriteFile("a.dbf", test::DbfFile({{"X", 4}, {"Y", 4}, {"Z", 4}}, {{"1", "2", "3"}}));
+    const QString dbf =
+        WriteFile("a.dbf", test::DbfFile({{"X", 4}, {"Y", 4}, {"Z", 4}}, {{"1", "2", "3"}}));
     const struct {
         TImportType Type;
         QString File;
@@ -302,7 +310,8 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
     } cases[] = {
         {itTXT, txt, [](TfmIBDataImport& w) { w.TXTFill(); }, {"A=0;2", "B=2;4"}},
         {itCSV, csv, [](TfmIBDataImport& w) { w.CSVAutoFill(); }, {"A=1", "B=2", "C=3"}},
-        {itDBF, dbf,
+        {itDBF,
+         dbf,
          [](TfmIBDataImport& w) {
              w.frDBFMap->AddPairByName(QStringLiteral("c"), QStringLiteral("X"));
              w.frDBFMap->AddPairByName(QStringLiteral("A"), QStringLiteral("Z"));
@@ -386,15 +395,16 @@ TEST(ImportAutoWidth, EndsAtTheFirstColumnBlankInEveryLine)
         int Width;
     } cases[] = {
         {{"ab  cd", "ab  cd"}, 1, 2},
-        {{"ab  cd", "ab  cd"}, 3, 0},  // no blank column follows cd
+        {{"ab  cd", "ab  cd"}, 3, 0}, // no blank column follows cd
         {{"ab cd  e", "abc d  e"}, 1, 5},
-        {{"  ab  ", "  ab  "}, 1, 4},  // leading blanks belong to the field
+        {{"  ab  ", "  ab  "}, 1, 4}, // leading blanks belong to the field
         {{"ab"}, 3, 0},
         {{}, 1, 0},
-        {{"ab  c", "abcd  e"}, 1, 5},  // the longest line leads; a line too short has no say
+        {{"ab  c", "abcd  e"}, 1, 5}, // the longest line leads; a line too short has no say
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ImportAutoWidth(c.Lines, c.Column), c.Width) << c.Lines.join('|').toStdString() << " " << c.Column;
+        EXPECT_EQ(ImportAutoWidth(c.Lines, c.Column), c.Width)
+            << c.Lines.join('|').toStdString() << " " << c.Column;
 }
 
 TEST_F(ImportWizardPages, TheTextViewersSeparatorsMoveTheFieldsBounds)
@@ -453,7 +463,9 @@ TEST_F(ImportWizardPages, TheDBFCharSetStoresTheReadersSets)
     const struct {
         int Entry;
         TDBFCharSet Stored;
-    } cases[] = {{0, TDBFCharSetEnums::dcsNone}, {1, TDBFCharSetEnums::dcsCp437}, {2, TDBFCharSetEnums::dcsCp1252}};
+    } cases[] = {{0, TDBFCharSetEnums::dcsNone},
+                 {1, TDBFCharSetEnums::dcsCp437},
+                 {2, TDBFCharSetEnums::dcsCp1252}};
     for (const auto& c : cases) {
         wizard->cbDBFCharSet->setCurrentIndex(c.Entry);
         emit wizard->cbDBFCharSet->activated(c.Entry);
@@ -479,8 +491,9 @@ TEST_F(ImportWizardPages, SeparatorsAreShownAndReadAsCharacterTexts)
         const char* Typed;
         QChar Stored;
         const char* Shown;
-    } cases[] = {{"#44", QLatin1Char(','), ","}, {"ab", QLatin1Char(','), ","}, {" ", QLatin1Char(' '), "#32"},
-                 {"", QLatin1Char(' '), "#32"},  {".", QLatin1Char('.'), "."}, {"#x", QChar(0), "#0"}};
+    } cases[] = {{"#44", QLatin1Char(','), ","}, {"ab", QLatin1Char(','), ","},
+                 {" ", QLatin1Char(' '), "#32"}, {"", QLatin1Char(' '), "#32"},
+                 {".", QLatin1Char('.'), "."},   {"#x", QChar(0), "#0"}};
     for (const auto& c : cases) {
         edit->setText(QLatin1String(c.Typed));
         emit edit->editingFinished();
@@ -502,24 +515,31 @@ TEST_F(ImportWizardPages, FieldFormatControlsEnableByWhatIsSet)
     wizard->tlFieldFormats->SetFocusedNode(wizard->tlFieldFormats->Items(1));
     QList<QWidget*> generator = {wizard->edGeneratorValue, wizard->edGeneratorStep};
     QList<QWidget*> values = {wizard->edConstantValue, wizard->edNullValue, wizard->edDefaultValue};
-    QList<QWidget*> others = {wizard->edLeftQuotation, wizard->edRightQuotation, wizard->cbQuotationAction,
-                              wizard->cbCharCase, wizard->cbCharSet};
+    QList<QWidget*> others = {wizard->edLeftQuotation, wizard->edRightQuotation,
+                              wizard->cbQuotationAction, wizard->cbCharCase, wizard->cbCharSet};
     auto enabled = [](const QList<QWidget*>& list) {
         QList<bool> states;
         for (QWidget* w : list)
             states << w->isEnabled();
         return states;
     };
-    const QList<bool> on3{true, true, true}, off3{false, false, false}, on5(5, true), off5(5, false);
+    const QList<bool> on3{true, true, true}, off3{false, false, false}, on5(5, true),
+        off5(5, false);
     const struct {
         std::function<void()> Step;
         QList<bool> Generator, Values, Others;
     } steps[] = {
         {[&] { wizard->edGeneratorStep->setText(QStringLiteral("1")); }, {true, true}, off3, off5},
         {[&] { wizard->edGeneratorStep->setText(QStringLiteral("0")); }, {true, true}, on3, on5},
-        {[&] { wizard->edConstantValue->setText(QStringLiteral("k")); }, {false, false}, {true, false, false}, on5},
+        {[&] { wizard->edConstantValue->setText(QStringLiteral("k")); },
+         {false, false},
+         {true, false, false},
+         on5},
         {[&] { wizard->edConstantValue->clear(); }, {true, true}, on3, on5},
-        {[&] { wizard->edNullValue->setText(QStringLiteral("n")); }, {false, false}, {false, true, true}, on5},
+        {[&] { wizard->edNullValue->setText(QStringLiteral("n")); },
+         {false, false},
+         {false, true, true},
+         on5},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         steps[i].Step();
@@ -535,7 +555,8 @@ TEST_F(ImportWizardPages, FieldFormatControlsEnableByWhatIsSet)
 
 TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
 {
-    QList<std::tuple<QString, QString, bool>> answers = {{"a", "b", false}, {"x", "y", true}, {"c", "d", false}};
+    QList<std::tuple<QString, QString, bool>> answers = {
+        {"a", "b", false}, {"x", "y", true}, {"c", "d", false}};
     QList<QString> shown;
     wizard->EditReplacementHook = [&](QString& find, QString& replace, bool& ignoreCase) {
         shown << find;
@@ -602,7 +623,8 @@ p.read(sys.argv[1], encoding='utf-8')
 print(json.dumps({s: dict(p.items(s)) for s in p.sections()}))
 )";
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), file});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), file});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QJsonObject sections = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
@@ -613,8 +635,10 @@ print(json.dumps({s: dict(p.items(s)) for s in p.sections()}))
     for (const char* line : {"A=1", "B=2", "C=3"})
         EXPECT_TRUE(map.contains(QLatin1String(line))) << map.toStdString();
     EXPECT_FALSE(map.contains(QLatin1String("D="))) << map.toStdString();
-    const QJsonObject replacement = sections.value("Import\\FieldFormats\\Item0\\Replacements\\Item0").toObject();
-    EXPECT_EQ(replacement.value("ReplaceWith").toString(), "=x;") << QJsonDocument(sections).toJson().toStdString();
+    const QJsonObject replacement =
+        sections.value("Import\\FieldFormats\\Item0\\Replacements\\Item0").toObject();
+    EXPECT_EQ(replacement.value("ReplaceWith").toString(), "=x;")
+        << QJsonDocument(sections).toJson().toStdString();
 }
 
 } // namespace

@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t options = data[0];
     const QString text = QString::fromUtf8(fuzz::Bytes(data + 1, size - 1));
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const QChar delimiter = options & 1 ? QLatin1Char(';') : options & 2 ? QChar(9) : QLatin1Char(',');
+    const QChar delimiter = options & 1   ? QLatin1Char(';')
+                            : options & 2 ? QChar(9)
+                                          : QLatin1Char(',');
     const QChar quote = options & 4 ? QChar() : options & 8 ? QLatin1Char('\'') : QLatin1Char('"');
     qsizetype next = 0;
     const QList<QStringList> records = ReadDelimitedRecords(

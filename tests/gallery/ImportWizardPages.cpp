@@ -34,13 +34,15 @@ QString SourceFile(const char* name, const QByteArray& bytes)
 
 QByteArray Csv()
 {
-    return "ID;NAME;CITY;AMOUNT\r\n1;Ann Lee;Oslo;12,50\r\n2;\"Bo, Jr.\";Bergen;7,00\r\n3;Cy Dahl;\"Tromsø\r\nnorth\";"
+    return "ID;NAME;CITY;AMOUNT\r\n1;Ann Lee;Oslo;12,50\r\n2;\"Bo, Jr.\";Bergen;7,00\r\n3;Cy "
+           "Dahl;\"Tromsø\r\nnorth\";"
            "19,99\r\n4;Di Eck;Stavanger;3,25\r\n";
 }
 
 QByteArray Txt()
 {
-    return "1   Ann Lee   Oslo       12.50\r\n2   Bo Ivers  Bergen      7.00\r\n3   Cy Dahl   Tromso     "
+    return "1   Ann Lee   Oslo       12.50\r\n2   Bo Ivers  Bergen      7.00\r\n3   Cy Dahl   "
+           "Tromso     "
            "19.99\r\n4   Di Eck    Stavanger   3.25\r\n";
 }
 
@@ -101,7 +103,8 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "txt", [] {
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "dbf", [] {
     QList<QList<QByteArray>> rows = {{"1", "Ann Lee", "Oslo"}, {"2", "Bo Ivers", "Bergen"}};
-    const QString file = SourceFile("customers.dbf", test::DbfFile({{"CUST_ID", 6}, {"CUST_NAME", 20}, {"TOWN", 20}}, rows));
+    const QString file = SourceFile(
+        "customers.dbf", test::DbfFile({{"CUST_ID", 6}, {"CUST_NAME", 20}, {"TOWN", 20}}, rows));
     return OnPage(itDBF, file, ipDBFOptions, [](TfmIBDataImport& w) {
         w.frDBFMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("CUST_ID"));
         w.frDBFMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("CUST_NAME"));
@@ -111,7 +114,8 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "formats", [] {
     return OnPage(itCSV, SourceFile("customers.csv", Csv()), ipFormats, CsvMapping);
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "data-formats", [] {
-    TfmIBDataImport* w = OnPage(itCSV, SourceFile("customers.csv", Csv()), ipDataFormats, CsvMapping);
+    TfmIBDataImport* w =
+        OnPage(itCSV, SourceFile("customers.csv", Csv()), ipDataFormats, CsvMapping);
     w->EditReplacementHook = [](QString& find, QString& replace, bool& ignoreCase) {
         find = QStringLiteral("St.");
         replace = QStringLiteral("Saint");
@@ -124,7 +128,8 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "data-formats", [] {
     return w;
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "advanced", [] {
-    TfmIBDataImport* w = OnPage(itCSV, SourceFile("customers.csv", Csv()), ipImportAdvanced, CsvMapping);
+    TfmIBDataImport* w =
+        OnPage(itCSV, SourceFile("customers.csv", Csv()), ipImportAdvanced, CsvMapping);
     w->rgImportMode->button(qimUpdateOrInsert)->click();
     TcxTreeList* available = w->dlKeyColumns->AvailableList();
     if (available->Count() > 0) {
@@ -145,8 +150,11 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "finish-running", [] {
     TfmIBDataImport* w = OnPage(itCSV, SourceFile("customers.csv", Csv()), ipFinish, CsvMapping);
     TImportProgressFrame* frame = w->ImportProgressFrame;
     frame->SetClock([] { return int64_t(0); });
-    for (const auto& [code, value] : std::vector<std::pair<int32_t, intptr_t>>{
-             {ipTotal, 20000}, {ipState, 0}, {ipProcessed, 7340}, {ipRecords, ImportRecordParam(1, 7340)}})
+    for (const auto& [code, value] :
+         std::vector<std::pair<int32_t, intptr_t>>{{ipTotal, 20000},
+                                                   {ipState, 0},
+                                                   {ipProcessed, 7340},
+                                                   {ipRecords, ImportRecordParam(1, 7340)}})
         frame->ProgressMessage(code, value, {});
     frame->SetClock([] { return int64_t(83000); });
     frame->TimerTick();
@@ -161,8 +169,10 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "finish-with-errors", [] {
     for (const auto& [code, value] : std::vector<std::pair<int32_t, intptr_t>>{
              {ipTotal, 4}, {ipState, 0}, {ipProcessed, 4}, {ipRecords, ImportRecordParam(1, 3)}})
         frame->ProgressMessage(code, value, {});
-    frame->ProgressMessage(ipError, 0,
-                           QStringLiteral("12:04:31:250 - Line 3: Unable to convert from string value 19,99x to float"));
+    frame->ProgressMessage(
+        ipError, 0,
+        QStringLiteral(
+            "12:04:31:250 - Line 3: Unable to convert from string value 19,99x to float"));
     frame->SetClock([] { return int64_t(2000); });
     frame->ProgressMessage(ipFinished, 0, {});
     frame->ProgressMessage(ipState, 2, {});
