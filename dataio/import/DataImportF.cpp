@@ -430,13 +430,17 @@ void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName,
             FileDialogFolder = QString::fromUtf8(
                 settings->ImportDir.isEmpty() ? settings->ExportDir : settings->ImportDir);
     UseDestination(dataSet.release(), true, tableName);
-    // Only the fields were wanted: while the wizard waits, the destination holds no
-    // transaction of its own on the user's attachment (it would keep the table in use).
+    // Only the fields were wanted: while the wizard waits, nothing of it holds the table in
+    // use on the user's attachment (neither a prepared statement nor a transaction).
     if (fib) {
-        fib->Close();
         TFIBTransaction* transaction = fib->Transaction();
-        if (!wasActive && transaction && transaction->Active())
-            RunServerWork([transaction] { transaction->Commit(); });
+        std::unique_ptr<TDataSet> done = std::move(FDestinationDataSet);
+        Engine()->Destination = nullptr;
+        RunServerWork([&done, transaction, wasActive] {
+            if (!wasActive && transaction && transaction->Active())
+                transaction->Commit();
+            done.reset();
+        });
     }
 }
 

@@ -169,5 +169,15 @@ TEST_F(ImportWizardFlowLive, AManualCommitAnsweredNoLeavesNothing)
     EXPECT_TRUE(People().isEmpty());
 }
 
+TEST_F(ImportWizardFlowLive, AnOpenWizardLeavesItsTableFreeForOtherAttachments)
+{
+    wizard = std::make_unique<TfmIBDataImport>();
+    wizard->AfterConstruction();
+    wizard->Prepare(db.get(), QStringLiteral("PEOPLE"), {});
+    EXPECT_EQ(wizard->Engine()->DestinationFields, (QStringList{"ID", "NAME"}));
+    // Only the field list was read: nothing of the wizard's holds the table in use.
+    EXPECT_TRUE(admin.exec("drop table PEOPLE")) << admin.error().toStdString();
+}
+
 } // namespace
 } // namespace harlock
