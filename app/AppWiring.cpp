@@ -5,6 +5,7 @@
 #include "dataio/export/ExportEngine.h"
 #include "dataio/SelectCodePageF.h"
 #include "dataio/export/IBDataExportF.h"
+#include "dataio/import/IBDataImportF.h"
 #include "dataview/grid/BaseDataFm.h"
 #include "foundation/util/Exception.h"
 #include "widgets/grid/Grid.h"
@@ -231,6 +232,22 @@ void InstallDataExportCreators()
     });
 }
 
+// The import wizard answers the explorer's table command and the grids' Import Data (a
+// table, or the table a statement reads).
+void InstallDataImportCreators()
+{
+    RegisterFormCreator(creators::kCreateDataImportWizard,
+                        [](QObject* request) -> QObject* { return OpenDataImportWizard(request); });
+    SetDataTransferHandler(dtImportData, [](TBaseDataFrame& frame, const TDataTransferRequest& r) {
+        try {
+            ShowDataImportWizard(frame.Database(), r.TableName, r.TableName.isEmpty() ? r.Sql : QString());
+        } catch (const std::exception& error) {
+            const auto* own = dynamic_cast<const Exception*>(&error);
+            ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
+        }
+    });
+}
+
 // The grids' Export as SQL Script: a small result's loaded rows are copied, otherwise its
 // table or query is read again.
 void InstallExportSQLScriptHandler()
@@ -373,6 +390,7 @@ TProgramWiring::TProgramWiring()
     InstallExportHooks();
     InstallImportHooks();
     InstallDataExportCreators();
+    InstallDataImportCreators();
     InstallExportSQLScriptHandler();
     InstallScriptCodePageChoice();
 

@@ -15,7 +15,8 @@ build=${HARLOCK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets="script grammar plan psql tokenizers rewriter qbscanner sqlformat qbparse regimport ini xml
 compressed_script blobfile charsets filter passwordmask datetime displayformat rtf xml_tree messagefile
 servicelines fastinsert debugloader textmacros qblayout pluginfile export_readers import_convert
-export_template import_template csv import_config dbf smt_template report_document report_expression"
+export_template import_template import_csv_preview csv import_config dbf smt_template report_document
+report_expression"
 
 if [ "${1:-}" = list ]; then
   echo $targets
@@ -66,7 +67,7 @@ regimport) seed "$root"/foundation/util/*.reg ;;
 export_readers) seed "$root"/tests/data/exportkit/*.ini ;;
 export_template) seed "$root"/tests/data/dataio/*.exp ;;
 import_template) seed "$root"/tests/data/dataio/*.imt ;;
-csv | import_config | dbf) seed "$root"/tests/data/importkit/* "$root"/tests/data/importkit/*/* ;;
+csv | import_config | dbf | import_csv_preview) seed "$root"/tests/data/importkit/* "$root"/tests/data/importkit/*/* ;;
 messagefile) seed /usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg ;;
 esac
 

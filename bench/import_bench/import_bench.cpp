@@ -5,18 +5,22 @@
 //   250,000 rows and at ROWS, with the longest GUI-thread stall and the peak memory.
 // Goals: each import type at least 3 times isql's rows/s; the time per row and the memory at
 // ROWS within 1.15 and 1.25 times those at 250,000 rows; no stall over 100 ms.
+// With --wizard the same rows also go through the offscreen import wizard: its first page,
+// the CSV page's Auto Fill and Run with its own worker, in each import type.
 // With --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchProgram.h"
 #include "bench/common/BenchRegistration.h"
 #include "bench/common/BenchTiming.h"
 #include "dataio/import/CustomImportF.h"
+#include "dataio/import/IBDataImportF.h"
 #include "dataio/import/IBImportEngine.h"
 #include "dataio/import/ImportProgressFm.h"
 #include "platform/db/FIBDataSet.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QThread>
 
@@ -218,6 +222,56 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
     return run;
 }
 
+// The same run from the wizard's first page: the file read on Next, Auto Fill, Run.
+TRun WizardRun(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t rows)
+{
+    TfmIBDataImport wizard;
+    wizard.AfterConstruction();
+    wizard.Prepare(db, kTable, {});
+    wizard.ImportTypeChanged(itCSV);
+    wizard.edFileName->setText(csv);
+    TImportEngine* e = wizard.Engine();
+    e->Delimiter = QLatin1Char(';');
+    e->ImportModeType = type;
+    e->Formats()->DecimalSeparator = QLatin1Char('.');
+    e->Formats()->ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    e->Formats()->DateSeparator = QLatin1Char('-');
+    e->Options()->CommitRecCount = type == imtBatchInsert ? 1000 : kCommitEvery;
+    e->Options()->ImportAllRecords = false;
+    e->Options()->ImportRecCount = int(rows);
+    wizard.show();
+    QCoreApplication::processEvents();
+    wizard.Next();
+    if (wizard.ActivePageIndex() != ipCSVOptions)
+        throw std::runtime_error("the wizard did not read the file");
+    wizard.CSVAutoFill();
+    while (wizard.ActivePageIndex() < ipFinish)
+        wizard.Next();
+    bench::TStallMeter probe;
+    QElapsedTimer timer;
+    QElapsedTimer sample;
+    TRun run;
+    probe.Start();
+    timer.start();
+    sample.start();
+    wizard.Run();
+    while (!wizard.ThreadFinished) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (sample.elapsed() >= 100) {
+            run.PeakKb = std::max(run.PeakKb, ResidentKb());
+            sample.restart();
+        }
+    }
+    run.Seconds = double(timer.nsecsElapsed()) / 1e9;
+    QCoreApplication::sendPostedEvents();
+    run.Stall = probe.Stop();
+    run.Inserted = wizard.ImportProgressFrame->Inserted();
+    if (wizard.RunFailed || wizard.ImportProgressFrame->Errors() > 0)
+        throw std::runtime_error("the wizard's import failed: " +
+                                 wizard.ImportProgressFrame->ErrorLines().join(u'\n').toStdString());
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,15 +281,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool strict = false;
+    bool throughWizard = false;
     std::vector<QString> args;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--strict")
             strict = true;
+        else if (QByteArray(argv[i]) == "--wizard")
+            throughWizard = true;
         else
             args.push_back(QString::fromLocal8Bit(argv[i]));
     }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: import_bench DB [ROWS] [--strict]\n");
+        std::fprintf(stderr, "usage: import_bench DB [ROWS] [--wizard] [--strict]\n");
         return 2;
     }
     const QString connection = args[0];
@@ -285,6 +342,16 @@ int main(int argc, char** argv)
             met = met && rate >= 3 * isqlRate && timeRatio <= 1.15 && memoryRatio <= 1.25 &&
                   stall < 100 && atRows.Inserted == rows;
         }
+        if (throughWizard)
+            for (const auto& [type, name] : types) {
+                Recreate(fib);
+                const TRun run = WizardRun(db.get(), type, csv, rows);
+                const double rate = double(rows) / run.Seconds;
+                std::printf("wizard, %s: rows/s %.0f (%.2fx isql, goal 3x), inserted %d, longest GUI-thread "
+                            "stall %.0f ms (goal under 100 ms)\n",
+                            name, rate, rate / isqlRate, run.Inserted, run.Stall);
+                met = met && rate >= 3 * isqlRate && run.Stall < 100 && run.Inserted == rows;
+            }
         std::printf("goals %s\n", met ? "met" : "missed");
         db->Disconnect();
     } catch (const std::exception& e) {

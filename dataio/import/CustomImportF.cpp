@@ -11,6 +11,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/dnWInfoPanel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -355,6 +356,8 @@ TfmCustomImport::TfmCustomImport(QWidget* parent)
     : TfmThreadedWizard(parent), FEngine(std::make_unique<TImportEngine>())
 {
     setObjectName(QStringLiteral("fmCustomImport"));
+    setMinimumSize(640, 460);
+    wipWizard->SetCaption(QStringLiteral("Data Wizard - Import Data"));
     TemplateExtension = QStringLiteral("imt");
     TemplateFilter = QStringLiteral("Import Template Files (*.imt);;All Files (*)");
     laReady->setText(QStringLiteral("Click \"Run\" to start import."));
@@ -363,6 +366,8 @@ TfmCustomImport::TfmCustomImport(QWidget* parent)
         layout->insertWidget(layout->indexOf(laReady) + 1, ImportProgressFrame, 1);
     else
         tsFinish->layout()->addWidget(ImportProgressFrame);
+    CreatePages();
+    EngineToControls();
 }
 
 TfmCustomImport::~TfmCustomImport()
@@ -383,6 +388,7 @@ void TfmCustomImport::UseEngine(std::unique_ptr<TImportEngine> engine)
     if (engine) {
         engine->Assign(FEngine.get());
         FEngine = std::move(engine);
+        EngineToControls();
     }
 }
 
@@ -393,12 +399,6 @@ QString TfmCustomImport::GetWindowText() const
     if (Database)
         text += QStringLiteral(" - [") + QString::fromUtf8(Database->GetAlias()) + QLatin1Char(']');
     return text;
-}
-
-TSlCharsetType TfmCustomImport::GetCharsetIndex(TImportType type)
-{
-    Q_UNUSED(type);
-    return TSlCharsetEnums::ctWinDefined;
 }
 
 bool TfmCustomImport::AskCommitTransaction()
@@ -455,6 +455,7 @@ bool TfmCustomImport::RestoreTemplate(const QString& fileName)
 void TfmCustomImport::LoadTemplate(const QString& fileName)
 {
     RestoreTemplate(fileName);
+    EngineToControls();
 }
 
 void TfmCustomImport::SaveTemplate(const QString& fileName)

@@ -7,18 +7,90 @@
 #include "dataio/import/ImportEngine.h"
 #include "shell/wizards/ThreadedWizardF.h"
 
+#include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableView;
 
 namespace harlock {
 
+class TcxTreeList;
+class TcxTreeListNode;
 class TDataSet;
+class TExtraDualList;
+class TfrTripleList;
 class TImportProgressFrame;
+class TSorrel3TXTViewer;
 struct TImportThreadLink;
+
+// The pages of the import wizard by their fixed index.
+enum TImportPage : int {
+    ipBegin,
+    ipMDBSource,
+    ipXLSOptions,
+    ipMDBOptions,
+    ipDBFOptions,
+    ipXMLOptions,
+    ipTXTOptions,
+    ipCSVOptions,
+    ipHTMLOptions,
+    ipXMLDocOptions,
+    ipXlsxOptions,
+    ipDocxOptions,
+    ipODSOptions,
+    ipODTOptions,
+    ipFormats,
+    ipDataFormats,
+    ipImportAdvanced,
+    ipOptions,
+    ipFinish,
+};
+constexpr int kImportPageCount = ipFinish + 1;
+// The mapping page of a type (Access: its options page).
+TImportPage ImportOptionPage(TImportType type);
+
+// The width of a fixed-width field that starts at the 1-based column: the field ends at
+// the first blank, after a non-blank, that is blank in every line reaching it; 0 when none.
+int ImportAutoWidth(const QStringList& lines, int column);
+// At most maxRecords records of a delimited text: a line with an odd count of quotes goes
+// on with the next lines until the count is even; each record split into its values.
+// stop, when given, ends the reading early.
+QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>& nextLine,
+                                        QChar delimiter, QChar quote, int maxRecords,
+                                        const std::atomic<bool>* stop = nullptr);
+
+// Rows of texts shown read-only in a preview grid.
+class TImportPreviewModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetRows(QList<QStringList> rows);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const QList<QStringList>& Rows() const { return FRows; }
+
+private:
+    QList<QStringList> FRows;
+    int FColumns = 0;
+};
 
 // What the worker needs of the wizard that starts it. Every call comes on the main thread
 // while the wizard is alive (it calls the thread's WizardGone when it goes).
@@ -107,12 +179,18 @@ private:
 };
 
 // The data import wizard's base: owns the engine the pages edit and templates store, the
-// run page with the import progress frame, and answers the worker's questions. The pages of
-// the source formats and the mapping are added by its descendants.
+// pages in their fixed order (the first page's controls come from the flavour), the moves
+// between them, the mapping of the text, CSV and DBF sources, the format pages, the key
+// columns and commit options, the run page with the import progress frame, and answers
+// the worker's questions.
 class TfmCustomImport : public TfmThreadedWizard, public IImportThreadOwner {
     Q_OBJECT
 public:
     static constexpr int kImageIndex = 78;
+    // The source column of a CSV field row (0: none).
+    static constexpr int ColumnRole = Qt::UserRole + 61;
+    // The most records the CSV preview reads.
+    static constexpr int kCSVPreviewRecords = 21;
 
     explicit TfmCustomImport(QWidget* parent = nullptr);
     ~TfmCustomImport() override;
@@ -126,9 +204,7 @@ public:
         return std::make_unique<TImportEngine>();
     }
     TMetaDatabase* GetImportDatabase() override { return GetDatabase(); }
-    // The map pages put their mapping into the engine here; the base keeps the engine's.
-    void BuildEngineMap(TImportEngine& engine) override { Q_UNUSED(engine); }
-    // The charset pages answer here; the base answers the system code page.
+    void BuildEngineMap(TImportEngine& engine) override;
     TSlCharsetType GetCharsetIndex(TImportType type) override;
     void SetRunFailed() override { RunFailed = true; }
     bool AskCommitTransaction() override;
@@ -146,15 +222,178 @@ public:
     int GetImageIndex() const override { return kImageIndex; }
     QString GetWindowText() const override;
     bool UsesRunOnNextButton() const override { return false; }
+    // Templates load on the first page and are saved from the run page.
+    void UpdateButtons() override;
+
+    // Records the page the wizard moves to; the flavour loads the source on a forward move.
+    virtual void SetCurrentPage(int index);
+    // The engine's settings shown on the pages (Loading set meanwhile).
+    virtual void EngineToControls();
+    // Reads the source into its mapping page (only while SourceChanged); raises on a missing
+    // file, aborts silently on a wrong format or Cancel.
+    void LoadSource();
+    void FillFieldLists();
+    // The mapping of the type's page, one "field=value" line per mapped field.
+    void BuildMap(TImportType type, QStringList& map) const;
+    // The engine's Map put on the current type's page; Map is emptied.
+    void ApplyMapToControls();
+    void FillKeyColumns();
+    bool CheckKeyColumns();
+    // Exactly the option page(s) of the type visible.
+    void ShowOptionPages(TImportType type);
+    // The indexes of the visible pages, in order.
+    QList<int> VisiblePages() const;
+    // Whether the focused field of the current mapping page (or any) has a column.
+    bool HasMappedField(TImportType type) const;
+
+    // TXT page.
+    void TXTFill();
+    void TXTClearAll();
+    // CSV page.
+    void CSVAutoFill();
+    void CSVClearAll();
+    void LoadCSVPreview(bool automatic);
+    // The TXT page's viewer read again in the chosen charset.
+    void TXTCharsetChanged();
+    // Selects the charset entry of the encoding in a charset combo (no change event).
+    void SelectCharset(QComboBox* combo, TSlCharsetType encoding);
+    // Field formats page.
+    void AddReplacement();
+    void EditReplacement();
+    void DeleteReplacement();
+    void UpdateFieldFormatEnabling();
+    // Runs a reader's work while the "Loading..." window shows (RunServerWork unless set);
+    // false when the user cancelled.
+    std::function<bool(const std::function<void()>& work, const std::function<void()>& cancel)> LoadingRunner;
+    // The replacement dialog; tests answer it.
+    std::function<bool(QString&, QString&, bool&)> EditReplacementHook;
 
     TImportProgressFrame* ImportProgressFrame = nullptr;
+
+    bool SourceChanged = true;
+    bool FieldsChanged = true;
+    bool Loading = false;
+    bool WrongFormat = false;
+    int CurrentPage = 0;
+
+    // Pages by index (tsBegin and tsFinish are the base's).
+    QWidget* tsMDBSource = nullptr;
+    QWidget* tsXLSOptions = nullptr;
+    QWidget* tsMDBOptions = nullptr;
+    QWidget* tsDBFOptions = nullptr;
+    QWidget* tsXMLOptions = nullptr;
+    QWidget* tsTXTOptions = nullptr;
+    QWidget* tsCSVOptions = nullptr;
+    QWidget* tsHTMLOptions = nullptr;
+    QWidget* tsXMLDocOptions = nullptr;
+    QWidget* tsXlsxOptions = nullptr;
+    QWidget* tsDocxOptions = nullptr;
+    QWidget* tsODSOptions = nullptr;
+    QWidget* tsODTOptions = nullptr;
+    QWidget* tsFormats = nullptr;
+    QWidget* tsDataFormats = nullptr;
+    QWidget* tsImportAdvanced = nullptr;
+    QWidget* tsOptions = nullptr;
+
+    // DBF.
+    TfrTripleList* frDBFMap = nullptr;
+    QCheckBox* chDBFSkipDeleted = nullptr;
+    QComboBox* cbDBFCharSet = nullptr;
+    // TXT.
+    TcxTreeList* tlTXTFields = nullptr;
+    TSorrel3TXTViewer* TXTViewer = nullptr;
+    QSpinBox* edTXTSkipLines = nullptr;
+    QComboBox* cbTxtCharset = nullptr;
+    QPushButton* buTXTFill = nullptr;
+    QPushButton* buTXTClearAll = nullptr;
+    // CSV.
+    TcxTreeList* tlCSVFields = nullptr;
+    QTableView* grCSV = nullptr;
+    TImportPreviewModel* CSVModel = nullptr;
+    QSpinBox* edCSVCol = nullptr;
+    QSpinBox* edCSVSkip = nullptr;
+    QComboBox* cbCsvCharset = nullptr;
+    QPushButton* buCSVAutoFill = nullptr;
+    QPushButton* buCSVClearAll = nullptr;
+    // Formats.
+    QLineEdit* edDecimalSeparator = nullptr;
+    QLineEdit* edThousandSeparator = nullptr;
+    QLineEdit* edDateSeparator = nullptr;
+    QLineEdit* edTimeSeparator = nullptr;
+    QLineEdit* edShortDateFormat = nullptr;
+    QLineEdit* edLongDateFormat = nullptr;
+    QLineEdit* edShortTimeFormat = nullptr;
+    QLineEdit* edLongTimeFormat = nullptr;
+    QPlainTextEdit* memBooleanTrue = nullptr;
+    QPlainTextEdit* memBooleanFalse = nullptr;
+    QPlainTextEdit* memNullValues = nullptr;
+    // Data formats.
+    TcxTreeList* tlFieldFormats = nullptr;
+    QLineEdit* edGeneratorValue = nullptr;
+    QLineEdit* edGeneratorStep = nullptr;
+    QLineEdit* edConstantValue = nullptr;
+    QLineEdit* edNullValue = nullptr;
+    QLineEdit* edDefaultValue = nullptr;
+    QLineEdit* edLeftQuotation = nullptr;
+    QLineEdit* edRightQuotation = nullptr;
+    QComboBox* cbQuotationAction = nullptr;
+    QComboBox* cbCharCase = nullptr;
+    QComboBox* cbCharSet = nullptr;
+    TcxTreeList* tlReplacements = nullptr;
+    QPushButton* buAddReplacement = nullptr;
+    QPushButton* buEditReplacement = nullptr;
+    QPushButton* buDeleteReplacement = nullptr;
+    // Advanced.
+    QGroupBox* gbImportMode = nullptr;
+    QButtonGroup* rgImportMode = nullptr;
+    QGroupBox* gbImportModeType = nullptr;
+    QButtonGroup* rgImportModeType = nullptr;
+    QGroupBox* gbAddType = nullptr;
+    QButtonGroup* rgAddType = nullptr;
+    TExtraDualList* dlKeyColumns = nullptr;
+    // Options.
+    QButtonGroup* rgCommit = nullptr;
+    QSpinBox* edCommitRecCount = nullptr;
+    QRadioButton* rbImportAll = nullptr;
+    QRadioButton* rbImportOnly = nullptr;
+    QSpinBox* edImportRecCount = nullptr;
 
 protected:
     // The flavour's engine class replaces the base's engine (from its constructor).
     void UseEngine(std::unique_ptr<TImportEngine> engine);
+    void aNextExecute() override;
+    void aBackExecute() override;
+    void PageChanged() override;
+    // Runs a source reader in a worker over the "Loading..." window; false on Cancel.
+    bool RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work);
+    // Whether the field of a mapping list counts as mapped (bold).
+    bool FieldMapped(const TcxTreeList* list, const TcxTreeListNode* node) const;
 
 private:
+    void CreatePages();
+    void CreateDBFPage();
+    void CreateTXTPage();
+    void CreateCSVPage();
+    void CreateFormatsPage();
+    void CreateDataFormatsPage();
+    void CreateAdvancedPage();
+    void CreateOptionsPage();
+    void FillFieldFormats();
+    void ShowFieldFormat();
+    void StoreFieldFormat();
+    void FillReplacements();
+    void StoreSeparator(QLineEdit* edit, QChar& target);
+    void FocusCSVField(TcxTreeListNode* previous, TcxTreeListNode* focused);
+    void CSVColumnEdited(int value);
+    void SelectCSVColumn(int column);
+    void TXTFieldFocused();
+    void TXTSelectionChanged();
+    void TXTSeparatorRemoved(int position);
+    void TXTSeparatorMoved(int from, int to);
+    void SyncKeyColumns();
+
     std::unique_ptr<TImportEngine> FEngine;
+    bool FSelecting = false;
 };
 
 } // namespace harlock

@@ -1,6 +1,8 @@
 #include "dataio/import/IBDataImportF.h"
 
 #include "dataio/import/ImportProgressFm.h"
+#include "foundation/util/Exception.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibTransaction.h"
@@ -72,14 +74,42 @@ void TIBImportDataThread::RollbackWork()
     EndTransaction(false, false);
 }
 
-TfmIBDataImport::TfmIBDataImport(QWidget* parent) : TfmCustomImport(parent)
+TfmIBDataImport::TfmIBDataImport(QWidget* parent) : TfmDataImport(parent)
 {
+    setObjectName(QStringLiteral("fmIBDataImport"));
     UseEngine(CreateImportEngine());
 }
 
 TImportDataThread* TfmIBDataImport::CreateImportThread()
 {
     return new TIBImportDataThread(this, ImportProgressFrame, SourceSQL, this);
+}
+
+TfmDataImport* ShowDataImportWizard(TMetaDatabase* database, const QString& tableName, const QString& sqlText)
+{
+    auto wizard = std::make_unique<TfmIBDataImport>();
+    wizard->AfterConstruction();
+    wizard->Execute(database, tableName, sqlText);
+    return wizard.release();
+}
+
+QObject* OpenDataImportWizard(QObject* request)
+{
+    if (!request)
+        return nullptr;
+    auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
+    QString table = request->property("TableName").toString();
+    if (table.isEmpty())
+        table = request->property("Name").toString();
+    if (!database || table.isEmpty())
+        return nullptr;
+    try {
+        return ShowDataImportWizard(database, table);
+    } catch (const std::exception& error) {
+        const auto* own = dynamic_cast<const Exception*>(&error);
+        ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
+        return nullptr;
+    }
 }
 
 } // namespace harlock

@@ -4,7 +4,7 @@
 // the worker's own database over the wizard's select, and the commits act on its
 // transaction, which the statements of the engine share.
 
-#include "dataio/import/CustomImportF.h"
+#include "dataio/import/DataImportF.h"
 #include "dataio/import/IBImportEngine.h"
 
 namespace harlock {
@@ -39,7 +39,7 @@ private:
 
 // The InterBase and Firebird import wizard: its engine writes SQL, its worker commits on
 // the destination's transaction.
-class TfmIBDataImport : public TfmCustomImport {
+class TfmIBDataImport : public TfmDataImport {
     Q_OBJECT
 public:
     explicit TfmIBDataImport(QWidget* parent = nullptr);
@@ -48,9 +48,14 @@ public:
         return std::make_unique<TIBImportEngine>();
     }
     TImportDataThread* CreateImportThread() override;
-
-    // The select of the destination.
-    QString SourceSQL;
 };
+
+// Opens the import wizard for a table (or, without one, the query) of the database and
+// shows it. Raises when the destination cannot be opened (the wizard is gone then).
+TfmDataImport* ShowDataImportWizard(TMetaDatabase* database, const QString& tableName,
+                                    const QString& sqlText = {});
+// The creator's answer to a request's "Database" with "TableName" (or "Name"); an error
+// opening the destination is shown and null answered.
+QObject* OpenDataImportWizard(QObject* request);
 
 } // namespace harlock

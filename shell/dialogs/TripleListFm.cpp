@@ -168,6 +168,27 @@ QList<QPair<QString, QString>> TfrTripleList::Pairs() const
     return pairs;
 }
 
+bool TfrTripleList::AddPairByName(const QString& destination, const QString& source)
+{
+    for (int i = 0; i < tlDestination->Count(); ++i) {
+        TcxTreeListNode* node = tlDestination->Items(i);
+        if (node->Texts(0).compare(destination, Qt::CaseInsensitive) != 0)
+            continue;
+        AddRow(tlMap, {node->Texts(0), QStringLiteral("="), source}, node->ImageIndex(), RowPosition(node));
+        delete node;
+        UpdateActions();
+        return true;
+    }
+    return false;
+}
+
+void TfrTripleList::FocusFirstRows()
+{
+    SelectRow(tlMap, 0);
+    SelectRow(tlDestination, 0);
+    UpdateActions();
+}
+
 void TfrTripleList::AddPair()
 {
     TcxTreeListNode* destination = tlDestination->FocusedNode();

@@ -34,6 +34,11 @@ public:
     void EndUpdate();
     void FocusDestinations();
 
+    // A pair of the destination row named so (ignoring case) with the source text; the
+    // destination row leaves its list. False when no destination row has the name.
+    bool AddPairByName(const QString& destination, const QString& source);
+    // The first pair and the first destination row focused.
+    void FocusFirstRows();
     // The pairs as (destination, source) texts, in map order.
     QList<QPair<QString, QString>> Pairs() const;
     // The initial position kept with a destination row or a pair.

@@ -108,6 +108,9 @@
 #include "dataio/SelectCodePageF.h"
 #include "dataio/export/DataExportF.h"
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/controls/Sorrel3TXTViewer.h"
+#include "dataio/import/DataImportF.h"
+#include "dataio/import/ImportProgressFm.h"
 #include "widgets/navbar/NavBar.h"
 #include "shell/GlobalDm.h"
 #include "widgets/core/ClipboardCache.h"
@@ -5646,6 +5649,174 @@ TEST_F(Walk, S21p_OpenACp1251ScriptChoosingItsCodePage)
     ASSERT_TRUE(WaitFor([&] { return !editor->frmEdit->IsLoading(); }, 20000, QStringLiteral("the script to load")));
     EXPECT_EQ(editor->frmEdit->GetText(), text);
     Road().ShotWindow(editor->window(), QStringLiteral("decoded"));
+}
+
+// A scratch table's grid in the SQL editor, Import Data: a CSV file the step writes, read
+// on the CSV page, Auto Fill, a replacement on the Data formats page, Run; the server holds
+// the file's rows, the replacement applied.
+TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral(
+        "create table walk_import (id integer not null primary key, name varchar(20), city varchar(20))")))
+        << Road().Admin.error().toStdString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("people.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1;Ann Lee;St. Ives\r\n2;\"Bo; Jr.\";Oslo\r\n3;Cy Dahl;St. Moritz\r\n");
+    }
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_import"), 0, editor, table));
+    QToolButton* importData = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QToolButton* b : editor->window()->findChildren<QToolButton*>())
+            if (b->isVisible() && b->isEnabled() &&
+                b->text().remove(QLatin1Char('&')).compare(QLatin1String("Import data"), Qt::CaseInsensitive) == 0)
+                importData = b;
+        return importData != nullptr;
+    }, 10000, QStringLiteral("an enabled Import data link")));
+    QTest::mouseClick(importData, Qt::LeftButton);
+    QPointer<TfmDataImport> wizard;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TfmDataImport*>(w); found && found->isVisible())
+                wizard = found;
+        return !wizard.isNull();
+    }, 10000, QStringLiteral("the import wizard")));
+    auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
+    // Next as a user presses it: once the button is enabled.
+    auto next = [&] {
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+                            QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    };
+    EXPECT_EQ(wizard->DestinationTable.toUpper(), QStringLiteral("WALK_IMPORT"));
+    QAbstractButton* csv = wizard->rgImportType->button(itCSV);
+    ASSERT_NE(csv, nullptr);
+    EXPECT_EQ(csv->text(), QStringLiteral("CSV"));
+    QTest::mouseClick(csv, Qt::LeftButton);
+    Type(wizard->edFileName, file);
+    Road().ShotWindow(wizard, QStringLiteral("import-source"));
+    next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipCSVOptions));
+    ASSERT_EQ(wizard->CSVModel->rowCount(), 4) << "the caption row and three records";
+    QTest::mouseClick(wizard->buCSVAutoFill, Qt::LeftButton);
+    Road().ShotWindow(wizard, QStringLiteral("import-csv-auto-fill"));
+    next();
+    next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipDataFormats));
+    // CITY's replacement, through the replacement dialog.
+    TcxTreeList* fields = wizard->tlFieldFormats;
+    for (int i = 0; i < fields->Count(); ++i)
+        if (fields->Items(i)->Texts(0) == QLatin1String("CITY"))
+            fields->SetFocusedNode(fields->Items(i));
+    TModalAnswer replacement(QStringLiteral("the replacement dialog"), ByObjectName(QStringLiteral("fmImportReplacement")),
+                             [](QWidget* dialog) {
+                                 Type(dialog->findChild<QLineEdit*>(QStringLiteral("edTextToFind")), QStringLiteral("St."));
+                                 Type(dialog->findChild<QLineEdit*>(QStringLiteral("edReplaceWith")), QStringLiteral("Saint"));
+                                 Road().ShotWindow(dialog);
+                                 ASSERT_TRUE(PressButton(dialog, QStringLiteral("OK")));
+                             });
+    QTest::mouseClick(wizard->buAddReplacement, Qt::LeftButton);
+    EXPECT_TRUE(replacement.Wait());
+    EXPECT_EQ(wizard->tlReplacements->Count(), 1);
+    Road().ShotWindow(wizard, QStringLiteral("import-replacement"));
+    for (int i = 0; i < 5 && wizard->ActivePageIndex() != int(ipFinish); ++i)
+        next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+        << wizard->ImportProgressFrame->StatusText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("import-finished"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_import")), QStringLiteral("3"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(city, '|') from (select city from walk_import order by id)")),
+              QStringLiteral("Saint Ives|Oslo|Saint Moritz"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select name from walk_import where id = 2")), QStringLiteral("Bo; Jr."));
+}
+
+// The same table from a fixed-width text: two columns placed in the text viewer by
+// double-clicks, each field given its span by a click between the separators.
+TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("delete from walk_import"))) << Road().Admin.error().toStdString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("people.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("11  Ann Lee   \r\n12  Bo Ivers  \r\n13  Cy Dahl   \r\n");
+    }
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_import"), 0, editor, table));
+    QToolButton* importData = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QToolButton* b : editor->window()->findChildren<QToolButton*>())
+            if (b->isVisible() && b->isEnabled() &&
+                b->text().remove(QLatin1Char('&')).compare(QLatin1String("Import data"), Qt::CaseInsensitive) == 0)
+                importData = b;
+        return importData != nullptr;
+    }, 10000, QStringLiteral("an enabled Import data link")));
+    QTest::mouseClick(importData, Qt::LeftButton);
+    QPointer<TfmDataImport> wizard;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TfmDataImport*>(w); found && found->isVisible())
+                wizard = found;
+        return !wizard.isNull();
+    }, 10000, QStringLiteral("the import wizard")));
+    auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
+    auto next = [&] {
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+                            QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    };
+    QAbstractButton* txt = wizard->rgImportType->button(itTXT);
+    ASSERT_TRUE(WaitFor([&] { return txt->isVisible() && txt->width() > 0; }, 5000, QStringLiteral("the TXT choice")));
+    QTest::mouseClick(txt, Qt::LeftButton, {}, QPoint(8, txt->height() / 2));
+    ASSERT_EQ(wizard->rgImportType->checkedId(), int(itTXT));
+    Type(wizard->edFileName, file);
+    next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipTXTOptions));
+    TSorrel3TXTViewer* viewer = wizard->TXTViewer;
+    ASSERT_EQ(viewer->Lines().size(), 3);
+    QWidget* area = viewer->viewport();
+    const int cw = viewer->CharWidth();
+    auto at = [&](double column) { return QPoint(4 + int(column * cw), 8); };
+    for (int p : {0, 2, 4, 12})
+        QTest::mouseDClick(area, Qt::LeftButton, {}, at(p));
+    EXPECT_EQ(viewer->Separators(), (std::vector<int>{0, 2, 4, 12}));
+    TcxTreeList* fields = wizard->tlTXTFields;
+    auto place = [&](const QString& field, double column) {
+        for (int i = 0; i < fields->Count(); ++i)
+            if (fields->Items(i)->Texts(0) == field)
+                fields->SetFocusedNode(fields->Items(i));
+        QTest::mouseClick(area, Qt::LeftButton, {}, at(column));
+    };
+    place(QStringLiteral("ID"), 1);
+    place(QStringLiteral("NAME"), 8);
+    Road().ShotWindow(wizard, QStringLiteral("import-txt-viewer"));
+    for (int i = 0; i < 6 && wizard->ActivePageIndex() != int(ipFinish); ++i)
+        next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+        << wizard->ImportProgressFrame->StatusText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("import-txt-finished"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(id || ':' || trim(name), '|') from (select id, name from walk_import order by id)")),
+              QStringLiteral("11:Ann Lee|12:Bo Ivers|13:Cy Dahl"));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once

@@ -1,0 +1,1678 @@
+// The import wizard's pages: their order and moves, the mapping of the text, CSV and DBF
+// sources, the format pages, the key columns and the commit options.
+#include "dataio/import/CustomImportF.h"
+
+#include "dataio/controls/Sorrel3TXTViewer.h"
+#include "dataio/controls/fuSorrel3Loading.h"
+#include "dataio/import/ImportReplacementF.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/Exception.h"
+#include "importkit/readers/Sorrel3ASCII.h"
+#include "platform/db/DBTypes.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/dialogs/TripleListFm.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace harlock {
+
+namespace {
+
+constexpr int ColumnRole = TfmCustomImport::ColumnRole;
+// The index of a field format item or a replacement.
+constexpr int ItemRole = Qt::UserRole + 62;
+// A selected preview cell past the skipped rows.
+const QColor kMoneyGreen(192, 220, 192);
+
+template <typename T> T* Named(QWidget* parent, const char* name, T* widget)
+{
+    widget->setParent(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QWidget* NewPage(const char* name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(name));
+    return page;
+}
+
+QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum = 0)
+{
+    auto* spin = Named(parent, name, new QSpinBox);
+    spin->setRange(minimum, INT_MAX);
+    return spin;
+}
+
+TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& captions)
+{
+    auto* list = new TcxTreeList(parent, QLatin1String(name));
+    for (int i = 0; i < captions.size(); ++i)
+        list->CreateColumn(captions[i],
+                           QLatin1String(name) + QStringLiteral("Column%1").arg(i + 1));
+    list->SetShowHeader(true);
+    list->setRootIsDecorated(false);
+    list->header()->setStretchLastSection(true);
+    return list;
+}
+
+QString Text(const char* key, const char* text)
+{
+    return LocalizeString(QLatin1String(key), QString::fromUtf8(text));
+}
+
+// Mapped fields are drawn bold (up to the field formats page).
+class TMappedFieldDelegate : public QStyledItemDelegate {
+public:
+    TMappedFieldDelegate(QObject* parent, std::function<bool(const QModelIndex&)> mapped)
+        : QStyledItemDelegate(parent), FMapped(std::move(mapped))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (FMapped(index))
+            option->font.setBold(true);
+    }
+
+private:
+    std::function<bool(const QModelIndex&)> FMapped;
+};
+
+// The preview's colours: a caption row on the button face, selected cells of skipped
+// rows as if unselected, other selected cells in money green.
+class TPreviewDelegate : public QStyledItemDelegate {
+public:
+    TPreviewDelegate(QObject* parent, bool captionRow, std::function<int()> skip)
+        : QStyledItemDelegate(parent), FCaptionRow(captionRow), FSkip(std::move(skip))
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const int row = index.row();
+        const int skipped = FCaptionRow ? FSkip() : FSkip() - 1;
+        const bool selected = o.state & QStyle::State_Selected;
+        o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        o.palette.setColor(QPalette::Text, o.palette.color(QPalette::WindowText));
+        if (FCaptionRow && row == 0)
+            o.backgroundBrush = o.palette.color(QPalette::Button).darker(104);
+        else if (selected && row > skipped)
+            o.backgroundBrush = kMoneyGreen;
+        else
+            o.backgroundBrush = o.palette.color(QPalette::Base);
+        const QWidget* widget = o.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
+    }
+
+private:
+    bool FCaptionRow;
+    std::function<int()> FSkip;
+};
+
+QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model)
+{
+    auto* grid = Named(parent, name, new QTableView);
+    grid->setModel(model);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setSortingEnabled(false);
+    grid->setWordWrap(false);
+    return grid;
+}
+
+void FillCharsetCombo(QComboBox* combo)
+{
+    QList<QPair<QString, int>> entries;
+    for (int i = 1; i < SlCharsetTypeCount; ++i)
+        entries.append({SlCharsetDisplayName(TSlCharsetType(i)), i});
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    combo->clear();
+    combo->addItem(SlCharsetDisplayName(TSlCharsetEnums::ctWinDefined), 0);
+    for (const auto& [name, index] : entries)
+        combo->addItem(name, index);
+    combo->setCurrentIndex(0);
+}
+
+// "p;s" with a trailing ";" allowed.
+bool ParsePosition(const QString& value, int& p, int& s)
+{
+    QString text = value.trimmed();
+    if (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    const QStringList parts = text.split(QLatin1Char(';'));
+    if (parts.size() != 2)
+        return false;
+    bool okP = false, okS = false;
+    const int pp = parts[0].trimmed().toInt(&okP);
+    const int ss = parts[1].trimmed().toInt(&okS);
+    if (!okP || !okS || pp < 0 || ss < 0)
+        return false;
+    p = pp;
+    s = ss;
+    return true;
+}
+
+bool IsInteger(const QString& text, int* value = nullptr)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (value)
+        *value = ok ? v : 0;
+    return ok;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Helpers
+
+TImportPage ImportOptionPage(TImportType type)
+{
+    switch (type) {
+    case itXLS:
+        return ipXLSOptions;
+    case itMDB:
+        return ipMDBOptions;
+    case itDBF:
+        return ipDBFOptions;
+    case itXML:
+        return ipXMLOptions;
+    case itTXT:
+        return ipTXTOptions;
+    case itCSV:
+        return ipCSVOptions;
+    case itHTML:
+        return ipHTMLOptions;
+    case itXMLDoc:
+        return ipXMLDocOptions;
+    case itXlsx:
+        return ipXlsxOptions;
+    case itDocx:
+        return ipDocxOptions;
+    case itODS:
+        return ipODSOptions;
+    case itODT:
+        return ipODTOptions;
+    }
+    return ipCSVOptions;
+}
+
+int ImportAutoWidth(const QStringList& lines, int column)
+{
+    if (column < 1)
+        return 0;
+    // The longest line reaching the column (the first of that length).
+    int longest = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].size() >= column && (longest < 0 || lines[i].size() > lines[longest].size()))
+            longest = i;
+    if (longest < 0)
+        return 0;
+    const QString& line = lines[longest];
+    bool seen = false;
+    for (int i = column; i <= line.size(); ++i) {
+        const QChar ch = line.at(i - 1);
+        if (ch != QLatin1Char(' ')) {
+            seen = true;
+            continue;
+        }
+        if (!seen)
+            continue;
+        bool allBlank = true;
+        for (const QString& other : lines)
+            if (other.size() >= i && other.at(i - 1) != QLatin1Char(' ')) {
+                allBlank = false;
+                break;
+            }
+        if (allBlank)
+            return i - column;
+    }
+    return 0;
+}
+
+QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>& nextLine,
+                                        QChar delimiter, QChar quote, int maxRecords,
+                                        const std::atomic<bool>* stop)
+{
+    QList<QStringList> records;
+    QString line;
+    while (records.size() < maxRecords && !(stop && stop->load()) && nextLine(line)) {
+        QString record = line;
+        if (!quote.isNull()) {
+            qsizetype quotes = record.count(quote);
+            while (quotes % 2 != 0 && !(stop && stop->load()) && nextLine(line)) {
+                record += QLatin1Char('\n') + line;
+                quotes += line.count(quote);
+            }
+        }
+        records.append(SorrelSplitRecord(record, delimiter, quote));
+    }
+    return records;
+}
+
+void TImportPreviewModel::SetRows(QList<QStringList> rows)
+{
+    beginResetModel();
+    FRows = std::move(rows);
+    FColumns = 0;
+    for (const QStringList& row : FRows)
+        FColumns = std::max(FColumns, int(row.size()));
+    endResetModel();
+}
+
+int TImportPreviewModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FRows.size());
+}
+
+int TImportPreviewModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FColumns;
+}
+
+QVariant TImportPreviewModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= FRows.size())
+        return {};
+    return FRows[index.row()].value(index.column());
+}
+
+// ---------------------------------------------------------------------------------------
+// Pages
+
+void TfmCustomImport::CreatePages()
+{
+    const std::pair<QWidget**, const char*> pages[] = {
+        {&tsMDBSource, "tsMDBSource"},
+        {&tsXLSOptions, "tsXLSOptions"},
+        {&tsMDBOptions, "tsMDBOptions"},
+        {&tsDBFOptions, "tsDBFOptions"},
+        {&tsXMLOptions, "tsXMLOptions"},
+        {&tsTXTOptions, "tsTXTOptions"},
+        {&tsCSVOptions, "tsCSVOptions"},
+        {&tsHTMLOptions, "tsHTMLOptions"},
+        {&tsXMLDocOptions, "tsXMLDocOptions"},
+        {&tsXlsxOptions, "tsXlsxOptions"},
+        {&tsDocxOptions, "tsDocxOptions"},
+        {&tsODSOptions, "tsODSOptions"},
+        {&tsODTOptions, "tsODTOptions"},
+        {&tsFormats, "tsFormats"},
+        {&tsDataFormats, "tsDataFormats"},
+        {&tsImportAdvanced, "tsImportAdvanced"},
+        {&tsOptions, "tsOptions"},
+    };
+    for (const auto& [slot, name] : pages) {
+        *slot = NewPage(name);
+        InsertPage(*slot);
+    }
+    // The sources whose readers the program lacks keep an empty page in their place.
+    for (QWidget* page :
+         {tsMDBSource, tsXLSOptions, tsMDBOptions, tsXMLOptions, tsHTMLOptions, tsXMLDocOptions,
+          tsXlsxOptions, tsDocxOptions, tsODSOptions, tsODTOptions}) {
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(new QLabel(
+            Text("sImportSourceNotAvailable", "This source type cannot be read."), page));
+        layout->addStretch();
+    }
+    CreateDBFPage();
+    CreateTXTPage();
+    CreateCSVPage();
+    CreateFormatsPage();
+    CreateDataFormatsPage();
+    CreateAdvancedPage();
+    CreateOptionsPage();
+    const QStringList comments = {
+        Text("sImportBeginInfo", "Choose the type and the file of the source."),
+        Text("sImportMDBSourceInfo", "Choose a table or a query of the source."),
+        Text("sImportXLSInfo", "Map the fields onto cell ranges."),
+        Text("sImportMapInfo", "Map the fields onto the source's fields."),
+        Text("sImportMapInfo", "Map the fields onto the source's fields."),
+        Text("sImportMapInfo", "Map the fields onto the source's fields."),
+        Text("sImportTXTInfo", "Set the columns of the fields in the text."),
+        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Text("sImportFormatsInfo", "Set the formats of numbers, dates and times."),
+        Text("sImportDataFormatsInfo", "Set the formats of the fields."),
+        Text("sImportAdvancedInfo", "Choose the import mode and the key columns."),
+        Text("sImportOptionsInfo", "Choose when to commit and how many records to import."),
+        Text("sImportFinishInfo", "Run the import."),
+    };
+    for (int i = 0; i < comments.size() && i < PageCount(); ++i)
+        SetPageComment(i, comments[i]);
+}
+
+void TfmCustomImport::CreateDBFPage()
+{
+    auto* layout = new QVBoxLayout(tsDBFOptions);
+    frDBFMap = Named(tsDBFOptions, "frDBFMap", new TfrTripleList);
+    layout->addWidget(frDBFMap, 1);
+    auto* row = new QHBoxLayout;
+    chDBFSkipDeleted = Named(tsDBFOptions, "chDBFSkipDeleted",
+                             new QCheckBox(Text("sSkipDeletedRecords", "Skip deleted records")));
+    row->addWidget(chDBFSkipDeleted);
+    row->addStretch();
+    row->addWidget(new QLabel(Text("sDBFCharSet", "Char set"), tsDBFOptions));
+    cbDBFCharSet = Named(tsDBFOptions, "cbDBFCharSet", new QComboBox);
+    // None keeps the bytes as the system reads them; OEM and ANSI are the DOS and Windows pages.
+    cbDBFCharSet->addItem(QStringLiteral("None"), int(TDBFCharSetEnums::dcsNone));
+    cbDBFCharSet->addItem(QStringLiteral("OEM"), int(TDBFCharSetEnums::dcsCp437));
+    cbDBFCharSet->addItem(QStringLiteral("ANSI"), int(TDBFCharSetEnums::dcsCp1252));
+    row->addWidget(cbDBFCharSet);
+    layout->addLayout(row);
+    connect(chDBFSkipDeleted, &QCheckBox::toggled, this, [this](bool on) {
+        if (!Loading)
+            Engine()->SetDBFSkipDeleted(on);
+    });
+    connect(cbDBFCharSet, &QComboBox::activated, this, [this](int index) {
+        if (!Loading && index >= 0)
+            Engine()->SetDBFCharset(TDBFCharSet(cbDBFCharSet->itemData(index).toInt()));
+    });
+}
+
+void TfmCustomImport::CreateTXTPage()
+{
+    auto* layout = new QHBoxLayout(tsTXTOptions);
+    auto* splitter = new QSplitter(Qt::Horizontal, tsTXTOptions);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    left->setMinimumWidth(240);
+    tlTXTFields = NewFieldList(
+        left, "tlTXTFields", {Text("sFields", "Fields"), QStringLiteral("P"), QStringLiteral("S")});
+    tlTXTFields->setItemDelegate(
+        new TMappedFieldDelegate(tlTXTFields, [this](const QModelIndex& index) {
+            return CurrentPage <= ipFormats &&
+                   !index.siblingAtColumn(1).data().toString().isEmpty() &&
+                   !index.siblingAtColumn(2).data().toString().isEmpty();
+        }));
+    leftLayout->addWidget(tlTXTFields, 1);
+    auto* hint = new QLabel(
+        Text("sTXTViewerHint",
+             "Select the target field in the list, and then double-click in the text viewer area "
+             "to add separators, delimiting the source column bounds. Click between the separators "
+             "to assign the correspondence. Proceed to the next field when done. "),
+        left);
+    hint->setWordWrap(true);
+    leftLayout->addWidget(hint);
+    auto* buttons = new QHBoxLayout;
+    buTXTFill = Named(left, "buTXTFill", new QPushButton(Text("sTXTFill", "&Fill")));
+    buTXTClearAll =
+        Named(left, "buTXTClearAll", new QPushButton(Text("sTXTClearAll", "&Clear all")));
+    buttons->addWidget(buTXTFill);
+    buttons->addWidget(buTXTClearAll);
+    leftLayout->addLayout(buttons);
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* options = new QHBoxLayout;
+    options->addWidget(new QLabel(Text("sSkipLines", "Skip Lines"), right));
+    edTXTSkipLines = NewSpin(right, "edTXTSkipLines");
+    options->addWidget(edTXTSkipLines);
+    options->addWidget(new QLabel(Text("sCharset", "Charset"), right));
+    cbTxtCharset = Named(right, "cbTxtCharset", new QComboBox);
+    FillCharsetCombo(cbTxtCharset);
+    options->addWidget(cbTxtCharset, 1);
+    rightLayout->addLayout(options);
+    TXTViewer = new TSorrel3TXTViewer(right);
+    rightLayout->addWidget(TXTViewer, 1);
+    splitter->setStretchFactor(1, 3);
+    tlTXTFields->Columns(0)->SetWidth(120);
+    tlTXTFields->Columns(1)->SetWidth(44);
+
+    tlTXTFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
+        TXTFieldFocused();
+    };
+    TXTViewer->OnSelectionChanged = [this] { TXTSelectionChanged(); };
+    TXTViewer->OnSeparatorRemoved = [this](int p) { TXTSeparatorRemoved(p); };
+    TXTViewer->OnSeparatorDropped = [this](int p) { TXTSeparatorRemoved(p); };
+    TXTViewer->OnSeparatorMoved = [this](int from, int to) { TXTSeparatorMoved(from, to); };
+    connect(buTXTFill, &QPushButton::clicked, this, [this] { TXTFill(); });
+    connect(buTXTClearAll, &QPushButton::clicked, this, [this] { TXTClearAll(); });
+    connect(edTXTSkipLines, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!Loading)
+            Engine()->SetTXTSkipLines(value);
+    });
+    connect(cbTxtCharset, &QComboBox::currentIndexChanged, this, [this] {
+        if (!Loading)
+            TXTCharsetChanged();
+    });
+}
+
+void TfmCustomImport::CreateCSVPage()
+{
+    auto* layout = new QHBoxLayout(tsCSVOptions);
+    auto* splitter = new QSplitter(Qt::Horizontal, tsCSVOptions);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    tlCSVFields = NewFieldList(left, "tlCSVFields", {Text("sFields", "Fields")});
+    tlCSVFields->setItemDelegate(
+        new TMappedFieldDelegate(tlCSVFields, [this](const QModelIndex& index) {
+            return CurrentPage <= ipFormats &&
+                   index.siblingAtColumn(0).data(ColumnRole).toInt() > 0;
+        }));
+    leftLayout->addWidget(tlCSVFields, 1);
+    auto* column = new QHBoxLayout;
+    column->addWidget(new QLabel(Text("sColumn", "Column"), left));
+    edCSVCol = NewSpin(left, "edCSVCol");
+    column->addWidget(edCSVCol, 1);
+    leftLayout->addLayout(column);
+    auto* buttons = new QHBoxLayout;
+    buCSVAutoFill = Named(left, "buCSVAutoFill", new QPushButton(Text("sAutoFill", "Auto &Fill")));
+    buCSVClearAll =
+        Named(left, "buCSVClearAll", new QPushButton(Text("sClearAllCols", "&Clear All")));
+    buttons->addWidget(buCSVAutoFill);
+    buttons->addWidget(buCSVClearAll);
+    leftLayout->addLayout(buttons);
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* options = new QHBoxLayout;
+    options->addWidget(new QLabel(Text("sSkipRows", "Skip Row(s)"), right));
+    edCSVSkip = NewSpin(right, "edCSVSkip");
+    options->addWidget(edCSVSkip);
+    options->addWidget(new QLabel(Text("sCharset", "Charset"), right));
+    cbCsvCharset = Named(right, "cbCsvCharset", new QComboBox);
+    FillCharsetCombo(cbCsvCharset);
+    options->addWidget(cbCsvCharset, 1);
+    rightLayout->addLayout(options);
+    CSVModel = new TImportPreviewModel(this);
+    grCSV = NewPreviewGrid(right, "grCSV", CSVModel);
+    grCSV->setItemDelegate(
+        new TPreviewDelegate(grCSV, true, [this] { return Engine()->TXTSkipLines(); }));
+    rightLayout->addWidget(grCSV, 1);
+    splitter->setStretchFactor(1, 3);
+
+    tlCSVFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode* previous,
+                                               TcxTreeListNode* focused) {
+        FocusCSVField(previous, focused);
+    };
+    connect(edCSVCol, &QSpinBox::valueChanged, this, [this](int value) { CSVColumnEdited(value); });
+    connect(grCSV->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (FSelecting || !current.isValid())
+                    return;
+                edCSVCol->setValue(current.column() + 1);
+            });
+    connect(buCSVAutoFill, &QPushButton::clicked, this, [this] { CSVAutoFill(); });
+    connect(buCSVClearAll, &QPushButton::clicked, this, [this] { CSVClearAll(); });
+    connect(edCSVSkip, &QSpinBox::valueChanged, this, [this](int value) {
+        if (Loading)
+            return;
+        Engine()->SetTXTSkipLines(value);
+        grCSV->viewport()->update();
+        if (TcxTreeListNode* node = tlCSVFields->FocusedNode())
+            SelectCSVColumn(node->data(0, ColumnRole).toInt() - 1);
+    });
+    connect(cbCsvCharset, &QComboBox::currentIndexChanged, this, [this] {
+        if (Loading || FSelecting)
+            return;
+        try {
+            LoadCSVPreview(false);
+        } catch (const EAbort&) {
+        } catch (const std::exception& error) {
+            const auto* own = dynamic_cast<const Exception*>(&error);
+            ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void TfmCustomImport::CreateFormatsPage()
+{
+    auto* layout = new QHBoxLayout(tsFormats);
+    auto* left = new QVBoxLayout;
+    auto* separators = new QGroupBox(Text("sImportSeparators", " Separators "), tsFormats);
+    auto* sepForm = new QFormLayout(separators);
+    auto addSep = [&](QLineEdit*& edit, const char* name, const QString& caption) {
+        edit = Named(separators, name, new QLineEdit);
+        sepForm->addRow(caption, edit);
+    };
+    addSep(edDecimalSeparator, "edDecimalSeparator", Text("sDecimal", "Decimal"));
+    addSep(edThousandSeparator, "edThousandSeparator", Text("sThousand", "Thousand"));
+    addSep(edDateSeparator, "edDateSeparator", Text("sDate", "Date"));
+    addSep(edTimeSeparator, "edTimeSeparator", Text("sTime", "Time"));
+    left->addWidget(separators);
+    auto* dates =
+        new QGroupBox(Text("sImportDateTimeFormats", " Date && Time formats "), tsFormats);
+    auto* dateForm = new QFormLayout(dates);
+    auto addFmt = [&](QLineEdit*& edit, const char* name, const QString& caption) {
+        edit = Named(dates, name, new QLineEdit);
+        dateForm->addRow(caption, edit);
+    };
+    addFmt(edShortDateFormat, "edShortDateFormat", Text("sShortDate", "Short date"));
+    addFmt(edLongDateFormat, "edLongDateFormat", Text("sLongDate", "Long date"));
+    addFmt(edShortTimeFormat, "edShortTimeFormat", Text("sShortTime", "Short time"));
+    addFmt(edLongTimeFormat, "edLongTimeFormat", Text("sLongTime", "Long time"));
+    left->addWidget(dates);
+    left->addStretch();
+    layout->addLayout(left);
+    auto addMemo = [&](QPlainTextEdit*& memo, const char* name, const QString& caption) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(new QLabel(caption, tsFormats));
+        memo = Named(tsFormats, name, new QPlainTextEdit);
+        column->addWidget(memo, 1);
+        layout->addLayout(column, 1);
+    };
+    addMemo(memBooleanTrue, "memBooleanTrue", Text("sBooleanTrue", "Boolean True"));
+    addMemo(memBooleanFalse, "memBooleanFalse", Text("sBooleanFalse", "Boolean False"));
+    addMemo(memNullValues, "memNullValues", Text("sNullValues", "Null Values"));
+
+    const std::pair<QLineEdit*, QChar TImportFormats::*> seps[] = {
+        {edDecimalSeparator, &TImportFormats::DecimalSeparator},
+        {edThousandSeparator, &TImportFormats::ThousandSeparator},
+        {edDateSeparator, &TImportFormats::DateSeparator},
+        {edTimeSeparator, &TImportFormats::TimeSeparator},
+    };
+    for (const auto& [edit, member] : seps)
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, member = member] {
+            if (!Loading)
+                StoreSeparator(edit, Engine()->Formats()->*member);
+        });
+    const std::pair<QLineEdit*, QString TImportFormats::*> texts[] = {
+        {edShortDateFormat, &TImportFormats::ShortDateFormat},
+        {edLongDateFormat, &TImportFormats::LongDateFormat},
+        {edShortTimeFormat, &TImportFormats::ShortTimeFormat},
+        {edLongTimeFormat, &TImportFormats::LongTimeFormat},
+    };
+    for (const auto& [edit, member] : texts)
+        connect(edit, &QLineEdit::textChanged, this, [this, member = member](const QString& text) {
+            if (!Loading)
+                Engine()->Formats()->*member = text;
+        });
+    const std::pair<QPlainTextEdit*, QStringList TImportFormats::*> memos[] = {
+        {memBooleanTrue, &TImportFormats::BooleanTrue},
+        {memBooleanFalse, &TImportFormats::BooleanFalse},
+        {memNullValues, &TImportFormats::NullValues},
+    };
+    for (const auto& [memo, member] : memos)
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo = memo, member = member] {
+            if (Loading)
+                return;
+            QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            Engine()->Formats()->*member = lines;
+        });
+}
+
+void TfmCustomImport::StoreSeparator(QLineEdit* edit, QChar& target)
+{
+    target = LegacyCharFromText(edit->text(), target);
+    const QSignalBlocker block(edit);
+    edit->setText(CharToLegacyText(target));
+}
+
+void TfmCustomImport::CreateDataFormatsPage()
+{
+    auto* layout = new QHBoxLayout(tsDataFormats);
+    tlFieldFormats =
+        NewFieldList(tsDataFormats, "tlFieldFormats", {Text("sFieldName", "Field Name")});
+    layout->addWidget(tlFieldFormats, 1);
+    auto* right = new QVBoxLayout;
+    auto* formats = new QGroupBox(Text("sFormatsGroup", " Formats "), tsDataFormats);
+    auto* form = new QGridLayout(formats);
+    int row = 0;
+    auto addEdit = [&](QLineEdit*& edit, const char* name, const QString& caption) {
+        edit = Named(formats, name, new QLineEdit);
+        auto* label = new QLabel(caption, formats);
+        label->setBuddy(edit);
+        form->addWidget(label, row / 2, (row % 2) * 2);
+        form->addWidget(edit, row / 2, (row % 2) * 2 + 1);
+        ++row;
+    };
+    addEdit(edGeneratorValue, "edGeneratorValue", Text("sGeneratorValue", "Generator value"));
+    addEdit(edGeneratorStep, "edGeneratorStep", Text("sGeneratorStep", "Generator step"));
+    addEdit(edConstantValue, "edConstantValue", Text("sConstantValue", "Constant value"));
+    addEdit(edNullValue, "edNullValue", Text("sNullValue", "Null value"));
+    addEdit(edDefaultValue, "edDefaultValue", Text("sDefaultValue", "Default value"));
+    addEdit(edLeftQuotation, "edLeftQuotation", Text("sLeftQuotation", "Left quotation"));
+    addEdit(edRightQuotation, "edRightQuotation", Text("sRightQuotation", "Right quotation"));
+    auto addCombo = [&](QComboBox*& combo, const char* name, const QString& caption,
+                        const QStringList& items) {
+        combo = Named(formats, name, new QComboBox);
+        combo->addItems(items);
+        auto* label = new QLabel(caption, formats);
+        label->setBuddy(combo);
+        form->addWidget(label, row / 2, (row % 2) * 2);
+        form->addWidget(combo, row / 2, (row % 2) * 2 + 1);
+        ++row;
+    };
+    addCombo(cbQuotationAction, "cbQuotationAction", Text("sQuotationAction", "Quotation action"),
+             {QStringLiteral("As Is"), QStringLiteral("Add"), QStringLiteral("Remove")});
+    addCombo(cbCharCase, "cbCharCase", Text("sCharacterCase", "Character case"),
+             {QStringLiteral("As Is"), QStringLiteral("Upper"), QStringLiteral("Lower"),
+              QStringLiteral("UpperFirst"), QStringLiteral("UpperFirstWord")});
+    addCombo(cbCharSet, "cbCharSet", Text("sCharacterSet", "Character set"),
+             {QStringLiteral("As Is"), QStringLiteral("ANSI"), QStringLiteral("OEM")});
+    right->addWidget(formats);
+    auto* replacements = new QGroupBox(Text("sReplacements", "Replacements"), tsDataFormats);
+    auto* repLayout = new QVBoxLayout(replacements);
+    tlReplacements =
+        NewFieldList(replacements, "tlReplacements",
+                     {Text("sTextToFind", "Text to find"), Text("sReplaceWith", "Replace with"),
+                      Text("sIgnoreCase", "Ignore case")});
+    repLayout->addWidget(tlReplacements, 1);
+    auto* buttons = new QHBoxLayout;
+    buAddReplacement =
+        Named(replacements, "buAddReplacement", new QPushButton(Text("sAdd", "Add")));
+    buAddReplacement->setToolTip(Text("sAddReplacement", "Add Replacement"));
+    buEditReplacement =
+        Named(replacements, "buEditReplacement", new QPushButton(Text("sEdit", "Edit")));
+    buEditReplacement->setToolTip(Text("sEditReplacement", "Edit Replacement"));
+    buDeleteReplacement =
+        Named(replacements, "buDeleteReplacement", new QPushButton(Text("sDelete", "Delete")));
+    buDeleteReplacement->setToolTip(Text("sDeleteReplacement", "Delete Replacement"));
+    buttons->addWidget(buAddReplacement);
+    buttons->addWidget(buEditReplacement);
+    buttons->addWidget(buDeleteReplacement);
+    buttons->addStretch();
+    repLayout->addLayout(buttons);
+    right->addWidget(replacements, 1);
+    layout->addLayout(right, 2);
+
+    tlFieldFormats->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*,
+                                                  TcxTreeListNode*) { ShowFieldFormat(); };
+    tlReplacements->OnFocusedNodeChanged =
+        [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) { UpdateFieldFormatEnabling(); };
+    connect(tlReplacements, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (buEditReplacement->isEnabled())
+            EditReplacement();
+    });
+    for (QLineEdit* edit : {edGeneratorValue, edGeneratorStep, edConstantValue, edNullValue,
+                            edDefaultValue, edLeftQuotation, edRightQuotation})
+        connect(edit, &QLineEdit::textChanged, this, [this] { StoreFieldFormat(); });
+    for (QComboBox* combo : {cbQuotationAction, cbCharCase, cbCharSet})
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { StoreFieldFormat(); });
+    connect(buAddReplacement, &QPushButton::clicked, this, [this] { AddReplacement(); });
+    connect(buEditReplacement, &QPushButton::clicked, this, [this] { EditReplacement(); });
+    connect(buDeleteReplacement, &QPushButton::clicked, this, [this] { DeleteReplacement(); });
+}
+
+void TfmCustomImport::CreateAdvancedPage()
+{
+    auto* layout = new QVBoxLayout(tsImportAdvanced);
+    auto* top = new QHBoxLayout;
+    auto radioGroup = [this](QGroupBox*& box, QButtonGroup*& group, const char* name,
+                             const QString& caption, const QStringList& items) {
+        box = new QGroupBox(caption, tsImportAdvanced);
+        box->setObjectName(QLatin1String(name));
+        group = new QButtonGroup(box);
+        group->setObjectName(QLatin1String(name));
+        auto* boxLayout = new QVBoxLayout(box);
+        for (int i = 0; i < items.size(); ++i) {
+            auto* radio = new QRadioButton(items[i], box);
+            group->addButton(radio, i);
+            boxLayout->addWidget(radio);
+        }
+        boxLayout->addStretch();
+    };
+    radioGroup(gbImportMode, rgImportMode, "rgImportMode", Text("sImportMode", "Import mode"),
+               {Text("sInsertAll", "Insert all"), Text("sInsertNew", "Insert new"),
+                Text("sUpdate", "Update"), Text("sUpdateOrInsert", "Update or insert"),
+                Text("sDelete", "Delete"), Text("sDeleteOrInsert", "Delete or insert")});
+    radioGroup(gbImportModeType, rgImportModeType, "rgImportModeType",
+               Text("sImportTypeGroup", "Import type"),
+               {Text("sSingleCommands", "Single commands"),
+                Text("sUniversalMode", "Universal mode"), Text("sBatchInsert", "Batch insert")});
+    radioGroup(gbAddType, rgAddType, "rgAddType", Text("sAddType", "Add type"),
+               {Text("sInsert", "Insert"), Text("sAppend", "Append")});
+    gbAddType->hide();
+    top->addWidget(gbImportMode);
+    top->addWidget(gbImportModeType);
+    top->addWidget(gbAddType);
+    top->addStretch();
+    layout->addLayout(top);
+    layout->addWidget(new QLabel(Text("sKeyColumns", "Key columns"), tsImportAdvanced));
+    dlKeyColumns = new TExtraDualList(tsImportAdvanced, QStringLiteral("dlKeyColumns"));
+    dlKeyColumns->SetLeftCaption(Text("sAvailableColumns", "Available columns"));
+    dlKeyColumns->SetRightCaption(Text("sSelectedColumns", "Selected columns"));
+    layout->addWidget(dlKeyColumns, 1);
+
+    connect(rgImportMode, &QButtonGroup::idClicked, this, [this](int id) {
+        if (!Loading)
+            Engine()->Options()->ImportMode = TSorrelMode(id);
+    });
+    connect(rgImportModeType, &QButtonGroup::idClicked, this, [this](int id) {
+        if (Loading)
+            return;
+        Engine()->ImportModeType = id == 1   ? imtUniversal
+                                   : id == 2 ? imtBatchInsert
+                                             : imtSingleCommands;
+    });
+    connect(rgAddType, &QButtonGroup::idClicked, this, [this](int id) {
+        if (!Loading)
+            Engine()->Options()->AddType = id == 0 ? qatInsert : qatAppend;
+    });
+    dlKeyColumns->AfterItemAdded = [this](TExtraDualList*) {
+        SyncKeyColumns();
+        if (dlKeyColumns->AvailableList()->Count() > 0)
+            dlKeyColumns->AvailableList()->setFocus();
+        else
+            dlKeyColumns->SelectedList()->setFocus();
+    };
+    dlKeyColumns->AfterItemRemoved = [this](TExtraDualList*) {
+        SyncKeyColumns();
+        if (dlKeyColumns->SelectedList()->Count() > 0)
+            dlKeyColumns->SelectedList()->setFocus();
+        else
+            dlKeyColumns->AvailableList()->setFocus();
+    };
+}
+
+void TfmCustomImport::CreateOptionsPage()
+{
+    auto* layout = new QVBoxLayout(tsOptions);
+    auto* commit = new QGroupBox(Text("sCommit", "Commit"), tsOptions);
+    auto* commitLayout = new QGridLayout(commit);
+    rgCommit = new QButtonGroup(commit);
+    rgCommit->setObjectName(QStringLiteral("rgCommit"));
+    const QStringList commits = {Text("sCommitWhenDone", "Commit when done"),
+                                 Text("sCommitEachBlock", "Commit after each block"),
+                                 Text("sCommitManually", "Commit changes manually")};
+    for (int i = 0; i < commits.size(); ++i) {
+        auto* radio = new QRadioButton(commits[i], commit);
+        rgCommit->addButton(radio, i);
+        commitLayout->addWidget(radio, i, 0);
+    }
+    commitLayout->addWidget(new QLabel(Text("sBlockSize", "Block size"), commit), 1, 1);
+    edCommitRecCount = NewSpin(commit, "edCommitRecCount", 1);
+    commitLayout->addWidget(edCommitRecCount, 1, 2);
+    layout->addWidget(commit);
+    auto* count = new QGroupBox(Text("sRecordCount", "Record count"), tsOptions);
+    auto* countLayout = new QGridLayout(count);
+    rbImportAll = Named(count, "rbImportAll",
+                        new QRadioButton(Text("sImportAllRecords", "Import all records")));
+    rbImportOnly =
+        Named(count, "rbImportOnly", new QRadioButton(Text("sImportOnly", "Import only")));
+    edImportRecCount = NewSpin(count, "edImportRecCount", 1);
+    countLayout->addWidget(rbImportAll, 0, 0, 1, 3);
+    countLayout->addWidget(rbImportOnly, 1, 0);
+    countLayout->addWidget(edImportRecCount, 1, 1);
+    countLayout->addWidget(new QLabel(Text("sRecords", "record(s)"), count), 1, 2);
+    layout->addWidget(count);
+    layout->addStretch();
+
+    connect(rgCommit, &QButtonGroup::idClicked, this, [this](int id) {
+        if (!Loading)
+            Engine()->Options()->CommitType = TCommitType(id);
+    });
+    connect(edCommitRecCount, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!Loading)
+            Engine()->Options()->CommitRecCount = value;
+    });
+    connect(rbImportAll, &QRadioButton::toggled, this, [this](bool all) {
+        edImportRecCount->setEnabled(!all);
+        if (!Loading)
+            Engine()->Options()->ImportAllRecords = all;
+    });
+    connect(edImportRecCount, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!Loading)
+            Engine()->Options()->ImportRecCount = value;
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Page model and moves
+
+void TfmCustomImport::ShowOptionPages(TImportType type)
+{
+    for (int i = ipMDBSource; i <= ipODTOptions; ++i)
+        SetTabVisible(i, false);
+    SetTabVisible(ImportOptionPage(type), true);
+    if (type == itMDB)
+        SetTabVisible(ipMDBSource, true);
+}
+
+QList<int> TfmCustomImport::VisiblePages() const
+{
+    QList<int> pages;
+    for (int i = 0; i < PageCount(); ++i)
+        if (TabVisible(i))
+            pages.append(i);
+    return pages;
+}
+
+void TfmCustomImport::SetCurrentPage(int index)
+{
+    CurrentPage = index;
+}
+
+void TfmCustomImport::UpdateButtons()
+{
+    TfmThreadedWizard::UpdateButtons();
+    aLoadTemplate->setEnabled(!IsProcessing() && ActivePage() == tsBegin);
+    aSaveTemplate->setEnabled(!IsProcessing() && ActivePage() == tsFinish);
+}
+
+void TfmCustomImport::aNextExecute()
+{
+    if (ActivePageIndex() == ipImportAdvanced && !CheckKeyColumns())
+        return;
+    const int index = GetNextPageIndex();
+    const int from = CurrentPage;
+    try {
+        SetCurrentPage(index);
+    } catch (const EAbort&) {
+        CurrentPage = from;
+        return;
+    } catch (const std::exception& error) {
+        CurrentPage = from;
+        const auto* own = dynamic_cast<const Exception*>(&error);
+        ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
+        return;
+    }
+    TfmThreadedWizard::aNextExecute();
+}
+
+void TfmCustomImport::aBackExecute()
+{
+    const int index = GetPrevPageIndex();
+    if (index < 0)
+        return;
+    try {
+        SetCurrentPage(index);
+    } catch (const std::exception&) {
+        return;
+    }
+    TfmThreadedWizard::aBackExecute();
+}
+
+void TfmCustomImport::PageChanged()
+{
+    TfmThreadedWizard::PageChanged();
+    CurrentPage = ActivePageIndex();
+    QWidget* page = ActivePage();
+    if (page == tsDBFOptions)
+        frDBFMap->FocusDestinations();
+    else if (page == tsImportAdvanced) {
+        FillKeyColumns();
+        dlKeyColumns->AvailableList()->setFocus();
+    } else if (page == tsTXTOptions)
+        tlTXTFields->setFocus();
+    else if (page == tsCSVOptions)
+        tlCSVFields->setFocus();
+}
+
+bool TfmCustomImport::CheckKeyColumns()
+{
+    if (Engine()->Options()->ImportMode == qimInsertAll ||
+        dlKeyColumns->SelectedList()->Count() > 0)
+        return true;
+    ShowMessageDialog(Text("sDefineKeys", "Please, don't forget to define key columns"), mtWarning,
+                      {mbOK});
+    return false;
+}
+
+void TfmCustomImport::FillKeyColumns()
+{
+    QStringList map;
+    BuildMap(Engine()->ImportType(), map);
+    const QStringList& fields = Engine()->DestinationFields;
+    const QStringList& keys = Engine()->Options()->KeyColumns;
+    dlKeyColumns->BeginUpdate();
+    dlKeyColumns->Clear();
+    for (const QString& line : map) {
+        const QString name = line.section(QLatin1Char('='), 0, 0);
+        const int index = int(fields.indexOf(QRegularExpression(
+            QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("$"),
+            QRegularExpression::CaseInsensitiveOption)));
+        if (index < 0)
+            continue;
+        if (keys.contains(fields[index], Qt::CaseInsensitive))
+            dlKeyColumns->AddSelectedItem(fields[index], -1, index);
+        else
+            dlKeyColumns->AddSourceItem(fields[index], -1, index);
+    }
+    dlKeyColumns->EndUpdate();
+}
+
+void TfmCustomImport::SyncKeyColumns()
+{
+    QStringList& keys = Engine()->Options()->KeyColumns;
+    TcxTreeList* available = dlKeyColumns->AvailableList();
+    for (int i = 0; i < available->Count(); ++i)
+        keys.removeIf([&](const QString& k) {
+            return k.compare(available->Items(i)->Texts(0), Qt::CaseInsensitive) == 0;
+        });
+    TcxTreeList* selected = dlKeyColumns->SelectedList();
+    for (int i = 0; i < selected->Count(); ++i)
+        if (!keys.contains(selected->Items(i)->Texts(0), Qt::CaseInsensitive))
+            keys.append(selected->Items(i)->Texts(0));
+}
+
+// ---------------------------------------------------------------------------------------
+// Engine and pages
+
+void TfmCustomImport::EngineToControls()
+{
+    Loading = true;
+    const auto done = qScopeGuard([this] { Loading = false; });
+    TImportEngine* engine = Engine();
+    edTXTSkipLines->setValue(engine->TXTSkipLines());
+    edCSVSkip->setValue(engine->TXTSkipLines());
+    chDBFSkipDeleted->setChecked(engine->DBFSkipDeleted());
+    // A value of a template that no entry stands for stays until the user picks one.
+    const int charset = cbDBFCharSet->findData(int(engine->DBFCharset()));
+    cbDBFCharSet->setCurrentIndex(charset);
+    TImportFormats* formats = engine->Formats();
+    edDecimalSeparator->setText(CharToLegacyText(formats->DecimalSeparator));
+    edThousandSeparator->setText(CharToLegacyText(formats->ThousandSeparator));
+    edDateSeparator->setText(CharToLegacyText(formats->DateSeparator));
+    edTimeSeparator->setText(CharToLegacyText(formats->TimeSeparator));
+    edShortDateFormat->setText(formats->ShortDateFormat);
+    edLongDateFormat->setText(formats->LongDateFormat);
+    edShortTimeFormat->setText(formats->ShortTimeFormat);
+    edLongTimeFormat->setText(formats->LongTimeFormat);
+    memBooleanTrue->setPlainText(formats->BooleanTrue.join(QLatin1Char('\n')));
+    memBooleanFalse->setPlainText(formats->BooleanFalse.join(QLatin1Char('\n')));
+    memNullValues->setPlainText(formats->NullValues.join(QLatin1Char('\n')));
+    FillFieldFormats();
+    TImportOptions* options = engine->Options();
+    if (QAbstractButton* b = rgImportMode->button(int(options->ImportMode)))
+        b->setChecked(true);
+    const int modeType = engine->ImportModeType == imtUniversal     ? 1
+                         : engine->ImportModeType == imtBatchInsert ? 2
+                                                                    : 0;
+    rgImportModeType->button(modeType)->setChecked(true);
+    rgAddType->button(options->AddType == qatInsert ? 0 : 1)->setChecked(true);
+    if (QAbstractButton* b = rgCommit->button(int(options->CommitType)))
+        b->setChecked(true);
+    edCommitRecCount->setValue(std::max(1, options->CommitRecCount));
+    rbImportAll->setChecked(options->ImportAllRecords);
+    rbImportOnly->setChecked(!options->ImportAllRecords);
+    edImportRecCount->setEnabled(!options->ImportAllRecords);
+    edImportRecCount->setValue(std::max(1, options->ImportRecCount));
+    FillKeyColumns();
+}
+
+bool TfmCustomImport::RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work)
+{
+    std::unique_ptr<TfmSorrel3Loading> window(ShowLoadingWindow(this, Engine()->FileName));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const std::function<void()> run = [work, stop] { work(*stop); };
+    const std::function<void()> cancel = [stop] { stop->store(true); };
+    if (LoadingRunner)
+        return LoadingRunner(run, cancel);
+    return RunServerWork(run, cancel, window.get(), 300);
+}
+
+void TfmCustomImport::LoadSource()
+{
+    if (!SourceChanged)
+        return;
+    TImportEngine* engine = Engine();
+    const QString fileName = engine->FileName;
+    if (!QFileInfo::exists(fileName) || QFileInfo(fileName).isDir())
+        throw Exception(Text("sFileDoesNotExist", "File %1 does not exist").arg(fileName));
+    WrongFormat = false;
+    switch (engine->ImportType()) {
+    case itTXT: {
+        TSlCharsetType encoding = TSlCharsetEnums::ctWinDefined;
+        QStringList lines;
+        if (!RunLoading([&](const std::atomic<bool>& stop) {
+                lines = TSorrel3TXTViewer::ReadLines(fileName, encoding, true, &stop);
+            }))
+            throw EAbort();
+        TXTViewer->SetLines(lines);
+        TXTViewer->SetEncoding(encoding);
+        {
+            const QSignalBlocker block(cbTxtCharset);
+            SelectCharset(cbTxtCharset, encoding);
+        }
+        engine->SetEncoding(encoding);
+        break;
+    }
+    case itCSV:
+        LoadCSVPreview(true);
+        break;
+    case itDBF: {
+        QStringList names;
+        if (!RunLoading([&](const std::atomic<bool>&) {
+                try {
+                    engine->GetDBFFieldNames(&names);
+                } catch (const std::exception&) {
+                    names.clear();
+                }
+            }))
+            throw EAbort();
+        if (names.isEmpty())
+            WrongFormat = true;
+        frDBFMap->SetSources(names, -1);
+        break;
+    }
+    default:
+        break;
+    }
+    if (WrongFormat) {
+        ErrorMessage(Text("sWrongImportFileFormat", "Wrong file format"));
+        throw EAbort();
+    }
+    SourceChanged = false;
+}
+
+void TfmCustomImport::SelectCharset(QComboBox* combo, TSlCharsetType encoding)
+{
+    const int index = combo->findData(int(encoding));
+    combo->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+TSlCharsetType TfmCustomImport::GetCharsetIndex(TImportType type)
+{
+    QComboBox* combo = type == itTXT ? cbTxtCharset : type == itCSV ? cbCsvCharset : nullptr;
+    if (!combo || combo->currentIndex() < 0)
+        return TSlCharsetEnums::ctWinDefined;
+    return TSlCharsetType(combo->currentData().toInt());
+}
+
+void TfmCustomImport::LoadCSVPreview(bool automatic)
+{
+    TImportEngine* engine = Engine();
+    const QString fileName = engine->FileName;
+    if (!QFileInfo::exists(fileName) || QFileInfo(fileName).isDir())
+        throw Exception(Text("sFileDoesNotExist", "File %1 does not exist").arg(fileName));
+    TSlCharsetType chosen = GetCharsetIndex(itCSV);
+    const QChar delimiter = engine->Delimiter;
+    const QChar quote = engine->Quote;
+    QList<QStringList> records;
+    TSlCharsetType used = chosen;
+    if (!RunLoading([&](const std::atomic<bool>& stop) {
+            TSorrelTextReader reader;
+            reader.Open(fileName);
+            if (automatic && reader.Signature().Type != TSlCharsetEnums::ctWinDefined)
+                used = reader.Signature().Type;
+            reader.SetEncoding(used);
+            records = ReadDelimitedRecords([&](QString& line) { return reader.ReadLine(line); },
+                                           delimiter, quote, kCSVPreviewRecords, &stop);
+        }))
+        throw EAbort();
+    if (used != chosen) {
+        FSelecting = true;
+        SelectCharset(cbCsvCharset, used);
+        FSelecting = false;
+    }
+    engine->SetEncoding(used);
+    int columns = 0;
+    for (const QStringList& r : records)
+        columns = std::max(columns, int(r.size()));
+    QStringList captions;
+    for (int i = 1; i <= columns; ++i)
+        captions << Text("sColumnCaption", "Column_%1").arg(i);
+    records.prepend(captions);
+    CSVModel->SetRows(std::move(records));
+    if (TcxTreeListNode* node = tlCSVFields->FocusedNode())
+        SelectCSVColumn(node->data(0, ColumnRole).toInt() - 1);
+}
+
+void TfmCustomImport::FillFieldLists()
+{
+    if (!FieldsChanged)
+        return;
+    const QStringList& fields = Engine()->DestinationFields;
+    switch (Engine()->ImportType()) {
+    case itTXT:
+        tlTXTFields->BeginUpdate();
+        tlTXTFields->Clear();
+        for (const QString& name : fields)
+            tlTXTFields->Add()->SetTexts(0, name);
+        tlTXTFields->EndUpdate();
+        if (tlTXTFields->Count() > 0)
+            tlTXTFields->SetFocusedNode(tlTXTFields->Items(0));
+        break;
+    case itCSV:
+        tlCSVFields->BeginUpdate();
+        tlCSVFields->Clear();
+        for (const QString& name : fields) {
+            TcxTreeListNode* node = tlCSVFields->Add();
+            node->SetTexts(0, name);
+            node->setData(0, ColumnRole, 0);
+        }
+        tlCSVFields->EndUpdate();
+        if (tlCSVFields->Count() > 0)
+            tlCSVFields->SetFocusedNode(tlCSVFields->Items(0));
+        break;
+    case itDBF:
+        frDBFMap->SetDestinations(fields, -1);
+        break;
+    default:
+        break;
+    }
+    FieldsChanged = false;
+}
+
+void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
+{
+    switch (type) {
+    case itTXT:
+        for (int i = 0; i < tlTXTFields->Count(); ++i) {
+            const TcxTreeListNode* node = tlTXTFields->Items(i);
+            int size = 0;
+            if (IsInteger(node->Texts(2), &size) && size > 0)
+                map << QStringLiteral("%1=%2;%3")
+                           .arg(node->Texts(0), node->Texts(1), node->Texts(2));
+        }
+        break;
+    case itCSV:
+        for (int i = 0; i < tlCSVFields->Count(); ++i) {
+            const TcxTreeListNode* node = tlCSVFields->Items(i);
+            const int column = node->data(0, ColumnRole).toInt();
+            if (column > 0)
+                map << node->Texts(0) + QLatin1Char('=') + QString::number(column);
+        }
+        break;
+    case itDBF:
+        for (const auto& [destination, source] : frDBFMap->Pairs())
+            map << destination + QLatin1Char('=') + source;
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmCustomImport::BuildEngineMap(TImportEngine& engine)
+{
+    // A mapping page never filled leaves the map the engine was given.
+    if (FieldsChanged)
+        return;
+    engine.Map.clear();
+    BuildMap(engine.ImportType(), engine.Map);
+}
+
+void TfmCustomImport::ApplyMapToControls()
+{
+    TImportEngine* engine = Engine();
+    if (engine->Map.isEmpty())
+        return;
+    auto find = [](TcxTreeList* list, const QString& name) -> TcxTreeListNode* {
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->Texts(0).compare(name, Qt::CaseInsensitive) == 0)
+                return list->Items(i);
+        return nullptr;
+    };
+    for (const QString& line : std::as_const(engine->Map)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString name = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        switch (engine->ImportType()) {
+        case itTXT:
+            if (TcxTreeListNode* node = find(tlTXTFields, name)) {
+                int p = 0, s = 0;
+                if (ParsePosition(value, p, s)) {
+                    node->SetTexts(1, QString::number(p));
+                    node->SetTexts(2, QString::number(s));
+                    TXTViewer->AddSeparator(p);
+                    TXTViewer->AddSeparator(p + s);
+                }
+            }
+            break;
+        case itCSV:
+            if (TcxTreeListNode* node = find(tlCSVFields, name)) {
+                int column = 0;
+                IsInteger(value, &column);
+                node->setData(0, ColumnRole, std::max(0, column));
+            }
+            break;
+        case itDBF:
+            frDBFMap->AddPairByName(name, value);
+            break;
+        default:
+            break;
+        }
+    }
+    engine->Map.clear();
+    switch (engine->ImportType()) {
+    case itTXT:
+        TXTFieldFocused();
+        break;
+    case itCSV:
+        if (TcxTreeListNode* node = tlCSVFields->FocusedNode()) {
+            const QSignalBlocker block(edCSVCol);
+            edCSVCol->setValue(node->data(0, ColumnRole).toInt());
+            SelectCSVColumn(edCSVCol->value() - 1);
+        }
+        tlCSVFields->viewport()->update();
+        break;
+    case itDBF:
+        frDBFMap->FocusFirstRows();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode* node) const
+{
+    if (list == tlCSVFields)
+        return node->data(0, ColumnRole).toInt() > 0;
+    if (list == tlTXTFields) {
+        int size = 0;
+        return IsInteger(node->Texts(2), &size) && size > 0;
+    }
+    return false;
+}
+
+bool TfmCustomImport::HasMappedField(TImportType type) const
+{
+    switch (type) {
+    case itTXT:
+    case itCSV: {
+        const TcxTreeList* list = type == itTXT ? tlTXTFields : tlCSVFields;
+        for (int i = 0; i < list->Count(); ++i)
+            if (FieldMapped(list, list->Items(i)))
+                return true;
+        return false;
+    }
+    case itDBF:
+        return !frDBFMap->Pairs().isEmpty();
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// CSV page
+
+void TfmCustomImport::SelectCSVColumn(int column)
+{
+    FSelecting = true;
+    QItemSelectionModel* selection = grCSV->selectionModel();
+    selection->clearSelection();
+    if (column >= 0 && column < CSVModel->columnCount()) {
+        selection->select(
+            QItemSelection(CSVModel->index(0, column),
+                           CSVModel->index(std::max(0, CSVModel->rowCount() - 1), column)),
+            QItemSelectionModel::Select);
+        selection->setCurrentIndex(CSVModel->index(0, column), QItemSelectionModel::NoUpdate);
+    }
+    FSelecting = false;
+}
+
+void TfmCustomImport::CSVColumnEdited(int value)
+{
+    if (FSelecting)
+        return;
+    if (TcxTreeListNode* node = tlCSVFields->FocusedNode()) {
+        node->setData(0, ColumnRole, value);
+        tlCSVFields->viewport()->update();
+    }
+    SelectCSVColumn(value - 1);
+    ApplyMapToControls();
+}
+
+void TfmCustomImport::FocusCSVField(TcxTreeListNode* previous, TcxTreeListNode* focused)
+{
+    if (previous && previous->TreeList() == tlCSVFields)
+        previous->setData(0, ColumnRole, edCSVCol->value());
+    if (!focused)
+        return;
+    const int column = focused->data(0, ColumnRole).toInt();
+    {
+        const QSignalBlocker block(edCSVCol);
+        edCSVCol->setValue(column);
+    }
+    SelectCSVColumn(column - 1);
+}
+
+void TfmCustomImport::CSVAutoFill()
+{
+    const int columns = CSVModel->columnCount();
+    for (int i = 0; i < tlCSVFields->Count(); ++i)
+        tlCSVFields->Items(i)->setData(0, ColumnRole, i < columns ? i + 1 : 0);
+    if (TcxTreeListNode* node = tlCSVFields->FocusedNode()) {
+        const QSignalBlocker block(edCSVCol);
+        edCSVCol->setValue(node->data(0, ColumnRole).toInt());
+        SelectCSVColumn(edCSVCol->value() - 1);
+    }
+    tlCSVFields->viewport()->update();
+}
+
+void TfmCustomImport::CSVClearAll()
+{
+    for (int i = 0; i < tlCSVFields->Count(); ++i)
+        tlCSVFields->Items(i)->setData(0, ColumnRole, 0);
+    {
+        const QSignalBlocker block(edCSVCol);
+        edCSVCol->setValue(0);
+    }
+    SelectCSVColumn(-1);
+    tlCSVFields->viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------
+// TXT page
+
+void TfmCustomImport::TXTCharsetChanged()
+{
+    const TSlCharsetType encoding = GetCharsetIndex(itTXT);
+    Engine()->SetEncoding(encoding);
+    if (Engine()->FileName.isEmpty() || !QFileInfo::exists(Engine()->FileName))
+        return;
+    try {
+        TXTViewer->LoadFromFile(Engine()->FileName, encoding, false);
+    } catch (const std::exception& error) {
+        const auto* own = dynamic_cast<const Exception*>(&error);
+        ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
+    }
+}
+
+void TfmCustomImport::TXTFieldFocused()
+{
+    TcxTreeListNode* node = tlTXTFields->FocusedNode();
+    int p = 0, s = 0;
+    if (node && IsInteger(node->Texts(1), &p) && IsInteger(node->Texts(2), &s))
+        TXTViewer->SelectSpan(p, p + s);
+    else
+        TXTViewer->ClearSelection();
+}
+
+void TfmCustomImport::TXTSelectionChanged()
+{
+    TcxTreeListNode* node = tlTXTFields->FocusedNode();
+    if (!node)
+        return;
+    if (TXTViewer->SelStart() < 0) {
+        node->SetTexts(1, {});
+        node->SetTexts(2, {});
+    } else {
+        node->SetTexts(1, QString::number(TXTViewer->SelStart()));
+        node->SetTexts(2, QString::number(TXTViewer->SelWidth()));
+    }
+}
+
+void TfmCustomImport::TXTSeparatorRemoved(int position)
+{
+    for (int i = 0; i < tlTXTFields->Count(); ++i) {
+        TcxTreeListNode* node = tlTXTFields->Items(i);
+        int p = 0, s = 0;
+        if (!IsInteger(node->Texts(1), &p) || !IsInteger(node->Texts(2), &s))
+            continue;
+        if (p == position || p + s == position) {
+            node->SetTexts(1, {});
+            node->SetTexts(2, {});
+        }
+    }
+}
+
+void TfmCustomImport::TXTSeparatorMoved(int from, int to)
+{
+    for (int i = 0; i < tlTXTFields->Count(); ++i) {
+        TcxTreeListNode* node = tlTXTFields->Items(i);
+        int p = 0, s = 0;
+        if (!IsInteger(node->Texts(1), &p) || !IsInteger(node->Texts(2), &s))
+            continue;
+        if (p == from)
+            node->SetTexts(1, QString::number(to));
+        else if (p + s == from)
+            node->SetTexts(2, QString::number(to - p));
+    }
+}
+
+void TfmCustomImport::TXTFill()
+{
+    const QStringList& lines = TXTViewer->Lines();
+    if (lines.isEmpty())
+        return;
+    TXTClearAll();
+    int p = 0;
+    int s = 0;
+    for (int i = 0; i < tlTXTFields->Count(); ++i) {
+        p = i == 0 ? 0 : p + s;
+        TXTViewer->AddSeparator(p);
+        s = ImportAutoWidth(lines, p + 1);
+        TXTViewer->AddSeparator(p + s);
+        tlTXTFields->Items(i)->SetTexts(1, QString::number(p));
+        tlTXTFields->Items(i)->SetTexts(2, QString::number(s));
+    }
+    TXTFieldFocused();
+}
+
+void TfmCustomImport::TXTClearAll()
+{
+    for (int i = 0; i < tlTXTFields->Count(); ++i) {
+        tlTXTFields->Items(i)->SetTexts(1, {});
+        tlTXTFields->Items(i)->SetTexts(2, {});
+    }
+    TXTFieldFocused();
+}
+
+// ---------------------------------------------------------------------------------------
+// Field formats page
+
+void TfmCustomImport::FillFieldFormats()
+{
+    TImportFieldFormats* formats = Engine()->FieldFormats();
+    tlFieldFormats->BeginUpdate();
+    tlFieldFormats->Clear();
+    for (int i = 0; i < formats->Count(); ++i) {
+        TcxTreeListNode* node = tlFieldFormats->Add();
+        node->SetTexts(0, formats->Item(i)->FieldName());
+        node->setData(0, ItemRole, i);
+    }
+    tlFieldFormats->EndUpdate();
+    if (tlFieldFormats->Count() > 0)
+        tlFieldFormats->SetFocusedNode(tlFieldFormats->Items(0));
+    ShowFieldFormat();
+}
+
+namespace {
+
+TImportFieldFormatItem* FocusedFormat(TcxTreeList* list, TImportFieldFormats* formats)
+{
+    TcxTreeListNode* node = list->FocusedNode();
+    if (!node)
+        return nullptr;
+    const int index = node->data(0, ItemRole).toInt();
+    return index >= 0 && index < formats->Count() ? formats->Item(index) : nullptr;
+}
+
+} // namespace
+
+void TfmCustomImport::ShowFieldFormat()
+{
+    TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
+    const bool wasLoading = Loading;
+    Loading = true;
+    edGeneratorValue->setText(item ? item->GeneratorValueText() : QString());
+    edGeneratorStep->setText(item ? QString::number(item->GeneratorStep()) : QString());
+    edConstantValue->setText(item ? item->ConstantValue() : QString());
+    edNullValue->setText(item ? item->NullValue() : QString());
+    edDefaultValue->setText(item ? item->DefaultValue() : QString());
+    edLeftQuotation->setText(item ? item->LeftQuote() : QString());
+    edRightQuotation->setText(item ? item->RightQuote() : QString());
+    cbQuotationAction->setCurrentIndex(item ? int(item->QuoteAction()) : 0);
+    cbCharCase->setCurrentIndex(item ? int(item->CharCase()) : 0);
+    cbCharSet->setCurrentIndex(item ? int(item->CharSet()) : 0);
+    Loading = wasLoading;
+    FillReplacements();
+    UpdateFieldFormatEnabling();
+}
+
+void TfmCustomImport::StoreFieldFormat()
+{
+    if (Loading)
+        return;
+    if (TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats())) {
+        item->SetGeneratorValueText(edGeneratorValue->text());
+        int step = 0;
+        IsInteger(edGeneratorStep->text(), &step);
+        item->SetGeneratorStep(step);
+        item->SetConstantValue(edConstantValue->text());
+        item->SetNullValue(edNullValue->text());
+        item->SetDefaultValue(edDefaultValue->text());
+        item->SetLeftQuote(edLeftQuotation->text());
+        item->SetRightQuote(edRightQuotation->text());
+        item->SetQuoteAction(TQuoteAction(std::max(0, cbQuotationAction->currentIndex())));
+        item->SetCharCase(TSorrelCharCase(std::max(0, cbCharCase->currentIndex())));
+        item->SetCharSet(TSorrelCharSet(std::max(0, cbCharSet->currentIndex())));
+    }
+    UpdateFieldFormatEnabling();
+}
+
+void TfmCustomImport::UpdateFieldFormatEnabling()
+{
+    int step = 0;
+    IsInteger(edGeneratorStep->text(), &step);
+    const bool noValues = edConstantValue->text().isEmpty() && edNullValue->text().isEmpty() &&
+                          edDefaultValue->text().isEmpty() && edLeftQuotation->text().isEmpty() &&
+                          edRightQuotation->text().isEmpty() &&
+                          cbQuotationAction->currentIndex() <= 0 &&
+                          cbCharCase->currentIndex() <= 0 && cbCharSet->currentIndex() <= 0;
+    auto enable = [](QWidget* control, bool on) {
+        control->setEnabled(on);
+        for (QLabel* label : control->parentWidget()->findChildren<QLabel*>())
+            if (label->buddy() == control)
+                label->setEnabled(on);
+    };
+    enable(edGeneratorValue, noValues);
+    enable(edGeneratorStep, noValues);
+    enable(edConstantValue,
+           step == 0 && edNullValue->text().isEmpty() && edDefaultValue->text().isEmpty());
+    enable(edNullValue, step == 0 && edConstantValue->text().isEmpty());
+    enable(edDefaultValue, step == 0 && edConstantValue->text().isEmpty());
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             edLeftQuotation, edRightQuotation, cbQuotationAction, cbCharCase, cbCharSet})
+        enable(control, step == 0);
+    const bool field = FocusedFormat(tlFieldFormats, Engine()->FieldFormats()) != nullptr;
+    buAddReplacement->setEnabled(field);
+    buEditReplacement->setEnabled(field && tlReplacements->FocusedNode());
+    buDeleteReplacement->setEnabled(field && tlReplacements->FocusedNode());
+}
+
+void TfmCustomImport::FillReplacements()
+{
+    tlReplacements->BeginUpdate();
+    tlReplacements->Clear();
+    if (TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats())) {
+        TImportReplacements* list = item->Replacements();
+        for (int i = 0; i < list->Count(); ++i) {
+            auto* r = static_cast<TImportReplacementItem*>(list->Items(i));
+            TcxTreeListNode* node = tlReplacements->Add();
+            node->SetTexts(0, r->TextToFind);
+            node->SetTexts(1, r->ReplaceWith);
+            node->SetTexts(2, r->IgnoreCase ? QStringLiteral("True") : QStringLiteral("False"));
+            node->setData(0, ItemRole, i);
+        }
+    }
+    tlReplacements->EndUpdate();
+    if (tlReplacements->Count() > 0)
+        tlReplacements->SetFocusedNode(tlReplacements->Items(0));
+}
+
+void TfmCustomImport::AddReplacement()
+{
+    TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
+    if (!item)
+        return;
+    QString find, replace;
+    bool ignoreCase = false;
+    const bool ok = EditReplacementHook ? EditReplacementHook(find, replace, ignoreCase)
+                                        : EditImportReplacement(find, replace, ignoreCase, this);
+    if (!ok)
+        return;
+    auto* r = static_cast<TImportReplacementItem*>(item->Replacements()->Add());
+    r->TextToFind = find;
+    r->ReplaceWith = replace;
+    r->IgnoreCase = ignoreCase;
+    FillReplacements();
+    tlReplacements->SetFocusedNode(tlReplacements->Items(tlReplacements->Count() - 1));
+    UpdateFieldFormatEnabling();
+}
+
+void TfmCustomImport::EditReplacement()
+{
+    TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
+    TcxTreeListNode* node = tlReplacements->FocusedNode();
+    if (!item || !node)
+        return;
+    const int index = node->data(0, ItemRole).toInt();
+    if (index < 0 || index >= item->Replacements()->Count())
+        return;
+    auto* r = static_cast<TImportReplacementItem*>(item->Replacements()->Items(index));
+    QString find = r->TextToFind, replace = r->ReplaceWith;
+    bool ignoreCase = r->IgnoreCase;
+    const bool ok = EditReplacementHook ? EditReplacementHook(find, replace, ignoreCase)
+                                        : EditImportReplacement(find, replace, ignoreCase, this);
+    if (!ok)
+        return;
+    r->TextToFind = find;
+    r->ReplaceWith = replace;
+    r->IgnoreCase = ignoreCase;
+    node->SetTexts(0, find);
+    node->SetTexts(1, replace);
+    node->SetTexts(2, ignoreCase ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void TfmCustomImport::DeleteReplacement()
+{
+    TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
+    TcxTreeListNode* node = tlReplacements->FocusedNode();
+    if (!item || !node)
+        return;
+    const int index = node->data(0, ItemRole).toInt();
+    if (index < 0 || index >= item->Replacements()->Count())
+        return;
+    item->Replacements()->Delete(index);
+    const int row = node->Index();
+    FillReplacements();
+    if (tlReplacements->Count() > 0)
+        tlReplacements->SetFocusedNode(
+            tlReplacements->Items(std::min(row, tlReplacements->Count() - 1)));
+    UpdateFieldFormatEnabling();
+}
+
+} // namespace harlock

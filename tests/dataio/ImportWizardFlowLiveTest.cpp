@@ -1,0 +1,183 @@
+// The import wizard from its first page to a finished run on the server: a CSV, a
+// fixed-width text and a DBF file through their pages into scratch tables, read back on
+// another attachment; a manual commit answered No.
+#include "dataio/controls/Sorrel3TXTViewer.h"
+#include "dataio/import/IBDataImportF.h"
+#include "dataio/import/ImportProgressFm.h"
+#include "shell/dialogs/TripleListFm.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "tests/dataio/ImportFiles.h"
+#include "tests/dataio/ImportLiveSupport.h"
+#include "tests/support/Eventually.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+class ImportWizardFlowLive : public test::TImportLiveTest {
+protected:
+    void SetUp() override
+    {
+        test::TImportLiveTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(
+            admin.exec("create table PEOPLE (ID integer not null primary key, NAME varchar(20))"));
+        MessageFormShowHook = [this](QWidget* form) {
+            if (auto* box = qobject_cast<TMessageForm*>(form)) {
+                Questions << box->MessageLabel()->text();
+                QTimer::singleShot(0, box, [box, this] { box->done(Answer); });
+            }
+        };
+    }
+    void TearDown() override
+    {
+        MessageFormShowHook = SavedHook;
+        wizard.reset();
+        test::TImportLiveTest::TearDown();
+    }
+    void Start(const QString& table, TImportType type, const QString& file)
+    {
+        wizard = std::make_unique<TfmIBDataImport>();
+        wizard->AfterConstruction();
+        wizard->Prepare(db.get(), table, {});
+        wizard->ImportTypeChanged(type);
+        wizard->edFileName->setText(file);
+        wizard->Next();
+        ASSERT_EQ(wizard->ActivePageIndex(), ImportOptionPage(type))
+            << Questions.join('|').toStdString();
+    }
+    // From the mapping page to the finish page, the run and its end.
+    void RunToEnd()
+    {
+        while (wizard->ActivePageIndex() < ipFinish) {
+            const int before = wizard->ActivePageIndex();
+            ASSERT_TRUE(wizard->CanGoNext()) << before;
+            wizard->Next();
+            ASSERT_GT(wizard->ActivePageIndex(), before);
+        }
+        wizard->Run();
+        ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 60000));
+        QCoreApplication::sendPostedEvents();
+    }
+    static void SetEdit(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+    QList<QStringList> People()
+    {
+        QList<QStringList> rows;
+        EXPECT_TRUE(admin.query("select ID, trim(NAME) from PEOPLE order by ID", &rows));
+        return rows;
+    }
+    static QList<QStringList> Expected(int count)
+    {
+        QList<QStringList> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.append({QString::number(i), QStringLiteral("n%1").arg(i)});
+        return rows;
+    }
+
+    std::unique_ptr<TfmIBDataImport> wizard;
+    QStringList Questions;
+    int Answer = mrOk;
+    std::function<void(QWidget*)> SavedHook = MessageFormShowHook;
+};
+
+TEST_F(ImportWizardFlowLive, ACSVFileThroughAutoFillAndTheFormatsPage)
+{
+    ResetOrders({});
+    Start(QStringLiteral("ORDERS"), itCSV, WriteOrdersCsv(12));
+    wizard->edCSVSkip->setValue(1);
+    wizard->buCSVAutoFill->click();
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePageIndex(), ipFormats);
+    SetEdit(wizard->edDecimalSeparator, QStringLiteral(","));
+    SetEdit(wizard->edThousandSeparator, QStringLiteral("."));
+    SetEdit(wizard->edDateSeparator, QStringLiteral("."));
+    wizard->edShortDateFormat->setText(QStringLiteral("dd.mm.yyyy"));
+    RunToEnd();
+    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+              QStringLiteral("Import finished successfully!"));
+    std::vector<QString> rows;
+    for (int i = 1; i <= 12; ++i)
+        rows.push_back(NewRowSql(i, QStringLiteral("new")));
+    FillReference(rows);
+    EXPECT_EQ(ReadOrders(), ReadReference());
+}
+
+TEST_F(ImportWizardFlowLive, AFixedWidthTextWithFieldsSetInTheViewer)
+{
+    QByteArray text;
+    for (int i = 1; i <= 12; ++i)
+        text += QStringLiteral("%1  n%2\r\n").arg(i, -4).arg(i, -3).toUtf8();
+    Start(QStringLiteral("PEOPLE"), itTXT, WriteFile("people.txt", text));
+    TSorrel3TXTViewer* viewer = wizard->TXTViewer;
+    for (int p : {0, 4, 6, 9})
+        viewer->AddSeparator(p);
+    auto place = [&](int row, int from, int to) {
+        wizard->tlTXTFields->SetFocusedNode(wizard->tlTXTFields->Items(row));
+        viewer->SelectSpan(from, to);
+        viewer->OnSelectionChanged();
+    };
+    place(0, 0, 4);
+    place(1, 6, 9);
+    RunToEnd();
+    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+              QStringLiteral("Import finished successfully!"));
+    EXPECT_EQ(People(), Expected(12));
+}
+
+TEST_F(ImportWizardFlowLive, ADBFFileMappedByAutoFill)
+{
+    QList<QList<QByteArray>> rows;
+    for (int i = 1; i <= 5; ++i)
+        rows.append({QByteArray::number(i), "n" + QByteArray::number(i)});
+    Start(QStringLiteral("PEOPLE"), itDBF,
+          WriteFile("people.dbf", test::DbfFile({{"ID", 4}, {"NAME", 10}}, rows)));
+    wizard->frDBFMap->buAutoFill->click();
+    RunToEnd();
+    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+              QStringLiteral("Import finished successfully!"));
+    EXPECT_EQ(People(), Expected(5));
+}
+
+TEST_F(ImportWizardFlowLive, AManualCommitAnsweredNoLeavesNothing)
+{
+    QByteArray csv;
+    for (int i = 1; i <= 4; ++i)
+        csv += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\n";
+    Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", csv));
+    wizard->buCSVAutoFill->click();
+    for (int i = 0; i < 4; ++i)
+        wizard->Next();
+    ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
+    wizard->rgCommit->button(ctCommitManually)->click();
+    Answer = mrNo;
+    RunToEnd();
+    EXPECT_EQ(Questions, QStringList{"Commit transaction?"});
+    EXPECT_TRUE(People().isEmpty());
+}
+
+TEST_F(ImportWizardFlowLive, AnOpenWizardLeavesItsTableFreeForOtherAttachments)
+{
+    wizard = std::make_unique<TfmIBDataImport>();
+    wizard->AfterConstruction();
+    wizard->Prepare(db.get(), QStringLiteral("PEOPLE"), {});
+    EXPECT_EQ(wizard->Engine()->DestinationFields, (QStringList{"ID", "NAME"}));
+    // Only the field list was read: nothing of the wizard's holds the table in use.
+    EXPECT_TRUE(admin.exec("drop table PEOPLE")) << admin.error().toStdString();
+}
+
+} // namespace
+} // namespace harlock

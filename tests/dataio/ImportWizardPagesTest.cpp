@@ -1,0 +1,645 @@
+// The import wizard's pages over a memory destination: the pages of every type and the
+// moves between them, the first page, the mapping of the text, CSV and DBF sources with
+// templates, and the format pages.
+#include "dataio/controls/Sorrel3TXTViewer.h"
+#include "dataio/import/IBDataImportF.h"
+#include "platform/db/MemData.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/dialogs/TripleListFm.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "tests/dataio/ImportFiles.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+class ImportWizardPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            ds.AddField(QLatin1String(name), ftString, 20);
+        ds.AddField(QStringLiteral("HIDDEN"), ftString, 20)->SetVisible(false);
+        ds.Open();
+        MessageFormShowHook = [this](QWidget* form) {
+            if (auto* box = qobject_cast<TMessageForm*>(form)) {
+                Messages << box->MessageLabel()->text();
+                QTimer::singleShot(0, box, [box] { box->done(mrOk); });
+            }
+        };
+        wizard = NewWizard();
+    }
+    void TearDown() override { MessageFormShowHook = SavedHook; }
+
+    std::unique_ptr<TfmIBDataImport> NewWizard(const QString& table = QStringLiteral("T"))
+    {
+        auto w = std::make_unique<TfmIBDataImport>();
+        w->AfterConstruction();
+        w->UseDestination(&ds, false, table);
+        return w;
+    }
+    QString WriteFile(const char* name, const QByteArray& bytes)
+    {
+        const QString path = Dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    // The first page set to the type and file, then Next.
+    void Open(TfmIBDataImport& w, TImportType type, const QString& file)
+    {
+        w.ImportTypeChanged(type);
+        w.edFileName->setText(file);
+        w.Next();
+    }
+    static QStringList Map(const TfmCustomImport& w, TImportType type)
+    {
+        QStringList map;
+        w.BuildMap(type, map);
+        return map;
+    }
+
+    QTemporaryDir Dir;
+    TdxMemData ds;
+    std::unique_ptr<TfmIBDataImport> wizard;
+    QStringList Messages;
+    std::function<void(QWidget*)> SavedHook = MessageFormShowHook;
+};
+
+TEST_F(ImportWizardPages, EveryTypeShowsItsPagesAndBackFromFormatsReturnsToThem)
+{
+    const QList<int> tail = {ipFormats, ipDataFormats, ipImportAdvanced, ipOptions, ipFinish};
+    const struct {
+        TImportType Type;
+        QList<int> Middle;
+    } cases[] = {
+        {itXLS, {ipXLSOptions}},   {itMDB, {ipMDBSource, ipMDBOptions}},
+        {itDBF, {ipDBFOptions}},   {itXML, {ipXMLOptions}},
+        {itTXT, {ipTXTOptions}},   {itCSV, {ipCSVOptions}},
+        {itHTML, {ipHTMLOptions}}, {itXMLDoc, {ipXMLDocOptions}},
+        {itXlsx, {ipXlsxOptions}}, {itDocx, {ipDocxOptions}},
+        {itODS, {ipODSOptions}},   {itODT, {ipODTOptions}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        wizard->ShowOptionPages(c.Type);
+        EXPECT_EQ(wizard->VisiblePages(), QList<int>{ipBegin} + c.Middle + tail);
+        wizard->SetActivePage(ipFormats);
+        EXPECT_EQ(wizard->GetPrevPageIndex(), c.Middle.last());
+    }
+    // Only the types with readers can be chosen.
+    for (int i = 0; i < kImportTypeCount; ++i)
+        EXPECT_EQ(wizard->rgImportType->button(i)->isEnabled(),
+                  i == itTXT || i == itCSV || i == itDBF)
+            << i;
+}
+
+TEST_F(ImportWizardPages, NextIsEnabledByThePagesRule)
+{
+    const QString csv = WriteFile("a.csv", "1;2;3\n4;5;6\n");
+    wizard->ImportTypeChanged(itCSV);
+    wizard->UpdateButtons();
+    EXPECT_TRUE(wizard->aLoadTemplate->isEnabled());
+    EXPECT_FALSE(wizard->aSaveTemplate->isEnabled());
+    EXPECT_FALSE(wizard->CanGoNext()) << "no file name";
+    wizard->edFileName->setText(csv);
+    EXPECT_TRUE(wizard->CanGoNext());
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePageIndex(), ipCSVOptions);
+    EXPECT_FALSE(wizard->CanGoNext()) << "no field mapped";
+    wizard->edCSVCol->setValue(2);
+    EXPECT_TRUE(wizard->CanGoNext());
+    for (int page : {ipFormats, ipDataFormats, ipImportAdvanced, ipOptions}) {
+        wizard->Next();
+        EXPECT_EQ(wizard->ActivePageIndex(), page);
+        EXPECT_TRUE(wizard->CanGoNext()) << page;
+    }
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePageIndex(), ipFinish);
+    EXPECT_FALSE(wizard->CanGoNext());
+    wizard->UpdateButtons();
+    EXPECT_FALSE(wizard->aLoadTemplate->isEnabled());
+    EXPECT_TRUE(wizard->aSaveTemplate->isEnabled());
+    wizard->Back();
+    EXPECT_EQ(wizard->ActivePageIndex(), ipOptions);
+}
+
+TEST_F(ImportWizardPages, KeyColumnsAreAskedForByEveryModeButInsertAll)
+{
+    Open(*wizard, itCSV, WriteFile("a.csv", "1;2\n"));
+    wizard->CSVAutoFill();
+    for (int i = 0; i < 3; ++i)
+        wizard->Next();
+    ASSERT_EQ(wizard->ActivePageIndex(), ipImportAdvanced);
+    // Only the mapped fields are offered.
+    EXPECT_EQ(wizard->dlKeyColumns->AvailableList()->Count(), 2);
+    wizard->rgImportMode->button(qimUpdate)->click();
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePageIndex(), ipImportAdvanced);
+    EXPECT_EQ(Messages, QStringList{"Please, don't forget to define key columns"});
+    TcxTreeList* available = wizard->dlKeyColumns->AvailableList();
+    available->ClearSelection();
+    available->SetFocusedNode(available->Items(1));
+    available->Items(1)->SetSelected(true);
+    wizard->dlKeyColumns->AddItems(false);
+    EXPECT_EQ(wizard->Engine()->Options()->KeyColumns, QStringList{"B"});
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePageIndex(), ipOptions);
+    wizard->Back();
+    wizard->dlKeyColumns->RemoveItems(true);
+    EXPECT_TRUE(wizard->Engine()->Options()->KeyColumns.isEmpty());
+    wizard->rgImportMode->button(qimInsertAll)->click();
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePageIndex(), ipOptions);
+    EXPECT_EQ(Messages.size(), 1);
+}
+
+TEST_F(ImportWizardPages, TheFirstPageSetsTypeFileDelimiterAndQuote)
+{
+    wizard->ImportTypeChanged(itTXT);
+    wizard->edFileName->setText(QStringLiteral("/data/x.xls"));
+    wizard->Engine()->Map = QStringList{"A=1"};
+    wizard->ImportTypeChanged(itCSV);
+    EXPECT_EQ(wizard->Engine()->FileName, QStringLiteral("/data/x.csv"));
+    EXPECT_EQ(wizard->edFileName->text(), QStringLiteral("/data/x.csv"));
+    EXPECT_TRUE(wizard->Engine()->Map.isEmpty());
+    EXPECT_TRUE(wizard->cbDelimiter->isEnabled());
+    wizard->ImportTypeChanged(itTXT);
+    EXPECT_FALSE(wizard->cbDelimiter->isEnabled());
+    wizard->ImportTypeChanged(itCSV);
+
+    const struct {
+        const char* Typed;
+        QChar Delimiter;
+    } delimiters[] = {{"TAB", QChar(9)},         {"space", QLatin1Char(' ')},
+                      {"#44", QLatin1Char(',')}, {"|", QLatin1Char('|')},
+                      {"ab", QLatin1Char('|')},  {"", QLatin1Char('|')}};
+    for (const auto& d : delimiters) {
+        wizard->cbDelimiter->setCurrentText(QLatin1String(d.Typed));
+        emit wizard->cbDelimiter->lineEdit()->editingFinished();
+        EXPECT_EQ(wizard->Engine()->Delimiter, d.Delimiter) << d.Typed;
+    }
+    wizard->cbQuote->setCurrentText(QStringLiteral("#39"));
+    emit wizard->cbQuote->lineEdit()->editingFinished();
+    EXPECT_EQ(wizard->Engine()->Quote, QLatin1Char('\''));
+
+    // A template loaded on the first page keeps its file's extension.
+    TImportEngine stored;
+    stored.SetImportType(itTXT);
+    stored.FileName = QStringLiteral("/data/y.csv");
+    stored.Delimiter = QChar(9);
+    stored.Quote = QLatin1Char('\'');
+    const QString file = Dir.filePath(QStringLiteral("t.imt"));
+    stored.SetIniFileName(file);
+    stored.SetIniSection("Import");
+    ASSERT_TRUE(stored.SaveToIni());
+    wizard->LoadTemplate(file);
+    EXPECT_EQ(wizard->rgImportType->checkedId(), int(itTXT));
+    EXPECT_EQ(wizard->edFileName->text(), QStringLiteral("/data/y.csv"));
+    EXPECT_EQ(wizard->cbDelimiter->currentText(), QStringLiteral("TAB"));
+    EXPECT_EQ(wizard->cbQuote->currentText(), QStringLiteral("'"));
+}
+
+TEST_F(ImportWizardPages, AQueryDestinationImportsInUniversalMode)
+{
+    EXPECT_TRUE(wizard->gbImportModeType->isEnabled());
+    auto query = NewWizard(QString());
+    EXPECT_FALSE(query->gbImportModeType->isEnabled());
+}
+
+TEST_F(ImportWizardPages, OnlyAnExistingAccessFileAsksForItsPassword)
+{
+    QStringList asked;
+    wizard->PasswordHook = [&](const QString& caption, QString& password) {
+        asked << caption;
+        password = QStringLiteral("secret");
+        return true;
+    };
+    wizard->ImportTypeChanged(itMDB);
+    wizard->edFileName->setText(Dir.filePath(QStringLiteral("missing.mdb")));
+    wizard->Next();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(wizard->Engine()->AccessPassword.isEmpty());
+    wizard->Back();
+    wizard->edFileName->setText(WriteFile("db.mdb", "x"));
+    wizard->Next();
+    EXPECT_EQ(asked, QStringList{"db.mdb"});
+    EXPECT_EQ(wizard->Engine()->AccessPassword, QStringLiteral("secret"));
+}
+
+TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
+{
+    const struct {
+        TImportType Type;
+        QString File;
+        QString Message;
+    } cases[] = {
+        {itCSV, Dir.filePath(QStringLiteral("none.csv")),
+         "File " + Dir.filePath(QStringLiteral("none.csv")) + " does not exist"},
+        {itDBF, WriteFile("bad.dbf", "not a table"), "Wrong file format"},
+    };
+    for (const auto& c : cases) {
+        Messages.clear();
+        Open(*wizard, c.Type, c.File);
+        EXPECT_EQ(wizard->ActivePageIndex(), ipBegin);
+        EXPECT_EQ(Messages, QStringList{c.Message});
+        EXPECT_TRUE(wizard->SourceChanged);
+    }
+}
+
+TEST_F(ImportWizardPages, CancelWhileReadingKeepsTheFirstPageAndReadsAgain)
+{
+    int runs = 0;
+    wizard->LoadingRunner = [&](const std::function<void()>& work,
+                                const std::function<void()>& cancel) {
+        ++runs;
+        if (runs == 1) {
+            // Cancel as the reader starts: it stops at once, the move is cancelled.
+            cancel();
+            work();
+            return false;
+        }
+        work();
+        return true;
+    };
+    Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n4;5;6\n"));
+    EXPECT_EQ(wizard->ActivePageIndex(), ipBegin);
+    EXPECT_TRUE(wizard->SourceChanged);
+    EXPECT_TRUE(Messages.isEmpty()) << "Cancel shows no error";
+    wizard->Next();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(wizard->ActivePageIndex(), ipCSVOptions);
+    EXPECT_FALSE(wizard->SourceChanged);
+    EXPECT_EQ(wizard->CSVModel->rowCount(), 3);
+}
+
+// Each mapping page: filled, its map saved in a template, the template loaded into a new
+// wizard whose forward move puts the map back on the page.
+TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
+{
+    const QString txt = WriteFile("a.txt", "ab  cd  ef\ngh  ij  kl\n");
+    const QString csv = WriteFile("a.csv", "1;2;3\n4;5;6\n");
+    const QString dbf =
+        WriteFile("a.dbf", test::DbfFile({{"X", 4}, {"Y", 4}, {"Z", 4}}, {{"1", "2", "3"}}));
+    const struct {
+        TImportType Type;
+        QString File;
+        std::function<void(TfmIBDataImport&)> Fill;
+        QStringList Expected;
+    } cases[] = {
+        {itTXT, txt, [](TfmIBDataImport& w) { w.TXTFill(); }, {"A=0;2", "B=2;4"}},
+        {itCSV, csv, [](TfmIBDataImport& w) { w.CSVAutoFill(); }, {"A=1", "B=2", "C=3"}},
+        {itDBF,
+         dbf,
+         [](TfmIBDataImport& w) {
+             w.frDBFMap->AddPairByName(QStringLiteral("c"), QStringLiteral("X"));
+             w.frDBFMap->AddPairByName(QStringLiteral("A"), QStringLiteral("Z"));
+         },
+         {"C=X", "A=Z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        auto first = NewWizard();
+        Open(*first, c.Type, c.File);
+        ASSERT_EQ(first->ActivePageIndex(), ImportOptionPage(c.Type));
+        c.Fill(*first);
+        EXPECT_EQ(Map(*first, c.Type), c.Expected);
+        const QString file = Dir.filePath(QStringLiteral("map.imt"));
+        ASSERT_TRUE(first->StoreTemplate(file));
+
+        auto second = NewWizard();
+        second->LoadTemplate(file);
+        EXPECT_EQ(second->Engine()->ImportType(), c.Type);
+        EXPECT_EQ(second->edFileName->text(), c.File);
+        second->Next();
+        ASSERT_EQ(second->ActivePageIndex(), ImportOptionPage(c.Type));
+        EXPECT_EQ(Map(*second, c.Type), c.Expected);
+        EXPECT_TRUE(second->Engine()->Map.isEmpty());
+    }
+}
+
+TEST_F(ImportWizardPages, AutoFillGivesTheFieldsTheColumnsThereAre)
+{
+    Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n4;5;6\n"));
+    wizard->CSVAutoFill();
+    EXPECT_EQ(Map(*wizard, itCSV), (QStringList{"A=1", "B=2", "C=3"}));
+    QList<int> columns;
+    for (int i = 0; i < wizard->tlCSVFields->Count(); ++i)
+        columns << wizard->tlCSVFields->Items(i)->data(0, TfmCustomImport::ColumnRole).toInt();
+    EXPECT_EQ(columns, (QList<int>{1, 2, 3, 0, 0}));
+    EXPECT_EQ(wizard->edCSVCol->value(), 1);
+    // A click in the preview gives the focused field that column.
+    wizard->tlCSVFields->SetFocusedNode(wizard->tlCSVFields->Items(4));
+    wizard->grCSV->setCurrentIndex(wizard->CSVModel->index(1, 1));
+    EXPECT_EQ(wizard->edCSVCol->value(), 2);
+    EXPECT_EQ(Map(*wizard, itCSV).last(), QStringLiteral("E=2"));
+    wizard->CSVClearAll();
+    EXPECT_TRUE(Map(*wizard, itCSV).isEmpty());
+}
+
+TEST_F(ImportWizardPages, TheCSVPreviewJoinsAQuotedRecordOverLines)
+{
+    Open(*wizard, itCSV, WriteFile("q.csv", "1;\"two\nlines\";3\n4;5;6\n"));
+    const auto& rows = wizard->CSVModel->Rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QStringList{"Column_1", "Column_2", "Column_3"}));
+    EXPECT_EQ(rows[1], (QStringList{"1", "two\nlines", "3"}));
+    EXPECT_EQ(rows[2], (QStringList{"4", "5", "6"}));
+}
+
+TEST(ImportDelimitedRecords, ReadsAtMostTheRecordsAsked)
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("%1,\"x").arg(i) << QStringLiteral("y\"");
+    int next = 0;
+    const auto records = ReadDelimitedRecords(
+        [&](QString& line) {
+            if (next >= lines.size())
+                return false;
+            line = lines[next++];
+            return true;
+        },
+        QLatin1Char(','), QLatin1Char('"'), 21);
+    ASSERT_EQ(records.size(), 21);
+    EXPECT_EQ(records[20], (QStringList{"20", "x\ny"}));
+    EXPECT_EQ(next, 42);
+}
+
+TEST(ImportAutoWidth, EndsAtTheFirstColumnBlankInEveryLine)
+{
+    const struct {
+        QStringList Lines;
+        int Column;
+        int Width;
+    } cases[] = {
+        {{"ab  cd", "ab  cd"}, 1, 2},
+        {{"ab  cd", "ab  cd"}, 3, 0}, // no blank column follows cd
+        {{"ab cd  e", "abc d  e"}, 1, 5},
+        {{"  ab  ", "  ab  "}, 1, 4}, // leading blanks belong to the field
+        {{"ab"}, 3, 0},
+        {{}, 1, 0},
+        {{"ab  c", "abcd  e"}, 1, 5}, // the longest line leads; a line too short has no say
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImportAutoWidth(c.Lines, c.Column), c.Width)
+            << c.Lines.join('|').toStdString() << " " << c.Column;
+}
+
+TEST_F(ImportWizardPages, TheTextViewersSeparatorsMoveTheFieldsBounds)
+{
+    Open(*wizard, itTXT, WriteFile("w.txt", "0123456789abcdefghij\n"));
+    TSorrel3TXTViewer* viewer = wizard->TXTViewer;
+    auto row = [&](int i) { return wizard->tlTXTFields->Items(i); };
+    auto bounds = [&](int i) { return row(i)->Texts(1) + QLatin1Char(';') + row(i)->Texts(2); };
+    for (int p : {0, 10, 15})
+        viewer->AddSeparator(p);
+    // A click between separators gives the focused field the span.
+    wizard->tlTXTFields->SetFocusedNode(row(0));
+    viewer->SelectSpan(0, 10);
+    viewer->OnSelectionChanged();
+    wizard->tlTXTFields->SetFocusedNode(row(1));
+    viewer->SelectSpan(10, 15);
+    viewer->OnSelectionChanged();
+    EXPECT_EQ(bounds(0), QStringLiteral("0;10"));
+    EXPECT_EQ(bounds(1), QStringLiteral("10;5"));
+
+    viewer->MoveSeparator(10, 12);
+    viewer->OnSeparatorMoved(10, 12);
+    EXPECT_EQ(bounds(0), QStringLiteral("0;12"));
+    EXPECT_EQ(bounds(1), QStringLiteral("12;5"));
+    EXPECT_EQ(Map(*wizard, itTXT), (QStringList{"A=0;12", "B=12;5"}));
+
+    viewer->RemoveSeparator(12);
+    viewer->OnSeparatorRemoved(12);
+    EXPECT_EQ(bounds(0), QStringLiteral(";"));
+    EXPECT_EQ(bounds(1), QStringLiteral(";"));
+
+    wizard->tlTXTFields->SetFocusedNode(row(0));
+    viewer->SelectSpan(0, 15);
+    viewer->OnSelectionChanged();
+    EXPECT_EQ(Map(*wizard, itTXT), QStringList{"A=0;15"});
+    // Dropped onto another separator: as removed.
+    viewer->RemoveSeparator(15);
+    viewer->OnSeparatorDropped(15);
+    EXPECT_TRUE(Map(*wizard, itTXT).isEmpty());
+}
+
+TEST_F(ImportWizardPages, AUTF16TextSelectsItsCharset)
+{
+    QByteArray utf16("\xFF\xFE", 2);
+    for (char16_t ch : u"ab  cd\r\n")
+        if (ch)
+            utf16 += QByteArray(reinterpret_cast<const char*>(&ch), 2);
+    Open(*wizard, itTXT, WriteFile("u.txt", utf16));
+    EXPECT_EQ(wizard->cbTxtCharset->currentText(), QStringLiteral("Unicode (UTF-16)"));
+    EXPECT_EQ(wizard->TXTViewer->Lines(), QStringList{"ab  cd"});
+    EXPECT_EQ(wizard->GetCharsetIndex(itTXT), TSlCharsetEnums::ctUtf16);
+}
+
+TEST_F(ImportWizardPages, TheDBFCharSetStoresTheReadersSets)
+{
+    const struct {
+        int Entry;
+        TDBFCharSet Stored;
+    } cases[] = {{0, TDBFCharSetEnums::dcsNone},
+                 {1, TDBFCharSetEnums::dcsCp437},
+                 {2, TDBFCharSetEnums::dcsCp1252}};
+    for (const auto& c : cases) {
+        wizard->cbDBFCharSet->setCurrentIndex(c.Entry);
+        emit wizard->cbDBFCharSet->activated(c.Entry);
+        EXPECT_EQ(wizard->Engine()->DBFCharset(), c.Stored);
+        const QString file = Dir.filePath(QStringLiteral("dbf.imt"));
+        ASSERT_TRUE(wizard->StoreTemplate(file));
+        auto other = NewWizard();
+        other->LoadTemplate(file);
+        EXPECT_EQ(other->Engine()->DBFCharset(), c.Stored);
+        EXPECT_EQ(other->cbDBFCharSet->currentIndex(), c.Entry);
+    }
+    // A set no entry stands for is kept until the user picks one.
+    wizard->Engine()->SetDBFCharset(TDBFCharSetEnums::dcsCp866);
+    wizard->EngineToControls();
+    EXPECT_EQ(wizard->cbDBFCharSet->currentIndex(), -1);
+    EXPECT_EQ(wizard->Engine()->DBFCharset(), TDBFCharSetEnums::dcsCp866);
+}
+
+TEST_F(ImportWizardPages, SeparatorsAreShownAndReadAsCharacterTexts)
+{
+    QLineEdit* edit = wizard->edDecimalSeparator;
+    const struct {
+        const char* Typed;
+        QChar Stored;
+        const char* Shown;
+    } cases[] = {{"#44", QLatin1Char(','), ","}, {"ab", QLatin1Char(','), ","},
+                 {" ", QLatin1Char(' '), "#32"}, {"", QLatin1Char(' '), "#32"},
+                 {".", QLatin1Char('.'), "."},   {"#x", QChar(0), "#0"}};
+    for (const auto& c : cases) {
+        edit->setText(QLatin1String(c.Typed));
+        emit edit->editingFinished();
+        EXPECT_EQ(wizard->Engine()->Formats()->DecimalSeparator, c.Stored) << c.Typed;
+        wizard->EngineToControls();
+        EXPECT_EQ(edit->text(), QLatin1String(c.Shown)) << c.Typed;
+    }
+    // Texts while the pages are filled are not stored.
+    wizard->Loading = true;
+    wizard->edShortDateFormat->setText(QStringLiteral("yy"));
+    wizard->Loading = false;
+    EXPECT_NE(wizard->Engine()->Formats()->ShortDateFormat, QStringLiteral("yy"));
+    wizard->memNullValues->setPlainText(QStringLiteral("NULL\n-\n"));
+    EXPECT_EQ(wizard->Engine()->Formats()->NullValues, (QStringList{"NULL", "-"}));
+}
+
+TEST_F(ImportWizardPages, FieldFormatControlsEnableByWhatIsSet)
+{
+    wizard->tlFieldFormats->SetFocusedNode(wizard->tlFieldFormats->Items(1));
+    QList<QWidget*> generator = {wizard->edGeneratorValue, wizard->edGeneratorStep};
+    QList<QWidget*> values = {wizard->edConstantValue, wizard->edNullValue, wizard->edDefaultValue};
+    QList<QWidget*> others = {wizard->edLeftQuotation, wizard->edRightQuotation,
+                              wizard->cbQuotationAction, wizard->cbCharCase, wizard->cbCharSet};
+    auto enabled = [](const QList<QWidget*>& list) {
+        QList<bool> states;
+        for (QWidget* w : list)
+            states << w->isEnabled();
+        return states;
+    };
+    const QList<bool> on3{true, true, true}, off3{false, false, false}, on5(5, true),
+        off5(5, false);
+    const struct {
+        std::function<void()> Step;
+        QList<bool> Generator, Values, Others;
+    } steps[] = {
+        {[&] { wizard->edGeneratorStep->setText(QStringLiteral("1")); }, {true, true}, off3, off5},
+        {[&] { wizard->edGeneratorStep->setText(QStringLiteral("0")); }, {true, true}, on3, on5},
+        {[&] { wizard->edConstantValue->setText(QStringLiteral("k")); },
+         {false, false},
+         {true, false, false},
+         on5},
+        {[&] { wizard->edConstantValue->clear(); }, {true, true}, on3, on5},
+        {[&] { wizard->edNullValue->setText(QStringLiteral("n")); },
+         {false, false},
+         {false, true, true},
+         on5},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].Step();
+        EXPECT_EQ(enabled(generator), steps[i].Generator) << i;
+        EXPECT_EQ(enabled(values), steps[i].Values) << i;
+        EXPECT_EQ(enabled(others), steps[i].Others) << i;
+    }
+    TImportFieldFormatItem* item = wizard->Engine()->FieldFormats()->Item(1);
+    EXPECT_EQ(item->FieldName(), QStringLiteral("B"));
+    EXPECT_EQ(item->NullValue(), QStringLiteral("n"));
+    EXPECT_EQ(item->GeneratorStep(), 0);
+}
+
+TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
+{
+    QList<std::tuple<QString, QString, bool>> answers = {
+        {"a", "b", false}, {"x", "y", true}, {"c", "d", false}};
+    QList<QString> shown;
+    wizard->EditReplacementHook = [&](QString& find, QString& replace, bool& ignoreCase) {
+        shown << find;
+        if (answers.isEmpty())
+            return false;
+        std::tie(find, replace, ignoreCase) = answers.takeFirst();
+        return true;
+    };
+    TImportReplacements* list = wizard->Engine()->FieldFormats()->Item(0)->Replacements();
+    auto texts = [&] {
+        QStringList out;
+        for (int i = 0; i < list->Count(); ++i) {
+            auto* r = static_cast<TImportReplacementItem*>(list->Items(i));
+            out << r->TextToFind + "=" + r->ReplaceWith + (r->IgnoreCase ? "/i" : "");
+        }
+        return out;
+    };
+    EXPECT_TRUE(wizard->buAddReplacement->isEnabled());
+    EXPECT_FALSE(wizard->buEditReplacement->isEnabled());
+    wizard->AddReplacement();
+    wizard->AddReplacement();
+    EXPECT_EQ(texts(), (QStringList{"a=b", "x=y/i"}));
+    EXPECT_EQ(wizard->tlReplacements->FocusedNode()->Texts(0), QStringLiteral("x"));
+    wizard->tlReplacements->SetFocusedNode(wizard->tlReplacements->Items(0));
+    wizard->EditReplacement();
+    EXPECT_EQ(shown.last(), QStringLiteral("a"));
+    EXPECT_EQ(texts(), (QStringList{"c=d", "x=y/i"}));
+    EXPECT_EQ(wizard->tlReplacements->Items(0)->Texts(1), QStringLiteral("d"));
+    wizard->DeleteReplacement();
+    EXPECT_EQ(texts(), QStringList{"x=y/i"});
+    EXPECT_EQ(wizard->tlReplacements->Count(), 1);
+    // Cancel changes nothing.
+    wizard->EditReplacement();
+    EXPECT_EQ(texts(), QStringList{"x=y/i"});
+
+    // Without a field format nothing can be added and typing stores nothing.
+    TdxMemData none;
+    none.Open();
+    auto empty = std::make_unique<TfmIBDataImport>();
+    empty->AfterConstruction();
+    empty->UseDestination(&none, false, QStringLiteral("T"));
+    EXPECT_FALSE(empty->buAddReplacement->isEnabled());
+    empty->edConstantValue->setText(QStringLiteral("z"));
+    EXPECT_EQ(empty->Engine()->FieldFormats()->Count(), 0);
+}
+
+TEST_F(ImportWizardPages, PythonReadsATemplateTheWizardSaves)
+{
+    Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n"));
+    wizard->CSVAutoFill();
+    wizard->EditReplacementHook = [](QString& find, QString& replace, bool&) {
+        find = QStringLiteral(" a b ");
+        replace = QStringLiteral("=x;");
+        return true;
+    };
+    wizard->AddReplacement();
+    const QString file = Dir.filePath(QStringLiteral("wizard.imt"));
+    ASSERT_TRUE(wizard->StoreTemplate(file));
+    const char* script = R"(
+import configparser, json, sys
+p = configparser.RawConfigParser(strict=True)
+p.optionxform = str
+p.read(sys.argv[1], encoding='utf-8')
+print(json.dumps({s: dict(p.items(s)) for s in p.sections()}))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), file});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject sections = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QJsonObject root = sections.value("Import").toObject();
+    EXPECT_EQ(root.value("ImportType").toString(), "itCSV");
+    EXPECT_EQ(root.value("FileName").toString(), Dir.filePath(QStringLiteral("a.csv")));
+    const QString map = root.value("Map").toString();
+    for (const char* line : {"A=1", "B=2", "C=3"})
+        EXPECT_TRUE(map.contains(QLatin1String(line))) << map.toStdString();
+    EXPECT_FALSE(map.contains(QLatin1String("D="))) << map.toStdString();
+    const QJsonObject replacement =
+        sections.value("Import\\FieldFormats\\Item0\\Replacements\\Item0").toObject();
+    EXPECT_EQ(replacement.value("ReplaceWith").toString(), "=x;")
+        << QJsonDocument(sections).toJson().toStdString();
+}
+
+} // namespace
+} // namespace harlock

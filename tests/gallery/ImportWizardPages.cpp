@@ -1,0 +1,182 @@
+// The import wizard's pages over a memory destination: the first page, the text, CSV and
+// DBF pages with their sources, the format pages, key columns, options and the run page.
+#include "dataio/controls/Sorrel3TXTViewer.h"
+#include "dataio/import/IBDataImportF.h"
+#include "dataio/import/ImportProgressFm.h"
+#include "platform/db/MemData.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/dialogs/TripleListFm.h"
+#include "tests/dataio/ImportFiles.h"
+#include "tests/gallery/Gallery.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+using namespace harlock;
+
+namespace {
+
+QString SourceFile(const char* name, const QByteArray& bytes)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+    return path;
+}
+
+QByteArray Csv()
+{
+    return "ID;NAME;CITY;AMOUNT\r\n1;Ann Lee;Oslo;12,50\r\n2;\"Bo, Jr.\";Bergen;7,00\r\n3;Cy "
+           "Dahl;\"Tromsø\r\nnorth\";"
+           "19,99\r\n4;Di Eck;Stavanger;3,25\r\n";
+}
+
+QByteArray Txt()
+{
+    return "1   Ann Lee   Oslo       12.50\r\n2   Bo Ivers  Bergen      7.00\r\n3   Cy Dahl   "
+           "Tromso     "
+           "19.99\r\n4   Di Eck    Stavanger   3.25\r\n";
+}
+
+TfmIBDataImport* Wizard(const QString& table = QStringLiteral("CUSTOMERS"))
+{
+    auto* ds = new TdxMemData;
+    ds->AddField(QStringLiteral("ID"), ftInteger);
+    ds->AddField(QStringLiteral("NAME"), ftString, 40);
+    ds->AddField(QStringLiteral("CITY"), ftString, 40);
+    ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+    ds->AddField(QStringLiteral("NOTE"), ftString, 40);
+    ds->AddField(QStringLiteral("ROW_ID"), ftInteger)->SetVisible(false);
+    ds->Open();
+    auto* w = new TfmIBDataImport;
+    w->AfterConstruction();
+    w->UseDestination(ds, true, table);
+    w->resize(760, 520);
+    return w;
+}
+
+TfmIBDataImport* OnPage(TImportType type, const QString& file, int page,
+                        const std::function<void(TfmIBDataImport&)>& onMapping = {})
+{
+    TfmIBDataImport* w = Wizard();
+    w->ImportTypeChanged(type);
+    w->edFileName->setText(file);
+    w->Next();
+    if (onMapping)
+        onMapping(*w);
+    while (w->ActivePageIndex() < page && w->CanGoNext())
+        w->Next();
+    return w;
+}
+
+void CsvMapping(TfmIBDataImport& w)
+{
+    w.edCSVSkip->setValue(1);
+    w.CSVAutoFill();
+    w.tlCSVFields->SetFocusedNode(w.tlCSVFields->Items(1));
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ImportWizard", "first-page", [] {
+    TfmIBDataImport* w = Wizard();
+    w->ImportTypeChanged(itCSV);
+    w->edFileName->setText(QStringLiteral("/home/ann/import/customers.csv"));
+    return w;
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "csv", [] {
+    return OnPage(itCSV, SourceFile("customers.csv", Csv()), ipCSVOptions, CsvMapping);
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "txt", [] {
+    return OnPage(itTXT, SourceFile("customers.txt", Txt()), ipTXTOptions, [](TfmIBDataImport& w) {
+        w.TXTFill();
+        w.tlTXTFields->SetFocusedNode(w.tlTXTFields->Items(1));
+    });
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "dbf", [] {
+    QList<QList<QByteArray>> rows = {{"1", "Ann Lee", "Oslo"}, {"2", "Bo Ivers", "Bergen"}};
+    const QString file = SourceFile(
+        "customers.dbf", test::DbfFile({{"CUST_ID", 6}, {"CUST_NAME", 20}, {"TOWN", 20}}, rows));
+    return OnPage(itDBF, file, ipDBFOptions, [](TfmIBDataImport& w) {
+        w.frDBFMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("CUST_ID"));
+        w.frDBFMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("CUST_NAME"));
+    });
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "formats", [] {
+    return OnPage(itCSV, SourceFile("customers.csv", Csv()), ipFormats, CsvMapping);
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "data-formats", [] {
+    TfmIBDataImport* w =
+        OnPage(itCSV, SourceFile("customers.csv", Csv()), ipDataFormats, CsvMapping);
+    w->EditReplacementHook = [](QString& find, QString& replace, bool& ignoreCase) {
+        find = QStringLiteral("St.");
+        replace = QStringLiteral("Saint");
+        ignoreCase = true;
+        return true;
+    };
+    w->tlFieldFormats->SetFocusedNode(w->tlFieldFormats->Items(2));
+    w->AddReplacement();
+    w->edDefaultValue->setText(QStringLiteral("unknown"));
+    return w;
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "advanced", [] {
+    TfmIBDataImport* w =
+        OnPage(itCSV, SourceFile("customers.csv", Csv()), ipImportAdvanced, CsvMapping);
+    w->rgImportMode->button(qimUpdateOrInsert)->click();
+    TcxTreeList* available = w->dlKeyColumns->AvailableList();
+    if (available->Count() > 0) {
+        available->ClearSelection();
+        available->SetFocusedNode(available->Items(0));
+        available->Items(0)->SetSelected(true);
+        w->dlKeyColumns->AddItems(false);
+    }
+    return w;
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "options", [] {
+    TfmIBDataImport* w = OnPage(itCSV, SourceFile("customers.csv", Csv()), ipOptions, CsvMapping);
+    w->rbImportOnly->click();
+    w->edImportRecCount->setValue(500);
+    return w;
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "finish-running", [] {
+    TfmIBDataImport* w = OnPage(itCSV, SourceFile("customers.csv", Csv()), ipFinish, CsvMapping);
+    TImportProgressFrame* frame = w->ImportProgressFrame;
+    frame->SetClock([] { return int64_t(0); });
+    for (const auto& [code, value] :
+         std::vector<std::pair<int32_t, intptr_t>>{{ipTotal, 20000},
+                                                   {ipState, 0},
+                                                   {ipProcessed, 7340},
+                                                   {ipRecords, ImportRecordParam(1, 7340)}})
+        frame->ProgressMessage(code, value, {});
+    frame->SetClock([] { return int64_t(83000); });
+    frame->TimerTick();
+    frame->tmTimer->stop();
+    frame->LogLines();
+    return w;
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "finish-with-errors", [] {
+    TfmIBDataImport* w = OnPage(itCSV, SourceFile("customers.csv", Csv()), ipFinish, CsvMapping);
+    TImportProgressFrame* frame = w->ImportProgressFrame;
+    frame->SetClock([] { return int64_t(0); });
+    for (const auto& [code, value] : std::vector<std::pair<int32_t, intptr_t>>{
+             {ipTotal, 4}, {ipState, 0}, {ipProcessed, 4}, {ipRecords, ImportRecordParam(1, 3)}})
+        frame->ProgressMessage(code, value, {});
+    frame->ProgressMessage(
+        ipError, 0,
+        QStringLiteral(
+            "12:04:31:250 - Line 3: Unable to convert from string value 19,99x to float"));
+    frame->SetClock([] { return int64_t(2000); });
+    frame->ProgressMessage(ipFinished, 0, {});
+    frame->ProgressMessage(ipState, 2, {});
+    frame->tmTimer->stop();
+    frame->LogLines();
+    return w;
+});
