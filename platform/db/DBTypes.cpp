@@ -449,13 +449,46 @@ void appendNumber(QString& out, int v, int width)
         out += QLatin1Char(buf[--n]);
 }
 
+// The twelve-hour marker at i of a pattern: "am/pm" and "a/p" as written (their case is the
+// text's), "ampm" as the locale names it. Its length, 0 for none; am and pm get the texts.
+int amPmMarker(const QString& format, int i, QString& am, QString& pm)
+{
+    const QStringView rest = QStringView(format).mid(i);
+    if (rest.startsWith(QLatin1String("am/pm"), Qt::CaseInsensitive)) {
+        am = rest.mid(0, 2).toString();
+        pm = rest.mid(3, 2).toString();
+        return 5;
+    }
+    if (rest.startsWith(QLatin1String("a/p"), Qt::CaseInsensitive)) {
+        am = rest.mid(0, 1).toString();
+        pm = rest.mid(2, 1).toString();
+        return 3;
+    }
+    if (rest.startsWith(QLatin1String("ampm"), Qt::CaseInsensitive)) {
+        const QLocale locale = QLocale::system();
+        am = locale.amText();
+        pm = locale.pmText();
+        return 4;
+    }
+    return 0;
+}
+
+bool hasAmPmMarker(const QString& format)
+{
+    QString am, pm;
+    for (int i = 0; i < format.size(); ++i)
+        if (amPmMarker(format, i, am, pm) > 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TDateTimeFormat::TDateTimeFormat(const QString& format)
 {
     bool afterHour = false;
     const int n = format.size();
-    FTwelveHours = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive);
+    FTwelveHours = hasAmPmMarker(format);
     auto count = [&](int i, QChar ch) {
         int k = i;
         while (k < n && format[k].toLower() == ch)
@@ -466,11 +499,11 @@ TDateTimeFormat::TDateTimeFormat(const QString& format)
         if (!FTokens.empty() && FTokens.back().Part == TPart::Text)
             FTokens.back().Text += t;
         else
-            FTokens.push_back({TPart::Text, t});
+            FTokens.push_back({TPart::Text, t, QString()});
         FSizeHint += int(t.size());
     };
     auto part = [&](TPart p, int size) {
-        FTokens.push_back({p, QString()});
+        FTokens.push_back({p, QString(), QString()});
         FSizeHint += size;
     };
     for (int i = 0; i < n;) {
@@ -482,9 +515,11 @@ TDateTimeFormat::TDateTimeFormat(const QString& format)
             i = end < 0 ? n : end + 1;
             continue;
         }
-        if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-            part(TPart::AmPm, 2);
-            i += 5;
+        QString am, pm;
+        if (const int marker = amPmMarker(format, i, am, pm)) {
+            FTokens.push_back({TPart::AmPm, am, pm});
+            FSizeHint += int(std::max(am.size(), pm.size()));
+            i += marker;
             continue;
         }
         if (lc == QLatin1Char('y')) {
@@ -571,7 +606,7 @@ QString TDateTimeFormat::Format(const TSQLTimeStamp& value) const
     for (const TToken& token : FTokens) {
         switch (token.Part) {
         case TPart::Text: out += token.Text; break;
-        case TPart::AmPm: out += hour < 12 ? QLatin1String("am") : QLatin1String("pm"); break;
+        case TPart::AmPm: out += hour < 12 ? token.Text : token.Other; break;
         case TPart::Year2: appendNumber(out, year % 100, 2); break;
         case TPart::Year4: appendNumber(out, year, 4); break;
         case TPart::Month: appendNumber(out, month, 1); break;
@@ -949,7 +984,7 @@ bool ParseTimeStampText(const QString& format, const QString& input, TSQLTimeSta
         longDays << c.dayName(i, QLocale::LongFormat);
     }
     TStampParts parts;
-    parts.Hour12 = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive);
+    parts.Hour12 = hasAmPmMarker(format);
     const int n = int(format.size());
     auto count = [&](int i, QChar ch) {
         int k = i;
@@ -979,12 +1014,13 @@ bool ParseTimeStampText(const QString& format, const QString& input, TSQLTimeSta
             i = end < 0 ? n : end + 1;
             continue;
         }
-        if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-            const int found = takeName(text, pos, {QStringLiteral("am"), QStringLiteral("pm")});
+        QString am, pm;
+        if (const int marker = amPmMarker(format, i, am, pm)) {
+            const int found = takeName(text, pos, {am, pm});
             if (found == 0)
                 return false;
             parts.Pm = found - 1;
-            i += 5;
+            i += marker;
             continue;
         }
         const int k = lc.isLetter() ? count(i, lc) : 1;

@@ -247,8 +247,9 @@ struct TFieldFormatSettings {
 };
 
 // Delphi-style date/time patterns: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn
-// s ss z zzz (milliseconds) zzzz (1/10,000 s) am/pm "/" ":" and quoted text. An
-// "m" right after "h" or "hh" means minutes.
+// s ss z zzz (milliseconds) zzzz (1/10,000 s), am/pm and a/p (written in their case),
+// ampm (the locale's texts), "/" ":" and quoted text. An "m" right after "h" or "hh"
+// means minutes.
 QString FormatDateTime(const QString& format, const TSQLTimeStamp& value,
                        const TFieldFormatSettings& settings = TFieldFormatSettings::Default());
 // Delphi-style number patterns: "0", "#", ".", "," (thousands), "E+00"-free
@@ -272,7 +273,8 @@ private:
     };
     struct TToken {
         TPart Part = TPart::Text;
-        QString Text;
+        QString Text; // the text, or the morning's marker
+        QString Other; // the afternoon's marker
     };
     std::vector<TToken> FTokens;
     bool FTwelveHours = false;

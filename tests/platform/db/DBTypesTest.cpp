@@ -79,6 +79,10 @@ TEST(DBTypes, DelphiPatterns)
     EXPECT_EQ(FormatDateTime("d.m.yy hh:mm:ss", t), "4.3.21 15:06:07");
     EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", t), "15:06:07.089");
     EXPECT_EQ(FormatDateTime("h:nn am/pm", t), "3:06 pm");
+    // The twelve-hour markers: written in their case, or the locale's texts.
+    EXPECT_EQ(FormatDateTime("h:nn AM/PM", t), "3:06 PM");
+    EXPECT_EQ(FormatDateTime("h:nn a/p", t), "3:06 p");
+    EXPECT_EQ(FormatDateTime("m/d/yyyy h:nn AMPM", t), "3/4/2021 3:06 " + QLocale::system().pmText());
     EXPECT_EQ(FormatDateTime("'day' d", t), "day 4");
     EXPECT_EQ(FormatTimeStampText("hh:nn:ss", t, 4), "15:06:07.0891");
     EXPECT_EQ(FormatTimeStampText("hh:nn:ss", t, 2), "15:06:07.08");
@@ -203,6 +207,7 @@ TEST(DBTypes, TimeStampTextsReadBackByTheirPattern)
         {"d mmm yyyy h:nn am/pm", "4 Mar 2021 3:06 pm", "2021-03-04 15:06:00.0000"},
         {"d mmm yyyy h:nn am/pm", "4 mar 2021 12:06 am", "2021-03-04 00:06:00.0000"},
         {"d mmm yyyy h:nn am/pm", "4 Mar 2021 13:06 pm", nullptr},
+        {"d mmm yyyy h:nn a/p", "4 Mar 2021 3:06 P", "2021-03-04 15:06:00.0000"},
         {"mm/dd/yy", "12/31/99", "2099-12-31 00:00:00.0000"},
         {"yyyy-mm-dd", "0001-01-01", "0001-01-01 00:00:00.0000"},
         {"hh:nn:ss.zzzz", "23:59:59.9999", "1899-12-30 23:59:59.9999"},
