@@ -105,9 +105,11 @@ THalvane4HTML::~THalvane4HTML() = default;
 
 void THalvane4HTML::SetHTMLTemplate(THTMLTemplate value)
 {
-    if (value == FTemplate || value == htCustom || value < htBW || value > htCustom)
+    if (value == FTemplate || value < htBW || value > htCustom)
         return;
     FTemplate = value;
+    if (value == htCustom)
+        return;
     const RHTMLTemplate& t = kTemplates[value];
     FHTMLOptions.BackgroundColor = fromRGB(t.Background);
     FHTMLOptions.TextColor = fromRGB(t.Text);

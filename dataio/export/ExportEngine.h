@@ -5,10 +5,15 @@
 // each format. Its published properties are the content of the export templates (".exp").
 
 #include "exportkit/Halvane4.h"
+#include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4PDF.h"
+#include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XML.h"
 #include "foundation/storing/StoringClasses.h"
+#include "foundation/util/Classes.h"
 
 #include <QChar>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -63,6 +68,30 @@ public:
     // The strip direction of the spreadsheet format.
     enum TxlsStripType : int { ssNone, ssCol, ssRow };
     Q_ENUM(TxlsStripType)
+    // The stored names of the paged and styled formats' settings.
+    enum TrtfStripType : int { stNone, stCol, stRow };
+    Q_ENUM(TrtfStripType)
+    enum TrtfTextAlignment : int { talLeft, talRight, talCenter, talFill };
+    Q_ENUM(TrtfTextAlignment)
+    enum TPDFFontEncoding : int { poStandardEncoding, poWinAnsiEncoding, poMacRomanEncoding, poPDFDocEncoding };
+    Q_ENUM(TPDFFontEncoding)
+    enum TPDFFontName : int {
+        poHelvetica,
+        poHelveticaBold,
+        poHelveticaOblique,
+        poHelveticaBoldOblique,
+        poCourier,
+        poCourierBold,
+        poCourierOblique,
+        poCourierBoldOblique,
+        poTimesRoman,
+        poTimesBold,
+        poTimesItalic,
+        poTimesBoldItalic,
+        poSymbol,
+        poZapfDingbats
+    };
+    Q_ENUM(TPDFFontName)
     // The XML document kinds of the export component.
     static constexpr THalvaneXMLType xtDatapacket2 = THalvaneXMLEnums::xtDatapacket2;
     static constexpr THalvaneXMLType xtAccess = THalvaneXMLEnums::xtAccess;
@@ -215,6 +244,419 @@ public:
     TXMLOptions Options;
 };
 
+// A font of a style or a page part in the settings' form, over a screen font (and its
+// colour when the part has one) kept elsewhere.
+class TExportFont : public TPersistent {
+    Q_OBJECT
+public:
+    enum TFontPitch : int { fpDefault, fpVariable, fpFixed };
+    Q_ENUM(TFontPitch)
+    enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+    Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+    Q_FLAG(TFontStyles)
+
+private:
+    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TFontPitch Pitch READ Pitch WRITE SetPitch)
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
+
+public:
+    using TGetFont = std::function<QFont()>;
+    using TSetFont = std::function<void(const QFont&)>;
+    // color may be nullptr: the colour is then the group's own.
+    TExportFont(QObject* parent, TGetFont get, TSetFont set, std::function<TColor*()> color = {});
+    void Assign(TPersistent* source) override;
+    // What the screen font does not hold: the charset, the pitch asked for and the own colour.
+    void AssignOwn(const TExportFont& source);
+
+    int Charset() const { return FCharset; }
+    void SetCharset(int value) { FCharset = value; }
+    int Color() const;
+    void SetColor(int value);
+    // In pixels at 96 dots per inch, negative: the character height.
+    int Height() const;
+    void SetHeight(int value);
+    QString Name() const { return FGet().family(); }
+    void SetName(const QString& value);
+    TFontPitch Pitch() const;
+    void SetPitch(TFontPitch value);
+    int Size() const;
+    void SetSize(int value);
+    TFontStyles Style() const;
+    void SetStyle(TFontStyles value);
+
+private:
+    TGetFont FGet;
+    TSetFont FSet;
+    std::function<TColor*()> FColorOf;
+    TColor FColor = 0;
+    int FCharset = 1;
+    TFontPitch FPitch = fpDefault;
+};
+
+// The HTML page's colours and text font.
+class THTMLPageOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    // The font properties left to the browser.
+    enum TDefaultOption { doFontName = harlock::doFontName, doFontSize = harlock::doFontSize };
+    Q_DECLARE_FLAGS(TDefaultOptions, TDefaultOption)
+    Q_FLAG(TDefaultOptions)
+
+private:
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(QString BackgroundFileName READ BackgroundFileName WRITE SetBackgroundFileName)
+    Q_PROPERTY(int LinkColor READ LinkColor WRITE SetLinkColor)
+    Q_PROPERTY(int VLinkColor READ VLinkColor WRITE SetVLinkColor)
+    Q_PROPERTY(int ALinkColor READ ALinkColor WRITE SetALinkColor)
+    Q_PROPERTY(QStringList AdvancedAttributes READ AdvancedAttributes WRITE SetAdvancedAttributes)
+    Q_PROPERTY(TDefaultOptions DefaultOptions READ DefaultOptions WRITE SetDefaultOptions)
+    Q_PROPERTY(harlock::TExportFont* TextFont READ TextFont)
+public:
+    THTMLPageOptionsEx(QObject* parent, THalvane4HTML* component);
+    THTMLOptions& O() const { return FComponent->HTMLOptions(); }
+    int BackgroundColor() const { return O().BackgroundColor; }
+    void SetBackgroundColor(int v) { O().BackgroundColor = v; }
+    QString BackgroundFileName() const { return O().BackgroundFileName; }
+    void SetBackgroundFileName(const QString& v) { O().BackgroundFileName = v; }
+    int LinkColor() const { return O().LinkColor; }
+    void SetLinkColor(int v) { O().LinkColor = v; }
+    int VLinkColor() const { return O().VLinkColor; }
+    void SetVLinkColor(int v) { O().VLinkColor = v; }
+    int ALinkColor() const { return O().ALinkColor; }
+    void SetALinkColor(int v) { O().ALinkColor = v; }
+    QStringList AdvancedAttributes() const { return O().AdvancedAttributes; }
+    void SetAdvancedAttributes(const QStringList& v) { O().AdvancedAttributes = v; }
+    TDefaultOptions DefaultOptions() const { return TDefaultOptions::fromInt(O().DefaultOptions); }
+    void SetDefaultOptions(TDefaultOptions v) { O().DefaultOptions = v.toInt() & (doFontName | doFontSize); }
+    TExportFont* TextFont() const { return FTextFont; }
+
+private:
+    THalvane4HTML* FComponent;
+    TExportFont* FTextFont;
+};
+
+// The HTML data table's attributes and colours.
+class THTMLTableOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int Border READ Border WRITE SetBorder)
+    Q_PROPERTY(int CellPadding READ CellPadding WRITE SetCellPadding)
+    Q_PROPERTY(int CellSpacing READ CellSpacing WRITE SetCellSpacing)
+    Q_PROPERTY(QStringList AdvancedAttributes READ AdvancedAttributes WRITE SetAdvancedAttributes)
+    Q_PROPERTY(int HeadersRowBgColor READ HeadersRowBgColor WRITE SetHeadersRowBgColor)
+    Q_PROPERTY(int HeadersRowFontColor READ HeadersRowFontColor WRITE SetHeadersRowFontColor)
+    Q_PROPERTY(int TableBgColor READ TableBgColor WRITE SetTableBgColor)
+    Q_PROPERTY(int TableFontColor READ TableFontColor WRITE SetTableFontColor)
+    Q_PROPERTY(int OddRowBgColor READ OddRowBgColor WRITE SetOddRowBgColor)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(QString BackgroundFileName READ BackgroundFileName WRITE SetBackgroundFileName)
+public:
+    THTMLTableOptionsEx(QObject* parent, THalvane4HTML* component) : TPersistent(parent), FComponent(component) {}
+    TTableOptions& O() const { return FComponent->TableOptions(); }
+    int Border() const { return O().Border; }
+    void SetBorder(int v) { O().Border = v; }
+    int CellPadding() const { return O().CellPadding; }
+    void SetCellPadding(int v) { O().CellPadding = v; }
+    int CellSpacing() const { return O().CellSpacing; }
+    void SetCellSpacing(int v) { O().CellSpacing = v; }
+    QStringList AdvancedAttributes() const { return O().AdvancedAttributes; }
+    void SetAdvancedAttributes(const QStringList& v) { O().AdvancedAttributes = v; }
+    int HeadersRowBgColor() const { return O().HeadersRowBgColor; }
+    void SetHeadersRowBgColor(int v) { O().HeadersRowBgColor = v; }
+    int HeadersRowFontColor() const { return O().HeadersRowFontColor; }
+    void SetHeadersRowFontColor(int v) { O().HeadersRowFontColor = v; }
+    int TableBgColor() const { return O().TableBgColor; }
+    void SetTableBgColor(int v) { O().TableBgColor = v; }
+    int TableFontColor() const { return O().TableFontColor; }
+    void SetTableFontColor(int v) { O().TableFontColor = v; }
+    int OddRowBgColor() const { return O().OddRowBgColor; }
+    void SetOddRowBgColor(int v) { O().OddRowBgColor = v; }
+    int BorderColor() const { return O().BorderColor; }
+    void SetBorderColor(int v) { O().BorderColor = v; }
+    QString BackgroundFileName() const { return O().BackgroundFileName; }
+    void SetBackgroundFileName(const QString& v) { O().BackgroundFileName = v; }
+
+private:
+    THalvane4HTML* FComponent;
+};
+
+// The links between the page files of an HTML export.
+class THTMLNavigationEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString IndexLinkTemplate READ IndexLinkTemplate WRITE SetIndexLinkTemplate)
+    Q_PROPERTY(bool OnTop READ OnTop WRITE SetOnTop)
+    Q_PROPERTY(bool OnBottom READ OnBottom WRITE SetOnBottom)
+    Q_PROPERTY(QString IndexLinkTitle READ IndexLinkTitle WRITE SetIndexLinkTitle)
+    Q_PROPERTY(QString FirstLinkTitle READ FirstLinkTitle WRITE SetFirstLinkTitle)
+    Q_PROPERTY(QString PriorLinkTitle READ PriorLinkTitle WRITE SetPriorLinkTitle)
+    Q_PROPERTY(QString NextLinkTitle READ NextLinkTitle WRITE SetNextLinkTitle)
+    Q_PROPERTY(QString LastLinkTitle READ LastLinkTitle WRITE SetLastLinkTitle)
+public:
+    THTMLNavigationEx(QObject* parent, THalvane4HTML* component) : TPersistent(parent), FComponent(component) {}
+    THalvaneHTMLNavigation& O() const { return FComponent->Navigation(); }
+    QString IndexLinkTemplate() const { return O().IndexLinkTemplate; }
+    void SetIndexLinkTemplate(const QString& v) { O().IndexLinkTemplate = v; }
+    bool OnTop() const { return O().OnTop; }
+    void SetOnTop(bool v) { O().OnTop = v; }
+    bool OnBottom() const { return O().OnBottom; }
+    void SetOnBottom(bool v) { O().OnBottom = v; }
+    QString IndexLinkTitle() const { return O().IndexLinkTitle; }
+    void SetIndexLinkTitle(const QString& v) { O().IndexLinkTitle = v; }
+    QString FirstLinkTitle() const { return O().FirstLinkTitle; }
+    void SetFirstLinkTitle(const QString& v) { O().FirstLinkTitle = v; }
+    QString PriorLinkTitle() const { return O().PriorLinkTitle; }
+    void SetPriorLinkTitle(const QString& v) { O().PriorLinkTitle = v; }
+    QString NextLinkTitle() const { return O().NextLinkTitle; }
+    void SetNextLinkTitle(const QString& v) { O().NextLinkTitle = v; }
+    QString LastLinkTitle() const { return O().LastLinkTitle; }
+    void SetLastLinkTitle(const QString& v) { O().LastLinkTitle = v; }
+
+private:
+    THalvane4HTML* FComponent;
+};
+
+// HTML: reads and writes the HTML component; UseMultiFile is the group's own.
+class THTMLOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::THalvane4HTML::THTMLTemplate HTMLTemplate READ HTMLTemplate WRITE SetHTMLTemplate)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(harlock::THalvane4HTML::TUsingCSS UsingCSS READ UsingCSS WRITE SetUsingCSS)
+    Q_PROPERTY(QString CSSFileName READ CSSFileName WRITE SetCSSFileName)
+    Q_PROPERTY(bool OverwriteCSSFile READ OverwriteCSSFile WRITE SetOverwriteCSSFile)
+    Q_PROPERTY(bool UseMultiFile MEMBER UseMultiFile)
+    Q_PROPERTY(int MaxRecords READ MaxRecords WRITE SetMaxRecords)
+    Q_PROPERTY(bool GenerateIndex READ GenerateIndex WRITE SetGenerateIndex)
+    Q_PROPERTY(harlock::THTMLPageOptionsEx* HTMLOptions READ HTMLOptions)
+    Q_PROPERTY(harlock::THTMLTableOptionsEx* TableOptions READ TableOptions)
+    Q_PROPERTY(harlock::THTMLNavigationEx* Navigation READ Navigation)
+public:
+    THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component);
+    void Assign(TPersistent* source) override;
+
+    THalvane4HTML::THTMLTemplate HTMLTemplate() const { return FComponent->HTMLTemplate(); }
+    void SetHTMLTemplate(THalvane4HTML::THTMLTemplate v) { FComponent->SetHTMLTemplate(v); }
+    QString Title() const { return FComponent->Title(); }
+    void SetTitle(const QString& v) { FComponent->SetTitle(v); }
+    THalvane4HTML::TUsingCSS UsingCSS() const { return FComponent->UsingCSS(); }
+    void SetUsingCSS(THalvane4HTML::TUsingCSS v) { FComponent->SetUsingCSS(v); }
+    QString CSSFileName() const { return FComponent->CSSFileName(); }
+    void SetCSSFileName(const QString& v) { FComponent->SetCSSFileName(v); }
+    bool OverwriteCSSFile() const { return FComponent->OverwriteCSSFile(); }
+    void SetOverwriteCSSFile(bool v) { FComponent->SetOverwriteCSSFile(v); }
+    int MaxRecords() const { return FComponent->MaxRecords(); }
+    void SetMaxRecords(int v) { FComponent->SetMaxRecords(v); }
+    bool GenerateIndex() const { return FComponent->GenerateIndex(); }
+    void SetGenerateIndex(bool v) { FComponent->SetGenerateIndex(v); }
+    THTMLPageOptionsEx* HTMLOptions() const { return FHTMLOptions; }
+    THTMLTableOptionsEx* TableOptions() const { return FTableOptions; }
+    THTMLNavigationEx* Navigation() const { return FNavigation; }
+
+    bool UseMultiFile = false;
+
+private:
+    THalvane4HTML* FComponent;
+    THTMLPageOptionsEx* FHTMLOptions;
+    THTMLTableOptionsEx* FTableOptions;
+    THTMLNavigationEx* FNavigation;
+};
+
+// An RTF style, fixed or an item of the strip styles.
+class TrtfStyleEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(int HighlightColor READ HighlightColor WRITE SetHighlightColor)
+    Q_PROPERTY(bool AllowHighlight READ AllowHighlight WRITE SetAllowHighlight)
+    Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
+    Q_PROPERTY(harlock::TExportEnums::TrtfTextAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(harlock::TExportFont* Font READ Font)
+public:
+    // An item of the strip styles (TrtfStylesEx).
+    explicit TrtfStyleEx(TCollection* collection);
+    TrtfStyleEx(QObject* parent, std::function<TrtfStyle&()> style);
+
+    int BackgroundColor() const { return S().BackgroundColor; }
+    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
+    int HighlightColor() const { return S().HighlightColor; }
+    void SetHighlightColor(int v) { S().HighlightColor = v; }
+    bool AllowHighlight() const { return S().AllowHighlight; }
+    void SetAllowHighlight(bool v) { S().AllowHighlight = v; }
+    bool AllowBackground() const { return S().AllowBackground; }
+    void SetAllowBackground(bool v) { S().AllowBackground = v; }
+    TExportEnums::TrtfTextAlignment Alignment() const { return TExportEnums::TrtfTextAlignment(S().Alignment); }
+    void SetAlignment(TExportEnums::TrtfTextAlignment v);
+    TExportFont* Font() const { return FFont; }
+
+private:
+    TrtfStyle& S() const { return FStyle(); }
+    void MakeFont();
+    std::function<TrtfStyle&()> FStyle;
+    TExportFont* FFont = nullptr;
+};
+
+// The strip styles of the RTF component as a collection of the templates.
+class TrtfStylesEx : public TCollection {
+    Q_OBJECT
+public:
+    TrtfStylesEx(QObject* parent, THalvane4RTF* component);
+    // Items for the component's styles as they are now.
+    void Sync();
+    void Clear() override;
+    TrtfStyles& Styles() const { return FComponent->Options().StripStyles; }
+
+private:
+    friend class TrtfStyleEx;
+    THalvane4RTF* FComponent;
+    bool FSyncing = false;
+};
+
+// RTF and DOC: reads and writes the RTF component's options.
+class TRTFOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QStringList CaptionAligns READ CaptionAligns WRITE SetCaptionAligns)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation PageOrientation READ PageOrientation WRITE
+                   SetPageOrientation)
+    Q_PROPERTY(harlock::TExportEnums::TrtfStripType StripType READ StripType WRITE SetStripType)
+    Q_PROPERTY(harlock::TrtfStyleEx* CaptionStyle READ CaptionStyle)
+    Q_PROPERTY(harlock::TrtfStyleEx* DataStyle READ DataStyle)
+    Q_PROPERTY(harlock::TrtfStyleEx* HeaderStyle READ HeaderStyle)
+    Q_PROPERTY(harlock::TrtfStyleEx* FooterStyle READ FooterStyle)
+    Q_PROPERTY(harlock::TrtfStylesEx* StripStyles READ StripStyles)
+public:
+    TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component);
+    TRTFOptions& O() const { return FComponent->Options(); }
+    QStringList CaptionAligns() const { return O().CaptionAligns; }
+    void SetCaptionAligns(const QStringList& v) { O().CaptionAligns = v; }
+    THalvanePageOrientation PageOrientation() const { return O().PageOrientation; }
+    void SetPageOrientation(THalvanePageOrientation v) { O().PageOrientation = v; }
+    TExportEnums::TrtfStripType StripType() const { return TExportEnums::TrtfStripType(O().StripType); }
+    void SetStripType(TExportEnums::TrtfStripType v);
+    TrtfStyleEx* CaptionStyle() const { return FCaptionStyle; }
+    TrtfStyleEx* DataStyle() const { return FDataStyle; }
+    TrtfStyleEx* HeaderStyle() const { return FHeaderStyle; }
+    TrtfStyleEx* FooterStyle() const { return FFooterStyle; }
+    TrtfStylesEx* StripStyles() const
+    {
+        FStripStyles->Sync();
+        return FStripStyles;
+    }
+
+private:
+    THalvane4RTF* FComponent;
+    TrtfStyleEx* FCaptionStyle;
+    TrtfStyleEx* FDataStyle;
+    TrtfStyleEx* FHeaderStyle;
+    TrtfStyleEx* FFooterStyle;
+    TrtfStylesEx* FStripStyles;
+};
+
+// The PDF page: sizes in the page's units.
+class TPDFPageOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::THalvaneEnums::THalvaneUnits Units READ Units WRITE SetUnits)
+    Q_PROPERTY(double Width READ Width WRITE SetWidth)
+    Q_PROPERTY(double Height READ Height WRITE SetHeight)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageFormat Format READ Format WRITE SetFormat)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation Orientation READ Orientation WRITE SetOrientation)
+    Q_PROPERTY(double MarginLeft READ MarginLeft WRITE SetMarginLeft)
+    Q_PROPERTY(double MarginRight READ MarginRight WRITE SetMarginRight)
+    Q_PROPERTY(double MarginTop READ MarginTop WRITE SetMarginTop)
+    Q_PROPERTY(double MarginBottom READ MarginBottom WRITE SetMarginBottom)
+public:
+    TPDFPageOptionsEx(QObject* parent, THalvane4PDF* component) : TPersistent(parent), FComponent(component) {}
+    THalvanePDFPageOptions& O() const { return FComponent->Options().PageOptions; }
+    THalvaneUnits Units() const { return O().Units(); }
+    void SetUnits(THalvaneUnits v) { O().SetUnits(v); }
+    double Width() const { return O().Width(); }
+    void SetWidth(double v) { O().SetWidth(v); }
+    double Height() const { return O().Height(); }
+    void SetHeight(double v) { O().SetHeight(v); }
+    THalvanePageFormat Format() const { return O().Format(); }
+    void SetFormat(THalvanePageFormat v) { O().SetFormat(v); }
+    THalvanePageOrientation Orientation() const { return O().Orientation(); }
+    void SetOrientation(THalvanePageOrientation v) { O().SetOrientation(v); }
+    double MarginLeft() const { return O().MarginLeft(); }
+    void SetMarginLeft(double v) { O().SetMarginLeft(v); }
+    double MarginRight() const { return O().MarginRight(); }
+    void SetMarginRight(double v) { O().SetMarginRight(v); }
+    double MarginTop() const { return O().MarginTop(); }
+    void SetMarginTop(double v) { O().SetMarginTop(v); }
+    double MarginBottom() const { return O().MarginBottom(); }
+    void SetMarginBottom(double v) { O().SetMarginBottom(v); }
+
+private:
+    THalvane4PDF* FComponent;
+};
+
+// One of the four fonts of a PDF export.
+class TPDFFontEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TPDFFontEncoding FontEncoding READ FontEncoding WRITE SetFontEncoding)
+    Q_PROPERTY(harlock::TExportEnums::TPDFFontName BaseFont READ BaseFont WRITE SetBaseFont)
+    Q_PROPERTY(int FontSize READ FontSize WRITE SetFontSize)
+    Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
+    Q_PROPERTY(bool UseUserFont READ UseUserFont WRITE SetUseUserFont)
+    Q_PROPERTY(harlock::TExportFont* UserFont READ UserFont)
+public:
+    TPDFFontEx(QObject* parent, TPDFFont* font);
+    TExportEnums::TPDFFontEncoding FontEncoding() const { return TExportEnums::TPDFFontEncoding(FFont->FontEncoding); }
+    void SetFontEncoding(TExportEnums::TPDFFontEncoding v);
+    TExportEnums::TPDFFontName BaseFont() const { return TExportEnums::TPDFFontName(FFont->BaseFont); }
+    void SetBaseFont(TExportEnums::TPDFFontName v);
+    int FontSize() const { return FFont->FontSize; }
+    void SetFontSize(int v) { FFont->FontSize = std::max(1, v); }
+    int FontColor() const { return FFont->FontColor; }
+    void SetFontColor(int v) { FFont->FontColor = v; }
+    bool UseUserFont() const { return FFont->UseUserFont; }
+    void SetUseUserFont(bool v) { FFont->UseUserFont = v; }
+    TExportFont* UserFont() const { return FUserFont; }
+
+private:
+    TPDFFont* FFont;
+    TExportFont* FUserFont;
+};
+
+// PDF: reads and writes the PDF component's options.
+class TPDFOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(double RowSpacing READ RowSpacing WRITE SetRowSpacing)
+    Q_PROPERTY(double ColSpacing READ ColSpacing WRITE SetColSpacing)
+    Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
+    Q_PROPERTY(int GridLineColor READ GridLineColor WRITE SetGridLineColor)
+    Q_PROPERTY(harlock::TPDFPageOptionsEx* PageOptions READ PageOptions)
+    Q_PROPERTY(harlock::TPDFFontEx* HeaderFont READ HeaderFont)
+    Q_PROPERTY(harlock::TPDFFontEx* CaptionFont READ CaptionFont)
+    Q_PROPERTY(harlock::TPDFFontEx* DataFont READ DataFont)
+    Q_PROPERTY(harlock::TPDFFontEx* FooterFont READ FooterFont)
+public:
+    TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component);
+    TPDFOptions& O() const { return FComponent->Options(); }
+    double RowSpacing() const { return O().RowSpacing; }
+    void SetRowSpacing(double v) { O().RowSpacing = v; }
+    double ColSpacing() const { return O().ColSpacing; }
+    void SetColSpacing(double v) { O().ColSpacing = v; }
+    int GridLineWidth() const { return O().GridLineWidth; }
+    void SetGridLineWidth(int v) { O().GridLineWidth = v; }
+    int GridLineColor() const { return O().GridLineColor; }
+    void SetGridLineColor(int v) { O().GridLineColor = v; }
+    TPDFPageOptionsEx* PageOptions() const { return FPageOptions; }
+    TPDFFontEx* HeaderFont() const { return FHeaderFont; }
+    TPDFFontEx* CaptionFont() const { return FCaptionFont; }
+    TPDFFontEx* DataFont() const { return FDataFont; }
+    TPDFFontEx* FooterFont() const { return FFooterFont; }
+
+private:
+    THalvane4PDF* FComponent;
+    TPDFPageOptionsEx* FPageOptions;
+    TPDFFontEx* FHeaderFont;
+    TPDFFontEx* FCaptionFont;
+    TPDFFontEx* FDataFont;
+    TPDFFontEx* FFooterFont;
+};
+
 // The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
     Q_OBJECT
@@ -252,6 +694,9 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
     Q_PROPERTY(QString XLSPageBackground MEMBER XLSPageBackground)
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
+    Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
+    Q_PROPERTY(harlock::TRTFOptionsEx* RTFOptions READ RTFOptions)
+    Q_PROPERTY(harlock::TPDFOptionsEx* PDFOptions READ PDFOptions)
     Q_PROPERTY(harlock::TASCIIOptions* ASCIIOptions READ ASCIIOptions)
     Q_PROPERTY(harlock::TXMLOptionsEx* XMLOptionsEx READ XMLOptionsEx)
     Q_PROPERTY(harlock::TSQLOptions* SQLOptions READ SQLOptions)
@@ -266,6 +711,9 @@ public:
     TExportOptions* Options() const { return FOptions; }
     TExportFormats* Formats() const { return FFormats; }
     TMDBOptions* MDBOptions() const { return FMDBOptions; }
+    THTMLOptionsEx* HTMLOptions() const { return FHTMLOptions; }
+    TRTFOptionsEx* RTFOptions() const { return FRTFOptions; }
+    TPDFOptionsEx* PDFOptions() const { return FPDFOptions; }
     TASCIIOptions* ASCIIOptions() const { return FASCIIOptions; }
     TXMLOptionsEx* XMLOptionsEx() const { return FXMLOptionsEx; }
     TSQLOptions* SQLOptions() const { return FSQLOptions; }
@@ -282,6 +730,7 @@ public:
     THalvane4PDF* PDFComponent() const { return FPDF.get(); }
     THalvane4HTML* HTMLComponent() const { return FHTML.get(); }
     THalvane4RTF* RTFComponent() const { return FRTF.get(); }
+    THalvane4DBF* DBFComponent() const { return FDBF.get(); }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -298,6 +747,9 @@ public:
     // Their workbook formats: "XLS_FIELD_" sections into the existing field formats,
     // "XLS_OPTION_" into the option formats, "XLS_STYLE_" as the strip styles.
     void LoadLegacyXlsFormats(TQIniFile& ini);
+    void LoadLegacyRtf(TQIniFile& ini);
+    void LoadLegacyHtml(TQIniFile& ini);
+    void LoadLegacyPdf(TQIniFile& ini);
     // The per-format rule of template saving: false skips the property.
     bool StoresProperty(const QByteArray& name) const;
 
@@ -343,6 +795,9 @@ private:
     std::unique_ptr<THalvane4HTML> FHTML;
     std::unique_ptr<THalvane4RTF> FRTF;
     TMDBOptions* FMDBOptions;
+    THTMLOptionsEx* FHTMLOptions;
+    TRTFOptionsEx* FRTFOptions;
+    TPDFOptionsEx* FPDFOptions;
     TASCIIOptions* FASCIIOptions;
     TXMLOptionsEx* FXMLOptionsEx;
     TSQLOptions* FSQLOptions;
@@ -352,6 +807,10 @@ private:
 // The text of the export pack's messages 34014-34025 in the program's language; empty for
 // any other id (the pack then uses its own table).
 void LocalizeExportMessage(int id, QString& text);
+
+// A colour of the templates: a colour constant ("clRed") or "$" and eight hexadecimal
+// digits (blue, green, red bytes), or a decimal number; fallback for any other text.
+TColor ColorFromText(const QString& text, TColor fallback);
 
 // The header or footer lines with every "{query_text}" (any letter case) replaced.
 QStringList ReplaceQueryText(const QStringList& lines, const QString& queryText);

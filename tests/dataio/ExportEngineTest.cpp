@@ -288,7 +288,8 @@ void ChangeEveryProperty(QObject* object, int salt)
             for (int k = 0; k < e.keyCount(); ++k)
                 if (e.value(k) == v.toInt())
                     index = k;
-            const int next = e.value((index + 1 + salt % 3) % e.keyCount());
+            const int step = e.keyCount() > 1 ? 1 + salt % (e.keyCount() - 1) : 1;
+            const int next = e.value((index + step) % e.keyCount());
             changed = QVariant::fromValue(next);
             changed.convert(p.metaType());
         } else {
@@ -298,6 +299,9 @@ void ChangeEveryProperty(QObject* object, int salt)
                 break;
             case QMetaType::Int:
                 changed = v.toInt() + 7 + salt;
+                break;
+            case QMetaType::Double:
+                changed = v.toDouble() + 1.5 + salt % 5;
                 break;
             case QMetaType::QChar:
                 changed = QVariant::fromValue(QChar(char16_t(u'A' + (salt + i) % 26)));
