@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaEnum>
+#include <QMetaProperty>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -88,6 +89,29 @@ QChar LegacyChar(TQIniFile& ini, const QString& section, const QString& ident, Q
     if (!ini.ValueExists(section.toLatin1(), ident.toLatin1()))
         return fallback;
     return CharFromDisplay(ini.ReadWideString(section, ident, QString()));
+}
+
+// The fonts' own state below two objects of one class, paired by property.
+void AssignFontsOwn(QObject* to, QObject* from)
+{
+    if (!to || !from)
+        return;
+    if (auto* font = qobject_cast<TExportFont*>(to)) {
+        if (auto* source = qobject_cast<TExportFont*>(from))
+            font->AssignOwn(*source);
+        return;
+    }
+    const QMetaObject* meta = to->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (p.metaType().flags() & QMetaType::PointerToQObject)
+            AssignFontsOwn(p.read(to).value<QObject*>(), p.read(from).value<QObject*>());
+    }
+    auto* items = qobject_cast<TCollection*>(to);
+    auto* sourceItems = qobject_cast<TCollection*>(from);
+    if (items && sourceItems)
+        for (int32_t k = 0; k < std::min(items->Count(), sourceItems->Count()); ++k)
+            AssignFontsOwn(items->GetItem(k), sourceItems->GetItem(k));
 }
 
 } // namespace
@@ -277,6 +301,8 @@ void TExportFont::SetHeight(int value)
 void TExportFont::SetName(const QString& value)
 {
     QFont f = FGet();
+    if (f.family() == value)
+        return;
     f.setFamily(value);
     FSet(f);
 }
@@ -290,6 +316,8 @@ void TExportFont::SetPitch(TFontPitch value)
 {
     FPitch = value;
     QFont f = FGet();
+    if (f.fixedPitch() == (value == fpFixed))
+        return;
     f.setFixedPitch(value == fpFixed);
     FSet(f);
 }
@@ -303,6 +331,8 @@ int TExportFont::Size() const
 void TExportFont::SetSize(int value)
 {
     QFont f = FGet();
+    if (f.pointSize() == std::max(1, value))
+        return;
     f.setPointSize(std::max(1, value));
     FSet(f);
 }
@@ -320,6 +350,8 @@ TExportFont::TFontStyles TExportFont::Style() const
 
 void TExportFont::SetStyle(TFontStyles value)
 {
+    if (value == Style())
+        return;
     QFont f = FGet();
     f.setBold(value.testFlag(fsBold));
     f.setItalic(value.testFlag(fsItalic));
@@ -445,6 +477,17 @@ void TRTFOptionsEx::SetStripType(TExportEnums::TrtfStripType v)
 {
     if (v >= TExportEnums::stNone && v <= TExportEnums::stRow)
         O().StripType = TrtfStripType(int(v));
+}
+
+void TPDFPageOptionsEx::SetFormat(THalvanePageFormat v)
+{
+    if (v == O().Format())
+        return;
+    // A paper size comes upright; the page keeps its orientation.
+    const THalvanePageOrientation orientation = O().Orientation();
+    O().SetOrientation(poPortrait);
+    O().SetFormat(v);
+    O().SetOrientation(orientation);
 }
 
 TPDFFontEx::TPDFFontEx(QObject* parent, TPDFFont* font) : TPersistent(parent), FFont(font)
@@ -697,6 +740,20 @@ void TExportEngine::Execute()
     formats->SetBooleanTrue(FFormats->BooleanTrue);
     formats->SetBooleanFalse(FFormats->BooleanFalse);
     formats->SetNULLString(FFormats->NullString);
+    // A table takes its numbers, dates and logical values in its own forms.
+    if (component == FDBF.get()) {
+        const THalvaneFormatDefaults d = THalvaneFormatDefaults::Current();
+        formats->SetIntegerFormat(QStringLiteral("0"));
+        formats->SetFloatFormat(QStringLiteral("0.#"));
+        formats->SetDateFormat(d.ShortDateFormat);
+        if (!FDBF->ExportTimeAsStr()) {
+            formats->SetTimeFormat(d.ShortTimeFormat);
+            formats->SetDateTimeFormat(d.ShortDateFormat + QLatin1Char(' ') + d.ShortTimeFormat);
+        }
+        formats->SetCurrencyFormat(formats->FloatFormat());
+        formats->SetBooleanTrue(QStringLiteral("TRUE"));
+        formats->SetBooleanFalse(QStringLiteral("FALSE"));
+    }
     // A script with an empty NULL text would write "VALUES(1,)".
     if (FExportType == aeSQL && FFormats->NullString.trimmed().isEmpty())
         formats->SetNULLString(QStringLiteral("null"));
@@ -759,12 +816,7 @@ void TExportEngine::Assign(TPersistent* source)
     FRTF->SetOptions(other->FRTF->Options());
     FHTMLOptions->Assign(other->FHTMLOptions);
     FPDF->SetOptions(other->FPDF->Options());
-    RTFOptions()->StripStyles();
-    other->RTFOptions()->StripStyles();
-    const QList<TExportFont*> fonts = findChildren<TExportFont*>();
-    const QList<TExportFont*> from = other->findChildren<TExportFont*>();
-    for (qsizetype i = 0; i < std::min(fonts.size(), from.size()); ++i)
-        fonts[i]->AssignOwn(*from[i]);
+    AssignFontsOwn(this, other);
     FXMLOptionsEx->Assign(other->FXMLOptionsEx);
     FASCIIOptions->Assign(other->FASCIIOptions);
     FSQLOptions->Assign(other->FSQLOptions);
@@ -1047,10 +1099,21 @@ void TExportEngine::LoadLegacyPdf(TQIniFile& ini)
     const int orientation = ini.ReadInt(pdf, QStringLiteral("PageOrientation"), page.Orientation());
     if (orientation == poPortrait || orientation == poLandscape)
         page.SetOrientation(THalvanePageOrientation(orientation));
-    // The sizes are stored in points whatever the page's units.
+    // The sizes are stored in points whatever the page's units; converted exactly, so
+    // that the page keeps the points read.
     auto points = [&](const char* key, double current, const std::function<void(double)>& set) {
-        const int dots = UnitsToDots(page.Units(), current);
-        set(DotsToUnits(page.Units(), ini.ReadInt(pdf, QLatin1String(key), dots)));
+        const int read = ini.ReadInt(pdf, QLatin1String(key), UnitsToDots(page.Units(), current));
+        switch (page.Units()) {
+        case unInch:
+            set(read / 72.0);
+            break;
+        case unMillimeter:
+            set(read / 72.0 * 25.4);
+            break;
+        case unDot:
+            set(read);
+            break;
+        }
     };
     if (page.Format() == pfUser) {
         points("PageWidth", page.Width(), [&](double v) { page.SetWidth(v); });

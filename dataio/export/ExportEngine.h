@@ -298,6 +298,8 @@ private:
     TFontPitch FPitch = fpDefault;
 };
 
+Q_DECLARE_OPERATORS_FOR_FLAGS(TExportFont::TFontStyles)
+
 // The HTML page's colours and text font.
 class THTMLPageOptionsEx : public TPersistent {
     Q_OBJECT
@@ -339,6 +341,8 @@ private:
     THalvane4HTML* FComponent;
     TExportFont* FTextFont;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(THTMLPageOptionsEx::TDefaultOptions)
 
 // The HTML data table's attributes and colours.
 class THTMLTableOptionsEx : public TPersistent {
@@ -553,7 +557,8 @@ private:
     TrtfStylesEx* FStripStyles;
 };
 
-// The PDF page: sizes in the page's units.
+// The PDF page: sizes in the page's units. Width and Height are those of the page upright,
+// so that a template's sizes hold whatever orientation follows them.
 class TPDFPageOptionsEx : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(harlock::THalvaneEnums::THalvaneUnits Units READ Units WRITE SetUnits)
@@ -570,12 +575,12 @@ public:
     THalvanePDFPageOptions& O() const { return FComponent->Options().PageOptions; }
     THalvaneUnits Units() const { return O().Units(); }
     void SetUnits(THalvaneUnits v) { O().SetUnits(v); }
-    double Width() const { return O().Width(); }
-    void SetWidth(double v) { O().SetWidth(v); }
-    double Height() const { return O().Height(); }
-    void SetHeight(double v) { O().SetHeight(v); }
+    double Width() const { return Upright() ? O().Width() : O().Height(); }
+    void SetWidth(double v) { Upright() ? O().SetWidth(v) : O().SetHeight(v); }
+    double Height() const { return Upright() ? O().Height() : O().Width(); }
+    void SetHeight(double v) { Upright() ? O().SetHeight(v) : O().SetWidth(v); }
     THalvanePageFormat Format() const { return O().Format(); }
-    void SetFormat(THalvanePageFormat v) { O().SetFormat(v); }
+    void SetFormat(THalvanePageFormat v);
     THalvanePageOrientation Orientation() const { return O().Orientation(); }
     void SetOrientation(THalvanePageOrientation v) { O().SetOrientation(v); }
     double MarginLeft() const { return O().MarginLeft(); }
@@ -588,6 +593,7 @@ public:
     void SetMarginBottom(double v) { O().SetMarginBottom(v); }
 
 private:
+    bool Upright() const { return O().Orientation() == poPortrait; }
     THalvane4PDF* FComponent;
 };
 

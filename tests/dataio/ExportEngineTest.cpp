@@ -2,11 +2,14 @@
 #include "tests/exportkit/ExportFixtures.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/storing/PropInfo.h"
 #include "platform/db/MemData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMetaProperty>
 #include <QTemporaryDir>
@@ -359,6 +362,75 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     EXPECT_EQ(b.XMLOptionsEx()->Options.DocumentType, TExportEnums::xtAccess);
     EXPECT_EQ(b.XLSSheetTitle, QStringLiteral("Sheet"));
     EXPECT_EQ(b.DataSet, nullptr);
+
+    // The collections and what the published groups do not show.
+    TExportEngine c;
+    TrtfStyle strip;
+    strip.Font.setFamily(QStringLiteral("Courier New"));
+    strip.HighlightColor = 0x00FFFF;
+    c.RTFComponent()->Options().StripStyles = {TrtfStyle(), strip};
+    c.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->SetCharset(238);
+    c.DBFComponent()->SetExportTimeAsStr(true);
+    TExportEngine d;
+    d.Assign(&c);
+    ASSERT_EQ(d.RTFComponent()->Options().StripStyles.size(), 2u);
+    EXPECT_EQ(d.RTFComponent()->Options().StripStyles[1], strip);
+    EXPECT_EQ(d.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->Charset(), 238);
+    EXPECT_TRUE(d.DBFComponent()->ExportTimeAsStr());
+}
+
+// One HTML file unless page files are chosen; the page size the user set survives the run.
+TEST_F(ExportEngineTest, HtmlPageFilesOnlyWhenChosenAndThePageSizeSurvives)
+{
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi);
+        auto ds = Numbered(5);
+        TExportEngine engine;
+        engine.SetExportType(aeHTML);
+        engine.DataSet = ds.get();
+        const QString folder = Path(multi ? QStringLiteral("multi") : QStringLiteral("single"));
+        engine.FileName = folder + QStringLiteral("/rows.html");
+        engine.HTMLOptions()->UseMultiFile = multi;
+        engine.HTMLOptions()->SetMaxRecords(2);
+        engine.Execute();
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        if (multi)
+            EXPECT_GE(files.size(), 3) << files.join(u' ').toStdString();
+        else
+            EXPECT_EQ(files, QStringList{QStringLiteral("rows.html")});
+        EXPECT_EQ(engine.HTMLComponent()->MaxRecords(), 2);
+        EXPECT_EQ(QString::fromUtf8(Read(engine.FileName)).count(QStringLiteral("row")) >= 5, !multi);
+    }
+}
+
+// The table takes its numbers and dates in its own forms, not the user's formats; times
+// kept as text use the user's time format.
+TEST_F(ExportEngineTest, TableRunsIgnoreTheUsersNumberFormats)
+{
+    for (const bool timeAsText : {false, true}) {
+        SCOPED_TRACE(timeAsText);
+        auto ds = std::make_unique<TdxMemData>();
+        ds->AddField(QStringLiteral("N"), ftInteger);
+        ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+        ds->AddField(QStringLiteral("AT"), ftTime);
+        ds->Open();
+        ds->AppendRecord({QVariant(), 7, 1234.5, exporttest::TimeOnly(10, 30, 15)});
+        TExportEngine engine;
+        engine.SetExportType(aeDBF);
+        engine.DataSet = ds.get();
+        engine.FileName = Path(QStringLiteral("t%1.dbf").arg(int(timeAsText)));
+        engine.Formats()->IntegerFormat = QStringLiteral("0000");
+        engine.Formats()->FloatFormat = QStringLiteral("#,##0.000");
+        engine.Formats()->TimeFormat = QStringLiteral("hh' h 'nn");
+        engine.DBFComponent()->SetExportTimeAsStr(timeAsText);
+        engine.Execute();
+        const QByteArray table = Read(engine.FileName);
+        EXPECT_FALSE(table.contains("0007"));
+        EXPECT_FALSE(table.contains("1,234.500"));
+        EXPECT_TRUE(table.contains("1234.5")) << table.toStdString();
+        EXPECT_EQ(table.contains("10 h 30"), timeAsText) << table.toStdString();
+        EXPECT_EQ(engine.Formats()->FloatFormat, QStringLiteral("#,##0.000"));
+    }
 }
 
 // The script page's settings reach the script; the table takes the rows.
