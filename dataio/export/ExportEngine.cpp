@@ -406,11 +406,28 @@ void THTMLOptionsEx::Assign(TPersistent* source)
     UseMultiFile = other->UseMultiFile;
 }
 
+void TComponentItems::Sync()
+{
+    if (Count() == EntryCount())
+        return;
+    FSyncing = true;
+    TCollection::Clear();
+    for (int i = 0; i < EntryCount(); ++i)
+        Add();
+    FSyncing = false;
+}
+
+void TComponentItems::Clear()
+{
+    TCollection::Clear();
+    if (!FSyncing)
+        ClearEntries();
+}
+
 TrtfStyleEx::TrtfStyleEx(TCollection* collection) : TCollectionItem(collection)
 {
-    auto* styles = qobject_cast<TrtfStylesEx*>(collection);
-    if (styles && !styles->FSyncing)
-        styles->Styles().emplace_back();
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
     FStyle = [this]() -> TrtfStyle& {
         auto* owner = static_cast<TrtfStylesEx*>(Collection());
         return owner->Styles()[size_t(Index())];
@@ -438,26 +455,8 @@ void TrtfStyleEx::SetAlignment(TExportEnums::TrtfTextAlignment v)
 }
 
 TrtfStylesEx::TrtfStylesEx(QObject* parent, THalvane4RTF* component)
-    : TCollection(ItemClassOf<TrtfStyleEx>(), parent), FComponent(component)
+    : TComponentItems(ItemClassOf<TrtfStyleEx>(), parent), FComponent(component)
 {
-}
-
-void TrtfStylesEx::Sync()
-{
-    if (Count() == int(Styles().size()))
-        return;
-    FSyncing = true;
-    TCollection::Clear();
-    for (size_t i = 0; i < Styles().size(); ++i)
-        Add();
-    FSyncing = false;
-}
-
-void TrtfStylesEx::Clear()
-{
-    TCollection::Clear();
-    if (!FSyncing)
-        Styles().clear();
 }
 
 TRTFOptionsEx::TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component)
@@ -519,6 +518,103 @@ TPDFOptionsEx::TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component)
     FFooterFont = new TPDFFontEx(this, &o.FooterFont);
 }
 
+TxlsBordersEx::TxlsBordersEx(QObject* parent, std::function<TxlsBorders&()> borders) : TPersistent(parent)
+{
+    TxlsBorder TxlsBorders::*sides[] = {&TxlsBorders::Left,   &TxlsBorders::Right,    &TxlsBorders::Top,
+                                        &TxlsBorders::Bottom, &TxlsBorders::DiagDown, &TxlsBorders::DiagUp};
+    for (size_t i = 0; i < FSides.size(); ++i)
+        FSides[i] = new TxlsBorderEx(this, [borders, side = sides[i]]() -> TxlsBorder& { return borders().*side; });
+}
+
+TxlsFormatEx::TxlsFormatEx(TCollection* collection)
+    : TxlsFormatEx(collection, [this]() -> TxlsFormat& {
+          return static_cast<TxlsFormatsEx*>(Collection())->Formats().Items(Index());
+      })
+{
+}
+
+TxlsFormatEx::TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format)
+    : TCollectionItem(collection), FFormat(std::move(format))
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+    MakeParts();
+}
+
+TxlsFormatEx::TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format) : FFormat(std::move(format))
+{
+    setParent(parent);
+    MakeParts();
+}
+
+void TxlsFormatEx::MakeParts()
+{
+    FFont = new TxlsFontEx(this, [this]() -> TxlsFont& { return X().Font; });
+    FBorders = new TxlsBordersEx(this, [this]() -> TxlsBorders& { return X().Borders; });
+    FFill = new TxlsFillEx(this, [this]() -> TxlsFill& { return X().Fill; });
+    FAlignment = new TxlsAlignmentEx(this, [this]() -> TxlsAlignment& { return X().Alignment; });
+}
+
+TxlsFieldFormatEx::TxlsFieldFormatEx(TCollection* collection)
+    : TxlsFormatEx(collection, [this]() -> TxlsFormat& {
+          return static_cast<TxlsFieldFormatsEx*>(Collection())->Formats().Items(Index());
+      })
+{
+}
+
+TxlsNoteFormatEx::TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note)
+    : TPersistent(parent), FNote(std::move(note))
+{
+    FAlignment = new TxlsAlignmentEx(this, [this]() -> TxlsAlignment& { return N().Alignment; });
+    FFont = new TxlsFontEx(this, [this]() -> TxlsFont& { return N().Font; });
+}
+
+TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)
+    : TPersistent(engine), FEngine(engine)
+{
+    TxlsFormat TXLSOptions::*formats[] = {&TXLSOptions::HeaderFormat,    &TXLSOptions::CaptionsFormat,
+                                          &TXLSOptions::DataFormat,      &TXLSOptions::AggregateFormat,
+                                          &TXLSOptions::FooterFormat,    &TXLSOptions::HyperlinkFormat};
+    for (size_t i = 0; i < FFormats.size(); ++i)
+        FFormats[i] = new TxlsFormatEx(
+            this, [component, member = formats[i]]() -> TxlsFormat& { return component->Options().*member; });
+    FNoteFormat =
+        new TxlsNoteFormatEx(this, [component]() -> TxlsNoteFormat& { return component->Options().NoteFormat; });
+}
+
+QString TXLSOptionsEx::PageHeader() const { return FEngine->XLSPageHeader; }
+void TXLSOptionsEx::SetPageHeader(const QString& v) { FEngine->XLSPageHeader = v; }
+QString TXLSOptionsEx::PageFooter() const { return FEngine->XLSPageFooter; }
+void TXLSOptionsEx::SetPageFooter(const QString& v) { FEngine->XLSPageFooter = v; }
+QString TXLSOptionsEx::SheetTitle() const { return FEngine->XLSSheetTitle; }
+void TXLSOptionsEx::SetSheetTitle(const QString& v) { FEngine->XLSSheetTitle = v; }
+
+TxlsFormatsEx::TxlsFormatsEx(QObject* parent, THalvane4XLS* component)
+    : TComponentItems(ItemClassOf<TxlsFormatEx>(), parent), FComponent(component)
+{
+}
+
+TxlsFieldFormatsEx::TxlsFieldFormatsEx(QObject* parent, THalvane4XLS* component)
+    : TComponentItems(ItemClassOf<TxlsFieldFormatEx>(), parent), FComponent(component)
+{
+}
+
+TxlsMergedCellsEx::TxlsMergedCellsEx(TCollection* collection) : TCollectionItem(collection)
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+}
+
+TxlsMergedCells& TxlsMergedCellsEx::M() const
+{
+    return static_cast<TxlsMergedCellListEx*>(Collection())->Ranges().Items(Index());
+}
+
+TxlsMergedCellListEx::TxlsMergedCellListEx(QObject* parent, THalvane4XLS* component)
+    : TComponentItems(ItemClassOf<TxlsMergedCellsEx>(), parent), FComponent(component)
+{
+}
+
 void TSQLOptions::Assign(TPersistent* source)
 {
     auto* other = SourceAs<TSQLOptions>(source);
@@ -549,6 +645,10 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FPDF = std::make_unique<THalvane4PDF>();
     FHTML = std::make_unique<THalvane4HTML>();
     FRTF = std::make_unique<THalvane4RTF>();
+    FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
+    FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
+    FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
+    FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
     FMDBOptions = new TMDBOptions(this);
     FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
     FRTFOptions = new TRTFOptionsEx(this, FRTF.get());
@@ -569,6 +669,10 @@ TExportEngine::~TExportEngine()
     delete FRTFOptions;
     delete FHTMLOptions;
     delete FMDBOptions;
+    delete FXLSMergedCells;
+    delete FXLSFieldFormats;
+    delete FXLSStripStyles;
+    delete FXLSOptions;
     FASCII.reset();
     FSQL.reset();
     FDBF.reset();
@@ -836,6 +940,7 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->Options() = other->FXLS->Options();
     FXLS->FieldFormats() = other->FXLS->FieldFormats();
     FXLS->StripStyles() = other->FXLS->StripStyles();
+    FXLS->MergedCells() = other->FXLS->MergedCells();
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
 }

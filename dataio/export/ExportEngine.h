@@ -8,6 +8,7 @@
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4XML.h"
 #include "foundation/storing/StoringClasses.h"
 #include "foundation/util/Classes.h"
@@ -19,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -92,10 +95,37 @@ public:
         poZapfDingbats
     };
     Q_ENUM(TPDFFontName)
+    // The stored names of the workbook cell formats' parts.
+    enum TxlsColor : int { clrBlack, clrBrown, clrOliveGreen, clrDarkGreen, clrDarkTeal, clrDarkBlue, clrIndigo, clrGray80Percent, clrDarkRed, clrOrange, clrDarkYellow, clrGreen, clrTeal, clrBlue, clrBlueGray, clrGray50Percent, clrRed, clrLightOrange, clrLime, clrSeaGreen, clrAqua, clrLightBlue, clrViolet, clrGray40Percent, clrPink, clrGold, clrYellow, clrBrightGreen, clrTurquoise, clrSkyBlue, clrPlum, clrGray25Percent, clrRose, clrTan, clrLightYellow, clrLihtGreen, clrLightTurquoise, clrPaleBlue, clrLavender, clrWhite };
+    Q_ENUM(TxlsColor)
+    enum TxlsFontScript : int { fscNone, fscSuperscript, fscSubscript };
+    Q_ENUM(TxlsFontScript)
+    enum TxlsFontUnderline : int { fulNone, fulSingle, fulDouble, fulSingleAccounting, fulDoubleAccounting };
+    Q_ENUM(TxlsFontUnderline)
+    enum TxlsBorderStyle : int { bstNone, bstThin, bstMedium, bstDashed, bstDotted, bstThick, bstDouble, bstHair, bstMediumDashed, bstDashDot, bstMediumDashDot, bstDashDotDot, bstMediumDashDotDot, bstSlantedDashDot };
+    Q_ENUM(TxlsBorderStyle)
+    enum TxlsPattern : int { ptNone, ptSolid, ptChess, ptWhiteSpots, ptBlackSpots, ptBoldHorizontal, ptBoldVertical, ptBoldDiagRight, ptBoldDiagLeft, ptBoldChess, ptRingMail, ptThinGorizontal, ptThinVertical, ptThinDiagLeft, ptThinDiagRight, ptCells, ptCrissCross, ptThinSpots, ptThinThinSpots };
+    Q_ENUM(TxlsPattern)
+    enum TxlsHorizontalAlignment : int { halGeneral, halLeft, halCenter, halRight, halFill };
+    Q_ENUM(TxlsHorizontalAlignment)
+    enum TxlsVerticalAlignment : int { valTop, valCenter, valBottom, valJustify };
+    Q_ENUM(TxlsVerticalAlignment)
+    enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
+    Q_ENUM(TxlsAggregate)
+    enum TxlsNoteFillType : int { nftSolid, nftGradient };
+    Q_ENUM(TxlsNoteFillType)
+    enum TxlsNoteGradient : int { ngrHorizontal, ngrVertical, ngrDiagonalUp, ngrDiagonalDown, ngrFromCorner, ngrFromCenter };
+    Q_ENUM(TxlsNoteGradient)
+    enum TxlsOrientation : int { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
+    Q_ENUM(TxlsOrientation)
+    enum TxlsFontStyle { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
+    Q_DECLARE_FLAGS(TxlsFontStyles, TxlsFontStyle)
+    Q_FLAG(TxlsFontStyles)
     // The XML document kinds of the export component.
     static constexpr THalvaneXMLType xtDatapacket2 = THalvaneXMLEnums::xtDatapacket2;
     static constexpr THalvaneXMLType xtAccess = THalvaneXMLEnums::xtAccess;
 };
+Q_DECLARE_OPERATORS_FOR_FLAGS(TExportEnums::TxlsFontStyles)
 using TAllowedExport = TExportEnums::TAllowedExport;
 using TExportMode = TExportEnums::TExportMode;
 using TxlsStripType = TExportEnums::TxlsStripType;
@@ -468,6 +498,31 @@ private:
     THTMLNavigationEx* FNavigation;
 };
 
+// A collection of the templates over a list kept by a component: the items stand for the
+// list's entries by position; a template's new item adds an entry, emptying empties it.
+class TComponentItems : public TCollection {
+    Q_OBJECT
+public:
+    TComponentItems(TCollectionItemClass itemClass, QObject* parent) : TCollection(std::move(itemClass), parent) {}
+    // Items for the list's entries as they are now.
+    void Sync();
+    void Clear() override;
+    // Called by an item made in this collection.
+    void ItemMade()
+    {
+        if (!FSyncing)
+            AddEntry();
+    }
+
+protected:
+    virtual int EntryCount() const = 0;
+    virtual void AddEntry() = 0;
+    virtual void ClearEntries() = 0;
+
+private:
+    bool FSyncing = false;
+};
+
 // An RTF style, fixed or an item of the strip styles.
 class TrtfStyleEx : public TCollectionItem {
     Q_OBJECT
@@ -501,20 +556,20 @@ private:
     TExportFont* FFont = nullptr;
 };
 
-// The strip styles of the RTF component as a collection of the templates.
-class TrtfStylesEx : public TCollection {
+// The strip styles of the RTF component.
+class TrtfStylesEx : public TComponentItems {
     Q_OBJECT
 public:
     TrtfStylesEx(QObject* parent, THalvane4RTF* component);
-    // Items for the component's styles as they are now.
-    void Sync();
-    void Clear() override;
     TrtfStyles& Styles() const { return FComponent->Options().StripStyles; }
 
+protected:
+    int EntryCount() const override { return int(Styles().size()); }
+    void AddEntry() override { Styles().emplace_back(); }
+    void ClearEntries() override { Styles().clear(); }
+
 private:
-    friend class TrtfStyleEx;
     THalvane4RTF* FComponent;
-    bool FSyncing = false;
 };
 
 // RTF and DOC: reads and writes the RTF component's options.
@@ -663,6 +718,364 @@ private:
     TPDFFontEx* FFooterFont;
 };
 
+// The parts of a workbook cell format in the templates' form.
+class TxlsFontEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(harlock::TExportEnums::TxlsFontStyles Style READ Style WRITE SetStyle)
+    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(harlock::TExportEnums::TxlsFontScript Script READ Script WRITE SetScript)
+    Q_PROPERTY(harlock::TExportEnums::TxlsFontUnderline Underline READ Underline WRITE SetUnderline)
+    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+public:
+    TxlsFontEx(QObject* parent, std::function<TxlsFont&()> font) : TPersistent(parent), F(std::move(font)) {}
+    int Size() const { return F().Size; }
+    void SetSize(int v) { F().Size = std::clamp(v, 1, 409); }
+    TExportEnums::TxlsFontStyles Style() const { return TExportEnums::TxlsFontStyles::fromInt(F().Style); }
+    void SetStyle(TExportEnums::TxlsFontStyles v)
+    {
+        F().Style = harlock::TxlsFontStyles(v.toInt() & (xfsBold | xfsItalic | xfsStrikeOut));
+    }
+    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(F().Color); }
+    void SetColor(TExportEnums::TxlsColor v)
+    {
+        if (int(v) >= 0 && int(v) < kXlsColorCount)
+            F().Color = TxlsColor(v);
+    }
+    TExportEnums::TxlsFontScript Script() const { return TExportEnums::TxlsFontScript(F().Script); }
+    void SetScript(TExportEnums::TxlsFontScript v)
+    {
+        if (int(v) >= fscNone && int(v) <= fscSubscript)
+            F().Script = TxlsFontScript(v);
+    }
+    TExportEnums::TxlsFontUnderline Underline() const { return TExportEnums::TxlsFontUnderline(F().Underline); }
+    void SetUnderline(TExportEnums::TxlsFontUnderline v)
+    {
+        if (int(v) >= fulNone && int(v) <= fulDoubleAccounting)
+            F().Underline = TxlsFontUnderline(v);
+    }
+    int Charset() const { return F().Charset; }
+    void SetCharset(int v) { F().Charset = uint8_t(std::clamp(v, 0, 255)); }
+    QString Name() const { return F().Name; }
+    void SetName(const QString& v) { F().Name = v; }
+
+private:
+    std::function<TxlsFont&()> F;
+};
+
+class TxlsBorderEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TxlsBorderStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
+public:
+    TxlsBorderEx(QObject* parent, std::function<TxlsBorder&()> border) : TPersistent(parent), B(std::move(border)) {}
+    TExportEnums::TxlsBorderStyle Style() const { return TExportEnums::TxlsBorderStyle(B().Style); }
+    void SetStyle(TExportEnums::TxlsBorderStyle v)
+    {
+        if (int(v) >= bstNone && int(v) <= bstSlantedDashDot)
+            B().Style = TxlsBorderStyle(v);
+    }
+    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(B().Color); }
+    void SetColor(TExportEnums::TxlsColor v)
+    {
+        if (int(v) >= 0 && int(v) < kXlsColorCount)
+            B().Color = TxlsColor(v);
+    }
+
+private:
+    std::function<TxlsBorder&()> B;
+};
+
+class TxlsBordersEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TxlsBorderEx* Left READ Left)
+    Q_PROPERTY(harlock::TxlsBorderEx* Right READ Right)
+    Q_PROPERTY(harlock::TxlsBorderEx* Top READ Top)
+    Q_PROPERTY(harlock::TxlsBorderEx* Bottom READ Bottom)
+    Q_PROPERTY(harlock::TxlsBorderEx* DiagDown READ DiagDown)
+    Q_PROPERTY(harlock::TxlsBorderEx* DiagUp READ DiagUp)
+public:
+    TxlsBordersEx(QObject* parent, std::function<TxlsBorders&()> borders);
+    TxlsBorderEx* Left() const { return FSides[0]; }
+    TxlsBorderEx* Right() const { return FSides[1]; }
+    TxlsBorderEx* Top() const { return FSides[2]; }
+    TxlsBorderEx* Bottom() const { return FSides[3]; }
+    TxlsBorderEx* DiagDown() const { return FSides[4]; }
+    TxlsBorderEx* DiagUp() const { return FSides[5]; }
+
+private:
+    std::array<TxlsBorderEx*, 6> FSides{};
+};
+
+class TxlsFillEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TxlsColor Background READ Background WRITE SetBackground)
+    Q_PROPERTY(harlock::TExportEnums::TxlsPattern Pattern READ Pattern WRITE SetPattern)
+    Q_PROPERTY(harlock::TExportEnums::TxlsColor Foreground READ Foreground WRITE SetForeground)
+public:
+    TxlsFillEx(QObject* parent, std::function<TxlsFill&()> fill) : TPersistent(parent), F(std::move(fill)) {}
+    TExportEnums::TxlsColor Background() const { return TExportEnums::TxlsColor(F().Background); }
+    void SetBackground(TExportEnums::TxlsColor v)
+    {
+        if (int(v) >= 0 && int(v) < kXlsColorCount)
+            F().Background = TxlsColor(v);
+    }
+    TExportEnums::TxlsPattern Pattern() const { return TExportEnums::TxlsPattern(F().Pattern); }
+    void SetPattern(TExportEnums::TxlsPattern v)
+    {
+        if (int(v) >= ptNone && int(v) <= ptThinThinSpots)
+            F().Pattern = TxlsPattern(v);
+    }
+    TExportEnums::TxlsColor Foreground() const { return TExportEnums::TxlsColor(F().Foreground); }
+    void SetForeground(TExportEnums::TxlsColor v)
+    {
+        if (int(v) >= 0 && int(v) < kXlsColorCount)
+            F().Foreground = TxlsColor(v);
+    }
+
+private:
+    std::function<TxlsFill&()> F;
+};
+
+class TxlsAlignmentEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TxlsHorizontalAlignment Horizontal READ Horizontal WRITE SetHorizontal)
+    Q_PROPERTY(harlock::TExportEnums::TxlsVerticalAlignment Vertical READ Vertical WRITE SetVertical)
+public:
+    TxlsAlignmentEx(QObject* parent, std::function<TxlsAlignment&()> alignment)
+        : TPersistent(parent), A(std::move(alignment))
+    {
+    }
+    TExportEnums::TxlsHorizontalAlignment Horizontal() const { return TExportEnums::TxlsHorizontalAlignment(A().Horizontal); }
+    void SetHorizontal(TExportEnums::TxlsHorizontalAlignment v)
+    {
+        if (int(v) >= halGeneral && int(v) <= halFill)
+            A().Horizontal = TxlsHorizontalAlignment(v);
+    }
+    TExportEnums::TxlsVerticalAlignment Vertical() const { return TExportEnums::TxlsVerticalAlignment(A().Vertical); }
+    void SetVertical(TExportEnums::TxlsVerticalAlignment v)
+    {
+        if (int(v) >= valTop && int(v) <= valJustify)
+            A().Vertical = TxlsVerticalAlignment(v);
+    }
+
+private:
+    std::function<TxlsAlignment&()> A;
+};
+
+// A workbook cell format, fixed or an item of the strip styles.
+class TxlsFormatEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(bool Wrap READ Wrap WRITE SetWrap)
+    Q_PROPERTY(int Rotation READ Rotation WRITE SetRotation)
+    Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
+    Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
+    Q_PROPERTY(harlock::TxlsFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TxlsBordersEx* Borders READ Borders)
+    Q_PROPERTY(harlock::TxlsFillEx* Fill READ Fill)
+    Q_PROPERTY(harlock::TxlsAlignmentEx* Alignment READ Alignment)
+public:
+    // An item of the strip styles (TxlsFormatsEx).
+    explicit TxlsFormatEx(TCollection* collection);
+    TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format);
+
+    bool Wrap() const { return X().Wrap; }
+    void SetWrap(bool v) { X().Wrap = v; }
+    int Rotation() const { return X().Rotation; }
+    void SetRotation(int v) { X().Rotation = uint8_t(std::clamp(v, 0, 255)); }
+    QString FieldName() const { return X().FieldName; }
+    void SetFieldName(const QString& v) { X().FieldName = v; }
+    int Indent() const { return X().Indent; }
+    void SetIndent(int v) { X().Indent = uint8_t(std::clamp(v, 0, 15)); }
+    TxlsFontEx* Font() const { return FFont; }
+    TxlsBordersEx* Borders() const { return FBorders; }
+    TxlsFillEx* Fill() const { return FFill; }
+    TxlsAlignmentEx* Alignment() const { return FAlignment; }
+
+protected:
+    TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format);
+    TxlsFormat& X() const { return FFormat(); }
+
+private:
+    void MakeParts();
+    std::function<TxlsFormat&()> FFormat;
+    TxlsFontEx* FFont = nullptr;
+    TxlsBordersEx* FBorders = nullptr;
+    TxlsFillEx* FFill = nullptr;
+    TxlsAlignmentEx* FAlignment = nullptr;
+};
+
+// The format of one field: a cell format with a width and an aggregate.
+class TxlsFieldFormatEx : public TxlsFormatEx {
+    Q_OBJECT
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(harlock::TExportEnums::TxlsAggregate Aggregate READ Aggregate WRITE SetAggregate)
+public:
+    explicit TxlsFieldFormatEx(TCollection* collection);
+    int Width() const { return Field().Width; }
+    void SetWidth(int v) { Field().Width = std::max(0, v); }
+    TExportEnums::TxlsAggregate Aggregate() const { return TExportEnums::TxlsAggregate(Field().Aggregate); }
+    void SetAggregate(TExportEnums::TxlsAggregate v)
+    {
+        if (int(v) >= aggNone && int(v) <= aggCount)
+            Field().Aggregate = TxlsAggregate(v);
+    }
+
+private:
+    TxlsFieldFormat& Field() const { return static_cast<TxlsFieldFormat&>(X()); }
+};
+
+class TxlsNoteFormatEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(int ForegroundColor READ ForegroundColor WRITE SetForegroundColor)
+    Q_PROPERTY(harlock::TExportEnums::TxlsNoteFillType FillType READ FillType WRITE SetFillType)
+    Q_PROPERTY(int Transparency READ Transparency WRITE SetTransparency)
+    Q_PROPERTY(harlock::TExportEnums::TxlsOrientation Orientation READ Orientation WRITE SetOrientation)
+    Q_PROPERTY(harlock::TExportEnums::TxlsNoteGradient Gradient READ Gradient WRITE SetGradient)
+    Q_PROPERTY(harlock::TxlsAlignmentEx* Alignment READ Alignment)
+    Q_PROPERTY(harlock::TxlsFontEx* Font READ Font)
+public:
+    TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note);
+    int BackgroundColor() const { return N().BackgroundColor; }
+    void SetBackgroundColor(int v) { N().BackgroundColor = v; }
+    int ForegroundColor() const { return N().ForegroundColor; }
+    void SetForegroundColor(int v) { N().ForegroundColor = v; }
+    TExportEnums::TxlsNoteFillType FillType() const { return TExportEnums::TxlsNoteFillType(N().FillType); }
+    void SetFillType(TExportEnums::TxlsNoteFillType v)
+    {
+        if (int(v) == nftSolid || int(v) == nftGradient)
+            N().FillType = TxlsNoteFillType(v);
+    }
+    int Transparency() const { return N().Transparency; }
+    void SetTransparency(int v) { N().Transparency = uint8_t(std::clamp(v, 0, 100)); }
+    TExportEnums::TxlsOrientation Orientation() const { return TExportEnums::TxlsOrientation(N().Orientation); }
+    void SetOrientation(TExportEnums::TxlsOrientation v)
+    {
+        if (int(v) >= xrtNoRotation && int(v) <= xlrClockWise)
+            N().Orientation = TxlsOrientation(v);
+    }
+    TExportEnums::TxlsNoteGradient Gradient() const { return TExportEnums::TxlsNoteGradient(N().Gradient); }
+    void SetGradient(TExportEnums::TxlsNoteGradient v)
+    {
+        if (int(v) >= ngrHorizontal && int(v) <= ngrFromCenter)
+            N().Gradient = TxlsNoteGradient(v);
+    }
+    TxlsAlignmentEx* Alignment() const { return FAlignment; }
+    TxlsFontEx* Font() const { return FFont; }
+
+private:
+    TxlsNoteFormat& N() const { return FNote(); }
+    std::function<TxlsNoteFormat&()> FNote;
+    TxlsAlignmentEx* FAlignment;
+    TxlsFontEx* FFont;
+};
+
+// The workbook's page texts (the engine's) and option formats (the XLS component's).
+class TXLSOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString PageHeader READ PageHeader WRITE SetPageHeader)
+    Q_PROPERTY(QString PageFooter READ PageFooter WRITE SetPageFooter)
+    Q_PROPERTY(QString SheetTitle READ SheetTitle WRITE SetSheetTitle)
+    Q_PROPERTY(harlock::TxlsFormatEx* HeaderFormat READ HeaderFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* CaptionsFormat READ CaptionsFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* DataFormat READ DataFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* AggregateFormat READ AggregateFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* FooterFormat READ FooterFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* HyperlinkFormat READ HyperlinkFormat)
+    Q_PROPERTY(harlock::TxlsNoteFormatEx* NoteFormat READ NoteFormat)
+public:
+    TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component);
+    QString PageHeader() const;
+    void SetPageHeader(const QString& v);
+    QString PageFooter() const;
+    void SetPageFooter(const QString& v);
+    QString SheetTitle() const;
+    void SetSheetTitle(const QString& v);
+    TxlsFormatEx* HeaderFormat() const { return FFormats[0]; }
+    TxlsFormatEx* CaptionsFormat() const { return FFormats[1]; }
+    TxlsFormatEx* DataFormat() const { return FFormats[2]; }
+    TxlsFormatEx* AggregateFormat() const { return FFormats[3]; }
+    TxlsFormatEx* FooterFormat() const { return FFormats[4]; }
+    TxlsFormatEx* HyperlinkFormat() const { return FFormats[5]; }
+    TxlsNoteFormatEx* NoteFormat() const { return FNoteFormat; }
+
+private:
+    TExportEngine* FEngine;
+    std::array<TxlsFormatEx*, 6> FFormats{};
+    TxlsNoteFormatEx* FNoteFormat;
+};
+
+// The strip styles of the XLS component.
+class TxlsFormatsEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TxlsFormatsEx(QObject* parent, THalvane4XLS* component);
+    TxlsFormats& Formats() const { return FComponent->StripStyles(); }
+
+protected:
+    int EntryCount() const override { return Formats().Count(); }
+    void AddEntry() override { Formats().Add(); }
+    void ClearEntries() override { Formats().Clear(); }
+
+private:
+    THalvane4XLS* FComponent;
+};
+
+// The field formats of the XLS component.
+class TxlsFieldFormatsEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TxlsFieldFormatsEx(QObject* parent, THalvane4XLS* component);
+    TxlsFieldFormats& Formats() const { return FComponent->FieldFormats(); }
+
+protected:
+    int EntryCount() const override { return Formats().Count(); }
+    void AddEntry() override { Formats().Add(); }
+    void ClearEntries() override { Formats().Clear(); }
+
+private:
+    THalvane4XLS* FComponent;
+};
+
+class TxlsMergedCellsEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(int FirstCol READ FirstCol WRITE SetFirstCol)
+    Q_PROPERTY(int FirstRow READ FirstRow WRITE SetFirstRow)
+    Q_PROPERTY(int LastCol READ LastCol WRITE SetLastCol)
+    Q_PROPERTY(int LastRow READ LastRow WRITE SetLastRow)
+public:
+    explicit TxlsMergedCellsEx(TCollection* collection);
+    int FirstCol() const { return M().FirstCol; }
+    void SetFirstCol(int v) { M().FirstCol = v; }
+    int FirstRow() const { return M().FirstRow; }
+    void SetFirstRow(int v) { M().FirstRow = v; }
+    int LastCol() const { return M().LastCol; }
+    void SetLastCol(int v) { M().LastCol = v; }
+    int LastRow() const { return M().LastRow; }
+    void SetLastRow(int v) { M().LastRow = v; }
+
+private:
+    TxlsMergedCells& M() const;
+};
+
+// The merged ranges of the XLS component.
+class TxlsMergedCellListEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TxlsMergedCellListEx(QObject* parent, THalvane4XLS* component);
+    TxlsMergedCellList& Ranges() const { return FComponent->MergedCells(); }
+
+protected:
+    int EntryCount() const override { return Ranges().Count(); }
+    void AddEntry() override { Ranges().Add(); }
+    void ClearEntries() override { Ranges().Clear(); }
+
+private:
+    THalvane4XLS* FComponent;
+};
+
 // The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
     Q_OBJECT
@@ -696,9 +1109,13 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(QStringList FieldAligns MEMBER FieldAligns)
     Q_PROPERTY(QStringList Header MEMBER Header)
     Q_PROPERTY(QStringList Footer MEMBER Footer)
+    Q_PROPERTY(harlock::TXLSOptionsEx* XLSOptions READ XLSOptions)
+    Q_PROPERTY(harlock::TxlsFormatsEx* XLSStripStyles READ XLSStripStyles)
     Q_PROPERTY(harlock::TExportEnums::TxlsStripType XLSStripType MEMBER XLSStripType)
     Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
     Q_PROPERTY(QString XLSPageBackground MEMBER XLSPageBackground)
+    Q_PROPERTY(harlock::TxlsFieldFormatsEx* XLSFieldFormats READ XLSFieldFormats)
+    Q_PROPERTY(harlock::TxlsMergedCellListEx* XLSMergedCells READ XLSMergedCells)
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
     Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
     Q_PROPERTY(harlock::TRTFOptionsEx* RTFOptions READ RTFOptions)
@@ -717,6 +1134,22 @@ public:
     TExportOptions* Options() const { return FOptions; }
     TExportFormats* Formats() const { return FFormats; }
     TMDBOptions* MDBOptions() const { return FMDBOptions; }
+    TXLSOptionsEx* XLSOptions() const { return FXLSOptions; }
+    TxlsFormatsEx* XLSStripStyles() const
+    {
+        FXLSStripStyles->Sync();
+        return FXLSStripStyles;
+    }
+    TxlsFieldFormatsEx* XLSFieldFormats() const
+    {
+        FXLSFieldFormats->Sync();
+        return FXLSFieldFormats;
+    }
+    TxlsMergedCellListEx* XLSMergedCells() const
+    {
+        FXLSMergedCells->Sync();
+        return FXLSMergedCells;
+    }
     THTMLOptionsEx* HTMLOptions() const { return FHTMLOptions; }
     TRTFOptionsEx* RTFOptions() const { return FRTFOptions; }
     TPDFOptionsEx* PDFOptions() const { return FPDFOptions; }
@@ -800,6 +1233,10 @@ private:
     std::unique_ptr<THalvane4PDF> FPDF;
     std::unique_ptr<THalvane4HTML> FHTML;
     std::unique_ptr<THalvane4RTF> FRTF;
+    TXLSOptionsEx* FXLSOptions;
+    TxlsFormatsEx* FXLSStripStyles;
+    TxlsFieldFormatsEx* FXLSFieldFormats;
+    TxlsMergedCellListEx* FXLSMergedCells;
     TMDBOptions* FMDBOptions;
     THTMLOptionsEx* FHTMLOptions;
     TRTFOptionsEx* FRTFOptions;

@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/storing/PropInfo.h"
@@ -371,8 +372,21 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     c.RTFComponent()->Options().StripStyles = {TrtfStyle(), strip};
     c.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->SetCharset(238);
     c.DBFComponent()->SetExportTimeAsStr(true);
+    TxlsFieldFormat& field = c.XLSComponent()->FieldFormats().Add();
+    field.FieldName = QStringLiteral("ID");
+    field.Aggregate = aggMax;
+    c.XLSComponent()->StripStyles().Add().Font.Color = clrTeal;
+    c.XLSComponent()->MergedCells().Add() = {2, 3, 4, 5};
+    c.XLSPageBackground = QStringLiteral("/pictures/back.png");
     TExportEngine d;
     d.Assign(&c);
+    ASSERT_EQ(d.XLSComponent()->FieldFormats().Count(), 1);
+    EXPECT_EQ(d.XLSComponent()->FieldFormats().Items(0).Aggregate, aggMax);
+    ASSERT_EQ(d.XLSComponent()->StripStyles().Count(), 1);
+    EXPECT_EQ(d.XLSComponent()->StripStyles().Items(0).Font.Color, clrTeal);
+    ASSERT_EQ(d.XLSComponent()->MergedCells().Count(), 1);
+    EXPECT_EQ(d.XLSComponent()->MergedCells().Items(0).LastRow, 5);
+    EXPECT_EQ(d.XLSPageBackground, QStringLiteral("/pictures/back.png"));
     ASSERT_EQ(d.RTFComponent()->Options().StripStyles.size(), 2u);
     EXPECT_EQ(d.RTFComponent()->Options().StripStyles[1], strip);
     EXPECT_EQ(d.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->Charset(), 238);

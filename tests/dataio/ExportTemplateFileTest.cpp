@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4XLS.h"
 
 #include <functional>
 
@@ -198,8 +199,8 @@ TEST_F(ExportTemplateFileTest, LegacyTemplatesAreRead)
     EXPECT_FALSE(misc.MDBOptions()->AutoCreateTable);
 }
 
-// Every stored setting of the paged and styled formats comes back from its own file.
-TEST_F(ExportTemplateFileTest, PagedAndStyledTemplatesMatchTheirGoldenFilesAndLoadBackEqual)
+// Every stored setting of the workbook, paged and styled formats comes back from its own file.
+TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEqual)
 {
     struct TCase {
         const char* Golden;
@@ -208,6 +209,47 @@ TEST_F(ExportTemplateFileTest, PagedAndStyledTemplatesMatchTheirGoldenFilesAndLo
         std::function<void(TExportEngine&)> Check;
     };
     const TCase cases[] = {
+        {"export-xls.exp", aeXLS,
+         [](TExportEngine& e) {
+             e.XLSPageHeader = QStringLiteral("Stock &D");
+             e.XLSSheetTitle = QStringLiteral("Goods");
+             e.XLSStripType = TExportEnums::ssRow;
+             TXLSOptions& o = e.XLSComponent()->Options();
+             o.CaptionsFormat.Font.Style = xfsBold | xfsItalic;
+             o.CaptionsFormat.Fill = {clrYellow, ptSolid, clrBlue};
+             o.CaptionsFormat.Borders.DiagUp = {bstDashDot, clrRed};
+             o.NoteFormat.Gradient = ngrFromCorner;
+             TxlsFieldFormat& price = e.XLSComponent()->FieldFormats().Add();
+             price.FieldName = QStringLiteral("PRICE");
+             price.Width = 14;
+             price.Aggregate = aggSum;
+             price.Alignment.Horizontal = halRight;
+             e.XLSComponent()->StripStyles().Add().Fill.Background = clrLightBlue;
+             e.XLSComponent()->StripStyles().Add().Font.Name = QStringLiteral("Courier New");
+             e.XLSComponent()->MergedCells().Add() = {1, 1, 3, 1};
+             e.ASCIIOptions()->SetCSVComma(QLatin1Char('|')); // not stored for XLS
+         },
+         [](TExportEngine& e) {
+             EXPECT_EQ(e.XLSPageHeader, QStringLiteral("Stock &D"));
+             EXPECT_EQ(e.XLSSheetTitle, QStringLiteral("Goods"));
+             EXPECT_EQ(e.XLSStripType, TExportEnums::ssRow);
+             const TXLSOptions& o = e.XLSComponent()->Options();
+             EXPECT_EQ(o.CaptionsFormat.Font.Style, xfsBold | xfsItalic);
+             EXPECT_EQ(o.CaptionsFormat.Fill, (TxlsFill{clrYellow, ptSolid, clrBlue}));
+             EXPECT_EQ(o.CaptionsFormat.Borders.DiagUp, (TxlsBorder{bstDashDot, clrRed}));
+             EXPECT_EQ(o.NoteFormat.Gradient, ngrFromCorner);
+             ASSERT_EQ(e.XLSComponent()->FieldFormats().Count(), 1);
+             const TxlsFieldFormat& price = e.XLSComponent()->FieldFormats().Items(0);
+             EXPECT_EQ(price.FieldName, QStringLiteral("PRICE"));
+             EXPECT_EQ(price.Width, 14);
+             EXPECT_EQ(price.Aggregate, aggSum);
+             EXPECT_EQ(price.Alignment.Horizontal, halRight);
+             ASSERT_EQ(e.XLSComponent()->StripStyles().Count(), 2);
+             EXPECT_EQ(e.XLSComponent()->StripStyles().Items(0).Fill.Background, clrLightBlue);
+             EXPECT_EQ(e.XLSComponent()->StripStyles().Items(1).Font.Name, QStringLiteral("Courier New"));
+             ASSERT_EQ(e.XLSComponent()->MergedCells().Count(), 1);
+             EXPECT_EQ(e.XLSComponent()->MergedCells().Items(0).LastCol, 3);
+         }},
         {"export-html.exp", aeHTML,
          [](TExportEngine& e) {
              THTMLOptionsEx* h = e.HTMLOptions();
