@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
@@ -28,6 +29,7 @@ namespace harlock {
 class TBaseDataExportOptions;
 class TDataSet;
 class TExportProgressFrame;
+class TcxTreeList;
 class TfmCustomExport;
 class TIFDatabase;
 class TProgressBalancer;
@@ -175,6 +177,37 @@ public:
     QLineEdit* edMDBTableName = nullptr;
     QCheckBox* chMDBAutoCreateTable = nullptr;
 
+    // PDF page.
+    TcxTreeList* tlPDFFonts = nullptr;
+    QComboBox* cbPDFFontName = nullptr;
+    QComboBox* cbPDFFontEncoding = nullptr;
+    QSpinBox* edPDFFontSize = nullptr;
+    QLabel* paPDFFontColor = nullptr;
+    QPushButton* buPDFFontColor = nullptr;
+    QComboBox* cbPDFPageFormat = nullptr;
+    QLineEdit* edPDFPageWidth = nullptr;
+    QLineEdit* edPDFPageHeight = nullptr;
+    QComboBox* cbPDFPageUnits = nullptr;
+    QComboBox* cbPDFPageOrientation = nullptr;
+    QLineEdit* edPDFPageMarginLeft = nullptr;
+    QLineEdit* edPDFPageMarginRight = nullptr;
+    QLineEdit* edPDFPageMarginTop = nullptr;
+    QLineEdit* edPDFPageMarginBottom = nullptr;
+    QLineEdit* edPDFColSpacing = nullptr;
+    QLineEdit* edPDFRowSpacing = nullptr;
+    QSpinBox* edPDFGridLineWidth = nullptr;
+
+    // "0.00" for inches, "0" for millimetres and dots.
+    QString GetPDFNumberFormat() const;
+    void ShowPDFPageOptions();
+    void FillPDFFonts();
+    void ShowPDFFont();
+    void UpdatePDFFontSample();
+    // The font being edited on the PDF page.
+    TPDFFont* CurrentPDFFont() const { return FPDFFont; }
+    // The colour dialog seeded with color; true with another colour chosen.
+    virtual bool SelectColor(TColor& color);
+
 protected:
     void aReadyExecute() override;
     void PageChanged() override;
@@ -184,12 +217,16 @@ protected:
 private:
     void CreateCorePages();
     void CreateTextPages();
+    void CreatePDFPage();
+    void ConnectPDFHandlers();
+    QString PDFNumberText(double value) const;
     void ConnectHandlers();
     void raExportAllClick();
     void UpdateQuoteEnabled();
 
     std::unique_ptr<TExportEngine> FEngine;
     bool FFilling = false;
+    TPDFFont* FPDFFont = nullptr;
 };
 
 // "#" and a decimal code give that character; one character itself; else character 0.

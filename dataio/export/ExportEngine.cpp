@@ -399,6 +399,7 @@ void THTMLOptionsEx::Assign(TPersistent* source)
     FComponent->SetOverwriteCSSFile(from->OverwriteCSSFile());
     FComponent->SetMaxRecords(from->MaxRecords());
     FComponent->SetGenerateIndex(from->GenerateIndex());
+    FComponent->SetBoolAsCheckBox(from->BoolAsCheckBox());
     FComponent->HTMLOptions() = from->HTMLOptions();
     FComponent->TableOptions() = from->TableOptions();
     FComponent->Navigation() = from->Navigation();

@@ -464,6 +464,7 @@ class THTMLOptionsEx : public TPersistent {
     Q_PROPERTY(bool UseMultiFile MEMBER UseMultiFile)
     Q_PROPERTY(int MaxRecords READ MaxRecords WRITE SetMaxRecords)
     Q_PROPERTY(bool GenerateIndex READ GenerateIndex WRITE SetGenerateIndex)
+    Q_PROPERTY(bool BoolAsCheckBox READ BoolAsCheckBox WRITE SetBoolAsCheckBox)
     Q_PROPERTY(harlock::THTMLPageOptionsEx* HTMLOptions READ HTMLOptions)
     Q_PROPERTY(harlock::THTMLTableOptionsEx* TableOptions READ TableOptions)
     Q_PROPERTY(harlock::THTMLNavigationEx* Navigation READ Navigation)
@@ -485,6 +486,9 @@ public:
     void SetMaxRecords(int v) { FComponent->SetMaxRecords(v); }
     bool GenerateIndex() const { return FComponent->GenerateIndex(); }
     void SetGenerateIndex(bool v) { FComponent->SetGenerateIndex(v); }
+    // Logical values as check boxes instead of their texts.
+    bool BoolAsCheckBox() const { return FComponent->BoolAsCheckBox(); }
+    void SetBoolAsCheckBox(bool v) { FComponent->SetBoolAsCheckBox(v); }
     THTMLPageOptionsEx* HTMLOptions() const { return FHTMLOptions; }
     THTMLTableOptionsEx* TableOptions() const { return FTableOptions; }
     THTMLNavigationEx* Navigation() const { return FNavigation; }

@@ -258,6 +258,7 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              h->SetUsingCSS(THalvane4HTML::usExternal);
              h->UseMultiFile = true;
              h->SetMaxRecords(250);
+             h->SetBoolAsCheckBox(true);
              h->HTMLOptions()->SetAdvancedAttributes({QStringLiteral("onload=\"x()\""), QStringLiteral("a b")});
              h->HTMLOptions()->SetDefaultOptions(THTMLPageOptionsEx::doFontName | THTMLPageOptionsEx::doFontSize);
              h->HTMLOptions()->TextFont()->SetStyle(TExportFont::fsBold | TExportFont::fsUnderline);
@@ -272,6 +273,7 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(c.UsingCSS(), THalvane4HTML::usExternal);
              EXPECT_TRUE(e.HTMLOptions()->UseMultiFile);
              EXPECT_EQ(c.MaxRecords(), 250);
+             EXPECT_TRUE(c.BoolAsCheckBox());
              EXPECT_EQ(c.HTMLOptions().AdvancedAttributes.size(), 2);
              EXPECT_TRUE(c.HTMLOptions().TextFont.bold());
              EXPECT_EQ(e.HTMLOptions()->HTMLOptions()->TextFont()->Charset(), 204);
