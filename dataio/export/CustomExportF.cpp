@@ -23,6 +23,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -529,6 +530,7 @@ void TfmCustomExport::CreatePDFPage()
     tlPDFFonts->SetShowHeader(false);
     tlPDFFonts->setRootIsDecorated(false);
     tlPDFFonts->SetEditing(false);
+    tlPDFFonts->header()->setStretchLastSection(true);
     fonts->addWidget(tlPDFFonts);
     auto* font = new QFormLayout;
     cbPDFFontName = Named(tsPDF, "cbPDFFontName", new QComboBox);

@@ -1,4 +1,4 @@
-// The export wizard: the core pages, the text, CSV, XML, SQL and Access pages, and the run
+// The export wizard: the core pages, the text, CSV, XML, SQL, Access and PDF pages, and the run
 // page while running, interrupted, finished and finished with errors.
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportProgressFm.h"
@@ -67,6 +67,18 @@ HARLOCK_GALLERY_PAGE("ExportWizard", "xml", [] { return WizardOn(aeXML); },
 HARLOCK_GALLERY_PAGE("ExportWizard", "sql", [] { return WizardOn(aeSQL); },
                      [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
 HARLOCK_GALLERY_PAGE("ExportWizard", "access", [] { return WizardOn(aeMDB); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "pdf-millimetres-landscape",
+                     [] {
+                         QWidget* w = WizardOn(aePDF);
+                         auto* wizard = static_cast<TfmCustomExport*>(w);
+                         THalvanePDFPageOptions& page = wizard->GetEngine()->PDFComponent()->Options().PageOptions;
+                         page.SetUnits(unMillimeter);
+                         page.SetOrientation(poLandscape);
+                         wizard->GetEngine()->PDFComponent()->Options().HeaderFont.BaseFont = poTimesBoldItalic;
+                         wizard->LoadControlsFromEngine(true);
+                         return w;
+                     },
                      [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
 HARLOCK_GALLERY_PAGE("ExportWizard", "running", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
     RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 1250}});
