@@ -20,6 +20,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QFrame;
+class QTabWidget;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
@@ -197,6 +199,53 @@ public:
     QLineEdit* edPDFRowSpacing = nullptr;
     QSpinBox* edPDFGridLineWidth = nullptr;
 
+    // HTML page.
+    QTabWidget* pcHTMLOptions = nullptr;
+    QComboBox* cbTemplate = nullptr;
+    QPushButton* buLoadHTMLTemplate = nullptr;
+    QPushButton* buSaveHTMLTemplate = nullptr;
+    QFrame* paHTMLBackgroundColor = nullptr;
+    QLineEdit* edHTMLTitle = nullptr;
+    QRadioButton* raInternal = nullptr;
+    QRadioButton* raExternal = nullptr;
+    QLabel* laHTMLCSSFileName = nullptr;
+    QLineEdit* edHTMLCSSFileName = nullptr;
+    QCheckBox* chHTMLOverwriteCSSFile = nullptr;
+    QCheckBox* chHTMLBoolAsCheckBox = nullptr;
+    QCheckBox* chHTMLUseMultifile = nullptr;
+    QLabel* laHTMLFileRecCount = nullptr;
+    QSpinBox* edHTMLMaxRecords = nullptr;
+    QCheckBox* chHTMLGenerateIndex = nullptr;
+    QLabel* laPrefix = nullptr;
+    QLineEdit* edHTMLIndexLinkTemplate = nullptr;
+    QCheckBox* chHTMLNavigationOnTop = nullptr;
+    QCheckBox* chHTMLNavigationOnBottom = nullptr;
+    QLabel* laHTMLIndexLinkTitle = nullptr;
+    QLineEdit* edHTMLIndexLinkTitle = nullptr;
+    QLabel* laHTMLFirstLinkTitle = nullptr;
+    QLineEdit* edHTMLFirstLinkTitle = nullptr;
+    QLabel* laHTMLPriorLinkTitle = nullptr;
+    QLineEdit* edHTMLPriorLinkTitle = nullptr;
+    QLabel* laHTMLNextLinkTitle = nullptr;
+    QLineEdit* edHTMLNextLinkTitle = nullptr;
+    QLabel* laHTMLLastLinkTitle = nullptr;
+    QLineEdit* edHTMLLastLinkTitle = nullptr;
+    QPlainTextEdit* edHTMLOptionsAdvancedAttributes = nullptr;
+    QComboBox* cbHTMLTextFontName = nullptr;
+    QLineEdit* edHTMLBackgroundFileName = nullptr;
+    QSpinBox* edHTMLCellPadding = nullptr;
+    QSpinBox* edHTMLCellSpacing = nullptr;
+    QSpinBox* edHTMLBorder = nullptr;
+    QPlainTextEdit* edHTMLTableAdvancedAttributes = nullptr;
+    QLineEdit* edHTMLTableBackgroundFileName = nullptr;
+
+    void UpdateHTMLPreview();
+    void SetHTMLTemplateCustom();
+    void UpdateHTMLMultiFileControls();
+    // The file dialogs of the page; an empty name is a cancelled dialog.
+    virtual QString GetSaveFileName(const QString& title, const QString& proposed, const QString& filter);
+    virtual QString GetOpenFileName(const QString& title, const QString& filter);
+
     // "0.00" for inches, "0" for millimetres and dots.
     QString GetPDFNumberFormat() const;
     void ShowPDFPageOptions();
@@ -218,6 +267,9 @@ private:
     void CreateCorePages();
     void CreateTextPages();
     void CreatePDFPage();
+    void CreateHTMLPage();
+    void ConnectHTMLHandlers();
+    void ShowHTMLPage();
     void ConnectPDFHandlers();
     QString PDFNumberText(double value) const;
     void ConnectHandlers();
