@@ -264,12 +264,17 @@ void THalvane4HTML::WriteStyleFile()
     if (FStyleWritten)
         return;
     FStyleWritten = true;
-    if (QFileInfo::exists(FCSSFileName) && !FOverwriteCSSFile)
+    // A relative name is the page's link: the sheet goes beside the page, not into the
+    // working folder.
+    const QString path = QFileInfo(FCSSFileName).isRelative() && !FileName().isEmpty()
+                             ? QFileInfo(FileName()).dir().filePath(FCSSFileName)
+                             : FCSSFileName;
+    if (QFileInfo::exists(path) && !FOverwriteCSSFile)
         return;
-    QFile css(FCSSFileName);
+    QFile css(path);
     if (!css.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(FCSSFileName), css.errorString()));
+                                .arg(QDir::toNativeSeparators(path), css.errorString()));
     // In the page's encoding, so that the sheet reads like the page.
     const bool wide = Encoding() == enUTF16 || Encoding() == enUTF32;
     if (wide)

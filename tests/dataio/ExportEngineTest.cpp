@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QMetaProperty>
 #include <QTemporaryDir>
 
@@ -415,6 +418,78 @@ TEST_F(ExportEngineTest, HtmlPageFilesOnlyWhenChosenAndThePageSizeSurvives)
         EXPECT_EQ(engine.HTMLComponent()->MaxRecords(), 2);
         EXPECT_EQ(QString::fromUtf8(Read(engine.FileName)).count(QStringLiteral("row")) >= 5, !multi);
     }
+}
+
+// What the PDF and HTML groups hold reaches the files, read back by poppler and libxml2.
+TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
+{
+    for (const char* tool : {"pdffonts", "pdfinfo", "xmllint"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (tools/packages-test.txt)";
+    auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+
+    auto ds = Numbered(5);
+    TExportEngine pdf;
+    pdf.SetExportType(aePDF);
+    pdf.DataSet = ds.get();
+    pdf.FileName = Path(QStringLiteral("paged.pdf"));
+    pdf.Header = {QStringLiteral("Stock")};
+    pdf.PDFOptions()->PageOptions()->SetOrientation(poLandscape);
+    pdf.PDFOptions()->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
+    pdf.PDFOptions()->HeaderFont()->SetBaseFont(TExportEnums::poTimesItalic);
+    TExportEngine pdfRun;
+    pdfRun.Assign(&pdf);
+    pdfRun.DataSet = ds.get();
+    pdfRun.Execute();
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdfRun.FileName});
+    EXPECT_TRUE(fonts.contains(QLatin1String("Courier-Bold"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QLatin1String("Times-Italic"))) << fonts.toStdString();
+    const QString info = run(QStringLiteral("pdfinfo"), {pdfRun.FileName});
+    // Landscape: the page is wider than high.
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+(\\d+) x (\\d+) pts")).match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_GT(size.captured(1).toInt(), size.captured(2).toInt()) << info.toStdString();
+
+    TExportEngine html;
+    html.SetExportType(aeHTML);
+    const QString folder = Path(QStringLiteral("pages"));
+    html.FileName = folder + QStringLiteral("/stock.html");
+    html.HTMLOptions()->UseMultiFile = true;
+    html.HTMLOptions()->SetMaxRecords(2);
+    html.HTMLOptions()->SetGenerateIndex(true);
+    html.HTMLOptions()->SetTitle(QStringLiteral("Stock list"));
+    html.HTMLOptions()->SetUsingCSS(THalvane4HTML::usExternal);
+    html.HTMLOptions()->Navigation()->SetNextLinkTitle(QStringLiteral("Weiter"));
+    html.HTMLOptions()->TableOptions()->SetHeadersRowBgColor(0x0000FF);
+    TExportEngine htmlRun;
+    htmlRun.Assign(&html);
+    htmlRun.DataSet = ds.get();
+    htmlRun.Execute();
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    ASSERT_GE(pages.size(), 4) << pages.join(u' ').toStdString(); // the index and three pages
+    int weiter = 0;
+    for (const QString& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        const QString file = QDir(folder).filePath(page);
+        run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), file});
+        EXPECT_EQ(run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--xpath"),
+                                                 QStringLiteral("string(//title)"), file}),
+                  QStringLiteral("Stock list"));
+        const QString css = run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--xpath"),
+                                                            QStringLiteral("string(//link/@href)"), file});
+        EXPECT_TRUE(css.endsWith(QLatin1String("Export.css"))) << css.toStdString();
+        weiter += QString::fromUtf8(Read(file)).count(QLatin1String(">Weiter<"));
+    }
+    EXPECT_GE(weiter, 3);
+    const QString style = QString::fromUtf8(Read(QDir(folder).filePath(QStringLiteral("Export.css"))));
+    EXPECT_TRUE(style.contains(QLatin1String("#ff0000"), Qt::CaseInsensitive)) << style.toStdString();
 }
 
 // The table takes its numbers and dates in its own forms, not the user's formats; times
