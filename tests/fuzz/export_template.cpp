@@ -1,5 +1,5 @@
 // Export templates: the input as a template file (current or older layout) loaded into an
-// engine, which is then saved and loaded again.
+// engine, which is then saved and loaded again; the input also as an HTML colour template.
 #include "dataio/export/ExportEngine.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -51,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.SetExportType(TAllowedExport(data[0] % kAllowedExportCount));
     Prepare(engine, input);
     engine.LoadFromIni();
+    // The same text as an HTML colour template.
+    engine.HTMLComponent()->LoadStyleFromFile(input);
     QFile::remove(output);
     Prepare(engine, output);
     engine.SaveToIni();
