@@ -1683,6 +1683,9 @@ bool TfmCustomExport::RestoreTemplate(const QString& fileName)
 {
     FEngine->SetIniFileName(fileName);
     FEngine->SetIniSection(TExportEngine::kTemplateSection);
+    // The strip styles are the template's, also when it has none.
+    FEngine->XLSComponent()->StripStyles().Clear();
+    FEngine->RTFComponent()->Options().StripStyles.clear();
     if (!FEngine->LoadFromIni())
         return false;
     LoadControlsFromEngine(true);
