@@ -713,7 +713,7 @@ bool TfmCustomExport::SelectColor(TColor& color)
     const QColor chosen = QColorDialog::getColor(ColorToQColor(color), this);
     if (!chosen.isValid())
         return false;
-    const TColor value = TColor(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+    const TColor value = QColorToColor(chosen);
     if (value == color)
         return false;
     color = value;
