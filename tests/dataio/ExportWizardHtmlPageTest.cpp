@@ -53,10 +53,14 @@ protected:
         html = wizard->GetEngine()->HTMLComponent();
         wizard->LoadControlsFromEngine(true);
     }
-    QWidget* Part(const QString& name) const { return wizard->paHTMLBackgroundColor->findChild<QWidget*>(name); }
+    QWidget* Part(const QString& name) const
+    {
+        return wizard->paHTMLBackgroundColor->findChild<QWidget*>(name);
+    }
     QColor Shown(const QString& name, QPalette::ColorRole role) const
     {
-        QWidget* w = name == QLatin1String("paHTMLBackgroundColor") ? wizard->paHTMLBackgroundColor : Part(name);
+        QWidget* w = name == QLatin1String("paHTMLBackgroundColor") ? wizard->paHTMLBackgroundColor
+                                                                    : Part(name);
         return w ? w->palette().color(role) : QColor();
     }
     std::unique_ptr<TDialogWizard> wizard;
@@ -85,7 +89,8 @@ TEST_F(ExportWizardHtmlPage, EachTemplateColoursThePreview)
             {"paHTMLOddRowBgColor_6", {QPalette::Window, t.OddRowBgColor}},
         };
         for (const auto& [name, expected] : parts)
-            EXPECT_EQ(Shown(QLatin1String(name), expected.first), ColorToQColor(expected.second)) << name;
+            EXPECT_EQ(Shown(QLatin1String(name), expected.first), ColorToQColor(expected.second))
+                << name;
     }
     // "Custom" changes nothing.
     const TColor before = html->TableOptions().HeadersRowBgColor;
@@ -104,9 +109,12 @@ TEST_F(ExportWizardHtmlPage, AClickOnAPartSetsItsColour)
     const TCase cases[] = {
         {"laHTMLTextFontColor", [](THalvane4HTML& h) { return h.HTMLOptions().TextColor; }},
         {"laHTMLVLinkColor", [](THalvane4HTML& h) { return h.HTMLOptions().VLinkColor; }},
-        {"laHTMLHeadersRowFontColor_2", [](THalvane4HTML& h) { return h.TableOptions().HeadersRowFontColor; }},
-        {"paHTMLHeadersRowBgColor_3", [](THalvane4HTML& h) { return h.TableOptions().HeadersRowBgColor; }},
-        {"laHTMLTableFontColor_7", [](THalvane4HTML& h) { return h.TableOptions().TableFontColor; }},
+        {"laHTMLHeadersRowFontColor_2",
+         [](THalvane4HTML& h) { return h.TableOptions().HeadersRowFontColor; }},
+        {"paHTMLHeadersRowBgColor_3",
+         [](THalvane4HTML& h) { return h.TableOptions().HeadersRowBgColor; }},
+        {"laHTMLTableFontColor_7",
+         [](THalvane4HTML& h) { return h.TableOptions().TableFontColor; }},
         {"paHTMLTableBgColor_5", [](THalvane4HTML& h) { return h.TableOptions().TableBgColor; }},
         {"paHTMLOddRowBgColor_2", [](THalvane4HTML& h) { return h.TableOptions().OddRowBgColor; }},
     };
@@ -159,7 +167,8 @@ TEST_F(ExportWizardHtmlPage, ColourTemplateFilesSaveAndLoad)
     QTest::mouseClick(other.buLoadHTMLTemplate, Qt::LeftButton);
     EXPECT_EQ(loaded->TableOptions().HeadersRowBgColor, 255);
     EXPECT_EQ(loaded->TableOptions().OddRowBgColor, odd);
-    auto* header = other.paHTMLBackgroundColor->findChild<QWidget*>(QStringLiteral("paHTMLHeadersRowBgColor_1"));
+    auto* header = other.paHTMLBackgroundColor->findChild<QWidget*>(
+        QStringLiteral("paHTMLHeadersRowBgColor_1"));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->palette().color(QPalette::Window), QColor(255, 0, 0));
 }
@@ -213,7 +222,8 @@ TEST_F(ExportWizardHtmlPage, BasicAndAdvancedSettingsReachTheComponent)
     wizard->edHTMLNextLinkTitle->setText(QStringLiteral("Weiter"));
     EXPECT_EQ(html->Navigation().NextLinkTitle, QStringLiteral("Weiter"));
     wizard->edHTMLTableAdvancedAttributes->setPlainText(QStringLiteral("a=1\nb=2"));
-    EXPECT_EQ(html->TableOptions().AdvancedAttributes, (QStringList{QStringLiteral("a=1"), QStringLiteral("b=2")}));
+    EXPECT_EQ(html->TableOptions().AdvancedAttributes,
+              (QStringList{QStringLiteral("a=1"), QStringLiteral("b=2")}));
     wizard->edHTMLBorder->setValue(5);
     EXPECT_EQ(html->TableOptions().Border, 5);
 

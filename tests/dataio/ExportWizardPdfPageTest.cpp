@@ -48,9 +48,10 @@ protected:
     }
     QStringList Shown() const
     {
-        return {wizard->cbPDFPageFormat->currentText(),      wizard->edPDFPageWidth->text(),
-                wizard->edPDFPageHeight->text(),             wizard->edPDFPageMarginLeft->text(),
-                wizard->edPDFPageMarginTop->text(),          wizard->cbPDFPageOrientation->currentText()};
+        return {
+            wizard->cbPDFPageFormat->currentText(), wizard->edPDFPageWidth->text(),
+            wizard->edPDFPageHeight->text(),        wizard->edPDFPageMarginLeft->text(),
+            wizard->edPDFPageMarginTop->text(),     wizard->cbPDFPageOrientation->currentText()};
     }
     std::unique_ptr<TColorWizard> wizard;
     THalvanePDFPageOptions* page = nullptr;
@@ -68,18 +69,30 @@ TEST_F(ExportWizardPdfPage, ThePageFollowsUnitsSizesAndOrientation)
     };
     const TCase cases[] = {
         {"dots", [](TColorWizard&) {}, {"A4", "595", "841", "84", "56", "Portrait"}, 595},
-        {"millimetres", [](TColorWizard& w) { w.cbPDFPageUnits->setCurrentIndex(unMillimeter); },
-         {"A4", "210", "297", "30", "20", "Portrait"}, 595},
-        {"inches", [](TColorWizard& w) { w.cbPDFPageUnits->setCurrentIndex(unInch); },
-         {"A4", "8.26", "11.68", "1.17", "0.78", "Portrait"}, 595},
-        {"landscape", [](TColorWizard& w) { w.cbPDFPageOrientation->setCurrentIndex(poLandscape); },
-         {"A4", "841", "595", "56", "84", "Landscape"}, 841},
-        {"typed width", [](TColorWizard& w) { Leave(w.edPDFPageWidth, QStringLiteral("500")); },
-         {"User", "500", "841", "84", "56", "Portrait"}, 500},
-        {"not a number", [](TColorWizard& w) { Leave(w.edPDFPageMarginLeft, QStringLiteral("wide")); },
-         {"A4", "595", "841", "84", "56", "Portrait"}, 595},
-        {"letter", [](TColorWizard& w) { w.cbPDFPageFormat->setCurrentIndex(pfLetter); },
-         {"Letter", "612", "792", "84", "56", "Portrait"}, 612},
+        {"millimetres",
+         [](TColorWizard& w) { w.cbPDFPageUnits->setCurrentIndex(unMillimeter); },
+         {"A4", "210", "297", "30", "20", "Portrait"},
+         595},
+        {"inches",
+         [](TColorWizard& w) { w.cbPDFPageUnits->setCurrentIndex(unInch); },
+         {"A4", "8.26", "11.68", "1.17", "0.78", "Portrait"},
+         595},
+        {"landscape",
+         [](TColorWizard& w) { w.cbPDFPageOrientation->setCurrentIndex(poLandscape); },
+         {"A4", "841", "595", "56", "84", "Landscape"},
+         841},
+        {"typed width",
+         [](TColorWizard& w) { Leave(w.edPDFPageWidth, QStringLiteral("500")); },
+         {"User", "500", "841", "84", "56", "Portrait"},
+         500},
+        {"not a number",
+         [](TColorWizard& w) { Leave(w.edPDFPageMarginLeft, QStringLiteral("wide")); },
+         {"A4", "595", "841", "84", "56", "Portrait"},
+         595},
+        {"letter",
+         [](TColorWizard& w) { w.cbPDFPageFormat->setCurrentIndex(pfLetter); },
+         {"Letter", "612", "792", "84", "56", "Portrait"},
+         612},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
