@@ -144,6 +144,14 @@ TEST_F(ExportWizardHtmlPage, ColourTemplateFilesSaveAndLoad)
     QTest::mouseClick(wizard->buSaveHTMLTemplate, Qt::LeftButton);
     EXPECT_EQ(wizard->Proposed, QStringLiteral("custom.htf"));
     ASSERT_TRUE(QFile::exists(wizard->FileName));
+    const QString goldenPath = QStringLiteral(HARLOCK_TEST_DATA_DIR "/dataio/olive.htf");
+    if (qEnvironmentVariableIsSet("HARLOCK_WRITE_GOLDEN"))
+        QFile::copy(wizard->FileName, goldenPath + QStringLiteral(".new"));
+    QFile saved(wizard->FileName);
+    QFile golden(goldenPath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), golden.readAll());
 
     TDialogWizard other;
     other.LoadControlsFromEngine(true);
