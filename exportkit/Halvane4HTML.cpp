@@ -105,9 +105,11 @@ THalvane4HTML::~THalvane4HTML() = default;
 
 void THalvane4HTML::SetHTMLTemplate(THTMLTemplate value)
 {
-    if (value == FTemplate || value == htCustom || value < htBW || value > htCustom)
+    if (value == FTemplate || value < htBW || value > htCustom)
         return;
     FTemplate = value;
+    if (value == htCustom)
+        return;
     const RHTMLTemplate& t = kTemplates[value];
     FHTMLOptions.BackgroundColor = fromRGB(t.Background);
     FHTMLOptions.TextColor = fromRGB(t.Text);
@@ -262,12 +264,17 @@ void THalvane4HTML::WriteStyleFile()
     if (FStyleWritten)
         return;
     FStyleWritten = true;
-    if (QFileInfo::exists(FCSSFileName) && !FOverwriteCSSFile)
+    // A relative name is the page's link: the sheet goes beside the page, not into the
+    // working folder.
+    const QString path = QFileInfo(FCSSFileName).isRelative() && !FileName().isEmpty()
+                             ? QFileInfo(FileName()).dir().filePath(FCSSFileName)
+                             : FCSSFileName;
+    if (QFileInfo::exists(path) && !FOverwriteCSSFile)
         return;
-    QFile css(FCSSFileName);
+    QFile css(path);
     if (!css.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(FCSSFileName), css.errorString()));
+                                .arg(QDir::toNativeSeparators(path), css.errorString()));
     // In the page's encoding, so that the sheet reads like the page.
     const bool wide = Encoding() == enUTF16 || Encoding() == enUTF32;
     if (wide)

@@ -106,7 +106,7 @@ public:
     THTMLOptions& HTMLOptions() { return FHTMLOptions; }
     THalvaneHTMLNavigation& Navigation() { return FNavigation; }
     THTMLTemplate HTMLTemplate() const { return FTemplate; }
-    // Copies the template's colours; htCustom and the current template change nothing.
+    // Copies the template's colours; htCustom keeps the colours as they are.
     void SetHTMLTemplate(THTMLTemplate value);
     int MaxRecords() const { return FMaxRecords; }
     void SetMaxRecords(int value) { FMaxRecords = std::max(0, value); }

@@ -19,6 +19,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
+class QFrame;
+class QTabWidget;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
@@ -28,6 +31,7 @@ namespace harlock {
 class TBaseDataExportOptions;
 class TDataSet;
 class TExportProgressFrame;
+class TcxTreeList;
 class TfmCustomExport;
 class TIFDatabase;
 class TProgressBalancer;
@@ -175,6 +179,84 @@ public:
     QLineEdit* edMDBTableName = nullptr;
     QCheckBox* chMDBAutoCreateTable = nullptr;
 
+    // PDF page.
+    TcxTreeList* tlPDFFonts = nullptr;
+    QComboBox* cbPDFFontName = nullptr;
+    QComboBox* cbPDFFontEncoding = nullptr;
+    QSpinBox* edPDFFontSize = nullptr;
+    QLabel* paPDFFontColor = nullptr;
+    QPushButton* buPDFFontColor = nullptr;
+    QComboBox* cbPDFPageFormat = nullptr;
+    QLineEdit* edPDFPageWidth = nullptr;
+    QLineEdit* edPDFPageHeight = nullptr;
+    QComboBox* cbPDFPageUnits = nullptr;
+    QComboBox* cbPDFPageOrientation = nullptr;
+    QLineEdit* edPDFPageMarginLeft = nullptr;
+    QLineEdit* edPDFPageMarginRight = nullptr;
+    QLineEdit* edPDFPageMarginTop = nullptr;
+    QLineEdit* edPDFPageMarginBottom = nullptr;
+    QLineEdit* edPDFColSpacing = nullptr;
+    QLineEdit* edPDFRowSpacing = nullptr;
+    QSpinBox* edPDFGridLineWidth = nullptr;
+
+    // HTML page.
+    QTabWidget* pcHTMLOptions = nullptr;
+    QComboBox* cbTemplate = nullptr;
+    QPushButton* buLoadHTMLTemplate = nullptr;
+    QPushButton* buSaveHTMLTemplate = nullptr;
+    QFrame* paHTMLBackgroundColor = nullptr;
+    QLineEdit* edHTMLTitle = nullptr;
+    QRadioButton* raInternal = nullptr;
+    QRadioButton* raExternal = nullptr;
+    QLabel* laHTMLCSSFileName = nullptr;
+    QLineEdit* edHTMLCSSFileName = nullptr;
+    QCheckBox* chHTMLOverwriteCSSFile = nullptr;
+    QCheckBox* chHTMLBoolAsCheckBox = nullptr;
+    QCheckBox* chHTMLUseMultifile = nullptr;
+    QLabel* laHTMLFileRecCount = nullptr;
+    QSpinBox* edHTMLMaxRecords = nullptr;
+    QCheckBox* chHTMLGenerateIndex = nullptr;
+    QLabel* laPrefix = nullptr;
+    QLineEdit* edHTMLIndexLinkTemplate = nullptr;
+    QCheckBox* chHTMLNavigationOnTop = nullptr;
+    QCheckBox* chHTMLNavigationOnBottom = nullptr;
+    QLabel* laHTMLIndexLinkTitle = nullptr;
+    QLineEdit* edHTMLIndexLinkTitle = nullptr;
+    QLabel* laHTMLFirstLinkTitle = nullptr;
+    QLineEdit* edHTMLFirstLinkTitle = nullptr;
+    QLabel* laHTMLPriorLinkTitle = nullptr;
+    QLineEdit* edHTMLPriorLinkTitle = nullptr;
+    QLabel* laHTMLNextLinkTitle = nullptr;
+    QLineEdit* edHTMLNextLinkTitle = nullptr;
+    QLabel* laHTMLLastLinkTitle = nullptr;
+    QLineEdit* edHTMLLastLinkTitle = nullptr;
+    QPlainTextEdit* edHTMLOptionsAdvancedAttributes = nullptr;
+    QComboBox* cbHTMLTextFontName = nullptr;
+    QLineEdit* edHTMLBackgroundFileName = nullptr;
+    QSpinBox* edHTMLCellPadding = nullptr;
+    QSpinBox* edHTMLCellSpacing = nullptr;
+    QSpinBox* edHTMLBorder = nullptr;
+    QPlainTextEdit* edHTMLTableAdvancedAttributes = nullptr;
+    QLineEdit* edHTMLTableBackgroundFileName = nullptr;
+
+    void UpdateHTMLPreview();
+    void SetHTMLTemplateCustom();
+    void UpdateHTMLMultiFileControls();
+    // The file dialogs of the page; an empty name is a cancelled dialog.
+    virtual QString GetSaveFileName(const QString& title, const QString& proposed, const QString& filter);
+    virtual QString GetOpenFileName(const QString& title, const QString& filter);
+
+    // "0.00" for inches, "0" for millimetres and dots.
+    QString GetPDFNumberFormat() const;
+    void ShowPDFPageOptions();
+    void FillPDFFonts();
+    void ShowPDFFont();
+    void UpdatePDFFontSample();
+    // The font being edited on the PDF page.
+    TPDFFont* CurrentPDFFont() const { return FPDFFont; }
+    // The colour dialog seeded with color; true with another colour chosen.
+    virtual bool SelectColor(TColor& color);
+
 protected:
     void aReadyExecute() override;
     void PageChanged() override;
@@ -184,12 +266,19 @@ protected:
 private:
     void CreateCorePages();
     void CreateTextPages();
+    void CreatePDFPage();
+    void CreateHTMLPage();
+    void ConnectHTMLHandlers();
+    void ShowHTMLPage();
+    void ConnectPDFHandlers();
+    QString PDFNumberText(double value) const;
     void ConnectHandlers();
     void raExportAllClick();
     void UpdateQuoteEnabled();
 
     std::unique_ptr<TExportEngine> FEngine;
     bool FFilling = false;
+    TPDFFont* FPDFFont = nullptr;
 };
 
 // "#" and a decimal code give that character; one character itself; else character 0.

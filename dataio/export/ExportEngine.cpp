@@ -16,9 +16,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace harlock {
 
@@ -74,11 +78,40 @@ QStringList SectionValues(TQIniFile& ini, const QString& section)
     return values;
 }
 
+// The lines of a text kept in one key.
+QStringList LinesOf(const QString& text)
+{
+    return text.isEmpty() ? QStringList() : text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+}
+
 QChar LegacyChar(TQIniFile& ini, const QString& section, const QString& ident, QChar fallback)
 {
     if (!ini.ValueExists(section.toLatin1(), ident.toLatin1()))
         return fallback;
     return CharFromDisplay(ini.ReadWideString(section, ident, QString()));
+}
+
+// The fonts' own state below two objects of one class, paired by property.
+void AssignFontsOwn(QObject* to, QObject* from)
+{
+    if (!to || !from)
+        return;
+    if (auto* font = qobject_cast<TExportFont*>(to)) {
+        if (auto* source = qobject_cast<TExportFont*>(from))
+            font->AssignOwn(*source);
+        return;
+    }
+    const QMetaObject* meta = to->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (p.metaType().flags() & QMetaType::PointerToQObject)
+            AssignFontsOwn(p.read(to).value<QObject*>(), p.read(from).value<QObject*>());
+    }
+    auto* items = qobject_cast<TCollection*>(to);
+    auto* sourceItems = qobject_cast<TCollection*>(from);
+    if (items && sourceItems)
+        for (int32_t k = 0; k < std::min(items->Count(), sourceItems->Count()); ++k)
+            AssignFontsOwn(items->GetItem(k), sourceItems->GetItem(k));
 }
 
 } // namespace
@@ -215,6 +248,374 @@ void TXMLOptionsEx::Assign(TPersistent* source)
     Options = other->Options;
 }
 
+// ---------------------------------------------------------------------------------------
+
+TExportFont::TExportFont(QObject* parent, TGetFont get, TSetFont set, std::function<TColor*()> color)
+    : TPersistent(parent), FGet(std::move(get)), FSet(std::move(set)), FColorOf(std::move(color))
+{
+}
+
+void TExportFont::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TExportFont>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FSet(other->FGet());
+    SetColor(other->Color());
+    AssignOwn(*other);
+}
+
+void TExportFont::AssignOwn(const TExportFont& source)
+{
+    FCharset = source.FCharset;
+    FPitch = source.FPitch;
+    FColor = source.FColor;
+}
+
+int TExportFont::Color() const
+{
+    const TColor* c = FColorOf ? FColorOf() : nullptr;
+    return c ? *c : FColor;
+}
+
+void TExportFont::SetColor(int value)
+{
+    TColor* c = FColorOf ? FColorOf() : nullptr;
+    (c ? *c : FColor) = value;
+}
+
+int TExportFont::Height() const
+{
+    return -((Size() * 96 + 36) / 72);
+}
+
+void TExportFont::SetHeight(int value)
+{
+    const int pixels = std::abs(value);
+    if (pixels > 0)
+        SetSize(std::max(1, (pixels * 72 + 48) / 96));
+}
+
+void TExportFont::SetName(const QString& value)
+{
+    QFont f = FGet();
+    if (f.family() == value)
+        return;
+    f.setFamily(value);
+    FSet(f);
+}
+
+TExportFont::TFontPitch TExportFont::Pitch() const
+{
+    return FGet().fixedPitch() ? fpFixed : (FPitch == fpFixed ? fpDefault : FPitch);
+}
+
+void TExportFont::SetPitch(TFontPitch value)
+{
+    FPitch = value;
+    QFont f = FGet();
+    if (f.fixedPitch() == (value == fpFixed))
+        return;
+    f.setFixedPitch(value == fpFixed);
+    FSet(f);
+}
+
+int TExportFont::Size() const
+{
+    const QFont f = FGet();
+    return f.pointSize() > 0 ? f.pointSize() : std::max(1, int(f.pointSizeF() + 0.5));
+}
+
+void TExportFont::SetSize(int value)
+{
+    QFont f = FGet();
+    if (f.pointSize() == std::max(1, value))
+        return;
+    f.setPointSize(std::max(1, value));
+    FSet(f);
+}
+
+TExportFont::TFontStyles TExportFont::Style() const
+{
+    const QFont f = FGet();
+    TFontStyles styles;
+    styles.setFlag(fsBold, f.bold());
+    styles.setFlag(fsItalic, f.italic());
+    styles.setFlag(fsUnderline, f.underline());
+    styles.setFlag(fsStrikeOut, f.strikeOut());
+    return styles;
+}
+
+void TExportFont::SetStyle(TFontStyles value)
+{
+    if (value == Style())
+        return;
+    QFont f = FGet();
+    f.setBold(value.testFlag(fsBold));
+    f.setItalic(value.testFlag(fsItalic));
+    f.setUnderline(value.testFlag(fsUnderline));
+    f.setStrikeOut(value.testFlag(fsStrikeOut));
+    FSet(f);
+}
+
+THTMLPageOptionsEx::THTMLPageOptionsEx(QObject* parent, THalvane4HTML* component)
+    : TPersistent(parent), FComponent(component)
+{
+    FTextFont = new TExportFont(
+        this, [component] { return component->HTMLOptions().TextFont; },
+        [component](const QFont& f) { component->HTMLOptions().TextFont = f; },
+        [component] { return &component->HTMLOptions().TextColor; });
+}
+
+THTMLOptionsEx::THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component)
+    : TPersistent(engine), FComponent(component)
+{
+    FHTMLOptions = new THTMLPageOptionsEx(this, component);
+    FTableOptions = new THTMLTableOptionsEx(this, component);
+    FNavigation = new THTMLNavigationEx(this, component);
+    component->Navigation().IndexLinkTemplate = QStringLiteral("Page_");
+    component->SetTitle(QStringLiteral("Export Data"));
+    component->SetCSSFileName(QStringLiteral("Export.css"));
+    component->HTMLOptions().TextFont.setFamily(QStringLiteral("Arial"));
+    component->TableOptions().CellPadding = 4;
+    component->TableOptions().CellSpacing = 1;
+    component->TableOptions().Border = 1;
+}
+
+void THTMLOptionsEx::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<THTMLOptionsEx>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    THalvane4HTML* from = other->FComponent;
+    FComponent->SetHTMLTemplate(from->HTMLTemplate());
+    FComponent->SetTitle(from->Title());
+    FComponent->SetUsingCSS(from->UsingCSS());
+    FComponent->SetCSSFileName(from->CSSFileName());
+    FComponent->SetOverwriteCSSFile(from->OverwriteCSSFile());
+    FComponent->SetMaxRecords(from->MaxRecords());
+    FComponent->SetGenerateIndex(from->GenerateIndex());
+    FComponent->SetBoolAsCheckBox(from->BoolAsCheckBox());
+    FComponent->HTMLOptions() = from->HTMLOptions();
+    FComponent->TableOptions() = from->TableOptions();
+    FComponent->Navigation() = from->Navigation();
+    FHTMLOptions->TextFont()->Assign(other->FHTMLOptions->TextFont());
+    UseMultiFile = other->UseMultiFile;
+}
+
+void TComponentItems::Sync()
+{
+    if (Count() == EntryCount())
+        return;
+    FSyncing = true;
+    TCollection::Clear();
+    for (int i = 0; i < EntryCount(); ++i)
+        Add();
+    FSyncing = false;
+}
+
+void TComponentItems::Clear()
+{
+    TCollection::Clear();
+    if (!FSyncing)
+        ClearEntries();
+}
+
+TrtfStyleEx::TrtfStyleEx(TCollection* collection) : TCollectionItem(collection)
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+    FStyle = [this]() -> TrtfStyle& {
+        auto* owner = static_cast<TrtfStylesEx*>(Collection());
+        return owner->Styles()[size_t(Index())];
+    };
+    MakeFont();
+}
+
+TrtfStyleEx::TrtfStyleEx(QObject* parent, std::function<TrtfStyle&()> style) : FStyle(std::move(style))
+{
+    setParent(parent);
+    MakeFont();
+}
+
+void TrtfStyleEx::MakeFont()
+{
+    FFont = new TExportFont(
+        this, [this] { return S().Font; }, [this](const QFont& f) { S().Font = f; },
+        [this] { return &S().FontColor; });
+}
+
+void TrtfStyleEx::SetAlignment(TExportEnums::TrtfTextAlignment v)
+{
+    if (v >= TExportEnums::talLeft && v <= TExportEnums::talFill)
+        S().Alignment = TrtfTextAlignment(int(v));
+}
+
+TrtfStylesEx::TrtfStylesEx(QObject* parent, THalvane4RTF* component)
+    : TComponentItems(ItemClassOf<TrtfStyleEx>(), parent), FComponent(component)
+{
+}
+
+TRTFOptionsEx::TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component)
+    : TPersistent(engine), FComponent(component)
+{
+    auto fixed = [this](TrtfStyle TRTFOptions::*member) {
+        return new TrtfStyleEx(this, [this, member]() -> TrtfStyle& { return O().*member; });
+    };
+    FCaptionStyle = fixed(&TRTFOptions::CaptionStyle);
+    FDataStyle = fixed(&TRTFOptions::DataStyle);
+    FHeaderStyle = fixed(&TRTFOptions::HeaderStyle);
+    FFooterStyle = fixed(&TRTFOptions::FooterStyle);
+    FStripStyles = new TrtfStylesEx(this, component);
+}
+
+void TRTFOptionsEx::SetStripType(TExportEnums::TrtfStripType v)
+{
+    if (v >= TExportEnums::stNone && v <= TExportEnums::stRow)
+        O().StripType = TrtfStripType(int(v));
+}
+
+void TPDFPageOptionsEx::SetFormat(THalvanePageFormat v)
+{
+    if (v == O().Format())
+        return;
+    // A paper size comes upright; the page keeps its orientation.
+    const THalvanePageOrientation orientation = O().Orientation();
+    O().SetOrientation(poPortrait);
+    O().SetFormat(v);
+    O().SetOrientation(orientation);
+}
+
+TPDFFontEx::TPDFFontEx(QObject* parent, TPDFFont* font) : TPersistent(parent), FFont(font)
+{
+    FUserFont = new TExportFont(
+        this, [font] { return font->UserFont(); }, [font](const QFont& f) { font->SetUserFont(f); });
+}
+
+void TPDFFontEx::SetFontEncoding(TExportEnums::TPDFFontEncoding v)
+{
+    if (v >= TExportEnums::poStandardEncoding && v <= TExportEnums::poPDFDocEncoding)
+        FFont->FontEncoding = harlock::TPDFFontEncoding(int(v));
+}
+
+void TPDFFontEx::SetBaseFont(TExportEnums::TPDFFontName v)
+{
+    if (v >= TExportEnums::poHelvetica && v <= TExportEnums::poZapfDingbats)
+        FFont->BaseFont = harlock::TPDFFontName(int(v));
+}
+
+TPDFOptionsEx::TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component)
+    : TPersistent(engine), FComponent(component)
+{
+    TPDFOptions& o = component->Options();
+    FPageOptions = new TPDFPageOptionsEx(this, component);
+    FHeaderFont = new TPDFFontEx(this, &o.HeaderFont);
+    FCaptionFont = new TPDFFontEx(this, &o.CaptionFont);
+    FDataFont = new TPDFFontEx(this, &o.DataFont);
+    FFooterFont = new TPDFFontEx(this, &o.FooterFont);
+}
+
+TxlsBordersEx::TxlsBordersEx(QObject* parent, std::function<TxlsBorders&()> borders) : TPersistent(parent)
+{
+    TxlsBorder TxlsBorders::*sides[] = {&TxlsBorders::Left,   &TxlsBorders::Right,    &TxlsBorders::Top,
+                                        &TxlsBorders::Bottom, &TxlsBorders::DiagDown, &TxlsBorders::DiagUp};
+    for (size_t i = 0; i < FSides.size(); ++i)
+        FSides[i] = new TxlsBorderEx(this, [borders, side = sides[i]]() -> TxlsBorder& { return borders().*side; });
+}
+
+TxlsFormatEx::TxlsFormatEx(TCollection* collection)
+    : TxlsFormatEx(collection, [this]() -> TxlsFormat& {
+          return static_cast<TxlsFormatsEx*>(Collection())->Formats().Items(Index());
+      })
+{
+}
+
+TxlsFormatEx::TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format)
+    : TCollectionItem(collection), FFormat(std::move(format))
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+    MakeParts();
+}
+
+TxlsFormatEx::TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format) : FFormat(std::move(format))
+{
+    setParent(parent);
+    MakeParts();
+}
+
+void TxlsFormatEx::MakeParts()
+{
+    FFont = new TxlsFontEx(this, [this]() -> TxlsFont& { return X().Font; });
+    FBorders = new TxlsBordersEx(this, [this]() -> TxlsBorders& { return X().Borders; });
+    FFill = new TxlsFillEx(this, [this]() -> TxlsFill& { return X().Fill; });
+    FAlignment = new TxlsAlignmentEx(this, [this]() -> TxlsAlignment& { return X().Alignment; });
+}
+
+TxlsFieldFormatEx::TxlsFieldFormatEx(TCollection* collection)
+    : TxlsFormatEx(collection, [this]() -> TxlsFormat& {
+          return static_cast<TxlsFieldFormatsEx*>(Collection())->Formats().Items(Index());
+      })
+{
+}
+
+TxlsNoteFormatEx::TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note)
+    : TPersistent(parent), FNote(std::move(note))
+{
+    FAlignment = new TxlsAlignmentEx(this, [this]() -> TxlsAlignment& { return N().Alignment; });
+    FFont = new TxlsFontEx(this, [this]() -> TxlsFont& { return N().Font; });
+}
+
+TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)
+    : TPersistent(engine), FEngine(engine)
+{
+    TxlsFormat TXLSOptions::*formats[] = {&TXLSOptions::HeaderFormat,    &TXLSOptions::CaptionsFormat,
+                                          &TXLSOptions::DataFormat,      &TXLSOptions::AggregateFormat,
+                                          &TXLSOptions::FooterFormat,    &TXLSOptions::HyperlinkFormat};
+    for (size_t i = 0; i < FFormats.size(); ++i)
+        FFormats[i] = new TxlsFormatEx(
+            this, [component, member = formats[i]]() -> TxlsFormat& { return component->Options().*member; });
+    FNoteFormat =
+        new TxlsNoteFormatEx(this, [component]() -> TxlsNoteFormat& { return component->Options().NoteFormat; });
+}
+
+QString TXLSOptionsEx::PageHeader() const { return FEngine->XLSPageHeader; }
+void TXLSOptionsEx::SetPageHeader(const QString& v) { FEngine->XLSPageHeader = v; }
+QString TXLSOptionsEx::PageFooter() const { return FEngine->XLSPageFooter; }
+void TXLSOptionsEx::SetPageFooter(const QString& v) { FEngine->XLSPageFooter = v; }
+QString TXLSOptionsEx::SheetTitle() const { return FEngine->XLSSheetTitle; }
+void TXLSOptionsEx::SetSheetTitle(const QString& v) { FEngine->XLSSheetTitle = v; }
+
+TxlsFormatsEx::TxlsFormatsEx(QObject* parent, THalvane4XLS* component)
+    : TComponentItems(ItemClassOf<TxlsFormatEx>(), parent), FComponent(component)
+{
+}
+
+TxlsFieldFormatsEx::TxlsFieldFormatsEx(QObject* parent, THalvane4XLS* component)
+    : TComponentItems(ItemClassOf<TxlsFieldFormatEx>(), parent), FComponent(component)
+{
+}
+
+TxlsMergedCellsEx::TxlsMergedCellsEx(TCollection* collection) : TCollectionItem(collection)
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+}
+
+TxlsMergedCells& TxlsMergedCellsEx::M() const
+{
+    return static_cast<TxlsMergedCellListEx*>(Collection())->Ranges().Items(Index());
+}
+
+TxlsMergedCellListEx::TxlsMergedCellListEx(QObject* parent, THalvane4XLS* component)
+    : TComponentItems(ItemClassOf<TxlsMergedCellsEx>(), parent), FComponent(component)
+{
+}
+
 void TSQLOptions::Assign(TPersistent* source)
 {
     auto* other = SourceAs<TSQLOptions>(source);
@@ -245,7 +646,14 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FPDF = std::make_unique<THalvane4PDF>();
     FHTML = std::make_unique<THalvane4HTML>();
     FRTF = std::make_unique<THalvane4RTF>();
+    FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
+    FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
+    FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
+    FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
     FMDBOptions = new TMDBOptions(this);
+    FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
+    FRTFOptions = new TRTFOptionsEx(this, FRTF.get());
+    FPDFOptions = new TPDFOptionsEx(this, FPDF.get());
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     FXMLOptionsEx = new TXMLOptionsEx(this);
     FSQLOptions = new TSQLOptions(this);
@@ -258,7 +666,14 @@ TExportEngine::~TExportEngine()
     delete FSQLOptions;
     delete FXMLOptionsEx;
     delete FASCIIOptions;
+    delete FPDFOptions;
+    delete FRTFOptions;
+    delete FHTMLOptions;
     delete FMDBOptions;
+    delete FXLSMergedCells;
+    delete FXLSFieldFormats;
+    delete FXLSStripStyles;
+    delete FXLSOptions;
     FASCII.reset();
     FSQL.reset();
     FDBF.reset();
@@ -430,6 +845,20 @@ void TExportEngine::Execute()
     formats->SetBooleanTrue(FFormats->BooleanTrue);
     formats->SetBooleanFalse(FFormats->BooleanFalse);
     formats->SetNULLString(FFormats->NullString);
+    // A table takes its numbers, dates and logical values in its own forms.
+    if (component == FDBF.get()) {
+        const THalvaneFormatDefaults d = THalvaneFormatDefaults::Current();
+        formats->SetIntegerFormat(QStringLiteral("0"));
+        formats->SetFloatFormat(QStringLiteral("0.#"));
+        formats->SetDateFormat(d.ShortDateFormat);
+        if (!FDBF->ExportTimeAsStr()) {
+            formats->SetTimeFormat(d.ShortTimeFormat);
+            formats->SetDateTimeFormat(d.ShortDateFormat + QLatin1Char(' ') + d.ShortTimeFormat);
+        }
+        formats->SetCurrencyFormat(formats->FloatFormat());
+        formats->SetBooleanTrue(QStringLiteral("TRUE"));
+        formats->SetBooleanFalse(QStringLiteral("FALSE"));
+    }
     // A script with an empty NULL text would write "VALUES(1,)".
     if (FExportType == aeSQL && FFormats->NullString.trimmed().isEmpty())
         formats->SetNULLString(QStringLiteral("null"));
@@ -454,6 +883,15 @@ void TExportEngine::Execute()
             Text->SetAutoCalcColWidth(AutoCalc);
         }
     } running{FRunning, FASCII.get(), autoCalc};
+    // One file unless the user chose page files; the page size is the user's and
+    // comes back after the run, also after a failed one.
+    struct TPageSize {
+        THalvane4HTML* Html;
+        int MaxRecords;
+        ~TPageSize() { Html->SetMaxRecords(MaxRecords); }
+    } pageSize{FHTML.get(), FHTML->MaxRecords()};
+    if (!FHTMLOptions->UseMultiFile)
+        FHTML->SetMaxRecords(0);
     FRunning.store(component);
     component->Execute();
 }
@@ -480,10 +918,15 @@ void TExportEngine::Assign(TPersistent* source)
     Header = other->Header;
     Footer = other->Footer;
     FMDBOptions->Assign(other->FMDBOptions);
+    FRTF->SetOptions(other->FRTF->Options());
+    FHTMLOptions->Assign(other->FHTMLOptions);
+    FPDF->SetOptions(other->FPDF->Options());
+    AssignFontsOwn(this, other);
     FXMLOptionsEx->Assign(other->FXMLOptionsEx);
     FASCIIOptions->Assign(other->FASCIIOptions);
     FSQLOptions->Assign(other->FSQLOptions);
     ExportedFields = other->ExportedFields;
+    FDBF->SetExportTimeAsStr(other->FDBF->ExportTimeAsStr());
     // The run's copy takes what the pages edit, or it would not reach the file.
     FieldCaptions = other->FieldCaptions;
     FieldWidths = other->FieldWidths;
@@ -498,6 +941,7 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->Options() = other->FXLS->Options();
     FXLS->FieldFormats() = other->FXLS->FieldFormats();
     FXLS->StripStyles() = other->FXLS->StripStyles();
+    FXLS->MergedCells() = other->FXLS->MergedCells();
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
 }
@@ -632,6 +1076,16 @@ void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
         FASCIIOptions->SetCSVComma(LegacyChar(ini, csv, QStringLiteral("Comma"), GetListSeparator()));
         break;
     }
+    case aeDOC:
+    case aeRTF:
+        LoadLegacyRtf(ini);
+        break;
+    case aeHTML:
+        LoadLegacyHtml(ini);
+        break;
+    case aePDF:
+        LoadLegacyPdf(ini);
+        break;
     case aeXML: {
         const QString xml = QStringLiteral("XML");
         TXMLOptions& o = FXMLOptionsEx->Options;
@@ -646,6 +1100,173 @@ void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
     default:
         break;
     }
+}
+
+void TExportEngine::LoadLegacyRtf(TQIniFile& ini)
+{
+    TRTFOptions& o = FRTF->Options();
+    o.HeaderStyle.LoadFromIni(ini, QStringLiteral("RTF_STYLE_HEADER"));
+    o.CaptionStyle.LoadFromIni(ini, QStringLiteral("RTF_STYLE_CAPTION"));
+    o.DataStyle.LoadFromIni(ini, QStringLiteral("RTF_STYLE_DATA"));
+    o.FooterStyle.LoadFromIni(ini, QStringLiteral("RTF_STYLE_FOOTER"));
+    o.StripStyles.clear();
+    const QString stripPrefix = QStringLiteral("RTF_STRIP_STYLE_");
+    for (const QByteArray& name : ini.ReadSections()) {
+        const QString section = QString::fromLocal8Bit(name);
+        if (section.startsWith(stripPrefix, Qt::CaseInsensitive))
+            o.StripStyles.emplace_back().LoadFromIni(ini, section);
+    }
+    const QString rtf = QStringLiteral("RTF");
+    const int orientation = ini.ReadInt(rtf, QStringLiteral("PageOrientation"), o.PageOrientation);
+    if (orientation == poPortrait || orientation == poLandscape)
+        o.PageOrientation = THalvanePageOrientation(orientation);
+    const int strip = ini.ReadInt(rtf, QStringLiteral("StripType"), o.StripType);
+    if (strip >= stNone && strip <= stRow)
+        o.StripType = TrtfStripType(strip);
+}
+
+void TExportEngine::LoadLegacyHtml(TQIniFile& ini)
+{
+    const QString html = QStringLiteral("HTML");
+    auto text = [&](const char* key, const QString& fallback) {
+        return ini.ReadWideString(html, QLatin1String(key), fallback);
+    };
+    auto number = [&](const char* key, int fallback) { return ini.ReadInt(html, QLatin1String(key), fallback); };
+    auto flag = [&](const char* key, bool fallback) { return ini.ReadBool(html, QLatin1String(key), fallback); };
+    auto color = [&](const char* key, const char* fallback) {
+        const QString value = text(key, QLatin1String(fallback));
+        return ColorFromText(value, ColorFromText(QLatin1String(fallback), 0));
+    };
+    THalvane4HTML& c = *FHTML;
+    c.SetTitle(text("Title", c.Title()));
+    c.SetUsingCSS(number("CSS", 0) == THalvane4HTML::usExternal ? THalvane4HTML::usExternal
+                                                                 : THalvane4HTML::usInternal);
+    c.SetCSSFileName(text("CSSFile", QString()));
+    c.SetOverwriteCSSFile(flag("OverwriteCSSFile", true));
+    const int pageRows = std::max(0, number("FileRecCount", 0));
+    FHTMLOptions->UseMultiFile = pageRows > 0;
+    c.SetMaxRecords(pageRows);
+    c.SetGenerateIndex(flag("GenerateIndex", true));
+    THalvaneHTMLNavigation& n = c.Navigation();
+    n.IndexLinkTemplate = text("IndexLinkTemplate", QStringLiteral("Page_"));
+    n.OnTop = flag("NavigationOnTop", true);
+    n.OnBottom = flag("NavigationOnBottom", true);
+    n.IndexLinkTitle = text("IndexLinkTitle", QStringLiteral("Index"));
+    n.FirstLinkTitle = text("FirstLinkTitle", QStringLiteral("First"));
+    n.PriorLinkTitle = text("PriorLinkTitle", QStringLiteral("Prior"));
+    n.NextLinkTitle = text("NextLinkTitle", QStringLiteral("Next"));
+    n.LastLinkTitle = text("LastLinkTitle", QStringLiteral("Last"));
+    THTMLOptions& page = c.HTMLOptions();
+    page.TextFont.setFamily(text("FontName", QStringLiteral("Arial")));
+    page.BackgroundFileName = text("BackgroundFile", QString());
+    page.AdvancedAttributes = LinesOf(text("BodyAdvanced", QString()));
+    TTableOptions& table = c.TableOptions();
+    table.CellPadding = number("CellPadding", 4);
+    table.CellSpacing = number("CellSpacing", 1);
+    table.Border = number("BorderWidth", 1);
+    table.BackgroundFileName = text("TableBackground", QString());
+    table.AdvancedAttributes = LinesOf(text("TableAdvanced", QString()));
+    page.TextColor = color("FontColor", "$00FFFFFF");
+    page.BackgroundColor = color("BackgroundColor", "$00993333");
+    table.HeadersRowBgColor = color("HeadBackgroundColor", "$000000FF");
+    table.HeadersRowFontColor = color("HeadFontColor", "$00FFFFFF");
+    table.TableBgColor = color("EvenRowBackgroundColor", "$00FFFFFF");
+    table.TableFontColor = color("DataFontColor", "clBlack");
+    table.OddRowBgColor = color("OddRowBackgroundColor", "$00F3F3F3");
+    page.LinkColor = color("LinkColor", "clRed");
+    page.VLinkColor = color("VLinkColor", "clPurple");
+    page.ALinkColor = color("ALinkColor", "clBlue");
+    c.SetHTMLTemplate(THalvane4HTML::htCustom);
+}
+
+void TExportEngine::LoadLegacyPdf(TQIniFile& ini)
+{
+    const QString pdf = QStringLiteral("PDF");
+    TPDFOptions& o = FPDF->Options();
+    auto real = [&](const char* key, double fallback) {
+        double value = fallback;
+        const QString t = ini.ReadWideString(pdf, QLatin1String(key), QString()).trimmed();
+        bool ok = false;
+        const double read = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (ok && std::isfinite(read))
+            value = read;
+        return value;
+    };
+    o.ColSpacing = real("ColSpacing", 3.0);
+    o.RowSpacing = real("RowSpacing", 1.0);
+    o.GridLineWidth = ini.ReadInt(pdf, QStringLiteral("GridLineWidth"), 1);
+    THalvanePDFPageOptions& page = o.PageOptions;
+    const int format = ini.ReadInt(pdf, QStringLiteral("PageFormat"), page.Format());
+    if (QMetaEnum::fromType<THalvanePageFormat>().valueToKey(format))
+        page.SetFormat(THalvanePageFormat(format));
+    const int units = ini.ReadInt(pdf, QStringLiteral("PageUnits"), page.Units());
+    if (QMetaEnum::fromType<THalvaneUnits>().valueToKey(units))
+        page.SetUnits(THalvaneUnits(units));
+    const int orientation = ini.ReadInt(pdf, QStringLiteral("PageOrientation"), page.Orientation());
+    if (orientation == poPortrait || orientation == poLandscape)
+        page.SetOrientation(THalvanePageOrientation(orientation));
+    // The sizes are stored in points whatever the page's units; converted exactly, so
+    // that the page keeps the points read.
+    auto points = [&](const char* key, double current, const std::function<void(double)>& set) {
+        const int read = ini.ReadInt(pdf, QLatin1String(key), UnitsToDots(page.Units(), current));
+        switch (page.Units()) {
+        case unInch:
+            set(read / 72.0);
+            break;
+        case unMillimeter:
+            set(read / 72.0 * 25.4);
+            break;
+        case unDot:
+            set(read);
+            break;
+        }
+    };
+    if (page.Format() == pfUser) {
+        points("PageWidth", page.Width(), [&](double v) { page.SetWidth(v); });
+        points("PageHeight", page.Height(), [&](double v) { page.SetHeight(v); });
+    }
+    points("PageMarginLeft", page.MarginLeft(), [&](double v) { page.SetMarginLeft(v); });
+    points("PageMarginRight", page.MarginRight(), [&](double v) { page.SetMarginRight(v); });
+    points("PageMarginTop", page.MarginTop(), [&](double v) { page.SetMarginTop(v); });
+    points("PageMarginBottom", page.MarginBottom(), [&](double v) { page.SetMarginBottom(v); });
+    const std::pair<const char*, TPDFFont*> fonts[] = {{"PDF_OPTION_HEADER", &o.HeaderFont},
+                                                       {"PDF_OPTION_CAPTION", &o.CaptionFont},
+                                                       {"PDF_OPTION_DATA", &o.DataFont},
+                                                       {"PDF_OPTION_FOOTER", &o.FooterFont}};
+    for (const auto& [name, font] : fonts) {
+        const QString section = QLatin1String(name);
+        const int base = ini.ReadInt(section, QStringLiteral("FontName"), poTimesRoman);
+        font->BaseFont = base >= poHelvetica && base <= poZapfDingbats ? harlock::TPDFFontName(base) : poTimesRoman;
+        const int encoding = ini.ReadInt(section, QStringLiteral("FontEncoding"), poWinAnsiEncoding);
+        font->FontEncoding = encoding >= poStandardEncoding && encoding <= poPDFDocEncoding
+                                 ? harlock::TPDFFontEncoding(encoding)
+                                 : poWinAnsiEncoding;
+        font->FontSize = std::max(1, ini.ReadInt(section, QStringLiteral("FontSize"), 10));
+        font->FontColor = ColorFromText(ini.ReadWideString(section, QStringLiteral("FontColor"),
+                                                           QStringLiteral("clBlack")),
+                                        0);
+    }
+}
+
+TColor ColorFromText(const QString& text, TColor fallback)
+{
+    static const std::pair<const char*, TColor> names[] = {
+        {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},   {"clOlive", 0x008080},
+        {"clNavy", 0x800000},   {"clPurple", 0x800080}, {"clTeal", 0x808000},    {"clGray", 0x808080},
+        {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},    {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
+        {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},   {"clWhite", 0xFFFFFF},
+    };
+    const QString t = text.trimmed();
+    for (const auto& [name, value] : names)
+        if (t.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return value;
+    bool ok = false;
+    if (t.startsWith(QLatin1Char('$'))) {
+        const uint value = t.mid(1).toUInt(&ok, 16);
+        return ok && t.size() > 1 ? TColor(value) : fallback;
+    }
+    const int value = t.toInt(&ok);
+    return ok ? value : fallback;
 }
 
 void LocalizeExportMessage(int id, QString& text)

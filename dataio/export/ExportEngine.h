@@ -5,15 +5,23 @@
 // each format. Its published properties are the content of the export templates (".exp").
 
 #include "exportkit/Halvane4.h"
+#include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4PDF.h"
+#include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4XML.h"
 #include "foundation/storing/StoringClasses.h"
+#include "foundation/util/Classes.h"
 
 #include <QChar>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -63,10 +71,61 @@ public:
     // The strip direction of the spreadsheet format.
     enum TxlsStripType : int { ssNone, ssCol, ssRow };
     Q_ENUM(TxlsStripType)
+    // The stored names of the paged and styled formats' settings.
+    enum TrtfStripType : int { stNone, stCol, stRow };
+    Q_ENUM(TrtfStripType)
+    enum TrtfTextAlignment : int { talLeft, talRight, talCenter, talFill };
+    Q_ENUM(TrtfTextAlignment)
+    enum TPDFFontEncoding : int { poStandardEncoding, poWinAnsiEncoding, poMacRomanEncoding, poPDFDocEncoding };
+    Q_ENUM(TPDFFontEncoding)
+    enum TPDFFontName : int {
+        poHelvetica,
+        poHelveticaBold,
+        poHelveticaOblique,
+        poHelveticaBoldOblique,
+        poCourier,
+        poCourierBold,
+        poCourierOblique,
+        poCourierBoldOblique,
+        poTimesRoman,
+        poTimesBold,
+        poTimesItalic,
+        poTimesBoldItalic,
+        poSymbol,
+        poZapfDingbats
+    };
+    Q_ENUM(TPDFFontName)
+    // The stored names of the workbook cell formats' parts.
+    enum TxlsColor : int { clrBlack, clrBrown, clrOliveGreen, clrDarkGreen, clrDarkTeal, clrDarkBlue, clrIndigo, clrGray80Percent, clrDarkRed, clrOrange, clrDarkYellow, clrGreen, clrTeal, clrBlue, clrBlueGray, clrGray50Percent, clrRed, clrLightOrange, clrLime, clrSeaGreen, clrAqua, clrLightBlue, clrViolet, clrGray40Percent, clrPink, clrGold, clrYellow, clrBrightGreen, clrTurquoise, clrSkyBlue, clrPlum, clrGray25Percent, clrRose, clrTan, clrLightYellow, clrLihtGreen, clrLightTurquoise, clrPaleBlue, clrLavender, clrWhite };
+    Q_ENUM(TxlsColor)
+    enum TxlsFontScript : int { fscNone, fscSuperscript, fscSubscript };
+    Q_ENUM(TxlsFontScript)
+    enum TxlsFontUnderline : int { fulNone, fulSingle, fulDouble, fulSingleAccounting, fulDoubleAccounting };
+    Q_ENUM(TxlsFontUnderline)
+    enum TxlsBorderStyle : int { bstNone, bstThin, bstMedium, bstDashed, bstDotted, bstThick, bstDouble, bstHair, bstMediumDashed, bstDashDot, bstMediumDashDot, bstDashDotDot, bstMediumDashDotDot, bstSlantedDashDot };
+    Q_ENUM(TxlsBorderStyle)
+    enum TxlsPattern : int { ptNone, ptSolid, ptChess, ptWhiteSpots, ptBlackSpots, ptBoldHorizontal, ptBoldVertical, ptBoldDiagRight, ptBoldDiagLeft, ptBoldChess, ptRingMail, ptThinGorizontal, ptThinVertical, ptThinDiagLeft, ptThinDiagRight, ptCells, ptCrissCross, ptThinSpots, ptThinThinSpots };
+    Q_ENUM(TxlsPattern)
+    enum TxlsHorizontalAlignment : int { halGeneral, halLeft, halCenter, halRight, halFill };
+    Q_ENUM(TxlsHorizontalAlignment)
+    enum TxlsVerticalAlignment : int { valTop, valCenter, valBottom, valJustify };
+    Q_ENUM(TxlsVerticalAlignment)
+    enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
+    Q_ENUM(TxlsAggregate)
+    enum TxlsNoteFillType : int { nftSolid, nftGradient };
+    Q_ENUM(TxlsNoteFillType)
+    enum TxlsNoteGradient : int { ngrHorizontal, ngrVertical, ngrDiagonalUp, ngrDiagonalDown, ngrFromCorner, ngrFromCenter };
+    Q_ENUM(TxlsNoteGradient)
+    enum TxlsOrientation : int { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
+    Q_ENUM(TxlsOrientation)
+    enum TxlsFontStyle { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
+    Q_DECLARE_FLAGS(TxlsFontStyles, TxlsFontStyle)
+    Q_FLAG(TxlsFontStyles)
     // The XML document kinds of the export component.
     static constexpr THalvaneXMLType xtDatapacket2 = THalvaneXMLEnums::xtDatapacket2;
     static constexpr THalvaneXMLType xtAccess = THalvaneXMLEnums::xtAccess;
 };
+Q_DECLARE_OPERATORS_FOR_FLAGS(TExportEnums::TxlsFontStyles)
 using TAllowedExport = TExportEnums::TAllowedExport;
 using TExportMode = TExportEnums::TExportMode;
 using TxlsStripType = TExportEnums::TxlsStripType;
@@ -215,6 +274,812 @@ public:
     TXMLOptions Options;
 };
 
+// A font of a style or a page part in the settings' form, over a screen font (and its
+// colour when the part has one) kept elsewhere.
+class TExportFont : public TPersistent {
+    Q_OBJECT
+public:
+    enum TFontPitch : int { fpDefault, fpVariable, fpFixed };
+    Q_ENUM(TFontPitch)
+    enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+    Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+    Q_FLAG(TFontStyles)
+
+private:
+    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TFontPitch Pitch READ Pitch WRITE SetPitch)
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
+
+public:
+    using TGetFont = std::function<QFont()>;
+    using TSetFont = std::function<void(const QFont&)>;
+    // color may be nullptr: the colour is then the group's own.
+    TExportFont(QObject* parent, TGetFont get, TSetFont set, std::function<TColor*()> color = {});
+    void Assign(TPersistent* source) override;
+    // What the screen font does not hold: the charset, the pitch asked for and the own colour.
+    void AssignOwn(const TExportFont& source);
+
+    int Charset() const { return FCharset; }
+    void SetCharset(int value) { FCharset = value; }
+    int Color() const;
+    void SetColor(int value);
+    // In pixels at 96 dots per inch, negative: the character height.
+    int Height() const;
+    void SetHeight(int value);
+    QString Name() const { return FGet().family(); }
+    void SetName(const QString& value);
+    TFontPitch Pitch() const;
+    void SetPitch(TFontPitch value);
+    int Size() const;
+    void SetSize(int value);
+    TFontStyles Style() const;
+    void SetStyle(TFontStyles value);
+
+private:
+    TGetFont FGet;
+    TSetFont FSet;
+    std::function<TColor*()> FColorOf;
+    TColor FColor = 0;
+    int FCharset = 1;
+    TFontPitch FPitch = fpDefault;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TExportFont::TFontStyles)
+
+// The HTML page's colours and text font.
+class THTMLPageOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    // The font properties left to the browser.
+    enum TDefaultOption { doFontName = harlock::doFontName, doFontSize = harlock::doFontSize };
+    Q_DECLARE_FLAGS(TDefaultOptions, TDefaultOption)
+    Q_FLAG(TDefaultOptions)
+
+private:
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(QString BackgroundFileName READ BackgroundFileName WRITE SetBackgroundFileName)
+    Q_PROPERTY(int LinkColor READ LinkColor WRITE SetLinkColor)
+    Q_PROPERTY(int VLinkColor READ VLinkColor WRITE SetVLinkColor)
+    Q_PROPERTY(int ALinkColor READ ALinkColor WRITE SetALinkColor)
+    Q_PROPERTY(QStringList AdvancedAttributes READ AdvancedAttributes WRITE SetAdvancedAttributes)
+    Q_PROPERTY(TDefaultOptions DefaultOptions READ DefaultOptions WRITE SetDefaultOptions)
+    Q_PROPERTY(harlock::TExportFont* TextFont READ TextFont)
+public:
+    THTMLPageOptionsEx(QObject* parent, THalvane4HTML* component);
+    THTMLOptions& O() const { return FComponent->HTMLOptions(); }
+    int BackgroundColor() const { return O().BackgroundColor; }
+    void SetBackgroundColor(int v) { O().BackgroundColor = v; }
+    QString BackgroundFileName() const { return O().BackgroundFileName; }
+    void SetBackgroundFileName(const QString& v) { O().BackgroundFileName = v; }
+    int LinkColor() const { return O().LinkColor; }
+    void SetLinkColor(int v) { O().LinkColor = v; }
+    int VLinkColor() const { return O().VLinkColor; }
+    void SetVLinkColor(int v) { O().VLinkColor = v; }
+    int ALinkColor() const { return O().ALinkColor; }
+    void SetALinkColor(int v) { O().ALinkColor = v; }
+    QStringList AdvancedAttributes() const { return O().AdvancedAttributes; }
+    void SetAdvancedAttributes(const QStringList& v) { O().AdvancedAttributes = v; }
+    TDefaultOptions DefaultOptions() const { return TDefaultOptions::fromInt(O().DefaultOptions); }
+    void SetDefaultOptions(TDefaultOptions v) { O().DefaultOptions = v.toInt() & (doFontName | doFontSize); }
+    TExportFont* TextFont() const { return FTextFont; }
+
+private:
+    THalvane4HTML* FComponent;
+    TExportFont* FTextFont;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(THTMLPageOptionsEx::TDefaultOptions)
+
+// The HTML data table's attributes and colours.
+class THTMLTableOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int Border READ Border WRITE SetBorder)
+    Q_PROPERTY(int CellPadding READ CellPadding WRITE SetCellPadding)
+    Q_PROPERTY(int CellSpacing READ CellSpacing WRITE SetCellSpacing)
+    Q_PROPERTY(QStringList AdvancedAttributes READ AdvancedAttributes WRITE SetAdvancedAttributes)
+    Q_PROPERTY(int HeadersRowBgColor READ HeadersRowBgColor WRITE SetHeadersRowBgColor)
+    Q_PROPERTY(int HeadersRowFontColor READ HeadersRowFontColor WRITE SetHeadersRowFontColor)
+    Q_PROPERTY(int TableBgColor READ TableBgColor WRITE SetTableBgColor)
+    Q_PROPERTY(int TableFontColor READ TableFontColor WRITE SetTableFontColor)
+    Q_PROPERTY(int OddRowBgColor READ OddRowBgColor WRITE SetOddRowBgColor)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(QString BackgroundFileName READ BackgroundFileName WRITE SetBackgroundFileName)
+public:
+    THTMLTableOptionsEx(QObject* parent, THalvane4HTML* component) : TPersistent(parent), FComponent(component) {}
+    TTableOptions& O() const { return FComponent->TableOptions(); }
+    int Border() const { return O().Border; }
+    void SetBorder(int v) { O().Border = v; }
+    int CellPadding() const { return O().CellPadding; }
+    void SetCellPadding(int v) { O().CellPadding = v; }
+    int CellSpacing() const { return O().CellSpacing; }
+    void SetCellSpacing(int v) { O().CellSpacing = v; }
+    QStringList AdvancedAttributes() const { return O().AdvancedAttributes; }
+    void SetAdvancedAttributes(const QStringList& v) { O().AdvancedAttributes = v; }
+    int HeadersRowBgColor() const { return O().HeadersRowBgColor; }
+    void SetHeadersRowBgColor(int v) { O().HeadersRowBgColor = v; }
+    int HeadersRowFontColor() const { return O().HeadersRowFontColor; }
+    void SetHeadersRowFontColor(int v) { O().HeadersRowFontColor = v; }
+    int TableBgColor() const { return O().TableBgColor; }
+    void SetTableBgColor(int v) { O().TableBgColor = v; }
+    int TableFontColor() const { return O().TableFontColor; }
+    void SetTableFontColor(int v) { O().TableFontColor = v; }
+    int OddRowBgColor() const { return O().OddRowBgColor; }
+    void SetOddRowBgColor(int v) { O().OddRowBgColor = v; }
+    int BorderColor() const { return O().BorderColor; }
+    void SetBorderColor(int v) { O().BorderColor = v; }
+    QString BackgroundFileName() const { return O().BackgroundFileName; }
+    void SetBackgroundFileName(const QString& v) { O().BackgroundFileName = v; }
+
+private:
+    THalvane4HTML* FComponent;
+};
+
+// The links between the page files of an HTML export.
+class THTMLNavigationEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString IndexLinkTemplate READ IndexLinkTemplate WRITE SetIndexLinkTemplate)
+    Q_PROPERTY(bool OnTop READ OnTop WRITE SetOnTop)
+    Q_PROPERTY(bool OnBottom READ OnBottom WRITE SetOnBottom)
+    Q_PROPERTY(QString IndexLinkTitle READ IndexLinkTitle WRITE SetIndexLinkTitle)
+    Q_PROPERTY(QString FirstLinkTitle READ FirstLinkTitle WRITE SetFirstLinkTitle)
+    Q_PROPERTY(QString PriorLinkTitle READ PriorLinkTitle WRITE SetPriorLinkTitle)
+    Q_PROPERTY(QString NextLinkTitle READ NextLinkTitle WRITE SetNextLinkTitle)
+    Q_PROPERTY(QString LastLinkTitle READ LastLinkTitle WRITE SetLastLinkTitle)
+public:
+    THTMLNavigationEx(QObject* parent, THalvane4HTML* component) : TPersistent(parent), FComponent(component) {}
+    THalvaneHTMLNavigation& O() const { return FComponent->Navigation(); }
+    QString IndexLinkTemplate() const { return O().IndexLinkTemplate; }
+    void SetIndexLinkTemplate(const QString& v) { O().IndexLinkTemplate = v; }
+    bool OnTop() const { return O().OnTop; }
+    void SetOnTop(bool v) { O().OnTop = v; }
+    bool OnBottom() const { return O().OnBottom; }
+    void SetOnBottom(bool v) { O().OnBottom = v; }
+    QString IndexLinkTitle() const { return O().IndexLinkTitle; }
+    void SetIndexLinkTitle(const QString& v) { O().IndexLinkTitle = v; }
+    QString FirstLinkTitle() const { return O().FirstLinkTitle; }
+    void SetFirstLinkTitle(const QString& v) { O().FirstLinkTitle = v; }
+    QString PriorLinkTitle() const { return O().PriorLinkTitle; }
+    void SetPriorLinkTitle(const QString& v) { O().PriorLinkTitle = v; }
+    QString NextLinkTitle() const { return O().NextLinkTitle; }
+    void SetNextLinkTitle(const QString& v) { O().NextLinkTitle = v; }
+    QString LastLinkTitle() const { return O().LastLinkTitle; }
+    void SetLastLinkTitle(const QString& v) { O().LastLinkTitle = v; }
+
+private:
+    THalvane4HTML* FComponent;
+};
+
+// HTML: reads and writes the HTML component; UseMultiFile is the group's own.
+class THTMLOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::THalvane4HTML::THTMLTemplate HTMLTemplate READ HTMLTemplate WRITE SetHTMLTemplate)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(harlock::THalvane4HTML::TUsingCSS UsingCSS READ UsingCSS WRITE SetUsingCSS)
+    Q_PROPERTY(QString CSSFileName READ CSSFileName WRITE SetCSSFileName)
+    Q_PROPERTY(bool OverwriteCSSFile READ OverwriteCSSFile WRITE SetOverwriteCSSFile)
+    Q_PROPERTY(bool UseMultiFile MEMBER UseMultiFile)
+    Q_PROPERTY(int MaxRecords READ MaxRecords WRITE SetMaxRecords)
+    Q_PROPERTY(bool GenerateIndex READ GenerateIndex WRITE SetGenerateIndex)
+    Q_PROPERTY(bool BoolAsCheckBox READ BoolAsCheckBox WRITE SetBoolAsCheckBox)
+    Q_PROPERTY(harlock::THTMLPageOptionsEx* HTMLOptions READ HTMLOptions)
+    Q_PROPERTY(harlock::THTMLTableOptionsEx* TableOptions READ TableOptions)
+    Q_PROPERTY(harlock::THTMLNavigationEx* Navigation READ Navigation)
+public:
+    THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component);
+    void Assign(TPersistent* source) override;
+
+    THalvane4HTML::THTMLTemplate HTMLTemplate() const { return FComponent->HTMLTemplate(); }
+    void SetHTMLTemplate(THalvane4HTML::THTMLTemplate v) { FComponent->SetHTMLTemplate(v); }
+    QString Title() const { return FComponent->Title(); }
+    void SetTitle(const QString& v) { FComponent->SetTitle(v); }
+    THalvane4HTML::TUsingCSS UsingCSS() const { return FComponent->UsingCSS(); }
+    void SetUsingCSS(THalvane4HTML::TUsingCSS v) { FComponent->SetUsingCSS(v); }
+    QString CSSFileName() const { return FComponent->CSSFileName(); }
+    void SetCSSFileName(const QString& v) { FComponent->SetCSSFileName(v); }
+    bool OverwriteCSSFile() const { return FComponent->OverwriteCSSFile(); }
+    void SetOverwriteCSSFile(bool v) { FComponent->SetOverwriteCSSFile(v); }
+    int MaxRecords() const { return FComponent->MaxRecords(); }
+    void SetMaxRecords(int v) { FComponent->SetMaxRecords(v); }
+    bool GenerateIndex() const { return FComponent->GenerateIndex(); }
+    void SetGenerateIndex(bool v) { FComponent->SetGenerateIndex(v); }
+    // Logical values as check boxes instead of their texts.
+    bool BoolAsCheckBox() const { return FComponent->BoolAsCheckBox(); }
+    void SetBoolAsCheckBox(bool v) { FComponent->SetBoolAsCheckBox(v); }
+    THTMLPageOptionsEx* HTMLOptions() const { return FHTMLOptions; }
+    THTMLTableOptionsEx* TableOptions() const { return FTableOptions; }
+    THTMLNavigationEx* Navigation() const { return FNavigation; }
+
+    bool UseMultiFile = false;
+
+private:
+    THalvane4HTML* FComponent;
+    THTMLPageOptionsEx* FHTMLOptions;
+    THTMLTableOptionsEx* FTableOptions;
+    THTMLNavigationEx* FNavigation;
+};
+
+// A collection of the templates over a list kept by a component: the items stand for the
+// list's entries by position; a template's new item adds an entry, emptying empties it.
+class TComponentItems : public TCollection {
+    Q_OBJECT
+public:
+    TComponentItems(TCollectionItemClass itemClass, QObject* parent) : TCollection(std::move(itemClass), parent) {}
+    // Items for the list's entries as they are now.
+    void Sync();
+    void Clear() override;
+    // Called by an item made in this collection.
+    void ItemMade()
+    {
+        if (!FSyncing)
+            AddEntry();
+    }
+
+protected:
+    virtual int EntryCount() const = 0;
+    virtual void AddEntry() = 0;
+    virtual void ClearEntries() = 0;
+
+private:
+    bool FSyncing = false;
+};
+
+// An RTF style, fixed or an item of the strip styles.
+class TrtfStyleEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(int HighlightColor READ HighlightColor WRITE SetHighlightColor)
+    Q_PROPERTY(bool AllowHighlight READ AllowHighlight WRITE SetAllowHighlight)
+    Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
+    Q_PROPERTY(harlock::TExportEnums::TrtfTextAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(harlock::TExportFont* Font READ Font)
+public:
+    // An item of the strip styles (TrtfStylesEx).
+    explicit TrtfStyleEx(TCollection* collection);
+    TrtfStyleEx(QObject* parent, std::function<TrtfStyle&()> style);
+
+    int BackgroundColor() const { return S().BackgroundColor; }
+    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
+    int HighlightColor() const { return S().HighlightColor; }
+    void SetHighlightColor(int v) { S().HighlightColor = v; }
+    bool AllowHighlight() const { return S().AllowHighlight; }
+    void SetAllowHighlight(bool v) { S().AllowHighlight = v; }
+    bool AllowBackground() const { return S().AllowBackground; }
+    void SetAllowBackground(bool v) { S().AllowBackground = v; }
+    TExportEnums::TrtfTextAlignment Alignment() const { return TExportEnums::TrtfTextAlignment(S().Alignment); }
+    void SetAlignment(TExportEnums::TrtfTextAlignment v);
+    TExportFont* Font() const { return FFont; }
+
+private:
+    TrtfStyle& S() const { return FStyle(); }
+    void MakeFont();
+    std::function<TrtfStyle&()> FStyle;
+    TExportFont* FFont = nullptr;
+};
+
+// The strip styles of the RTF component.
+class TrtfStylesEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TrtfStylesEx(QObject* parent, THalvane4RTF* component);
+    TrtfStyles& Styles() const { return FComponent->Options().StripStyles; }
+
+protected:
+    int EntryCount() const override { return int(Styles().size()); }
+    void AddEntry() override { Styles().emplace_back(); }
+    void ClearEntries() override { Styles().clear(); }
+
+private:
+    THalvane4RTF* FComponent;
+};
+
+// RTF and DOC: reads and writes the RTF component's options.
+class TRTFOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QStringList CaptionAligns READ CaptionAligns WRITE SetCaptionAligns)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation PageOrientation READ PageOrientation WRITE
+                   SetPageOrientation)
+    Q_PROPERTY(harlock::TExportEnums::TrtfStripType StripType READ StripType WRITE SetStripType)
+    Q_PROPERTY(harlock::TrtfStyleEx* CaptionStyle READ CaptionStyle)
+    Q_PROPERTY(harlock::TrtfStyleEx* DataStyle READ DataStyle)
+    Q_PROPERTY(harlock::TrtfStyleEx* HeaderStyle READ HeaderStyle)
+    Q_PROPERTY(harlock::TrtfStyleEx* FooterStyle READ FooterStyle)
+    Q_PROPERTY(harlock::TrtfStylesEx* StripStyles READ StripStyles)
+public:
+    TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component);
+    TRTFOptions& O() const { return FComponent->Options(); }
+    QStringList CaptionAligns() const { return O().CaptionAligns; }
+    void SetCaptionAligns(const QStringList& v) { O().CaptionAligns = v; }
+    THalvanePageOrientation PageOrientation() const { return O().PageOrientation; }
+    void SetPageOrientation(THalvanePageOrientation v) { O().PageOrientation = v; }
+    TExportEnums::TrtfStripType StripType() const { return TExportEnums::TrtfStripType(O().StripType); }
+    void SetStripType(TExportEnums::TrtfStripType v);
+    TrtfStyleEx* CaptionStyle() const { return FCaptionStyle; }
+    TrtfStyleEx* DataStyle() const { return FDataStyle; }
+    TrtfStyleEx* HeaderStyle() const { return FHeaderStyle; }
+    TrtfStyleEx* FooterStyle() const { return FFooterStyle; }
+    TrtfStylesEx* StripStyles() const
+    {
+        FStripStyles->Sync();
+        return FStripStyles;
+    }
+
+private:
+    THalvane4RTF* FComponent;
+    TrtfStyleEx* FCaptionStyle;
+    TrtfStyleEx* FDataStyle;
+    TrtfStyleEx* FHeaderStyle;
+    TrtfStyleEx* FFooterStyle;
+    TrtfStylesEx* FStripStyles;
+};
+
+// The PDF page: sizes in the page's units. Width and Height are those of the page upright,
+// so that a template's sizes hold whatever orientation follows them.
+class TPDFPageOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::THalvaneEnums::THalvaneUnits Units READ Units WRITE SetUnits)
+    Q_PROPERTY(double Width READ Width WRITE SetWidth)
+    Q_PROPERTY(double Height READ Height WRITE SetHeight)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageFormat Format READ Format WRITE SetFormat)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation Orientation READ Orientation WRITE SetOrientation)
+    Q_PROPERTY(double MarginLeft READ MarginLeft WRITE SetMarginLeft)
+    Q_PROPERTY(double MarginRight READ MarginRight WRITE SetMarginRight)
+    Q_PROPERTY(double MarginTop READ MarginTop WRITE SetMarginTop)
+    Q_PROPERTY(double MarginBottom READ MarginBottom WRITE SetMarginBottom)
+public:
+    TPDFPageOptionsEx(QObject* parent, THalvane4PDF* component) : TPersistent(parent), FComponent(component) {}
+    THalvanePDFPageOptions& O() const { return FComponent->Options().PageOptions; }
+    THalvaneUnits Units() const { return O().Units(); }
+    void SetUnits(THalvaneUnits v) { O().SetUnits(v); }
+    double Width() const { return Upright() ? O().Width() : O().Height(); }
+    void SetWidth(double v) { Upright() ? O().SetWidth(v) : O().SetHeight(v); }
+    double Height() const { return Upright() ? O().Height() : O().Width(); }
+    void SetHeight(double v) { Upright() ? O().SetHeight(v) : O().SetWidth(v); }
+    THalvanePageFormat Format() const { return O().Format(); }
+    void SetFormat(THalvanePageFormat v);
+    THalvanePageOrientation Orientation() const { return O().Orientation(); }
+    void SetOrientation(THalvanePageOrientation v) { O().SetOrientation(v); }
+    double MarginLeft() const { return O().MarginLeft(); }
+    void SetMarginLeft(double v) { O().SetMarginLeft(v); }
+    double MarginRight() const { return O().MarginRight(); }
+    void SetMarginRight(double v) { O().SetMarginRight(v); }
+    double MarginTop() const { return O().MarginTop(); }
+    void SetMarginTop(double v) { O().SetMarginTop(v); }
+    double MarginBottom() const { return O().MarginBottom(); }
+    void SetMarginBottom(double v) { O().SetMarginBottom(v); }
+
+private:
+    bool Upright() const { return O().Orientation() == poPortrait; }
+    THalvane4PDF* FComponent;
+};
+
+// One of the four fonts of a PDF export.
+class TPDFFontEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TPDFFontEncoding FontEncoding READ FontEncoding WRITE SetFontEncoding)
+    Q_PROPERTY(harlock::TExportEnums::TPDFFontName BaseFont READ BaseFont WRITE SetBaseFont)
+    Q_PROPERTY(int FontSize READ FontSize WRITE SetFontSize)
+    Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
+    Q_PROPERTY(bool UseUserFont READ UseUserFont WRITE SetUseUserFont)
+    Q_PROPERTY(harlock::TExportFont* UserFont READ UserFont)
+public:
+    TPDFFontEx(QObject* parent, TPDFFont* font);
+    TExportEnums::TPDFFontEncoding FontEncoding() const { return TExportEnums::TPDFFontEncoding(FFont->FontEncoding); }
+    void SetFontEncoding(TExportEnums::TPDFFontEncoding v);
+    TExportEnums::TPDFFontName BaseFont() const { return TExportEnums::TPDFFontName(FFont->BaseFont); }
+    void SetBaseFont(TExportEnums::TPDFFontName v);
+    int FontSize() const { return FFont->FontSize; }
+    void SetFontSize(int v) { FFont->FontSize = std::max(1, v); }
+    int FontColor() const { return FFont->FontColor; }
+    void SetFontColor(int v) { FFont->FontColor = v; }
+    bool UseUserFont() const { return FFont->UseUserFont; }
+    void SetUseUserFont(bool v) { FFont->UseUserFont = v; }
+    TExportFont* UserFont() const { return FUserFont; }
+
+private:
+    TPDFFont* FFont;
+    TExportFont* FUserFont;
+};
+
+// PDF: reads and writes the PDF component's options.
+class TPDFOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(double RowSpacing READ RowSpacing WRITE SetRowSpacing)
+    Q_PROPERTY(double ColSpacing READ ColSpacing WRITE SetColSpacing)
+    Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
+    Q_PROPERTY(int GridLineColor READ GridLineColor WRITE SetGridLineColor)
+    Q_PROPERTY(harlock::TPDFPageOptionsEx* PageOptions READ PageOptions)
+    Q_PROPERTY(harlock::TPDFFontEx* HeaderFont READ HeaderFont)
+    Q_PROPERTY(harlock::TPDFFontEx* CaptionFont READ CaptionFont)
+    Q_PROPERTY(harlock::TPDFFontEx* DataFont READ DataFont)
+    Q_PROPERTY(harlock::TPDFFontEx* FooterFont READ FooterFont)
+public:
+    TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component);
+    TPDFOptions& O() const { return FComponent->Options(); }
+    double RowSpacing() const { return O().RowSpacing; }
+    void SetRowSpacing(double v) { O().RowSpacing = v; }
+    double ColSpacing() const { return O().ColSpacing; }
+    void SetColSpacing(double v) { O().ColSpacing = v; }
+    int GridLineWidth() const { return O().GridLineWidth; }
+    void SetGridLineWidth(int v) { O().GridLineWidth = v; }
+    int GridLineColor() const { return O().GridLineColor; }
+    void SetGridLineColor(int v) { O().GridLineColor = v; }
+    TPDFPageOptionsEx* PageOptions() const { return FPageOptions; }
+    TPDFFontEx* HeaderFont() const { return FHeaderFont; }
+    TPDFFontEx* CaptionFont() const { return FCaptionFont; }
+    TPDFFontEx* DataFont() const { return FDataFont; }
+    TPDFFontEx* FooterFont() const { return FFooterFont; }
+
+private:
+    THalvane4PDF* FComponent;
+    TPDFPageOptionsEx* FPageOptions;
+    TPDFFontEx* FHeaderFont;
+    TPDFFontEx* FCaptionFont;
+    TPDFFontEx* FDataFont;
+    TPDFFontEx* FFooterFont;
+};
+
+// The parts of a workbook cell format in the templates' form.
+class TxlsFontEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(harlock::TExportEnums::TxlsFontStyles Style READ Style WRITE SetStyle)
+    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(harlock::TExportEnums::TxlsFontScript Script READ Script WRITE SetScript)
+    Q_PROPERTY(harlock::TExportEnums::TxlsFontUnderline Underline READ Underline WRITE SetUnderline)
+    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+public:
+    TxlsFontEx(QObject* parent, std::function<TxlsFont&()> font) : TPersistent(parent), F(std::move(font)) {}
+    int Size() const { return F().Size; }
+    void SetSize(int v) { F().Size = std::clamp(v, 1, 409); }
+    TExportEnums::TxlsFontStyles Style() const { return TExportEnums::TxlsFontStyles::fromInt(F().Style); }
+    void SetStyle(TExportEnums::TxlsFontStyles v)
+    {
+        F().Style = harlock::TxlsFontStyles(v.toInt() & (xfsBold | xfsItalic | xfsStrikeOut));
+    }
+    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(F().Color); }
+    void SetColor(TExportEnums::TxlsColor v)
+    {
+        if (int(v) >= 0 && int(v) < kXlsColorCount)
+            F().Color = TxlsColor(v);
+    }
+    TExportEnums::TxlsFontScript Script() const { return TExportEnums::TxlsFontScript(F().Script); }
+    void SetScript(TExportEnums::TxlsFontScript v)
+    {
+        if (int(v) >= fscNone && int(v) <= fscSubscript)
+            F().Script = TxlsFontScript(v);
+    }
+    TExportEnums::TxlsFontUnderline Underline() const { return TExportEnums::TxlsFontUnderline(F().Underline); }
+    void SetUnderline(TExportEnums::TxlsFontUnderline v)
+    {
+        if (int(v) >= fulNone && int(v) <= fulDoubleAccounting)
+            F().Underline = TxlsFontUnderline(v);
+    }
+    int Charset() const { return F().Charset; }
+    void SetCharset(int v) { F().Charset = uint8_t(std::clamp(v, 0, 255)); }
+    QString Name() const { return F().Name; }
+    void SetName(const QString& v) { F().Name = v; }
+
+private:
+    std::function<TxlsFont&()> F;
+};
+
+class TxlsBorderEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TxlsBorderStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
+public:
+    TxlsBorderEx(QObject* parent, std::function<TxlsBorder&()> border) : TPersistent(parent), B(std::move(border)) {}
+    TExportEnums::TxlsBorderStyle Style() const { return TExportEnums::TxlsBorderStyle(B().Style); }
+    void SetStyle(TExportEnums::TxlsBorderStyle v)
+    {
+        if (int(v) >= bstNone && int(v) <= bstSlantedDashDot)
+            B().Style = TxlsBorderStyle(v);
+    }
+    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(B().Color); }
+    void SetColor(TExportEnums::TxlsColor v)
+    {
+        if (int(v) >= 0 && int(v) < kXlsColorCount)
+            B().Color = TxlsColor(v);
+    }
+
+private:
+    std::function<TxlsBorder&()> B;
+};
+
+class TxlsBordersEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TxlsBorderEx* Left READ Left)
+    Q_PROPERTY(harlock::TxlsBorderEx* Right READ Right)
+    Q_PROPERTY(harlock::TxlsBorderEx* Top READ Top)
+    Q_PROPERTY(harlock::TxlsBorderEx* Bottom READ Bottom)
+    Q_PROPERTY(harlock::TxlsBorderEx* DiagDown READ DiagDown)
+    Q_PROPERTY(harlock::TxlsBorderEx* DiagUp READ DiagUp)
+public:
+    TxlsBordersEx(QObject* parent, std::function<TxlsBorders&()> borders);
+    TxlsBorderEx* Left() const { return FSides[0]; }
+    TxlsBorderEx* Right() const { return FSides[1]; }
+    TxlsBorderEx* Top() const { return FSides[2]; }
+    TxlsBorderEx* Bottom() const { return FSides[3]; }
+    TxlsBorderEx* DiagDown() const { return FSides[4]; }
+    TxlsBorderEx* DiagUp() const { return FSides[5]; }
+
+private:
+    std::array<TxlsBorderEx*, 6> FSides{};
+};
+
+class TxlsFillEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TxlsColor Background READ Background WRITE SetBackground)
+    Q_PROPERTY(harlock::TExportEnums::TxlsPattern Pattern READ Pattern WRITE SetPattern)
+    Q_PROPERTY(harlock::TExportEnums::TxlsColor Foreground READ Foreground WRITE SetForeground)
+public:
+    TxlsFillEx(QObject* parent, std::function<TxlsFill&()> fill) : TPersistent(parent), F(std::move(fill)) {}
+    TExportEnums::TxlsColor Background() const { return TExportEnums::TxlsColor(F().Background); }
+    void SetBackground(TExportEnums::TxlsColor v)
+    {
+        if (int(v) >= 0 && int(v) < kXlsColorCount)
+            F().Background = TxlsColor(v);
+    }
+    TExportEnums::TxlsPattern Pattern() const { return TExportEnums::TxlsPattern(F().Pattern); }
+    void SetPattern(TExportEnums::TxlsPattern v)
+    {
+        if (int(v) >= ptNone && int(v) <= ptThinThinSpots)
+            F().Pattern = TxlsPattern(v);
+    }
+    TExportEnums::TxlsColor Foreground() const { return TExportEnums::TxlsColor(F().Foreground); }
+    void SetForeground(TExportEnums::TxlsColor v)
+    {
+        if (int(v) >= 0 && int(v) < kXlsColorCount)
+            F().Foreground = TxlsColor(v);
+    }
+
+private:
+    std::function<TxlsFill&()> F;
+};
+
+class TxlsAlignmentEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TxlsHorizontalAlignment Horizontal READ Horizontal WRITE SetHorizontal)
+    Q_PROPERTY(harlock::TExportEnums::TxlsVerticalAlignment Vertical READ Vertical WRITE SetVertical)
+public:
+    TxlsAlignmentEx(QObject* parent, std::function<TxlsAlignment&()> alignment)
+        : TPersistent(parent), A(std::move(alignment))
+    {
+    }
+    TExportEnums::TxlsHorizontalAlignment Horizontal() const { return TExportEnums::TxlsHorizontalAlignment(A().Horizontal); }
+    void SetHorizontal(TExportEnums::TxlsHorizontalAlignment v)
+    {
+        if (int(v) >= halGeneral && int(v) <= halFill)
+            A().Horizontal = TxlsHorizontalAlignment(v);
+    }
+    TExportEnums::TxlsVerticalAlignment Vertical() const { return TExportEnums::TxlsVerticalAlignment(A().Vertical); }
+    void SetVertical(TExportEnums::TxlsVerticalAlignment v)
+    {
+        if (int(v) >= valTop && int(v) <= valJustify)
+            A().Vertical = TxlsVerticalAlignment(v);
+    }
+
+private:
+    std::function<TxlsAlignment&()> A;
+};
+
+// A workbook cell format, fixed or an item of the strip styles.
+class TxlsFormatEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(bool Wrap READ Wrap WRITE SetWrap)
+    Q_PROPERTY(int Rotation READ Rotation WRITE SetRotation)
+    Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
+    Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
+    Q_PROPERTY(harlock::TxlsFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TxlsBordersEx* Borders READ Borders)
+    Q_PROPERTY(harlock::TxlsFillEx* Fill READ Fill)
+    Q_PROPERTY(harlock::TxlsAlignmentEx* Alignment READ Alignment)
+public:
+    // An item of the strip styles (TxlsFormatsEx).
+    explicit TxlsFormatEx(TCollection* collection);
+    TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format);
+
+    bool Wrap() const { return X().Wrap; }
+    void SetWrap(bool v) { X().Wrap = v; }
+    int Rotation() const { return X().Rotation; }
+    void SetRotation(int v) { X().Rotation = uint8_t(std::clamp(v, 0, 255)); }
+    QString FieldName() const { return X().FieldName; }
+    void SetFieldName(const QString& v) { X().FieldName = v; }
+    int Indent() const { return X().Indent; }
+    void SetIndent(int v) { X().Indent = uint8_t(std::clamp(v, 0, 15)); }
+    TxlsFontEx* Font() const { return FFont; }
+    TxlsBordersEx* Borders() const { return FBorders; }
+    TxlsFillEx* Fill() const { return FFill; }
+    TxlsAlignmentEx* Alignment() const { return FAlignment; }
+
+protected:
+    TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format);
+    TxlsFormat& X() const { return FFormat(); }
+
+private:
+    void MakeParts();
+    std::function<TxlsFormat&()> FFormat;
+    TxlsFontEx* FFont = nullptr;
+    TxlsBordersEx* FBorders = nullptr;
+    TxlsFillEx* FFill = nullptr;
+    TxlsAlignmentEx* FAlignment = nullptr;
+};
+
+// The format of one field: a cell format with a width and an aggregate.
+class TxlsFieldFormatEx : public TxlsFormatEx {
+    Q_OBJECT
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(harlock::TExportEnums::TxlsAggregate Aggregate READ Aggregate WRITE SetAggregate)
+public:
+    explicit TxlsFieldFormatEx(TCollection* collection);
+    int Width() const { return Field().Width; }
+    void SetWidth(int v) { Field().Width = std::max(0, v); }
+    TExportEnums::TxlsAggregate Aggregate() const { return TExportEnums::TxlsAggregate(Field().Aggregate); }
+    void SetAggregate(TExportEnums::TxlsAggregate v)
+    {
+        if (int(v) >= aggNone && int(v) <= aggCount)
+            Field().Aggregate = TxlsAggregate(v);
+    }
+
+private:
+    TxlsFieldFormat& Field() const { return static_cast<TxlsFieldFormat&>(X()); }
+};
+
+class TxlsNoteFormatEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(int ForegroundColor READ ForegroundColor WRITE SetForegroundColor)
+    Q_PROPERTY(harlock::TExportEnums::TxlsNoteFillType FillType READ FillType WRITE SetFillType)
+    Q_PROPERTY(int Transparency READ Transparency WRITE SetTransparency)
+    Q_PROPERTY(harlock::TExportEnums::TxlsOrientation Orientation READ Orientation WRITE SetOrientation)
+    Q_PROPERTY(harlock::TExportEnums::TxlsNoteGradient Gradient READ Gradient WRITE SetGradient)
+    Q_PROPERTY(harlock::TxlsAlignmentEx* Alignment READ Alignment)
+    Q_PROPERTY(harlock::TxlsFontEx* Font READ Font)
+public:
+    TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note);
+    int BackgroundColor() const { return N().BackgroundColor; }
+    void SetBackgroundColor(int v) { N().BackgroundColor = v; }
+    int ForegroundColor() const { return N().ForegroundColor; }
+    void SetForegroundColor(int v) { N().ForegroundColor = v; }
+    TExportEnums::TxlsNoteFillType FillType() const { return TExportEnums::TxlsNoteFillType(N().FillType); }
+    void SetFillType(TExportEnums::TxlsNoteFillType v)
+    {
+        if (int(v) == nftSolid || int(v) == nftGradient)
+            N().FillType = TxlsNoteFillType(v);
+    }
+    int Transparency() const { return N().Transparency; }
+    void SetTransparency(int v) { N().Transparency = uint8_t(std::clamp(v, 0, 100)); }
+    TExportEnums::TxlsOrientation Orientation() const { return TExportEnums::TxlsOrientation(N().Orientation); }
+    void SetOrientation(TExportEnums::TxlsOrientation v)
+    {
+        if (int(v) >= xrtNoRotation && int(v) <= xlrClockWise)
+            N().Orientation = TxlsOrientation(v);
+    }
+    TExportEnums::TxlsNoteGradient Gradient() const { return TExportEnums::TxlsNoteGradient(N().Gradient); }
+    void SetGradient(TExportEnums::TxlsNoteGradient v)
+    {
+        if (int(v) >= ngrHorizontal && int(v) <= ngrFromCenter)
+            N().Gradient = TxlsNoteGradient(v);
+    }
+    TxlsAlignmentEx* Alignment() const { return FAlignment; }
+    TxlsFontEx* Font() const { return FFont; }
+
+private:
+    TxlsNoteFormat& N() const { return FNote(); }
+    std::function<TxlsNoteFormat&()> FNote;
+    TxlsAlignmentEx* FAlignment;
+    TxlsFontEx* FFont;
+};
+
+// The workbook's page texts (the engine's) and option formats (the XLS component's).
+class TXLSOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString PageHeader READ PageHeader WRITE SetPageHeader)
+    Q_PROPERTY(QString PageFooter READ PageFooter WRITE SetPageFooter)
+    Q_PROPERTY(QString SheetTitle READ SheetTitle WRITE SetSheetTitle)
+    Q_PROPERTY(harlock::TxlsFormatEx* HeaderFormat READ HeaderFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* CaptionsFormat READ CaptionsFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* DataFormat READ DataFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* AggregateFormat READ AggregateFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* FooterFormat READ FooterFormat)
+    Q_PROPERTY(harlock::TxlsFormatEx* HyperlinkFormat READ HyperlinkFormat)
+    Q_PROPERTY(harlock::TxlsNoteFormatEx* NoteFormat READ NoteFormat)
+public:
+    TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component);
+    QString PageHeader() const;
+    void SetPageHeader(const QString& v);
+    QString PageFooter() const;
+    void SetPageFooter(const QString& v);
+    QString SheetTitle() const;
+    void SetSheetTitle(const QString& v);
+    TxlsFormatEx* HeaderFormat() const { return FFormats[0]; }
+    TxlsFormatEx* CaptionsFormat() const { return FFormats[1]; }
+    TxlsFormatEx* DataFormat() const { return FFormats[2]; }
+    TxlsFormatEx* AggregateFormat() const { return FFormats[3]; }
+    TxlsFormatEx* FooterFormat() const { return FFormats[4]; }
+    TxlsFormatEx* HyperlinkFormat() const { return FFormats[5]; }
+    TxlsNoteFormatEx* NoteFormat() const { return FNoteFormat; }
+
+private:
+    TExportEngine* FEngine;
+    std::array<TxlsFormatEx*, 6> FFormats{};
+    TxlsNoteFormatEx* FNoteFormat;
+};
+
+// The strip styles of the XLS component.
+class TxlsFormatsEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TxlsFormatsEx(QObject* parent, THalvane4XLS* component);
+    TxlsFormats& Formats() const { return FComponent->StripStyles(); }
+
+protected:
+    int EntryCount() const override { return Formats().Count(); }
+    void AddEntry() override { Formats().Add(); }
+    void ClearEntries() override { Formats().Clear(); }
+
+private:
+    THalvane4XLS* FComponent;
+};
+
+// The field formats of the XLS component.
+class TxlsFieldFormatsEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TxlsFieldFormatsEx(QObject* parent, THalvane4XLS* component);
+    TxlsFieldFormats& Formats() const { return FComponent->FieldFormats(); }
+
+protected:
+    int EntryCount() const override { return Formats().Count(); }
+    void AddEntry() override { Formats().Add(); }
+    void ClearEntries() override { Formats().Clear(); }
+
+private:
+    THalvane4XLS* FComponent;
+};
+
+class TxlsMergedCellsEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(int FirstCol READ FirstCol WRITE SetFirstCol)
+    Q_PROPERTY(int FirstRow READ FirstRow WRITE SetFirstRow)
+    Q_PROPERTY(int LastCol READ LastCol WRITE SetLastCol)
+    Q_PROPERTY(int LastRow READ LastRow WRITE SetLastRow)
+public:
+    explicit TxlsMergedCellsEx(TCollection* collection);
+    int FirstCol() const { return M().FirstCol; }
+    void SetFirstCol(int v) { M().FirstCol = v; }
+    int FirstRow() const { return M().FirstRow; }
+    void SetFirstRow(int v) { M().FirstRow = v; }
+    int LastCol() const { return M().LastCol; }
+    void SetLastCol(int v) { M().LastCol = v; }
+    int LastRow() const { return M().LastRow; }
+    void SetLastRow(int v) { M().LastRow = v; }
+
+private:
+    TxlsMergedCells& M() const;
+};
+
+// The merged ranges of the XLS component.
+class TxlsMergedCellListEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TxlsMergedCellListEx(QObject* parent, THalvane4XLS* component);
+    TxlsMergedCellList& Ranges() const { return FComponent->MergedCells(); }
+
+protected:
+    int EntryCount() const override { return Ranges().Count(); }
+    void AddEntry() override { Ranges().Add(); }
+    void ClearEntries() override { Ranges().Clear(); }
+
+private:
+    THalvane4XLS* FComponent;
+};
+
 // The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
     Q_OBJECT
@@ -248,10 +1113,17 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(QStringList FieldAligns MEMBER FieldAligns)
     Q_PROPERTY(QStringList Header MEMBER Header)
     Q_PROPERTY(QStringList Footer MEMBER Footer)
+    Q_PROPERTY(harlock::TXLSOptionsEx* XLSOptions READ XLSOptions)
+    Q_PROPERTY(harlock::TxlsFormatsEx* XLSStripStyles READ XLSStripStyles)
     Q_PROPERTY(harlock::TExportEnums::TxlsStripType XLSStripType MEMBER XLSStripType)
     Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
     Q_PROPERTY(QString XLSPageBackground MEMBER XLSPageBackground)
+    Q_PROPERTY(harlock::TxlsFieldFormatsEx* XLSFieldFormats READ XLSFieldFormats)
+    Q_PROPERTY(harlock::TxlsMergedCellListEx* XLSMergedCells READ XLSMergedCells)
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
+    Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
+    Q_PROPERTY(harlock::TRTFOptionsEx* RTFOptions READ RTFOptions)
+    Q_PROPERTY(harlock::TPDFOptionsEx* PDFOptions READ PDFOptions)
     Q_PROPERTY(harlock::TASCIIOptions* ASCIIOptions READ ASCIIOptions)
     Q_PROPERTY(harlock::TXMLOptionsEx* XMLOptionsEx READ XMLOptionsEx)
     Q_PROPERTY(harlock::TSQLOptions* SQLOptions READ SQLOptions)
@@ -266,6 +1138,25 @@ public:
     TExportOptions* Options() const { return FOptions; }
     TExportFormats* Formats() const { return FFormats; }
     TMDBOptions* MDBOptions() const { return FMDBOptions; }
+    TXLSOptionsEx* XLSOptions() const { return FXLSOptions; }
+    TxlsFormatsEx* XLSStripStyles() const
+    {
+        FXLSStripStyles->Sync();
+        return FXLSStripStyles;
+    }
+    TxlsFieldFormatsEx* XLSFieldFormats() const
+    {
+        FXLSFieldFormats->Sync();
+        return FXLSFieldFormats;
+    }
+    TxlsMergedCellListEx* XLSMergedCells() const
+    {
+        FXLSMergedCells->Sync();
+        return FXLSMergedCells;
+    }
+    THTMLOptionsEx* HTMLOptions() const { return FHTMLOptions; }
+    TRTFOptionsEx* RTFOptions() const { return FRTFOptions; }
+    TPDFOptionsEx* PDFOptions() const { return FPDFOptions; }
     TASCIIOptions* ASCIIOptions() const { return FASCIIOptions; }
     TXMLOptionsEx* XMLOptionsEx() const { return FXMLOptionsEx; }
     TSQLOptions* SQLOptions() const { return FSQLOptions; }
@@ -282,6 +1173,7 @@ public:
     THalvane4PDF* PDFComponent() const { return FPDF.get(); }
     THalvane4HTML* HTMLComponent() const { return FHTML.get(); }
     THalvane4RTF* RTFComponent() const { return FRTF.get(); }
+    THalvane4DBF* DBFComponent() const { return FDBF.get(); }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -298,6 +1190,9 @@ public:
     // Their workbook formats: "XLS_FIELD_" sections into the existing field formats,
     // "XLS_OPTION_" into the option formats, "XLS_STYLE_" as the strip styles.
     void LoadLegacyXlsFormats(TQIniFile& ini);
+    void LoadLegacyRtf(TQIniFile& ini);
+    void LoadLegacyHtml(TQIniFile& ini);
+    void LoadLegacyPdf(TQIniFile& ini);
     // The per-format rule of template saving: false skips the property.
     bool StoresProperty(const QByteArray& name) const;
 
@@ -342,7 +1237,14 @@ private:
     std::unique_ptr<THalvane4PDF> FPDF;
     std::unique_ptr<THalvane4HTML> FHTML;
     std::unique_ptr<THalvane4RTF> FRTF;
+    TXLSOptionsEx* FXLSOptions;
+    TxlsFormatsEx* FXLSStripStyles;
+    TxlsFieldFormatsEx* FXLSFieldFormats;
+    TxlsMergedCellListEx* FXLSMergedCells;
     TMDBOptions* FMDBOptions;
+    THTMLOptionsEx* FHTMLOptions;
+    TRTFOptionsEx* FRTFOptions;
+    TPDFOptionsEx* FPDFOptions;
     TASCIIOptions* FASCIIOptions;
     TXMLOptionsEx* FXMLOptionsEx;
     TSQLOptions* FSQLOptions;
@@ -352,6 +1254,10 @@ private:
 // The text of the export pack's messages 34014-34025 in the program's language; empty for
 // any other id (the pack then uses its own table).
 void LocalizeExportMessage(int id, QString& text);
+
+// A colour of the templates: a colour constant ("clRed") or "$" and eight hexadecimal
+// digits (blue, green, red bytes), or a decimal number; fallback for any other text.
+TColor ColorFromText(const QString& text, TColor fallback);
 
 // The header or footer lines with every "{query_text}" (any letter case) replaced.
 QStringList ReplaceQueryText(const QStringList& lines, const QString& queryText);

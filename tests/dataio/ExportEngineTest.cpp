@@ -2,12 +2,19 @@
 #include "tests/exportkit/ExportFixtures.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/storing/PropInfo.h"
 #include "platform/db/MemData.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QMetaProperty>
 #include <QTemporaryDir>
 
@@ -288,7 +295,8 @@ void ChangeEveryProperty(QObject* object, int salt)
             for (int k = 0; k < e.keyCount(); ++k)
                 if (e.value(k) == v.toInt())
                     index = k;
-            const int next = e.value((index + 1 + salt % 3) % e.keyCount());
+            const int step = e.keyCount() > 1 ? 1 + salt % (e.keyCount() - 1) : 1;
+            const int next = e.value((index + step) % e.keyCount());
             changed = QVariant::fromValue(next);
             changed.convert(p.metaType());
         } else {
@@ -298,6 +306,9 @@ void ChangeEveryProperty(QObject* object, int salt)
                 break;
             case QMetaType::Int:
                 changed = v.toInt() + 7 + salt;
+                break;
+            case QMetaType::Double:
+                changed = v.toDouble() + 1.5 + salt % 5;
                 break;
             case QMetaType::QChar:
                 changed = QVariant::fromValue(QChar(char16_t(u'A' + (salt + i) % 26)));
@@ -355,6 +366,160 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     EXPECT_EQ(b.XMLOptionsEx()->Options.DocumentType, TExportEnums::xtAccess);
     EXPECT_EQ(b.XLSSheetTitle, QStringLiteral("Sheet"));
     EXPECT_EQ(b.DataSet, nullptr);
+
+    // The collections and what the published groups do not show.
+    TExportEngine c;
+    TrtfStyle strip;
+    strip.Font.setFamily(QStringLiteral("Courier New"));
+    strip.HighlightColor = 0x00FFFF;
+    c.RTFComponent()->Options().StripStyles = {TrtfStyle(), strip};
+    c.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->SetCharset(238);
+    c.DBFComponent()->SetExportTimeAsStr(true);
+    TxlsFieldFormat& field = c.XLSComponent()->FieldFormats().Add();
+    field.FieldName = QStringLiteral("ID");
+    field.Aggregate = aggMax;
+    c.XLSComponent()->StripStyles().Add().Font.Color = clrTeal;
+    c.XLSComponent()->MergedCells().Add() = {2, 3, 4, 5};
+    c.XLSPageBackground = QStringLiteral("/pictures/back.png");
+    TExportEngine d;
+    d.Assign(&c);
+    ASSERT_EQ(d.XLSComponent()->FieldFormats().Count(), 1);
+    EXPECT_EQ(d.XLSComponent()->FieldFormats().Items(0).Aggregate, aggMax);
+    ASSERT_EQ(d.XLSComponent()->StripStyles().Count(), 1);
+    EXPECT_EQ(d.XLSComponent()->StripStyles().Items(0).Font.Color, clrTeal);
+    ASSERT_EQ(d.XLSComponent()->MergedCells().Count(), 1);
+    EXPECT_EQ(d.XLSComponent()->MergedCells().Items(0).LastRow, 5);
+    EXPECT_EQ(d.XLSPageBackground, QStringLiteral("/pictures/back.png"));
+    ASSERT_EQ(d.RTFComponent()->Options().StripStyles.size(), 2u);
+    EXPECT_EQ(d.RTFComponent()->Options().StripStyles[1], strip);
+    EXPECT_EQ(d.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->Charset(), 238);
+    EXPECT_TRUE(d.DBFComponent()->ExportTimeAsStr());
+}
+
+// One HTML file unless page files are chosen; the page size the user set survives the run.
+TEST_F(ExportEngineTest, HtmlPageFilesOnlyWhenChosenAndThePageSizeSurvives)
+{
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi);
+        auto ds = Numbered(5);
+        TExportEngine engine;
+        engine.SetExportType(aeHTML);
+        engine.DataSet = ds.get();
+        const QString folder = Path(multi ? QStringLiteral("multi") : QStringLiteral("single"));
+        engine.FileName = folder + QStringLiteral("/rows.html");
+        engine.HTMLOptions()->UseMultiFile = multi;
+        engine.HTMLOptions()->SetMaxRecords(2);
+        engine.Execute();
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        if (multi)
+            EXPECT_GE(files.size(), 3) << files.join(u' ').toStdString();
+        else
+            EXPECT_EQ(files, QStringList{QStringLiteral("rows.html")});
+        EXPECT_EQ(engine.HTMLComponent()->MaxRecords(), 2);
+        EXPECT_EQ(QString::fromUtf8(Read(engine.FileName)).count(QStringLiteral("row")) >= 5, !multi);
+    }
+}
+
+// What the PDF and HTML groups hold reaches the files, read back by poppler and libxml2.
+TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
+{
+    for (const char* tool : {"pdffonts", "pdfinfo", "xmllint"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (tools/packages-test.txt)";
+    auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+
+    auto ds = Numbered(5);
+    TExportEngine pdf;
+    pdf.SetExportType(aePDF);
+    pdf.DataSet = ds.get();
+    pdf.FileName = Path(QStringLiteral("paged.pdf"));
+    pdf.Header = {QStringLiteral("Stock")};
+    pdf.PDFOptions()->PageOptions()->SetOrientation(poLandscape);
+    pdf.PDFOptions()->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
+    pdf.PDFOptions()->HeaderFont()->SetBaseFont(TExportEnums::poTimesItalic);
+    TExportEngine pdfRun;
+    pdfRun.Assign(&pdf);
+    pdfRun.DataSet = ds.get();
+    pdfRun.Execute();
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdfRun.FileName});
+    EXPECT_TRUE(fonts.contains(QLatin1String("Courier-Bold"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QLatin1String("Times-Italic"))) << fonts.toStdString();
+    const QString info = run(QStringLiteral("pdfinfo"), {pdfRun.FileName});
+    // Landscape: the page is wider than high.
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+(\\d+) x (\\d+) pts")).match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_GT(size.captured(1).toInt(), size.captured(2).toInt()) << info.toStdString();
+
+    TExportEngine html;
+    html.SetExportType(aeHTML);
+    const QString folder = Path(QStringLiteral("pages"));
+    html.FileName = folder + QStringLiteral("/stock.html");
+    html.HTMLOptions()->UseMultiFile = true;
+    html.HTMLOptions()->SetMaxRecords(2);
+    html.HTMLOptions()->SetGenerateIndex(true);
+    html.HTMLOptions()->SetTitle(QStringLiteral("Stock list"));
+    html.HTMLOptions()->SetUsingCSS(THalvane4HTML::usExternal);
+    html.HTMLOptions()->Navigation()->SetNextLinkTitle(QStringLiteral("Weiter"));
+    html.HTMLOptions()->TableOptions()->SetHeadersRowBgColor(0x0000FF);
+    TExportEngine htmlRun;
+    htmlRun.Assign(&html);
+    htmlRun.DataSet = ds.get();
+    htmlRun.Execute();
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    ASSERT_GE(pages.size(), 4) << pages.join(u' ').toStdString(); // the index and three pages
+    int weiter = 0;
+    for (const QString& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        const QString file = QDir(folder).filePath(page);
+        run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), file});
+        EXPECT_EQ(run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--xpath"),
+                                                 QStringLiteral("string(//title)"), file}),
+                  QStringLiteral("Stock list"));
+        const QString css = run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--xpath"),
+                                                            QStringLiteral("string(//link/@href)"), file});
+        EXPECT_TRUE(css.endsWith(QLatin1String("Export.css"))) << css.toStdString();
+        weiter += QString::fromUtf8(Read(file)).count(QLatin1String(">Weiter<"));
+    }
+    EXPECT_GE(weiter, 3);
+    const QString style = QString::fromUtf8(Read(QDir(folder).filePath(QStringLiteral("Export.css"))));
+    EXPECT_TRUE(style.contains(QLatin1String("#ff0000"), Qt::CaseInsensitive)) << style.toStdString();
+}
+
+// The table takes its numbers and dates in its own forms, not the user's formats; times
+// kept as text use the user's time format.
+TEST_F(ExportEngineTest, TableRunsIgnoreTheUsersNumberFormats)
+{
+    for (const bool timeAsText : {false, true}) {
+        SCOPED_TRACE(timeAsText);
+        auto ds = std::make_unique<TdxMemData>();
+        ds->AddField(QStringLiteral("N"), ftInteger);
+        ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+        ds->AddField(QStringLiteral("AT"), ftTime);
+        ds->Open();
+        ds->AppendRecord({QVariant(), 7, 1234.5, exporttest::TimeOnly(10, 30, 15)});
+        TExportEngine engine;
+        engine.SetExportType(aeDBF);
+        engine.DataSet = ds.get();
+        engine.FileName = Path(QStringLiteral("t%1.dbf").arg(int(timeAsText)));
+        engine.Formats()->IntegerFormat = QStringLiteral("0000");
+        engine.Formats()->FloatFormat = QStringLiteral("#,##0.000");
+        engine.Formats()->TimeFormat = QStringLiteral("hh' h 'nn");
+        engine.DBFComponent()->SetExportTimeAsStr(timeAsText);
+        engine.Execute();
+        const QByteArray table = Read(engine.FileName);
+        EXPECT_FALSE(table.contains("0007"));
+        EXPECT_FALSE(table.contains("1,234.500"));
+        EXPECT_TRUE(table.contains("1234.5")) << table.toStdString();
+        EXPECT_EQ(table.contains("10 h 30"), timeAsText) << table.toStdString();
+        EXPECT_EQ(engine.Formats()->FloatFormat, QStringLiteral("#,##0.000"));
+    }
 }
 
 // The script page's settings reach the script; the table takes the rows.

@@ -2,6 +2,12 @@
 #include "tests/exportkit/ExportFixtures.h"
 
 #include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4PDF.h"
+#include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4XLS.h"
+
+#include <functional>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -191,6 +197,274 @@ TEST_F(ExportTemplateFileTest, LegacyTemplatesAreRead)
     EXPECT_EQ(misc.ExportType(), aeMDB); // an unknown number keeps the format
     EXPECT_EQ(misc.MDBOptions()->TableName, QStringLiteral("T1"));
     EXPECT_FALSE(misc.MDBOptions()->AutoCreateTable);
+}
+
+// Every stored setting of the workbook, paged and styled formats comes back from its own file.
+TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEqual)
+{
+    struct TCase {
+        const char* Golden;
+        TAllowedExport Type;
+        std::function<void(TExportEngine&)> Set;
+        std::function<void(TExportEngine&)> Check;
+    };
+    const TCase cases[] = {
+        {"export-xls.exp", aeXLS,
+         [](TExportEngine& e) {
+             e.XLSPageHeader = QStringLiteral("Stock &D");
+             e.XLSSheetTitle = QStringLiteral("Goods");
+             e.XLSStripType = TExportEnums::ssRow;
+             TXLSOptions& o = e.XLSComponent()->Options();
+             o.CaptionsFormat.Font.Style = xfsBold | xfsItalic;
+             o.CaptionsFormat.Fill = {clrYellow, ptSolid, clrBlue};
+             o.CaptionsFormat.Borders.DiagUp = {bstDashDot, clrRed};
+             o.NoteFormat.Gradient = ngrFromCorner;
+             TxlsFieldFormat& price = e.XLSComponent()->FieldFormats().Add();
+             price.FieldName = QStringLiteral("PRICE");
+             price.Width = 14;
+             price.Aggregate = aggSum;
+             price.Alignment.Horizontal = halRight;
+             e.XLSComponent()->StripStyles().Add().Fill.Background = clrLightBlue;
+             e.XLSComponent()->StripStyles().Add().Font.Name = QStringLiteral("Courier New");
+             e.XLSComponent()->MergedCells().Add() = {1, 1, 3, 1};
+             e.ASCIIOptions()->SetCSVComma(QLatin1Char('|')); // not stored for XLS
+         },
+         [](TExportEngine& e) {
+             EXPECT_EQ(e.XLSPageHeader, QStringLiteral("Stock &D"));
+             EXPECT_EQ(e.XLSSheetTitle, QStringLiteral("Goods"));
+             EXPECT_EQ(e.XLSStripType, TExportEnums::ssRow);
+             const TXLSOptions& o = e.XLSComponent()->Options();
+             EXPECT_EQ(o.CaptionsFormat.Font.Style, xfsBold | xfsItalic);
+             EXPECT_EQ(o.CaptionsFormat.Fill, (TxlsFill{clrYellow, ptSolid, clrBlue}));
+             EXPECT_EQ(o.CaptionsFormat.Borders.DiagUp, (TxlsBorder{bstDashDot, clrRed}));
+             EXPECT_EQ(o.NoteFormat.Gradient, ngrFromCorner);
+             ASSERT_EQ(e.XLSComponent()->FieldFormats().Count(), 1);
+             const TxlsFieldFormat& price = e.XLSComponent()->FieldFormats().Items(0);
+             EXPECT_EQ(price.FieldName, QStringLiteral("PRICE"));
+             EXPECT_EQ(price.Width, 14);
+             EXPECT_EQ(price.Aggregate, aggSum);
+             EXPECT_EQ(price.Alignment.Horizontal, halRight);
+             ASSERT_EQ(e.XLSComponent()->StripStyles().Count(), 2);
+             EXPECT_EQ(e.XLSComponent()->StripStyles().Items(0).Fill.Background, clrLightBlue);
+             EXPECT_EQ(e.XLSComponent()->StripStyles().Items(1).Font.Name, QStringLiteral("Courier New"));
+             ASSERT_EQ(e.XLSComponent()->MergedCells().Count(), 1);
+             EXPECT_EQ(e.XLSComponent()->MergedCells().Items(0).LastCol, 3);
+         }},
+        {"export-html.exp", aeHTML,
+         [](TExportEngine& e) {
+             THTMLOptionsEx* h = e.HTMLOptions();
+             h->SetHTMLTemplate(THalvane4HTML::htOlive);
+             h->SetTitle(QStringLiteral("Orders, \"2026\""));
+             h->SetUsingCSS(THalvane4HTML::usExternal);
+             h->UseMultiFile = true;
+             h->SetMaxRecords(250);
+             h->SetBoolAsCheckBox(true);
+             h->HTMLOptions()->SetAdvancedAttributes({QStringLiteral("onload=\"x()\""), QStringLiteral("a b")});
+             h->HTMLOptions()->SetDefaultOptions(THTMLPageOptionsEx::doFontName | THTMLPageOptionsEx::doFontSize);
+             h->HTMLOptions()->TextFont()->SetStyle(TExportFont::fsBold | TExportFont::fsUnderline);
+             h->HTMLOptions()->TextFont()->SetCharset(204);
+             h->TableOptions()->SetBorderColor(0x123456);
+             h->Navigation()->SetNextLinkTitle(QStringLiteral("Weiter"));
+             e.SQLOptions()->TableName = QStringLiteral("NOT_STORED_FOR_HTML");
+         },
+         [](TExportEngine& e) {
+             THalvane4HTML& c = *e.HTMLComponent();
+             EXPECT_EQ(c.Title(), QStringLiteral("Orders, \"2026\""));
+             EXPECT_EQ(c.UsingCSS(), THalvane4HTML::usExternal);
+             EXPECT_TRUE(e.HTMLOptions()->UseMultiFile);
+             EXPECT_EQ(c.MaxRecords(), 250);
+             EXPECT_TRUE(c.BoolAsCheckBox());
+             EXPECT_EQ(c.HTMLOptions().AdvancedAttributes.size(), 2);
+             EXPECT_TRUE(c.HTMLOptions().TextFont.bold());
+             EXPECT_EQ(e.HTMLOptions()->HTMLOptions()->TextFont()->Charset(), 204);
+             EXPECT_EQ(c.TableOptions().BorderColor, 0x123456);
+             EXPECT_EQ(c.Navigation().NextLinkTitle, QStringLiteral("Weiter"));
+             EXPECT_TRUE(e.SQLOptions()->TableName.isEmpty());
+         }},
+        {"export-pdf.exp", aePDF,
+         [](TExportEngine& e) {
+             TPDFOptionsEx* p = e.PDFOptions();
+             p->SetRowSpacing(1.5);
+             p->SetColSpacing(2.25);
+             p->SetGridLineColor(0xFF);
+             p->PageOptions()->SetUnits(unMillimeter);
+             p->PageOptions()->SetFormat(pfUser);
+             p->PageOptions()->SetWidth(100);
+             p->PageOptions()->SetHeight(150);
+             p->PageOptions()->SetOrientation(poLandscape);
+             p->PageOptions()->SetMarginLeft(25);
+             p->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
+             p->DataFont()->SetFontSize(8);
+             p->FooterFont()->SetUseUserFont(true);
+             p->FooterFont()->UserFont()->SetName(QStringLiteral("DejaVu Sans"));
+             p->FooterFont()->UserFont()->SetSize(7);
+         },
+         [](TExportEngine& e) {
+             TPDFOptions& o = e.PDFComponent()->Options();
+             EXPECT_DOUBLE_EQ(o.RowSpacing, 1.5);
+             EXPECT_DOUBLE_EQ(o.ColSpacing, 2.25);
+             EXPECT_EQ(o.PageOptions.Format(), pfUser);
+             EXPECT_EQ(o.PageOptions.Units(), unMillimeter);
+             EXPECT_EQ(o.PageOptions.Orientation(), poLandscape);
+             EXPECT_DOUBLE_EQ(o.PageOptions.MarginLeft(), 25);
+             EXPECT_EQ(o.DataFont.BaseFont, poCourierBold);
+             EXPECT_EQ(o.DataFont.FontSize, 8);
+             EXPECT_TRUE(o.FooterFont.UseUserFont);
+             EXPECT_EQ(o.FooterFont.UserFont().family(), QStringLiteral("DejaVu Sans"));
+             EXPECT_EQ(o.FooterFont.UserFont().pointSize(), 7);
+         }},
+        {"export-rtf.exp", aeRTF,
+         [](TExportEngine& e) {
+             TRTFOptions& o = e.RTFComponent()->Options();
+             o.CaptionAligns = {QStringLiteral("ID=R"), QStringLiteral("NAME=C")};
+             o.StripType = stRow;
+             o.DataStyle.Font.setItalic(true);
+             o.DataStyle.FontColor = 0x00FF00;
+             o.StripStyles.resize(2);
+             o.StripStyles[1].BackgroundColor = 0xEEEEEE;
+             o.StripStyles[1].Alignment = talRight;
+         },
+         [](TExportEngine& e) {
+             TRTFOptions& o = e.RTFComponent()->Options();
+             EXPECT_EQ(o.CaptionAligns.size(), 2);
+             EXPECT_EQ(o.StripType, stRow);
+             EXPECT_TRUE(o.DataStyle.Font.italic());
+             EXPECT_EQ(o.DataStyle.FontColor, 0x00FF00);
+             ASSERT_EQ(o.StripStyles.size(), 2u);
+             EXPECT_EQ(o.StripStyles[1].BackgroundColor, 0xEEEEEE);
+             EXPECT_EQ(o.StripStyles[1].Alignment, talRight);
+             EXPECT_EQ(o.StripStyles[0], TrtfStyle());
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Golden);
+        TExportEngine engine;
+        engine.SetExportType(c.Type);
+        engine.ExportedFields = {QStringLiteral("ID"), QStringLiteral("NAME")};
+        c.Set(engine);
+        const QString path = Path(QLatin1String(c.Golden));
+        ASSERT_TRUE(Save(engine, path));
+        const QString goldenPath = QStringLiteral(HARLOCK_TEST_DATA_DIR "/dataio/") + QLatin1String(c.Golden);
+        if (qEnvironmentVariableIsSet("HARLOCK_WRITE_GOLDEN"))
+            QFile::copy(path, goldenPath + QStringLiteral(".new"));
+        const QByteArray golden = Read(goldenPath);
+        ASSERT_FALSE(golden.isEmpty());
+        EXPECT_EQ(Read(path), golden);
+
+        TExportEngine loaded;
+        ASSERT_TRUE(Load(loaded, path));
+        c.Check(loaded);
+        const QString again = Path(QStringLiteral("again-") + QLatin1String(c.Golden));
+        ASSERT_TRUE(Save(loaded, again));
+        EXPECT_EQ(Read(again), golden);
+    }
+}
+
+// Strip styles of a shorter list replace those of a longer one; the stale item sections
+// stay in the file and are not read.
+TEST_F(ExportTemplateFileTest, AShorterStripListSavedOverALongerOneLoadsShort)
+{
+    const QString path = Path(QStringLiteral("strips.exp"));
+    TExportEngine engine;
+    engine.SetExportType(aeRTF);
+    engine.RTFComponent()->Options().StripStyles.resize(3);
+    ASSERT_TRUE(Save(engine, path));
+    engine.RTFComponent()->Options().StripStyles.resize(1);
+    engine.RTFComponent()->Options().StripStyles[0].HighlightColor = 0x0000FF;
+    ASSERT_TRUE(Save(engine, path));
+    const QByteArray text = Read(path);
+    EXPECT_TRUE(text.contains("[ExportOptions\\RTFOptions\\StripStyles\\Item2]"));
+    EXPECT_FALSE(text.contains("Item1=ExportOptions"));
+
+    TExportEngine loaded;
+    loaded.RTFComponent()->Options().StripStyles.resize(5);
+    ASSERT_TRUE(Load(loaded, path));
+    ASSERT_EQ(loaded.RTFComponent()->Options().StripStyles.size(), 1u);
+    EXPECT_EQ(loaded.RTFComponent()->Options().StripStyles[0].HighlightColor, 0x0000FF);
+}
+
+TEST_F(ExportTemplateFileTest, LegacyPagedAndStyledSectionsAreRead)
+{
+    // Strip styles in file order; the orientation and strip type as numbers.
+    Write(QStringLiteral("legacy-rtf.exp"), "[GENERAL]\r\nExportType=2\r\n"
+                                            "[RTF_STYLE_CAPTION]\r\nFontName=Courier New\r\nFontSize=14\r\n"
+                                            "FontBold=1\r\nAlignment=2\r\n"
+                                            "[RTF_STRIP_STYLE_2]\r\nBackgroundColor=255\r\n"
+                                            "[RTF_STRIP_STYLE_10]\r\nBackgroundColor=65280\r\n"
+                                            "[RTF]\r\nPageOrientation=1\r\nStripType=2\r\n");
+    TExportEngine rtf;
+    rtf.RTFComponent()->Options().StripStyles.resize(4);
+    ASSERT_TRUE(Load(rtf, Path(QStringLiteral("legacy-rtf.exp"))));
+    EXPECT_EQ(rtf.ExportType(), aeDOC);
+    const TRTFOptions& r = rtf.RTFComponent()->Options();
+    EXPECT_EQ(r.CaptionStyle.Font.family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(r.CaptionStyle.Font.pointSize(), 14);
+    EXPECT_TRUE(r.CaptionStyle.Font.bold());
+    EXPECT_EQ(r.CaptionStyle.Alignment, talCenter);
+    ASSERT_EQ(r.StripStyles.size(), 2u);
+    EXPECT_EQ(r.StripStyles[0].BackgroundColor, 255);
+    EXPECT_EQ(r.StripStyles[1].BackgroundColor, 65280);
+    EXPECT_EQ(r.PageOrientation, poLandscape);
+    EXPECT_EQ(r.StripType, stRow);
+
+    // Page files from FileRecCount; colours as names or "$" and hexadecimal digits.
+    struct THtml {
+        const char* Keys;
+        bool MultiFile;
+        int MaxRecords;
+    };
+    for (const THtml& h : {THtml{"FileRecCount=40\r\n", true, 40}, THtml{"FileRecCount=0\r\n", false, 0},
+                           THtml{"", false, 0}}) {
+        SCOPED_TRACE(h.Keys);
+        Write(QStringLiteral("legacy-html.exp"), "[GENERAL]\r\nExportType=4\r\n[HTML]\r\nTitle=Stock\r\nCSS=1\r\n" +
+                                                     QByteArray(h.Keys) +
+                                                     "HeadBackgroundColor=clRed\r\nLinkColor=$00102030\r\n"
+                                                     "BodyAdvanced=bgproperties=fixed\r\nBorderWidth=3\r\n");
+        TExportEngine html;
+        html.HTMLComponent()->SetMaxRecords(7);
+        html.HTMLOptions()->UseMultiFile = true;
+        ASSERT_TRUE(Load(html, Path(QStringLiteral("legacy-html.exp"))));
+        THalvane4HTML& c = *html.HTMLComponent();
+        EXPECT_EQ(html.HTMLOptions()->UseMultiFile, h.MultiFile);
+        EXPECT_EQ(c.MaxRecords(), h.MaxRecords);
+        EXPECT_EQ(c.Title(), QStringLiteral("Stock"));
+        EXPECT_EQ(c.UsingCSS(), THalvane4HTML::usExternal);
+        EXPECT_EQ(c.TableOptions().HeadersRowBgColor, 0x0000FF);
+        EXPECT_EQ(c.HTMLOptions().LinkColor, 0x102030);
+        EXPECT_EQ(c.HTMLOptions().VLinkColor, 0x800080); // the default clPurple
+        EXPECT_EQ(c.HTMLOptions().BackgroundColor, 0x993333);
+        EXPECT_EQ(c.HTMLOptions().AdvancedAttributes, QStringList{QStringLiteral("bgproperties=fixed")});
+        EXPECT_EQ(c.TableOptions().Border, 3);
+        EXPECT_EQ(c.Navigation().IndexLinkTemplate, QStringLiteral("Page_"));
+        EXPECT_EQ(c.HTMLTemplate(), THalvane4HTML::htCustom);
+    }
+
+    // Sizes in points, converted into the page's units.
+    struct TPdf {
+        const char* Units;
+        THalvaneUnits Expected;
+    };
+    for (const TPdf& p : {TPdf{"1", unMillimeter}, TPdf{"0", unInch}, TPdf{"2", unDot}}) {
+        SCOPED_TRACE(p.Units);
+        Write(QStringLiteral("legacy-pdf.exp"),
+              "[GENERAL]\r\nExportType=5\r\n[PDF]\r\nColSpacing=2.5\r\nPageFormat=" +
+                  QByteArray::number(int(pfUser)) + "\r\nPageUnits=" + QByteArray(p.Units) +
+                  "\r\nPageWidth=297\r\nPageMarginLeft=72\r\n"
+                  "[PDF_OPTION_DATA]\r\nFontName=4\r\nFontSize=9\r\nFontColor=clNavy\r\n");
+        TExportEngine pdf;
+        ASSERT_TRUE(Load(pdf, Path(QStringLiteral("legacy-pdf.exp"))));
+        const TPDFOptions& o = pdf.PDFComponent()->Options();
+        EXPECT_DOUBLE_EQ(o.ColSpacing, 2.5);
+        EXPECT_DOUBLE_EQ(o.RowSpacing, 1.0);
+        EXPECT_EQ(o.PageOptions.Units(), p.Expected);
+        EXPECT_EQ(o.PageOptions.GetPrintBox().Left, 72);
+        EXPECT_EQ(o.PageOptions.WidthDots(), 297);
+        EXPECT_EQ(o.DataFont.BaseFont, poCourier);
+        EXPECT_EQ(o.DataFont.FontSize, 9);
+        EXPECT_EQ(o.DataFont.FontColor, 0x800000);
+        EXPECT_EQ(o.HeaderFont.BaseFont, poTimesRoman); // section missing: the defaults
+        EXPECT_EQ(o.HeaderFont.FontSize, 10);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "tests/dataio/TestExportWizard.h"
 
 #include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4XLS.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,7 +221,12 @@ TEST_F(ExportWizardPages, TemplatesSaveAndLoadTheControls)
     ASSERT_TRUE(wizard->StoreTemplate(path));
 
     auto other = std::make_unique<test::TTestExportWizard>();
+    other->GetEngine()->RTFComponent()->Options().StripStyles.resize(2);
+    other->GetEngine()->XLSComponent()->StripStyles().Add();
     ASSERT_TRUE(other->RestoreTemplate(path));
+    // The strip styles are the template's, none here.
+    EXPECT_TRUE(other->GetEngine()->RTFComponent()->Options().StripStyles.empty());
+    EXPECT_EQ(other->GetEngine()->XLSComponent()->StripStyles().Count(), 0);
     EXPECT_EQ(other->GetEngine()->ExportType(), aeCSV);
     EXPECT_EQ(other->pcExportTypeOptions->currentWidget(), other->tsASCII);
     EXPECT_EQ(other->cbCSVComma->currentText(), QString(QChar(9)));

@@ -1,5 +1,5 @@
 // Export templates: the input as a template file (current or older layout) loaded into an
-// engine, which is then saved and loaded again.
+// engine, which is then saved and loaded again; the input also as an HTML colour template.
 #include "dataio/export/ExportEngine.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -42,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (size < 1)
         return 0;
+    // The PDF fonts measure their faces.
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QGuiApplication(argc, argv);
     static const QString input = TempPath("in.exp");
     static const QString output = TempPath("out.exp");
     {
@@ -54,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.SetExportType(TAllowedExport(data[0] % kAllowedExportCount));
     Prepare(engine, input);
     engine.LoadFromIni();
+    // The same text as an HTML colour template.
+    engine.HTMLComponent()->LoadStyleFromFile(input);
     QFile::remove(output);
     Prepare(engine, output);
     engine.SaveToIni();

@@ -1,10 +1,13 @@
-// The export wizard: the core pages, the text, CSV, XML, SQL and Access pages, and the run
+// The export wizard: the core pages, the text, CSV, XML, SQL, Access, HTML and PDF pages, and the run
 // page while running, interrupted, finished and finished with errors.
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportProgressFm.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QStackedWidget>
 
 using namespace harlock;
@@ -68,6 +71,34 @@ HARLOCK_GALLERY_PAGE("ExportWizard", "sql", [] { return WizardOn(aeSQL); },
                      [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
 HARLOCK_GALLERY_PAGE("ExportWizard", "access", [] { return WizardOn(aeMDB); },
                      [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "pdf-millimetres-landscape",
+                     [] {
+                         QWidget* w = WizardOn(aePDF);
+                         auto* wizard = static_cast<TfmCustomExport*>(w);
+                         THalvanePDFPageOptions& page = wizard->GetEngine()->PDFComponent()->Options().PageOptions;
+                         page.SetUnits(unMillimeter);
+                         page.SetOrientation(poLandscape);
+                         wizard->GetEngine()->PDFComponent()->Options().HeaderFont.BaseFont = poTimesBoldItalic;
+                         wizard->LoadControlsFromEngine(true);
+                         return w;
+                     },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "html-preview-classic", [] { return WizardOn(aeHTML); },
+                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "html-preview-olive", [] { return WizardOn(aeHTML); }, [](QWidget* w) {
+    static_cast<TfmCustomExport*>(w)->cbTemplate->setCurrentIndex(7);
+    ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "html-multi-file", [] { return WizardOn(aeHTML); }, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    wizard->chHTMLUseMultifile->setChecked(true);
+    wizard->pcHTMLOptions->setCurrentIndex(2);
+    ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "html-advanced", [] { return WizardOn(aeHTML); }, [](QWidget* w) {
+    static_cast<TfmCustomExport*>(w)->pcHTMLOptions->setCurrentIndex(3);
+    ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
+});
 HARLOCK_GALLERY_PAGE("ExportWizard", "running", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
     RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 1250}});
 });

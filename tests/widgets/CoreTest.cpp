@@ -104,6 +104,7 @@ TEST(Fonts, DesignFontsAreSubstitutedAndSizesKept)
     EXPECT_TRUE(f.bold());
     EXPECT_FALSE(QFont::substitutes(QStringLiteral("Tahoma")).isEmpty());
     EXPECT_FALSE(QFont::substitutes(QStringLiteral("Courier New")).isEmpty());
+    EXPECT_FALSE(QFont::substitutes(QStringLiteral("Times New Roman")).isEmpty());
     TFont back;
     QFont points(QStringLiteral("MS Sans Serif"), 8);
     QFontToFont(points, back);

@@ -107,6 +107,9 @@ void InstallFontSubstitutions()
         QFont::insertSubstitution(QString::fromLatin1(name), sans);
     for (const char* name : {"Courier New", "Lucida Console", "Courier"})
         QFont::insertSubstitution(QString::fromLatin1(name), mono);
+    const QString serif = firstInstalled({"DejaVu Serif", "Liberation Serif", "Noto Serif"});
+    for (const char* name : {"Times New Roman", "Times"})
+        QFont::insertSubstitution(QString::fromLatin1(name), serif);
 }
 
 // Without a desktop session Qt knows no icon theme, and every themed picture
