@@ -1,0 +1,59 @@
+// Gallery pages of the diagram's boxes: tables, a view and their rows, in full and in
+// names-only mode.
+#include "designer/canvas/vDBDesignWindow.h"
+#include "shell/ImagesDm.h"
+#include "tests/designer/FakeHost.h"
+#include "tests/gallery/Gallery.h"
+
+using namespace harlock;
+using namespace harlock::testing;
+
+namespace {
+
+template <typename T>
+T* Place(TvDBDCustomModelPage* page, const QString& name, const QPoint& at)
+{
+    T* item = TvDBDFloatObject::New<T>(page, nullptr);
+    item->BeginUpdate();
+    item->SetName(name);
+    item->MoveTo(at);
+    item->SetVisible(true);
+    item->EndUpdate();
+    item->RefreshAttributes();
+    return item;
+}
+
+TvDBDesignWindow* Boxes(bool namesOnly)
+{
+    if (!dmImages()) {
+        static const auto images = std::make_unique<TdmImages>();
+    }
+    auto* window = new TvDBDesignWindow;
+    window->resize(720, 420);
+    auto* model = new TvDBDHostModel(window);
+    static TFakeHost host;
+    host.Install(*model);
+    auto* modelOptions = qobject_cast<TvDBDModelOptions*>(model->Options());
+    vDBDLoadEntityPictures(*modelOptions);
+    TvDBDCustomModelPage* page = model->NewPage();
+    model->SetCurrentPage(page);
+    auto* options = qobject_cast<TvDBDModelOptions*>(page->Options());
+    options->SetSnapToGrid(false);
+    Place<TvDBDTable>(page, QStringLiteral("CUSTOMERS"), {30, 30});
+    TvDBDTable* orders = Place<TvDBDTable>(page, QStringLiteral("ORDERS"), {260, 30});
+    TvDBDTable* lines = Place<TvDBDTable>(page, QStringLiteral("ORDER_LINES"), {480, 30});
+    lines->SetDependent(true);
+    Place<TvDBDView>(page, QStringLiteral("V_BIG_ORDERS"), {260, 220});
+    TvDBDTable* sized = Place<TvDBDTable>(page, QStringLiteral("CUSTOMERS"), {30, 220});
+    sized->SizeBox = TvDBDRect(30, 220, 230, 380);
+    sized->Realign();
+    page->Select(orders);
+    options->SetShowOnlyNames(namesOnly);
+    window->SetModel(model);
+    return window;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("DesignBoxes", "tables-and-view", [] { return Boxes(false); });
+HARLOCK_GALLERY_PAGE("DesignBoxes", "names-only", [] { return Boxes(true); });
