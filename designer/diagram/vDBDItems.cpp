@@ -35,6 +35,24 @@ std::vector<TvDBDCustomItemsList*> vDBDPageItems(TvDBDCustomModelPage* page)
     return list;
 }
 
+// Names-only mode reaches every box of the page directly, without a change notice of the options.
+void TvDBDModelOptions::SetShowOnlyNames(bool value)
+{
+    if (FShowOnlyNames == value)
+        return;
+    FShowOnlyNames = value;
+    if (!Page())
+        return;
+    for (TvDBDCustomItemsList* item : vDBDPageItems(Page())) {
+        item->SetShowOnlyNames(value);
+        item->ApplyOptions(false);
+        item->Realign();
+    }
+    if (auto* model = qobject_cast<TvDBDHostModel*>(Page()->Model()))
+        model->DoChange();
+    Page()->InvalidateWindows();
+}
+
 TvDBDHostModel::TvDBDHostModel(QObject* owner) : TvDBDCustomModel(owner, &TvDBDModelOptions::Make)
 {
 }

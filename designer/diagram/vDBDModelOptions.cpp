@@ -1,6 +1,5 @@
 #include "designer/diagram/vDBDModelOptions.h"
 
-#include "designer/diagram/vDBDItems.h"
 #include "settings/ToolGroupOptions.h"
 #include "shell/ImagesDm.h"
 #include "shell/frames/ObjectKindImages.h"
@@ -145,23 +144,6 @@ void TvDBDModelOptions::SetDrawFKNames(bool value)
 void TvDBDModelOptions::SetShowAttrInfo(bool value)
 {
     SetSwitch(FShowAttrInfo, value);
-}
-
-void TvDBDModelOptions::SetShowOnlyNames(bool value)
-{
-    if (FShowOnlyNames == value)
-        return;
-    FShowOnlyNames = value;
-    if (!Page())
-        return;
-    for (TvDBDCustomItemsList* item : vDBDPageItems(Page())) {
-        item->SetShowOnlyNames(value);
-        item->ApplyOptions(false);
-        item->Realign();
-    }
-    if (auto* model = qobject_cast<TvDBDHostModel*>(Page()->Model()))
-        model->DoChange();
-    Page()->InvalidateWindows();
 }
 
 void vDBDLoadEntityPictures(TvDBDModelOptions& options)

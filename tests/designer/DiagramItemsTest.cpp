@@ -596,3 +596,102 @@ TEST(DiagramOptions, ChangesReachThePageOnlyWhenTheyChangeSomething)
     EXPECT_FALSE(t->ShowOnlyNames());
     f.model.RemoveWindow(&window);
 }
+
+TEST(DiagramProcedures, ParameterSeparatorClosesTheParameterRows)
+{
+    struct Case {
+        const char* what;
+        std::vector<TFakeColumn> params;
+    };
+    const Case cases[] = {
+        {"no parameters", {}},
+        {"parameters", {TFakeHost::Param("A", "INTEGER", ptIn), TFakeHost::Param("B", "", ptOut)}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.Options().SetDrawPKFirst(false);
+        f.host.Procs["P"] = c.params;
+        TvDBDStoredProc* p = f.Add<TvDBDStoredProc>("P");
+        ASSERT_TRUE(p->ParamSeparator->Visible()) << c.what;
+        EXPECT_FALSE(p->KeySeparator->Visible()) << c.what;
+        const int32_t bodyY = p->Body->BasePointL().y();
+        const int32_t lineY = p->ParamSeparator->PointL(0).y();
+        if (c.params.empty()) {
+            EXPECT_EQ(lineY, bodyY + 4 + 2) << c.what;
+            EXPECT_EQ(p->Body->RectL().Height(), vDBDItemMinBodyHeight) << c.what;
+        } else {
+            const TvDBDCustomItem* last = p->FindAttribute("B", 1);
+            EXPECT_EQ(lineY, last->BasePointL().y() + last->RectL().Height()) << c.what;
+            EXPECT_EQ(p->Body->RectL().Height(), std::max(lineY + 2 + 4 + 1 - bodyY,
+                                                          vDBDItemMinBodyHeight))
+                << c.what;
+        }
+        EXPECT_EQ(p->Body->GetPenStyle(), psDashDot) << c.what;
+        EXPECT_EQ(p->Body->RoundWidth(), 10) << c.what;
+    }
+    Fixture f;
+    TvDBDStoredFunc* fn = f.Add<TvDBDStoredFunc>("ORDER_TOTAL");
+    EXPECT_EQ(fn->Body->GetPenStyle(), psDashDotDot);
+    EXPECT_EQ(fn->ParamSeparator->GetPenStyle(), psDashDotDot);
+    EXPECT_EQ(fn->GetItem(0)->GetObjectAttr(), f.Options().ObjectAttr(vdbdFunction));
+}
+
+TEST(DiagramProcedures, ParameterIconsAndHints)
+{
+    Fixture f;
+    TvDBDModelOptions& o = f.Options();
+    const std::pair<TvDBDOptionPicture, Qt::GlobalColor> pictures[] = {
+        {opParamInIcon, Qt::red}, {opParamOutIcon, Qt::green},
+        {opParamInOutIcon, Qt::blue}, {opReturnIcon, Qt::yellow}};
+    for (const auto& [which, colour] : pictures) {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(colour);
+        o.SetPicture(which, image);
+    }
+    f.host.Procs["P"] = {TFakeHost::Param("I", "INTEGER", ptIn), TFakeHost::Param("O", "", ptOut),
+                         TFakeHost::Param("IO", "DATE", ptInOut),
+                         TFakeHost::Param("R", "INTEGER", ptReturn)};
+    TvDBDStoredProc* p = f.Add<TvDBDStoredProc>("P");
+    struct Case {
+        const char* name;
+        Qt::GlobalColor icon;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"I", Qt::red, "I\rType: INTEGER\rIn"},
+        {"O", Qt::green, "O\rOut"},
+        {"IO", Qt::blue, "IO\rType: DATE\rInout"},
+        {"R", Qt::yellow, "R\rType: INTEGER"}, // a return value has no direction line
+    };
+    for (const Case& c : cases) {
+        TvDBDCustomItem* row = p->FindAttribute(c.name, 1);
+        ASSERT_NE(row, nullptr) << c.name;
+        ASSERT_NE(row->Picture(), nullptr) << c.name;
+        EXPECT_EQ(row->Picture()->pixelColor(0, 0), QColor(c.icon)) << c.name;
+        QString hint;
+        row->GetHint(hint);
+        EXPECT_EQ(hint, QString(c.hint)) << c.name;
+    }
+    o.SetShowAttrIcons(false);
+    for (const TvDBDCustomItem* row : p->Items().Rows())
+        EXPECT_EQ(row->Picture(), nullptr) << row->AttrName().toStdString();
+}
+
+TEST(DiagramProcedures, MetadataKeyParameterIsNotBold)
+{
+    Fixture f;
+    f.Options().ObjectAttr(vdbdProcedure)->GetFont()->Style = TFont::fsBold;
+    f.model.GetEntityMetadata = [](QObject*, const QString&, TvDBDEntityMetadata& m) {
+        auto col = std::make_unique<TvDBDColumnEntry>();
+        col->Name = "ID";
+        col->DataType = "INTEGER";
+        m.Columns.push_back(std::move(col));
+        m.PrimaryKey = std::make_unique<TvDBDKeyEntry>();
+        m.PrimaryKey->Columns = QStringList{"ID"};
+    };
+    TvDBDStoredProc* p = f.Add<TvDBDStoredProc>("P");
+    auto* row = qobject_cast<TvDBDStoredProcAttribute*>(p->GetItem(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->PrimaryKey);
+    EXPECT_FALSE(row->GetFontStyle() & TFont::fsBold);
+}
