@@ -673,7 +673,7 @@ void TvDBDCustomItemsList::Realign()
         ChildToEnd(Body);
     }
     ChildToEnd(ResizeFrame);
-    if (Shadow->Parent() == this)
+    if (Children().Contains(Shadow))
         ChildToEnd(Shadow);
     Header->DoAutoSize();
     if (wantW < 1 && Body->RectL().Width() < Header->RectL().Width())
@@ -830,11 +830,11 @@ void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
 void TvDBDCustomItemsList::Paint(QPainter& canvas, const QRegion& region, QImage* bitmap,
                                  bool onScreen, const TvDBDScalingSystem& scaling)
 {
-    if (Shadow->Visible() && Shadow->Parent() == this)
+    if (Shadow->Visible() && Children().Contains(Shadow))
         Shadow->Paint(canvas, region, bitmap, onScreen, scaling);
     if (Header->Visible())
         Header->Paint(canvas, region, bitmap, onScreen, scaling);
-    if (Body->Visible() && Body->Parent() == this) {
+    if (Body->Visible() && Children().Contains(Body)) {
         Body->Paint(canvas, region, bitmap, onScreen, scaling);
         const bool clipped = canvas.hasClipping();
         const QRegion oldClip = canvas.clipRegion();

@@ -1,6 +1,7 @@
 // Gallery pages of the diagram's boxes: tables, a view and their rows, in full and in
 // names-only mode.
 #include "designer/canvas/vDBDesignWindow.h"
+#include "designer/diagram/vDBDComment.h"
 #include "shell/ImagesDm.h"
 #include "tests/designer/FakeHost.h"
 #include "tests/gallery/Gallery.h"
@@ -29,7 +30,7 @@ TvDBDesignWindow* Boxes(bool namesOnly)
         static const auto images = std::make_unique<TdmImages>();
     }
     auto* window = new TvDBDesignWindow;
-    window->resize(720, 420);
+    window->resize(760, 560);
     auto* model = new TvDBDHostModel(window);
     static TFakeHost host;
     host.Install(*model);
@@ -47,6 +48,15 @@ TvDBDesignWindow* Boxes(bool namesOnly)
     TvDBDTable* sized = Place<TvDBDTable>(page, QStringLiteral("CUSTOMERS"), {30, 220});
     sized->SizeBox = TvDBDRect(30, 220, 230, 380);
     sized->Realign();
+    Place<TvDBDStoredProc>(page, QStringLiteral("ADD_ORDER"), {480, 220});
+    Place<TvDBDStoredFunc>(page, QStringLiteral("ORDER_TOTAL"), {480, 360});
+    auto* note = TvDBDFloatObject::New<TvDBDComment>(page, nullptr);
+    note->BeginUpdate();
+    note->Header->SetText(QStringLiteral("Orders are kept for ten years, then archived."));
+    note->MoveTo(QPoint(30, 420));
+    note->SetVisible(true);
+    note->EndUpdate();
+    note->Realign();
     page->Select(orders);
     options->SetShowOnlyNames(namesOnly);
     window->SetModel(model);
