@@ -1,5 +1,7 @@
 #include "designer/diagram/vDBDTables.h"
 
+#include "designer/core/vDBDConnector.h"
+
 #include <algorithm>
 
 namespace harlock {
@@ -48,6 +50,91 @@ TvDBDBaseTable::TvDBDBaseTable(TvDBDCustomModelPage* page, TvDBDComplexFloatObje
 }
 
 TvDBDBaseTable::~TvDBDBaseTable() = default;
+
+void TvDBDBaseTable::BeforeDestruction()
+{
+    TvDBDCustomItemsList::BeforeDestruction();
+    // The relations go with the item; each leaves the lists as it goes.
+    while (!AllRelations.empty())
+        AllRelations.back()->Free();
+    while (!VirtualRelations.empty())
+        VirtualRelations.back()->Free();
+}
+
+namespace {
+
+void Erase(std::vector<TvDBDFloatObject*>& list, const TvDBDFloatObject* obj)
+{
+    list.erase(std::remove(list.begin(), list.end(), obj), list.end());
+}
+
+bool IsVirtualRelation(const TvDBDFloatObject* c)
+{
+    return c->inherits("harlock::TvDBDVirtualRelation");
+}
+
+} // namespace
+
+void TvDBDBaseTable::AddOutConnector(TvDBDFloatObject* c)
+{
+    TvDBDCustomItemsList::AddOutConnector(c);
+    if (IsVirtualRelation(c)) {
+        VirtualRelations.push_back(c);
+        return;
+    }
+    AllRelations.push_back(c);
+    ForeignKeyRelations.push_back(c);
+}
+
+void TvDBDBaseTable::AddInConnector(TvDBDFloatObject* c)
+{
+    TvDBDCustomItemsList::AddInConnector(c);
+    if (IsVirtualRelation(c)) {
+        if (std::find(VirtualRelations.begin(), VirtualRelations.end(), c) == VirtualRelations.end())
+            VirtualRelations.push_back(c);
+        return;
+    }
+    if (std::find(AllRelations.begin(), AllRelations.end(), c) == AllRelations.end())
+        AllRelations.push_back(c);
+    ReferencingRelations.push_back(c);
+}
+
+void TvDBDBaseTable::RemoveOutConnector(TvDBDFloatObject* c)
+{
+    TvDBDCustomItemsList::RemoveOutConnector(c);
+    Erase(ForeignKeyRelations, c);
+    if (std::find(ReferencingRelations.begin(), ReferencingRelations.end(), c) ==
+        ReferencingRelations.end()) {
+        Erase(AllRelations, c);
+        Erase(VirtualRelations, c);
+    }
+}
+
+void TvDBDBaseTable::RemoveInConnector(TvDBDFloatObject* c)
+{
+    TvDBDCustomItemsList::RemoveInConnector(c);
+    Erase(ReferencingRelations, c);
+    if (std::find(ForeignKeyRelations.begin(), ForeignKeyRelations.end(), c) ==
+        ForeignKeyRelations.end()) {
+        Erase(AllRelations, c);
+        Erase(VirtualRelations, c);
+    }
+}
+
+void TvDBDBaseTable::CollectSubObjects(std::vector<TvDBDFloatObject*>& list)
+{
+    TvDBDCustomItemsList::CollectSubObjects(list);
+    list.insert(list.end(), AllRelations.begin(), AllRelations.end());
+}
+
+void TvDBDBaseTable::SetVisible(bool value)
+{
+    TvDBDCustomItemsList::SetVisible(value);
+    for (TvDBDFloatObject* obj : std::vector<TvDBDFloatObject*>(AllRelations)) {
+        auto* c = static_cast<TvDBDConnector*>(obj);
+        c->SetVisible(c->Source() && c->Dest() && c->Source()->Visible() && c->Dest()->Visible());
+    }
+}
 
 void TvDBDBaseTable::Created()
 {
@@ -401,6 +488,18 @@ void TvDBDView::Created()
         part->SetRoundWidth(10);
         part->SetRoundHeight(10);
     }
+}
+
+TvDBDModelEvents::TObjNamesEvent TvDBDTable::GetRelationNamesEvent() const
+{
+    const TvDBDHostModel* model = HostModel();
+    return model ? model->GetRelationNames : TvDBDModelEvents::TObjNamesEvent();
+}
+
+TvDBDModelEvents::TObjNamesEvent TvDBDView::GetRelationNamesEvent() const
+{
+    const TvDBDHostModel* model = HostModel();
+    return model ? model->GetViewRelationNames : TvDBDModelEvents::TObjNamesEvent();
 }
 
 TvDBDModelEvents::TObjNamesEvent TvDBDView::GetAttributeListEvent() const

@@ -30,8 +30,37 @@ public:
     void SetSelected(bool value) override;
     void SetForeignKeyColumns(const QStringList& names);
 
+    // The relations at this item, not owned: every database relation, those it holds (it is
+    // their child), those that refer to it, and the virtual relations at either end.
+    std::vector<TvDBDFloatObject*> AllRelations;
+    std::vector<TvDBDFloatObject*> ForeignKeyRelations;
+    std::vector<TvDBDFloatObject*> ReferencingRelations;
+    std::vector<TvDBDFloatObject*> VirtualRelations;
+    // Brings the held relations in line with the host; Target limits re-attaching to the
+    // relations that touch it.
+    virtual void RefreshRelations(TvDBDFloatObject* target = nullptr);
+    void RefreshAll() override
+    {
+        RefreshAttributes();
+        RefreshRelations();
+    }
+    // The held relation of the name.
+    TvDBDFloatObject* FindRelation(const QString& name) const;
+
+    void SetVisible(bool value) override;
+    void AddOutConnector(TvDBDFloatObject* c) override;
+    void RemoveOutConnector(TvDBDFloatObject* c) override;
+    void AddInConnector(TvDBDFloatObject* c) override;
+    void RemoveInConnector(TvDBDFloatObject* c) override;
+    void CollectSubObjects(std::vector<TvDBDFloatObject*>& list) override;
+
 protected:
     void Created() override;
+    void BeforeDestruction() override;
+    // The relations made visible after a refresh: tables show those whose both ends show.
+    virtual bool ShowsRelationsOnlyWithBothEnds() const { return true; }
+    // Whether the host lists this kind's relations without entity metadata.
+    virtual TvDBDModelEvents::TObjNamesEvent GetRelationNamesEvent() const { return {}; }
     // Two points across the body at Y, in the item's coordinates.
     void PlaceLine(TvDBDPolyLineFloatObject* line, int32_t y);
 
@@ -89,6 +118,7 @@ public:
     TvDBDTable(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent);
     TvDBDCustomItem* NewRow() override { return new TvDBDTableAttribute(Page(), this); }
     TvDBDModelEvents::TObjNamesEvent GetAttributeListEvent() const override;
+    TvDBDModelEvents::TObjNamesEvent GetRelationNamesEvent() const override;
     TvDBDObjectAttr* GetObjectAttr() const override;
     TvDBDObjectType GetObjectType() const override { return vdbdTable; }
     void DoChanged(TvDBDChangeFlags flags, bool& parentChanged) override;
@@ -100,11 +130,13 @@ public:
     TvDBDView(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent);
     TvDBDCustomItem* NewRow() override { return new TvDBDViewAttribute(Page(), this); }
     TvDBDModelEvents::TObjNamesEvent GetAttributeListEvent() const override;
+    TvDBDModelEvents::TObjNamesEvent GetRelationNamesEvent() const override;
+
+protected:
+    bool ShowsRelationsOnlyWithBothEnds() const override { return false; }
     TvDBDOptionPicture HeaderPicture() const override { return opViewIcon; }
     TvDBDObjectAttr* GetObjectAttr() const override;
     TvDBDObjectType GetObjectType() const override { return vdbdView; }
-
-protected:
     void Created() override;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // A database as the diagram's host events describe it, for the box tests and gallery pages.
 
-#include "designer/diagram/vDBDProcs.h"
+#include "designer/diagram/vDBDRelations.h"
 
 #include <map>
 
