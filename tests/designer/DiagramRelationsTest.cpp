@@ -446,3 +446,34 @@ TEST(DiagramNotations, NotationChangeRechoosesEveryController)
     for (auto* r : relations)
         EXPECT_EQ(r->StyleController()->Notation(), mnIE);
 }
+
+// Three tables and their foreign keys against checked-in pictures, one per notation
+// (HARLOCK_UPDATE_GOLDEN=1 writes them anew).
+TEST(DiagramNotations, Pictures)
+{
+    const bool update = qEnvironmentVariableIntValue("HARLOCK_UPDATE_GOLDEN") == 1;
+    const std::pair<TvdModelNotation, const char*> notations[] = {{mnIDEF1x, "idef1x"},
+                                                                  {mnIE, "ie"}};
+    for (const auto& [notation, name] : notations) {
+        Fixture f;
+        f.Options().SetNotation(notation);
+        f.Options().SetDrawFKNames(true);
+        f.host.Tables["ORDERS"][2].Params.NotNull = false;
+        TvDBDTable* customers = f.Add("CUSTOMERS", {20, 20});
+        TvDBDTable* orders = f.Add("ORDERS", {300, 20});
+        TvDBDTable* lines = f.Add("ORDER_LINES", {300, 200});
+        f.Relate({customers, orders, lines});
+        QImage image(QSize(520, 320), QImage::Format_RGB32);
+        {
+            QPainter p(&image);
+            f.page->Paint(p, TvDBDScalingSystem(100, 0, 0), false, nullptr);
+        }
+        const QString file =
+            QStringLiteral(HARLOCK_TEST_DATA_DIR "/designer/relations-%1.png").arg(name);
+        if (update)
+            image.save(file);
+        const QImage expected(file);
+        ASSERT_FALSE(expected.isNull()) << file.toStdString();
+        EXPECT_EQ(image, expected.convertToFormat(QImage::Format_RGB32)) << name;
+    }
+}

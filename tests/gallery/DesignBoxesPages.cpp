@@ -2,6 +2,7 @@
 // names-only mode.
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDComment.h"
+#include "designer/diagram/vDBDRelations.h"
 #include "shell/ImagesDm.h"
 #include "tests/designer/FakeHost.h"
 #include "tests/gallery/Gallery.h"
@@ -24,13 +25,13 @@ T* Place(TvDBDCustomModelPage* page, const QString& name, const QPoint& at)
     return item;
 }
 
-TvDBDesignWindow* Boxes(bool namesOnly)
+TvDBDesignWindow* Boxes(bool namesOnly, TvdModelNotation notation = mnIDEF1x)
 {
     if (!dmImages()) {
         static const auto images = std::make_unique<TdmImages>();
     }
     auto* window = new TvDBDesignWindow;
-    window->resize(760, 560);
+    window->resize(900, 520);
     auto* model = new TvDBDHostModel(window);
     static TFakeHost host;
     host.Install(*model);
@@ -40,20 +41,24 @@ TvDBDesignWindow* Boxes(bool namesOnly)
     model->SetCurrentPage(page);
     auto* options = qobject_cast<TvDBDModelOptions*>(page->Options());
     options->SetSnapToGrid(false);
-    Place<TvDBDTable>(page, QStringLiteral("CUSTOMERS"), {30, 30});
-    TvDBDTable* orders = Place<TvDBDTable>(page, QStringLiteral("ORDERS"), {260, 30});
-    TvDBDTable* lines = Place<TvDBDTable>(page, QStringLiteral("ORDER_LINES"), {480, 30});
-    lines->SetDependent(true);
-    Place<TvDBDView>(page, QStringLiteral("V_BIG_ORDERS"), {260, 220});
-    TvDBDTable* sized = Place<TvDBDTable>(page, QStringLiteral("CUSTOMERS"), {30, 220});
-    sized->SizeBox = TvDBDRect(30, 220, 230, 380);
-    sized->Realign();
-    Place<TvDBDStoredProc>(page, QStringLiteral("ADD_ORDER"), {480, 220});
-    Place<TvDBDStoredFunc>(page, QStringLiteral("ORDER_TOTAL"), {480, 360});
+    options->SetDrawFKNames(true);
+    options->SetNotation(notation);
+    TvDBDTable* customers = Place<TvDBDTable>(page, QStringLiteral("CUSTOMERS"), {30, 30});
+    TvDBDTable* orders = Place<TvDBDTable>(page, QStringLiteral("ORDERS"), {400, 30});
+    TvDBDTable* lines = Place<TvDBDTable>(page, QStringLiteral("ORDER_LINES"), {400, 260});
+    TvDBDView* view = Place<TvDBDView>(page, QStringLiteral("V_BIG_ORDERS"), {30, 300});
+    for (TvDBDBaseTable* t : {customers, orders, lines})
+        t->RefreshRelations();
+    // A virtual relation from the view to the customers.
+    model->CreateVirtualRelation = [](QObject*, QString&, const QString&, QString&, QString&,
+                                      QString&, QString&) { return true; };
+    vDBDCreateVirtualRelation(model, view, customers)->SetVisible(true);
+    Place<TvDBDStoredProc>(page, QStringLiteral("ADD_ORDER"), {680, 30});
+    Place<TvDBDStoredFunc>(page, QStringLiteral("ORDER_TOTAL"), {680, 180});
     auto* note = TvDBDFloatObject::New<TvDBDComment>(page, nullptr);
     note->BeginUpdate();
     note->Header->SetText(QStringLiteral("Orders are kept for ten years, then archived."));
-    note->MoveTo(QPoint(30, 420));
+    note->MoveTo(QPoint(680, 330));
     note->SetVisible(true);
     note->EndUpdate();
     note->Realign();
@@ -67,3 +72,4 @@ TvDBDesignWindow* Boxes(bool namesOnly)
 
 HARLOCK_GALLERY_PAGE("DesignBoxes", "tables-and-view", [] { return Boxes(false); });
 HARLOCK_GALLERY_PAGE("DesignBoxes", "names-only", [] { return Boxes(true); });
+HARLOCK_GALLERY_PAGE("DesignBoxes", "ie-notation", [] { return Boxes(false, mnIE); });
