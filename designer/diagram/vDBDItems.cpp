@@ -238,6 +238,12 @@ void TvDBDCustomItem::SaveState(TvDBDUndoRecord& state)
     state.FontColor = SelTextColor;
 }
 
+void TvDBDCustomItem::BeforePopup()
+{
+    if (TvDBDHostModel* model = vDBDHostModel(this))
+        model->PopupObject = this;
+}
+
 // ---------------------------------------------------------------------------
 // TvKtCustomItemsStrings
 
@@ -562,6 +568,12 @@ void TvDBDCustomItemsList::RemoveChild(TvDBDFloatObject* obj)
     // A row being deleted is no longer of its class: find it by address.
     if (FItems)
         FItems->Detach(obj);
+}
+
+void TvDBDCustomItemsList::BeforePopup()
+{
+    if (TvDBDHostModel* model = HostModel())
+        model->PopupObject = this;
 }
 
 void TvDBDCustomItemsList::RefreshAttributes()

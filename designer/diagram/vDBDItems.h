@@ -52,6 +52,7 @@ public:
     void SetBrushColor(TColor value) override;
     void SetFontColor(TColor value) override;
     void SaveState(TvDBDUndoRecord& state) override;
+    void BeforePopup() override;
     TvDBDObjectAttr* GetObjectAttr() const override;
     TvDBDObjectType GetObjectType() const override { return vdbdField; }
 
@@ -182,6 +183,8 @@ public:
     void MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
                  const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
     void RemoveChild(TvDBDFloatObject* obj) override;
+    // The host's popup commands act on the model's popup object.
+    void BeforePopup() override;
 
 protected:
     void AfterConstruction() override;

@@ -45,9 +45,14 @@ public:
     void AfterRow(std::vector<TvDBDCustomItem*>& rows, int i, int32_t& y, int32_t& x) override;
     void AfterRows(std::vector<TvDBDCustomItem*>& rows, int32_t& x, int32_t& y) override;
     void PlaceSeparators() override;
+    // Only from entity metadata: without it the relations stay as they are.
+    void RefreshRelations(TvDBDFloatObject* target = nullptr) override;
+    // Rows only; the model reads the relations when it places the item.
+    void RefreshAll() override { RefreshAttributes(); }
 
 protected:
     void Created() override;
+    bool ShowsRelationsOnlyWithBothEnds() const override { return false; }
     void SetPens(TPenStyle style);
 };
 

@@ -580,6 +580,39 @@ TvDBDRelation* TvDBDRelation::LoadParams(TvDBDFloatObject* target)
     return this;
 }
 
+void TvDBDRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                             const QPoint& pointL, const QPoint& point, int32_t hitKind)
+{
+    TvDBDBaseRelation::DblClick(window, button, shift, pointL, point, hitKind);
+    TvDBDHostModel* model = vDBDHostModel(this);
+    auto* holder = AsTable(Source());
+    if (!model || !model->EditRelation || !holder)
+        return;
+    bool refresh = false;
+    model->EditRelation(model, Name(), holder->Name(), refresh);
+    if (refresh)
+        holder->RefreshRelations();
+}
+
+void TvDBDRelation::BeforePopup()
+{
+    if (TvDBDHostModel* model = vDBDHostModel(this))
+        model->PopupObject = this;
+}
+
+void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                                    const QPoint& pointL, const QPoint& point, int32_t hitKind)
+{
+    TvDBDBaseRelation::DblClick(window, button, shift, pointL, point, hitKind);
+    vDBDEditVirtualRelation(vDBDHostModel(this), this);
+}
+
+void TvDBDVirtualRelation::BeforePopup()
+{
+    if (TvDBDHostModel* model = vDBDHostModel(this))
+        model->PopupObject = this;
+}
+
 TvDBDVirtualRelation::TvDBDVirtualRelation(TvDBDCustomModelPage* page,
                                            TvDBDComplexFloatObject* parent)
     : TvDBDBaseRelation(page, parent)
@@ -736,6 +769,13 @@ void TvDBDBaseTable::RefreshRelations(TvDBDFloatObject* target)
             loaded->SetVisible(true);
         loaded->EndUpdate();
     }
+}
+
+void TvDBDStoredProc::RefreshRelations(TvDBDFloatObject* target)
+{
+    const TvDBDHostModel* model = HostModel();
+    if (model && model->GetEntityMetadata)
+        TvDBDBaseTable::RefreshRelations(target);
 }
 
 TvDBDFloatObject* TvDBDBaseTable::FindRelation(const QString& name) const

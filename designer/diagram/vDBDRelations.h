@@ -134,6 +134,10 @@ public:
     // referenced item is not on the page). Re-attaches only when Target is null or an end.
     TvDBDRelation* LoadParams(TvDBDFloatObject* target);
     TvDBDObjectType GetObjectType() const override { return vdbdForeignKey; }
+    // Asks the host to edit the foreign key; the holder re-reads its relations on Refresh.
+    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                  const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
+    void BeforePopup() override;
 };
 
 // A relation that exists only in the diagram.
@@ -146,6 +150,9 @@ public:
     QString RefDatabaseName;
     void GetHint(QString& text) override;
     void DoChanged(TvDBDChangeFlags flags, bool& parentChanged) override;
+    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+                  const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
+    void BeforePopup() override;
     // Drops it by hiding it, undoably.
     void Drop();
 };

@@ -477,3 +477,74 @@ TEST(DiagramNotations, Pictures)
         EXPECT_EQ(image, expected.convertToFormat(QImage::Format_RGB32)) << name;
     }
 }
+
+TEST(DiagramRelations, MetadataGivesTheRelationAndItsCardinality)
+{
+    for (bool uniqueKey : {false, true}) {
+        Fixture f;
+        f.model.GetEntityMetadata = [uniqueKey](QObject*, const QString& name,
+                                                TvDBDEntityMetadata& m) {
+            auto column = [&m](const char* n, bool notNull) {
+                auto c = std::make_unique<TvDBDColumnEntry>();
+                c->Name = n;
+                c->NotNull = notNull;
+                m.Columns.push_back(std::move(c));
+            };
+            m.PrimaryKey = std::make_unique<TvDBDKeyEntry>();
+            column("ID", true);
+            m.PrimaryKey->Columns = QStringList{"ID"};
+            if (name != "CHILD")
+                return;
+            column("P_ID", true);
+            auto fk = std::make_unique<TvDBDKeyEntry>();
+            fk->Name = "FK_CHILD_PARENT";
+            fk->Caption = "child of";
+            fk->Columns = QStringList{"P_ID"};
+            fk->RefItem = "PARENT";
+            fk->RefColumns = QStringList{"ID"};
+            m.ForeignKeys.push_back(std::move(fk));
+            if (uniqueKey) {
+                auto uk = std::make_unique<TvDBDKeyEntry>();
+                uk->Columns = QStringList{"P_ID"};
+                m.UniqueKeys.push_back(std::move(uk));
+            }
+        };
+        TvDBDTable* parent = f.Add("PARENT", {20, 20});
+        TvDBDTable* child = f.Add("CHILD", {300, 20});
+        f.Relate({parent, child});
+        TvDBDRelation* r = RelationOf(child, "FK_CHILD_PARENT");
+        ASSERT_NE(r, nullptr) << uniqueKey;
+        EXPECT_EQ(r->DisplayName(), QString("child of"));
+        EXPECT_EQ(r->Dest(), parent);
+        EXPECT_EQ(r->ChildCardinalityType(), uniqueKey ? ccZeroOrOne : ccNone);
+        auto* idef = dynamic_cast<TvDBDRelationStyleIDEF1X*>(r->StyleController());
+        EXPECT_EQ(idef->CardinalityLabel->Text(), QString(uniqueKey ? "Z" : ""));
+    }
+}
+
+TEST(DiagramRelations, DoubleClickAsksTheHostAndPopupsNameTheObject)
+{
+    Fixture f;
+    TvDBDTable* customers = f.Add("CUSTOMERS", {20, 20});
+    TvDBDTable* orders = f.Add("ORDERS", {300, 20});
+    f.Relate({customers, orders});
+    TvDBDRelation* r = RelationOf(orders, "FK_ORDERS_CUSTOMERS");
+    QString edited, holder;
+    f.model.EditRelation = [&](QObject*, const QString& name, const QString& pk, bool& refresh) {
+        edited = name;
+        holder = pk;
+        refresh = true;
+    };
+    f.host.Relations["FK_ORDERS_CUSTOMERS"].DisplayName = "orders of a customer";
+    r->DblClick(nullptr, mbLeft, ssLeft, {}, {}, hkBody);
+    EXPECT_EQ(edited, QString("FK_ORDERS_CUSTOMERS"));
+    EXPECT_EQ(holder, QString("ORDERS"));
+    EXPECT_EQ(RelationOf(orders, "FK_ORDERS_CUSTOMERS")->DisplayName(),
+              QString("orders of a customer"));
+    r->BeforePopup();
+    EXPECT_EQ(f.model.PopupObject, r);
+    orders->GetItem(1)->BeforePopup();
+    EXPECT_EQ(f.model.PopupObject, orders->GetItem(1));
+    customers->BeforePopup();
+    EXPECT_EQ(f.model.PopupObject, customers);
+}
