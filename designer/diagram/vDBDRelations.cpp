@@ -479,10 +479,14 @@ void TvDBDBaseRelation::SetBrushColor(TColor value)
                 o == this ? TvDBDConnector::SetBrushColor(value) : o->SetBrushColor(value);
             });
 }
+// The name label keeps its own grey italics: the font colour and style stay the relation's.
 void TvDBDBaseRelation::SetFontColor(TColor value)
 {
     SetLook(value != GetFontColor(), [value, this](TvDBDFloatObject* o) {
-        o == this ? TvDBDConnector::SetFontColor(value) : o->SetFontColor(value);
+        if (o == this)
+            TvDBDConnector::SetFontColor(value);
+        else if (o != NameLabel)
+            o->SetFontColor(value);
     });
 }
 void TvDBDBaseRelation::SetFontName(const QByteArray& value)
@@ -500,7 +504,10 @@ void TvDBDBaseRelation::SetFontSize(int value)
 void TvDBDBaseRelation::SetFontStyle(TFont::TFontStyles value)
 {
     SetLook(value != GetFontStyle(), [value, this](TvDBDFloatObject* o) {
-        o == this ? TvDBDConnector::SetFontStyle(value) : o->SetFontStyle(value);
+        if (o == this)
+            TvDBDConnector::SetFontStyle(value);
+        else if (o != NameLabel)
+            o->SetFontStyle(value);
     });
 }
 void TvDBDBaseRelation::SetPenColor(TColor value)

@@ -548,3 +548,18 @@ TEST(DiagramRelations, DoubleClickAsksTheHostAndPopupsNameTheObject)
     customers->BeforePopup();
     EXPECT_EQ(f.model.PopupObject, customers);
 }
+
+TEST(DiagramRelations, LookSettersReachLabelAndLineButTheLabelStaysGreyItalic)
+{
+    Fixture f;
+    auto* r = TvDBDFloatObject::New<TvDBDRelation>(f.page, nullptr);
+    r->ApplyObjectAttr(r->GetObjectAttr());
+    r->SetPenColor(0x0000FF);
+    r->SetFontSize(14);
+    r->SetFontColor(0x00FF00);
+    EXPECT_EQ(r->Line()->GetPenColor(), 0x0000FF);
+    EXPECT_EQ(r->NameLabel->GetPenColor(), 0x0000FF);
+    EXPECT_EQ(r->NameLabel->GetFontSize(), 14);
+    EXPECT_EQ(r->NameLabel->GetFontColor(), 0x808080);
+    EXPECT_TRUE(r->NameLabel->GetFontStyle() & TFont::fsItalic);
+}
