@@ -58,7 +58,7 @@ TvDBDesignWindow* Boxes(bool namesOnly, TvdModelNotation notation = mnIDEF1x)
     auto* note = TvDBDFloatObject::New<TvDBDComment>(page, nullptr);
     note->BeginUpdate();
     note->Header->SetText(QStringLiteral("Orders are kept for ten years, then archived."));
-    note->MoveTo(QPoint(620, 400));
+    note->MoveTo(QPoint(300, 400));
     note->SetVisible(true);
     note->EndUpdate();
     note->Realign();
