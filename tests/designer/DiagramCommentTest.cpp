@@ -1,0 +1,157 @@
+// Comments on a canvas, offscreen: their size, in-place editing and undo.
+#include "designer/canvas/vDBDesignWindow.h"
+#include "designer/diagram/vDBDComment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <memory>
+
+using namespace harlock;
+
+namespace {
+
+struct Canvas {
+    TvDBDHostModel model;
+    TvDBDCustomModelPage* page;
+    std::unique_ptr<TvDBDesignWindow> window;
+
+    Canvas() : page(model.NewPage())
+    {
+        model.SetCurrentPage(page);
+        page->Options()->SetSnapToGrid(false);
+        window = std::make_unique<TvDBDesignWindow>();
+        window->resize(500, 400);
+        window->SetModel(&model);
+        window->show();
+        window->activateWindow();
+    }
+    ~Canvas() { window.reset(); }
+    TvDBDModelOptions& Options() { return *qobject_cast<TvDBDModelOptions*>(page->Options()); }
+
+    TvDBDComment* Add(QPoint at = {40, 40})
+    {
+        auto adder = TvDBDFloatObject::ClassOf<TvDBDComment>().NewAdder(&model);
+        EXPECT_NE(adder, nullptr);
+        adder->ClickPointL = at;
+        TvDBDFloatObjectAdder* raw = adder.get();
+        model.SetAdder(std::move(adder));
+        return qobject_cast<TvDBDComment*>(raw->Execute());
+    }
+    void DoubleClick(QPoint pos)
+    {
+        QWidget* vp = window->viewport();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent e(type, QPointF(pos), QPointF(vp->mapToGlobal(pos)), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(vp, &e);
+        }
+    }
+};
+
+} // namespace
+
+TEST(DiagramComments, NewCommentHasTheMinimumSizeAndTheDefaultText)
+{
+    Canvas c;
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::darkYellow);
+    c.Options().SetPicture(opCommentIcon, icon);
+    TvDBDComment* comment = c.Add({40, 40});
+    ASSERT_NE(comment, nullptr);
+    EXPECT_TRUE(comment->Visible());
+    EXPECT_EQ(comment->GetBasePoint(), QPoint(40, 40));
+    EXPECT_EQ(comment->Header->Text(), vDBDDefaultCommentText());
+    EXPECT_NE(comment->Header->Picture(), nullptr);
+    // Icon and text side by side, never below the minimum.
+    EXPECT_GE(comment->Header->RectL().Width(), vDBDCommentMinWidth);
+    EXPECT_EQ(comment->Header->RectL().Height(), vDBDCommentMinHeight);
+    EXPECT_EQ(comment->ResizeFrame->RectL().Width(),
+              comment->Header->RectL().Width() + vDBDItemBorder);
+    EXPECT_EQ(comment->Header->GetPenStyle(), psDot);
+    EXPECT_EQ(comment->Header->GetPenWidth(), 1);
+    // The creation can be undone.
+    EXPECT_TRUE(c.model.CanUndo());
+
+    c.Options().SetShowEntIcons(false);
+    EXPECT_EQ(comment->Header->Picture(), nullptr);
+    EXPECT_EQ(comment->Header->RectL().Width(), vDBDCommentMinWidth);
+    EXPECT_EQ(comment->ResizeFrame->RectL().Width(), vDBDCommentMinWidth + vDBDItemBorder);
+    EXPECT_EQ(comment->ResizeFrame->RectL().Height(), vDBDCommentMinHeight + vDBDItemBorder);
+}
+
+TEST(DiagramComments, SmallSizeBoxIsEnlargedAndStoredEnlarged)
+{
+    Canvas c;
+    TvDBDComment* comment = c.Add({40, 40});
+    comment->SizeBox = TvDBDRect(40, 40, 100, 70);
+    comment->Realign();
+    EXPECT_EQ(comment->SizeBox, TvDBDRect(40, 40, 40 + vDBDCommentMinWidth, 40 + vDBDCommentMinHeight));
+    EXPECT_EQ(comment->Header->RectL().Width(), vDBDCommentMinWidth);
+    comment->SizeBox = TvDBDRect(40, 40, 340, 140);
+    comment->Realign();
+    EXPECT_EQ(comment->Header->RectL().Width(), 300 - vDBDItemBorder);
+    EXPECT_EQ(comment->Header->RectL().Height(), 100 - vDBDItemBorder);
+}
+
+TEST(DiagramComments, EditingInPlace)
+{
+    struct Case {
+        const char* what;
+        QString typed;
+        bool endBySelecting;
+        QString text;
+    };
+    const Case cases[] = {
+        {"focus leaves", "Orders are kept\nfor ten years", false,
+         "Orders are kept\r\nfor ten years"},
+        {"cleared", "", false, vDBDDefaultCommentText()},
+        {"selected while editing", "Edited", true, "Edited"},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        c.Options().SetShowEntIcons(false);
+        TvDBDComment* comment = c.Add({40, 40});
+        c.page->Select(comment);
+        c.DoubleClick(QPoint(80, 70));
+        ASSERT_TRUE(comment->Editing()) << k.what;
+        EXPECT_FALSE(comment->Selected()) << k.what;
+        QPlainTextEdit* editor = comment->Editor();
+        EXPECT_EQ(editor->parentWidget(), c.window->viewport()) << k.what;
+        // Without an icon the editor opens from the header's left edge.
+        EXPECT_EQ(editor->geometry().left(), comment->Header->GetRect().Left) << k.what;
+        editor->setPlainText(k.typed);
+        const int undoBefore = c.model.UndoCount();
+        if (k.endBySelecting) {
+            c.page->Select(comment);
+        } else {
+            c.window->setFocus();
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(editor, &out);
+        }
+        EXPECT_FALSE(comment->Editing()) << k.what;
+        EXPECT_EQ(comment->Header->Text(), k.text) << k.what;
+        EXPECT_GT(c.model.UndoCount(), undoBefore) << k.what;
+    }
+}
+
+TEST(DiagramComments, UndoSnapshotKeepsTheFirstThousandAndOneCharacters)
+{
+    Canvas c;
+    TvDBDComment* comment = c.Add({40, 40});
+    const QString longText = QString(1200, QLatin1Char('x'));
+    comment->Header->SetText(longText);
+    TvDBDUndoRecord state;
+    comment->SaveState(state);
+    comment->Header->SetText("short");
+    comment->RestoreState(state);
+    EXPECT_EQ(comment->Header->Text(), longText.left(vDBDCommentUndoChars));
+    QString hint;
+    comment->GetHint(hint);
+    EXPECT_TRUE(hint.startsWith("Comment:\r"));
+}
