@@ -97,8 +97,6 @@ TfmBaseViewReport::TfmBaseViewReport(QWidget* parent)
     layout->addWidget(paPreview, 1);
     frxPreview->PreviewWidget()->viewport()->installEventFilter(this);
 
-    if (TAction* save = ObjectActions()->Find(QStringLiteral("aCompile")))
-        save->setText(Loc("sSaveReport", "Save Report"));
     aRefreshObject = ObjectActions()->Add(QStringLiteral("aRefreshObject"), Loc("sRefresh", "Refresh"));
     aSaveReportAs = ObjectActions()->Add(QStringLiteral("aSaveReportAs"), Loc("sSaveReportAs", "Save Report as..."));
     aEditReport = ObjectActions()->Add(QStringLiteral("aEditReport"), Loc("sEditReport", "Edit Report"));
@@ -119,6 +117,15 @@ TfmBaseViewReport::TfmBaseViewReport(QWidget* parent)
         SetNavBarItemAction(nbi, item.Action);
         DatabaseGroup()->AddLink(nbi);
     }
+}
+
+void TfmBaseViewReport::DatabaseChanged()
+{
+    TfmBaseDBDependObject::DatabaseChanged();
+    // The base names its command after the database; here it saves the report.
+    if (TAction* save = ObjectActions()->Find(QStringLiteral("aCompile")))
+        save->setText(Loc("sSaveReport", "Save Report"));
+    RetitleNavBarGroupItems(DatabaseGroup());
 }
 
 TfmBaseViewReport::~TfmBaseViewReport()
@@ -230,6 +237,7 @@ void TfmBaseViewReport::SetState(TViewState state)
 {
     FState = state;
     paPreview->setCurrentWidget(state == vsShown ? static_cast<QWidget*>(frxPreview) : laPreview);
+    ObjectActionsUpdate();
 }
 
 void TfmBaseViewReport::ShowLoadError(const QString& details)
@@ -409,6 +417,11 @@ void TfmBaseViewReport::ObjectActionsUpdate()
     aEditReport->setEnabled(bool(ReportEditorRunner()) && FState != vsOldFormat && Loaded);
     if (TAction* save = ObjectActions()->Find(QStringLiteral("aCompile")))
         save->setEnabled(true);
+    // Each command's link shows exactly while the command is enabled.
+    for (TNavBarItem* item : DatabaseGroup()->Links())
+        if (QAction* action = item->Action())
+            item->SetVisible(action->isVisible() && action->isEnabled());
+    UpdateNavBarGroupItems(DatabaseGroup(), false);
 }
 
 bool TfmBaseViewReport::eventFilter(QObject* watched, QEvent* event)

@@ -90,6 +90,7 @@ public:
     TAction* aRefreshObject = nullptr;
 
 protected:
+    void DatabaseChanged() override;
     void ObjectActionsUpdate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -17,6 +17,7 @@
 #include "tests/support/IscTestDb.h"
 #include "widgets/print/PrintPreview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -204,6 +205,7 @@ TEST_F(ViewReportLive, WindowsAreFoundByNameAndStorageKind)
     EXPECT_EQ(Texts(row), QStringList({"Sales row", "1 Anvil", "2 Bellows"}));
     EXPECT_FALSE(row->IsFirstActivationPending());
     EXPECT_EQ(row->GetObjectKind(), 31);
+    EXPECT_EQ(row->findChild<QAction*>(QStringLiteral("aCompile"))->text(), QStringLiteral("Save Report"));
 
     EXPECT_EQ(OpenReportView(QStringLiteral("Sales"), rkTableRow, db), row);
     TfmBaseViewReport* file = OpenReportView(QStringLiteral("Sales"), rkFileFr3, db);
