@@ -43,6 +43,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "querybuilder/IBSQLBuilderF.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/IBViewReportF.h"
 #include "reports/PrintCreators.h"
 #include "reports/search/IBMetaSearchF.h"
 #include "reports/sqlscript/ExportSQLScriptF.h"
@@ -507,6 +508,7 @@ TProgramWiring::TProgramWiring()
     InstallPrintHook();
     // Metadata printing: the Print Metadata window, the printing options, the editor report.
     InstallPrintCreators();
+    InstallReportViewWindows();
     // Search in Metadata: the main window's, the explorer's and the find dialog's requests.
     InstallMetaSearchCreator();
 
@@ -550,6 +552,7 @@ TProgramWiring::~TProgramWiring()
     RemoveServiceWizardCreators();
     RemoveMonitorCreators();
     RemovePrintCreators();
+    RemoveReportViewWindows();
     RemoveMetaSearchCreator();
     RemoveExplorerFavorites();
     RemoveExplorerTextHooks();

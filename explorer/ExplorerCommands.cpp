@@ -453,15 +453,19 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
             TRefreshableMetaCollection* reports =
                 ifDatabase ? ifDatabase->GetObjectCollection(ifobReport) : nullptr;
             bool found = false;
+            const int32_t storageKind =
+                object->Kind >= nkDatabaseReport && object->Kind <= nkFileReport ? object->Kind : -1;
             const auto look = [&] {
                 reports->CheckRefreshNames();
-                found = reports->FindByName(object->Name.toUtf8(), -1) != nullptr;
+                found = reports->FindByName(object->Name.toUtf8(), storageKind) != nullptr;
             };
             if (reports && !ReadForOpen(this, ifDatabase, look))
                 return;
             if (found) {
+                // Rows and files may share a name: the storage kind tells them apart.
                 CallOpener(opener, {{QStringLiteral("Name"), object->Name},
-                                    {QStringLiteral("Database"), databaseArgument}});
+                                    {QStringLiteral("Database"), databaseArgument},
+                                    {QStringLiteral("Kind"), storageKind}});
                 return;
             }
         } else if (EditExplorerObject(object.get())) {

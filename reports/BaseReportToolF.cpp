@@ -47,6 +47,7 @@ TfmBaseReportTool::~TfmBaseReportTool() = default;
 void TfmBaseReportTool::SetReport(TReportDocument* report)
 {
     FReport = report;
+    FDocument = report;
     if (report)
         report->SetupPrinter(FPreview->Printer());
     FPreview->SetDocument(report);
@@ -55,12 +56,24 @@ void TfmBaseReportTool::SetReport(TReportDocument* report)
                                      : QStringLiteral("Report preview - %1").arg(caption));
 }
 
+void TfmBaseReportTool::SetDocument(TPrintDocument* document)
+{
+    FReport = nullptr;
+    FDocument = document;
+    FPreview->SetDocument(document);
+}
+
 void TfmBaseReportTool::SavePdf()
 {
     const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
                                                       QStringLiteral("PDF files (*.pdf)"));
-    if (!file.isEmpty() && FReport)
+    if (file.isEmpty())
+        return;
+    if (FReport)
         FReport->WritePdf(file);
+    else if (FDocument)
+        PrintDocumentToPdf(*FDocument, file, FPreview->Printer().pageLayout().pageSize().id(),
+                           FPreview->Printer().pageLayout().orientation());
 }
 
 void ShowReportPreview(TReportDocument* report, QWidget* parent)

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace harlock {
 
+class TPrintDocument;
 class TPrintPreview;
 class TReportDocument;
 
@@ -30,6 +31,8 @@ public:
 
     // Shows the report (not owned); the caption follows its first section.
     void SetReport(TReportDocument* report);
+    // Shows any prepared document (not owned); Save as PDF writes its pages.
+    void SetDocument(TPrintDocument* document);
     TReportDocument* Report() const { return FReport; }
     TPrintPreview* Preview() const { return FPreview; }
 
@@ -41,6 +44,7 @@ private:
     void SavePdf();
 
     TReportDocument* FReport = nullptr;
+    TPrintDocument* FDocument = nullptr;
     TPrintPreview* FPreview = nullptr;
 };
 

@@ -1,5 +1,10 @@
 #include "reports/IBViewReportF.h"
 
+#include "ibmodel/IBReports.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
+#include "shell/TolvBaseF.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -37,6 +42,31 @@ QString ConvertStoredReportLine(const QString& line)
            QStringLiteral(" CloseDataSource=\"True\" ecSQL=") + values.value(QStringLiteral("SQL.text")) +
            QStringLiteral(" Database=") + values.value(QStringLiteral("Database")) +
            QStringLiteral(" PropData=") + values.value(QStringLiteral("Propdata")) + QStringLiteral("/>");
+}
+
+void InstallReportViewWindows()
+{
+    RegisterFormCreator(creators::kCreateReportView,
+                        [](QObject*) -> QObject* { return CreateForm<TfmIBViewReport>(); });
+    // The explorer's request: "Name", "Database" and "Kind" (the storage kind; another
+    // value finds a report of any kind).
+    RegisterFormCreator(creators::kOpenReportViewer, [](QObject* request) -> QObject* {
+        if (!request)
+            return nullptr;
+        auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
+        bool ok = false;
+        int kind = request->property("Kind").toInt(&ok);
+        if (!ok || (kind != rkTableRow && kind != rkFileFr3 && kind != rkFileFrf))
+            kind = -1;
+        OpenReportView(request->property("Name").toString(), kind, database);
+        return nullptr;
+    });
+}
+
+void RemoveReportViewWindows()
+{
+    UnregisterFormCreator(creators::kCreateReportView);
+    UnregisterFormCreator(creators::kOpenReportViewer);
 }
 
 } // namespace harlock

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/BaseViewReportF.h"
+
 #include <QString>
 
 namespace harlock {
@@ -9,5 +11,16 @@ namespace harlock {
 // Name, SQL.text, Database and Propdata values kept; anything else on the line dropped);
 // any other line is returned unchanged.
 QString ConvertStoredReportLine(const QString& line);
+
+// The stored-report window of InterBase and Firebird databases.
+class TfmIBViewReport : public TfmBaseViewReport {
+    Q_OBJECT
+public:
+    using TfmBaseViewReport::TfmBaseViewReport;
+};
+
+// Installs the window's creator and the explorer's opener.
+void InstallReportViewWindows();
+void RemoveReportViewWindows();
 
 } // namespace harlock

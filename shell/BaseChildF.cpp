@@ -1263,6 +1263,22 @@ TfmBaseChild* FindObjectWindow(const QString& name, int32_t kind, TMetaDatabase*
     return nullptr;
 }
 
+TfmBaseChild* FindReportWindow(const QString& name, int32_t storageKind, TMetaDatabase* database)
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* w = qobject_cast<TfmBaseChild*>(widget);
+        if (!w || w->GetObjectKind() != ogReports || w->GetObjectName() != name || w->GetDatabase() != database)
+            continue;
+        const QVariant kind = w->property("ReportKind");
+        if (!kind.isValid() || kind.toInt() != storageKind)
+            continue;
+        if (w->WindowStateValue() == wsMinimized)
+            w->SetWindowStateValue(wsNormal);
+        return w;
+    }
+    return nullptr;
+}
+
 namespace {
 
 bool DeleteBarsKeys(TRegistry& reg, const QString& key)

@@ -294,6 +294,9 @@ T* FindFormByClass()
 TfmBaseChild* FindObjectWindow(const QString& name, int32_t kind, TMetaDatabase* database,
                                bool parseName,
                                const std::function<bool(TfmBaseChild*)>& windowClass = {});
+// The open stored-report window of a report (its name, its storage kind, its database)
+// or nullptr; a minimized one is restored.
+TfmBaseChild* FindReportWindow(const QString& name, int32_t storageKind, TMetaDatabase* database);
 // "owner"."name" as owner.name; a dot inside double quotes does not split.
 QString NormalizeQualifiedName(const QString& text);
 // Deletes the stored toolbar layouts below a key ("Bars" keys and "BarN" keys with their

@@ -765,6 +765,14 @@ void InstallNavBarCaptionRule()
     };
 }
 
+QString QuoteMenuCaption(const QString& text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    result.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
+    return result;
+}
+
 void SetNavBarItemAction(TNavBarItem* item, TAction* action)
 {
     static const bool ruleInstalled = (InstallNavBarCaptionRule(), true);

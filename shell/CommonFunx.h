@@ -180,6 +180,9 @@ int CountDockedBars(const TBarDockControl* dock);
 // position when it is the last; a floating bar's width; 0 for none or an invisible bar.
 int DockedBarExtent(const TBar* bar);
 
+// The text as one key of a registry section path: "%" and a backslash written as "%25" and "%5C".
+QString QuoteMenuCaption(const QString& text);
+
 // The group is visible exactly when one of its links shows.
 void UpdateNavBarGroupVisibility(TNavBarGroup* group);
 // Binds the action and keeps the item's visibility; the caption is the action's caption in

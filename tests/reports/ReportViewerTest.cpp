@@ -1,0 +1,64 @@
+// The modal report preview: pages prepared by the caller are shown as they are, a report
+// without them is prepared once; a nil report opens nothing.
+#include "reports/BaseReportViewerF.h"
+#include "reports/engine/frxDocument.h"
+#include "widgets/print/PrintPreview.h"
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+namespace {
+
+const char* const TitleReport = R"(<TfrxReport><TfrxReportPage Name="Page1">
+  <TfrxReportTitle Name="RT" Height="20"><TfrxMemoView Name="T" Width="300" Height="20" Text="Fresh [1+1]"/></TfrxReportTitle>
+</TfrxReportPage></TfrxReport>)";
+
+TEST(ReportViewer, PreparedPagesAreShownWithoutASecondPreparation)
+{
+    TfrxPreviewPages given;
+    TfrxPreparedPage page;
+    page.Size = QSizeF(794, 1123);
+    TfrxPreparedObject text;
+    text.Rect = QRectF(10, 10, 200, 20);
+    text.Text = QStringLiteral("given page");
+    page.Objects.push_back(text);
+    given.Pages.push_back(page);
+
+    struct {
+        const char* Case;
+        const TfrxPreviewPages* Prepared;
+        QStringList Texts;
+        int Preparations;
+    } const cases[] = {
+        {"prepared by the caller", &given, {"given page"}, 0},
+        {"prepared on showing", nullptr, {"Fresh 2"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TfrxReport report;
+        report.LoadFromBytes(TitleReport);
+        report.FileName = QStringLiteral("/tmp/Title.fr3");
+        int runs = 0;
+        ReportViewerRunner = [&](TfmBaseReportViewer* window) {
+            ++runs;
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Report Viewer - [/tmp/Title.fr3]"));
+            EXPECT_EQ(window->GetObjectKind(), 174);
+            ASSERT_TRUE(window->ShowReport());
+            EXPECT_EQ(window->Preparations(), c.Preparations);
+            ASSERT_EQ(window->ShownPages().Count(), 1);
+            EXPECT_EQ(window->ShownPages().PageTexts(0), c.Texts);
+            EXPECT_EQ(window->Preview()->PageCount(), 1);
+            EXPECT_NE(window->Preview()->Document(), nullptr);
+        };
+        ShowReportViewer(&report, c.Prepared);
+        EXPECT_EQ(runs, 1);
+    }
+    int runs = 0;
+    ReportViewerRunner = [&](TfmBaseReportViewer*) { ++runs; };
+    ShowReportViewer(nullptr, &given);
+    EXPECT_EQ(runs, 0);
+    ReportViewerRunner = nullptr;
+}
+
+} // namespace
