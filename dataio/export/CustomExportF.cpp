@@ -1543,6 +1543,7 @@ void TfmCustomExport::UpdateExportTypePages()
     case aeDOC:
     case aeRTF:
         sheet = tsRTF;
+        RTFStylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeHTML:
         sheet = tsHTML;

@@ -65,12 +65,17 @@ TExportStylePage::TExportStylePage(QWidget* page, const TStylePageConfig& config
     tsStripStyles->setObjectName(QStringLiteral("ts%1StripStyles").arg(n));
     auto* strip = new QVBoxLayout(tsStripStyles);
     auto* bar = new QHBoxLayout;
-    tbtAdd = NewButton(tsStripStyles, QStringLiteral("Add"), "Add style");
-    tbtDel = NewButton(tsStripStyles, QStringLiteral("Del"), "Delete style");
-    tbtMoveUp = NewButton(tsStripStyles, QStringLiteral("MoveUp"), "Move style up");
-    tbtMoveDown = NewButton(tsStripStyles, QStringLiteral("MoveDown"), "Move style down");
-    tbtLoad = NewButton(tsStripStyles, QStringLiteral("Load"), "Load styles");
-    tbtSave = NewButton(tsStripStyles, QStringLiteral("Save"), "Save styles");
+    tbtAdd = NewButton(tsStripStyles, QStringLiteral("Add"), "Add style", QStringLiteral("+"));
+    tbtDel =
+        NewButton(tsStripStyles, QStringLiteral("Del"), "Delete style", QStringLiteral("\u2212"));
+    tbtMoveUp = NewButton(tsStripStyles, QStringLiteral("MoveUp"), "Move style up",
+                          QStringLiteral("\u2191"));
+    tbtMoveDown = NewButton(tsStripStyles, QStringLiteral("MoveDown"), "Move style down",
+                            QStringLiteral("\u2193"));
+    tbtLoad =
+        NewButton(tsStripStyles, QStringLiteral("Load"), "Load styles", QStringLiteral("Load"));
+    tbtSave =
+        NewButton(tsStripStyles, QStringLiteral("Save"), "Save styles", QStringLiteral("Save"));
     for (QToolButton* b : {tbtAdd, tbtDel, tbtMoveUp, tbtMoveDown})
         bar->addWidget(b);
     bar->addSpacing(8);
@@ -134,12 +139,13 @@ TExportStylePage::~TExportStylePage()
     rgStripType->OnChange = nullptr;
 }
 
-QToolButton* TExportStylePage::NewButton(QWidget* bar, const QString& action, const char* hint)
+QToolButton* TExportStylePage::NewButton(QWidget* bar, const QString& action, const char* hint,
+                                         const QString& text)
 {
     auto* button = new QToolButton(bar);
     button->setObjectName(QStringLiteral("tbt%1%2Style").arg(action, FConfig.Name));
     button->setToolTip(QLatin1String(hint));
-    button->setText(QLatin1String(hint));
+    button->setText(text);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setMinimumSize(25, 24);
     return button;
@@ -305,10 +311,7 @@ void TExportStylePage::LoadStyles(const QString& fileName)
     FModel->ClearStrips();
     TQIniFile ini(fileName);
     const int prefix = int(FConfig.SectionPrefix.size());
-    for (const QByteArray& raw : ini.ReadSections()) {
-        const QString section = QString::fromLatin1(raw);
-        if (section.left(prefix).compare(FConfig.SectionPrefix, Qt::CaseInsensitive) != 0)
-            continue;
+    for (const QString& section : StyleFileSections(ini, FConfig.SectionPrefix)) {
         TcxTreeListNode* node = tlStripStyles->Add();
         FModel->AddStrip();
         FModel->LoadStrip(ini, section);
@@ -366,6 +369,17 @@ void TExportStylePage::ResetAll()
     list->EndUpdate();
     FFilling = false;
     ShowFocused();
+}
+
+QStringList StyleFileSections(TQIniFile& ini, const QString& prefix)
+{
+    QStringList sections;
+    for (const QByteArray& raw : ini.ReadSections()) {
+        const QString section = QString::fromLatin1(raw);
+        if (section.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
+            sections << section;
+    }
+    return sections;
 }
 
 void DrawRtfStyleSample(QPainter& painter, const QRect& box, const TrtfStyle& style)

@@ -117,13 +117,17 @@ private:
     void FocusChanged(TcxTreeList* list, TcxTreeListNode* node);
     void Renumber();
     void Focus(TcxTreeList* list, int index);
-    QToolButton* NewButton(QWidget* bar, const QString& action, const char* hint);
+    QToolButton* NewButton(QWidget* bar, const QString& action, const char* hint,
+                           const QString& text);
 
     TStylePageConfig FConfig;
     TStylePageModel* FModel;
     TcxTreeListNode* FCurrent = nullptr;
     bool FFilling = false;
 };
+
+// The sections of a style file whose names start with the prefix (in any case), in file order.
+QStringList StyleFileSections(TQIniFile& ini, const QString& prefix);
 
 // The sample of an RTF style: the box in the background colour (white without one), and
 // "Aa Zz" centred in the style's font over its highlight.
