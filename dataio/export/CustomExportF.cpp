@@ -1,6 +1,7 @@
 #include "dataio/export/CustomExportF.h"
 
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportStylePage.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
 #include "foundation/locale/LanguageSource.h"
@@ -279,6 +280,7 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreateTextPages();
     CreatePDFPage();
     CreateHTMLPage();
+    CreateRTFPage();
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
         layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
@@ -1541,6 +1543,7 @@ void TfmCustomExport::UpdateExportTypePages()
     case aeDOC:
     case aeRTF:
         sheet = tsRTF;
+        RTFStylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeHTML:
         sheet = tsHTML;
@@ -1638,6 +1641,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
 
         edMDBTableName->setText(e->MDBOptions()->TableName);
         chMDBAutoCreateTable->setChecked(e->MDBOptions()->AutoCreateTable);
+        FillRTFPage();
 
         TASCIIOptions* a = e->ASCIIOptions();
         chTXTAutoCalcColWidth->setChecked(a->TXTAutoCalcColWidth());

@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QFrame;
 class QTabWidget;
+class QToolButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
@@ -31,7 +32,10 @@ namespace harlock {
 class TBaseDataExportOptions;
 class TDataSet;
 class TExportProgressFrame;
+class TcxRadioGroup;
 class TcxTreeList;
+class TExportStylePage;
+class TStylePageModel;
 class TfmCustomExport;
 class TIFDatabase;
 class TProgressBalancer;
@@ -239,6 +243,35 @@ public:
     QPlainTextEdit* edHTMLTableAdvancedAttributes = nullptr;
     QLineEdit* edHTMLTableBackgroundFileName = nullptr;
 
+    // RTF and DOC page: the styles on the shared style page, the editor of the focused one.
+    TExportStylePage* RTFStylePage = nullptr;
+    TcxRadioGroup* rgRTFPageOrientation = nullptr;
+    QWidget* paRTFStyle = nullptr;
+    QComboBox* cbRTFFont = nullptr;
+    QComboBox* cbRTFFontSize = nullptr;
+    QPushButton* bRTFFontColor = nullptr;
+    QWidget* pbRTFFontColor = nullptr;
+    QToolButton* bRTFFontBold = nullptr;
+    QToolButton* bRTFFontItalic = nullptr;
+    QToolButton* bRTFFontStrikeOut = nullptr;
+    QToolButton* bRTFFontUnderline = nullptr;
+    QToolButton* bRTFFontLeft = nullptr;
+    QToolButton* bRTFFontCenter = nullptr;
+    QToolButton* bRTFFontRight = nullptr;
+    QToolButton* bRTFFontFill = nullptr;
+    QPushButton* bRTFBackgroundColor = nullptr;
+    QWidget* pbRTFBackgroundColor = nullptr;
+    QCheckBox* chRTFAllowBackground = nullptr;
+    QPushButton* bRTFHighlightColor = nullptr;
+    QWidget* pbRTFHighlightColor = nullptr;
+    QCheckBox* chRTFAllowHighlight = nullptr;
+    QWidget* pbRTFSample = nullptr;
+
+    void FillRTFPage();
+    void ShowRTFStyle();
+    // The style the RTF editor shows; null with none focused.
+    TrtfStyle* CurrentRTFStyle() const;
+
     void UpdateHTMLPreview();
     void SetHTMLTemplateCustom();
     void UpdateHTMLMultiFileControls();
@@ -268,6 +301,8 @@ private:
     void CreateTextPages();
     void CreatePDFPage();
     void CreateHTMLPage();
+    void CreateRTFPage();
+    void ConnectRTFHandlers();
     void ConnectHTMLHandlers();
     void ShowHTMLPage();
     void ConnectPDFHandlers();
@@ -279,6 +314,7 @@ private:
     std::unique_ptr<TExportEngine> FEngine;
     bool FFilling = false;
     TPDFFont* FPDFFont = nullptr;
+    std::unique_ptr<TStylePageModel> FRTFModel;
 };
 
 // "#" and a decimal code give that character; one character itself; else character 0.

@@ -1,4 +1,7 @@
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportStylePage.h"
+#include "tests/support/SofficeConvert.h"
+#include "widgets/editors/Editors.h"
 #include "tests/dataio/TestExportWizard.h"
 #include "tests/services/LiveMonitorFixture.h"
 #include "tests/support/Eventually.h"
@@ -7,7 +10,9 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "platform/db/MemData.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QToolButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,10 +53,11 @@ protected:
     int OtherAttachments()
     {
         QList<QStringList> rows;
-        EXPECT_TRUE(admin.query(QStringLiteral("select count(*) from mon$attachments where mon$attachment_id <> "
-                                               "current_connection and mon$remote_pid = %1 and mon$system_flag = 0")
-                                    .arg(QCoreApplication::applicationPid()),
-                                &rows))
+        EXPECT_TRUE(admin.query(
+            QStringLiteral("select count(*) from mon$attachments where mon$attachment_id <> "
+                           "current_connection and mon$remote_pid = %1 and mon$system_flag = 0")
+                .arg(QCoreApplication::applicationPid()),
+            &rows))
             << admin.error().toStdString();
         return rows.isEmpty() ? -1 : rows[0][0].trimmed().toInt();
     }
@@ -61,11 +67,13 @@ protected:
 
 TEST_F(ExportWizardLive, CsvThroughItsOwnConnectionEqualsTheTable)
 {
-    ASSERT_TRUE(admin.exec(QStringLiteral("create table ITEMS (ID integer, NAME varchar(40), AMOUNT numeric(10,2))")));
+    ASSERT_TRUE(admin.exec(
+        QStringLiteral("create table ITEMS (ID integer, NAME varchar(40), AMOUNT numeric(10,2))")));
     for (int i = 1; i <= 120; ++i)
         ASSERT_TRUE(admin.exec(QStringLiteral("insert into ITEMS values (%1, '%2', %3)")
                                    .arg(i)
-                                   .arg(i % 7 == 0 ? QStringLiteral("say \"\"hi\"\", then, more") : QStringLiteral("item %1").arg(i))
+                                   .arg(i % 7 == 0 ? QStringLiteral("say \"\"hi\"\", then, more")
+                                                   : QStringLiteral("item %1").arg(i))
                                    .arg(i * 1.25, 0, 'f', 2)));
     const int before = OtherAttachments();
     wizard->SQL = QStringLiteral("select ID, NAME, AMOUNT from ITEMS order by ID");
@@ -79,22 +87,25 @@ TEST_F(ExportWizardLive, CsvThroughItsOwnConnectionEqualsTheTable)
     wizard->Run();
     // The export's attachment counts the database's use while it runs.
     WaitForTheRun();
-    EXPECT_EQ(wizard->ExportProgressFrame->StatusText(), QStringLiteral("Export finished successfully!"));
+    EXPECT_EQ(wizard->ExportProgressFrame->StatusText(),
+              QStringLiteral("Export finished successfully!"));
     EXPECT_EQ(wizard->ExportProgressFrame->Exported(), 120);
     EXPECT_FALSE(wizard->RunFailed);
     EXPECT_EQ(OtherAttachments(), before);
 
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv, json, sys; print(json.dumps(list(csv.reader(open(sys.argv[1], "
-                                 "newline='', encoding='utf-8-sig')))))"),
-                  engine->FileName});
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv, json, sys; print(json.dumps(list(csv.reader(open(sys.argv[1], "
+                        "newline='', encoding='utf-8-sig')))))"),
+         engine->FileName});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QJsonArray read = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
     QList<QStringList> rows;
-    ASSERT_TRUE(admin.query(QStringLiteral("select ID, NAME, AMOUNT from ITEMS order by ID"), &rows));
+    ASSERT_TRUE(
+        admin.query(QStringLiteral("select ID, NAME, AMOUNT from ITEMS order by ID"), &rows));
     ASSERT_EQ(read.size(), rows.size() + 1);
     EXPECT_EQ(read[0].toArray().toVariantList(), (QVariantList{"ID", "NAME", "AMOUNT"}));
     for (int r = 0; r < rows.size(); ++r) {
@@ -120,7 +131,8 @@ TEST_F(ExportWizardLive, EveryWrittenFormatRunsFromTheWizard)
         QByteArray Marker;
     };
     const TRun runs[] = {
-        {aeSQL, "goods.sql", "INSERT INTO \"GOODS\"\r\n  (\"ID\",\"NAME\")\r\nVALUES(30,'good 30');"},
+        {aeSQL, "goods.sql",
+         "INSERT INTO \"GOODS\"\r\n  (\"ID\",\"NAME\")\r\nVALUES(30,'good 30');"},
         {aeDBF, "goods.dbf", "good 30"},
         {aeXML, "goods.xml", "<ROW ID=\"30\" NAME=\"good 30\"/>"},
         {aeTEX, "goods.tex", "30 & good 30"},
@@ -143,13 +155,50 @@ TEST_F(ExportWizardLive, EveryWrittenFormatRunsFromTheWizard)
         engine->SQLOptions()->TableName = QStringLiteral("GOODS");
         wizard->Run();
         WaitForTheRun();
-        EXPECT_EQ(wizard->ExportProgressFrame->StatusText(), QStringLiteral("Export finished successfully!"));
+        EXPECT_EQ(wizard->ExportProgressFrame->StatusText(),
+                  QStringLiteral("Export finished successfully!"));
         EXPECT_EQ(wizard->ExportProgressFrame->Exported(), 30);
         EXPECT_FALSE(wizard->RunFailed);
         QFile file(engine->FileName);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().contains(run.Marker));
     }
+}
+
+// Styles and orientation set on the RTF page reach the document LibreOffice reads.
+TEST_F(ExportWizardLive, RtfPageSettingsReachTheDocument)
+{
+    if (!testsupport::TSofficeConvert::Available())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_TRUE(admin.exec(QStringLiteral("create table WARES (ID integer, NAME varchar(40))")));
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(admin.exec(QStringLiteral("insert into WARES values (%1, 'ware %1')").arg(i)));
+    wizard->SQL = QStringLiteral("select ID, NAME from WARES order by ID");
+    wizard->SetExportTypeIndex(aeRTF);
+    TExportEngine* engine = wizard->GetEngine();
+    engine->FileName = Out.filePath(QStringLiteral("wares.rtf"));
+    engine->Options()->ExportMode = exmAll;
+    wizard->rgRTFPageOrientation->ItemButton(1)->click();
+    wizard->RTFStylePage->tbtAdd->click();
+    wizard->cbRTFFont->setEditText(QStringLiteral("Courier New"));
+    wizard->bRTFFontItalic->click();
+    wizard->RTFStylePage->rgStripType->ItemButton(2)->click();
+    wizard->Run();
+    WaitForTheRun();
+    ASSERT_FALSE(wizard->RunFailed);
+
+    std::vector<testsupport::TSofficeJob> jobs{{engine->FileName, QString(), QString()}};
+    QString error;
+    ASSERT_TRUE(testsupport::TSofficeConvert::Convert(jobs, QStringLiteral("fodt"),
+                                                      Out.filePath(QStringLiteral("odt")), error))
+        << qPrintable(error);
+    QFile file(jobs[0].Output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(jobs[0].Output);
+    const QByteArray flat = file.readAll();
+    EXPECT_TRUE(flat.contains("style:print-orientation=\"landscape\""));
+    EXPECT_TRUE(flat.contains("Courier New"));
+    EXPECT_TRUE(flat.contains("fo:font-style=\"italic\""));
+    EXPECT_TRUE(flat.contains("ware 6"));
 }
 
 TEST_F(ExportWizardLive, AClosedSourceEndsWithErrors)
@@ -165,14 +214,16 @@ TEST_F(ExportWizardLive, AClosedSourceEndsWithErrors)
     WaitForTheRun();
     TExportProgressFrame* frame = wizard->ExportProgressFrame;
     EXPECT_EQ(frame->StatusText(), QStringLiteral("Export finished with errors"));
-    EXPECT_EQ(frame->ErrorLines(), QStringList{QStringLiteral("Error: Failed: Export source (Orders) is closed")});
+    EXPECT_EQ(frame->ErrorLines(),
+              QStringList{QStringLiteral("Error: Failed: Export source (Orders) is closed")});
     EXPECT_TRUE(wizard->RunFailed);
     EXPECT_FALSE(QFile::exists(wizard->GetEngine()->FileName));
 }
 
 TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinASecond)
 {
-    wizard->SQL = QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
+    wizard->SQL =
+        QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
     wizard->SetExportTypeIndex(aeCSV);
     wizard->GetEngine()->FileName = Out.filePath(QStringLiteral("long.csv"));
     const int before = OtherAttachments();
@@ -185,10 +236,11 @@ TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinASecond)
     ASSERT_TRUE(test::Eventually(
         [&] {
             QList<QStringList> rows;
-            return admin.query(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
-                                              "mon$attachment_id <> current_connection and "
-                                              "mon$sql_text containing 'rdb$types d'"),
-                               &rows) &&
+            return admin.query(
+                       QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
+                                      "mon$attachment_id <> current_connection and "
+                                      "mon$sql_text containing 'rdb$types d'"),
+                       &rows) &&
                    !rows.isEmpty() && rows[0][0].trimmed().toInt() > 0;
         },
         20000));
@@ -212,9 +264,11 @@ TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinASecond)
     ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 20000));
     EXPECT_LT(stopping.elapsed(), 1000);
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(wizard->ExportProgressFrame->LogLines().contains(QStringLiteral("Interrupted by user!")))
+    EXPECT_TRUE(
+        wizard->ExportProgressFrame->LogLines().contains(QStringLiteral("Interrupted by user!")))
         << wizard->ExportProgressFrame->LogLines().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(wizard->ExportProgressFrame->ErrorLines().filter(QStringLiteral("Error:")).isEmpty());
+    EXPECT_TRUE(
+        wizard->ExportProgressFrame->ErrorLines().filter(QStringLiteral("Error:")).isEmpty());
     EXPECT_EQ(OtherAttachments(), before);
     EXPECT_FALSE(watcher.IsSyncShared());
 }

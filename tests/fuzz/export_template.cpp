@@ -1,6 +1,10 @@
 // Export templates: the input as a template file (current or older layout) loaded into an
-// engine, which is then saved and loaded again; the input also as an HTML colour template.
+// engine, which is then saved and loaded again; the input also as an HTML colour template
+// and as an RTF strip style file.
 #include "dataio/export/ExportEngine.h"
+#include "dataio/export/ExportStylePage.h"
+#include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4RTF.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QDir>
@@ -56,6 +60,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.LoadFromIni();
     // The same text as an HTML colour template.
     engine.HTMLComponent()->LoadStyleFromFile(input);
+    // The same text as strip styles: read, written and read again alike.
+    {
+        TQIniFile ini(input);
+        TrtfStyles strips;
+        for (const QString& section : StyleFileSections(ini, QStringLiteral("RTF_STYLE_")))
+            strips.emplace_back().LoadFromIni(ini, section);
+        QFile::remove(output);
+        TQIniFile out(output);
+        for (size_t i = 0; i < strips.size(); ++i)
+            strips[i].SaveToIni(out, QStringLiteral("RTF_STYLE_%1").arg(i));
+        out.UpdateFile();
+        TQIniFile back(output);
+        const QStringList sections = StyleFileSections(back, QStringLiteral("RTF_STYLE_"));
+        if (size_t(sections.size()) != strips.size())
+            __builtin_trap();
+        for (int i = 0; i < sections.size(); ++i) {
+            TrtfStyle style;
+            style.LoadFromIni(back, sections[i]);
+            if (!(style == strips[size_t(i)]))
+                __builtin_trap();
+        }
+    }
     QFile::remove(output);
     Prepare(engine, output);
     engine.SaveToIni();

@@ -1,7 +1,10 @@
-// The export wizard: the core pages, the text, CSV, XML, SQL, Access, HTML and PDF pages, and the run
-// page while running, interrupted, finished and finished with errors.
+// The export wizard: the core pages, the text, CSV, XML, SQL, Access, HTML, PDF and RTF pages, and
+// the run page while running, interrupted, finished and finished with errors.
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportStylePage.h"
+#include "exportkit/Halvane4RTF.h"
+#include "widgets/treelist/TreeList.h"
 #include "tests/gallery/Gallery.h"
 
 #include <QCheckBox>
@@ -19,7 +22,8 @@ public:
     TGalleryExportWizard()
     {
         laWelcome->setText(QStringLiteral("Welcome to Data Export Wizard for Employee!"));
-        laWill->setText(QStringLiteral("The wizard will export the rows of \"select * from COUNTRY\"."));
+        laWill->setText(
+            QStringLiteral("The wizard will export the rows of \"select * from COUNTRY\"."));
     }
     void GetSourceSQL(QString& sql) override { sql = QStringLiteral("select * from COUNTRY"); }
 };
@@ -48,67 +52,127 @@ void RunPage(QWidget* window, std::initializer_list<std::pair<int32_t, intptr_t>
     auto* wizard = static_cast<TfmCustomExport*>(window);
     ShowPage(window, &TfmCustomExport::tsFinish);
     for (const auto& [code, value] : messages)
-        wizard->ExportProgressFrame->ProgressMessage(code, value, code == epFailed ? failure : QString());
+        wizard->ExportProgressFrame->ProgressMessage(code, value,
+                                                     code == epFailed ? failure : QString());
     for (int i = 0; i < 3; ++i)
         wizard->ExportProgressFrame->TimerTick();
 }
 
 } // namespace
 
-HARLOCK_GALLERY_PAGE("ExportWizard", "formats", [] { return WizardOn(aeCSV); },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsFormats); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "header-footer", [] { return WizardOn(aeCSV); },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsHeaderFooter); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "options", [] { return WizardOn(aeCSV); },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsOptions); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "txt", [] { return WizardOn(aeTXT); },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "csv", [] { return WizardOn(aeCSV); },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "xml", [] { return WizardOn(aeXML); },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "sql", [] { return WizardOn(aeSQL); },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "access", [] { return WizardOn(aeMDB); },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "pdf-millimetres-landscape",
-                     [] {
-                         QWidget* w = WizardOn(aePDF);
-                         auto* wizard = static_cast<TfmCustomExport*>(w);
-                         THalvanePDFPageOptions& page = wizard->GetEngine()->PDFComponent()->Options().PageOptions;
-                         page.SetUnits(unMillimeter);
-                         page.SetOrientation(poLandscape);
-                         wizard->GetEngine()->PDFComponent()->Options().HeaderFont.BaseFont = poTimesBoldItalic;
-                         wizard->LoadControlsFromEngine(true);
-                         return w;
-                     },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "html-preview-classic", [] { return WizardOn(aeHTML); },
-                     [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
-HARLOCK_GALLERY_PAGE("ExportWizard", "html-preview-olive", [] { return WizardOn(aeHTML); }, [](QWidget* w) {
-    static_cast<TfmCustomExport*>(w)->cbTemplate->setCurrentIndex(7);
-    ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
-});
-HARLOCK_GALLERY_PAGE("ExportWizard", "html-multi-file", [] { return WizardOn(aeHTML); }, [](QWidget* w) {
-    auto* wizard = static_cast<TfmCustomExport*>(w);
-    wizard->chHTMLUseMultifile->setChecked(true);
-    wizard->pcHTMLOptions->setCurrentIndex(2);
-    ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
-});
-HARLOCK_GALLERY_PAGE("ExportWizard", "html-advanced", [] { return WizardOn(aeHTML); }, [](QWidget* w) {
-    static_cast<TfmCustomExport*>(w)->pcHTMLOptions->setCurrentIndex(3);
-    ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
-});
-HARLOCK_GALLERY_PAGE("ExportWizard", "running", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
-    RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 1250}});
-});
-HARLOCK_GALLERY_PAGE("ExportWizard", "interrupted", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
-    RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 800}, {epStopped, 0}, {epEndExport, 0}, {epRunOver, 0}});
-});
-HARLOCK_GALLERY_PAGE("ExportWizard", "finished", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
-    RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 2000}, {epEndExport, 0}, {epRunOver, 0}});
-});
-HARLOCK_GALLERY_PAGE("ExportWizard", "finished-with-errors", [] { return WizardOn(aeCSV); }, [](QWidget* w) {
-    RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 10}, {epFailed, 0}, {epRunOver, 0}},
-            QStringLiteral("Failed: Export source (DbDS_0) is closed"));
-});
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "formats", [] { return WizardOn(aeCSV); },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsFormats); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "header-footer", [] { return WizardOn(aeCSV); },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsHeaderFooter); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "options", [] { return WizardOn(aeCSV); },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsOptions); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "txt", [] { return WizardOn(aeTXT); },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "csv", [] { return WizardOn(aeCSV); },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "xml", [] { return WizardOn(aeXML); },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "sql", [] { return WizardOn(aeSQL); },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "access", [] { return WizardOn(aeMDB); },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "pdf-millimetres-landscape",
+    [] {
+        QWidget* w = WizardOn(aePDF);
+        auto* wizard = static_cast<TfmCustomExport*>(w);
+        THalvanePDFPageOptions& page = wizard->GetEngine()->PDFComponent()->Options().PageOptions;
+        page.SetUnits(unMillimeter);
+        page.SetOrientation(poLandscape);
+        wizard->GetEngine()->PDFComponent()->Options().HeaderFont.BaseFont = poTimesBoldItalic;
+        wizard->LoadControlsFromEngine(true);
+        return w;
+    },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "html-preview-classic", [] { return WizardOn(aeHTML); },
+    [](QWidget* w) { ShowPage(w, &TfmCustomExport::tsExportTypeOptions); });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "html-preview-olive", [] { return WizardOn(aeHTML); },
+    [](QWidget* w) {
+        static_cast<TfmCustomExport*>(w)->cbTemplate->setCurrentIndex(7);
+        ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
+    });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "html-multi-file", [] { return WizardOn(aeHTML); },
+    [](QWidget* w) {
+        auto* wizard = static_cast<TfmCustomExport*>(w);
+        wizard->chHTMLUseMultifile->setChecked(true);
+        wizard->pcHTMLOptions->setCurrentIndex(2);
+        ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
+    });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "html-advanced", [] { return WizardOn(aeHTML); },
+    [](QWidget* w) {
+        static_cast<TfmCustomExport*>(w)->pcHTMLOptions->setCurrentIndex(3);
+        ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
+    });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "rtf-base-styles", [] { return WizardOn(aeRTF); },
+    [](QWidget* w) {
+        auto* wizard = static_cast<TfmCustomExport*>(w);
+        wizard->RTFStylePage->tlBaseStyles->SetFocusedNode(
+            wizard->RTFStylePage->tlBaseStyles->Items(1));
+        ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
+    });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "rtf-strip-styles",
+    [] {
+        QWidget* w = WizardOn(aeRTF);
+        auto* wizard = static_cast<TfmCustomExport*>(w);
+        TRTFOptions& o = wizard->GetEngine()->RTFComponent()->Options();
+        o.StripStyles.resize(3);
+        o.StripStyles[1].BackgroundColor = 0xE0F0FF;
+        o.StripStyles[1].HighlightColor = 0x80FFFF;
+        o.StripStyles[1].FontColor = 0x800000;
+        o.StripStyles[1].Font.setItalic(true);
+        o.StripStyles[1].Font.setPointSize(16);
+        o.StripType = stRow;
+        wizard->LoadControlsFromEngine(true);
+        return w;
+    },
+    [](QWidget* w) {
+        TExportStylePage* page = static_cast<TfmCustomExport*>(w)->RTFStylePage;
+        page->pcStyles->setCurrentWidget(page->tsStripStyles);
+        page->tlStripStyles->SetFocusedNode(page->tlStripStyles->Items(1));
+        ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
+    });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "running", [] { return WizardOn(aeCSV); },
+    [](QWidget* w) {
+        RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 1250}});
+    });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "interrupted", [] { return WizardOn(aeCSV); },
+    [](QWidget* w) {
+        RunPage(w, {{epBeginExport, 0},
+                    {epExportedRecords, 800},
+                    {epStopped, 0},
+                    {epEndExport, 0},
+                    {epRunOver, 0}});
+    });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "finished", [] { return WizardOn(aeCSV); },
+    [](QWidget* w) {
+        RunPage(w,
+                {{epBeginExport, 0}, {epExportedRecords, 2000}, {epEndExport, 0}, {epRunOver, 0}});
+    });
+HARLOCK_GALLERY_PAGE(
+    "ExportWizard", "finished-with-errors", [] { return WizardOn(aeCSV); },
+    [](QWidget* w) {
+        RunPage(w, {{epBeginExport, 0}, {epExportedRecords, 10}, {epFailed, 0}, {epRunOver, 0}},
+                QStringLiteral("Failed: Export source (DbDS_0) is closed"));
+    });

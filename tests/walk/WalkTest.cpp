@@ -683,8 +683,10 @@ protected:
     // Runs the select in the editor (opened when needed) and waits for its rows in the grid.
     // Export data from the editor's result, the format picked by its radio button, into
     // file through every page of the wizard to "Export finished successfully!".
+    // options, when given, sets the format's option page as a user would.
     void ExportResultThroughTheWizard(TfmIBSQLEditor* editor, QTableView* table, int formatIndex,
-                                      const QString& formatCaption, const QString& file)
+                                      const QString& formatCaption, const QString& file,
+                                      const std::function<void(TfmDataExport*)>& options = {})
     {
         const QString extension = QFileInfo(file).suffix();
         QToolButton* exportData = nullptr;
@@ -728,6 +730,10 @@ protected:
             ASSERT_TRUE(wizard->buNext->isEnabled()) << "Next on page " << wizard->ActivePageIndex();
             if (wizard->ActivePage() == wizard->tsFields) {
                 EXPECT_EQ(wizard->lbSelected->count(), table->model()->columnCount());
+            }
+            if (wizard->ActivePage() == wizard->tsExportTypeOptions && options) {
+                options(wizard);
+                Road().ShotWindow(wizard, QStringLiteral("export-options-") + extension);
             }
             QTest::mouseClick(wizard->buNext, Qt::LeftButton);
         }
@@ -5595,6 +5601,59 @@ TEST_F(Walk, S21o2_ExportASelectsResultToPdfAndXls)
     for (const QStringList& row : rows)
         server << row.value(0).trimmed() + QLatin1Char('|') + row.value(1).trimmed();
     EXPECT_EQ(read, server);
+}
+
+// The result as a landscape A4 PDF (poppler gives the page size) and as HTML split into
+// pages that link to each other.
+TEST_F(Walk, S21o3_ExportToLandscapePdfAndPagedHtml)
+{
+    const QString sql = QStringLiteral("select country, currency from country order by country");
+    QList<QStringList> rows;
+    ASSERT_TRUE(Road().Admin.query(sql, &rows));
+    ASSERT_GT(rows.size(), 2);
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(sql, int(rows.size()), editor, table));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("country.pdf"));
+    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 5, QStringLiteral("PDF"), pdf,
+                                                         [](TfmDataExport* w) {
+        w->cbPDFPageFormat->setCurrentIndex(w->cbPDFPageFormat->findText(QStringLiteral("A4")));
+        w->cbPDFPageOrientation->setCurrentIndex(w->cbPDFPageOrientation->findText(QStringLiteral("Landscape")));
+    }));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    ASSERT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+    const QString described = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(described);
+    ASSERT_TRUE(size.hasMatch()) << described.toStdString();
+    // A4 across (842 x 595 pt); the component keeps the page in whole dots, its box one
+    // dot short of the page's size.
+    EXPECT_NEAR(size.captured(1).toDouble(), 842, 3);
+    EXPECT_NEAR(size.captured(2).toDouble(), 595, 3);
+
+    const QString html = dir.filePath(QStringLiteral("country.html"));
+    const int perPage = int(rows.size() + 1) / 2;
+    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 4, QStringLiteral("HTML"), html,
+                                                         [perPage](TfmDataExport* w) {
+        w->chHTMLUseMultifile->setChecked(true);
+        w->edHTMLMaxRecords->setValue(perPage);
+        w->chHTMLNavigationOnBottom->setChecked(true);
+    }));
+    const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("*.htm*")}, QDir::Files, QDir::Name);
+    EXPECT_GE(pages.size(), 2) << pages.join(QLatin1Char(' ')).toStdString();
+    int linked = 0;
+    for (const QString& name : pages) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const QString& other : pages)
+            if (other != name && text.contains(("href=\"" + other).toUtf8()))
+                ++linked;
+    }
+    EXPECT_GE(linked, 2) << "the pages link to each other";
 }
 
 // A cp1251 script opened in the SQL editor with the manual choice of its character set:

@@ -1,0 +1,406 @@
+// The RTF and DOC page of the export wizard: the styles of the RTF component on the
+// shared style page, with the editor and the sample of the focused style.
+#include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportStylePage.h"
+
+#include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4RTF.h"
+#include "foundation/locale/LanguageSource.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace harlock {
+
+namespace {
+
+// The styles of the RTF component's options.
+class TRtfStyleModel : public TStylePageModel {
+public:
+    explicit TRtfStyleModel(std::function<TRTFOptions&()> options) : O(std::move(options)) {}
+    int StripCount() const override { return int(O().StripStyles.size()); }
+    void AddStrip() override { O().StripStyles.emplace_back(); }
+    void DeleteStrip(int index) override { O().StripStyles.erase(O().StripStyles.begin() + index); }
+    void MoveStrip(int from, int to) override
+    {
+        TrtfStyles& s = O().StripStyles;
+        TrtfStyle moved = s[from];
+        s.erase(s.begin() + from);
+        s.insert(s.begin() + to, moved);
+    }
+    void ClearStrips() override { O().StripStyles.clear(); }
+    void SaveStrip(TQIniFile& ini, int index, const QString& section) const override
+    {
+        O().StripStyles[index].SaveToIni(ini, section);
+    }
+    void LoadStrip(TQIniFile& ini, const QString& section) override
+    {
+        O().StripStyles.back().LoadFromIni(ini, section);
+    }
+    void ResetBase(int index, bool caption) override
+    {
+        TrtfStyle& style = *Base(index);
+        style.SetDefault();
+        if (caption) {
+            style.Font.setBold(true);
+            style.Alignment = talCenter;
+        }
+    }
+    void ResetStrip(int index) override { O().StripStyles[index].SetDefault(); }
+    int StripType() const override { return O().StripType; }
+    void SetStripType(int value) override { O().StripType = TrtfStripType(value); }
+    TrtfStyle* Base(int index) const
+    {
+        TRTFOptions& o = O();
+        TrtfStyle* styles[] = {&o.HeaderStyle, &o.CaptionStyle, &o.DataStyle, &o.FooterStyle};
+        return index >= 0 && index < 4 ? styles[index] : nullptr;
+    }
+
+private:
+    std::function<TRTFOptions&()> O;
+};
+
+// Paints the focused RTF style's sample.
+class TRtfSampleBox : public QWidget {
+public:
+    TRtfSampleBox(QWidget* parent, std::function<const TrtfStyle*()> style)
+        : QWidget(parent), FStyle(std::move(style))
+    {
+        setMinimumSize(120, 60);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (const TrtfStyle* style = FStyle()) {
+            QPainter painter(this);
+            DrawRtfStyleSample(painter, rect(), *style);
+        }
+    }
+
+private:
+    std::function<const TrtfStyle*()> FStyle;
+};
+
+// A colour swatch beside its button.
+class TColorSwatch : public QWidget {
+public:
+    TColorSwatch(QWidget* parent, std::function<const TColor*()> color)
+        : QWidget(parent), FColor(std::move(color))
+    {
+        setFixedSize(22, 22);
+    }
+    bool Pressed = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const TColor* color = FColor();
+        if (!color)
+            return;
+        QPainter painter(this);
+        QRect box = rect().adjusted(2, 2, -3, -3);
+        if (Pressed)
+            box.translate(1, 1);
+        painter.fillRect(box, ColorToQColor(*color));
+        painter.setPen(Qt::gray);
+        painter.drawRect(box);
+    }
+
+private:
+    std::function<const TColor*()> FColor;
+};
+
+} // namespace
+
+TrtfStyle* TfmCustomExport::CurrentRTFStyle() const
+{
+    if (!RTFStylePage || !RTFStylePage->CurrentNode())
+        return nullptr;
+    auto* model = static_cast<TRtfStyleModel*>(FRTFModel.get());
+    const int index = RTFStylePage->CurrentIndex();
+    if (RTFStylePage->CurrentIsBase())
+        return model->Base(index);
+    TrtfStyles& strips = FEngine->RTFComponent()->Options().StripStyles;
+    return index >= 0 && index < int(strips.size()) ? &strips[index] : nullptr;
+}
+
+void TfmCustomExport::CreateRTFPage()
+{
+    FRTFModel = std::make_unique<TRtfStyleModel>(
+        [this]() -> TRTFOptions& { return FEngine->RTFComponent()->Options(); });
+    TStylePageConfig config;
+    config.Name = QStringLiteral("RTF");
+    config.BaseCaptions = {LocalizeString(QStringLiteral("sRTFHeader"), QStringLiteral("HEADER")),
+                           LocalizeString(QStringLiteral("sRTFCaption"), QStringLiteral("CAPTION")),
+                           LocalizeString(QStringLiteral("sRTFData"), QStringLiteral("DATA")),
+                           LocalizeString(QStringLiteral("sRTFFooter"), QStringLiteral("FOOTER"))};
+    config.SectionPrefix = QStringLiteral("RTF_STYLE_");
+    config.NumberBase = 0;
+    config.SizeFallback = 10;
+    config.ResetAllAsks = true;
+    config.CaptionFromSection = true;
+    config.FileExtension = QStringLiteral("rst");
+    config.FileFilter = QStringLiteral("RTF style file (*.rst);;All files (*)");
+    RTFStylePage = new TExportStylePage(tsRTF, config, FRTFModel.get());
+    TExportStylePage* p = RTFStylePage;
+
+    auto* page = new QHBoxLayout(tsRTF);
+    page->addWidget(p->pcStyles, 1);
+    rgRTFPageOrientation =
+        new TcxRadioGroup(p->tsBaseStyles, QStringLiteral("rgRTFPageOrientation"),
+                          QStringLiteral(" Page orientation "));
+    rgRTFPageOrientation->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+    rgRTFPageOrientation->SetColumns(2);
+    rgRTFPageOrientation->SetItemIndex(0);
+    p->BaseFoot->addWidget(rgRTFPageOrientation);
+
+    auto* right = new QVBoxLayout;
+    paRTFStyle = new QWidget(tsRTF);
+    paRTFStyle->setObjectName(QStringLiteral("paRTFStyle"));
+    auto* grid = new QGridLayout(paRTFStyle);
+    grid->setContentsMargins(0, 0, 0, 0);
+    cbRTFFont = new QComboBox(paRTFStyle);
+    cbRTFFont->setObjectName(QStringLiteral("cbRTFFont"));
+    cbRTFFont->setEditable(true);
+    cbRTFFont->addItems(QFontDatabase::families());
+    cbRTFFontSize = new QComboBox(paRTFStyle);
+    cbRTFFontSize->setObjectName(QStringLiteral("cbRTFFontSize"));
+    cbRTFFontSize->setEditable(true);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        cbRTFFontSize->addItem(QString::number(size));
+    grid->addWidget(new QLabel(QStringLiteral("Font"), paRTFStyle), 0, 0);
+    grid->addWidget(cbRTFFont, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Size"), paRTFStyle), 1, 0);
+    grid->addWidget(cbRTFFontSize, 1, 1, 1, 3);
+
+    auto style = [this] { return CurrentRTFStyle(); };
+    auto colorRow = [&](int row, const char* button, const char* swatch, const QString& caption,
+                        std::function<const TColor*()> color, QPushButton*& b, QWidget*& s) {
+        b = new QPushButton(caption, paRTFStyle);
+        b->setObjectName(QLatin1String(button));
+        auto* sw = new TColorSwatch(paRTFStyle, std::move(color));
+        sw->setObjectName(QLatin1String(swatch));
+        connect(b, &QPushButton::pressed, sw, [sw] {
+            sw->Pressed = true;
+            sw->update();
+        });
+        connect(b, &QPushButton::released, sw, [sw] {
+            sw->Pressed = false;
+            sw->update();
+        });
+        s = sw;
+        grid->addWidget(b, row, 0, 1, 2);
+        grid->addWidget(sw, row, 2);
+    };
+    colorRow(
+        2, "bRTFFontColor", "pbRTFFontColor", QStringLiteral("Font color"),
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s ? &s->FontColor : nullptr;
+        },
+        bRTFFontColor, pbRTFFontColor);
+
+    auto toolButton = [this](const char* name, const QString& caption) {
+        auto* b = new QToolButton(paRTFStyle);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setToolTip(caption);
+        b->setCheckable(true);
+        return b;
+    };
+    auto* styles = new QHBoxLayout;
+    bRTFFontBold = toolButton("bRTFFontBold", QStringLiteral("Bold"));
+    bRTFFontItalic = toolButton("bRTFFontItalic", QStringLiteral("Italic"));
+    bRTFFontStrikeOut = toolButton("bRTFFontStrikeOut", QStringLiteral("Strike Out"));
+    bRTFFontUnderline = toolButton("bRTFFontUnderline", QStringLiteral("Underlined"));
+    for (QToolButton* b : {bRTFFontBold, bRTFFontItalic, bRTFFontStrikeOut, bRTFFontUnderline})
+        styles->addWidget(b);
+    styles->addStretch();
+    grid->addLayout(styles, 3, 0, 1, 4);
+    auto* aligns = new QHBoxLayout;
+    auto* alignGroup = new QButtonGroup(paRTFStyle);
+    bRTFFontLeft = toolButton("bRTFFontLeft", QStringLiteral("Left"));
+    bRTFFontCenter = toolButton("bRTFFontCenter", QStringLiteral("Center"));
+    bRTFFontRight = toolButton("bRTFFontRight", QStringLiteral("Right"));
+    bRTFFontFill = toolButton("bRTFFontFill", QStringLiteral("Justify"));
+    for (QToolButton* b : {bRTFFontLeft, bRTFFontCenter, bRTFFontRight, bRTFFontFill}) {
+        alignGroup->addButton(b);
+        aligns->addWidget(b);
+    }
+    aligns->addStretch();
+    grid->addLayout(aligns, 4, 0, 1, 4);
+    colorRow(
+        5, "bRTFBackgroundColor", "pbRTFBackgroundColor", QStringLiteral("Background Color"),
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s ? &s->BackgroundColor : nullptr;
+        },
+        bRTFBackgroundColor, pbRTFBackgroundColor);
+    chRTFAllowBackground = new QCheckBox(QStringLiteral("Background"), paRTFStyle);
+    chRTFAllowBackground->setObjectName(QStringLiteral("chRTFAllowBackground"));
+    grid->addWidget(chRTFAllowBackground, 5, 3);
+    colorRow(
+        6, "bRTFHighlightColor", "pbRTFHighlightColor", QStringLiteral("Highlight Color"),
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s ? &s->HighlightColor : nullptr;
+        },
+        bRTFHighlightColor, pbRTFHighlightColor);
+    chRTFAllowHighlight = new QCheckBox(QStringLiteral("Highlight"), paRTFStyle);
+    chRTFAllowHighlight->setObjectName(QStringLiteral("chRTFAllowHighlight"));
+    grid->addWidget(chRTFAllowHighlight, 6, 3);
+    pbRTFSample = new TRtfSampleBox(paRTFStyle, style);
+    pbRTFSample->setObjectName(QStringLiteral("pbRTFSample"));
+    grid->addWidget(pbRTFSample, 7, 0, 1, 4);
+    grid->setRowStretch(7, 1);
+    right->addWidget(paRTFStyle, 1);
+    auto* resets = new QHBoxLayout;
+    resets->addStretch();
+    resets->addWidget(p->bResetItem);
+    resets->addWidget(p->bResetAll);
+    right->addLayout(resets);
+    page->addLayout(right, 1);
+    ConnectRTFHandlers();
+}
+
+void TfmCustomExport::ConnectRTFHandlers()
+{
+    TExportStylePage* p = RTFStylePage;
+    p->OnShowStyle = [this](bool shown) {
+        paRTFStyle->setVisible(shown);
+        if (shown)
+            ShowRTFStyle();
+    };
+    p->Confirm = [](const QString& text) { return ConfirmMessage(text); };
+    const QString filter = p->Config().FileFilter;
+    p->AskOpenName = [this, filter] {
+        return GetOpenFileName(QStringLiteral("Load styles"), filter);
+    };
+    p->AskSaveName = [this, filter] {
+        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".rst");
+        return name;
+    };
+    rgRTFPageOrientation->OnChange = [this](TcxRadioGroup* group) {
+        if (!Quiet() && group->ItemIndex() >= 0)
+            FEngine->RTFComponent()->Options().PageOrientation =
+                THalvanePageOrientation(group->ItemIndex());
+    };
+    // Each edit changes the focused style and repaints the sample.
+    auto edit = [this](std::function<void(TrtfStyle&)> change) {
+        return [this, change] {
+            TrtfStyle* style = CurrentRTFStyle();
+            if (Quiet() || !style)
+                return;
+            change(*style);
+            pbRTFSample->update();
+        };
+    };
+    connect(cbRTFFont, &QComboBox::currentTextChanged, this,
+            edit([this](TrtfStyle& s) { s.Font.setFamily(cbRTFFont->currentText()); }));
+    connect(cbRTFFontSize, &QComboBox::currentTextChanged, this, edit([this](TrtfStyle& s) {
+                bool ok = false;
+                const int size = cbRTFFontSize->currentText().trimmed().toInt(&ok);
+                s.Font.setPointSize(ok && size > 0 ? size : RTFStylePage->Config().SizeFallback);
+            }));
+    connect(bRTFFontBold, &QToolButton::toggled, this,
+            edit([this](TrtfStyle& s) { s.Font.setBold(bRTFFontBold->isChecked()); }));
+    connect(bRTFFontItalic, &QToolButton::toggled, this,
+            edit([this](TrtfStyle& s) { s.Font.setItalic(bRTFFontItalic->isChecked()); }));
+    connect(bRTFFontStrikeOut, &QToolButton::toggled, this,
+            edit([this](TrtfStyle& s) { s.Font.setStrikeOut(bRTFFontStrikeOut->isChecked()); }));
+    connect(bRTFFontUnderline, &QToolButton::toggled, this,
+            edit([this](TrtfStyle& s) { s.Font.setUnderline(bRTFFontUnderline->isChecked()); }));
+    const std::pair<QToolButton*, TrtfTextAlignment> aligns[] = {{bRTFFontLeft, talLeft},
+                                                                 {bRTFFontCenter, talCenter},
+                                                                 {bRTFFontRight, talRight},
+                                                                 {bRTFFontFill, talFill}};
+    for (auto [button, alignment] : aligns)
+        connect(button, &QToolButton::clicked, this, edit([button, alignment](TrtfStyle& s) {
+                    s.Alignment = button->isChecked() ? alignment : talLeft;
+                }));
+    connect(chRTFAllowBackground, &QCheckBox::toggled, this,
+            edit([this](TrtfStyle& s) { s.AllowBackground = chRTFAllowBackground->isChecked(); }));
+    connect(chRTFAllowHighlight, &QCheckBox::toggled, this,
+            edit([this](TrtfStyle& s) { s.AllowHighlight = chRTFAllowHighlight->isChecked(); }));
+    auto color = [this](QPushButton* button, QWidget* swatch, TColor TrtfStyle::*field) {
+        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
+            TrtfStyle* style = CurrentRTFStyle();
+            if (Quiet() || !style)
+                return;
+            TColor value = style->*field;
+            if (!SelectColor(value))
+                return;
+            style->*field = value;
+            swatch->update();
+            pbRTFSample->update();
+        });
+    };
+    color(bRTFFontColor, pbRTFFontColor, &TrtfStyle::FontColor);
+    color(bRTFBackgroundColor, pbRTFBackgroundColor, &TrtfStyle::BackgroundColor);
+    color(bRTFHighlightColor, pbRTFHighlightColor, &TrtfStyle::HighlightColor);
+}
+
+void TfmCustomExport::ShowRTFStyle()
+{
+    const TrtfStyle* s = CurrentRTFStyle();
+    if (!s)
+        return;
+    const bool filling = FFilling;
+    FFilling = true;
+    cbRTFFont->setEditText(s->Font.family());
+    cbRTFFontSize->setEditText(QString::number(s->Font.pointSize()));
+    bRTFFontBold->setChecked(s->Font.bold());
+    bRTFFontItalic->setChecked(s->Font.italic());
+    bRTFFontStrikeOut->setChecked(s->Font.strikeOut());
+    bRTFFontUnderline->setChecked(s->Font.underline());
+    switch (s->Alignment) {
+    case talRight:
+        bRTFFontRight->setChecked(true);
+        break;
+    case talCenter:
+        bRTFFontCenter->setChecked(true);
+        break;
+    case talFill:
+        bRTFFontFill->setChecked(true);
+        break;
+    default:
+        bRTFFontLeft->setChecked(true);
+        break;
+    }
+    chRTFAllowHighlight->setChecked(s->AllowHighlight);
+    chRTFAllowBackground->setChecked(s->AllowBackground);
+    FFilling = filling;
+    for (QWidget* w : {pbRTFFontColor, pbRTFBackgroundColor, pbRTFHighlightColor, pbRTFSample})
+        w->update();
+}
+
+void TfmCustomExport::FillRTFPage()
+{
+    const TRTFOptions& o = FEngine->RTFComponent()->Options();
+    const bool filling = FFilling;
+    FFilling = true;
+    // A template's orientation is shown, so the next click does not write portrait back.
+    rgRTFPageOrientation->SetItemIndex(o.PageOrientation);
+    FFilling = filling;
+    RTFStylePage->Fill();
+}
+
+} // namespace harlock

@@ -1,0 +1,136 @@
+#pragma once
+
+// The style page of an export format: the list of the four base styles, the list of strip
+// styles with its tool bar and strip type, the reset buttons and the style files of the
+// strips. Each format page configures one and adds its own editor and sample.
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QPainter;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace harlock {
+
+class TQIniFile;
+class TcxRadioGroup;
+class TcxTreeList;
+class TcxTreeListNode;
+struct TrtfStyle;
+
+// The styles of one export component as the page edits them. Strip i of the collection
+// is always node i of the strip list.
+class TStylePageModel {
+public:
+    virtual ~TStylePageModel() = default;
+    virtual int StripCount() const = 0;
+    // Appends a strip with the style defaults.
+    virtual void AddStrip() = 0;
+    virtual void DeleteStrip(int index) = 0;
+    virtual void MoveStrip(int from, int to) = 0;
+    virtual void ClearStrips() = 0;
+    virtual void SaveStrip(TQIniFile& ini, int index, const QString& section) const = 0;
+    // Appends a strip read from the section.
+    virtual void LoadStrip(TQIniFile& ini, const QString& section) = 0;
+    // Base 0 to 3: header, caption, data, footer; caption takes the caption defaults.
+    virtual void ResetBase(int index, bool caption) = 0;
+    virtual void ResetStrip(int index) = 0;
+    virtual int StripType() const = 0;
+    virtual void SetStripType(int value) = 0;
+};
+
+struct TStylePageConfig {
+    QString Name;             // "RTF" names tlRTFBaseStyles, tbtAddRTFStyle, bRTFResetItem ...
+    QStringList BaseCaptions; // header, caption, data, footer
+    QString SectionPrefix;    // sections of the style file
+    int NumberBase = 1;       // number of the first saved section
+    int SizeFallback = 10;    // font size of a size text that is no number
+    bool ResetAllAsks = false;
+    // Loaded strips are captioned by their section's suffix, not by position.
+    bool CaptionFromSection = false;
+    QString FileExtension;
+    QString FileFilter;
+};
+
+class TExportStylePage : public QObject {
+    Q_OBJECT
+public:
+    TExportStylePage(QWidget* page, const TStylePageConfig& config, TStylePageModel* model);
+    ~TExportStylePage() override;
+
+    const TStylePageConfig& Config() const { return FConfig; }
+
+    // Rebuilds both lists and the strip type from the model.
+    void Fill();
+    // The list of the shown tab.
+    TcxTreeList* ActiveList() const;
+    // The node whose style the editor shows; null with none.
+    TcxTreeListNode* CurrentNode() const { return FCurrent; }
+    bool CurrentIsBase() const;
+    int CurrentIndex() const;
+    void UpdateButtons();
+    // Runs the focus handler of the active list with its focused node.
+    void ShowFocused();
+
+    void AddStyle();
+    void DeleteStyle();
+    void MoveStyle(int delta);
+    void SaveStyles(const QString& fileName);
+    void LoadStyles(const QString& fileName);
+    void ResetItem();
+    void ResetAll();
+
+    QTabWidget* pcStyles = nullptr;
+    QWidget* tsBaseStyles = nullptr;
+    QWidget* tsStripStyles = nullptr;
+    TcxTreeList* tlBaseStyles = nullptr;
+    TcxTreeList* tlStripStyles = nullptr;
+    // Page-wide settings go at the foot of the base tab.
+    QVBoxLayout* BaseFoot = nullptr;
+    QToolButton* tbtAdd = nullptr;
+    QToolButton* tbtDel = nullptr;
+    QToolButton* tbtMoveUp = nullptr;
+    QToolButton* tbtMoveDown = nullptr;
+    QToolButton* tbtLoad = nullptr;
+    QToolButton* tbtSave = nullptr;
+    TcxRadioGroup* rgStripType = nullptr;
+    QPushButton* bResetItem = nullptr;
+    QPushButton* bResetAll = nullptr;
+
+    // The editor shows the current style, or hides with none.
+    std::function<void(bool shown)> OnShowStyle;
+    // The Yes/No question of Reset All.
+    std::function<bool(const QString& text)> Confirm;
+    // The file dialogs; an empty name is a cancelled dialog.
+    std::function<QString()> AskOpenName;
+    std::function<QString()> AskSaveName;
+
+private:
+    void FocusChanged(TcxTreeList* list, TcxTreeListNode* node);
+    void Renumber();
+    void Focus(TcxTreeList* list, int index);
+    QToolButton* NewButton(QWidget* bar, const QString& action, const char* hint,
+                           const QString& text);
+
+    TStylePageConfig FConfig;
+    TStylePageModel* FModel;
+    TcxTreeListNode* FCurrent = nullptr;
+    bool FFilling = false;
+};
+
+// The sections of a style file whose names start with the prefix (in any case), in file order.
+QStringList StyleFileSections(TQIniFile& ini, const QString& prefix);
+
+// The sample of an RTF style: the box in the background colour (white without one), and
+// "Aa Zz" centred in the style's font over its highlight.
+void DrawRtfStyleSample(QPainter& painter, const QRect& box, const TrtfStyle& style);
+
+} // namespace harlock
