@@ -681,6 +681,27 @@ protected:
     }
 
     // Runs the select in the editor (opened when needed) and waits for its rows in the grid.
+    // The wizard a link of the editor's Data Management group opens, clicked once it is enabled.
+    template <typename TWizard>
+    void OpenFromDataLink(TfmIBSQLEditor* editor, const QString& link, const QString& what, QPointer<TWizard>& wizard)
+    {
+        QToolButton* button = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (QToolButton* b : editor->window()->findChildren<QToolButton*>())
+                if (b->isVisible() && b->isEnabled() &&
+                    b->text().remove(QLatin1Char('&')).compare(link, Qt::CaseInsensitive) == 0)
+                    button = b;
+            return button != nullptr;
+        }, 10000, QStringLiteral("an enabled %1 link").arg(link)));
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<TWizard*>(w); found && found->isVisible())
+                    wizard = found;
+            return !wizard.isNull();
+        }, 10000, what));
+    }
+
     // Export data from the editor's result, the format picked by its radio button, into
     // file through every page of the wizard to "Export finished successfully!".
     // options, when given, sets the format's option page as a user would.
@@ -689,24 +710,9 @@ protected:
                                       const std::function<void(TfmDataExport*)>& options = {})
     {
         const QString extension = QFileInfo(file).suffix();
-        QToolButton* exportData = nullptr;
-        // The Data Management group of the editor's navigation bar.
-        ASSERT_TRUE(WaitFor([&] {
-            for (QToolButton* b : editor->window()->findChildren<QToolButton*>())
-                if (b->isVisible() && b->isEnabled() &&
-                    b->text().remove(QLatin1Char('&')).compare(QLatin1String("Export data"), Qt::CaseInsensitive) == 0)
-                    exportData = b;
-            return exportData != nullptr;
-        }, 10000, QStringLiteral("an enabled Export data link")));
         Road().ShotWindow(editor->window(), QStringLiteral("result-to-export-") + extension);
-        QTest::mouseClick(exportData, Qt::LeftButton);
         QPointer<TfmDataExport> wizard;
-        ASSERT_TRUE(WaitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* found = qobject_cast<TfmDataExport*>(w); found && found->isVisible())
-                    wizard = found;
-            return !wizard.isNull();
-        }, 10000, QStringLiteral("the export wizard")));
+        ASSERT_NO_FATAL_FAILURE(OpenFromDataLink(editor, QStringLiteral("Export data"), QStringLiteral("the export wizard"), wizard));
         auto closeWizard = qScopeGuard([&] {
             if (wizard)
                 wizard->close();
@@ -5728,22 +5734,8 @@ TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
     TfmIBSQLEditor* editor = nullptr;
     QTableView* table = nullptr;
     ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_import"), 0, editor, table));
-    QToolButton* importData = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QToolButton* b : editor->window()->findChildren<QToolButton*>())
-            if (b->isVisible() && b->isEnabled() &&
-                b->text().remove(QLatin1Char('&')).compare(QLatin1String("Import data"), Qt::CaseInsensitive) == 0)
-                importData = b;
-        return importData != nullptr;
-    }, 10000, QStringLiteral("an enabled Import data link")));
-    QTest::mouseClick(importData, Qt::LeftButton);
     QPointer<TfmDataImport> wizard;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<TfmDataImport*>(w); found && found->isVisible())
-                wizard = found;
-        return !wizard.isNull();
-    }, 10000, QStringLiteral("the import wizard")));
+    ASSERT_NO_FATAL_FAILURE(OpenFromDataLink(editor, QStringLiteral("Import data"), QStringLiteral("the import wizard"), wizard));
     auto closeWizard = qScopeGuard([&] {
         if (wizard)
             wizard->close();
@@ -5815,22 +5807,8 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
     TfmIBSQLEditor* editor = nullptr;
     QTableView* table = nullptr;
     ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_import"), 0, editor, table));
-    QToolButton* importData = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QToolButton* b : editor->window()->findChildren<QToolButton*>())
-            if (b->isVisible() && b->isEnabled() &&
-                b->text().remove(QLatin1Char('&')).compare(QLatin1String("Import data"), Qt::CaseInsensitive) == 0)
-                importData = b;
-        return importData != nullptr;
-    }, 10000, QStringLiteral("an enabled Import data link")));
-    QTest::mouseClick(importData, Qt::LeftButton);
     QPointer<TfmDataImport> wizard;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<TfmDataImport*>(w); found && found->isVisible())
-                wizard = found;
-        return !wizard.isNull();
-    }, 10000, QStringLiteral("the import wizard")));
+    ASSERT_NO_FATAL_FAILURE(OpenFromDataLink(editor, QStringLiteral("Import data"), QStringLiteral("the import wizard"), wizard));
     auto closeWizard = qScopeGuard([&] {
         if (wizard)
             wizard->close();
