@@ -464,13 +464,14 @@ QString TQBWorkArea::NewBoxAlias(const QString& name, const QString& alias, cons
     return unique;
 }
 
-TQBFloatBox* TQBWorkArea::AddTable(const QString& name, const QString& alias, const TQBFieldList& fields)
+TQBFloatBox* TQBWorkArea::AddTable(const QString& name, const QString& alias, const TQBFieldList& fields,
+                                   int gap)
 {
     const auto& create = QBFloatFactory().CreateTable;
     if (!create)
         return nullptr;
     const QString unique = NewBoxAlias(name, alias, QStringLiteral("TABLE_"));
-    return PlaceBox(create(this, name, fields), unique, std::nullopt, false);
+    return PlaceBox(create(this, name, fields), unique, std::nullopt, false, gap);
 }
 
 TQBFloatBox* TQBWorkArea::AddTableAt(const QString& name, const QString& alias, const QPoint& point,
@@ -484,17 +485,17 @@ TQBFloatBox* TQBWorkArea::AddTableAt(const QString& name, const QString& alias, 
 }
 
 TQBFloatBox* TQBWorkArea::AddStoredProc(const QString& name, const QString& alias,
-                                        const TQBFieldList& parameters, const TQBFieldList& fields)
+                                        const TQBFieldList& parameters, const TQBFieldList& fields, int gap)
 {
     const auto& create = QBFloatFactory().CreateStoredProc;
     if (!create)
         return nullptr;
     const QString unique = NewBoxAlias(name, alias, QStringLiteral("PROC_"));
-    return PlaceBox(create(this, parameters, name, fields), unique, std::nullopt, true);
+    return PlaceBox(create(this, parameters, name, fields), unique, std::nullopt, true, gap);
 }
 
 TQBFloatBox* TQBWorkArea::PlaceBox(TQBFloatBox* box, const QString& alias, const std::optional<QPoint>& at,
-                                   bool procedure)
+                                   bool procedure, int gap)
 {
     if (!box)
         return nullptr;
@@ -519,16 +520,19 @@ TQBFloatBox* TQBWorkArea::PlaceBox(TQBFloatBox* box, const QString& alias, const
         r.moveTopLeft(*at);
     } else {
         const int areaWidth = viewport()->width();
+        // A gap wider than the work area's own keeps that much room on every side.
+        const int margin = std::max(0, gap - kBoxGap);
         for (int pass = 0; pass < kPlacementPasses; ++pass) {
+            const QRect probe = r.adjusted(-margin, -margin, margin, margin);
             const auto hit = std::find_if(FBoxes.begin(), FBoxes.end(), [&](const TQBFloatBox* other) {
-                return other->BoundsRect().intersects(r);
+                return other->BoundsRect().intersects(probe);
             });
             if (hit == FBoxes.end())
                 break;
             const QRect other = (*hit)->BoundsRect();
-            r.moveLeft(other.x() + other.width() + 10);
+            r.moveLeft(other.x() + other.width() + gap);
             if (!procedure && r.x() + r.width() >= areaWidth)
-                r.moveTopLeft(QPoint(50, r.y() + r.height() + 10));
+                r.moveTopLeft(QPoint(50, r.y() + r.height() + gap));
         }
     }
     if (r.top() < 0)

@@ -355,11 +355,16 @@ public:
     TQBSelectParser* Parser() const;
 
     // ---- Boxes ----
-    TQBFloatBox* AddTable(const QString& name, const QString& alias, const TQBFieldList& fields);
+    // Space kept between boxes placed automatically; boxes built from a statement's text get
+    // room for their join lines.
+    static constexpr int kBoxGap = 10;
+    static constexpr int kParsedBoxGap = 40;
+    TQBFloatBox* AddTable(const QString& name, const QString& alias, const TQBFieldList& fields,
+                          int gap = kBoxGap);
     TQBFloatBox* AddTableAt(const QString& name, const QString& alias, const QPoint& point,
                             const TQBFieldList& fields);
     TQBFloatBox* AddStoredProc(const QString& name, const QString& alias, const TQBFieldList& parameters,
-                               const TQBFieldList& fields);
+                               const TQBFieldList& fields, int gap = kBoxGap);
     TQBFloatBox* FindBox(const QString& alias) const;
     QString UniqueBoxAlias(const QString& alias, const QString& prefix) const;
     // Front-most first.
@@ -478,7 +483,7 @@ private:
     void FreeLinesAndPairs();
     QPoint OwnerPoint(const QPoint& viewportPos) const;
     TQBFloatBox* PlaceBox(TQBFloatBox* box, const QString& alias, const std::optional<QPoint>& at,
-                          bool procedure);
+                          bool procedure, int gap = kBoxGap);
     void UpdateScrollRanges();
     TQBFloatObject* HitObject(const QPoint& areaPos, int* code) const;
     TQBMouseMessage MakeMessage(const QMouseEvent* event) const;

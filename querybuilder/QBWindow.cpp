@@ -551,8 +551,9 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
                 def->TableKind = 1;
         }
         auto* box = static_cast<TQBTable*>(
-            def->TableKind == 1 ? FWorkArea->AddStoredProc(def->Name, def->Alias, MergeParameters(def), fields)
-                                : FWorkArea->AddTable(def->Name, def->Alias, fields));
+            def->TableKind == 1 ? FWorkArea->AddStoredProc(def->Name, def->Alias, MergeParameters(def), fields,
+                                                           TQBWorkArea::kParsedBoxGap)
+                                : FWorkArea->AddTable(def->Name, def->Alias, fields, TQBWorkArea::kParsedBoxGap));
         if (!box)
             continue;
         if (!def->Alias.isEmpty() && box->Name() != def->Alias)

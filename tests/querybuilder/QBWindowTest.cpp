@@ -163,6 +163,50 @@ TEST_F(QueryBuilderTest, TableWithoutFieldsStopsTheBoxes)
     EXPECT_NE(Box(QStringLiteral("O")), nullptr);
 }
 
+TEST_F(QueryBuilderTest, BoxesOfAStatementLeaveRoomForTheirJoinLines)
+{
+    constexpr int kRoom = TQBWorkArea::kParsedBoxGap - TQBWorkArea::kBoxGap;
+    for (bool shown : {false, true}) { // hidden, the narrow area wraps every box to a row of its own
+        SCOPED_TRACE(shown);
+        TCustomQueryBuilder fresh; // no arrangements kept from an earlier statement
+        fresh.resize(800, 600);
+        source.Install(fresh);
+        fresh.setVisible(shown);
+        fresh.SetSQL(QStringLiteral("SELECT O.ID, C.NAME, I.QTY FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID "
+                                    "JOIN ITEMS I ON I.ORDER_ID = O.ID"));
+        QList<QRect> rects;
+        for (const char* q : {"O", "C", "I"})
+            rects.append(fresh.WorkArea()->FindBox(QString::fromLatin1(q))->BoundsRect());
+        for (int a = 0; a < rects.size(); ++a)
+            for (int b = a + 1; b < rects.size(); ++b)
+                EXPECT_FALSE(rects[a].adjusted(-kRoom, -kRoom, kRoom, kRoom).intersects(rects[b]))
+                    << a << " and " << b << " are too close";
+        if (shown) {
+            EXPECT_EQ(rects[1].left(), rects[0].right() + 1 + TQBWorkArea::kParsedBoxGap);
+        }
+    }
+
+    // Tables added by hand keep the work area's narrow gap.
+    builder->Clear();
+    builder->show();
+    TQBFloatBox* first = builder->WorkArea()->AddTable(QStringLiteral("ITEMS"), QString(), {});
+    TQBFloatBox* second = builder->WorkArea()->AddTable(QStringLiteral("ITEMS"), QString(), {});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->Left(), first->BoundsRect().right() + 1 + TQBWorkArea::kBoxGap);
+}
+
+TEST_F(QueryBuilderTest, EveryPagePaintsAfterAStatementIsRead)
+{
+    builder->show();
+    builder->SetSQL(QStringLiteral("SELECT O.ID, C.NAME FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID "
+                                   "WHERE O.ID > 5"));
+    for (int page = 0; page < builder->PageCtrl()->PageCount(); ++page) {
+        builder->PageCtrl()->SetActivePageIndex(page);
+        for (QWidget* w : builder->PageCtrl()->ActivePage()->findChildren<QWidget*>())
+            EXPECT_TRUE(w->updatesEnabled()) << page << " " << qPrintable(w->objectName());
+    }
+}
+
 TEST_F(QueryBuilderTest, ParseErrorKeepsTheEarlierDiagram)
 {
     builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));

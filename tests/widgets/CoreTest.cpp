@@ -291,6 +291,25 @@ TEST(UpdateBrackets, EndEvenWhenAnExceptionLeaves)
     EXPECT_TRUE(w.updatesEnabled());
 }
 
+TEST(UpdateBrackets, ACounterStartedUnderALockedParentPaintsAgainAfterBoth)
+{
+    QWidget parent;
+    auto* child = new QWidget(&parent);
+    TUpdateCounter counter(child);
+    {
+        TWidgetUpdateLock lock(&parent);
+        counter.BeginUpdate();
+        counter.EndUpdate();
+    }
+    EXPECT_TRUE(child->updatesEnabled());
+
+    // A widget switched off by its owner stays off.
+    child->setUpdatesEnabled(false);
+    counter.BeginUpdate();
+    counter.EndUpdate();
+    EXPECT_FALSE(child->updatesEnabled());
+}
+
 TEST(MainThread, ControlsRefuseOtherThreads)
 {
     EXPECT_TRUE(IsMainThread());

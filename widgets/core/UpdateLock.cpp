@@ -8,7 +8,9 @@ namespace harlock {
 void TUpdateCounter::BeginUpdate()
 {
     if (FCount++ == 0 && FWidget) {
-        FWasEnabled = FWidget->updatesEnabled();
+        // Only the widget's own switch counts: an ancestor that is locked for a moment must not
+        // leave this widget switched off for good once both brackets end.
+        FWasEnabled = !FWidget->testAttribute(Qt::WA_ForceUpdatesDisabled);
         FWidget->setUpdatesEnabled(false);
     }
 }
