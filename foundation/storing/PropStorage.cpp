@@ -898,8 +898,15 @@ void TIniStorage::SaveTo(TCustomIniFile& ini)
 void TIniStorage::SaveNested(TCustomIniFile& ini, QObject* value, const QByteArray& name)
 {
     TSubPathScope scope(SubPath, name);
-    if (qobject_cast<TCollection*>(value))
-        ini.EraseSection(CurrentSection());
+    if (qobject_cast<TCollection*>(value)) {
+        // The items' own sections go too, so a shorter list leaves none of a longer one behind.
+        const QByteArray section = CurrentSection();
+        const QByteArray below = (section + '\\').toLower();
+        for (const QByteArray& other : ini.ReadSections())
+            if (other.toLower().startsWith(below))
+                ini.EraseSection(other);
+        ini.EraseSection(section);
+    }
     SaveObject(ini, value);
 }
 

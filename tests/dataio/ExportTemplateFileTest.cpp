@@ -360,8 +360,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
     }
 }
 
-// Strip styles of a shorter list replace those of a longer one; the stale item sections
-// stay in the file and are not read.
+// Strip styles of a shorter list replace those of a longer one, and the longer list's item
+// sections leave the file.
 TEST_F(ExportTemplateFileTest, AShorterStripListSavedOverALongerOneLoadsShort)
 {
     const QString path = Path(QStringLiteral("strips.exp"));
@@ -373,7 +373,9 @@ TEST_F(ExportTemplateFileTest, AShorterStripListSavedOverALongerOneLoadsShort)
     engine.RTFComponent()->Options().StripStyles[0].HighlightColor = 0x0000FF;
     ASSERT_TRUE(Save(engine, path));
     const QByteArray text = Read(path);
-    EXPECT_TRUE(text.contains("[ExportOptions\\RTFOptions\\StripStyles\\Item2]"));
+    EXPECT_FALSE(text.contains("[ExportOptions\\RTFOptions\\StripStyles\\Item2]"));
+    EXPECT_FALSE(text.contains("[ExportOptions\\RTFOptions\\StripStyles\\Item1]"));
+    EXPECT_TRUE(text.contains("[ExportOptions\\RTFOptions\\StripStyles\\Item0]"));
     EXPECT_FALSE(text.contains("Item1=ExportOptions"));
 
     TExportEngine loaded;

@@ -98,7 +98,7 @@ TEST_F(StoringTest, IniResaveKeepsOtherSectionsAndShrinksCollection)
     SaveIni(&obj, file);
     EXPECT_EQ(ReadFile(file), Expected("storing_resaved.ini"));
 
-    // The old item section is left and ignored.
+    // The dropped item's section is gone with it.
     TAllKinds loaded;
     LoadIni(&loaded, file);
     EXPECT_EQ(loaded.Items.Count(), 1);
