@@ -87,4 +87,12 @@ TMetaObject* IFFindObject(TIFDatabase* database, TIFDBObject kind, const QByteAr
     return IFFindInCollection(IFObjectCollection(database, kind), name, checkNames);
 }
 
+TMetaObject* IFFindHeldObject(TIFDatabase* database, TIFDBObject kind, const QByteArray& name)
+{
+    TMetaItemsCollection* collection = IFObjectCollection(database, kind);
+    if (!collection || name.isEmpty())
+        return nullptr;
+    return qobject_cast<TMetaObject*>(collection->FindByName(name, -1));
+}
+
 } // namespace harlock

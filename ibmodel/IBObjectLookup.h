@@ -39,6 +39,9 @@ TMetaItemsCollection* IFSubCollection(TMetaObject* owner, TIFDBObject kind);
 // still missing without checkNames gets one names refresh and a second look.
 TMetaObject* IFFindObject(TIFDatabase* database, TIFDBObject kind, const QByteArray& name,
                           bool checkNames);
+// The object of that name among the names the model holds now; never reads from the server,
+// so it suits the window's thread.
+TMetaObject* IFFindHeldObject(TIFDatabase* database, TIFDBObject kind, const QByteArray& name);
 // The same in a collection.
 TMetaObject* IFFindInCollection(TMetaItemsCollection* collection, const QByteArray& name,
                                 bool checkNames, int32_t itemType = -1);

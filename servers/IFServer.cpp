@@ -385,9 +385,11 @@ TBaseServer::TCaptionParts TIFServer::SplitCaption(TMetaDatabase* database, int3
             if (!db) {
                 // Without a database the parent kind cannot be told: a table.
                 parts.ParentKind = 2;
-            } else if (IFFindObject(db, ifobTable, parent, true)) {
+            } else if (IFFindHeldObject(db, ifobTable, parent)) {
+                // Held names only: a caption is split on the window's thread, never waiting
+                // for a names read.
                 parts.ParentKind = 2;
-            } else if (IFFindObject(db, ifobView, parent, true)) {
+            } else if (IFFindHeldObject(db, ifobView, parent)) {
                 parts.ParentKind = 28;
             }
         }

@@ -1,3 +1,5 @@
+#include "ibmodel/IBObjectLookup.h"
+#include "metamodel/core/RefreshableCollection.h"
 #include "tests/explorer/ExplorerTestSupport.h"
 
 #include "explorer/AssistantReader.h"
@@ -1494,6 +1496,19 @@ TEST_F(LiveExplorerWindow, CommandsOnStaleNamesOfASilentServerKeepTheWindowAnswe
              Explorer->ChangeTimerTimer();
          },
          [&] { EXPECT_TRUE(Explorer->AssistantFrame()->GetText().startsWith("CREATE TABLE ORDERS")); }},
+        {"split the captions of sub-objects", false,
+         [&] {
+             // The model's own lists of tables and views are due too.
+             for (const TIFDBObject kind : {ifobTable, ifobView}) {
+                 auto* names = qobject_cast<TRefreshableMetaCollection*>(IFObjectCollection(db, kind));
+                 ASSERT_NE(names, nullptr);
+                 names->SetRefreshed(false);
+                 ASSERT_TRUE(names->NamesReadDue());
+             }
+             EXPECT_EQ(GetIFServer()->SplitCaption(db, nkTrigger, "T on ORDERS", false).ParentKind, 2);
+             EXPECT_EQ(GetIFServer()->SplitCaption(db, nkField, "ID on V_ORDERS", false).ParentKind, 28);
+         },
+         [] {}},
         {"drop a view", true,
          [&] { EXPECT_EQ(Explorer->DropObjects({view}), 1) << AllErrors().join(" | ").toStdString(); },
          [&] {
