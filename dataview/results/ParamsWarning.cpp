@@ -4,8 +4,10 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBMetaItems.h"
 #include "ibmodel/IBPsqlObjects.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/NodeKinds.h"
+#include "platform/fib/FibDatabase.h"
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
@@ -27,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <memory>
 
 namespace harlock {
 
@@ -160,20 +163,29 @@ void TfmParamsWarning::CopyList()
     QApplication::clipboard()->setText(text);
 }
 
-void TfmParamsWarning::AddRecompileStatements()
+bool TfmParamsWarning::AddRecompileStatements()
 {
     if (!FDatabase || !FSequence)
-        return;
+        return true;
     TIFDatabase* database = FDatabase;
+    const QList<TParamsDependency> listed = FListed;
+    QStringList texts;
+    // Cancel stops the attachment's call in progress and the reads after their row; the texts
+    // join the sequence only when all of them were read.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const QPointer<TIFDatabase> guarded(database);
     database->PushDefinitionOptions();
+    bool finished = false;
     try {
         database->DisableSetTerm();
-        for (const TParamsDependency& d : FListed) {
-            QString text;
-            RunModelWork(
-                database,
-                [&] {
-                    TIFServer* server = GetIFServer();
+        finished = RunModelWork(
+            database,
+            [&, stop] {
+                const TRefreshCancelScope scope(stop.get());
+                TIFServer* server = GetIFServer();
+                for (const TParamsDependency& d : listed) {
+                    if (stop->load())
+                        return;
                     const int group = GetObjectKindGroup(ObjectTypeToNodeKind(TIFDBObject(d.DependentType)));
                     auto* item = server ? qobject_cast<TIFMetaItem*>(server->FindItemByName(group, database, d.Dependent))
                                         : nullptr;
@@ -185,36 +197,49 @@ void TfmParamsWarning::AddRecompileStatements()
                         }
                     // An object gone since the list was made is skipped.
                     if (!item)
-                        return;
+                        continue;
                     item->RefreshIfOutdated();
                     // Marked as changed, so that its whole text is written again; the
                     // marks go afterwards, the object stays as it was read.
                     auto* context = qobject_cast<TIFContextMetaItem*>(item);
                     if (context)
                         context->SetSourceChanged(true);
+                    QString text;
                     item->AddModification(mkAltered);
                     item->GetAlterSQL(text);
                     item->ClearModifications(false);
                     if (context)
                         context->SetSourceChanged(false);
-                },
-                {}, this);
-            if (text.trimmed().isEmpty())
-                continue;
-            TBaseStatement* statement = FSequence->Add();
-            statement->SetSQLText(text);
-        }
-    } catch (...) {
+                    if (!text.trimmed().isEmpty())
+                        texts << text;
+                }
+            },
+            [guarded, stop] {
+                stop->store(true);
+                if (TpFIBDatabase* fib = guarded ? guarded->GetFIBDatabase() : nullptr)
+                    fib->CancelOperation();
+            },
+            this, 300, tr("Reading dependencies..."));
+    } catch (const std::exception&) {
         database->PopDefinitionOptions();
+        // The cancelled call's own error tells nothing more.
+        if (stop->load())
+            return false;
         throw;
     }
     database->PopDefinitionOptions();
+    if (!finished || stop->load())
+        return false;
+    for (const QString& text : texts)
+        FSequence->Add()->SetSQLText(text);
+    return true;
 }
 
 void TfmParamsWarning::done(int result)
 {
-    if (result == QDialog::Accepted && chRecompile->isChecked())
-        AddRecompileStatements();
+    // A cancelled read keeps the dialog open: Compile again, or Cancel.
+    if (result == QDialog::Accepted && chRecompile->isChecked() && !AddRecompileStatements())
+        return;
     TfmDialog::done(result);
 }
 
@@ -229,8 +254,9 @@ bool ShowParamsWarning(const QString& objectName, TIFDatabase* database, TIFComp
     dialog->SetSequence(sequence);
     int result = QDialog::Rejected;
     if (answer) {
-        result = answer(dialog.get());
-        dialog->done(result);
+        dialog->setResult(QDialog::Rejected);
+        dialog->done(answer(dialog.get()));
+        result = dialog->result();
     } else {
         result = dialog->exec();
     }

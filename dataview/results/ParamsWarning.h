@@ -42,9 +42,9 @@ public:
     // The listed names and their object types, in the order of the list.
     const QList<TParamsDependency>& Listed() const { return FListed; }
     void CopyList();
-    // Compile: the change statements of every listed object that still exists
-    // go into the sequence.
-    void AddRecompileStatements();
+    // Compile: the change statements of every listed object that still exists go into the
+    // sequence, read in one worker with Cancel. False when cancelled: the sequence is as it was.
+    bool AddRecompileStatements();
 
     QLabel* laInfo;
     QCheckBox* chRecompile;

@@ -1,7 +1,7 @@
 // The dependent objects warning on the live server: a chain of procedures with
 // a cycle and a trigger lists each object once; Cancel adds nothing and keeps
-// the option; Compile adds the listed objects' statements; an object without
-// dependents shows nothing.
+// the option; Compile adds the listed objects' statements, and a Cancel of their
+// read adds none; an object without dependents shows nothing.
 #include "dataview/results/ParamsWarning.h"
 
 #include "ibmodel/IBMeta.h"
@@ -9,6 +9,9 @@
 #include "shell/dialogs/OkCancelFr.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/support/CancelAtFirstRow.h"
+#include "ibmodel/IBProcedures.h"
+#include "shell/TolvBaseF.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -84,6 +87,31 @@ TEST_F(ParamsWarningLive, AChainWithACycleListsEachObjectOnceAndCancelAddsNothin
     EXPECT_TRUE(heads.contains(QStringLiteral("ALTER PROCEDURE P_B"))) << heads.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(heads.contains(QStringLiteral("ALTER PROCEDURE P_C"))) << heads.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(heads.contains(QStringLiteral("ALTER PROCEDURE P_A")));
+
+    // Cancel while the statements are read: nothing joins the sequence and the dialog stays
+    // open for Compile again or Cancel.
+    const int64_t before = sequence.Count();
+    auto* procedure = qobject_cast<TIFProcedure*>(db.FindProcedure("P_C", true));
+    ASSERT_NE(procedure, nullptr);
+    procedure->SetRefreshedDeep(false);
+    auto* target = dynamic_cast<IRefreshTarget*>(db.GetObjectCollection(ifobProcedure));
+    ASSERT_NE(target, nullptr);
+    bool open = false;
+    {
+        std::unique_ptr<TfmParamsWarning> dialog(CreateForm<TfmParamsWarning>());
+        dialog->SetDatabase(&db);
+        dialog->FillDependents(QStringLiteral("P_A"));
+        dialog->SetSequence(&sequence);
+        dialog->show();
+        test::TCancelAtFirstRow cancel(target, dialog.get());
+        dialog->done(QDialog::Accepted);
+        cancel.Stop();
+        EXPECT_TRUE(cancel.Clicked());
+        EXPECT_TRUE(cancel.CancelSeen());
+        open = dialog->isVisible();
+    }
+    EXPECT_TRUE(open);
+    EXPECT_EQ(sequence.Count(), before);
 
     // Nobody depends on it: no dialog.
     shown = 0;
