@@ -24,6 +24,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QTabBar>
+#include <QTimer>
 
 namespace harlock {
 
@@ -151,6 +152,13 @@ void TfmUserManager::showEvent(QShowEvent* event)
     FShownOnce = true;
     if (FHostName.isEmpty())
         return;
+    // Chosen once the show has ended: its connect question must not come while the window is
+    // held from painting.
+    QTimer::singleShot(0, this, [this] { SelectStartHost(); });
+}
+
+void TfmUserManager::SelectStartHost()
+{
     // The display text, else the first registered host of that name.
     if (cbServers->findText(FHostName) > 0) {
         SelectHostText(FHostName);

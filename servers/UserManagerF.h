@@ -59,6 +59,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The host named before the window showed, chosen (and connected when the user agrees).
+    void SelectStartHost();
 
 private:
     void FillDatabases();

@@ -8,6 +8,7 @@
 #include "servers/UserManagerF.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
+#include "tests/support/Eventually.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
@@ -71,6 +72,8 @@ protected:
         Window = CreateForm<TfmUserManager>();
         Window->SetHostName(Display(host));
         Window->show();
+        // The named host is chosen once the show has ended.
+        EXPECT_TRUE(Eventually([&] { return Window->GetRegisteredHost() == host; }, 5000));
     }
     int Row(const QString& name) const
     {
@@ -351,6 +354,30 @@ TEST_F(UserManagerWindow, WithoutAHostTheListIsEmptyAndTheCommandsOff)
     EXPECT_TRUE(window->SelectHostText(QStringLiteral("nowhere.invalid")));
     EXPECT_EQ(window->cbServers->currentIndex(), 0);
     EXPECT_EQ(window->tlList->Count(), 0);
+}
+
+// Opened on a host that is not connected, the window paints its own content before it asks
+// whether to connect (not what lay under it).
+TEST_F(UserManagerWindow, TheConnectQuestionComesWhenTheWindowCanPaint)
+{
+    TIFHost* host = Repository->AddHost();
+    host->SetName("nowhere.invalid");
+    std::unique_ptr<TfmUserManager> window(CreateForm<TfmUserManager>());
+    window->SetHostName(QStringLiteral("nowhere.invalid"));
+    int asked = 0;
+    bool painting = false;
+    ServerUIHooks().AskYesNo = [&](const QString&) {
+        ++asked;
+        painting = window->isVisible() && window->updatesEnabled();
+        for (QWidget* child : window->findChildren<QWidget*>())
+            painting = painting && child->updatesEnabled();
+        return false;
+    };
+    window->show();
+    ASSERT_EVENTUALLY(asked > 0, 5000);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(painting);
+    EXPECT_EQ(window->cbServers->currentIndex(), 0);
 }
 
 } // namespace
