@@ -4,6 +4,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/fib/FibQuery.h"
 
+#include <cstdlib>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -200,7 +201,7 @@ TIFObjectSaveContext* TCallStack::LoadContext(const QString& name, const QString
         v.FieldType = c->DataType == 23 ? int32_t(dftBoolean) : int32_t(c->DataType);
         v.Size = c->Length;
         v.Precision = c->Precision;
-        v.Scale = c->Scale;
+        v.Scale = -std::abs(int32_t(c->Scale)); // declared positive, kept as stored
         v.SubType = c->SubType;
         v.Declaration = c->Comment;
         v.CharacterSet = c->CharSet;

@@ -332,6 +332,25 @@ TEST_F(DebugEngineLive, InputsTakeTheirDefaults)
     EXPECT_EQ(Text(QStringLiteral("T")), QStringLiteral("'yzyz'"));
 }
 
+TEST_F(DebugEngineLive, ScaledNumbersKeepTheirDeclaredTypes)
+{
+    engine.Start(QStringLiteral("SCALED"),
+                 QStringLiteral("CREATE PROCEDURE SCALED (A DECIMAL(12, 2)) "
+                                "RETURNS (T DECIMAL(12, 2), N NUMERIC(4, 1)) AS\n"
+                                "DECLARE VARIABLE V NUMERIC(9, 3);\n"
+                                "BEGIN\n  V = A * 2;\n  T = V + 0.5;\n  N = 1.5;\nEND"),
+                 dokProcedure, {{"A", "12.25"}});
+    engine.RunToEnd();
+    ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
+    EXPECT_EQ(Text(QStringLiteral("T")), QStringLiteral("25.00"));
+    EXPECT_EQ(Text(QStringLiteral("N")), QStringLiteral("1.5"));
+    QStringList types;
+    for (const char* name : {"A", "T", "V"})
+        if (const TVarInfo* v = engine.Variable(QString::fromLatin1(name)))
+            types << GetVariableTypeText(*v, 3);
+    EXPECT_EQ(types, (QStringList{"DECIMAL(12, 2)", "DECIMAL(12, 2)", "NUMERIC(9, 3)"}));
+}
+
 TEST_F(DebugEngineLive, ResultsEqualTheServersRows)
 {
     struct TCase {
