@@ -154,11 +154,13 @@ void TfmUserManager::showEvent(QShowEvent* event)
         return;
     // Chosen once the show has ended: its connect question must not come while the window is
     // held from painting.
+    FStartHostPending = true;
     QTimer::singleShot(0, this, [this] { SelectStartHost(); });
 }
 
 void TfmUserManager::SelectStartHost()
 {
+    FStartHostPending = false;
     // The display text, else the first registered host of that name.
     if (cbServers->findText(FHostName) > 0) {
         SelectHostText(FHostName);

@@ -62,7 +62,14 @@ protected:
     // The host named before the window showed, chosen (and connected when the user agrees).
     void SelectStartHost();
 
+public:
+    // The host named before the show is still to be chosen.
+    bool StartHostPending() const { return FStartHostPending; }
+
+protected:
+
 private:
+    bool FStartHostPending = false;
     void FillDatabases();
     void ShowDatabaseBox(bool visible);
     void UpdateUserTabs();

@@ -6389,8 +6389,8 @@ TEST_F(Walk, S25c2_AHiddenUserManagerColumnStaysHiddenAfterARestart)
                              Press(QStringLiteral("No")));
         connect.SetOptional();
         EXPECT_TRUE(ClickMenu(Road().Main(), {QStringLiteral("Tools"), QStringLiteral("User Manager")}));
-        WaitFor([&] { return (manager = FindUserManager()) && manager->isVisible(); }, 20000,
-                QStringLiteral("the user manager"));
+        WaitFor([&] { return (manager = FindUserManager()) && manager->isVisible() && !manager->StartHostPending(); },
+                20000, QStringLiteral("the user manager"));
         connect.Wait();
         return manager;
     };
