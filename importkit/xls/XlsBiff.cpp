@@ -1,7 +1,5 @@
 #include "importkit/xls/XlsBiff.h"
 
-#include "importkit/xls/XlsFile.h"
-
 #include <QtEndian>
 
 #include <cmath>
@@ -202,10 +200,13 @@ void TbiffCell::SetAsVariant(const QVariant&)
 
 int TbiffCell::FormatIndex() const
 {
-    if (!FSheet)
-        return 0;
-    const TxlsGlobals& g = FSheet->Workbook()->Globals();
-    return XF() < g.XFFormats.size() ? g.XFFormats[XF()] : 0;
+    return FSource ? FSource->XFFormat(XF()) : 0;
+}
+
+const TFormatSettings& TbiffCell::Formats() const
+{
+    static const TFormatSettings kDefault;
+    return FSource ? FSource->CellFormats() : kDefault;
 }
 
 QString TbiffCell::CellName() const
@@ -215,10 +216,7 @@ QString TbiffCell::CellName() const
 
 TxlsValueKind TbiffCell::NumberKind() const
 {
-    if (!FSheet)
-        return xvkNumber;
-    const TxlsGlobals& g = FSheet->Workbook()->Globals();
-    return XF() < g.XFIsDate.size() && g.XFIsDate[XF()] ? xvkDateTime : xvkNumber;
+    return FSource && FSource->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
 }
 
 TDateTime TbiffCell::SerialToDateTime(double serial) const
@@ -226,7 +224,7 @@ TDateTime TbiffCell::SerialToDateTime(double serial) const
     // A time of day alone keeps its serial.
     if (serial >= 0 && serial < 1)
         return serial;
-    if (FSheet && FSheet->Workbook()->Globals().Date1904)
+    if (FSource && FSource->Date1904())
         return serial + 1462;
     // The 1900 system counts a 29 February 1900 that never was.
     if (serial >= 1 && serial < kLeapDayFixUp)
@@ -252,8 +250,7 @@ bool TbiffCell::IsTimeOnly() const
 
 QString TbiffCell::NumberText(double value) const
 {
-    static const TFormatSettings kDefault;
-    const TFormatSettings& fs = FSheet ? FSheet->Workbook()->FormatSettings() : kDefault;
+    const TFormatSettings& fs = Formats();
     if (NumberKind() != xvkDateTime)
         return FloatToText(value, fs.DecimalSeparator);
     const TDateTime dt = SerialToDateTime(value);
@@ -335,10 +332,8 @@ TbiffLabelSST::TbiffLabelSST(uint16_t id, const QByteArray& data) : TbiffCell(id
 
 QString TbiffLabelSST::GetAsString() const
 {
-    if (!Sheet())
-        return QString();
-    const auto& sst = Sheet()->Workbook()->Globals().SST;
-    return Index() < sst.size() ? sst[Index()] : QString();
+    const QString* s = Source() ? Source()->SharedString(Index()) : nullptr;
+    return s ? *s : QString();
 }
 
 TbiffFormula::TbiffFormula(uint16_t id, const QByteArray& data) : TbiffCell(id, data)
@@ -361,9 +356,7 @@ QString TbiffFormula::GetAsString() const
     if (FValue.isNull() && FValue.typeId() != QMetaType::QString)
         return QString();
     if (FValue.typeId() == QMetaType::Double) {
-        static const TFormatSettings kDefault;
-        const TFormatSettings& fs = Sheet() ? Sheet()->Workbook()->FormatSettings() : kDefault;
-        return FloatToText(FValue.toDouble(), fs.DecimalSeparator);
+        return FloatToText(FValue.toDouble(), Formats().DecimalSeparator);
     }
     if (FValue.typeId() == QMetaType::Bool)
         return FValue.toBool() ? QStringLiteral("true") : QStringLiteral("false");

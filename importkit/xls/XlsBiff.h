@@ -49,6 +49,18 @@ enum TxlsValueKind { xvkText, xvkBoolean, xvkNumber, xvkDateTime, xvkOther };
 
 class TxlsWorkSheet;
 
+// What a cell reads of its workbook: shared strings, formats and the date system.
+class TxlsCellSource {
+public:
+    virtual ~TxlsCellSource() = default;
+    // Null past the strings.
+    virtual const QString* SharedString(uint32_t index) const = 0;
+    virtual int XFFormat(uint16_t xf) const = 0;
+    virtual bool XFIsDate(uint16_t xf) const = 0;
+    virtual bool Date1904() const = 0;
+    virtual const TFormatSettings& CellFormats() const = 0;
+};
+
 // One record of the stream: its body, and the chain of CONTINUE records after it.
 // A body read from the stream is a view into the workbook's copy of the stream.
 class TbiffRecord {
@@ -93,7 +105,12 @@ public:
 
     uint16_t XF() const { return Word(4); }
     TxlsWorkSheet* Sheet() const { return FSheet; }
-    void SetSheet(TxlsWorkSheet* sheet) { FSheet = sheet; }
+    const TxlsCellSource* Source() const { return FSource; }
+    void SetSheet(TxlsWorkSheet* sheet, const TxlsCellSource* source)
+    {
+        FSheet = sheet;
+        FSource = source;
+    }
 
     virtual TxlsValueKind ValueKind() const { return xvkOther; }
     virtual bool IsFormula() const { return false; }
@@ -117,8 +134,11 @@ protected:
     TDateTime SerialToDateTime(double serial) const;
     QString NumberText(double value) const;
 
+    const TFormatSettings& Formats() const;
+
 private:
     TxlsWorkSheet* FSheet = nullptr;
+    const TxlsCellSource* FSource = nullptr;
 };
 
 class TbiffBlank : public TbiffCell {

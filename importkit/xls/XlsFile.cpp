@@ -218,7 +218,7 @@ void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell> cell)
     // Columns past the sheet's 256 cannot be addressed.
     if (col >= kMaxCols)
         return;
-    cell->SetSheet(this);
+    cell->SetSheet(this, this);
     if (row >= RowCount()) {
         Workbook()->Grow(row + 1 - RowCount());
         FRows.resize(size_t(row) + 1);
@@ -235,6 +235,34 @@ void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell> cell)
     if (cell->IsFormula())
         FFormulas.push_back(static_cast<TbiffFormula*>(cell.get()));
     r->Add(std::move(cell));
+}
+
+const QString* TxlsWorkSheet::SharedString(uint32_t index) const
+{
+    const auto& sst = Workbook()->Globals().SST;
+    return index < sst.size() ? &sst[index] : nullptr;
+}
+
+int TxlsWorkSheet::XFFormat(uint16_t xf) const
+{
+    const auto& f = Workbook()->Globals().XFFormats;
+    return xf < f.size() ? f[xf] : 0;
+}
+
+bool TxlsWorkSheet::XFIsDate(uint16_t xf) const
+{
+    const auto& d = Workbook()->Globals().XFIsDate;
+    return xf < d.size() && d[xf];
+}
+
+bool TxlsWorkSheet::Date1904() const
+{
+    return Workbook()->Globals().Date1904;
+}
+
+const TFormatSettings& TxlsWorkSheet::CellFormats() const
+{
+    return Workbook()->FormatSettings();
 }
 
 int FindWorkSheet(const TxlsWorkbook& workbook, const QString& name)

@@ -84,9 +84,14 @@ private:
     TxlsWorkbook* FWorkbook;
 };
 
-class TxlsWorkSheet : public TxlsSheet {
+class TxlsWorkSheet : public TxlsSheet, public TxlsCellSource {
 public:
     using TxlsSheet::TxlsSheet;
+    const QString* SharedString(uint32_t index) const override;
+    int XFFormat(uint16_t xf) const override;
+    bool XFIsDate(uint16_t xf) const override;
+    bool Date1904() const override;
+    const TFormatSettings& CellFormats() const override;
     int RowCount() const { return int(FRows.size()); }
     int ColCount() const { return int(FCols.size()); }
     // Row and column objects by number; an empty object where no cell is.
