@@ -297,9 +297,10 @@ void TxlsCalculator::VisitNumbers(const TxlsValue& ref, const std::function<void
         const TxlsCol& col = sheet->Cols(c);
         if (col.Count() == 0 || col.LastRow < r1 || col.FirstRow > r2)
             continue;
-        for (int row = std::max(r1, col.FirstRow); row <= std::min(r2, col.LastRow); ++row) {
-            const TbiffCell* cell = sheet->GetCell(row, c);
-            if (cell && cell->ValueKind() == xvkNumber)
+        col.Sort();
+        for (int i = 0; i < col.Count(); ++i) {
+            const TbiffCell* cell = col.Cells(i);
+            if (cell->Row() >= r1 && cell->Row() <= r2 && cell->ValueKind() == xvkNumber)
                 visit(cell->GetAsFloat());
         }
     }

@@ -130,13 +130,19 @@ void TxlsCol::Add(TbiffCell* cell)
     FCells.push_back(cell);
 }
 
-TbiffCell* TxlsCol::Find(int row) const
+void TxlsCol::Sort() const
 {
     auto& cells = const_cast<std::vector<TbiffCell*>&>(FCells);
     if (!FSorted) {
         std::stable_sort(cells.begin(), cells.end(), [](auto* a, auto* b) { return a->Row() < b->Row(); });
         FSorted = true;
     }
+}
+
+TbiffCell* TxlsCol::Find(int row) const
+{
+    Sort();
+    auto& cells = FCells;
     auto it = std::lower_bound(cells.begin(), cells.end(), row, [](TbiffCell* c, int v) { return c->Row() < v; });
     return it != cells.end() && (*it)->Row() == row ? *it : nullptr;
 }

@@ -41,6 +41,8 @@ public:
     int Count() const { return int(FCells.size()); }
     TbiffCell* Cells(int index) const { return FCells[size_t(index)]; }
     TbiffCell* Find(int row) const;
+    // Puts the cells in row order.
+    void Sort() const;
     void Add(TbiffCell* cell);
 
 private:
