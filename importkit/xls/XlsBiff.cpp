@@ -1,5 +1,6 @@
 #include "importkit/xls/XlsBiff.h"
 
+#include <QLocale>
 #include <QtEndian>
 
 #include <cmath>
@@ -114,6 +115,26 @@ QString ErrorCodeToText(int code)
 
 QString FloatToText(double value, QChar decimalSeparator)
 {
+    // Whole numbers and short decimals, the usual cells, without the 15-digit rounding.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(int64_t(value));
+    if (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
+        QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
+        int digits = 0;
+        bool leading = true;
+        for (QChar c : shortest) {
+            if (!c.isDigit() || (leading && c == QLatin1Char('0')))
+                continue;
+            leading = false;
+            ++digits;
+        }
+        // Zeros between the point and the first digit do not count; those after it do.
+        if (digits <= 15) {
+            if (decimalSeparator != QLatin1Char('.'))
+                shortest.replace(QLatin1Char('.'), decimalSeparator);
+            return shortest;
+        }
+    }
     QString s = QString::number(value, 'g', 15);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
     if (e >= 0) {
@@ -131,6 +152,37 @@ QString FloatToText(double value, QChar decimalSeparator)
 }
 
 // --- records
+
+void* TxlsArena::Allocate(size_t size)
+{
+    constexpr size_t kAlign = alignof(std::max_align_t);
+    constexpr size_t kBlock = 256 * 1024;
+    size = (size + kAlign - 1) / kAlign * kAlign;
+    if (FBlocks.empty() || FUsed + size > FBlockSize) {
+        FBlockSize = std::max(kBlock, size);
+        FBlocks.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(FBlockSize / kAlign));
+        FUsed = 0;
+    }
+    void* at = reinterpret_cast<char*>(FBlocks.back().get()) + FUsed;
+    FUsed += size;
+    return at;
+}
+
+void TxlsArena::Clear()
+{
+    FBlocks.clear();
+    FUsed = FBlockSize = 0;
+}
+
+void TbiffRecordDeleter::operator()(TbiffRecord* record) const
+{
+    if (!record)
+        return;
+    if (record->InArena())
+        record->~TbiffRecord();
+    else
+        delete record;
+}
 
 TbiffRecord::TbiffRecord(uint16_t id, const QByteArray& data) : FId(id), FData(data) {}
 
@@ -363,26 +415,44 @@ QString TbiffFormula::GetAsString() const
     return FValue.toString();
 }
 
-std::unique_ptr<TbiffCell> TbiffMulRK::NextCell()
+namespace {
+
+// A cell split from a multiple-cell record, its body held in the object itself.
+template <class TCell, int N>
+class TSplitCell : public TCell {
+public:
+    TSplitCell(uint16_t id, uint16_t row, uint16_t col, const uchar* group)
+        : TCell(id, Body(row, col, group))
+    {
+    }
+
+private:
+    // Fills the buffer before the base takes a view of it (a plain array: no initialiser
+    // of its own runs afterwards).
+    QByteArray Body(uint16_t row, uint16_t col, const uchar* group)
+    {
+        qToLittleEndian<quint16>(row, FBody);
+        qToLittleEndian<quint16>(col, FBody + 2);
+        std::memcpy(FBody + 4, group, N - 4);
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(FBody), N);
+    }
+    uchar FBody[N];
+};
+
+} // namespace
+
+std::unique_ptr<TbiffCell, TbiffRecordDeleter> TbiffMulRK::NextCell(TxlsArena* arena)
 {
-    QByteArray body(10, Qt::Uninitialized);
-    uchar* b = reinterpret_cast<uchar*>(body.data());
-    qToLittleEndian<quint16>(Row(), b);
-    qToLittleEndian<quint16>(quint16(Col() + FCursor), b + 2);
-    std::memcpy(b + 4, Data() + 4 + 6 * FCursor, 6);
+    auto cell = NewRecord<TSplitCell<TbiffRK, 10>>(arena, biffRK, Row(), quint16(Col() + FCursor), Data() + 4 + 6 * FCursor);
     ++FCursor;
-    return std::make_unique<TbiffRK>(biffRK, body);
+    return cell;
 }
 
-std::unique_ptr<TbiffCell> TbiffMulBlank::NextCell()
+std::unique_ptr<TbiffCell, TbiffRecordDeleter> TbiffMulBlank::NextCell(TxlsArena* arena)
 {
-    QByteArray body(6, Qt::Uninitialized);
-    uchar* b = reinterpret_cast<uchar*>(body.data());
-    qToLittleEndian<quint16>(Row(), b);
-    qToLittleEndian<quint16>(quint16(Col() + FCursor), b + 2);
-    std::memcpy(b + 4, Data() + 4 + 2 * FCursor, 2);
+    auto cell = NewRecord<TSplitCell<TbiffBlank, 6>>(arena, biffBlank, Row(), quint16(Col() + FCursor), Data() + 4 + 2 * FCursor);
     ++FCursor;
-    return std::make_unique<TbiffBlank>(biffBlank, body);
+    return cell;
 }
 
 TbiffShrFmla::TbiffShrFmla(uint16_t id, const QByteArray& data) : TbiffRecord(id, data)
@@ -442,20 +512,20 @@ TxlsString::TxlsString(int countWidth, TxlsReadPos& pos)
 
 namespace {
 
-std::unique_ptr<TbiffRecord> Create(uint16_t id, const QByteArray& body)
+TbiffRecordPtr Create(uint16_t id, const QByteArray& body, TxlsArena* a)
 {
     switch (id) {
-    case biffFormula: return std::make_unique<TbiffFormula>(id, body);
-    case biffMulRK: return std::make_unique<TbiffMulRK>(id, body);
-    case biffMulBlank: return std::make_unique<TbiffMulBlank>(id, body);
-    case biffLabelSST: return std::make_unique<TbiffLabelSST>(id, body);
-    case biffBlank: return std::make_unique<TbiffBlank>(id, body);
-    case biffNumber: return std::make_unique<TbiffNumber>(id, body);
-    case biffBoolErr: return std::make_unique<TbiffBoolErr>(id, body);
-    case biffRK: return std::make_unique<TbiffRK>(id, body);
-    case biffLabel: return std::make_unique<TbiffLabel>(id, body);
-    case biffShrFmla: return std::make_unique<TbiffShrFmla>(id, body);
-    default: return std::make_unique<TbiffRecord>(id, body);
+    case biffFormula: return NewRecord<TbiffFormula>(a, id, body);
+    case biffMulRK: return NewRecord<TbiffMulRK>(a, id, body);
+    case biffMulBlank: return NewRecord<TbiffMulBlank>(a, id, body);
+    case biffLabelSST: return NewRecord<TbiffLabelSST>(a, id, body);
+    case biffBlank: return NewRecord<TbiffBlank>(a, id, body);
+    case biffNumber: return NewRecord<TbiffNumber>(a, id, body);
+    case biffBoolErr: return NewRecord<TbiffBoolErr>(a, id, body);
+    case biffRK: return NewRecord<TbiffRK>(a, id, body);
+    case biffLabel: return NewRecord<TbiffLabel>(a, id, body);
+    case biffShrFmla: return NewRecord<TbiffShrFmla>(a, id, body);
+    default: return NewRecord<TbiffRecord>(a, id, body);
     }
 }
 
@@ -471,7 +541,7 @@ bool PeekHeader(const QByteArray& stream, qsizetype pos, uint16_t& id, uint16_t&
 
 } // namespace
 
-std::unique_ptr<TbiffRecord> ReadRecord(const QByteArray& stream, qsizetype& pos, uint16_t id, uint16_t size)
+TbiffRecordPtr ReadRecord(const QByteArray& stream, qsizetype& pos, uint16_t id, uint16_t size, TxlsArena* arena)
 {
     if (pos + size > stream.size())
         throw ExlsFileError(QString::fromLatin1(kRecordsInvalid));
@@ -485,7 +555,7 @@ std::unique_ptr<TbiffRecord> ReadRecord(const QByteArray& stream, qsizetype& pos
         continues.push_back(std::make_unique<TbiffRecord>(biffContinue, View(stream, pos + 4, nextSize)));
         pos += 4 + nextSize;
     }
-    std::unique_ptr<TbiffRecord> record = Create(id, body);
+    TbiffRecordPtr record = Create(id, body, arena);
     for (size_t i = continues.size(); i > 1; --i)
         continues[i - 2]->AddContinue(std::move(continues[i - 1]));
     if (!continues.empty())

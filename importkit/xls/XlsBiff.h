@@ -8,7 +8,9 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace harlock::sorrel {
 
@@ -48,6 +50,28 @@ enum TbiffRecordId : uint16_t {
 enum TxlsValueKind { xvkText, xvkBoolean, xvkNumber, xvkDateTime, xvkOther };
 
 class TxlsWorkSheet;
+class TbiffRecord;
+
+// Memory for the records of worksheets, given back all at once; the records in it are
+// destroyed in place.
+class TxlsArena {
+public:
+    TxlsArena() = default;
+    TxlsArena(const TxlsArena&) = delete;
+    TxlsArena& operator=(const TxlsArena&) = delete;
+    void* Allocate(size_t size);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<std::max_align_t[]>> FBlocks;
+    size_t FUsed = 0;
+    size_t FBlockSize = 0;
+};
+
+// Deletes a record from the heap, or destroys it in its arena.
+struct TbiffRecordDeleter {
+    void operator()(TbiffRecord* record) const;
+};
 
 // What a cell reads of its workbook: shared strings, formats and the date system.
 class TxlsCellSource {
@@ -78,6 +102,9 @@ public:
     // A record takes one direct continuation only.
     void AddContinue(std::unique_ptr<TbiffRecord> next);
 
+    // Made in an arena rather than on the heap.
+    bool InArena() const { return FInArena; }
+    void SetInArena() { FInArena = true; }
     // Called once the continuations are attached.
     virtual void Loaded() {}
 
@@ -86,9 +113,24 @@ public:
 
 private:
     uint16_t FId;
+    bool FInArena = false;
     QByteArray FData;
     std::unique_ptr<TbiffRecord> FContinue;
 };
+
+using TbiffRecordPtr = std::unique_ptr<TbiffRecord, TbiffRecordDeleter>;
+
+// A record of class T, in the arena when one is given.
+template <class T, class... TArgs>
+std::unique_ptr<T, TbiffRecordDeleter> NewRecord(TxlsArena* arena, TArgs&&... args)
+{
+    if (!arena)
+        return std::unique_ptr<T, TbiffRecordDeleter>(new T(std::forward<TArgs>(args)...));
+    void* at = arena->Allocate(sizeof(T));
+    T* record = new (at) T(std::forward<TArgs>(args)...);
+    record->SetInArena();
+    return std::unique_ptr<T, TbiffRecordDeleter>(record);
+}
 
 // A record that starts with the row and the column (0-based).
 class TbiffColRow : public TbiffRecord {
@@ -213,7 +255,7 @@ class TbiffMultiple : public TbiffColRow {
 public:
     using TbiffColRow::TbiffColRow;
     virtual bool Eof() const = 0;
-    virtual std::unique_ptr<TbiffCell> NextCell() = 0;
+    virtual std::unique_ptr<TbiffCell, TbiffRecordDeleter> NextCell(TxlsArena* arena) = 0;
 
 protected:
     int FCursor = 0;
@@ -223,14 +265,14 @@ class TbiffMulRK : public TbiffMultiple {
 public:
     using TbiffMultiple::TbiffMultiple;
     bool Eof() const override { return FCursor * 6 + 10 >= Size(); }
-    std::unique_ptr<TbiffCell> NextCell() override;
+    std::unique_ptr<TbiffCell, TbiffRecordDeleter> NextCell(TxlsArena* arena) override;
 };
 
 class TbiffMulBlank : public TbiffMultiple {
 public:
     using TbiffMultiple::TbiffMultiple;
     bool Eof() const override { return FCursor * 2 + 6 >= Size(); }
-    std::unique_ptr<TbiffCell> NextCell() override;
+    std::unique_ptr<TbiffCell, TbiffRecordDeleter> NextCell(TxlsArena* arena) override;
 };
 
 // SHRFMLA: the tokens of a formula shared by a range of cells.
@@ -264,8 +306,8 @@ private:
 
 // Reads one record whose 4-byte header ends at pos, with its continuations; pos moves
 // past them. The bodies are views into stream, which must outlive the records.
-std::unique_ptr<TbiffRecord> ReadRecord(const QByteArray& stream, qsizetype& pos, uint16_t id,
-                                        uint16_t size);
+TbiffRecordPtr ReadRecord(const QByteArray& stream, qsizetype& pos, uint16_t id, uint16_t size,
+                          TxlsArena* arena = nullptr);
 
 double RKToDouble(uint32_t rk);
 // 1 -> A, 26 -> Z, 27 -> AA, 256 -> IV.

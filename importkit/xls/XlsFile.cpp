@@ -96,11 +96,13 @@ QString NotWorkbook(const QString& name)
 
 // --- rows and columns
 
-void TxlsRow::Add(std::unique_ptr<TbiffCell> cell)
+void TxlsRow::Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
 {
     const int col = cell->Col();
     Index = cell->Row();
-    if (!FCells.empty() && FCells.back()->Col() > col)
+    if (FCells.empty())
+        FCells.reserve(16);
+    else if (FCells.back()->Col() > col)
         FSorted = false;
     FirstCol = FirstCol < 0 ? col : std::min(FirstCol, col);
     LastCol = std::max(LastCol, col);
@@ -109,13 +111,13 @@ void TxlsRow::Add(std::unique_ptr<TbiffCell> cell)
 
 TbiffCell* TxlsRow::Find(int col) const
 {
-    auto& cells = const_cast<std::vector<std::unique_ptr<TbiffCell>>&>(FCells);
+    auto& cells = const_cast<std::vector<std::unique_ptr<TbiffCell, TbiffRecordDeleter>>&>(FCells);
     if (!FSorted) {
         std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a->Col() < b->Col(); });
         FSorted = true;
     }
     auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                               [](const std::unique_ptr<TbiffCell>& c, int v) { return c->Col() < v; });
+                               [](const auto& c, int v) { return c->Col() < v; });
     return it != cells.end() && (*it)->Col() == col ? it->get() : nullptr;
 }
 
@@ -218,7 +220,7 @@ TbiffCell* TxlsWorkSheet::GetCell(int row, int col) const
     return nullptr;
 }
 
-void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell> cell)
+void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
 {
     const int row = cell->Row(), col = cell->Col();
     // Columns past the sheet's 256 cannot be addressed.
@@ -291,6 +293,7 @@ void TxlsWorkbook::Clear()
     FWorkSheets.clear();
     FSheets.clear();
     FGlobals.Clear();
+    FArena.Clear();
     FStream.clear();
 }
 
@@ -379,7 +382,7 @@ void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
             pos += size;
             break;
         }
-        std::unique_ptr<TbiffRecord> r = ReadRecord(stream, pos, id, size);
+        TbiffRecordPtr r = ReadRecord(stream, pos, id, size);
         switch (id) {
         case biffName:
             FGlobals.Names.push_back(std::move(r));
@@ -462,8 +465,8 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
             break;
         }
         if (IsCell(id)) {
-            std::unique_ptr<TbiffRecord> r = ReadRecord(stream, pos, id, size);
-            auto cell = std::unique_ptr<TbiffCell>(static_cast<TbiffCell*>(r.release()));
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
+            auto cell = std::unique_ptr<TbiffCell, TbiffRecordDeleter>(static_cast<TbiffCell*>(r.release()));
             if (id == biffLabelSST && static_cast<TbiffLabelSST*>(cell.get())->Index() >= FGlobals.SST.size())
                 Invalid();
             if (id == biffFormula)
@@ -474,19 +477,19 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
         switch (id) {
         case biffMulRK:
         case biffMulBlank: {
-            std::unique_ptr<TbiffRecord> r = ReadRecord(stream, pos, id, size);
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
             auto* multiple = static_cast<TbiffMultiple*>(r.get());
             while (!multiple->Eof())
-                sheet.AddCell(multiple->NextCell());
+                sheet.AddCell(multiple->NextCell(&FArena));
             break;
         }
         case biffShrFmla: {
-            std::unique_ptr<TbiffRecord> r = ReadRecord(stream, pos, id, size);
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
             sheet.FSharedFormulas.emplace_back(static_cast<TbiffShrFmla*>(r.release()));
             break;
         }
         case biffString: {
-            std::unique_ptr<TbiffRecord> r = ReadRecord(stream, pos, id, size);
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
             if (!current)
                 Invalid();
             TxlsReadPos p{r.get(), 0};

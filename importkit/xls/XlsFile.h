@@ -26,10 +26,10 @@ public:
     int Count() const { return int(FCells.size()); }
     TbiffCell* Cells(int index) const { return FCells[size_t(index)].get(); }
     TbiffCell* Find(int col) const;
-    void Add(std::unique_ptr<TbiffCell> cell);
+    void Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell);
 
 private:
-    std::vector<std::unique_ptr<TbiffCell>> FCells;
+    std::vector<std::unique_ptr<TbiffCell, TbiffRecordDeleter>> FCells;
     mutable bool FSorted = true;
 };
 
@@ -58,7 +58,7 @@ public:
         uint8_t Type = 0;
     };
     std::vector<TBoundSheet> BoundSheets;
-    std::vector<std::unique_ptr<TbiffRecord>> Names;
+    std::vector<TbiffRecordPtr> Names;
     std::vector<QString> SST;
     // Per XF: the format number after binding, and whether it is a date-time format.
     std::vector<int> XFFormats;
@@ -104,16 +104,17 @@ public:
 
 private:
     friend class TxlsWorkbook;
-    void AddCell(std::unique_ptr<TbiffCell> cell);
+    void AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell);
     std::vector<std::unique_ptr<TxlsRow>> FRows;
     std::vector<std::unique_ptr<TxlsCol>> FCols;
     std::vector<TbiffFormula*> FFormulas;
-    std::vector<std::unique_ptr<TbiffShrFmla>> FSharedFormulas;
+    std::vector<std::unique_ptr<TbiffShrFmla, TbiffRecordDeleter>> FSharedFormulas;
 };
 
 class TxlsWorkbook {
 public:
     explicit TxlsWorkbook(TxlsFile* file) : FFile(file) {}
+    ~TxlsWorkbook() { Clear(); }
     TxlsFile* File() const { return FFile; }
     TxlsGlobals& Globals() { return FGlobals; }
     const TxlsGlobals& Globals() const { return FGlobals; }
@@ -138,6 +139,8 @@ private:
     void Grow(int count);
 
     TxlsFile* FFile;
+    // Holds the worksheets' records: declared first, so that it goes last.
+    TxlsArena FArena;
     TxlsGlobals FGlobals;
     std::vector<std::unique_ptr<TxlsSheet>> FSheets;
     std::vector<TxlsWorkSheet*> FWorkSheets;
