@@ -64,6 +64,9 @@ QByteArray Document(const QString& tables, bool date1904)
                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
                "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
                "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" "
+               "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+               "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+               "xmlns:chart=\"urn:oasis:names:tc:opendocument:xmlns:chart:1.0\" "
                "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" office:version=\"1.2\" "
                "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">\n"
                "<office:automatic-styles>"
@@ -125,7 +128,15 @@ QString MainTables()
         people += Row({Text(names[i]), i < 3 ? Text(cities[i]) : QString("<table:table-cell/>"),
                        Date(QString("2000-01-0%1").arg(i + 1), "ce1")});
     QString hidden = Row({Text("secret")});
-    return "<table:table table:name=\"Data\">" + data + "</table:table>\n<table:table table:name=\"People\">" + people +
+    // An embedded chart over the column copied down: its own substream in the worksheet.
+    const QString chart =
+        "<table:shapes><draw:frame draw:z-index=\"0\" svg:width=\"8cm\" svg:height=\"6cm\" svg:x=\"6cm\" "
+        "svg:y=\"1cm\"><draw:object><office:document office:mimetype=\"application/vnd.oasis.opendocument.chart\" "
+        "office:version=\"1.2\"><office:body><office:chart><chart:chart chart:class=\"chart:bar\" svg:width=\"8cm\" "
+        "svg:height=\"6cm\"><chart:plot-area table:cell-range-address=\"Data.A4:Data.A8\"><chart:series "
+        "chart:values-cell-range-address=\"Data.A4:Data.A8\" chart:class=\"chart:bar\"/></chart:plot-area>"
+        "</chart:chart></office:chart></office:body></office:document></draw:object></draw:frame></table:shapes>";
+    return "<table:table table:name=\"Data\">" + chart + data + "</table:table>\n<table:table table:name=\"People\">" + people +
            "</table:table>\n<table:table table:name=\"Hidden\" table:style-name=\"ta2\">" + hidden + "</table:table>";
 }
 

@@ -1,6 +1,10 @@
 // Workbooks written by LibreOffice, read back and compared with the documents they came from.
 #include "importkit/xls/XlsFile.h"
+#include "importkit/xls/XlsStorage.h"
 #include "tests/importkit/XlsGolden.h"
+
+#include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -29,9 +33,33 @@ QString CellText(const TxlsWorkSheet& s, int row, int col)
     return c ? c->GetAsString() : QStringLiteral("<none>");
 }
 
+// The BOF section types and the ids of the records that matter here, in stream order.
+QStringList Records(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    TCompoundFileReader storage;
+    EXPECT_EQ(storage.Open(f.readAll()), TCompoundFileReader::corOk);
+    QByteArray s;
+    bool damaged = false;
+    EXPECT_TRUE(storage.ReadTopLevelStream(QStringLiteral("Workbook"), s, damaged));
+    QStringList out;
+    const uchar* d = reinterpret_cast<const uchar*>(s.constData());
+    for (qsizetype p = 0; p + 4 <= s.size(); p += 4 + qFromLittleEndian<quint16>(d + p + 2)) {
+        const uint16_t id = qFromLittleEndian<quint16>(d + p);
+        if (id == biffBOF && p + 8 <= s.size())
+            out << QStringLiteral("BOF%1").arg(qFromLittleEndian<quint16>(d + p + 6), 0, 16);
+        else if (id == biffShrFmla || id == biffArray)
+            out << QString::number(id, 16);
+    }
+    return out;
+}
+
 TEST(XlsGolden, CellsReadAsLibreOfficeWroteThem)
 {
     REQUIRE_GOLDEN();
+    // The book holds a shared formula, an array formula and an embedded chart's substream.
+    EXPECT_EQ(Records(GoldenBooks().Book).join(' ').left(36), QStringLiteral("BOF5 BOF10 4bc 221 BOF20 BOF10 BOF10"));
     TxlsFile f;
     f.SetFileName(GoldenBooks().Book);
     f.SetFormatSettings(IsoFormats());
@@ -79,6 +107,9 @@ TEST(XlsGolden, CellsReadAsLibreOfficeWroteThem)
         EXPECT_EQ(cell->ValueKind(), c.kind);
         EXPECT_EQ(cell->GetAsString(), c.text);
     }
+    // The cells of the shared formula carry its tokens, made absolute.
+    const auto& b5 = static_cast<const TbiffFormula&>(*s.GetCell(4, 1));
+    EXPECT_NE(b5.Tokens()[0], 0x01);
     EXPECT_EQ(CellText(*b.WorkSheets(1), 4, 2), QStringLiteral("2000-01-04"));
     EXPECT_EQ(CellText(*b.WorkSheets(2), 0, 0), QStringLiteral("secret"));
 }
