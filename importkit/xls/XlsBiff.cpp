@@ -1,5 +1,7 @@
 #include "importkit/xls/XlsBiff.h"
 
+#include "importkit/base/Sorrel3Utils.h"
+
 #include <QLocale>
 #include <QtEndian>
 
@@ -87,12 +89,9 @@ QString ColumnToLetters(int column)
 
 int LettersToColumn(const QString& letters)
 {
-    int n = 0;
-    for (QChar c : letters) {
-        const int v = c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? c.unicode() - 'A' + 1 : 0;
-        n = n * 26 + v;
-    }
-    return n;
+    return LettersBase26(letters, 0, [](QChar c) {
+        return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? int(c.unicode()) - 'A' + 1 : 0;
+    });
 }
 
 QString RowToText(int row)
