@@ -6,8 +6,11 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace harlock::sorrel {
 
@@ -152,17 +155,27 @@ QString FloatToText(double value, QChar decimalSeparator)
 
 // --- records
 
+void TxlsArena::TBlockFree::operator()(void* block) const
+{
+    std::free(block);
+}
+
 void* TxlsArena::Allocate(size_t size)
 {
     constexpr size_t kAlign = alignof(std::max_align_t);
-    constexpr size_t kBlock = 256 * 1024;
+    // Blocks of a huge page: a workbook of many cells takes few page faults.
+    constexpr size_t kBlock = 2 * 1024 * 1024;
     size = (size + kAlign - 1) / kAlign * kAlign;
     if (FBlocks.empty() || FUsed + size > FBlockSize) {
-        FBlockSize = std::max(kBlock, size);
-        FBlocks.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(FBlockSize / kAlign));
+        FBlockSize = (std::max(kBlock, size) + kBlock - 1) / kBlock * kBlock;
+        void* block = std::aligned_alloc(kBlock, FBlockSize);
+        if (!block)
+            throw std::bad_alloc();
+        madvise(block, FBlockSize, MADV_HUGEPAGE);
+        FBlocks.emplace_back(block);
         FUsed = 0;
     }
-    void* at = reinterpret_cast<char*>(FBlocks.back().get()) + FUsed;
+    void* at = static_cast<char*>(FBlocks.back().get()) + FUsed;
     FUsed += size;
     return at;
 }

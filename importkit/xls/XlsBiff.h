@@ -63,7 +63,10 @@ public:
     void Clear();
 
 private:
-    std::vector<std::unique_ptr<std::max_align_t[]>> FBlocks;
+    struct TBlockFree {
+        void operator()(void* block) const;
+    };
+    std::vector<std::unique_ptr<void, TBlockFree>> FBlocks;
     size_t FUsed = 0;
     size_t FBlockSize = 0;
 };
