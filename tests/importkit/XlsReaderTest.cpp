@@ -283,6 +283,16 @@ TEST(XlsReader, SharedStringsRunAcrossContinueRecords)
     EXPECT_EQ(f.Workbook().WorkSheets(0)->GetCell(0, 0)->GetAsString(), QString::fromUtf8("abc\u0416\u00e9z"));
     EXPECT_EQ(f.Workbook().WorkSheets(0)->GetCell(1, 0)->GetAsString(), QStringLiteral("ok"));
 
+    // Formatting runs and extended data are read past, also across a CONTINUE record.
+    QByteArray rich = Le32(2) + Le32(2) + Le16(2) + char(0x0C) + Le16(1) + Le32(3) + "xy" + "RRR";
+    TBiffWriter r;
+    r.Bof(0x0005).Xf(0).BoundSheet("S").Rec(0x00FC, rich).Rec(0x003C, QByteArray("R") + "EEE" + Le16(1) + char(0) + "z").Eof();
+    r.Bof(0x0010).LabelSst(0, 0, 0).LabelSst(0, 1, 1).Eof();
+    TxlsFile rf;
+    ASSERT_EQ(LoadError(r.Stream, &rf), QString());
+    EXPECT_EQ(rf.Workbook().WorkSheets(0)->GetCell(0, 0)->GetAsString(), QStringLiteral("xy"));
+    EXPECT_EQ(rf.Workbook().WorkSheets(0)->GetCell(0, 1)->GetAsString(), QStringLiteral("z"));
+
     // A count the records do not hold is refused, without reserving room for it.
     TBiffWriter big;
     big.Bof(0x0005).Rec(0x00FC, Le32(0xFFFFFFF0) + Le32(0xFFFFFFF0) + Le16(1) + char(0) + "a").Eof();
