@@ -262,6 +262,8 @@ protected:
     virtual void DoNeedCommit();
     virtual void DoAfterImport();
 
+    // Readers whose first source rows are passed over count them in the line numbers.
+    void SetLineNumber(int v) { FLineNumber = v; }
     // The row step every reader's ImportRow follows, and the finish step of FinishImport.
     int StandardImportRow();
     void StandardFinishImport();

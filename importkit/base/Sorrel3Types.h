@@ -44,6 +44,11 @@ public:
         ifShortFileName
     };
     Q_ENUM(TSorrelFunctions)
+    // Spreadsheet sources: rows as many as the longest or the shortest map.
+    enum TSorrelRange : int { qirMax, qirMin };
+    Q_ENUM(TSorrelRange)
+    enum TSorrelSheetIDType : int { qstNumber, qstName };
+    Q_ENUM(TSorrelSheetIDType)
 };
 
 using TSorrelDestination = TSorrelEnums::TSorrelDestination;
@@ -54,6 +59,8 @@ using TQuoteAction = TSorrelEnums::TQuoteAction;
 using TSorrelCharCase = TSorrelEnums::TSorrelCharCase;
 using TSorrelCharSet = TSorrelEnums::TSorrelCharSet;
 using TSorrelFunctions = TSorrelEnums::TSorrelFunctions;
+using TSorrelRange = TSorrelEnums::TSorrelRange;
+using TSorrelSheetIDType = TSorrelEnums::TSorrelSheetIDType;
 using enum TSorrelEnums::TSorrelDestination;
 using enum TSorrelEnums::TSorrelMode;
 using enum TSorrelEnums::TSorrelAddType;
@@ -62,5 +69,7 @@ using enum TSorrelEnums::TQuoteAction;
 using enum TSorrelEnums::TSorrelCharCase;
 using enum TSorrelEnums::TSorrelCharSet;
 using enum TSorrelEnums::TSorrelFunctions;
+using enum TSorrelEnums::TSorrelRange;
+using enum TSorrelEnums::TSorrelSheetIDType;
 
 } // namespace harlock

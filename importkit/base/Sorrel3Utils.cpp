@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 namespace harlock {
@@ -17,8 +19,6 @@ constexpr QChar kNoBreakSpace = QChar(0xA0);
 constexpr int kMinMaskLength = 5;
 constexpr int kBase64LineLength = 76;
 constexpr int kFirstLetter = 'A' - 1;
-constexpr int kLettersTwo = 26 * kFirstLetter + kFirstLetter;                     // 1728
-constexpr int kLettersThree = 676 * kFirstLetter + 26 * kFirstLetter + kFirstLetter; // 44992
 // The serials TDateTime can hold: 0001-01-01 to 9999-12-31.
 constexpr double kMinDateSerial = -693593.0;
 constexpr double kMaxDateSerial = 2958466.0;
@@ -277,17 +277,20 @@ QString NoBreakToSpace(const QString& text)
     return out;
 }
 
+int LettersBase26(const QString& letters, int maxLetters, int (*digit)(QChar))
+{
+    if (letters.isEmpty() || (maxLetters > 0 && letters.size() > maxLetters))
+        return 0;
+    int64_t n = 0;
+    for (QChar c : letters)
+        n = std::clamp<int64_t>(n * 26 + digit(c), INT_MIN, INT_MAX);
+    return int(n);
+}
+
 int LettersToColumnNumber(const QString& letters)
 {
-    const qsizetype n = letters.size();
-    if (n == 1)
-        return letters.at(0).unicode() - kFirstLetter;
-    if (n == 2)
-        return letters.at(0).unicode() * 26 + letters.at(1).unicode() - kLettersTwo;
-    if (n == 3)
-        return letters.at(0).unicode() * 676 + letters.at(1).unicode() * 26 +
-               letters.at(2).unicode() - kLettersThree;
-    return 0;
+    constexpr int kMaxLetters = 3;
+    return LettersBase26(letters, kMaxLetters, [](QChar c) { return int(c.unicode()) - kFirstLetter; });
 }
 
 QByteArray BinaryTextToBytes(const QString& text)

@@ -20,7 +20,11 @@ TDateTime ParseDateByFormat(const QString& text, const QString& mask);
 
 QString DigitsOnly(const QString& text);
 QString NoBreakToSpace(const QString& text);
-// A = 1, Z = 26, AA = 27, ZZZ = 18278; empty or more than three letters: 0.
+// Letters read in base 26 with each character's digit; empty or more than maxLetters
+// characters (0: any number): 0. The column-letter routines of the pack share it.
+int LettersBase26(const QString& letters, int maxLetters, int (*digit)(QChar));
+// A = 1, Z = 26, AA = 27, ZZZ = 18278 (each character its code - 64); empty or more than
+// three letters: 0.
 int LettersToColumnNumber(const QString& letters);
 
 // Binary values travel as text of one byte per UTF-16 unit.

@@ -1,0 +1,582 @@
+#include "importkit/xls/XlsBiff.h"
+
+#include "importkit/base/Sorrel3Utils.h"
+
+#include <QLocale>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <sys/mman.h>
+
+namespace harlock::sorrel {
+
+namespace {
+
+constexpr int kCellFields = 6;
+constexpr int kFormulaHeader = 22;
+constexpr uint16_t kNoValue = 0xFFFF;
+constexpr int kResultText = 0;
+constexpr int kResultBoolean = 1;
+constexpr uint8_t kStr16Bit = 0x01;
+constexpr uint8_t kStrExtended = 0x04;
+constexpr uint8_t kStrRuns = 0x08;
+constexpr double kLeapDayFixUp = 61.0;
+
+const char* const kRecordsInvalid = "Error reading Excel records. File invalid";
+const char* const kReadingRecord = "Error reading record";
+
+[[noreturn]] void RecordInvalid(uint16_t id)
+{
+    throw ExlsFileError(QStringLiteral("Record with ID 0x%1 is invalid").arg(id, 0, 16));
+}
+
+QByteArray View(const QByteArray& stream, qsizetype pos, int size)
+{
+    return QByteArray::fromRawData(stream.constData() + pos, size);
+}
+
+// Moves to the next record of the chain at its first byte; fails at the chain's end.
+void NextRecord(TxlsReadPos& pos)
+{
+    if (!pos.Record || !pos.Record->Continue())
+        throw ExlsFileError(QString::fromLatin1(kReadingRecord));
+    pos.Record = pos.Record->Continue();
+    pos.Offset = 0;
+}
+
+uint8_t ReadByte(TxlsReadPos& pos)
+{
+    while (pos.Offset >= pos.Record->Size())
+        NextRecord(pos);
+    return pos.Record->Data()[pos.Offset++];
+}
+
+void SkipBytes(TxlsReadPos& pos, int64_t count)
+{
+    while (count > 0) {
+        while (pos.Offset >= pos.Record->Size())
+            NextRecord(pos);
+        const int64_t n = std::min<int64_t>(count, pos.Record->Size() - pos.Offset);
+        pos.Offset += int(n);
+        count -= n;
+    }
+}
+
+} // namespace
+
+// --- helpers
+
+uint16_t GetWord(const uchar* bytes, int offset)
+{
+    return qFromLittleEndian<quint16>(bytes + offset);
+}
+
+uint32_t GetInteger(const uchar* bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes + offset);
+}
+
+QString ColumnToLetters(int column)
+{
+    QString out;
+    const int first = (column - 1) / 26;
+    if (first > 0)
+        out += QChar('A' + first - 1);
+    out += QChar('A' + (column - 1) % 26);
+    return out;
+}
+
+int LettersToColumn(const QString& letters)
+{
+    return LettersBase26(letters, 0, [](QChar c) {
+        return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? int(c.unicode()) - 'A' + 1 : 0;
+    });
+}
+
+QString RowToText(int row)
+{
+    return QString::number(row);
+}
+
+QString ErrorCodeToText(int code)
+{
+    switch (code) {
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    default: return QStringLiteral("#NULL!");
+    }
+}
+
+QString FloatToText(double value, QChar decimalSeparator)
+{
+    // Whole numbers and short decimals, the usual cells, without the 15-digit rounding.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(int64_t(value));
+    if (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
+        QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
+        int digits = 0;
+        bool leading = true;
+        for (QChar c : shortest) {
+            if (!c.isDigit() || (leading && c == QLatin1Char('0')))
+                continue;
+            leading = false;
+            ++digits;
+        }
+        // Zeros between the point and the first digit do not count; those after it do.
+        if (digits <= 15) {
+            if (decimalSeparator != QLatin1Char('.'))
+                shortest.replace(QLatin1Char('.'), decimalSeparator);
+            return shortest;
+        }
+    }
+    QString s = QString::number(value, 'g', 15);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        QString exponent = s.mid(e + 1);
+        const bool negative = exponent.startsWith(QLatin1Char('-'));
+        if (exponent.startsWith(QLatin1Char('-')) || exponent.startsWith(QLatin1Char('+')))
+            exponent.remove(0, 1);
+        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+            exponent.remove(0, 1);
+        s = s.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    if (decimalSeparator != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), decimalSeparator);
+    return s;
+}
+
+// --- records
+
+void TxlsArena::TBlockFree::operator()(void* block) const
+{
+    std::free(block);
+}
+
+void* TxlsArena::Allocate(size_t size)
+{
+    constexpr size_t kAlign = alignof(std::max_align_t);
+    // Blocks of a huge page: a workbook of many cells takes few page faults.
+    constexpr size_t kBlock = 2 * 1024 * 1024;
+    size = (size + kAlign - 1) / kAlign * kAlign;
+    if (FBlocks.empty() || FUsed + size > FBlockSize) {
+        FBlockSize = (std::max(kBlock, size) + kBlock - 1) / kBlock * kBlock;
+        void* block = std::aligned_alloc(kBlock, FBlockSize);
+        if (!block)
+            throw std::bad_alloc();
+        madvise(block, FBlockSize, MADV_HUGEPAGE);
+        FBlocks.emplace_back(block);
+        FUsed = 0;
+    }
+    void* at = static_cast<char*>(FBlocks.back().get()) + FUsed;
+    FUsed += size;
+    return at;
+}
+
+void TxlsArena::Clear()
+{
+    FBlocks.clear();
+    FUsed = FBlockSize = 0;
+}
+
+void TbiffRecordDeleter::operator()(TbiffRecord* record) const
+{
+    if (!record)
+        return;
+    if (record->InArena())
+        record->~TbiffRecord();
+    else
+        delete record;
+}
+
+TbiffRecord::TbiffRecord(uint16_t id, const QByteArray& data) : FId(id), FData(data) {}
+
+TbiffRecord::~TbiffRecord()
+{
+    // A long chain of continuations goes one by one, not by recursion.
+    std::unique_ptr<TbiffRecord> next = std::move(FContinue);
+    while (next) {
+        std::unique_ptr<TbiffRecord> after = std::move(next->FContinue);
+        next = std::move(after);
+    }
+}
+
+void TbiffRecord::AddContinue(std::unique_ptr<TbiffRecord> next)
+{
+    if (FContinue)
+        throw ExlsFileError(QStringLiteral("Trying to add more than one CONTINUE record to the same record"));
+    FContinue = std::move(next);
+}
+
+uint16_t TbiffRecord::Word(int offset) const
+{
+    return offset + 2 <= Size() ? GetWord(Data(), offset) : 0;
+}
+
+uint32_t TbiffRecord::Integer(int offset) const
+{
+    return offset + 4 <= Size() ? GetInteger(Data(), offset) : 0;
+}
+
+TbiffColRow::TbiffColRow(uint16_t id, const QByteArray& data) : TbiffRecord(id, data)
+{
+    if (Size() < 4)
+        RecordInvalid(id);
+}
+
+TbiffCell::TbiffCell(uint16_t id, const QByteArray& data) : TbiffColRow(id, data)
+{
+    if (Size() < kCellFields)
+        RecordInvalid(id);
+}
+
+void TbiffCell::CannotAccess(const char* type) const
+{
+    throw ExlsFileError(QStringLiteral("Cannot access cell '%1' as type %2").arg(CellName(), QLatin1String(type)));
+}
+
+bool TbiffCell::GetAsBoolean() const
+{
+    CannotAccess("Boolean");
+}
+
+double TbiffCell::GetAsFloat() const
+{
+    CannotAccess("Float");
+}
+
+TDateTime TbiffCell::GetAsDateTime() const
+{
+    CannotAccess("DateTime");
+}
+
+void TbiffCell::SetAsVariant(const QVariant&)
+{
+    CannotAccess("Variant");
+}
+
+int TbiffCell::FormatIndex() const
+{
+    return FSource ? FSource->XFFormat(XF()) : 0;
+}
+
+const TFormatSettings& TbiffCell::Formats() const
+{
+    static const TFormatSettings kDefault;
+    return FSource ? FSource->CellFormats() : kDefault;
+}
+
+QString TbiffCell::CellName() const
+{
+    return ColumnToLetters(Col() + 1) + RowToText(Row() + 1);
+}
+
+TxlsValueKind TbiffCell::NumberKind() const
+{
+    return FSource && FSource->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
+}
+
+TDateTime TbiffCell::SerialToDateTime(double serial) const
+{
+    // A time of day alone keeps its serial.
+    if (serial >= 0 && serial < 1)
+        return serial;
+    if (FSource && FSource->Date1904())
+        return serial + 1462;
+    // The 1900 system counts a 29 February 1900 that never was.
+    if (serial >= 1 && serial < kLeapDayFixUp)
+        return serial + 1;
+    return serial;
+}
+
+bool TbiffCell::IsDateOnly() const
+{
+    if (ValueKind() != xvkDateTime)
+        return false;
+    const double v = GetAsDateTime();
+    return v == std::floor(v);
+}
+
+bool TbiffCell::IsTimeOnly() const
+{
+    if (ValueKind() != xvkDateTime)
+        return false;
+    const double v = GetAsFloat();
+    return v >= 0 && v < 1;
+}
+
+QString TbiffCell::NumberText(double value) const
+{
+    const TFormatSettings& fs = Formats();
+    if (NumberKind() != xvkDateTime)
+        return FloatToText(value, fs.DecimalSeparator);
+    const TDateTime dt = SerialToDateTime(value);
+    if (IsTimeOnly())
+        return FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+    if (IsDateOnly())
+        return FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, dt, fs);
+    return FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, dt, fs) + QLatin1Char(' ') +
+           FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+}
+
+TbiffBoolErr::TbiffBoolErr(uint16_t id, const QByteArray& data) : TbiffCell(id, data)
+{
+    if (Size() < 8)
+        RecordInvalid(id);
+}
+
+QString TbiffBoolErr::GetAsString() const
+{
+    if (IsError())
+        return ErrorCodeToText(Data()[6]);
+    return GetAsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QVariant TbiffBoolErr::GetAsVariant() const
+{
+    if (IsError())
+        return ErrorCodeToText(Data()[6]);
+    return GetAsBoolean();
+}
+
+TbiffNumber::TbiffNumber(uint16_t id, const QByteArray& data) : TbiffCell(id, data)
+{
+    if (id == biffNumber && Size() < 14)
+        RecordInvalid(id);
+}
+
+double TbiffNumber::GetAsFloat() const
+{
+    return qFromLittleEndian<double>(Data() + 6);
+}
+
+TbiffRK::TbiffRK(uint16_t id, const QByteArray& data) : TbiffNumber(id, data)
+{
+    if (Size() < 10)
+        RecordInvalid(id);
+}
+
+double RKToDouble(uint32_t rk)
+{
+    double v;
+    if (rk & 2) {
+        v = double(int32_t(rk) >> 2);
+    } else {
+        const uint64_t bits = uint64_t(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return rk & 1 ? v / 100 : v;
+}
+
+double TbiffRK::GetAsFloat() const
+{
+    return RKToDouble(Integer(6));
+}
+
+TbiffLabel::TbiffLabel(uint16_t id, const QByteArray& data) : TbiffCell(id, data) {}
+
+void TbiffLabel::Loaded()
+{
+    TxlsReadPos pos{this, kCellFields};
+    FText = TxlsString(2, pos).Value();
+}
+
+TbiffLabelSST::TbiffLabelSST(uint16_t id, const QByteArray& data) : TbiffCell(id, data)
+{
+    if (Size() < 10)
+        RecordInvalid(id);
+}
+
+QString TbiffLabelSST::GetAsString() const
+{
+    const QString* s = Source() ? Source()->SharedString(Index()) : nullptr;
+    return s ? *s : QString();
+}
+
+TbiffFormula::TbiffFormula(uint16_t id, const QByteArray& data) : TbiffCell(id, data)
+{
+    if (Size() < kFormulaHeader)
+        RecordInvalid(id);
+    const uchar* d = Data() + kCellFields;
+    if (GetWord(d, 6) == kNoValue) {
+        if (d[0] == kResultText)
+            FValue = QString();
+        else if (d[0] == kResultBoolean)
+            FValue = d[2] == 1;
+    } else {
+        FValue = qFromLittleEndian<double>(d);
+    }
+}
+
+QString TbiffFormula::GetAsString() const
+{
+    if (FValue.isNull() && FValue.typeId() != QMetaType::QString)
+        return QString();
+    if (FValue.typeId() == QMetaType::Double) {
+        return FloatToText(FValue.toDouble(), Formats().DecimalSeparator);
+    }
+    if (FValue.typeId() == QMetaType::Bool)
+        return FValue.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return FValue.toString();
+}
+
+namespace {
+
+// A cell split from a multiple-cell record, its body held in the object itself.
+template <class TCell, int N>
+class TSplitCell : public TCell {
+public:
+    TSplitCell(uint16_t id, uint16_t row, uint16_t col, const uchar* group)
+        : TCell(id, Body(row, col, group))
+    {
+    }
+
+private:
+    // Fills the buffer before the base takes a view of it (a plain array: no initialiser
+    // of its own runs afterwards).
+    QByteArray Body(uint16_t row, uint16_t col, const uchar* group)
+    {
+        qToLittleEndian<quint16>(row, FBody);
+        qToLittleEndian<quint16>(col, FBody + 2);
+        std::memcpy(FBody + 4, group, N - 4);
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(FBody), N);
+    }
+    uchar FBody[N];
+};
+
+} // namespace
+
+std::unique_ptr<TbiffCell, TbiffRecordDeleter> TbiffMulRK::NextCell(TxlsArena* arena)
+{
+    auto cell = NewRecord<TSplitCell<TbiffRK, 10>>(arena, biffRK, Row(), quint16(Col() + FCursor), Data() + 4 + 6 * FCursor);
+    ++FCursor;
+    return cell;
+}
+
+std::unique_ptr<TbiffCell, TbiffRecordDeleter> TbiffMulBlank::NextCell(TxlsArena* arena)
+{
+    auto cell = NewRecord<TSplitCell<TbiffBlank, 6>>(arena, biffBlank, Row(), quint16(Col() + FCursor), Data() + 4 + 2 * FCursor);
+    ++FCursor;
+    return cell;
+}
+
+TbiffShrFmla::TbiffShrFmla(uint16_t id, const QByteArray& data) : TbiffRecord(id, data)
+{
+    if (Size() < 10)
+        RecordInvalid(id);
+}
+
+// --- strings
+
+TxlsString::TxlsString(int countWidth, TxlsReadPos& pos)
+{
+    FCharCount = ReadByte(pos);
+    if (countWidth == 2)
+        FCharCount |= uint16_t(ReadByte(pos)) << 8;
+    uint8_t flags = ReadByte(pos);
+    uint16_t runs = 0;
+    uint32_t extended = 0;
+    if (flags & kStrRuns)
+        runs = uint16_t(ReadByte(pos) | (ReadByte(pos) << 8));
+    if (flags & kStrExtended) {
+        for (int i = 0; i < 4; ++i)
+            extended |= uint32_t(ReadByte(pos)) << (8 * i);
+    }
+    bool wide = flags & kStr16Bit;
+    FValue.reserve(FCharCount);
+    int left = FCharCount;
+    while (left > 0) {
+        if (pos.Offset >= pos.Record->Size()) {
+            // Characters that go on in a CONTINUE record: its first byte tells their width.
+            NextRecord(pos);
+            wide = pos.Record->Size() > 0 && (pos.Record->Data()[0] & kStr16Bit);
+            pos.Offset = 1;
+            continue;
+        }
+        const uchar* d = pos.Record->Data() + pos.Offset;
+        const int avail = pos.Record->Size() - pos.Offset;
+        if (wide) {
+            const int n = std::min(left, avail / 2);
+            if (n == 0)
+                throw ExlsFileError(QString::fromLatin1(kReadingRecord));
+            for (int i = 0; i < n; ++i)
+                FValue += QChar(GetWord(d, 2 * i));
+            pos.Offset += 2 * n;
+            left -= n;
+        } else {
+            const int n = std::min(left, avail);
+            FValue += QString::fromLatin1(reinterpret_cast<const char*>(d), n);
+            pos.Offset += n;
+            left -= n;
+        }
+    }
+    SkipBytes(pos, int64_t(runs) * 4 + extended);
+}
+
+// --- the record factory
+
+namespace {
+
+TbiffRecordPtr Create(uint16_t id, const QByteArray& body, TxlsArena* a)
+{
+    switch (id) {
+    case biffFormula: return NewRecord<TbiffFormula>(a, id, body);
+    case biffMulRK: return NewRecord<TbiffMulRK>(a, id, body);
+    case biffMulBlank: return NewRecord<TbiffMulBlank>(a, id, body);
+    case biffLabelSST: return NewRecord<TbiffLabelSST>(a, id, body);
+    case biffBlank: return NewRecord<TbiffBlank>(a, id, body);
+    case biffNumber: return NewRecord<TbiffNumber>(a, id, body);
+    case biffBoolErr: return NewRecord<TbiffBoolErr>(a, id, body);
+    case biffRK: return NewRecord<TbiffRK>(a, id, body);
+    case biffLabel: return NewRecord<TbiffLabel>(a, id, body);
+    case biffShrFmla: return NewRecord<TbiffShrFmla>(a, id, body);
+    default: return NewRecord<TbiffRecord>(a, id, body);
+    }
+}
+
+bool PeekHeader(const QByteArray& stream, qsizetype pos, uint16_t& id, uint16_t& size)
+{
+    if (pos + 4 > stream.size())
+        return false;
+    const uchar* h = reinterpret_cast<const uchar*>(stream.constData()) + pos;
+    id = GetWord(h, 0);
+    size = GetWord(h, 2);
+    return true;
+}
+
+} // namespace
+
+TbiffRecordPtr ReadRecord(const QByteArray& stream, qsizetype& pos, uint16_t id, uint16_t size, TxlsArena* arena)
+{
+    if (pos + size > stream.size())
+        throw ExlsFileError(QString::fromLatin1(kRecordsInvalid));
+    const QByteArray body = View(stream, pos, size);
+    pos += size;
+    std::vector<std::unique_ptr<TbiffRecord>> continues;
+    uint16_t nextId, nextSize;
+    while (PeekHeader(stream, pos, nextId, nextSize) && nextId == biffContinue) {
+        if (pos + 4 + nextSize > stream.size())
+            throw ExlsFileError(QString::fromLatin1(kRecordsInvalid));
+        continues.push_back(std::make_unique<TbiffRecord>(biffContinue, View(stream, pos + 4, nextSize)));
+        pos += 4 + nextSize;
+    }
+    TbiffRecordPtr record = Create(id, body, arena);
+    for (size_t i = continues.size(); i > 1; --i)
+        continues[i - 2]->AddContinue(std::move(continues[i - 1]));
+    if (!continues.empty())
+        record->AddContinue(std::move(continues[0]));
+    record->Loaded();
+    if (PeekHeader(stream, pos, nextId, nextSize) && nextId == biffString && id != biffFormula &&
+        id != biffShrFmla && id != biffArray && id != biffTable)
+        throw ExlsFileError(QString::fromLatin1(kRecordsInvalid));
+    return record;
+}
+
+} // namespace harlock::sorrel

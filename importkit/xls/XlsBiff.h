@@ -1,0 +1,327 @@
+#pragma once
+
+#include "foundation/datetime/DateTimeFraction.h"
+#include "platform/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace harlock::sorrel {
+
+// File and record problems of the workbook reader.
+class ExlsFileError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Record ids of the BIFF8 stream that the reader knows.
+enum TbiffRecordId : uint16_t {
+    biffFormula = 0x0006,
+    biffEOF = 0x000A,
+    biffName = 0x0018,
+    biffDateMode = 0x0022,
+    biffContinue = 0x003C,
+    biffBoundSheet = 0x0085,
+    biffMulRK = 0x00BD,
+    biffMulBlank = 0x00BE,
+    biffXF = 0x00E0,
+    biffSST = 0x00FC,
+    biffLabelSST = 0x00FD,
+    biffBlank = 0x0201,
+    biffNumber = 0x0203,
+    biffLabel = 0x0204,
+    biffBoolErr = 0x0205,
+    biffString = 0x0207,
+    biffBOF2 = 0x0209,
+    biffArray = 0x0221,
+    biffTable = 0x0236,
+    biffRK = 0x027E,
+    biffFormat = 0x041E,
+    biffShrFmla = 0x04BC,
+    biffBOF = 0x0809,
+};
+
+enum TxlsValueKind { xvkText, xvkBoolean, xvkNumber, xvkDateTime, xvkOther };
+
+class TxlsWorkSheet;
+class TbiffRecord;
+
+// Memory for the records of worksheets, given back all at once; the records in it are
+// destroyed in place.
+class TxlsArena {
+public:
+    TxlsArena() = default;
+    TxlsArena(const TxlsArena&) = delete;
+    TxlsArena& operator=(const TxlsArena&) = delete;
+    void* Allocate(size_t size);
+    void Clear();
+
+private:
+    struct TBlockFree {
+        void operator()(void* block) const;
+    };
+    std::vector<std::unique_ptr<void, TBlockFree>> FBlocks;
+    size_t FUsed = 0;
+    size_t FBlockSize = 0;
+};
+
+// Deletes a record from the heap, or destroys it in its arena.
+struct TbiffRecordDeleter {
+    void operator()(TbiffRecord* record) const;
+};
+
+// What a cell reads of its workbook: shared strings, formats and the date system.
+class TxlsCellSource {
+public:
+    virtual ~TxlsCellSource() = default;
+    // Null past the strings.
+    virtual const QString* SharedString(uint32_t index) const = 0;
+    virtual int XFFormat(uint16_t xf) const = 0;
+    virtual bool XFIsDate(uint16_t xf) const = 0;
+    virtual bool Date1904() const = 0;
+    virtual const TFormatSettings& CellFormats() const = 0;
+};
+
+// One record of the stream: its body, and the chain of CONTINUE records after it.
+// A body read from the stream is a view into the workbook's copy of the stream.
+class TbiffRecord {
+public:
+    TbiffRecord(uint16_t id, const QByteArray& data);
+    virtual ~TbiffRecord();
+
+    uint16_t Id() const { return FId; }
+    int Size() const { return int(FData.size()); }
+    const uchar* Data() const { return reinterpret_cast<const uchar*>(FData.constData()); }
+    const QByteArray& Bytes() const { return FData; }
+    // Gives the record a body of its own.
+    void SetBytes(const QByteArray& data) { FData = data; }
+    TbiffRecord* Continue() const { return FContinue.get(); }
+    // A record takes one direct continuation only.
+    void AddContinue(std::unique_ptr<TbiffRecord> next);
+
+    // Made in an arena rather than on the heap.
+    bool InArena() const { return FInArena; }
+    void SetInArena() { FInArena = true; }
+    // Called once the continuations are attached.
+    virtual void Loaded() {}
+
+    uint16_t Word(int offset) const;
+    uint32_t Integer(int offset) const;
+
+private:
+    uint16_t FId;
+    bool FInArena = false;
+    QByteArray FData;
+    std::unique_ptr<TbiffRecord> FContinue;
+};
+
+using TbiffRecordPtr = std::unique_ptr<TbiffRecord, TbiffRecordDeleter>;
+
+// A record of class T, in the arena when one is given.
+template <class T, class... TArgs>
+std::unique_ptr<T, TbiffRecordDeleter> NewRecord(TxlsArena* arena, TArgs&&... args)
+{
+    if (!arena)
+        return std::unique_ptr<T, TbiffRecordDeleter>(new T(std::forward<TArgs>(args)...));
+    void* at = arena->Allocate(sizeof(T));
+    T* record = new (at) T(std::forward<TArgs>(args)...);
+    record->SetInArena();
+    return std::unique_ptr<T, TbiffRecordDeleter>(record);
+}
+
+// A record that starts with the row and the column (0-based).
+class TbiffColRow : public TbiffRecord {
+public:
+    TbiffColRow(uint16_t id, const QByteArray& data);
+    uint16_t Row() const { return Word(0); }
+    uint16_t Col() const { return Word(2); }
+};
+
+// A cell: the row, the column and the XF index; the accessors give its value.
+class TbiffCell : public TbiffColRow {
+public:
+    TbiffCell(uint16_t id, const QByteArray& data);
+
+    uint16_t XF() const { return Word(4); }
+    TxlsWorkSheet* Sheet() const { return FSheet; }
+    const TxlsCellSource* Source() const { return FSource; }
+    void SetSheet(TxlsWorkSheet* sheet, const TxlsCellSource* source)
+    {
+        FSheet = sheet;
+        FSource = source;
+    }
+
+    virtual TxlsValueKind ValueKind() const { return xvkOther; }
+    virtual bool IsFormula() const { return false; }
+    virtual QString GetAsString() const { return QString(); }
+    virtual bool GetAsBoolean() const;
+    virtual double GetAsFloat() const;
+    virtual TDateTime GetAsDateTime() const;
+    virtual QVariant GetAsVariant() const { return QVariant(); }
+    virtual void SetAsVariant(const QVariant& value);
+
+    // The format number of the cell's XF (FORMAT records bound to numbers above 49).
+    int FormatIndex() const;
+    QString CellName() const;
+    bool IsDateOnly() const;
+    bool IsTimeOnly() const;
+
+protected:
+    [[noreturn]] void CannotAccess(const char* type) const;
+    // The date test of NUMBER and RK cells.
+    TxlsValueKind NumberKind() const;
+    TDateTime SerialToDateTime(double serial) const;
+    QString NumberText(double value) const;
+
+    const TFormatSettings& Formats() const;
+
+private:
+    TxlsWorkSheet* FSheet = nullptr;
+    const TxlsCellSource* FSource = nullptr;
+};
+
+class TbiffBlank : public TbiffCell {
+public:
+    using TbiffCell::TbiffCell;
+};
+
+class TbiffBoolErr : public TbiffCell {
+public:
+    TbiffBoolErr(uint16_t id, const QByteArray& data);
+    TxlsValueKind ValueKind() const override { return xvkBoolean; }
+    bool GetAsBoolean() const override { return Data()[6] != 0; }
+    QString GetAsString() const override;
+    QVariant GetAsVariant() const override;
+    bool IsError() const { return Data()[7] != 0; }
+};
+
+class TbiffNumber : public TbiffCell {
+public:
+    TbiffNumber(uint16_t id, const QByteArray& data);
+    TxlsValueKind ValueKind() const override { return NumberKind(); }
+    double GetAsFloat() const override;
+    TDateTime GetAsDateTime() const override { return SerialToDateTime(GetAsFloat()); }
+    QString GetAsString() const override { return NumberText(GetAsFloat()); }
+    QVariant GetAsVariant() const override { return GetAsFloat(); }
+};
+
+class TbiffRK : public TbiffNumber {
+public:
+    TbiffRK(uint16_t id, const QByteArray& data);
+    double GetAsFloat() const override;
+};
+
+class TbiffLabel : public TbiffCell {
+public:
+    TbiffLabel(uint16_t id, const QByteArray& data);
+    void Loaded() override;
+    TxlsValueKind ValueKind() const override { return xvkText; }
+    QString GetAsString() const override { return FText; }
+    QVariant GetAsVariant() const override { return FText; }
+
+private:
+    QString FText;
+};
+
+class TbiffLabelSST : public TbiffCell {
+public:
+    TbiffLabelSST(uint16_t id, const QByteArray& data);
+    TxlsValueKind ValueKind() const override { return xvkText; }
+    QString GetAsString() const override;
+    QVariant GetAsVariant() const override { return GetAsString(); }
+    uint32_t Index() const { return Integer(6); }
+};
+
+class TbiffFormula : public TbiffCell {
+public:
+    TbiffFormula(uint16_t id, const QByteArray& data);
+    bool IsFormula() const override { return true; }
+    QVariant GetAsVariant() const override { return FValue; }
+    void SetAsVariant(const QVariant& value) override { FValue = value; }
+    QString GetAsString() const override;
+    // The token bytes and their count as stored.
+    int TokenLength() const { return Size() >= 22 ? Word(20) : 0; }
+    const uchar* Tokens() const { return Data() + 22; }
+
+private:
+    QVariant FValue;
+};
+
+// MULRK and MULBLANK: several cells of one row.
+class TbiffMultiple : public TbiffColRow {
+public:
+    using TbiffColRow::TbiffColRow;
+    virtual bool Eof() const = 0;
+    virtual std::unique_ptr<TbiffCell, TbiffRecordDeleter> NextCell(TxlsArena* arena) = 0;
+
+protected:
+    int FCursor = 0;
+};
+
+class TbiffMulRK : public TbiffMultiple {
+public:
+    using TbiffMultiple::TbiffMultiple;
+    bool Eof() const override { return FCursor * 6 + 10 >= Size(); }
+    std::unique_ptr<TbiffCell, TbiffRecordDeleter> NextCell(TxlsArena* arena) override;
+};
+
+class TbiffMulBlank : public TbiffMultiple {
+public:
+    using TbiffMultiple::TbiffMultiple;
+    bool Eof() const override { return FCursor * 2 + 6 >= Size(); }
+    std::unique_ptr<TbiffCell, TbiffRecordDeleter> NextCell(TxlsArena* arena) override;
+};
+
+// SHRFMLA: the tokens of a formula shared by a range of cells.
+class TbiffShrFmla : public TbiffRecord {
+public:
+    TbiffShrFmla(uint16_t id, const QByteArray& data);
+    uint16_t FirstRow() const { return Word(0); }
+    uint8_t FirstCol() const { return Data()[4]; }
+    uint32_t Key() const { return FirstRow() + uint32_t(FirstCol()) * 65536u; }
+};
+
+// A position inside a record chain from which strings are read.
+struct TxlsReadPos {
+    const TbiffRecord* Record = nullptr;
+    int Offset = 0;
+};
+
+// One BIFF8 string: the characters of an 8-bit or 16-bit count, its flags, its runs and
+// extended data read past, crossing CONTINUE records.
+class TxlsString {
+public:
+    // countWidth 1 or 2.
+    TxlsString(int countWidth, TxlsReadPos& pos);
+    const QString& Value() const { return FValue; }
+    uint16_t CharCount() const { return FCharCount; }
+
+private:
+    QString FValue;
+    uint16_t FCharCount = 0;
+};
+
+// Reads one record whose 4-byte header ends at pos, with its continuations; pos moves
+// past them. The bodies are views into stream, which must outlive the records.
+TbiffRecordPtr ReadRecord(const QByteArray& stream, qsizetype& pos, uint16_t id, uint16_t size,
+                          TxlsArena* arena = nullptr);
+
+double RKToDouble(uint32_t rk);
+// 1 -> A, 26 -> Z, 27 -> AA, 256 -> IV.
+QString ColumnToLetters(int column);
+// A -> 1, IV -> 256, any length; a character outside A-Z counts 0; empty gives 0.
+int LettersToColumn(const QString& letters);
+QString RowToText(int row);
+QString ErrorCodeToText(int code);
+uint16_t GetWord(const uchar* bytes, int offset);
+uint32_t GetInteger(const uchar* bytes, int offset);
+// Float-to-text of 15 significant digits with the decimal separator given.
+QString FloatToText(double value, QChar decimalSeparator);
+
+} // namespace harlock::sorrel

@@ -1,0 +1,699 @@
+#include "importkit/xls/XlsFile.h"
+
+#include "importkit/xls/XlsStorage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace harlock::sorrel {
+
+namespace {
+
+constexpr uint16_t kBiff8 = 0x0600;
+constexpr uint16_t kSectionGlobals = 0x0005;
+constexpr uint16_t kSectionWorkSheet = 0x0010;
+constexpr uint16_t kSectionVBModule = 0x0006;
+constexpr uint16_t kSectionChart = 0x0020;
+constexpr uint16_t kSectionMacroSheet = 0x0040;
+constexpr int kMaxRows = 65536;
+constexpr int kMaxCols = 256;
+constexpr int kFirstCustomFormat = 50;
+constexpr int kFirstDateFormat = 14;
+constexpr int kLastDateFormat = 22;
+constexpr int kSharedFormulaSize = 27;
+constexpr int kSharedFormulaTokens = 5;
+constexpr uint8_t kTokenExp = 0x01;
+constexpr uint8_t kTokenTable = 0x02;
+constexpr int kFormulaTokens = 20;
+constexpr int kShrFmlaTokens = 8;
+// Row and column slots a workbook may hold: a fixed allowance and a share of the stream.
+constexpr int64_t kSlotAllowance = 1 << 20;
+constexpr int64_t kSlotsPerStreamByte = 16;
+
+const char* const kRecordsInvalid = "Error reading Excel records. File invalid";
+
+[[noreturn]] void Invalid()
+{
+    throw ExlsFileError(QString::fromLatin1(kRecordsInvalid));
+}
+
+bool Header(const QByteArray& stream, qsizetype pos, uint16_t& id, uint16_t& size)
+{
+    if (pos + 4 > stream.size())
+        return false;
+    const uchar* h = reinterpret_cast<const uchar*>(stream.constData()) + pos;
+    id = GetWord(h, 0);
+    size = GetWord(h, 2);
+    return true;
+}
+
+bool IsBOF(uint16_t id)
+{
+    return id == biffBOF || id == biffBOF2;
+}
+
+bool IsCell(uint16_t id)
+{
+    switch (id) {
+    case biffFormula:
+    case biffLabelSST:
+    case biffBlank:
+    case biffNumber:
+    case biffLabel:
+    case biffBoolErr:
+    case biffRK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A format text that shows a date or a time.
+bool IsDateFormatText(const QString& text)
+{
+    static const char kLetters[] = "ymdhsYMDHS";
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() > 127 || !std::strchr(kLetters, char(c.unicode())))
+            continue;
+        const QChar n = text.at(i + 1);
+        if (n == c || n == QLatin1Char('/') || n == QLatin1Char('\\') || n == QLatin1Char(';'))
+            return true;
+    }
+    return false;
+}
+
+QString NotWorkbook(const QString& name)
+{
+    return QStringLiteral("File %1 is not an Excel Workbook").arg(name);
+}
+
+} // namespace
+
+// --- rows and columns
+
+void TxlsRow::Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
+{
+    const int col = cell->Col();
+    Index = cell->Row();
+    if (FCells.empty())
+        FCells.reserve(16);
+    else if (FCells.back()->Col() > col)
+        FSorted = false;
+    FirstCol = FirstCol < 0 ? col : std::min(FirstCol, col);
+    LastCol = std::max(LastCol, col);
+    FCells.push_back(std::move(cell));
+}
+
+TbiffCell* TxlsRow::Find(int col) const
+{
+    auto& cells = const_cast<std::vector<std::unique_ptr<TbiffCell, TbiffRecordDeleter>>&>(FCells);
+    if (!FSorted) {
+        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a->Col() < b->Col(); });
+        FSorted = true;
+    }
+    auto it = std::lower_bound(cells.begin(), cells.end(), col,
+                               [](const auto& c, int v) { return c->Col() < v; });
+    return it != cells.end() && (*it)->Col() == col ? it->get() : nullptr;
+}
+
+void TxlsCol::Add(TbiffCell* cell)
+{
+    const int row = cell->Row();
+    Index = cell->Col();
+    if (!FCells.empty() && FCells.back()->Row() > row)
+        FSorted = false;
+    FirstRow = FirstRow < 0 ? row : std::min(FirstRow, row);
+    LastRow = std::max(LastRow, row);
+    FCells.push_back(cell);
+}
+
+void TxlsCol::Sort() const
+{
+    auto& cells = const_cast<std::vector<TbiffCell*>&>(FCells);
+    if (!FSorted) {
+        std::stable_sort(cells.begin(), cells.end(), [](auto* a, auto* b) { return a->Row() < b->Row(); });
+        FSorted = true;
+    }
+}
+
+TbiffCell* TxlsCol::Find(int row) const
+{
+    Sort();
+    auto& cells = FCells;
+    auto it = std::lower_bound(cells.begin(), cells.end(), row, [](TbiffCell* c, int v) { return c->Row() < v; });
+    return it != cells.end() && (*it)->Row() == row ? *it : nullptr;
+}
+
+// --- globals
+
+void TxlsGlobals::Clear()
+{
+    BoundSheets.clear();
+    Names.clear();
+    SST.clear();
+    XFFormats.clear();
+    XFIsDate.clear();
+    Formats.clear();
+    Date1904 = false;
+    Loaded = false;
+}
+
+QString TxlsGlobals::NameText(int number) const
+{
+    if (number < 1 || size_t(number) > Names.size())
+        return QString();
+    const TbiffRecord& r = *Names[size_t(number - 1)];
+    if (r.Size() < 15)
+        return QString();
+    const int length = r.Data()[3];
+    const bool wide = r.Data()[14] & 1;
+    const int avail = (r.Size() - 15) / (wide ? 2 : 1);
+    const int n = std::min(length, avail);
+    const uchar* d = r.Data() + 15;
+    if (!wide)
+        return QString::fromLatin1(reinterpret_cast<const char*>(d), n);
+    QString out;
+    for (int i = 0; i < n; ++i)
+        out += QChar(GetWord(d, 2 * i));
+    return out;
+}
+
+// --- sheets
+
+QString TxlsSheet::Name() const
+{
+    const auto& sheets = FWorkbook->Globals().BoundSheets;
+    return SheetIndex >= 0 && size_t(SheetIndex) < sheets.size() ? sheets[size_t(SheetIndex)].Name : QString();
+}
+
+const TxlsRow& TxlsWorkSheet::Rows(int index) const
+{
+    static const TxlsRow kEmpty;
+    return index >= 0 && index < RowCount() && FRows[size_t(index)] ? *FRows[size_t(index)] : kEmpty;
+}
+
+const TxlsCol& TxlsWorkSheet::Cols(int index) const
+{
+    static const TxlsCol kEmpty;
+    return index >= 0 && index < ColCount() && FCols[size_t(index)] ? *FCols[size_t(index)] : kEmpty;
+}
+
+TbiffCell* TxlsWorkSheet::GetCell(int row, int col) const
+{
+    if (row < 0 || row >= kMaxRows)
+        throw ExlsFileError(QStringLiteral("Invalid Row (%1)").arg(row));
+    if (col < 0 || col >= kMaxCols)
+        throw ExlsFileError(QStringLiteral("Invalid Column (%1)").arg(col));
+    if (row >= RowCount() || col >= ColCount())
+        return nullptr;
+    if (const TxlsRow* r = FRows[size_t(row)].get())
+        if (TbiffCell* c = r->Find(col))
+            return c;
+    if (const TxlsCol* c = FCols[size_t(col)].get())
+        if (TbiffCell* cell = c->Find(row); cell && cell->Col() == col)
+            return cell;
+    return nullptr;
+}
+
+void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
+{
+    const int row = cell->Row(), col = cell->Col();
+    // Columns past the sheet's 256 cannot be addressed.
+    if (col >= kMaxCols)
+        return;
+    cell->SetSheet(this, this);
+    if (row >= RowCount()) {
+        Workbook()->Grow(row + 1 - RowCount());
+        FRows.resize(size_t(row) + 1);
+    }
+    if (col >= ColCount())
+        FCols.resize(size_t(col) + 1);
+    auto& r = FRows[size_t(row)];
+    if (!r)
+        r = std::make_unique<TxlsRow>();
+    auto& c = FCols[size_t(col)];
+    if (!c)
+        c = std::make_unique<TxlsCol>();
+    c->Add(cell.get());
+    if (cell->IsFormula())
+        FFormulas.push_back(static_cast<TbiffFormula*>(cell.get()));
+    r->Add(std::move(cell));
+}
+
+const QString* TxlsWorkSheet::SharedString(uint32_t index) const
+{
+    const auto& sst = Workbook()->Globals().SST;
+    return index < sst.size() ? &sst[index] : nullptr;
+}
+
+int TxlsWorkSheet::XFFormat(uint16_t xf) const
+{
+    const auto& f = Workbook()->Globals().XFFormats;
+    return xf < f.size() ? f[xf] : 0;
+}
+
+bool TxlsWorkSheet::XFIsDate(uint16_t xf) const
+{
+    const auto& d = Workbook()->Globals().XFIsDate;
+    return xf < d.size() && d[xf];
+}
+
+bool TxlsWorkSheet::Date1904() const
+{
+    return Workbook()->Globals().Date1904;
+}
+
+const TFormatSettings& TxlsWorkSheet::CellFormats() const
+{
+    return Workbook()->FormatSettings();
+}
+
+int FindWorkSheet(const TxlsWorkbook& workbook, const QString& name)
+{
+    for (int i = 0; i < workbook.WorkSheetCount(); ++i)
+        if (workbook.WorkSheets(i)->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// --- workbook
+
+const TFormatSettings& TxlsWorkbook::FormatSettings() const
+{
+    return FFile->FormatSettings();
+}
+
+void TxlsWorkbook::Clear()
+{
+    FWorkSheets.clear();
+    FSheets.clear();
+    FGlobals.Clear();
+    FArena.Clear();
+    FStream.clear();
+}
+
+void TxlsWorkbook::Grow(int count)
+{
+    FSlotBudget -= count;
+    if (FSlotBudget < 0)
+        Invalid();
+}
+
+void TxlsWorkbook::LoadFromStream(const QByteArray& stream)
+{
+    Clear();
+    FStream = stream;
+    FSlotBudget = kSlotAllowance + kSlotsPerStreamByte * stream.size();
+    qsizetype pos = 0;
+    uint16_t id, size;
+    while (Header(FStream, pos, id, size) && id != biffEOF && id != 0) {
+        pos += 4;
+        if (!IsBOF(id) || size < 4 || pos + size > FStream.size())
+            Invalid();
+        const uchar* bof = reinterpret_cast<const uchar*>(FStream.constData()) + pos;
+        const uint16_t version = GetWord(bof, 0), type = GetWord(bof, 2);
+        pos += size;
+        if (version != kBiff8)
+            throw ExlsFileError(QStringLiteral("File is saved with an invalid Excel version"));
+        switch (type) {
+        case kSectionGlobals:
+            LoadGlobals(FStream, pos);
+            break;
+        case kSectionWorkSheet: {
+            auto sheet = std::make_unique<TxlsWorkSheet>(this);
+            TxlsWorkSheet* raw = sheet.get();
+            raw->SheetIndex = SheetCount();
+            FSheets.push_back(std::move(sheet));
+            LoadWorkSheet(*raw, FStream, pos);
+            FWorkSheets.push_back(raw);
+            break;
+        }
+        case kSectionChart:
+        case kSectionMacroSheet:
+        case kSectionVBModule: {
+            // Chart and macro sheets hold no cells: their records are passed over.
+            auto sheet = std::make_unique<TxlsSheet>(this);
+            sheet->SheetIndex = SheetCount();
+            FSheets.push_back(std::move(sheet));
+            SkipSubstream(FStream, pos);
+            break;
+        }
+        default:
+            Invalid();
+        }
+    }
+}
+
+// Passes over the records up to the EOF that matches a BOF just read, nested ones included.
+void TxlsWorkbook::SkipSubstream(const QByteArray& stream, qsizetype& pos)
+{
+    int depth = 1;
+    uint16_t id, size;
+    while (depth > 0) {
+        if (!Header(stream, pos, id, size) || pos + 4 + size > stream.size())
+            Invalid();
+        pos += 4 + size;
+        if (IsBOF(id))
+            ++depth;
+        else if (id == biffEOF)
+            --depth;
+    }
+}
+
+void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
+{
+    FGlobals.Clear();
+    std::vector<int> xfs;
+    uint16_t id, size;
+    for (;;) {
+        if (!Header(stream, pos, id, size))
+            Invalid();
+        pos += 4;
+        if (IsBOF(id))
+            Invalid();
+        if (id == biffEOF) {
+            if (pos + size > stream.size())
+                Invalid();
+            pos += size;
+            break;
+        }
+        TbiffRecordPtr r = ReadRecord(stream, pos, id, size);
+        switch (id) {
+        case biffName:
+            FGlobals.Names.push_back(std::move(r));
+            break;
+        case biffBoundSheet: {
+            if (r->Size() < 8)
+                throw ExlsFileError(QStringLiteral("Record with ID 0x%1 is invalid").arg(id, 0, 16));
+            TxlsReadPos p{r.get(), 6};
+            FGlobals.BoundSheets.push_back({TxlsString(1, p).Value(), r->Data()[5]});
+            break;
+        }
+        case biffXF:
+            xfs.push_back(r->Word(2));
+            break;
+        case biffFormat: {
+            if (r->Size() < 5)
+                throw ExlsFileError(QStringLiteral("Record with ID 0x%1 is invalid").arg(id, 0, 16));
+            TxlsReadPos p{r.get(), 2};
+            FGlobals.Formats.emplace_back(r->Word(0), TxlsString(2, p).Value());
+            break;
+        }
+        case biffSST: {
+            // The count is not trusted for an allocation: strings are read while they come.
+            const uint32_t count = r->Integer(4);
+            TxlsReadPos p{r.get(), 8};
+            for (uint32_t i = 0; i < count; ++i)
+                FGlobals.SST.push_back(TxlsString(2, p).Value());
+            break;
+        }
+        case biffDateMode:
+            FGlobals.Date1904 = r->Word(0) == 1;
+            break;
+        default:
+            break;
+        }
+    }
+    FGlobals.XFFormats = std::move(xfs);
+    BindFormats();
+    FGlobals.Loaded = true;
+}
+
+void TxlsWorkbook::BindFormats()
+{
+    QHash<int, int> first;
+    for (size_t i = 0; i < FGlobals.Formats.size(); ++i)
+        if (!first.contains(FGlobals.Formats[i].first))
+            first.insert(FGlobals.Formats[i].first, int(i));
+    std::vector<bool> formatIsDate(FGlobals.Formats.size());
+    for (size_t i = 0; i < FGlobals.Formats.size(); ++i)
+        formatIsDate[i] = IsDateFormatText(FGlobals.Formats[i].second);
+    FGlobals.XFIsDate.assign(FGlobals.XFFormats.size(), false);
+    for (size_t i = 0; i < FGlobals.XFFormats.size(); ++i) {
+        int& number = FGlobals.XFFormats[i];
+        const auto it = first.constFind(number);
+        if (it != first.constEnd()) {
+            FGlobals.XFIsDate[i] = formatIsDate[size_t(*it)];
+            number = kFirstCustomFormat + *it;
+        } else {
+            FGlobals.XFIsDate[i] = number >= kFirstDateFormat && number <= kLastDateFormat;
+        }
+    }
+}
+
+void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream, qsizetype& pos)
+{
+    TbiffFormula* current = nullptr;
+    uint16_t id, size;
+    for (;;) {
+        if (!Header(stream, pos, id, size) || pos + 4 + size > stream.size())
+            Invalid();
+        pos += 4;
+        if (IsBOF(id)) {
+            // An embedded chart's substream.
+            pos += size;
+            SkipSubstream(stream, pos);
+            continue;
+        }
+        if (id == biffEOF) {
+            pos += size;
+            break;
+        }
+        if (IsCell(id)) {
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
+            auto cell = std::unique_ptr<TbiffCell, TbiffRecordDeleter>(static_cast<TbiffCell*>(r.release()));
+            if (id == biffLabelSST && static_cast<TbiffLabelSST*>(cell.get())->Index() >= FGlobals.SST.size())
+                Invalid();
+            if (id == biffFormula)
+                current = static_cast<TbiffFormula*>(cell.get());
+            sheet.AddCell(std::move(cell));
+            continue;
+        }
+        switch (id) {
+        case biffMulRK:
+        case biffMulBlank: {
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
+            auto* multiple = static_cast<TbiffMultiple*>(r.get());
+            while (!multiple->Eof())
+                sheet.AddCell(multiple->NextCell(&FArena));
+            break;
+        }
+        case biffShrFmla: {
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
+            sheet.FSharedFormulas.emplace_back(static_cast<TbiffShrFmla*>(r.release()));
+            break;
+        }
+        case biffString: {
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
+            if (!current)
+                Invalid();
+            TxlsReadPos p{r.get(), 0};
+            current->SetAsVariant(TxlsString(2, p).Value());
+            break;
+        }
+        default:
+            pos += size;
+            break;
+        }
+    }
+    ExpandSharedFormulas(sheet);
+}
+
+namespace {
+
+class ETokenException : public Exception {
+public:
+    ETokenException(uint8_t token)
+        : Exception(QStringLiteral("Error reading formula, Token Id: 0x%1 is not supported")
+                        .arg(token, 2, 16, QLatin1Char('0'))),
+          Token(token)
+    {
+    }
+    uint8_t Token;
+};
+
+// The formula's shared tokens, from offset 22, made absolute for the cell at row, col.
+// False when the tokens do not fit the body or hold a table reference.
+bool MakeAbsolute(QByteArray& body, int row, int col)
+{
+    uchar* d = reinterpret_cast<uchar*>(body.data());
+    const int end = std::min<int>(body.size(), 22 + GetWord(d, kFormulaTokens));
+    auto adjust = [&](int rowAt, int colAt) {
+        const uint16_t colField = GetWord(d, colAt);
+        if (colField & 0x8000)
+            qToLittleEndian<quint16>(quint16(GetWord(d, rowAt) + row), d + rowAt);
+        if (colField & 0x4000)
+            qToLittleEndian<quint16>(quint16((colField & 0xFF00) | ((colField + col) & 0xFF)), d + colAt);
+    };
+    int p = 22;
+    while (p < end) {
+        const uint8_t t = d[p];
+        int n;
+        switch (t) {
+        case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A:
+        case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12:
+        case 0x13: case 0x14: case 0x15: case 0x16:
+            n = 1;
+            break;
+        case 0x17:
+            if (p + 3 > end)
+                return false;
+            n = 3 + d[p + 1] * ((d[p + 2] & 1) ? 2 : 1);
+            break;
+        case 0x19:
+            if (p + 4 > end)
+                return false;
+            n = 4 + ((d[p + 1] & 0x04) ? 2 * (GetWord(d, p + 2) + 1) : 0);
+            break;
+        case 0x1C: case 0x1D:
+            n = 2;
+            break;
+        case 0x1E: case 0x21: case 0x41: case 0x61:
+            n = 3;
+            break;
+        case 0x1F:
+            n = 9;
+            break;
+        case 0x22: case 0x42: case 0x62:
+            n = 4;
+            break;
+        case 0x20: case 0x40: case 0x60:
+            n = 8;
+            break;
+        case 0x23: case 0x43: case 0x63:
+            n = 5;
+            break;
+        case 0x2C: case 0x4C: case 0x6C:
+        case 0x24: case 0x44: case 0x64: case 0x2A: case 0x4A: case 0x6A:
+            n = 5;
+            if (p + n > end)
+                return false;
+            if ((t & 0x1F) == 0x0C)
+                d[p] = uchar(t - 0x08);
+            adjust(p + 1, p + 3);
+            break;
+        case 0x2D: case 0x4D: case 0x6D:
+        case 0x25: case 0x45: case 0x65: case 0x2B: case 0x4B: case 0x6B:
+            n = 9;
+            if (p + n > end)
+                return false;
+            if ((t & 0x1F) == 0x0D)
+                d[p] = uchar(t - 0x08);
+            adjust(p + 1, p + 5);
+            adjust(p + 3, p + 7);
+            break;
+        case 0x39: case 0x59: case 0x79:
+            n = 7;
+            break;
+        case 0x3A: case 0x3C: case 0x5A: case 0x5C: case 0x7A: case 0x7C:
+            n = 7;
+            if (p + n > end)
+                return false;
+            adjust(p + 3, p + 5);
+            break;
+        case 0x3B: case 0x3D: case 0x5B: case 0x5D: case 0x7B: case 0x7D:
+            n = 11;
+            if (p + n > end)
+                return false;
+            adjust(p + 3, p + 7);
+            adjust(p + 5, p + 9);
+            break;
+        case kTokenTable:
+            return false;
+        default:
+            throw ETokenException(t);
+        }
+        p += n;
+    }
+    return p <= end;
+}
+
+} // namespace
+
+void TxlsWorkbook::ExpandSharedFormulas(TxlsWorkSheet& sheet)
+{
+    if (sheet.FSharedFormulas.empty())
+        return;
+    QHash<uint32_t, TbiffShrFmla*> byKey;
+    for (const auto& s : sheet.FSharedFormulas)
+        if (!byKey.contains(s->Key()))
+            byKey.insert(s->Key(), s.get());
+    for (TbiffFormula* f : sheet.FFormulas) {
+        if (f->Size() != kSharedFormulaSize || f->TokenLength() != kSharedFormulaTokens || f->Tokens()[0] != kTokenExp)
+            continue;
+        const uint32_t key = GetWord(f->Tokens(), 1) + uint32_t(GetWord(f->Tokens(), 3)) * 65536u;
+        // An array formula's cells refer to an ARRAY record: they keep their cached result.
+        TbiffShrFmla* shared = byKey.value(key);
+        if (!shared)
+            continue;
+        QByteArray body = f->Bytes().left(kFormulaTokens);
+        body.append(shared->Bytes().mid(kShrFmlaTokens));
+        try {
+            if (MakeAbsolute(body, f->Row(), f->Col()))
+                f->SetBytes(body);
+        } catch (const ETokenException& e) {
+            throw ExlsFileError(QStringLiteral("Formula at Row %1, column %2 is not supported. Token Id: 0x%3")
+                                    .arg(f->Row() + 1)
+                                    .arg(f->Col() + 1)
+                                    .arg(e.Token, 2, 16, QLatin1Char('0')));
+        }
+    }
+    // The records are not needed once their formulas are expanded.
+    sheet.FSharedFormulas.clear();
+}
+
+// --- file
+
+TxlsFile::TxlsFile() : FWorkbook(std::make_unique<TxlsWorkbook>(this)) {}
+
+TxlsFile::~TxlsFile() = default;
+
+void TxlsFile::Clear()
+{
+    FWorkbook->Clear();
+    FLoaded = false;
+}
+
+void TxlsFile::Load()
+{
+    if (FFileName.isEmpty())
+        throw ExlsFileError(QStringLiteral("File name is not defined"));
+    if (!QFileInfo::exists(FFileName))
+        throw ExlsFileError(QStringLiteral("File %1 does not exist").arg(FFileName));
+    QFile f(FFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ExlsFileError(QStringLiteral("File %1 does not exist").arg(FFileName));
+    LoadFromBytes(f.readAll());
+}
+
+void TxlsFile::LoadFromBytes(const QByteArray& file)
+{
+    Clear();
+    TCompoundFileReader storage;
+    QByteArray stream;
+    switch (storage.Open(file)) {
+    case TCompoundFileReader::corNotCompound:
+        stream = file;
+        break;
+    case TCompoundFileReader::corDamaged:
+        throw ExlsFileError(QStringLiteral("The file %1 is a damaged compound document").arg(FFileName));
+    case TCompoundFileReader::corOk: {
+        bool damaged = false;
+        if (!storage.ReadTopLevelStream(QStringLiteral("Workbook"), stream, damaged)) {
+            if (damaged)
+                throw ExlsFileError(QStringLiteral("The file %1 is a damaged compound document").arg(FFileName));
+            throw ExlsFileError(NotWorkbook(FFileName));
+        }
+        break;
+    }
+    }
+    FWorkbook->LoadFromStream(stream);
+    FLoaded = true;
+}
+
+} // namespace harlock::sorrel
