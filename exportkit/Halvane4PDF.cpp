@@ -682,14 +682,15 @@ namespace {
 int toDots(THalvaneUnits units, double x)
 {
     switch (units) {
+    // The nearest whole point: truncation made A4 (297 mm, 841.9 pt) one point short.
     case unInch:
-        return int(x * kDotsPerInch);
+        return int(std::lround(x * kDotsPerInch));
     case unMillimeter:
-        return int(x / kMMPerInch * kDotsPerInch);
+        return int(std::lround(x / kMMPerInch * kDotsPerInch));
     case unDot:
         break;
     }
-    return int(x);
+    return int(std::lround(x));
 }
 
 double fromDots(THalvaneUnits units, int d)
@@ -714,8 +715,8 @@ void THalvanePDFPageOptions::SetFormat(THalvanePageFormat value)
     FFormat = value;
     if (value == pfUser)
         return;
-    FWidth = int(PageWidthInches(value) * kDotsPerInch);
-    FHeight = int(PageHeightInches(value) * kDotsPerInch);
+    FWidth = int(std::lround(PageWidthInches(value) * kDotsPerInch));
+    FHeight = int(std::lround(PageHeightInches(value) * kDotsPerInch));
 }
 
 double THalvanePDFPageOptions::Width() const
@@ -805,12 +806,13 @@ void THalvanePDFPageOptions::SetMarginBottom(double value)
 
 TPDFBox THalvanePDFPageOptions::GetPageBox() const
 {
-    return {0, 0, FWidth - 1, FHeight - 1};
+    // A PDF box names its upper right corner, so the page's box is its whole size.
+    return {0, 0, FWidth, FHeight};
 }
 
 TPDFBox THalvanePDFPageOptions::GetPrintBox() const
 {
-    return {FMarginLeft, FMarginBottom, FWidth - FMarginRight - 1, FHeight - FMarginTop - 1};
+    return {FMarginLeft, FMarginBottom, FWidth - FMarginRight, FHeight - FMarginTop};
 }
 
 TPDFOptions::TPDFOptions()

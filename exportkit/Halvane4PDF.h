@@ -196,7 +196,7 @@ private:
     THalvaneUnits FUnits = unInch;
     THalvanePageFormat FFormat = pfA4;
     int FWidth = 595;
-    int FHeight = 841;
+    int FHeight = 842;
     THalvanePageOrientation FOrientation = poPortrait;
     int FMarginLeft = 84;
     int FMarginRight = 42;

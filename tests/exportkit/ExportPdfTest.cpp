@@ -305,7 +305,7 @@ TEST(PdfExport, DefaultLayout)
     const TText* head = FindText(texts, QStringLiteral("Head \\(1\\)"));
     ASSERT_TRUE(head);
     EXPECT_EQ(head->X, 84);
-    EXPECT_EQ(head->Y, 784 - 15);
+    EXPECT_EQ(head->Y, (842 - 56) - 15); // A4's 842 points less the top margin
     // The caption widens its column: 21 + 6 average characters of Helvetica 10.
     const std::vector<int> edges = c.ColumnEdges();
     ASSERT_EQ(edges.size(), 3u);
@@ -316,17 +316,17 @@ TEST(PdfExport, DefaultLayout)
     ASSERT_TRUE(caption);
     EXPECT_EQ(caption->Font, QStringLiteral("CaptionFont"));
     EXPECT_EQ(caption->X, 84 + StdFontAverageWidth(10, poHelvetica, 1.5));
-    // header 769, half gap 764 (rule), caption 749, rule 744, rows step 20.
-    EXPECT_EQ(caption->Y, 749);
+    // header 771, half gap 766 (rule), caption 751, rule 746, rows step 20.
+    EXPECT_EQ(caption->Y, 751);
     const TText* one = FindText(texts, QStringLiteral("one"));
     const TText* two = FindText(texts, QStringLiteral("two"));
     ASSERT_TRUE(one && two);
-    EXPECT_EQ(one->Y, 729);
-    EXPECT_EQ(two->Y, 709);
+    EXPECT_EQ(one->Y, 731);
+    EXPECT_EQ(two->Y, 711);
     EXPECT_EQ(one->X, edges[1] + StdFontAverageWidth(10, poHelvetica, 1.5));
-    EXPECT_TRUE(pdf.contains("84.0 764.0 m \r")) << "the rule above the captions";
+    EXPECT_TRUE(pdf.contains("84.0 766.0 m \r")) << "the rule above the captions";
     // Column lines from the table top to the last rule.
-    EXPECT_TRUE(pdf.contains(QStringLiteral("%1.0 764.5 m \r%1.0 703.5 l \r").arg(edges[2]).toLatin1()));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("%1.0 766.5 m \r%1.0 705.5 l \r").arg(edges[2]).toLatin1()));
 }
 
 TEST(PdfExport, LineBreaksPagesAndBackgrounds)
@@ -394,7 +394,7 @@ TEST(PdfExport, LineBreaksPagesAndBackgrounds)
     };
     const QByteArray pdf = ExportBytes(c);
     const auto texts = Texts(pdf);
-    // Rows of 20 from 749: row 3 takes lines at 709, 694, ...; a page holds what fits above 56.
+    // Rows of 20 from 751: row 3 takes lines at 711, 696, ...; a page holds what fits above 56.
     const TText* v1 = FindText(texts, QStringLiteral("v1"));
     ASSERT_TRUE(v1);
     EXPECT_TRUE(pdf.contains("1.00 0.00 0.00 rg\r")) << "the event's text colour";
@@ -403,13 +403,13 @@ TEST(PdfExport, LineBreaksPagesAndBackgrounds)
     EXPECT_EQ(id1->X, 84 + 74 - StdFontAverageWidth(10, poHelvetica, 3) - StdFontTextWidth("1", 10, poHelvetica));
     const QStringList rects = Rects(pdf);
     ASSERT_EQ(rects.size(), 2);
-    // Row 2 (one line at 729): y 724, height 19.5. Row 3 (lines from 709): its own lines only.
-    EXPECT_EQ(rects[0], QStringLiteral("158.0 724.0 74.0 19.5"));
+    // Row 2 (one line at 731): y 726, height 19.5. Row 3 (lines from 711): its own lines only.
+    EXPECT_EQ(rects[0], QStringLiteral("158.0 726.0 74.0 19.5"));
     const TText* long1 = nullptr;
     int longLines = 0;
     int lowest = 10000;
     for (const TText& x : texts)
-        if (x.Y <= 709 && x.Y > 500 && x.X < 300 && x.X > 158 && x.Font == QStringLiteral("DataFont") &&
+        if (x.Y <= 711 && x.Y > 500 && x.X < 300 && x.X > 158 && x.Font == QStringLiteral("DataFont") &&
             !x.Text.startsWith(QLatin1Char('v'))) {
             long1 = long1 ? long1 : &x;
             ++longLines;
@@ -417,8 +417,8 @@ TEST(PdfExport, LineBreaksPagesAndBackgrounds)
         }
     ASSERT_TRUE(long1);
     ASSERT_GT(longLines, 2);
-    EXPECT_EQ(long1->Y, 709);
-    const double rectTop = 709 + 15 - 0.5;
+    EXPECT_EQ(long1->Y, 711);
+    const double rectTop = 711 + 15 - 0.5;
     const QStringList r = rects[1].split(QLatin1Char(' '));
     EXPECT_DOUBLE_EQ(r[1].toDouble(), lowest - 5.0) << qPrintable(rects[1]);
     EXPECT_DOUBLE_EQ(r[1].toDouble() + r[3].toDouble(), rectTop) << qPrintable(rects[1]);
@@ -441,7 +441,7 @@ TEST(PdfExport, LineBreaksPagesAndBackgrounds)
     EXPECT_TRUE(pageBetween > 0 && pageBetween < footAt) << "the footer continues on a new page";
     bool atTop = false;
     for (const TText& x : texts)
-        atTop = atTop || (x.Text.startsWith(QStringLiteral("foot")) && x.Y == 784 - 15);
+        atTop = atTop || (x.Text.startsWith(QStringLiteral("foot")) && x.Y == (842 - 56) - 15);
     EXPECT_TRUE(atTop);
 }
 
@@ -458,8 +458,8 @@ TEST(PdfExport, EmptySourceAndFontClash)
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[1].Text, QStringLiteral("ID"));
     EXPECT_EQ(texts[3].Text, QStringLiteral("foot"));
-    // Column lines from the table top (764) to the captions' lower rule (744).
-    EXPECT_TRUE(pdf.contains("84.0 764.5 m \r84.0 743.5 l \r"));
+    // Column lines from the table top (766) to the captions' lower rule (746).
+    EXPECT_TRUE(pdf.contains("84.0 766.5 m \r84.0 745.5 l \r"));
     CheckXRef(pdf);
 
     THalvane4PDF clash;
@@ -623,33 +623,35 @@ TEST(PdfExport, PageGeometry)
         TPDFBox Print;
     };
     const TCase cases[] = {
-        {"A4 defaults", [](THalvanePDFPageOptions&) {}, {0, 0, 594, 840}, {84, 56, 552, 784}},
+        // A4 is 595.4 x 841.7 points in the paper table: whole points to the nearest, the box the
+        // page's whole size (pdfinfo: 595 x 842).
+        {"A4 defaults", [](THalvanePDFPageOptions&) {}, {0, 0, 595, 842}, {84, 56, 595 - 42, 842 - 56}},
         {"landscape turns the margins",
          [](THalvanePDFPageOptions& p) { p.SetOrientation(poLandscape); },
-         {0, 0, 840, 594},
-         {56, 42, 840 - 56, 594 - 84}},
+         {0, 0, 842, 595},
+         {56, 42, 842 - 56, 595 - 84}},
         {"and back restores them",
          [](THalvanePDFPageOptions& p) {
              p.SetOrientation(poLandscape);
              p.SetOrientation(poPortrait);
          },
-         {0, 0, 594, 840},
-         {84, 56, 552, 784}},
+         {0, 0, 595, 842},
+         {84, 56, 595 - 42, 842 - 56}},
         {"a format after landscape is portrait with landscape margins",
          [](THalvanePDFPageOptions& p) {
              p.SetOrientation(poLandscape);
              p.SetFormat(pfLetter);
          },
-         {0, 0, 611, 791},
-         {56, 42, 611 - 56, 791 - 84}},
-        {"millimetres truncate",
+         {0, 0, 612, 792},
+         {56, 42, 612 - 56, 792 - 84}},
+        {"millimetres to the nearest point",
          [](THalvanePDFPageOptions& p) {
              p.SetUnits(unMillimeter);
              p.SetMarginLeft(10.9); // 30.9 points
              p.SetWidth(100);       // 283.46
          },
-         {0, 0, 282, 840},
-         {30, 56, 283 - 42 - 1, 784}},
+         {0, 0, 283, 842},
+         {31, 56, 283 - 42, 842 - 56}},
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
@@ -704,14 +706,14 @@ TEST(PdfExport, OptionsOffAndBackgrounds)
         const auto texts = Texts(pdf);
         // The captions or the first row at the top of the print box less a line step.
         ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.front().Y, 769);
+        EXPECT_EQ(texts.front().Y, 771);
         const qsizetype firstStream = pdf.indexOf("stream\r\n");
         const qsizetype firstText = pdf.indexOf("BT\r");
         const QByteArray head = pdf.mid(firstStream, firstText - firstStream);
         EXPECT_EQ(head.contains(" m \r"), t.Captions) << "a rule above the first row only with captions";
         const qsizetype second = pdf.indexOf("stream\r\n", firstText);
         ASSERT_GT(second, 0) << "a second page";
-        EXPECT_TRUE(pdf.mid(second, 200).contains("84.0 784.0 m \r")) << "later pages start with a rule";
+        EXPECT_TRUE(pdf.mid(second, 200).contains("84.0 786.0 m \r")) << "later pages start with a rule";
         if (!t.Break) {
             for (const TText& x : texts) {
                 bool number = false;

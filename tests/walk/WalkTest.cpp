@@ -5635,10 +5635,9 @@ TEST_F(Walk, S21o3_ExportToLandscapePdfAndPagedHtml)
     const QRegularExpressionMatch size =
         QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(described);
     ASSERT_TRUE(size.hasMatch()) << described.toStdString();
-    // A4 across (842 x 595 pt); the component keeps the page in whole dots, its box one
-    // dot short of the page's size.
-    EXPECT_NEAR(size.captured(1).toDouble(), 842, 3);
-    EXPECT_NEAR(size.captured(2).toDouble(), 595, 3);
+    // A4 across, in whole points.
+    EXPECT_EQ(size.captured(1).toDouble(), 842);
+    EXPECT_EQ(size.captured(2).toDouble(), 595);
 
     const QString html = dir.filePath(QStringLiteral("country.html"));
     const int perPage = int(rows.size() + 1) / 2;
