@@ -71,9 +71,9 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
             take(std::move(table));
         else
             rest.push_back(std::move(table));
+    from = std::move(rest);
     if (!Tables.List.empty()) {
         Isolated = true;
-        from = std::move(rest);
         return;
     }
     // Breadth first: each table of the group, in group order, takes every pool table linked

@@ -68,7 +68,7 @@ void TvDBDModelPage::Arrange(const std::vector<TvDBDFloatObject*>& list)
     for (TvDBDFloatObject* obj : given)
         if (!qobject_cast<TvDBDConnector*>(obj) && !objects.Contains(obj)) {
             objects.Add(obj);
-            AddToSelection(obj);
+            Select(obj);
         }
     TvKtArrange arranger(objects.Items(), AllObjects().Items());
     BeginUpdate();

@@ -199,8 +199,8 @@ TEST(DiagramModel, DropSelectionGivesEachObjectOnce)
     orders->GetItem(1)->SetSelected(true);
     view->GetItem(0)->SetSelected(true);
     view->GetItem(1)->SetSelected(true);
-    f.page->AddToSelection(func);
-    f.page->AddToSelection(proc);
+    f.page->Select(func);
+    f.page->Select(proc);
     proc->GetItem(0)->SetSelected(true);
     std::map<QString, QStringList> got;
     auto record = [&](const char* kind) {
