@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace harlock {
 
@@ -614,6 +616,7 @@ public:
                                         .arg(FNode->line));
         return *c;
     }
+    TNode Node() const { return FNode; }
     QString ElementName() const
     {
         return QString::fromUtf8(reinterpret_cast<const char*>(FNode->name));
@@ -673,6 +676,7 @@ struct TFileRow {
 enum TFileItemKind : uint8_t { fkTable, fkFunction, fkProcedure, fkView };
 
 struct TFileItem {
+    int Order = 0;
     TFileItemKind Kind = fkTable;
     QString Guid;
     QString Name;
@@ -687,6 +691,7 @@ struct TFileItem {
 };
 
 struct TFileComment {
+    int Order = 0;
     QString Guid;
     QPoint Pos;
     int32_t WidthL = 0;
@@ -696,6 +701,7 @@ struct TFileComment {
 };
 
 struct TFileRoute {
+    int Order = 0;
     QString Guid;
     QPoint Pos;
     QString Source, Dest;
@@ -919,16 +925,22 @@ TFilePage ReadPage(const TElement& e, const TvDBDModel& model)
     const auto meta = e.Child("PageMetadata");
     if (!meta)
         return page;
-    for (const TElement& t : meta->Children("Table"))
-        page.Items.push_back(ReadItem(t, fkTable));
-    for (const TElement& t : meta->Children("StoredFunc"))
-        page.Items.push_back(ReadItem(t, fkFunction));
-    for (const TElement& t : meta->Children("StoredProc"))
-        page.Items.push_back(ReadItem(t, fkProcedure));
-    for (const TElement& t : meta->Children("View"))
-        page.Items.push_back(ReadItem(t, fkView));
+    // The document order of the items, which the page's object order follows.
+    std::unordered_map<TNode, int> order;
+    for (xmlNode* c = meta->Node()->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            order.emplace(c, int(order.size()));
+    auto at = [&order](const TElement& element) { return order[element.Node()]; };
+    const std::pair<const char*, TFileItemKind> kinds[] = {
+        {"Table", fkTable}, {"StoredFunc", fkFunction}, {"StoredProc", fkProcedure}, {"View", fkView}};
+    for (const auto& [tag, kind] : kinds)
+        for (const TElement& t : meta->Children(tag)) {
+            page.Items.push_back(ReadItem(t, kind));
+            page.Items.back().Order = at(t);
+        }
     for (const TElement& r : meta->Children("Relation")) {
         TFileRelation rel;
+        rel.Order = at(r);
         rel.PointsCount = r.Int("PointsCount");
         if (rel.PointsCount <= 0)
             continue;
@@ -953,6 +965,7 @@ TFilePage ReadPage(const TElement& e, const TvDBDModel& model)
     }
     for (const TElement& c : meta->Children("Comment")) {
         TFileComment comment;
+        comment.Order = at(c);
         comment.Guid = c.Guid();
         comment.Pos = ReadPos(c);
         comment.WidthL = std::clamp(c.Int("WidthL"), 0, vDBDFileCoordLimit);
@@ -963,6 +976,7 @@ TFilePage ReadPage(const TElement& e, const TvDBDModel& model)
     }
     for (const TElement& v : meta->Children("VirtualRelation")) {
         TFileVirtualRelation rel;
+        rel.Order = at(v);
         rel.PointsCount = v.Int("PointsCount");
         if (rel.PointsCount <= 0)
             continue;
@@ -1048,11 +1062,11 @@ TvDBDCustomItemsList* PlaceFileItem(TvDBDModel& model, TvDBDCustomModelPage* pag
     return nullptr;
 }
 
-void ApplyItem(TvDBDModel& model, TvDBDCustomModelPage* page, const TFileItem& f)
+TvDBDFloatObject* ApplyItem(TvDBDModel& model, TvDBDCustomModelPage* page, const TFileItem& f)
 {
     TvDBDCustomItemsList* item = PlaceFileItem(model, page, f);
     if (!item)
-        return;
+        return nullptr;
     if (!f.Guid.isEmpty())
         item->GUID = f.Guid;
     if (f.Kind == fkTable)
@@ -1070,6 +1084,7 @@ void ApplyItem(TvDBDModel& model, TvDBDCustomModelPage* page, const TFileItem& f
             row->GUID = r.Guid;
         ApplyPartLook(row, row->GetObjectAttr(), r.Look);
     }
+    return item;
 }
 
 TvDBDCustomItemsList* FindAnyItem(TvDBDModel& model, TvDBDCustomModelPage* page,
@@ -1100,15 +1115,16 @@ void ApplyRoute(TvDBDConnector* c, const TFileRoute& f, TvDBDFloatObject* source
     c->DestChanged = false;
 }
 
-void ApplyRelation(TvDBDModel& model, TvDBDCustomModelPage* page, const TFileRelation& f)
+TvDBDFloatObject* ApplyRelation(TvDBDModel& model, TvDBDCustomModelPage* page,
+                                const TFileRelation& f)
 {
     TvDBDCustomItemsList* source = FindAnyItem(model, page, f.Source);
     TvDBDCustomItemsList* dest = FindAnyItem(model, page, f.Dest);
     if (!source || !dest)
-        return;
+        return nullptr;
     for (const auto& [parent, child] : f.Links)
         if (!source->FindAttribute(parent, 0) || !dest->FindAttribute(child, 0))
-            return;
+            return nullptr;
     TvDBDRelation* found = nullptr;
     TvDBDRelation* firstNamed = nullptr;
     for (TvDBDFloatObject* obj : page->ObjectList())
@@ -1122,7 +1138,7 @@ void ApplyRelation(TvDBDModel& model, TvDBDCustomModelPage* page, const TFileRel
         found = firstNamed;
     if (!found) {
         model.DoError(-1, f.Name);
-        return;
+        return nullptr;
     }
     if (!f.Guid.isEmpty())
         found->GUID = f.Guid;
@@ -1149,9 +1165,10 @@ void ApplyRelation(TvDBDModel& model, TvDBDCustomModelPage* page, const TFileRel
         throw;
     }
     found->EndUpdate();
+    return found;
 }
 
-void ApplyComment(TvDBDCustomModelPage* page, const TFileComment& f)
+TvDBDFloatObject* ApplyComment(TvDBDCustomModelPage* page, const TFileComment& f)
 {
     auto* comment = TvDBDFloatObject::New<TvDBDComment>(page, nullptr);
     if (!f.Guid.isEmpty()) {
@@ -1169,15 +1186,16 @@ void ApplyComment(TvDBDCustomModelPage* page, const TFileComment& f)
     vDBDApplyLookData(comment, comment->GetObjectAttr(), f.Look);
     comment->Changed();
     comment->EndUpdate();
+    return comment;
 }
 
-void ApplyVirtualRelation(TvDBDModel& model, TvDBDCustomModelPage* page,
-                          const TFileVirtualRelation& f)
+TvDBDFloatObject* ApplyVirtualRelation(TvDBDModel& model, TvDBDCustomModelPage* page,
+                                       const TFileVirtualRelation& f)
 {
     TvDBDCustomItemsList* source = FindAnyItem(model, page, f.Source);
     TvDBDCustomItemsList* dest = FindAnyItem(model, page, f.Dest);
     if (!source || !dest)
-        return;
+        return nullptr;
     auto* r = TvDBDFloatObject::New<TvDBDVirtualRelation>(page, nullptr);
     r->ApplyObjectAttr(r->GetObjectAttr());
     if (!f.Guid.isEmpty())
@@ -1195,6 +1213,7 @@ void ApplyVirtualRelation(TvDBDModel& model, TvDBDCustomModelPage* page,
     r->SetVisible(true);
     r->Changed();
     r->EndUpdate();
+    return r;
 }
 
 void ApplyPage(TvDBDModel& model, const TFilePage& f)
@@ -1233,19 +1252,33 @@ void ApplyPage(TvDBDModel& model, const TFilePage& f)
     try {
         for (const auto& port : f.Ports)
             page->AddViewPort(port.Name, port.Zoom, port.X, port.Y);
+        std::vector<std::pair<int, TvDBDFloatObject*>> placed;
+        auto keep = [&placed](int order, TvDBDFloatObject* obj) {
+            if (obj)
+                placed.emplace_back(order, obj);
+        };
         for (const TFileItem& item : f.Items)
-            ApplyItem(model, page, item);
+            keep(item.Order, ApplyItem(model, page, item));
         model.DeferRelations = deferred;
         // Each holder reads its relations once, now that every item stands on the page.
         for (TvDBDCustomItemsList* item : vDBDPageItems(page))
             if (qobject_cast<TvDBDTable*>(item) || qobject_cast<TvDBDView*>(item))
                 static_cast<TvDBDBaseTable*>(item)->RefreshRelations();
         for (const TFileRelation& r : f.Relations)
-            ApplyRelation(model, page, r);
+            keep(r.Order, ApplyRelation(model, page, r));
         for (const TFileComment& c : f.Comments)
-            ApplyComment(page, c);
+            keep(c.Order, ApplyComment(page, c));
         for (const TFileVirtualRelation& v : f.VirtualRelations)
-            ApplyVirtualRelation(model, page, v);
+            keep(v.Order, ApplyVirtualRelation(model, page, v));
+        // The page holds its objects in the order of the document, so that the next save
+        // writes the same text.
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::unordered_set<TvDBDFloatObject*> moved;
+        int index = 0;
+        for (const auto& [order, obj] : placed)
+            if (moved.insert(obj).second)
+                page->MoveObject(obj, index++);
         if (f.OlderLayout)
             if (auto* modelPage = qobject_cast<TvDBDModelPage*>(page))
                 modelPage->ApplyDefaultLook(false);
