@@ -608,6 +608,9 @@ TvDBDRelation* TvDBDModel::AddRelationByName(TvDBDCustomModelPage* page, const Q
     TvDBDTable* holder = FindTable(page, tableName);
     if (!holder)
         return nullptr;
+    // Placing the tables may have read the relation already: it is not made twice.
+    if (auto* held = qobject_cast<TvDBDRelation*>(holder->FindRelation(relName)))
+        return held;
     auto* relation = TvDBDFloatObject::New<TvDBDRelation>(page, nullptr);
     relation->BeginUpdate();
     relation->SetSource(holder);
