@@ -114,7 +114,8 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
     from = std::move(left);
 }
 
-bool TvArrGroup::ForcePass(std::vector<std::vector<bool>>& linked)
+bool TvArrGroup::ForcePass(const std::vector<std::vector<bool>>& linked,
+                           std::unordered_map<uint64_t, size_t>& cells)
 {
     auto& list = Tables.List;
     const size_t n = list.size();
@@ -122,10 +123,6 @@ bool TvArrGroup::ForcePass(std::vector<std::vector<bool>>& linked)
         t->ForceX = t->ForceY = 0;
     bool result = false;
     // The cells are kept in a hash, so a step needs no scan.
-    std::unordered_map<uint64_t, size_t> cells;
-    cells.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i)
-        cells[CellKey(list[i]->X, list[i]->Y)] = i;
     auto step = [&](size_t ti, int32_t dx, int32_t dy, bool& flag) {
         TvArrTable& t = *list[ti];
         const auto it = cells.find(CellKey(t.X + dx, t.Y + dy));
@@ -133,7 +130,7 @@ bool TvArrGroup::ForcePass(std::vector<std::vector<bool>>& linked)
             cells.erase(CellKey(t.X, t.Y));
             t.X += dx;
             t.Y += dy;
-            cells[CellKey(t.X, t.Y)] = ti;
+            cells.emplace(CellKey(t.X, t.Y), ti);
             flag = true;
         } else if (linked[ti][it->second]) {
             flag = true;
@@ -141,6 +138,7 @@ bool TvArrGroup::ForcePass(std::vector<std::vector<bool>>& linked)
     };
     for (size_t ti = 0; ti < n; ++ti) {
         TvArrTable& t = *list[ti];
+        const std::vector<bool>& links = linked[ti];
         for (size_t ui = 0; ui < n; ++ui) {
             if (ui == ti)
                 continue;
@@ -158,7 +156,7 @@ bool TvArrGroup::ForcePass(std::vector<std::vector<bool>>& linked)
                 fx = 10000 * e / dx;
                 fy = dy != 0 ? (1 - e) * 10000 / dy : 0;
             }
-            if (!linked[ti][ui]) {
+            if (!links[ui]) {
                 fx = -fx;
                 fy = -fy;
             } else {
@@ -197,15 +195,20 @@ void TvArrGroup::RunPasses()
         for (TvArrTable* link : list[i]->Links)
             if (const auto it = at.find(link); link && it != at.end())
                 linked[i][it->second] = true;
+    std::unordered_map<uint64_t, size_t> cells;
+    cells.reserve(n * 2);
+    for (size_t i = 0; i < n; ++i)
+        cells.emplace(CellKey(list[i]->X, list[i]->Y), i);
 
-    // A pass depends only on the positions, so once a position vector repeats, the passes
-    // cycle; the state the pass limit would stop at is then taken from the cycle.
+    // A pass depends only on the positions relative to each other, so once the position vector
+    // repeats, shifted or not, the passes cycle: the state the pass limit would stop at is then
+    // taken from the cycle, moved on by the shift of every cycle.
     using TState = std::vector<int32_t>;
     auto state = [&] {
         TState s(2 * n);
         for (size_t i = 0; i < n; ++i) {
-            s[2 * i] = list[i]->X;
-            s[2 * i + 1] = list[i]->Y;
+            s[2 * i] = list[i]->X - list[0]->X;
+            s[2 * i + 1] = list[i]->Y - list[0]->Y;
         }
         return s;
     };
@@ -216,12 +219,14 @@ void TvArrGroup::RunPasses()
         return h;
     };
     std::vector<TState> states{state()};
+    std::vector<QPoint> origins{QPoint(list[0]->X, list[0]->Y)};
     std::unordered_multimap<uint64_t, size_t> seen{{hashOf(states[0]), 0}};
     for (int pass = 1; pass <= vArrMaxPasses; ++pass) {
-        const bool moved = ForcePass(linked);
+        const bool moved = ForcePass(linked, cells);
         if (!moved)
             return;
         TState now = state();
+        const QPoint origin(list[0]->X, list[0]->Y);
         const uint64_t h = hashOf(now);
         const auto range = seen.equal_range(h);
         for (auto it = range.first; it != range.second; ++it) {
@@ -229,15 +234,20 @@ void TvArrGroup::RunPasses()
                 continue;
             const size_t first = it->second;
             const size_t length = size_t(pass) - first;
-            const TState& last = states[first + (size_t(vArrMaxPasses) - first) % length];
+            const size_t cycles = (size_t(vArrMaxPasses) - first) / length;
+            const size_t at = first + (size_t(vArrMaxPasses) - first) % length;
+            const QPoint shift = origin - origins[first];
+            const QPoint end = origins[at] + shift * int(cycles);
+            const TState& last = states[at];
             for (size_t i = 0; i < n; ++i) {
-                list[i]->X = last[2 * i];
-                list[i]->Y = last[2 * i + 1];
+                list[i]->X = end.x() + last[2 * i];
+                list[i]->Y = end.y() + last[2 * i + 1];
             }
             return;
         }
         seen.emplace(h, states.size());
         states.push_back(std::move(now));
+        origins.push_back(origin);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace harlock {
@@ -82,7 +83,9 @@ public:
 
 private:
     void RunPasses();
-    bool ForcePass(std::vector<std::vector<bool>>& linked);
+    // One pass over the tables; Cells maps every occupied cell to its table.
+    bool ForcePass(const std::vector<std::vector<bool>>& linked,
+                   std::unordered_map<uint64_t, size_t>& cells);
 };
 
 class TvKtArrange {
