@@ -110,8 +110,8 @@ void TvDBDModelPage::ApplyDefaultLook(bool selectedOnly)
         if (!attr)
             return;
         obj->BeginUpdate();
-        obj->SetBackColor(attr->GetBackgroundColor());
-        obj->SetTextColor(attr->GetFont()->Color);
+        obj->SetBrushColor(attr->GetBackgroundColor());
+        obj->SetFontColor(attr->GetFont()->Color);
         obj->SetFontStyle(attr->GetFont()->Style);
         obj->SetFontName(attr->GetFont()->Name);
         obj->SetFontSize(attr->GetFont()->Size);

@@ -372,3 +372,27 @@ TEST(DiagramModel, CreateAndEditThroughTheHost)
     EXPECT_EQ(dropped, QStringList{"FK_ORDERS_CUSTOMERS@ORDERS"});
     EXPECT_TRUE(orders->ForeignKeyRelations.empty());
 }
+
+TEST(DiagramModel, ListedObjectsAndDefaultLooks)
+{
+    Fixture f;
+    const QStringList listed{"orders", "V_BIG_ORDERS"};
+    TvDBDTable* t = f.model.AddNewTable(f.page, "ORDERS", &listed);
+    ASSERT_NE(t, nullptr) << "the list is searched without case";
+    EXPECT_TRUE(t->Visible());
+    EXPECT_EQ(t->Items().Count(), 3);
+    EXPECT_NE(f.model.AddNewTable(f.page, "ORDERS", nullptr), t) << "a new item every time";
+    EXPECT_EQ(f.model.AddNewView(f.page, "CUSTOMERS", &listed), nullptr);
+    EXPECT_EQ(f.errors.back(), std::make_pair(-1, QString("CUSTOMERS")));
+
+    auto* page = qobject_cast<TvDBDModelPage*>(f.page);
+    ASSERT_NE(page, nullptr);
+    t->SetBrushColor(0x123456);
+    t->GetItem(0)->SetFontColor(0x654321);
+    page->ApplyDefaultLook(false);
+    const TvDBDObjectAttr* look = f.page->Options()->ObjectAttr(vdbdTable);
+    EXPECT_EQ(t->GetBrushColor(), look->GetBackgroundColor());
+    EXPECT_EQ(t->GetItem(0)->GetFontColor(), t->GetItem(0)->GetObjectAttr()->GetFont()->Color);
+    EXPECT_EQ(page->BecomePopupObject(), &f.model);
+    EXPECT_EQ(f.model.PopupObject, page);
+}
