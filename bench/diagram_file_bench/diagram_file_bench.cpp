@@ -12,6 +12,7 @@
 #include "tests/designer/FakeHost.h"
 
 #include <QApplication>
+#include <QHash>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,15 @@ struct TDiagram {
         FillHost(Host, n);
         Host.Install(Model);
         Host.InstallLists(Model);
+        // The relations by their holder, so that the host answers in constant time.
+        for (const auto& [name, relation] : Host.Relations)
+            Held[relation.Holder] << name;
+        Model.GetRelationNames = [this](QObject*, const QString& holder, TvDBDNameList& s) {
+            for (const QString& name : Held.value(holder))
+                s.Add(name);
+        };
     }
+    QHash<QString, QStringList> Held;
     void Build(int n)
     {
         TvDBDCustomModelPage* page = Model.NewPage();

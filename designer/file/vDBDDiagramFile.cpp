@@ -1087,14 +1087,26 @@ TvDBDFloatObject* ApplyItem(TvDBDModel& model, TvDBDCustomModelPage* page, const
     return item;
 }
 
-TvDBDCustomItemsList* FindAnyItem(TvDBDModel& model, TvDBDCustomModelPage* page,
-                                  const QString& name)
-{
-    for (TvDBDFloatObject* obj : page->ObjectList())
-        if (auto* item = qobject_cast<TvDBDBaseTable*>(obj); item && item->Name() == name)
-            return item;
-    return nullptr;
-}
+// The page's boxes and relations by name, made once the boxes stand on the page.
+struct TPageIndex {
+    explicit TPageIndex(TvDBDCustomModelPage* page)
+    {
+        for (TvDBDFloatObject* obj : page->ObjectList()) {
+            if (auto* item = qobject_cast<TvDBDBaseTable*>(obj))
+                Items.emplace(item->Name(), item);
+            else if (auto* r = qobject_cast<TvDBDRelation*>(obj))
+                Relations[r->Name()].push_back(r);
+        }
+    }
+    // The first box of the name in page order.
+    TvDBDCustomItemsList* Item(const QString& name) const
+    {
+        const auto it = Items.find(name);
+        return it == Items.end() ? nullptr : it->second;
+    }
+    std::unordered_map<QString, TvDBDCustomItemsList*> Items;
+    std::unordered_map<QString, std::vector<TvDBDRelation*>> Relations;
+};
 
 void ApplyRoute(TvDBDConnector* c, const TFileRoute& f, TvDBDFloatObject* source,
                 TvDBDFloatObject* dest)
@@ -1115,11 +1127,11 @@ void ApplyRoute(TvDBDConnector* c, const TFileRoute& f, TvDBDFloatObject* source
     c->DestChanged = false;
 }
 
-TvDBDFloatObject* ApplyRelation(TvDBDModel& model, TvDBDCustomModelPage* page,
+TvDBDFloatObject* ApplyRelation(TvDBDModel& model, const TPageIndex& index,
                                 const TFileRelation& f)
 {
-    TvDBDCustomItemsList* source = FindAnyItem(model, page, f.Source);
-    TvDBDCustomItemsList* dest = FindAnyItem(model, page, f.Dest);
+    TvDBDCustomItemsList* source = index.Item(f.Source);
+    TvDBDCustomItemsList* dest = index.Item(f.Dest);
     if (!source || !dest)
         return nullptr;
     for (const auto& [parent, child] : f.Links)
@@ -1127,8 +1139,8 @@ TvDBDFloatObject* ApplyRelation(TvDBDModel& model, TvDBDCustomModelPage* page,
             return nullptr;
     TvDBDRelation* found = nullptr;
     TvDBDRelation* firstNamed = nullptr;
-    for (TvDBDFloatObject* obj : page->ObjectList())
-        if (auto* r = qobject_cast<TvDBDRelation*>(obj); r && r->Name() == f.Name) {
+    if (const auto named = index.Relations.find(f.Name); named != index.Relations.end())
+        for (TvDBDRelation* r : named->second) {
             if (!firstNamed)
                 firstNamed = r;
             if (r->Source() == source)
@@ -1189,11 +1201,11 @@ TvDBDFloatObject* ApplyComment(TvDBDCustomModelPage* page, const TFileComment& f
     return comment;
 }
 
-TvDBDFloatObject* ApplyVirtualRelation(TvDBDModel& model, TvDBDCustomModelPage* page,
+TvDBDFloatObject* ApplyVirtualRelation(TvDBDCustomModelPage* page, const TPageIndex& index,
                                        const TFileVirtualRelation& f)
 {
-    TvDBDCustomItemsList* source = FindAnyItem(model, page, f.Source);
-    TvDBDCustomItemsList* dest = FindAnyItem(model, page, f.Dest);
+    TvDBDCustomItemsList* source = index.Item(f.Source);
+    TvDBDCustomItemsList* dest = index.Item(f.Dest);
     if (!source || !dest)
         return nullptr;
     auto* r = TvDBDFloatObject::New<TvDBDVirtualRelation>(page, nullptr);
@@ -1264,12 +1276,13 @@ void ApplyPage(TvDBDModel& model, const TFilePage& f)
         for (TvDBDCustomItemsList* item : vDBDPageItems(page))
             if (qobject_cast<TvDBDTable*>(item) || qobject_cast<TvDBDView*>(item))
                 static_cast<TvDBDBaseTable*>(item)->RefreshRelations();
+        const TPageIndex names(page);
         for (const TFileRelation& r : f.Relations)
-            keep(r.Order, ApplyRelation(model, page, r));
+            keep(r.Order, ApplyRelation(model, names, r));
         for (const TFileComment& c : f.Comments)
             keep(c.Order, ApplyComment(page, c));
         for (const TFileVirtualRelation& v : f.VirtualRelations)
-            keep(v.Order, ApplyVirtualRelation(model, page, v));
+            keep(v.Order, ApplyVirtualRelation(page, names, v));
         // The page holds its objects in the order of the document, so that the next save
         // writes the same text.
         std::stable_sort(placed.begin(), placed.end(),
