@@ -3,6 +3,7 @@
 #include "designer/diagram/vDBDArrange.h"
 #include "foundation/locale/LanguageSource.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/bars/BarManager.h"
 
 
 namespace harlock {
@@ -88,9 +89,12 @@ void TvDBDModelPage::Arrange(const std::vector<TvDBDFloatObject*>& list)
 void TvDBDModelPage::MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
                                   const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
-    if (button == mbRight && window)
-        window->HideHint();
     BecomePopupObject();
+    if (button == mbRight && window) {
+        window->HideHint();
+        if (PopupMenu)
+            PopupMenu->Popup(window->ClientToScreen(point));
+    }
 }
 
 TvDBDModel* TvDBDModelPage::BecomePopupObject()
@@ -153,6 +157,20 @@ TvDBDModel::TvDBDModel(QObject* owner) : TvDBDHostModel(owner)
     ConfirmDrop = ConfirmWithBox;
     StyledObjectTypes = {vdbdWorkspace, vdbdRelation, vdbdTable,
                          vdbdSelected,  vdbdField,    vdbdComment};
+}
+
+void TvDBDModel::TakePopupMenus(TvDBDCustomItemsList* item) const
+{
+    if (qobject_cast<TvDBDTable*>(item))
+        item->PopupMenu = TablePopupMenu;
+    else if (qobject_cast<TvDBDView*>(item))
+        item->PopupMenu = ViewPopupMenu;
+    else if (qobject_cast<TvDBDStoredFunc*>(item))
+        item->PopupMenu = FuncPopupMenu;
+    else if (qobject_cast<TvDBDStoredProc*>(item))
+        item->PopupMenu = ProcsPopupMenu;
+    for (TvDBDCustomItem* row : item->Items().Rows())
+        row->PopupMenu = FieldPopupMenu;
 }
 
 TvDBDCustomItemsList* TvDBDModel::FindItem(TvDBDCustomModelPage* page, const QString& name,
@@ -251,6 +269,7 @@ T* TvDBDModel::PlaceItem(TvDBDCustomModelPage* page, const QString& name, const 
     if (!existing) {
         TvDBDFloatObject* obj = result;
         obj->ApplyObjectAttr(obj->GetObjectAttr());
+        TakePopupMenus(result);
     }
     return result;
 }
@@ -576,6 +595,7 @@ T* TvDBDModel::PlaceListed(TvDBDCustomModelPage* page, const QString& name,
         item->SetVisible(true);
     TvDBDFloatObject* obj = item;
     obj->ApplyObjectAttr(obj->GetObjectAttr());
+    TakePopupMenus(item);
     return item;
 }
 

@@ -159,6 +159,8 @@ private:
                   T* (TvDBDModel::*add)(TvDBDCustomModelPage*, const QString&, const QPoint&,
                                         int32_t, int32_t));
     void EditThrough(const TEditEvent& event, TvDBDCustomItemsList* item);
+    // A new item and its rows take the popup menus of their kinds.
+    void TakePopupMenus(TvDBDCustomItemsList* item) const;
     bool Lists(const TNamesEvent& event, const QString& name) const;
     QStringList FetchList(const TNamesEvent& event) const;
 };
