@@ -43,13 +43,16 @@ void FillHost(testing::TFakeHost& host, int n)
         columns.push_back(testing::TFakeHost::Col("ID", "INTEGER", true, false, true));
         columns.push_back(testing::TFakeHost::Col("PARENT_ID", "INTEGER", false, true));
         for (int r = 2; r < kRows; ++r)
-            columns.push_back(testing::TFakeHost::Col(QStringLiteral("COLUMN_%1").arg(r),
-                                                      "VARCHAR(40)"));
+            columns.push_back(
+                testing::TFakeHost::Col(QStringLiteral("COLUMN_%1").arg(r), "VARCHAR(40)"));
         host.Tables[TableName(i)] = columns;
         if (i > 0) {
             const int parent = int(random() % uint32_t(i));
-            host.Relations[QStringLiteral("FK_%1").arg(i)] = {
-                TableName(i), TableName(parent), {"PARENT_ID"}, {"ID"}, QStringLiteral("FK_%1").arg(i)};
+            host.Relations[QStringLiteral("FK_%1").arg(i)] = {TableName(i),
+                                                              TableName(parent),
+                                                              {"PARENT_ID"},
+                                                              {"ID"},
+                                                              QStringLiteral("FK_%1").arg(i)};
         }
     }
 }

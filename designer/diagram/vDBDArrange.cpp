@@ -307,8 +307,7 @@ void TvArrGroup::Layout()
                 const TvArrTable& j = *list[jj];
                 const int32_t jh = ExtraCells(j.HeightL);
                 if (i.X <= j.X && j.X <= i.X + sw &&
-                    ((i.Y <= j.Y + jh && j.Y + jh <= i.Y + sh) ||
-                     (i.Y <= j.Y && j.Y <= i.Y + sh)))
+                    ((i.Y <= j.Y + jh && j.Y + jh <= i.Y + sh) || (i.Y <= j.Y && j.Y <= i.Y + sh)))
                     need = std::max(need, i.X + sw + 1 - j.X);
             }
             if (need > 0) {
@@ -327,8 +326,7 @@ void TvArrGroup::Layout()
                 const TvArrTable& j = *list[jj];
                 const int32_t jw = ExtraCells(j.WidthL);
                 if (i.Y <= j.Y && j.Y <= i.Y + sh &&
-                    ((i.X <= j.X + jw && j.X + jw <= i.X + sw) ||
-                     (i.X <= j.X && j.X <= i.X + sw)))
+                    ((i.X <= j.X + jw && j.X + jw <= i.X + sw) || (i.X <= j.X && j.X <= i.X + sw)))
                     need = std::max(need, i.Y + sh + 1 - j.Y);
             }
             if (need > 0) {

@@ -48,10 +48,7 @@ public:
 
     void SetOwner(TvArrTables* tables);
     int LinkCount() const { return int(Links.size()); }
-    TvArrTable* Link(int i) const
-    {
-        return i >= 0 && i < LinkCount() ? Links[size_t(i)] : nullptr;
-    }
+    TvArrTable* Link(int i) const { return i >= 0 && i < LinkCount() ? Links[size_t(i)] : nullptr; }
     bool IsLinkedTo(const TvArrTable* other) const;
     void MoveBaseTo(const QPoint& p) { NewBase = p; }
     int32_t Left() const { return NewBase.x() + RectOffset.x(); }

@@ -5,7 +5,6 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
 
-
 namespace harlock {
 
 namespace {
@@ -174,7 +173,7 @@ void TvDBDModel::TakePopupMenus(TvDBDCustomItemsList* item) const
 }
 
 TvDBDCustomItemsList* TvDBDModel::FindItem(TvDBDCustomModelPage* page, const QString& name,
-                                          const QMetaObject* itemClass) const
+                                           const QMetaObject* itemClass) const
 {
     if (!page)
         return nullptr;
@@ -215,10 +214,22 @@ bool TvDBDModel::Lists(const TNamesEvent& event, const QString& name) const
     return event && FetchList(event).contains(name, Qt::CaseSensitive);
 }
 
-bool TvDBDModel::TableExists(const QString& name) const { return Lists(GetTablesList, name); }
-bool TvDBDModel::ViewExists(const QString& name) const { return Lists(GetViewsList, name); }
-bool TvDBDModel::ProcedureExists(const QString& name) const { return Lists(GetProcsList, name); }
-bool TvDBDModel::FunctionExists(const QString& name) const { return Lists(GetFuncsList, name); }
+bool TvDBDModel::TableExists(const QString& name) const
+{
+    return Lists(GetTablesList, name);
+}
+bool TvDBDModel::ViewExists(const QString& name) const
+{
+    return Lists(GetViewsList, name);
+}
+bool TvDBDModel::ProcedureExists(const QString& name) const
+{
+    return Lists(GetProcsList, name);
+}
+bool TvDBDModel::FunctionExists(const QString& name) const
+{
+    return Lists(GetFuncsList, name);
+}
 
 template <typename T>
 T* TvDBDModel::PlaceItem(TvDBDCustomModelPage* page, const QString& name, const QPoint& pos,
@@ -256,7 +267,8 @@ T* TvDBDModel::PlaceItem(TvDBDCustomModelPage* page, const QString& name, const 
         if (!DeferRelations)
             for (TvDBDCustomItemsList* item : vDBDPageItems(page))
                 if (auto* holder = qobject_cast<TvDBDBaseTable*>(item);
-                    holder && (qobject_cast<TvDBDTable*>(holder) || qobject_cast<TvDBDView*>(holder)))
+                    holder &&
+                    (qobject_cast<TvDBDTable*>(holder) || qobject_cast<TvDBDView*>(holder)))
                     holder->RefreshRelations(existing);
     }
     if (!result->Visible()) {
@@ -274,8 +286,8 @@ T* TvDBDModel::PlaceItem(TvDBDCustomModelPage* page, const QString& name, const 
     return result;
 }
 
-TvDBDTable* TvDBDModel::AddTable(TvDBDCustomModelPage* page, const QString& name,
-                                 const QPoint& pos, int32_t width, int32_t height)
+TvDBDTable* TvDBDModel::AddTable(TvDBDCustomModelPage* page, const QString& name, const QPoint& pos,
+                                 int32_t width, int32_t height)
 {
     return PlaceItem<TvDBDTable>(page, name, pos, width, height, &TvDBDModel::TableExists,
                                  FindTable(page, name), true);
@@ -289,20 +301,18 @@ TvDBDView* TvDBDModel::AddView(TvDBDCustomModelPage* page, const QString& name, 
 TvDBDStoredProc* TvDBDModel::AddProcedure(TvDBDCustomModelPage* page, const QString& name,
                                           const QPoint& pos, int32_t width, int32_t height)
 {
-    return PlaceItem<TvDBDStoredProc>(page, name, pos, width, height,
-                                      &TvDBDModel::ProcedureExists, FindProcedure(page, name),
-                                      false);
+    return PlaceItem<TvDBDStoredProc>(page, name, pos, width, height, &TvDBDModel::ProcedureExists,
+                                      FindProcedure(page, name), false);
 }
 TvDBDStoredFunc* TvDBDModel::AddFunction(TvDBDCustomModelPage* page, const QString& name,
                                          const QPoint& pos, int32_t width, int32_t height)
 {
-    return PlaceItem<TvDBDStoredFunc>(page, name, pos, width, height,
-                                      &TvDBDModel::FunctionExists, FindFunction(page, name), false);
+    return PlaceItem<TvDBDStoredFunc>(page, name, pos, width, height, &TvDBDModel::FunctionExists,
+                                      FindFunction(page, name), false);
 }
 
 template <typename T>
-T* TvDBDModel::NewThrough(const TCreateEvent& event, TvDBDCustomModelPage* page,
-                          const QPoint& pos,
+T* TvDBDModel::NewThrough(const TCreateEvent& event, TvDBDCustomModelPage* page, const QPoint& pos,
                           T* (TvDBDModel::*add)(TvDBDCustomModelPage*, const QString&,
                                                 const QPoint&, int32_t, int32_t))
 {
@@ -348,10 +358,22 @@ void TvDBDModel::EditThrough(const TEditEvent& event, TvDBDCustomItemsList* item
         item->RefreshAll();
 }
 
-void TvDBDModel::DoEditTable(TvDBDCustomItemsList* item) { EditThrough(EditTable, item); }
-void TvDBDModel::DoEditView(TvDBDCustomItemsList* item) { EditThrough(EditView, item); }
-void TvDBDModel::DoEditProc(TvDBDCustomItemsList* item) { EditThrough(EditProc, item); }
-void TvDBDModel::DoEditFunc(TvDBDCustomItemsList* item) { EditThrough(EditFunc, item); }
+void TvDBDModel::DoEditTable(TvDBDCustomItemsList* item)
+{
+    EditThrough(EditTable, item);
+}
+void TvDBDModel::DoEditView(TvDBDCustomItemsList* item)
+{
+    EditThrough(EditView, item);
+}
+void TvDBDModel::DoEditProc(TvDBDCustomItemsList* item)
+{
+    EditThrough(EditProc, item);
+}
+void TvDBDModel::DoEditFunc(TvDBDCustomItemsList* item)
+{
+    EditThrough(EditFunc, item);
+}
 
 void TvDBDModel::DoAddTableColumn(TvDBDCustomItemsList* table)
 {

@@ -39,10 +39,10 @@ public:
 class TvDBDModel : public TvDBDHostModel {
     Q_OBJECT
 public:
-    using TObjectsEvent = std::function<void(QObject* sender,
-                                             const std::vector<TvDBDFloatObject*>& l, bool& refresh)>;
-    using TAskRenamedEvent = std::function<bool(QObject* sender, QString& name,
-                                                const QMetaObject* objClass)>;
+    using TObjectsEvent = std::function<void(
+        QObject* sender, const std::vector<TvDBDFloatObject*>& l, bool& refresh)>;
+    using TAskRenamedEvent =
+        std::function<bool(QObject* sender, QString& name, const QMetaObject* objClass)>;
 
     explicit TvDBDModel(QObject* owner = nullptr);
 
@@ -59,10 +59,9 @@ public:
     std::function<bool(const QString& text)> ConfirmDrop;
 
     // The popup menus objects take when they are created (not owned).
-    TBarPopupMenu *FieldPopupMenu = nullptr, *TablePopupMenu = nullptr,
-                  *ViewPopupMenu = nullptr, *ProcsPopupMenu = nullptr, *FuncPopupMenu = nullptr,
-                  *RelationPopupMenu = nullptr, *VirtualRelationPopupMenu = nullptr,
-                  *PagePopupMenu = nullptr;
+    TBarPopupMenu *FieldPopupMenu = nullptr, *TablePopupMenu = nullptr, *ViewPopupMenu = nullptr,
+                  *ProcsPopupMenu = nullptr, *FuncPopupMenu = nullptr, *RelationPopupMenu = nullptr,
+                  *VirtualRelationPopupMenu = nullptr, *PagePopupMenu = nullptr;
     // The object types whose styles a diagram file keeps.
     std::vector<TvDBDObjectType> StyledObjectTypes;
 
@@ -73,8 +72,8 @@ public:
                        int32_t width = -1, int32_t height = -1);
     TvDBDStoredProc* AddProcedure(TvDBDCustomModelPage* page, const QString& name,
                                   const QPoint& pos, int32_t width = -1, int32_t height = -1);
-    TvDBDStoredFunc* AddFunction(TvDBDCustomModelPage* page, const QString& name,
-                                 const QPoint& pos, int32_t width = -1, int32_t height = -1);
+    TvDBDStoredFunc* AddFunction(TvDBDCustomModelPage* page, const QString& name, const QPoint& pos,
+                                 int32_t width = -1, int32_t height = -1);
 
     // The first item on the page of the class (any item list when null) and name.
     TvDBDCustomItemsList* FindItem(TvDBDCustomModelPage* page, const QString& name,
@@ -149,9 +148,9 @@ public:
 
 private:
     template <typename T>
-    T* PlaceItem(TvDBDCustomModelPage* page, const QString& name, const QPoint& pos,
-                 int32_t width, int32_t height, bool (TvDBDModel::*exists)(const QString&) const,
-                 T* existing, bool relations);
+    T* PlaceItem(TvDBDCustomModelPage* page, const QString& name, const QPoint& pos, int32_t width,
+                 int32_t height, bool (TvDBDModel::*exists)(const QString&) const, T* existing,
+                 bool relations);
     template <typename T>
     T* PlaceListed(TvDBDCustomModelPage* page, const QString& name, const QStringList* names);
     template <typename T>

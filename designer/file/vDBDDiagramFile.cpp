@@ -48,13 +48,27 @@ void AppendEscaped(QByteArray& out, const QString& value)
     clean.reserve(value.size());
     for (uint c : codes) {
         switch (c) {
-        case '&': clean += QLatin1String("&amp;"); break;
-        case '<': clean += QLatin1String("&lt;"); break;
-        case '>': clean += QLatin1String("&gt;"); break;
-        case '"': clean += QLatin1String("&quot;"); break;
-        case '\t': clean += QLatin1String("&#9;"); break;
-        case '\n': clean += QLatin1String("&#10;"); break;
-        case '\r': clean += QLatin1String("&#13;"); break;
+        case '&':
+            clean += QLatin1String("&amp;");
+            break;
+        case '<':
+            clean += QLatin1String("&lt;");
+            break;
+        case '>':
+            clean += QLatin1String("&gt;");
+            break;
+        case '"':
+            clean += QLatin1String("&quot;");
+            break;
+        case '\t':
+            clean += QLatin1String("&#9;");
+            break;
+        case '\n':
+            clean += QLatin1String("&#10;");
+            break;
+        case '\r':
+            clean += QLatin1String("&#13;");
+            break;
         default:
             if (IsXmlChar(char32_t(c)))
                 clean += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
@@ -130,8 +144,8 @@ QStringList ParseList(const QString& text)
 
 bool IsGuidText(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     return text.size() == vDBDGuidLength && form.match(text).hasMatch();
 }
 
@@ -736,8 +750,8 @@ struct TFilePage {
     QString Guid;
     QString Name;
     int32_t Notation = 0;
-    bool ShowEntIcons = true, ShowAttrIcons = true, BringFocusedToFront = false,
-         DrawPKFirst = true, ShowOnlyNames = false, DrawFKNames = false, ShowAttrInfo = true;
+    bool ShowEntIcons = true, ShowAttrIcons = true, BringFocusedToFront = false, DrawPKFirst = true,
+         ShowOnlyNames = false, DrawFKNames = false, ShowAttrInfo = true;
     bool HasPrint = false;
     std::shared_ptr<TPrintOptions> Print = std::make_shared<TPrintOptions>();
     std::vector<TFileStyle> Styles;
@@ -803,9 +817,8 @@ TFileItem ReadItem(const TElement& e, TFileItemKind kind)
             TFileRow row;
             row.Guid = attrs[i].Guid();
             row.Name = attrs[i].Name("Name");
-            row.AttrType = kind == fkFunction || kind == fkProcedure
-                               ? attrs[i].Int("AttrType", 0)
-                               : 0;
+            row.AttrType =
+                kind == fkFunction || kind == fkProcedure ? attrs[i].Int("AttrType", 0) : 0;
             row.Look = attrs[i].Look();
             item.Rows.push_back(std::move(row));
         }
@@ -891,8 +904,8 @@ void ReadOptions(const TElement& o, const TvDBDModel& model, TFilePage& page)
     } else {
         for (int t = 0; t < vdbdObjectTypeCount; ++t) {
             const auto type = TvDBDObjectType(t);
-            if (std::find(model.StyledObjectTypes.begin(), model.StyledObjectTypes.end(),
-                          type) == model.StyledObjectTypes.end())
+            if (std::find(model.StyledObjectTypes.begin(), model.StyledObjectTypes.end(), type) ==
+                model.StyledObjectTypes.end())
                 continue;
             if (const auto s = find(TvDBDCustomModelOptions::ObjectTypeName(type)))
                 page.Styles.push_back(style(*s, type, true, true));
@@ -931,8 +944,10 @@ TFilePage ReadPage(const TElement& e, const TvDBDModel& model)
         if (c->type == XML_ELEMENT_NODE)
             order.emplace(c, int(order.size()));
     auto at = [&order](const TElement& element) { return order[element.Node()]; };
-    const std::pair<const char*, TFileItemKind> kinds[] = {
-        {"Table", fkTable}, {"StoredFunc", fkFunction}, {"StoredProc", fkProcedure}, {"View", fkView}};
+    const std::pair<const char*, TFileItemKind> kinds[] = {{"Table", fkTable},
+                                                           {"StoredFunc", fkFunction},
+                                                           {"StoredProc", fkProcedure},
+                                                           {"View", fkView}};
     for (const auto& [tag, kind] : kinds)
         for (const TElement& t : meta->Children(tag)) {
             page.Items.push_back(ReadItem(t, kind));
@@ -1127,8 +1142,7 @@ void ApplyRoute(TvDBDConnector* c, const TFileRoute& f, TvDBDFloatObject* source
     c->DestChanged = false;
 }
 
-TvDBDFloatObject* ApplyRelation(TvDBDModel& model, const TPageIndex& index,
-                                const TFileRelation& f)
+TvDBDFloatObject* ApplyRelation(TvDBDModel& model, const TPageIndex& index, const TFileRelation& f)
 {
     TvDBDCustomItemsList* source = index.Item(f.Source);
     TvDBDCustomItemsList* dest = index.Item(f.Dest);
@@ -1193,8 +1207,7 @@ TvDBDFloatObject* ApplyComment(TvDBDCustomModelPage* page, const TFileComment& f
     comment->SetText(f.Text);
     if (comment->Editor())
         comment->Editor()->setPlainText(f.Text);
-    comment->SizeBox =
-        TvDBDRect(f.Pos.x(), f.Pos.y(), f.Pos.x() + f.WidthL, f.Pos.y() + f.HeightL);
+    comment->SizeBox = TvDBDRect(f.Pos.x(), f.Pos.y(), f.Pos.x() + f.WidthL, f.Pos.y() + f.HeightL);
     vDBDApplyLookData(comment, comment->GetObjectAttr(), f.Look);
     comment->Changed();
     comment->EndUpdate();
@@ -1317,13 +1330,13 @@ TvDBDLookData vDBDBuildLookData(const TvDBDFloatObject* obj, const TvDBDObjectAt
     const TFont* font = attr ? attr->GetFont() : nullptr;
     if (!font || obj->GetFontName() != font->Name)
         d.FontName = QString::fromUtf8(obj->GetFontName()).left(vDBDFontNameLength);
-    d.FontColor = font && obj->GetFontColor() == font->Color ? vDBDDefaultLookColor
-                                                             : obj->GetFontColor();
+    d.FontColor =
+        font && obj->GetFontColor() == font->Color ? vDBDDefaultLookColor : obj->GetFontColor();
     d.BrushColor = attr && obj->GetBrushColor() == attr->GetBackgroundColor()
                        ? vDBDDefaultLookColor
                        : obj->GetBrushColor();
-    d.PenColor =
-        attr && obj->GetPenColor() == attr->GetPenColor() ? vDBDDefaultLookColor : obj->GetPenColor();
+    d.PenColor = attr && obj->GetPenColor() == attr->GetPenColor() ? vDBDDefaultLookColor
+                                                                   : obj->GetPenColor();
     d.FontSize = font && obj->GetFontSize() == font->Size ? 0 : obj->GetFontSize();
     if (font && obj->GetFontStyle() == font->Style) {
         d.FontStyle = QString::fromLatin1(vDBDDefaultFontStyle);
@@ -1368,7 +1381,9 @@ void vDBDApplyLookData(TvDBDFloatObject* obj, const TvDBDObjectAttr* attr,
             obj->SetFontStyle(font->Style);
     } else {
         TFont::TFontStyles s;
-        auto at = [&look](int i) { return look.FontStyle.size() > i && look.FontStyle[i] == QLatin1Char('*'); };
+        auto at = [&look](int i) {
+            return look.FontStyle.size() > i && look.FontStyle[i] == QLatin1Char('*');
+        };
         if (at(0))
             s |= TFont::fsBold;
         if (at(1))

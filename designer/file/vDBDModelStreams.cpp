@@ -21,7 +21,8 @@ void TvDBDModel::SaveToStream(QIODevice& stream) const
 {
     const QByteArray bytes = SaveToBytes();
     if (stream.write(bytes) != bytes.size())
-        throw EvDBDDiagramError(QStringLiteral("Cannot write the diagram: %1").arg(stream.errorString()));
+        throw EvDBDDiagramError(
+            QStringLiteral("Cannot write the diagram: %1").arg(stream.errorString()));
 }
 
 QByteArray TvDBDModel::SaveToBytes() const

@@ -49,16 +49,28 @@ TEST(Arrange, PageCases)
     };
     const Case cases[] = {
         {"one object stays", {{100, 50}}, {}, {{1000, 1000}}},
-        {"two loose, the first wider: the second below", {{100, 50}, {80, 80}}, {}, {{0, 0}, {0, 70}}},
-        {"two loose, the first taller: the second right", {{50, 100}, {80, 80}}, {}, {{0, 0}, {70, 0}}},
+        {"two loose, the first wider: the second below",
+         {{100, 50}, {80, 80}},
+         {},
+         {{0, 0}, {0, 70}}},
+        {"two loose, the first taller: the second right",
+         {{50, 100}, {80, 80}},
+         {},
+         {{0, 0}, {70, 0}}},
         {"A-B, A narrow", {{183, 50}, {100, 50}}, {{0, 1}}, {{0, 0}, {200, 0}}},
         {"A-B, A 184 wide", {{184, 50}, {100, 50}}, {{0, 1}}, {{0, 0}, {400, 0}}},
         {"A-B, A 383 wide", {{383, 50}, {100, 50}}, {{0, 1}}, {{0, 0}, {400, 0}}},
-        {"a chain of three stays in a row", {{100, 50}, {100, 50}, {100, 50}}, {{0, 1}, {1, 2}},
+        {"a chain of three stays in a row",
+         {{100, 50}, {100, 50}, {100, 50}},
+         {{0, 1}, {1, 2}},
          {{0, 0}, {200, 0}, {400, 0}}},
-        {"a wide object pushes its neighbours", {{100, 50}, {400, 50}, {100, 50}}, {{0, 1}, {1, 2}},
+        {"a wide object pushes its neighbours",
+         {{100, 50}, {400, 50}, {100, 50}},
+         {{0, 1}, {1, 2}},
          {{0, 0}, {200, 0}, {800, 0}}},
-        {"groups before loose objects", {{50, 50}, {100, 50}, {100, 50}}, {{1, 2}},
+        {"groups before loose objects",
+         {{50, 50}, {100, 50}, {100, 50}},
+         {{1, 2}},
          {{0, 200}, {0, 0}, {200, 0}}},
     };
     for (const Case& c : cases) {
@@ -133,8 +145,8 @@ TEST(Arrange, SameAsTheStepByStepReferenceOnSeededGraphs)
             const int b = std::min(n - 1, a + int(random() % uint32_t(spread)));
             links.emplace_back(a, b);
         }
-        SCOPED_TRACE(::testing::Message() << "graph " << graph << ", " << n << " objects, "
-                                         << links.size() << " links");
+        SCOPED_TRACE(::testing::Message()
+                     << "graph " << graph << ", " << n << " objects, " << links.size() << " links");
         TvKtArrange fast(sizes, links);
         TvDBDRect extent;
         fast.Arrange(extent);

@@ -64,8 +64,8 @@ QString GoldenPath()
 }
 
 // A page of one table and the given extra options, styles and items.
-QByteArray Document(const QString& options, const QString& metadata,
-                    const QString& styles = {}, const QString& root = QStringLiteral("VDBDModel"))
+QByteArray Document(const QString& options, const QString& metadata, const QString& styles = {},
+                    const QString& root = QStringLiteral("VDBDModel"))
 {
     return QStringLiteral(
                "<?xml version=\"1.0\"?>\n<%4 Version=\"1\">\n<ModelPage Name=\"P\">\n"
@@ -80,9 +80,8 @@ QByteArray Document(const QString& options, const QString& metadata,
 
 QString Look(const QString& style = QStringLiteral("---"), int brush = vDBDDefaultLookColor)
 {
-    return QStringLiteral(
-               "FontColor=\"536870911\" FontSize=\"0\" FontStyle=\"%1\" FontName=\"  \" "
-               "PenColor=\"536870911\" BrushColor=\"%2\"")
+    return QStringLiteral("FontColor=\"536870911\" FontSize=\"0\" FontStyle=\"%1\" FontName=\"  \" "
+                          "PenColor=\"536870911\" BrushColor=\"%2\"")
         .arg(style)
         .arg(brush);
 }
@@ -233,15 +232,15 @@ TEST(DiagramFile, RatiosInBothRelationKinds)
     for (const char* ratio : {"0,75", "0.75"}) {
         SCOPED_TRACE(ratio);
         Diagram d;
-        const QString vr = QStringLiteral(
-                               "<VirtualRelation RelName=\"V\" PointLX=\"0\" PointLY=\"0\" "
-                               "PKTable=\"ORDERS\" RefTableName=\"CUSTOMERS\" BeginRatio=\"%1\" "
-                               "PointsCount=\"2\"><Point PointLX=\"1\" PointLY=\"2\"/>"
-                               "<Point PointLX=\"3\" PointLY=\"2\"/></VirtualRelation>")
-                               .arg(QLatin1String(ratio));
+        const QString vr =
+            QStringLiteral("<VirtualRelation RelName=\"V\" PointLX=\"0\" PointLY=\"0\" "
+                           "PKTable=\"ORDERS\" RefTableName=\"CUSTOMERS\" BeginRatio=\"%1\" "
+                           "PointsCount=\"2\"><Point PointLX=\"1\" PointLY=\"2\"/>"
+                           "<Point PointLX=\"3\" PointLY=\"2\"/></VirtualRelation>")
+                .arg(QLatin1String(ratio));
         d.Load(Document({}, TableElement("ORDERS") + TableElement("CUSTOMERS") +
-                                RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS",
-                                                "", 2, QLatin1String(ratio)) +
+                                RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", "", 2,
+                                                QLatin1String(ratio)) +
                                 vr));
         EXPECT_EQ(d.Table("ORDERS")->ForeignKeyRelations.size(), 1u);
         EXPECT_DOUBLE_EQ(ParseRatioText(QLatin1String(ratio)), 0.75);
@@ -266,18 +265,24 @@ TEST(DiagramFile, PageOptions)
         std::function<void(Diagram&)> check;
     };
     const Case cases[] = {
-        {"print options only with PrnLeftMargin", "PrnRightMargin=\"33\" PrnPrintZoom=\"50\"", {},
+        {"print options only with PrnLeftMargin",
+         "PrnRightMargin=\"33\" PrnPrintZoom=\"50\"",
+         {},
          [](Diagram& d) {
              EXPECT_EQ(d.Page()->PrintOptions()->RightMargin, 10);
              EXPECT_EQ(d.Page()->PrintOptions()->Zoom, 100);
          }},
-        {"absent booleans take their defaults", "", {},
+        {"absent booleans take their defaults",
+         "",
+         {},
          [](Diagram& d) {
              EXPECT_TRUE(d.Options()->GetShowAttrInfo());
              EXPECT_FALSE(d.Options()->GetShowOnlyNames());
              EXPECT_FALSE(d.Options()->GetDrawFKNames());
          }},
-        {"booleans in any case", "ShowAttrInfo=\"FALSE\" DrawFKNames=\"True\"", {},
+        {"booleans in any case",
+         "ShowAttrInfo=\"FALSE\" DrawFKNames=\"True\"",
+         {},
          [](Diagram& d) {
              EXPECT_FALSE(d.Options()->GetShowAttrInfo());
              EXPECT_TRUE(d.Options()->GetDrawFKNames());
@@ -335,10 +340,10 @@ TEST(DiagramFile, PageOptions)
 
 TEST(DiagramFile, ItemsAndRelations)
 {
-    const QString link = QStringLiteral(
-        "<RelationLink ParentAttribute=\"CUSTOMER_ID\" ChildAttribute=\"ID\"/>");
-    const QString gone = QStringLiteral(
-        "<RelationLink ParentAttribute=\"GONE\" ChildAttribute=\"ID\"/>");
+    const QString link =
+        QStringLiteral("<RelationLink ParentAttribute=\"CUSTOMER_ID\" ChildAttribute=\"ID\"/>");
+    const QString gone =
+        QStringLiteral("<RelationLink ParentAttribute=\"GONE\" ChildAttribute=\"ID\"/>");
     struct Case {
         const char* what;
         QString metadata;
@@ -347,12 +352,22 @@ TEST(DiagramFile, ItemsAndRelations)
     };
     const QString two = TableElement("ORDERS") + TableElement("CUSTOMERS");
     const Case cases[] = {
-        {"a relation as written", two + RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", link, 2), 1, {}},
+        {"a relation as written",
+         two + RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", link, 2),
+         1,
+         {}},
         {"a relation naming a gone column is skipped",
-         two + RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", gone, 2), 1, {}},
+         two + RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", gone, 2),
+         1,
+         {}},
         {"a gone relation is reported",
-         two + RelationElement("FK_GONE", "ORDERS", "CUSTOMERS", link, 2), 1, {{-1, "FK_GONE"}}},
-        {"PointsCount 0 is skipped", two + RelationElement("FK_GONE", "ORDERS", "CUSTOMERS", link, 0), 1, {}},
+         two + RelationElement("FK_GONE", "ORDERS", "CUSTOMERS", link, 2),
+         1,
+         {{-1, "FK_GONE"}}},
+        {"PointsCount 0 is skipped",
+         two + RelationElement("FK_GONE", "ORDERS", "CUSTOMERS", link, 0),
+         1,
+         {}},
         {"a gone table is reported", TableElement("NOT_THERE"), 0, {{-1, "NOT_THERE"}}},
     };
     for (const Case& c : cases) {
@@ -368,12 +383,15 @@ TEST(DiagramFile, ItemsAndRelations)
 
     // The route as written, and a relation short of points routed afresh.
     Diagram routed;
-    routed.Load(Document({}, two + RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", link, 2)));
+    routed.Load(
+        Document({}, two + RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", link, 2)));
     auto* rel = qobject_cast<TvDBDRelation*>(routed.Table("ORDERS")->ForeignKeyRelations.at(0));
     EXPECT_EQ(rel->PointCount(), 2) << "the route as written";
     Diagram shortOfPoints;
-    shortOfPoints.Load(Document({}, two + RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", link, 7)));
-    auto* fresh = qobject_cast<TvDBDRelation*>(shortOfPoints.Table("ORDERS")->ForeignKeyRelations.at(0));
+    shortOfPoints.Load(
+        Document({}, two + RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", link, 7)));
+    auto* fresh =
+        qobject_cast<TvDBDRelation*>(shortOfPoints.Table("ORDERS")->ForeignKeyRelations.at(0));
     EXPECT_GE(fresh->PointCount(), 2);
     EXPECT_TRUE(fresh->IsValidRoute(fresh->Points()));
 

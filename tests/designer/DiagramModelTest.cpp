@@ -63,7 +63,8 @@ TEST(DiagramModel, PlacingByName)
     const Case cases[] = {
         {"listed", "ORDERS", false, "", false, true, "ORDERS", 0},
         {"unlisted without asking", "GONE", false, "", false, false, "", 1},
-        {"unlisted, host answers true and leaves it unlisted", "GONE", true, "", true, false, "", 0},
+        {"unlisted, host answers true and leaves it unlisted", "GONE", true, "", true, false, "",
+         0},
         {"unlisted, host answers false", "GONE", true, "", false, false, "", 1},
         {"renamed to a listed name", "OLD_ORDERS", true, "ORDERS", true, true, "ORDERS", 0},
         {"exact case only", "orders", false, "", false, false, "", 1},
@@ -350,10 +351,11 @@ TEST(DiagramModel, CreateAndEditThroughTheHost)
     TvDBDTable* orders = f.model.AddTable(f.page, "ORDERS", {0, 300});
     TvDBDTable* customers = f.model.AddTable(f.page, "CUSTOMERS", {300, 300});
     QString proposed;
-    f.model.CreateRelation = [&](QObject*, bool& created, QString& name,
-                                 TvDBDCustomItemsList* pk, TvDBDCustomItemsList* fk) {
+    f.model.CreateRelation = [&](QObject*, bool& created, QString& name, TvDBDCustomItemsList* pk,
+                                 TvDBDCustomItemsList* fk) {
         proposed = name;
-        f.host.Relations[QStringLiteral("FK_NEW")] = {"NEW_T", "CUSTOMERS", {"A"}, {"ID"}, "FK_NEW"};
+        f.host.Relations[QStringLiteral("FK_NEW")] = {
+            "NEW_T", "CUSTOMERS", {"A"}, {"ID"}, "FK_NEW"};
         created = pk->Name() == "NEW_T" && fk->Name() == "CUSTOMERS";
     };
     EXPECT_TRUE(f.model.DoCreateRelation(t, customers));

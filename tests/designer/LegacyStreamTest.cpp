@@ -36,8 +36,8 @@ struct TStream {
         Bytes.append(QByteArray(18, '\0'));
         return *this;
     }
-    TStream& Relation(const QByteArray& name, const QByteArray& table, uint16_t from,
-                      uint16_t to, int32_t points)
+    TStream& Relation(const QByteArray& name, const QByteArray& table, uint16_t from, uint16_t to,
+                      int32_t points)
     {
         U16(32).Text(name).Text(table).U16(from).U16(to).I32(points);
         for (int i = 0; i < points; ++i)
@@ -89,14 +89,28 @@ TEST(LegacyStream, Records)
              EXPECT_EQ(t->GetBasePoint(), QPoint(65535, 7));
              EXPECT_NE(d.model.FindView(d.model.Page(0), "V_BIG_ORDERS"), nullptr);
          }},
-        {"ignored records and unknown tags", TStream().Header().U16(1).U16(9).U16(3).I32(1).U16(7)
-                                                 .Item(48, "ADD_ORDER", 1, 2).End().Bytes,
+        {"ignored records and unknown tags",
+         TStream()
+             .Header()
+             .U16(1)
+             .U16(9)
+             .U16(3)
+             .I32(1)
+             .U16(7)
+             .Item(48, "ADD_ORDER", 1, 2)
+             .End()
+             .Bytes,
          [](Diagram& d) {
              EXPECT_NE(d.model.FindProcedure(d.model.Page(0), "ADD_ORDER"), nullptr);
          }},
         {"a relation takes its sides",
-         TStream().Header().Item(16, "ORDERS", 0, 0).Item(16, "CUSTOMERS", 400, 0)
-             .Relation("FK_ORDERS_CUSTOMERS", "ORDERS", 3, 1, 2).End().Bytes,
+         TStream()
+             .Header()
+             .Item(16, "ORDERS", 0, 0)
+             .Item(16, "CUSTOMERS", 400, 0)
+             .Relation("FK_ORDERS_CUSTOMERS", "ORDERS", 3, 1, 2)
+             .End()
+             .Bytes,
          [](Diagram& d) {
              TvDBDTable* t = d.model.FindTable(d.model.Page(0), "ORDERS");
              ASSERT_EQ(t->ForeignKeyRelations.size(), 1u) << "read once, not twice";
@@ -105,8 +119,14 @@ TEST(LegacyStream, Records)
              EXPECT_TRUE(d.errors.empty());
          }},
         {"a relation the host lacks is reported, one without its table skipped",
-         TStream().Header().Item(16, "ORDERS", 0, 0).Relation("FK_GONE", "ORDERS", 0, 0, 0)
-             .Relation("FK_X", "NOT_PLACED", 0, 0, 1).Item(16, "NOT_THERE", 0, 0).End().Bytes,
+         TStream()
+             .Header()
+             .Item(16, "ORDERS", 0, 0)
+             .Relation("FK_GONE", "ORDERS", 0, 0, 0)
+             .Relation("FK_X", "NOT_PLACED", 0, 0, 1)
+             .Item(16, "NOT_THERE", 0, 0)
+             .End()
+             .Bytes,
          [](Diagram& d) {
              const std::vector<std::pair<int32_t, QString>> expected{{-1, "FK_GONE"},
                                                                      {-1, "NOT_THERE"}};
