@@ -1397,9 +1397,10 @@ void vDBDApplyLookData(TvDBDFloatObject* obj, const TvDBDObjectAttr* attr,
 
 QString EncodeNameText(const QString& text)
 {
+    // Also characters an XML file cannot carry, so that every name reads back as it was.
     bool encode = text.startsWith(QLatin1Char('#'));
     for (QChar c : text)
-        if (c.unicode() < 32)
+        if (c.unicode() < 32 || c.isSurrogate() || c.unicode() >= 0xFFFE)
             encode = true;
     if (!encode)
         return text;

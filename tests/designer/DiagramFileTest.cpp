@@ -170,6 +170,7 @@ TEST(DiagramFile, NameEscapes)
         {"A\nB", "#0041000A0042", "A\nB"},
         {"#ABC", "#0023004100420043", "#ABC"},
         {"", "", ""},
+        {QString(QChar(0xD800)), "#D800", QString(QChar(0xD800))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
