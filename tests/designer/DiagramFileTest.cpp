@@ -483,16 +483,42 @@ TEST(DiagramFile, BadFilesLeaveTheDiagramAsItWas)
     }
 }
 
-// Runs last in this file: every file written above, and the golden file, pass the XML tool.
+// Every text the writer gives for the diagrams above, the documents the reader tests take, and
+// the golden file pass the XML tool in one run (each test may run in a process of its own, so
+// the texts are made here again).
 TEST(DiagramFile, WrittenFilesPassTheXmlTool)
 {
     Diagram d;
     BuildSampleDiagram(d.model);
-    Keep(d.model.SaveToBytes());
+    const QByteArray sample = d.model.SaveToBytes();
+    Keep(sample);
+    Diagram loaded;
+    loaded.Load(sample);
+    TvDBDTable* orders = loaded.Table("ORDERS");
+    orders->BeginUpdate();
+    orders->SizeBox = TvDBDRect(400, 40, 720, 300);
+    orders->Changed();
+    orders->EndUpdate();
+    Keep(loaded.model.SaveToBytes());
+    const QString link = QStringLiteral(
+        "<RelationLink ParentAttribute=\"CUSTOMER_ID\" ChildAttribute=\"ID\"/>");
+    for (const QByteArray& text :
+         {Document({}, TableElement("ORDERS", Look("* *", 255)) + TableElement("CUSTOMERS") +
+                           RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", link, 2,
+                                           "0,75")),
+          Document("ShowAttrInfo=\"FALSE\"", TableElement("ORDERS"),
+                   "<Style Object=\"entityselected\"><Colors Color=\"1\" TextColor=\"1\"/>"
+                   "<Font Name=\"X\" Size=\"1\"/></Style>")}) {
+        Keep(text);
+        Diagram reader;
+        reader.Load(text);
+        Keep(reader.model.SaveToBytes());
+    }
     QStringList files = WrittenFiles();
     files << GoldenPath();
     QProcess lint;
     lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
     ASSERT_TRUE(lint.waitForFinished(60000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    EXPECT_GE(files.size(), 7);
 }
