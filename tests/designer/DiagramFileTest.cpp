@@ -382,6 +382,22 @@ TEST(DiagramFile, ItemsAndRelations)
         EXPECT_EQ(d.errors, c.errors);
     }
 
+    // A relation whose position is off the origin while its route is replaced.
+    Diagram moved;
+    QByteArray offOrigin = Document(
+        {}, two + RelationElement("FK_ORDERS_CUSTOMERS", "ORDERS", "CUSTOMERS", link, 2));
+    offOrigin.replace("<Relation Name=\"FK_ORDERS_CUSTOMERS\" PointLX=\"0\"",
+                      "<Relation Name=\"FK_ORDERS_CUSTOMERS\" PointLX=\"5\"");
+    moved.Load(offOrigin);
+    ASSERT_EQ(moved.Table("ORDERS")->ForeignKeyRelations.size(), 1u);
+    const TvDBDRect line =
+        qobject_cast<TvDBDRelation*>(moved.Table("ORDERS")->ForeignKeyRelations[0])->GetObjRect();
+    EXPECT_LT(line.Right, 10000);
+    auto* relation = qobject_cast<TvDBDRelation*>(moved.Table("ORDERS")->ForeignKeyRelations[0]);
+    relation->ClearPoints();
+    const TvDBDRect empty = relation->Line()->GetObjRect();
+    EXPECT_GT(empty.Left, empty.Right) << "an empty route keeps its inverted bounds when moved";
+
     // The route as written, and a relation short of points routed afresh.
     Diagram routed;
     routed.Load(
