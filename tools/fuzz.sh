@@ -16,7 +16,7 @@ targets="script grammar plan psql tokenizers rewriter qbscanner sqlformat qbpars
 compressed_script blobfile charsets filter passwordmask datetime displayformat rtf xml_tree messagefile
 servicelines fastinsert debugloader textmacros qblayout pluginfile export_readers import_convert
 export_template import_template import_csv_preview csv import_config dbf smt_template report_document
-report_expression xls xls_map"
+report_expression xls xls_map ddg vdbd_stream"
 
 if [ "${1:-}" = list ]; then
   echo $targets
@@ -68,6 +68,7 @@ export_readers) seed "$root"/tests/data/exportkit/*.ini ;;
 export_template) seed "$root"/tests/data/dataio/*.exp ;;
 import_template) seed "$root"/tests/data/dataio/*.imt ;;
 csv | import_config | dbf | import_csv_preview) seed "$root"/tests/data/importkit/* "$root"/tests/data/importkit/*/* ;;
+ddg) seed "$root"/tests/data/designer/*.ddg ;;
 messagefile) seed /usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg ;;
 esac
 

@@ -918,6 +918,8 @@ public:
     void UnregisterObject(TvDBDFloatObject* obj);
     void AddTopObject(TvDBDFloatObject* obj);
     void RemoveTopObject(TvDBDFloatObject* obj);
+    // Moves a top-level object to the index in the page's object order.
+    void MoveObject(TvDBDFloatObject* obj, int index);
     void AddToSelection(TvDBDFloatObject* obj);
     void RemoveFromSelection(TvDBDFloatObject* obj);
     int Select(TvDBDFloatObject* obj);

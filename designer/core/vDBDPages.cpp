@@ -232,6 +232,15 @@ void TvDBDCustomModelPage::GetSelectedMovables(std::vector<TvDBDFloatObject*>& l
             list.push_back(c);
 }
 
+void TvDBDCustomModelPage::MoveObject(TvDBDFloatObject* obj, int index)
+{
+    const int from = FObjects.IndexOf(obj);
+    if (from < 0 || index < 0 || index >= FObjects.Count() || from == index)
+        return;
+    FObjects.Move(from, index);
+    InvalidateWindows();
+}
+
 void TvDBDCustomModelPage::SetFocusedObject(TvDBDFloatObject* obj)
 {
     if (obj == FFocusedObject)

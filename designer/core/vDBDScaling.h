@@ -32,9 +32,13 @@ struct TvDBDRect {
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     QPoint TopLeft() const { return {Left, Top}; }
     QPoint BottomRight() const { return {Right, Bottom}; }
+    // Saturates, so that an inverted box (the bounds of nothing) stays inverted when moved.
     TvDBDRect Offset(int32_t dx, int32_t dy) const
     {
-        return {Left + dx, Top + dy, Right + dx, Bottom + dy};
+        auto add = [](int32_t v, int32_t d) {
+            return int32_t(std::clamp<int64_t>(int64_t(v) + d, INT32_MIN, INT32_MAX));
+        };
+        return {add(Left, dx), add(Top, dy), add(Right, dx), add(Bottom, dy)};
     }
     TvDBDRect Inflate(int32_t dx, int32_t dy) const
     {

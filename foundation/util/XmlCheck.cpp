@@ -61,6 +61,11 @@ void OnEntityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publi
 
 bool CheckXmlWellFormed(const QByteArray& bytes, QString* error)
 {
+    return ParseXmlDocument(bytes, {}, error);
+}
+
+bool ParseXmlDocument(const QByteArray& bytes, const std::function<void(_xmlDoc* doc)>& use, QString* error)
+{
     InstallLoader();
     if (bytes.size() > INT_MAX) {
         if (error)
@@ -87,12 +92,20 @@ bool CheckXmlWellFormed(const QByteArray& bytes, QString* error)
         else
             state.Error = QStringLiteral("The document is not well-formed");
     }
-    if (doc)
-        xmlFreeDoc(doc);
     context->_private = nullptr;
     xmlFreeParserCtxt(context);
     if (error)
         *error = ok ? QString() : state.Error;
+    if (ok && use) {
+        try {
+            use(doc);
+        } catch (...) {
+            xmlFreeDoc(doc);
+            throw;
+        }
+    }
+    if (doc)
+        xmlFreeDoc(doc);
     return ok;
 }
 

@@ -8,6 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+struct _xmlDoc;
+
 namespace harlock {
 
 // False with the parser's message (line number included) when the bytes are not
@@ -15,6 +19,10 @@ namespace harlock {
 bool CheckXmlWellFormed(const QByteArray& bytes, QString* error = nullptr);
 // The same for a text (handed to the parser as UTF-8, its declaration's encoding ignored).
 bool CheckXmlTextWellFormed(const QString& text, QString* error = nullptr);
+// Parses the bytes with the same set-up and hands the whole document to Use (freed
+// afterwards); false with the parser's message when they are not well-formed.
+bool ParseXmlDocument(const QByteArray& bytes, const std::function<void(_xmlDoc* doc)>& use,
+                      QString* error = nullptr);
 // Resource loads the parser asked for since the program started (all refused).
 int RefusedXmlLoads();
 

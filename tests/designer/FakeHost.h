@@ -26,6 +26,8 @@ class TFakeHost {
 public:
     std::map<QString, std::vector<TFakeColumn>> Tables, Views, Procs;
     std::map<QString, TFakeRelation> Relations;
+    // The procedures that are functions.
+    QStringList FunctionNames{QStringLiteral("ORDER_TOTAL")};
     // One table whose description comes in one piece.
     QString MetadataTable;
     TvDBDEntityMetadata Metadata;
@@ -90,6 +92,29 @@ public:
             if (c.Name == name)
                 return &c;
         return nullptr;
+    }
+
+    // The object lists: every table, view, procedure and function the database has.
+    void InstallLists(TvDBDHostModel& model)
+    {
+        model.GetTablesList = [this](QObject*, QStringList& s) {
+            for (const auto& [name, columns] : Tables)
+                s << name;
+        };
+        model.GetViewsList = [this](QObject*, QStringList& s) {
+            for (const auto& [name, columns] : Views)
+                s << name;
+        };
+        model.GetProcsList = [this](QObject*, QStringList& s) {
+            for (const auto& [name, params] : Procs)
+                if (!FunctionNames.contains(name))
+                    s << name;
+        };
+        model.GetFuncsList = [this](QObject*, QStringList& s) {
+            for (const auto& [name, params] : Procs)
+                if (FunctionNames.contains(name))
+                    s << name;
+        };
     }
 
     void Install(TvDBDHostModel& model)

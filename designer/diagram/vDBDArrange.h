@@ -1,0 +1,108 @@
+#pragma once
+// Automatic arrangement of a page: connected groups laid out on a coarse grid by a
+// force-directed iteration and packed close to a square, loose objects packed after them.
+
+#include "designer/core/vDBDScaling.h"
+
+#include <QPoint>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace harlock {
+
+class TvDBDFloatObject;
+class TvArrTables;
+
+// The grid cell of a connected group, in logical units.
+constexpr int32_t vArrCellSize = 200;
+// The gap between loose objects.
+constexpr int32_t vArrGap = 20;
+// The most force passes a group runs.
+constexpr int vArrMaxPasses = 5001;
+
+// One object being arranged.
+class TvArrTable {
+public:
+    // Obj may be null: the table then stands for a box of the given size at the origin.
+    TvArrTable(TvDBDFloatObject* obj, int32_t width, int32_t height);
+
+    TvDBDFloatObject* Obj;
+    // The partners at the other ends of its connectors, one per connector; null for a partner
+    // that is not being arranged.
+    std::vector<TvArrTable*> Links;
+    TvArrTables* Owner = nullptr;
+    int32_t X = 0;
+    int32_t Y = 0;
+    double ForceX = 0;
+    double ForceY = 0;
+    int32_t WidthL;
+    int32_t HeightL;
+    // The offset of the object's rectangle from its base point.
+    QPoint RectOffset;
+    // Where its base point goes.
+    QPoint NewBase;
+    // The order of the table in the pool.
+    int Index = 0;
+
+    void SetOwner(TvArrTables* tables);
+    int LinkCount() const { return int(Links.size()); }
+    TvArrTable* Link(int i) const { return i >= 0 && i < LinkCount() ? Links[size_t(i)] : nullptr; }
+    bool IsLinkedTo(const TvArrTable* other) const;
+    void MoveBaseTo(const QPoint& p) { NewBase = p; }
+    int32_t Left() const { return NewBase.x() + RectOffset.x(); }
+    int32_t Top() const { return NewBase.y() + RectOffset.y(); }
+};
+
+// A list of tables; owns them.
+class TvArrTables {
+public:
+    int Count() const { return int(List.size()); }
+    TvArrTable* Items(int i) const
+    {
+        return i >= 0 && i < Count() ? List[size_t(i)].get() : nullptr;
+    }
+    std::vector<std::unique_ptr<TvArrTable>> List;
+};
+
+// One connected group, or the group of objects without connectors.
+class TvArrGroup {
+public:
+    // Takes its tables out of the pool.
+    explicit TvArrGroup(TvArrTables& pool);
+    TvArrTables Tables;
+    TvDBDRect GridRect;
+    bool Isolated = false;
+
+    void Layout();
+    void LayoutIsolated();
+
+private:
+    void RunPasses();
+    // One pass over the tables; Cells maps every occupied cell to its table.
+    bool ForcePass(const std::vector<std::vector<bool>>& linked,
+                   std::unordered_map<uint64_t, size_t>& cells);
+};
+
+class TvKtArrange {
+public:
+    // Objects to arrange, and a list in which every connector of the page occurs.
+    TvKtArrange(const std::vector<TvDBDFloatObject*>& objects,
+                const std::vector<TvDBDFloatObject*>& allObjects);
+    // Boxes of the sizes joined by the links (pairs of indexes), without objects.
+    TvKtArrange(const std::vector<QPoint>& sizes, const std::vector<std::pair<int, int>>& links);
+
+    // Moves every object; Extent becomes the size of the arrangement when there is a group.
+    void Arrange(TvDBDRect& extent);
+    // The new base point of every object, in the order given.
+    std::vector<QPoint> Positions() const;
+
+    std::vector<std::unique_ptr<TvArrGroup>> Groups;
+
+private:
+    void Build(TvArrTables& pool);
+    std::vector<TvArrTable*> FOrder;
+};
+
+} // namespace harlock
