@@ -1742,6 +1742,22 @@ void TfmCustomExport::aReadyExecute()
 void TfmCustomExport::PageChanged()
 {
     TfmThreadedWizard::PageChanged();
+    if (ActivePage() != tsExportTypeOptions)
+        return;
+    // The list of the shown option sheet takes the keyboard, and its editors show its node.
+    QWidget* sheet = pcExportTypeOptions->currentWidget();
+    TcxTreeList* list = nullptr;
+    if (sheet == tsRTF && RTFStylePage)
+        list = RTFStylePage->ActiveList();
+    else if (sheet == tsPDF)
+        list = tlPDFFonts;
+    if (!list || !list->isVisible() || !list->isEnabled())
+        return;
+    list->setFocus(Qt::OtherFocusReason);
+    if (sheet == tsRTF)
+        RTFStylePage->ShowFocused();
+    else if (list->OnFocusedNodeChanged && list->FocusedNode())
+        list->OnFocusedNodeChanged(list, nullptr, list->FocusedNode());
 }
 
 } // namespace harlock

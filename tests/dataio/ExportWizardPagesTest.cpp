@@ -3,7 +3,10 @@
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
+#include "dataio/export/ExportStylePage.h"
+#include "widgets/treelist/TreeList.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -93,6 +97,40 @@ TEST_F(ExportWizardPages, FormatAndSeparatorEdits)
     EXPECT_EQ(engine->Formats()->NullString, QStringLiteral("NULL"));
     wizard->memHeader->setPlainText(QStringLiteral("one\n{query_text}"));
     EXPECT_EQ(engine->Header, (QStringList{QStringLiteral("one"), QStringLiteral("{query_text}")}));
+}
+
+// Entering the options step gives the shown sheet's list the keyboard, so arrows move
+// through the styles or fonts at once.
+TEST_F(ExportWizardPages, TheOptionsStepFocusesItsList)
+{
+    const auto indexOf = [&](TAllowedExport type) {
+        for (int i = 0; i < 32; ++i) {
+            wizard->SetExportTypeIndex(i);
+            if (engine->ExportType() == type)
+                return i;
+        }
+        return -1;
+    };
+    wizard->show();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    struct TCase {
+        TAllowedExport Type;
+        std::function<QWidget*()> List;
+    } cases[] = {
+        {aeRTF, [&] { return static_cast<QWidget*>(wizard->RTFStylePage->ActiveList()); }},
+        {aePDF, [&] { return static_cast<QWidget*>(wizard->tlPDFFonts); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        const int index = indexOf(c.Type);
+        ASSERT_GE(index, 0);
+        wizard->SetExportTypeIndex(index);
+        wizard->SetActivePage(0);
+        wizard->edIntegerFormat->setFocus();
+        wizard->SetActivePage(wizard->PageIndexOf(wizard->tsExportTypeOptions));
+        EXPECT_EQ(QApplication::focusWidget(), c.List());
+    }
 }
 
 TEST_F(ExportWizardPages, PagesFollowTheFormat)
