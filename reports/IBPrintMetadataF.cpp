@@ -580,12 +580,8 @@ void TfmIBPrintMetadata::JobFinished(bool made, bool preview)
     UpdateTitles();
     if (!FJob->WasCancelled())
         ShowReportMessages(FJob->Errors(), FJob->Failure());
-    if (!made || !FJob->Report())
-        return;
-    if (preview)
-        ShowReportPreview(FJob->Report(), this);
-    else
-        PrintReport(FJob->Report(), this);
+    if (made)
+        ShowJobReport(FJob.get(), preview, this);
 }
 
 } // namespace harlock

@@ -163,12 +163,8 @@ void TfmIbPrintParams::JobFinished(bool made, bool preview)
     buOk->setEnabled(true);
     buPrint->setEnabled(true);
     ShowReportMessages(FJob->Errors(), FJob->Failure());
-    if (!made || !FJob->Report())
-        return;
-    if (preview)
-        ShowReportPreview(FJob->Report(), this);
-    else
-        PrintReport(FJob->Report(), this);
+    if (made)
+        ShowJobReport(FJob.get(), preview, this);
 }
 
 void ShowPrintOptionsDialog(const QString& name, int kind, TIFDatabase* database, QWidget* parent)
