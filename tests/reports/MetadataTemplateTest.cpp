@@ -15,6 +15,7 @@
 #include "tests/reports/ScratchDatabase.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
+#include "widgets/core/Actions.h"
 #include "widgets/print/PrintPreview.h"
 
 #include <QCloseEvent>
@@ -525,6 +526,41 @@ TEST_F(MetadataTemplateLive, ACancelWhileTheTemplatePreparesShowsNoViewer)
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(job.WasCancelled());
     EXPECT_FALSE(shownViewer);
+}
+
+TEST_F(MetadataTemplateLive, TheWindowRefusesToCloseWhileBuildingAndCancelStopsIt)
+{
+    ASSERT_TRUE(scratch.Admin.exec(QStringLiteral(
+        "execute block as declare i integer = 0; begin while (i < 300) do begin "
+        "execute statement 'create table MANY_' || lpad(i, 3, '0') || ' (ID integer not null primary key)'; "
+        "i = i + 1; end end")));
+    std::unique_ptr<TfmIBPrintMetadata> window(CreateForm<TfmIBPrintMetadata>());
+    window->SetDatabase(db);
+    for (int i = 299; i >= 0; --i)
+        window->AddPrintObject(QStringLiteral("MANY_%1").arg(i, 3, 10, QLatin1Char('0')), nkTable);
+    bool shownViewer = false;
+    ReportPreviewRunner = [&](TfmBaseReportTool*) { shownViewer = true; };
+    EXPECT_FALSE(window->aCancelReport->isEnabled());
+    window->StartReport(true);
+    ASSERT_TRUE(window->Job()->Running());
+    // The chosen objects went to the module in name order.
+    const TPrintList& list = window->Job()->Module()->PrintList(nkTable);
+    ASSERT_EQ(list.size(), 300);
+    EXPECT_EQ(list.first().Name, QStringLiteral("MANY_000"));
+    EXPECT_EQ(list.last().Name, QStringLiteral("MANY_299"));
+    EXPECT_FALSE(window->CloseQuery());
+    QCloseEvent event;
+    QCoreApplication::sendEvent(window.get(), &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_TRUE(window->aCancelReport->isEnabled());
+    EXPECT_FALSE(window->aPreview->isEnabled());
+    window->aCancelReport->trigger();
+    ASSERT_EVENTUALLY(!window->Job()->Running(), 60000);
+    EXPECT_TRUE(window->Job()->WasCancelled());
+    EXPECT_FALSE(shownViewer);
+    EXPECT_TRUE(window->CloseQuery());
+    EXPECT_FALSE(window->aCancelReport->isEnabled());
+    EXPECT_TRUE(window->aPreview->isEnabled());
 }
 
 } // namespace
