@@ -174,6 +174,10 @@ void TdmBaseFastRep::CollectTemplateObjects(const std::atomic<bool>* cancel)
     for (int kind : FTemplateKinds) {
         const QList<TTemplateDataset> datasets = TemplateDatasets(kind);
         const QStringList variables = ObjectVariables(kind);
+        bool ddlView = false;
+        if (TfrxReport* report = LoadedTemplate(kind))
+            for (TfrxComponent* view : report->Root().FindObjects(QStringLiteral("TfrxRichView")))
+                ddlView = ddlView || view->Name().toUpper() == QLatin1String("TABLEDDL");
         std::vector<TTemplateObject> objects;
         for (bool more = WalkFirst(kind); more; more = WalkNext()) {
             if (stopped())
@@ -183,6 +187,9 @@ void TdmBaseFastRep::CollectTemplateObjects(const std::atomic<bool>* cancel)
                 WalkSetRow(dataset.Dataset, 0);
             for (const QString& variable : variables)
                 object.Values.insert(variable, WalkValue(variable));
+            if (ddlView)
+                object.Values.insert(QStringLiteral("OBJECT_DDL_RTF"),
+                                     DdlRichText(object.Values.value(QStringLiteral("OBJECT_DDL")).toString()));
             for (const TTemplateDataset& dataset : datasets) {
                 std::vector<QHash<QString, QVariant>> rows;
                 for (int row = 0; row < WalkRowCount(dataset.Dataset); ++row) {
@@ -233,7 +240,7 @@ bool TdmBaseFastRep::LoadTemplate(int kind, TfrxReport& report, QString* error)
     return true;
 }
 
-QByteArray TdmBaseFastRep::DdlRichText(const QString& ddl) const
+QByteArray TdmBaseFastRep::DdlRichText(const QString& ddl)
 {
     return frxSqlRichText(ddl + QStringLiteral("\n "));
 }
@@ -304,7 +311,7 @@ bool TdmBaseFastRep::PrepareTemplate(int kind, TfrxReport& report, TfrxPreviewPa
         if (view.Name().toUpper() != QLatin1String("TABLEDDL"))
             return;
         if (const TTemplateObject* object = current())
-            rtf = DdlRichText(object->Values.value(QStringLiteral("OBJECT_DDL")).toString());
+            rtf = object->Values.value(QStringLiteral("OBJECT_DDL_RTF")).toByteArray();
     };
     const bool done = engine.Prepare();
     if (done)

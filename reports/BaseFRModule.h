@@ -125,8 +125,9 @@ public:
     // prepares it on the GUI thread (the engine yields to the event loop); false when
     // cancelled. Raises the engine's errors.
     bool PrepareTemplate(int kind, TfrxReport& report, TfrxPreviewPages& pages);
-    // The rich views named "TABLEDDL" of a table's template receive its DDL.
-    virtual QByteArray DdlRichText(const QString& ddl) const;
+    // The rich views named "TABLEDDL" of a table's template receive its DDL (made by the
+    // walk, off the GUI thread).
+    virtual QByteArray DdlRichText(const QString& ddl);
 
     // Shows a template's load error; a box unless a test replaces it.
     static std::function<void(const QString& text)> ShowLoadError;

@@ -77,7 +77,8 @@ public:
     explicit TCSSLexer(QObject* parent) : QsciLexerCSS(parent)
     {
         QFont font(QStringLiteral("Liberation Mono"));
-        font.setPixelSize(13);
+        // 13 pixels at 96 dpi; the editor takes point sizes.
+        font.setPointSize(10);
         setDefaultFont(font);
         setFont(font);
         const auto style = [&](int id, const QColor& colour, bool bold = false, bool italic = false) {
@@ -360,11 +361,14 @@ QString TfmBaseHTMLReportWizard::GetDefaultFooter() const
         shown.chop(1);
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
-    return QStringLiteral("%1 (<A HREF=\"%2\">%3</A>) at %4 %5")
-        .arg(LocalizeFormat(QStringLiteral("sGeneratedWith"), QStringLiteral("This file was generated with %s"),
-                            {ProductName()}),
-             address, shown, locale.toString(now.date(), QLocale::ShortFormat),
-             locale.toString(now.time(), QLocale::ShortFormat));
+    const QString generated = LocalizeFormat(QStringLiteral("sGeneratedWith"),
+                                             QStringLiteral("This file was generated with %s"), {ProductName()});
+    const QString date = locale.toString(now.date(), QLocale::ShortFormat);
+    const QString time = locale.toString(now.time(), QLocale::ShortFormat);
+    // No empty link when the product has no address.
+    if (address.isEmpty())
+        return QStringLiteral("%1 at %2 %3").arg(generated, date, time);
+    return QStringLiteral("%1 (<A HREF=\"%2\">%3</A>) at %4 %5").arg(generated, address, shown, date, time);
 }
 
 void TfmBaseHTMLReportWizard::SetDatabase(TMetaDatabase* database)
@@ -515,7 +519,7 @@ void TfmBaseHTMLReportWizard::RenderPreview()
     const QString generated =
         LocalizeFormat(QStringLiteral("sGeneratedWith"), QStringLiteral("This file was generated with %s"),
                        {ProductName()}) +
-        QStringLiteral(" (<a href=\"%1\">%1</a>)").arg(address.toHtmlEscaped());
+        (address.isEmpty() ? QString() : QStringLiteral(" (<a href=\"%1\">%1</a>)").arg(address.toHtmlEscaped()));
     const QString page = QStringLiteral(
         "<html><head><title>Example</title>"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"

@@ -83,8 +83,9 @@ void TBaseHTMLReportThread::run()
         Progress(FFrame, pmStart, 0);
         Progress(FFrame, pmStatusAndLog, 0, Loc("sPreparing", "Preparing..."));
     }
-    // The stop flag of the writer: Stop or the wizard's terminate request.
-    std::atomic<bool> abort{false};
+    // The stop flag of the writer: Stop or the wizard's terminate request, also one that
+    // came before the start.
+    std::atomic<bool> abort{Stopping()};
     BeforeGenerate();
     THTMLReportSettings settings = FSettings;
     const bool open = settings.OpenReport;

@@ -20,6 +20,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/engine/frxDocument.h"
 #include "reports/engine/frxPreview.h"
+#include "reports/engine/frxRichText.h"
 #include "sqleditor/control/SQLUniSyn.h"
 
 #include <QRegularExpression>
@@ -247,6 +248,16 @@ QStringList TdmIBFastRep::ObjectVariables(int kind) const
            << QStringLiteral("TABLE_NAME") << QStringLiteral("TABLE_DESCRIPTION") << QStringLiteral("OBJECT_DDL")
            << QStringLiteral("PRINT_KEYS") << QStringLiteral("PRINT_FOREIGN_KEYS") << QStringLiteral("PRINT_CHECKS")
            << QStringLiteral("PRINT_TRIGGERS");
+}
+
+QByteArray TdmIBFastRep::DdlRichText(const QString& ddl)
+{
+    // One analyzer for every object of the job.
+    if (!FAnalyzer) {
+        FOwnAnalyzer = CreateExportAnalyzer(nullptr);
+        FAnalyzer = FOwnAnalyzer.get();
+    }
+    return frxSqlRichText(ddl + QStringLiteral("\n "), FAnalyzer);
 }
 
 QString TdmIBFastRep::DatabaseName() const

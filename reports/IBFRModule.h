@@ -95,6 +95,7 @@ public:
     bool HasLayout(int kind) const override;
     QString TemplateBaseName(int kind) const override;
     QList<TTemplateDataset> TemplateDatasets(int kind) const override;
+    QByteArray DdlRichText(const QString& ddl) override;
 
     // Brings the listed objects up to date (a worker may run it on a database of its own).
     // The messages of vanished objects are collected; cancel stops between steps.
