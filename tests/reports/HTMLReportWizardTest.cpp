@@ -460,4 +460,23 @@ TEST_F(HTMLReportWizardLive, StopInterruptsAndOpensNothing)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(HTMLReportWizardLive, TheWorkerNeverWaitsForTheGuiThread)
+{
+    // The run on a copy of the registration while this thread waits for it without an
+    // event loop: the copy's connection asks nothing of this thread.
+    QTemporaryDir folder;
+    THTMLReportSettings settings;
+    settings.Folder = folder.path();
+    settings.ObjectTypes.set(THTMLReportEnums::moTable);
+    THTMLReportThread thread(nullptr, nullptr, settings);
+    thread.CopyDatabase(db);
+    ASSERT_NE(thread.DatabaseCopy, nullptr);
+    thread.DatabaseCopy->moveToThread(&thread);
+    thread.start();
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(60000))) << "the worker waits for the GUI thread";
+    EXPECT_FALSE(thread.Result().Failed) << thread.Result().Error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Index.html"))));
+    EXPECT_FALSE(thread.DatabaseCopy->GetConnected());
+}
+
 } // namespace
