@@ -5389,6 +5389,11 @@ TEST_F(Walk, S21i1_HTMLReportFromTheToolsMenu)
         return !wizard.isNull();
     }, 10000, QStringLiteral("the HTML Report wizard to open")));
     ASSERT_EQ(wizard->GetDatabase(), db);
+    // The wizard goes whatever the step's end.
+    const auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("employee-report/"));
     wizard->edPath->clear();
@@ -5403,7 +5408,8 @@ TEST_F(Walk, S21i1_HTMLReportFromTheToolsMenu)
     Road().ShotWindow(wizard, QStringLiteral("html-report-style-sheet"));
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsHeaders);
-    QTest::mouseClick(wizard->chShowReport, Qt::LeftButton);
+    // On the box itself: the row is wider than its caption.
+    QTest::mouseClick(wizard->chShowReport, Qt::LeftButton, {}, QPoint(8, wizard->chShowReport->height() / 2));
     ASSERT_FALSE(wizard->chShowReport->isChecked());
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
