@@ -20,10 +20,13 @@
 #include "reports/ReportLayout.h"
 #include "reports/engine/frxDocument.h"
 #include "reports/engine/frxPreview.h"
-#include "reports/engine/frxRichText.h"
 #include "sqleditor/control/SQLUniSyn.h"
+#include "widgets/richedit/RtfConverter.h"
 
 #include <QRegularExpression>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QSet>
 
 namespace harlock {
@@ -257,7 +260,15 @@ QByteArray TdmIBFastRep::DdlRichText(const QString& ddl)
         FOwnAnalyzer = CreateExportAnalyzer(nullptr);
         FAnalyzer = FOwnAnalyzer.get();
     }
-    return frxSqlRichText(ddl + QStringLiteral("\n "), FAnalyzer);
+    QTextDocument document;
+    document.setHtml(THTMLSyntExport(FAnalyzer).Export(ddl + QStringLiteral("\n ")));
+    // The highlighting underlines some tokens; the printout shows none.
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    QTextCharFormat plain;
+    plain.setFontUnderline(false);
+    all.mergeCharFormat(plain);
+    return WriteRtf(document);
 }
 
 QString TdmIBFastRep::DatabaseName() const
