@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -233,6 +234,7 @@ void TfmBaseHTMLReportWizard::BuildPages()
     tiChangeTemplate->setSingleShot(true);
     connect(tiChangeTemplate, &QTimer::timeout, this, [this] { ApplyChosenTemplate(); });
     connect(cbCSSTemplate, &QComboBox::currentIndexChanged, this, [this] { tiChangeTemplate->start(); });
+    cbCSSTemplate->installEventFilter(this);
     connect(CSSMemo, &QsciScintilla::textChanged, this, [this] { EditorChanged(); });
     connect(pcCSSEditor, &QTabWidget::currentChanged, this, [this](int index) {
         if (pcCSSEditor->widget(index) == tsCSSPreview)
@@ -615,6 +617,15 @@ void TfmBaseHTMLReportWizard::UpdateButtons()
         aLoadTemplate->setEnabled(ActivePage() == tsBegin && !IsProcessing());
     if (aSaveTemplate)
         aSaveTemplate->setEnabled(ActivePage() == tsFinish && !IsProcessing());
+}
+
+bool TfmBaseHTMLReportWizard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cbCSSTemplate && event->type() == QEvent::Wheel && !cbCSSTemplate->hasFocus()) {
+        event->accept();
+        return true;
+    }
+    return TfmThreadedWizard::eventFilter(watched, event);
 }
 
 void TfmBaseHTMLReportWizard::PageChanged()

@@ -113,6 +113,9 @@ public:
 
 protected:
     void PageChanged() override;
+    // A wheel turned over the template list changes the sheet only while the list has the
+    // focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* OptionsButtonsRow() const { return FOptionsButtons; }
 
 private:

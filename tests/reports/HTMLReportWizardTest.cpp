@@ -24,8 +24,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -304,6 +306,25 @@ TEST(HTMLReportWizard, StyleSheetListAndEditor)
     EXPECT_EQ(wizard.PreviewRenderCount(), renders + 1);
     EXPECT_EQ(wizard.StyleSheetLines(), BuiltInReportStyleSheet(3));
     EXPECT_TRUE(wizard.StyleSheetModified());
+
+    // A wheel over the list changes the sheet only while the list has the focus.
+    const auto wheel = [&] {
+        QWheelEvent event(QPointF(5, 5), wizard.cbCSSTemplate->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(wizard.cbCSSTemplate, &event);
+    };
+    wizard.show();
+    wizard.SetActivePage(wizard.pcWizard->indexOf(wizard.tsCSS));
+    wizard.buNext->setFocus();
+    wheel();
+    EXPECT_EQ(wizard.cbCSSTemplate->currentIndex(), 4);
+    wizard.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    wizard.cbCSSTemplate->setFocus();
+    ASSERT_TRUE(wizard.cbCSSTemplate->hasFocus());
+    wheel();
+    EXPECT_NE(wizard.cbCSSTemplate->currentIndex(), 4);
+    wizard.ApplyChosenTemplate();
 
     // A hand edit selects Custom and keeps the text.
     wizard.CSSMemo->append(QStringLiteral("\np { color: red; }"));
