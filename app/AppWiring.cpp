@@ -43,6 +43,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "querybuilder/IBSQLBuilderF.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/IBHTMLReportWizardF.h"
 #include "reports/IBViewReportF.h"
 #include "reports/PrintCreators.h"
 #include "reports/search/IBMetaSearchF.h"
@@ -511,6 +512,8 @@ TProgramWiring::TProgramWiring()
     InstallReportViewWindows();
     // Search in Metadata: the main window's, the explorer's and the find dialog's requests.
     InstallMetaSearchCreator();
+    // The HTML Report wizard of the main window's and the explorer's commands.
+    InstallHTMLReportCreator();
 
     // A disabled command can be traced to its missing creator.
     CheckCreatorSlots();
@@ -554,6 +557,7 @@ TProgramWiring::~TProgramWiring()
     RemovePrintCreators();
     RemoveReportViewWindows();
     RemoveMetaSearchCreator();
+    RemoveHTMLReportCreator();
     RemoveExplorerFavorites();
     RemoveExplorerTextHooks();
     RemoveLostConnectionHandler();

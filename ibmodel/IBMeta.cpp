@@ -659,13 +659,16 @@ bool TIFDatabase::DoConnect()
     db->SetWaitForRestoreConnect(2000);
     const QByteArray savedPassword = GetPassword();
 
-    // The login prompt runs on the main thread.
+    // The login prompt runs on the main thread; a worker that needs none (its copy holds
+    // the login) does not wait for that thread, which may itself be waiting for the worker.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         RunLoginPrompt();
-    else
+    else if (DatabaseLoginCallback() && IsLoginPromptNeeded())
         QMetaObject::invokeMethod(
             app, [this] { RunLoginPrompt(); }, Qt::BlockingQueuedConnection);
+    else
+        FLoginCancelled = false;
     if (FLoginCancelled)
         return false;
 

@@ -90,6 +90,32 @@ void ShowReportPreview(TReportDocument* report, QWidget* parent)
 
 namespace harlock {
 
+std::function<void(TPrintDocument* document)> DocumentPrintRunner;
+
+void ShowDocumentPreview(TPrintDocument* document, QWidget* parent)
+{
+    TfmBaseReportTool window(parent);
+    window.SetDocument(document);
+    if (ReportPreviewRunner)
+        ReportPreviewRunner(&window);
+    else
+        window.exec();
+}
+
+void PrintReportDocument(TPrintDocument* document, QWidget* parent)
+{
+    if (!document)
+        return;
+    if (DocumentPrintRunner) {
+        DocumentPrintRunner(document);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintDocument(*document, printer);
+}
+
 void PrintReport(TReportDocument* report, QWidget* parent)
 {
     if (!report)

@@ -52,6 +52,11 @@ private:
 void ShowReportPreview(TReportDocument* report, QWidget* parent);
 // What ShowReportPreview runs the window with (exec when not set); a test may drive it.
 extern std::function<void(TfmBaseReportTool* window)> ReportPreviewRunner;
+// Shows any prepared document in the modal report window (ReportPreviewRunner drives it).
+void ShowDocumentPreview(TPrintDocument* document, QWidget* parent);
+// Prints a document through the print dialog; DocumentPrintRunner instead when set.
+void PrintReportDocument(TPrintDocument* document, QWidget* parent);
+extern std::function<void(TPrintDocument* document)> DocumentPrintRunner;
 // Prints a report through the print dialog.
 void PrintReport(TReportDocument* report, QWidget* parent);
 // What PrintReport does instead of the print dialog when set; a test may drive it.

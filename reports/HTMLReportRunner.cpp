@@ -1,6 +1,10 @@
 #include "reports/HTMLReportRunner.h"
 
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBMeta.h"
+#include "platform/fib/FibDatabase.h"
 #include "reports/IBHTMLReport.h"
+#include "shell/wizards/ProgressFm.h"
 
 #include <exception>
 #include <memory>
@@ -53,24 +57,131 @@ THTMLReportResult RunHTMLReport(TIFDatabase* database, const THTMLReportSettings
     return result;
 }
 
-THTMLReportThread::THTMLReportThread(TIFDatabase* database, THTMLReportSettings settings,
-                                     QObject* parent)
-    : QThread(parent), FDatabase(database), FSettings(std::move(settings))
+TBaseHTMLReportThread::TBaseHTMLReportThread(TfmThreadedWizard* wizard, TProgressFrame* frame,
+                                             THTMLReportSettings settings)
+    : TWizardThread(wizard, nullptr), FFrame(frame), FSettings(std::move(settings))
 {
 }
 
-THTMLReportThread::~THTMLReportThread()
+TBaseHTMLReportThread::~TBaseHTMLReportThread()
 {
     Stop();
     wait();
 }
 
-void THTMLReportThread::run()
+void TBaseHTMLReportThread::Stop()
 {
-    FResult = RunHTMLReport(
-        FDatabase, FSettings, [this](int total) { emit TotalKnown(total); },
-        [this](const QString& name) { emit ObjectStarted(name); }, &FStop);
+    FStop = true;
+    if (isRunning())
+        CancelStatement();
+}
+
+void TBaseHTMLReportThread::run()
+{
+    BeforeRun();
+    if (FFrame) {
+        Progress(FFrame, pmStart, 0);
+        Progress(FFrame, pmStatusAndLog, 0, Loc("sPreparing", "Preparing..."));
+    }
+    // The stop flag of the writer: Stop or the wizard's terminate request, also one that
+    // came before the start.
+    std::atomic<bool> abort{Stopping()};
+    BeforeGenerate();
+    THTMLReportSettings settings = FSettings;
+    const bool open = settings.OpenReport;
+    settings.OpenReport = open;
+    settings.OnOpenPage = [this](const QString& file) { FPageToOpen = file; };
+    FResult = RunReport(
+        settings,
+        [this](int total) {
+            if (FFrame)
+                Progress(FFrame, pmMaximum, total);
+            emit TotalKnown(total);
+        },
+        [this, &abort](const QString& name) {
+            if (FFrame) {
+                Progress(FFrame, pmStatusAndLog, 0,
+                         LocalizeFormat(QStringLiteral("sHTMLReportGeneratingFmt"),
+                                        QStringLiteral("Generating report for '%s'..."), {name}));
+                Progress(FFrame, pmStep, -1);
+            }
+            WaitWhilePaused();
+            if (Stopping())
+                abort = true;
+            emit ObjectStarted(name);
+        },
+        &abort);
+    // A stop counts as an interruption, also when it cancelled a statement or came at
+    // the last object.
+    if (Stopping()) {
+        FResult.Aborted = true;
+        FResult.Failed = false;
+    }
+    if (FResult.Aborted)
+        FPageToOpen.clear();
+    if (FFrame) {
+        if (FResult.Failed) {
+            Progress(FFrame, pmError, 0,
+                     LocalizeFormat(QStringLiteral("sFailedEx"), QStringLiteral("Failed: %s"), {FResult.Error}));
+            Progress(FFrame, pmFailed, 0);
+            if (Wizard)
+                Wizard->RunFailed = true;
+        } else if (FResult.Aborted) {
+            Progress(FFrame, pmInterrupted, 0, Loc("sInterrupted", "Interrupted by user!"));
+        } else {
+            if (!FPageToOpen.isEmpty())
+                Progress(FFrame, pmStatusAndLog, 0, Loc("sOpeningReport", "Opening report..."));
+            Progress(FFrame, pmCompleted, 0, Loc("sCompletedSuccessfully", "Process completed successfully!"));
+        }
+    }
     emit ReportFinished(FResult.Aborted, FResult.Failed, FResult.Error);
+}
+
+THTMLReportThread::THTMLReportThread(TIFDatabase* database, THTMLReportSettings settings, QObject* parent)
+    : TBaseHTMLReportThread(nullptr, nullptr, std::move(settings)), FDatabase(database)
+{
+    setParent(parent);
+}
+
+THTMLReportThread::THTMLReportThread(TfmThreadedWizard* wizard, TProgressFrame* frame, THTMLReportSettings settings)
+    : TBaseHTMLReportThread(wizard, frame, std::move(settings))
+{
+}
+
+TIFDatabase* THTMLReportThread::ThreadDatabase() const
+{
+    return FDatabase ? FDatabase : qobject_cast<TIFDatabase*>(DatabaseCopy.get());
+}
+
+THTMLReportResult THTMLReportThread::RunReport(const THTMLReportSettings& settings,
+                                               const std::function<void(int total)>& onTotal,
+                                               const std::function<void(const QString& name)>& onProgress,
+                                               const std::atomic<bool>* abort)
+{
+    TIFDatabase* database = ThreadDatabase();
+    if (!database) {
+        // The login of the copy was cancelled: nothing is written.
+        THTMLReportResult result;
+        result.Failed = true;
+        result.Error = QStringLiteral("The database cannot be read without its login.");
+        return result;
+    }
+    THTMLReportResult result = RunHTMLReport(database, settings, onTotal, onProgress, abort);
+    // The wizard's copy is this run's alone.
+    if (!FDatabase && database->GetConnected()) {
+        try {
+            database->Disconnect();
+        } catch (const std::exception&) {
+        }
+    }
+    return result;
+}
+
+void THTMLReportThread::CancelStatement()
+{
+    if (TIFDatabase* database = ThreadDatabase(); database && database->GetConnected())
+        if (TpFIBDatabase* fib = database->GetFIBDatabase())
+            fib->CancelOperation();
 }
 
 } // namespace harlock

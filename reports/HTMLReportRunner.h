@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/HTMLReport.h"
+#include "shell/wizards/ThreadedWizardF.h"
 
 #include <QImage>
 #include <QString>
@@ -13,6 +14,7 @@
 namespace harlock {
 
 class TIFDatabase;
+class TProgressFrame;
 class TSQLUniSyn;
 
 // What a caller chooses for one report run.
@@ -47,17 +49,23 @@ THTMLReportResult RunHTMLReport(TIFDatabase* database, const THTMLReportSettings
                                 const std::function<void(const QString& name)>& onProgress = {},
                                 const std::atomic<bool>* abort = nullptr);
 
-// Runs a report off the GUI thread. Signals reach the thread's owner queued; Stop asks the
-// run to end before its next page.
-class THTMLReportThread : public QThread {
+// The worker of an HTML report run: the writer runs on the thread's own database (the
+// wizard's copy, or the database given) and its progress goes to the progress frame as
+// messages; nothing here waits for the GUI thread. Stop (or the wizard's Stop) ends the
+// run at its next object and cancels the statement in progress.
+class TBaseHTMLReportThread : public TWizardThread {
     Q_OBJECT
 public:
-    THTMLReportThread(TIFDatabase* database, THTMLReportSettings settings,
-                      QObject* parent = nullptr);
-    ~THTMLReportThread() override;
+    TBaseHTMLReportThread(TfmThreadedWizard* wizard, TProgressFrame* frame, THTMLReportSettings settings);
+    ~TBaseHTMLReportThread() override;
 
-    void Stop() { FStop = true; }
+    void Stop();
+    bool Stopping() const { return FStop.load() || Terminated(); }
     THTMLReportResult Result() const { return FResult; }
+    const THTMLReportSettings& Settings() const { return FSettings; }
+    // The index page the run asks to open (set when OpenReport was on and the run ended
+    // without failure or abort); the wizard opens it on the GUI thread.
+    QString PageToOpen() const { return FPageToOpen; }
 
 signals:
     void TotalKnown(int total);
@@ -66,12 +74,41 @@ signals:
 
 protected:
     void run() override;
+    virtual void BeforeRun() {}
+    virtual void BeforeGenerate() {}
+    // The run of the writer on the thread's database.
+    virtual THTMLReportResult RunReport(const THTMLReportSettings& settings,
+                                        const std::function<void(int total)>& onTotal,
+                                        const std::function<void(const QString& name)>& onProgress,
+                                        const std::atomic<bool>* abort) = 0;
+    // Cancels the statement running on the thread's database.
+    virtual void CancelStatement() {}
 
-private:
-    TIFDatabase* FDatabase;
+    TProgressFrame* FFrame;
     THTMLReportSettings FSettings;
     std::atomic<bool> FStop{false};
     THTMLReportResult FResult;
+    QString FPageToOpen;
+};
+
+// The InterBase/Firebird run: the writer on a database of the thread's own (the wizard's
+// copy), or on the database given (used by this thread only while it runs).
+class THTMLReportThread : public TBaseHTMLReportThread {
+    Q_OBJECT
+public:
+    THTMLReportThread(TIFDatabase* database, THTMLReportSettings settings, QObject* parent = nullptr);
+    THTMLReportThread(TfmThreadedWizard* wizard, TProgressFrame* frame, THTMLReportSettings settings);
+
+protected:
+    THTMLReportResult RunReport(const THTMLReportSettings& settings, const std::function<void(int total)>& onTotal,
+                                const std::function<void(const QString& name)>& onProgress,
+                                const std::atomic<bool>* abort) override;
+    void CancelStatement() override;
+
+private:
+    TIFDatabase* ThreadDatabase() const;
+
+    TIFDatabase* FDatabase = nullptr;
 };
 
 } // namespace harlock

@@ -18,10 +18,15 @@
 #include "reports/CollectionItems.h"
 #include "reports/HTMLSyntExport.h"
 #include "reports/ReportLayout.h"
+#include "reports/engine/frxDocument.h"
+#include "reports/engine/frxPreview.h"
 #include "sqleditor/control/SQLUniSyn.h"
+#include "widgets/richedit/RtfConverter.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QSet>
 
 namespace harlock {
@@ -85,7 +90,7 @@ QString TypeText(TIFFieldData* data)
     return data ? data->GetTypeName() : QString();
 }
 
-bool Cancelled(const std::atomic<bool>* cancel)
+bool StopAsked(const std::atomic<bool>* cancel)
 {
     return cancel && cancel->load();
 }
@@ -113,7 +118,7 @@ const QString TableStart =
 
 } // namespace
 
-TdmIBFastRep::TdmIBFastRep(QObject* parent) : QObject(parent) {}
+TdmIBFastRep::TdmIBFastRep(QObject* parent) : TdmBaseFastRep(parent) {}
 
 TdmIBFastRep::~TdmIBFastRep() = default;
 
@@ -178,32 +183,102 @@ void TdmIBFastRep::SetDatabase(TIFDatabase* database)
     FDatabase = database;
 }
 
-bool TdmIBFastRep::AddObjectToPrint(const QString& name, int kind, uint16_t flags)
-{
-    if (!Info(kind))
-        return false;
-    FLists[kind].append({name, flags});
-    return true;
-}
-
-const TPrintList& TdmIBFastRep::PrintList(int kind) const
-{
-    static const TPrintList empty;
-    const auto found = FLists.constFind(kind);
-    return found == FLists.constEnd() ? empty : *found;
-}
-
-int TdmIBFastRep::PrintCount() const
-{
-    int count = 0;
-    for (const TPrintList& list : FLists)
-        count += int(list.size());
-    return count;
-}
-
 bool TdmIBFastRep::HasLayout(int kind) const
 {
     return Info(kind) != nullptr;
+}
+
+QString TdmIBFastRep::TemplateBaseName(int kind) const
+{
+    switch (kind) {
+    case nkView: return QStringLiteral("Views");
+    case nkProcedure: return QStringLiteral("Procedures");
+    case nkTrigger: return QStringLiteral("Triggers");
+    case nkDBTrigger: return QStringLiteral("DBTriggers");
+    case nkDomain: return QStringLiteral("Domains");
+    case nkUDF: return QStringLiteral("UDFs");
+    case nkRole: return QStringLiteral("Roles");
+    case nkGenerator: return QStringLiteral("Generators");
+    case nkException: return QStringLiteral("Exceptions");
+    case nkBlobFilter: return QStringLiteral("BlobFilters");
+    case nkJournal: return QStringLiteral("Journal");
+    case nkEmbeddedUser: return QStringLiteral("EmbUsers");
+    case nkCollation: return QStringLiteral("Collations");
+    case nkFunction: return QStringLiteral("Functions");
+    case nkPackage: return QStringLiteral("Packages");
+    default: return TdmBaseFastRep::TemplateBaseName(kind);
+    }
+}
+
+QList<TTemplateDataset> TdmIBFastRep::TemplateDatasets(int kind) const
+{
+    const auto names = [](std::initializer_list<const char*> list) {
+        QStringList out;
+        for (const char* name : list)
+            out << QLatin1String(name);
+        return out;
+    };
+    const TTemplateDataset fields{QStringLiteral("frxdFields"), rdFields,
+                                  names({"FIELD_NAME", "FIELD_TYPE", "FIELD_DESCR", "FIELD_DEF_VALUE",
+                                         "FIELD_NOT_NULL", "FIELD_COMPUTED", "FIELD_FORMULA"})};
+    const TTemplateDataset triggers{QStringLiteral("frxdTriggers"), rdTriggers,
+                                    names({"TRIGGER_NAME", "TRIGGER_TYPE", "TRIGGER_EVENT", "TRIGGER_SQL",
+                                           "TRIGGER_DISABLED", "TRIGGER_DESCR", "TRIGGER_POSITION"})};
+    switch (kind) {
+    case nkTable:
+        return {fields,
+                {QStringLiteral("frxdIndices"), rdIndices,
+                 names({"INDEX_NAME", "INDEX_ON_FIELD", "INDEX_UNIQUE", "INDEX_DESC", "INDEX_ACTIVE", "INDEX_DESCR"})},
+                {QStringLiteral("frxdKeys"), rdKeys,
+                 names({"KEY_NAME", "KEY_ON_FIELD", "KEY_PRIMARY", "KEY_UNIQUE", "KEY_DESCR"})},
+                {QStringLiteral("frxdForeignKeys"), rdForeignKeys,
+                 names({"FK_NAME", "FK_ON_FIELD", "FK_FK_TABLE", "FK_FK_FIELD", "FK_ON_UPDATE", "FK_ON_DELETE",
+                        "FK_DESCR"})},
+                {QStringLiteral("frxdChecks"), rdChecks, names({"CHECK_NAME", "CHECK_CONDITION", "CHECK_DESCR"})},
+                triggers};
+    case nkView: return {fields, triggers};
+    case nkProcedure:
+    case nkFunction:
+        return {{QStringLiteral("frxdInParams"), rdInParams, names({"INPARAM_NAME", "INPARAM_TYPE"})},
+                {QStringLiteral("frxdOutParams"), rdOutParams, names({"OUTPARAM_NAME", "OUTPARAM_TYPE"})}};
+    default: return {};
+    }
+}
+
+QStringList TdmIBFastRep::ObjectVariables(int kind) const
+{
+    return TdmBaseFastRep::ObjectVariables(kind)
+           << QStringLiteral("TABLE_NAME") << QStringLiteral("TABLE_DESCRIPTION") << QStringLiteral("OBJECT_DDL")
+           << QStringLiteral("PRINT_KEYS") << QStringLiteral("PRINT_FOREIGN_KEYS") << QStringLiteral("PRINT_CHECKS")
+           << QStringLiteral("PRINT_TRIGGERS");
+}
+
+QByteArray TdmIBFastRep::DdlRichText(const QString& ddl)
+{
+    // One analyzer for every object of the job.
+    if (!FAnalyzer) {
+        FOwnAnalyzer = CreateExportAnalyzer(nullptr);
+        FAnalyzer = FOwnAnalyzer.get();
+    }
+    QTextDocument document;
+    document.setHtml(THTMLSyntExport(FAnalyzer).Export(ddl + QStringLiteral("\n ")));
+    // The highlighting underlines some tokens; the printout shows none.
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    QTextCharFormat plain;
+    plain.setFontUnderline(false);
+    all.mergeCharFormat(plain);
+    return WriteRtf(document);
+}
+
+QString TdmIBFastRep::DatabaseName() const
+{
+    return FDatabase ? QString::fromUtf8(FDatabase->GetAlias()) : QString();
+}
+
+QString TdmIBFastRep::UserName() const
+{
+    return FDatabase ? QString::fromUtf8(FDatabase->GetLogin()) : QString();
 }
 
 // ---- finding objects
@@ -267,22 +342,22 @@ bool TdmIBFastRep::RefreshList(int kind, TPrepareResult& result, const std::atom
         for (int32_t i = 0; i < collection->Count(); ++i)
             if (auto* object = qobject_cast<TMetaObject*>(collection->GetItem(i)); object && !object->GetSystem())
                 ++total;
-        whole = total > 0 && qint64(list.size()) * 100 >= qint64(total) * info->Threshold;
+        whole = RefreshWhole(list.size(), total, info->Threshold);
     }
     if (whole) {
         TIFDatabase::TRefreshHandlers handlers;
         handlers.OnItemReloaded = [cancel](TRefreshableMetaCollection*, QObject*, bool& stop) {
-            stop = stop || Cancelled(cancel);
+            stop = stop || StopAsked(cancel);
         };
         FDatabase->RefreshObjects(1u << info->ModelKind, 0, true, handlers);
-        if (Cancelled(cancel)) {
+        if (StopAsked(cancel)) {
             result.Cancelled = true;
             return false;
         }
         result.WholeKinds << kind;
     }
     for (const TPrintEntry& entry : list) {
-        if (Cancelled(cancel)) {
+        if (StopAsked(cancel)) {
             result.Cancelled = true;
             return whole;
         }
@@ -320,7 +395,7 @@ TdmIBFastRep::TPrepareResult TdmIBFastRep::PrepareObjects(const std::atomic<bool
     if (!FDatabase)
         return result;
     for (int kind : ReportKinds()) {
-        if (Cancelled(cancel)) {
+        if (StopAsked(cancel)) {
             result.Cancelled = true;
             break;
         }
@@ -536,6 +611,12 @@ QVariant TdmIBFastRep::GetValue(const QString& name)
         return FObjectName;
     if (name == QLatin1String("OBJECT_DESCRIPTION"))
         return FDescription;
+    if (name == QLatin1String("TABLE_NAME"))
+        return FObjectName;
+    if (name == QLatin1String("TABLE_DESCRIPTION"))
+        return FDescription;
+    if (name == QLatin1String("OBJECT_DDL"))
+        return FDefinition;
     if (name.startsWith(QLatin1String("INDEX_"))) {
         const TPrIndex* index = at(FIndices, rdIndices);
         if (name == QLatin1String("INDEX_NAME")) return index ? index->Name : QString();
@@ -585,14 +666,8 @@ QVariant TdmIBFastRep::GetValue(const QString& name)
     // Matched without regard to case.
     const QString upper = name.toUpper();
     const TPrField* field = at(FFields, rdFields);
-    if (upper == QLatin1String("DATABASE_NAME"))
-        return FDatabase ? QString::fromUtf8(FDatabase->GetAlias()) : QString();
-    if (upper == QLatin1String("USER_NAME"))
-        return FDatabase ? QString::fromUtf8(FDatabase->GetLogin()) : QString();
-    if (upper == QLatin1String("DATE_TIME"))
-        return QDateTime::currentDateTime();
-    if (upper == QLatin1String("PAGE_NUMBER"))
-        return FPageNumber++;
+    if (QVariant common; GetCommonVariable(name, common))
+        return common;
     if (upper == QLatin1String("FIELD_NAME")) return field ? field->Name : QString();
     if (upper == QLatin1String("FIELD_TYPE")) return field ? field->Type : QString();
     if (upper == QLatin1String("FIELD_DESCR")) return field ? field->Descr : QString();
@@ -608,16 +683,10 @@ QVariant TdmIBFastRep::GetValue(const QString& name)
     if (upper == QLatin1String("INPARAM_TYPE")) return param(FInParams, true);
     if (upper == QLatin1String("OUTPARAM_NAME")) return param(FOutParams, false);
     if (upper == QLatin1String("OUTPARAM_TYPE")) return param(FOutParams, true);
-    if (upper == QLatin1String("PRINT_FIELDS")) return bool(FFlags & pfFields);
-    if (upper == QLatin1String("PRINT_INDICES")) return (FFlags & pfIndices) && !FIndices.isEmpty();
-    if (upper == QLatin1String("PRINT_DESCRIPTION")) return bool(FFlags & pfDescription);
-    if (upper == QLatin1String("PRINT_DDL")) return bool(FFlags & pfDDL);
     if (upper == QLatin1String("PRINT_KEYS")) return (FFlags & pfIndices) && !FKeys.isEmpty();
     if (upper == QLatin1String("PRINT_FOREIGN_KEYS")) return (FFlags & pfForeignKeys) && !FForeignKeys.isEmpty();
     if (upper == QLatin1String("PRINT_CHECKS")) return (FFlags & pfChecks) && !FChecks.isEmpty();
     if (upper == QLatin1String("PRINT_TRIGGERS")) return (FFlags & pfTriggers) && !FTriggers.isEmpty();
-    if (upper == QLatin1String("PRINT_ON_DEPEND") || upper == QLatin1String("PRINT_DEPEND_ON"))
-        return false;
     return QString();
 }
 
@@ -744,7 +813,7 @@ std::vector<TReportSection> TdmIBFastRep::BuildSections(const std::atomic<bool>*
     FMissing.clear();
     FWalkErrors.clear();
     for (int kind : ReportKinds()) {
-        if (PrintList(kind).isEmpty())
+        if (PrintList(kind).isEmpty() || TemplateKinds().contains(kind))
             continue;
         if (!HasLayout(kind)) {
             FMissing << kind;
@@ -752,7 +821,7 @@ std::vector<TReportSection> TdmIBFastRep::BuildSections(const std::atomic<bool>*
         }
         TReportSection section{kind, KindPluralCaption(kind), {}};
         for (bool more = First(kind); more; more = Next()) {
-            if (Cancelled(cancel))
+            if (StopAsked(cancel))
                 return sections;
             section.Html += ObjectHtml(kind);
         }
@@ -785,10 +854,67 @@ std::unique_ptr<TReportDocument> TdmIBFastRep::CreateReport(const std::vector<TR
     SplitHtmlDocument(THTMLSyntExport(FAnalyzer).Export(QString()), &style, nullptr);
     report->StyleSheet = style.replace(QStringLiteral("\"Courier New\""), QStringLiteral("\"DejaVu Sans Mono\""));
     report->GetValue = [this](const QString& name) { return GetValue(name); };
-    report->OnBeforeLayout = [this] { FPageNumber = 1; };
+    report->OnBeforeLayout = [this] { ResetPageCounter(); };
     for (const TReportSection& section : sections)
         report->AddSection(section.Caption, section.Html);
     return report;
+}
+
+TdmIBFastRep::TComposite TdmIBFastRep::CreateComposite(const std::vector<TReportSection>& sections)
+{
+    TComposite composite;
+    composite.LoadErrors = LoadErrors();
+    for (const QString& error : composite.LoadErrors)
+        if (ShowLoadError)
+            ShowLoadError(error);
+    ResetPageCounter();
+    auto document = std::make_unique<TCompositeReport>();
+    // Consecutive built-in sections share one laid-out part.
+    TReportDocument* builtIn = nullptr;
+    const auto section = [&](int kind) -> const TReportSection* {
+        for (const TReportSection& s : sections)
+            if (s.Kind == kind)
+                return &s;
+        return nullptr;
+    };
+    for (int kind : ReportKinds()) {
+        if (PrintList(kind).isEmpty())
+            continue;
+        if (TfrxReport* report = TemplateKinds().contains(kind) ? LoadedTemplate(kind) : nullptr) {
+            builtIn = nullptr;
+            auto pages = std::make_shared<TfrxPreviewPages>();
+            if (!PrepareTemplate(kind, *report, *pages) || Cancelled()) {
+                composite.Cancelled = true;
+                return composite;
+            }
+            if (pages->Count() == 0)
+                continue;
+            auto part = std::make_unique<TfrxPreparedReport>(pages.get());
+            document->AddPart(part.get());
+            composite.Pages.push_back(std::move(pages));
+            composite.Parts.push_back(std::move(part));
+            continue;
+        }
+        const TReportSection* built = section(kind);
+        if (!built)
+            continue;
+        if (!builtIn) {
+            std::vector<TReportSection> one{*built};
+            std::unique_ptr<TReportDocument> report = CreateReport(one);
+            // The composite restarts the page numbers once per layout run.
+            report->OnBeforeLayout = nullptr;
+            builtIn = report.get();
+            document->AddPart(builtIn);
+            composite.Parts.push_back(std::move(report));
+        } else {
+            builtIn->AddSection(built->Caption, built->Html);
+        }
+    }
+    if (document->PartCount() == 0)
+        return composite;
+    document->OnBeforeLayout = [this] { ResetPageCounter(); };
+    composite.Document = std::move(document);
+    return composite;
 }
 
 } // namespace harlock

@@ -5,6 +5,8 @@
 // preparation that brings the listed objects up to date, and the built-in layouts that
 // turn them into report sections.
 
+#include "reports/BaseFRModule.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -33,12 +35,6 @@ enum TPrintFlag : uint16_t {
     pfChecks = 32,
     pfTriggers = 64,
 };
-
-struct TPrintEntry {
-    QString Name;
-    uint16_t Flags = 0;
-};
-using TPrintList = QList<TPrintEntry>;
 
 struct TPrKey {
     QString Name, OnField, Primary, Unique, Descr;
@@ -72,7 +68,7 @@ struct TReportSection {
     QString Html;
 };
 
-class TdmIBFastRep : public QObject {
+class TdmIBFastRep : public TdmBaseFastRep {
     Q_OBJECT
 public:
     explicit TdmIBFastRep(QObject* parent = nullptr);
@@ -93,17 +89,13 @@ public:
 
     void SetDatabase(TIFDatabase* database);
     TIFDatabase* GetDatabase() const { return FDatabase; }
-    // PaperSize of the report options: Letter for 1, A4 otherwise.
-    void SetPaperSize(int paperSize) { FPaperSize = paperSize; }
-    int PaperSize() const { return FPaperSize; }
     void SetSyntaxAnalyzer(TSQLUniSyn* analyzer) { FAnalyzer = analyzer; }
 
-    // Appends the object to its kind's list; false (the flags discarded) for another kind.
-    bool AddObjectToPrint(const QString& name, int kind, uint16_t flags);
-    const TPrintList& PrintList(int kind) const;
-    int PrintCount() const;
     // Whether a built-in layout exists for the kind.
-    bool HasLayout(int kind) const;
+    bool HasLayout(int kind) const override;
+    QString TemplateBaseName(int kind) const override;
+    QList<TTemplateDataset> TemplateDatasets(int kind) const override;
+    QByteArray DdlRichText(const QString& ddl) override;
 
     // Brings the listed objects up to date (a worker may run it on a database of its own).
     // The messages of vanished objects are collected; cancel stops between steps.
@@ -123,6 +115,19 @@ public:
     // "Report templates are not found for ..." or empty.
     QString MissingLayoutsWarning() const;
     std::unique_ptr<TReportDocument> CreateReport(const std::vector<TReportSection>& sections);
+    // The report of a job: the kinds prepared from their templates (in the kinds' order)
+    // and the built-in sections, as one document; the template reports are prepared here,
+    // on the GUI thread. Load errors of templates are shown; their kinds print built in.
+    struct TComposite {
+        std::unique_ptr<TCompositeReport> Document;
+        std::vector<std::unique_ptr<TPrintDocument>> Parts;
+        std::vector<std::shared_ptr<TfrxPreviewPages>> Pages;
+        QStringList LoadErrors;
+        bool Cancelled = false;
+    };
+    // The kinds of TemplateKinds have no built-in sections. Null Document when nothing
+    // has pages.
+    TComposite CreateComposite(const std::vector<TReportSection>& sections);
 
     // ---- The dataset walk of a layout over a kind's list ----
     bool First(int kind);
@@ -144,6 +149,19 @@ public:
     const QList<TPrTrigger>& Triggers() const { return FTriggers; }
     const QList<TPrIndex>& Indices() const { return FIndices; }
 
+protected:
+    bool HasDatabase() const override { return FDatabase != nullptr; }
+    QString DatabaseName() const override;
+    QString UserName() const override;
+    uint16_t CurrentOptions() const override { return FFlags; }
+    bool HasIndexRows() const override { return !FIndices.isEmpty(); }
+    bool WalkFirst(int kind) override { return First(kind); }
+    bool WalkNext() override { return Next(); }
+    int WalkRowCount(int dataset) const override { return RowCount(TReportDataset(dataset)); }
+    void WalkSetRow(int dataset, int row) override { SetRow(TReportDataset(dataset), row); }
+    QVariant WalkValue(const QString& name) override { return GetValue(name); }
+    QStringList ObjectVariables(int kind) const override;
+
 private:
     TMetaObject* FindObject(int kind, const QString& name, bool refresh);
     void SelectCurrent();
@@ -156,13 +174,10 @@ private:
     bool RefreshList(int kind, TPrepareResult& result, const std::atomic<bool>* cancel);
 
     TIFDatabase* FDatabase = nullptr;
-    int FPaperSize = 0;
     TSQLUniSyn* FAnalyzer = nullptr;
     std::unique_ptr<TSQLUniSyn> FOwnAnalyzer;
-    QHash<int, TPrintList> FLists;
     QList<int> FMissing;
     QStringList FWalkErrors;
-    int FPageNumber = 1;
     bool FBuildComplete = false;
 
     // The walk.

@@ -136,73 +136,11 @@ QString TfmIBPrintMetadata::KindButtonCaption(int kind)
     return {};
 }
 
-TfmIBPrintMetadata::TfmIBPrintMetadata(QWidget* parent) : TfmBaseDBDependTool(parent)
+TfmIBPrintMetadata::TfmIBPrintMetadata(QWidget* parent) : TfmBasePrintMetadata(parent)
 {
     setObjectName(QStringLiteral("fmIBPrintMetadata"));
-    SetObjectName(QStringLiteral("Print Metadata"));
     resize(900, 620);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto* toolRow = new QWidget(ClientPanel());
-    toolRow->setObjectName(QStringLiteral("paTools"));
-    layout->addWidget(toolRow);
-
-    auto* lists = new QSplitter(Qt::Horizontal, ClientPanel());
-    const auto side = [&](TcxTreeList*& tree, QLabel*& title, const char* name, const char* second) {
-        auto* box = new QWidget(lists);
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        title = new QLabel(box);
-        column->addWidget(title);
-        tree = new TcxTreeList(box);
-        tree->setObjectName(QLatin1String(name));
-        tree->CreateColumn(QStringLiteral("Name"));
-        tree->CreateColumn(QLatin1String(second));
-        tree->SetMultiSelect(true);
-        tree->SetEditing(false);
-        tree->header()->setStretchLastSection(true);
-        tree->setRootIsDecorated(false);
-        column->addWidget(tree);
-        lists->addWidget(box);
-    };
-    side(tlAvailable, laAvailable, "tlAvailable", "Description");
-    auto* middle = new QWidget(lists);
-    auto* buttons = new QVBoxLayout(middle);
-    buttons->addStretch();
-    const auto button = [&](QToolButton*& target, const char* name, const char* text, const char* hint) {
-        target = new QToolButton(middle);
-        target->setObjectName(QLatin1String(name));
-        target->setText(QLatin1String(text));
-        target->setToolTip(QLatin1String(hint));
-        buttons->addWidget(target);
-    };
-    button(buAdd, "buAdd", ">", "Add selected objects");
-    button(buAddAll, "buAddAll", ">>", "Add all objects");
-    button(buRemove, "buRemove", "<", "Remove selected objects");
-    button(buRemoveAll, "buRemoveAll", "<<", "Remove all objects");
-    buttons->addStretch();
-    lists->addWidget(middle);
-    side(tlPrint, laPrint, "tlPrint", "Type");
-    lists->setStretchFactor(0, 1);
-    lists->setStretchFactor(2, 1);
-    layout->addWidget(lists, 1);
-
-    gbCategories = new QGroupBox(QStringLiteral(" Categories for printing "), ClientPanel());
-    CreateCategoryBoxes(gbCategories, QStringLiteral("&Fields/Params"), QStringLiteral("Foreign Keys"));
-    for (QCheckBox* box : CategoryBoxes()) {
-        const int bit = box->property("Tag").toInt();
-        connect(box, &QCheckBox::clicked, this, [this, bit] { CategoryClicked(bit); });
-    }
-    layout->addWidget(gbCategories);
-
-    BuildActions(toolRow);
-    connect(buAdd, &QToolButton::clicked, this, [this] { AddSelected(false); });
-    connect(buAddAll, &QToolButton::clicked, this, [this] { AddSelected(true); });
-    connect(buRemove, &QToolButton::clicked, this, [this] { RemoveSelected(false); });
-    connect(buRemoveAll, &QToolButton::clicked, this, [this] { RemoveSelected(true); });
-    tlAvailable->OnDblClick = [this](TcxTreeList*, const TcxTreeListHitTest&) { AddSelected(false); };
-    tlPrint->OnDblClick = [this](TcxTreeList*, const TcxTreeListHitTest&) { RemoveSelected(false); };
-    connect(tlPrint, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCategoryBoxes(); });
+    BuildActions(ToolRow());
 
     FWaiting = new TWaitingFrame(ClientPanel());
     FWaiting->SetCancelVisible(true);
@@ -256,6 +194,9 @@ void TfmIBPrintMetadata::BuildActions(QWidget* toolRow)
                    general, [this] { StartReport(true); });
     aPrint = add("aPrint", QStringLiteral("Print"), QStringLiteral("Print"), QStringLiteral("Print"), general,
                  [this] { StartReport(false); });
+    aCancelReport = add("aCancelReport", QStringLiteral("Cancel"), QStringLiteral("Cancel Report Building"),
+                        QStringLiteral("Cancel"), general, [this] { CancelReport(); });
+    aCancelReport->setEnabled(false);
 }
 
 TAction* TfmIBPrintMetadata::KindAction(int kind) const
@@ -269,15 +210,6 @@ TAction* TfmIBPrintMetadata::KindAction(int kind) const
 TIFDatabase* TfmIBPrintMetadata::Database() const
 {
     return qobject_cast<TIFDatabase*>(GetDatabase());
-}
-
-void TfmIBPrintMetadata::UpdateCaption()
-{
-    QString caption = QStringLiteral("Print Metadata");
-    if (TMetaDatabase* db = GetDatabase())
-        caption += QStringLiteral(" - [%1]").arg(QString::fromUtf8(db->GetAlias()));
-    setWindowTitle(caption);
-    TfmBaseDBDependTool::UpdateCaption();
 }
 
 void TfmIBPrintMetadata::SetDatabase(TMetaDatabase* database)
@@ -330,14 +262,6 @@ bool TfmIBPrintMetadata::KindExists(int kind)
     }
 }
 
-bool TfmIBPrintMetadata::Chosen(const QString& name, int kind) const
-{
-    for (const TPrintObject& object : FPrintObjects)
-        if (object.Kind == kind && object.Name == name)
-            return true;
-    return false;
-}
-
 void TfmIBPrintMetadata::ShowObjects(int kind)
 {
     TIFDatabase* db = Database();
@@ -386,42 +310,11 @@ void TfmIBPrintMetadata::ShowObjects(int kind)
     FShownKind = kind;
     QList<TPrintObject> available;
     for (const TPrintObject& object : objects)
-        if (!Chosen(object.Name, object.Kind))
+        if (!IsInPrintList(object.Name, object.Kind))
             available << object;
     FillAvailable(available);
     UpdateTitles();
     UpdateCategoryBoxes();
-}
-
-void TfmIBPrintMetadata::FillAvailable(const QList<TPrintObject>& objects)
-{
-    FAvailable = objects;
-    tlAvailable->BeginUpdate();
-    tlAvailable->Clear();
-    for (int i = 0; i < FAvailable.size(); ++i) {
-        TcxTreeListNode* node = tlAvailable->Add();
-        node->SetTexts(0, FAvailable[i].Name);
-        node->SetTexts(1, FAvailable[i].Description);
-        node->setData(0, Qt::UserRole, i);
-    }
-    tlAvailable->EndUpdate();
-    tlAvailable->resizeColumnToContents(0);
-}
-
-void TfmIBPrintMetadata::FillPrintList()
-{
-    tlPrint->BeginUpdate();
-    tlPrint->Clear();
-    for (int i = 0; i < FPrintObjects.size(); ++i) {
-        TcxTreeListNode* node = tlPrint->Add();
-        node->SetTexts(0, FPrintObjects[i].Name);
-        node->SetTexts(1, TdmIBFastRep::KindCaption(FPrintObjects[i].Kind));
-        node->setData(0, Qt::UserRole, i);
-    }
-    tlPrint->EndUpdate();
-    tlPrint->resizeColumnToContents(0);
-    UpdateCategoryBoxes();
-    UpdateTitles();
 }
 
 void TfmIBPrintMetadata::UpdateTitles()
@@ -430,126 +323,7 @@ void TfmIBPrintMetadata::UpdateTitles()
                                                      : TdmIBFastRep::KindPluralCaption(FShownKind);
     laAvailable->setText(QStringLiteral("Available: %1 (%2)").arg(shown).arg(FAvailable.size()));
     laPrint->setText(QStringLiteral("To print (%1)").arg(FPrintObjects.size()));
-    const bool any = !FPrintObjects.isEmpty();
-    aPreview->setEnabled(any);
-    aPrint->setEnabled(any);
-}
-
-int TfmIBPrintMetadata::PrintIndex(TcxTreeListNode* node) const
-{
-    return node ? node->data(0, Qt::UserRole).toInt() : -1;
-}
-
-void TfmIBPrintMetadata::AddPrintObject(const QString& name, int kind, const QString& description)
-{
-    if (Chosen(name, kind))
-        return;
-    FPrintObjects << TPrintObject{name, kind, description, TdmIBFastRep::DefaultFlags(kind)};
-    FillPrintList();
-}
-
-void TfmIBPrintMetadata::AddSelected(bool all)
-{
-    QList<int> picked;
-    for (int i = 0; i < tlAvailable->Count(); ++i)
-        if (all || tlAvailable->Items(i)->Selected())
-            picked << PrintIndex(tlAvailable->Items(i));
-    if (picked.isEmpty())
-        return;
-    QList<TPrintObject> rest;
-    for (int i = 0; i < FAvailable.size(); ++i) {
-        TPrintObject object = FAvailable[i];
-        if (picked.contains(i)) {
-            object.Flags = TdmIBFastRep::DefaultFlags(object.Kind);
-            FPrintObjects << object;
-        } else {
-            rest << object;
-        }
-    }
-    FillAvailable(rest);
-    FillPrintList();
-}
-
-void TfmIBPrintMetadata::RemoveSelected(bool all)
-{
-    QList<int> picked;
-    for (int i = 0; i < tlPrint->Count(); ++i)
-        if (all || tlPrint->Items(i)->Selected())
-            picked << PrintIndex(tlPrint->Items(i));
-    if (picked.isEmpty())
-        return;
-    QList<TPrintObject> kept;
-    QList<TPrintObject> available = FAvailable;
-    for (int i = 0; i < FPrintObjects.size(); ++i) {
-        if (!picked.contains(i)) {
-            kept << FPrintObjects[i];
-            continue;
-        }
-        // Back to the available list when its kind is shown.
-        if (FShownKind == ShowAllKinds || FShownKind == FPrintObjects[i].Kind)
-            available << FPrintObjects[i];
-    }
-    FPrintObjects = kept;
-    FillAvailable(available);
-    FillPrintList();
-}
-
-QList<int> TfmIBPrintMetadata::BoxTargets() const
-{
-    // The selected chosen objects; without a selection every chosen object.
-    QList<int> targets;
-    for (TcxTreeListNode* node : tlPrint->Selections())
-        targets << PrintIndex(node);
-    if (targets.isEmpty())
-        for (int i = 0; i < FPrintObjects.size(); ++i)
-            targets << i;
-    return targets;
-}
-
-void TfmIBPrintMetadata::UpdateCategoryBoxes()
-{
-    FUpdatingBoxes = true;
-    const QList<int> selected = BoxTargets();
-    for (int bit = 0; bit <= 6; ++bit) {
-        QCheckBox* box = CategoryBox(bit);
-        int applicable = 0, set = 0;
-        for (int index : selected) {
-            const TPrintObject& object = FPrintObjects.at(index);
-            applicable += TdmIBFastRep::CategoryApplies(bit, object.Kind) ? 1 : 0;
-            set += (object.Flags >> bit) & 1;
-        }
-        if (selected.isEmpty()) {
-            // Nothing chosen: what an object of the shown kind starts with, greyed.
-            const int kind = OfferedKinds().contains(FShownKind) ? FShownKind : int(nkTable);
-            box->setEnabled(false);
-            box->setCheckState((TdmIBFastRep::DefaultFlags(kind) >> bit) & 1 ? Qt::Checked : Qt::Unchecked);
-            box->setProperty("ShownState", int(box->checkState()));
-            continue;
-        }
-        box->setEnabled(applicable > 0);
-        box->setCheckState(set == 0                      ? Qt::Unchecked
-                           : set == int(selected.size()) ? Qt::Checked
-                                                         : Qt::PartiallyChecked);
-        box->setProperty("ShownState", int(box->checkState()));
-    }
-    FUpdatingBoxes = false;
-}
-
-void TfmIBPrintMetadata::CategoryClicked(int bit)
-{
-    if (FUpdatingBoxes)
-        return;
-    QCheckBox* box = CategoryBox(bit);
-    // A box that showed its bit on every selected object clears it, else sets it.
-    const bool on = box->property("ShownState").toInt() != int(Qt::Checked);
-    for (int index : BoxTargets()) {
-        TPrintObject& object = FPrintObjects[index];
-        if (!on)
-            object.Flags &= uint16_t(~(1u << bit));
-        else if (TdmIBFastRep::CategoryApplies(bit, object.Kind))
-            object.Flags |= uint16_t(1u << bit);
-    }
-    UpdateCategoryBoxes();
+    UpdateReportActions();
 }
 
 void TfmIBPrintMetadata::StartReport(bool preview)
@@ -558,14 +332,46 @@ void TfmIBPrintMetadata::StartReport(bool preview)
         return;
     auto module = std::make_unique<TdmIBFastRep>();
     module->SetPaperSize(ReportPaperSize());
-    for (const TPrintObject& object : FPrintObjects)
-        module->AddObjectToPrint(object.Name, object.Kind, object.Flags);
+    AddObjectsTo(*module);
     FJob = std::make_unique<TMetadataReportJob>(std::move(module), Database());
     connect(FJob.get(), &TMetadataReportJob::Finished, this, [this, preview](bool made) { JobFinished(made, preview); });
-    aPreview->setEnabled(false);
-    aPrint->setEnabled(false);
     FWaiting->ShowWaiting(QStringLiteral("Preparing the report..."));
     FJob->Start();
+    UpdateReportActions();
+}
+
+void TfmIBPrintMetadata::UpdateReportActions()
+{
+    // Preview and Print with chosen objects while idle; Cancel while building.
+    const bool building = Building();
+    aPreview->setEnabled(!FPrintObjects.isEmpty() && !building);
+    aPrint->setEnabled(aPreview->isEnabled());
+    aCancelReport->setEnabled(building);
+}
+
+bool TfmIBPrintMetadata::Building() const
+{
+    return FJob && FJob->Running();
+}
+
+bool TfmIBPrintMetadata::CanHaveOption(int kind, int bit) const
+{
+    return TdmIBFastRep::CategoryApplies(bit, kind);
+}
+
+uint16_t TfmIBPrintMetadata::DefaultOptions(int kind) const
+{
+    return TdmIBFastRep::DefaultFlags(kind);
+}
+
+QString TfmIBPrintMetadata::KindCaption(int kind) const
+{
+    return TdmIBFastRep::KindCaption(kind);
+}
+
+int TfmIBPrintMetadata::BoxesKind() const
+{
+    return OfferedKinds().contains(FShownKind) ? FShownKind : int(nkTable);
 }
 
 void TfmIBPrintMetadata::CancelReport()
@@ -580,12 +386,8 @@ void TfmIBPrintMetadata::JobFinished(bool made, bool preview)
     UpdateTitles();
     if (!FJob->WasCancelled())
         ShowReportMessages(FJob->Errors(), FJob->Failure());
-    if (!made || !FJob->Report())
-        return;
-    if (preview)
-        ShowReportPreview(FJob->Report(), this);
-    else
-        PrintReport(FJob->Report(), this);
+    if (made)
+        ShowJobReport(FJob.get(), preview, this);
 }
 
 } // namespace harlock

@@ -1,6 +1,9 @@
 #include "reports/IBPrintParamsF.h"
 
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
+#include "metamodel/servers/ServerKind.h"
 #include "reports/BaseReportToolF.h"
 #include "reports/IBFRModule.h"
 #include "reports/PrintMetadataRun.h"
@@ -98,6 +101,7 @@ TfmIbPrintParams::TfmIbPrintParams(QWidget* parent) : QDialog(parent)
     buPrint->setDefault(true);
     connect(buOk, &QPushButton::clicked, this, [this] { Run(true); });
     connect(buPrint, &QPushButton::clicked, this, [this] { Run(false); });
+    connect(buDesign, &QPushButton::clicked, this, [this] { Design(); });
     connect(buCancel, &QPushButton::clicked, this, [this] {
         if (FJob && FJob->Running())
             FJob->Cancel();
@@ -118,6 +122,8 @@ TfmIbPrintParams::~TfmIbPrintParams() = default;
 void TfmIbPrintParams::SetObjectType(int kind)
 {
     FObjectType = kind;
+    // Design needs the report editor and a kind with a template.
+    buDesign->setVisible(FindFormCreator(creators::kReportDesigner) && !TdmIBFastRep().TemplateBaseName(kind).isEmpty());
     const bool table = kind == nkTable;
     const auto apply = [](QCheckBox* box, bool enabled) {
         box->setEnabled(enabled);
@@ -139,6 +145,13 @@ uint16_t TfmIbPrintParams::CollectFlags() const
         if (box->isChecked())
             flags |= uint16_t(1u << box->property("Tag").toInt());
     return flags;
+}
+
+void TfmIbPrintParams::Design()
+{
+    TdmIBFastRep module;
+    module.SetPaperSize(ReportPaperSize());
+    module.DesignReport(FObjectType, FDatabase);
 }
 
 void TfmIbPrintParams::Run(bool preview)
@@ -163,12 +176,8 @@ void TfmIbPrintParams::JobFinished(bool made, bool preview)
     buOk->setEnabled(true);
     buPrint->setEnabled(true);
     ShowReportMessages(FJob->Errors(), FJob->Failure());
-    if (!made || !FJob->Report())
-        return;
-    if (preview)
-        ShowReportPreview(FJob->Report(), this);
-    else
-        PrintReport(FJob->Report(), this);
+    if (made)
+        ShowJobReport(FJob.get(), preview, this);
 }
 
 void ShowPrintOptionsDialog(const QString& name, int kind, TIFDatabase* database, QWidget* parent)

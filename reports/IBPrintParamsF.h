@@ -63,6 +63,9 @@ public:
     QPushButton* buCancel = nullptr;
     QGroupBox* gbCategories = nullptr;
 
+    // Opens the kind's template in the report editor.
+    void Design();
+
 private:
     void Run(bool preview);
     void JobFinished(bool made, bool preview);

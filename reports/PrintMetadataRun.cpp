@@ -1,7 +1,10 @@
 #include "reports/PrintMetadataRun.h"
 
 #include "ibmodel/IBMeta.h"
+#include "reports/BaseReportToolF.h"
 #include "reports/ReportLayout.h"
+
+#include <QPointer>
 
 #include <exception>
 
@@ -55,8 +58,12 @@ void TMetadataReportThread::run()
         FModule->SetDatabase(FCopy.get());
         const TdmIBFastRep::TPrepareResult prepared = FModule->PrepareObjects(&FCancel);
         FErrors = prepared.Errors;
-        if (!prepared.Cancelled)
+        if (!prepared.Cancelled) {
+            // The kinds with a template are read for the engine; the others are laid out.
+            FModule->LoadTemplates();
+            FModule->CollectTemplateObjects(&FCancel);
             FSections = FModule->BuildSections(&FCancel);
+        }
         FCompleted = !prepared.Cancelled && FModule->LastBuildComplete();
         FErrors << FModule->WalkErrors();
         const QString missing = FModule->MissingLayoutsWarning();
@@ -91,6 +98,7 @@ void TMetadataReportJob::Start()
     if (Running())
         return;
     FReport.reset();
+    FComposite.reset();
     FErrors.clear();
     FFailure.clear();
     FCancelled = false;
@@ -105,6 +113,32 @@ void TMetadataReportJob::Cancel()
 {
     if (FThread)
         FThread->Cancel();
+    else if (FPreparing)
+        FModule->Cancel();
+}
+
+void ShowJobReport(TMetadataReportJob* job, bool preview, QWidget* parent)
+{
+    if (!job)
+        return;
+    if (TReportDocument* report = job->Report()) {
+        if (preview)
+            ShowReportPreview(report, parent);
+        else
+            PrintReport(report, parent);
+    } else if (TPrintDocument* document = job->Document()) {
+        if (preview)
+            ShowDocumentPreview(document, parent);
+        else
+            PrintReportDocument(document, parent);
+    }
+}
+
+TPrintDocument* TMetadataReportJob::Document() const
+{
+    if (FComposite && FComposite->Document)
+        return FComposite->Document.get();
+    return FReport.get();
 }
 
 void TMetadataReportJob::Done()
@@ -117,10 +151,25 @@ void TMetadataReportJob::Done()
     FFailure = thread->Failure();
     FCancelled = thread->Cancelled();
     FCompleted = thread->Completed();
-    const bool made = !FCancelled && FFailure.isEmpty();
-    if (made)
-        FReport = FModule->CreateReport(thread->Sections());
+    bool made = !FCancelled && FFailure.isEmpty();
     thread->deleteLater();
+    if (made && (!FModule->TemplateKinds().isEmpty() || !FModule->LoadErrors().isEmpty())) {
+        // The engine prepares the templates here, yielding to the event loop.
+        FPreparing = true;
+        QPointer<TMetadataReportJob> self(this);
+        TdmIBFastRep::TComposite composite = FModule->CreateComposite(thread->Sections());
+        if (!self)
+            return;
+        FPreparing = false;
+        FComposite = std::make_unique<TdmIBFastRep::TComposite>(std::move(composite));
+        if (FComposite->Cancelled) {
+            FCancelled = true;
+            made = false;
+        }
+        made = made && FComposite->Document != nullptr;
+    } else if (made) {
+        FReport = FModule->CreateReport(thread->Sections());
+    }
     emit Finished(made);
 }
 

@@ -18,6 +18,7 @@
 namespace harlock {
 
 class TIFDatabase;
+class TPrintDocument;
 class TReportDocument;
 
 class TMetadataReportThread : public QThread {
@@ -64,10 +65,16 @@ public:
     void Start();
     void Cancel();
     // From Start until Finished.
-    bool Running() const { return FThread != nullptr; }
+    bool Running() const { return FThread != nullptr || FPreparing; }
     TdmIBFastRep* Module() const { return FModule.get(); }
-    // After Finished: the laid-out report (owned by the job), the messages.
+    // After Finished: the laid-out report of the built-in layouts only (owned by the
+    // job), the messages.
     TReportDocument* Report() const { return FReport.get(); }
+    // The document to preview or print: the composite of templates and built-in
+    // sections, or Report.
+    TPrintDocument* Document() const;
+    // Whether the engine is preparing the templates (Cancel stops it).
+    bool Preparing() const { return FPreparing; }
     QStringList Errors() const { return FErrors; }
     QString Failure() const { return FFailure; }
     bool WasCancelled() const { return FCancelled; }
@@ -84,10 +91,15 @@ private:
     TIFDatabase* FDatabase;
     TMetadataReportThread* FThread = nullptr;
     std::unique_ptr<TReportDocument> FReport;
+    std::unique_ptr<TdmIBFastRep::TComposite> FComposite;
+    bool FPreparing = false;
     QStringList FErrors;
     QString FFailure;
     bool FCancelled = false;
     bool FCompleted = false;
 };
+
+// Previews or prints what a finished job made.
+void ShowJobReport(TMetadataReportJob* job, bool preview, QWidget* parent);
 
 } // namespace harlock

@@ -3,6 +3,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <iterator>
+#include <utility>
+
 namespace harlock {
 
 namespace {
@@ -260,6 +263,66 @@ void FillDefaultReportStyleSheet(QStringList& list)
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     list = text.split(QLatin1Char('\n'));
+}
+
+namespace {
+
+struct TSheetColours {
+    const char* Name;
+    // Page, text, rules and frames, table headings, links, banner text, visited links.
+    const char* Page;
+    const char* Text;
+    const char* Rule;
+    const char* Heading;
+    const char* Link;
+    const char* Banner;
+    const char* Hover;
+};
+
+const TSheetColours SheetColours[] = {
+    {"Black&White", "#ffffff", "#000000", "#000000", "#d8d8d8", "#000000", "#000000", "#404040"},
+    {"Classic", "#fffff4", "#202020", "#8c8c6c", "#e8e4c8", "#00318c", "#00318c", "#8c0000"},
+    {"ColorFull", "#f4f8ff", "#10203c", "#3c78c8", "#ffd860", "#c80064", "#0050c8", "#00a050"},
+    {"Olive", "#f8f8ec", "#2c3018", "#6b7b2b", "#d4dca8", "#4b5b0b", "#4b5b0b", "#8b6b0b"},
+};
+
+QString Recoloured(QString text, const TSheetColours& c)
+{
+    // The default sheet's colours, each mapped to the sheet's own.
+    const std::pair<const char*, const char*> map[] = {
+        {"#ffffff", c.Page}, {"#000000", c.Text}, {"#999999", c.Rule}, {"#E0E0E0", c.Heading},
+        {"#0000ff", c.Link}, {"#0000a0", c.Banner}, {"#3366ff", c.Hover},
+    };
+    // Placeholders first, so that one colour's replacement is not replaced again.
+    for (size_t i = 0; i < std::size(map); ++i)
+        text.replace(QLatin1String(map[i].first), QStringLiteral("@@%1@@").arg(i), Qt::CaseInsensitive);
+    for (size_t i = 0; i < std::size(map); ++i)
+        text.replace(QStringLiteral("@@%1@@").arg(i), QLatin1String(map[i].second));
+    return text;
+}
+
+} // namespace
+
+QStringList BuiltInReportStyleSheetNames()
+{
+    QStringList names;
+    for (const TSheetColours& c : SheetColours)
+        names << QLatin1String(c.Name);
+    return names;
+}
+
+QStringList BuiltInReportStyleSheet(int index)
+{
+    if (index < 0 || index >= int(std::size(SheetColours)))
+        return {};
+    const TSheetColours& c = SheetColours[index];
+    QString text = Recoloured(QString::fromLatin1(DefaultSheet), c);
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    text += QStringLiteral("\n\n/* %1 */\n.dtH1, .dtH2, .dtH3, .dtH4\n        {\n        color: %2;\n        }\n"
+                           "\ntable.dtTABLE th\n        {\n        background: %3;\n        }")
+                .arg(QLatin1String(c.Name), QLatin1String(c.Banner), QLatin1String(c.Heading));
+    return text.split(QLatin1Char('\n'));
 }
 
 QStringList HTMLReportStyleSheet()

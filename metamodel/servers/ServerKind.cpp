@@ -132,6 +132,7 @@ QString IServerKind::GetDefaultService() const { return {}; }
 QString IServerKind::GetHelpDownloadPage() const { return {}; }
 QString IServerKind::GetHomePage() const { return {}; }
 QString IServerKind::GetBugReportPage() const { return {}; }
+QString IServerKind::GetProductWebAddress() const { return GetHomePage(); }
 QString IServerKind::GetOnlineDocumentationPage() const { return {}; }
 QString IServerKind::GetFaqPage() const { return {}; }
 QString IServerKind::GetNewsAddress() const { return {}; }

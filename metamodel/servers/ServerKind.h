@@ -65,6 +65,8 @@ public:
     virtual QString GetHelpDownloadPage() const;
     virtual QString GetHomePage() const;
     virtual QString GetBugReportPage() const;
+    // The product's web address shown in generated documents (the home page here).
+    virtual QString GetProductWebAddress() const;
     virtual QString GetOnlineDocumentationPage() const;
     virtual QString GetFaqPage() const;
     virtual QString GetNewsAddress() const;

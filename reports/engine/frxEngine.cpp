@@ -671,6 +671,9 @@ double TfrxEngine::BandHeight(TfrxComponent& band, std::vector<QString>& texts)
             } catch (const EfrxExpressionError& e) {
                 ObjectError(o, e.Message());
             }
+        } else if (c.Kind == TCompiled::kRich && OnBeforeRichView) {
+            c.Data = o.Prop(QStringLiteral("RichText")).toUtf8();
+            OnBeforeRichView(o, c.Data);
         }
         if (!stretched)
             continue;

@@ -45,6 +45,9 @@ public:
     // The preparation yields to the event loop when a band has run this long since the
     // last yield.
     int YieldIntervalMs = 20;
+    // Before a rich view of a band prints: the RTF it shows may be replaced (starts as
+    // the document's own).
+    std::function<void(const TfrxComponent& view, QByteArray& rtf)> OnBeforeRichView;
     // After each finished page of the final pass (0-based).
     std::function<void(int page)> OnPageFinished;
 

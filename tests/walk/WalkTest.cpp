@@ -57,6 +57,7 @@
 #include "servers/UserManagerF.h"
 #include "reports/BaseReportToolF.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/IBHTMLReportWizardF.h"
 #include "reports/sqlscript/ExportSQLScriptF.h"
 #include "reports/IBPrintMetadataF.h"
 #include "reports/search/IBMetaSearchF.h"
@@ -181,6 +182,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -5369,6 +5371,69 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
     EXPECT_TRUE(output.contains(QStringLiteral("Page 1")));
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
+// Tools > HTML Report on the walk's database: the style sheet shows in its preview, the
+// report goes into a folder of the walk's own without being opened, and the tables' index
+// lists COUNTRY.
+TEST_F(Walk, S21i1_HTMLReportFromTheToolsMenu)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("HTML Report")}));
+    QPointer<TfmIBHTMLReportWizard> wizard;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TfmIBHTMLReportWizard*>(widget); found && found->isVisible())
+                wizard = found;
+        return !wizard.isNull();
+    }, 10000, QStringLiteral("the HTML Report wizard to open")));
+    ASSERT_EQ(wizard->GetDatabase(), db);
+    // The wizard goes whatever the step's end.
+    const auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("employee-report/"));
+    wizard->edPath->clear();
+    QTest::keyClicks(wizard->edPath, folder);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsCSS);
+    wizard->cbCSSTemplate->setCurrentIndex(2);
+    ASSERT_TRUE(WaitFor([&] { return !wizard->tiChangeTemplate->isActive(); }, 5000,
+                        QStringLiteral("the style sheet to be rendered")));
+    Road().ShotWindow(wizard, QStringLiteral("html-report-style-sheet"));
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsHeaders);
+    // On the box itself: the row is wider than its caption.
+    QTest::mouseClick(wizard->chShowReport, Qt::LeftButton, {}, QPoint(8, wizard->chShowReport->height() / 2));
+    ASSERT_FALSE(wizard->chShowReport->isChecked());
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 120000, QStringLiteral("the report to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Generating report for 'COUNTRY'..."))) << log.toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("html-report-finished"));
+    QFile index(folder + QStringLiteral("Index.html"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << index.fileName().toStdString();
+    EXPECT_TRUE(index.readAll().contains("Tables"));
+    // The tables' own index names every table.
+    QString tables;
+    QDirIterator it(folder, {QStringLiteral("Index.html")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile page(it.next());
+        if (page.open(QIODevice::ReadOnly))
+            tables += QString::fromUtf8(page.readAll());
+    }
+    EXPECT_TRUE(tables.contains(QStringLiteral("COUNTRY")));
+    wizard->close();
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull() || !wizard->isVisible(); }, 5000, QStringLiteral("the wizard to go")));
 }
 
 // The explorer's Search in Metadata on COUNTRY: the window lists COUNTRY among the tables and
