@@ -99,4 +99,30 @@ QString VerticalAlignmentName(int alignment);
 QString XlsxBorderStyleName(int style);
 QString DocxBorderStyleName(int style);
 
+// Namespaces, relationship types and content types of ECMA-376.
+namespace msxml {
+inline constexpr char kPackageRelationships[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr char kContentTypes[] = "http://schemas.openxmlformats.org/package/2006/content-types";
+inline constexpr char kCoreProperties[] = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+inline constexpr char kExtendedProperties[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+inline constexpr char kVariantTypes[] = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+inline constexpr char kRelationships[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr char kDublinCore[] = "http://purl.org/dc/elements/1.1/";
+inline constexpr char kDcTerms[] = "http://purl.org/dc/terms/";
+inline constexpr char kDcmiType[] = "http://purl.org/dc/dcmitype/";
+inline constexpr char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
+inline constexpr char kRelExtendedProperties[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+inline constexpr char kRelCoreProperties[] =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+inline constexpr char kRelOfficeDocument[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+inline constexpr char kCtRelationships[] = "application/vnd.openxmlformats-package.relationships+xml";
+inline constexpr char kCtXml[] = "application/xml";
+inline constexpr char kCtExtendedProperties[] =
+    "application/vnd.openxmlformats-officedocument.extended-properties+xml";
+inline constexpr char kCtCoreProperties[] = "application/vnd.openxmlformats-package.core-properties+xml";
+} // namespace msxml
+
 } // namespace harlock
