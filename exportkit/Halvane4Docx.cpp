@@ -39,6 +39,8 @@ constexpr int kDefaultSize = 11;
 constexpr int kPreviewMargin = 5;
 constexpr int kMaxPictureSide = 65535;
 constexpr int kPixelsPerInch = 96;
+// The picture kinds a run remembers, one bit each.
+constexpr int kPictureKindBits = 16;
 
 QString rel(const char* type)
 {
@@ -643,7 +645,7 @@ void TDocxFileMaker::WriteImageFile(const QString& name, const QString& relId, c
 {
     if (!FRelsWriter)
         return;
-    if (kind >= 0 && kind < 16)
+    if (kind >= gtBitmap && kind < kPictureKindBits)
         FPictureKinds |= 1u << kind;
     const QString ext = GraphicTypeExt(kind);
     const QString fileName = ext.isEmpty() ? name : name + QLatin1Char('.') + ext;

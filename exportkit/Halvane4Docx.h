@@ -3,6 +3,7 @@
 // The DOCX export: one table of an Office Open XML document (header, caption, data and
 // footer rows), pictures from BLOB fields inline in their cells.
 
+#include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Office.h"
 #include "exportkit/Halvane4Text.h"
 #include "exportkit/Halvane4Xlsx.h"
@@ -76,7 +77,7 @@ struct THalvane4DocxOptions {
 // written as Base64 text) and the picture's size in pixels.
 struct TDocxPictureRecord {
     QByteArray Bytes;
-    int Kind = 9;
+    int Kind = gtNone;
     int Height = 0;
     int Width = 0;
 };
