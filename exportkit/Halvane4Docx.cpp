@@ -467,7 +467,10 @@ void TDocxFileMaker::EndRow()
 void TDocxFileMaker::WriteSingleCellRow(const QString& text, const TDocxCellStyle* style)
 {
     BeginRow();
+    // The one cell spans the grid, so that readers that walk the grid find every row whole.
+    FSpan = std::max(1, GridColumnCount);
     WriteTextCell(text, style, nullptr);
+    FSpan = 1;
     EndRow();
 }
 
@@ -534,7 +537,9 @@ void TDocxFileMaker::OpenCell(const TDocxCellStyle* style, const TDocxBorder* bo
     FCellDepth = w.Stack().Count();
     w.OpenElement("w:tc");
     w.OpenElement("w:tcPr");
-    w.WriteEmptyElement("w:tcW", {"w:w", "w:type"}, {QString::number(kColumnWidth), "dxa"});
+    w.WriteEmptyElement("w:tcW", {"w:w", "w:type"}, {QString::number(kColumnWidth * FSpan), "dxa"});
+    if (FSpan > 1)
+        w.WriteEmptyElement("w:gridSpan", {"w:val"}, {QString::number(FSpan)});
     WriteCellBorders(border);
     WriteShading(style);
     w.CloseElement(true);

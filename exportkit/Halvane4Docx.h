@@ -142,6 +142,7 @@ private:
     QString FTempDir;
     bool FGridWritten = false;
     int FCellDepth = 0;
+    int FSpan = 1;
     int FImageCount = 0;
     uint32_t FPictureKinds = 0;
     std::unique_ptr<QIODevice> FDocumentStream;

@@ -138,7 +138,7 @@ TEST_F(DocxTest, DocumentRules)
          {"</w:tblPr>\r\n<w:tblGrid><w:gridCol w:w=\"2392\"/>\r\n<w:gridCol w:w=\"2392\"/>\r\n</w:tblGrid>\r\n</w:tbl>\r\n<w:p/>\r\n<w:sectPr"},
          {"<w:tr"},
          nullptr},
-        {"header and footer rows have one cell and no borders",
+        {"header and footer rows have one cell over the grid and no borders",
          [](THalvane4Docx& c, std::unique_ptr<TdxMemData>&) {
              c.SetHeader({"top"});
              c.SetFooter({"bottom"});
@@ -152,6 +152,7 @@ TEST_F(DocxTest, DocumentRules)
              EXPECT_EQ(rows[1].count(QStringLiteral("<w:tc>")), 1);
              EXPECT_FALSE(rows[1].contains(QStringLiteral("w:tcBorders")));
              EXPECT_TRUE(rows[1].contains(QStringLiteral(">top</w:t>")));
+             EXPECT_TRUE(rows[1].contains(QStringLiteral("<w:tcW w:w=\"4784\" w:type=\"dxa\"/>\r\n<w:gridSpan w:val=\"2\"/>")));
              EXPECT_EQ(rows[5].count(QStringLiteral("<w:tc>")), 1);
              EXPECT_FALSE(rows[5].contains(QStringLiteral("w:tcBorders")));
              EXPECT_EQ(rows[2].count(QStringLiteral("<w:tcBorders>")), 2);

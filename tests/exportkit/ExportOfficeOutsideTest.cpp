@@ -5,12 +5,16 @@
 #include "PackageTestReader.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4Xlsx.h"
 #include "platform/db/FibCursor.h"
 #include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/SofficeConvert.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +50,23 @@ for path in sys.argv[1:]:
                 cells.append([c.data_type, v, c.is_date])
             rows.append(cells)
         item["rows"] = rows
+    except Exception as e:
+        item["error"] = repr(e)
+    out[path] = item
+print(json.dumps(out))
+)PY";
+
+const char kDocxReader[] = R"PY(
+import json, sys
+import docx
+out = {}
+for path in sys.argv[1:]:
+    item = {}
+    try:
+        d = docx.Document(path)
+        item["tables"] = [[[c.text for c in row.cells] for row in t.rows] for t in d.tables]
+        item["pictures"] = [[s.width, s.height] for s in d.inline_shapes]
+        item["landscape"] = d.sections[0].orientation == docx.enum.section.WD_ORIENT.LANDSCAPE
     except Exception as e:
         item["error"] = repr(e)
     out[path] = item
@@ -239,4 +260,126 @@ TEST(OfficeOutside, LibreOfficeConvertsTheWorkbookToTheCsvExport)
         SCOPED_TRACE(r);
         EXPECT_EQ(sheet[r].join(QLatin1Char('|')).toStdString(), expected[r].join(QLatin1Char('|')).toStdString());
     }
+}
+
+namespace {
+
+// A picture of w x h pixels: a coloured frame around a white field with a diagonal.
+QByteArray Picture(int w, int h, QColor color, const char* format)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(QPen(color, 6));
+    p.drawRect(3, 3, w - 7, h - 7);
+    p.drawLine(0, 0, w, h);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void ExportPictures(const QString& fileName, THalvanePageOrientation orientation)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("ID"), ftInteger);
+    ds->AddField(QStringLiteral("NAME"), ftString, 40);
+    ds->AddField(QStringLiteral("PIC"), ftBlob);
+    ds->Open();
+    ds->AppendRecord({QVariant(), 1, QStringLiteral("Red & <square>"), Picture(100, 50, Qt::red, "PNG")});
+    ds->AppendRecord({QVariant(), 2, QStringLiteral("Blue Grüße"), Picture(60, 60, Qt::blue, "JPEG")});
+    ds->AppendRecord({QVariant(), 3, QStringLiteral("No picture"), QByteArray("plain bytes")});
+    ds->First();
+    THalvane4Docx c;
+    c.SetDataSet(ds.get());
+    c.SetHeader({QStringLiteral("Pictures in cells")});
+    c.SetFooter({QStringLiteral("The end")});
+    c.DocxOptions().UseBorder = true;
+    c.DocxOptions().CaptionRowStyle.Font.Bold = true;
+    c.DocxOptions().CaptionRowStyle.UseBackground = true;
+    c.DocxOptions().CaptionRowStyle.BackgroundColor = 0xC0C0C0;
+    c.DocxOptions().PageOrientation = orientation;
+    c.SetFileName(fileName);
+    c.Execute();
+}
+
+} // namespace
+
+TEST(OfficeOutside, PythonDocxReadsTheTable)
+{
+    if (!PythonHas("docx"))
+        GTEST_SKIP() << "python3-docx is not installed";
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    const QString portrait = dir.filePath(QStringLiteral("portrait.docx"));
+    const QString landscape = dir.filePath(QStringLiteral("landscape.docx"));
+    ExportPictures(portrait, poPortrait);
+    ExportPictures(landscape, poLandscape);
+    QString error;
+    const QJsonObject read = RunPython(kDocxReader, {portrait, landscape}, error);
+    ASSERT_FALSE(read.isEmpty()) << qPrintable(error);
+    const QJsonObject item = read.value(portrait).toObject();
+    ASSERT_FALSE(item.contains(QStringLiteral("error"))) << qPrintable(item.value("error").toString());
+    const QJsonArray tables = item.value("tables").toArray();
+    ASSERT_EQ(tables.size(), 1);
+    const QJsonArray rows = tables[0].toArray();
+    ASSERT_EQ(rows.size(), 6);
+    // One-cell header and footer rows read as the first cell of their row.
+    EXPECT_EQ(rows[0].toArray()[0].toString(), "Pictures in cells");
+    EXPECT_EQ(rows[1].toArray(), (QJsonArray{"ID", "NAME", "PIC"}));
+    EXPECT_EQ(rows[2].toArray()[1].toString(), "Red & <square>");
+    EXPECT_EQ(rows[3].toArray()[1].toString(), "Blue Grüße");
+    EXPECT_EQ(rows[4].toArray()[2].toString(), QString::fromLatin1(Base64EncodeString("plain bytes")));
+    EXPECT_EQ(rows[5].toArray()[0].toString(), "The end");
+    EXPECT_EQ(item.value("pictures").toArray(), (QJsonArray{QJsonArray{952500, 476250}, QJsonArray{571500, 571500}}));
+    EXPECT_FALSE(item.value("landscape").toBool());
+    EXPECT_TRUE(read.value(landscape).toObject().value("landscape").toBool());
+}
+
+TEST(OfficeOutside, LibreOfficePrintsTheDocument)
+{
+    if (!TSofficeConvert::Available())
+        GTEST_SKIP() << "soffice is not installed (libreoffice-writer-nogui)";
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    const QString portrait = dir.filePath(QStringLiteral("portrait.docx"));
+    const QString landscape = dir.filePath(QStringLiteral("landscape.docx"));
+    ExportPictures(portrait, poPortrait);
+    ExportPictures(landscape, poLandscape);
+    std::vector<TSofficeJob> jobs{{portrait, QString(), QString()}, {landscape, QString(), QString()}};
+    QString error;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(TSofficeConvert::Convert(jobs, QStringLiteral("pdf"), out, error)) << qPrintable(error);
+    ASSERT_FALSE(jobs[0].Output.isEmpty());
+    ASSERT_FALSE(jobs[1].Output.isEmpty());
+    // Text, page sizes and a picture of the first page, in one shell.
+    const QString shot = qEnvironmentVariable("HARLOCK_DOCX_SHOT", out + QStringLiteral("/page"));
+    QProcess sh;
+    sh.start(QStringLiteral("sh"),
+             {QStringLiteral("-c"),
+              QStringLiteral("pdftotext -layout -enc UTF-8 \"$1\" -; echo @@; pdfinfo \"$1\" | grep 'Page size'; "
+                             "pdfinfo \"$2\" | grep 'Page size'; pdftoppm -png -r 60 -f 1 -l 1 -singlefile \"$1\" \"$3\""),
+              QStringLiteral("sh"), jobs[0].Output, jobs[1].Output, shot});
+    ASSERT_TRUE(sh.waitForFinished(120000));
+    const QString text = QString::fromUtf8(sh.readAllStandardOutput());
+    for (const char* cell : {"Pictures in cells", "ID", "NAME", "PIC", "Red & <square>", "Blue Grüße", "The end"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(cell))) << cell << "\n" << text.toStdString();
+    const QStringList sizes = text.section(QStringLiteral("@@"), 1).trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_TRUE(sizes[0].contains(QStringLiteral("595.304 x 841.89 pts (A4)"))) << sizes[0].toStdString();
+    EXPECT_TRUE(sizes[1].contains(QStringLiteral("841.89 x 595.304 pts (A4)"))) << sizes[1].toStdString();
+    // The pictures are drawn: the page holds red and blue pixels.
+    QImage page(shot + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    int red = 0, blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            blue += c.blue() > 200 && c.red() < 80 && c.green() < 80;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(blue, 20);
 }
