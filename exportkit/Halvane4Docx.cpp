@@ -799,6 +799,7 @@ void THalvane4Docx::BeginExport()
     THalvane4AdvancedText::BeginExport();
     FRowNumber = 0;
     FStripRowIndex = 0;
+    FReady = false;
     FFileMaker = std::make_unique<TDocxFileMaker>(this, FileName());
     FFileMaker->GridColumnCount = ExportRow().Count();
     FFileMaker->CreateFolders();
@@ -806,6 +807,7 @@ void THalvane4Docx::BeginExport()
         return;
     FFileMaker->WriteStaticParts();
     FFileMaker->BeginDocument();
+    FReady = true;
     WriteHeaderLines();
 }
 
@@ -831,7 +833,7 @@ void THalvane4Docx::WriteFooterLines()
 
 void THalvane4Docx::WriteCaptionRow()
 {
-    if (!FFileMaker || !FFileMaker->FoldersExist())
+    if (!FFileMaker || !FReady)
         return;
     if (!FFileMaker->GridWritten())
         FFileMaker->WriteTableGrid(true);
@@ -840,7 +842,7 @@ void THalvane4Docx::WriteCaptionRow()
 
 void THalvane4Docx::WriteDataRow()
 {
-    if (!FFileMaker || !FFileMaker->FoldersExist())
+    if (!FFileMaker || !FReady)
         return;
     if (!FFileMaker->GridWritten())
         FFileMaker->WriteTableGrid(true);
@@ -879,7 +881,8 @@ void THalvane4Docx::GetColumnData(int colIndex)
 
 void THalvane4Docx::EndExport()
 {
-    if (FFileMaker && FFileMaker->FoldersExist()) {
+    if (FFileMaker && FReady) {
+        FReady = false;
         FFileMaker->CloseOpenRow();
         WriteFooterLines();
         FFileMaker->EndDocument(FDocxOptions.PageOrientation == poLandscape);

@@ -186,6 +186,8 @@ private:
     THalvane4DocxOptions FDocxOptions;
     int FRowNumber = 0;
     int FStripRowIndex = 0;
+    // The package folders exist and the parts are open.
+    bool FReady = false;
     std::unique_ptr<TDocxFileMaker> FFileMaker;
 };
 

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QRect>
 
+#include <charconv>
 #include <cmath>
 
 namespace harlock {
@@ -34,6 +35,8 @@ constexpr TColor kWhite = 0xFFFFFF;
 constexpr int kIndexedBlack = 64;
 constexpr int kMeasurePadding = 5;
 constexpr int kPreviewMargin = 5;
+// Columns whose letters are kept for the run.
+constexpr int kLetterColumns = 256;
 
 enum TFixedXf : int { xfDefault, xfHeader, xfFooter, xfCaption, xfData };
 
@@ -88,6 +91,15 @@ double valueAsDouble(const QVariant& value)
     bool ok = false;
     const double v = value.toDouble(&ok);
     return ok ? v : 0;
+}
+
+// At most 15 significant digits, "." as the separator (printf's "%.15g").
+QString GeneralNumber(double v)
+{
+    constexpr int kDigits = 15;
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, kDigits);
+    return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
 bool isNullData(const QVariant& data)
@@ -776,6 +788,9 @@ void TXlsxFileMaker::BeginSheet(bool splitForColumns)
     w.WriteEmptyElement("sheetFormatPr", {"defaultRowHeight"}, {"15"});
     // The start tag of sheetFormatPr is complete: the header ends here.
     FSheetHeaderLength = FSheetStream->pos();
+    FLetters.clear();
+    for (int i = 1; i <= kLetterColumns; ++i)
+        FLetters.push_back(ColumnLetters(i).toLatin1());
     w.OpenElement("sheetData");
     FSheetOpen = true;
 }
@@ -783,42 +798,85 @@ void TXlsxFileMaker::BeginSheet(bool splitForColumns)
 void TXlsxFileMaker::WriteCell(int colIndex, int rowNumber, int xfIndex, THalvaneColType colType,
                                const QString& text, int columnCount)
 {
-    TQXMLWriter& w = *FSheetWriter;
-    if (colIndex == 0)
-        w.OpenElementWithAttributes("row", {"r", "spans"},
-                                    {QString::number(rowNumber), QStringLiteral("1:") + QString::number(columnCount)});
-    const QString ref = ColumnLetters(colIndex + 1) + QString::number(rowNumber);
-    QStringList names{"r"};
-    QStringList values{ref};
+    // The row is built as the writer would write it, and goes to the sheet in one write
+    // when it is complete.
+    QByteArray& b = FRow;
+    if (colIndex == 0) {
+        b.clear();
+        CompleteOpenStartTag(*FSheetWriter, b);
+        b += "<row r=\"";
+        b += QByteArray::number(rowNumber);
+        b += "\" spans=\"1:";
+        b += QByteArray::number(columnCount);
+        b += "\">";
+        FRowOpen = true;
+    }
+    b += "<c r=\"";
+    if (colIndex < int(FLetters.size()))
+        b += FLetters[size_t(colIndex)];
+    else
+        b += ColumnLetters(colIndex + 1).toLatin1();
+    b += QByteArray::number(rowNumber);
+    b += '"';
     if (xfIndex >= 0) {
-        names << "s";
-        values << QString::number(xfIndex);
+        b += " s=\"";
+        b += QByteArray::number(xfIndex);
+        b += '"';
     }
     if (!isTextType(colType) && text != QLatin1String("null")) {
-        w.OpenElementWithAttributes("c", names, values);
-        w.WriteTextElement("v", text);
+        b += '>';
     } else {
-        names << "t";
-        values << "s";
-        w.OpenElementWithAttributes("c", names, values);
-        if (text.isEmpty())
-            w.WriteTextElement("v", QString());
-        else if (colType == ectUnknown)
-            w.WriteTextElement("v", QString::number(AddSharedString(text, colType)));
-        else
-            w.WriteTextElement("v", QString::number(AddSharedString(EscapeXMLText(text, true), colType)));
+        b += " t=\"s\">";
+        if (!text.isEmpty()) {
+            const int index = colType == ectUnknown ? AddSharedString(text, colType)
+                                                    : AddSharedString(EscapeXMLText(text, true), colType);
+            b += "<v>";
+            b += QByteArray::number(index);
+            b += "</v>\r\n</c>";
+            if (colIndex == columnCount - 1)
+                FlushRow(true);
+            return;
+        }
     }
-    w.CloseElement(false);
+    if (text.isEmpty()) {
+        b += "<v/>\r\n</c>";
+    } else {
+        b += "<v>";
+        b += text.toUtf8();
+        b += "</v>\r\n</c>";
+    }
     if (colIndex == columnCount - 1)
-        w.CloseElement(true);
+        FlushRow(true);
+}
+
+void TXlsxFileMaker::CompleteOpenStartTag(TQXMLWriter& w, QByteArray& b)
+{
+    // The start tag of sheetData is still open before the first row.
+    if (w.Stack().StartTagOpen) {
+        b += '>';
+        w.Stack().StartTagOpen = false;
+    }
+}
+
+void TXlsxFileMaker::FlushRow(bool close)
+{
+    if (!FRowOpen)
+        return;
+    if (close)
+        FRow += "</row>\r\n";
+    if (FSheetStream->write(FRow) != FRow.size())
+        throw EHalvaneError(QStringLiteral("Error writing output file"));
+    FRow.clear();
+    FRowOpen = false;
 }
 
 int TXlsxFileMaker::AddSharedString(const QString& text, THalvaneColType)
 {
-    TQXMLWriter& w = *FSharedStringsWriter;
-    w.OpenElement("si");
-    w.WriteElement("t", {"xml:space"}, {"preserve"}, text);
-    w.CloseElement(true);
+    // As the writer writes "si" holding "t" with xml:space, in one write.
+    QByteArray b = text.isEmpty() ? QByteArrayLiteral("<si><t xml:space=\"preserve\"/>\r\n</si>\r\n")
+                                  : "<si><t xml:space=\"preserve\">" + text.toUtf8() + "</t>\r\n</si>\r\n";
+    if (FSharedStringsStream->write(b) != b.size())
+        throw EHalvaneError(QStringLiteral("Error writing output file"));
     return ++FSharedStringIndex;
 }
 
@@ -826,6 +884,7 @@ void TXlsxFileMaker::CloseOpenRow()
 {
     if (!FSheetWriter)
         return;
+    FlushRow(true);
     // worksheet and sheetData stay open until EndSheet.
     while (FSheetWriter->Stack().Count() > 2)
         FSheetWriter->CloseElement(true);
@@ -972,6 +1031,7 @@ void THalvane4Xlsx::BeginExport()
             if (!namedInWidths(ColumnsWidth(), Columns().Items(i).Name))
                 Columns().Items(i).Width = 0;
     FDigitWidth = std::max(1, DisplayTextWidth(QStringLiteral("0"), defaultFont().ToQFont()));
+    FReady = false;
     FFileMaker = std::make_unique<TXlsxFileMaker>(FileName(), Formats(), &FXlsxOptions);
     FFileMaker->SetSheetName(XlsSheetTitle(FSheetName, 1, {}));
     FFileMaker->RightToLeft = FRightToLeft;
@@ -979,6 +1039,11 @@ void THalvane4Xlsx::BeginExport()
     if (!FFileMaker->FoldersExist())
         return;
     FFileMaker->WriteStaticParts(Columns());
+    // Later builds keep these numbers: custom styles only come after them.
+    FColumnXf.clear();
+    for (int i = 0; i < Columns().Count(); ++i)
+        FColumnXf.push_back(FFileMaker->StyleItems.FindXfByColumnName(Columns().Items(i).Name));
+    FReady = true;
     FFileMaker->BeginSheet(AutoCalcColWidth());
     WriteHeaderLines();
 }
@@ -1012,7 +1077,7 @@ void THalvane4Xlsx::WriteFooterLines()
 
 void THalvane4Xlsx::WriteCaptionRow()
 {
-    if (!FFileMaker || !FFileMaker->FoldersExist())
+    if (!FFileMaker || !FReady)
         return;
     NextRowNumber();
     const int n = Columns().Count();
@@ -1051,7 +1116,7 @@ QString THalvane4Xlsx::GetCellValueText(const THalvaneCol& cell)
         case ectTime:
         case ectDateTime:
             // The file's numbers always use ".", whatever the run's separator.
-            text = QString::number(valueAsDouble(cell.Data), 'g', 15);
+            text = GeneralNumber(valueAsDouble(cell.Data));
             break;
         case ectUnknown:
             text = QString::fromLatin1(Base64EncodeString(WideToCodePage(cell.Value, GetSystemCodePage())));
@@ -1078,10 +1143,9 @@ int THalvane4Xlsx::DataCellXf(int position, const THalvaneColumn& column)
             const int item =
                 (FStripRowIndex % strips.Count()) * ExportRow().Count() + position + kFixedXfCount;
             xf = item < items.Count() ? items.Items(item).Options.XfIndex : xfData;
-        } else if (strips.Count() > 0 && FXlsxOptions.StripStyleType == TMSEnums::ssColumn) {
-            xf = items.FindXfByColumnName(column.Name);
-        } else if (!isTextType(column.ColType)) {
-            xf = items.FindXfByColumnName(column.Name);
+        } else if ((strips.Count() > 0 && FXlsxOptions.StripStyleType == TMSEnums::ssColumn) ||
+                   !isTextType(column.ColType)) {
+            xf = position < int(FColumnXf.size()) ? FColumnXf[size_t(position)] : items.FindXfByColumnName(column.Name);
         }
     }
     if (!OnGetDataParams)
@@ -1111,7 +1175,7 @@ int THalvane4Xlsx::DataCellXf(int position, const THalvaneColumn& column)
 
 void THalvane4Xlsx::WriteDataRow()
 {
-    if (!FFileMaker || !FFileMaker->FoldersExist())
+    if (!FFileMaker || !FReady)
         return;
     NextRowNumber();
     const int n = ExportRow().Count();
@@ -1144,7 +1208,8 @@ void THalvane4Xlsx::MeasureColumn(const QString& text, int xfIndex, int colIndex
 
 void THalvane4Xlsx::EndExport()
 {
-    if (FFileMaker && FFileMaker->FoldersExist()) {
+    if (FFileMaker && FReady) {
+        FReady = false;
         FFileMaker->CloseOpenRow();
         QString overflow;
         try {

@@ -187,6 +187,8 @@ public:
 private:
     void AddColumnStyle(const THalvaneColumn& column, const TXlsxCellStyle& base);
     void WritePart(const QString& path, const std::function<void(halvanezip::TQXMLWriter&)>& write);
+    static void CompleteOpenStartTag(halvanezip::TQXMLWriter& w, QByteArray& b);
+    void FlushRow(bool close);
     void CloseStreams();
 
     QString FTargetFileName;
@@ -203,6 +205,9 @@ private:
     std::unique_ptr<halvanezip::TQXMLWriter> FSheetWriter;
     qint64 FSheetHeaderLength = 0;
     bool FSheetOpen = false;
+    QByteArray FRow;
+    bool FRowOpen = false;
+    std::vector<QByteArray> FLetters;
 };
 
 class THalvane4Xlsx : public THalvane4FormatText {
@@ -262,6 +267,9 @@ private:
     int FStripRowIndex = 0;
     std::unique_ptr<TXlsxFileMaker> FFileMaker;
     int FDigitWidth = 0;
+    // The package folders exist and the parts are open.
+    bool FReady = false;
+    std::vector<int> FColumnXf;
 };
 
 } // namespace harlock

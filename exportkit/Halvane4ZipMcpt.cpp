@@ -12,8 +12,11 @@
 
 #include <minizip/zip.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <sys/stat.h>
@@ -36,7 +39,109 @@ uLong dosDateOf(const QDateTime& t)
            (uLong(tm.minute()) << 5) | (uLong(tm.second()) >> 1);
 }
 
+// Large files are deflated in chunks on several threads: each chunk primed with the 32 KB
+// before it and ended by a sync flush, the last one finished, so the pieces join into one
+// deflate stream at the same level.
+constexpr qint64 kChunkSize = 1 << 20;
+constexpr qint64 kParallelFrom = 2 * kChunkSize;
+constexpr int kDictionarySize = 32768;
+constexpr int kMaxThreads = 4;
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 8;
+
+bool deflateChunk(const QByteArray& input, const QByteArray& dictionary, bool finish, QByteArray& output)
+{
+    z_stream z{};
+    if (deflateInit2(&z, TMiniZip::kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    if (!dictionary.isEmpty() &&
+        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.constData()), uInt(dictionary.size())) !=
+            Z_OK) {
+        deflateEnd(&z);
+        return false;
+    }
+    // Room for the data, a sync marker and the stream's end.
+    constexpr uLong kSlack = 64;
+    output.resize(qsizetype(deflateBound(&z, uLong(input.size())) + kSlack));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+    z.avail_in = uInt(input.size());
+    z.next_out = reinterpret_cast<Bytef*>(output.data());
+    z.avail_out = uInt(output.size());
+    const int rc = deflate(&z, finish ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool ok = finish ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+    output.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return ok;
+}
+
 } // namespace
+
+int TMiniZip::AddLargeFile(QFile& in, const QString& sourceFile, const QByteArray& entry, const void* fileInfo,
+                           qint64 size)
+{
+    auto* zip = static_cast<zipFile>(FZipHandle);
+    int rc = zipOpenNewFileInZip3_64(zip, entry.constData(), static_cast<const zip_fileinfo*>(fileInfo), nullptr, 0,
+                                     nullptr, 0, nullptr, Z_DEFLATED, kLevel, 1, -kWindowBits, kMemLevel,
+                                     Z_DEFAULT_STRATEGY, nullptr, 0, size >= kZip64Threshold ? 1 : 0);
+    if (rc != ZIP_OK)
+        return rc;
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 total = 0;
+    QByteArray dictionary;
+    bool failed = false;
+    bool finished = false;
+    while (!failed && !finished) {
+        std::vector<QByteArray> inputs;
+        for (int i = 0; i < threads; ++i) {
+            QByteArray chunk = in.read(kChunkSize);
+            if (chunk.isEmpty())
+                break;
+            inputs.push_back(std::move(chunk));
+            if (in.atEnd())
+                break;
+        }
+        finished = in.atEnd();
+        if (inputs.empty()) {
+            // The last batch ended exactly at the end: an empty final block closes the stream.
+            inputs.emplace_back();
+        }
+        std::vector<QByteArray> outputs(inputs.size());
+        std::vector<char> ok(inputs.size(), 0);
+        std::vector<QByteArray> dictionaries(inputs.size());
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const QByteArray& before = i == 0 ? dictionary : inputs[i - 1];
+            dictionaries[i] = before.right(kDictionarySize);
+        }
+        {
+            std::vector<std::thread> workers;
+            for (size_t i = 0; i < inputs.size(); ++i)
+                workers.emplace_back([&, i] {
+                    ok[i] = deflateChunk(inputs[i], dictionaries[i], finished && i + 1 == inputs.size(), outputs[i]);
+                });
+            for (std::thread& t : workers)
+                t.join();
+        }
+        for (size_t i = 0; i < inputs.size() && !failed; ++i) {
+            if (!ok[i]) {
+                failed = true;
+                break;
+            }
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(inputs[i].constData()), size_t(inputs[i].size()));
+            total += inputs[i].size();
+            if (OnProgress)
+                OnProgress(this, ptZipping, sourceFile, inputs[i].size());
+            if (!outputs[i].isEmpty() && zipWriteInFileInZip(zip, outputs[i].constData(), unsigned(outputs[i].size())) < 0)
+                failed = true;
+        }
+        if (!inputs.empty())
+            dictionary = inputs.back().right(kDictionarySize);
+    }
+    const int closeRc = zipCloseFileInZipRaw64(zip, ZPOS64_T(total), crc);
+    if (failed || total != size)
+        return -1;
+    return closeRc;
+}
 
 TMiniZip::TMiniZip(QObject* owner) : QObject(owner), FBuffer(kBufferSize) {}
 
@@ -88,6 +193,14 @@ int TMiniZip::AddFile(const QString& sourceFile, const QString& nameInZip)
     zi.dosDate = dosDateOf(stamp);
     const QByteArray entry = nameInZip.toUtf8();
     const qint64 size = info.size();
+    if (size >= kParallelFrom) {
+        QFile in(sourceFile);
+        if (!in.open(QIODevice::ReadOnly))
+            return -1;
+        if (OnProgress)
+            OnProgress(this, ptZipStart, sourceFile, size);
+        return AddLargeFile(in, sourceFile, entry, &zi, size);
+    }
     int rc = zipOpenNewFileInZip64(zip, entry.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, kLevel,
                                    size >= kZip64Threshold ? 1 : 0);
     if (rc != ZIP_OK)

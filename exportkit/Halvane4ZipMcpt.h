@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QFile;
 class QIODevice;
 
 namespace harlock {
@@ -61,6 +62,9 @@ public:
     bool UzOverwrite = true;
 
 private:
+    int AddLargeFile(QFile& in, const QString& sourceFile, const QByteArray& entry, const void* fileInfo,
+                     qint64 size);
+
     QString FFileName;
     void* FZipHandle = nullptr;
     std::vector<char> FBuffer;

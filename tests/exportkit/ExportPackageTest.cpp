@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -223,4 +224,41 @@ TEST(ExportPackage, DeleteRefusesPathsOutsidePackageFolders)
     EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("f.txt"))));
     EXPECT_EQ(EntryNames(ReadZip(other.FileName())), QStringList{QStringLiteral("f.txt")});
     EXPECT_TRUE(archive.DeleteTempDir());
+}
+
+TEST(ExportPackage, LargeFilesDeflateInChunksToOneStream)
+{
+    QTemporaryDir out;
+    TBaseArchiveClass archive;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(archive.TempDir));
+    constexpr qint64 kMB = 1 << 20;
+    // At the threshold and a whole number of chunks, one past a batch of four, and text
+    // whose matches reach across chunk ends.
+    const qint64 sizes[] = {2 * kMB, 4 * kMB + 1, 9 * kMB + 12345};
+    std::vector<QByteArray> contents;
+    uint32_t seed = 12345;
+    for (qint64 size : sizes) {
+        QByteArray data(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            data[i] = (i / 97) % 3 == 0 ? char('a' + (i % 23)) : char(' ' + (seed >> 24) % 90);
+        }
+        contents.push_back(data);
+        WriteFile(archive.TempDir + QStringLiteral("/big%1.xml").arg(contents.size()), data);
+    }
+    archive.SetFileName(out.filePath(QStringLiteral("big.zip")));
+    archive.Compress();
+    const TEntries entries = ReadZip(archive.FileName());
+    ASSERT_EQ(entries.size(), contents.size());
+    for (size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(entries[i].second == contents[i]);
+    }
+    // Another reader checks every entry's CRC.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())"),
+                  archive.FileName()});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("None"));
 }
