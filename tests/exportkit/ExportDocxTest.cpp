@@ -312,8 +312,37 @@ TEST_F(DocxTest, PicturesFromBlobs)
     }
 }
 
+namespace {
+
+// Fails inside the third data row, after its first cell.
+class TFailingDocx : public THalvane4Docx {
+protected:
+    QString GetCellText(const THalvaneCol& col) override
+    {
+        if (RowNumber() == 3 && col.ColumnIndex == 1)
+            throw EHalvaneError(QStringLiteral("cell failed"));
+        return THalvane4Docx::GetCellText(col);
+    }
+};
+
+} // namespace
+
 TEST_F(DocxTest, FailedAndAbortedRuns)
 {
+    {
+        auto ds = MakeRows(4);
+        TFailingDocx c;
+        c.SetDataSet(ds.get());
+        c.SetFooter({"after"});
+        c.SetFileName(FDir.filePath("midrow.docx"));
+        EXPECT_THROW(c.Execute(), EHalvaneError);
+        FPackages << c.FileName();
+        const QString doc = QString::fromUtf8(Entry(ReadZip(c.FileName()), kDocument));
+        // Captions, two whole rows, the broken one closed after its first cell, the footer.
+        EXPECT_EQ(doc.count("<w:tr "), 1 + 3 + 1);
+        EXPECT_TRUE(doc.contains(">3</w:t>\r\n</w:r></w:p></w:tc>\r\n</w:tr>\r\n<w:tr "));
+        EXPECT_TRUE(doc.endsWith("</w:body>\r\n</w:document>\r\n"));
+    }
     {
         const QStringList before = QDir::temp().entryList({"{*}"}, QDir::Dirs);
         auto ds = MakeRows(4);

@@ -306,6 +306,25 @@ TEST_F(XlsxTest, LongTextsAndTheRowLimit)
         EXPECT_TRUE(strings.contains(">" + QString(32767, QLatin1Char('x')) + "</t>"));
     }
     {
+        // Too long in the second cell of a row: the row, the sheet data and the sheet close.
+        auto ds = std::make_unique<TdxMemData>();
+        ds->AddField(QStringLiteral("ID"), ftInteger);
+        ds->AddField(QStringLiteral("T"), ftMemo);
+        ds->Open();
+        ds->AppendRecord({QVariant(), 1, QStringLiteral("short")});
+        ds->AppendRecord({QVariant(), 2, QString(32768, QLatin1Char('y'))});
+        ds->First();
+        THalvane4Xlsx c;
+        c.SetDataSet(ds.get());
+        c.SetFooter({"after"});
+        c.SetFileName(FDir.filePath("midrow.xlsx"));
+        EXPECT_THROW(c.Execute(), EHalvaneError);
+        FPackages << c.FileName();
+        const QByteArray sheet = Entry(ReadZip(c.FileName()), kSheet);
+        EXPECT_TRUE(sheet.contains("<c r=\"A3\" s=\"5\"><v>2</v>\r\n</c></row>\r\n<row r=\"4\" spans=\"1:1\">"))
+            << sheet.toStdString();
+    }
+    {
         // Header lines fill the sheet: the caption row would be row 1,048,577.
         auto ds = MakeSmall(1);
         THalvane4Xlsx c;
@@ -507,4 +526,26 @@ TEST(XlsxStyles, StyleFilesRoundTrip)
     EXPECT_EQ(back.UseBorder, s.UseBorder);
     EXPECT_TRUE(back.Border == s.Border);
     EXPECT_EQ(back.NumericFormat, s.NumericFormat);
+}
+
+TEST(XlsxStyles, TemplateKeepsTheXlsxSwitches)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.ini"));
+    {
+        THalvane4Xlsx c;
+        c.SetAutoTruncateValue(true);
+        c.SetAutoCalcColWidth(true);
+        c.SetRightToLeft(true);
+        TQIniFile ini(file);
+        c.SaveTemplate(ini);
+        ini.UpdateFile();
+    }
+    TQIniFile ini(file);
+    THalvane4Xlsx back;
+    back.LoadTemplate(ini);
+    EXPECT_TRUE(back.AutoTruncateValue());
+    EXPECT_TRUE(back.AutoCalcColWidth());
+    EXPECT_TRUE(back.RightToLeft());
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("XLSX"), QStringLiteral("RightToLeft"), false));
 }
