@@ -792,7 +792,6 @@ void TXlsxFileMaker::BeginSheet(bool splitForColumns)
     for (int i = 1; i <= kLetterColumns; ++i)
         FLetters.push_back(ColumnLetters(i).toLatin1());
     w.OpenElement("sheetData");
-    FSheetOpen = true;
 }
 
 void TXlsxFileMaker::WriteCell(int colIndex, int rowNumber, int xfIndex, THalvaneColType colType,
@@ -933,7 +932,6 @@ void TXlsxFileMaker::EndSheet(const THalvaneColumns& columns)
                         {"0.7", "0.7", "0.75", "0.75", "0.3", "0.3"});
     w.WriteEmptyElement("headerFooter", {}, {});
     w.CloseElement(true);
-    FSheetOpen = false;
     CloseStreams();
     QFile::remove(FSharedStringsFileName);
     if (!FSheetTmpName.isEmpty()) {

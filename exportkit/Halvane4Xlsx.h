@@ -204,7 +204,6 @@ private:
     std::unique_ptr<QIODevice> FSheetStream;
     std::unique_ptr<halvanezip::TQXMLWriter> FSheetWriter;
     qint64 FSheetHeaderLength = 0;
-    bool FSheetOpen = false;
     QByteArray FRow;
     bool FRowOpen = false;
     std::vector<QByteArray> FLetters;
