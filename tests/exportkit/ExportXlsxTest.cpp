@@ -3,12 +3,14 @@
 #include "ExportFixtures.h"
 #include "PackageTestReader.h"
 
+#include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4Xlsx.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -268,6 +270,27 @@ TEST_F(XlsxTest, CellRules)
     EXPECT_EQ(ColumnLetters(702), "ZZ");
     EXPECT_EQ(ColumnLetters(703), "AAA");
     EXPECT_EQ(ColumnLetters(16384), "XFD");
+}
+
+TEST_F(XlsxTest, WidthsInDigitsOfTheDefaultFont)
+{
+    // Every character 20 pixels wide, "0" too: a text of n characters needs n + 1 digits.
+    struct TFixedMeasurer : THalvaneTextMeasurer {
+        double TextWidth(const QString& text, const QFont&) const override { return 20.0 * text.size(); }
+    };
+    auto previous = SetHalvaneTextMeasurer(std::make_shared<TFixedMeasurer>());
+    const auto restore = qScopeGuard([previous] { SetHalvaneTextMeasurer(previous); });
+    auto ds = MakeSmall(3);
+    THalvane4Xlsx c;
+    Configure(c, ds.get());
+    c.SetAutoCalcColWidth(true);
+    c.SetHeader({QStringLiteral("A header line")});
+    const QByteArray sheet = Entry(RunRead(c, "widths.xlsx"), kSheet);
+    // Column A holds the header line (13 characters), B the longest name as shown (9), D a
+    // date as shown (10).
+    EXPECT_TRUE(sheet.contains("<cols><col min=\"1\" max=\"1\" width=\"14\"/>\r\n<col min=\"2\" max=\"2\" width=\"10\"/>\r\n"
+                             "<col min=\"3\" max=\"3\" width=\"7\"/>\r\n<col min=\"4\" max=\"4\" width=\"11\"/>"))
+        << sheet.toStdString();
 }
 
 TEST_F(XlsxTest, LongTextsAndTheRowLimit)
