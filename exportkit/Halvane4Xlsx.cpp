@@ -102,6 +102,17 @@ QString GeneralNumber(double v)
     return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
+// A cell text as shared-string content: entities, no control characters but tab, line
+// feed and carriage return, and the carriage return as a reference, since XML readers
+// turn a literal CR LF into LF.
+QString SharedStringText(const QString& text)
+{
+    QString escaped = EscapeXMLText(text, true);
+    if (escaped.contains(QLatin1Char('\r')))
+        escaped.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+    return escaped;
+}
+
 bool isNullData(const QVariant& data)
 {
     return !data.isValid() || data.isNull() || (data.typeId() == QMetaType::QString && data.toString().isEmpty());
@@ -828,7 +839,7 @@ void TXlsxFileMaker::WriteCell(int colIndex, int rowNumber, int xfIndex, THalvan
         b += " t=\"s\">";
         if (!text.isEmpty()) {
             const int index = colType == ectUnknown ? AddSharedString(text, colType)
-                                                    : AddSharedString(EscapeXMLText(text, true), colType);
+                                                    : AddSharedString(SharedStringText(text), colType);
             b += "<v>";
             b += QByteArray::number(index);
             b += "</v>\r\n</c>";

@@ -198,8 +198,7 @@ TEST(OfficeOutside, OpenpyxlReadsTypedCells)
         {2, 10, "d", QStringLiteral("2023-12-24T15:30:05"), true},
         {3, 1, "s", QStringLiteral("Say \"hi\"; then"), false},
         {3, 11, "s", QStringLiteral("Grüße žluť"), false},
-        // XML readers normalise the line break.
-        {3, 12, "s", QStringLiteral("line1\nline2"), false},
+        {3, 12, "s", QStringLiteral("line1\r\nline2"), false},
         {4, 0, "n", 3, false},
         {4, 1, "s", QJsonValue(), false},
         {4, 4, "n", QJsonValue(), false},
