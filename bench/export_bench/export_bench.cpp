@@ -208,6 +208,12 @@ bool runExport(const QString& dbName, int64_t rows, const QString& format, const
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A temporary folder of the child's own, so that only its package folders are counted.
+    const QString tmp = QDir(folder).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), dbName, QString::number(rows), format,
                  QDir(folder).filePath(QStringLiteral("export.") + format)});

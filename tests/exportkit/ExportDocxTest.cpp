@@ -55,9 +55,17 @@ protected:
     {
         UseFixedFormatDefaults();
         ASSERT_TRUE(FDir.isValid());
+        // Package folders of this test only: other tests may run at the same time.
+        FSavedTmp = qgetenv("TMPDIR");
+        QDir().mkpath(FDir.filePath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(FDir.filePath(QStringLiteral("tmp"))));
     }
     void TearDown() override
     {
+        if (FSavedTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", FSavedTmp);
         if (FPackages.isEmpty() || !XmlLintPresent())
             return;
         EXPECT_EQ(LintPackages(FPackages, FDir.filePath(QStringLiteral("lint"))), QString());
@@ -72,6 +80,7 @@ protected:
     }
     QTemporaryDir FDir;
     QStringList FPackages;
+    QByteArray FSavedTmp;
 };
 
 // The w:fill values of the document in order.
@@ -349,13 +358,18 @@ TEST_F(DocxTest, FailedAndAbortedRuns)
         THalvane4Docx c;
         c.SetDataSet(ds.get());
         c.SetFooter({"after"});
-        c.OnGetExportText = [](THalvane4* sender, int, QString&) {
-            if (sender->RecordCounter() == 2)
+        QStringList during;
+        c.OnGetExportText = [&during](THalvane4* sender, int, QString&) {
+            if (sender->RecordCounter() == 2) {
+                during = QDir::temp().entryList({"{*}"}, QDir::Dirs);
                 throw EHalvaneError(QStringLiteral("stop at row 3"));
+            }
         };
         c.SetFileName(FDir.filePath("failed.docx"));
         EXPECT_THROW(c.Execute(), EHalvaneError);
         FPackages << c.FileName();
+        // The run's own folder, in the test's temporary folder, while it ran.
+        EXPECT_EQ(during.size(), before.size() + 1);
         const QString doc = QString::fromUtf8(Entry(ReadZip(c.FileName()), kDocument));
         EXPECT_EQ(doc.count("<w:tr "), 1 + 2 + 1);
         EXPECT_TRUE(doc.contains(">after</w:t>"));

@@ -57,9 +57,17 @@ protected:
     {
         UseFixedFormatDefaults();
         ASSERT_TRUE(FDir.isValid());
+        // Package folders of this test only: other tests may run at the same time.
+        FSavedTmp = qgetenv("TMPDIR");
+        QDir().mkpath(FDir.filePath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(FDir.filePath(QStringLiteral("tmp"))));
     }
     void TearDown() override
     {
+        if (FSavedTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", FSavedTmp);
         if (FPackages.isEmpty() || !XmlLintPresent())
             return;
         EXPECT_EQ(LintPackages(FPackages, FDir.filePath(QStringLiteral("lint"))), QString());
@@ -78,6 +86,7 @@ protected:
     }
     QTemporaryDir FDir;
     QStringList FPackages;
+    QByteArray FSavedTmp;
 };
 
 void Configure(THalvane4Xlsx& c, TDataSet* ds)
@@ -489,13 +498,18 @@ TEST_F(XlsxTest, MendedPackages)
         THalvane4Xlsx c;
         Configure(c, ds.get());
         c.SetFooter({"after"});
-        c.OnGetExportText = [](THalvane4* sender, int, QString&) {
-            if (sender->RecordCounter() == 2)
+        QStringList during;
+        c.OnGetExportText = [&during](THalvane4* sender, int, QString&) {
+            if (sender->RecordCounter() == 2) {
+                during = QDir::temp().entryList({"{*}"}, QDir::Dirs);
                 throw EHalvaneError(QStringLiteral("stop at row 3"));
+            }
         };
         c.SetFileName(FDir.filePath("failed.xlsx"));
         EXPECT_THROW(c.Execute(), EHalvaneError);
         FPackages << c.FileName();
+        // The run's own folder, in the test's temporary folder, while it ran.
+        EXPECT_EQ(during.size(), before.size() + 1);
         const QByteArray sheet = Entry(ReadZip(c.FileName()), kSheet);
         EXPECT_TRUE(sheet.contains("<c r=\"A3\""));
         EXPECT_FALSE(sheet.contains("<c r=\"A4\" s=\"4\""));
