@@ -23,6 +23,17 @@ bool isDroppedControl(char16_t c)
 
 QString EscapeXMLText(const QString& text, bool dropControls)
 {
+    // Most texts need no change: they are returned as they are, without a copy.
+    bool plain = true;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u'"' || c == u'&' || c == u'\'' || c == u'<' || c == u'>' || (dropControls && isDroppedControl(c))) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + text.size() / 8);
     for (const QChar ch : text) {

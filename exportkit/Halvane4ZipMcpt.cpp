@@ -45,7 +45,7 @@ uLong dosDateOf(const QDateTime& t)
 constexpr qint64 kChunkSize = 1 << 20;
 constexpr qint64 kParallelFrom = 2 * kChunkSize;
 constexpr int kDictionarySize = 32768;
-constexpr int kMaxThreads = 4;
+constexpr int kMaxThreads = 6;
 constexpr int kWindowBits = 15;
 constexpr int kMemLevel = 8;
 
