@@ -31,6 +31,8 @@ const TMessageEntry kMessages[] = {
     {sHVM_DefaultTableName, "Table1"},
     {sHVM_XlsTooManyRows,
      "Export is aborted. The number of lines in the Excel sheet cannot exceed 65536."},
+    {sHVM_XlsxTooManyRows,
+     "Export is aborted. The number of lines in the XLSX sheet cannot exceed 1048576."},
     {sHVM_AccessCreateError, "The error while creating Access database. Probably the data "
                              "provider is not installed."},
     {sHVM_XlsTooManyColumns,

@@ -27,6 +27,7 @@ enum THalvaneMessageId : int {
     sHVM_DefaultSheetName = 34610,
     sHVM_DefaultTableName = 34656,
     sHVM_XlsTooManyRows = 34822,
+    sHVM_XlsxTooManyRows = 34823,
     sHVM_AccessCreateError = 34903,
     sHVM_XlsTooManyColumns = 35001,
 };

@@ -1,6 +1,6 @@
 // export_bench [--strict] DB ROWS FORMAT...: exports ROWS rows of fetch_bench's
 // 10-column table (FETCH_BENCH10) through the forward cursor as each FORMAT (csv, txt,
-// dif, sylk, sql, dbf, pdf, html, rtf), and in the same run times the bare isc_dsql_fetch loop over the
+// dif, sylk, sql, dbf, pdf, html, rtf, xlsx, docx), and in the same run times the bare isc_dsql_fetch loop over the
 // same rows. Prints rows/s of both, their ratio (the median of three runs, each beside a
 // bare loop of its own), and each format's peak RSS at ROWS and ROWS/10 (each export runs
 // in a child process of its own; the export reads rows ahead, as the export worker does).
@@ -9,17 +9,21 @@
 // that at ROWS/10; PDF, HTML and RTF also within 32 MB of the CSV export's peak when CSV
 // runs too. The Excel 97-2003 workbook (xls) is timed at 65,000 rows (one sheet), goal
 // 0.35x; its peak RSS at ROWS is printed beside the size of its shared-string table, which
-// grows with the distinct texts as the format requires. With --strict a missed goal fails
-// the run.
+// grows with the distinct texts as the format requires. XLSX goal 0.175x; XLSX and DOCX
+// each with its peak RSS within 16 MB of that at ROWS/10 and within 32 MB of the CSV
+// export's peak, and no package folder left in the temporary folder. With --strict a
+// missed goal fails the run.
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4SQL.h"
 #include "exportkit/Halvane4XLS.h"
+#include "exportkit/Halvane4Xlsx.h"
 #include "platform/db/FibCursor.h"
 
 #include <QCoreApplication>
@@ -54,6 +58,19 @@ bool isXls(const QString& name)
 }
 
 constexpr double kRssOverCsvGoalMB = 32.0;
+constexpr double kXlsxGoalRatio = 0.175;
+
+bool isPackage(const QString& name)
+{
+    return name.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0;
+}
+
+// The package folders (braced names) in the temporary folder.
+int packageFolders()
+{
+    return int(QDir::temp().entryList({QStringLiteral("{*}")}, QDir::Dirs).size());
+}
 constexpr int kHtmlPageRows = 10000;
 
 bool isDocument(const QString& name)
@@ -77,6 +94,8 @@ double goalRatio(const QString& name)
         return kCsvGoalRatio;
     if (isXls(name))
         return kXlsGoalRatio;
+    if (name.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
+        return kXlsxGoalRatio;
     return isScriptOrTable(name) ? kScriptGoalRatio : 0.0;
 }
 
@@ -107,8 +126,9 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
 {
     THalvane4ASCII::THalvaneASCIIType type{};
     const bool cursorOnly = format == QLatin1String("cursor");
-    if (!cursorOnly && !isScriptOrTable(format) && !isXls(format) && !formatType(format, type))
+    if (!cursorOnly && !isScriptOrTable(format) && !isXls(format) && !isPackage(format) && !formatType(format, type))
         return 2;
+    const int foldersBefore = packageFolders();
     TpFIBDatabase db;
     openOrCreate(db, dbName);
     TFIBTransaction tr;
@@ -132,6 +152,10 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
         component = std::make_unique<THalvane4DBF>();
     } else if (isXls(format)) {
         component = std::make_unique<THalvane4XLS>();
+    } else if (format.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
+        component = std::make_unique<THalvane4Xlsx>();
+    } else if (format.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0) {
+        component = std::make_unique<THalvane4Docx>();
     } else if (format.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
         component = std::make_unique<THalvane4PDF>();
     } else if (format.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0) {
@@ -166,7 +190,8 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
     double sstMB = 0;
     if (auto* xls = qobject_cast<THalvane4XLS*>(component.get()))
         sstMB = double(xls->SharedStringMemory()) / (1024.0 * 1024.0);
-    std::printf("%.6f %lld %.1f %.1f\n", secs, static_cast<long long>(exported), peakRssMB(), sstMB);
+    std::printf("%.6f %lld %.1f %.1f %d\n", secs, static_cast<long long>(exported), peakRssMB(), sstMB,
+                packageFolders() - foldersBefore);
     return 0;
 }
 
@@ -175,6 +200,7 @@ struct TChildResult {
     int64_t Rows = 0;
     double RssMB = 0;
     double SharedStringsMB = 0;
+    int FoldersLeft = 0;
 };
 
 bool runExport(const QString& dbName, int64_t rows, const QString& format, const QString& folder,
@@ -182,18 +208,25 @@ bool runExport(const QString& dbName, int64_t rows, const QString& format, const
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A temporary folder of the child's own, so that only its package folders are counted.
+    const QString tmp = QDir(folder).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), dbName, QString::number(rows), format,
                  QDir(folder).filePath(QStringLiteral("export.") + format)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return false;
     const QStringList parts = QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(' ');
-    if (parts.size() != 4)
+    if (parts.size() != 5)
         return false;
     result.Seconds = parts[0].toDouble();
     result.Rows = parts[1].toLongLong();
     result.RssMB = parts[2].toDouble();
     result.SharedStringsMB = parts[3].toDouble();
+    result.FoldersLeft = parts[4].toInt();
     return true;
 }
 
@@ -228,8 +261,8 @@ int main(int argc, char** argv)
     const QStringList formats = args.mid(2);
     for (const QString& f : formats) {
         THalvane4ASCII::THalvaneASCIIType type{};
-        if (!isScriptOrTable(f) && !isXls(f) && !formatType(f, type)) {
-            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf, xls, pdf, html, rtf)\n",
+        if (!isScriptOrTable(f) && !isXls(f) && !isPackage(f) && !formatType(f, type)) {
+            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf, xls, pdf, html, rtf, xlsx, docx)\n",
                          qPrintable(f));
             return 2;
         }
@@ -295,7 +328,24 @@ int main(int argc, char** argv)
                 std::printf("%s shared strings MB at %lld rows: %.1f\n", qPrintable(format),
                             static_cast<long long>(rows), full.SharedStringsMB);
             const double goal = goalRatio(format);
-            if (goal > 0 && xls) {
+            if (isPackage(format)) {
+                bool fast = true;
+                if (goal > 0) {
+                    fast = ratio >= goal;
+                    std::printf("%s goal %.3fx fetch: %s\n", qPrintable(format), goal, fast ? "met" : "missed");
+                }
+                bool flat = full.RssMB - tenth.RssMB <= kRssGoalMB;
+                std::printf("%s goal RSS within %.0f MB: %s\n", qPrintable(format), kRssGoalMB, flat ? "met" : "missed");
+                if (csvRssMB > 0) {
+                    const bool nearCsv = full.RssMB - csvRssMB <= kRssOverCsvGoalMB;
+                    std::printf("%s goal RSS within %.0f MB of CSV: %s\n", qPrintable(format), kRssOverCsvGoalMB,
+                                nearCsv ? "met" : "missed");
+                    flat = flat && nearCsv;
+                }
+                const bool clean = full.FoldersLeft == 0 && tenth.FoldersLeft == 0;
+                std::printf("%s goal package folder removed: %s\n", qPrintable(format), clean ? "met" : "missed");
+                met = met && fast && flat && clean;
+            } else if (goal > 0 && xls) {
                 const bool fast = ratio >= goal;
                 std::printf("%s goal %.2fx fetch at %lld rows: %s\n", qPrintable(format), goal,
                             static_cast<long long>(timedRows), fast ? "met" : "missed");

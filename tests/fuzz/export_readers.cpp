@@ -1,9 +1,10 @@
 // The export pack's readers of outside bytes: Base64 decoding, picture kind
-// detection and conversion, the components' templates, and names that become SQL
+// detection, conversion and sizing, the components' templates, and names that become SQL
 // identifiers or XML names.
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4SQL.h"
 #include "exportkit/Halvane4XML.h"
@@ -23,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     picture.open(QIODevice::ReadOnly);
     int type = gtNone;
     LoadGraphicDetectType(&picture, type);
+    // A BLOB placed as a DOCX picture: its kind and size, read within its bytes.
+    int width = 0, height = 0;
+    if (DocxPictureInfo(bytes, width, height) != gtNone && (width <= 0 || height <= 0))
+        __builtin_trap();
 
     TQIniFile ini(QString{});
     ini.SetText(bytes);
@@ -34,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     THalvane4SQL script;
     script.LoadTemplate(ini);
     script.SaveTemplate(again);
+    TXlsxCellStyle xlsxStyle;
+    xlsxStyle.LoadFromIni(ini, QStringLiteral("Data"));
+    TDocxCellStyle docxStyle;
+    docxStyle.LoadFromIni(ini, QStringLiteral("Data"));
     THalvane4DBF table;
     table.LoadTemplate(ini);
     table.SaveTemplate(again);

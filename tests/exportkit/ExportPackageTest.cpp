@@ -1,0 +1,264 @@
+// The package machinery: the streaming XML writer's exact bytes, the folder zipped with
+// sorted relative entry names, and a folder delete that stays inside package folders.
+#include "PackageTestReader.h"
+
+#include "exportkit/Halvane4Messages.h"
+#include "exportkit/Halvane4Office.h"
+#include "exportkit/Halvane4ZipMcpt.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <unistd.h>
+
+using namespace harlock;
+using namespace harlock::halvanezip;
+using namespace harlock::packagetest;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(data);
+}
+
+} // namespace
+
+TEST(ExportPackage, XmlWriterBytes)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TQXMLWriter&)> Write;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"nested elements closed on one line",
+         [](TQXMLWriter& w) {
+             w.OpenElement(QStringLiteral("a"));
+             w.OpenElement(QStringLiteral("b"));
+             w.CloseElement(false);
+             w.CloseElement(false);
+         },
+         "<a><b/></a>"},
+        {"attributes then a child and line breaks",
+         [](TQXMLWriter& w) {
+             w.OpenElementWithAttributes(QStringLiteral("r"), {QStringLiteral("xmlns")}, {QStringLiteral("u")});
+             w.WriteEmptyElement(QStringLiteral("c"), {QStringLiteral("Id"), QStringLiteral("T")},
+                                 {QStringLiteral("1"), QStringLiteral("2")});
+             w.CloseElement(true);
+         },
+         "<r xmlns=\"u\"><c Id=\"1\" T=\"2\"/>\r\n</r>\r\n"},
+        {"text element with and without text",
+         [](TQXMLWriter& w) {
+             w.WriteTextElement(QStringLiteral("e"), QString());
+             w.WriteTextElement(QStringLiteral("t"), QStringLiteral("x"));
+         },
+         "<e/>\r\n<t>x</t>\r\n"},
+        {"start tag leaves a blank before >",
+         [](TQXMLWriter& w) {
+             w.WriteStartTag(QStringLiteral("s"), QStringLiteral("txt"), {QStringLiteral("k")},
+                             {QStringLiteral("v")});
+             w.WriteEndTag(QStringLiteral("s"), true);
+         },
+         "<s k=\"v\" >txt</s>\r\n"},
+        {"full element without and with a text",
+         [](TQXMLWriter& w) {
+             w.WriteFullElement(QStringLiteral("f"), QString(), {}, {});
+             w.WriteFullElement(QStringLiteral("g"), QStringLiteral("y"), {}, {});
+         },
+         "<f/><g>y</g>"},
+        {"nothing is escaped",
+         [](TQXMLWriter& w) { w.WriteTextElement(QStringLiteral("t"), QStringLiteral("a&b<c")); },
+         "<t>a&b<c</t>\r\n"},
+        {"declaration without standalone",
+         [](TQXMLWriter& w) { w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QString()); },
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"},
+        {"declaration with standalone, UTF-8 text",
+         [](TQXMLWriter& w) {
+             w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
+             w.WriteRawLine(QStringLiteral("ž"));
+         },
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n\xC5\xBE\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        TQXMLWriter writer(&buffer);
+        c.Write(writer);
+        EXPECT_EQ(bytes, QByteArray(c.Expected));
+        EXPECT_EQ(writer.Stack().Count(), 0);
+    }
+}
+
+TEST(ExportPackage, EscapeAndNames)
+{
+    EXPECT_EQ(EscapeXMLText(QStringLiteral("&lt;\"'>"), false), QStringLiteral("&amp;lt;&quot;&#39;&gt;"));
+    const QString controls = QStringLiteral("\x01\x02\x08\x0B\x0C\x1F");
+    EXPECT_EQ(EscapeXMLText(controls + QStringLiteral("a\tb\nc\r"), true), QStringLiteral("a\tb\nc\r"));
+    EXPECT_EQ(EscapeXMLText(controls, false), controls);
+    EXPECT_EQ(EscapeXMLText(QStringLiteral("Ωж"), true), QStringLiteral("Ωж"));
+    EXPECT_EQ(HighlightColorName(TMSEnums::hcNone), QString());
+    EXPECT_EQ(HighlightColorName(TMSEnums::hcBlack), QStringLiteral("black"));
+    EXPECT_EQ(VerticalAlignmentName(TMSEnums::cvaMiddle), CellAlignmentName(TMSEnums::caCenter));
+    EXPECT_EQ(XlsxBorderStyleName(TMSEnums::xbsMediumDashDotDot), QStringLiteral("mediumDashDotDot"));
+    EXPECT_EQ(DocxBorderStyleName(TMSEnums::dbsEngrave3D), QStringLiteral("engrave3D"));
+    EXPECT_EQ(DocxBorderStyleName(24), QString());
+    EXPECT_EQ(XlsxBorderStyleName(-1), QString());
+}
+
+TEST(ExportPackage, CompressSortsRelativeEntriesAndRemovesTheFolder)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    TBaseArchiveClass archive;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(archive.TempDir));
+    QByteArray block(8192, 'x');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char('a' + (i * 7) % 26);
+    WriteFile(archive.TempDir + QStringLiteral("/sub/b.xml"), "<b/>");
+    WriteFile(archive.TempDir + QStringLiteral("/a.xml"), "<a/>");
+    WriteFile(archive.TempDir + QStringLiteral("/[Content_Types].xml"), "<Types/>");
+    WriteFile(archive.TempDir + QStringLiteral("/_rels/block.bin"), block);
+    QDir().mkpath(archive.TempDir + QStringLiteral("/empty/deeper"));
+    archive.SetFileName(out.filePath(QStringLiteral("p.zip")));
+    archive.Compress();
+    const TEntries entries = ReadZip(archive.FileName());
+    EXPECT_EQ(EntryNames(entries), (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/block.bin"),
+                                                QStringLiteral("a.xml"), QStringLiteral("sub/b.xml")}));
+    EXPECT_EQ(Entry(entries, QStringLiteral("_rels/block.bin")), block);
+    EXPECT_EQ(Entry(entries, QStringLiteral("sub/b.xml")), QByteArray("<b/>"));
+    EXPECT_FALSE(QFileInfo::exists(archive.TempDir));
+}
+
+TEST(ExportPackage, EmptyFolderGivesAnEmptyTarget)
+{
+    QTemporaryDir out;
+    TBaseArchiveClass archive;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(archive.TempDir));
+    EXPECT_EQ(QFileInfo(archive.TempDir).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    archive.SetFileName(out.filePath(QStringLiteral("deep/er/e.zip")));
+    archive.Compress();
+    EXPECT_EQ(QFileInfo(archive.FileName()).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(archive.TempDir));
+}
+
+TEST(ExportPackage, FailureBeforeZippingRemovesTheFolder)
+{
+    QTemporaryDir out;
+    WriteFile(out.filePath(QStringLiteral("plain")), "x");
+    TBaseArchiveClass archive;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(archive.TempDir));
+    WriteFile(archive.TempDir + QStringLiteral("/a.xml"), "<a/>");
+    // A folder under a plain file cannot be made.
+    archive.SetFileName(out.filePath(QStringLiteral("plain/sub/x.zip")));
+    try {
+        archive.Compress();
+        FAIL() << "no error";
+    } catch (const EHalvaneError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("not found and cannot be created"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(archive.TempDir));
+}
+
+TEST(ExportPackage, DeleteNeverFollowsLinks)
+{
+    QTemporaryDir outside;
+    const QString keptFile = outside.filePath(QStringLiteral("keep.txt"));
+    WriteFile(keptFile, "keep");
+    WriteFile(outside.filePath(QStringLiteral("dir/sub/inner.txt")), "inner");
+    TBaseArchiveClass archive;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(archive.TempDir));
+    WriteFile(archive.TempDir + QStringLiteral("/sub/a.xml"), "<a/>");
+    ASSERT_EQ(::symlink(QFile::encodeName(keptFile).constData(),
+                        QFile::encodeName(archive.TempDir + QStringLiteral("/sub/link")).constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.filePath(QStringLiteral("dir"))).constData(),
+                        QFile::encodeName(archive.TempDir + QStringLiteral("/dirlink")).constData()),
+              0);
+    // Deleting through a link to an outside folder is refused.
+    EXPECT_FALSE(TBaseArchiveClass::DeleteFolder(archive.TempDir + QStringLiteral("/dirlink/sub"), true, false, true));
+    EXPECT_TRUE(archive.DeleteTempDir());
+    EXPECT_FALSE(QFileInfo::exists(archive.TempDir));
+    EXPECT_TRUE(QFileInfo::exists(keptFile));
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("dir/sub/inner.txt"))));
+}
+
+TEST(ExportPackage, DeleteRefusesPathsOutsidePackageFolders)
+{
+    QTemporaryDir outside;
+    WriteFile(outside.filePath(QStringLiteral("f.txt")), "f");
+    TBaseArchiveClass archive;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(archive.TempDir));
+    const QString refused[] = {
+        QString(),
+        QStringLiteral("/"),
+        QDir::homePath(),
+        outside.path(),
+        archive.TempDir + QStringLiteral("/../") + QFileInfo(outside.path()).fileName(),
+        QDir::tempPath(),
+    };
+    for (const QString& path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(TBaseArchiveClass::DeleteFolder(path, true, false, true));
+    }
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("f.txt"))));
+
+    // An owner-set folder of its own is zipped, but not deleted.
+    TBaseArchiveClass other;
+    other.TempDir = outside.path();
+    QTemporaryDir target;
+    other.SetFileName(target.filePath(QStringLiteral("out.zip")));
+    other.Compress();
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("f.txt"))));
+    EXPECT_EQ(EntryNames(ReadZip(other.FileName())), QStringList{QStringLiteral("f.txt")});
+    EXPECT_TRUE(archive.DeleteTempDir());
+}
+
+TEST(ExportPackage, LargeFilesDeflateInChunksToOneStream)
+{
+    QTemporaryDir out;
+    TBaseArchiveClass archive;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(archive.TempDir));
+    constexpr qint64 kMB = 1 << 20;
+    // At the threshold and a whole number of chunks, one past a batch of four, and text
+    // whose matches reach across chunk ends.
+    const qint64 sizes[] = {2 * kMB, 4 * kMB + 1, 9 * kMB + 12345};
+    std::vector<QByteArray> contents;
+    uint32_t seed = 12345;
+    for (qint64 size : sizes) {
+        QByteArray data(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            data[i] = (i / 97) % 3 == 0 ? char('a' + (i % 23)) : char(' ' + (seed >> 24) % 90);
+        }
+        contents.push_back(data);
+        WriteFile(archive.TempDir + QStringLiteral("/big%1.xml").arg(contents.size()), data);
+    }
+    archive.SetFileName(out.filePath(QStringLiteral("big.zip")));
+    archive.Compress();
+    const TEntries entries = ReadZip(archive.FileName());
+    ASSERT_EQ(entries.size(), contents.size());
+    for (size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(entries[i].second == contents[i]);
+    }
+    // Another reader checks every entry's CRC.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())"),
+                  archive.FileName()});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("None"));
+}
