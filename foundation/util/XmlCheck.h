@@ -15,6 +15,9 @@ namespace harlock {
 bool CheckXmlWellFormed(const QByteArray& bytes, QString* error = nullptr);
 // The same for a text (handed to the parser as UTF-8, its declaration's encoding ignored).
 bool CheckXmlTextWellFormed(const QString& text, QString* error = nullptr);
+// Installs, once per process, the loader that refuses every resource libxml2 would read
+// (external subsets, entities, XInclude). Readers that parse outside XML themselves call it.
+void InstallRefusingXmlLoader();
 // Resource loads the parser asked for since the program started (all refused).
 int RefusedXmlLoads();
 
