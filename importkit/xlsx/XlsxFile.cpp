@@ -1,0 +1,557 @@
+#include "importkit/xlsx/XlsxFile.h"
+
+#include "importkit/xls/XlsBiff.h"
+#include "importkit/xlsx/XlsxDom.h"
+
+#include <cmath>
+#include <optional>
+
+namespace harlock::sorrel {
+
+namespace {
+
+const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
+const QString kRelsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+const QString kSharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
+const QString kStylesPart = QStringLiteral("xl/styles.xml");
+
+constexpr int kLastRow = 1048576;
+constexpr int kLastCol = 16384;
+constexpr int kFirstCustomFormat = 164;
+constexpr double kDays1904 = 1462;
+constexpr int kMaxEscape = 31;
+
+enum TValueKind { vkNone, vkDate, vkTime, vkDateTime, vkPercent };
+
+// The number of a relationship id from its fourth character on ("rId12" gives 12); -1
+// when that is no integer.
+int RelationNumber(const QString& id)
+{
+    bool ok = false;
+    const int n = id.mid(3).toInt(&ok);
+    return ok ? n : -1;
+}
+
+TValueKind DateKind(const QString& code)
+{
+    const bool date = code.contains(QLatin1String("/m")) || code.contains(QLatin1String("m/")) ||
+                      code.contains(QLatin1String("/M")) || code.contains(QLatin1String("M/")) ||
+                      code.contains(QLatin1String("yy"));
+    const bool time = code.contains(QLatin1String(":m")) || code.contains(QLatin1String("m:")) ||
+                      code.contains(QLatin1String(":n")) || code.contains(QLatin1String("n:"));
+    if (date && time)
+        return vkDateTime;
+    if (date)
+        return vkDate;
+    return time ? vkTime : vkNone;
+}
+
+TValueKind KindOf(const TXlsxStyle& style)
+{
+    const int id = style.NumFmtId;
+    if (id == 9 || id == 10)
+        return vkPercent;
+    if ((id >= 14 && id <= 17) || id >= kFirstCustomFormat)
+        return style.FormatCode.isEmpty() ? (id >= kFirstCustomFormat ? vkNone : vkDate) : DateKind(style.FormatCode);
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return vkTime;
+    if (id == 22)
+        return vkDateTime;
+    return vkNone;
+}
+
+// A number as stored ("." decimal point, optional exponent).
+bool StoredNumber(const QString& text, double& value)
+{
+    bool ok = false;
+    value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+QString WithSeparator(const QString& number, QChar separator)
+{
+    QString out = number;
+    if (separator != QLatin1Char('.'))
+        out.replace(QLatin1Char('.'), separator);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void TXlsxStyleList::SetFormatCode(int id, const QString& code)
+{
+    for (TXlsxStyle& style : FItems)
+        if (style.NumFmtId == id)
+            style.FormatCode = code;
+}
+
+void TXlsxMerge::SetRange(const QString& range)
+{
+    if (range == Range)
+        return;
+    Range = range;
+    const qsizetype colon = range.indexOf(QLatin1Char(':'));
+    FirstCell = colon < 0 ? QString() : range.left(colon);
+    FirstCol = ColumnFromCellRef(FirstCell);
+    FirstRow = RowFromCellRef(FirstCell);
+    const QString last = colon < 0 ? range : range.mid(colon + 1);
+    LastCol = ColumnFromCellRef(last);
+    LastRow = RowFromCellRef(last);
+}
+
+TXlsxWorkSheet::TXlsxWorkSheet() : FGrid(std::make_unique<TTolvWideStringGrid>()) {}
+
+TXlsxWorkSheet& TXlsxWorkSheetList::Add()
+{
+    return *FItems.emplace_back(std::make_unique<TXlsxWorkSheet>());
+}
+
+TXlsxWorkSheet& TXlsxWorkSheetList::FirstSheet()
+{
+    if (FItems.empty())
+        throw Exception(QStringLiteral("Sheets Count must be > 0!"));
+    return *FItems.front();
+}
+
+TXlsxWorkSheet* TXlsxWorkSheetList::SheetByName(const QString& name)
+{
+    if (name.isEmpty())
+        return &FirstSheet();
+    const auto fold = [](const QString& text) {
+        QString out = text;
+        for (QChar& c : out)
+            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                c = QChar(c.unicode() - 32);
+        return out;
+    };
+    const QString wanted = fold(name);
+    for (const auto& sheet : FItems)
+        if (fold(sheet->Name) == wanted)
+            return sheet.get();
+    return nullptr;
+}
+
+TXlsxWorkSheet* TXlsxWorkSheetList::SheetByID(int id)
+{
+    for (const auto& sheet : FItems)
+        if (sheet->SheetID == id)
+            return sheet.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXlsxWorkbook
+
+QString TXlsxWorkbook::DecodeEscapes(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out = text;
+    for (int n = 1; n <= kMaxEscape; ++n)
+        out.replace(QLatin1String("_x") + QStringLiteral("%1").arg(n, 4, 16, QLatin1Char('0')).toUpper() +
+                        QLatin1Char('_'),
+                    QString(QChar(n)));
+    return out;
+}
+
+void TXlsxWorkbook::ReadSharedStrings(TXlsxXmlReader& reader)
+{
+    while (reader.NextElement()) {
+        if (reader.Name() == "si" && reader.Depth() == 1)
+            FSharedStrings << DecodeEscapes(reader.ElementText());
+    }
+}
+
+void TXlsxWorkbook::ReadStyles(TXlsxXmlReader& reader)
+{
+    std::vector<std::pair<int, QString>> formats;
+    while (reader.NextElement()) {
+        if (reader.Depth() != 1)
+            continue;
+        const QByteArray name = reader.Name();
+        if (name == "cellXfs") {
+            const int depth = reader.Depth();
+            while (reader.NextElementWithin(depth)) {
+                if (reader.Depth() != depth + 1)
+                    continue;
+                TXlsxStyle& style = Styles.Add();
+                const QString id = reader.Attribute("numFmtId");
+                if (!id.isNull())
+                    style.NumFmtId = id.toInt();
+            }
+        } else if (name == "numFmts") {
+            const int depth = reader.Depth();
+            while (reader.NextElementWithin(depth)) {
+                const QString id = reader.Attribute("numFmtId");
+                const QString code = reader.Attribute("formatCode");
+                if (!id.isNull() && !code.isNull())
+                    formats.emplace_back(id.toInt(), code);
+            }
+        }
+    }
+    for (const auto& [id, code] : formats)
+        Styles.SetFormatCode(id, code);
+}
+
+void TXlsxWorkbook::ReadWorkbook(const TPackage& package)
+{
+    Sheets.Clear();
+    Styles.Clear();
+    FSharedStrings.clear();
+    Date1904 = false;
+    if (package.Find(kSharedStringsPart)) {
+        TXlsxXmlReader reader(package.Open(kSharedStringsPart), package.FileName());
+        ReadSharedStrings(reader);
+    }
+    if (package.Find(kStylesPart)) {
+        TXlsxXmlReader reader(package.Open(kStylesPart), package.FileName());
+        ReadStyles(reader);
+    }
+    if (!package.Find(kWorkbookPart))
+        return;
+    {
+        TXlsxXmlReader reader(package.Open(kWorkbookPart), package.FileName());
+        while (reader.NextElement()) {
+            const QByteArray name = reader.Name();
+            if (name == "workbookPr") {
+                const QString v = reader.Attribute("date1904");
+                Date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            } else if (name == "sheet") {
+                const QString sheetName = reader.Attribute("name");
+                if (sheetName.isNull())
+                    continue;
+                const QString state = reader.Attribute("state");
+                const bool read = state.isEmpty() || state == QLatin1String("visible") ||
+                                  (state == QLatin1String("hidden") && LoadHiddenSheet);
+                if (!read)
+                    continue;
+                const QString relation = reader.Attribute("r:id");
+                const int id = RelationNumber(relation);
+                if (id < 0)
+                    throw Exception(QStringLiteral("Sheet ID must be >= 0!"));
+                TXlsxWorkSheet& sheet = Sheets.Add();
+                sheet.Name = sheetName;
+                sheet.RelationId = relation;
+                sheet.SheetID = id;
+            }
+        }
+    }
+    if (!package.Find(kRelsPart))
+        return;
+    struct TRelation {
+        QString Id;
+        QString Target;
+        bool External = false;
+    };
+    std::vector<TRelation> relations;
+    {
+        TXlsxXmlReader reader(package.Open(kRelsPart), package.FileName());
+        while (reader.NextElement()) {
+            if (reader.Name() != "Relationship")
+                continue;
+            TRelation r{reader.Attribute("Id"), reader.Attribute("Target"),
+                        reader.Attribute("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0};
+            if (!r.Id.isNull() && !r.Target.isNull())
+                relations.push_back(r);
+        }
+    }
+    for (int i = 0; i < Sheets.Count(); ++i) {
+        TXlsxWorkSheet& sheet = Sheets.Items(i);
+        const TRelation* found = nullptr;
+        for (const TRelation& r : relations)
+            if (r.Id == sheet.RelationId) {
+                found = &r;
+                break;
+            }
+        if (!found)
+            for (const TRelation& r : relations)
+                if (RelationNumber(r.Id) == sheet.SheetID) {
+                    found = &r;
+                    break;
+                }
+        if (!found)
+            continue;
+        const QString part = found->External ? QString() : TPackage::ResolveTarget(kWorkbookPart, found->Target);
+        if (part.isEmpty())
+            throw EDocumentFileError(
+                QStringLiteral("The file %1 is not a safe office document: the sheet \"%2\" points outside the package")
+                    .arg(package.FileName(), sheet.Name));
+        sheet.PartName = part;
+    }
+}
+
+QString TXlsxWorkbook::FormatByStyle(const TXlsxStyle& style, const QString& v) const
+{
+    const TValueKind kind = KindOf(style);
+    if (kind == vkNone || v.isNull())
+        return QString();
+    double n = 0;
+    if (!StoredNumber(v, n))
+        return QString();
+    if (kind == vkPercent) {
+        const double rounded = std::round(n * 10000.0) / 10000.0;
+        return WithSeparator(QString::number(rounded * 100.0, 'f', 2), Formats.DecimalSeparator) + QLatin1Char('%');
+    }
+    const TDateTime value = Date1904 ? n + kDays1904 : n;
+    const QString date = FormatDateTimeWithFraction(Formats.ShortDateFormat, 0, false, value, Formats);
+    const QString time = FormatDateTimeWithFraction(Formats.LongTimeFormat, 0, false, value, Formats);
+    switch (kind) {
+    case vkDate:
+        return date;
+    case vkTime:
+        return time;
+    default: {
+        const double seconds = std::round((value - std::floor(value)) * 86400.0);
+        return (seconds == 0 || seconds == 86400.0) ? date : date + QLatin1Char(' ') + time;
+    }
+    }
+}
+
+QString TXlsxWorkbook::CellValue(const QString& t, const QString& s, const QString& v, const QString& inlineText) const
+{
+    const bool hasV = !v.isEmpty();
+    std::optional<QString> result;
+    if (t == QLatin1String("s") && hasV) {
+        double index = 0;
+        const int i = StoredNumber(v, index) ? int(std::lround(index)) : -1;
+        result = (i >= 0 && i < FSharedStrings.size()) ? FSharedStrings.at(i) : QString();
+    } else if (t == QLatin1String("str") && hasV) {
+        result = v;
+    } else if (t == QLatin1String("inlineStr")) {
+        if (!inlineText.isEmpty())
+            result = DecodeEscapes(inlineText);
+    } else if (t == QLatin1String("b") && hasV) {
+        result = v.trimmed().toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    if (!result && !s.isEmpty() && hasV && t != QLatin1String("e") && t != QLatin1String("inlineStr")) {
+        const int index = s.toInt();
+        if (index >= 0 && index < Styles.Count()) {
+            const QString formatted = FormatByStyle(Styles.Items(index), v);
+            if (!formatted.isNull())
+                result = formatted;
+        }
+    }
+    if (!result && hasV) {
+        double n = 0;
+        const bool number = (t.isEmpty() || t == QLatin1String("n")) && StoredNumber(v, n);
+        result = number ? FloatToText(n, Formats.DecimalSeparator) : v;
+    }
+    return result.value_or(QString());
+}
+
+void TXlsxWorkbook::ReadMerges(const TPackage& package, TXlsxWorkSheet& sheet) const
+{
+    sheet.Merges.clear();
+    TXlsxXmlReader reader(package.Open(sheet.PartName), package.FileName());
+    while (reader.NextElement()) {
+        if (reader.Depth() != 1)
+            continue;
+        if (reader.Name() == "mergeCells") {
+            const int depth = reader.Depth();
+            while (reader.NextElementWithin(depth))
+                if (reader.Name() == "mergeCell") {
+                    TXlsxMerge merge;
+                    merge.SetRange(reader.Attribute("ref"));
+                    sheet.Merges.push_back(merge);
+                }
+        } else {
+            reader.Skip();
+        }
+    }
+}
+
+void TXlsxWorkbook::StreamSheet(const TPackage& package, TXlsxWorkSheet& sheet,
+                                const std::function<bool(int, std::vector<TXlsxCellValue>&)>& onRow) const
+{
+    if (sheet.PartName.isEmpty())
+        throw EDocumentFileError(
+            QStringLiteral("The file %1 has no part for the sheet \"%2\"").arg(package.FileName(), sheet.Name));
+    // Merges follow the cells in the part: a first pass reads them.
+    if (NeedFillMerge)
+        ReadMerges(package, sheet);
+    // Merges by first row, for the areas that cover a row.
+    std::vector<size_t> byFirstRow(sheet.Merges.size());
+    for (size_t i = 0; i < byFirstRow.size(); ++i)
+        byFirstRow[i] = i;
+    std::sort(byFirstRow.begin(), byFirstRow.end(),
+              [&](size_t a, size_t b) { return sheet.Merges[a].FirstRow < sheet.Merges[b].FirstRow; });
+    std::vector<size_t> active;
+    size_t nextMerge = 0;
+    int activeRow = 0;
+    const auto mergesOf = [&](int row) -> const std::vector<size_t>& {
+        if (row < activeRow) {
+            nextMerge = 0;
+            active.clear();
+        }
+        activeRow = row;
+        while (nextMerge < byFirstRow.size() && sheet.Merges[byFirstRow[nextMerge]].FirstRow <= row)
+            active.push_back(byFirstRow[nextMerge++]);
+        std::erase_if(active, [&](size_t m) { return sheet.Merges[m].LastRow < row; });
+        std::sort(active.begin(), active.end());
+        return active;
+    };
+
+    TXlsxXmlReader reader(package.Open(sheet.PartName), package.FileName());
+    std::vector<TXlsxCellValue> cells;
+    int previousRow = 0;
+    while (reader.NextElement()) {
+        const QByteArray name = reader.Name();
+        if (reader.Depth() != 1)
+            continue;
+        if (name == "dimension") {
+            const QString ref = reader.Attribute("ref");
+            const QString last = ref.section(QLatin1Char(':'), -1);
+            const int rows = RowFromCellRef(last);
+            sheet.DimensionRows = rows > 0 ? rows : -1;
+            continue;
+        }
+        if (name == "mergeCells" && !NeedFillMerge) {
+            const int depth = reader.Depth();
+            while (reader.NextElementWithin(depth))
+                if (reader.Name() == "mergeCell") {
+                    TXlsxMerge merge;
+                    merge.SetRange(reader.Attribute("ref"));
+                    sheet.Merges.push_back(merge);
+                }
+            continue;
+        }
+        if (name != "sheetData") {
+            reader.Skip();
+            continue;
+        }
+        const int dataDepth = reader.Depth();
+        while (reader.NextElementWithin(dataDepth)) {
+            if (reader.Name() != "row" || reader.Depth() != dataDepth + 1) {
+                reader.Skip();
+                continue;
+            }
+            // A row without r follows the previous one.
+            const int given = reader.Attribute("r").toInt();
+            int row = given > 0 ? given : previousRow + 1;
+            cells.clear();
+            int previousCol = 0;
+            const int rowDepth = reader.Depth();
+            while (reader.NextElementWithin(rowDepth)) {
+                if (reader.Name() != "c" || reader.Depth() != rowDepth + 1) {
+                    reader.Skip();
+                    continue;
+                }
+                const QString ref = reader.Attribute("r");
+                int col = ColumnFromCellRef(ref);
+                int cellRow = RowFromCellRef(ref);
+                // A cell without a usable r follows the previous cell.
+                if (col <= 0 || cellRow <= 0) {
+                    col = previousCol + 1;
+                    cellRow = row;
+                }
+                const QString t = reader.Attribute("t");
+                const QString s = reader.Attribute("s");
+                QString v;
+                QString inlineText;
+                const int cellDepth = reader.Depth();
+                while (reader.NextElementWithin(cellDepth)) {
+                    const QByteArray child = reader.Name();
+                    if (reader.Depth() != cellDepth + 1) {
+                        reader.Skip();
+                    } else if (child == "v") {
+                        v = reader.ElementText();
+                    } else if (child == "is") {
+                        inlineText = reader.ElementText();
+                    } else {
+                        reader.Skip();
+                    }
+                }
+                previousCol = col;
+                if (col > kLastCol || cellRow > kLastRow)
+                    continue;
+                TXlsxCellValue cell{cellRow, col, CellValue(t, s, v, inlineText)};
+                for (size_t m : mergesOf(cellRow)) {
+                    TXlsxMerge& merge = sheet.Merges[m];
+                    if (merge.FirstRow == cellRow && merge.FirstCol == col)
+                        merge.Value = cell.Value;
+                }
+                if (NeedFillMerge) {
+                    for (size_t m : mergesOf(cellRow)) {
+                        const TXlsxMerge& merge = sheet.Merges[m];
+                        if (merge.FirstCol <= col && col <= merge.LastCol &&
+                            !(merge.FirstRow == cellRow && merge.FirstCol == col))
+                            cell.Value = merge.Value;
+                    }
+                }
+                sheet.ColCount = std::max(sheet.ColCount, col);
+                sheet.RowCount = std::max(sheet.RowCount, cellRow);
+                cells.push_back(std::move(cell));
+            }
+            previousRow = row;
+            if (!onRow(row, cells))
+                return;
+        }
+    }
+}
+
+int TXlsxWorkbook::LastRow(const TPackage& package, TXlsxWorkSheet& sheet, const std::function<bool()>& goOn) const
+{
+    if (sheet.PartName.isEmpty())
+        return 0;
+    {
+        TXlsxXmlReader reader(package.Open(sheet.PartName), package.FileName());
+        while (reader.NextElement()) {
+            if (reader.Depth() != 1)
+                continue;
+            if (reader.Name() == "dimension") {
+                const int rows = RowFromCellRef(reader.Attribute("ref").section(QLatin1Char(':'), -1));
+                if (rows > 0)
+                    return rows;
+                break;
+            }
+            if (reader.Name() == "sheetData")
+                break;
+            reader.Skip();
+        }
+    }
+    // No dimension: a counting pass.
+    int last = 0;
+    TXlsxWorkbook plain;
+    plain.Date1904 = Date1904;
+    plain.StreamSheet(package, sheet, [&](int, std::vector<TXlsxCellValue>& cells) {
+        for (const TXlsxCellValue& cell : cells)
+            last = std::max(last, cell.Row);
+        return !goOn || goOn();
+    });
+    return last;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXlsxFile
+
+TXlsxFile::TXlsxFile()
+{
+    FWorkbook.Formats = FormatSettings();
+}
+
+TXlsxFile::~TXlsxFile() = default;
+
+void TXlsxFile::LoadFromFolder(const TPackage& package)
+{
+    FWorkbook.ReadWorkbook(package);
+    for (int i = 0; i < FWorkbook.Sheets.Count(); ++i) {
+        TXlsxWorkSheet& sheet = FWorkbook.Sheets.Items(i);
+        if (sheet.PartName.isEmpty())
+            continue;
+        TTolvWideStringGrid& grid = sheet.Grid();
+        FWorkbook.StreamSheet(package, sheet, [&](int, std::vector<TXlsxCellValue>& cells) {
+            for (const TXlsxCellValue& cell : cells)
+                if ((FGridCols <= 0 || cell.Col <= FGridCols) && (FGridRows <= 0 || cell.Row <= FGridRows))
+                    grid.SetCells(cell.Col - 1, cell.Row - 1, cell.Value);
+            return true;
+        });
+        const int cols = FGridCols > 0 ? std::min(sheet.ColCount, FGridCols) : sheet.ColCount;
+        const int rows = FGridRows > 0 ? std::min(sheet.RowCount, FGridRows) : sheet.RowCount;
+        grid.SetColCount(std::max(1, cols));
+        grid.SetRowCount(std::max(1, rows));
+    }
+}
+
+} // namespace harlock::sorrel
