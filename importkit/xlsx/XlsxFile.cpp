@@ -365,130 +365,150 @@ void TXlsxWorkbook::ReadMerges(const TPackage& package, TXlsxWorkSheet& sheet) c
 void TXlsxWorkbook::StreamSheet(const TPackage& package, TXlsxWorkSheet& sheet,
                                 const std::function<bool(int, std::vector<TXlsxCellValue>&)>& onRow) const
 {
+    TXlsxSheetStream stream(*this, package, sheet);
+    std::vector<TXlsxCellValue> cells;
+    int row = 0;
+    while (stream.NextRow(row, cells))
+        if (!onRow(row, cells))
+            return;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXlsxSheetStream
+
+TXlsxSheetStream::TXlsxSheetStream(const TXlsxWorkbook& book, const TPackage& package, TXlsxWorkSheet& sheet)
+    : FBook(book), FSheet(sheet)
+{
     if (sheet.PartName.isEmpty())
         throw EDocumentFileError(
             QStringLiteral("The file %1 has no part for the sheet \"%2\"").arg(package.FileName(), sheet.Name));
+    sheet.Merges.clear();
     // Merges follow the cells in the part: a first pass reads them.
-    if (NeedFillMerge)
-        ReadMerges(package, sheet);
-    // Merges by first row, for the areas that cover a row.
-    std::vector<size_t> byFirstRow(sheet.Merges.size());
-    for (size_t i = 0; i < byFirstRow.size(); ++i)
-        byFirstRow[i] = i;
-    std::sort(byFirstRow.begin(), byFirstRow.end(),
+    if (book.NeedFillMerge)
+        book.ReadMerges(package, sheet);
+    FByFirstRow.resize(sheet.Merges.size());
+    for (size_t i = 0; i < FByFirstRow.size(); ++i)
+        FByFirstRow[i] = i;
+    std::sort(FByFirstRow.begin(), FByFirstRow.end(),
               [&](size_t a, size_t b) { return sheet.Merges[a].FirstRow < sheet.Merges[b].FirstRow; });
-    std::vector<size_t> active;
-    size_t nextMerge = 0;
-    int activeRow = 0;
-    const auto mergesOf = [&](int row) -> const std::vector<size_t>& {
-        if (row < activeRow) {
-            nextMerge = 0;
-            active.clear();
-        }
-        activeRow = row;
-        while (nextMerge < byFirstRow.size() && sheet.Merges[byFirstRow[nextMerge]].FirstRow <= row)
-            active.push_back(byFirstRow[nextMerge++]);
-        std::erase_if(active, [&](size_t m) { return sheet.Merges[m].LastRow < row; });
-        std::sort(active.begin(), active.end());
-        return active;
-    };
+    FReader = std::make_unique<TXlsxXmlReader>(package.Open(sheet.PartName), package.FileName());
+}
 
-    TXlsxXmlReader reader(package.Open(sheet.PartName), package.FileName());
-    std::vector<TXlsxCellValue> cells;
-    int previousRow = 0;
-    while (reader.NextElement()) {
-        const QByteArray name = reader.Name();
-        if (reader.Depth() != 1)
-            continue;
-        if (name == "dimension") {
-            const QString ref = reader.Attribute("ref");
-            const QString last = ref.section(QLatin1Char(':'), -1);
-            const int rows = RowFromCellRef(last);
-            sheet.DimensionRows = rows > 0 ? rows : -1;
+TXlsxSheetStream::~TXlsxSheetStream() = default;
+
+// The merges whose rows cover row, by their order in the part.
+const std::vector<size_t>& TXlsxSheetStream::MergesOf(int row)
+{
+    if (row < FActiveRow) {
+        FNextMerge = 0;
+        FActive.clear();
+    }
+    FActiveRow = row;
+    while (FNextMerge < FByFirstRow.size() && FSheet.Merges[FByFirstRow[FNextMerge]].FirstRow <= row)
+        FActive.push_back(FByFirstRow[FNextMerge++]);
+    std::erase_if(FActive, [&](size_t m) { return FSheet.Merges[m].LastRow < row; });
+    std::sort(FActive.begin(), FActive.end());
+    return FActive;
+}
+
+bool TXlsxSheetStream::NextRow(int& rowNumber, std::vector<TXlsxCellValue>& cells)
+{
+    cells.clear();
+    TXlsxXmlReader& reader = *FReader;
+    while (!FEnded) {
+        if (FDataDepth < 0) {
+            if (!reader.NextElement()) {
+                FEnded = true;
+                break;
+            }
+            if (reader.Depth() != 1)
+                continue;
+            const QByteArray name = reader.Name();
+            if (name == "dimension") {
+                const int rows = RowFromCellRef(reader.Attribute("ref").section(QLatin1Char(':'), -1));
+                FSheet.DimensionRows = rows > 0 ? rows : -1;
+            } else if (name == "mergeCells" && !FBook.NeedFillMerge) {
+                const int depth = reader.Depth();
+                while (reader.NextElementWithin(depth))
+                    if (reader.Name() == "mergeCell") {
+                        TXlsxMerge merge;
+                        merge.SetRange(reader.Attribute("ref"));
+                        FSheet.Merges.push_back(merge);
+                    }
+            } else if (name == "sheetData" && !reader.IsEmptyElement()) {
+                FDataDepth = reader.Depth();
+            } else {
+                reader.Skip();
+            }
             continue;
         }
-        if (name == "mergeCells" && !NeedFillMerge) {
-            const int depth = reader.Depth();
-            while (reader.NextElementWithin(depth))
-                if (reader.Name() == "mergeCell") {
-                    TXlsxMerge merge;
-                    merge.SetRange(reader.Attribute("ref"));
-                    sheet.Merges.push_back(merge);
-                }
+        if (!reader.NextElementWithin(FDataDepth)) {
+            FDataDepth = -1;
             continue;
         }
-        if (name != "sheetData") {
+        if (reader.Name() != "row" || reader.Depth() != FDataDepth + 1) {
             reader.Skip();
             continue;
         }
-        const int dataDepth = reader.Depth();
-        while (reader.NextElementWithin(dataDepth)) {
-            if (reader.Name() != "row" || reader.Depth() != dataDepth + 1) {
+        // A row without r follows the previous one.
+        const int given = reader.Attribute("r").toInt();
+        const int row = given > 0 ? given : FPreviousRow + 1;
+        int previousCol = 0;
+        const int rowDepth = reader.Depth();
+        while (reader.NextElementWithin(rowDepth)) {
+            if (reader.Name() != "c" || reader.Depth() != rowDepth + 1) {
                 reader.Skip();
                 continue;
             }
-            // A row without r follows the previous one.
-            const int given = reader.Attribute("r").toInt();
-            int row = given > 0 ? given : previousRow + 1;
-            cells.clear();
-            int previousCol = 0;
-            const int rowDepth = reader.Depth();
-            while (reader.NextElementWithin(rowDepth)) {
-                if (reader.Name() != "c" || reader.Depth() != rowDepth + 1) {
-                    reader.Skip();
-                    continue;
-                }
-                const QString ref = reader.Attribute("r");
-                int col = ColumnFromCellRef(ref);
-                int cellRow = RowFromCellRef(ref);
-                // A cell without a usable r follows the previous cell.
-                if (col <= 0 || cellRow <= 0) {
-                    col = previousCol + 1;
-                    cellRow = row;
-                }
-                const QString t = reader.Attribute("t");
-                const QString s = reader.Attribute("s");
-                QString v;
-                QString inlineText;
-                const int cellDepth = reader.Depth();
-                while (reader.NextElementWithin(cellDepth)) {
-                    const QByteArray child = reader.Name();
-                    if (reader.Depth() != cellDepth + 1) {
-                        reader.Skip();
-                    } else if (child == "v") {
-                        v = reader.ElementText();
-                    } else if (child == "is") {
-                        inlineText = reader.ElementText();
-                    } else {
-                        reader.Skip();
-                    }
-                }
-                previousCol = col;
-                if (col > kLastCol || cellRow > kLastRow)
-                    continue;
-                TXlsxCellValue cell{cellRow, col, CellValue(t, s, v, inlineText)};
-                for (size_t m : mergesOf(cellRow)) {
-                    TXlsxMerge& merge = sheet.Merges[m];
-                    if (merge.FirstRow == cellRow && merge.FirstCol == col)
-                        merge.Value = cell.Value;
-                }
-                if (NeedFillMerge) {
-                    for (size_t m : mergesOf(cellRow)) {
-                        const TXlsxMerge& merge = sheet.Merges[m];
-                        if (merge.FirstCol <= col && col <= merge.LastCol &&
-                            !(merge.FirstRow == cellRow && merge.FirstCol == col))
-                            cell.Value = merge.Value;
-                    }
-                }
-                sheet.ColCount = std::max(sheet.ColCount, col);
-                sheet.RowCount = std::max(sheet.RowCount, cellRow);
-                cells.push_back(std::move(cell));
+            const QString ref = reader.Attribute("r");
+            int col = ColumnFromCellRef(ref);
+            int cellRow = RowFromCellRef(ref);
+            // A cell without a usable r follows the previous cell.
+            if (col <= 0 || cellRow <= 0) {
+                col = previousCol + 1;
+                cellRow = row;
             }
-            previousRow = row;
-            if (!onRow(row, cells))
-                return;
+            const QString t = reader.Attribute("t");
+            const QString s = reader.Attribute("s");
+            QString v;
+            QString inlineText;
+            const int cellDepth = reader.Depth();
+            while (reader.NextElementWithin(cellDepth)) {
+                const QByteArray child = reader.Name();
+                if (reader.Depth() != cellDepth + 1)
+                    reader.Skip();
+                else if (child == "v")
+                    v = reader.ElementText();
+                else if (child == "is")
+                    inlineText = reader.ElementText();
+                else
+                    reader.Skip();
+            }
+            previousCol = col;
+            if (col > kLastCol || cellRow > kLastRow)
+                continue;
+            TXlsxCellValue cell{cellRow, col, FBook.CellValue(t, s, v, inlineText)};
+            for (size_t m : MergesOf(cellRow)) {
+                TXlsxMerge& merge = FSheet.Merges[m];
+                if (merge.FirstRow == cellRow && merge.FirstCol == col)
+                    merge.Value = cell.Value;
+            }
+            if (FBook.NeedFillMerge) {
+                for (size_t m : MergesOf(cellRow)) {
+                    const TXlsxMerge& merge = FSheet.Merges[m];
+                    if (merge.FirstCol <= col && col <= merge.LastCol && !(merge.FirstRow == cellRow && merge.FirstCol == col))
+                        cell.Value = merge.Value;
+                }
+            }
+            FSheet.ColCount = std::max(FSheet.ColCount, col);
+            FSheet.RowCount = std::max(FSheet.RowCount, cellRow);
+            cells.push_back(std::move(cell));
         }
+        FPreviousRow = row;
+        rowNumber = row;
+        return true;
     }
+    return false;
 }
 
 int TXlsxWorkbook::LastRow(const TPackage& package, TXlsxWorkSheet& sheet, const std::function<bool()>& goOn) const

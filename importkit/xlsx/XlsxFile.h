@@ -120,12 +120,37 @@ public:
     static QString DecodeEscapes(const QString& text);
 
 private:
+    friend class TXlsxSheetStream;
     void ReadSharedStrings(TXlsxXmlReader& reader);
     void ReadStyles(TXlsxXmlReader& reader);
     void ReadMerges(const TPackage& package, TXlsxWorkSheet& sheet) const;
     QString FormatByStyle(const TXlsxStyle& style, const QString& v) const;
 
     QStringList FSharedStrings;
+};
+
+// A worksheet read row by row from its part (merges first, in a pass of their own, when
+// the workbook fills them).
+class TXlsxSheetStream {
+public:
+    TXlsxSheetStream(const TXlsxWorkbook& book, const TPackage& package, TXlsxWorkSheet& sheet);
+    ~TXlsxSheetStream();
+    // The next row that is in the part (1-based number) and its cells; false at the end.
+    bool NextRow(int& row, std::vector<TXlsxCellValue>& cells);
+
+private:
+    const std::vector<size_t>& MergesOf(int row);
+
+    const TXlsxWorkbook& FBook;
+    TXlsxWorkSheet& FSheet;
+    std::unique_ptr<TXlsxXmlReader> FReader;
+    int FDataDepth = -1; // depth of sheetData while the reader is inside it
+    bool FEnded = false;
+    int FPreviousRow = 0;
+    std::vector<size_t> FByFirstRow;
+    std::vector<size_t> FActive;
+    size_t FNextMerge = 0;
+    int FActiveRow = 0;
 };
 
 // The reader of the preview and of callers that want every sheet's size and first cells.

@@ -55,6 +55,7 @@ public:
     void Clear() { FItems.clear(); }
     int Count() const { return int(FItems.size()); }
     TXlsxMapParserItem& Items(int index) { return *FItems.at(size_t(index)); }
+    const TXlsxMapParserItem& Items(int index) const { return *FItems.at(size_t(index)); }
 
 private:
     std::vector<std::unique_ptr<TXlsxMapParserItem>> FItems;
