@@ -32,13 +32,33 @@ int RelationNumber(const QString& id)
     return ok ? n : -1;
 }
 
+// The kind of a number format code: its date and time tokens, compared without case, with
+// quoted and escaped literals, bracketed parts and the AM/PM markers left out.
 TValueKind DateKind(const QString& code)
 {
-    const bool date = code.contains(QLatin1String("/m")) || code.contains(QLatin1String("m/")) ||
-                      code.contains(QLatin1String("/M")) || code.contains(QLatin1String("M/")) ||
-                      code.contains(QLatin1String("yy"));
-    const bool time = code.contains(QLatin1String(":m")) || code.contains(QLatin1String("m:")) ||
-                      code.contains(QLatin1String(":n")) || code.contains(QLatin1String("n:"));
+    QString tokens;
+    const QString lower = code.toLower();
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const QChar c = lower.at(i);
+        if (c == QLatin1Char('"')) {
+            const qsizetype close = lower.indexOf(QLatin1Char('"'), i + 1);
+            i = close < 0 ? lower.size() : close;
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = lower.indexOf(QLatin1Char(']'), i + 1);
+            i = close < 0 ? lower.size() : close;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else {
+            tokens += c;
+        }
+    }
+    tokens.remove(QLatin1String("am/pm"));
+    tokens.remove(QLatin1String("a/p"));
+    const bool date = tokens.contains(QLatin1Char('y')) || tokens.contains(QLatin1Char('d')) ||
+                      tokens.contains(QLatin1String("/m")) || tokens.contains(QLatin1String("m/"));
+    const bool time = tokens.contains(QLatin1Char('h')) || tokens.contains(QLatin1Char('s')) ||
+                      tokens.contains(QLatin1String(":m")) || tokens.contains(QLatin1String("m:")) ||
+                      tokens.contains(QLatin1String(":n")) || tokens.contains(QLatin1String("n:"));
     if (date && time)
         return vkDateTime;
     if (date)

@@ -95,6 +95,11 @@ TEST(XlsxReader, CellValuesByTypeAndStyle)
         {"t=\"d\"><v>2021-01-01T00:00:00</v>", "2021-01-01T00:00:00"},
         {"t=\"n\"><v></v>", ""},
         {"s=\"1\"><v>3.5</v><extLst><v>9</v></extLst>", "1900-01-02"},
+        {"s=\"10\"><v>44197</v>", "2021-01-01"},
+        {"s=\"11\"><v>0.75</v>", "18:00:00"},
+        {"s=\"12\"><v>0.75</v>", "18:00:00"},
+        {"s=\"13\"><v>2.5</v>", "2,5"},
+        {"s=\"14\"><v>44197.25</v>", "2021-01-01 06:00:00"},
     };
     QByteArray rows;
     int r = 0;
@@ -112,8 +117,16 @@ TEST(XlsxReader, CellValuesByTypeAndStyle)
     const TLoaded book =
         Load({{"xl/workbook.xml", WorkbookPart(kOneSheet)},
               {"xl/_rels/workbook.xml.rels", RelsPart(kOneSheet)},
-              {"xl/styles.xml", StylesPart({0, 14, 22, 10, 164, 165, 166, 200, 20, 14},
-                                           {{164, "dd/mm/yyyy"}, {165, "h:mm"}, {166, "0.000"}, {200, "yy-mm"}})},
+              {"xl/styles.xml", StylesPart({0, 14, 22, 10, 164, 165, 166, 200, 20, 14, 167, 168, 169, 170, 171},
+                                           {{164, "dd/mm/yyyy"},
+                                            {165, "h:mm"},
+                                            {166, "0.000"},
+                                            {200, "yy-mm"},
+                                            {167, "YYYY\\-MM\\-DD"},
+                                            {168, "HH:MM:SS AM/PM"},
+                                            {169, "[$-409]h:mm AM/PM;@"},
+                                            {170, "0.00&quot; days&quot;"},
+                                            {171, "DD.MM.YY HH:MM"}})},
               {"xl/sharedStrings.xml", shared},
               {"xl/worksheets/sheet1.xml", SheetPart(rows)}});
     ASSERT_EQ(book.Error, QString());
