@@ -32,8 +32,8 @@ int RelationNumber(const QString& id)
     return ok ? n : -1;
 }
 
-// The kind of a number format code: its date and time tokens, compared without case, with
-// quoted and escaped literals, bracketed parts and the AM/PM markers left out.
+// The kind of a number format code: its date and time tokens (or a percent sign), compared
+// without case, with quoted and escaped literals, bracketed parts and AM/PM markers left out.
 TValueKind DateKind(const QString& code)
 {
     QString tokens;
@@ -63,7 +63,9 @@ TValueKind DateKind(const QString& code)
         return vkDateTime;
     if (date)
         return vkDate;
-    return time ? vkTime : vkNone;
+    if (time)
+        return vkTime;
+    return tokens.contains(QLatin1Char('%')) ? vkPercent : vkNone;
 }
 
 TValueKind KindOf(const TXlsxStyle& style)

@@ -100,6 +100,7 @@ TEST(XlsxReader, CellValuesByTypeAndStyle)
         {"s=\"12\"><v>0.75</v>", "18:00:00"},
         {"s=\"13\"><v>2.5</v>", "2,5"},
         {"s=\"14\"><v>44197.25</v>", "2021-01-01 06:00:00"},
+        {"s=\"15\"><v>0.5</v>", "50,00%"},
     };
     QByteArray rows;
     int r = 0;
@@ -117,7 +118,7 @@ TEST(XlsxReader, CellValuesByTypeAndStyle)
     const TLoaded book =
         Load({{"xl/workbook.xml", WorkbookPart(kOneSheet)},
               {"xl/_rels/workbook.xml.rels", RelsPart(kOneSheet)},
-              {"xl/styles.xml", StylesPart({0, 14, 22, 10, 164, 165, 166, 200, 20, 14, 167, 168, 169, 170, 171},
+              {"xl/styles.xml", StylesPart({0, 14, 22, 10, 164, 165, 166, 200, 20, 14, 167, 168, 169, 170, 171, 172},
                                            {{164, "dd/mm/yyyy"},
                                             {165, "h:mm"},
                                             {166, "0.000"},
@@ -126,7 +127,8 @@ TEST(XlsxReader, CellValuesByTypeAndStyle)
                                             {168, "HH:MM:SS AM/PM"},
                                             {169, "[$-409]h:mm AM/PM;@"},
                                             {170, "0.00&quot; days&quot;"},
-                                            {171, "DD.MM.YY HH:MM"}})},
+                                            {171, "DD.MM.YY HH:MM"},
+                                            {172, "0.0%"}})},
               {"xl/sharedStrings.xml", shared},
               {"xl/worksheets/sheet1.xml", SheetPart(rows)}});
     ASSERT_EQ(book.Error, QString());
