@@ -147,6 +147,39 @@ QByteArray TXlsxXmlReader::Name() const
     return QByteArray(reinterpret_cast<const char*>(xmlTextReaderConstName(FState->Reader)));
 }
 
+bool TXlsxXmlReader::NameIs(const char* name) const
+{
+    const xmlChar* own = xmlTextReaderConstName(FState->Reader);
+    return own && std::strcmp(reinterpret_cast<const char*>(own), name) == 0;
+}
+
+void TXlsxXmlReader::Attributes(const char* a, QString& va, const char* b, QString& vb, const char* c,
+                                QString& vc) const
+{
+    va = QString();
+    vb = QString();
+    vc = QString();
+    xmlTextReaderPtr reader = FState->Reader;
+    if (xmlTextReaderMoveToFirstAttribute(reader) != 1)
+        return;
+    do {
+        const char* name = reinterpret_cast<const char*>(xmlTextReaderConstName(reader));
+        QString* into = nullptr;
+        if (a && std::strcmp(name, a) == 0)
+            into = &va;
+        else if (b && std::strcmp(name, b) == 0)
+            into = &vb;
+        else if (c && std::strcmp(name, c) == 0)
+            into = &vc;
+        if (into) {
+            *into = Text(xmlTextReaderConstValue(reader));
+            if (into->isNull())
+                *into = QLatin1String("");
+        }
+    } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
+    xmlTextReaderMoveToElement(reader);
+}
+
 int TXlsxXmlReader::Depth() const
 {
     return xmlTextReaderDepth(FState->Reader);
@@ -173,29 +206,28 @@ QString TXlsxXmlReader::ElementText()
 {
     if (IsEmptyElement())
         return QString();
+    xmlTextReaderPtr reader = FState->Reader;
     const int depth = Depth();
     QString text;
-    // Names of the open elements below this one, to keep whitespace inside "t" only.
-    std::vector<QByteArray> open{Name()};
+    // Whether each open element below this one is a "t": whitespace is kept there only.
+    std::vector<bool> open{NameIs("t")};
     while (Step()) {
-        const int type = xmlTextReaderNodeType(FState->Reader);
-        const int at = xmlTextReaderDepth(FState->Reader);
+        const int type = xmlTextReaderNodeType(reader);
         if (type == XML_READER_TYPE_END_ELEMENT) {
-            if (at <= depth)
+            if (xmlTextReaderDepth(reader) <= depth)
                 break;
             if (!open.empty())
                 open.pop_back();
             continue;
         }
         if (type == XML_READER_TYPE_ELEMENT) {
-            if (!xmlTextReaderIsEmptyElement(FState->Reader))
-                open.push_back(Name());
+            if (!xmlTextReaderIsEmptyElement(reader))
+                open.push_back(NameIs("t"));
             continue;
         }
         const bool space = type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
-        if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
-            (space && !open.empty() && open.back() == "t"))
-            text += Text(xmlTextReaderConstValue(FState->Reader));
+        if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA || (space && !open.empty() && open.back()))
+            text += Text(xmlTextReaderConstValue(reader));
     }
     return text;
 }

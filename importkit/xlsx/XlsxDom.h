@@ -30,10 +30,15 @@ public:
     bool NextElementWithin(int depth);
     // The element's name as written (with its prefix) and its depth (the root is 0).
     QByteArray Name() const;
+    // Whether the element's name as written is name (no copy).
+    bool NameIs(const char* name) const;
     int Depth() const;
     bool IsEmptyElement() const;
     // The attribute's value as written ("r", "r:id"); isNull() when absent.
     QString Attribute(const char* name) const;
+    // The values of up to three attributes in one walk over the element's attributes
+    // (null for absent ones, and for null names).
+    void Attributes(const char* a, QString& va, const char* b, QString& vb, const char* c, QString& vc) const;
     // The text of the element the reader stands on and all its descendants (whitespace
     // kept inside "t" elements only); the reader then stands on its end.
     QString ElementText();

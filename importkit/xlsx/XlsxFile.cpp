@@ -468,7 +468,7 @@ bool TXlsxSheetStream::NextRow(int& rowNumber, std::vector<TXlsxCellValue>& cell
             FDataDepth = -1;
             continue;
         }
-        if (reader.Name() != "row" || reader.Depth() != FDataDepth + 1) {
+        if (!reader.NameIs("row") || reader.Depth() != FDataDepth + 1) {
             reader.Skip();
             continue;
         }
@@ -478,11 +478,12 @@ bool TXlsxSheetStream::NextRow(int& rowNumber, std::vector<TXlsxCellValue>& cell
         int previousCol = 0;
         const int rowDepth = reader.Depth();
         while (reader.NextElementWithin(rowDepth)) {
-            if (reader.Name() != "c" || reader.Depth() != rowDepth + 1) {
+            if (!reader.NameIs("c") || reader.Depth() != rowDepth + 1) {
                 reader.Skip();
                 continue;
             }
-            const QString ref = reader.Attribute("r");
+            QString ref, t, s;
+            reader.Attributes("r", ref, "t", t, "s", s);
             int col = ColumnFromCellRef(ref);
             int cellRow = RowFromCellRef(ref);
             // A cell without a usable r follows the previous cell.
@@ -490,18 +491,15 @@ bool TXlsxSheetStream::NextRow(int& rowNumber, std::vector<TXlsxCellValue>& cell
                 col = previousCol + 1;
                 cellRow = row;
             }
-            const QString t = reader.Attribute("t");
-            const QString s = reader.Attribute("s");
             QString v;
             QString inlineText;
             const int cellDepth = reader.Depth();
             while (reader.NextElementWithin(cellDepth)) {
-                const QByteArray child = reader.Name();
                 if (reader.Depth() != cellDepth + 1)
                     reader.Skip();
-                else if (child == "v")
+                else if (reader.NameIs("v"))
                     v = reader.ElementText();
-                else if (child == "is")
+                else if (reader.NameIs("is"))
                     inlineText = reader.ElementText();
                 else
                     reader.Skip();
