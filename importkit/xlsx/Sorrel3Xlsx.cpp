@@ -90,6 +90,7 @@ void TSorrel3Xlsx::BeforeImport()
         FreeRunState();
         FEndOfData = false;
         FStopRun = false;
+        FStreamRowsRead = 0;
         FMapItems.Clear();
         FMapNames.clear();
         for (const QString& line : Map()) {
@@ -211,6 +212,7 @@ QString TSorrel3Xlsx::TakeCell(int sheet, int row, int col)
             feed.Stream.reset();
             break;
         }
+        ++FStreamRowsRead;
         feed.ReadThrough = std::max(feed.ReadThrough, number);
         for (TXlsxCellValue& cell : cells) {
             feed.LastRow = std::max(feed.LastRow, cell.Row);

@@ -38,6 +38,8 @@ public:
 
     // Cells held for the maps at the moment (for the memory checks of tests and benches).
     qsizetype PendingCells() const;
+    // Rows pulled from the sheet streams in the last run.
+    qint64 StreamRowsRead() const { return FStreamRowsRead; }
 
 protected:
     void DoUserDefinedImport() override;
@@ -72,6 +74,7 @@ private:
     int FCurrentRow = 0;
     bool FEndOfData = false;
     bool FStopRun = false; // cancelled while a sheet was read
+    qint64 FStreamRowsRead = 0;
 };
 
 } // namespace harlock

@@ -173,6 +173,43 @@ TEST(XlsxImport, ColumnMapsHoldOneRow)
     EXPECT_LE(got.MaxPending, 2);
 }
 
+// A cancel that comes while a sheet is read far ahead is asked once, between stream rows.
+TEST(XlsxImport, CancelIsReadBetweenStreamRows)
+{
+    QTemporaryDir dir;
+    QByteArray rows;
+    for (int r = 1; r <= 3000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                QByteArray::number(r) + "</v></c></row>";
+    const std::vector<TSheetEntry> sheets = {{"S", "rId1", "", "worksheets/sheet1.xml"}};
+    const QString path = dir.filePath(QStringLiteral("far.xlsx"));
+    ASSERT_TRUE(WritePackage(path, {{"xl/workbook.xml", WorkbookPart(sheets)},
+                                    {"xl/_rels/workbook.xml.rels", RelsPart(sheets)},
+                                    {"xl/worksheets/sheet1.xml", SheetPart(rows, {}, "A1:A3000")}}));
+    for (bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn);
+        TSorrel3Xlsx r;
+        r.SetFileName(path);
+        r.SetMap({"X=A1;A3000"});
+        int asked = 0;
+        r.OnImportCancel = [&](TSorrel3&, bool& go) {
+            ++asked;
+            go = goOn;
+        };
+        QStringList got;
+        r.SetImportDestination(qidUserDefined);
+        r.OnUserDefinedImport = [&](TSorrel3& s, TSorrelRow& row) {
+            got << row.Items(0).Value;
+            if (got.size() == 1)
+                s.Cancel();
+        };
+        r.Execute();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(got.join(' '), goOn ? QStringLiteral("1 3000") : QStringLiteral("1"));
+        EXPECT_EQ(r.StreamRowsRead(), goOn ? 3000 : 1);
+    }
+}
+
 TEST(XlsxImport, OptionsAreKeptInTheConfiguration)
 {
     QTemporaryDir dir;
