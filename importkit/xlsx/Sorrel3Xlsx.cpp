@@ -43,6 +43,8 @@ struct TSorrel3Xlsx::TFeed {
     std::unique_ptr<TXlsxSheetStream> Stream;
     int ReadThrough = 0; // the last row read
     int LastRow = 0;     // the sheet's last row (dimension or counted), raised by rows read
+    int WantRow = 0;     // the cell asked for now
+    int WantCol = 0;
     bool Ended = false;
     std::map<std::pair<int, int>, QString> Pending; // (row, col)
 };
@@ -197,8 +199,16 @@ bool TSorrel3Xlsx::Needed(int sheet, int row, int col) const
 QString TSorrel3Xlsx::TakeCell(int sheet, int row, int col)
 {
     TFeed& feed = *FFeeds[size_t(sheet)];
-    if (!feed.Stream && !feed.Ended)
+    if (!feed.Stream && !feed.Ended) {
         feed.Stream = std::make_unique<TXlsxSheetStream>(*FWorkbook, *FPackage, FWorkbook->Sheets.Items(sheet));
+        // Cells no map has ahead are not even converted.
+        TFeed* at = &feed;
+        feed.Stream->Wanted = [this, at, sheet](int r, int c) {
+            return (r == at->WantRow && c == at->WantCol) || Needed(sheet, r, c);
+        };
+    }
+    feed.WantRow = row;
+    feed.WantCol = col;
     std::vector<TXlsxCellValue> cells;
     int number = 0;
     while (!feed.Ended && feed.ReadThrough < row) {
@@ -214,12 +224,11 @@ QString TSorrel3Xlsx::TakeCell(int sheet, int row, int col)
         }
         ++FStreamRowsRead;
         feed.ReadThrough = std::max(feed.ReadThrough, number);
+        feed.LastRow = std::max(feed.LastRow, FWorkbook->Sheets.Items(sheet).RowCount);
         for (TXlsxCellValue& cell : cells) {
-            feed.LastRow = std::max(feed.LastRow, cell.Row);
-            // The cell wanted now is ahead of its map's cursor until NextCell moved on:
-            // it is kept like every other cell a map still needs.
-            if ((cell.Row == row && cell.Col == col) || Needed(sheet, cell.Row, cell.Col))
-                feed.Pending[{cell.Row, cell.Col}] = std::move(cell.Value);
+            // Only cells some map still has ahead come out of the stream (and the cell
+            // wanted now, which its map's cursor has just passed).
+            feed.Pending[{cell.Row, cell.Col}] = std::move(cell.Value);
         }
     }
     const auto it = feed.Pending.find({row, col});

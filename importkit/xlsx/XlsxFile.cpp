@@ -491,6 +491,21 @@ bool TXlsxSheetStream::NextRow(int& rowNumber, std::vector<TXlsxCellValue>& cell
                 col = previousCol + 1;
                 cellRow = row;
             }
+            if (col <= kLastCol && cellRow <= kLastRow) {
+                FSheet.ColCount = std::max(FSheet.ColCount, col);
+                FSheet.RowCount = std::max(FSheet.RowCount, cellRow);
+            }
+            if (Wanted && !Wanted(cellRow, col)) {
+                // The first cell of a merged area stays: its value fills the others.
+                bool first = false;
+                for (size_t m : MergesOf(cellRow))
+                    first = first || (FSheet.Merges[m].FirstRow == cellRow && FSheet.Merges[m].FirstCol == col);
+                if (!first) {
+                    reader.Skip();
+                    previousCol = col;
+                    continue;
+                }
+            }
             QString v;
             QString inlineText;
             const int cellDepth = reader.Depth();
@@ -520,8 +535,6 @@ bool TXlsxSheetStream::NextRow(int& rowNumber, std::vector<TXlsxCellValue>& cell
                         cell.Value = merge.Value;
                 }
             }
-            FSheet.ColCount = std::max(FSheet.ColCount, col);
-            FSheet.RowCount = std::max(FSheet.RowCount, cellRow);
             cells.push_back(std::move(cell));
         }
         FPreviousRow = row;

@@ -137,6 +137,9 @@ public:
     ~TXlsxSheetStream();
     // The next row that is in the part (1-based number) and its cells; false at the end.
     bool NextRow(int& row, std::vector<TXlsxCellValue>& cells);
+    // When set, only cells it accepts (row, col) are converted and handed out; the counts
+    // still take every cell.
+    std::function<bool(int, int)> Wanted;
 
 private:
     const std::vector<size_t>& MergesOf(int row);
