@@ -331,23 +331,51 @@ QString TXlsxWorkbook::FormatByStyle(const TXlsxStyle& style, const QString& v) 
     }
 }
 
+namespace {
+
+enum TCellType { ctNumber, ctShared, ctString, ctInline, ctBoolean, ctError, ctOther };
+
+TCellType CellTypeOf(const QString& t)
+{
+    const auto is = [&t](const char16_t* name) { return QStringView(t) == QStringView(name); };
+    if (t.isEmpty())
+        return ctNumber;
+    switch (t.at(0).unicode()) {
+    case u's':
+        return t.size() == 1 ? ctShared : is(u"str") ? ctString : ctOther;
+    case u'n':
+        return t.size() == 1 ? ctNumber : ctOther;
+    case u'b':
+        return t.size() == 1 ? ctBoolean : ctOther;
+    case u'e':
+        return t.size() == 1 ? ctError : ctOther;
+    case u'i':
+        return is(u"inlineStr") ? ctInline : ctOther;
+    default:
+        return ctOther;
+    }
+}
+
+} // namespace
+
 QString TXlsxWorkbook::CellValue(const QString& t, const QString& s, const QString& v, const QString& inlineText) const
 {
     const bool hasV = !v.isEmpty();
+    const TCellType type = CellTypeOf(t);
     std::optional<QString> result;
-    if (t == QLatin1String("s") && hasV) {
+    if (type == ctShared && hasV) {
         double index = 0;
         const int i = StoredNumber(v, index) ? int(std::lround(index)) : -1;
         result = (i >= 0 && i < FSharedStrings.size()) ? FSharedStrings.at(i) : QString();
-    } else if (t == QLatin1String("str") && hasV) {
+    } else if (type == ctString && hasV) {
         result = v;
-    } else if (t == QLatin1String("inlineStr")) {
+    } else if (type == ctInline) {
         if (!inlineText.isEmpty())
             result = DecodeEscapes(inlineText);
-    } else if (t == QLatin1String("b") && hasV) {
+    } else if (type == ctBoolean && hasV) {
         result = v.trimmed().toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     }
-    if (!result && !s.isEmpty() && hasV && t != QLatin1String("e") && t != QLatin1String("inlineStr")) {
+    if (!result && !s.isEmpty() && hasV && type != ctError && type != ctInline) {
         const int index = s.toInt();
         if (index >= 0 && index < Styles.Count()) {
             const QString formatted = FormatByStyle(Styles.Items(index), v);
@@ -357,7 +385,7 @@ QString TXlsxWorkbook::CellValue(const QString& t, const QString& s, const QStri
     }
     if (!result && hasV) {
         double n = 0;
-        const bool number = (t.isEmpty() || t == QLatin1String("n")) && StoredNumber(v, n);
+        const bool number = type == ctNumber && StoredNumber(v, n);
         result = number ? FloatToText(n, Formats.DecimalSeparator) : v;
     }
     return result.value_or(QString());
