@@ -59,6 +59,11 @@ void OnEntityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publi
 
 } // namespace
 
+void InstallRefusingXmlLoader()
+{
+    InstallLoader();
+}
+
 bool CheckXmlWellFormed(const QByteArray& bytes, QString* error)
 {
     return ParseXmlDocument(bytes, {}, error);

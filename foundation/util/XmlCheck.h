@@ -23,6 +23,9 @@ bool CheckXmlTextWellFormed(const QString& text, QString* error = nullptr);
 // afterwards); false with the parser's message when they are not well-formed.
 bool ParseXmlDocument(const QByteArray& bytes, const std::function<void(_xmlDoc* doc)>& use,
                       QString* error = nullptr);
+// Installs, once per process, the loader that refuses every resource libxml2 would read
+// (external subsets, entities, XInclude). Readers that parse outside XML themselves call it.
+void InstallRefusingXmlLoader();
 // Resource loads the parser asked for since the program started (all refused).
 int RefusedXmlLoads();
 

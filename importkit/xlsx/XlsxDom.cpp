@@ -1,0 +1,246 @@
+#include "importkit/xlsx/XlsxDom.h"
+
+#include "foundation/util/XmlCheck.h"
+
+#include <libxml/xmlreader.h>
+
+#include <climits>
+#include <cstring>
+
+namespace harlock::sorrel {
+
+namespace {
+
+// No entity substitution, DTD loading, network or huge mode.
+constexpr int kReaderOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+
+QString Text(const xmlChar* text)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+} // namespace
+
+struct TXlsxXmlReader::TState {
+    std::unique_ptr<TPackagePart> Part;
+    QByteArray Bytes;
+    qsizetype BytesAt = 0;
+    QString PartName;
+    QString FileName;
+    xmlTextReaderPtr Reader = nullptr;
+    bool Failed = false;
+    QString Failure; // an error of the part stream, raised after the parser returned
+    ~TState()
+    {
+        if (Reader)
+            xmlFreeTextReader(Reader);
+    }
+};
+
+namespace {
+
+int ReadPart(void* context, char* buffer, int length)
+{
+    auto* state = static_cast<TXlsxXmlReader::TState*>(context);
+    try {
+        if (state->Part)
+            return int(state->Part->Read(buffer, length));
+        const qsizetype n = std::min<qsizetype>(length, state->Bytes.size() - state->BytesAt);
+        std::memcpy(buffer, state->Bytes.constData() + state->BytesAt, size_t(n));
+        state->BytesAt += n;
+        return int(n);
+    } catch (const Exception& e) {
+        state->Failure = e.Message();
+        return -1;
+    }
+}
+
+int ClosePart(void*)
+{
+    return 0;
+}
+
+} // namespace
+
+TXlsxXmlReader::TXlsxXmlReader(std::unique_ptr<TPackagePart> part, const QString& fileName)
+    : FState(std::make_unique<TState>())
+{
+    InstallRefusingXmlLoader();
+    FState->PartName = part->Entry().Name;
+    FState->FileName = fileName;
+    FState->Part = std::move(part);
+    FState->Reader = xmlReaderForIO(ReadPart, ClosePart, FState.get(), nullptr, nullptr, kReaderOptions);
+    if (!FState->Reader)
+        Malformed();
+}
+
+TXlsxXmlReader::TXlsxXmlReader(const QByteArray& bytes, const QString& partName, const QString& fileName)
+    : FState(std::make_unique<TState>())
+{
+    InstallRefusingXmlLoader();
+    FState->Bytes = bytes;
+    FState->PartName = partName;
+    FState->FileName = fileName;
+    FState->Reader = xmlReaderForIO(ReadPart, ClosePart, FState.get(), nullptr, nullptr, kReaderOptions);
+    if (!FState->Reader)
+        Malformed();
+}
+
+TXlsxXmlReader::~TXlsxXmlReader() = default;
+
+void TXlsxXmlReader::Malformed()
+{
+    FState->Failed = true;
+    if (!FState->Failure.isEmpty())
+        throw EDocumentFileError(FState->Failure);
+    const int line = FState->Reader ? xmlTextReaderGetParserLineNumber(FState->Reader) : 0;
+    throw EDocumentFileError(QStringLiteral("The part %1 of the file %2 is not well-formed XML (line %3)")
+                                 .arg(FState->PartName, FState->FileName)
+                                 .arg(line));
+}
+
+bool TXlsxXmlReader::Step()
+{
+    if (FState->Failed)
+        return false;
+    const int rc = xmlTextReaderRead(FState->Reader);
+    if (rc < 0 || !FState->Failure.isEmpty())
+        Malformed();
+    if (rc == 0)
+        return false;
+    const int type = xmlTextReaderNodeType(FState->Reader);
+    if (type == XML_READER_TYPE_DOCUMENT_TYPE || type == XML_READER_TYPE_ENTITY_REFERENCE) {
+        FState->Failed = true;
+        throw EDocumentFileError(QStringLiteral("The file %1 is not a safe office document: the part %2 declares a DTD")
+                                     .arg(FState->FileName, FState->PartName));
+    }
+    return true;
+}
+
+bool TXlsxXmlReader::NextElement()
+{
+    while (Step())
+        if (xmlTextReaderNodeType(FState->Reader) == XML_READER_TYPE_ELEMENT)
+            return true;
+    return false;
+}
+
+bool TXlsxXmlReader::NextElementWithin(int depth)
+{
+    // An empty element has no descendants.
+    if (xmlTextReaderDepth(FState->Reader) == depth && xmlTextReaderNodeType(FState->Reader) == XML_READER_TYPE_ELEMENT &&
+        xmlTextReaderIsEmptyElement(FState->Reader))
+        return false;
+    while (Step()) {
+        const int type = xmlTextReaderNodeType(FState->Reader);
+        const int at = xmlTextReaderDepth(FState->Reader);
+        if (at <= depth)
+            return false;
+        if (type == XML_READER_TYPE_ELEMENT)
+            return true;
+    }
+    return false;
+}
+
+QByteArray TXlsxXmlReader::Name() const
+{
+    return QByteArray(reinterpret_cast<const char*>(xmlTextReaderConstName(FState->Reader)));
+}
+
+bool TXlsxXmlReader::NameIs(const char* name) const
+{
+    const xmlChar* own = xmlTextReaderConstName(FState->Reader);
+    return own && std::strcmp(reinterpret_cast<const char*>(own), name) == 0;
+}
+
+void TXlsxXmlReader::Attributes(const char* a, QString& va, const char* b, QString& vb, const char* c,
+                                QString& vc) const
+{
+    va = QString();
+    vb = QString();
+    vc = QString();
+    xmlTextReaderPtr reader = FState->Reader;
+    if (xmlTextReaderMoveToFirstAttribute(reader) != 1)
+        return;
+    do {
+        const char* name = reinterpret_cast<const char*>(xmlTextReaderConstName(reader));
+        QString* into = nullptr;
+        if (a && std::strcmp(name, a) == 0)
+            into = &va;
+        else if (b && std::strcmp(name, b) == 0)
+            into = &vb;
+        else if (c && std::strcmp(name, c) == 0)
+            into = &vc;
+        if (into) {
+            *into = Text(xmlTextReaderConstValue(reader));
+            if (into->isNull())
+                *into = QLatin1String("");
+        }
+    } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
+    xmlTextReaderMoveToElement(reader);
+}
+
+int TXlsxXmlReader::Depth() const
+{
+    return xmlTextReaderDepth(FState->Reader);
+}
+
+bool TXlsxXmlReader::IsEmptyElement() const
+{
+    return xmlTextReaderIsEmptyElement(FState->Reader) == 1;
+}
+
+QString TXlsxXmlReader::Attribute(const char* name) const
+{
+    xmlChar* value = xmlTextReaderGetAttribute(FState->Reader, reinterpret_cast<const xmlChar*>(name));
+    if (!value)
+        return QString();
+    QString text = Text(value);
+    if (text.isNull())
+        text = QLatin1String("");
+    xmlFree(value);
+    return text;
+}
+
+QString TXlsxXmlReader::ElementText()
+{
+    if (IsEmptyElement())
+        return QString();
+    xmlTextReaderPtr reader = FState->Reader;
+    const int depth = Depth();
+    QString text;
+    // Whether each open element below this one is a "t": whitespace is kept there only.
+    std::vector<bool> open{NameIs("t")};
+    while (Step()) {
+        const int type = xmlTextReaderNodeType(reader);
+        if (type == XML_READER_TYPE_END_ELEMENT) {
+            if (xmlTextReaderDepth(reader) <= depth)
+                break;
+            if (!open.empty())
+                open.pop_back();
+            continue;
+        }
+        if (type == XML_READER_TYPE_ELEMENT) {
+            if (!xmlTextReaderIsEmptyElement(reader))
+                open.push_back(NameIs("t"));
+            continue;
+        }
+        const bool space = type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+        if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA || (space && !open.empty() && open.back()))
+            text += Text(xmlTextReaderConstValue(reader));
+    }
+    return text;
+}
+
+void TXlsxXmlReader::Skip()
+{
+    if (IsEmptyElement())
+        return;
+    const int depth = Depth();
+    while (Step()) {
+        if (xmlTextReaderNodeType(FState->Reader) == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(FState->Reader) <= depth)
+            return;
+    }
+}
+
+} // namespace harlock::sorrel

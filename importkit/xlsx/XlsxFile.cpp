@@ -1,0 +1,638 @@
+#include "importkit/xlsx/XlsxFile.h"
+
+#include "importkit/xls/XlsBiff.h"
+#include "importkit/xlsx/XlsxDom.h"
+
+#include <cmath>
+#include <optional>
+
+namespace harlock::sorrel {
+
+namespace {
+
+const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
+const QString kRelsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+const QString kSharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
+const QString kStylesPart = QStringLiteral("xl/styles.xml");
+
+constexpr int kLastRow = 1048576;
+constexpr int kLastCol = 16384;
+constexpr int kFirstCustomFormat = 164;
+constexpr double kDays1904 = 1462;
+constexpr int kMaxEscape = 31;
+
+enum TValueKind { vkNone, vkDate, vkTime, vkDateTime, vkPercent };
+
+// The number of a relationship id from its fourth character on ("rId12" gives 12); -1
+// when that is no integer.
+int RelationNumber(const QString& id)
+{
+    bool ok = false;
+    const int n = id.mid(3).toInt(&ok);
+    return ok ? n : -1;
+}
+
+// The kind of a number format code: its date and time tokens (or a percent sign), compared
+// without case, with quoted and escaped literals, bracketed parts and AM/PM markers left out.
+TValueKind DateKind(const QString& code)
+{
+    QString tokens;
+    const QString lower = code.toLower();
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const QChar c = lower.at(i);
+        if (c == QLatin1Char('"')) {
+            const qsizetype close = lower.indexOf(QLatin1Char('"'), i + 1);
+            i = close < 0 ? lower.size() : close;
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = lower.indexOf(QLatin1Char(']'), i + 1);
+            i = close < 0 ? lower.size() : close;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else {
+            tokens += c;
+        }
+    }
+    tokens.remove(QLatin1String("am/pm"));
+    tokens.remove(QLatin1String("a/p"));
+    const bool date = tokens.contains(QLatin1Char('y')) || tokens.contains(QLatin1Char('d')) ||
+                      tokens.contains(QLatin1String("/m")) || tokens.contains(QLatin1String("m/"));
+    const bool time = tokens.contains(QLatin1Char('h')) || tokens.contains(QLatin1Char('s')) ||
+                      tokens.contains(QLatin1String(":m")) || tokens.contains(QLatin1String("m:")) ||
+                      tokens.contains(QLatin1String(":n")) || tokens.contains(QLatin1String("n:"));
+    if (date && time)
+        return vkDateTime;
+    if (date)
+        return vkDate;
+    if (time)
+        return vkTime;
+    return tokens.contains(QLatin1Char('%')) ? vkPercent : vkNone;
+}
+
+TValueKind KindOf(const TXlsxStyle& style)
+{
+    const int id = style.NumFmtId;
+    if (id == 9 || id == 10)
+        return vkPercent;
+    if ((id >= 14 && id <= 17) || id >= kFirstCustomFormat)
+        return style.FormatCode.isEmpty() ? (id >= kFirstCustomFormat ? vkNone : vkDate) : DateKind(style.FormatCode);
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return vkTime;
+    if (id == 22)
+        return vkDateTime;
+    return vkNone;
+}
+
+// A number as stored ("." decimal point, optional exponent).
+bool StoredNumber(const QString& text, double& value)
+{
+    bool ok = false;
+    value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+QString WithSeparator(const QString& number, QChar separator)
+{
+    QString out = number;
+    if (separator != QLatin1Char('.'))
+        out.replace(QLatin1Char('.'), separator);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void TXlsxStyleList::SetFormatCode(int id, const QString& code)
+{
+    for (TXlsxStyle& style : FItems)
+        if (style.NumFmtId == id)
+            style.FormatCode = code;
+}
+
+void TXlsxMerge::SetRange(const QString& range)
+{
+    if (range == Range)
+        return;
+    Range = range;
+    const qsizetype colon = range.indexOf(QLatin1Char(':'));
+    FirstCell = colon < 0 ? QString() : range.left(colon);
+    FirstCol = ColumnFromCellRef(FirstCell);
+    FirstRow = RowFromCellRef(FirstCell);
+    const QString last = colon < 0 ? range : range.mid(colon + 1);
+    LastCol = ColumnFromCellRef(last);
+    LastRow = RowFromCellRef(last);
+}
+
+TXlsxWorkSheet::TXlsxWorkSheet() : FGrid(std::make_unique<TTolvWideStringGrid>()) {}
+
+TXlsxWorkSheet& TXlsxWorkSheetList::Add()
+{
+    return *FItems.emplace_back(std::make_unique<TXlsxWorkSheet>());
+}
+
+TXlsxWorkSheet& TXlsxWorkSheetList::FirstSheet()
+{
+    if (FItems.empty())
+        throw Exception(QStringLiteral("Sheets Count must be > 0!"));
+    return *FItems.front();
+}
+
+TXlsxWorkSheet* TXlsxWorkSheetList::SheetByName(const QString& name)
+{
+    if (name.isEmpty())
+        return &FirstSheet();
+    const auto fold = [](const QString& text) {
+        QString out = text;
+        for (QChar& c : out)
+            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                c = QChar(c.unicode() - 32);
+        return out;
+    };
+    const QString wanted = fold(name);
+    for (const auto& sheet : FItems)
+        if (fold(sheet->Name) == wanted)
+            return sheet.get();
+    return nullptr;
+}
+
+TXlsxWorkSheet* TXlsxWorkSheetList::SheetByID(int id)
+{
+    for (const auto& sheet : FItems)
+        if (sheet->SheetID == id)
+            return sheet.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXlsxWorkbook
+
+QString TXlsxWorkbook::DecodeEscapes(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out = text;
+    for (int n = 1; n <= kMaxEscape; ++n)
+        out.replace(QLatin1String("_x") + QStringLiteral("%1").arg(n, 4, 16, QLatin1Char('0')).toUpper() +
+                        QLatin1Char('_'),
+                    QString(QChar(n)));
+    return out;
+}
+
+void TXlsxWorkbook::ReadSharedStrings(TXlsxXmlReader& reader)
+{
+    while (reader.NextElement()) {
+        if (reader.Name() == "si" && reader.Depth() == 1)
+            FSharedStrings << DecodeEscapes(reader.ElementText());
+    }
+}
+
+void TXlsxWorkbook::ReadStyles(TXlsxXmlReader& reader)
+{
+    std::vector<std::pair<int, QString>> formats;
+    while (reader.NextElement()) {
+        if (reader.Depth() != 1)
+            continue;
+        const QByteArray name = reader.Name();
+        if (name == "cellXfs") {
+            const int depth = reader.Depth();
+            while (reader.NextElementWithin(depth)) {
+                if (reader.Depth() != depth + 1)
+                    continue;
+                TXlsxStyle& style = Styles.Add();
+                const QString id = reader.Attribute("numFmtId");
+                if (!id.isNull())
+                    style.NumFmtId = id.toInt();
+            }
+        } else if (name == "numFmts") {
+            const int depth = reader.Depth();
+            while (reader.NextElementWithin(depth)) {
+                const QString id = reader.Attribute("numFmtId");
+                const QString code = reader.Attribute("formatCode");
+                if (!id.isNull() && !code.isNull())
+                    formats.emplace_back(id.toInt(), code);
+            }
+        }
+    }
+    for (const auto& [id, code] : formats)
+        Styles.SetFormatCode(id, code);
+}
+
+void TXlsxWorkbook::ReadWorkbook(const TPackage& package)
+{
+    Sheets.Clear();
+    Styles.Clear();
+    FSharedStrings.clear();
+    Date1904 = false;
+    if (package.Find(kSharedStringsPart)) {
+        TXlsxXmlReader reader(package.Open(kSharedStringsPart), package.FileName());
+        ReadSharedStrings(reader);
+    }
+    if (package.Find(kStylesPart)) {
+        TXlsxXmlReader reader(package.Open(kStylesPart), package.FileName());
+        ReadStyles(reader);
+    }
+    if (!package.Find(kWorkbookPart))
+        return;
+    {
+        TXlsxXmlReader reader(package.Open(kWorkbookPart), package.FileName());
+        while (reader.NextElement()) {
+            const QByteArray name = reader.Name();
+            if (name == "workbookPr") {
+                const QString v = reader.Attribute("date1904");
+                Date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            } else if (name == "sheet") {
+                const QString sheetName = reader.Attribute("name");
+                if (sheetName.isNull())
+                    continue;
+                const QString state = reader.Attribute("state");
+                const bool read = state.isEmpty() || state == QLatin1String("visible") ||
+                                  (state == QLatin1String("hidden") && LoadHiddenSheet);
+                if (!read)
+                    continue;
+                const QString relation = reader.Attribute("r:id");
+                const int id = RelationNumber(relation);
+                if (id < 0)
+                    throw Exception(QStringLiteral("Sheet ID must be >= 0!"));
+                TXlsxWorkSheet& sheet = Sheets.Add();
+                sheet.Name = sheetName;
+                sheet.RelationId = relation;
+                sheet.SheetID = id;
+            }
+        }
+    }
+    if (!package.Find(kRelsPart))
+        return;
+    struct TRelation {
+        QString Id;
+        QString Target;
+        bool External = false;
+    };
+    std::vector<TRelation> relations;
+    {
+        TXlsxXmlReader reader(package.Open(kRelsPart), package.FileName());
+        while (reader.NextElement()) {
+            if (reader.Name() != "Relationship")
+                continue;
+            TRelation r{reader.Attribute("Id"), reader.Attribute("Target"),
+                        reader.Attribute("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0};
+            if (!r.Id.isNull() && !r.Target.isNull())
+                relations.push_back(r);
+        }
+    }
+    for (int i = 0; i < Sheets.Count(); ++i) {
+        TXlsxWorkSheet& sheet = Sheets.Items(i);
+        const TRelation* found = nullptr;
+        for (const TRelation& r : relations)
+            if (r.Id == sheet.RelationId) {
+                found = &r;
+                break;
+            }
+        if (!found)
+            for (const TRelation& r : relations)
+                if (RelationNumber(r.Id) == sheet.SheetID) {
+                    found = &r;
+                    break;
+                }
+        if (!found)
+            continue;
+        const QString part = found->External ? QString() : TPackage::ResolveTarget(kWorkbookPart, found->Target);
+        if (part.isEmpty())
+            throw EDocumentFileError(
+                QStringLiteral("The file %1 is not a safe office document: the sheet \"%2\" points outside the package")
+                    .arg(package.FileName(), sheet.Name));
+        sheet.PartName = part;
+    }
+}
+
+QString TXlsxWorkbook::FormatByStyle(const TXlsxStyle& style, const QString& v) const
+{
+    const TValueKind kind = KindOf(style);
+    if (kind == vkNone || v.isNull())
+        return QString();
+    double n = 0;
+    if (!StoredNumber(v, n))
+        return QString();
+    if (kind == vkPercent) {
+        const double rounded = std::round(n * 10000.0) / 10000.0;
+        return WithSeparator(QString::number(rounded * 100.0, 'f', 2), Formats.DecimalSeparator) + QLatin1Char('%');
+    }
+    const TDateTime value = Date1904 ? n + kDays1904 : n;
+    const QString date = FormatDateTimeWithFraction(Formats.ShortDateFormat, 0, false, value, Formats);
+    const QString time = FormatDateTimeWithFraction(Formats.LongTimeFormat, 0, false, value, Formats);
+    switch (kind) {
+    case vkDate:
+        return date;
+    case vkTime:
+        return time;
+    default: {
+        const double seconds = std::round((value - std::floor(value)) * 86400.0);
+        return (seconds == 0 || seconds == 86400.0) ? date : date + QLatin1Char(' ') + time;
+    }
+    }
+}
+
+namespace {
+
+enum TCellType { ctNumber, ctShared, ctString, ctInline, ctBoolean, ctError, ctOther };
+
+TCellType CellTypeOf(const QString& t)
+{
+    const auto is = [&t](const char16_t* name) { return QStringView(t) == QStringView(name); };
+    if (t.isEmpty())
+        return ctNumber;
+    switch (t.at(0).unicode()) {
+    case u's':
+        return t.size() == 1 ? ctShared : is(u"str") ? ctString : ctOther;
+    case u'n':
+        return t.size() == 1 ? ctNumber : ctOther;
+    case u'b':
+        return t.size() == 1 ? ctBoolean : ctOther;
+    case u'e':
+        return t.size() == 1 ? ctError : ctOther;
+    case u'i':
+        return is(u"inlineStr") ? ctInline : ctOther;
+    default:
+        return ctOther;
+    }
+}
+
+} // namespace
+
+QString TXlsxWorkbook::CellValue(const QString& t, const QString& s, const QString& v, const QString& inlineText) const
+{
+    const bool hasV = !v.isEmpty();
+    const TCellType type = CellTypeOf(t);
+    std::optional<QString> result;
+    if (type == ctShared && hasV) {
+        double index = 0;
+        const int i = StoredNumber(v, index) ? int(std::lround(index)) : -1;
+        result = (i >= 0 && i < FSharedStrings.size()) ? FSharedStrings.at(i) : QString();
+    } else if (type == ctString && hasV) {
+        result = v;
+    } else if (type == ctInline) {
+        if (!inlineText.isEmpty())
+            result = DecodeEscapes(inlineText);
+    } else if (type == ctBoolean && hasV) {
+        result = v.trimmed().toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    if (!result && !s.isEmpty() && hasV && type != ctError && type != ctInline) {
+        const int index = s.toInt();
+        if (index >= 0 && index < Styles.Count()) {
+            const QString formatted = FormatByStyle(Styles.Items(index), v);
+            if (!formatted.isNull())
+                result = formatted;
+        }
+    }
+    if (!result && hasV) {
+        double n = 0;
+        const bool number = type == ctNumber && StoredNumber(v, n);
+        result = number ? FloatToText(n, Formats.DecimalSeparator) : v;
+    }
+    return result.value_or(QString());
+}
+
+void TXlsxWorkbook::ReadMerges(const TPackage& package, TXlsxWorkSheet& sheet) const
+{
+    sheet.Merges.clear();
+    TXlsxXmlReader reader(package.Open(sheet.PartName), package.FileName());
+    while (reader.NextElement()) {
+        if (reader.Depth() != 1)
+            continue;
+        if (reader.Name() == "mergeCells") {
+            const int depth = reader.Depth();
+            while (reader.NextElementWithin(depth))
+                if (reader.Name() == "mergeCell") {
+                    TXlsxMerge merge;
+                    merge.SetRange(reader.Attribute("ref"));
+                    sheet.Merges.push_back(merge);
+                }
+        } else {
+            reader.Skip();
+        }
+    }
+}
+
+void TXlsxWorkbook::StreamSheet(const TPackage& package, TXlsxWorkSheet& sheet,
+                                const std::function<bool(int, std::vector<TXlsxCellValue>&)>& onRow) const
+{
+    TXlsxSheetStream stream(*this, package, sheet);
+    std::vector<TXlsxCellValue> cells;
+    int row = 0;
+    while (stream.NextRow(row, cells))
+        if (!onRow(row, cells))
+            return;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXlsxSheetStream
+
+TXlsxSheetStream::TXlsxSheetStream(const TXlsxWorkbook& book, const TPackage& package, TXlsxWorkSheet& sheet)
+    : FBook(book), FSheet(sheet)
+{
+    if (sheet.PartName.isEmpty())
+        throw EDocumentFileError(
+            QStringLiteral("The file %1 has no part for the sheet \"%2\"").arg(package.FileName(), sheet.Name));
+    sheet.Merges.clear();
+    // Merges follow the cells in the part: a first pass reads them.
+    if (book.NeedFillMerge)
+        book.ReadMerges(package, sheet);
+    FByFirstRow.resize(sheet.Merges.size());
+    for (size_t i = 0; i < FByFirstRow.size(); ++i)
+        FByFirstRow[i] = i;
+    std::sort(FByFirstRow.begin(), FByFirstRow.end(),
+              [&](size_t a, size_t b) { return sheet.Merges[a].FirstRow < sheet.Merges[b].FirstRow; });
+    FReader = std::make_unique<TXlsxXmlReader>(package.Open(sheet.PartName), package.FileName());
+}
+
+TXlsxSheetStream::~TXlsxSheetStream() = default;
+
+// The merges whose rows cover row, by their order in the part.
+const std::vector<size_t>& TXlsxSheetStream::MergesOf(int row)
+{
+    if (row < FActiveRow) {
+        FNextMerge = 0;
+        FActive.clear();
+    }
+    FActiveRow = row;
+    while (FNextMerge < FByFirstRow.size() && FSheet.Merges[FByFirstRow[FNextMerge]].FirstRow <= row)
+        FActive.push_back(FByFirstRow[FNextMerge++]);
+    std::erase_if(FActive, [&](size_t m) { return FSheet.Merges[m].LastRow < row; });
+    std::sort(FActive.begin(), FActive.end());
+    return FActive;
+}
+
+bool TXlsxSheetStream::NextRow(int& rowNumber, std::vector<TXlsxCellValue>& cells)
+{
+    cells.clear();
+    TXlsxXmlReader& reader = *FReader;
+    while (!FEnded) {
+        if (FDataDepth < 0) {
+            if (!reader.NextElement()) {
+                FEnded = true;
+                break;
+            }
+            if (reader.Depth() != 1)
+                continue;
+            const QByteArray name = reader.Name();
+            if (name == "dimension") {
+                const int rows = RowFromCellRef(reader.Attribute("ref").section(QLatin1Char(':'), -1));
+                FSheet.DimensionRows = rows > 0 ? rows : -1;
+            } else if (name == "mergeCells" && !FBook.NeedFillMerge) {
+                const int depth = reader.Depth();
+                while (reader.NextElementWithin(depth))
+                    if (reader.Name() == "mergeCell") {
+                        TXlsxMerge merge;
+                        merge.SetRange(reader.Attribute("ref"));
+                        FSheet.Merges.push_back(merge);
+                    }
+            } else if (name == "sheetData" && !reader.IsEmptyElement()) {
+                FDataDepth = reader.Depth();
+            } else {
+                reader.Skip();
+            }
+            continue;
+        }
+        if (!reader.NextElementWithin(FDataDepth)) {
+            FDataDepth = -1;
+            continue;
+        }
+        if (!reader.NameIs("row") || reader.Depth() != FDataDepth + 1) {
+            reader.Skip();
+            continue;
+        }
+        // A row without r follows the previous one.
+        const int given = reader.Attribute("r").toInt();
+        const int row = given > 0 ? given : FPreviousRow + 1;
+        int previousCol = 0;
+        const int rowDepth = reader.Depth();
+        while (reader.NextElementWithin(rowDepth)) {
+            if (!reader.NameIs("c") || reader.Depth() != rowDepth + 1) {
+                reader.Skip();
+                continue;
+            }
+            QString ref, t, s;
+            reader.Attributes("r", ref, "t", t, "s", s);
+            int col = ColumnFromCellRef(ref);
+            int cellRow = RowFromCellRef(ref);
+            // A cell without a usable r follows the previous cell.
+            if (col <= 0 || cellRow <= 0) {
+                col = previousCol + 1;
+                cellRow = row;
+            }
+            if (col <= kLastCol && cellRow <= kLastRow) {
+                FSheet.ColCount = std::max(FSheet.ColCount, col);
+                FSheet.RowCount = std::max(FSheet.RowCount, cellRow);
+            }
+            if (Wanted && !Wanted(cellRow, col)) {
+                // The first cell of a merged area stays: its value fills the others.
+                bool first = false;
+                for (size_t m : MergesOf(cellRow))
+                    first = first || (FSheet.Merges[m].FirstRow == cellRow && FSheet.Merges[m].FirstCol == col);
+                if (!first) {
+                    reader.Skip();
+                    previousCol = col;
+                    continue;
+                }
+            }
+            QString v;
+            QString inlineText;
+            const int cellDepth = reader.Depth();
+            while (reader.NextElementWithin(cellDepth)) {
+                if (reader.Depth() != cellDepth + 1)
+                    reader.Skip();
+                else if (reader.NameIs("v"))
+                    v = reader.ElementText();
+                else if (reader.NameIs("is"))
+                    inlineText = reader.ElementText();
+                else
+                    reader.Skip();
+            }
+            previousCol = col;
+            if (col > kLastCol || cellRow > kLastRow)
+                continue;
+            TXlsxCellValue cell{cellRow, col, FBook.CellValue(t, s, v, inlineText)};
+            for (size_t m : MergesOf(cellRow)) {
+                TXlsxMerge& merge = FSheet.Merges[m];
+                if (merge.FirstRow == cellRow && merge.FirstCol == col)
+                    merge.Value = cell.Value;
+            }
+            if (FBook.NeedFillMerge) {
+                for (size_t m : MergesOf(cellRow)) {
+                    const TXlsxMerge& merge = FSheet.Merges[m];
+                    if (merge.FirstCol <= col && col <= merge.LastCol && !(merge.FirstRow == cellRow && merge.FirstCol == col))
+                        cell.Value = merge.Value;
+                }
+            }
+            cells.push_back(std::move(cell));
+        }
+        FPreviousRow = row;
+        rowNumber = row;
+        return true;
+    }
+    return false;
+}
+
+int TXlsxWorkbook::LastRow(const TPackage& package, TXlsxWorkSheet& sheet, const std::function<bool()>& goOn) const
+{
+    if (sheet.PartName.isEmpty())
+        return 0;
+    {
+        TXlsxXmlReader reader(package.Open(sheet.PartName), package.FileName());
+        while (reader.NextElement()) {
+            if (reader.Depth() != 1)
+                continue;
+            if (reader.Name() == "dimension") {
+                const int rows = RowFromCellRef(reader.Attribute("ref").section(QLatin1Char(':'), -1));
+                if (rows > 0)
+                    return rows;
+                break;
+            }
+            if (reader.Name() == "sheetData")
+                break;
+            reader.Skip();
+        }
+    }
+    // No dimension: a counting pass.
+    int last = 0;
+    TXlsxWorkbook plain;
+    plain.Date1904 = Date1904;
+    plain.StreamSheet(package, sheet, [&](int, std::vector<TXlsxCellValue>& cells) {
+        for (const TXlsxCellValue& cell : cells)
+            last = std::max(last, cell.Row);
+        return !goOn || goOn();
+    });
+    return last;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXlsxFile
+
+TXlsxFile::TXlsxFile()
+{
+    FWorkbook.Formats = FormatSettings();
+}
+
+TXlsxFile::~TXlsxFile() = default;
+
+void TXlsxFile::LoadFromFolder(const TPackage& package)
+{
+    FWorkbook.ReadWorkbook(package);
+    for (int i = 0; i < FWorkbook.Sheets.Count(); ++i) {
+        TXlsxWorkSheet& sheet = FWorkbook.Sheets.Items(i);
+        if (sheet.PartName.isEmpty())
+            continue;
+        TTolvWideStringGrid& grid = sheet.Grid();
+        FWorkbook.StreamSheet(package, sheet, [&](int, std::vector<TXlsxCellValue>& cells) {
+            for (const TXlsxCellValue& cell : cells)
+                if ((FGridCols <= 0 || cell.Col <= FGridCols) && (FGridRows <= 0 || cell.Row <= FGridRows))
+                    grid.SetCells(cell.Col - 1, cell.Row - 1, cell.Value);
+            return true;
+        });
+        const int cols = FGridCols > 0 ? std::min(sheet.ColCount, FGridCols) : sheet.ColCount;
+        const int rows = FGridRows > 0 ? std::min(sheet.RowCount, FGridRows) : sheet.RowCount;
+        grid.SetColCount(std::max(1, cols));
+        grid.SetRowCount(std::max(1, rows));
+    }
+}
+
+} // namespace harlock::sorrel

@@ -1,0 +1,292 @@
+// The XLSX reader on packages written by the test: value rules, sheets and their
+// relationships, cells and rows without references, merges, and the preview grid.
+#include "importkit/xlsx/XlsxFile.h"
+#include "tests/importkit/XlsxBook.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace harlock {
+namespace {
+
+using namespace sorrel;
+using namespace xlsxtest;
+
+TFormatSettings TestFormats()
+{
+    TFormatSettings f;
+    f.DecimalSeparator = QLatin1Char(',');
+    f.DateSeparator = QLatin1Char('-');
+    f.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    f.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    return f;
+}
+
+const std::vector<TSheetEntry> kOneSheet = {{"Data", "rId1", "", "worksheets/sheet1.xml"}};
+
+// Loads a package of one sheet with the rows; the sheet's grid texts by "A1" reference.
+struct TLoaded {
+    QString Error;
+    std::unique_ptr<TXlsxFile> File;
+    QString Cell(int sheet, const char* ref) const
+    {
+        const QString r = QLatin1String(ref);
+        return File->Workbook().Sheets.Items(sheet).Grid().Cells(ColumnFromCellRef(r) - 1, RowFromCellRef(r) - 1);
+    }
+};
+
+TLoaded Load(std::map<QByteArray, QByteArray> parts, bool fillMerge = false, bool hidden = false)
+{
+    static QTemporaryDir dir;
+    static int n = 0;
+    const QString path = dir.filePath(QStringLiteral("b%1.xlsx").arg(++n));
+    TLoaded out;
+    out.File = std::make_unique<TXlsxFile>();
+    if (!WritePackage(path, parts)) {
+        out.Error = QStringLiteral("not written");
+        return out;
+    }
+    out.File->Workbook().Formats = TestFormats();
+    out.File->Workbook().NeedFillMerge = fillMerge;
+    out.File->Workbook().LoadHiddenSheet = hidden;
+    out.File->SetFileName(path);
+    try {
+        out.File->Load();
+    } catch (const Exception& e) {
+        out.Error = e.Message();
+    }
+    return out;
+}
+
+TEST(XlsxReader, CellValuesByTypeAndStyle)
+{
+    struct TCase {
+        const char* Cell; // the c element's attributes and children
+        const char* Value;
+    };
+    const TCase cases[] = {
+        {"<v>3.5</v>", "3,5"},
+        {"t=\"n\" s=\"0\"><v>-12</v>", "-12"},
+        {"s=\"1\"><v>44197</v>", "2021-01-01"},
+        {"s=\"2\"><v>44197.5</v>", "2021-01-01 12:00:00"},
+        {"s=\"2\"><v>44197</v>", "2021-01-01"},
+        {"s=\"3\"><v>0.1234</v>", "12,34%"},
+        {"s=\"3\"><v>1.5E-3</v>", "0,15%"},
+        {"s=\"4\"><v>44197</v>", "2021-01-01"},
+        {"s=\"5\"><v>0.5</v>", "12:00:00"},
+        {"s=\"6\"><v>2.25</v>", "2,25"},
+        {"s=\"7\"><v>44197</v>", "2021-01-01"},
+        {"s=\"8\"><v>0.75</v>", "18:00:00"},
+        {"s=\"9\"><v>44197</v>", "2021-01-01"},
+        {"t=\"e\" s=\"1\"><v>#N/A</v>", "#N/A"},
+        {"s=\"1\"><v>#VALUE!</v>", "#VALUE!"},
+        {"s=\"42\"><v>7.25</v>", "7,25"},
+        {"t=\"b\"><v>1</v>", "True"},
+        {"t=\"b\"><v>0</v>", "False"},
+        {"t=\"s\"><v>0</v>", "first"},
+        {"t=\"s\"><v>1</v>", "a\r\nb"},
+        {"t=\"s\"><v>2</v>", "rich text"},
+        {"t=\"s\"><v>3</v>", "_x005F_ _x000d_"},
+        {"t=\"s\"><v>99</v>", ""},
+        {"t=\"str\"><f>A1</f><v>x_y</v>", "x_y"},
+        {"t=\"inlineStr\"><is><t>in_x0009_line</t></is>", "in\tline"},
+        {"t=\"inlineStr\"><is><r><t>ru</t></r><r><t xml:space=\"preserve\"> ns</t></r></is>", "ru ns"},
+        {"t=\"d\"><v>2021-01-01T00:00:00</v>", "2021-01-01T00:00:00"},
+        {"t=\"n\"><v></v>", ""},
+        {"s=\"1\"><v>3.5</v><extLst><v>9</v></extLst>", "1900-01-02"},
+        {"s=\"10\"><v>44197</v>", "2021-01-01"},
+        {"s=\"11\"><v>0.75</v>", "18:00:00"},
+        {"s=\"12\"><v>0.75</v>", "18:00:00"},
+        {"s=\"13\"><v>2.5</v>", "2,5"},
+        {"s=\"14\"><v>44197.25</v>", "2021-01-01 06:00:00"},
+        {"s=\"15\"><v>0.5</v>", "50,00%"},
+    };
+    QByteArray rows;
+    int r = 0;
+    for (const TCase& c : cases) {
+        ++r;
+        const QByteArray body(c.Cell);
+        const bool attrs = body.contains('>') && !body.startsWith('<');
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\"" +
+                (attrs ? " " + body : ">" + body) + "</c></row>";
+    }
+    const QByteArray shared =
+        SharedPart({"<t>first</t>", "<t>a_x000D__x000A_b</t>",
+                    "<r><rPr><b/></rPr><t>rich</t></r>\n  <r><t xml:space=\"preserve\"> text</t></r>",
+                    "<t>_x005F_ _x000d_</t>"});
+    const TLoaded book =
+        Load({{"xl/workbook.xml", WorkbookPart(kOneSheet)},
+              {"xl/_rels/workbook.xml.rels", RelsPart(kOneSheet)},
+              {"xl/styles.xml", StylesPart({0, 14, 22, 10, 164, 165, 166, 200, 20, 14, 167, 168, 169, 170, 171, 172},
+                                           {{164, "dd/mm/yyyy"},
+                                            {165, "h:mm"},
+                                            {166, "0.000"},
+                                            {200, "yy-mm"},
+                                            {167, "YYYY\\-MM\\-DD"},
+                                            {168, "HH:MM:SS AM/PM"},
+                                            {169, "[$-409]h:mm AM/PM;@"},
+                                            {170, "0.00&quot; days&quot;"},
+                                            {171, "DD.MM.YY HH:MM"},
+                                            {172, "0.0%"}})},
+              {"xl/sharedStrings.xml", shared},
+              {"xl/worksheets/sheet1.xml", SheetPart(rows)}});
+    ASSERT_EQ(book.Error, QString());
+    r = 0;
+    for (const TCase& c : cases) {
+        ++r;
+        EXPECT_EQ(book.Cell(0, QStringLiteral("B%1").arg(r).toLatin1()), QString::fromUtf8(c.Value)) << c.Cell;
+    }
+}
+
+TEST(XlsxReader, Date1904)
+{
+    const TLoaded book = Load({{"xl/workbook.xml", WorkbookPart(kOneSheet, true)},
+                               {"xl/_rels/workbook.xml.rels", RelsPart(kOneSheet)},
+                               {"xl/styles.xml", StylesPart({14}, {})},
+                               {"xl/worksheets/sheet1.xml", SheetPart("<row r=\"1\"><c r=\"A1\" s=\"0\"><v>0</v></c></row>")}});
+    ASSERT_EQ(book.Error, QString());
+    EXPECT_EQ(book.Cell(0, "A1"), QStringLiteral("1904-01-01"));
+}
+
+TEST(XlsxReader, SheetsStatesAndTargets)
+{
+    const std::vector<TSheetEntry> sheets = {{"Shown", "rId3", "", "worksheets/sheet1.xml"},
+                                             {"Hidden", "rId1", "hidden", "/xl/worksheets/sheet2.xml"},
+                                             {"Secret", "rId2", "veryHidden", "worksheets/sheet3.xml"}};
+    std::map<QByteArray, QByteArray> parts = {
+        {"xl/workbook.xml", WorkbookPart(sheets)},
+        {"xl/_rels/workbook.xml.rels", RelsPart(sheets)},
+        {"xl/worksheets/sheet1.xml", SheetPart("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>one</t></is></c></row>")},
+        {"xl/worksheets/sheet2.xml", SheetPart("<row r=\"2\"><c r=\"C2\"><v>2</v></c></row>")},
+        {"xl/worksheets/sheet3.xml", SheetPart("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>")}};
+    struct TCase {
+        bool Hidden;
+        const char* Names;
+    };
+    for (const TCase& c : {TCase{false, "Shown:3"}, TCase{true, "Shown:3,Hidden:1"}}) {
+        const TLoaded book = Load(parts, false, c.Hidden);
+        ASSERT_EQ(book.Error, QString());
+        QStringList names;
+        for (int i = 0; i < book.File->Workbook().Sheets.Count(); ++i)
+            names << book.File->Workbook().Sheets.Items(i).Name + QLatin1Char(':') +
+                         QString::number(book.File->Workbook().Sheets.Items(i).SheetID);
+        EXPECT_EQ(names.join(QLatin1Char(',')), QLatin1String(c.Names));
+        EXPECT_EQ(book.Cell(0, "A1"), QStringLiteral("one"));
+        if (c.Hidden) {
+            EXPECT_EQ(book.Cell(1, "C2"), QStringLiteral("2"));
+            EXPECT_EQ(book.File->Workbook().Sheets.Items(1).RowCount, 2);
+            EXPECT_EQ(book.File->Workbook().Sheets.Items(1).ColCount, 3);
+            EXPECT_EQ(book.File->Workbook().Sheets.SheetByName(QStringLiteral("hidden")),
+                      &book.File->Workbook().Sheets.Items(1));
+        }
+    }
+    // A target that leaves the package is refused.
+    const std::vector<TSheetEntry> escaping = {{"Out", "rId1", "", "../../outside.xml"}};
+    parts["xl/workbook.xml"] = WorkbookPart(escaping);
+    parts["xl/_rels/workbook.xml.rels"] = RelsPart(escaping);
+    const TLoaded bad = Load(parts);
+    EXPECT_TRUE(bad.Error.contains(QLatin1String("is not a safe office document: the sheet \"Out\" points outside")))
+        << bad.Error.toStdString();
+    EXPECT_FALSE(bad.File->Loaded());
+    // A relationship id that is no number.
+    const std::vector<TSheetEntry> odd = {{"Odd", "sheetA", "", "worksheets/sheet1.xml"}};
+    parts["xl/workbook.xml"] = WorkbookPart(odd);
+    parts["xl/_rels/workbook.xml.rels"] = RelsPart(odd);
+    EXPECT_EQ(Load(parts).Error, QStringLiteral("Sheet ID must be >= 0!"));
+}
+
+TEST(XlsxReader, CellsAndRowsWithoutReferencesFollowThePrevious)
+{
+    const TLoaded book = Load(
+        {{"xl/workbook.xml", WorkbookPart(kOneSheet)},
+         {"xl/_rels/workbook.xml.rels", RelsPart(kOneSheet)},
+         {"xl/worksheets/sheet1.xml",
+          SheetPart("<row r=\"2\"><c r=\"B2\"><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c><c r=\"E3\"><v>4</v></c>"
+                    "<c><v>5</v></c></row>")}});
+    ASSERT_EQ(book.Error, QString());
+    EXPECT_EQ(book.Cell(0, "B2"), QStringLiteral("1"));
+    EXPECT_EQ(book.Cell(0, "C2"), QStringLiteral("2"));
+    EXPECT_EQ(book.Cell(0, "A3"), QStringLiteral("3"));
+    EXPECT_EQ(book.Cell(0, "E3"), QStringLiteral("4"));
+    EXPECT_EQ(book.Cell(0, "F3"), QStringLiteral("5"));
+}
+
+TEST(XlsxReader, MergesFillOnRequest)
+{
+    const QByteArray rows = "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>m</t></is></c><c r=\"C2\"/></row>"
+                            "<row r=\"3\"><c r=\"B3\"/><c r=\"C3\"/><c r=\"D3\"><v>own</v></c></row>";
+    // The count attribute claims one merge; both are read.
+    const QByteArray merges = "<mergeCells count=\"1\"><mergeCell ref=\"B2:C3\"/><mergeCell ref=\"F1:G1\"/></mergeCells>";
+    for (bool fill : {false, true}) {
+        const TLoaded book = Load({{"xl/workbook.xml", WorkbookPart(kOneSheet)},
+                                   {"xl/_rels/workbook.xml.rels", RelsPart(kOneSheet)},
+                                   {"xl/worksheets/sheet1.xml", SheetPart(rows, merges)}},
+                                  fill);
+        ASSERT_EQ(book.Error, QString());
+        const QString filled = fill ? QStringLiteral("m") : QString();
+        EXPECT_EQ(book.Cell(0, "B2"), QStringLiteral("m"));
+        EXPECT_EQ(book.Cell(0, "C2"), filled);
+        EXPECT_EQ(book.Cell(0, "B3"), filled);
+        EXPECT_EQ(book.Cell(0, "C3"), filled);
+        EXPECT_EQ(book.Cell(0, "D3"), QStringLiteral("own"));
+        EXPECT_EQ(book.File->Workbook().Sheets.Items(0).Merges.size(), 2u);
+    }
+}
+
+TEST(XlsxReader, BrokenPartsRaise)
+{
+    struct TCase {
+        const char* Label;
+        QByteArray Sheet;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"malformed", "<worksheet><sheetData><row></worksheet>", "is not well-formed XML"},
+        {"dtd",
+         "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+         "<worksheet><sheetData><row><c t=\"str\"><v>&b;</v></c></row></sheetData></worksheet>",
+         "declares a DTD"},
+        {"external",
+         "<?xml version=\"1.0\"?><!DOCTYPE worksheet SYSTEM \"file:///etc/passwd\"><worksheet/>", "declares a DTD"},
+    };
+    for (const TCase& c : cases) {
+        const TLoaded book = Load({{"xl/workbook.xml", WorkbookPart(kOneSheet)},
+                                   {"xl/_rels/workbook.xml.rels", RelsPart(kOneSheet)},
+                                   {"xl/worksheets/sheet1.xml", c.Sheet}});
+        EXPECT_TRUE(book.Error.contains(QLatin1String(c.Message))) << c.Label << ": " << book.Error.toStdString();
+        EXPECT_FALSE(book.File->Loaded());
+    }
+}
+
+TEST(XlsxReader, PreviewGridIsCappedButCountsEveryCell)
+{
+    QByteArray rows;
+    for (int r = 1; r <= 300; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                QByteArray::number(r) + "</v></c><c r=\"JZ" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+    ASSERT_TRUE(WritePackage(path, {{"xl/workbook.xml", WorkbookPart(kOneSheet)},
+                                    {"xl/_rels/workbook.xml.rels", RelsPart(kOneSheet)},
+                                    {"xl/worksheets/sheet1.xml", SheetPart(rows)}}));
+    TXlsxFile file;
+    file.SetGridLimit(256, 256);
+    file.SetFileName(path);
+    file.Load();
+    const TXlsxWorkSheet& sheet = file.Workbook().Sheets.Items(0);
+    EXPECT_EQ(sheet.RowCount, 300);
+    EXPECT_EQ(sheet.ColCount, 286);
+    EXPECT_EQ(sheet.Grid().RowCount(), 256);
+    EXPECT_EQ(sheet.Grid().ColCount(), 256);
+    EXPECT_EQ(sheet.Grid().Cells(0, 255), QStringLiteral("256"));
+    EXPECT_EQ(sheet.Grid().Cells(0, 256), QString());
+    EXPECT_EQ(sheet.Grid().Cells(285, 0), QString());
+    // Loading again starts from an empty workbook.
+    file.SetFileName(path);
+    file.Load();
+    EXPECT_EQ(file.Workbook().Sheets.Count(), 1);
+}
+
+} // namespace
+} // namespace harlock
