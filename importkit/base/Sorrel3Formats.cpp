@@ -48,10 +48,12 @@ bool toDouble(const QString& text, QChar decimalSeparator, double& value)
     return ok && std::isfinite(value);
 }
 
-QString withoutThousands(const QString& text, QChar thousand)
+// A thousands separator equal to the decimal one stands for the decimal one ("3,5" with both
+// set to "," is three and a half, not 35).
+QString withoutThousands(const QString& text, QChar thousand, QChar decimal)
 {
     QString t = text;
-    if (!thousand.isNull())
+    if (!thousand.isNull() && thousand != decimal)
         t.remove(thousand);
     return t;
 }
@@ -210,16 +212,18 @@ QString TSorrel3ScriptEngine::GetInputValueText()
         return QString();
     const QString group = QLocale::system().groupSeparator();
     const QChar thousand = group.isEmpty() ? QChar() : group.at(0);
+    const QString decimalText = QLocale::system().decimalPoint();
+    const QChar decimal = decimalText.isEmpty() ? QChar() : decimalText.at(0);
     switch (FFieldType) {
     case ftSmallint:
     case ftInteger:
     case ftLargeint:
-        return withoutThousands(text, thousand);
+        return withoutThousands(text, thousand, decimal);
     case ftFloat:
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd: {
-        QString t = withoutThousands(text, thousand);
+        QString t = withoutThousands(text, thousand, decimal);
         const qsizetype p = t.indexOf(QLatin1Char(','));
         if (p >= 0)
             t[p] = QLatin1Char('.');
@@ -414,7 +418,7 @@ QVariant SorrelStrToFloatValue(const QString& text, TFieldType type,
     if (text.isEmpty())
         return QVariant();
     const QChar dec = settings.Format.DecimalSeparator;
-    QString t = withoutThousands(text, settings.ThousandSeparator);
+    QString t = withoutThousands(text, settings.ThousandSeparator, dec);
     t.remove(QLatin1Char(' '));
     t = pointToSeparator(t, dec);
     double value = 0;
@@ -433,7 +437,7 @@ QVariant SorrelStrToFloatValue(const QString& text, TFieldType type,
 
 QVariant SorrelStrToCurrencyValue(const QString& text, const TSorrelFormatSettings& settings)
 {
-    const QString t = withoutThousands(text, settings.ThousandSeparator);
+    const QString t = withoutThousands(text, settings.ThousandSeparator, settings.Format.DecimalSeparator);
     double value = 0;
     if (!toDouble(t, settings.Format.DecimalSeparator, value))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
@@ -445,7 +449,8 @@ QVariant SorrelStrToIntValue(const QString& text, TFieldType type,
 {
     if (text.isEmpty())
         return QVariant();
-    const QString t = pointToSeparator(withoutThousands(text, settings.ThousandSeparator),
+    const QString t = pointToSeparator(withoutThousands(text, settings.ThousandSeparator,
+                                                        settings.Format.DecimalSeparator),
                                        settings.Format.DecimalSeparator)
                           .trimmed();
     bool ok = false;

@@ -197,6 +197,8 @@ TEST(ImportConvert, NumbersBooleansAndDates)
     TSorrelFormatSettings commaBlank = comma;
     commaBlank.ThousandSeparator = QLatin1Char(' ');
     const TSorrelFormatSettings dot; // "." and ","
+    TSorrelFormatSettings commaBoth = comma; // a decimal "," with the default thousands ","
+    commaBoth.ThousandSeparator = QLatin1Char(',');
     struct Case {
         const char* name;
         std::function<QVariant()> convert;
@@ -208,6 +210,8 @@ TEST(ImportConvert, NumbersBooleansAndDates)
         {"1 234,5", [&] { return SorrelStrToFloatValue("1 234,5", ftFloat, comma); }, 1234.5, {}},
         {"3.25 with ,", [&] { return SorrelStrToFloatValue("3.25", ftFloat, commaBlank); }, 3.25, {}},
         {"1,234.5", [&] { return SorrelStrToFloatValue("1,234.5", ftFloat, dot); }, 1234.5, {}},
+        {"3,5 with both ,", [&] { return SorrelStrToFloatValue("3,5", ftFloat, commaBoth); }, 3.5, {}},
+        {"currency 2,25 with both ,", [&] { return SorrelStrToCurrencyValue("2,25", commaBoth); }, 2.25, {}},
         {"float text", [&] { return SorrelStrToFloatValue("abc", ftFloat, dot); }, {},
          "'abc' is not a valid floating point value"},
         {"inf", [&] { return SorrelStrToFloatValue("inf", ftFloat, dot); }, {},
