@@ -38,6 +38,7 @@
 #include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "objeditors/ViewViewF.h"
+#include "designer/window/VDBDF.h"
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
@@ -495,6 +496,10 @@ TProgramWiring::TProgramWiring()
     // modal query builder of the editors.
     InstallQueryBuilderCreators();
 
+    // ---- designer/
+    // The Visual Database Designer window (with the page layout of diagram printing).
+    InstallDesignerCreators();
+
     // ---- services/
     // The backup and restore wizards under every name their commands use.
     InstallServiceWizardCreators();
@@ -546,6 +551,7 @@ TProgramWiring::~TProgramWiring()
     RemoveExportSQLScriptCreator();
     RemoveSQLScriptWindows();
     RemoveQueryBuilderCreators();
+    RemoveDesignerCreators();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
