@@ -2,6 +2,7 @@
 
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDProcs.h"
 #include "designer/diagram/vDBDTables.h"
 #include "designer/file/vDBDDiagramFile.h"
 #include "designer/print/vDBDPrintJob.h"
@@ -11,6 +12,8 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBViews.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -278,6 +281,40 @@ void TfmVDBD::BindHostEvents()
         }
         s.Add(lines.join(QLatin1Char(' ')).remove(QLatin1Char('\t')));
     };
+    dm->GetProcsList = [collection](QObject*, QStringList& s) {
+        s << ItemNames(collection(ifobProcedure), false);
+    };
+    dm->GetProcParamsList = [collection](QObject*, const QString& name, TvDBDNameList& s) {
+        auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), name);
+        if (!procedure)
+            return;
+        for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+            for (int32_t i = 0; list && i < list->Count(); ++i)
+                s.Add(QString::fromUtf8(list->GetItem(i)->GetName()));
+    };
+    dm->GetProcParamParams = [collection](QObject*, const QString& procName, const QString& paramName,
+                                          TvDBDParamType& paramType, QString& dataType, QString& domain) {
+        auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), procName);
+        if (!procedure)
+            return;
+        const QByteArray wanted = paramName.toUtf8();
+        for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+            for (int32_t i = 0; list && i < list->Count(); ++i) {
+                TIFParameter* parameter = list->GetItem(i);
+                if (parameter->GetName() != wanted)
+                    continue;
+                domain.clear();
+                paramType = list == procedure->GetInputParameters() ? ptIn : ptOut;
+                if (TIFFieldData* type = parameter->GetDataType()) {
+                    dataType = type->GetTypeDefinition();
+                    // The type without its character set.
+                    const int charset = dataType.indexOf(QLatin1String(" CHARACTER SET "), 0, Qt::CaseInsensitive);
+                    if (charset >= 0)
+                        dataType.truncate(charset);
+                }
+                return;
+            }
+    };
     dm->OnError = [this](QObject*, int32_t, const QString& text) {
         TMetaDatabase* db = GetDatabase();
         AddError(FormatString(Loc("sObjectNotFoundInDatabase", "Object '%s' not found in database '%s'"),
@@ -367,7 +404,7 @@ bool TfmVDBD::OpenDiagram(const QString& fileName)
     tlErrors->clear();
     tlErrors->hide();
     // The boxes read their columns from the table collection, read once for the whole diagram.
-    if (IFDatabase() && !ReadCollections({ifobTable, ifobView}))
+    if (IFDatabase() && !ReadCollections({ifobTable, ifobView, ifobProcedure}))
         return false;
     try {
         dm->DeferRelations = true;
@@ -457,8 +494,16 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
     return RunModelWork(
         db,
         [collections] {
-            for (TRefreshableMetaCollection* c : collections)
+            for (TRefreshableMetaCollection* c : collections) {
                 c->Refresh();
+                // Parameters the bulk read left out are read here, not on the GUI thread.
+                if (auto* procedures = qobject_cast<TIFProcedures*>(c))
+                    for (int32_t i = 0; i < procedures->Count(); ++i)
+                        for (TIFParameters* list : {procedures->GetItem(i)->GetInputParameters(),
+                                                    procedures->GetItem(i)->GetOutputParameters()})
+                            if (list)
+                                list->CheckRefreshLong();
+            }
         },
         [db] {
             if (TpFIBDatabase* fib = db->GetFIBDatabase())
@@ -472,7 +517,7 @@ int TfmVDBD::ReverseEngineer()
     TIFDatabase* db = IFDatabase();
     if (!db)
         return 0;
-    if (!ReadCollections({ifobTable, ifobView}))
+    if (!ReadCollections({ifobTable, ifobView, ifobProcedure}))
         return -1;
     TvDBDCustomModelPage* page = PrepareTargetPage(true);
     std::vector<TvDBDFloatObject*> added;
@@ -481,9 +526,11 @@ int TfmVDBD::ReverseEngineer()
         dm->GetTablesList(dm, s);
         return s;
     }() : QStringList();
-    QStringList viewNames;
+    QStringList viewNames, procNames;
     if (dm->GetViewsList)
         dm->GetViewsList(dm, viewNames);
+    if (dm->GetProcsList)
+        dm->GetProcsList(dm, procNames);
     dm->BeginUpdate();
     dm->DeferRelations = true;
     for (const QString& name : tableNames)
@@ -491,6 +538,9 @@ int TfmVDBD::ReverseEngineer()
             added.push_back(box);
     for (const QString& name : viewNames)
         if (TvDBDView* box = dm->AddNewView(page, name, &viewNames))
+            added.push_back(box);
+    for (const QString& name : procNames)
+        if (TvDBDStoredProc* box = dm->AddNewProcedure(page, name, &procNames))
             added.push_back(box);
     dm->DeferRelations = false;
     {

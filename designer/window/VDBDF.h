@@ -54,7 +54,7 @@ public:
     void ExecuteOpen();
 
     // ---- Database objects ----
-    // Reads every table and view into a page (a new one when the current page holds objects),
+    // Reads every table, view and procedure into a page (a new one when the current page holds objects),
     // arranges and fits it. The number of boxes added; -1 when the user cancelled.
     int ReverseEngineer();
     // Places the named tables in one row from Point (model co-ordinates); existing boxes move.

@@ -45,7 +45,9 @@ protected:
              "create table DW_ORD (ID integer not null, CUST_ID integer, constraint PK_DW_ORD primary key (ID), "
              "constraint FK_DW_ORD_CUST foreign key (CUST_ID) references DW_CUST (ID))",
              "create table DW_LINE (ORD_ID integer, QTY smallint, foreign key (ORD_ID) references DW_ORD (ID))",
-             "create view DW_V (ID) as select ID from DW_CUST"});
+             "create view DW_V (ID) as select ID from DW_CUST",
+             "create procedure DW_P (B varchar(10) character set utf8, A integer) returns (S varchar(5), R bigint) "
+             "as begin suspend; end"});
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_TRUE(scratch->Connect(CreateMetaObject<TIFDatabase>(nullptr), "Designer DB"));
         window = Open();
@@ -101,28 +103,28 @@ TEST_F(DesignerWindowLive, ReverseEngineerFillsAnArrangedPageNamedAfterTheAlias)
     TvDBDModel* model = window->Model();
     // The empty first page is used.
     ASSERT_EQ(model->PageCount(), 1);
-    EXPECT_EQ(window->ReverseEngineer(), 4);
+    EXPECT_EQ(window->ReverseEngineer(), 5);
     ASSERT_EQ(model->PageCount(), 1);
     TvDBDCustomModelPage* page = model->CurrentPage();
-    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_LINE", "DW_ORD", "DW_V"}));
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_LINE", "DW_ORD", "DW_P", "DW_V"}));
     EXPECT_EQ(RelationCount(page), 2);
     EXPECT_EQ(page->Name(), QStringLiteral("Designer DB"));
     EXPECT_EQ(window->PageTabs()->tabText(0), QStringLiteral("Designer DB"));
-    EXPECT_EQ(information, QStringList({"4 object(s) added"}));
+    EXPECT_EQ(information, QStringList({"5 object(s) added"}));
     // Arranged: no two boxes at one place.
     QSet<QPair<int, int>> places;
     for (int i = 0; i < page->ObjectCount(); ++i)
         if (auto* box = qobject_cast<TvDBDCustomItemsList*>(page->Objects(i)))
             places.insert({box->GetBasePoint().x(), box->GetBasePoint().y()});
-    EXPECT_EQ(places.size(), 4);
+    EXPECT_EQ(places.size(), 5);
     EXPECT_TRUE(window->HasUnsavedChanges());
     EXPECT_TRUE(window->ErrorList()->count() == 0);
 
     // A page that holds objects is kept: the next run adds a page.
-    EXPECT_EQ(window->ReverseEngineer(), 4);
+    EXPECT_EQ(window->ReverseEngineer(), 5);
     EXPECT_EQ(model->PageCount(), 2);
     EXPECT_EQ(window->PageTabs()->count(), 2);
-    EXPECT_EQ(BoxNames(model->Page(0)).size(), 4);
+    EXPECT_EQ(BoxNames(model->Page(0)).size(), 5);
 }
 
 TEST_F(DesignerWindowLive, HostAnswersColumnsKeysAndRelationsFromTheObjectModel)
@@ -177,6 +179,30 @@ TEST_F(DesignerWindowLive, HostAnswersColumnsKeysAndRelationsFromTheObjectModel)
     ASSERT_EQ(viewRows.Count(), 1);
     EXPECT_TRUE(viewRows.Names[0].contains("DW_CUST")) << viewRows.Names[0].toStdString();
     EXPECT_FALSE(viewRows.Names[0].contains('\t'));
+
+    // Parameters: inputs then outputs, in declaration order, types without character set.
+    TvDBDNameList params;
+    model->GetProcParamsList(model, "DW_P", params);
+    EXPECT_EQ(params.Names, QStringList({"B", "A", "S", "R"}));
+    struct Param {
+        const char* name;
+        TvDBDParamType type;
+        const char* dataType;
+    };
+    for (const Param& p : {Param{"B", ptIn, "VARCHAR(10)"}, Param{"A", ptIn, "INTEGER"},
+                           Param{"S", ptOut, "VARCHAR(5)"}, Param{"R", ptOut, "BIGINT"}}) {
+        TvDBDParamType type = ptReturn;
+        QString dataType, domain = "x";
+        model->GetProcParamParams(model, "DW_P", p.name, type, dataType, domain);
+        EXPECT_EQ(type, p.type) << p.name;
+        EXPECT_EQ(dataType, QString::fromLatin1(p.dataType)) << p.name;
+        EXPECT_TRUE(domain.isEmpty()) << p.name;
+    }
+    // Parameter names are matched exactly.
+    TvDBDParamType untouched = ptReturn;
+    QString noType;
+    model->GetProcParamParams(model, "DW_P", "b", untouched, noType, noType);
+    EXPECT_EQ(untouched, ptReturn);
 }
 
 TEST_F(DesignerWindowLive, PlacedTablesStandInOneRowAndAnExistingBoxMoves)
@@ -224,7 +250,7 @@ TEST_F(DesignerWindowLive, SavedDiagramReopensAndAMissingTableMarksItChanged)
     window = Open();
     ASSERT_TRUE(window->OpenDiagram(path + ".ddg"));
     TvDBDCustomModelPage* page = window->Model()->CurrentPage();
-    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_LINE", "DW_ORD", "DW_V"}));
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_LINE", "DW_ORD", "DW_P", "DW_V"}));
     EXPECT_EQ(RelationCount(page), 2);
     EXPECT_EQ(window->Model()->FindTable(page, "DW_CUST")->GetBasePoint(), custAt);
     EXPECT_FALSE(window->HasUnsavedChanges());
@@ -236,7 +262,7 @@ TEST_F(DesignerWindowLive, SavedDiagramReopensAndAMissingTableMarksItChanged)
     window = Open();
     ASSERT_TRUE(window->OpenDiagram(path + ".ddg"));
     page = window->Model()->CurrentPage();
-    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_ORD", "DW_V"}));
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_ORD", "DW_P", "DW_V"}));
     ASSERT_EQ(window->ErrorList()->count(), 1);
     EXPECT_TRUE(window->ErrorList()->item(0)->text().contains("DW_LINE"));
     EXPECT_TRUE(window->HasUnsavedChanges());
