@@ -18,7 +18,11 @@
 #include "ibmodel/IBViews.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
+#include "settings/IBOptions.h"
+#include "settings/ToolGroupOptions.h"
+#include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
@@ -168,8 +172,54 @@ TIFDatabase* TfmVDBD::IFDatabase() const { return qobject_cast<TIFDatabase*>(Get
 
 void TfmVDBD::SetDatabase(TMetaDatabase* database)
 {
+    const bool same = database == GetDatabase();
     TfmBaseDBDependTool::SetDatabase(database);
+    if (same)
+        return;
+    NewDiagram();
+    TIBAppSettings* settings = GetAppSettings();
+    if (settings && settings->GetVDD() && settings->GetVDD()->OpenLastFile) {
+        const QString last = StoredDiagramName();
+        if (!last.isEmpty() && QFileInfo::exists(last))
+            OpenDiagram(last);
+    }
     UpdateCaption();
+}
+
+QString TfmVDBD::GetToolRegistryKey() const
+{
+    TMetaDatabase* db = GetDatabase();
+    if (!db)
+        return {};
+    return EncodeRegistryKeyName(QString::fromUtf8(db->GetAlias())) + QStringLiteral("\\DBTools\\VisualDD_50");
+}
+
+QString TfmVDBD::StoredDiagramName() const
+{
+    const QString root = GetStorageRoot(), section = GetStorageSection(0);
+    if (root.isEmpty() || section.isEmpty())
+        return {};
+    try {
+        TRegistry reg;
+        if (reg.OpenKeyReadOnly(root + QLatin1Char('\\') + section) && reg.ValueExists(QStringLiteral("DiagramName")))
+            return QString::fromUtf8(reg.ReadString(QStringLiteral("DiagramName")));
+    } catch (const std::exception&) {
+        // A value that can't be read starts an empty diagram.
+    }
+    return {};
+}
+
+void TfmVDBD::StoreDiagramName()
+{
+    const QString root = GetStorageRoot(), section = GetStorageSection(0);
+    if (root.isEmpty() || section.isEmpty())
+        return;
+    try {
+        TRegistry reg;
+        if (reg.OpenKey(root + QLatin1Char('\\') + section, true))
+            reg.WriteString(QStringLiteral("DiagramName"), FFileName);
+    } catch (const std::exception&) {
+    }
 }
 
 void TfmVDBD::UpdateCaption()
@@ -454,6 +504,7 @@ bool TfmVDBD::SaveDiagram()
         return false;
     }
     FSavedText = text;
+    StoreDiagramName();
     UpdateCaption();
     return true;
 }
@@ -478,7 +529,12 @@ bool TfmVDBD::SaveDiagramAs()
     return false;
 }
 
-bool TfmVDBD::FormCloseQuery() { return CheckSaved(); }
+bool TfmVDBD::FormCloseQuery()
+{
+    // The name is kept even for an untitled diagram, so that the next opening starts empty.
+    StoreDiagramName();
+    return CheckSaved();
+}
 
 // ---- Database objects ----
 

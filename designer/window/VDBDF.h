@@ -37,7 +37,11 @@ public:
     TIFDatabase* IFDatabase() const;
     TBarManager* GetToolbars() const override { return FBars; }
 
+    // A new database starts a new diagram, or its last one when the designer settings say so.
     void SetDatabase(TMetaDatabase* database) override;
+    QString GetToolRegistryKey() const override;
+    // The diagram file last kept for the database ("DiagramName"); empty when none.
+    QString StoredDiagramName() const;
     bool IsModified() const override { return HasUnsavedChanges(); }
 
     // ---- Diagram files ----
@@ -73,6 +77,7 @@ protected:
 
 private:
     void BindHostEvents();
+    void StoreDiagramName();
     void SyncTabs();
     void TakeSavedText();
     void AddError(const QString& text);

@@ -10,13 +10,17 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
+#include "settings/ToolGroupOptions.h"
 #include "shell/BaseMainF.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/services/helpers/ToolTestDatabase.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "tests/support/FakeServerKind.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -38,6 +42,7 @@ protected:
         if (!FbTestEnv::get().available())
             GTEST_SKIP() << "no Firebird server";
         CreateAppSettings();
+        kinds = std::make_unique<TFakeServerKindScope>();
         scratch = std::make_unique<TToolTestDatabase>();
         const QString error = scratch->Create(
             QStringLiteral("designer"),
@@ -67,6 +72,7 @@ protected:
     {
         delete window;
         scratch.reset();
+        kinds.reset();
         if (GetAppSettings())
             FreeAppSettings();
         TempRegistryTest::TearDown();
@@ -90,6 +96,7 @@ protected:
         return n;
     }
 
+    std::unique_ptr<TFakeServerKindScope> kinds;
     std::unique_ptr<TToolTestDatabase> scratch;
     TfmVDBD* window = nullptr;
     QStringList information, shownErrors;
@@ -299,6 +306,41 @@ TEST_F(DesignerWindowLive, UnsavedChangesAskBeforeTheyAreLost)
     EXPECT_EQ(shownErrors.size(), 1);
     EXPECT_EQ(window->FileName(), saveName);
     EXPECT_NE(window->Model()->FindTable(window->Model()->CurrentPage(), "DW_CUST"), nullptr);
+}
+
+TEST_F(DesignerWindowLive, TheLastDiagramOfADatabaseReopensWhenTheSettingsSaySo)
+{
+    window->PlaceTables({"DW_CUST"}, QPoint(20, 20));
+    saveName = dir.filePath("last.ddg");
+    ASSERT_TRUE(window->SaveDiagramAs());
+    EXPECT_EQ(window->StoredDiagramName(), saveName);
+    EXPECT_TRUE(window->GetToolRegistryKey().endsWith("\\DBTools\\VisualDD_50"))
+        << window->GetToolRegistryKey().toStdString();
+
+    struct Case {
+        bool openLast;
+        QString file;
+    };
+    for (const Case& c : {Case{false, QString()}, Case{true, saveName}}) {
+        GetAppSettings()->GetVDD()->OpenLastFile = c.openLast;
+        delete window;
+        window = Open();
+        EXPECT_EQ(window->FileName(), c.file) << c.openLast;
+        EXPECT_EQ(window->Model()->FindTable(window->Model()->CurrentPage(), "DW_CUST") != nullptr, c.openLast);
+        EXPECT_FALSE(window->HasUnsavedChanges()) << c.openLast;
+    }
+
+    // Closing an untitled diagram keeps an empty name: the next opening starts empty.
+    window->NewDiagram();
+    QPointer<TfmVDBD> guard(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!guard)
+        window = nullptr;
+    delete window;
+    window = Open();
+    EXPECT_TRUE(window->FileName().isEmpty());
+    EXPECT_TRUE(window->StoredDiagramName().isEmpty());
 }
 
 TEST_F(DesignerWindowLive, InstalledCreatorOpensTheWindowForTheDatabase)
