@@ -170,6 +170,18 @@ TfmVDBD::~TfmVDBD()
 
 TIFDatabase* TfmVDBD::IFDatabase() const { return qobject_cast<TIFDatabase*>(GetDatabase()); }
 
+int TfmVDBD::CurrentPageBoxCount() const
+{
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    int count = 0;
+    for (int i = 0; page && i < page->ObjectCount(); ++i)
+        if (qobject_cast<TvDBDCustomItemsList*>(page->Objects(i)))
+            ++count;
+    return count;
+}
+
+QString TfmVDBD::CurrentPageName() const { return dm->CurrentPage() ? dm->CurrentPage()->Name() : QString(); }
+
 void TfmVDBD::SetDatabase(TMetaDatabase* database)
 {
     const bool same = database == GetDatabase();

@@ -35,6 +35,9 @@ public:
     QTabBar* PageTabs() const { return tcPages; }
     QListWidget* ErrorList() const { return tlErrors; }
     TIFDatabase* IFDatabase() const;
+    // The boxes of tables, views and procedures on the current page, and the page's name.
+    int CurrentPageBoxCount() const;
+    QString CurrentPageName() const;
     TBarManager* GetToolbars() const override { return FBars; }
 
     // A new database starts a new diagram, or its last one when the designer settings say so.
