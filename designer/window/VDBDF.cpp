@@ -17,16 +17,21 @@
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBViews.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
 #include "shell/CommonFunx.h"
+#include "servers/BaseServer.h"
+#include "servers/ObjectListController.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/DragRegistry.h"
+#include "widgets/treelist/TreeList.h"
 #include "widgets/navbar/NavBar.h"
 
 #include <QFile>
@@ -43,6 +48,10 @@ namespace harlock {
 
 namespace {
 
+// The object kinds the window places: tables, views and procedures.
+constexpr int32_t kTableKind = nkTable;
+constexpr int32_t kViewKind = nkView;
+constexpr int32_t kProcedureKind = nkProcedure;
 constexpr int kReadWaitDelayMs = 300;
 // Room between boxes placed in one row.
 constexpr int kRowGap = 10;
@@ -149,12 +158,32 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         SyncTabs();
     };
 
+    tlObjects = new TcxTreeList(this, QStringLiteral("tlObjects"));
+    tlObjects->CreateColumn(Loc("sObject", "Object"), QStringLiteral("tlcObject"));
+    tlObjects->SetShowHeader(false);
+    tlObjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FObjectList = new TObjectListController(tlObjects, new TBarPopupMenu(FBars, QStringLiteral("pmObjectList")));
+    for (int32_t kind : {kTableKind, kViewKind, kProcedureKind})
+        FObjectList->AddKind(kind);
+    FObjectList->OnFilter = [](TObjectListController*, TMetaObject* object, bool& accept) {
+        IServerKind* kind = GetServerKind();
+        if (accept && object && kind && kind->IsServiceObjectName(QString::fromUtf8(object->GetName())))
+            accept = false;
+    };
+    FDragTarget = new TDragTarget(Main->viewport());
+    FDragTarget->OnDragOver = [this](QObject*, QObject* source, const QPoint&, TDragState, bool& accept) {
+        accept = CanvasDragOver(source);
+    };
+    FDragTarget->OnDragDrop = [this](QObject*, QObject* source, const QPoint& pos) { CanvasDrop(source, pos); };
+
     if (TNavBar* bar = NavBar()) {
         TNavBarGroup* file = bar->AddGroup(QStringLiteral("ngFile"), Loc("sFile", "File"));
         for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer})
             file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* pages = bar->AddGroup(QStringLiteral("ngPages"), Loc("sPages", "Pages"));
         pages->AddLink(bar->AddItem(QStringLiteral("nbiNewPage"), aNewPage->text(), aNewPage));
+        TNavBarGroup* objects = bar->AddGroup(QStringLiteral("ngObjects"), Loc("sObjects", "Objects"));
+        objects->SetControl(tlObjects, 300);
     }
 
     BindHostEvents();
@@ -164,7 +193,10 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
 
 TfmVDBD::~TfmVDBD()
 {
-    // The canvas lets go of the model before either is freed.
+    // The list's controller goes while the list is whole; the canvas lets go of the model
+    // before either is freed.
+    delete FObjectList;
+    FObjectList = nullptr;
     Main->SetModel(nullptr);
 }
 
@@ -189,6 +221,8 @@ void TfmVDBD::SetDatabase(TMetaDatabase* database)
     if (same)
         return;
     NewDiagram();
+    FObjectList->SetDatabase(database);
+    RefreshObjectList();
     TIBAppSettings* settings = GetAppSettings();
     if (settings && settings->GetVDD() && settings->GetVDD()->OpenLastFile) {
         const QString last = StoredDiagramName();
@@ -196,6 +230,12 @@ void TfmVDBD::SetDatabase(TMetaDatabase* database)
             OpenDiagram(last);
     }
     UpdateCaption();
+}
+
+void TfmVDBD::RefreshObjectList()
+{
+    // The controller reads the collections in a worker, then fills from memory.
+    FObjectList->Refresh(false);
 }
 
 QString TfmVDBD::GetToolRegistryKey() const
@@ -629,6 +669,7 @@ int TfmVDBD::ReverseEngineer()
             Main->ZoomToFit();
     }
     SyncTabs();
+    FObjectList->Refresh(false);
     const QString text = FormatString(Loc("sObjsAddedFmt", "%d object(s) added"), {int(added.size())});
     OnInformation ? OnInformation(text) : void(QMessageBox::information(this, windowTitle(), text));
     return int(added.size());
@@ -636,17 +677,41 @@ int TfmVDBD::ReverseEngineer()
 
 int TfmVDBD::PlaceTables(const QStringList& names, QPoint point)
 {
+    QList<QPair<int32_t, QString>> objects;
+    for (const QString& name : names)
+        objects.append({kTableKind, name});
+    return PlaceObjects(objects, point);
+}
+
+int TfmVDBD::PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPoint point)
+{
     TvDBDCustomModelPage* page = dm->CurrentPage();
-    if (!page || names.isEmpty())
+    if (!page || objects.isEmpty())
         return 0;
-    if (IFDatabase() && !ReadCollections({ifobTable}))
+    if (IFDatabase() && !ReadCollections({ifobTable, ifobView, ifobProcedure}))
         return 0;
     int placed = 0;
     page->ClearSelection();
-    for (const QString& name : names) {
-        TvDBDTable* box = dm->FindTable(page, name);
-        if (!box)
-            box = dm->AddTable(page, name, point);
+    dm->SetUndoGrouping(true);
+    struct TEndGroup {
+        TvDBDModel* Model;
+        ~TEndGroup() { Model->SetUndoGrouping(false); }
+    } endGroup{dm};
+    for (const auto& [kind, name] : objects) {
+        TvDBDCustomItemsList* box = nullptr;
+        if (kind == kTableKind) {
+            box = dm->FindTable(page, name);
+            if (!box)
+                box = dm->AddTable(page, name, point);
+        } else if (kind == kViewKind) {
+            box = dm->FindView(page, name);
+            if (!box)
+                box = dm->AddView(page, name, point);
+        } else if (kind == kProcedureKind) {
+            box = dm->FindProcedure(page, name);
+            if (!box)
+                box = dm->AddProcedure(page, name, point);
+        }
         if (!box)
             continue;
         if (!box->Visible())
@@ -658,6 +723,49 @@ int TfmVDBD::PlaceTables(const QStringList& names, QPoint point)
         ++placed;
     }
     return placed;
+}
+
+QList<QPair<int32_t, QString>> TfmVDBD::DraggedObjects(QObject* source) const
+{
+    QList<QPair<int32_t, QString>> objects;
+    auto* list = qobject_cast<TcxTreeList*>(source);
+    if (!list || !GetDatabase())
+        return objects;
+    QList<TcxTreeListNode*> nodes = list->Selections();
+    if (nodes.isEmpty() && list->FocusedNode())
+        nodes << list->FocusedNode();
+    // A folder of the own list gives its objects.
+    for (int i = 0; i < nodes.size(); ++i)
+        if (list == tlObjects && !TObjectListController::NodeObject(nodes[i]))
+            for (int c = 0; c < nodes[i]->Count(); ++c)
+                nodes << nodes[i]->Items(c);
+    for (TcxTreeListNode* node : nodes) {
+        TExplorerObject* object = TObjectListController::NodeObject(node);
+        if (!object || (object->Kind != kTableKind && object->Kind != kViewKind && object->Kind != kProcedureKind))
+            continue;
+        // Nodes of another database's branch are refused.
+        if (object->Database != GetDatabase())
+            continue;
+        const QPair<int32_t, QString> entry{object->Kind, object->Name};
+        if (!objects.contains(entry))
+            objects << entry;
+    }
+    return objects;
+}
+
+bool TfmVDBD::CanvasDragOver(QObject* source) const
+{
+    return dm->CurrentPage() && !DraggedObjects(source).isEmpty();
+}
+
+int TfmVDBD::CanvasDrop(QObject* source, const QPoint& clientPos)
+{
+    const QList<QPair<int32_t, QString>> objects = DraggedObjects(source);
+    if (objects.isEmpty() || !dm->CurrentPage() || !Main->ViewPort())
+        return 0;
+    QPoint at;
+    Main->ViewPort()->ClientToLogical(clientPos, at);
+    return PlaceObjects(objects, at);
 }
 
 // ---- Creators ----

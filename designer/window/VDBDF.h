@@ -18,6 +18,9 @@ class QTabBar;
 namespace harlock {
 
 class TAction;
+class TcxTreeList;
+class TObjectListController;
+class TDragTarget;
 class TBarManager;
 class TIFDatabase;
 class TvDBDModel;
@@ -66,6 +69,15 @@ public:
     int ReverseEngineer();
     // Places the named tables in one row from Point (model co-ordinates); existing boxes move.
     int PlaceTables(const QStringList& names, QPoint point);
+    // Places the named objects of the kinds (2 table, 28 view, 26 procedure) in one row.
+    int PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPoint point);
+
+    // Drags of object nodes onto the canvas: from the object list, or from another tree list
+    // (the explorer) when the nodes stand for objects of the window's database.
+    bool CanvasDragOver(QObject* source) const;
+    int CanvasDrop(QObject* source, const QPoint& clientPos);
+    TcxTreeList* ObjectList() const { return tlObjects; }
+    TObjectListController* ObjectListController() const { return FObjectList; }
 
     // What the window asks the user; tests answer instead.
     std::function<QString(const QString& current)> OnAskOpenFile;
@@ -81,6 +93,7 @@ protected:
 private:
     void BindHostEvents();
     void StoreDiagramName();
+    void RefreshObjectList();
     void SyncTabs();
     void TakeSavedText();
     void AddError(const QString& text);
@@ -88,12 +101,17 @@ private:
     // Reads the collections of the kinds in a worker; false when cancelled.
     bool ReadCollections(const QList<int>& kinds);
     TvDBDCustomModelPage* PrepareTargetPage(bool newPage);
+    // The (kind, name) pairs of the dragged nodes that the window places.
+    QList<QPair<int32_t, QString>> DraggedObjects(QObject* source) const;
 
     TBarManager* FBars = nullptr;
     TvDBDModel* dm = nullptr;
     TvDBDesignWindow* Main = nullptr;
     QTabBar* tcPages = nullptr;
     QListWidget* tlErrors = nullptr;
+    TcxTreeList* tlObjects = nullptr;
+    TObjectListController* FObjectList = nullptr;
+    TDragTarget* FDragTarget = nullptr;
     TAction *aNew = nullptr, *aOpen = nullptr, *aSave = nullptr, *aSaveAs = nullptr,
             *aReverseEngineer = nullptr, *aNewPage = nullptr;
     QString FFileName;

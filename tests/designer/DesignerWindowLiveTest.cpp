@@ -12,11 +12,15 @@
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
 #include "shell/BaseMainF.h"
+#include "servers/ClassFactory.h"
+#include "servers/IFServer.h"
+#include "servers/ObjectListController.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/services/helpers/ToolTestDatabase.h"
 #include "tests/shell/helpers/TempRegistry.h"
-#include "tests/support/FakeServerKind.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,7 +46,7 @@ protected:
         if (!FbTestEnv::get().available())
             GTEST_SKIP() << "no Firebird server";
         CreateAppSettings();
-        kinds = std::make_unique<TFakeServerKindScope>();
+        kinds = std::make_unique<TServerKindInstaller>(&server, &factory);
         scratch = std::make_unique<TToolTestDatabase>();
         const QString error = scratch->Create(
             QStringLiteral("designer"),
@@ -96,7 +100,9 @@ protected:
         return n;
     }
 
-    std::unique_ptr<TFakeServerKindScope> kinds;
+    TIFServer server;
+    TIBClassFactory factory;
+    std::unique_ptr<TServerKindInstaller> kinds;
     std::unique_ptr<TToolTestDatabase> scratch;
     TfmVDBD* window = nullptr;
     QStringList information, shownErrors;
@@ -341,6 +347,62 @@ TEST_F(DesignerWindowLive, TheLastDiagramOfADatabaseReopensWhenTheSettingsSaySo)
     window = Open();
     EXPECT_TRUE(window->FileName().isEmpty());
     EXPECT_TRUE(window->StoredDiagramName().isEmpty());
+}
+
+TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatabasesAreRefused)
+{
+    // The window's own object list holds the database's tables, views and procedures.
+    TcxTreeList* own = window->ObjectList();
+    for (const char* name : {"DW_CUST", "DW_ORD", "DW_V", "DW_P"})
+        EXPECT_NE(own->FindNodeByText(name, 0), nullptr) << name;
+
+    auto select = [](TcxTreeList* list, std::initializer_list<const char*> names) {
+        list->clearSelection();
+        for (const char* name : names) {
+            TcxTreeListNode* node = list->FindNodeByText(name, 0);
+            ASSERT_NE(node, nullptr) << name;
+            if (!list->FocusedNode() || !list->FocusedNode()->Selected())
+                list->SetFocusedNode(node);
+            node->SetSelected(true);
+        }
+        ASSERT_EQ(list->Selections().size(), int(names.size()));
+    };
+    select(own, {"DW_CUST", "DW_V", "DW_P"});
+    ASSERT_TRUE(window->CanvasDragOver(own));
+    const QPoint client(50, 70);
+    QPoint at;
+    window->Canvas()->ViewPort()->ClientToLogical(client, at);
+    EXPECT_EQ(window->CanvasDrop(own, client), 3);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    int x = at.x();
+    for (TvDBDCustomItemsList* box : std::initializer_list<TvDBDCustomItemsList*>{
+             model->FindTable(page, "DW_CUST"), model->FindView(page, "DW_V"), model->FindProcedure(page, "DW_P")}) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetBasePoint(), QPoint(x, at.y())) << box->Name().toStdString();
+        x += box->WidthL() + 10;
+    }
+    // The drop undoes as one.
+    model->Undo();
+    EXPECT_EQ(BoxNames(page), QStringList());
+
+    // An explorer-like list of another registration of the same file is refused.
+    std::unique_ptr<TIFDatabase> other(CreateMetaObject<TIFDatabase>(nullptr));
+    other->SetAlias("Other DB");
+    PointAtLiveDatabase(other.get(), scratch->Path);
+    ASSERT_TRUE(other->Connect());
+    TcxTreeList foreign(nullptr, QStringLiteral("tlForeign"));
+    foreign.CreateColumn(QStringLiteral("Object"), QStringLiteral("tlcObject"));
+    TBarManager bars(&foreign, QStringLiteral("bm"));
+    TBarPopupMenu menu(&bars, QStringLiteral("pm"));
+    TObjectListController list(&foreign, &menu);
+    list.AddKind(2);
+    list.SetDatabase(other.get());
+    list.Refresh(true);
+    select(&foreign, {"DW_ORD"});
+    EXPECT_FALSE(window->CanvasDragOver(&foreign));
+    EXPECT_EQ(window->CanvasDrop(&foreign, client), 0);
+    other->Disconnect();
 }
 
 TEST_F(DesignerWindowLive, InstalledCreatorOpensTheWindowForTheDatabase)
