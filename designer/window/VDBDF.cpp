@@ -103,8 +103,10 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     auto* box = new QVBoxLayout(ClientPanel());
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    auto* split = new QSplitter(Qt::Vertical, ClientPanel());
+    spErrors = new QSplitter(Qt::Vertical, ClientPanel());
+    QSplitter* split = spErrors;
     split->setObjectName(QStringLiteral("spErrors"));
+    split->setChildrenCollapsible(false);
     box->addWidget(split);
     auto* work = new QWidget(split);
     auto* workBox = new QVBoxLayout(work);
@@ -119,6 +121,7 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     tcPages->setObjectName(QStringLiteral("tcPages"));
     tcPages->setShape(QTabBar::RoundedSouth);
     tcPages->setMovable(true);
+    tcPages->setExpanding(false);
     workBox->addWidget(tcPages);
     tlErrors = new QListWidget(split);
     tlErrors->setObjectName(QStringLiteral("tlErrors"));
@@ -454,7 +457,14 @@ TvDBDCustomModelPage* TfmVDBD::PrepareTargetPage(bool newPage)
 void TfmVDBD::AddError(const QString& text)
 {
     tlErrors->addItem(text);
-    tlErrors->show();
+    if (tlErrors->isHidden()) {
+        tlErrors->show();
+        // The pane opens low under the canvas.
+        constexpr int kErrorPaneHeight = 90;
+        const int total = spErrors->height();
+        if (total > 2 * kErrorPaneHeight)
+            spErrors->setSizes({total - kErrorPaneHeight, kErrorPaneHeight});
+    }
 }
 
 // ---- Diagram files ----

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QListWidget;
+class QSplitter;
 class QTabBar;
 
 namespace harlock {
@@ -109,6 +110,7 @@ private:
     TvDBDesignWindow* Main = nullptr;
     QTabBar* tcPages = nullptr;
     QListWidget* tlErrors = nullptr;
+    QSplitter* spErrors = nullptr;
     TcxTreeList* tlObjects = nullptr;
     TObjectListController* FObjectList = nullptr;
     TDragTarget* FDragTarget = nullptr;
