@@ -34,6 +34,7 @@
 #include "widgets/treelist/TreeList.h"
 #include "widgets/navbar/NavBar.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -460,10 +461,8 @@ void TfmVDBD::AddError(const QString& text)
     if (tlErrors->isHidden()) {
         tlErrors->show();
         // The pane opens low under the canvas.
-        constexpr int kErrorPaneHeight = 90;
-        const int total = spErrors->height();
-        if (total > 2 * kErrorPaneHeight)
-            spErrors->setSizes({total - kErrorPaneHeight, kErrorPaneHeight});
+        // Sizes are shares of the splitter's height, also before it is laid out.
+        spErrors->setSizes({1000, 150});
     }
 }
 
@@ -477,7 +476,8 @@ bool TfmVDBD::CheckSaved()
 {
     if (!HasUnsavedChanges())
         return true;
-    const QString text = Loc("sSaveDiagramChanges", "Save changes to the diagram?");
+    const QString text = Loc("sDiagramChanged", "The diagram has been changed.") + QLatin1Char(' ') +
+                         Loc("sSaveChanges", "Save changes?");
     int answer = mrNo;
     if (OnAskSaveChanges)
         answer = OnAskSaveChanges(text);
@@ -559,6 +559,7 @@ bool TfmVDBD::SaveDiagram()
     if (FFileName.isEmpty())
         return SaveDiagramAs();
     const QByteArray text = GetDiagramText();
+    QDir().mkpath(QFileInfo(FFileName).absolutePath());
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         const QString message = Loc("sCannotWriteFile", "Cannot write file \"%1\"").arg(FFileName);
@@ -571,12 +572,25 @@ bool TfmVDBD::SaveDiagram()
     return true;
 }
 
+QString TfmVDBD::ProposedFileName() const
+{
+    if (!FFileName.isEmpty())
+        return FFileName;
+    // "Diagram" and the smallest number whose file is not in the current folder yet.
+    for (int n = 1;; ++n) {
+        const QString stem = QStringLiteral("Diagram%1").arg(n);
+        if (!QFileInfo::exists(stem + QStringLiteral(".ddg")))
+            return stem;
+    }
+}
+
 bool TfmVDBD::SaveDiagramAs()
 {
+    const QString proposal = ProposedFileName();
     QString name = OnAskSaveFile
-                       ? OnAskSaveFile(FFileName)
+                       ? OnAskSaveFile(proposal)
                        : QFileDialog::getSaveFileName(
-                             this, QString(), FFileName,
+                             this, QString(), proposal,
                              Loc("sDiagramSaveFilter", "Dunmere diagram (*.ddg);;All files (*)"));
     if (name.isEmpty())
         return false;

@@ -62,6 +62,9 @@ public:
     bool OpenDiagram(const QString& fileName);
     bool SaveDiagram();
     bool SaveDiagramAs();
+    // What Save As offers: the file name, or for an untitled diagram "Diagram" and the smallest
+    // number without a ".ddg" file of that name in the current folder.
+    QString ProposedFileName() const;
     void ExecuteOpen();
 
     // ---- Database objects ----

@@ -23,6 +23,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QListWidget>
@@ -123,6 +124,9 @@ TEST_F(DesignerWindowLive, ReverseEngineerFillsAnArrangedPageNamedAfterTheAlias)
     EXPECT_EQ(RelationCount(page), 2);
     EXPECT_EQ(page->Name(), QStringLiteral("Designer DB"));
     EXPECT_EQ(window->PageTabs()->tabText(0), QStringLiteral("Designer DB"));
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(window->PageTabs()->height(), 10);
     EXPECT_EQ(information, QStringList({"5 object(s) added"}));
     // Arranged: no two boxes at one place.
     QSet<QPair<int, int>> places;
@@ -403,6 +407,28 @@ TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatab
     EXPECT_FALSE(window->CanvasDragOver(&foreign));
     EXPECT_EQ(window->CanvasDrop(&foreign, client), 0);
     other->Disconnect();
+}
+
+TEST_F(DesignerWindowLive, SaveAsProposesTheFirstFreeDiagramNameOfTheCurrentFolder)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    for (const char* name : {"Diagram1.ddg", "Diagram2.ddg", "Diagram4.ddg"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString offered;
+    window->OnAskSaveFile = [&](const QString& proposal) {
+        offered = proposal;
+        return dir.filePath("sub/named.ddg");
+    };
+    EXPECT_EQ(window->ProposedFileName(), QStringLiteral("Diagram3"));
+    // The file's folder is made when missing; afterwards the file name is offered.
+    EXPECT_TRUE(window->SaveDiagramAs());
+    EXPECT_EQ(offered, QStringLiteral("Diagram3"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("sub/named.ddg")));
+    EXPECT_EQ(window->ProposedFileName(), dir.filePath("sub/named.ddg"));
+    QDir::setCurrent(previous);
 }
 
 TEST_F(DesignerWindowLive, InstalledCreatorOpensTheWindowForTheDatabase)
