@@ -13,6 +13,7 @@
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBViews.h"
@@ -44,6 +45,9 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 namespace harlock {
 
@@ -623,10 +627,15 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
     for (int kind : kinds)
         if (TRefreshableMetaCollection* c = db->GetObjectCollection(kind))
             collections << c;
+    // Cancel stops the reads between rows and the statement on the server.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
     return RunModelWork(
         db,
-        [collections] {
+        [collections, stop] {
+            TRefreshCancelScope scope(stop.get());
             for (TRefreshableMetaCollection* c : collections) {
+                if (stop->load())
+                    return;
                 c->Refresh();
                 // Parameters the bulk read left out are read here, not on the GUI thread.
                 if (auto* procedures = qobject_cast<TIFProcedures*>(c))
@@ -637,7 +646,8 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
                                 list->CheckRefreshLong();
             }
         },
-        [db] {
+        [db, stop] {
+            stop->store(true);
             if (TpFIBDatabase* fib = db->GetFIBDatabase())
                 fib->CancelOperation();
         },

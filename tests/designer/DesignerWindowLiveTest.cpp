@@ -4,6 +4,8 @@
 
 #include "designer/window/VDBDF.h"
 
+#include "ibmodel/IBGlobal.h"
+
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDTables.h"
@@ -19,6 +21,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/services/helpers/ToolTestDatabase.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "tests/support/CancelAtFirstRow.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -142,6 +145,25 @@ TEST_F(DesignerWindowLive, ReverseEngineerFillsAnArrangedPageNamedAfterTheAlias)
     EXPECT_EQ(model->PageCount(), 2);
     EXPECT_EQ(window->PageTabs()->count(), 2);
     EXPECT_EQ(BoxNames(model->Page(0)).size(), 5);
+}
+
+TEST_F(DesignerWindowLive, ACancelledReverseEngineeringLeavesTheDiagramAsItWas)
+{
+    ASSERT_EQ(window->PlaceTables({"DW_CUST"}, QPoint(10, 10)), 1);
+    const QByteArray before = window->GetDiagramText();
+    auto* target = dynamic_cast<IRefreshTarget*>(scratch->Source->GetObjectCollection(ifobTable));
+    ASSERT_NE(target, nullptr);
+    window->show();
+    test::TCancelAtFirstRow cancel(target, window, 5);
+    EXPECT_EQ(window->ReverseEngineer(), -1);
+    cancel.Stop();
+    EXPECT_TRUE(cancel.Clicked());
+    EXPECT_TRUE(cancel.CancelSeen());
+    EXPECT_EQ(window->Model()->PageCount(), 1);
+    EXPECT_EQ(window->GetDiagramText(), before);
+    EXPECT_TRUE(information.isEmpty());
+    // The next run reads everything again.
+    EXPECT_EQ(window->ReverseEngineer(), 5);
 }
 
 TEST_F(DesignerWindowLive, HostAnswersColumnsKeysAndRelationsFromTheObjectModel)
