@@ -38,6 +38,7 @@
 #include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "objeditors/ViewViewF.h"
+#include "designer/window/VDBDF.h"
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
@@ -496,6 +497,10 @@ TProgramWiring::TProgramWiring()
     // modal query builder of the editors.
     InstallQueryBuilderCreators();
 
+    // ---- designer/
+    // The Visual Database Designer window (with the page layout of diagram printing).
+    InstallDesignerCreators();
+
     // ---- services/
     // The backup and restore wizards under every name their commands use.
     InstallServiceWizardCreators();
@@ -549,6 +554,7 @@ TProgramWiring::~TProgramWiring()
     RemoveExportSQLScriptCreator();
     RemoveSQLScriptWindows();
     RemoveQueryBuilderCreators();
+    RemoveDesignerCreators();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();

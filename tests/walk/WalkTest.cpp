@@ -68,6 +68,8 @@
 #include "services/DBInfoF.h"
 #include "querybuilder/BaseSQLBuilderF.h"
 #include "querybuilder/IBQueryBuilderFm.h"
+#include "designer/window/VDBDF.h"
+#include "settings/ToolGroupOptions.h"
 #include "querybuilder/QBFloatTable.h"
 #include "querybuilder/QBObjectTree.h"
 #include "querybuilder/QBWindow.h"
@@ -206,6 +208,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTableView>
 #include <QProcess>
@@ -3919,6 +3922,83 @@ TEST_F(Walk, S19x_GiveAProcedureParameterAValueAndExplain)
     CloseWindow(window);
     EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
                         QStringLiteral("the query builder to close")));
+}
+
+// Tools > Visual Database Designer on the employee copy: Reverse Engineer puts a box on the
+// page for every user table, view and procedure; the diagram is saved, and with the designer
+// setting to open the last diagram the window opened again shows it.
+TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->GetConnected());
+    auto open = [&](QPointer<TfmVDBD>& window) {
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        Activate(Tree());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(WaitFor([this] {
+            TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
+            return a && a->isEnabled();
+        }, 10000, QStringLiteral("Visual Database Designer to be enabled")));
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}));
+        ASSERT_TRUE(WaitFor([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
+                    window = d;
+            return !window.isNull();
+        }, 10000, QStringLiteral("the designer window")));
+        EXPECT_EQ(window->GetDatabase(), db);
+    };
+    QPointer<TfmVDBD> window;
+    open(window);
+    ASSERT_FALSE(window.isNull());
+
+    const int expected =
+        Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0"))
+            .toInt() +
+        Road().ServerValue(QStringLiteral("select count(*) from rdb$procedures where coalesce(rdb$system_flag, 0) = 0 "
+                                          "and rdb$package_name is null"))
+            .toInt();
+    ASSERT_GT(expected, 0);
+    {
+        TModalAnswer added(QStringLiteral("the count of added objects"),
+                           [](QWidget* w) {
+                               auto* box = qobject_cast<QMessageBox*>(w);
+                               return box && box->text().contains(QStringLiteral("object(s) added"));
+                           },
+                           [](QWidget* w) { PressButton(w, QStringLiteral("OK")); });
+        TAction* reverse = window->ObjectActions()->Find(QStringLiteral("aReverseEngineer"));
+        ASSERT_NE(reverse, nullptr);
+        QTimer::singleShot(0, reverse, [reverse] { reverse->trigger(); });
+        ASSERT_TRUE(added.Wait());
+    }
+    EXPECT_EQ(window->CurrentPageBoxCount(), expected);
+    EXPECT_EQ(window->CurrentPageName(), QString::fromUtf8(db->GetAlias()));
+    Road().ShotWindow(window, QStringLiteral("diagram"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("employee.ddg"));
+    window->OnAskSaveFile = [&](const QString&) { return file; };
+    window->ObjectActions()->Find(QStringLiteral("aSave"))->trigger();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(window->HasUnsavedChanges());
+    CloseWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                        QStringLiteral("the designer to close")));
+
+    GetAppSettings()->GetVDD()->OpenLastFile = true;
+    QPointer<TfmVDBD> again;
+    open(again);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->FileName(), file);
+    EXPECT_EQ(again->CurrentPageBoxCount(), expected);
+    EXPECT_FALSE(again->HasUnsavedChanges());
+    Road().ShotWindow(again, QStringLiteral("reopened"));
+    GetAppSettings()->GetVDD()->OpenLastFile = false;
+    CloseWindow(again);
+    EXPECT_TRUE(WaitFor([&] { return again.isNull() || !again->isVisible(); }, 5000,
+                        QStringLiteral("the designer to close")));
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)

@@ -1,0 +1,821 @@
+#include "designer/window/VDBDF.h"
+
+#include "designer/canvas/vDBDesignWindow.h"
+#include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDProcs.h"
+#include "designer/diagram/vDBDTables.h"
+#include "designer/file/vDBDDiagramFile.h"
+#include "designer/print/vDBDPrintJob.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/DelphiFormat.h"
+#include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBFields.h"
+#include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBRefreshRunner.h"
+#include "ibmodel/IBPsqlObjects.h"
+#include "ibmodel/IBTables.h"
+#include "ibmodel/IBViews.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "metamodel/servers/ServerKind.h"
+#include "platform/Registry.h"
+#include "platform/fib/FibDatabase.h"
+#include "settings/IBOptions.h"
+#include "settings/ToolGroupOptions.h"
+#include "shell/CommonFunx.h"
+#include "servers/BaseServer.h"
+#include "servers/ObjectListController.h"
+#include "shell/TolvBaseF.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/DragRegistry.h"
+#include "widgets/treelist/TreeList.h"
+#include "widgets/navbar/NavBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
+
+namespace harlock {
+
+namespace {
+
+// The object kinds the window places: tables, views and procedures.
+constexpr int32_t kTableKind = nkTable;
+constexpr int32_t kViewKind = nkView;
+constexpr int32_t kProcedureKind = nkProcedure;
+constexpr int kReadWaitDelayMs = 300;
+// Room between boxes placed in one row.
+constexpr int kRowGap = 10;
+
+template <typename T>
+T* FindIn(TRefreshableMetaCollection* collection, const QString& name)
+{
+    auto* items = qobject_cast<TMetaItemsCollection*>(collection);
+    return items ? qobject_cast<T*>(items->FindByName(name.toUtf8(), -1)) : nullptr;
+}
+
+QStringList ItemNames(TRefreshableMetaCollection* collection, bool skipService)
+{
+    QStringList names;
+    auto* items = qobject_cast<TMetaItemsCollection*>(collection);
+    if (!items)
+        return names;
+    IServerKind* kind = GetServerKind();
+    for (int32_t i = 0; i < items->Count(); ++i) {
+        auto* item = qobject_cast<TMetaItem*>(items->GetItem(i));
+        if (!item || item->GetSystem())
+            continue;
+        const QString name = QString::fromUtf8(item->GetName());
+        if (skipService && kind && kind->IsServiceObjectName(name))
+            continue;
+        names << name;
+    }
+    return names;
+}
+
+bool Contains(const QStringList& list, const QString& name)
+{
+    return list.contains(name, Qt::CaseSensitive);
+}
+
+} // namespace
+
+TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
+{
+    setObjectName(QStringLiteral("fmVDBD"));
+    SetObjectName(Loc("sVisualDatabaseDesigner", "Visual Database Designer"));
+    setWindowTitle(Loc("sVisualDatabaseDesigner", "Visual Database Designer"));
+    resize(737, 553);
+
+    FBars = new TBarManager(this, QStringLiteral("bm"));
+    dm = new TvDBDModel(this);
+    dm->setObjectName(QStringLiteral("dm"));
+
+    auto* box = new QVBoxLayout(ClientPanel());
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    spErrors = new QSplitter(Qt::Vertical, ClientPanel());
+    QSplitter* split = spErrors;
+    split->setObjectName(QStringLiteral("spErrors"));
+    split->setChildrenCollapsible(false);
+    box->addWidget(split);
+    auto* work = new QWidget(split);
+    auto* workBox = new QVBoxLayout(work);
+    workBox->setContentsMargins(0, 0, 0, 0);
+    workBox->setSpacing(0);
+    Main = new TvDBDesignWindow(work);
+    Main->setObjectName(QStringLiteral("Main"));
+    Main->SetZoomMin(10);
+    Main->SetModel(dm);
+    workBox->addWidget(Main, 1);
+    tcPages = new QTabBar(work);
+    tcPages->setObjectName(QStringLiteral("tcPages"));
+    tcPages->setShape(QTabBar::RoundedSouth);
+    tcPages->setMovable(true);
+    tcPages->setExpanding(false);
+    workBox->addWidget(tcPages);
+    tlErrors = new QListWidget(split);
+    tlErrors->setObjectName(QStringLiteral("tlErrors"));
+    tlErrors->setToolTip(Loc("sErrors", "Errors"));
+    tlErrors->hide();
+    split->setStretchFactor(0, 1);
+
+    connect(tcPages, &QTabBar::currentChanged, this, [this](int index) {
+        if (FSyncingTabs || index < 0 || index >= dm->PageCount())
+            return;
+        dm->SetCurrentPage(dm->Page(index));
+    });
+    connect(tcPages, &QTabBar::tabMoved, this, [this](int from, int to) {
+        if (FSyncingTabs)
+            return;
+        dm->MovePage(from, to);
+    });
+
+    TActionList* actions = ObjectActions();
+    aNew = actions->Add(QStringLiteral("aNew"), Loc("sNewDiagram", "New diagram"));
+    aNew->OnExecute = [this](TAction*) {
+        if (CheckSaved())
+            NewDiagram();
+    };
+    aOpen = actions->Add(QStringLiteral("aOpen"), Loc("sOpenDiagram", "Open diagram"));
+    aOpen->OnExecute = [this](TAction*) { ExecuteOpen(); };
+    aSave = actions->Add(QStringLiteral("aSave"), Loc("sSaveDiagram", "Save diagram"));
+    aSave->OnExecute = [this](TAction*) { SaveDiagram(); };
+    aSaveAs = actions->Add(QStringLiteral("aSaveAs"), Loc("sSaveDiagramAs", "Save diagram as..."));
+    aSaveAs->OnExecute = [this](TAction*) { SaveDiagramAs(); };
+    aReverseEngineer =
+        actions->Add(QStringLiteral("aReverseEngineer"), Loc("sReverseEngineer", "Reverse engineer"));
+    aReverseEngineer->OnExecute = [this](TAction*) { ReverseEngineer(); };
+    aNewPage = actions->Add(QStringLiteral("aNewPage"), Loc("sNewPage", "New page"));
+    aNewPage->OnExecute = [this](TAction*) {
+        dm->SetCurrentPage(dm->NewPage());
+        SyncTabs();
+    };
+
+    tlObjects = new TcxTreeList(this, QStringLiteral("tlObjects"));
+    tlObjects->CreateColumn(Loc("sObject", "Object"), QStringLiteral("tlcObject"));
+    tlObjects->SetShowHeader(false);
+    tlObjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FObjectList = new TObjectListController(tlObjects, new TBarPopupMenu(FBars, QStringLiteral("pmObjectList")));
+    for (int32_t kind : {kTableKind, kViewKind, kProcedureKind})
+        FObjectList->AddKind(kind);
+    FObjectList->OnFilter = [](TObjectListController*, TMetaObject* object, bool& accept) {
+        IServerKind* kind = GetServerKind();
+        if (accept && object && kind && kind->IsServiceObjectName(QString::fromUtf8(object->GetName())))
+            accept = false;
+    };
+    FDragTarget = new TDragTarget(Main->viewport());
+    FDragTarget->OnDragOver = [this](QObject*, QObject* source, const QPoint&, TDragState, bool& accept) {
+        accept = CanvasDragOver(source);
+    };
+    FDragTarget->OnDragDrop = [this](QObject*, QObject* source, const QPoint& pos) { CanvasDrop(source, pos); };
+
+    if (TNavBar* bar = NavBar()) {
+        TNavBarGroup* file = bar->AddGroup(QStringLiteral("ngFile"), Loc("sFile", "File"));
+        for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer})
+            file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
+        TNavBarGroup* pages = bar->AddGroup(QStringLiteral("ngPages"), Loc("sPages", "Pages"));
+        pages->AddLink(bar->AddItem(QStringLiteral("nbiNewPage"), aNewPage->text(), aNewPage));
+        TNavBarGroup* objects = bar->AddGroup(QStringLiteral("ngObjects"), Loc("sObjects", "Objects"));
+        objects->SetControl(tlObjects, 300);
+    }
+
+    BindHostEvents();
+    dm->OnPageNameChanged = [this](TvDBDCustomModelPage*) { SyncTabs(); };
+    NewDiagram();
+}
+
+TfmVDBD::~TfmVDBD()
+{
+    // The list's controller goes while the list is whole; the canvas lets go of the model
+    // before either is freed.
+    delete FObjectList;
+    FObjectList = nullptr;
+    Main->SetModel(nullptr);
+}
+
+TIFDatabase* TfmVDBD::IFDatabase() const { return qobject_cast<TIFDatabase*>(GetDatabase()); }
+
+int TfmVDBD::CurrentPageBoxCount() const
+{
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    int count = 0;
+    for (int i = 0; page && i < page->ObjectCount(); ++i)
+        if (qobject_cast<TvDBDCustomItemsList*>(page->Objects(i)))
+            ++count;
+    return count;
+}
+
+QString TfmVDBD::CurrentPageName() const { return dm->CurrentPage() ? dm->CurrentPage()->Name() : QString(); }
+
+void TfmVDBD::SetDatabase(TMetaDatabase* database)
+{
+    const bool same = database == GetDatabase();
+    TfmBaseDBDependTool::SetDatabase(database);
+    if (same)
+        return;
+    NewDiagram();
+    FObjectList->SetDatabase(database);
+    RefreshObjectList();
+    TIBAppSettings* settings = GetAppSettings();
+    if (settings && settings->GetVDD() && settings->GetVDD()->OpenLastFile) {
+        const QString last = StoredDiagramName();
+        if (!last.isEmpty() && QFileInfo::exists(last))
+            OpenDiagram(last);
+    }
+    UpdateCaption();
+}
+
+void TfmVDBD::RefreshObjectList()
+{
+    // The controller reads the collections in a worker, then fills from memory.
+    FObjectList->Refresh(false);
+}
+
+QString TfmVDBD::GetToolRegistryKey() const
+{
+    TMetaDatabase* db = GetDatabase();
+    if (!db)
+        return {};
+    return EncodeRegistryKeyName(QString::fromUtf8(db->GetAlias())) + QStringLiteral("\\DBTools\\VisualDD_50");
+}
+
+QString TfmVDBD::StoredDiagramName() const
+{
+    const QString root = GetStorageRoot(), section = GetStorageSection(0);
+    if (root.isEmpty() || section.isEmpty())
+        return {};
+    try {
+        TRegistry reg;
+        if (reg.OpenKeyReadOnly(root + QLatin1Char('\\') + section) && reg.ValueExists(QStringLiteral("DiagramName")))
+            return QString::fromUtf8(reg.ReadString(QStringLiteral("DiagramName")));
+    } catch (const std::exception&) {
+        // A value that can't be read starts an empty diagram.
+    }
+    return {};
+}
+
+void TfmVDBD::StoreDiagramName()
+{
+    const QString root = GetStorageRoot(), section = GetStorageSection(0);
+    if (root.isEmpty() || section.isEmpty())
+        return;
+    try {
+        TRegistry reg;
+        if (reg.OpenKey(root + QLatin1Char('\\') + section, true))
+            reg.WriteString(QStringLiteral("DiagramName"), FFileName);
+    } catch (const std::exception&) {
+    }
+}
+
+void TfmVDBD::UpdateCaption()
+{
+    QString caption = Loc("sVisualDatabaseDesigner", "Visual Database Designer");
+    if (!FFileName.isEmpty())
+        caption += QStringLiteral(" - ") + QFileInfo(FFileName).fileName();
+    setWindowTitle(caption);
+}
+
+// ---- Host answers ----
+
+void TfmVDBD::BindHostEvents()
+{
+    auto tables = [this]() -> TIFTables* {
+        TIFDatabase* db = IFDatabase();
+        return db ? db->GetTables() : nullptr;
+    };
+    auto collection = [this](int kind) -> TRefreshableMetaCollection* {
+        TIFDatabase* db = IFDatabase();
+        return db ? db->GetObjectCollection(kind) : nullptr;
+    };
+    auto table = [tables](const QString& name) -> TIFTable* {
+        TIFTables* t = tables();
+        return t ? t->FindByName(name.toUtf8()) : nullptr;
+    };
+
+    dm->GetTablesList = [collection](QObject*, QStringList& s) {
+        s << ItemNames(collection(ifobTable), true);
+    };
+    dm->GetViewsList = [collection](QObject*, QStringList& s) {
+        s << ItemNames(collection(ifobView), false);
+    };
+    dm->GetTableColsList = [table](QObject*, const QString& name, TvDBDNameList& s) {
+        if (TIFTable* t = table(name))
+            for (int32_t i = 0; i < t->GetFields()->Count(); ++i)
+                s.Add(QString::fromUtf8(t->GetFields()->GetItem(i)->GetName()));
+    };
+    dm->GetTableColumnParams = [this, table](QObject*, const QString& tableName, const QString& fieldName,
+                                             TvDBDColumnParams& p) {
+        TIFTable* t = table(tableName);
+        if (!t)
+            return;
+        TIFField* field = t->FindField(fieldName.toUtf8());
+        if (!field)
+            return;
+        p.DataType = field->GetTypeText();
+        p.Domain.clear();
+        p.NotNull = field->NotNull();
+        if (TIFPrimary* pk = t->GetPrimaryKey())
+            p.PrimaryKey = Contains(pk->KeyFields(), fieldName);
+        p.ForeignKey = false;
+        for (int32_t i = 0; i < t->GetConstraints()->Count() && !p.ForeignKey; ++i)
+            if (auto* fk = qobject_cast<TIFForeign*>(t->GetConstraints()->GetItem(i)))
+                p.ForeignKey = Contains(fk->KeyFields(), fieldName);
+        // Referenced from another table.
+        if (TIFTables* all = IFDatabase() ? IFDatabase()->GetTables() : nullptr)
+            for (int32_t i = 0; i < all->Count() && !p.ForeignKey; ++i) {
+                TIFTable* other = all->GetItem(i);
+                for (int32_t c = 0; c < other->GetConstraints()->Count() && !p.ForeignKey; ++c)
+                    if (auto* fk = qobject_cast<TIFForeign*>(other->GetConstraints()->GetItem(c)))
+                        p.ForeignKey = QString::fromUtf8(fk->RefTableName()) == tableName &&
+                                       Contains(fk->RefFields(), fieldName);
+            }
+    };
+    // A foreign key without a name is known by its table, ":" and its place among the keys.
+    auto foreignKeys = [](TIFTable* t) {
+        QList<QPair<QString, TIFForeign*>> keys;
+        int position = 0;
+        for (int32_t i = 0; i < t->GetConstraints()->Count(); ++i)
+            if (auto* fk = qobject_cast<TIFForeign*>(t->GetConstraints()->GetItem(i))) {
+                QString name = QString::fromUtf8(fk->GetName());
+                if (name.isEmpty())
+                    name = QString::fromUtf8(t->GetName()) + QLatin1Char(':') + QString::number(position);
+                keys.append({name, fk});
+                ++position;
+            }
+        return keys;
+    };
+    dm->GetRelationNames = [table, foreignKeys](QObject*, const QString& name, TvDBDNameList& s) {
+        if (TIFTable* t = table(name))
+            for (const auto& key : foreignKeys(t))
+                s.Add(key.first);
+    };
+    dm->GetRelationParams = [table, foreignKeys](QObject*, const QString& relName, const QString& pkTable,
+                                                  TvDBDRelationParams& p) {
+        p.RelDisplayName = relName;
+        TIFTable* t = table(pkTable);
+        if (!t)
+            return;
+        for (const auto& key : foreignKeys(t))
+            if (key.first == relName) {
+                p.Found = true;
+                p.FKTable = QString::fromUtf8(key.second->RefTableName());
+                p.Fields = key.second->KeyFields();
+                p.RefFields = key.second->RefFields();
+                return;
+            }
+    };
+    dm->GetViewFieldsList = [collection](QObject*, const QString& name, TvDBDNameList& s) {
+        auto* view = FindIn<TIFView>(collection(ifobView), name);
+        if (!view)
+            return;
+        QStringList lines = view->GetBody();
+        if (lines.isEmpty() || !lines.first().trimmed().startsWith(QLatin1String("create"), Qt::CaseInsensitive)) {
+            QStringList header;
+            header << QStringLiteral("CREATE VIEW %1 AS").arg(name);
+            lines = header + lines;
+        }
+        s.Add(lines.join(QLatin1Char(' ')).remove(QLatin1Char('\t')));
+    };
+    dm->GetProcsList = [collection](QObject*, QStringList& s) {
+        s << ItemNames(collection(ifobProcedure), false);
+    };
+    dm->GetProcParamsList = [collection](QObject*, const QString& name, TvDBDNameList& s) {
+        auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), name);
+        if (!procedure)
+            return;
+        for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+            for (int32_t i = 0; list && i < list->Count(); ++i)
+                s.Add(QString::fromUtf8(list->GetItem(i)->GetName()));
+    };
+    dm->GetProcParamParams = [collection](QObject*, const QString& procName, const QString& paramName,
+                                          TvDBDParamType& paramType, QString& dataType, QString& domain) {
+        auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), procName);
+        if (!procedure)
+            return;
+        const QByteArray wanted = paramName.toUtf8();
+        for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+            for (int32_t i = 0; list && i < list->Count(); ++i) {
+                TIFParameter* parameter = list->GetItem(i);
+                if (parameter->GetName() != wanted)
+                    continue;
+                domain.clear();
+                paramType = list == procedure->GetInputParameters() ? ptIn : ptOut;
+                if (TIFFieldData* type = parameter->GetDataType()) {
+                    dataType = type->GetTypeDefinition();
+                    // The type without its character set.
+                    const int charset = dataType.indexOf(QLatin1String(" CHARACTER SET "), 0, Qt::CaseInsensitive);
+                    if (charset >= 0)
+                        dataType.truncate(charset);
+                }
+                return;
+            }
+    };
+    dm->OnError = [this](QObject*, int32_t, const QString& text) {
+        TMetaDatabase* db = GetDatabase();
+        AddError(FormatString(Loc("sObjectNotFoundInDatabase", "Object '%s' not found in database '%s'"),
+                              {text, db ? QString::fromUtf8(db->GetAlias()) : QString()}));
+    };
+}
+
+// ---- Pages ----
+
+void TfmVDBD::SyncTabs()
+{
+    FSyncingTabs = true;
+    while (tcPages->count() > dm->PageCount())
+        tcPages->removeTab(tcPages->count() - 1);
+    for (int i = 0; i < dm->PageCount(); ++i) {
+        if (i < tcPages->count())
+            tcPages->setTabText(i, dm->Page(i)->Name());
+        else
+            tcPages->addTab(dm->Page(i)->Name());
+    }
+    tcPages->setCurrentIndex(dm->IndexOfPage(dm->CurrentPage()));
+    FSyncingTabs = false;
+}
+
+TvDBDCustomModelPage* TfmVDBD::PrepareTargetPage(bool newPage)
+{
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    if (!page || (newPage && page->ObjectCount() > 0)) {
+        page = dm->NewPage();
+        dm->SetCurrentPage(page);
+    }
+    return page;
+}
+
+void TfmVDBD::AddError(const QString& text)
+{
+    tlErrors->addItem(text);
+    if (tlErrors->isHidden()) {
+        tlErrors->show();
+        // The pane opens low under the canvas.
+        // Sizes are shares of the splitter's height, also before it is laid out.
+        spErrors->setSizes({1000, 150});
+    }
+}
+
+// ---- Diagram files ----
+
+QByteArray TfmVDBD::GetDiagramText() const { return vDBDSaveDiagramFile(*dm); }
+
+void TfmVDBD::TakeSavedText() { FSavedText = GetDiagramText(); }
+
+bool TfmVDBD::CheckSaved()
+{
+    if (!HasUnsavedChanges())
+        return true;
+    const QString text = Loc("sDiagramChanged", "The diagram has been changed.") + QLatin1Char(' ') +
+                         Loc("sSaveChanges", "Save changes?");
+    int answer = mrNo;
+    if (OnAskSaveChanges)
+        answer = OnAskSaveChanges(text);
+    else
+        answer = QMessageBox::question(this, windowTitle(), text,
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ==
+                         QMessageBox::Yes
+                     ? mrYes
+                     : mrNo;
+    if (answer == mrCancel)
+        return false;
+    return answer != mrYes || SaveDiagram();
+}
+
+void TfmVDBD::NewDiagram()
+{
+    dm->ClearPages();
+    dm->SetCurrentPage(dm->NewPage());
+    FFileName.clear();
+    tlErrors->clear();
+    tlErrors->hide();
+    SyncTabs();
+    TakeSavedText();
+    UpdateCaption();
+}
+
+bool TfmVDBD::OpenDiagram(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString text = Loc("sCannotOpenFile", "Cannot open file \"%1\"").arg(fileName);
+        OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    tlErrors->clear();
+    tlErrors->hide();
+    // The boxes read their columns from the table collection, read once for the whole diagram.
+    if (IFDatabase() && !ReadCollections({ifobTable, ifobView, ifobProcedure}))
+        return false;
+    try {
+        dm->DeferRelations = true;
+        dm->LoadFromBytes(bytes, fileName);
+        dm->DeferRelations = false;
+    } catch (const std::exception& e) {
+        dm->DeferRelations = false;
+        const QString text = QString::fromUtf8(e.what());
+        OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+        return false;
+    }
+    if (!dm->CurrentPage() && dm->PageCount() > 0)
+        dm->SetCurrentPage(dm->Page(0));
+    FFileName = fileName;
+    SyncTabs();
+    TakeSavedText();
+    // Objects left out for not being in the database make the diagram differ from its file.
+    if (tlErrors->count() > 0)
+        FSavedText.clear();
+    UpdateCaption();
+    return true;
+}
+
+void TfmVDBD::ExecuteOpen()
+{
+    if (!CheckSaved())
+        return;
+    const QString name = OnAskOpenFile
+                             ? OnAskOpenFile(FFileName)
+                             : QFileDialog::getOpenFileName(
+                                   this, QString(), FFileName,
+                                   Loc("sDiagramOpenFilter",
+                                       "Dunmere for Interbase/Firebird diagrams (*.ibd *.ddg);;All files (*)"));
+    if (!name.isEmpty())
+        OpenDiagram(name);
+}
+
+bool TfmVDBD::SaveDiagram()
+{
+    if (FFileName.isEmpty())
+        return SaveDiagramAs();
+    const QByteArray text = GetDiagramText();
+    QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        const QString message = Loc("sCannotWriteFile", "Cannot write file \"%1\"").arg(FFileName);
+        OnShowError ? OnShowError(message) : void(QMessageBox::critical(this, windowTitle(), message));
+        return false;
+    }
+    FSavedText = text;
+    StoreDiagramName();
+    UpdateCaption();
+    return true;
+}
+
+QString TfmVDBD::ProposedFileName() const
+{
+    if (!FFileName.isEmpty())
+        return FFileName;
+    // "Diagram" and the smallest number whose file is not in the current folder yet.
+    for (int n = 1;; ++n) {
+        const QString stem = QStringLiteral("Diagram%1").arg(n);
+        if (!QFileInfo::exists(stem + QStringLiteral(".ddg")))
+            return stem;
+    }
+}
+
+bool TfmVDBD::SaveDiagramAs()
+{
+    const QString proposal = ProposedFileName();
+    QString name = OnAskSaveFile
+                       ? OnAskSaveFile(proposal)
+                       : QFileDialog::getSaveFileName(
+                             this, QString(), proposal,
+                             Loc("sDiagramSaveFilter", "Dunmere diagram (*.ddg);;All files (*)"));
+    if (name.isEmpty())
+        return false;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".ddg");
+    const QString previous = FFileName;
+    FFileName = name;
+    if (SaveDiagram())
+        return true;
+    FFileName = previous;
+    UpdateCaption();
+    return false;
+}
+
+bool TfmVDBD::FormCloseQuery()
+{
+    // The name is kept even for an untitled diagram, so that the next opening starts empty.
+    StoreDiagramName();
+    return CheckSaved();
+}
+
+// ---- Database objects ----
+
+bool TfmVDBD::ReadCollections(const QList<int>& kinds)
+{
+    TIFDatabase* db = IFDatabase();
+    if (!db)
+        return false;
+    QList<TRefreshableMetaCollection*> collections;
+    for (int kind : kinds)
+        if (TRefreshableMetaCollection* c = db->GetObjectCollection(kind))
+            collections << c;
+    // Cancel stops the reads between rows and the statement on the server.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    return RunModelWork(
+        db,
+        [collections, stop] {
+            TRefreshCancelScope scope(stop.get());
+            for (TRefreshableMetaCollection* c : collections) {
+                if (stop->load())
+                    return;
+                c->Refresh();
+                // Parameters the bulk read left out are read here, not on the GUI thread.
+                if (auto* procedures = qobject_cast<TIFProcedures*>(c))
+                    for (int32_t i = 0; i < procedures->Count(); ++i)
+                        for (TIFParameters* list : {procedures->GetItem(i)->GetInputParameters(),
+                                                    procedures->GetItem(i)->GetOutputParameters()})
+                            if (list)
+                                list->CheckRefreshLong();
+            }
+        },
+        [db, stop] {
+            stop->store(true);
+            if (TpFIBDatabase* fib = db->GetFIBDatabase())
+                fib->CancelOperation();
+        },
+        this, kReadWaitDelayMs, Loc("sRefreshingDatabase", "Refreshing database..."));
+}
+
+int TfmVDBD::ReverseEngineer()
+{
+    TIFDatabase* db = IFDatabase();
+    if (!db)
+        return 0;
+    if (!ReadCollections({ifobTable, ifobView, ifobProcedure}))
+        return -1;
+    TvDBDCustomModelPage* page = PrepareTargetPage(true);
+    std::vector<TvDBDFloatObject*> added;
+    const QStringList tableNames = dm->GetTablesList ? [&] {
+        QStringList s;
+        dm->GetTablesList(dm, s);
+        return s;
+    }() : QStringList();
+    QStringList viewNames, procNames;
+    if (dm->GetViewsList)
+        dm->GetViewsList(dm, viewNames);
+    if (dm->GetProcsList)
+        dm->GetProcsList(dm, procNames);
+    dm->BeginUpdate();
+    dm->DeferRelations = true;
+    for (const QString& name : tableNames)
+        if (TvDBDTable* box = dm->AddNewTable(page, name, &tableNames))
+            added.push_back(box);
+    for (const QString& name : viewNames)
+        if (TvDBDView* box = dm->AddNewView(page, name, &viewNames))
+            added.push_back(box);
+    for (const QString& name : procNames)
+        if (TvDBDStoredProc* box = dm->AddNewProcedure(page, name, &procNames))
+            added.push_back(box);
+    dm->DeferRelations = false;
+    {
+        const bool undo = dm->UndoDisabled;
+        dm->UndoDisabled = true;
+        for (int i = 0; i < page->ObjectCount(); ++i)
+            if (auto* box = qobject_cast<TvDBDBaseTable*>(page->Objects(i)))
+                box->RefreshRelations();
+        dm->UndoDisabled = undo;
+    }
+    dm->EndUpdate();
+    page->SetName(QString::fromUtf8(db->GetAlias()));
+    page->Arrange(added);
+    if (!added.empty()) {
+        if (Main->GetFitZoom() >= 100)
+            Main->SetZoom(100);
+        else
+            Main->ZoomToFit();
+    }
+    SyncTabs();
+    FObjectList->Refresh(false);
+    const QString text = FormatString(Loc("sObjsAddedFmt", "%d object(s) added"), {int(added.size())});
+    OnInformation ? OnInformation(text) : void(QMessageBox::information(this, windowTitle(), text));
+    return int(added.size());
+}
+
+int TfmVDBD::PlaceTables(const QStringList& names, QPoint point)
+{
+    QList<QPair<int32_t, QString>> objects;
+    for (const QString& name : names)
+        objects.append({kTableKind, name});
+    return PlaceObjects(objects, point);
+}
+
+int TfmVDBD::PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPoint point)
+{
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    if (!page || objects.isEmpty())
+        return 0;
+    if (IFDatabase() && !ReadCollections({ifobTable, ifobView, ifobProcedure}))
+        return 0;
+    int placed = 0;
+    page->ClearSelection();
+    dm->SetUndoGrouping(true);
+    struct TEndGroup {
+        TvDBDModel* Model;
+        ~TEndGroup() { Model->SetUndoGrouping(false); }
+    } endGroup{dm};
+    for (const auto& [kind, name] : objects) {
+        TvDBDCustomItemsList* box = nullptr;
+        if (kind == kTableKind) {
+            box = dm->FindTable(page, name);
+            if (!box)
+                box = dm->AddTable(page, name, point);
+        } else if (kind == kViewKind) {
+            box = dm->FindView(page, name);
+            if (!box)
+                box = dm->AddView(page, name, point);
+        } else if (kind == kProcedureKind) {
+            box = dm->FindProcedure(page, name);
+            if (!box)
+                box = dm->AddProcedure(page, name, point);
+        }
+        if (!box)
+            continue;
+        if (!box->Visible())
+            box->ShowAt(point);
+        if (box->GetBasePoint() != point)
+            box->MoveTo(point);
+        box->SetSelected(true);
+        point.setX(point.x() + box->WidthL() + kRowGap);
+        ++placed;
+    }
+    return placed;
+}
+
+QList<QPair<int32_t, QString>> TfmVDBD::DraggedObjects(QObject* source) const
+{
+    QList<QPair<int32_t, QString>> objects;
+    auto* list = qobject_cast<TcxTreeList*>(source);
+    if (!list || !GetDatabase())
+        return objects;
+    QList<TcxTreeListNode*> nodes = list->Selections();
+    if (nodes.isEmpty() && list->FocusedNode())
+        nodes << list->FocusedNode();
+    // A folder of the own list gives its objects.
+    for (int i = 0; i < nodes.size(); ++i)
+        if (list == tlObjects && !TObjectListController::NodeObject(nodes[i]))
+            for (int c = 0; c < nodes[i]->Count(); ++c)
+                nodes << nodes[i]->Items(c);
+    for (TcxTreeListNode* node : nodes) {
+        TExplorerObject* object = TObjectListController::NodeObject(node);
+        if (!object || (object->Kind != kTableKind && object->Kind != kViewKind && object->Kind != kProcedureKind))
+            continue;
+        // Nodes of another database's branch are refused.
+        if (object->Database != GetDatabase())
+            continue;
+        const QPair<int32_t, QString> entry{object->Kind, object->Name};
+        if (!objects.contains(entry))
+            objects << entry;
+    }
+    return objects;
+}
+
+bool TfmVDBD::CanvasDragOver(QObject* source) const
+{
+    return dm->CurrentPage() && !DraggedObjects(source).isEmpty();
+}
+
+int TfmVDBD::CanvasDrop(QObject* source, const QPoint& clientPos)
+{
+    const QList<QPair<int32_t, QString>> objects = DraggedObjects(source);
+    if (objects.isEmpty() || !dm->CurrentPage() || !Main->ViewPort())
+        return 0;
+    QPoint at;
+    Main->ViewPort()->ClientToLogical(clientPos, at);
+    return PlaceObjects(objects, at);
+}
+
+// ---- Creators ----
+
+void InstallDesignerCreators()
+{
+    auto create = [](QObject*) -> QObject* { return CreateForm<TfmVDBD>(); };
+    RegisterFormCreator(creators::kCreateDesigner, create);
+    RegisterFormCreator(DatabaseWindowCreatorName(dwkDesigner), create);
+    vDBDInstallPrintLayout();
+}
+
+void RemoveDesignerCreators()
+{
+    UnregisterFormCreator(creators::kCreateDesigner);
+    UnregisterFormCreator(DatabaseWindowCreatorName(dwkDesigner));
+}
+
+} // namespace harlock

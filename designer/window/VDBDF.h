@@ -1,0 +1,132 @@
+#pragma once
+// The designer window on a Firebird database: the diagram model on a canvas with page tabs and
+// an error pane, its diagram files, and the model's host questions answered from the database's
+// object model. Metadata is read in a worker while the window waits; the model and the boxes
+// are only touched on the GUI thread.
+
+#include "shell/BaseDBDependF.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QStringList>
+
+#include <functional>
+
+class QListWidget;
+class QSplitter;
+class QTabBar;
+
+namespace harlock {
+
+class TAction;
+class TcxTreeList;
+class TObjectListController;
+class TDragTarget;
+class TBarManager;
+class TIFDatabase;
+class TvDBDModel;
+class TvDBDesignWindow;
+class TvDBDCustomModelPage;
+
+class TfmVDBD : public TfmBaseDBDependTool {
+    Q_OBJECT
+public:
+    explicit TfmVDBD(QWidget* parent = nullptr);
+    ~TfmVDBD() override;
+
+    TvDBDModel* Model() const { return dm; }
+    TvDBDesignWindow* Canvas() const { return Main; }
+    QTabBar* PageTabs() const { return tcPages; }
+    QListWidget* ErrorList() const { return tlErrors; }
+    TIFDatabase* IFDatabase() const;
+    // The boxes of tables, views and procedures on the current page, and the page's name.
+    int CurrentPageBoxCount() const;
+    QString CurrentPageName() const;
+    TBarManager* GetToolbars() const override { return FBars; }
+
+    // A new database starts a new diagram, or its last one when the designer settings say so.
+    void SetDatabase(TMetaDatabase* database) override;
+    QString GetToolRegistryKey() const override;
+    // The diagram file last kept for the database ("DiagramName"); empty when none.
+    QString StoredDiagramName() const;
+    bool IsModified() const override { return HasUnsavedChanges(); }
+
+    // ---- Diagram files ----
+    QString FileName() const { return FFileName; }
+    QByteArray GetDiagramText() const;
+    bool HasUnsavedChanges() const { return GetDiagramText() != FSavedText; }
+    // Asks before unsaved changes are lost; false when the user cancelled.
+    bool CheckSaved();
+    void NewDiagram();
+    // Loads a diagram file; false (with the error shown) when it can't be read.
+    bool OpenDiagram(const QString& fileName);
+    bool SaveDiagram();
+    bool SaveDiagramAs();
+    // What Save As offers: the file name, or for an untitled diagram "Diagram" and the smallest
+    // number without a ".ddg" file of that name in the current folder.
+    QString ProposedFileName() const;
+    void ExecuteOpen();
+
+    // ---- Database objects ----
+    // Reads every table, view and procedure into a page (a new one when the current page holds objects),
+    // arranges and fits it. The number of boxes added; -1 when the user cancelled.
+    int ReverseEngineer();
+    // Places the named tables in one row from Point (model co-ordinates); existing boxes move.
+    int PlaceTables(const QStringList& names, QPoint point);
+    // Places the named objects of the kinds (2 table, 28 view, 26 procedure) in one row.
+    int PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPoint point);
+
+    // Drags of object nodes onto the canvas: from the object list, or from another tree list
+    // (the explorer) when the nodes stand for objects of the window's database.
+    bool CanvasDragOver(QObject* source) const;
+    int CanvasDrop(QObject* source, const QPoint& clientPos);
+    TcxTreeList* ObjectList() const { return tlObjects; }
+    TObjectListController* ObjectListController() const { return FObjectList; }
+
+    // What the window asks the user; tests answer instead.
+    std::function<QString(const QString& current)> OnAskOpenFile;
+    std::function<QString(const QString& current)> OnAskSaveFile;
+    // mrYes, mrNo or mrCancel.
+    std::function<int(const QString& text)> OnAskSaveChanges;
+    std::function<void(const QString& text)> OnInformation;
+    std::function<void(const QString& text)> OnShowError;
+
+protected:
+    bool FormCloseQuery() override;
+
+private:
+    void BindHostEvents();
+    void StoreDiagramName();
+    void RefreshObjectList();
+    void SyncTabs();
+    void TakeSavedText();
+    void AddError(const QString& text);
+    void UpdateCaption();
+    // Reads the collections of the kinds in a worker; false when cancelled.
+    bool ReadCollections(const QList<int>& kinds);
+    TvDBDCustomModelPage* PrepareTargetPage(bool newPage);
+    // The (kind, name) pairs of the dragged nodes that the window places.
+    QList<QPair<int32_t, QString>> DraggedObjects(QObject* source) const;
+
+    TBarManager* FBars = nullptr;
+    TvDBDModel* dm = nullptr;
+    TvDBDesignWindow* Main = nullptr;
+    QTabBar* tcPages = nullptr;
+    QListWidget* tlErrors = nullptr;
+    QSplitter* spErrors = nullptr;
+    TcxTreeList* tlObjects = nullptr;
+    TObjectListController* FObjectList = nullptr;
+    TDragTarget* FDragTarget = nullptr;
+    TAction *aNew = nullptr, *aOpen = nullptr, *aSave = nullptr, *aSaveAs = nullptr,
+            *aReverseEngineer = nullptr, *aNewPage = nullptr;
+    QString FFileName;
+    QByteArray FSavedText;
+    bool FSyncingTabs = false;
+};
+
+// Registers the window as the designer creator of the class factory and the database windows,
+// and installs the page layout of diagram printing.
+void InstallDesignerCreators();
+void RemoveDesignerCreators();
+
+} // namespace harlock

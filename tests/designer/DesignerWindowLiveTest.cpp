@@ -1,0 +1,466 @@
+// The designer window on a scratch database of the test server: reverse engineering into a
+// page, the host's answers from the object model, placing tables in a row, and diagram files
+// saved, reopened and refused.
+
+#include "designer/window/VDBDF.h"
+
+#include "ibmodel/IBGlobal.h"
+
+#include "designer/canvas/vDBDesignWindow.h"
+#include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDTables.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
+#include "settings/IBOptions.h"
+#include "settings/ToolGroupOptions.h"
+#include "shell/BaseMainF.h"
+#include "servers/ClassFactory.h"
+#include "servers/IFServer.h"
+#include "servers/ObjectListController.h"
+#include "shell/TolvBaseF.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "tests/services/helpers/ToolTestDatabase.h"
+#include "tests/shell/helpers/TempRegistry.h"
+#include "tests/support/CancelAtFirstRow.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+class DesignerWindowLive : public TempRegistryTest {
+protected:
+    void SetUp() override
+    {
+        TempRegistryTest::SetUp();
+        if (!FbTestEnv::get().available())
+            GTEST_SKIP() << "no Firebird server";
+        CreateAppSettings();
+        kinds = std::make_unique<TServerKindInstaller>(&server, &factory);
+        scratch = std::make_unique<TToolTestDatabase>();
+        const QString error = scratch->Create(
+            QStringLiteral("designer"),
+            {"create table DW_CUST (ID integer not null primary key, NAME varchar(20) not null)",
+             "create table DW_ORD (ID integer not null, CUST_ID integer, constraint PK_DW_ORD primary key (ID), "
+             "constraint FK_DW_ORD_CUST foreign key (CUST_ID) references DW_CUST (ID))",
+             "create table DW_LINE (ORD_ID integer, QTY smallint, foreign key (ORD_ID) references DW_ORD (ID))",
+             "create view DW_V (ID) as select ID from DW_CUST",
+             "create procedure DW_P (B varchar(10) character set utf8, A integer) returns (S varchar(5), R bigint) "
+             "as begin suspend; end"});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(scratch->Connect(CreateMetaObject<TIFDatabase>(nullptr), "Designer DB"));
+        window = Open();
+    }
+    TfmVDBD* Open()
+    {
+        auto* w = CreateForm<TfmVDBD>();
+        w->SetSkipConnectCheck(true);
+        w->SetDatabase(scratch->Source.get());
+        w->OnInformation = [this](const QString& text) { information << text; };
+        w->OnShowError = [this](const QString& text) { shownErrors << text; };
+        w->OnAskSaveChanges = [this](const QString&) { return saveAnswer; };
+        w->OnAskSaveFile = [this](const QString&) { return saveName; };
+        return w;
+    }
+    void TearDown() override
+    {
+        delete window;
+        scratch.reset();
+        kinds.reset();
+        if (GetAppSettings())
+            FreeAppSettings();
+        TempRegistryTest::TearDown();
+    }
+    QStringList BoxNames(TvDBDCustomModelPage* page) const
+    {
+        QStringList names;
+        for (int i = 0; i < page->ObjectCount(); ++i)
+            if (auto* box = qobject_cast<TvDBDCustomItemsList*>(page->Objects(i)))
+                if (box->Visible())
+                    names << box->Name();
+        names.sort();
+        return names;
+    }
+    int RelationCount(TvDBDCustomModelPage* page) const
+    {
+        int n = 0;
+        for (int i = 0; i < page->AllObjects().Count(); ++i)
+            if (qobject_cast<TvDBDBaseRelation*>(page->AllObjects()[i]))
+                ++n;
+        return n;
+    }
+
+    TIFServer server;
+    TIBClassFactory factory;
+    std::unique_ptr<TServerKindInstaller> kinds;
+    std::unique_ptr<TToolTestDatabase> scratch;
+    TfmVDBD* window = nullptr;
+    QStringList information, shownErrors;
+    int saveAnswer = mrNo;
+    QString saveName;
+    QTemporaryDir dir;
+};
+
+TEST_F(DesignerWindowLive, ReverseEngineerFillsAnArrangedPageNamedAfterTheAlias)
+{
+    TvDBDModel* model = window->Model();
+    // The empty first page is used.
+    ASSERT_EQ(model->PageCount(), 1);
+    EXPECT_EQ(window->ReverseEngineer(), 5);
+    ASSERT_EQ(model->PageCount(), 1);
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_LINE", "DW_ORD", "DW_P", "DW_V"}));
+    EXPECT_EQ(RelationCount(page), 2);
+    EXPECT_EQ(page->Name(), QStringLiteral("Designer DB"));
+    EXPECT_EQ(window->PageTabs()->tabText(0), QStringLiteral("Designer DB"));
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(window->PageTabs()->height(), 10);
+    EXPECT_EQ(information, QStringList({"5 object(s) added"}));
+    // Arranged: no two boxes at one place.
+    QSet<QPair<int, int>> places;
+    for (int i = 0; i < page->ObjectCount(); ++i)
+        if (auto* box = qobject_cast<TvDBDCustomItemsList*>(page->Objects(i)))
+            places.insert({box->GetBasePoint().x(), box->GetBasePoint().y()});
+    EXPECT_EQ(places.size(), 5);
+    EXPECT_TRUE(window->HasUnsavedChanges());
+    EXPECT_TRUE(window->ErrorList()->count() == 0);
+
+    // A page that holds objects is kept: the next run adds a page.
+    EXPECT_EQ(window->ReverseEngineer(), 5);
+    EXPECT_EQ(model->PageCount(), 2);
+    EXPECT_EQ(window->PageTabs()->count(), 2);
+    EXPECT_EQ(BoxNames(model->Page(0)).size(), 5);
+}
+
+TEST_F(DesignerWindowLive, ACancelledReverseEngineeringLeavesTheDiagramAsItWas)
+{
+    ASSERT_EQ(window->PlaceTables({"DW_CUST"}, QPoint(10, 10)), 1);
+    const QByteArray before = window->GetDiagramText();
+    auto* target = dynamic_cast<IRefreshTarget*>(scratch->Source->GetObjectCollection(ifobTable));
+    ASSERT_NE(target, nullptr);
+    window->show();
+    test::TCancelAtFirstRow cancel(target, window, 5);
+    EXPECT_EQ(window->ReverseEngineer(), -1);
+    cancel.Stop();
+    EXPECT_TRUE(cancel.Clicked());
+    EXPECT_TRUE(cancel.CancelSeen());
+    EXPECT_EQ(window->Model()->PageCount(), 1);
+    EXPECT_EQ(window->GetDiagramText(), before);
+    EXPECT_TRUE(information.isEmpty());
+    // The next run reads everything again.
+    EXPECT_EQ(window->ReverseEngineer(), 5);
+}
+
+TEST_F(DesignerWindowLive, HostAnswersColumnsKeysAndRelationsFromTheObjectModel)
+{
+    window->ReverseEngineer();
+    TvDBDModel* model = window->Model();
+    struct Row {
+        const char* table;
+        const char* column;
+        bool pk, fk, notNull;
+        const char* type;
+    };
+    const Row rows[] = {
+        {"DW_CUST", "ID", true, true, true, "INTEGER"},   // referenced by DW_ORD only
+        {"DW_CUST", "NAME", false, false, true, "VARCHAR(20)"},
+        {"DW_ORD", "ID", true, true, true, "INTEGER"},    // referenced by the unnamed key
+        {"DW_ORD", "CUST_ID", false, true, false, "INTEGER"},
+        {"DW_LINE", "ORD_ID", false, true, false, "INTEGER"},
+        {"DW_LINE", "QTY", false, false, false, "SMALLINT"},
+    };
+    for (const Row& r : rows) {
+        TvDBDColumnParams p;
+        model->GetTableColumnParams(model, r.table, r.column, p);
+        SCOPED_TRACE(std::string(r.table) + "." + r.column);
+        EXPECT_EQ(p.PrimaryKey, r.pk);
+        EXPECT_EQ(p.ForeignKey, r.fk);
+        EXPECT_EQ(p.NotNull, r.notNull);
+        EXPECT_EQ(p.DataType, QString::fromLatin1(r.type));
+    }
+    TvDBDNameList columns;
+    model->GetTableColsList(model, "DW_LINE", columns);
+    EXPECT_EQ(columns.Names, QStringList({"ORD_ID", "QTY"}));
+
+    // Every foreign key is found again by the name it is listed under.
+    for (const char* table : {"DW_ORD", "DW_LINE"}) {
+        TvDBDNameList names;
+        model->GetRelationNames(model, table, names);
+        ASSERT_EQ(names.Count(), 1) << table;
+        TvDBDRelationParams p;
+        model->GetRelationParams(model, names.Names[0], table, p);
+        EXPECT_TRUE(p.Found) << table;
+        EXPECT_EQ(p.FKTable, QString::fromLatin1(std::string_view(table) == "DW_ORD" ? "DW_CUST" : "DW_ORD"));
+        EXPECT_EQ(p.RefFields, QStringList({"ID"}));
+    }
+    TvDBDRelationParams missing;
+    model->GetRelationParams(model, "NO_SUCH_KEY", "DW_ORD", missing);
+    EXPECT_FALSE(missing.Found);
+
+    // A view shows its definition as one row.
+    TvDBDNameList viewRows;
+    model->GetViewFieldsList(model, "DW_V", viewRows);
+    ASSERT_EQ(viewRows.Count(), 1);
+    EXPECT_TRUE(viewRows.Names[0].contains("DW_CUST")) << viewRows.Names[0].toStdString();
+    EXPECT_FALSE(viewRows.Names[0].contains('\t'));
+
+    // Parameters: inputs then outputs, in declaration order, types without character set.
+    TvDBDNameList params;
+    model->GetProcParamsList(model, "DW_P", params);
+    EXPECT_EQ(params.Names, QStringList({"B", "A", "S", "R"}));
+    struct Param {
+        const char* name;
+        TvDBDParamType type;
+        const char* dataType;
+    };
+    for (const Param& p : {Param{"B", ptIn, "VARCHAR(10)"}, Param{"A", ptIn, "INTEGER"},
+                           Param{"S", ptOut, "VARCHAR(5)"}, Param{"R", ptOut, "BIGINT"}}) {
+        TvDBDParamType type = ptReturn;
+        QString dataType, domain = "x";
+        model->GetProcParamParams(model, "DW_P", p.name, type, dataType, domain);
+        EXPECT_EQ(type, p.type) << p.name;
+        EXPECT_EQ(dataType, QString::fromLatin1(p.dataType)) << p.name;
+        EXPECT_TRUE(domain.isEmpty()) << p.name;
+    }
+    // Parameter names are matched exactly.
+    TvDBDParamType untouched = ptReturn;
+    QString noType;
+    model->GetProcParamParams(model, "DW_P", "b", untouched, noType, noType);
+    EXPECT_EQ(untouched, ptReturn);
+}
+
+TEST_F(DesignerWindowLive, PlacedTablesStandInOneRowAndAnExistingBoxMoves)
+{
+    TvDBDModel* model = window->Model();
+    const QPoint at(40, 60);
+    ASSERT_EQ(window->PlaceTables({"DW_CUST", "DW_ORD", "DW_LINE"}, at), 3);
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    int x = at.x();
+    for (const char* name : {"DW_CUST", "DW_ORD", "DW_LINE"}) {
+        TvDBDTable* box = model->FindTable(page, name);
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_EQ(box->GetBasePoint(), QPoint(x, at.y())) << name;
+        EXPECT_TRUE(box->Selected()) << name;
+        x += box->WidthL() + 10;
+    }
+    EXPECT_EQ(RelationCount(page), 2);
+    // Placing one again moves the box; no second one.
+    ASSERT_EQ(window->PlaceTables({"DW_ORD"}, QPoint(300, 400)), 1);
+    EXPECT_EQ(model->FindTable(page, "DW_ORD")->GetBasePoint(), QPoint(300, 400));
+    EXPECT_EQ(BoxNames(page).size(), 3);
+    // A name the database lacks places nothing and is reported.
+    EXPECT_EQ(window->PlaceTables({"DW_NONE"}, at), 0);
+    ASSERT_EQ(window->ErrorList()->count(), 1);
+    EXPECT_EQ(window->ErrorList()->item(0)->text(),
+              QStringLiteral("Object 'DW_NONE' not found in database 'Designer DB'"));
+}
+
+TEST_F(DesignerWindowLive, SavedDiagramReopensAndAMissingTableMarksItChanged)
+{
+    window->ReverseEngineer();
+    const QString path = dir.filePath("model");
+    saveName = path;
+    ASSERT_TRUE(window->SaveDiagramAs());
+    EXPECT_EQ(window->FileName(), path + ".ddg");
+    EXPECT_FALSE(window->HasUnsavedChanges());
+    const QPoint custAt = window->Model()->FindTable(window->Model()->CurrentPage(), "DW_CUST")->GetBasePoint();
+
+    // Save As cancelled keeps the file name and the diagram.
+    saveName.clear();
+    EXPECT_FALSE(window->SaveDiagramAs());
+    EXPECT_EQ(window->FileName(), path + ".ddg");
+
+    delete window;
+    window = Open();
+    ASSERT_TRUE(window->OpenDiagram(path + ".ddg"));
+    TvDBDCustomModelPage* page = window->Model()->CurrentPage();
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_LINE", "DW_ORD", "DW_P", "DW_V"}));
+    EXPECT_EQ(RelationCount(page), 2);
+    EXPECT_EQ(window->Model()->FindTable(page, "DW_CUST")->GetBasePoint(), custAt);
+    EXPECT_FALSE(window->HasUnsavedChanges());
+    EXPECT_EQ(window->ErrorList()->count(), 0);
+
+    // A table dropped elsewhere is left out, listed, and the diagram counts as changed.
+    ASSERT_TRUE(scratch->Admin.exec("drop table DW_LINE"));
+    delete window;
+    window = Open();
+    ASSERT_TRUE(window->OpenDiagram(path + ".ddg"));
+    page = window->Model()->CurrentPage();
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_ORD", "DW_P", "DW_V"}));
+    ASSERT_EQ(window->ErrorList()->count(), 1);
+    EXPECT_TRUE(window->ErrorList()->item(0)->text().contains("DW_LINE"));
+    EXPECT_TRUE(window->HasUnsavedChanges());
+}
+
+TEST_F(DesignerWindowLive, UnsavedChangesAskBeforeTheyAreLost)
+{
+    window->PlaceTables({"DW_CUST"}, QPoint(10, 10));
+    ASSERT_TRUE(window->HasUnsavedChanges());
+    struct Case {
+        int answer;
+        bool proceeds;
+        bool keepsBox;
+    };
+    for (const Case& c : {Case{mrCancel, false, true}, Case{mrNo, true, true}}) {
+        saveAnswer = c.answer;
+        EXPECT_EQ(window->CheckSaved(), c.proceeds) << c.answer;
+        EXPECT_EQ(window->Model()->FindTable(window->Model()->CurrentPage(), "DW_CUST") != nullptr, c.keepsBox);
+    }
+    // Yes saves through Save As; a cancelled Save As keeps the window open.
+    saveAnswer = mrYes;
+    saveName.clear();
+    EXPECT_FALSE(window->CheckSaved());
+    saveName = dir.filePath("asked.ddg");
+    EXPECT_TRUE(window->CheckSaved());
+    EXPECT_TRUE(QFile::exists(saveName));
+    EXPECT_FALSE(window->HasUnsavedChanges());
+    // A file that is no diagram is refused and the diagram stays.
+    QFile bad(dir.filePath("bad.ddg"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("<NotADiagram/>");
+    bad.close();
+    EXPECT_FALSE(window->OpenDiagram(bad.fileName()));
+    EXPECT_EQ(shownErrors.size(), 1);
+    EXPECT_EQ(window->FileName(), saveName);
+    EXPECT_NE(window->Model()->FindTable(window->Model()->CurrentPage(), "DW_CUST"), nullptr);
+}
+
+TEST_F(DesignerWindowLive, TheLastDiagramOfADatabaseReopensWhenTheSettingsSaySo)
+{
+    window->PlaceTables({"DW_CUST"}, QPoint(20, 20));
+    saveName = dir.filePath("last.ddg");
+    ASSERT_TRUE(window->SaveDiagramAs());
+    EXPECT_EQ(window->StoredDiagramName(), saveName);
+    EXPECT_TRUE(window->GetToolRegistryKey().endsWith("\\DBTools\\VisualDD_50"))
+        << window->GetToolRegistryKey().toStdString();
+
+    struct Case {
+        bool openLast;
+        QString file;
+    };
+    for (const Case& c : {Case{false, QString()}, Case{true, saveName}}) {
+        GetAppSettings()->GetVDD()->OpenLastFile = c.openLast;
+        delete window;
+        window = Open();
+        EXPECT_EQ(window->FileName(), c.file) << c.openLast;
+        EXPECT_EQ(window->Model()->FindTable(window->Model()->CurrentPage(), "DW_CUST") != nullptr, c.openLast);
+        EXPECT_FALSE(window->HasUnsavedChanges()) << c.openLast;
+    }
+
+    // Closing an untitled diagram keeps an empty name: the next opening starts empty.
+    window->NewDiagram();
+    QPointer<TfmVDBD> guard(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!guard)
+        window = nullptr;
+    delete window;
+    window = Open();
+    EXPECT_TRUE(window->FileName().isEmpty());
+    EXPECT_TRUE(window->StoredDiagramName().isEmpty());
+}
+
+TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatabasesAreRefused)
+{
+    // The window's own object list holds the database's tables, views and procedures.
+    TcxTreeList* own = window->ObjectList();
+    for (const char* name : {"DW_CUST", "DW_ORD", "DW_V", "DW_P"})
+        EXPECT_NE(own->FindNodeByText(name, 0), nullptr) << name;
+
+    auto select = [](TcxTreeList* list, std::initializer_list<const char*> names) {
+        list->clearSelection();
+        for (const char* name : names) {
+            TcxTreeListNode* node = list->FindNodeByText(name, 0);
+            ASSERT_NE(node, nullptr) << name;
+            if (!list->FocusedNode() || !list->FocusedNode()->Selected())
+                list->SetFocusedNode(node);
+            node->SetSelected(true);
+        }
+        ASSERT_EQ(list->Selections().size(), int(names.size()));
+    };
+    select(own, {"DW_CUST", "DW_V", "DW_P"});
+    ASSERT_TRUE(window->CanvasDragOver(own));
+    const QPoint client(50, 70);
+    QPoint at;
+    window->Canvas()->ViewPort()->ClientToLogical(client, at);
+    EXPECT_EQ(window->CanvasDrop(own, client), 3);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    int x = at.x();
+    for (TvDBDCustomItemsList* box : std::initializer_list<TvDBDCustomItemsList*>{
+             model->FindTable(page, "DW_CUST"), model->FindView(page, "DW_V"), model->FindProcedure(page, "DW_P")}) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetBasePoint(), QPoint(x, at.y())) << box->Name().toStdString();
+        x += box->WidthL() + 10;
+    }
+    // The drop undoes as one.
+    model->Undo();
+    EXPECT_EQ(BoxNames(page), QStringList());
+
+    // An explorer-like list of another registration of the same file is refused.
+    std::unique_ptr<TIFDatabase> other(CreateMetaObject<TIFDatabase>(nullptr));
+    other->SetAlias("Other DB");
+    PointAtLiveDatabase(other.get(), scratch->Path);
+    ASSERT_TRUE(other->Connect());
+    TcxTreeList foreign(nullptr, QStringLiteral("tlForeign"));
+    foreign.CreateColumn(QStringLiteral("Object"), QStringLiteral("tlcObject"));
+    TBarManager bars(&foreign, QStringLiteral("bm"));
+    TBarPopupMenu menu(&bars, QStringLiteral("pm"));
+    TObjectListController list(&foreign, &menu);
+    list.AddKind(2);
+    list.SetDatabase(other.get());
+    list.Refresh(true);
+    select(&foreign, {"DW_ORD"});
+    EXPECT_FALSE(window->CanvasDragOver(&foreign));
+    EXPECT_EQ(window->CanvasDrop(&foreign, client), 0);
+    other->Disconnect();
+}
+
+TEST_F(DesignerWindowLive, SaveAsProposesTheFirstFreeDiagramNameOfTheCurrentFolder)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    for (const char* name : {"Diagram1.ddg", "Diagram2.ddg", "Diagram4.ddg"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString offered;
+    window->OnAskSaveFile = [&](const QString& proposal) {
+        offered = proposal;
+        return dir.filePath("sub/named.ddg");
+    };
+    EXPECT_EQ(window->ProposedFileName(), QStringLiteral("Diagram3"));
+    // The file's folder is made when missing; afterwards the file name is offered.
+    EXPECT_TRUE(window->SaveDiagramAs());
+    EXPECT_EQ(offered, QStringLiteral("Diagram3"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("sub/named.ddg")));
+    EXPECT_EQ(window->ProposedFileName(), dir.filePath("sub/named.ddg"));
+    QDir::setCurrent(previous);
+}
+
+TEST_F(DesignerWindowLive, InstalledCreatorOpensTheWindowForTheDatabase)
+{
+    EXPECT_FALSE(HasCreator(DatabaseWindowCreatorName(dwkDesigner)));
+    InstallDesignerCreators();
+    EXPECT_TRUE(HasCreator(DatabaseWindowCreatorName(dwkDesigner)));
+    EXPECT_TRUE(HasCreator(creators::kCreateDesigner));
+    RemoveDesignerCreators();
+    EXPECT_FALSE(HasCreator(DatabaseWindowCreatorName(dwkDesigner)));
+}
+
+} // namespace
