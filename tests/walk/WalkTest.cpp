@@ -3954,9 +3954,19 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
     open(window);
     ASSERT_FALSE(window.isNull());
 
+    // The user's tables, views and procedures; the program's own service tables (made by earlier
+    // steps) stay out of a diagram.
+    QList<QStringList> relations;
+    ASSERT_TRUE(Road().Admin.query(
+        QStringLiteral("select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) = 0"),
+        &relations))
+        << Road().Admin.error().toStdString();
+    int userRelations = 0;
+    for (const QStringList& row : relations)
+        if (!GetServerKind()->IsServiceObjectName(row.value(0)))
+            ++userRelations;
     const int expected =
-        Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0"))
-            .toInt() +
+        userRelations +
         Road().ServerValue(QStringLiteral("select count(*) from rdb$procedures where coalesce(rdb$system_flag, 0) = 0 "
                                           "and rdb$package_name is null"))
             .toInt();
