@@ -53,17 +53,9 @@ const TMSFont& defaultFont()
     return font;
 }
 
-std::unique_ptr<QFile> createFile(const QString& path)
-{
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file->errorString()));
-    return file;
-}
-
 void writePart(const QString& path, const std::function<void(TQXMLWriter&)>& write)
 {
-    auto file = createFile(path);
+    auto file = TBaseArchiveClass::CreatePartFile(path);
     TQXMLWriter w(file.get());
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     write(w);
@@ -315,7 +307,7 @@ void TDocxFileMaker::WriteStaticParts()
         w.WriteElement("dcterms:modified", {"xsi:type"}, {"dcterms:W3CDTF"}, "2006-10-09T09:47:00Z");
         w.CloseElement(true);
     });
-    FRelsStream = createFile(FTempDir + QStringLiteral("/word/_rels/document.xml.rels"));
+    FRelsStream = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/word/_rels/document.xml.rels"));
     FRelsWriter = std::make_unique<TQXMLWriter>(FRelsStream.get());
     {
         TQXMLWriter& w = *FRelsWriter;
@@ -415,7 +407,7 @@ void TDocxFileMaker::WriteStaticParts()
         w.CloseElement(true);
         w.CloseElement(true);
     });
-    FContentTypesStream = createFile(FTempDir + QStringLiteral("/[Content_Types].xml"));
+    FContentTypesStream = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/[Content_Types].xml"));
     FContentTypesWriter = std::make_unique<TQXMLWriter>(FContentTypesStream.get());
     FContentTypesWriter->WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     FContentTypesWriter->OpenElementWithAttributes("Types", {"xmlns"}, {msxml::kContentTypes});
@@ -425,7 +417,7 @@ void TDocxFileMaker::BeginDocument()
 {
     FImageCount = 0;
     FPictureKinds = 0;
-    FDocumentStream = createFile(FTempDir + QStringLiteral("/word/document.xml"));
+    FDocumentStream = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/word/document.xml"));
     FDocumentWriter = std::make_unique<TQXMLWriter>(FDocumentStream.get());
     TQXMLWriter& w = *FDocumentWriter;
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
@@ -656,7 +648,7 @@ void TDocxFileMaker::WriteImageFile(const QString& name, const QString& relId, c
     const QString fileName = ext.isEmpty() ? name : name + QLatin1Char('.') + ext;
     FRelsWriter->WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
                                    {relId, rel("image"), QStringLiteral("media/") + fileName});
-    auto file = createFile(FTempDir + QStringLiteral("/word/media/") + fileName);
+    auto file = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/word/media/") + fileName);
     if (file->write(bytes) != bytes.size())
         throw EHalvaneError(QStringLiteral("Error writing output file"));
 }
@@ -764,10 +756,7 @@ void TDocxFileMaker::FinishContentTypes()
 
 void TDocxFileMaker::Pack()
 {
-    TBaseArchiveClass archive;
-    archive.TempDir = FTempDir;
-    archive.SetFileName(FTargetFileName);
-    archive.Compress();
+    TBaseArchiveClass::PackFolder(FTempDir, FTargetFileName);
 }
 
 // ---------------------------------------------------------------- component

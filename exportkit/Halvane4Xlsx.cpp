@@ -133,14 +133,6 @@ void copyFile(QIODevice& from, QIODevice& to, qint64 limit)
     }
 }
 
-std::unique_ptr<QFile> createFile(const QString& path)
-{
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file->errorString()));
-    return file;
-}
-
 const TMSFont& defaultFont()
 {
     static const TMSFont font;
@@ -402,7 +394,7 @@ bool TXlsxFileMaker::FoldersExist() const
 
 void TXlsxFileMaker::WritePart(const QString& path, const std::function<void(TQXMLWriter&)>& write)
 {
-    auto file = createFile(FTempDir + path);
+    auto file = TBaseArchiveClass::CreatePartFile(FTempDir + path);
     TQXMLWriter w(file.get());
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     write(w);
@@ -781,10 +773,10 @@ void TXlsxFileMaker::BeginSheet(bool splitForColumns)
     const QString xmlName = FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml");
     FSheetTmpName = splitForColumns ? FTempDir + QStringLiteral("/xl/worksheets/sheet1.tmp") : QString();
     if (splitForColumns)
-        createFile(xmlName);
-    FSharedStringsStream = createFile(FSharedStringsFileName);
+        TBaseArchiveClass::CreatePartFile(xmlName);
+    FSharedStringsStream = TBaseArchiveClass::CreatePartFile(FSharedStringsFileName);
     FSharedStringsWriter = std::make_unique<TQXMLWriter>(FSharedStringsStream.get());
-    FSheetStream = createFile(splitForColumns ? FSheetTmpName : xmlName);
+    FSheetStream = TBaseArchiveClass::CreatePartFile(splitForColumns ? FSheetTmpName : xmlName);
     FSheetWriter = std::make_unique<TQXMLWriter>(FSheetStream.get());
     TQXMLWriter& w = *FSheetWriter;
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
@@ -909,7 +901,7 @@ void TXlsxFileMaker::WriteCols(const THalvaneColumns& columns)
         FSheetWriter->WriteRaw(QStringLiteral(">"));
         FSheetWriter->Stack().StartTagOpen = false;
     }
-    auto xml = createFile(FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml"));
+    auto xml = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml"));
     FSheetStream.reset();
     {
         QFile tmp(FSheetTmpName);
@@ -972,10 +964,7 @@ void TXlsxFileMaker::WriteSharedStrings()
 
 void TXlsxFileMaker::Pack()
 {
-    TBaseArchiveClass archive;
-    archive.TempDir = FTempDir;
-    archive.SetFileName(FTargetFileName);
-    archive.Compress();
+    TBaseArchiveClass::PackFolder(FTempDir, FTargetFileName);
 }
 
 // ---------------------------------------------------------------- component

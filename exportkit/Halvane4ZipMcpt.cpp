@@ -571,4 +571,20 @@ void TBaseArchiveClass::Compress()
         throw EZipError(QStringLiteral("Cannot write the archive %1 (error %2)").arg(FFileName).arg(closeRc));
 }
 
+std::unique_ptr<QFile> TBaseArchiveClass::CreatePartFile(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file->errorString()));
+    return file;
+}
+
+void TBaseArchiveClass::PackFolder(const QString& tempDir, const QString& target)
+{
+    TBaseArchiveClass archive;
+    archive.TempDir = tempDir;
+    archive.SetFileName(target);
+    archive.Compress();
+}
+
 } // namespace harlock

@@ -166,6 +166,11 @@ public:
     // Deletes the tree at path without following symbolic links. Refuses "", "/", the
     // home folder and anything that is not inside a package folder this process made.
     static bool DeleteFolder(const QString& path, bool clearAttributes, bool stopOnFailure, bool removeFolder);
+    // A part file of a package folder, created empty for writing; a failure raises the
+    // export's error with the system's reason.
+    static std::unique_ptr<QFile> CreatePartFile(const QString& path);
+    // Zips the package folder into the target file (Compress on a temporary archive).
+    static void PackFolder(const QString& tempDir, const QString& target);
 
 private:
     QString FFileName;

@@ -128,29 +128,7 @@ void TIBQueryBuilderFrame::DatabaseChanged()
 
 bool TIBQueryBuilderFrame::RunInWorker(const std::function<void()>& work)
 {
-    TIFDatabase* db = IBDatabase();
-    // Cancel stops the attachment's call in progress and the model's reads after their row.
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    const QPointer<TIFDatabase> guarded(db);
-    try {
-        return RunModelWork(
-            db,
-            [work, stop] {
-                const TRefreshCancelScope scope(stop.get());
-                work();
-            },
-            [guarded, stop] {
-                stop->store(true);
-                if (TpFIBDatabase* fib = guarded ? guarded->GetFIBDatabase() : nullptr)
-                    fib->CancelOperation();
-            },
-            this, WaitDelayMs);
-    } catch (const std::exception&) {
-        // The cancelled call's own error tells nothing more.
-        if (stop->load())
-            return false;
-        throw;
-    }
+    return RunCancellableModelWork(IBDatabase(), work, this, WaitDelayMs);
 }
 
 bool TIBQueryBuilderFrame::ReadProcedure(TIFDatabase* db, const QString& name,

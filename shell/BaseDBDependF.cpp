@@ -10,9 +10,11 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/ShortCuts.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
+#include "platform/fib/FibDatabase.h"
 #include "platform/SanitizerSync.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
@@ -25,6 +27,7 @@
 #include "widgets/pages/PageControl.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QEventLoop>
@@ -764,6 +767,32 @@ bool RunModelWork(const QObject* database, const std::function<void()>& work,
             work();
         },
         cancel, waitOn, delayMs, text);
+}
+
+bool RunCancellableModelWork(TIFDatabase* database, const std::function<void()>& work, QWidget* waitOn,
+                             int delayMs, const QString& text)
+{
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const QPointer<TIFDatabase> guarded(database);
+    try {
+        return RunModelWork(
+            database,
+            [work, stop] {
+                const TRefreshCancelScope scope(stop.get());
+                work();
+            },
+            [guarded, stop] {
+                stop->store(true);
+                if (TpFIBDatabase* fib = guarded ? guarded->GetFIBDatabase() : nullptr)
+                    fib->CancelOperation();
+            },
+            waitOn, delayMs, text);
+    } catch (const std::exception&) {
+        // The cancelled call's own error tells nothing more.
+        if (stop->load())
+            return false;
+        throw;
+    }
 }
 
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel,

@@ -12,6 +12,7 @@ class QMenu;
 namespace harlock {
 
 class TfmBaseDBDepend;
+class TIFDatabase;
 class TPageControl;
 
 // What database-bound windows reach of higher parts while their owners are missing here;
@@ -185,6 +186,10 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
 bool RunModelWork(const QObject* database, const std::function<void()>& work,
                   const std::function<void()>& cancel = {}, QWidget* waitOn = nullptr, int delayMs = 0,
                   const QString& text = {});
+// RunModelWork with Cancel: it stops the attachment's call in progress and the model's reads
+// after their row. False when cancelled; an error the cancelled call raises is not raised.
+bool RunCancellableModelWork(TIFDatabase* database, const std::function<void()>& work, QWidget* waitOn = nullptr,
+                             int delayMs = 0, const QString& text = {});
 
 TMetaDatabase* GetDefaultDatabase();
 // Mode 0 reuses a window of the kind on the database, 1 always opens a new one.

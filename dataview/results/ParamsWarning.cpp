@@ -7,7 +7,6 @@
 #include "ibmodel/IBRefreshRunner.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/NodeKinds.h"
-#include "platform/fib/FibDatabase.h"
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
@@ -25,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -170,65 +170,47 @@ bool TfmParamsWarning::AddRecompileStatements()
     TIFDatabase* database = FDatabase;
     const QList<TParamsDependency> listed = FListed;
     QStringList texts;
-    // Cancel stops the attachment's call in progress and the reads after their row; the texts
-    // join the sequence only when all of them were read.
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    const QPointer<TIFDatabase> guarded(database);
     database->PushDefinitionOptions();
-    bool finished = false;
-    try {
-        database->DisableSetTerm();
-        finished = RunModelWork(
-            database,
-            [&, stop] {
-                const TRefreshCancelScope scope(stop.get());
-                TIFServer* server = GetIFServer();
-                for (const TParamsDependency& d : listed) {
-                    if (stop->load())
-                        return;
-                    const int group = GetObjectKindGroup(ObjectTypeToNodeKind(TIFDBObject(d.DependentType)));
-                    auto* item = server ? qobject_cast<TIFMetaItem*>(server->FindItemByName(group, database, d.Dependent))
-                                        : nullptr;
-                    // Without the server object: the database's own collection of the kind.
-                    if (!item && !server)
-                        if (TRefreshableMetaCollection* c = database->GetObjectCollection(d.DependentType)) {
-                            c->CheckRefreshNames();
-                            item = qobject_cast<TIFMetaItem*>(c->FindByName(d.Dependent.toUtf8(), -1));
-                        }
-                    // An object gone since the list was made is skipped.
-                    if (!item)
-                        continue;
-                    item->RefreshIfOutdated();
-                    // Marked as changed, so that its whole text is written again; the
-                    // marks go afterwards, the object stays as it was read.
-                    auto* context = qobject_cast<TIFContextMetaItem*>(item);
-                    if (context)
-                        context->SetSourceChanged(true);
-                    QString text;
-                    item->AddModification(mkAltered);
-                    item->GetAlterSQL(text);
-                    item->ClearModifications(false);
-                    if (context)
-                        context->SetSourceChanged(false);
-                    if (!text.trimmed().isEmpty())
-                        texts << text;
-                }
-            },
-            [guarded, stop] {
-                stop->store(true);
-                if (TpFIBDatabase* fib = guarded ? guarded->GetFIBDatabase() : nullptr)
-                    fib->CancelOperation();
-            },
-            this, 300, tr("Reading dependencies..."));
-    } catch (const std::exception&) {
-        database->PopDefinitionOptions();
-        // The cancelled call's own error tells nothing more.
-        if (stop->load())
-            return false;
-        throw;
-    }
-    database->PopDefinitionOptions();
-    if (!finished || stop->load())
+    const auto pop = qScopeGuard([database] { database->PopDefinitionOptions(); });
+    database->DisableSetTerm();
+    // The texts join the sequence only when all of them were read.
+    const bool finished = RunCancellableModelWork(
+        database,
+        [&] {
+            TIFServer* server = GetIFServer();
+            for (const TParamsDependency& d : listed) {
+                if (RefreshCancelRequested())
+                    return;
+                const int group = GetObjectKindGroup(ObjectTypeToNodeKind(TIFDBObject(d.DependentType)));
+                auto* item = server ? qobject_cast<TIFMetaItem*>(server->FindItemByName(group, database, d.Dependent))
+                                    : nullptr;
+                // Without the server object: the database's own collection of the kind.
+                if (!item && !server)
+                    if (TRefreshableMetaCollection* c = database->GetObjectCollection(d.DependentType)) {
+                        c->CheckRefreshNames();
+                        item = qobject_cast<TIFMetaItem*>(c->FindByName(d.Dependent.toUtf8(), -1));
+                    }
+                // An object gone since the list was made is skipped.
+                if (!item)
+                    continue;
+                item->RefreshIfOutdated();
+                // Marked as changed, so that its whole text is written again; the
+                // marks go afterwards, the object stays as it was read.
+                auto* context = qobject_cast<TIFContextMetaItem*>(item);
+                if (context)
+                    context->SetSourceChanged(true);
+                QString text;
+                item->AddModification(mkAltered);
+                item->GetAlterSQL(text);
+                item->ClearModifications(false);
+                if (context)
+                    context->SetSourceChanged(false);
+                if (!text.trimmed().isEmpty())
+                    texts << text;
+            }
+        },
+        this, 300, tr("Reading dependencies..."));
+    if (!finished)
         return false;
     for (const QString& text : texts)
         FSequence->Add()->SetSQLText(text);
