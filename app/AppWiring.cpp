@@ -59,15 +59,15 @@
 #include "servers/ServerStartup.h"
 #include "services/ServiceCreators.h"
 #include "settings/IBOptions.h"
-#include "settings/dialogs/BaseEditorOptionsF.h"
-#include "settings/dialogs/ExternalToolsF.h"
-#include "settings/dialogs/FindOptionF.h"
-#include "settings/dialogs/IBOptionsF.h"
-#include "settings/dialogs/IBRegDBOptionsF.h"
-#include "settings/dialogs/KeyTemplateF.h"
-#include "settings/dialogs/LocalF.h"
-#include "settings/dialogs/SelectLangF.h"
-#include "settings/dialogs/VisualOptsF.h"
+#include "settingsdialogs/BaseEditorOptionsF.h"
+#include "settingsdialogs/ExternalToolsF.h"
+#include "settingsdialogs/FindOptionF.h"
+#include "settingsdialogs/IBOptionsF.h"
+#include "settingsdialogs/IBRegDBOptionsF.h"
+#include "settingsdialogs/KeyTemplateF.h"
+#include "settingsdialogs/LocalF.h"
+#include "settingsdialogs/SelectLangF.h"
+#include "settingsdialogs/VisualOptsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -430,7 +430,7 @@ TProgramWiring::TProgramWiring()
     // ---- dataview/
     InstallProgramSQLEditor();
 
-    // ---- settings/dialogs/
+    // ---- settingsdialogs/
     // The environment options dialog and the forms' global shortcuts.
     InstallOptionsDialog();
     InstallEditorOptionsDialog();

@@ -8,7 +8,7 @@
 #include "servers/DatabasePropertiesF.h"
 #include "servers/IBHostOptionsF.h"
 #include "servers/IFServer.h"
-#include "settings/dialogs/IBRegDBOptionsF.h"
+#include "settingsdialogs/IBRegDBOptionsF.h"
 #include "shell/BaseMainF.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"

@@ -43,7 +43,7 @@ endfunction()
 
 # harlock_drop_nested_targets(<list variable>)
 #   Drops from the list the files of subfolders that have a CMakeLists.txt of their own:
-#   such a subfolder is a target of its own (settings/dialogs below settings).
+#   such a subfolder is a target of its own (none today; kept for a library folder nested in another).
 function(harlock_drop_nested_targets var)
   file(GLOB_RECURSE nested CONFIGURE_DEPENDS LIST_DIRECTORIES false ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   set(kept ${${var}})

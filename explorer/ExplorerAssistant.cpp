@@ -37,6 +37,10 @@ namespace harlock {
 
 namespace {
 
+// The explorer options' detail choices.
+using TD = TBaseDBExplorerOptions;
+using TID = TIBDBExplorerOptions;
+
 // A check's source without the comments in front of it.
 QString WithoutLeadingComments(QString text)
 {
@@ -141,32 +145,34 @@ TAssistantMode ChooseAssistantMode(int32_t kind, int32_t nodeClass, bool connect
     if (nodeClass != ncObject && nodeClass != ncSubObject)
         return amClear;
     // A user belongs to its host, not to a database.
-    if (nodeClass == ncObject && kind == 10)
+    if (nodeClass == ncObject && kind == nkUser)
         return amUserInfo;
     if (!connected)
         return amClear;
     if (nodeClass == ncSubObject) {
-        if (kind == 4 || s.Obj == 1)
+        if (kind == nkField || s.Obj == TD::odComment)
             return amDescription;
-        return s.Obj == 0 ? amDDL : amClear;
+        return s.Obj == TD::odDDL ? amDDL : amClear;
     }
-    // Description 4, DDL 5, else the list: tables, UDFs, procedures and views.
-    auto tableLike = [](int value) { return value == 4 ? amDescription : value == 5 ? amDDL : amList; };
+    // The description, the DDL, else the list: tables, UDFs, procedures and views.
+    auto tableLike = [](int value) {
+        return value == TD::tdComment ? amDescription : value == TD::tdDDL ? amDDL : amList;
+    };
     switch (kind) {
-    case 2:
+    case nkTable:
         return tableLike(s.Table);
-    case 3:
+    case nkUDF:
         return tableLike(s.UDF);
-    case 26:
-    case 262:
+    case nkProcedure:
+    case nkProcedureInactive:
         return s.ShowErrors && erroneous ? amError : tableLike(s.Procedure);
-    case 28:
+    case nkView:
         return s.ShowErrors && erroneous ? amError : tableLike(s.View);
-    case 59:
-        return s.Generator == 1 ? amDDL : amList;
-    case 87:
-        return s.Exception == 1 ? amDescription : s.Exception == 2 ? amDDL : amList;
-    case 10:
+    case nkGenerator:
+        return s.Generator == TID::gdDDL ? amDDL : amList;
+    case nkException:
+        return s.Exception == TID::edDescription ? amDescription : s.Exception == TID::edDDL ? amDDL : amList;
+    case nkUser:
         return amUserInfo;
     default:
         break;
@@ -175,7 +181,7 @@ TAssistantMode ChooseAssistantMode(int32_t kind, int32_t nodeClass, bool connect
     if (server && server->IsObjectOrGroupKind(kind)) {
         if (s.ShowErrors && erroneous)
             return amError;
-        return s.Obj == 1 ? amDescription : amDDL;
+        return s.Obj == TD::odComment ? amDescription : amDDL;
     }
     if (!server || !server->IsUserKind(kind))
         return amClear;
@@ -187,40 +193,40 @@ QStringList AssistantColumns(int32_t kind, const TAssistantSettings& s)
     const QString field = Loc("sField", "Field"), type = Loc("sType", "Type"), fields = Loc("sFields", "Fields");
     const QString trigger = Loc("sTrigger", "Trigger"), activity = Loc("sActivity", "Activity");
     switch (kind) {
-    case 2:
+    case nkTable:
         switch (s.Table) {
-        case 0:
+        case TD::tdFields:
             return {field, type};
-        case 1:
+        case TD::tdIndices:
             return {Loc("sIndex", "Index"), fields};
-        case 2:
+        case TD::tdForeignKeys:
             return {Loc("sForeignKey", "Foreign Key"), Loc("sForeignTable", "Foreign Table")};
-        case 6:
+        case TD::tdChecks:
             return {Loc("sCheck", "Check"), Loc("sCondition", "Condition")};
-        case 7:
+        case TD::tdTriggers:
             return {trigger, activity};
-        case 9:
+        case TD::tdPrimaryKeys:
             return {Loc("sPrimaryKey", "Primary Key"), fields};
-        case 10:
+        case TD::tdUnique:
             return {Loc("sUnique", "Unique"), fields};
         default:
             return {QString(), QString()};
         }
-    case 3:
-        return s.UDF == 0 ? QStringList{Loc("sArguments", "Arguments")} : QStringList{};
-    case 26:
-    case 262:
-        return s.Procedure == 0 ? QStringList{Loc("Params", "Parameters"), type} : QStringList{};
-    case 28:
-        if (s.View == 0)
+    case nkUDF:
+        return s.UDF == TD::tdFields ? QStringList{Loc("sArguments", "Arguments")} : QStringList{};
+    case nkProcedure:
+    case nkProcedureInactive:
+        return s.Procedure == TD::tdFields ? QStringList{Loc("Params", "Parameters"), type} : QStringList{};
+    case nkView:
+        if (s.View == TD::tdFields)
             return {field, type};
-        if (s.View == 7)
+        if (s.View == TD::tdTriggers)
             return {trigger, activity};
         return {QString(), QString()};
-    case 59:
-        return s.Generator == 0 ? QStringList{Loc("sValue", "Value")} : QStringList{};
-    case 87:
-        return s.Exception == 0 ? QStringList{Loc("sText", "Text")} : QStringList{};
+    case nkGenerator:
+        return s.Generator == TID::gdValue ? QStringList{Loc("sValue", "Value")} : QStringList{};
+    case nkException:
+        return s.Exception == TID::edText ? QStringList{Loc("sText", "Text")} : QStringList{};
     default:
         return {};
     }
@@ -231,7 +237,7 @@ QList<TAssistantRow> ObjectDetailRows(TMetaObject* object, int32_t kind, const T
     QList<TAssistantRow> rows;
     if (!object)
         return rows;
-    if (auto* table = qobject_cast<TIFTable*>(object); table && kind == 2) {
+    if (auto* table = qobject_cast<TIFTable*>(object); table && kind == nkTable) {
         auto keys = [&](auto isKind, int32_t rowKind) {
             EachItem(table->GetConstraints(), [&](QObject* item) {
                 if (auto* key = qobject_cast<TIFKey*>(item); key && isKind(item))
@@ -239,67 +245,67 @@ QList<TAssistantRow> ObjectDetailRows(TMetaObject* object, int32_t kind, const T
             });
         };
         switch (s.Table) {
-        case 0:
+        case TD::tdFields:
             AddFields(rows, table->GetFields());
             break;
-        case 1:
+        case TD::tdIndices:
             EachItem(table->GetIndices(), [&](QObject* item) {
                 auto* index = static_cast<TIFIndex*>(item);
                 rows.append({NameOf(item),
                              index->IsExpressionIndex() ? index->ExpressionValue()
                                                         : index->FieldList().join(QStringLiteral(", ")),
-                             index->Inactive() ? 125 : 5, item});
+                             index->Inactive() ? nkIndexInactive : nkIndex, item});
             });
             break;
-        case 2:
+        case TD::tdForeignKeys:
             EachItem(table->GetConstraints(), [&](QObject* item) {
                 if (auto* foreign = qobject_cast<TIFForeign*>(item))
-                    rows.append({NameOf(item), QString::fromUtf8(foreign->RefTableName()), 7, item});
+                    rows.append({NameOf(item), QString::fromUtf8(foreign->RefTableName()), nkForeignKey, item});
             });
             break;
-        case 6:
+        case TD::tdChecks:
             EachItem(table->GetConstraints(), [&](QObject* item) {
                 if (auto* check = qobject_cast<TIFCheck*>(item))
-                    rows.append({NameOf(item), WithoutLeadingComments(check->GetCheckSource()), 62, item});
+                    rows.append({NameOf(item), WithoutLeadingComments(check->GetCheckSource()), nkCheck, item});
             });
             break;
-        case 7:
+        case TD::tdTriggers:
             AddTriggers(rows, table->GetTriggerCollection());
             break;
-        case 9:
-            keys([](QObject* item) { return qobject_cast<TIFPrimary*>(item) != nullptr; }, 6);
+        case TD::tdPrimaryKeys:
+            keys([](QObject* item) { return qobject_cast<TIFPrimary*>(item) != nullptr; }, nkPrimaryKey);
             break;
-        case 10:
-            keys([](QObject* item) { return qobject_cast<TIFUnique*>(item) != nullptr; }, 22);
+        case TD::tdUnique:
+            keys([](QObject* item) { return qobject_cast<TIFUnique*>(item) != nullptr; }, nkUnique);
             break;
         default:
             break;
         }
-    } else if (auto* view = qobject_cast<TIFView*>(object); view && kind == 28) {
-        if (s.View == 0)
+    } else if (auto* view = qobject_cast<TIFView*>(object); view && kind == nkView) {
+        if (s.View == TD::tdFields)
             AddFields(rows, view->GetFields());
-        else if (s.View == 7)
+        else if (s.View == TD::tdTriggers)
             AddTriggers(rows, view->GetTriggers());
-    } else if (auto* procedure = qobject_cast<TIFProcedure*>(object); procedure && s.Procedure == 0) {
+    } else if (auto* procedure = qobject_cast<TIFProcedure*>(object); procedure && s.Procedure == TD::tdFields) {
         // A plain variable, not a structured binding: clang 14 (the fuzz build) cannot
         // capture one in a lambda.
-        for (const auto& parameters : {std::pair{procedure->GetInputParameters(), 123},
-                                       std::pair{procedure->GetOutputParameters(), 124}})
+        for (const auto& parameters : {std::pair{procedure->GetInputParameters(), int32_t(nkInputParameter)},
+                                       std::pair{procedure->GetOutputParameters(), int32_t(nkOutputParameter)}})
             EachItem(parameters.first, [&](QObject* item) {
                 rows.append({NameOf(item), static_cast<TIFParameter*>(item)->GetTypeText(0), parameters.second, item});
             });
-    } else if (auto* udf = qobject_cast<TIFUDF*>(object); udf && s.UDF == 0) {
+    } else if (auto* udf = qobject_cast<TIFUDF*>(object); udf && s.UDF == TD::tdFields) {
         TIFArguments* arguments = udf->Arguments();
         TIFArgument* result = arguments ? arguments->GetReturnArgument() : nullptr;
         EachItem(arguments, [&](QObject* item) {
             auto* argument = static_cast<TIFArgument*>(item);
             const QString text = argument->FieldData() ? argument->FieldData()->GetTypeDefinition() : NameOf(item);
-            rows.append({text, QString(), argument == result ? 127 : 126, item});
+            rows.append({text, QString(), argument == result ? nkFunctionResult : nkFunctionArgument, item});
         });
-    } else if (auto* generator = qobject_cast<TIFGenerator*>(object); generator && s.Generator == 0) {
-        rows.append({QString::number(generator->GetGenValue()), QString(), 59, generator});
-    } else if (auto* exception = qobject_cast<TIFException*>(object); exception && s.Exception == 0) {
-        rows.append({exception->GetExceptMessage(), QString(), 87, exception});
+    } else if (auto* generator = qobject_cast<TIFGenerator*>(object); generator && s.Generator == TID::gdValue) {
+        rows.append({QString::number(generator->GetGenValue()), QString(), nkGenerator, generator});
+    } else if (auto* exception = qobject_cast<TIFException*>(object); exception && s.Exception == TID::edText) {
+        rows.append({exception->GetExceptMessage(), QString(), nkException, exception});
     }
     return rows;
 }

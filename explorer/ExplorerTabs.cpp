@@ -217,12 +217,12 @@ void WriteStoredTabs(const QString& key, const QList<TStoredTab>& tabs, int maxV
 bool IsTabHostKind(int32_t kind)
 {
     switch (kind) {
-    case 11:
-    case 25:
-    case 121:
-    case 185:
-    case 215:
-    case 329:
+    case nkHost:
+    case nkHostSSH:
+    case nkHostDisconnected:
+    case nkHostOther:
+    case nkHostHTTP:
+    case nkHostFailed:
         return true;
     default:
         return false;

@@ -567,7 +567,7 @@ void TfmProcView::FillExplorerNodes(int32_t kind, TcxTreeList* tree)
         if (kind >= 0 && folderKind != kind)
             continue;
         TIFParameters* list = folderKind == nkOutputParameter ? FOutputs.data()
-                              : (folderKind == nkVariable || folderKind == 205 || folderKind == 235)
+                              : (folderKind == nkVariable || folderKind == nkVariablesOther || folderKind == nkCursor)
                                   ? FVariables.data()
                                   : FInputs.data();
         FillParameterNodes(folder, list, folderKind);

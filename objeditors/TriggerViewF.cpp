@@ -655,7 +655,7 @@ void TfmTriggerObject::FillExplorerNodes(int32_t kind, TcxTreeList* tree)
         TcxTreeListNode* folder = tree->Items(i);
         const int folderKind = folder->ImageIndex();
         if ((kind < 0 || folderKind == kind) &&
-            (folderKind == nkVariable || folderKind == 205 || folderKind == 235))
+            (folderKind == nkVariable || folderKind == nkVariablesOther || folderKind == nkCursor))
             FillParameterNodes(folder, FVariables.data(), folderKind);
     }
 }

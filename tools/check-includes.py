@@ -71,7 +71,7 @@ if not quiet and not record:
     print_layers()
 
 def folder_of(path):
-    """The listed folder a path lies in; a nested entry (settings/dialogs) wins over its parent."""
+    """The listed folder a path lies in; a nested entry wins over its parent."""
     best = None
     for folder in order:
         if (path == folder or path.startswith(folder + "/")) and (best is None or len(folder) > len(best)):

@@ -6,7 +6,7 @@
 
 #include "settings/IBOptions.h"
 #include "settings/SettingsRoutines.h"
-#include "settings/dialogs/BaseEditorOptionsF.h"
+#include "settingsdialogs/BaseEditorOptionsF.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/EditorLook.h"

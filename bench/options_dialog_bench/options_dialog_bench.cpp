@@ -9,7 +9,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
 #include "settings/SettingsRoutines.h"
-#include "settings/dialogs/IBOptionsF.h"
+#include "settingsdialogs/IBOptionsF.h"
 #include "shell/BaseF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/core/Controls.h"

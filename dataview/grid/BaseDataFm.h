@@ -79,7 +79,7 @@ int FieldDisplayWidth(const TField& field, const QString& format, int stringLimi
 
 // Host window kinds the frame decides by.
 enum : int {
-    hkNone = -1,
+    hkNoHost = -1,
     hkTableEditor = 1,
     hkProcedureEditor = 8,
     hkSQLEditor = 10,
@@ -874,7 +874,7 @@ private:
     QString FOpenLayoutKey;
 
     TManagerDatabase* FDatabase = nullptr;
-    int FHostKind = hkNone;
+    int FHostKind = hkNoHost;
     QPointer<TFormStorage> FFormStorage;
     std::unique_ptr<TDataStaticOptions> FOptions;
     std::unique_ptr<TQueryParams> FQueryParams;

@@ -156,11 +156,6 @@ int32_t GetBaseNodeKind(int32_t nodeKind)
     return base;
 }
 
-bool IsProcedureLikeKind(int32_t nodeKind)
-{
-    return nodeKind == nkHostOther || GetObjectKindGroup(nodeKind) == ogHosts;
-}
-
 bool IsTopLevelObjectKind(int32_t nodeKind)
 {
     return GetObjectKindGroup(nodeKind) == ogDatabases;

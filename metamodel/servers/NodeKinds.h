@@ -58,6 +58,8 @@ enum TNodeKind : int32_t {
     nkPackage = 140,          // ifobPackage
     nkJournal = 144,          // ifobJournal
     nkEmbeddedUser = 194,     // ifobEmbeddedUser
+    // Another kind of variables folder, filled from the variables as nkVariable.
+    nkVariablesOther = 205,
     nkCursor = 235,
     nkCursors = 236,
     nkProcedureInactive = 262,    // ifobProcedure
@@ -220,8 +222,6 @@ int32_t GetObjectKindGroup(int32_t nodeKind);
 int32_t FindObjectKindGroup(int32_t nodeKind);
 // The node kind a derived node kind stands for; any other kind is its own base.
 int32_t GetBaseNodeKind(int32_t nodeKind);
-// A host kind: nkHostOther or a kind of the hosts group.
-bool IsProcedureLikeKind(int32_t nodeKind);
 bool IsTopLevelObjectKind(int32_t nodeKind);
 // nkDatabaseReport and nkReport stay, any other kind gives nkConstraint (groups) or
 // nkFileReport (folders).

@@ -102,6 +102,14 @@ TEST_F(ExplorerTreeTest, ShapeAndLevelsWithAndWithoutHosts)
     }
 }
 
+TEST(ExplorerHostKind, HostKindsAndOthers)
+{
+    EXPECT_TRUE(IsHostNodeKind(nkHostOther));
+    EXPECT_TRUE(IsHostNodeKind(nkHost));
+    EXPECT_FALSE(IsHostNodeKind(nkProcedure));
+    EXPECT_FALSE(IsHostNodeKind(nkDatabase));
+}
+
 TEST_F(ExplorerTreeTest, NodeClassCategoryAndParentKindBelowADatabase)
 {
     Register();

@@ -2,8 +2,8 @@
 #include "tests/gallery/Gallery.h"
 
 #include "foundation/util/CommonClasses.h"
-#include "settings/dialogs/ExternalToolsF.h"
-#include "settings/dialogs/SelectLangF.h"
+#include "settingsdialogs/ExternalToolsF.h"
+#include "settingsdialogs/SelectLangF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"

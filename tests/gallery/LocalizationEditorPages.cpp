@@ -2,7 +2,7 @@
 #include "tests/gallery/Gallery.h"
 
 #include "dataview/editors/MemoEditFm.h"
-#include "settings/dialogs/LocalF.h"
+#include "settingsdialogs/LocalF.h"
 #include "shell/TolvBaseF.h"
 
 using namespace harlock;

@@ -1,12 +1,12 @@
 // Gallery pages of the environment options dialog, one per page.
 #include "tests/gallery/Gallery.h"
 
-#include "settings/dialogs/AddLangF.h"
-#include "settings/dialogs/IBOptionsF.h"
+#include "settingsdialogs/AddLangF.h"
+#include "settingsdialogs/IBOptionsF.h"
 #include "widgets/editors/Editors.h"
 
 #include <QLineEdit>
-#include "settings/dialogs/ShortCutEditF.h"
+#include "settingsdialogs/ShortCutEditF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/pages/PageControl.h"
 

@@ -18,7 +18,7 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
-#include "settings/dialogs/IBRegDBOptionsF.h"
+#include "settingsdialogs/IBRegDBOptionsF.h"
 #include "shell/controls/dnDualList.h"
 #include "widgets/pages/PageControl.h"
 

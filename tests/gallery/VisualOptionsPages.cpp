@@ -2,12 +2,12 @@
 // options, one per page.
 #include "tests/gallery/Gallery.h"
 
-#include "settings/dialogs/AppearFm.h"
-#include "settings/dialogs/FindOptionF.h"
-#include "settings/dialogs/FindOptionFm.h"
-#include "settings/dialogs/IBOptionsF.h"
-#include "settings/dialogs/SelDictValueF.h"
-#include "settings/dialogs/VisualOptsF.h"
+#include "settingsdialogs/AppearFm.h"
+#include "settingsdialogs/FindOptionF.h"
+#include "settingsdialogs/FindOptionFm.h"
+#include "settingsdialogs/IBOptionsF.h"
+#include "settingsdialogs/SelDictValueF.h"
+#include "settingsdialogs/VisualOptsF.h"
 #include "shell/BaseF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/pages/PageControl.h"

@@ -49,9 +49,6 @@ TEST(KindTables, TranslateBetweenWindowAndNodeKinds)
 
     EXPECT_EQ(GetObjectKindImage(1, true), GetObjectImageIndex(2));
     EXPECT_EQ(GetObjectKindImage(1, true), 36);
-    EXPECT_TRUE(IsProcedureLikeKind(185));
-    EXPECT_TRUE(IsProcedureLikeKind(11));  // window kind 6
-    EXPECT_FALSE(IsProcedureLikeKind(26)); // procedures are window kind 8
     EXPECT_TRUE(IsTopLevelObjectKind(0));
     EXPECT_FALSE(IsTopLevelObjectKind(2));
 
