@@ -4,7 +4,7 @@
 // constant per slot. Libraries above install a creator under its slot's name; the
 // libraries below look it up and leave their command disabled while it is missing.
 // Registering a slot twice or naming a slot that does not exist is a programming error
-// (CheckCreatorName); CheckCreatorSlots lists the slots no library installed.
+// (the registration checks it against IsCreatorSlot); CheckCreatorSlots lists the slots no library installed.
 
 #include <QString>
 #include <QStringList>
