@@ -9,6 +9,7 @@
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBRefreshRunner.h"
+#include "ibmodel/IBTables.h"
 
 #include <optional>
 
@@ -319,6 +320,36 @@ void TIFProject::ApplyCompileSequence()
     ScriptList()->Clear();
     FProject.ClearHistory();
     TIFDatabase::ClearModifications(false);
+}
+
+void TIFProject::DropKeysOfDroppedColumns(TIFTable* table)
+{
+    if (!table)
+        return;
+    TIFConstraints* constraints = table->GetConstraints();
+    TIFProjectScriptItems* script = ScriptList();
+    const QString owner = QString::fromUtf8(table->GetName());
+    for (int32_t i = constraints ? constraints->Count() - 1 : -1; i >= 0; --i) {
+        auto* key = qobject_cast<TIFKey*>(constraints->GetItem(i));
+        if (!key)
+            continue;
+        QString missing;
+        for (const QString& column : key->KeyFields())
+            if (!table->FindField(column.toUtf8())) {
+                missing = column;
+                break;
+            }
+        if (missing.isEmpty())
+            continue;
+        int32_t at = -1;
+        for (int32_t j = 0; j < script->Count() && at < 0; ++j)
+            if (script->Items(j)->Name == missing && script->Items(j)->ParentName == owner)
+                at = j;
+        const int32_t before = script->Count();
+        DropObject(key);
+        if (at >= 0 && script->Count() > before)
+            script->Items(script->Count() - 1)->SetIndex(at);
+    }
 }
 
 void TIFProject::Clear()

@@ -76,6 +76,10 @@ public:
     // Drops an object of the project: a script item with a history step, then
     // the object leaves its collection.
     void DropObject(TMetaObject* object) { FProject.DropObject(object); }
+    // Drops the keys of the table that name a column it no longer has; each key's drop
+    // goes into the script before that column's, which the server refuses while the key
+    // stands.
+    void DropKeysOfDroppedColumns(TIFTable* table);
     TIFProjectScriptItem* AddScriptItem(TMetaObject* object, bool withHistory)
     {
         return FProject.AddScriptItem(object, withHistory);

@@ -425,44 +425,12 @@ void TfmTableView::RefillFrame(TIFSubObjFrame* frame)
     frame->RefreshWith(false);
 }
 
-void TfmTableView::DropConstraintsOfDroppedColumns()
-{
-    TIFProject* project = Project();
-    TIFTable* table = GetTable();
-    if (!project || !table)
-        return;
-    TIFConstraints* constraints = table->GetConstraints();
-    TIFProjectScriptItems* script = project->ScriptList();
-    const QString owner = QString::fromUtf8(table->GetName());
-    for (int32_t i = constraints ? constraints->Count() - 1 : -1; i >= 0; --i) {
-        auto* key = qobject_cast<TIFKey*>(constraints->GetItem(i));
-        if (!key)
-            continue;
-        QString missing;
-        for (const QString& column : key->KeyFields())
-            if (!table->FindField(column.toUtf8())) {
-                missing = column;
-                break;
-            }
-        if (missing.isEmpty())
-            continue;
-        // Its drop goes before the column's, which the server refuses while the key stands.
-        int32_t at = -1;
-        for (int32_t j = 0; j < script->Count() && at < 0; ++j)
-            if (script->Items(j)->Name == missing && script->Items(j)->ParentName == owner)
-                at = j;
-        const int32_t before = script->Count();
-        project->DropObject(key);
-        if (at >= 0 && script->Count() > before)
-            script->Items(script->Count() - 1)->SetIndex(at);
-    }
-}
-
 void TfmTableView::FrameChanged(QObject* sender)
 {
     if (sender == FFieldsFrame || sender == FConstraintsFrame) {
         if (sender == FFieldsFrame)
-            DropConstraintsOfDroppedColumns();
+            if (TIFProject* project = Project())
+                project->DropKeysOfDroppedColumns(GetTable());
         SetModifiedState(true);
         // The other frame follows the model (a dropped column leaves its constraints).
         RefillFrame(sender == FFieldsFrame ? static_cast<TIFSubObjFrame*>(FConstraintsFrame) : FFieldsFrame);

@@ -156,7 +156,6 @@ private:
     bool ConfirmDiscardTab(QWidget* page);
     void RefillFrame(TIFSubObjFrame* frame);
     // The server keeps a column a key uses: the keys over a dropped column are dropped first.
-    void DropConstraintsOfDroppedColumns();
 
     TFieldsFrame* FFieldsFrame = nullptr;
     TConstraintFrame* FConstraintsFrame = nullptr;

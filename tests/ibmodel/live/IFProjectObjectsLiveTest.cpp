@@ -148,6 +148,25 @@ TEST_F(IFProjectObjectsLive, LoadsTheKindsThroughTheSourceOrCopiesAFreshSourceCo
     EXPECT_EQ(ProjectTable("T1")->GetFields()->Count(), 0);
 }
 
+TEST_F(IFProjectObjectsLive, AKeyOfADroppedColumnIsDroppedBeforeTheColumn)
+{
+    project->FullKinds = TableBit;
+    project->Assign(source.get());
+    TIFTable* t1 = ProjectTable("T1");
+    ASSERT_NE(t1, nullptr);
+    project->DropObject(t1->FindField("B"));
+    project->DropObject(t1->FindField("ID"));
+    project->DropKeysOfDroppedColumns(t1);
+    const QStringList items = ScriptItems();
+    ASSERT_EQ(items.size(), 3) << items.join('\n').toStdString();
+    EXPECT_TRUE(items[0].endsWith("ALTER TABLE T1 DROP B;")) << items[0].toStdString();
+    EXPECT_TRUE(items[1].contains("DROP CONSTRAINT PK_T1")) << items[1].toStdString();
+    EXPECT_TRUE(items[2].endsWith("ALTER TABLE T1 DROP ID;")) << items[2].toStdString();
+    // Nothing more to drop: a second call changes nothing.
+    project->DropKeysOfDroppedColumns(t1);
+    EXPECT_EQ(ScriptItems(), items);
+}
+
 TEST_F(IFProjectObjectsLive, DropUndoRedoAndApplyReachTheSource)
 {
     project->FullKinds = TableBit;
