@@ -7,6 +7,7 @@
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBQueryBrackets.h"
 #include "platform/fib/FibQuery.h"
+#include "sqlparse/script/IFCompileStatements.h"
 
 #include <algorithm>
 
@@ -14,8 +15,6 @@ namespace harlock {
 
 namespace {
 
-constexpr int skGrant = 142;
-constexpr int skRevoke = 143;
 constexpr int pkReferences = 4;
 constexpr int pkUpdate = 5;
 constexpr int pkUsage = 10;
@@ -417,28 +416,28 @@ QString TIBGrant::GetEntrySQL(TIFObjPermission* entry, TIFCompileSequence* seque
     const QString sep = QStringLiteral(", ");
     if (!lists[0].isEmpty())
         add(QStringLiteral("REVOKE GRANT OPTION FOR %1 ON %2 FROM %3;")
-                .arg(lists[0].join(sep), object, grantee), skRevoke);
+                .arg(lists[0].join(sep), object, grantee), skRevokePrivileges);
     if (!lists[1].isEmpty())
         add(QStringLiteral("REVOKE %1 ON %2 FROM %3;").arg(lists[1].join(sep), object, grantee),
-            skRevoke);
+            skRevokePrivileges);
     if (!lists[2].isEmpty())
         add(QStringLiteral("GRANT %1 ON %2 TO %3;").arg(lists[2].join(sep), object, grantee),
-            skGrant);
+            skGrantPrivileges);
     if (!lists[3].isEmpty())
         add(QStringLiteral("GRANT %1 ON %2 TO %3 WITH GRANT OPTION;")
-                .arg(lists[3].join(sep), object, grantee), skGrant);
+                .arg(lists[3].join(sep), object, grantee), skGrantPrivileges);
     if (!lists[4].isEmpty())
         add(QStringLiteral("REVOKE GRANT OPTION FOR %1 %2 FROM %3;")
-                .arg(lists[4].join(sep), typeWord, grantee), skRevoke);
+                .arg(lists[4].join(sep), typeWord, grantee), skRevokePrivileges);
     if (!lists[5].isEmpty())
         add(QStringLiteral("REVOKE %1 %2 FROM %3;").arg(lists[5].join(sep), typeWord, grantee),
-            skRevoke);
+            skRevokePrivileges);
     if (!lists[6].isEmpty())
         add(QStringLiteral("GRANT %1 %2 TO %3;").arg(lists[6].join(sep), typeWord, grantee),
-            skGrant);
+            skGrantPrivileges);
     if (!lists[7].isEmpty())
         add(QStringLiteral("GRANT %1 %2 TO %3 WITH GRANT OPTION;")
-                .arg(lists[7].join(sep), typeWord, grantee), skGrant);
+                .arg(lists[7].join(sep), typeWord, grantee), skGrantPrivileges);
     return text;
 }
 

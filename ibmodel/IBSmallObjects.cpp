@@ -7,21 +7,11 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibQuery.h"
+#include "sqlparse/script/IFCompileStatements.h"
 
 namespace harlock {
 
 namespace {
-
-enum : int {
-    skCreateRole = 128,
-    skAddingUserToRole = 137,
-    skRemovingUserFromRole = 138,
-    skGrantPrivsTo = 142,
-    skCreateGenerator = 93,
-    skSetGenerator = 94,
-    skCreateException = 80,
-    skChangeException = 81,
-};
 
 QString Quoted(TIFMetaItem* item, const QString& name)
 {
@@ -208,12 +198,12 @@ void TIFRole::GetAlterSQL(QString& text)
         if (!FLoadedMembers.contains(member))
             AddCompiled(this, text,
                         QStringLiteral("GRANT %1 TO %2;").arg(role, Quoted(this, member)),
-                        skAddingUserToRole);
+                        skAddUserToRole);
     for (const QString& member : FLoadedMembers)
         if (!FRoleMembers.contains(member))
             AddCompiled(this, text,
                         QStringLiteral("REVOKE %1 FROM %2;").arg(role, Quoted(this, member)),
-                        skRemovingUserFromRole);
+                        skRemoveUserFromRole);
 }
 
 bool TIFRole::IsCommentSupported() const
@@ -241,13 +231,13 @@ void TIFRole::GetCreateSQL(QString& text)
     const QString role = OwnName(this);
     AddCompiled(this, text, QStringLiteral("CREATE ROLE %1;").arg(role), skCreateRole);
     for (const QString& member : FRoleMembers)
-        AddCompiled(this, text, MemberGrantText(member), skAddingUserToRole);
+        AddCompiled(this, text, MemberGrantText(member), skAddUserToRole);
 }
 
 void TIFRole::GetGrantsSQL(QString& text)
 {
     for (const QString& member : FRoleMembers)
-        AddDescribed(this, text, MemberGrantText(member), skGrantPrivsTo, true);
+        AddDescribed(this, text, MemberGrantText(member), skGrantPrivileges, true);
 }
 
 TIFMetaItem* TIFRole::LoadFromQuery(TFIBQuery& query, int)
@@ -314,7 +304,7 @@ void TIFGenerator::GetAlterSQL(QString& text)
         return;
     AddCompiled(this, text,
                 QStringLiteral("SET GENERATOR %1 TO %2;").arg(OwnName(this)).arg(FGenValue),
-                skSetGenerator);
+                skAlterGenerator);
 }
 
 bool TIFGenerator::IsCommentSupported() const
@@ -342,7 +332,7 @@ void TIFGenerator::GetCreateSQL(QString& text)
         FGenValue != (sequence ? FInitialValue : 0))
         AddCompiled(this, text,
                     QStringLiteral("SET GENERATOR %1 TO %2;").arg(OwnName(this)).arg(FGenValue),
-                    skSetGenerator);
+                    skAlterGenerator);
 }
 
 TIFMetaItem* TIFGenerator::LoadFromQuery(TFIBQuery& query, int)
@@ -430,7 +420,7 @@ void TIFException::GetAlterSQL(QString& text)
     AddCompiled(this, text,
                 QStringLiteral("ALTER EXCEPTION %1 %2;")
                     .arg(OwnName(this), SqlStringLiteral(FExceptMessage)),
-                skChangeException, true);
+                skAlterException, true);
 }
 
 void TIFException::GetCreateSQL(QString& text)

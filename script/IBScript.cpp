@@ -29,14 +29,29 @@ QString Msg(const char* id, const char* text)
 
 bool IsDMLKind(int32_t kind)
 {
-    return kind == 66 || (kind >= 150 && kind <= 160) || kind == 169 || kind == 177 || kind == 178;
+    return kind == skExecuteProcedure || (kind >= skInsert && kind <= skExecuteBlock) || kind == skOpen ||
+           kind == skInsertData || kind == skInsertBlobData;
 }
 
 bool IsDescribeKind(int32_t kind)
 {
     switch (kind) {
-    case 5: case 20: case 43: case 44: case 49: case 55: case 63: case 67: case 74: case 79:
-    case 83: case 103: case 107: case 108: case 116: case 123:
+    case skCommentDatabase:
+    case skCommentDomain:
+    case skCommentTable:
+    case skCommentColumn:
+    case skCommentReserved1:
+    case skCommentView:
+    case skCommentProcedure:
+    case skCommentProcedureParameter:
+    case skCommentTrigger:
+    case skCommentReserved2:
+    case skCommentException:
+    case skCommentExternalFunction:
+    case skCommentFunction:
+    case skCommentFunctionParameter:
+    case skCommentPackage:
+    case skCommentFilter:
         return true;
     default:
         return false;
@@ -430,7 +445,7 @@ void TIBScript::DispatchStatement()
     if (!statement)
         return;
     const int32_t kind = statement->GetKind();
-    if (kind >= 163 && kind <= 167) {
+    if (kind >= skCommit && kind <= skReleaseSavepoint) {
         TransactionStatement(statement);
     } else if (IsAutoDDLStatementKind(kind)) {
         GenericExecute(StatementText(statement));
@@ -438,9 +453,9 @@ void TIBScript::DispatchStatement()
         DataStatement(statement);
     } else if (IsDescribeKind(kind)) {
         DescribeStatement(statement);
-    } else if (kind >= 134 && kind <= 136) {
+    } else if (kind >= skCreateUser && kind <= skDropUser) {
         UserStatement(statement);
-    } else if (kind == 168 || kind == 170 || kind == 171 || kind == skExpandedBlock) {
+    } else if (kind == skDeclareCursor || kind == skFetch || kind == skClose || kind == skExpandedBlock) {
         // Cursor statements and expanded blocks need no server call.
     } else if (kind == skSetTerm) {
         FTerminator = statement->GetArgumentText();
@@ -628,9 +643,17 @@ void TIBScript::DescribeStatement(TIFCompileStatement* statement)
         if (!d)
             throw Exception(Msg("idsDescribeUnknown", "The DESCRIBE statement cannot be run."));
         static const std::pair<int32_t, const char*> objects[] = {
-            {5, "DATABASE"},     {20, "DOMAIN"},    {43, "TABLE"},    {55, "VIEW"},
-            {74, "TRIGGER"},     {63, "PROCEDURE"}, {83, "EXCEPTION"}, {103, "EXTERNAL FUNCTION"},
-            {123, "FILTER"},     {67, "PARAMETER"}, {44, "COLUMN"}};
+            {skCommentDatabase, "DATABASE"},
+            {skCommentDomain, "DOMAIN"},
+            {skCommentTable, "TABLE"},
+            {skCommentView, "VIEW"},
+            {skCommentTrigger, "TRIGGER"},
+            {skCommentProcedure, "PROCEDURE"},
+            {skCommentException, "EXCEPTION"},
+            {skCommentExternalFunction, "EXTERNAL FUNCTION"},
+            {skCommentFilter, "FILTER"},
+            {skCommentProcedureParameter, "PARAMETER"},
+            {skCommentColumn, "COLUMN"}};
         QString object;
         for (const auto& [kind, word] : objects)
             if (kind == d->GetKind())
@@ -638,10 +661,10 @@ void TIBScript::DescribeStatement(TIFCompileStatement* statement)
         if (object.isEmpty())
             throw Exception(Msg("idsDescribeUnknown", "The DESCRIBE statement cannot be run."));
         text = QStringLiteral("COMMENT ON ") + object;
-        if (d->GetKind() == 44 || d->GetKind() == 67)
+        if (d->GetKind() == skCommentColumn || d->GetKind() == skCommentProcedureParameter)
             text += u' ' + QuotedIdentifier(Unquoted(d->OwnerName).toUpper()) + u'.' +
                     QuotedIdentifier(Unquoted(d->GetArgumentText()).toUpper());
-        else if (d->GetKind() != 5)
+        else if (d->GetKind() != skCommentDatabase)
             text += u' ' + QuotedIdentifier(Unquoted(d->GetArgumentText()).toUpper());
         text += QStringLiteral(" IS ") + SqlStringLiteral(Unquoted(d->Comment));
     }

@@ -500,41 +500,98 @@ void TIBParser::ReadObjectName()
     }
 }
 
+namespace {
+
+// The statement kinds an object word gives after each operation word; -1: the word is not
+// taken there (the classifier goes on with its own special cases).
+enum TObjectOperation { ooCreate, ooCreateOrAlter, ooAlter, ooRecreate, ooDrop, ooComment, ooGrant, ooRevoke, ooCount };
+
+struct TObjectWord {
+    const char* Word;
+    int32_t Kinds[ooCount];
+};
+
+constexpr int32_t kNo = -1;
+
+// clang-format off
+constexpr TObjectWord kObjectWords[] = {
+    //              create               create or alter           alter              recreate              drop                  comment              grant ... on        revoke ... on
+    {"DOMAIN",     {skCreateDomain,      kNo,                      skAlterDomain,     kNo,                  skDropDomain,         skCommentDomain,     skGrantOnDomain,     skRevokeOnDomain}},
+    {"EXCEPTION",  {skCreateException,   skCreateOrAlterException, skAlterException,  skRecreateException,  skDropException,      skCommentException,  skGrantOnException,  skRevokeOnException}},
+    {"FUNCTION",   {skCreateFunction,    skCreateOrAlterFunction,  skAlterFunction,   kNo,                  skDropFunction,       kNo,                 kNo,                 kNo}},
+    {"GENERATOR",  {skCreateGenerator,   kNo,                      kNo,               kNo,                  skDropGenerator,      skOtherDDL,          skGrantOnGenerator,  skRevokeOnGenerator}},
+    {"SEQUENCE",   {skCreateGenerator,   kNo,                      skAlterGenerator,  kNo,                  skDropGenerator,      skOtherDDL,          skGrantOnGenerator,  skRevokeOnGenerator}},
+    {"INDEX",      {skCreateIndex,       kNo,                      skAlterIndex,      kNo,                  skDropIndex,          skOtherDDL,          kNo,                 kNo}},
+    {"PROCEDURE",  {skCreateProcedure,   skCreateOrAlterProcedure, skAlterProcedure,  skRecreateProcedure,  skDropProcedure,      kNo,                 skGrantOnProcedure,  skRevokeOnProcedure}},
+    {"TABLE",      {skCreateTable,       kNo,                      skAlterTable,      skRecreateTable,      skDropTable,          skCommentTable,      kNo,                 kNo}},
+    {"VIEW",       {skCreateView,        skCreateOrAlterView,      skAlterView,       skRecreateView,       skDropView,           skCommentView,       kNo,                 kNo}},
+    {"ROLE",       {skCreateRole,        kNo,                      skAlterRole,       kNo,                  skDropRole,           skOtherDDL,          kNo,                 kNo}},
+    {"COLLATION",  {skCreateCollation,   kNo,                      kNo,               kNo,                  skDropCollation,      skOtherDDL,          skGrantOnCollation,  skRevokeOnCollation}},
+    {"FILTER",     {kNo,                 kNo,                      kNo,               kNo,                  skDropFilter,         skCommentFilter,     kNo,                 kNo}},
+    {"TRIGGER",    {kNo,                 kNo,                      kNo,               kNo,                  skDropTrigger,        skCommentTrigger,    kNo,                 kNo}},
+    {"USER",       {kNo,                 kNo,                      kNo,               kNo,                  skDropUser,           skOtherDDL,          kNo,                 kNo}},
+    {"PACKAGE",    {kNo,                 skCreateOrAlterPackage,   kNo,               kNo,                  kNo,                  skCommentPackage,    kNo,                 kNo}},
+    {"DATABASE",   {kNo,                 kNo,                      kNo,               kNo,                  kNo,                  skCommentDatabase,   kNo,                 kNo}},
+    {"COLUMN",     {kNo,                 kNo,                      kNo,               kNo,                  kNo,                  skCommentColumn,     kNo,                 kNo}},
+    {"PARAMETER",  {kNo,                 kNo,                      kNo,               kNo,                  kNo,                  skCommentProcedureParameter, kNo,         kNo}},
+};
+// clang-format on
+
+} // namespace
+
+int32_t TIBParser::ObjectWordKind(int operation) const
+{
+    for (const TObjectWord& word : kObjectWords)
+        if (Is(word.Word))
+            return word.Kinds[operation];
+    return kNo;
+}
+
+bool TIBParser::NewObjectStatement(int operation)
+{
+    const int32_t kind = ObjectWordKind(operation);
+    if (kind == kNo)
+        return false;
+    NewStatement(kind);
+    ReadObjectName();
+    return true;
+}
+
 int32_t TIBParser::StatementObjectType() const
 {
     auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
     if (!statement)
-        return 29;
+        return cotNone;
     switch (statement->Kind) {
-    case 5:
-        return 30;
-    case 20:
-        return 0;
-    case 43:
-        return 1;
-    case 44:
-        return 3;
-    case 55:
-        return 2;
-    case 63:
-        return 11;
-    case 67:
-    case 108:
-        return 12;
-    case 74:
-        return 14;
-    case 83:
-        return 18;
-    case 103:
-        return 20;
-    case 107:
-        return 21;
-    case 116:
-        return 31;
-    case 123:
-        return 23;
+    case skCommentDatabase:
+        return cotDatabase;
+    case skCommentDomain:
+        return cotDomain;
+    case skCommentTable:
+        return cotTable;
+    case skCommentColumn:
+        return cotColumn;
+    case skCommentView:
+        return cotView;
+    case skCommentProcedure:
+        return cotProcedure;
+    case skCommentProcedureParameter:
+    case skCommentFunctionParameter:
+        return cotParameter;
+    case skCommentTrigger:
+        return cotTrigger;
+    case skCommentException:
+        return cotException;
+    case skCommentExternalFunction:
+        return cotExternalFunction;
+    case skCommentFunction:
+        return cotFunction;
+    case skCommentPackage:
+        return cotPackage;
+    case skCommentFilter:
+        return cotFilter;
     default:
-        return 29;
+        return cotNone;
     }
 }
 
@@ -570,13 +627,13 @@ void TIBParser::ClassifyStatement()
         else if (Is("INSERT"))
             ClassifyDML(skInsert);
         else if (Is("MERGE"))
-            ClassifyDML(154);
+            ClassifyDML(skMerge);
         else if (Is("DROP"))
             ClassifyDrop();
         else if (Is("EXECUTE"))
             ClassifyExecute();
         else if (Is("FETCH") || Is("CLOSE")) {
-            NewStatement(Is("FETCH") ? 170 : 171);
+            NewStatement(Is("FETCH") ? skFetch : skClose);
             ReadObjectName();
         } else if (Is("GRANT"))
             ClassifyGrant(true);
@@ -588,10 +645,10 @@ void TIBParser::ClassifyStatement()
             ClassifyRecreate();
         else if (Is("RELEASE")) {
             Expect("SAVEPOINT");
-            NewStatement(167);
+            NewStatement(skReleaseSavepoint);
             ReadObjectName();
         } else if (Is("SAVEPOINT")) {
-            NewStatement(166);
+            NewStatement(skSavepoint);
             ReadObjectName();
         } else if (Is("SELECT"))
             ClassifySelect(false);
@@ -626,7 +683,7 @@ void TIBParser::ClassifyAlter()
     Next();
     if (Is("CURRENT") && PeekIs("USER")) {
         Next();
-        ClassifyUser(135, true);
+        ClassifyUser(skAlterUser, true);
         return;
     }
     if (Is("CURRENT") && (PeekIs("DATABASE") || PeekIs("SCHEMA")))
@@ -637,7 +694,7 @@ void TIBParser::ClassifyAlter()
     }
     if (Is("CHARACTER")) {
         Expect("SET");
-        NewStatement(6);
+        NewStatement(skAlterCharacterSet);
         if (Next() != lxIdentifier)
             Erroneous();
         CurrentStatement()->SetArgumentText(TokenText(true));
@@ -650,28 +707,19 @@ void TIBParser::ClassifyAlter()
         }
         return;
     }
-    struct {
-        const char* word;
-        int32_t kind;
-    } const simple[] = {{"DOMAIN", 14}, {"EXCEPTION", 81}, {"INDEX", 47}, {"PROCEDURE", 60},
-                        {"TABLE", 25},  {"VIEW", 52},      {"ROLE", 130}, {"SEQUENCE", 94}};
-    for (const auto& s : simple)
-        if (Is(s.word)) {
-            NewStatement(s.kind);
-            ReadObjectName();
-            return;
-        }
+    if (NewObjectStatement(ooAlter))
+        return;
     if (Is("EXTERNAL")) {
         Expect("FUNCTION");
-        NewStatement(100);
+        NewStatement(skAlterExternalFunction);
         ReadObjectName();
     } else if (Is("PACKAGE")) {
         if (PeekIs("BODY")) {
             Next();
-            NewStatement(115);
+            NewStatement(skAlterPackageBody);
             ReadObjectName();
         } else {
-            NewStatement(114);
+            NewStatement(skAlterPackage);
             Next();
             CurrentStatement()->SetArgumentText(TokenText(true));
         }
@@ -679,12 +727,9 @@ void TIBParser::ClassifyAlter()
         NewStatement(skAlterTrigger);
         ReadObjectName();
         if (TriggerStateFollows())
-            SetKind(76);
+            SetKind(skAlterDBTrigger);
     } else if (Is("USER")) {
-        ClassifyUser(135);
-    } else if (Is("FUNCTION")) {
-        NewStatement(106);
-        ReadObjectName();
+        ClassifyUser(skAlterUser);
     } else if (Is("MAPPING") || (Is("GLOBAL") && PeekIs("MAPPING"))) {
         if (Is("GLOBAL"))
             Next();
@@ -696,7 +741,7 @@ void TIBParser::ClassifyAlter()
 
 void TIBParser::ClassifyCommitRollback(bool commit)
 {
-    auto* statement = static_cast<TIFTransactionStatement*>(NewStatement(commit ? 163 : 164));
+    auto* statement = static_cast<TIFTransactionStatement*>(NewStatement(commit ? skCommit : skRollback));
     while (TokensLeft()) {
         Next();
         if (Is("TRANSACTION")) {
@@ -725,7 +770,7 @@ void TIBParser::ClassifyCreate()
     }
     if (Is("ASC") || Is("ASCENDING") || Is("DESC") || Is("DESCENDING")) {
         Expect("INDEX");
-        NewStatement(45);
+        NewStatement(skCreateIndex);
         ReadObjectName();
         return;
     }
@@ -735,41 +780,19 @@ void TIBParser::ClassifyCreate()
             Next();
         if (!Is("INDEX"))
             Erroneous();
-        NewStatement(45);
+        NewStatement(skCreateIndex);
         ReadObjectName();
         return;
     }
-    struct {
-        const char* word;
-        int32_t kind;
-    } const simple[] = {{"DOMAIN", 11},   {"EXCEPTION", 80}, {"FUNCTION", 104}, {"GENERATOR", 93},
-                        {"SEQUENCE", 93}, {"INDEX", 45},     {"PROCEDURE", 58}, {"TABLE", 23},
-                        {"VIEW", 50},     {"ROLE", 128},     {"COLLATION", 88}};
-    for (const auto& s : simple)
-        if (Is(s.word)) {
-            NewStatement(s.kind);
-            ReadObjectName();
-            return;
-        }
+    if (NewObjectStatement(ooCreate))
+        return;
     if (Is("SHADOW")) {
-        NewStatement(9);
+        NewStatement(skCreateShadow);
     } else if (Is("OR")) {
         Expect("ALTER");
         Next();
-        struct {
-            const char* word;
-            int32_t kind;
-        } const orAlter[] = {{"EXCEPTION", 84},
-                             {"FUNCTION", 109},
-                             {"PACKAGE", 119},
-                             {"PROCEDURE", 61},
-                             {"VIEW", 53}};
-        for (const auto& s : orAlter)
-            if (Is(s.word)) {
-                NewStatement(s.kind);
-                ReadObjectName();
-                return;
-            }
+        if (NewObjectStatement(ooCreateOrAlter))
+            return;
         if (Is("GLOBAL") && PeekIs("MAPPING"))
             Next();
         if (Is("USER") || Is("MAPPING") || Is("SEQUENCE") || Is("GENERATOR")) {
@@ -778,17 +801,17 @@ void TIBParser::ClassifyCreate()
         }
         if (!Is("TRIGGER"))
             Erroneous();
-        NewStatement(73);
+        NewStatement(skCreateOrAlterTrigger);
         ReadObjectName();
         if (TriggerStateFollows())
-            SetKind(78);
+            SetKind(skCreateOrAlterDBTrigger);
     } else if (Is("PACKAGE")) {
         if (PeekIs("BODY")) {
             Next();
-            NewStatement(111);
+            NewStatement(skCreatePackageBody);
             ReadObjectName();
         } else {
-            NewStatement(110);
+            NewStatement(skCreatePackage);
             Next();
             CurrentStatement()->SetArgumentText(TokenText(true));
         }
@@ -796,18 +819,18 @@ void TIBParser::ClassifyCreate()
         NewStatement(skCreateTrigger);
         ReadObjectName();
         if (TriggerStateFollows())
-            SetKind(75);
+            SetKind(skCreateDBTrigger);
     } else if (Is("USER")) {
-        ClassifyUser(134);
+        ClassifyUser(skCreateUser);
     } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
-        ClassifyJournal(124, 126);
+        ClassifyJournal(skCreateJournal, skCreateJournalArchive);
     } else if (Is("GLOBAL") && PeekIs("MAPPING")) {
         Next();
         OtherDDL();
     } else if (Is("GLOBAL")) {
         Expect("TEMPORARY");
         Expect("TABLE");
-        NewStatement(23);
+        NewStatement(skCreateTable);
         ReadObjectName();
     } else if (Is("MAPPING")) {
         OtherDDL();
@@ -834,14 +857,14 @@ void TIBParser::ClassifyDeclare()
     Next();
     if (Is("EXTERNAL")) {
         Expect("FUNCTION");
-        NewStatement(98);
+        NewStatement(skDeclareExternalFunction);
         ReadObjectName();
     } else if (Is("FILTER")) {
-        NewStatement(120);
+        NewStatement(skDeclareFilter);
         ReadObjectName();
     } else if (FCurrentCode == lxIdentifier && PeekIs("CURSOR")) {
         const QString name = TokenText(true);
-        NewStatement(168);
+        NewStatement(skDeclareCursor);
         CurrentStatement()->SetArgumentText(name);
     } else {
         Erroneous();
@@ -871,8 +894,8 @@ void TIBParser::ClassifyDML(int32_t kind)
         } else if ((kind == skDelete && Is("FROM")) || (kind != skDelete && Is("INTO"))) {
             ReadObjectName();
             return;
-        } else if (kind != 154 && Is("RETURNING") && Peek() == lxIdentifier) {
-            SetKind(kind == skDelete ? 159 : 157);
+        } else if (kind != skMerge && Is("RETURNING") && Peek() == lxIdentifier) {
+            SetKind(kind == skDelete ? skDeleteReturning : skInsertReturning);
         } else {
             Erroneous();
         }
@@ -894,40 +917,26 @@ void TIBParser::ClassifyDrop()
         }
         return;
     }
-    struct {
-        const char* word;
-        int32_t kind;
-    } const simple[] = {{"DOMAIN", 12},   {"EXCEPTION", 82}, {"FILTER", 121},   {"GENERATOR", 95},
-                        {"SEQUENCE", 95}, {"INDEX", 46},     {"PROCEDURE", 59}, {"TABLE", 24},
-                        {"TRIGGER", 69},  {"USER", 136},     {"VIEW", 51},      {"ROLE", 129},
-                        {"COLLATION", 89}};
-    for (const auto& s : simple)
-        if (Is(s.word)) {
-            NewStatement(s.kind);
-            ReadObjectName();
-            return;
-        }
+    if (NewObjectStatement(ooDrop))
+        return;
     if (Is("EXTERNAL")) {
         Expect("FUNCTION");
-        NewStatement(99);
+        NewStatement(skDropExternalFunction);
         ReadObjectName();
     } else if (Is("PACKAGE")) {
         if (PeekIs("BODY")) {
             Next();
-            NewStatement(113);
+            NewStatement(skDropPackageBody);
             ReadObjectName();
         } else {
-            NewStatement(112);
+            NewStatement(skDropPackage);
             Next();
             CurrentStatement()->SetArgumentText(TokenText(true));
         }
     } else if (Is("SHADOW")) {
-        NewStatement(10);
+        NewStatement(skDropShadow);
     } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
-        ClassifyJournal(125, 127);
-    } else if (Is("FUNCTION")) {
-        NewStatement(105);
-        ReadObjectName();
+        ClassifyJournal(skDropJournal, skDropJournalArchive);
     } else if (Is("MAPPING") || (Is("GLOBAL") && PeekIs("MAPPING"))) {
         if (Is("GLOBAL"))
             Next();
@@ -940,35 +949,27 @@ void TIBParser::ClassifyDrop()
 void TIBParser::ClassifyRecreate()
 {
     Next();
-    struct {
-        const char* word;
-        int32_t kind;
-    } const simple[] = {{"EXCEPTION", 85}, {"PROCEDURE", 62}, {"TABLE", 26}, {"VIEW", 54}};
-    for (const auto& s : simple)
-        if (Is(s.word)) {
-            NewStatement(s.kind);
-            ReadObjectName();
-            return;
-        }
+    if (NewObjectStatement(ooRecreate))
+        return;
     if (Is("PACKAGE")) {
         if (PeekIs("BODY")) {
             Next();
-            NewStatement(118);
+            NewStatement(skRecreatePackageBody);
             ReadObjectName();
         } else {
-            NewStatement(117);
+            NewStatement(skRecreatePackage);
             Next();
             CurrentStatement()->SetArgumentText(TokenText(true));
         }
     } else if (Is("TRIGGER")) {
-        NewStatement(72);
+        NewStatement(skRecreateTrigger);
         ReadObjectName();
         if (TriggerStateFollows())
-            SetKind(77);
+            SetKind(skRecreateDBTrigger);
     } else if (Is("GLOBAL")) {
         Expect("TEMPORARY");
         Expect("TABLE");
-        NewStatement(26);
+        NewStatement(skRecreateTable);
         ReadObjectName();
     } else if (Is("SEQUENCE") || Is("GENERATOR") || Is("FUNCTION") || Is("USER")) {
         OtherDDL();
@@ -995,7 +996,7 @@ void TIBParser::ClassifyExecute()
             transaction = TokenText(true);
             transactionEnd = FTokenEnd;
         } else if (Is("STATEMENT")) {
-            NewStatement(162)->SetArgumentText(QStringLiteral("STATEMENT"));
+            NewStatement(skExecuteStatement)->SetArgumentText(QStringLiteral("STATEMENT"));
             break;
         } else if (Is("BLOCK")) {
             NewStatement(skExecuteBlock)->SetArgumentText(QStringLiteral("BLOCK"));
@@ -1026,7 +1027,7 @@ void TIBParser::ClassifyGrant(bool grant)
 {
     if (!grant && PeekIs("ADMIN")) {
         Next();
-        NewStatement(144);
+        NewStatement(skRevokeAdminOption);
         return;
     }
     bool privilege = false;
@@ -1038,7 +1039,7 @@ void TIBParser::ClassifyGrant(bool grant)
         if (Is("ALTER") || Is("CREATE") || Is("DROP") || Is("USAGE"))
             privilege = true;
         if ((grant && Is("TO")) || (!grant && Is("FROM"))) {
-            NewStatement(grant ? 131 : 132);
+            NewStatement(grant ? skGrantTo : skRevokeFrom);
             if (privilege) {
                 Next();
                 CurrentStatement()->SetArgumentText(TokenText(true));
@@ -1055,21 +1056,15 @@ void TIBParser::ClassifyGrant(bool grant)
     }
     if (!atOn && FCurrentCode <= 0)
         return;
-    struct {
-        const char* word;
-        int32_t grantKind, revokeKind;
-    } const objects[] = {{"PROCEDURE", 64, 65}, {"DOMAIN", 21, 22},   {"EXCEPTION", 86, 87},
-                         {"GENERATOR", 96, 97}, {"SEQUENCE", 96, 97}, {"COLLATION", 91, 92}};
-    for (const auto& o : objects)
-        if (Is(o.word)) {
-            NewStatement(grant ? o.grantKind : o.revokeKind);
-            Next();
-            CurrentStatement()->SetArgumentText(TokenText(true));
-            return;
-        }
+    if (const int32_t kind = ObjectWordKind(grant ? ooGrant : ooRevoke); kind != kNo) {
+        NewStatement(kind);
+        Next();
+        CurrentStatement()->SetArgumentText(TokenText(true));
+        return;
+    }
     if (Is("CHARACTER")) {
         Expect("SET");
-        NewStatement(grant ? 180 : 181);
+        NewStatement(grant ? skGrantOnCharacterSet : skRevokeOnCharacterSet);
         Next();
         CurrentStatement()->SetArgumentText(TokenText(true));
         return;
@@ -1091,15 +1086,15 @@ void TIBParser::ClassifyGrant(bool grant)
     for (int64_t i = 0; i < count && !view; ++i) {
         TIFCompileStatement* s = IFStatements()->GetStatement(i);
         view =
-            s && (s->Kind == 50 || s->Kind == 51 || s->Kind == 54) && s->GetArgumentText() == name;
+            s && (s->Kind == skCreateView || s->Kind == skDropView || s->Kind == skRecreateView) && s->GetArgumentText() == name;
     }
-    NewStatement(view ? (grant ? 56 : 57) : (grant ? 41 : 42));
+    NewStatement(view ? (grant ? skGrantOnView : skRevokeOnView) : (grant ? skGrantOnTable : skRevokeOnTable));
     CurrentStatement()->SetArgumentText(name);
 }
 
 void TIBParser::ClassifyOpen()
 {
-    NewStatement(169);
+    NewStatement(skOpen);
     Next();
     if (Is("TRANSACTION")) {
         ReadTransactionClause();
@@ -1136,7 +1131,7 @@ void TIBParser::ClassifySelect(bool afterWith)
 
 void TIBParser::ClassifyWith()
 {
-    NewStatement(156);
+    NewStatement(skWith);
     int depth = 0;
     for (;;) {
         const int32_t code = Next();
@@ -1160,7 +1155,7 @@ void TIBParser::ClassifyUpdate()
         auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
         if (Is("OR") && statement->Kind == skUpdate) {
             Expect("INSERT");
-            SetKind(155);
+            SetKind(skUpdateOrInsert);
             Expect("INTO");
             ReadObjectName();
             return;
@@ -1168,7 +1163,7 @@ void TIBParser::ClassifyUpdate()
         if (Is("TRANSACTION")) {
             ReadTransactionClause();
         } else if (Is("RETURNING") && statement->Kind == skUpdate && Peek() == lxIdentifier) {
-            SetKind(158);
+            SetKind(skUpdateReturning);
         } else if (statement->Kind == skUpdate && IsName()) {
             statement->SetArgumentText(TokenText(true));
             return;
@@ -1192,34 +1187,20 @@ void TIBParser::ClassifyComment()
         if (kind < 0) {
             // The object type comes first; objects the kind table has no kind for
             // are commented on as they are.
-            struct {
-                const char* word;
-                int32_t kind;
-            } const objects[] = {{"DATABASE", 5},          {"DOMAIN", 20},
-                                 {"EXCEPTION", 83},        {"FILTER", 123},
-                                 {"PACKAGE", 116},         {"TABLE", 43},
-                                 {"TRIGGER", 74},          {"VIEW", 55},
-                                 {"COLUMN", 44},           {"PARAMETER", 67},
-                                 {"SEQUENCE", skOtherDDL}, {"GENERATOR", skOtherDDL},
-                                 {"INDEX", skOtherDDL},    {"ROLE", skOtherDDL},
-                                 {"USER", skOtherDDL},     {"COLLATION", skOtherDDL}};
-            int32_t found = -1;
-            for (const auto& o : objects)
-                if (Is(o.word))
-                    found = o.kind;
-            if (found >= 0) {
+            const int32_t found = ObjectWordKind(ooComment);
+            if (found != kNo) {
                 setKind(found);
                 user = Is("USER");
             } else if (Is("EXTERNAL")) {
                 Expect("FUNCTION");
-                setKind(103);
+                setKind(skCommentExternalFunction);
             } else if (Is("FUNCTION") || Is("PROCEDURE")) {
                 const bool function = Is("FUNCTION");
                 if (PeekIs("PARAMETER")) {
                     Next();
-                    setKind(function ? 108 : 67);
+                    setKind(function ? skCommentFunctionParameter : skCommentProcedureParameter);
                 } else {
-                    setKind(function ? 107 : 63);
+                    setKind(function ? skCommentFunction : skCommentProcedure);
                 }
             } else if (Is("CHARACTER")) {
                 Expect("SET");
@@ -1246,7 +1227,7 @@ void TIBParser::ClassifyComment()
             if (!statement)
                 Erroneous();
             const int32_t objectType = StatementObjectType();
-            if (objectType == 29)
+            if (objectType == cotNone)
                 Erroneous();
             statement->ObjectType = objectType;
             const int32_t code = Next();
@@ -1261,7 +1242,7 @@ void TIBParser::ClassifyComment()
             // A name after "." may be a reserved word (a column NAME). Of a column
             // or parameter the name before the last "." is the owner: a table, or
             // a routine, which may stand in a package.
-            const bool owned = kind == 44 || kind == 67 || kind == 108;
+            const bool owned = kind == skCommentColumn || kind == skCommentProcedureParameter || kind == skCommentFunctionParameter;
             if (owned && Peek() == '.') {
                 if (auto* statement = dynamic_cast<TIFDescribeStatement*>(CurrentStatement()))
                     statement->OwnerName = TokenText(true);
@@ -1280,25 +1261,25 @@ void TIBParser::ClassifySet()
 {
     Next();
     if (Is("GENERATOR")) {
-        NewStatement(94);
+        NewStatement(skAlterGenerator);
         ReadObjectName();
     } else if (Is("NAMES")) {
         auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skSetNames));
         ReadObjectName();
         db->SetParameter(48, db->GetArgumentText());
     } else if (Is("STATISTICS")) {
-        NewStatement(48);
+        NewStatement(skSetStatistics);
         Expect("INDEX");
         ReadObjectName();
     } else if (Is("TRANSACTION")) {
         NewStatement(skSetTransaction);
         ParseTransactionOptions();
     } else if (Is("ROLE")) {
-        NewStatement(133);
+        NewStatement(skSetRole);
         ReadObjectName();
     } else if (Is("TRUSTED")) {
         Expect("ROLE");
-        NewStatement(133);
+        NewStatement(skSetRole);
     } else {
         Erroneous();
     }
@@ -1316,7 +1297,7 @@ void TIBParser::ClassifyUser(int32_t kind, bool current)
     }
     if (!TokensLeft()) {
         // Firebird 3 creates users without attributes; altering needs one.
-        if (kind == 135 || !(FDatabase && FDatabase->IsFirebird3Capable()))
+        if (kind == skAlterUser || !(FDatabase && FDatabase->IsFirebird3Capable()))
             Erroneous();
         return;
     }
@@ -1776,9 +1757,12 @@ void TIBParser::ProcessDirective()
         struct {
             const char* word;
             int32_t kind;
-        } const kinds[] = {{"DATABASE", 5}, {"DOMAIN", 20},    {"TABLE", 43},     {"VIEW", 55},
-                           {"TRIGGER", 74}, {"PROCEDURE", 63}, {"EXCEPTION", 83}, {"FUNCTION", 103},
-                           {"FILTER", 123}, {"PARAMETER", 67}, {"FIELD", 44}};
+        } const kinds[] = {{"DATABASE", skCommentDatabase},   {"DOMAIN", skCommentDomain},
+                           {"TABLE", skCommentTable},         {"VIEW", skCommentView},
+                           {"TRIGGER", skCommentTrigger},     {"PROCEDURE", skCommentProcedure},
+                           {"EXCEPTION", skCommentException}, {"FUNCTION", skCommentExternalFunction},
+                           {"FILTER", skCommentFilter},       {"PARAMETER", skCommentProcedureParameter},
+                           {"FIELD", skCommentColumn}};
         int32_t kind = -1;
         for (const auto& k : kinds)
             if (object == QLatin1String(k.word))
@@ -1787,12 +1771,12 @@ void TIBParser::ProcessDirective()
             Erroneous();
         auto* d = static_cast<TIFDescribeStatement*>(NewStatement(kind));
         d->ObjectType = StatementObjectType();
-        if (d->ObjectType == 29)
+        if (d->ObjectType == cotNone)
             Erroneous();
-        if (kind == 5) {
+        if (kind == skCommentDatabase) {
             d->SetArgumentText(QStringLiteral("database"));
             d->Comment = args.value(1);
-        } else if (kind == 44 || kind == 67) {
+        } else if (kind == skCommentColumn || kind == skCommentProcedureParameter) {
             if (args.size() < 4)
                 Erroneous();
             d->SetArgumentText(args.value(1));

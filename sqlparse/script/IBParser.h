@@ -99,6 +99,11 @@ private:
     [[noreturn]] void Erroneous() const;
     [[noreturn]] void Unknown() const;
 
+    // The kind an object word (the current token) gives after an operation word of the
+    // parser's object-word table, -1 when the table has none; the statement made and its
+    // object name read when there is one.
+    int32_t ObjectWordKind(int operation) const;
+    bool NewObjectStatement(int operation);
     void ClassifyAlter();
     void ClassifyCreate();
     void ClassifyDrop();

@@ -69,7 +69,7 @@ QString TIFCompileStatement::GetSQLText() const
 
 bool TIFCompileStatement::IsExecuteStatement() const
 {
-    return Kind == 66 || Kind == 153 || (Kind >= 156 && Kind <= 160);
+    return Kind == skExecuteProcedure || Kind == skSelect || (Kind >= skWith && Kind <= skExecuteBlock);
 }
 
 TIFErrorLocation* TIFCompileStatement::ErrorLocation()
@@ -433,68 +433,68 @@ CreateStatementForKind(int32_t kind, TBaseCompileSequence* collection,
 {
     std::unique_ptr<TIFCompileStatement> s;
     switch (kind) {
-    case 66:
-    case 150:
-    case 151:
-    case 152:
-    case 153:
-    case 154:
-    case 155:
-    case 156:
-    case 157:
-    case 158:
-    case 159:
-    case 160:
-    case 169:
-    case 177:
-    case 178:
+    case skExecuteProcedure:
+    case skInsert:
+    case skUpdate:
+    case skDelete:
+    case skSelect:
+    case skMerge:
+    case skUpdateOrInsert:
+    case skWith:
+    case skInsertReturning:
+    case skUpdateReturning:
+    case skDeleteReturning:
+    case skExecuteBlock:
+    case skOpen:
+    case skInsertData:
+    case skInsertBlobData:
         s = std::make_unique<TIFDMLStatement>(collection);
         break;
-    case 5:
-    case 20:
-    case 43:
-    case 44:
-    case 49:
-    case 55:
-    case 63:
-    case 67:
-    case 74:
-    case 79:
-    case 83:
-    case 103:
-    case 107:
-    case 108:
-    case 116:
-    case 123:
+    case skCommentDatabase:
+    case skCommentDomain:
+    case skCommentTable:
+    case skCommentColumn:
+    case skCommentReserved1:
+    case skCommentView:
+    case skCommentProcedure:
+    case skCommentProcedureParameter:
+    case skCommentTrigger:
+    case skCommentReserved2:
+    case skCommentException:
+    case skCommentExternalFunction:
+    case skCommentFunction:
+    case skCommentFunctionParameter:
+    case skCommentPackage:
+    case skCommentFilter:
         s = std::make_unique<TIFDescribeStatement>(collection);
         break;
-    case 168:
-    case 170:
-    case 171:
+    case skDeclareCursor:
+    case skFetch:
+    case skClose:
         s = std::make_unique<TIFCursorStatement>(collection);
         break;
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
+    case skConnect:
+    case skCreateDatabase:
+    case skAlterDatabase:
+    case skDropDatabase:
+    case skSetNames:
+    case skSetSqlDialect:
+    case skCreateShadow:
+    case skDropShadow:
         s = std::make_unique<TIFDatabaseStatement>(collection);
         break;
-    case 134:
-    case 135:
-    case 136:
+    case skCreateUser:
+    case skAlterUser:
+    case skDropUser:
         s = std::make_unique<TIFUserStatement>(collection);
         break;
-    case 161:
+    case skExpandedBlock:
         s = std::make_unique<TIFExpBlockStatement>(collection);
         break;
-    case 163:
-    case 164:
-    case 165:
-    case 173:
+    case skCommit:
+    case skRollback:
+    case skSetTransaction:
+    case skSetAutoDDL:
         s = std::make_unique<TIFTransactionStatement>(collection);
         break;
     default:
