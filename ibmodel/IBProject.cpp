@@ -305,8 +305,7 @@ void TIFProject::ApplyCompileSequence()
             waiting->Clear();
         }
         applied = runner(this, sequence, FSource.data(), SuccessCompileSetting(), CompileOption1,
-                         CompileOption2,
-                         CloseAfterSuccessSetting());
+                         CompileOption2, CloseAfterSuccessSetting());
     } catch (...) {
         sequence->Clear();
         throw;

@@ -504,7 +504,17 @@ namespace {
 
 // The statement kinds an object word gives after each operation word; -1: the word is not
 // taken there (the classifier goes on with its own special cases).
-enum TObjectOperation { ooCreate, ooCreateOrAlter, ooAlter, ooRecreate, ooDrop, ooComment, ooGrant, ooRevoke, ooCount };
+enum TObjectOperation {
+    ooCreate,
+    ooCreateOrAlter,
+    ooAlter,
+    ooRecreate,
+    ooDrop,
+    ooComment,
+    ooGrant,
+    ooRevoke,
+    ooCount
+};
 
 struct TObjectWord {
     const char* Word;
@@ -741,7 +751,8 @@ void TIBParser::ClassifyAlter()
 
 void TIBParser::ClassifyCommitRollback(bool commit)
 {
-    auto* statement = static_cast<TIFTransactionStatement*>(NewStatement(commit ? skCommit : skRollback));
+    auto* statement =
+        static_cast<TIFTransactionStatement*>(NewStatement(commit ? skCommit : skRollback));
     while (TokensLeft()) {
         Next();
         if (Is("TRANSACTION")) {
@@ -1085,10 +1096,12 @@ void TIBParser::ClassifyGrant(bool grant)
     const int64_t count = IFStatements()->Count();
     for (int64_t i = 0; i < count && !view; ++i) {
         TIFCompileStatement* s = IFStatements()->GetStatement(i);
-        view =
-            s && (s->Kind == skCreateView || s->Kind == skDropView || s->Kind == skRecreateView) && s->GetArgumentText() == name;
+        view = s &&
+               (s->Kind == skCreateView || s->Kind == skDropView || s->Kind == skRecreateView) &&
+               s->GetArgumentText() == name;
     }
-    NewStatement(view ? (grant ? skGrantOnView : skRevokeOnView) : (grant ? skGrantOnTable : skRevokeOnTable));
+    NewStatement(view ? (grant ? skGrantOnView : skRevokeOnView)
+                      : (grant ? skGrantOnTable : skRevokeOnTable));
     CurrentStatement()->SetArgumentText(name);
 }
 
@@ -1242,7 +1255,8 @@ void TIBParser::ClassifyComment()
             // A name after "." may be a reserved word (a column NAME). Of a column
             // or parameter the name before the last "." is the owner: a table, or
             // a routine, which may stand in a package.
-            const bool owned = kind == skCommentColumn || kind == skCommentProcedureParameter || kind == skCommentFunctionParameter;
+            const bool owned = kind == skCommentColumn || kind == skCommentProcedureParameter ||
+                               kind == skCommentFunctionParameter;
             if (owned && Peek() == '.') {
                 if (auto* statement = dynamic_cast<TIFDescribeStatement*>(CurrentStatement()))
                     statement->OwnerName = TokenText(true);
@@ -1757,12 +1771,13 @@ void TIBParser::ProcessDirective()
         struct {
             const char* word;
             int32_t kind;
-        } const kinds[] = {{"DATABASE", skCommentDatabase},   {"DOMAIN", skCommentDomain},
-                           {"TABLE", skCommentTable},         {"VIEW", skCommentView},
-                           {"TRIGGER", skCommentTrigger},     {"PROCEDURE", skCommentProcedure},
-                           {"EXCEPTION", skCommentException}, {"FUNCTION", skCommentExternalFunction},
-                           {"FILTER", skCommentFilter},       {"PARAMETER", skCommentProcedureParameter},
-                           {"FIELD", skCommentColumn}};
+        } const kinds[] = {
+            {"DATABASE", skCommentDatabase},   {"DOMAIN", skCommentDomain},
+            {"TABLE", skCommentTable},         {"VIEW", skCommentView},
+            {"TRIGGER", skCommentTrigger},     {"PROCEDURE", skCommentProcedure},
+            {"EXCEPTION", skCommentException}, {"FUNCTION", skCommentExternalFunction},
+            {"FILTER", skCommentFilter},       {"PARAMETER", skCommentProcedureParameter},
+            {"FIELD", skCommentColumn}};
         int32_t kind = -1;
         for (const auto& k : kinds)
             if (object == QLatin1String(k.word))

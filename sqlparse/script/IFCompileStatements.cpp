@@ -36,8 +36,8 @@ void TIFCompileStatement::Assign(const TBaseStatement& source)
 bool IsAutoDDLStatementKind(int32_t kind)
 {
     static constexpr std::pair<int32_t, int32_t> ranges[] = {
-        {11, 19},   {21, 42},   {45, 48},   {50, 54},   {56, 62},   {64, 65},   {68, 73}, {75, 78},
-        {80, 82},   {84, 102},  {104, 106}, {109, 115}, {117, 122}, {124, 133}, {139, 141}};
+        {11, 19}, {21, 42},  {45, 48},   {50, 54},   {56, 62},   {64, 65},   {68, 73},  {75, 78},
+        {80, 82}, {84, 102}, {104, 106}, {109, 115}, {117, 122}, {124, 133}, {139, 141}};
     for (const auto& [low, high] : ranges)
         if (kind >= low && kind <= high)
             return true;
@@ -69,7 +69,8 @@ QString TIFCompileStatement::GetSQLText() const
 
 bool TIFCompileStatement::IsExecuteStatement() const
 {
-    return Kind == skExecuteProcedure || Kind == skSelect || (Kind >= skWith && Kind <= skExecuteBlock);
+    return Kind == skExecuteProcedure || Kind == skSelect ||
+           (Kind >= skWith && Kind <= skExecuteBlock);
 }
 
 TIFErrorLocation* TIFCompileStatement::ErrorLocation()
