@@ -505,6 +505,7 @@ private:
     int FXLSShiftRow = -1;
     // Keep the range list and the sheet tabs from driving each other while refilled.
     bool FXLSFillingRanges = false;
+    QObject* FXLSFilter = nullptr;
     bool FXLSActivatingSheet = false;
 };
 

@@ -255,6 +255,7 @@ void TfmCustomImport::CreateXLSPage()
 {
     FXLSPending = std::make_unique<TMapRow>();
     auto* filter = new TXLSPageFilter(this);
+    FXLSFilter = filter;
     auto* layout = new QHBoxLayout(tsXLSOptions);
     auto* splitter = new QSplitter(Qt::Horizontal, tsXLSOptions);
     splitter->setChildrenCollapsible(false);
@@ -466,7 +467,7 @@ void TfmCustomImport::LoadXLSPreview()
         return;
     }
     FXLSFile = std::move(file);
-    auto* filter = findChild<TXLSPageFilter*>(QString(), Qt::FindDirectChildrenOnly);
+    QObject* filter = FXLSFilter;
     const TxlsWorkbook& book = FXLSFile->Workbook();
     const QSignalBlocker block(pcXLSFile);
     for (int i = 0; i < book.WorkSheetCount(); ++i) {
