@@ -54,7 +54,7 @@ void SelectLetters(QComboBox* combo, int column)
     combo->setCurrentIndex(column >= 1 && column <= combo->count() ? column - 1 : -1);
 }
 
-enum TRangeKindIndex { rkCol, rkRow, rkCell };
+enum TRangeKindIndex { rkNone = -1, rkCol, rkRow, rkCell };
 
 // The kind a range is shown as: -1 when it is none of them.
 int ShownKind(const TMapRange& r)
@@ -65,7 +65,7 @@ int ShownKind(const TMapRange& r)
         return rkCol;
     if (r.StartRow == r.FinishRow && r.StartRow > 0)
         return rkRow;
-    return -1;
+    return rkNone;
 }
 
 } // namespace
