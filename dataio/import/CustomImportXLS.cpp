@@ -268,6 +268,7 @@ void TfmCustomImport::CreateXLSPage()
     tlXLSFields->CreateColumn(Text("sFields", "Fields"), QStringLiteral("tlXLSFieldsColumn1"));
     tlXLSFields->SetShowHeader(true);
     tlXLSFields->setRootIsDecorated(false);
+    tlXLSFields->header()->setStretchLastSection(true);
     auto* rangesBox = new QWidget(left);
     auto* rangesLayout = new QVBoxLayout(rangesBox);
     rangesLayout->setContentsMargins(0, 0, 0, 0);
@@ -275,18 +276,25 @@ void TfmCustomImport::CreateXLSPage()
     tlXLSRanges->CreateColumn(Text("sRanges", "Ranges"), QStringLiteral("tlXLSRangesColumn1"));
     tlXLSRanges->SetShowHeader(true);
     tlXLSRanges->setRootIsDecorated(false);
+    tlXLSRanges->header()->setStretchLastSection(true);
     tlXLSRanges->SetMultiSelect(true);
     rangesLayout->addWidget(tlXLSRanges, 1);
-    auto newAction = [this](QAction*& action, const char* name, const QString& caption) {
+    auto newAction = [this](QAction*& action, const char* name, const QString& caption,
+                            const QString& shortCaption) {
         action = new QAction(caption, this);
         action->setObjectName(QLatin1String(name));
+        action->setIconText(shortCaption);
+        action->setToolTip(caption);
         action->setEnabled(false);
     };
-    newAction(aAddRange, "aAddRange", Text("sAddRange", "Add Range"));
-    newAction(aEditRange, "aEditRange", Text("sEditRange", "Edit Range"));
-    newAction(aDeleteRange, "aDeleteRange", Text("sDeleteRange", "Delete Range"));
-    newAction(aMoveRangeUp, "aMoveRangeUp", Text("sMoveRangeUp", "Move Range Up"));
-    newAction(aMoveRangeDown, "aMoveRangeDown", Text("sMoveRangeDown", "Move Range Down"));
+    newAction(aAddRange, "aAddRange", Text("sAddRange", "Add Range"), Text("sAdd", "Add"));
+    newAction(aEditRange, "aEditRange", Text("sEditRange", "Edit Range"), Text("sEdit", "Edit"));
+    newAction(aDeleteRange, "aDeleteRange", Text("sDeleteRange", "Delete Range"),
+              Text("sDelete", "Delete"));
+    newAction(aMoveRangeUp, "aMoveRangeUp", Text("sMoveRangeUp", "Move Range Up"),
+              Text("sUpShort", "Up"));
+    newAction(aMoveRangeDown, "aMoveRangeDown", Text("sMoveRangeDown", "Move Range Down"),
+              Text("sDownShort", "Down"));
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     tlXLSRanges->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -340,6 +348,7 @@ void TfmCustomImport::CreateXLSPage()
     pcXLSFile->setTabPosition(QTabWidget::South);
     rightLayout->addWidget(pcXLSFile, 1);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({230, 600});
 
     tlXLSFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
         ShowXLSRanges();
