@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "shell/dialogs/dnDialogs.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -164,8 +165,18 @@ TfmImportXLSRangeEdit::TfmImportXLSRangeEdit(QWidget* parent) : TBaseForm(parent
     buttons->addWidget(buCancel);
     layout->addLayout(buttons);
 
-    // Radios of one group box are exclusive among themselves; the sheet number and name
-    // radios sit in their own widget, apart from default and custom.
+    // Each pair of radios is exclusive on its own: a group box's radios would otherwise
+    // take in those of the widgets inside it.
+    const std::pair<QRadioButton*, QRadioButton*> pairs[] = {
+        {rbStartData, rbStart},          {rbFinishData, rbFinish},
+        {rbForward, rbBackward},         {rbDefaultSheet, rbCustomSheet},
+        {rbSheetNumber, rbSheetName},
+    };
+    for (const auto& [first, second] : pairs) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(first);
+        group->addButton(second);
+    }
     connect(buOk, &QPushButton::clicked, this, &TfmImportXLSRangeEdit::accept);
     connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbRangeType, &QComboBox::currentIndexChanged, this, [this] { KindChanged(); });

@@ -596,5 +596,30 @@ TEST_F(ImportXlsRangeDialog, AParseErrorKeepsTheDialogOpenWithTheParsersMessage)
     EXPECT_EQ(range.AsString(), QStringLiteral("C7;"));
 }
 
+TEST_F(ImportXlsRangeDialog, AnotherSheetPickedByNameIsStored)
+{
+    TMapRange range;
+    range.StartCol = range.FinishCol = 1;
+    range.Direction = sorrel::mdForward;
+    range.SheetKind = sorrel::mskName;
+    range.SheetName = QStringLiteral("Sheet1");
+    range.SheetNumber = 1;
+    range.Update();
+    const bool ok = EditXLSRange(range, {QStringLiteral("Sheet1"), QStringLiteral("Data")},
+                                 nullptr, [](TfmImportXLSRangeEdit& d) {
+                                     EXPECT_TRUE(d.rbCustomSheet->isChecked());
+                                     EXPECT_TRUE(d.rbSheetName->isChecked());
+                                     d.rbCustomSheet->click();
+                                     d.rbSheetName->click();
+                                     d.cbSheetName->setCurrentText(QStringLiteral("Data"));
+                                     EXPECT_TRUE(d.rbCustomSheet->isChecked());
+                                     EXPECT_TRUE(d.rbSheetName->isChecked());
+                                     d.buOk->click();
+                                 });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(range.AsString().toStdString(), "[Data]A-COLFINISH;");
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
 } // namespace
 } // namespace harlock
