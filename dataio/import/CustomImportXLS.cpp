@@ -109,6 +109,26 @@ private:
     std::function<QColor(int, int)> FColor;
 };
 
+// Fields with ranges are drawn bold (up to the formats page).
+class TXLSFieldDelegate : public QStyledItemDelegate {
+public:
+    TXLSFieldDelegate(QObject* parent, std::function<bool(int row)> mapped)
+        : QStyledItemDelegate(parent), FMapped(std::move(mapped))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (FMapped(index.row()))
+            option->font.setBold(true);
+    }
+
+private:
+    std::function<bool(int)> FMapped;
+};
+
 // Keys, presses and focus changes of the preview grids and the range list.
 class TXLSPageFilter : public QObject {
 public:
@@ -269,6 +289,10 @@ void TfmCustomImport::CreateXLSPage()
     tlXLSFields->SetShowHeader(true);
     tlXLSFields->setRootIsDecorated(false);
     tlXLSFields->header()->setStretchLastSection(true);
+    tlXLSFields->setItemDelegate(new TXLSFieldDelegate(tlXLSFields, [this](int row) {
+        const TMapRow* map = XLSFieldMap(row);
+        return CurrentPage <= ipFormats && map && map->Count() > 0;
+    }));
     auto* rangesBox = new QWidget(left);
     auto* rangesLayout = new QVBoxLayout(rangesBox);
     rangesLayout->setContentsMargins(0, 0, 0, 0);
@@ -832,12 +856,15 @@ void TfmCustomImport::XLSShiftWalk(int col, int row)
             holds = holds || last.ContainsCell(sheet, number, r, c);
         }
         if (holds) {
+            // The cells are counted on the range as it was before it moves.
+            int moves = 0;
             for (int v = from; v != to; v += step) {
                 int c = 0, r = 0;
                 cellAt(v, c, r);
                 if (last.ContainsCell(sheet, number, r, c))
-                    finish += step;
+                    ++moves;
             }
+            finish += moves * step;
             if (finish < 1)
                 finish = 1;
             last.Update();

@@ -211,6 +211,14 @@ TEST_F(ImportWizardXlsPage, ClicksInThePreviewGiveTheFocusedFieldItsRanges)
              Click(0, 4, Qt::ShiftModifier);
          },
          "[Sheet1]B-COLFINISH;[Sheet1]C-COLFINISH;[Sheet1]D-COLFINISH;", ""},
+        {"Shift after Ctrl cells along the anchor's column moves the last range's end",
+         [&] {
+             Click(2, 2);
+             Click(3, 2, Qt::ControlModifier);
+             Click(4, 2, Qt::ControlModifier);
+             Click(6, 2, Qt::ShiftModifier);
+         },
+         "[Sheet1]B3-B6;", ""},
         {"Escape cancels",
          [&] {
              Click(2, 2, Qt::ControlModifier);
