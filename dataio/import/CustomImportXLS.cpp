@@ -921,7 +921,12 @@ void TfmCustomImport::XLSGridPressed(QTableView* grid, const QModelIndex& index,
         if (ctrl) {
             FXLSShiftCol = -1;
             if (FXLSPending->ContainsCell(sheet, number, R, C)) {
-                FXLSPending->ExcludeCell(sheet, number, R, C);
+                try {
+                    FXLSPending->ExcludeCell(sheet, number, R, C);
+                } catch (const Exception&) {
+                    // A sheet name the parser refuses drops the pending cells.
+                    FXLSPending->Clear();
+                }
                 keepSheetCase();
             } else {
                 FXLSPending->Add(NewRange(FXLSPending.get(), C, R, C, R, mdNone, sheet));
@@ -929,7 +934,11 @@ void TfmCustomImport::XLSGridPressed(QTableView* grid, const QModelIndex& index,
         } else if (C != FXLSAnchorCol || R != FXLSAnchorRow) {
             const bool repeated = FXLSShiftCol == FXLSAnchorCol && FXLSShiftRow == FXLSAnchorRow;
             if (repeated) {
-                FXLSPending->SetAsString(FXLSBeforeShift);
+                try {
+                    FXLSPending->SetAsString(FXLSBeforeShift);
+                } catch (const Exception&) {
+                    FXLSPending->Clear();
+                }
                 keepSheetCase();
             } else {
                 FXLSBeforeShift = FXLSPending->AsString();
