@@ -658,6 +658,7 @@ void TfmCustomImport::XLSAddRange()
     FXLSFillingRanges = true;
     AddXLSRangeRow(*added, true);
     FXLSFillingRanges = false;
+    ActivateXLSSheet(*added);
     tlXLSRanges->setFocus();
     ApplyMapToControls();
     XLSUpdateActions();

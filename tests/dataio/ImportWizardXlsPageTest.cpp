@@ -346,12 +346,17 @@ TEST_F(ImportWizardXlsPage, RangeActionsAddEditDeleteAndMoveTheFieldsRanges)
     QStringList sheets;
     int nextCol = 2;
     bool accept = true;
+    QString otherSheet;
     wizard->EditXLSRangeHook = [&](TMapRange& range, const QStringList& names) {
         offered.append(TMapRange());
         offered.last().Assign(range);
         offered.last().SheetKind = range.SheetKind;
         sheets = names;
         range.StartCol = range.FinishCol = nextCol++;
+        if (!otherSheet.isEmpty()) {
+            range.SheetName = otherSheet;
+            range.SheetNumber = 0;
+        }
         range.Update();
         return accept;
     };
@@ -382,6 +387,16 @@ TEST_F(ImportWizardXlsPage, RangeActionsAddEditDeleteAndMoveTheFieldsRanges)
     accept = false;
     wizard->aAddRange->trigger();
     EXPECT_EQ(RangeRows().size(), 3) << "Cancel adds nothing";
+    accept = true;
+    // A range added for another sheet shows that sheet.
+    wizard->pcXLSFile->setCurrentIndex(0);
+    otherSheet = QStringLiteral("Sheet2");
+    wizard->aAddRange->trigger();
+    EXPECT_EQ(wizard->pcXLSFile->currentIndex(), 1);
+    EXPECT_EQ(RangeRows().back(), "[Sheet2]F-COLFINISH;");
+    otherSheet.clear();
+    wizard->aDeleteRange->trigger();
+    ASSERT_EQ(RangeRows().size(), 3);
 
     // Focusing a range shows its sheet.
     wizard->tlXLSRanges->SetFocusedNode(wizard->tlXLSRanges->Items(0));
