@@ -259,6 +259,7 @@ TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
         {itCSV, Dir.filePath(QStringLiteral("none.csv")),
          "File " + Dir.filePath(QStringLiteral("none.csv")) + " does not exist"},
         {itDBF, WriteFile("bad.dbf", "not a table"), "Wrong file format"},
+        {itXLS, WriteFile("bad.xls", QByteArray(4096, 'x')), "Wrong file format"},
     };
     for (const auto& c : cases) {
         Messages.clear();
@@ -267,6 +268,7 @@ TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
         EXPECT_EQ(Messages, QStringList{c.Message});
         EXPECT_TRUE(wizard->SourceChanged);
     }
+    EXPECT_EQ(wizard->pcXLSFile->count(), 0) << "no sheet of an unreadable workbook";
 }
 
 TEST_F(ImportWizardPages, CancelWhileReadingKeepsTheFirstPageAndReadsAgain)
