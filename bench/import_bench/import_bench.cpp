@@ -7,6 +7,10 @@
 // ROWS within 1.15 and 1.25 times those at 250,000 rows; no stall over 100 ms.
 // With --wizard the same rows also go through the offscreen import wizard: its first page,
 // the CSV page's Auto Fill and Run with its own worker, in each import type.
+// import_bench --xls ROWS: a 20-column Excel 97-2003 workbook of ROWS rows (soffice writes
+// it from a CSV) read by the bare workbook reader and shown on the import wizard's XLS page,
+// median of three; goals: the page ready within 1.3 times the bare load, no GUI-thread stall
+// over 100 ms while it reads (the workbook is read in the wizard's reading worker).
 // With --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchProgram.h"
@@ -16,12 +20,16 @@
 #include "dataio/import/IBDataImportF.h"
 #include "dataio/import/IBImportEngine.h"
 #include "dataio/import/ImportProgressFm.h"
+#include "importkit/xls/XlsFile.h"
+#include "platform/db/MemData.h"
 #include "platform/db/FIBDataSet.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -272,6 +280,111 @@ TRun WizardRun(TIFDatabase* db, TImportModeType type, const QString& csv, int64_
     return run;
 }
 
+constexpr int kXlsCols = 20;
+constexpr double kXlsPageGoal = 1.3;
+
+// A workbook of rows x 20 columns: numbers, texts and dates.
+QString WriteWorkbook(const QTemporaryDir& dir, int rows)
+{
+    const QString csv = dir.filePath(QStringLiteral("sheet.csv"));
+    QFile f(csv);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the CSV");
+    QByteArray block;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 0; c < kXlsCols; ++c) {
+            if (c > 0)
+                block += ',';
+            switch (c % 4) {
+            case 0:
+                block += QByteArray::number(r * (c + 1));
+                break;
+            case 1:
+                block += "text " + QByteArray::number(r) + "/" + QByteArray::number(c);
+                break;
+            case 2:
+                block += QByteArray::number(r * 0.25 + c);
+                break;
+            default:
+                block += "2026-03-" + QByteArray::number(r % 28 + 1).rightJustified(2, '0');
+                break;
+            }
+        }
+        block += '\n';
+        if (block.size() > (1 << 20)) {
+            f.write(block);
+            block.clear();
+        }
+    }
+    f.write(block);
+    f.close();
+    QProcess soffice;
+    soffice.start(QStringLiteral("soffice"),
+                  {QStringLiteral("-env:UserInstallation=file://") +
+                       dir.filePath(QStringLiteral("profile")),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                   QStringLiteral("xls:MS Excel 97"), QStringLiteral("--outdir"), dir.path(), csv});
+    if (!soffice.waitForFinished(600000) || soffice.exitCode() != 0)
+        throw std::runtime_error("soffice did not convert the CSV");
+    const QString out = dir.filePath(QStringLiteral("sheet.xls"));
+    if (!QFile::exists(out))
+        throw std::runtime_error("soffice wrote no workbook");
+    return out;
+}
+
+// The bare reader and the XLS page over the same workbook.
+bool XlsRows(int rows)
+{
+    bench::TBenchProgram program;
+    const QString book = WriteWorkbook(program.Dir(), rows);
+    std::vector<double> bare, page;
+    double stall = 0;
+    int gridRows = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto file = std::make_unique<sorrel::TxlsFile>();
+        file->SetFileName(book);
+        file->Load();
+        bare.push_back(bench::ms(timer));
+        if (!file->Loaded() || file->Workbook().WorkSheetCount() < 1)
+            throw std::runtime_error("the workbook did not load");
+        // Freed outside the timing, as the page keeps its workbook.
+        file.reset();
+
+        TdxMemData destination;
+        for (int c = 1; c <= kXlsCols; ++c)
+            destination.AddField(QStringLiteral("F%1").arg(c), ftString, 40);
+        destination.Open();
+        TfmIBDataImport wizard;
+        wizard.AfterConstruction();
+        wizard.UseDestination(&destination, false, kTable);
+        wizard.ImportTypeChanged(itXLS);
+        wizard.edFileName->setText(book);
+        wizard.resize(1000, 640);
+        wizard.show();
+        QCoreApplication::processEvents();
+        bench::TStallMeter probe;
+        probe.Start();
+        timer.restart();
+        wizard.Next();
+        if (wizard.ActivePageIndex() != ipXLSOptions || !wizard.ActiveXLSGrid())
+            throw std::runtime_error("the wizard did not show the workbook");
+        // Ready once the first sheet is painted.
+        wizard.ActiveXLSGrid()->viewport()->repaint();
+        page.push_back(bench::ms(timer));
+        stall = std::max(stall, probe.Stop());
+        gridRows = wizard.ActiveXLSGrid()->model()->rowCount();
+    }
+    const double ratio = bench::median(page) / std::max(0.001, bench::median(bare));
+    std::printf("xls rows %d, columns %d, grid rows %d\n", rows, kXlsCols, gridRows);
+    std::printf("xls: bare workbook load %.0f ms (median of 3)\n", bench::median(bare));
+    std::printf("xls: XLS page ready %.0f ms, %.2fx the bare load (goal %.1fx)\n",
+                bench::median(page), ratio, kXlsPageGoal);
+    std::printf("xls: longest GUI-thread stall %.0f ms (goal under 100 ms)\n", stall);
+    return ratio <= kXlsPageGoal && stall < 100;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -283,16 +396,30 @@ int main(int argc, char** argv)
     bool strict = false;
     bool throughWizard = false;
     std::vector<QString> args;
+    int xlsRows = 0;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--strict")
             strict = true;
+        else if (QByteArray(argv[i]) == "--xls" && i + 1 < argc)
+            xlsRows = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--wizard")
             throughWizard = true;
         else
             args.push_back(QString::fromLocal8Bit(argv[i]));
     }
+    if (xlsRows > 0) {
+        try {
+            const bool xlsMet = XlsRows(xlsRows);
+            std::printf("goals %s\n", xlsMet ? "met" : "missed");
+            return strict && !xlsMet ? 1 : 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "import_bench: %s\n", e.what());
+            return 1;
+        }
+    }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: import_bench DB [ROWS] [--wizard] [--strict]\n");
+        std::fprintf(stderr, "usage: import_bench DB [ROWS] [--wizard] [--strict] | --xls ROWS "
+                             "[--strict]\n");
         return 2;
     }
     const QString connection = args[0];

@@ -12,10 +12,12 @@
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QThread>
 
@@ -372,6 +374,18 @@ TfmCustomImport::TfmCustomImport(QWidget* parent)
 
 TfmCustomImport::~TfmCustomImport()
 {
+    // The sheet previews read the workbook this object owns: they go first, and nothing of
+    // the XLS page answers events while the window goes.
+    delete FXLSFilter;
+    FXLSFilter = nullptr;
+    tlXLSFields->OnFocusedNodeChanged = nullptr;
+    tlXLSRanges->OnFocusedNodeChanged = nullptr;
+    tlXLSRanges->OnSelectionChanged = nullptr;
+    while (pcXLSFile->count() > 0) {
+        QWidget* page = pcXLSFile->widget(0);
+        pcXLSFile->removeTab(0);
+        delete page;
+    }
     // The worker asks nothing of a wizard that is going.
     if (Thread) {
         disconnect(Thread, nullptr, this, nullptr);

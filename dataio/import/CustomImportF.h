@@ -5,9 +5,11 @@
 // messages, commits as the run's commit option says and stops at once on Stop.
 
 #include "dataio/import/ImportEngine.h"
+#include "importkit/xls/XlsMaps.h"
 #include "shell/wizards/ThreadedWizardF.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
@@ -16,7 +18,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -28,6 +32,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTableView;
+class QTabWidget;
 
 namespace harlock {
 
@@ -75,6 +80,37 @@ int ImportAutoWidth(const QStringList& lines, int column);
 QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>& nextLine,
                                         QChar delimiter, QChar quote, int maxRecords,
                                         const std::atomic<bool>* stop = nullptr);
+
+// The text a workbook cell shows in the XLS preview: strings as they are, booleans "true"
+// or "false", numbers as decimal text, dates and times in the import's short formats,
+// formulas by their stored result.
+QString XLSCellText(const sorrel::TbiffCell& cell, const TImportFormats& formats);
+
+// One worksheet shown in a preview grid: row 0 the column letters, column 0 the row
+// numbers; the cells are read from the workbook when shown, never copied.
+class TXLSSheetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The grid shows at least these rows and columns (captions included).
+    static constexpr int kMinRows = 31;
+    static constexpr int kMinCols = 27;
+    // Sheet rows past this 0-based index are not shown.
+    static constexpr int kMaxShownRow = 25535;
+
+    // formats: the import's formats in force when a cell is shown.
+    TXLSSheetModel(const sorrel::TxlsWorkSheet* sheet,
+                   std::function<const TImportFormats*()> formats, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const sorrel::TxlsWorkSheet* Sheet() const { return FSheet; }
+
+private:
+    const sorrel::TxlsWorkSheet* FSheet;
+    std::function<const TImportFormats*()> FFormats;
+    int FRows = kMinRows;
+    int FCols = kMinCols;
+};
 
 // Rows of texts shown read-only in a preview grid.
 class TImportPreviewModel : public QAbstractTableModel {
@@ -257,6 +293,39 @@ public:
     void TXTCharsetChanged();
     // Selects the charset entry of the encoding in a charset combo (no change event).
     void SelectCharset(QComboBox* combo, TSlCharsetType encoding);
+    // XLS page.
+    static constexpr int kXLSGridTag = 1000;
+    // The painted colours of the preview: highlighted ranges and pending cells.
+    static QColor XLSHighlightColor();
+    static QColor XLSPendingColor();
+    sorrel::TxlsFile* XLSFile() const { return FXLSFile.get(); }
+    // The ranges of the field row (index in tlXLSFields); null past the fields.
+    sorrel::TMapRow* XLSFieldMap(int index) const;
+    // The cells, columns and rows picked with Ctrl or Shift, not yet given to the field.
+    const sorrel::TMapRow& XLSPending() const { return *FXLSPending; }
+    bool XLSMultiSelect() const { return FXLSMultiSelect; }
+    QTableView* XLSGrid(int sheetIndex) const;
+    QTableView* ActiveXLSGrid() const;
+    QStringList XLSSheetNames() const;
+    void XLSAutoFillCols();
+    void XLSAutoFillRows();
+    void XLSClearRanges();
+    void XLSClearAll();
+    void XLSAddRange();
+    void XLSEditRange();
+    void XLSDeleteRange();
+    void XLSMoveRange(bool up);
+    void XLSUpdateActions();
+    // A mouse press in a preview grid whose focus has moved to the index.
+    void XLSGridPressed(QTableView* grid, const QModelIndex& index, Qt::KeyboardModifiers modifiers);
+    // Enter: the pending ranges go to the focused field.
+    void XLSTakePending();
+    void XLSCancelPending();
+    // The background of a preview cell (invalid: the grid's own).
+    QColor XLSCellColor(int sheetIndex, int row, int col) const;
+    // The range dialog; tests answer it.
+    std::function<bool(sorrel::TMapRange&, const QStringList&)> EditXLSRangeHook;
+
     // Field formats page.
     void AddReplacement();
     void EditReplacement();
@@ -295,6 +364,21 @@ public:
     QWidget* tsImportAdvanced = nullptr;
     QWidget* tsOptions = nullptr;
 
+    // XLS.
+    TcxTreeList* tlXLSFields = nullptr;
+    TcxTreeList* tlXLSRanges = nullptr;
+    QTabWidget* pcXLSFile = nullptr;
+    QPushButton* buXLSAutoFillCols = nullptr;
+    QPushButton* buXLSAutoFillRows = nullptr;
+    QPushButton* buXLSClearRanges = nullptr;
+    QPushButton* buXLSClearAll = nullptr;
+    QSpinBox* edXLSSkipCols = nullptr;
+    QSpinBox* edXLSSkipRows = nullptr;
+    QAction* aAddRange = nullptr;
+    QAction* aEditRange = nullptr;
+    QAction* aDeleteRange = nullptr;
+    QAction* aMoveRangeUp = nullptr;
+    QAction* aMoveRangeDown = nullptr;
     // DBF.
     TfrTripleList* frDBFMap = nullptr;
     QCheckBox* chDBFSkipDeleted = nullptr;
@@ -371,6 +455,20 @@ protected:
 
 private:
     void CreatePages();
+    void CreateXLSPage();
+    void LoadXLSPreview();
+    void FillXLSFields();
+    // The focused field's ranges into the range list.
+    void ShowXLSRanges();
+    void XLSRangeFocused();
+    void ActivateXLSSheet(const sorrel::TMapRange& range);
+    void RepaintXLS();
+    void AddXLSRangeRow(const sorrel::TMapRange& range, bool focus);
+    bool EditXLSRangeOf(sorrel::TMapRange& range);
+    // The active sheet's caption and 1-based number (empty and 0 without tabs).
+    QString ActiveXLSSheetName() const;
+    int ActiveXLSSheetNumber() const;
+    void XLSShiftWalk(int col, int row);
     void CreateDBFPage();
     void CreateTXTPage();
     void CreateCSVPage();
@@ -394,6 +492,21 @@ private:
 
     std::unique_ptr<TImportEngine> FEngine;
     bool FSelecting = false;
+    std::unique_ptr<sorrel::TxlsFile> FXLSFile;
+    std::vector<std::unique_ptr<sorrel::TMapRow>> FXLSMaps;
+    std::unique_ptr<sorrel::TMapRow> FXLSPending;
+    bool FXLSMultiSelect = false;
+    int FXLSAnchorCol = 0;
+    int FXLSAnchorRow = 0;
+    // The pending text before the last Shift+click and that click's anchor: a repeated
+    // Shift+click from the same anchor replaces the cells of the previous one.
+    QString FXLSBeforeShift;
+    int FXLSShiftCol = -1;
+    int FXLSShiftRow = -1;
+    // Keep the range list and the sheet tabs from driving each other while refilled.
+    bool FXLSFillingRanges = false;
+    QObject* FXLSFilter = nullptr;
+    bool FXLSActivatingSheet = false;
 };
 
 } // namespace harlock

@@ -351,13 +351,14 @@ void TfmCustomImport::CreatePages()
     }
     // The sources whose readers the program lacks keep an empty page in their place.
     for (QWidget* page :
-         {tsMDBSource, tsXLSOptions, tsMDBOptions, tsXMLOptions, tsHTMLOptions, tsXMLDocOptions,
-          tsXlsxOptions, tsDocxOptions, tsODSOptions, tsODTOptions}) {
+         {tsMDBSource, tsMDBOptions, tsXMLOptions, tsHTMLOptions, tsXMLDocOptions, tsXlsxOptions,
+          tsDocxOptions, tsODSOptions, tsODTOptions}) {
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(new QLabel(
             Text("sImportSourceNotAvailable", "This source type cannot be read."), page));
         layout->addStretch();
     }
+    CreateXLSPage();
     CreateDBFPage();
     CreateTXTPage();
     CreateCSVPage();
@@ -944,6 +945,9 @@ void TfmCustomImport::PageChanged()
         tlTXTFields->setFocus();
     else if (page == tsCSVOptions)
         tlCSVFields->setFocus();
+    else if (page == tsXLSOptions)
+        tlXLSFields->setFocus();
+    XLSUpdateActions();
 }
 
 bool TfmCustomImport::CheckKeyColumns()
@@ -1003,6 +1007,8 @@ void TfmCustomImport::EngineToControls()
     TImportEngine* engine = Engine();
     edTXTSkipLines->setValue(engine->TXTSkipLines());
     edCSVSkip->setValue(engine->TXTSkipLines());
+    edXLSSkipCols->setValue(engine->XLSSkipCols);
+    edXLSSkipRows->setValue(engine->XLSSkipRows);
     chDBFSkipDeleted->setChecked(engine->DBFSkipDeleted());
     // A value of a template that no entry stands for stays until the user picks one.
     const int charset = cbDBFCharSet->findData(int(engine->DBFCharset()));
@@ -1060,6 +1066,9 @@ void TfmCustomImport::LoadSource()
         throw Exception(Text("sFileDoesNotExist", "File %1 does not exist").arg(fileName));
     WrongFormat = false;
     switch (engine->ImportType()) {
+    case itXLS:
+        LoadXLSPreview();
+        break;
     case itTXT: {
         TSlCharsetType encoding = TSlCharsetEnums::ctWinDefined;
         QStringList lines;
@@ -1163,6 +1172,9 @@ void TfmCustomImport::FillFieldLists()
         return;
     const QStringList& fields = Engine()->DestinationFields;
     switch (Engine()->ImportType()) {
+    case itXLS:
+        FillXLSFields();
+        break;
     case itTXT:
         tlTXTFields->BeginUpdate();
         tlTXTFields->Clear();
@@ -1196,6 +1208,14 @@ void TfmCustomImport::FillFieldLists()
 void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
 {
     switch (type) {
+    case itXLS:
+        for (int i = 0; i < tlXLSFields->Count(); ++i) {
+            const sorrel::TMapRow* ranges = XLSFieldMap(i);
+            const QString text = ranges ? ranges->AsString() : QString();
+            if (!text.isEmpty())
+                map << tlXLSFields->Items(i)->Texts(0) + QLatin1Char('=') + text;
+        }
+        break;
     case itTXT:
         for (int i = 0; i < tlTXTFields->Count(); ++i) {
             const TcxTreeListNode* node = tlTXTFields->Items(i);
@@ -1249,6 +1269,17 @@ void TfmCustomImport::ApplyMapToControls()
         const QString name = line.left(eq);
         const QString value = line.mid(eq + 1);
         switch (engine->ImportType()) {
+        case itXLS:
+            if (TcxTreeListNode* node = find(tlXLSFields, name))
+                if (sorrel::TMapRow* ranges = XLSFieldMap(node->Index())) {
+                    try {
+                        ranges->SetAsString(value);
+                    } catch (const Exception& error) {
+                        ranges->Clear();
+                        ErrorMessage(error.Message());
+                    }
+                }
+            break;
         case itTXT:
             if (TcxTreeListNode* node = find(tlTXTFields, name)) {
                 int p = 0, s = 0;
@@ -1276,6 +1307,9 @@ void TfmCustomImport::ApplyMapToControls()
     }
     engine->Map.clear();
     switch (engine->ImportType()) {
+    case itXLS:
+        ShowXLSRanges();
+        break;
     case itTXT:
         TXTFieldFocused();
         break;
@@ -1299,6 +1333,10 @@ bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode
 {
     if (list == tlCSVFields)
         return node->data(0, ColumnRole).toInt() > 0;
+    if (list == tlXLSFields) {
+        const sorrel::TMapRow* ranges = XLSFieldMap(node->Index());
+        return ranges && ranges->Count() > 0;
+    }
     if (list == tlTXTFields) {
         int size = 0;
         return IsInteger(node->Texts(2), &size) && size > 0;
@@ -1309,9 +1347,12 @@ bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode
 bool TfmCustomImport::HasMappedField(TImportType type) const
 {
     switch (type) {
+    case itXLS:
     case itTXT:
     case itCSV: {
-        const TcxTreeList* list = type == itTXT ? tlTXTFields : tlCSVFields;
+        const TcxTreeList* list = type == itTXT   ? tlTXTFields
+                                  : type == itCSV ? tlCSVFields
+                                                  : tlXLSFields;
         for (int i = 0; i < list->Count(); ++i)
             if (FieldMapped(list, list->Items(i)))
                 return true;

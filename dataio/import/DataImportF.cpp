@@ -144,7 +144,7 @@ void TfmDataImport::CreateBeginPage()
 
 bool TfmDataImport::TypeAvailable(TImportType type)
 {
-    return type == itTXT || type == itCSV || type == itDBF;
+    return type == itXLS || type == itTXT || type == itCSV || type == itDBF;
 }
 
 QString TfmDataImport::FileFilter(TImportType type)

@@ -5,6 +5,7 @@
 #include "foundation/storing/IniFiles.h"
 #include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/readers/Sorrel3DBF.h"
+#include "importkit/xls/Sorrel3XLS.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -257,7 +258,8 @@ TSorrelFieldFormats TImportFieldFormats::ToFormats() const
 TImportEngine::TImportEngine(QObject* parent)
     : TUniStoringPersistent(parent), FFormats(new TImportFormats(this)),
       FOptions(new TImportOptions(this)), FFieldFormats(new TImportFieldFormats(this)),
-      FASCII(std::make_unique<TSorrel3ASCII>()), FDBF(std::make_unique<TSorrel3DBF>())
+      FASCII(std::make_unique<TSorrel3ASCII>()), FDBF(std::make_unique<TSorrel3DBF>()),
+      FXLS(std::make_unique<TSorrel3XLS>())
 {
     IniStorage().Owner = this;
     // The Access password stays in memory: it is never written into a template.
@@ -370,6 +372,10 @@ TSorrel3* TImportEngine::GetImportComponent()
         return FASCII.get();
     case itDBF:
         return FDBF.get();
+    case itXLS:
+        FXLS->SetSkipFirstCols(XLSSkipCols);
+        FXLS->SetSkipFirstRows(XLSSkipRows);
+        return FXLS.get();
     default:
         return nullptr;
     }

@@ -29,6 +29,7 @@ class TCustomIniFile;
 class TMetaDatabase;
 class TSorrel3ASCII;
 class TSorrel3DBF;
+class TSorrel3XLS;
 
 class TImportEnums {
     Q_GADGET
@@ -309,6 +310,7 @@ public:
     TSorrel3* GetImportComponent();
     TSorrel3ASCII* ASCIIComponent() const { return FASCII.get(); }
     TSorrel3DBF* DBFComponent() const { return FDBF.get(); }
+    TSorrel3XLS* XLSComponent() const { return FXLS.get(); }
 
     // Runs the import on the calling thread; nothing without a component or an open
     // destination. Passes on what the component raises.
@@ -404,6 +406,7 @@ private:
     TImportFieldFormats* FFieldFormats;
     std::unique_ptr<TSorrel3ASCII> FASCII;
     std::unique_ptr<TSorrel3DBF> FDBF;
+    std::unique_ptr<TSorrel3XLS> FXLS;
     TSorrel3* FRunning = nullptr;
 };
 

@@ -696,6 +696,11 @@ void TMapRow::Delete(int index)
     FRanges.erase(FRanges.begin() + index);
 }
 
+void TMapRow::Exchange(int a, int b)
+{
+    std::swap(FRanges[size_t(a)], FRanges[size_t(b)]);
+}
+
 void TMapRow::CalcTotal()
 {
     Total = 0;

@@ -74,6 +74,8 @@ public:
     // Takes the range and resolves it.
     void Add(std::unique_ptr<TMapRange> range);
     void Delete(int index);
+    // Swaps the ranges at two indexes.
+    void Exchange(int a, int b);
     void Clear() { FRanges.clear(); }
     void CalcTotal();
     // The k-th cell's text (1-based); empty past the map's end.

@@ -8,6 +8,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/dataio/ImportFiles.h"
 #include "tests/dataio/ImportLiveSupport.h"
+#include "tests/dataio/ImportRangesBook.h"
 #include "tests/support/Eventually.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -150,6 +151,52 @@ TEST_F(ImportWizardFlowLive, ADBFFileMappedByAutoFill)
     EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
               QStringLiteral("Import finished successfully!"));
     EXPECT_EQ(People(), Expected(5));
+}
+
+TEST_F(ImportWizardFlowLive, AWorkbookThroughItsRangesPage)
+{
+    const test::TRangesBook& book = test::RangesBook();
+    ASSERT_TRUE(book.Error.isEmpty()) << book.Error.toStdString();
+    ASSERT_TRUE(admin.exec("create table SHEETROWS (NAME varchar(20), QTY integer, SOLD date, "
+                           "SOLDAT time, OK boolean, TOTAL integer, CITY varchar(10))"));
+    Start(QStringLiteral("SHEETROWS"), itXLS, book.File);
+    TImportFormats* formats = wizard->Engine()->Formats();
+    formats->ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    formats->DateSeparator = QLatin1Char('-');
+    formats->LongTimeFormat = QStringLiteral("hh:nn:ss");
+    formats->ShortTimeFormat = QStringLiteral("hh:nn");
+    // The first six columns of the first sheet below its header row, and a column of the
+    // second sheet put in by the range dialog.
+    wizard->buXLSAutoFillCols->click();
+    wizard->edXLSSkipRows->setValue(1);
+    wizard->tlXLSFields->SetFocusedNode(wizard->tlXLSFields->Items(6));
+    wizard->buXLSClearRanges->click();
+    wizard->EditXLSRangeHook = [](sorrel::TMapRange& range, const QStringList&) {
+        range.SheetName = QStringLiteral("Sheet2");
+        range.StartRow = range.FinishRow = 0;
+        range.Update();
+        return true;
+    };
+    wizard->XLSAddRange();
+    RunToEnd();
+    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+              QStringLiteral("Import finished successfully!"))
+        << Questions.join('|').toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query("select NAME, QTY, SOLD, SOLDAT, OK, TOTAL, CITY "
+                            "from SHEETROWS order by NAME",
+                            &rows));
+    // Both sheets skip their first row: the second sheet gives one city; the cells past
+    // its end are empty texts.
+    const QList<QStringList> expected = {
+        {"Ann", "3", "2024-02-05", "09:30:00.0000", "TRUE", "7", "Rome"},
+        {"Bob", "5", "2024-03-10", "18:05:00.0000", "FALSE", "11", ""},
+        {"Cid", "7", "2024-12-31", "00:45:00.0000", "TRUE", "15", ""},
+    };
+    QStringList got;
+    for (const QStringList& row : rows)
+        got << row.join(',');
+    EXPECT_EQ(rows, expected) << got.join('|').toStdString();
 }
 
 TEST_F(ImportWizardFlowLive, AManualCommitAnsweredNoLeavesNothing)

@@ -8,6 +8,7 @@
 #include "shell/dialogs/TripleListFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/dataio/ImportFiles.h"
+#include "tests/dataio/ImportRangesBook.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAction>
@@ -111,7 +112,7 @@ TEST_F(ImportWizardPages, EveryTypeShowsItsPagesAndBackFromFormatsReturnsToThem)
     // Only the types with readers can be chosen.
     for (int i = 0; i < kImportTypeCount; ++i)
         EXPECT_EQ(wizard->rgImportType->button(i)->isEnabled(),
-                  i == itTXT || i == itCSV || i == itDBF)
+                  i == itXLS || i == itTXT || i == itCSV || i == itDBF)
             << i;
 }
 
@@ -258,6 +259,7 @@ TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
         {itCSV, Dir.filePath(QStringLiteral("none.csv")),
          "File " + Dir.filePath(QStringLiteral("none.csv")) + " does not exist"},
         {itDBF, WriteFile("bad.dbf", "not a table"), "Wrong file format"},
+        {itXLS, WriteFile("bad.xls", QByteArray(4096, 'x')), "Wrong file format"},
     };
     for (const auto& c : cases) {
         Messages.clear();
@@ -266,6 +268,7 @@ TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
         EXPECT_EQ(Messages, QStringList{c.Message});
         EXPECT_TRUE(wizard->SourceChanged);
     }
+    EXPECT_EQ(wizard->pcXLSFile->count(), 0) << "no sheet of an unreadable workbook";
 }
 
 TEST_F(ImportWizardPages, CancelWhileReadingKeepsTheFirstPageAndReadsAgain)
@@ -307,7 +310,22 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
         QString File;
         std::function<void(TfmIBDataImport&)> Fill;
         QStringList Expected;
+        // What the page shows after the template, when it is not Expected.
+        QStringList Reloaded = {};
     } cases[] = {
+        {itXLS,
+         test::RangesBook().File,
+         [](TfmIBDataImport& w) {
+             w.edXLSSkipRows->setValue(1);
+             w.XLSAutoFillCols();
+             w.tlXLSFields->SetFocusedNode(w.tlXLSFields->Items(1));
+             w.XLSClearRanges();
+         },
+         {"A=[Sheet1]A-COLFINISH;", "C=[Sheet1]C-COLFINISH;", "D=[Sheet1]D-COLFINISH;",
+          "E=[Sheet1]E-COLFINISH;"},
+         // The range parser writes sheet names in capitals.
+         {"A=[SHEET1]A-COLFINISH;", "C=[SHEET1]C-COLFINISH;", "D=[SHEET1]D-COLFINISH;",
+          "E=[SHEET1]E-COLFINISH;"}},
         {itTXT, txt, [](TfmIBDataImport& w) { w.TXTFill(); }, {"A=0;2", "B=2;4"}},
         {itCSV, csv, [](TfmIBDataImport& w) { w.CSVAutoFill(); }, {"A=1", "B=2", "C=3"}},
         {itDBF,
@@ -334,8 +352,9 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
         EXPECT_EQ(second->edFileName->text(), c.File);
         second->Next();
         ASSERT_EQ(second->ActivePageIndex(), ImportOptionPage(c.Type));
-        EXPECT_EQ(Map(*second, c.Type), c.Expected);
+        EXPECT_EQ(Map(*second, c.Type), c.Reloaded.isEmpty() ? c.Expected : c.Reloaded);
         EXPECT_TRUE(second->Engine()->Map.isEmpty());
+        EXPECT_EQ(second->edXLSSkipRows->value(), c.Type == itXLS ? 1 : 0);
     }
 }
 

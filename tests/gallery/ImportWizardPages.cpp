@@ -1,12 +1,17 @@
 // The import wizard's pages over a memory destination: the first page, the text, CSV and
-// DBF pages with their sources, the format pages, key columns, options and the run page.
+// DBF pages with their sources, the Excel 97-2003 page and its range dialog, the format
+// pages, key columns, options and the run page.
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/IBDataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
+#include "dataio/import/ImportXLSRangeEditF.h"
 #include "platform/db/MemData.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/TripleListFm.h"
 #include "tests/dataio/ImportFiles.h"
+// The workbook of the range pages is written from the tests' data folder.
+#define HARLOCK_TEST_DATA_DIR HARLOCK_GALLERY_DATA_DIR
+#include "tests/dataio/ImportRangesBook.h"
 #include "tests/gallery/Gallery.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -16,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace harlock;
@@ -179,4 +185,82 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "finish-with-errors", [] {
     frame->tmTimer->stop();
     frame->LogLines();
     return w;
+});
+
+// ---------------------------------------------------------------------------------------
+// The Excel 97-2003 page and its range dialog
+
+namespace {
+
+TfmIBDataImport* XlsPage(const std::function<void(TfmIBDataImport&)>& onPage)
+{
+    const test::TRangesBook& book = test::RangesBook();
+    TfmIBDataImport* w = Wizard();
+    w->resize(900, 560);
+    w->ImportTypeChanged(itXLS);
+    w->edFileName->setText(book.File);
+    w->Next();
+    if (w->ActivePageIndex() == ipXLSOptions)
+        onPage(*w);
+    return w;
+}
+
+void PressCell(TfmIBDataImport& w, int row, int col, Qt::KeyboardModifiers modifiers)
+{
+    QTableView* grid = w.ActiveXLSGrid();
+    w.XLSGridPressed(grid, grid->model()->index(row, col), modifiers);
+}
+
+TfmImportXLSRangeEdit* RangeDialog(int startCol, int startRow, int finishCol, int finishRow,
+                                   sorrel::TMapDirection direction, sorrel::TMapSheetKind sheet)
+{
+    auto* d = new TfmImportXLSRangeEdit;
+    d->SetSheets({QStringLiteral("Sheet1"), QStringLiteral("Sheet2")});
+    sorrel::TMapRange range;
+    range.StartCol = startCol;
+    range.StartRow = startRow;
+    range.FinishCol = finishCol;
+    range.FinishRow = finishRow;
+    range.Direction = direction;
+    range.SheetKind = sheet;
+    if (sheet == sorrel::mskName)
+        range.SheetName = QStringLiteral("Sheet2");
+    if (sheet == sorrel::mskNumber)
+        range.SheetNumber = 1;
+    range.Update();
+    d->ShowRange(range);
+    return d;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ImportWizard", "xls-ranges", [] {
+    return XlsPage([](TfmIBDataImport& w) {
+        w.edXLSSkipRows->setValue(1);
+        w.XLSAutoFillCols();
+        w.tlXLSFields->SetFocusedNode(w.tlXLSFields->Items(1));
+        // A second range of the field: two cells further down the sheet.
+        PressCell(w, 6, 2, Qt::ControlModifier);
+        PressCell(w, 7, 2, Qt::ControlModifier);
+        w.XLSTakePending();
+    });
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "xls-pending", [] {
+    return XlsPage([](TfmIBDataImport& w) {
+        w.tlXLSFields->SetFocusedNode(w.tlXLSFields->Items(2));
+        PressCell(w, 0, 4, Qt::ControlModifier);
+        PressCell(w, 2, 1, Qt::NoModifier);
+        PressCell(w, 2, 2, Qt::ControlModifier);
+        PressCell(w, 3, 2, Qt::ControlModifier);
+        PressCell(w, 5, 1, Qt::ControlModifier);
+    });
+});
+HARLOCK_GALLERY_PAGE("ImportXLSRangeEdit", "column", [] {
+    return RangeDialog(2, 2, 2, 0, sorrel::mdForward, sorrel::mskName);
+});
+HARLOCK_GALLERY_PAGE("ImportXLSRangeEdit", "row", [] {
+    return RangeDialog(0, 3, 4, 3, sorrel::mdBackward, sorrel::mskNumber);
+});
+HARLOCK_GALLERY_PAGE("ImportXLSRangeEdit", "cell", [] {
+    return RangeDialog(3, 4, 3, 4, sorrel::mdNone, sorrel::mskDefault);
 });

@@ -114,6 +114,7 @@
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/DataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
+#include "tests/dataio/ImportRangesBook.h"
 #include "widgets/navbar/NavBar.h"
 #include "shell/GlobalDm.h"
 #include "widgets/core/ClipboardCache.h"
@@ -6008,6 +6009,91 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
     Road().ShotWindow(wizard, QStringLiteral("import-txt-finished"));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(id || ':' || trim(name), '|') from (select id, name from walk_import order by id)")),
               QStringLiteral("11:Ann Lee|12:Bo Ivers|13:Cy Dahl"));
+}
+
+// The same table from a two-sheet Excel 97-2003 workbook LibreOffice wrote: on the ranges
+// page ID and NAME take their columns by clicks on the column letters, below the header row
+// that Row(s) skips; CITY gets the second sheet's first column through the range dialog.
+TEST_F(Walk, S21s_ImportAWorkbookThroughItsRangesPage)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("delete from walk_import"))) << Road().Admin.error().toStdString();
+    const test::TRangesBook& book = test::RangesBook();
+    ASSERT_TRUE(book.Error.isEmpty()) << book.Error.toStdString();
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_import"), 0, editor, table));
+    QPointer<TfmDataImport> wizard;
+    ASSERT_NO_FATAL_FAILURE(OpenFromDataLink(editor, QStringLiteral("Import data"), QStringLiteral("the import wizard"), wizard));
+    auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
+    auto next = [&] {
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+                            QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    };
+    QAbstractButton* xls = wizard->rgImportType->button(itXLS);
+    ASSERT_TRUE(WaitFor([&] { return xls->isVisible() && xls->width() > 0; }, 5000, QStringLiteral("the XLS choice")));
+    EXPECT_EQ(xls->text(), QStringLiteral("MS Excel 97-2003"));
+    QTest::mouseClick(xls, Qt::LeftButton, {}, QPoint(8, xls->height() / 2));
+    ASSERT_EQ(wizard->rgImportType->checkedId(), int(itXLS));
+    Type(wizard->edFileName, book.File);
+    next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipXLSOptions));
+    ASSERT_EQ(wizard->pcXLSFile->count(), 2);
+    TcxTreeList* fields = wizard->tlXLSFields;
+    auto focusField = [&](const QString& name) {
+        for (int i = 0; i < fields->Count(); ++i)
+            if (fields->Items(i)->Texts(0).compare(name, Qt::CaseInsensitive) == 0)
+                fields->SetFocusedNode(fields->Items(i));
+    };
+    QTableView* grid = wizard->ActiveXLSGrid();
+    ASSERT_NE(grid, nullptr);
+    auto clickLetters = [&](int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, column)).center());
+    };
+    wizard->edXLSSkipRows->selectAll();
+    QTest::keyClicks(wizard->edXLSSkipRows, QStringLiteral("1"));
+    EXPECT_EQ(wizard->Engine()->XLSSkipRows, 1);
+    focusField(QStringLiteral("ID"));
+    clickLetters(2);
+    focusField(QStringLiteral("NAME"));
+    clickLetters(1);
+    EXPECT_EQ(wizard->tlXLSRanges->Count(), 1);
+    focusField(QStringLiteral("CITY"));
+    TModalAnswer range(QStringLiteral("the range dialog"), ByObjectName(QStringLiteral("fmImportXLSRangeEdit")),
+                       [](QWidget* dialog) {
+                           dialog->findChild<QRadioButton*>(QStringLiteral("rbCustomSheet"))->click();
+                           dialog->findChild<QRadioButton*>(QStringLiteral("rbSheetName"))->click();
+                           dialog->findChild<QComboBox*>(QStringLiteral("cbSheetName"))->setCurrentText(QStringLiteral("Sheet2"));
+                           Road().ShotWindow(dialog);
+                           ASSERT_TRUE(PressButton(dialog, QStringLiteral("OK")));
+                       });
+    QToolButton* add = nullptr;
+    for (QToolButton* button : wizard->tsXLSOptions->findChildren<QToolButton*>())
+        if (button->defaultAction() == wizard->aAddRange)
+            add = button;
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_TRUE(range.Wait());
+    ASSERT_EQ(wizard->tlXLSRanges->Count(), 1);
+    EXPECT_EQ(wizard->tlXLSRanges->Items(0)->Texts(0), QStringLiteral("[Sheet2]A-COLFINISH;"));
+    Road().ShotWindow(wizard, QStringLiteral("import-xls-ranges"));
+    for (int i = 0; i < 6 && wizard->ActivePageIndex() != int(ipFinish); ++i)
+        next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+        << wizard->ImportProgressFrame->StatusText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("import-xls-finished"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_import")), QStringLiteral("3"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(id || ':' || trim(name) || ':' || coalesce(nullif(city, ''), '-'), '|') "
+                                                "from (select id, name, city from walk_import order by id)")),
+              QStringLiteral("3:Ann:Rome|5:Bob:-|7:Cid:-"));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
