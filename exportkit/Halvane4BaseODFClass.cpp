@@ -144,6 +144,201 @@ QString ODFBorderWidth(int width, double factor)
     return QString::fromLatin1(buffer, r.ptr - buffer).left(kKept) + QStringLiteral("cm");
 }
 
+// ---------------------------------------------------------------- data styles
+
+namespace {
+
+QString numberText(const QString& text)
+{
+    QString copy = text;
+    return text.isEmpty() ? QString()
+                          : QStringLiteral("<number:text>%1</number:text>").arg(TBaseODFFile::EscapeODFText(copy));
+}
+
+QString numberStyleBody(const QString& format)
+{
+    if (format.isEmpty())
+        return QString();
+    // Literal text, the digit pattern, literal text.
+    QString prefix, pattern, suffix;
+    int part = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype end = format.indexOf(c, i + 1);
+            if (end < 0)
+                return QString();
+            (part == 0 ? prefix : suffix) += format.mid(i + 1, end - i - 1);
+            if (part == 1)
+                part = 2;
+            i = end;
+            continue;
+        }
+        // Sections and exponents have no plain form.
+        if (c == QLatin1Char(';') || c == QLatin1Char('E') || c == QLatin1Char('e'))
+            return QString();
+        const bool digit = c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
+                           c == QLatin1Char('.');
+        if (digit && part < 2) {
+            part = 1;
+            pattern += c;
+        } else if (digit) {
+            return QString();
+        } else {
+            if (part == 1)
+                part = 2;
+            (part == 0 ? prefix : suffix) += c;
+        }
+    }
+    if (pattern.isEmpty() || pattern.count(QLatin1Char('.')) > 1)
+        return QString();
+    const QString integer = pattern.section(QLatin1Char('.'), 0, 0);
+    const QString decimals = pattern.section(QLatin1Char('.'), 1);
+    // Optional decimals have no ODF 1.0 form.
+    if (decimals.contains(QLatin1Char('#')) || decimals.contains(QLatin1Char(',')))
+        return QString();
+    QString number = QStringLiteral("<number:number number:decimal-places=\"%1\" number:min-integer-digits=\"%2\"")
+                         .arg(decimals.size())
+                         .arg(integer.count(QLatin1Char('0')));
+    if (integer.contains(QLatin1Char(',')))
+        number += QStringLiteral(" number:grouping=\"true\"");
+    number += QStringLiteral("/>");
+    return numberText(prefix) + number + numberText(suffix);
+}
+
+QString dateStyleBody(const QString& format, QChar dateSeparator, QChar timeSeparator, bool& hasDate, bool& hasTime)
+{
+    hasDate = hasTime = false;
+    QString out, text;
+    bool afterHour = false;
+    auto flush = [&] {
+        out += numberText(text);
+        text.clear();
+    };
+    auto element = [&](const char* name, bool longForm, const QString& extra = QString()) {
+        flush();
+        out += QStringLiteral("<number:%1%2%3/>")
+                   .arg(QLatin1String(name), longForm ? QStringLiteral(" number:style=\"long\"") : QString(), extra);
+    };
+    const QString lower = format.toLower();
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = lower[i];
+        qsizetype run = 1;
+        while (i + run < format.size() && lower[i + run] == c)
+            ++run;
+        if (format[i] == QLatin1Char('"') || format[i] == QLatin1Char('\'')) {
+            const qsizetype end = format.indexOf(format[i], i + 1);
+            if (end < 0)
+                return QString();
+            text += format.mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        if (lower.mid(i, 5) == QLatin1String("am/pm") || lower.mid(i, 3) == QLatin1String("a/p")) {
+            element("am-pm", false);
+            i += lower.mid(i, 5) == QLatin1String("am/pm") ? 5 : 3;
+            continue;
+        }
+        if (lower.mid(i, 4) == QLatin1String("ampm")) {
+            element("am-pm", false);
+            i += 4;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'd':
+            if (run > 4)
+                return QString();
+            if (run > 2)
+                element("day-of-week", run == 4);
+            else
+                element("day", run == 2);
+            hasDate = true;
+            break;
+        case u'm':
+            if (afterHour && run <= 2) {
+                element("minutes", run == 2);
+                hasTime = true;
+            } else if (run > 4) {
+                return QString();
+            } else {
+                element("month", run == 2 || run == 4, run > 2 ? QStringLiteral(" number:textual=\"true\"") : QString());
+                hasDate = true;
+            }
+            break;
+        case u'y':
+            element("year", run > 2);
+            hasDate = true;
+            break;
+        case u'h':
+            element("hours", run >= 2);
+            hasTime = true;
+            break;
+        case u'n':
+            element("minutes", run >= 2);
+            hasTime = true;
+            break;
+        case u's':
+            element("seconds", run >= 2);
+            hasTime = true;
+            break;
+        case u'c':
+        case u't':
+        case u'z':
+        case u'a':
+            // Whole-format letters and milliseconds have no plain ODF form.
+            return QString();
+        case u'/':
+            text += QString(run, dateSeparator);
+            break;
+        case u':':
+            text += QString(run, timeSeparator);
+            break;
+        default:
+            text += format.mid(i, run);
+        }
+        if (c == QLatin1Char('h'))
+            afterHour = true;
+        else if (c != QLatin1Char(':') && c != QLatin1Char(' ') && c.isLetter())
+            afterHour = false;
+        i += run;
+    }
+    flush();
+    return out;
+}
+
+} // namespace
+
+QString ODFDataStyle(const QString& name, THalvaneColType colType, const QString& format, QChar dateSeparator,
+                     QChar timeSeparator)
+{
+    QString escaped = name;
+    TBaseODFFile::EscapeODFText(escaped);
+    switch (colType) {
+    case ectInteger:
+    case ectBigint:
+    case ectFloat:
+    case ectCurrency:
+    case ectNumeric: {
+        const QString body = numberStyleBody(format);
+        return body.isEmpty() ? QString()
+                              : QStringLiteral("<number:number-style style:name=\"%1\">%2</number:number-style>")
+                                    .arg(escaped, body);
+    }
+    case ectDate:
+    case ectTime:
+    case ectDateTime: {
+        bool hasDate = false, hasTime = false;
+        const QString body = dateStyleBody(format, dateSeparator, timeSeparator, hasDate, hasTime);
+        if (body.isEmpty() || (!hasDate && !hasTime))
+            return QString();
+        const char* element = hasDate ? "number:date-style" : "number:time-style";
+        return QStringLiteral("<%1 style:name=\"%2\">%3</%1>").arg(QLatin1String(element), escaped, body);
+    }
+    default:
+        return QString();
+    }
+}
+
 // ---------------------------------------------------------------- styles
 
 bool TODSParagraphStyle::IsDefault() const
@@ -694,13 +889,18 @@ QString TBaseODFFile::ODFValueType(THalvaneColType colType)
 QString TBaseODFFile::EscapeODFText(QString& text)
 {
     text = EscapeXMLText(text, true);
+    // As references, so that attribute values keep them.
+    if (text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+        text.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+        text.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+    }
     return text;
 }
 
 QString TBaseODFFile::ODFParagraphText(const QString& text)
 {
-    QString source = text;
-    const QString escaped = EscapeODFText(source);
+    const QString escaped = EscapeXMLText(text, true);
     bool plain = !escaped.startsWith(QLatin1Char(' ')) && !escaped.endsWith(QLatin1Char(' ')) &&
                  !escaped.contains(QLatin1String("  ")) && !escaped.contains(QLatin1Char('\t')) &&
                  !escaped.contains(QLatin1Char('\n')) && !escaped.contains(QLatin1Char('\r'));

@@ -300,6 +300,13 @@ private:
     std::unique_ptr<halvanezip::TQXMLWriter> FPartWriter;
 };
 
+// The ODF data style (number:number-style, number:date-style or number:time-style
+// named name) that shows a value of colType as the display format does; empty when
+// the format has no such form (a general number, several sections, ...). "/" and ":"
+// stand for the date and time separators given.
+QString ODFDataStyle(const QString& name, THalvaneColType colType, const QString& format, QChar dateSeparator,
+                     QChar timeSeparator);
+
 // Colours and border widths as ODF attribute values.
 QString ColorToODF(TColor color);
 // Width x factor centimetres, cut to five characters: "0.035cm".

@@ -5,6 +5,7 @@
 #include "platform/db/DBTypes.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -149,7 +150,72 @@ void THalvane4ODS::BeginExport()
     FTableOpen = true;
     for (int i = 0; i < ExportRow().Count(); ++i)
         p.WriteNode(TBaseODFFile::ndTableColumn, {}, {"table:style-name"}, {StyleName(kColumnStyle)});
+    PrepareDataStyles();
     WriteLinesRow(Header(), StyleName(kHeaderStyle));
+}
+
+void THalvane4ODS::PrepareDataStyles()
+{
+    FColumnDataStyles.clear();
+    FDataStyleXml.clear();
+    FTypedStyles.clear();
+    QStringList keys;
+    const THalvaneFormats& formats = *Columns().Formats();
+    for (int i = 0; i < ExportRow().Count(); ++i) {
+        QString name;
+        if (i < Columns().Count()) {
+            const THalvaneColumn& column = Columns().Items(i);
+            const QString format = ColumnFormatOrDefault(column, formats);
+            const QString key = QString::number(int(column.ColType)) + QLatin1Char('|') + format;
+            const qsizetype known = keys.indexOf(key);
+            if (known >= 0) {
+                name = FColumnDataStyles.value(int(known));
+            } else {
+                const QString candidate = QStringLiteral("N%1").arg(FDataStyleXml.size() + 1);
+                const QString xml = ODFDataStyle(candidate, column.ColType, format, formats.DateSeparator(),
+                                                 formats.TimeSeparator());
+                if (!xml.isEmpty()) {
+                    FDataStyleXml << xml;
+                    name = candidate;
+                }
+            }
+            keys << key;
+        }
+        FColumnDataStyles << name;
+    }
+}
+
+QString THalvane4ODS::TypedCellStyle(const QString& base, int column)
+{
+    const QString data = FColumnDataStyles.value(column);
+    if (data.isEmpty())
+        return base;
+    const QPair<QString, QString> pair(base, data);
+    if (!FTypedStyles.contains(pair))
+        FTypedStyles << pair;
+    return base + QLatin1Char('-') + data;
+}
+
+void THalvane4ODS::WriteDataStyles()
+{
+    TBaseODFFile& p = *FPackage;
+    for (const QString& xml : FDataStyleXml)
+        p.PartWriter()->WriteRaw(xml);
+    for (const auto& [base, data] : FTypedStyles) {
+        p.WriteNode(TBaseODFFile::ndStyle, {},
+                    {"style:name", "style:family", "style:parent-style-name", "style:data-style-name"},
+                    {base + QLatin1Char('-') + data, "table-cell", base, data});
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+    }
+}
+
+void THalvane4ODS::WriteParagraphs(const QString& text)
+{
+    // One paragraph per line, as spreadsheet readers join a cell's paragraphs with line breaks.
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    const QStringList lines = text.split(lineBreak);
+    for (const QString& line : lines)
+        FPackage->WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line));
 }
 
 void THalvane4ODS::WriteLinesRow(const QStringList& lines, const QString& styleName)
@@ -160,7 +226,7 @@ void THalvane4ODS::WriteLinesRow(const QStringList& lines, const QString& styleN
     p.WriteNode(TBaseODFFile::ndTableRow, {}, {"table:style-name"}, {StyleName(kRowStyle)});
     p.WriteNode(TBaseODFFile::ndTableCell, {}, {"table:style-name", "office:value-type"}, {styleName, "string"});
     for (const QString& line : lines)
-        p.WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line));
+        WriteParagraphs(line);
     p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
     p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
 }
@@ -172,13 +238,13 @@ void THalvane4ODS::WriteCaptionRow()
     TBaseODFFile& p = *FPackage;
     QStringList captions;
     for (int i = 0; i < ExportRow().Count(); ++i)
-        captions << TBaseODFFile::ODFParagraphText(GetColCaption(i));
+        captions << GetColCaption(i);
     p.WriteNode(TBaseODFFile::ndTableRow, {}, {"table:style-name"}, {StyleName(kRowStyle)});
     FRowOpen = true;
     for (const QString& caption : captions) {
         p.WriteNode(TBaseODFFile::ndTableCell, {}, {"table:style-name", "office:value-type"},
                     {StyleName(kCaptionStyle), "string"});
-        p.WriteNode(TBaseODFFile::ndParagraph, caption);
+        WriteParagraphs(caption);
         p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
     }
     p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
@@ -256,13 +322,15 @@ void THalvane4ODS::WriteDataRow()
         const THalvaneColType colType = i < Columns().Count() ? Columns().Items(i).ColType : ectString;
         TCell& c = cells[size_t(i)];
         const QString shown = GetCellText(cell);
-        c.Shown = TBaseODFFile::ODFParagraphText(shown);
+        c.Shown = shown;
         CellValue(cell, colType, c.Type, c.Attribute, c.Value);
         if (isEmptyData(cell.Data)) {
             QString copy = shown;
             c.Value = TBaseODFFile::EscapeODFText(copy);
         }
         c.Style = DataStyleName(i);
+        if (c.Type != QLatin1String("string"))
+            c.Style = TypedCellStyle(c.Style, i);
     }
     p.WriteNode(TBaseODFFile::ndTableRow, {}, {"table:style-name"}, {StyleName(kRowStyle)});
     FRowOpen = true;
@@ -270,7 +338,7 @@ void THalvane4ODS::WriteDataRow()
         p.WriteNode(TBaseODFFile::ndTableCell, {}, {"office:value-type", c.Attribute, "table:style-name"},
                     {c.Type, c.Value, c.Style});
         FCellOpen = true;
-        p.WriteNode(TBaseODFFile::ndParagraph, c.Shown);
+        WriteParagraphs(c.Shown);
         p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
         FCellOpen = false;
     }
@@ -464,6 +532,7 @@ void THalvane4ODS::WriteStyleParts()
     p.WriteNode(TBaseODFFile::ndAutomaticStyles);
     for (int k = kTableStyle; k <= last; ++k)
         WriteStyleOf(k);
+    WriteDataStyles();
     p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndAutomaticStyles);
     p.WriteNode(TBaseODFFile::ndBody);
     p.WriteNode(TBaseODFFile::ndSpreadsheet);
@@ -477,6 +546,7 @@ void THalvane4ODS::WriteStyleParts()
     p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
     for (int k = kDefaultCell; k <= last; ++k)
         WriteStyleOf(k);
+    WriteDataStyles();
     p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyles);
     p.WriteNode(TBaseODFFile::ndEmptyAutomaticStyles);
     p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndDocumentStyles);

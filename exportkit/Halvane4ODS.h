@@ -77,9 +77,20 @@ private:
                    QString& value) const;
     // Closes what an interrupted row left open.
     void CloseOpenElements();
+    // The data styles of the columns, from their display formats.
+    void PrepareDataStyles();
+    // The cell style of a typed cell: its base style with the column's data style.
+    QString TypedCellStyle(const QString& base, int column);
+    void WriteDataStyles();
+    void WriteParagraphs(const QString& text);
 
     std::unique_ptr<TBaseODFFile> FPackage;
     THalvaneODSOptions FODSOptions;
+    // Per column the data style's name ("" for none); the data styles as written; the
+    // cell styles made of a base style and a data style, in order of first use.
+    QStringList FColumnDataStyles;
+    QStringList FDataStyleXml;
+    QList<QPair<QString, QString>> FTypedStyles;
     QString FSheetName;
     int FRowCounter = 0;
     // Elements of table.xml still open: the table, a row, a cell.

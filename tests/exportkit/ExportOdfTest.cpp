@@ -87,14 +87,15 @@ QStringList DefinedStyles(const QString& xml)
     return AttributeValues(xml, QStringLiteral("style:style"), QStringLiteral("style:name"));
 }
 
-// The data cells of a spreadsheet (their value type comes first).
+// The base styles of the data cells of a spreadsheet (their value type comes first),
+// without the data style a typed cell adds.
 QStringList DataCellStyles(const QString& content)
 {
     QStringList styles;
     const QRegularExpression cell(QStringLiteral("<table:table-cell office:value-type=\"[^\"]*\" [^>]*"
                                                  "table:style-name=\"([^\"]*)\" >"));
     for (auto it = cell.globalMatch(content); it.hasNext();)
-        styles << it.next().captured(1);
+        styles << it.next().captured(1).section(QLatin1Char('-'), 0, 0);
     return styles;
 }
 
@@ -341,8 +342,8 @@ TEST(OdfText, EscapingAndUnits)
         {"a  b", "a  b", "a<text:s text:c=\"2\"/>b"},
         {" lead", " lead", "<text:s text:c=\"1\"/>lead"},
         {"tail ", "tail ", "tail<text:s text:c=\"1\"/>"},
-        {"x\ty \"q\"", "x\ty &quot;q&quot;", "x<text:tab/>y &quot;q&quot;"},
-        {"l1\r\nl2\nl3", "l1\r\nl2\nl3", "l1<text:line-break/>l2<text:line-break/>l3"},
+        {"x\ty \"q\"", "x&#9;y &quot;q&quot;", "x<text:tab/>y &quot;q&quot;"},
+        {"l1\r\nl2\nl3", "l1&#13;&#10;l2&#10;l3", "l1<text:line-break/>l2<text:line-break/>l3"},
         {QStringLiteral("c\x01tl"), "ctl", "ctl"},
     };
     for (const TCase& t : cases) {
@@ -369,6 +370,52 @@ TEST(OdfText, EscapingAndUnits)
         {ectUnknown, "string"}};
     for (const auto& [type, text] : types)
         EXPECT_EQ(TBaseODFFile::ODFValueType(type), text) << int(type);
+}
+
+TEST(OdfText, DataStyles)
+{
+    struct TCase {
+        THalvaneColType Type;
+        QString Format;
+        QString Body; // empty: no data style
+    };
+    const QString n = "<number:number number:decimal-places=\"%1\" number:min-integer-digits=\"%2\"%3/>";
+    const TCase cases[] = {
+        {ectFloat, "0.00", n.arg(2).arg(1).arg("")},
+        {ectInteger, "#,##0", n.arg(0).arg(1).arg(" number:grouping=\"true\"")},
+        {ectCurrency, "$#,###,##0.00 \"net\"",
+         "<number:text>$</number:text>" + n.arg(2).arg(1).arg(" number:grouping=\"true\"") +
+             "<number:text> net</number:text>"},
+        {ectFloat, "", ""},
+        {ectFloat, "0.##", ""},
+        {ectFloat, "0.00;-0.00", ""},
+        {ectDate, "dd.mm.yyyy",
+         "<number:day number:style=\"long\"/><number:text>.</number:text><number:month number:style=\"long\"/>"
+         "<number:text>.</number:text><number:year number:style=\"long\"/>"},
+        {ectDate, "d/m/yy mmm",
+         "<number:day/><number:text>-</number:text><number:month/><number:text>-</number:text><number:year/>"
+         "<number:text> </number:text><number:month number:textual=\"true\"/>"},
+        {ectTime, "hh:mm:ss AM/PM",
+         "<number:hours number:style=\"long\"/><number:text>|</number:text><number:minutes number:style=\"long\"/>"
+         "<number:text>|</number:text><number:seconds number:style=\"long\"/><number:text> </number:text>"
+         "<number:am-pm/>"},
+        {ectDateTime, "c", ""},
+        {ectTime, "hh:nn:ss.zzz", ""},
+        {ectString, "0.00", ""},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Format.toStdString());
+        const QString xml = ODFDataStyle("N1", t.Type, t.Format, QLatin1Char('-'), QLatin1Char('|'));
+        if (t.Body.isEmpty()) {
+            EXPECT_EQ(xml, QString());
+            continue;
+        }
+        const char* element = t.Type == ectTime ? "number:time-style"
+                              : t.Type == ectDate ? "number:date-style"
+                                                  : "number:number-style";
+        EXPECT_EQ(xml.toStdString(),
+                  QStringLiteral("<%1 style:name=\"N1\">%2</%1>").arg(element, t.Body).toStdString());
+    }
 }
 
 TEST_F(OdfTest, SpreadsheetCells)
@@ -441,7 +488,9 @@ TEST_F(OdfTest, SpreadsheetCells)
              c.Formats()->SetThousandSeparator(QLatin1Char('.'));
              c.Formats()->SetFloatFormat("0.00");
          },
-         {"office:value-type=\"float\" office:value=\"1234.5\" table:style-name=\"DataStyle\" ><text:p>1234,50</text:p>"},
+         {"office:value-type=\"float\" office:value=\"1234.5\" table:style-name=\"DataStyle-N1\" ><text:p>1234,50</text:p>",
+          "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+          "number:min-integer-digits=\"1\"/></number:number-style>"},
          {},
          nullptr},
         {"date, time and date-time cells carry ISO values",
@@ -454,7 +503,7 @@ TEST_F(OdfTest, SpreadsheetCells)
              ds->AppendRecord({QVariant(), Stamp(2023, 12, 24), TimeOnly(15, 30, 5), Stamp(2023, 12, 24, 15, 30, 5)});
              ds->First();
          },
-         {"<table:table-cell office:value-type=\"date\" office:date-value=\"2023-12-24\" table:style-name=\"DataStyle\" >"
+         {"<table:table-cell office:value-type=\"date\" office:date-value=\"2023-12-24\" table:style-name=\"DataStyle-N1\" >"
           "<text:p>24.12.2023</text:p>",
           "<table:table-cell office:value-type=\"time\" office:time-value=\"PT15H30M05S\" ",
           "<table:table-cell office:value-type=\"date\" office:date-value=\"2023-12-24T15:30:05\" "},
