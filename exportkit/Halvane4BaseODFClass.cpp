@@ -656,6 +656,74 @@ void TBaseODFFile::WriteNode(int kind, const QString& text, const QStringList& n
         WriteNodeTo(*FPartWriter, kind, text, names, values);
 }
 
+void TBaseODFFile::AppendNode(QString& out, int kind, QStringView text, std::initializer_list<QStringView> names,
+                              std::initializer_list<QStringView> values)
+{
+    QLatin1String name;
+    bool end = false, full = false;
+    switch (kind) {
+    case ndTableRow:
+        name = QLatin1String("table:table-row");
+        break;
+    case ndTableCell:
+        name = QLatin1String("table:table-cell");
+        break;
+    case ndParagraph:
+        name = QLatin1String("text:p");
+        full = true;
+        break;
+    case ndTableColumn:
+        name = QLatin1String("table:table-column");
+        full = true;
+        break;
+    case ndClose + ndTableRow:
+        name = QLatin1String("table:table-row");
+        end = true;
+        break;
+    case ndClose + ndTableCell:
+        name = QLatin1String("table:table-cell");
+        end = true;
+        break;
+    default:
+        return;
+    }
+    if (end) {
+        out += QLatin1String("</");
+        out += name;
+        out += QLatin1String(">\r\n");
+        return;
+    }
+    out += QLatin1Char('<');
+    out += name;
+    const size_t n = std::min(names.size(), values.size());
+    if (n > 0)
+        out += QLatin1Char(' ');
+    for (size_t i = 0; i < n; ++i) {
+        out += names.begin()[i];
+        out += QLatin1String("=\"");
+        out += values.begin()[i];
+        out += QLatin1String("\" ");
+    }
+    if (!full) {
+        out += QLatin1Char('>');
+        out += text;
+    } else if (text.isEmpty()) {
+        out += QLatin1String("/>");
+    } else {
+        out += QLatin1Char('>');
+        out += text;
+        out += QLatin1String("</");
+        out += name;
+        out += QLatin1Char('>');
+    }
+}
+
+void TBaseODFFile::WriteText(const QString& text)
+{
+    if (FPartWriter)
+        FPartWriter->WriteRaw(text);
+}
+
 void TBaseODFFile::WriteNodeTo(TQXMLWriter& w, int kind, const QString& text, const QStringList& names,
                                const QStringList& values)
 {
@@ -890,7 +958,13 @@ QString TBaseODFFile::EscapeODFText(QString& text)
 {
     text = EscapeXMLText(text, true);
     // As references, so that attribute values keep them.
-    if (text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+    bool breaks = false;
+    for (const QChar ch : std::as_const(text))
+        if (ch.unicode() < u' ' && (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))) {
+            breaks = true;
+            break;
+        }
+    if (breaks) {
         text.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
         text.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
         text.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
@@ -901,9 +975,12 @@ QString TBaseODFFile::EscapeODFText(QString& text)
 QString TBaseODFFile::ODFParagraphText(const QString& text)
 {
     const QString escaped = EscapeXMLText(text, true);
-    bool plain = !escaped.startsWith(QLatin1Char(' ')) && !escaped.endsWith(QLatin1Char(' ')) &&
-                 !escaped.contains(QLatin1String("  ")) && !escaped.contains(QLatin1Char('\t')) &&
-                 !escaped.contains(QLatin1Char('\n')) && !escaped.contains(QLatin1Char('\r'));
+    bool plain = !escaped.startsWith(QLatin1Char(' ')) && !escaped.endsWith(QLatin1Char(' '));
+    for (qsizetype i = 0; plain && i < escaped.size(); ++i) {
+        const char16_t c = escaped[i].unicode();
+        plain = !(c == u'\t' || c == u'\n' || c == u'\r' ||
+                  (c == u' ' && i + 1 < escaped.size() && escaped[i + 1] == QLatin1Char(' ')));
+    }
     if (plain)
         return escaped;
     QString out;

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -277,6 +278,12 @@ public:
     halvanezip::TQXMLWriter* PartWriter() const { return FPartWriter.get(); }
     void WriteNode(int kind, const QString& text = QString(), const QStringList& names = {},
                    const QStringList& values = {});
+    // Appends a node of a table's body (a row, a cell, a paragraph, their ends) to out in
+    // the form WriteNode writes it, so that a whole row goes to the part at once.
+    static void AppendNode(QString& out, int kind, QStringView text = {},
+                           std::initializer_list<QStringView> names = {},
+                           std::initializer_list<QStringView> values = {});
+    void WriteText(const QString& text);
     void MergeParts(const QString& target, const QStringList& sources);
     void DeleteParts(const QStringList& names);
     // The part files of a run in the order they are deleted.

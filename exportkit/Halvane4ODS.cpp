@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdio>
 
 namespace harlock {
 
@@ -22,35 +23,45 @@ constexpr int kTableStyle = -3;
 constexpr int kRowStyle = -2;
 constexpr int kColumnStyle = -1;
 constexpr int kDefaultCell = 0;
+// Characters a data cell's XML takes, about.
+constexpr qsizetype kRowReserve = 160;
 
 bool isEmptyData(const QVariant& data)
 {
     return !data.isValid() || data.isNull();
 }
 
-// The moment a date or time value holds; false when it holds none.
-bool momentOf(const QVariant& data, QDateTime& out)
+// The date and time a value holds (no time zone is involved); false when it holds none.
+bool momentOf(const QVariant& data, QDate& date, QTime& time)
 {
     if (data.userType() == qMetaTypeId<TSQLTimeStamp>()) {
-        out = data.value<TSQLTimeStamp>().ToDateTime();
-        return out.isValid();
+        const TSQLTimeStamp stamp = data.value<TSQLTimeStamp>();
+        date = stamp.ToDate();
+        time = stamp.ToTime();
+        return date.isValid() && time.isValid();
     }
     switch (data.typeId()) {
-    case QMetaType::QDateTime:
-        out = data.toDateTime();
-        return out.isValid();
+    case QMetaType::QDateTime: {
+        const QDateTime moment = data.toDateTime();
+        date = moment.date();
+        time = moment.time();
+        return moment.isValid();
+    }
     case QMetaType::QDate:
-        out = QDateTime(data.toDate(), QTime(0, 0));
-        return out.isValid();
+        date = data.toDate();
+        time = QTime(0, 0);
+        return date.isValid();
     case QMetaType::QTime:
-        out = QDateTime(QDate(1899, 12, 30), data.toTime());
-        return out.isValid();
+        date = QDate(1899, 12, 30);
+        time = data.toTime();
+        return time.isValid();
     case QMetaType::QString: {
         TSQLTimeStamp stamp;
         if (!TSQLTimeStamp::TryParse(data.toString(), stamp))
             return false;
-        out = stamp.ToDateTime();
-        return out.isValid();
+        date = stamp.ToDate();
+        time = stamp.ToTime();
+        return date.isValid() && time.isValid();
     }
     default:
         return false;
@@ -59,10 +70,20 @@ bool momentOf(const QVariant& data, QDateTime& out)
 
 QString isoTime(const QTime& t)
 {
-    QString text = t.toString(QStringLiteral("HH:mm:ss"));
-    if (t.msec() != 0)
-        text += QLatin1Char('.') + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
-    return text;
+    char buffer[16];
+    const int n = t.msec() != 0
+                      ? std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec())
+                      : std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(buffer, n);
+}
+
+QString isoDate(const QDate& d)
+{
+    if (d.year() < 0 || d.year() > 9999)
+        return d.toString(Qt::ISODate);
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    return QString::fromLatin1(buffer, n);
 }
 
 // A number in the form xsd:double reads: "." as the point, no grouping.
@@ -183,17 +204,24 @@ void THalvane4ODS::PrepareDataStyles()
         }
         FColumnDataStyles << name;
     }
+    FTypedCache.assign(size_t(FColumnDataStyles.size()), {});
 }
 
 QString THalvane4ODS::TypedCellStyle(const QString& base, int column)
 {
-    const QString data = FColumnDataStyles.value(column);
-    if (data.isEmpty())
+    if (column < 0 || column >= FColumnDataStyles.size() || FColumnDataStyles[column].isEmpty())
         return base;
+    // The last name per column, so that a row reuses the texts of the row before.
+    TTypedStyle& cached = FTypedCache[size_t(column)];
+    if (cached.Base == base && !cached.Name.isEmpty())
+        return cached.Name;
+    const QString& data = FColumnDataStyles[column];
     const QPair<QString, QString> pair(base, data);
     if (!FTypedStyles.contains(pair))
         FTypedStyles << pair;
-    return base + QLatin1Char('-') + data;
+    cached.Base = base;
+    cached.Name = base + QLatin1Char('-') + data;
+    return cached.Name;
 }
 
 void THalvane4ODS::WriteDataStyles()
@@ -209,9 +237,24 @@ void THalvane4ODS::WriteDataStyles()
     }
 }
 
+void THalvane4ODS::AppendParagraphs(QString& out, const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+        TBaseODFFile::AppendNode(out, TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(text));
+        return;
+    }
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (const QString& line : text.split(lineBreak))
+        TBaseODFFile::AppendNode(out, TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line));
+}
+
 void THalvane4ODS::WriteParagraphs(const QString& text)
 {
     // One paragraph per line, as spreadsheet readers join a cell's paragraphs with line breaks.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+        FPackage->WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(text));
+        return;
+    }
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
     const QStringList lines = text.split(lineBreak);
     for (const QString& line : lines)
@@ -262,16 +305,16 @@ void THalvane4ODS::CellValue(const THalvaneCol& cell, THalvaneColType colType, Q
         if (type == QLatin1String("float")) {
             typed = plainNumber(cell.Data, colType, value);
         } else if (type == QLatin1String("date") || type == QLatin1String("time")) {
-            QDateTime moment;
-            typed = momentOf(cell.Data, moment);
+            QDate date;
+            QTime t;
+            typed = momentOf(cell.Data, date, t);
             if (typed && colType == ectDate) {
                 attribute = QStringLiteral("office:date-value");
-                value = moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+                value = isoDate(date);
             } else if (typed && colType == ectDateTime) {
                 attribute = QStringLiteral("office:date-value");
-                value = moment.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + isoTime(moment.time());
+                value = isoDate(date) + QLatin1Char('T') + isoTime(t);
             } else if (typed) {
-                const QTime t = moment.time();
                 attribute = QStringLiteral("office:time-value");
                 QString seconds = QStringLiteral("%1").arg(t.second(), 2, 10, QLatin1Char('0'));
                 if (t.msec() != 0)
@@ -332,18 +375,20 @@ void THalvane4ODS::WriteDataRow()
         if (c.Type != QLatin1String("string"))
             c.Style = TypedCellStyle(c.Style, i);
     }
-    p.WriteNode(TBaseODFFile::ndTableRow, {}, {"table:style-name"}, {StyleName(kRowStyle)});
-    FRowOpen = true;
+    // The row goes to the part in one piece: an interrupted row leaves nothing open.
+    static const QString rowStyle = StyleName(kRowStyle);
+    QString& row = FRowText;
+    row.clear();
+    row.reserve(kRowReserve * qsizetype(cells.size() + 1));
+    TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableRow, {}, {u"table:style-name"}, {rowStyle});
     for (const TCell& c : cells) {
-        p.WriteNode(TBaseODFFile::ndTableCell, {}, {"office:value-type", c.Attribute, "table:style-name"},
-                    {c.Type, c.Value, c.Style});
-        FCellOpen = true;
-        WriteParagraphs(c.Shown);
-        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
-        FCellOpen = false;
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {},
+                                 {u"office:value-type", c.Attribute, u"table:style-name"}, {c.Type, c.Value, c.Style});
+        AppendParagraphs(row, c.Shown);
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
     }
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
-    FRowOpen = false;
+    TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
+    p.WriteText(row);
 }
 
 void THalvane4ODS::CloseOpenElements()

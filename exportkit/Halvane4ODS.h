@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace harlock {
 
@@ -83,6 +84,7 @@ private:
     QString TypedCellStyle(const QString& base, int column);
     void WriteDataStyles();
     void WriteParagraphs(const QString& text);
+    void AppendParagraphs(QString& out, const QString& text);
 
     std::unique_ptr<TBaseODFFile> FPackage;
     THalvaneODSOptions FODSOptions;
@@ -91,6 +93,12 @@ private:
     QStringList FColumnDataStyles;
     QStringList FDataStyleXml;
     QList<QPair<QString, QString>> FTypedStyles;
+    struct TTypedStyle {
+        QString Base, Name;
+    };
+    std::vector<TTypedStyle> FTypedCache;
+    // The text of the row being written, kept for its capacity.
+    QString FRowText;
     QString FSheetName;
     int FRowCounter = 0;
     // Elements of table.xml still open: the table, a row, a cell.
