@@ -5,7 +5,6 @@
 #include "platform/db/DBTypes.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -25,6 +24,24 @@ constexpr int kColumnStyle = -1;
 constexpr int kDefaultCell = 0;
 // Characters a data cell's XML takes, about.
 constexpr qsizetype kRowReserve = 160;
+
+// The lines of a text, split at CR LF, LF and CR.
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
 
 bool isEmptyData(const QVariant& data)
 {
@@ -243,8 +260,7 @@ void THalvane4ODS::AppendParagraphs(QString& out, const QString& text)
         TBaseODFFile::AppendNode(out, TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(text));
         return;
     }
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
-    for (const QString& line : text.split(lineBreak))
+    for (const QString& line : splitLines(text))
         TBaseODFFile::AppendNode(out, TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line));
 }
 
@@ -255,8 +271,7 @@ void THalvane4ODS::WriteParagraphs(const QString& text)
         FPackage->WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(text));
         return;
     }
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
-    const QStringList lines = text.split(lineBreak);
+    const QStringList lines = splitLines(text);
     for (const QString& line : lines)
         FPackage->WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line));
 }

@@ -509,7 +509,7 @@ TEST_F(OdfTest, SpreadsheetCells)
           "<table:table-cell office:value-type=\"date\" office:date-value=\"2023-12-24T15:30:05\" "},
          {"office:value=\"24.12.2023\"", "&#160;"},
          nullptr},
-        {"blanks stay blanks in values and become text:s where ODF would fold them",
+        {"blanks stay blanks in values and become text:s where ODF would fold them; lines become paragraphs",
          [](THalvane4ODS& c, std::unique_ptr<TdxMemData>& ds) {
              ds = std::make_unique<TdxMemData>();
              ds->AddField("NAME", ftString, 10);
@@ -517,11 +517,14 @@ TEST_F(OdfTest, SpreadsheetCells)
              ds->AppendRecord({QVariant(), "a  b"});
              ds->AppendRecord({QVariant(), " lead"});
              ds->AppendRecord({QVariant(), "a b"});
+             ds->AppendRecord({QVariant(), "l1\r\nl2\tx"});
              ds->First();
          },
          {"office:value=\"a  b\" table:style-name=\"DataStyle\" ><text:p>a<text:s text:c=\"2\"/>b</text:p>",
           "office:value=\" lead\" table:style-name=\"DataStyle\" ><text:p><text:s text:c=\"1\"/>lead</text:p>",
-          "office:value=\"a b\" table:style-name=\"DataStyle\" ><text:p>a b</text:p>"},
+          "office:value=\"a b\" table:style-name=\"DataStyle\" ><text:p>a b</text:p>",
+          // Line breaks and tabs: references in the value, a paragraph per line in the cell.
+          "office:value=\"l1&#13;&#10;l2&#9;x\" table:style-name=\"DataStyle\" ><text:p>l1</text:p><text:p>l2<text:tab/>x</text:p>"},
          {"&#160;"},
          nullptr},
         {"header and footer rows; captions off",
