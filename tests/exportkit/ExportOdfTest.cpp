@@ -700,3 +700,40 @@ TEST_F(OdfTest, TextTableEdges)
             EXPECT_TRUE(content.contains(s)) << s.toStdString() << "\n" << content.toStdString();
     }
 }
+
+TEST_F(OdfTest, SecondRunWritesTheSamePackage)
+{
+    // Nothing of a run (fonts declared, data styles, counters, the held row) leaks into the next.
+    for (bool text : {false, true}) {
+        SCOPED_TRACE(text ? "odt" : "ods");
+        auto ds = MakeTyped(3);
+        std::unique_ptr<THalvane4AdvancedText> c;
+        if (text) {
+            auto odt = std::make_unique<THalvane4ODT>();
+            odt->ODTOptions().StripStyle = TODFEnums::sstRow;
+            odt->ODTOptions().StripStylesList.Add().Font.Name = "DejaVu Sans";
+            odt->ODTOptions().StripStylesList.Add();
+            c = std::move(odt);
+        } else {
+            auto ods = std::make_unique<THalvane4ODS>();
+            ods->ODSOptions().StripStyle = TODFEnums::sstRow;
+            ods->ODSOptions().StripStylesList.Add().Font.Name = "DejaVu Sans";
+            ods->ODSOptions().StripStylesList.Add();
+            c = std::move(ods);
+        }
+        c->SetDataSet(ds.get());
+        c->SetHeader({"h"});
+        TEntries runs[2];
+        for (int run = 0; run < 2; ++run) {
+            ds->First();
+            const QString name = QStringLiteral("again%1.%2").arg(run).arg(text ? "odt" : "ods");
+            runs[run] = text ? RunRead(static_cast<THalvane4ODT&>(*c), name) : RunRead(static_cast<THalvane4ODS&>(*c), name);
+        }
+        for (const QString& part : {kContent, kStyles}) {
+            const QString first = QString::fromUtf8(Entry(runs[0], part));
+            EXPECT_EQ(first.toStdString(), QString::fromUtf8(Entry(runs[1], part)).toStdString());
+            EXPECT_EQ(first.count("<style:font-face style:name=\"DejaVu Sans\""), 1);
+        }
+        EXPECT_EQ(TmpEntries(), QStringList());
+    }
+}
