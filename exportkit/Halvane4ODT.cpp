@@ -78,7 +78,7 @@ void THalvane4ODT::Execute()
         ~TRestore()
         {
             // A run that ended before EndExport leaves no part open and no folder behind.
-            Self->FTableOpen = Self->FHeaderRowsOpen = Self->FRowOpen = Self->FCellOpen = false;
+            Self->FTableOpen = Self->FHeaderRowsOpen = Self->FRowOpen = false;
             Self->FPackage->Reset();
             Self->RestoreFileName();
         }
@@ -95,7 +95,7 @@ void THalvane4ODT::BeginExport()
     TBaseODFFile& p = *FPackage;
     p.Reset();
     FRowCounter = 0;
-    FTableOpen = FHeaderRowsOpen = FRowOpen = FCellOpen = false;
+    FTableOpen = FHeaderRowsOpen = FRowOpen = false;
     FRowBuffer = QStringList();
     for (int i = 0; i < ExportRow().Count(); ++i)
         FRowBuffer << QString();
@@ -139,19 +139,21 @@ void THalvane4ODT::AfterExportData()
         FlushRow(FRowCounter > 0 ? fmLastData : fmLastCaption);
 }
 
-void THalvane4ODT::WriteBufferCells(const QString& paragraphStyle, const std::function<QString(int, bool)>& cellStyle)
+void THalvane4ODT::WriteBufferCells(const std::function<QString(int)>& paragraphStyle,
+                                    const std::function<QString(int, bool)>& cellStyle)
 {
-    TBaseODFFile& p = *FPackage;
+    // The cells go to the part in one piece: an interrupted row leaves no cell open.
     const int n = int(FRowBuffer.size());
+    QString& row = FRowText;
+    row.clear();
     for (int i = 0; i < n; ++i) {
-        p.WriteNode(TBaseODFFile::ndTableCell, {}, {"table:style-name", "office:value-type"},
-                    {cellStyle(i, i == n - 1), "string"});
-        FCellOpen = true;
-        p.WriteNode(TBaseODFFile::ndParagraph, FRowBuffer[i], {"text:style-name"},
-                    {paragraphStyle.isEmpty() ? paragraphStyleName(kDataStyle) : paragraphStyle});
-        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
-        FCellOpen = false;
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {}, {u"table:style-name", u"office:value-type"},
+                                 {cellStyle(i, i == n - 1), u"string"});
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndParagraph, FRowBuffer[i], {u"text:style-name"},
+                                 {paragraphStyle(i)});
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
     }
+    FPackage->WriteText(row);
 }
 
 void THalvane4ODT::FlushRow(int mode)
@@ -176,8 +178,10 @@ void THalvane4ODT::FlushRow(int mode)
         FHeaderRowsOpen = true;
         p.WriteNode(TBaseODFFile::ndTableRow);
         FRowOpen = true;
-        WriteBufferCells(paragraphStyleName(kCaptionStyle),
-                         [&](int, bool lastEntry) { return prefixed(cellStyleName(kCaptionCell), lastEntry); });
+        const QString paragraph = paragraphStyleName(kCaptionStyle);
+        const QString cell = cellStyleName(kCaptionCell);
+        WriteBufferCells([&](int) { return paragraph; },
+                         [&](int, bool lastEntry) { return prefixed(cell, lastEntry); });
         p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
         FRowOpen = false;
         p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableHeaderRows);
@@ -189,26 +193,22 @@ void THalvane4ODT::FlushRow(int mode)
     p.WriteNode(TBaseODFFile::ndTableRow);
     FRowOpen = true;
     if (strip == TODFEnums::sstNone) {
-        WriteBufferCells(paragraphStyleName(kDataStyle),
-                         [&](int, bool lastEntry) { return prefixed(cellStyleName(kDataCell), lastEntry); });
+        const QString paragraph = paragraphStyleName(kDataStyle);
+        const QString cell = cellStyleName(kDataCell);
+        WriteBufferCells([&](int) { return paragraph; },
+                         [&](int, bool lastEntry) { return prefixed(cell, lastEntry); });
     } else if (strip == TODFEnums::sstRow) {
         const int k = FRowCounter % n == 0 ? n : FRowCounter % n;
-        WriteBufferCells(paragraphStyleName(kFirstStrip + k - 1), [&](int, bool lastEntry) {
-            return prefixed(cellStyleName(kFirstStripCell + k - 1), lastEntry);
-        });
+        const QString paragraph = paragraphStyleName(kFirstStrip + k - 1);
+        const QString cell = cellStyleName(kFirstStripCell + k - 1);
+        WriteBufferCells([&](int) { return paragraph; },
+                         [&](int, bool lastEntry) { return prefixed(cell, lastEntry); });
     } else {
-        TBaseODFFile& package = p;
-        const int count = int(FRowBuffer.size());
-        for (int i = 0; i < count; ++i) {
-            const int k = (i + 1) % n == 0 ? n : (i + 1) % n;
-            package.WriteNode(TBaseODFFile::ndTableCell, {}, {"table:style-name", "office:value-type"},
-                              {prefixed(cellStyleName(kFirstStripCell + k - 1), i == count - 1), "string"});
-            FCellOpen = true;
-            package.WriteNode(TBaseODFFile::ndParagraph, FRowBuffer[i], {"text:style-name"},
-                              {paragraphStyleName(kFirstStrip + k - 1)});
-            package.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
-            FCellOpen = false;
-        }
+        auto stripOf = [n](int i) { return (i + 1) % n == 0 ? n : (i + 1) % n; };
+        WriteBufferCells([&](int i) { return paragraphStyleName(kFirstStrip + stripOf(i) - 1); },
+                         [&](int i, bool lastEntry) {
+                             return prefixed(cellStyleName(kFirstStripCell + stripOf(i) - 1), lastEntry);
+                         });
     }
     p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
     FRowOpen = false;
@@ -218,13 +218,11 @@ void THalvane4ODT::EndExport()
 {
     if (FTableOpen) {
         TBaseODFFile& p = *FPackage;
-        if (FCellOpen)
-            p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
         if (FRowOpen)
             p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
         if (FHeaderRowsOpen)
             p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableHeaderRows);
-        FCellOpen = FRowOpen = FHeaderRowsOpen = false;
+        FRowOpen = FHeaderRowsOpen = false;
         if (AllowCaptions())
             ++FRowCounter;
         p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTable);

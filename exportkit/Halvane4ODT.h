@@ -72,7 +72,8 @@ protected:
 private:
     bool Edge() const { return FODTOptions.Border.BorderStyle == TODFEnums::bsODFSolid; }
     void FlushRow(int mode);
-    void WriteBufferCells(const QString& paragraphStyle, const std::function<QString(int, bool)>& cellStyle);
+    void WriteBufferCells(const std::function<QString(int)>& paragraphStyle,
+                          const std::function<QString(int, bool)>& cellStyle);
     void WriteStyleParts();
     void WriteStyleBlock();
     void WriteCellStyle(const QString& name, const TODTCellParagraphStyle& style);
@@ -86,10 +87,11 @@ private:
     QString FTableName;
     int FRowCounter = 0;
     QStringList FRowBuffer;
+    // The text of the row being written, kept for its capacity.
+    QString FRowText;
     bool FTableOpen = false;
     bool FHeaderRowsOpen = false;
     bool FRowOpen = false;
-    bool FCellOpen = false;
 };
 
 } // namespace harlock
