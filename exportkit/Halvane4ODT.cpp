@@ -95,7 +95,7 @@ void THalvane4ODT::BeginExport()
     TBaseODFFile& p = *FPackage;
     p.Reset();
     FRowCounter = 0;
-    FTableOpen = FHeaderRowsOpen = FRowOpen = false;
+    FTableOpen = FHeaderRowsOpen = FRowOpen = FPending = false;
     FRowBuffer = QStringList();
     for (int i = 0; i < ExportRow().Count(); ++i)
         FRowBuffer << QString();
@@ -119,6 +119,7 @@ void THalvane4ODT::WriteCaptionRow()
 {
     for (int i = 0; i < FRowBuffer.size(); ++i)
         FRowBuffer[i] = TBaseODFFile::ODFParagraphText(GetColCaption(i));
+    FPending = true;
 }
 
 void THalvane4ODT::WriteDataRow()
@@ -130,6 +131,7 @@ void THalvane4ODT::WriteDataRow()
         texts << TBaseODFFile::ODFParagraphText(GetCellText(*ExportRow().Items(i)));
     FlushRow(FRowCounter > 0 ? fmData : fmCaption);
     FRowBuffer = texts;
+    FPending = true;
     ++FRowCounter;
 }
 
@@ -158,6 +160,7 @@ void THalvane4ODT::WriteBufferCells(const std::function<QString(int)>& paragraph
 
 void THalvane4ODT::FlushRow(int mode)
 {
+    FPending = false;
     TBaseODFFile& p = *FPackage;
     const bool edge = Edge();
     const bool last = mode == fmLastCaption || mode == fmLastData;
@@ -223,6 +226,9 @@ void THalvane4ODT::EndExport()
         if (FHeaderRowsOpen)
             p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableHeaderRows);
         FRowOpen = FHeaderRowsOpen = false;
+        // A run that failed after a row was read still writes that row, as the last.
+        if (FPending)
+            FlushRow(FRowCounter > 0 ? fmLastData : fmLastCaption);
         if (AllowCaptions())
             ++FRowCounter;
         p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTable);

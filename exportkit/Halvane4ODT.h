@@ -92,6 +92,8 @@ private:
     bool FTableOpen = false;
     bool FHeaderRowsOpen = false;
     bool FRowOpen = false;
+    // The buffer holds a row not written yet.
+    bool FPending = false;
 };
 
 } // namespace harlock

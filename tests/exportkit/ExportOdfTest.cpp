@@ -296,6 +296,48 @@ TEST_F(OdfTest, RefusedRuns)
     }
 }
 
+namespace {
+
+// Fail inside the second data row, at its second cell.
+template <typename Base>
+class TFailingCell : public Base {
+protected:
+    QString GetCellText(const THalvaneCol& col) override
+    {
+        if (this->RecordCounter() == 1 && col.ColumnIndex == 1)
+            throw EHalvaneError(QStringLiteral("cell failed"));
+        return Base::GetCellText(col);
+    }
+};
+
+} // namespace
+
+TEST_F(OdfTest, FailureInsideARowLeavesAWholeDocument)
+{
+    for (bool text : {false, true}) {
+        SCOPED_TRACE(text ? "odt" : "ods");
+        auto ds = MakeTyped(3);
+        std::unique_ptr<THalvane4AdvancedText> c;
+        if (text)
+            c = std::make_unique<TFailingCell<THalvane4ODT>>();
+        else
+            c = std::make_unique<TFailingCell<THalvane4ODS>>();
+        c->SetDataSet(ds.get());
+        c->SetFooter({"after"});
+        const QString file = FDir.filePath(text ? "cell.odt" : "cell.ods");
+        c->SetFileName(file);
+        EXPECT_THROW(c->Execute(), EHalvaneError);
+        FPackages << file;
+        const QString content = QString::fromUtf8(Entry(ReadZip(file), kContent));
+        // The rows before the failure, then the footer; no part of the failed row.
+        EXPECT_TRUE(content.contains(">row1</text:p>")) << content.toStdString();
+        EXPECT_FALSE(content.contains(">2</text:p>"));
+        EXPECT_TRUE(content.contains(">after</text:p>"));
+        EXPECT_TRUE(content.endsWith("</office:document-content>\r\n"));
+        EXPECT_EQ(TmpEntries(), QStringList());
+    }
+}
+
 TEST_F(OdfTest, AbortAfterBeginAndFailureInARow)
 {
     for (bool text : {false, true}) {
