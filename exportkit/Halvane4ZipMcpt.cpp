@@ -175,7 +175,7 @@ void TMiniZip::OpenZip()
     FZipHandle = zipOpen64(name.constData(), APPEND_STATUS_CREATE);
 }
 
-int TMiniZip::AddFile(const QString& sourceFile, const QString& nameInZip)
+int TMiniZip::AddFile(const QString& sourceFile, const QString& nameInZip, bool stored)
 {
     OpenZip();
     const QFileInfo info(sourceFile);
@@ -193,7 +193,7 @@ int TMiniZip::AddFile(const QString& sourceFile, const QString& nameInZip)
     zi.dosDate = dosDateOf(stamp);
     const QByteArray entry = nameInZip.toUtf8();
     const qint64 size = info.size();
-    if (size >= kParallelFrom) {
+    if (size >= kParallelFrom && !stored) {
         QFile in(sourceFile);
         if (!in.open(QIODevice::ReadOnly))
             return -1;
@@ -201,8 +201,8 @@ int TMiniZip::AddFile(const QString& sourceFile, const QString& nameInZip)
             OnProgress(this, ptZipStart, sourceFile, size);
         return AddLargeFile(in, sourceFile, entry, &zi, size);
     }
-    int rc = zipOpenNewFileInZip64(zip, entry.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, kLevel,
-                                   size >= kZip64Threshold ? 1 : 0);
+    int rc = zipOpenNewFileInZip64(zip, entry.constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
+                                   stored ? 0 : Z_DEFLATED, stored ? 0 : kLevel, size >= kZip64Threshold ? 1 : 0);
     if (rc != ZIP_OK)
         return rc;
     QFile in(sourceFile);
@@ -555,10 +555,16 @@ void TBaseArchiveClass::Compress()
     if (QFileInfo(root).isDir() && !isLink(root))
         collectFiles(root, root, files);
     std::sort(files.begin(), files.end());
+    if (!StoredFirst.isEmpty()) {
+        const auto first = std::find_if(files.begin(), files.end(),
+                                        [this](const auto& f) { return f.first == StoredFirst; });
+        if (first != files.end())
+            std::rotate(files.begin(), first, first + 1);
+    }
     halvanezip::TMiniZip zip;
     zip.SetFileName(FFileName);
     for (const auto& [entry, full] : files) {
-        const int rc = zip.AddFile(full, entry);
+        const int rc = zip.AddFile(full, entry, !StoredFirst.isEmpty() && entry == StoredFirst);
         if (rc != 0) {
             zip.Close();
             throw EZipError(QStringLiteral("Cannot write %1 into the archive %2 (error %3)")

@@ -49,8 +49,9 @@ public:
     // Opens a new archive on FileName when none is open (the file is created or truncated).
     void OpenZip();
     bool IsOpen() const { return FZipHandle != nullptr; }
-    // Adds sourceFile under nameInZip; 0 on success, -1 or minizip's error otherwise.
-    int AddFile(const QString& sourceFile, const QString& nameInZip);
+    // Adds sourceFile under nameInZip, deflated, or stored as it is with no extra field;
+    // 0 on success, -1 or minizip's error otherwise.
+    int AddFile(const QString& sourceFile, const QString& nameInZip, bool stored = false);
     // Closes the archive (central directory written); minizip's result, 0 when none was open.
     int Close();
 
@@ -152,9 +153,12 @@ public:
     // Overwritable by the owner before Compress; still only a package folder of this
     // process is ever deleted.
     QString TempDir;
+    // An entry Compress writes first and stores uncompressed (an OpenDocument
+    // package's "mimetype"); empty: none.
+    QString StoredFirst;
 
-    // Zips TempDir into FileName, entries sorted by path, and removes TempDir (also
-    // when the target cannot be made).
+    // Zips TempDir into FileName, entries sorted by path (StoredFirst before them), and
+    // removes TempDir (also when the target cannot be made).
     void Compress();
     bool DeleteTempDir();
 

@@ -1,6 +1,6 @@
 // export_bench [--strict] DB ROWS FORMAT...: exports ROWS rows of fetch_bench's
 // 10-column table (FETCH_BENCH10) through the forward cursor as each FORMAT (csv, txt,
-// dif, sylk, sql, dbf, pdf, html, rtf, xlsx, docx), and in the same run times the bare isc_dsql_fetch loop over the
+// dif, sylk, sql, dbf, pdf, html, rtf, xlsx, docx, ods, odt), and in the same run times the bare isc_dsql_fetch loop over the
 // same rows. Prints rows/s of both, their ratio (the median of three runs, each beside a
 // bare loop of its own), and each format's peak RSS at ROWS and ROWS/10 (each export runs
 // in a child process of its own; the export reads rows ahead, as the export worker does).
@@ -11,7 +11,8 @@
 // 0.35x; its peak RSS at ROWS is printed beside the size of its shared-string table, which
 // grows with the distinct texts as the format requires. XLSX goal 0.175x; XLSX and DOCX
 // each with its peak RSS within 16 MB of that at ROWS/10 and within 32 MB of the CSV
-// export's peak, and no package folder left in the temporary folder. With --strict a
+// export's peak, and no package folder left in the temporary folder. ODS goal 0.175x;
+// ODS and ODT with the same RSS and folder goals as XLSX and DOCX. With --strict a
 // missed goal fails the run.
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
@@ -19,6 +20,8 @@
 #include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4SQL.h"
@@ -59,11 +62,14 @@ bool isXls(const QString& name)
 
 constexpr double kRssOverCsvGoalMB = 32.0;
 constexpr double kXlsxGoalRatio = 0.175;
+constexpr double kOdsGoalRatio = 0.175;
 
 bool isPackage(const QString& name)
 {
-    return name.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0;
+    for (const char* f : {"xlsx", "docx", "ods", "odt"})
+        if (name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 // The package folders (braced names) in the temporary folder.
@@ -96,6 +102,8 @@ double goalRatio(const QString& name)
         return kXlsGoalRatio;
     if (name.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
         return kXlsxGoalRatio;
+    if (name.compare(QLatin1String("ods"), Qt::CaseInsensitive) == 0)
+        return kOdsGoalRatio;
     return isScriptOrTable(name) ? kScriptGoalRatio : 0.0;
 }
 
@@ -156,6 +164,10 @@ int runChild(const QString& dbName, int64_t rows, const QString& format, const Q
         component = std::make_unique<THalvane4Xlsx>();
     } else if (format.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0) {
         component = std::make_unique<THalvane4Docx>();
+    } else if (format.compare(QLatin1String("ods"), Qt::CaseInsensitive) == 0) {
+        component = std::make_unique<THalvane4ODS>();
+    } else if (format.compare(QLatin1String("odt"), Qt::CaseInsensitive) == 0) {
+        component = std::make_unique<THalvane4ODT>();
     } else if (format.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
         component = std::make_unique<THalvane4PDF>();
     } else if (format.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0) {
@@ -262,7 +274,7 @@ int main(int argc, char** argv)
     for (const QString& f : formats) {
         THalvane4ASCII::THalvaneASCIIType type{};
         if (!isScriptOrTable(f) && !isXls(f) && !isPackage(f) && !formatType(f, type)) {
-            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf, xls, pdf, html, rtf, xlsx, docx)\n",
+            std::fprintf(stderr, "unknown format %s (csv, txt, dif, sylk, sql, dbf, xls, pdf, html, rtf, xlsx, docx, ods, odt)\n",
                          qPrintable(f));
             return 2;
         }

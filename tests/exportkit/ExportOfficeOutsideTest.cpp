@@ -6,6 +6,8 @@
 
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Docx.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4Xlsx.h"
 #include "platform/db/FibCursor.h"
 #include "tests/platform/fib/FibTestDb.h"
@@ -381,4 +383,204 @@ TEST(OfficeOutside, LibreOfficePrintsTheDocument)
         }
     EXPECT_GT(red, 20);
     EXPECT_GT(blue, 20);
+}
+
+namespace {
+
+const char kOdfReader[] = R"PY(
+import json, sys
+from odf.opendocument import load
+from odf.table import Table, TableRow, TableCell
+from odf import teletype
+out = {}
+for path in sys.argv[1:]:
+    item = {}
+    try:
+        doc = load(path)
+        item["mimetype"] = doc.mimetype
+        tables = []
+        for t in doc.getElementsByType(Table):
+            rows = []
+            for r in t.getElementsByType(TableRow):
+                cells = []
+                for c in r.getElementsByType(TableCell):
+                    kind = c.getAttribute("valuetype") or ""
+                    value = (c.getAttribute("datevalue") or c.getAttribute("timevalue")
+                             or c.getAttribute("value") or "")
+                    text = "\n".join(teletype.extractText(p) for p in c.childNodes)
+                    cells.append([kind, value, text])
+                rows.append(cells)
+            tables.append({"name": t.getAttribute("name"), "rows": rows})
+        item["tables"] = tables
+    except Exception as e:
+        item["error"] = repr(e)
+    out[path] = item
+print(json.dumps(out))
+)PY";
+
+void ExportOds(TDataSet* source, const QString& fileName)
+{
+    THalvane4ODS c;
+    c.SetDataSet(source);
+    SetFormats(*c.Formats());
+    c.SetSheetName(QStringLiteral("Kinds & more"));
+    c.SetFileName(fileName);
+    c.Execute();
+}
+
+void ExportOdt(TDataSet* source, const QString& fileName, const QStringList& fields)
+{
+    THalvane4ODT c;
+    c.SetDataSet(source);
+    c.SetExportedFields(fields);
+    SetFormats(*c.Formats());
+    c.SetHeader({QStringLiteral("Kinds of columns")});
+    c.SetFooter({QStringLiteral("The end")});
+    c.ODTOptions().CaptionRowStyle.Font.Bold = true;
+    c.SetFileName(fileName);
+    c.Execute();
+}
+
+// The live table as ODS and ODT and as the CSV export, in one folder.
+struct TOdfFiles {
+    QString Ods, Odt, Csv;
+};
+
+bool MakeOdfFiles(TLiveTable& table, const QTemporaryDir& dir, TOdfFiles& files)
+{
+    if (!table.Open(QStringLiteral("odfoutside")))
+        return false;
+    files.Ods = dir.filePath(QStringLiteral("kinds.ods"));
+    files.Odt = dir.filePath(QStringLiteral("kinds.odt"));
+    files.Csv = dir.filePath(QStringLiteral("kinds.csv"));
+    ExportOds(table.Cursor.get(), files.Ods);
+    table.Reopen();
+    // Four columns, so that each cell's text stays on one line of the page.
+    ExportOdt(table.Cursor.get(), files.Odt, {"ID", "NAME", "AMOUNT", "BORN"});
+    table.Reopen();
+    THalvane4ASCII c;
+    c.SetDataSet(table.Cursor.get());
+    c.SetExportType(THalvane4ASCII::etCSV);
+    c.SetCSVComma(QLatin1Char(','));
+    SetFormats(*c.Formats());
+    c.SetFileName(files.Csv);
+    c.Execute();
+    return true;
+}
+
+} // namespace
+
+TEST(OfficeOutside, OpenDocumentReadByOdfpyAndLibreOffice)
+{
+    UseFixedFormatDefaults();
+    TLiveTable table;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TOdfFiles files;
+    if (!MakeOdfFiles(table, dir, files))
+        GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: no live table";
+    if (XmlLintPresent()) {
+        EXPECT_EQ(LintPackages({files.Ods, files.Odt}, dir.filePath(QStringLiteral("lint")),
+                               {QStringLiteral("Configurations2/accelerator/current.xml")})
+                      .toStdString(),
+                  "");
+    }
+
+    // python3-odf loads both and reads the typed values back.
+    if (!PythonHas("odf")) {
+        ADD_FAILURE() << "python3-odf is not installed (tools/packages-test.txt)";
+    } else {
+        QString error;
+        const QJsonObject read = RunPython(kOdfReader, {files.Ods, files.Odt}, error);
+        ASSERT_FALSE(read.isEmpty()) << qPrintable(error);
+        const QJsonObject sheet = read.value(files.Ods).toObject();
+        ASSERT_FALSE(sheet.contains("error")) << qPrintable(sheet.value("error").toString());
+        EXPECT_EQ(sheet.value("mimetype").toString(), "application/vnd.oasis.opendocument.spreadsheet");
+        const QJsonArray tables = sheet.value("tables").toArray();
+        ASSERT_EQ(tables.size(), 1);
+        EXPECT_EQ(tables[0].toObject().value("name").toString(), "Kinds & more");
+        const QJsonArray rows = tables[0].toObject().value("rows").toArray();
+        ASSERT_EQ(rows.size(), 4);
+        struct TCell {
+            int Row, Col;
+            const char *Type, *Value, *Text;
+        };
+        // Columns: ID NAME BIG AMOUNT PRICE FLAG BORN AT_ STAMP NOTE.
+        const TCell cells[] = {
+            {0, 1, "string", "", "NAME"},
+            {1, 0, "float", "1", "1"},
+            {1, 1, "string", "Plain & <simple>", "Plain & <simple>"},
+            {1, 2, "float", "1234567890123", "1234567890123"},
+            {1, 3, "float", "1234.5", "1234.50"},
+            {1, 4, "float", "1234.50", "1234.50"},
+            {1, 6, "date", "2023-12-24", "24.12.2023"},
+            {1, 7, "time", "PT15H30M05S", "15:30:05"},
+            {1, 8, "date", "2023-12-24T15:30:05", "24.12.2023 15:30:05"},
+            {2, 1, "string", "Say \"hi\"; then", "Say \"hi\"; then"},
+            {2, 3, "float", "-0.25", "-0.25"},
+            {2, 9, "string", "line1\r\nline2", "line1\nline2"},
+            {3, 3, "string", "", ""},
+        };
+        for (const TCell& t : cells) {
+            SCOPED_TRACE(testing::Message() << t.Row << "," << t.Col);
+            const QJsonArray cell = rows[t.Row].toArray()[t.Col].toArray();
+            ASSERT_EQ(cell.size(), 3);
+            EXPECT_EQ(cell[0].toString().toStdString(), t.Type);
+            if (t.Row > 0) {
+                EXPECT_EQ(cell[1].toString().toStdString(), t.Value);
+            }
+            EXPECT_EQ(cell[2].toString().toStdString(), t.Text);
+        }
+        const QJsonObject text = read.value(files.Odt).toObject();
+        ASSERT_FALSE(text.contains("error")) << qPrintable(text.value("error").toString());
+        EXPECT_EQ(text.value("mimetype").toString(), "application/vnd.oasis.opendocument.text");
+        const QJsonArray textRows = text.value("tables").toArray()[0].toObject().value("rows").toArray();
+        ASSERT_EQ(textRows.size(), 4);
+        EXPECT_EQ(textRows[0].toArray()[1].toArray()[2].toString(), "NAME");
+        EXPECT_EQ(textRows[1].toArray()[1].toArray()[2].toString(), "Plain & <simple>");
+        EXPECT_EQ(textRows[2].toArray()[3].toArray()[2].toString(), "02.01.1999");
+    }
+
+    if (!TSofficeConvert::Available())
+        GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui, libreoffice-writer-nogui)";
+    // LibreOffice: the sheet as CSV equals the CSV export of the same rows.
+    std::vector<TSofficeJob> sheetJobs{{files.Ods, QString(), QString()}};
+    QString error;
+    ASSERT_TRUE(TSofficeConvert::Convert(sheetJobs, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                                         dir.filePath(QStringLiteral("csv")), error))
+        << qPrintable(error);
+    ASSERT_FALSE(sheetJobs[0].Output.isEmpty());
+    const std::vector<QStringList> sheet = ReadCsvCells(sheetJobs[0].Output);
+    std::vector<QStringList> expected = ReadCsvCells(files.Csv);
+    for (QStringList& row : expected)
+        for (QString& cell : row)
+            cell.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ASSERT_EQ(sheet.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(sheet[r].join(QLatin1Char('|')).toStdString(), expected[r].join(QLatin1Char('|')).toStdString());
+    }
+
+    // The document as PDF: the table's cells in order, and a picture of the page.
+    std::vector<TSofficeJob> textJobs{{files.Odt, QString(), QString()}};
+    const QString out = dir.filePath(QStringLiteral("pdf"));
+    ASSERT_TRUE(TSofficeConvert::Convert(textJobs, QStringLiteral("pdf"), out, error)) << qPrintable(error);
+    ASSERT_FALSE(textJobs[0].Output.isEmpty());
+    const QString shot = qEnvironmentVariable("HARLOCK_ODT_SHOT", out + QStringLiteral("/page"));
+    QProcess sh;
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                    QStringLiteral("pdftotext -layout -enc UTF-8 \"$1\" -; pdftoppm -png -r 60 -f 1 -l 1 "
+                                                   "-singlefile \"$1\" \"$2\""),
+                                    QStringLiteral("sh"), textJobs[0].Output, shot});
+    ASSERT_TRUE(sh.waitForFinished(120000));
+    const QString pdfText = QString::fromUtf8(sh.readAllStandardOutput());
+    qsizetype at = 0;
+    for (const char* cell : {"Kinds of columns", "ID", "NAME", "AMOUNT", "BORN", "1", "Plain & <simple>", "1234.50",
+                             "24.12.2023", "2", "Say \"hi\"; then", "-0.25", "02.01.1999", "3", "The end"}) {
+        const qsizetype next = pdfText.indexOf(QString::fromUtf8(cell), at);
+        EXPECT_GE(next, 0) << cell << " after " << at << "\n" << pdfText.toStdString();
+        if (next >= 0)
+            at = next;
+    }
+    EXPECT_FALSE(QImage(shot + QStringLiteral(".png")).isNull());
 }

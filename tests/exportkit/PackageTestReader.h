@@ -67,8 +67,10 @@ inline bool XmlLintPresent()
 }
 
 // Extracts the XML parts of the packages under folder and lints them in one run;
-// empty when all are well formed, else xmllint's complaints.
-inline QString LintPackages(const QStringList& packages, const QString& folder)
+// empty when all are well formed, else xmllint's complaints. The entries named in
+// emptyPlaceholders are left out when they are empty.
+inline QString LintPackages(const QStringList& packages, const QString& folder,
+                            const QStringList& emptyPlaceholders = {})
 {
     QStringList files;
     int n = 0;
@@ -76,6 +78,8 @@ inline QString LintPackages(const QStringList& packages, const QString& folder)
         const QString dir = folder + QStringLiteral("/lint%1").arg(n++);
         for (const auto& [name, data] : ReadZip(package)) {
             if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+                continue;
+            if (data.isEmpty() && emptyPlaceholders.contains(name))
                 continue;
             const QString path = dir + QLatin1Char('/') + name;
             QDir().mkpath(QFileInfo(path).path());

@@ -1,11 +1,14 @@
 // The export pack's readers of outside bytes: Base64 decoding, picture kind
-// detection, conversion and sizing, the components' templates, and names that become SQL
-// identifiers or XML names.
+// detection, conversion and sizing, the components' templates and style files, display
+// formats turned into OpenDocument data styles, and names that become SQL identifiers
+// or XML names.
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4SQL.h"
 #include "exportkit/Halvane4XML.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -43,6 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     xlsxStyle.LoadFromIni(ini, QStringLiteral("Data"));
     TDocxCellStyle docxStyle;
     docxStyle.LoadFromIni(ini, QStringLiteral("Data"));
+    // OpenDocument styles: every value read lands within its range.
+    THalvaneODSOptions odsOptions;
+    TODSStripCellParagraphStyle& odsStyle = odsOptions.StripStylesList.Add();
+    odsStyle.LoadFromIni(ini, QStringLiteral("ODS_STYLE_1"));
+    if (odsStyle.Border.BorderWidth() < 0 || odsStyle.Border.BorderWidth() > TODFBorder::kMaxWidth ||
+        int(odsStyle.Alignment) > TODFEnums::taODFJustify || int(odsStyle.VerticalAligment) > TODFEnums::taODFBottom ||
+        int(odsStyle.Border.BorderStyle) > TODFEnums::bsODFSolid || odsStyle.Font.Size < 1)
+        __builtin_trap();
+    odsStyle.SaveToIni(again, QStringLiteral("ODS_STYLE_1"));
+    TODTCellParagraphStyle odtStyle;
+    odtStyle.LoadFromIni(ini, QStringLiteral("ODT_STYLE_1"));
+    if (int(odtStyle.Alignment) < 0 || int(odtStyle.VerticalAligment) < 0)
+        __builtin_trap();
+    // A format from a template becomes a data style.
+    const QString format = QString::fromUtf8(bytes.left(64));
+    for (THalvaneColType type : {ectFloat, ectDate, ectTime, ectDateTime})
+        ODFDataStyle(QStringLiteral("N1"), type, format, QLatin1Char('/'), QLatin1Char(':'));
+    TBaseODFFile::ODFParagraphText(format);
     THalvane4DBF table;
     table.LoadTemplate(ini);
     table.SaveTemplate(again);

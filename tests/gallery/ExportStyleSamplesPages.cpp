@@ -1,6 +1,7 @@
-// Samples of the XLSX and DOCX cell styles as their wizard pages preview them.
+// Samples of the XLSX, DOCX, ODS and ODT styles as their wizard pages preview them.
 #include "Gallery.h"
 
+#include "exportkit/Halvane4BaseODFClass.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4Xlsx.h"
 
@@ -34,10 +35,12 @@ private:
 QWidget* MakeSamples()
 {
     auto* w = new QWidget;
-    w->setWindowTitle(QStringLiteral("XLSX and DOCX style samples"));
+    w->setWindowTitle(QStringLiteral("XLSX, DOCX, ODS and ODT style samples"));
     auto* grid = new QGridLayout(w);
     grid->addWidget(new QLabel(QStringLiteral("XLSX")), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("DOCX")), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("ODS")), 0, 4);
+    grid->addWidget(new QLabel(QStringLiteral("ODT")), 0, 5);
     int row = 1;
     const std::pair<TMSCellAlignment, TMSCellVerticalAligment> places[] = {
         {TMSEnums::caLeft, TMSEnums::cvaTop}, {TMSEnums::caCenter, TMSEnums::cvaMiddle},
@@ -61,6 +64,26 @@ QWidget* MakeSamples()
         doc.Font.Italic = row == 3;
         doc.Font.Size = 9 + 2 * row;
         grid->addWidget(new TSampleBox([doc](QPainter& p, const QRect& r) { DrawDocxStylePreview(p, r, &doc); }), row, 3);
+        TODSCellParagraphStyle sheet;
+        sheet.Alignment = TODFTextAlignment(h);
+        sheet.VerticalAligment = TODFTextVerticalAligment(v);
+        sheet.BackgroundColor = row == 2 ? 0xC0FFC0 : 0xFFFFFF;
+        sheet.Font.Underline = row == 3;
+        grid->addWidget(new TSampleBox([sheet](QPainter& p, const QRect& r) { DrawODSStyleSample(p, r, sheet); }), row, 4);
+        // The header style of a text has no vertical alignment: centred.
+        TODTCellParagraphStyle cell;
+        cell.Alignment = TODFTextAlignment(h);
+        cell.VerticalAligment = TODFTextVerticalAligment(v);
+        cell.AllowHighlight = row != 2;
+        cell.HighlightColor = 0x00FFFF;
+        cell.Font.Bold = row == 1;
+        TODTParagraphStyle header;
+        header.Alignment = TODFTextAlignment(h);
+        header.BackgroundColor = 0xF0E0D0;
+        if (row == 2)
+            grid->addWidget(new TSampleBox([header](QPainter& p, const QRect& r) { DrawODTStyleSample(p, r, header); }), row, 5);
+        else
+            grid->addWidget(new TSampleBox([cell](QPainter& p, const QRect& r) { DrawODTStyleSample(p, r, cell); }), row, 5);
         ++row;
     }
     return w;

@@ -1,0 +1,617 @@
+#include "exportkit/Halvane4ODS.h"
+
+#include "exportkit/Halvane4Columns.h"
+#include "exportkit/Halvane4Messages.h"
+#include "platform/db/DBTypes.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <cstdio>
+
+namespace harlock {
+
+namespace {
+
+constexpr int kHeaderStyle = 1;
+constexpr int kFooterStyle = 2;
+constexpr int kCaptionStyle = 3;
+constexpr int kDataStyle = 4;
+constexpr int kFirstStrip = 5;
+constexpr int kTableStyle = -3;
+constexpr int kRowStyle = -2;
+constexpr int kColumnStyle = -1;
+constexpr int kDefaultCell = 0;
+// Characters a data cell's XML takes, about.
+constexpr qsizetype kRowReserve = 160;
+
+// The lines of a text, split at CR LF, LF and CR.
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
+bool isEmptyData(const QVariant& data)
+{
+    return !data.isValid() || data.isNull();
+}
+
+// The date and time a value holds (no time zone is involved); false when it holds none.
+bool momentOf(const QVariant& data, QDate& date, QTime& time)
+{
+    if (data.userType() == qMetaTypeId<TSQLTimeStamp>()) {
+        const TSQLTimeStamp stamp = data.value<TSQLTimeStamp>();
+        date = stamp.ToDate();
+        time = stamp.ToTime();
+        return date.isValid() && time.isValid();
+    }
+    switch (data.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime moment = data.toDateTime();
+        date = moment.date();
+        time = moment.time();
+        return moment.isValid();
+    }
+    case QMetaType::QDate:
+        date = data.toDate();
+        time = QTime(0, 0);
+        return date.isValid();
+    case QMetaType::QTime:
+        date = QDate(1899, 12, 30);
+        time = data.toTime();
+        return time.isValid();
+    case QMetaType::QString: {
+        TSQLTimeStamp stamp;
+        if (!TSQLTimeStamp::TryParse(data.toString(), stamp))
+            return false;
+        date = stamp.ToDate();
+        time = stamp.ToTime();
+        return date.isValid() && time.isValid();
+    }
+    default:
+        return false;
+    }
+}
+
+QString isoTime(const QTime& t)
+{
+    char buffer[16];
+    const int n = t.msec() != 0
+                      ? std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec())
+                      : std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(buffer, n);
+}
+
+QString isoDate(const QDate& d)
+{
+    if (d.year() < 0 || d.year() > 9999)
+        return d.toString(Qt::ISODate);
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    return QString::fromLatin1(buffer, n);
+}
+
+// A number in the form xsd:double reads: "." as the point, no grouping.
+bool plainNumber(const QVariant& data, THalvaneColType colType, QString& out)
+{
+    if (data.userType() == qMetaTypeId<TDecimal>()) {
+        const TDecimal d = data.value<TDecimal>();
+        if (!d.IsValid())
+            return false;
+        out = d.ToString();
+        return true;
+    }
+    bool ok = false;
+    if (colType == ectInteger || colType == ectBigint) {
+        const qlonglong v = data.toLongLong(&ok);
+        if (ok) {
+            out = QString::number(v);
+            return true;
+        }
+    }
+    const double v = data.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    out = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    return true;
+}
+
+} // namespace
+
+void THalvaneODSOptions::Assign(const THalvaneODSOptions& source)
+{
+    if (&source == this)
+        return;
+    HeaderStyle = source.HeaderStyle;
+    FooterStyle = source.FooterStyle;
+    CaptionRowStyle = source.CaptionRowStyle;
+    StripStylesList.Assign(source.StripStylesList);
+    DataStyle = source.DataStyle;
+    StripStyle = source.StripStyle;
+}
+
+THalvane4ODS::THalvane4ODS(QObject* owner)
+    : THalvane4AdvancedText(owner), FPackage(std::make_unique<TBaseODFFile>()),
+      FSheetName(LoadMessage(sHVM_DefaultSheetName))
+{
+}
+
+THalvane4ODS::~THalvane4ODS() = default;
+
+void THalvane4ODS::Execute()
+{
+    StampFileName();
+    struct TRestore {
+        THalvane4ODS* Self;
+        ~TRestore()
+        {
+            // A run that ended before EndExport leaves no part open and no folder behind.
+            Self->FTableOpen = Self->FRowOpen = Self->FCellOpen = false;
+            Self->FPackage->Reset();
+            Self->RestoreFileName();
+        }
+    } restore{this};
+    if (FSheetName.isEmpty())
+        throw EHalvaneError(QStringLiteral("Sheet name is not defined"));
+    RunExport();
+    StartResultTimer();
+}
+
+void THalvane4ODS::BeginExport()
+{
+    THalvane4AdvancedText::BeginExport();
+    TBaseODFFile& p = *FPackage;
+    p.Reset();
+    FRowCounter = 0;
+    FTableOpen = FRowOpen = FCellOpen = false;
+    p.DocumentKind = TBaseODFFile::dkSpreadsheet;
+    p.SetFileName(FileName());
+    p.WriteMetaAndManifest();
+    p.OpenPart(QStringLiteral("table.xml"));
+    p.StartWriter();
+    p.CheckPart();
+    QString name = FSheetName;
+    p.WriteNode(TBaseODFFile::ndTable, {}, {"table:name", "table:style-name"},
+                {TBaseODFFile::EscapeODFText(name), StyleName(kTableStyle)});
+    FTableOpen = true;
+    for (int i = 0; i < ExportRow().Count(); ++i)
+        p.WriteNode(TBaseODFFile::ndTableColumn, {}, {"table:style-name"}, {StyleName(kColumnStyle)});
+    PrepareDataStyles();
+    WriteLinesRow(Header(), StyleName(kHeaderStyle));
+}
+
+void THalvane4ODS::PrepareDataStyles()
+{
+    FColumnDataStyles.clear();
+    FDataStyleXml.clear();
+    FTypedStyles.clear();
+    QStringList keys;
+    const THalvaneFormats& formats = *Columns().Formats();
+    for (int i = 0; i < ExportRow().Count(); ++i) {
+        QString name;
+        if (i < Columns().Count()) {
+            const THalvaneColumn& column = Columns().Items(i);
+            const QString format = ColumnFormatOrDefault(column, formats);
+            const QString key = QString::number(int(column.ColType)) + QLatin1Char('|') + format;
+            const qsizetype known = keys.indexOf(key);
+            if (known >= 0) {
+                name = FColumnDataStyles.value(int(known));
+            } else {
+                const QString candidate = QStringLiteral("N%1").arg(FDataStyleXml.size() + 1);
+                const QString xml = ODFDataStyle(candidate, column.ColType, format, formats.DateSeparator(),
+                                                 formats.TimeSeparator());
+                if (!xml.isEmpty()) {
+                    FDataStyleXml << xml;
+                    name = candidate;
+                }
+            }
+            keys << key;
+        }
+        FColumnDataStyles << name;
+    }
+    FTypedCache.assign(size_t(FColumnDataStyles.size()), {});
+}
+
+QString THalvane4ODS::TypedCellStyle(const QString& base, int column)
+{
+    if (column < 0 || column >= FColumnDataStyles.size() || FColumnDataStyles[column].isEmpty())
+        return base;
+    // The last name per column, so that a row reuses the texts of the row before.
+    TTypedStyle& cached = FTypedCache[size_t(column)];
+    if (cached.Base == base && !cached.Name.isEmpty())
+        return cached.Name;
+    const QString& data = FColumnDataStyles[column];
+    const QPair<QString, QString> pair(base, data);
+    if (!FTypedStyles.contains(pair))
+        FTypedStyles << pair;
+    cached.Base = base;
+    cached.Name = base + QLatin1Char('-') + data;
+    return cached.Name;
+}
+
+void THalvane4ODS::WriteDataStyles()
+{
+    TBaseODFFile& p = *FPackage;
+    for (const QString& xml : FDataStyleXml)
+        p.PartWriter()->WriteRaw(xml);
+    for (const auto& [base, data] : FTypedStyles) {
+        p.WriteNode(TBaseODFFile::ndStyle, {},
+                    {"style:name", "style:family", "style:parent-style-name", "style:data-style-name"},
+                    {base + QLatin1Char('-') + data, "table-cell", base, data});
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+    }
+}
+
+void THalvane4ODS::AppendParagraphs(QString& out, const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+        TBaseODFFile::AppendNode(out, TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(text));
+        return;
+    }
+    for (const QString& line : splitLines(text))
+        TBaseODFFile::AppendNode(out, TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line));
+}
+
+void THalvane4ODS::WriteParagraphs(const QString& text)
+{
+    // One paragraph per line, as spreadsheet readers join a cell's paragraphs with line breaks.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+        FPackage->WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(text));
+        return;
+    }
+    const QStringList lines = splitLines(text);
+    for (const QString& line : lines)
+        FPackage->WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line));
+}
+
+void THalvane4ODS::WriteLinesRow(const QStringList& lines, const QString& styleName)
+{
+    if (lines.isEmpty())
+        return;
+    TBaseODFFile& p = *FPackage;
+    p.WriteNode(TBaseODFFile::ndTableRow, {}, {"table:style-name"}, {StyleName(kRowStyle)});
+    p.WriteNode(TBaseODFFile::ndTableCell, {}, {"table:style-name", "office:value-type"}, {styleName, "string"});
+    for (const QString& line : lines)
+        WriteParagraphs(line);
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
+}
+
+void THalvane4ODS::WriteCaptionRow()
+{
+    if (!FTableOpen)
+        return;
+    TBaseODFFile& p = *FPackage;
+    QStringList captions;
+    for (int i = 0; i < ExportRow().Count(); ++i)
+        captions << GetColCaption(i);
+    p.WriteNode(TBaseODFFile::ndTableRow, {}, {"table:style-name"}, {StyleName(kRowStyle)});
+    FRowOpen = true;
+    for (const QString& caption : captions) {
+        p.WriteNode(TBaseODFFile::ndTableCell, {}, {"table:style-name", "office:value-type"},
+                    {StyleName(kCaptionStyle), "string"});
+        WriteParagraphs(caption);
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
+    }
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
+    FRowOpen = false;
+}
+
+void THalvane4ODS::CellValue(const THalvaneCol& cell, THalvaneColType colType, QString& type,
+                             QString& attribute, QString& value) const
+{
+    type = TBaseODFFile::ODFValueType(colType);
+    attribute = QStringLiteral("office:value");
+    value.clear();
+    bool typed = false;
+    if (!isEmptyData(cell.Data)) {
+        if (type == QLatin1String("float")) {
+            typed = plainNumber(cell.Data, colType, value);
+        } else if (type == QLatin1String("date") || type == QLatin1String("time")) {
+            QDate date;
+            QTime t;
+            typed = momentOf(cell.Data, date, t);
+            if (typed && colType == ectDate) {
+                attribute = QStringLiteral("office:date-value");
+                value = isoDate(date);
+            } else if (typed && colType == ectDateTime) {
+                attribute = QStringLiteral("office:date-value");
+                value = isoDate(date) + QLatin1Char('T') + isoTime(t);
+            } else if (typed) {
+                attribute = QStringLiteral("office:time-value");
+                QString seconds = QStringLiteral("%1").arg(t.second(), 2, 10, QLatin1Char('0'));
+                if (t.msec() != 0)
+                    seconds += QLatin1Char('.') + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
+                value = QStringLiteral("PT%1H%2M%3S")
+                            .arg(t.hour(), 2, 10, QLatin1Char('0'))
+                            .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                            .arg(seconds);
+            }
+        } else {
+            typed = true;
+            type = QStringLiteral("string");
+            value = cell.Value;
+        }
+    }
+    if (!typed) {
+        // A NULL or a value that is not of its column's kind: the text as shown.
+        type = QStringLiteral("string");
+        attribute = QStringLiteral("office:value");
+        value = cell.Value;
+    }
+    TBaseODFFile::EscapeODFText(value);
+}
+
+QString THalvane4ODS::DataStyleName(int column) const
+{
+    const int n = FODSOptions.StripStylesList.Count();
+    if (n == 0 || FODSOptions.StripStyle == TODFEnums::sstNone)
+        return StyleName(kDataStyle);
+    int k = FODSOptions.StripStyle == TODFEnums::sstColumn ? (column + 1) % n : FRowCounter % n;
+    if (k == 0)
+        k = n;
+    return StyleName(kFirstStrip + k - 1);
+}
+
+void THalvane4ODS::WriteDataRow()
+{
+    if (!FTableOpen)
+        return;
+    TBaseODFFile& p = *FPackage;
+    ++FRowCounter;
+    struct TCell {
+        QString Shown, Type, Attribute, Value, Style;
+    };
+    std::vector<TCell> cells(size_t(ExportRow().Count()));
+    for (int i = 0; i < ExportRow().Count(); ++i) {
+        const THalvaneCol& cell = *ExportRow().Items(i);
+        const THalvaneColType colType = i < Columns().Count() ? Columns().Items(i).ColType : ectString;
+        TCell& c = cells[size_t(i)];
+        const QString shown = GetCellText(cell);
+        c.Shown = shown;
+        CellValue(cell, colType, c.Type, c.Attribute, c.Value);
+        if (isEmptyData(cell.Data)) {
+            QString copy = shown;
+            c.Value = TBaseODFFile::EscapeODFText(copy);
+        }
+        c.Style = DataStyleName(i);
+        if (c.Type != QLatin1String("string"))
+            c.Style = TypedCellStyle(c.Style, i);
+    }
+    // The row goes to the part in one piece: an interrupted row leaves nothing open.
+    static const QString rowStyle = StyleName(kRowStyle);
+    QString& row = FRowText;
+    row.clear();
+    row.reserve(kRowReserve * qsizetype(cells.size() + 1));
+    TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableRow, {}, {u"table:style-name"}, {rowStyle});
+    for (const TCell& c : cells) {
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {},
+                                 {u"office:value-type", c.Attribute, u"table:style-name"}, {c.Type, c.Value, c.Style});
+        AppendParagraphs(row, c.Shown);
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
+    }
+    TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
+    p.WriteText(row);
+}
+
+void THalvane4ODS::CloseOpenElements()
+{
+    TBaseODFFile& p = *FPackage;
+    if (FCellOpen)
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
+    if (FRowOpen)
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
+    FCellOpen = FRowOpen = false;
+}
+
+void THalvane4ODS::EndExport()
+{
+    if (FTableOpen) {
+        TBaseODFFile& p = *FPackage;
+        CloseOpenElements();
+        WriteLinesRow(Footer(), StyleName(kFooterStyle));
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTable);
+        FTableOpen = false;
+        p.CloseWriter();
+        p.ClosePartStream();
+        p.WriteDocumentFrames();
+        WriteStyleParts();
+        p.Finish();
+    }
+    THalvane4AdvancedText::EndExport();
+}
+
+const TODSCellParagraphStyle& THalvane4ODS::StyleOf(int k) const
+{
+    switch (k) {
+    case kHeaderStyle:
+        return FODSOptions.HeaderStyle;
+    case kFooterStyle:
+        return FODSOptions.FooterStyle;
+    case kCaptionStyle:
+        return FODSOptions.CaptionRowStyle;
+    case kDataStyle:
+        return FODSOptions.DataStyle;
+    default:
+        return FODSOptions.StripStylesList.Items(k - kFirstStrip);
+    }
+}
+
+QString THalvane4ODS::StyleName(int k) const
+{
+    switch (k) {
+    case kTableStyle:
+        return QStringLiteral("DefaultTableStyle");
+    case kRowStyle:
+        return QStringLiteral("DefaultRowStyle");
+    case kColumnStyle:
+        return QStringLiteral("DefaultColumnStyle");
+    case kDefaultCell:
+        return QStringLiteral("DefaultCell");
+    case kHeaderStyle:
+        return QStringLiteral("Header");
+    case kFooterStyle:
+        return QStringLiteral("Footer");
+    case kCaptionStyle:
+        return QStringLiteral("CaptionRow");
+    case kDataStyle:
+        return QStringLiteral("DataStyle");
+    default:
+        return QStringLiteral("StripStyle%1").arg(k - kFirstStrip + 1);
+    }
+}
+
+void THalvane4ODS::WriteFontFaceOf(int k)
+{
+    const QString& name = StyleOf(k).Font.Name;
+    if (FODSOptions.IsFontListed(name))
+        return;
+    QString escaped = name;
+    TBaseODFFile::EscapeODFText(escaped);
+    FPackage->WriteNode(TBaseODFFile::ndFontFace, {}, {"style:name", "svg:font-family", "style:font-pitch"},
+                        {escaped, escaped, "variable"});
+    FODSOptions.UsedFonts << name;
+}
+
+void THalvane4ODS::WriteCellStyle(const TODSCellParagraphStyle& style, const QString& name, const TODFBorder& border)
+{
+    TBaseODFFile& p = *FPackage;
+    p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family", "style:parent-style-name"},
+                {name, "table-cell", "Default"});
+    QString font = style.Font.Name;
+    QStringList names{"style:font-name", "fo:font-size", "fo:color"};
+    QStringList values{TBaseODFFile::EscapeODFText(font), QString::number(style.Font.Size) + QStringLiteral("pt"),
+                       ColorToODF(style.Font.Color)};
+    if (style.Font.Italic) {
+        names << "fo:font-style";
+        values << "italic";
+    }
+    if (style.Font.Bold) {
+        names << "fo:font-weight";
+        values << "bold";
+    }
+    if (style.Font.Underline) {
+        names << "style:text-underline-style" << "style:text-underline-width" << "style:text-underline-color";
+        values << "solid" << "auto" << "font-color";
+    }
+    if (style.Font.StrikeOut) {
+        names << "style:text-line-through-style";
+        values << "solid";
+    }
+    p.WriteNode(TBaseODFFile::ndTextProperties, {}, names, values);
+    static const char* const aligns[] = {"start", "end", "center", "justify"};
+    p.WriteNode(TBaseODFFile::ndParagraphProperties, {}, {"fo:text-align"}, {aligns[style.Alignment]});
+    static const char* const verticals[] = {"top", "middle", "bottom"};
+    const QString edge = border.BorderStyle == TODFEnums::bsODFSolid
+                             ? BorderWidthToODF(border.BorderWidth()) + QStringLiteral(" solid ") +
+                                   ColorToODF(border.BorderColor)
+                             : QStringLiteral("none");
+    names = QStringList{"style:text-align-source", "style:repeat-content", "fo:border", "style:vertical-align"};
+    values = QStringList{"fix", "false", edge, verticals[style.VerticalAligment]};
+    if (style.AllowBackground) {
+        names << "fo:background-color";
+        values << ColorToODF(style.BackgroundColor);
+    }
+    p.WriteNode(TBaseODFFile::ndTableCellProperties, {}, names, values);
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+}
+
+void THalvane4ODS::WriteStyleOf(int k)
+{
+    TBaseODFFile& p = *FPackage;
+    const QString name = StyleName(k);
+    switch (k) {
+    case kTableStyle:
+        p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {name, "table"});
+        p.WriteNode(TBaseODFFile::ndTableProperties, {}, {"table:display", "style:writing-mode"}, {"true", "lr-tb"});
+        break;
+    case kRowStyle:
+        p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {name, "table-row"});
+        p.WriteNode(TBaseODFFile::ndTableRowProperties);
+        break;
+    case kColumnStyle:
+        p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {name, "table-column"});
+        p.WriteNode(TBaseODFFile::ndTableColumnProperties);
+        break;
+    case kDefaultCell:
+        p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family", "style:parent-style-name"},
+                    {name, "table-cell", "Default"});
+        p.WriteNode(TBaseODFFile::ndTextProperties, {}, {"style:font-name", "fo:font-size", "fo:color"},
+                    {"Arial", "10pt", "#000000"});
+        p.WriteNode(TBaseODFFile::ndParagraphProperties, {}, {"fo:text-align"}, {"start"});
+        p.WriteNode(TBaseODFFile::ndTableCellProperties, {},
+                    {"fo:background-color", "style:text-align-source", "style:repeat-content", "style:vertical-align"},
+                    {"#FFFFFF", "fix", "false", "bottom"});
+        break;
+    default:
+        if (k >= kFirstStrip) {
+            const auto& strip = FODSOptions.StripStylesList.Items(k - kFirstStrip);
+            WriteCellStyle(strip, name, strip.GetEffectiveBorder());
+        } else {
+            WriteCellStyle(StyleOf(k), name, StyleOf(k).Border);
+        }
+        return;
+    }
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+}
+
+void THalvane4ODS::WriteStyleParts()
+{
+    TBaseODFFile& p = *FPackage;
+    const int last = kDataStyle + FODSOptions.StripStylesList.Count();
+    for (const char* part : {"facefont.xml", "facefontstyles.xml"}) {
+        p.OpenPart(QLatin1String(part));
+        p.StartWriter();
+        FODSOptions.UsedFonts.clear();
+        // The default cell's font is declared too: every style:font-name names a face.
+        if (!FODSOptions.IsFontListed(QStringLiteral("Arial"))) {
+            p.WriteNode(TBaseODFFile::ndFontFace, {}, {"style:name", "svg:font-family", "style:font-pitch"},
+                        {"Arial", "Arial", "variable"});
+            FODSOptions.UsedFonts << QStringLiteral("Arial");
+        }
+        for (int k = kHeaderStyle; k <= last; ++k)
+            WriteFontFaceOf(k);
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndFontFaceDecls);
+        p.CloseWriter();
+        p.ClosePartStream();
+    }
+    p.OpenPart(QStringLiteral("auto.xml"));
+    p.StartWriter();
+    p.WriteNode(TBaseODFFile::ndAutomaticStyles);
+    for (int k = kTableStyle; k <= last; ++k)
+        WriteStyleOf(k);
+    WriteDataStyles();
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndAutomaticStyles);
+    p.WriteNode(TBaseODFFile::ndBody);
+    p.WriteNode(TBaseODFFile::ndSpreadsheet);
+    p.CloseWriter();
+    p.ClosePartStream();
+    p.OpenPart(QStringLiteral("autoStyles.xml"));
+    p.StartWriter();
+    p.WriteNode(TBaseODFFile::ndStyles);
+    // The parent every cell style names.
+    p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {"Default", "table-cell"});
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+    for (int k = kDefaultCell; k <= last; ++k)
+        WriteStyleOf(k);
+    WriteDataStyles();
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyles);
+    p.WriteNode(TBaseODFFile::ndEmptyAutomaticStyles);
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndDocumentStyles);
+    p.CloseWriter();
+    p.ClosePartStream();
+}
+
+} // namespace harlock

@@ -1,0 +1,441 @@
+#include "exportkit/Halvane4ODT.h"
+
+#include "exportkit/Halvane4Columns.h"
+#include "exportkit/Halvane4Messages.h"
+
+namespace harlock {
+
+namespace {
+
+constexpr int kHeaderStyle = 1;
+constexpr int kFooterStyle = 2;
+constexpr int kCaptionStyle = 3;
+constexpr int kDataStyle = 4;
+constexpr int kFirstStrip = 5;
+constexpr int kCaptionCell = 1;
+constexpr int kDataCell = 2;
+constexpr int kFirstStripCell = 3;
+
+const char kLayer[] = "Layer";
+const char kEnder[] = "Ender";
+
+QString paragraphStyleName(int k)
+{
+    switch (k) {
+    case kHeaderStyle:
+        return QStringLiteral("Header");
+    case kFooterStyle:
+        return QStringLiteral("Footer");
+    case kCaptionStyle:
+        return QStringLiteral("CaptionRow");
+    case kDataStyle:
+        return QStringLiteral("DataStyle");
+    default:
+        return QStringLiteral("StripStyle%1").arg(k - kFirstStrip + 1);
+    }
+}
+
+QString cellStyleName(int k)
+{
+    switch (k) {
+    case kCaptionCell:
+        return QStringLiteral("CaptionCellRow");
+    case kDataCell:
+        return QStringLiteral("DataCellStyle");
+    default:
+        return QStringLiteral("StripCellStyle%1").arg(k - kFirstStripCell + 1);
+    }
+}
+
+} // namespace
+
+void THalvaneODTOptions::Assign(const THalvaneODTOptions& source)
+{
+    if (&source == this)
+        return;
+    HeaderStyle = source.HeaderStyle;
+    FooterStyle = source.FooterStyle;
+    CaptionRowStyle = source.CaptionRowStyle;
+    DataStyle = source.DataStyle;
+    Border.Assign(source.Border);
+    StripStylesList.Assign(source.StripStylesList);
+    StripStyle = source.StripStyle;
+}
+
+THalvane4ODT::THalvane4ODT(QObject* owner)
+    : THalvane4AdvancedText(owner), FPackage(std::make_unique<TBaseODFFile>()),
+      FTableName(LoadMessage(sHVM_DefaultTableName))
+{
+}
+
+THalvane4ODT::~THalvane4ODT() = default;
+
+void THalvane4ODT::Execute()
+{
+    StampFileName();
+    struct TRestore {
+        THalvane4ODT* Self;
+        ~TRestore()
+        {
+            // A run that ended before EndExport leaves no part open and no folder behind.
+            Self->FTableOpen = Self->FHeaderRowsOpen = Self->FRowOpen = false;
+            Self->FPackage->Reset();
+            Self->RestoreFileName();
+        }
+    } restore{this};
+    if (FTableName.isEmpty())
+        throw EHalvaneError(QStringLiteral("Table name is not defined"));
+    RunExport();
+    StartResultTimer();
+}
+
+void THalvane4ODT::BeginExport()
+{
+    THalvane4AdvancedText::BeginExport();
+    TBaseODFFile& p = *FPackage;
+    p.Reset();
+    FRowCounter = 0;
+    FTableOpen = FHeaderRowsOpen = FRowOpen = FPending = false;
+    FRowBuffer = QStringList();
+    for (int i = 0; i < ExportRow().Count(); ++i)
+        FRowBuffer << QString();
+    p.DocumentKind = TBaseODFFile::dkText;
+    p.SetFileName(FileName());
+    p.WriteMetaAndManifest();
+    p.OpenPart(QStringLiteral("table.xml"));
+    p.StartWriter();
+    p.CheckPart();
+    for (const QString& line : Header())
+        p.WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line), {"text:style-name"},
+                    {paragraphStyleName(kHeaderStyle)});
+    QString name = FTableName;
+    p.WriteNode(TBaseODFFile::ndTable, {}, {"table:name"}, {TBaseODFFile::EscapeODFText(name)});
+    FTableOpen = true;
+    for (int i = 0; i < ExportRow().Count(); ++i)
+        p.WriteNode(TBaseODFFile::ndTableColumn, {}, {"table:style-name"}, {"DefaultColumnStyle"});
+}
+
+void THalvane4ODT::WriteCaptionRow()
+{
+    for (int i = 0; i < FRowBuffer.size(); ++i)
+        FRowBuffer[i] = TBaseODFFile::ODFParagraphText(GetColCaption(i));
+    FPending = true;
+}
+
+void THalvane4ODT::WriteDataRow()
+{
+    if (!FTableOpen)
+        return;
+    QStringList texts;
+    for (int i = 0; i < ExportRow().Count(); ++i)
+        texts << TBaseODFFile::ODFParagraphText(GetCellText(*ExportRow().Items(i)));
+    FlushRow(FRowCounter > 0 ? fmData : fmCaption);
+    FRowBuffer = texts;
+    FPending = true;
+    ++FRowCounter;
+}
+
+void THalvane4ODT::AfterExportData()
+{
+    if (FTableOpen)
+        FlushRow(FRowCounter > 0 ? fmLastData : fmLastCaption);
+}
+
+void THalvane4ODT::WriteBufferCells(const std::function<QString(int)>& paragraphStyle,
+                                    const std::function<QString(int, bool)>& cellStyle)
+{
+    // The cells go to the part in one piece: an interrupted row leaves no cell open.
+    const int n = int(FRowBuffer.size());
+    QString& row = FRowText;
+    row.clear();
+    for (int i = 0; i < n; ++i) {
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {}, {u"table:style-name", u"office:value-type"},
+                                 {cellStyle(i, i == n - 1), u"string"});
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndParagraph, FRowBuffer[i], {u"text:style-name"},
+                                 {paragraphStyle(i)});
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
+    }
+    FPackage->WriteText(row);
+}
+
+void THalvane4ODT::FlushRow(int mode)
+{
+    FPending = false;
+    TBaseODFFile& p = *FPackage;
+    const bool edge = Edge();
+    const bool last = mode == fmLastCaption || mode == fmLastData;
+    auto prefixed = [&](const QString& name, bool lastEntry) {
+        if (!edge)
+            return name;
+        QString prefix;
+        if (last)
+            prefix += QLatin1String(kLayer);
+        if (lastEntry)
+            prefix += QLatin1String(kEnder);
+        return prefix + name;
+    };
+    if (mode == fmCaption || mode == fmLastCaption) {
+        if (!AllowCaptions())
+            return;
+        p.WriteNode(TBaseODFFile::ndTableHeaderRows);
+        FHeaderRowsOpen = true;
+        p.WriteNode(TBaseODFFile::ndTableRow);
+        FRowOpen = true;
+        const QString paragraph = paragraphStyleName(kCaptionStyle);
+        const QString cell = cellStyleName(kCaptionCell);
+        WriteBufferCells([&](int) { return paragraph; },
+                         [&](int, bool lastEntry) { return prefixed(cell, lastEntry); });
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
+        FRowOpen = false;
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableHeaderRows);
+        FHeaderRowsOpen = false;
+        return;
+    }
+    const int n = FODTOptions.StripStylesList.Count();
+    const TODFStripStyleType strip = n == 0 ? TODFEnums::sstNone : FODTOptions.StripStyle;
+    p.WriteNode(TBaseODFFile::ndTableRow);
+    FRowOpen = true;
+    if (strip == TODFEnums::sstNone) {
+        const QString paragraph = paragraphStyleName(kDataStyle);
+        const QString cell = cellStyleName(kDataCell);
+        WriteBufferCells([&](int) { return paragraph; },
+                         [&](int, bool lastEntry) { return prefixed(cell, lastEntry); });
+    } else if (strip == TODFEnums::sstRow) {
+        const int k = FRowCounter % n == 0 ? n : FRowCounter % n;
+        const QString paragraph = paragraphStyleName(kFirstStrip + k - 1);
+        const QString cell = cellStyleName(kFirstStripCell + k - 1);
+        WriteBufferCells([&](int) { return paragraph; },
+                         [&](int, bool lastEntry) { return prefixed(cell, lastEntry); });
+    } else {
+        auto stripOf = [n](int i) { return (i + 1) % n == 0 ? n : (i + 1) % n; };
+        WriteBufferCells([&](int i) { return paragraphStyleName(kFirstStrip + stripOf(i) - 1); },
+                         [&](int i, bool lastEntry) {
+                             return prefixed(cellStyleName(kFirstStripCell + stripOf(i) - 1), lastEntry);
+                         });
+    }
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
+    FRowOpen = false;
+}
+
+void THalvane4ODT::EndExport()
+{
+    if (FTableOpen) {
+        TBaseODFFile& p = *FPackage;
+        if (FRowOpen)
+            p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
+        if (FHeaderRowsOpen)
+            p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableHeaderRows);
+        FRowOpen = FHeaderRowsOpen = false;
+        // A run that failed after a row was read still writes that row, as the last.
+        if (FPending)
+            FlushRow(FRowCounter > 0 ? fmLastData : fmLastCaption);
+        if (AllowCaptions())
+            ++FRowCounter;
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTable);
+        FTableOpen = false;
+        for (const QString& line : Footer())
+            p.WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line), {"text:style-name"},
+                        {paragraphStyleName(kFooterStyle)});
+        p.CloseWriter();
+        p.ClosePartStream();
+        p.WriteDocumentFrames();
+        WriteStyleParts();
+        p.Finish();
+    }
+    THalvane4AdvancedText::EndExport();
+}
+
+const TODTCellParagraphStyle& THalvane4ODT::CellStyleOf(int k) const
+{
+    switch (k) {
+    case kCaptionCell:
+        return FODTOptions.CaptionRowStyle;
+    case kDataCell:
+        return FODTOptions.DataStyle;
+    default:
+        return FODTOptions.StripStylesList.Items(k - kFirstStripCell);
+    }
+}
+
+void THalvane4ODT::WriteFontFaceOf(const TODTParagraphStyle& style)
+{
+    const QString& name = style.Font.Name;
+    if (FODTOptions.IsFontListed(name))
+        return;
+    QString escaped = name;
+    TBaseODFFile::EscapeODFText(escaped);
+    FPackage->WriteNode(TBaseODFFile::ndFontFace, {}, {"style:name", "svg:font-family", "style:font-pitch"},
+                        {escaped, escaped, "variable"});
+    FODTOptions.UsedFonts << name;
+}
+
+void THalvane4ODT::WriteCellStyle(const QString& name, const TODTCellParagraphStyle& style)
+{
+    TBaseODFFile& p = *FPackage;
+    static const char* const verticals[] = {"top", "middle", "bottom"};
+    QString top = QStringLiteral("none"), bottom = top, right = top;
+    if (Edge()) {
+        const TODFBorder& b = FODTOptions.Border;
+        const QString e = BorderWidthToODF(b.BorderWidth()) + QStringLiteral(" solid ") + ColorToODF(b.BorderColor);
+        top = e;
+        if (name.contains(QLatin1String(kLayer)))
+            bottom = e;
+        if (name.contains(QLatin1String(kEnder)))
+            right = e;
+    }
+    p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {name, "table-cell"});
+    QStringList names{"fo:padding", "fo:border-top", "fo:border-left", "style:vertical-align", "fo:border-bottom",
+                      "fo:border-right"};
+    QStringList values{"0.035cm", top, top, verticals[style.VerticalAligment], bottom, right};
+    if (style.AllowBackground) {
+        names << "fo:background-color";
+        values << ColorToODF(style.BackgroundColor);
+    }
+    p.WriteNode(TBaseODFFile::ndTableCellProperties, {}, names, values);
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+}
+
+void THalvane4ODT::WriteParagraphStyle(const QString& name, const TODTParagraphStyle& style)
+{
+    TBaseODFFile& p = *FPackage;
+    p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:family", "style:parent-style-name", "style:name"},
+                {"paragraph", "Standard", name});
+    QString font = style.Font.Name;
+    QStringList names{"style:font-name", "fo:font-size", "fo:color"};
+    QStringList values{TBaseODFFile::EscapeODFText(font), QString::number(style.Font.Size) + QStringLiteral("pt"),
+                       ColorToODF(style.Font.Color)};
+    if (style.Font.Italic) {
+        names << "fo:font-style";
+        values << "italic";
+    }
+    if (style.Font.Bold) {
+        names << "fo:font-weight";
+        values << "bold";
+    }
+    if (style.Font.Underline) {
+        names << "style:text-underline-style" << "style:text-underline-width" << "style:text-underline-color";
+        values << "solid" << "auto" << "font-color";
+    }
+    if (style.Font.StrikeOut) {
+        names << "style:text-line-through-style";
+        values << "solid";
+    }
+    if (style.AllowHighlight) {
+        names << "fo:background-color";
+        values << ColorToODF(style.HighlightColor);
+    }
+    p.WriteNode(TBaseODFFile::ndTextProperties, {}, names, values);
+    static const char* const aligns[] = {"start", "end", "center", "justify"};
+    names = QStringList{"fo:text-align"};
+    values = QStringList{aligns[style.Alignment]};
+    if (style.AllowBackground) {
+        names << "fo:background-color";
+        values << ColorToODF(style.BackgroundColor);
+    }
+    p.WriteNode(TBaseODFFile::ndParagraphProperties, {}, names, values);
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+}
+
+void THalvane4ODT::WriteEdgeCellStyles()
+{
+    const bool captions = AllowCaptions();
+    const int t = FRowCounter;
+    const int d = captions ? t - 1 : t;
+    const int n = FODTOptions.StripStylesList.Count();
+    const TODFStripStyleType strip = n == 0 ? TODFEnums::sstNone : FODTOptions.StripStyle;
+    const QString layer = QLatin1String(kLayer), ender = QLatin1String(kEnder);
+    auto write = [this](const QString& prefix, int k) { WriteCellStyle(prefix + cellStyleName(k), CellStyleOf(k)); };
+    if (t == 1 && captions) {
+        write(layer, kCaptionCell);
+        write(layer + ender, kCaptionCell);
+    }
+    if (d < 1)
+        return;
+    auto writeCaptionEnder = [&] {
+        if (captions)
+            write(ender, kCaptionCell);
+    };
+    if (strip == TODFEnums::sstNone) {
+        writeCaptionEnder();
+        write(layer, kDataCell);
+        write(layer + ender, kDataCell);
+        write(ender, kDataCell);
+        return;
+    }
+    const int count = strip == TODFEnums::sstRow ? d : int(FRowBuffer.size());
+    const int r = count % n == 0 ? n : count % n;
+    const int q = count / n;
+    if (strip == TODFEnums::sstRow) {
+        for (int j = 1; j <= (q > 0 ? n : r - 1); ++j)
+            write(ender, kFirstStripCell + j - 1);
+        write(layer, kFirstStripCell + r - 1);
+    } else {
+        for (int j = 1; j <= (q > 0 ? n : r); ++j)
+            write(layer, kFirstStripCell + j - 1);
+        write(ender, kFirstStripCell + r - 1);
+    }
+    write(layer + ender, kFirstStripCell + r - 1);
+    writeCaptionEnder();
+}
+
+void THalvane4ODT::WriteStyleBlock()
+{
+    const int n = FODTOptions.StripStylesList.Count();
+    for (int k = kCaptionCell; k <= kDataCell + n; ++k)
+        WriteCellStyle(cellStyleName(k), CellStyleOf(k));
+    if (Edge() && FRowCounter > 0)
+        WriteEdgeCellStyles();
+    WriteParagraphStyle(paragraphStyleName(kHeaderStyle), FODTOptions.HeaderStyle);
+    WriteParagraphStyle(paragraphStyleName(kFooterStyle), FODTOptions.FooterStyle);
+    WriteParagraphStyle(paragraphStyleName(kCaptionStyle), FODTOptions.CaptionRowStyle);
+    WriteParagraphStyle(paragraphStyleName(kDataStyle), FODTOptions.DataStyle);
+    for (int i = 0; i < n; ++i)
+        WriteParagraphStyle(paragraphStyleName(kFirstStrip + i), FODTOptions.StripStylesList.Items(i));
+}
+
+void THalvane4ODT::WriteStyleParts()
+{
+    TBaseODFFile& p = *FPackage;
+    const int n = FODTOptions.StripStylesList.Count();
+    for (const char* part : {"facefont.xml", "facefontstyles.xml"}) {
+        p.OpenPart(QLatin1String(part));
+        p.StartWriter();
+        FODTOptions.UsedFonts.clear();
+        WriteFontFaceOf(FODTOptions.HeaderStyle);
+        WriteFontFaceOf(FODTOptions.FooterStyle);
+        WriteFontFaceOf(FODTOptions.CaptionRowStyle);
+        WriteFontFaceOf(FODTOptions.DataStyle);
+        for (int i = 0; i < n; ++i)
+            WriteFontFaceOf(FODTOptions.StripStylesList.Items(i));
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndFontFaceDecls);
+        p.CloseWriter();
+        p.ClosePartStream();
+    }
+    p.OpenPart(QStringLiteral("auto.xml"));
+    p.StartWriter();
+    p.WriteNode(TBaseODFFile::ndAutomaticStyles);
+    // The style every table column names.
+    p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {"DefaultColumnStyle", "table-column"});
+    p.WriteNode(TBaseODFFile::ndTableColumnProperties);
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+    WriteStyleBlock();
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndAutomaticStyles);
+    p.WriteNode(TBaseODFFile::ndBody);
+    p.WriteNode(TBaseODFFile::ndText);
+    p.CloseWriter();
+    p.ClosePartStream();
+    p.OpenPart(QStringLiteral("autoStyles.xml"));
+    p.StartWriter();
+    p.WriteNode(TBaseODFFile::ndStyles);
+    // The parent every paragraph style names.
+    p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {"Standard", "paragraph"});
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+    WriteStyleBlock();
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyles);
+    p.WriteNode(TBaseODFFile::ndEmptyAutomaticStyles);
+    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndDocumentStyles);
+    p.CloseWriter();
+    p.ClosePartStream();
+}
+
+} // namespace harlock
