@@ -239,12 +239,12 @@ TEST_F(ImportThreadLive, StopCancelsTheRunningStatementAndEndsInterrupted)
         Owner.Engine.Options()->ImportMode = c.mode;
         Owner.Engine.Options()->CommitType = ctCommitWhenDone;
         auto thread = Start();
-        // Wait until the statement runs on the worker's attachment.
+        // Wait until an insert of the worker runs: the slow trigger is on a call stack (any
+        // earlier statement of the run, active for a moment, must not count).
         ASSERT_TRUE(test::Eventually(
             [&] {
                 QList<QStringList> rows;
-                return admin.query("select count(*) from mon$statements where mon$state = 1 and "
-                                   "mon$attachment_id <> current_connection",
+                return admin.query("select count(*) from mon$call_stack where mon$object_name = 'SLOW'",
                                    &rows) &&
                        !rows.isEmpty() && rows[0][0].trimmed().toInt() > 0;
             },
