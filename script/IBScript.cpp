@@ -27,37 +27,6 @@ QString Msg(const char* id, const char* text)
     return ScriptText(id, text);
 }
 
-bool IsDMLKind(int32_t kind)
-{
-    return kind == skExecuteProcedure || (kind >= skInsert && kind <= skExecuteBlock) || kind == skOpen ||
-           kind == skInsertData || kind == skInsertBlobData;
-}
-
-bool IsDescribeKind(int32_t kind)
-{
-    switch (kind) {
-    case skCommentDatabase:
-    case skCommentDomain:
-    case skCommentTable:
-    case skCommentColumn:
-    case skCommentReserved1:
-    case skCommentView:
-    case skCommentProcedure:
-    case skCommentProcedureParameter:
-    case skCommentTrigger:
-    case skCommentReserved2:
-    case skCommentException:
-    case skCommentExternalFunction:
-    case skCommentFunction:
-    case skCommentFunctionParameter:
-    case skCommentPackage:
-    case skCommentFilter:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString Unquoted(QString text)
 {
     text = text.trimmed();
@@ -449,9 +418,9 @@ void TIBScript::DispatchStatement()
         TransactionStatement(statement);
     } else if (IsAutoDDLStatementKind(kind)) {
         GenericExecute(StatementText(statement));
-    } else if (IsDMLKind(kind)) {
+    } else if (IsDMLStatementKind(kind)) {
         DataStatement(statement);
-    } else if (IsDescribeKind(kind)) {
+    } else if (IsDescribeStatementKind(kind)) {
         DescribeStatement(statement);
     } else if (kind >= skCreateUser && kind <= skDropUser) {
         UserStatement(statement);

@@ -46,13 +46,6 @@ namespace harlock {
 
 namespace {
 
-template <typename T> T* Named(QWidget* parent, const char* name, T* widget)
-{
-    widget->setParent(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption)
 {
     return Named(parent, name, new QCheckBox(caption));

@@ -14,6 +14,7 @@
 #include "shell/dialogs/TripleListFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/treelist/TreeList.h"
+#include "widgets/core/Controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,13 +57,6 @@ constexpr int ItemRole = Qt::UserRole + 62;
 // A selected preview cell past the skipped rows.
 const QColor kMoneyGreen(192, 220, 192);
 
-template <typename T> T* Named(QWidget* parent, const char* name, T* widget)
-{
-    widget->setParent(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QWidget* NewPage(const char* name)
 {
     auto* page = new QWidget;
@@ -87,11 +81,6 @@ TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& 
     list->setRootIsDecorated(false);
     list->header()->setStretchLastSection(true);
     return list;
-}
-
-QString Text(const char* key, const char* text)
-{
-    return LocalizeString(QLatin1String(key), QString::fromUtf8(text));
 }
 
 // Mapped fields are drawn bold (up to the field formats page).
@@ -355,7 +344,7 @@ void TfmCustomImport::CreatePages()
           tsDocxOptions, tsODSOptions, tsODTOptions}) {
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(new QLabel(
-            Text("sImportSourceNotAvailable", "This source type cannot be read."), page));
+            Loc("sImportSourceNotAvailable", "This source type cannot be read."), page));
         layout->addStretch();
     }
     CreateXLSPage();
@@ -367,25 +356,25 @@ void TfmCustomImport::CreatePages()
     CreateAdvancedPage();
     CreateOptionsPage();
     const QStringList comments = {
-        Text("sImportBeginInfo", "Choose the type and the file of the source."),
-        Text("sImportMDBSourceInfo", "Choose a table or a query of the source."),
-        Text("sImportXLSInfo", "Map the fields onto cell ranges."),
-        Text("sImportMapInfo", "Map the fields onto the source's fields."),
-        Text("sImportMapInfo", "Map the fields onto the source's fields."),
-        Text("sImportMapInfo", "Map the fields onto the source's fields."),
-        Text("sImportTXTInfo", "Set the columns of the fields in the text."),
-        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
-        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
-        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
-        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
-        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
-        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
-        Text("sImportColumnsInfo", "Map the fields onto the source's columns."),
-        Text("sImportFormatsInfo", "Set the formats of numbers, dates and times."),
-        Text("sImportDataFormatsInfo", "Set the formats of the fields."),
-        Text("sImportAdvancedInfo", "Choose the import mode and the key columns."),
-        Text("sImportOptionsInfo", "Choose when to commit and how many records to import."),
-        Text("sImportFinishInfo", "Run the import."),
+        Loc("sImportBeginInfo", "Choose the type and the file of the source."),
+        Loc("sImportMDBSourceInfo", "Choose a table or a query of the source."),
+        Loc("sImportXLSInfo", "Map the fields onto cell ranges."),
+        Loc("sImportMapInfo", "Map the fields onto the source's fields."),
+        Loc("sImportMapInfo", "Map the fields onto the source's fields."),
+        Loc("sImportMapInfo", "Map the fields onto the source's fields."),
+        Loc("sImportTXTInfo", "Set the columns of the fields in the text."),
+        Loc("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Loc("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Loc("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Loc("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Loc("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Loc("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Loc("sImportColumnsInfo", "Map the fields onto the source's columns."),
+        Loc("sImportFormatsInfo", "Set the formats of numbers, dates and times."),
+        Loc("sImportDataFormatsInfo", "Set the formats of the fields."),
+        Loc("sImportAdvancedInfo", "Choose the import mode and the key columns."),
+        Loc("sImportOptionsInfo", "Choose when to commit and how many records to import."),
+        Loc("sImportFinishInfo", "Run the import."),
     };
     for (int i = 0; i < comments.size() && i < PageCount(); ++i)
         SetPageComment(i, comments[i]);
@@ -398,10 +387,10 @@ void TfmCustomImport::CreateDBFPage()
     layout->addWidget(frDBFMap, 1);
     auto* row = new QHBoxLayout;
     chDBFSkipDeleted = Named(tsDBFOptions, "chDBFSkipDeleted",
-                             new QCheckBox(Text("sSkipDeletedRecords", "Skip deleted records")));
+                             new QCheckBox(Loc("sSkipDeletedRecords", "Skip deleted records")));
     row->addWidget(chDBFSkipDeleted);
     row->addStretch();
-    row->addWidget(new QLabel(Text("sDBFCharSet", "Char set"), tsDBFOptions));
+    row->addWidget(new QLabel(Loc("sDBFCharSet", "Char set"), tsDBFOptions));
     cbDBFCharSet = Named(tsDBFOptions, "cbDBFCharSet", new QComboBox);
     // None keeps the bytes as the system reads them; OEM and ANSI are the DOS and Windows pages.
     cbDBFCharSet->addItem(QStringLiteral("None"), int(TDBFCharSetEnums::dcsNone));
@@ -430,7 +419,7 @@ void TfmCustomImport::CreateTXTPage()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     left->setMinimumWidth(240);
     tlTXTFields = NewFieldList(
-        left, "tlTXTFields", {Text("sFields", "Fields"), QStringLiteral("P"), QStringLiteral("S")});
+        left, "tlTXTFields", {Loc("sFields", "Fields"), QStringLiteral("P"), QStringLiteral("S")});
     tlTXTFields->setItemDelegate(
         new TMappedFieldDelegate(tlTXTFields, [this](const QModelIndex& index) {
             return CurrentPage <= ipFormats &&
@@ -439,7 +428,7 @@ void TfmCustomImport::CreateTXTPage()
         }));
     leftLayout->addWidget(tlTXTFields, 1);
     auto* hint = new QLabel(
-        Text("sTXTViewerHint",
+        Loc("sTXTViewerHint",
              "Select the target field in the list, and then double-click in the text viewer area "
              "to add separators, delimiting the source column bounds. Click between the separators "
              "to assign the correspondence. Proceed to the next field when done. "),
@@ -447,9 +436,9 @@ void TfmCustomImport::CreateTXTPage()
     hint->setWordWrap(true);
     leftLayout->addWidget(hint);
     auto* buttons = new QHBoxLayout;
-    buTXTFill = Named(left, "buTXTFill", new QPushButton(Text("sTXTFill", "&Fill")));
+    buTXTFill = Named(left, "buTXTFill", new QPushButton(Loc("sTXTFill", "&Fill")));
     buTXTClearAll =
-        Named(left, "buTXTClearAll", new QPushButton(Text("sTXTClearAll", "&Clear all")));
+        Named(left, "buTXTClearAll", new QPushButton(Loc("sTXTClearAll", "&Clear all")));
     buttons->addWidget(buTXTFill);
     buttons->addWidget(buTXTClearAll);
     leftLayout->addLayout(buttons);
@@ -457,10 +446,10 @@ void TfmCustomImport::CreateTXTPage()
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(Text("sSkipLines", "Skip Lines"), right));
+    options->addWidget(new QLabel(Loc("sSkipLines", "Skip Lines"), right));
     edTXTSkipLines = NewSpin(right, "edTXTSkipLines");
     options->addWidget(edTXTSkipLines);
-    options->addWidget(new QLabel(Text("sCharset", "Charset"), right));
+    options->addWidget(new QLabel(Loc("sCharset", "Charset"), right));
     cbTxtCharset = Named(right, "cbTxtCharset", new QComboBox);
     FillCharsetCombo(cbTxtCharset);
     options->addWidget(cbTxtCharset, 1);
@@ -499,7 +488,7 @@ void TfmCustomImport::CreateCSVPage()
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    tlCSVFields = NewFieldList(left, "tlCSVFields", {Text("sFields", "Fields")});
+    tlCSVFields = NewFieldList(left, "tlCSVFields", {Loc("sFields", "Fields")});
     tlCSVFields->setItemDelegate(
         new TMappedFieldDelegate(tlCSVFields, [this](const QModelIndex& index) {
             return CurrentPage <= ipFormats &&
@@ -507,14 +496,14 @@ void TfmCustomImport::CreateCSVPage()
         }));
     leftLayout->addWidget(tlCSVFields, 1);
     auto* column = new QHBoxLayout;
-    column->addWidget(new QLabel(Text("sColumn", "Column"), left));
+    column->addWidget(new QLabel(Loc("sColumn", "Column"), left));
     edCSVCol = NewSpin(left, "edCSVCol");
     column->addWidget(edCSVCol, 1);
     leftLayout->addLayout(column);
     auto* buttons = new QHBoxLayout;
-    buCSVAutoFill = Named(left, "buCSVAutoFill", new QPushButton(Text("sAutoFill", "Auto &Fill")));
+    buCSVAutoFill = Named(left, "buCSVAutoFill", new QPushButton(Loc("sAutoFill", "Auto &Fill")));
     buCSVClearAll =
-        Named(left, "buCSVClearAll", new QPushButton(Text("sClearAllCols", "&Clear All")));
+        Named(left, "buCSVClearAll", new QPushButton(Loc("sClearAllCols", "&Clear All")));
     buttons->addWidget(buCSVAutoFill);
     buttons->addWidget(buCSVClearAll);
     leftLayout->addLayout(buttons);
@@ -522,10 +511,10 @@ void TfmCustomImport::CreateCSVPage()
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(Text("sSkipRows", "Skip Row(s)"), right));
+    options->addWidget(new QLabel(Loc("sSkipRows", "Skip Row(s)"), right));
     edCSVSkip = NewSpin(right, "edCSVSkip");
     options->addWidget(edCSVSkip);
-    options->addWidget(new QLabel(Text("sCharset", "Charset"), right));
+    options->addWidget(new QLabel(Loc("sCharset", "Charset"), right));
     cbCsvCharset = Named(right, "cbCsvCharset", new QComboBox);
     FillCharsetCombo(cbCsvCharset);
     options->addWidget(cbCsvCharset, 1);
@@ -575,28 +564,28 @@ void TfmCustomImport::CreateFormatsPage()
 {
     auto* layout = new QHBoxLayout(tsFormats);
     auto* left = new QVBoxLayout;
-    auto* separators = new QGroupBox(Text("sImportSeparators", " Separators "), tsFormats);
+    auto* separators = new QGroupBox(Loc("sImportSeparators", " Separators "), tsFormats);
     auto* sepForm = new QFormLayout(separators);
     auto addSep = [&](QLineEdit*& edit, const char* name, const QString& caption) {
         edit = Named(separators, name, new QLineEdit);
         sepForm->addRow(caption, edit);
     };
-    addSep(edDecimalSeparator, "edDecimalSeparator", Text("sDecimal", "Decimal"));
-    addSep(edThousandSeparator, "edThousandSeparator", Text("sThousand", "Thousand"));
-    addSep(edDateSeparator, "edDateSeparator", Text("sDate", "Date"));
-    addSep(edTimeSeparator, "edTimeSeparator", Text("sTime", "Time"));
+    addSep(edDecimalSeparator, "edDecimalSeparator", Loc("sDecimal", "Decimal"));
+    addSep(edThousandSeparator, "edThousandSeparator", Loc("sThousand", "Thousand"));
+    addSep(edDateSeparator, "edDateSeparator", Loc("sDate", "Date"));
+    addSep(edTimeSeparator, "edTimeSeparator", Loc("sTime", "Time"));
     left->addWidget(separators);
     auto* dates =
-        new QGroupBox(Text("sImportDateTimeFormats", " Date && Time formats "), tsFormats);
+        new QGroupBox(Loc("sImportDateTimeFormats", " Date && Time formats "), tsFormats);
     auto* dateForm = new QFormLayout(dates);
     auto addFmt = [&](QLineEdit*& edit, const char* name, const QString& caption) {
         edit = Named(dates, name, new QLineEdit);
         dateForm->addRow(caption, edit);
     };
-    addFmt(edShortDateFormat, "edShortDateFormat", Text("sShortDate", "Short date"));
-    addFmt(edLongDateFormat, "edLongDateFormat", Text("sLongDate", "Long date"));
-    addFmt(edShortTimeFormat, "edShortTimeFormat", Text("sShortTime", "Short time"));
-    addFmt(edLongTimeFormat, "edLongTimeFormat", Text("sLongTime", "Long time"));
+    addFmt(edShortDateFormat, "edShortDateFormat", Loc("sShortDate", "Short date"));
+    addFmt(edLongDateFormat, "edLongDateFormat", Loc("sLongDate", "Long date"));
+    addFmt(edShortTimeFormat, "edShortTimeFormat", Loc("sShortTime", "Short time"));
+    addFmt(edLongTimeFormat, "edLongTimeFormat", Loc("sLongTime", "Long time"));
     left->addWidget(dates);
     left->addStretch();
     layout->addLayout(left);
@@ -607,9 +596,9 @@ void TfmCustomImport::CreateFormatsPage()
         column->addWidget(memo, 1);
         layout->addLayout(column, 1);
     };
-    addMemo(memBooleanTrue, "memBooleanTrue", Text("sBooleanTrue", "Boolean True"));
-    addMemo(memBooleanFalse, "memBooleanFalse", Text("sBooleanFalse", "Boolean False"));
-    addMemo(memNullValues, "memNullValues", Text("sNullValues", "Null Values"));
+    addMemo(memBooleanTrue, "memBooleanTrue", Loc("sBooleanTrue", "Boolean True"));
+    addMemo(memBooleanFalse, "memBooleanFalse", Loc("sBooleanFalse", "Boolean False"));
+    addMemo(memNullValues, "memNullValues", Loc("sNullValues", "Null Values"));
 
     const std::pair<QLineEdit*, QChar TImportFormats::*> seps[] = {
         {edDecimalSeparator, &TImportFormats::DecimalSeparator},
@@ -660,10 +649,10 @@ void TfmCustomImport::CreateDataFormatsPage()
 {
     auto* layout = new QHBoxLayout(tsDataFormats);
     tlFieldFormats =
-        NewFieldList(tsDataFormats, "tlFieldFormats", {Text("sFieldName", "Field Name")});
+        NewFieldList(tsDataFormats, "tlFieldFormats", {Loc("sFieldName", "Field Name")});
     layout->addWidget(tlFieldFormats, 1);
     auto* right = new QVBoxLayout;
-    auto* formats = new QGroupBox(Text("sFormatsGroup", " Formats "), tsDataFormats);
+    auto* formats = new QGroupBox(Loc("sFormatsGroup", " Formats "), tsDataFormats);
     auto* form = new QGridLayout(formats);
     int row = 0;
     auto addEdit = [&](QLineEdit*& edit, const char* name, const QString& caption) {
@@ -674,13 +663,13 @@ void TfmCustomImport::CreateDataFormatsPage()
         form->addWidget(edit, row / 2, (row % 2) * 2 + 1);
         ++row;
     };
-    addEdit(edGeneratorValue, "edGeneratorValue", Text("sGeneratorValue", "Generator value"));
-    addEdit(edGeneratorStep, "edGeneratorStep", Text("sGeneratorStep", "Generator step"));
-    addEdit(edConstantValue, "edConstantValue", Text("sConstantValue", "Constant value"));
-    addEdit(edNullValue, "edNullValue", Text("sNullValue", "Null value"));
-    addEdit(edDefaultValue, "edDefaultValue", Text("sDefaultValue", "Default value"));
-    addEdit(edLeftQuotation, "edLeftQuotation", Text("sLeftQuotation", "Left quotation"));
-    addEdit(edRightQuotation, "edRightQuotation", Text("sRightQuotation", "Right quotation"));
+    addEdit(edGeneratorValue, "edGeneratorValue", Loc("sGeneratorValue", "Generator value"));
+    addEdit(edGeneratorStep, "edGeneratorStep", Loc("sGeneratorStep", "Generator step"));
+    addEdit(edConstantValue, "edConstantValue", Loc("sConstantValue", "Constant value"));
+    addEdit(edNullValue, "edNullValue", Loc("sNullValue", "Null value"));
+    addEdit(edDefaultValue, "edDefaultValue", Loc("sDefaultValue", "Default value"));
+    addEdit(edLeftQuotation, "edLeftQuotation", Loc("sLeftQuotation", "Left quotation"));
+    addEdit(edRightQuotation, "edRightQuotation", Loc("sRightQuotation", "Right quotation"));
     auto addCombo = [&](QComboBox*& combo, const char* name, const QString& caption,
                         const QStringList& items) {
         combo = Named(formats, name, new QComboBox);
@@ -691,31 +680,31 @@ void TfmCustomImport::CreateDataFormatsPage()
         form->addWidget(combo, row / 2, (row % 2) * 2 + 1);
         ++row;
     };
-    addCombo(cbQuotationAction, "cbQuotationAction", Text("sQuotationAction", "Quotation action"),
+    addCombo(cbQuotationAction, "cbQuotationAction", Loc("sQuotationAction", "Quotation action"),
              {QStringLiteral("As Is"), QStringLiteral("Add"), QStringLiteral("Remove")});
-    addCombo(cbCharCase, "cbCharCase", Text("sCharacterCase", "Character case"),
+    addCombo(cbCharCase, "cbCharCase", Loc("sCharacterCase", "Character case"),
              {QStringLiteral("As Is"), QStringLiteral("Upper"), QStringLiteral("Lower"),
               QStringLiteral("UpperFirst"), QStringLiteral("UpperFirstWord")});
-    addCombo(cbCharSet, "cbCharSet", Text("sCharacterSet", "Character set"),
+    addCombo(cbCharSet, "cbCharSet", Loc("sCharacterSet", "Character set"),
              {QStringLiteral("As Is"), QStringLiteral("ANSI"), QStringLiteral("OEM")});
     right->addWidget(formats);
-    auto* replacements = new QGroupBox(Text("sReplacements", "Replacements"), tsDataFormats);
+    auto* replacements = new QGroupBox(Loc("sReplacements", "Replacements"), tsDataFormats);
     auto* repLayout = new QVBoxLayout(replacements);
     tlReplacements =
         NewFieldList(replacements, "tlReplacements",
-                     {Text("sTextToFind", "Text to find"), Text("sReplaceWith", "Replace with"),
-                      Text("sIgnoreCase", "Ignore case")});
+                     {Loc("sTextToFind", "Text to find"), Loc("sReplaceWith", "Replace with"),
+                      Loc("sIgnoreCase", "Ignore case")});
     repLayout->addWidget(tlReplacements, 1);
     auto* buttons = new QHBoxLayout;
     buAddReplacement =
-        Named(replacements, "buAddReplacement", new QPushButton(Text("sAdd", "Add")));
-    buAddReplacement->setToolTip(Text("sAddReplacement", "Add Replacement"));
+        Named(replacements, "buAddReplacement", new QPushButton(Loc("sAdd", "Add")));
+    buAddReplacement->setToolTip(Loc("sAddReplacement", "Add Replacement"));
     buEditReplacement =
-        Named(replacements, "buEditReplacement", new QPushButton(Text("sEdit", "Edit")));
-    buEditReplacement->setToolTip(Text("sEditReplacement", "Edit Replacement"));
+        Named(replacements, "buEditReplacement", new QPushButton(Loc("sEdit", "Edit")));
+    buEditReplacement->setToolTip(Loc("sEditReplacement", "Edit Replacement"));
     buDeleteReplacement =
-        Named(replacements, "buDeleteReplacement", new QPushButton(Text("sDelete", "Delete")));
-    buDeleteReplacement->setToolTip(Text("sDeleteReplacement", "Delete Replacement"));
+        Named(replacements, "buDeleteReplacement", new QPushButton(Loc("sDelete", "Delete")));
+    buDeleteReplacement->setToolTip(Loc("sDeleteReplacement", "Delete Replacement"));
     buttons->addWidget(buAddReplacement);
     buttons->addWidget(buEditReplacement);
     buttons->addWidget(buDeleteReplacement);
@@ -760,26 +749,26 @@ void TfmCustomImport::CreateAdvancedPage()
         }
         boxLayout->addStretch();
     };
-    radioGroup(gbImportMode, rgImportMode, "rgImportMode", Text("sImportMode", "Import mode"),
-               {Text("sInsertAll", "Insert all"), Text("sInsertNew", "Insert new"),
-                Text("sUpdate", "Update"), Text("sUpdateOrInsert", "Update or insert"),
-                Text("sDelete", "Delete"), Text("sDeleteOrInsert", "Delete or insert")});
+    radioGroup(gbImportMode, rgImportMode, "rgImportMode", Loc("sImportMode", "Import mode"),
+               {Loc("sInsertAll", "Insert all"), Loc("sInsertNew", "Insert new"),
+                Loc("sUpdate", "Update"), Loc("sUpdateOrInsert", "Update or insert"),
+                Loc("sDelete", "Delete"), Loc("sDeleteOrInsert", "Delete or insert")});
     radioGroup(gbImportModeType, rgImportModeType, "rgImportModeType",
-               Text("sImportTypeGroup", "Import type"),
-               {Text("sSingleCommands", "Single commands"),
-                Text("sUniversalMode", "Universal mode"), Text("sBatchInsert", "Batch insert")});
-    radioGroup(gbAddType, rgAddType, "rgAddType", Text("sAddType", "Add type"),
-               {Text("sInsert", "Insert"), Text("sAppend", "Append")});
+               Loc("sImportTypeGroup", "Import type"),
+               {Loc("sSingleCommands", "Single commands"),
+                Loc("sUniversalMode", "Universal mode"), Loc("sBatchInsert", "Batch insert")});
+    radioGroup(gbAddType, rgAddType, "rgAddType", Loc("sAddType", "Add type"),
+               {Loc("sInsert", "Insert"), Loc("sAppend", "Append")});
     gbAddType->hide();
     top->addWidget(gbImportMode);
     top->addWidget(gbImportModeType);
     top->addWidget(gbAddType);
     top->addStretch();
     layout->addLayout(top);
-    layout->addWidget(new QLabel(Text("sKeyColumns", "Key columns"), tsImportAdvanced));
+    layout->addWidget(new QLabel(Loc("sKeyColumns", "Key columns"), tsImportAdvanced));
     dlKeyColumns = new TExtraDualList(tsImportAdvanced, QStringLiteral("dlKeyColumns"));
-    dlKeyColumns->SetLeftCaption(Text("sAvailableColumns", "Available columns"));
-    dlKeyColumns->SetRightCaption(Text("sSelectedColumns", "Selected columns"));
+    dlKeyColumns->SetLeftCaption(Loc("sAvailableColumns", "Available columns"));
+    dlKeyColumns->SetRightCaption(Loc("sSelectedColumns", "Selected columns"));
     layout->addWidget(dlKeyColumns, 1);
 
     connect(rgImportMode, &QButtonGroup::idClicked, this, [this](int id) {
@@ -816,33 +805,33 @@ void TfmCustomImport::CreateAdvancedPage()
 void TfmCustomImport::CreateOptionsPage()
 {
     auto* layout = new QVBoxLayout(tsOptions);
-    auto* commit = new QGroupBox(Text("sCommit", "Commit"), tsOptions);
+    auto* commit = new QGroupBox(Loc("sCommit", "Commit"), tsOptions);
     auto* commitLayout = new QGridLayout(commit);
     rgCommit = new QButtonGroup(commit);
     rgCommit->setObjectName(QStringLiteral("rgCommit"));
-    const QStringList commits = {Text("sCommitWhenDone", "Commit when done"),
-                                 Text("sCommitEachBlock", "Commit after each block"),
-                                 Text("sCommitManually", "Commit changes manually")};
+    const QStringList commits = {Loc("sCommitWhenDone", "Commit when done"),
+                                 Loc("sCommitEachBlock", "Commit after each block"),
+                                 Loc("sCommitManually", "Commit changes manually")};
     for (int i = 0; i < commits.size(); ++i) {
         auto* radio = new QRadioButton(commits[i], commit);
         rgCommit->addButton(radio, i);
         commitLayout->addWidget(radio, i, 0);
     }
-    commitLayout->addWidget(new QLabel(Text("sBlockSize", "Block size"), commit), 1, 1);
+    commitLayout->addWidget(new QLabel(Loc("sBlockSize", "Block size"), commit), 1, 1);
     edCommitRecCount = NewSpin(commit, "edCommitRecCount", 1);
     commitLayout->addWidget(edCommitRecCount, 1, 2);
     layout->addWidget(commit);
-    auto* count = new QGroupBox(Text("sRecordCount", "Record count"), tsOptions);
+    auto* count = new QGroupBox(Loc("sRecordCount", "Record count"), tsOptions);
     auto* countLayout = new QGridLayout(count);
     rbImportAll = Named(count, "rbImportAll",
-                        new QRadioButton(Text("sImportAllRecords", "Import all records")));
+                        new QRadioButton(Loc("sImportAllRecords", "Import all records")));
     rbImportOnly =
-        Named(count, "rbImportOnly", new QRadioButton(Text("sImportOnly", "Import only")));
+        Named(count, "rbImportOnly", new QRadioButton(Loc("sImportOnly", "Import only")));
     edImportRecCount = NewSpin(count, "edImportRecCount", 1);
     countLayout->addWidget(rbImportAll, 0, 0, 1, 3);
     countLayout->addWidget(rbImportOnly, 1, 0);
     countLayout->addWidget(edImportRecCount, 1, 1);
-    countLayout->addWidget(new QLabel(Text("sRecords", "record(s)"), count), 1, 2);
+    countLayout->addWidget(new QLabel(Loc("sRecords", "record(s)"), count), 1, 2);
     layout->addWidget(count);
     layout->addStretch();
 
@@ -955,7 +944,7 @@ bool TfmCustomImport::CheckKeyColumns()
     if (Engine()->Options()->ImportMode == qimInsertAll ||
         dlKeyColumns->SelectedList()->Count() > 0)
         return true;
-    ShowMessageDialog(Text("sDefineKeys", "Please, don't forget to define key columns"), mtWarning,
+    ShowMessageDialog(Loc("sDefineKeys", "Please, don't forget to define key columns"), mtWarning,
                       {mbOK});
     return false;
 }
@@ -1063,7 +1052,7 @@ void TfmCustomImport::LoadSource()
     TImportEngine* engine = Engine();
     const QString fileName = engine->FileName;
     if (!QFileInfo::exists(fileName) || QFileInfo(fileName).isDir())
-        throw Exception(Text("sFileDoesNotExist", "File %1 does not exist").arg(fileName));
+        throw Exception(Loc("sFileDoesNotExist", "File %1 does not exist").arg(fileName));
     WrongFormat = false;
     switch (engine->ImportType()) {
     case itXLS:
@@ -1107,7 +1096,7 @@ void TfmCustomImport::LoadSource()
         break;
     }
     if (WrongFormat) {
-        ErrorMessage(Text("sWrongImportFileFormat", "Wrong file format"));
+        ErrorMessage(Loc("sWrongImportFileFormat", "Wrong file format"));
         throw EAbort();
     }
     SourceChanged = false;
@@ -1132,7 +1121,7 @@ void TfmCustomImport::LoadCSVPreview(bool automatic)
     TImportEngine* engine = Engine();
     const QString fileName = engine->FileName;
     if (!QFileInfo::exists(fileName) || QFileInfo(fileName).isDir())
-        throw Exception(Text("sFileDoesNotExist", "File %1 does not exist").arg(fileName));
+        throw Exception(Loc("sFileDoesNotExist", "File %1 does not exist").arg(fileName));
     TSlCharsetType chosen = GetCharsetIndex(itCSV);
     const QChar delimiter = engine->Delimiter;
     const QChar quote = engine->Quote;
@@ -1159,7 +1148,7 @@ void TfmCustomImport::LoadCSVPreview(bool automatic)
         columns = std::max(columns, int(r.size()));
     QStringList captions;
     for (int i = 1; i <= columns; ++i)
-        captions << Text("sColumnCaption", "Column_%1").arg(i);
+        captions << Loc("sColumnCaption", "Column_%1").arg(i);
     records.prepend(captions);
     CSVModel->SetRows(std::move(records));
     if (TcxTreeListNode* node = tlCSVFields->FocusedNode())

@@ -9,6 +9,7 @@
 #include "foundation/util/Exception.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/treelist/TreeList.h"
+#include "widgets/core/Controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,18 +39,6 @@ namespace harlock {
 using namespace sorrel;
 
 namespace {
-
-QString Text(const char* key, const char* text)
-{
-    return LocalizeString(QLatin1String(key), QString::fromUtf8(text));
-}
-
-template <typename T> T* Named(QWidget* parent, const char* name, T* widget)
-{
-    widget->setParent(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // The modifiers of the last mouse press on a grid, kept until its pressed signal.
 const char* const kPressModifiers = "pressModifiers";
@@ -285,7 +274,7 @@ void TfmCustomImport::CreateXLSPage()
     left->setObjectName(QStringLiteral("spXLSLeft"));
     left->setMinimumWidth(180);
     tlXLSFields = new TcxTreeList(left, QStringLiteral("tlXLSFields"));
-    tlXLSFields->CreateColumn(Text("sFields", "Fields"), QStringLiteral("tlXLSFieldsColumn1"));
+    tlXLSFields->CreateColumn(Loc("sFields", "Fields"), QStringLiteral("tlXLSFieldsColumn1"));
     tlXLSFields->SetShowHeader(true);
     tlXLSFields->setRootIsDecorated(false);
     tlXLSFields->header()->setStretchLastSection(true);
@@ -297,7 +286,7 @@ void TfmCustomImport::CreateXLSPage()
     auto* rangesLayout = new QVBoxLayout(rangesBox);
     rangesLayout->setContentsMargins(0, 0, 0, 0);
     tlXLSRanges = new TcxTreeList(rangesBox, QStringLiteral("tlXLSRanges"));
-    tlXLSRanges->CreateColumn(Text("sRanges", "Ranges"), QStringLiteral("tlXLSRangesColumn1"));
+    tlXLSRanges->CreateColumn(Loc("sRanges", "Ranges"), QStringLiteral("tlXLSRangesColumn1"));
     tlXLSRanges->SetShowHeader(true);
     tlXLSRanges->setRootIsDecorated(false);
     tlXLSRanges->header()->setStretchLastSection(true);
@@ -311,14 +300,14 @@ void TfmCustomImport::CreateXLSPage()
         action->setToolTip(caption);
         action->setEnabled(false);
     };
-    newAction(aAddRange, "aAddRange", Text("sAddRange", "Add Range"), Text("sAdd", "Add"));
-    newAction(aEditRange, "aEditRange", Text("sEditRange", "Edit Range"), Text("sEdit", "Edit"));
-    newAction(aDeleteRange, "aDeleteRange", Text("sDeleteRange", "Delete Range"),
-              Text("sDelete", "Delete"));
-    newAction(aMoveRangeUp, "aMoveRangeUp", Text("sMoveRangeUp", "Move Range Up"),
-              Text("sUpShort", "Up"));
-    newAction(aMoveRangeDown, "aMoveRangeDown", Text("sMoveRangeDown", "Move Range Down"),
-              Text("sDownShort", "Down"));
+    newAction(aAddRange, "aAddRange", Loc("sAddRange", "Add Range"), Loc("sAdd", "Add"));
+    newAction(aEditRange, "aEditRange", Loc("sEditRange", "Edit Range"), Loc("sEdit", "Edit"));
+    newAction(aDeleteRange, "aDeleteRange", Loc("sDeleteRange", "Delete Range"),
+              Loc("sDelete", "Delete"));
+    newAction(aMoveRangeUp, "aMoveRangeUp", Loc("sMoveRangeUp", "Move Range Up"),
+              Loc("sUpShort", "Up"));
+    newAction(aMoveRangeDown, "aMoveRangeDown", Loc("sMoveRangeDown", "Move Range Down"),
+              Loc("sDownShort", "Down"));
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     tlXLSRanges->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -339,27 +328,27 @@ void TfmCustomImport::CreateXLSPage()
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     buXLSAutoFillCols = Named(right, "buXLSAutoFillCols",
-                              new QPushButton(Text("sAutoFillCols", "Auto Fill Cols")));
+                              new QPushButton(Loc("sAutoFillCols", "Auto Fill Cols")));
     buXLSAutoFillRows = Named(right, "buXLSAutoFillRows",
-                              new QPushButton(Text("sAutoFillRows", "Auto Fill Rows")));
+                              new QPushButton(Loc("sAutoFillRows", "Auto Fill Rows")));
     buXLSClearRanges =
-        Named(right, "buXLSClearRanges", new QPushButton(Text("sClearRanges", "Clear Ranges")));
-    buXLSClearAll = Named(right, "buXLSClearAll", new QPushButton(Text("sClearAll", "Clear All")));
+        Named(right, "buXLSClearRanges", new QPushButton(Loc("sClearRanges", "Clear Ranges")));
+    buXLSClearAll = Named(right, "buXLSClearAll", new QPushButton(Loc("sClearAll", "Clear All")));
     auto* buttons = new QGridLayout;
     buttons->addWidget(buXLSAutoFillCols, 0, 0);
     buttons->addWidget(buXLSAutoFillRows, 1, 0);
     buttons->addWidget(buXLSClearRanges, 0, 1);
     buttons->addWidget(buXLSClearAll, 1, 1);
     top->addLayout(buttons);
-    auto* skip = Named(right, "gbXLSSkip", new QGroupBox(Text("sSkipGroup", " Skip ")));
+    auto* skip = Named(right, "gbXLSSkip", new QGroupBox(Loc("sSkipGroup", " Skip ")));
     auto* skipLayout = new QGridLayout(skip);
     edXLSSkipCols = Named(skip, "edXLSSkipCols", new QSpinBox);
     edXLSSkipCols->setRange(0, INT_MAX);
     edXLSSkipRows = Named(skip, "edXLSSkipRows", new QSpinBox);
     edXLSSkipRows->setRange(0, INT_MAX);
-    auto* colsLabel = new QLabel(Text("sSkipCols", "Col(s)"), skip);
+    auto* colsLabel = new QLabel(Loc("sSkipCols", "Col(s)"), skip);
     colsLabel->setBuddy(edXLSSkipCols);
-    auto* rowsLabel = new QLabel(Text("sSkipRowsShort", "Row(s)"), skip);
+    auto* rowsLabel = new QLabel(Loc("sSkipRowsShort", "Row(s)"), skip);
     rowsLabel->setBuddy(edXLSSkipRows);
     skipLayout->addWidget(colsLabel, 0, 0);
     skipLayout->addWidget(edXLSSkipCols, 0, 1);
@@ -769,7 +758,7 @@ void TfmCustomImport::XLSAutoFillCols()
     QTableView* grid = ActiveXLSGrid();
     auto* model = grid ? qobject_cast<TXLSSheetModel*>(grid->model()) : nullptr;
     if (!model || !model->Sheet())
-        throw Exception(Text("sWrongImportFileFormat", "Wrong file format"));
+        throw Exception(Loc("sWrongImportFileFormat", "Wrong file format"));
     const QList<int> cols = UsedLines(*model->Sheet(), true);
     const QString sheet = model->Sheet()->Name();
     for (int i = 0; i < int(FXLSMaps.size()); ++i) {
@@ -789,7 +778,7 @@ void TfmCustomImport::XLSAutoFillRows()
     QTableView* grid = ActiveXLSGrid();
     auto* model = grid ? qobject_cast<TXLSSheetModel*>(grid->model()) : nullptr;
     if (!model || !model->Sheet())
-        throw Exception(Text("sWrongImportFileFormat", "Wrong file format"));
+        throw Exception(Loc("sWrongImportFileFormat", "Wrong file format"));
     const QList<int> rows = UsedLines(*model->Sheet(), false);
     const QString sheet = model->Sheet()->Name();
     for (int i = 0; i < int(FXLSMaps.size()); ++i) {

@@ -15,6 +15,7 @@
 #include "shell/dialogs/TripleListFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/treelist/TreeList.h"
+#include "widgets/core/Controls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -35,11 +36,6 @@
 namespace harlock {
 
 namespace {
-
-QString Text(const char* key, const char* text)
-{
-    return LocalizeString(QLatin1String(key), QString::fromUtf8(text));
-}
 
 QString DelimiterText(QChar ch)
 {
@@ -71,7 +67,7 @@ void TfmDataImport::CreateBeginPage()
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto* fileRow = new QHBoxLayout;
-    auto* fileLabel = new QLabel(Text("sSourceFileName", "&Source file name"), body);
+    auto* fileLabel = new QLabel(Loc("sSourceFileName", "&Source file name"), body);
     edFileName = new QLineEdit(body);
     edFileName->setObjectName(QStringLiteral("edFileName"));
     fileLabel->setBuddy(edFileName);
@@ -83,7 +79,7 @@ void TfmDataImport::CreateBeginPage()
     fileRow->addWidget(buFileName);
     bodyLayout->addLayout(fileRow);
 
-    gbImportType = new QGroupBox(Text("sImportTypeCaption", " Import Type "), body);
+    gbImportType = new QGroupBox(Loc("sImportTypeCaption", " Import Type "), body);
     gbImportType->setObjectName(QStringLiteral("gbImportType"));
     rgImportType = new QButtonGroup(gbImportType);
     rgImportType->setObjectName(QStringLiteral("rgImportType"));
@@ -101,15 +97,15 @@ void TfmDataImport::CreateBeginPage()
     }
     bodyLayout->addWidget(gbImportType);
 
-    gbCSVFormat = new QGroupBox(Text("sCSVFormatParameters", " CSV format parameters "), body);
+    gbCSVFormat = new QGroupBox(Loc("sCSVFormatParameters", " CSV format parameters "), body);
     auto* csv = new QHBoxLayout(gbCSVFormat);
-    laDelimiter = new QLabel(Text("sDelimiter", "Delimiter"), gbCSVFormat);
+    laDelimiter = new QLabel(Loc("sDelimiter", "Delimiter"), gbCSVFormat);
     cbDelimiter = new QComboBox(gbCSVFormat);
     cbDelimiter->setObjectName(QStringLiteral("cbDelimiter"));
     cbDelimiter->setEditable(true);
     cbDelimiter->addItems(
         {QStringLiteral(";"), QStringLiteral(","), QStringLiteral("TAB"), QStringLiteral("SPACE")});
-    laQuote = new QLabel(Text("sQuote", "Quote"), gbCSVFormat);
+    laQuote = new QLabel(Loc("sQuote", "Quote"), gbCSVFormat);
     cbQuote = new QComboBox(gbCSVFormat);
     cbQuote->setObjectName(QStringLiteral("cbQuote"));
     cbQuote->setEditable(true);
@@ -151,28 +147,28 @@ QString TfmDataImport::FileFilter(TImportType type)
 {
     switch (type) {
     case itXLS:
-        return Text("sXLSFilter", "Microsoft Excel 97-2003 files (*.xls);;All files (*)");
+        return Loc("sXLSFilter", "Microsoft Excel 97-2003 files (*.xls);;All files (*)");
     case itMDB:
-        return Text("sMDBFilter", "Microsoft Access files (*.mdb);;All files (*)");
+        return Loc("sMDBFilter", "Microsoft Access files (*.mdb);;All files (*)");
     case itDBF:
-        return Text("sDBFFilter", "DBF files (*.dbf);;All files (*)");
+        return Loc("sDBFFilter", "DBF files (*.dbf);;All files (*)");
     case itXML:
     case itXMLDoc:
-        return Text("sXMLFilter", "XML files (*.xml);;All files (*)");
+        return Loc("sXMLFilter", "XML files (*.xml);;All files (*)");
     case itTXT:
-        return Text("sTXTFilter", "Text files (*.txt);;All files (*)");
+        return Loc("sTXTFilter", "Text files (*.txt);;All files (*)");
     case itCSV:
-        return Text("sCSVFilter", "CSV files (*.csv);;All files (*)");
+        return Loc("sCSVFilter", "CSV files (*.csv);;All files (*)");
     case itHTML:
-        return Text("sHTMLFilter", "HTML files (*.htm *.html);;All files (*)");
+        return Loc("sHTMLFilter", "HTML files (*.htm *.html);;All files (*)");
     case itXlsx:
-        return Text("sXlsxFilter", "Microsoft  Excel files (*.xlsx);;All files (*)");
+        return Loc("sXlsxFilter", "Microsoft  Excel files (*.xlsx);;All files (*)");
     case itDocx:
-        return Text("sDocxFilter", "Microsoft Word files (*.docx);;All files (*)");
+        return Loc("sDocxFilter", "Microsoft Word files (*.docx);;All files (*)");
     case itODS:
-        return Text("sODSFilter", "OpenDocument Spreadsheet files(*.ods);;All files (*)");
+        return Loc("sODSFilter", "OpenDocument Spreadsheet files(*.ods);;All files (*)");
     case itODT:
-        return Text("sODTFilter", "OpenDocument Text files(*.odt);;All files (*)");
+        return Loc("sODTFilter", "OpenDocument Text files(*.odt);;All files (*)");
     }
     return {};
 }
@@ -349,7 +345,7 @@ void TfmDataImport::aNextExecute()
             PasswordHook
                 ? PasswordHook(caption, password)
                 : InputQueryText(caption,
-                                 Text("sAccessPassword", "Enter the password or ignore it"),
+                                 Loc("sAccessPassword", "Enter the password or ignore it"),
                                  password, QLatin1Char('*'));
         Engine()->AccessPassword = ok ? password : QString();
     }
@@ -398,7 +394,7 @@ void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName,
     SourceSQL = tableName.isEmpty() ? sqlText : GetTableSelectSQL(tableName);
     std::unique_ptr<TDataSet> dataSet(CreateDestinationDataSet(GetSourceSQL()));
     if (!dataSet)
-        throw Exception(Text("sNoImportDestination", "The destination cannot be opened."));
+        throw Exception(Loc("sNoImportDestination", "The destination cannot be opened."));
     auto open = [](TDataSet* d) {
         RunServerWork([d] {
             if (const TBaseServer* server = GetBaseServer())

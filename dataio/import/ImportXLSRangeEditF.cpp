@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,18 +22,6 @@ namespace harlock {
 using namespace sorrel;
 
 namespace {
-
-QString Text(const char* key, const char* text)
-{
-    return LocalizeString(QLatin1String(key), QString::fromUtf8(text));
-}
-
-template <typename T> T* Named(QWidget* parent, const char* name, T* widget)
-{
-    widget->setParent(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QComboBox* LetterList(QWidget* parent, const char* name)
 {
@@ -74,15 +63,15 @@ int ShownKind(const TMapRange& r)
 TfmImportXLSRangeEdit::TfmImportXLSRangeEdit(QWidget* parent) : TBaseForm(parent)
 {
     setObjectName(QStringLiteral("fmImportXLSRangeEdit"));
-    setWindowTitle(Text("sRangeCaption", "Range"));
+    setWindowTitle(Loc("sRangeCaption", "Range"));
     setModal(true);
     InitHelpContext();
     auto* layout = new QVBoxLayout(this);
 
-    gbRangeType = Named(this, "gbRangeType", new QGroupBox(Text("sRangeType", " Range Type ")));
+    gbRangeType = Named(this, "gbRangeType", new QGroupBox(Loc("sRangeType", " Range Type ")));
     auto* typeLayout = new QHBoxLayout(gbRangeType);
     cbRangeType = Named(gbRangeType, "cbRangeType", new QComboBox);
-    cbRangeType->addItems({Text("sColKind", "Col"), Text("sRowKind", "Row"), Text("sCellKind", "Cell")});
+    cbRangeType->addItems({Loc("sColKind", "Col"), Loc("sRowKind", "Row"), Loc("sCellKind", "Cell")});
     laRangeValue = Named(gbRangeType, "laRangeValue", new QLabel);
     cbCol = LetterList(gbRangeType, "cbCol");
     edRow = RowSpin(gbRangeType, "edRow");
@@ -111,18 +100,18 @@ TfmImportXLSRangeEdit::TfmImportXLSRangeEdit(QWidget* parent) : TBaseForm(parent
         grid->addWidget(rowEdit, 1, 1);
         grid->addWidget(colEdit, 1, 2);
     };
-    endGroup(gbStart, "gbStart", Text("sStartGroup", " Start "), rbStartData, "rbStartData",
-             Text("sFromDataStarting", "From Data Starting"), rbStart, "rbStart", edStartRow,
+    endGroup(gbStart, "gbStart", Loc("sStartGroup", " Start "), rbStartData, "rbStartData",
+             Loc("sFromDataStarting", "From Data Starting"), rbStart, "rbStart", edStartRow,
              "edStartRow", cbStartCol, "cbStartCol");
-    endGroup(gbFinish, "gbFinish", Text("sFinishGroup", " Finish "), rbFinishData, "rbFinishData",
-             Text("sWhileDataExists", "While Data Exists"), rbFinish, "rbFinish", edFinishRow,
+    endGroup(gbFinish, "gbFinish", Loc("sFinishGroup", " Finish "), rbFinishData, "rbFinishData",
+             Loc("sWhileDataExists", "While Data Exists"), rbFinish, "rbFinish", edFinishRow,
              "edFinishRow", cbFinishCol, "cbFinishCol");
     ends->addWidget(gbStart);
     ends->addWidget(gbFinish);
     layout->addLayout(ends);
 
     auto* lower = new QHBoxLayout;
-    gbDirection = Named(this, "gbDirection", new QGroupBox(Text("sDirectionGroup", " Direction ")));
+    gbDirection = Named(this, "gbDirection", new QGroupBox(Loc("sDirectionGroup", " Direction ")));
     auto* dirLayout = new QVBoxLayout(gbDirection);
     rbForward = Named(gbDirection, "rbForward", new QRadioButton);
     rbBackward = Named(gbDirection, "rbBackward", new QRadioButton);
@@ -130,20 +119,20 @@ TfmImportXLSRangeEdit::TfmImportXLSRangeEdit(QWidget* parent) : TBaseForm(parent
     dirLayout->addWidget(rbBackward);
     dirLayout->addStretch();
     lower->addWidget(gbDirection);
-    gbSheet = Named(this, "gbSheet", new QGroupBox(Text("sSheetGroup", " Sheet ")));
+    gbSheet = Named(this, "gbSheet", new QGroupBox(Loc("sSheetGroup", " Sheet ")));
     auto* sheetLayout = new QGridLayout(gbSheet);
     rbDefaultSheet =
-        Named(gbSheet, "rbDefaultSheet", new QRadioButton(Text("sDefaultSheet", "Default Sheet")));
+        Named(gbSheet, "rbDefaultSheet", new QRadioButton(Loc("sDefaultSheet", "Default Sheet")));
     rbCustomSheet =
-        Named(gbSheet, "rbCustomSheet", new QRadioButton(Text("sCustomSheet", "Custom Sheet")));
+        Named(gbSheet, "rbCustomSheet", new QRadioButton(Loc("sCustomSheet", "Custom Sheet")));
     // The number and name choices form a group of their own under "Custom Sheet".
     auto* custom = new QWidget(gbSheet);
     auto* customLayout = new QGridLayout(custom);
     customLayout->setContentsMargins(16, 0, 0, 0);
     rbSheetNumber =
-        Named(custom, "rbSheetNumber", new QRadioButton(Text("sSheetNumber", "Sheet Number")));
+        Named(custom, "rbSheetNumber", new QRadioButton(Loc("sSheetNumber", "Sheet Number")));
     cbSheetNumber = Named(custom, "cbSheetNumber", new QComboBox);
-    rbSheetName = Named(custom, "rbSheetName", new QRadioButton(Text("sSheetName", "Sheet Name")));
+    rbSheetName = Named(custom, "rbSheetName", new QRadioButton(Loc("sSheetName", "Sheet Name")));
     cbSheetName = Named(custom, "cbSheetName", new QComboBox);
     customLayout->addWidget(rbSheetNumber, 0, 0);
     customLayout->addWidget(cbSheetNumber, 0, 1);
@@ -158,9 +147,9 @@ TfmImportXLSRangeEdit::TfmImportXLSRangeEdit(QWidget* parent) : TBaseForm(parent
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buOk = Named(this, "buOk", new QPushButton(Text("sOk", "OK")));
+    buOk = Named(this, "buOk", new QPushButton(Loc("sOk", "OK")));
     buOk->setDefault(true);
-    buCancel = Named(this, "buCancel", new QPushButton(Text("sCancel", "Cancel")));
+    buCancel = Named(this, "buCancel", new QPushButton(Loc("sCancel", "Cancel")));
     buttons->addWidget(buOk);
     buttons->addWidget(buCancel);
     layout->addLayout(buttons);
@@ -206,21 +195,21 @@ void TfmImportXLSRangeEdit::KindChanged()
     const int kind = cbRangeType->currentIndex();
     switch (kind) {
     case rkCol:
-        laRangeValue->setText(Text("sCol", "Col"));
-        rbStart->setText(Text("sStartRow", "Start Row"));
-        rbFinish->setText(Text("sFinishRow", "Finish Row"));
-        rbForward->setText(Text("sDown", "&Down"));
-        rbBackward->setText(Text("sUp", "&Up"));
+        laRangeValue->setText(Loc("sCol", "Col"));
+        rbStart->setText(Loc("sStartRow", "Start Row"));
+        rbFinish->setText(Loc("sFinishRow", "Finish Row"));
+        rbForward->setText(Loc("sDown", "&Down"));
+        rbBackward->setText(Loc("sUp", "&Up"));
         break;
     case rkRow:
-        laRangeValue->setText(Text("sRow", "Row"));
-        rbStart->setText(Text("sStartCol", "Start Col"));
-        rbFinish->setText(Text("sFinishCol", "Finish Col"));
-        rbForward->setText(Text("sRight", "&Right"));
-        rbBackward->setText(Text("sLeft", "&Left"));
+        laRangeValue->setText(Loc("sRow", "Row"));
+        rbStart->setText(Loc("sStartCol", "Start Col"));
+        rbFinish->setText(Loc("sFinishCol", "Finish Col"));
+        rbForward->setText(Loc("sRight", "&Right"));
+        rbBackward->setText(Loc("sLeft", "&Left"));
         break;
     case rkCell:
-        laRangeValue->setText(Text("sCell", "Cell"));
+        laRangeValue->setText(Loc("sCell", "Cell"));
         break;
     default:
         laRangeValue->clear();
@@ -354,7 +343,7 @@ void TfmImportXLSRangeEdit::StoreRange(TMapRange& range)
         direction = mdNone;
         break;
     default:
-        throw EMapError(Text("sRangeTypeEmpty", "Range type is empty"));
+        throw EMapError(Loc("sRangeTypeEmpty", "Range type is empty"));
     }
     TMapSheetKind sheetKind = mskDefault;
     int sheetNumber = 0;

@@ -44,6 +44,55 @@ bool IsAutoDDLStatementKind(int32_t kind)
     return false;
 }
 
+bool IsDMLStatementKind(int32_t kind)
+{
+    switch (kind) {
+    case skExecuteProcedure:
+    case skInsert:
+    case skUpdate:
+    case skDelete:
+    case skSelect:
+    case skMerge:
+    case skUpdateOrInsert:
+    case skWith:
+    case skInsertReturning:
+    case skUpdateReturning:
+    case skDeleteReturning:
+    case skExecuteBlock:
+    case skOpen:
+    case skInsertData:
+    case skInsertBlobData:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsDescribeStatementKind(int32_t kind)
+{
+    switch (kind) {
+    case skCommentDatabase:
+    case skCommentDomain:
+    case skCommentTable:
+    case skCommentColumn:
+    case skCommentReserved1:
+    case skCommentView:
+    case skCommentProcedure:
+    case skCommentProcedureParameter:
+    case skCommentTrigger:
+    case skCommentReserved2:
+    case skCommentException:
+    case skCommentExternalFunction:
+    case skCommentFunction:
+    case skCommentFunctionParameter:
+    case skCommentPackage:
+    case skCommentFilter:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HasParameterMarkers(const QString& text)
 {
     if (text.contains(QLatin1Char('?')))
@@ -433,74 +482,44 @@ CreateStatementForKind(int32_t kind, TBaseCompileSequence* collection,
                        const std::function<std::unique_ptr<TIFCompileStatement>()>& fallback)
 {
     std::unique_ptr<TIFCompileStatement> s;
-    switch (kind) {
-    case skExecuteProcedure:
-    case skInsert:
-    case skUpdate:
-    case skDelete:
-    case skSelect:
-    case skMerge:
-    case skUpdateOrInsert:
-    case skWith:
-    case skInsertReturning:
-    case skUpdateReturning:
-    case skDeleteReturning:
-    case skExecuteBlock:
-    case skOpen:
-    case skInsertData:
-    case skInsertBlobData:
+    if (IsDMLStatementKind(kind))
         s = std::make_unique<TIFDMLStatement>(collection);
-        break;
-    case skCommentDatabase:
-    case skCommentDomain:
-    case skCommentTable:
-    case skCommentColumn:
-    case skCommentReserved1:
-    case skCommentView:
-    case skCommentProcedure:
-    case skCommentProcedureParameter:
-    case skCommentTrigger:
-    case skCommentReserved2:
-    case skCommentException:
-    case skCommentExternalFunction:
-    case skCommentFunction:
-    case skCommentFunctionParameter:
-    case skCommentPackage:
-    case skCommentFilter:
+    else if (IsDescribeStatementKind(kind))
         s = std::make_unique<TIFDescribeStatement>(collection);
-        break;
-    case skDeclareCursor:
-    case skFetch:
-    case skClose:
-        s = std::make_unique<TIFCursorStatement>(collection);
-        break;
-    case skConnect:
-    case skCreateDatabase:
-    case skAlterDatabase:
-    case skDropDatabase:
-    case skSetNames:
-    case skSetSqlDialect:
-    case skCreateShadow:
-    case skDropShadow:
-        s = std::make_unique<TIFDatabaseStatement>(collection);
-        break;
-    case skCreateUser:
-    case skAlterUser:
-    case skDropUser:
-        s = std::make_unique<TIFUserStatement>(collection);
-        break;
-    case skExpandedBlock:
-        s = std::make_unique<TIFExpBlockStatement>(collection);
-        break;
-    case skCommit:
-    case skRollback:
-    case skSetTransaction:
-    case skSetAutoDDL:
-        s = std::make_unique<TIFTransactionStatement>(collection);
-        break;
-    default:
-        s = fallback();
-    }
+    else
+        switch (kind) {
+        case skDeclareCursor:
+        case skFetch:
+        case skClose:
+            s = std::make_unique<TIFCursorStatement>(collection);
+            break;
+        case skConnect:
+        case skCreateDatabase:
+        case skAlterDatabase:
+        case skDropDatabase:
+        case skSetNames:
+        case skSetSqlDialect:
+        case skCreateShadow:
+        case skDropShadow:
+            s = std::make_unique<TIFDatabaseStatement>(collection);
+            break;
+        case skCreateUser:
+        case skAlterUser:
+        case skDropUser:
+            s = std::make_unique<TIFUserStatement>(collection);
+            break;
+        case skExpandedBlock:
+            s = std::make_unique<TIFExpBlockStatement>(collection);
+            break;
+        case skCommit:
+        case skRollback:
+        case skSetTransaction:
+        case skSetAutoDDL:
+            s = std::make_unique<TIFTransactionStatement>(collection);
+            break;
+        default:
+            s = fallback();
+        }
     if (s)
         s->Kind = uint8_t(kind);
     return s;

@@ -224,6 +224,10 @@ enum : int32_t {
 
 // Data-definition kinds: executed as they stand and committed after them under AutoDDL.
 bool IsAutoDDLStatementKind(int32_t kind);
+// The kinds of data statements (`TIFDMLStatement`) and of comment statements
+// (`TIFDescribeStatement`).
+bool IsDMLStatementKind(int32_t kind);
+bool IsDescribeStatementKind(int32_t kind);
 // Whether a statement text may have input parameters: a '?' anywhere (a string
 // holding one only costs a prepare) or a ":name" the query would take as one.
 bool HasParameterMarkers(const QString& text);

@@ -67,6 +67,15 @@ QList<T*> LiveObjects(const QList<QPointer<T>>& list)
     return out;
 }
 
+// The widget given its parent and object name; answers the widget.
+template <typename T>
+T* Named(QWidget* parent, const char* name, T* widget)
+{
+    widget->setParent(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 // The application's hint timing (ms).
 constexpr int HintPause = 500;
 constexpr int HintHidePause = 2500;
