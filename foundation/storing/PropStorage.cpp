@@ -117,20 +117,18 @@ int64_t SetFlagsOf(const TPropInfo& info, int64_t mask)
 
 namespace {
 
-QHash<const QMetaObject*, TDefaultsItemMaker>& DefaultsMakers()
+struct TDefaultsEntry {
+    TDefaultsItemMaker Maker;
+    TAlwaysStoredProperty AlwaysStored;
+};
+
+QHash<const QMetaObject*, TDefaultsEntry>& DefaultsMakers()
 {
-    static QHash<const QMetaObject*, TDefaultsItemMaker> makers;
+    static QHash<const QMetaObject*, TDefaultsEntry> makers;
     return makers;
 }
 
-} // namespace
-
-void RegisterDefaultsItem(const QMetaObject* collectionClass, TDefaultsItemMaker maker)
-{
-    DefaultsMakers().insert(collectionClass, std::move(maker));
-}
-
-std::unique_ptr<TCollectionItem> NewDefaultsItem(const TCollection* collection)
+const TDefaultsEntry* DefaultsEntryOf(const TCollection* collection)
 {
     const auto& makers = DefaultsMakers();
     if (!collection || makers.isEmpty())
@@ -138,9 +136,29 @@ std::unique_ptr<TCollectionItem> NewDefaultsItem(const TCollection* collection)
     for (const QMetaObject* m = collection->metaObject(); m; m = m->superClass()) {
         const auto found = makers.constFind(m);
         if (found != makers.cend())
-            return (*found)(collection);
+            return &*found;
     }
     return nullptr;
+}
+
+} // namespace
+
+void RegisterDefaultsItem(const QMetaObject* collectionClass, TDefaultsItemMaker maker,
+                          TAlwaysStoredProperty alwaysStored)
+{
+    DefaultsMakers().insert(collectionClass, {std::move(maker), std::move(alwaysStored)});
+}
+
+TAlwaysStoredProperty AlwaysStoredProperties(const TCollection* collection)
+{
+    const TDefaultsEntry* entry = DefaultsEntryOf(collection);
+    return entry ? entry->AlwaysStored : TAlwaysStoredProperty();
+}
+
+std::unique_ptr<TCollectionItem> NewDefaultsItem(const TCollection* collection)
+{
+    const TDefaultsEntry* entry = DefaultsEntryOf(collection);
+    return entry && entry->Maker ? entry->Maker(collection) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -174,10 +192,13 @@ bool IsDefaultableKind(TPropKind kind)
 // The values of a defaults object, each read once, and those of its nested objects.
 class TDefaults {
 public:
-    explicit TDefaults(const QObject* object)
-        : FObject(object), FProps(GetPropList(object)), FValues(FProps.size())
+    explicit TDefaults(const QObject* object, TAlwaysStoredProperty alwaysStored = {})
+        : FObject(object), FProps(GetPropList(object)), FValues(FProps.size()),
+          FAlwaysStored(std::move(alwaysStored))
     {
     }
+    // A property written whatever its value, which a load never gives the default's value.
+    bool AlwaysStored(const TPropInfo& info) const { return FAlwaysStored && FAlwaysStored(info.Name); }
     // Nothing to compare with when the object is of another class.
     static TDefaults* For(TDefaults* defaults, const QObject* object)
     {
@@ -252,7 +273,7 @@ public:
                 const QObject* value = GetObjectProp(object, info);
                 if (nested && value && (!For(nested, value) || !nested->HeldBy(value)))
                     return false;
-            } else if (IsDefaultableKind(info.Kind) && !Same(object, info)) {
+            } else if (IsDefaultableKind(info.Kind) && !AlwaysStored(info) && !Same(object, info)) {
                 return false;
             }
         }
@@ -319,6 +340,7 @@ private:
     const std::vector<TPropInfo>& FProps;
     std::vector<TValue> FValues;
     std::unordered_map<size_t, std::unique_ptr<TDefaults>> FNested;
+    TAlwaysStoredProperty FAlwaysStored;
 };
 
 // A default value is not written; in a key that was not just made, what an earlier save
@@ -365,7 +387,8 @@ void SaveProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
                   TDefaults* defaults, bool freshKey)
 {
     const QString& name = info.StoredName;
-    if (defaults && IsDefaultableKind(info.Kind) && defaults->Same(object, info)) {
+    if (defaults && IsDefaultableKind(info.Kind) && !defaults->AlwaysStored(info) &&
+        defaults->Same(object, info)) {
         DropStored(reg, info, freshKey);
         return;
     }
@@ -582,7 +605,7 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
     default:
         break;
     }
-    if (!found && defaults && IsDefaultableKind(info.Kind))
+    if (!found && defaults && IsDefaultableKind(info.Kind) && !defaults->AlwaysStored(info))
         defaults->CopyTo(object, info);
 }
 
@@ -640,7 +663,8 @@ void SaveWalk(TRegistry& reg, QObject* object, const Options& o, bool pruneItems
     const std::unique_ptr<TCollectionItem> defaultsItem =
         o.Routines ? nullptr : NewDefaultsItem(collection);
     std::unique_ptr<TDefaults> itemDefaults =
-        defaultsItem ? std::make_unique<TDefaults>(defaultsItem.get()) : nullptr;
+        defaultsItem ? std::make_unique<TDefaults>(defaultsItem.get(), AlwaysStoredProperties(collection))
+                     : nullptr;
     for (int32_t i = 0; i < collection->Count(); ++i) {
         const QByteArray name = "Item" + QByteArray::number(i);
         if (o.Routines) {
@@ -708,7 +732,8 @@ void LoadWalk(TRegistry& reg, QObject* object, const Options& o, TDefaults* defa
     const std::unique_ptr<TCollectionItem> defaultsItem =
         o.Routines ? nullptr : NewDefaultsItem(collection);
     std::unique_ptr<TDefaults> itemDefaults =
-        defaultsItem ? std::make_unique<TDefaults>(defaultsItem.get()) : nullptr;
+        defaultsItem ? std::make_unique<TDefaults>(defaultsItem.get(), AlwaysStoredProperties(collection))
+                     : nullptr;
     bool checkedNew = false;
     for (const Suffix& s : suffixes) {
         int32_t index = s.Index;
@@ -733,19 +758,28 @@ void LoadWalk(TRegistry& reg, QObject* object, const Options& o, TDefaults* defa
     }
 }
 
+// The always-stored properties of the collection an item stands in.
+TAlwaysStoredProperty ItemAlwaysStored(const QObject* object)
+{
+    const auto* item = qobject_cast<const TCollectionItem*>(object);
+    return AlwaysStoredProperties(item ? item->Collection() : nullptr);
+}
+
 } // namespace
 
 void SaveObjectToKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o,
                      bool pruneItems, const QObject* defaults, bool freshKey)
 {
-    std::unique_ptr<TDefaults> values = defaults ? std::make_unique<TDefaults>(defaults) : nullptr;
+    std::unique_ptr<TDefaults> values =
+        defaults ? std::make_unique<TDefaults>(defaults, ItemAlwaysStored(object)) : nullptr;
     SaveWalk(reg, object, o, pruneItems, values.get(), freshKey);
 }
 
 void LoadObjectFromKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o,
                        const QObject* defaults)
 {
-    std::unique_ptr<TDefaults> values = defaults ? std::make_unique<TDefaults>(defaults) : nullptr;
+    std::unique_ptr<TDefaults> values =
+        defaults ? std::make_unique<TDefaults>(defaults, ItemAlwaysStored(object)) : nullptr;
     LoadWalk(reg, object, o, values.get());
 }
 

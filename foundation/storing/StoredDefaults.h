@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QByteArray;
 class QObject;
 struct QMetaObject;
 
@@ -19,11 +20,18 @@ struct TRegistryWalkOptions;
 
 using TDefaultsItemMaker = std::function<std::unique_ptr<TCollectionItem>(const TCollection*)>;
 
+// The item properties that are written whatever their value and never take the default's
+// value on load (what a missing one means is decided elsewhere).
+using TAlwaysStoredProperty = std::function<bool(const QByteArray& name)>;
+
 // Collections of the class (and of classes below it) store their items against the item
-// the maker gives (one in no collection).
-void RegisterDefaultsItem(const QMetaObject* collectionClass, TDefaultsItemMaker maker);
+// the maker gives (one in no collection), but for the properties alwaysStored names.
+void RegisterDefaultsItem(const QMetaObject* collectionClass, TDefaultsItemMaker maker,
+                          TAlwaysStoredProperty alwaysStored = {});
 // The defaults item for the collection's items, or none: then every value is stored.
 std::unique_ptr<TCollectionItem> NewDefaultsItem(const TCollection* collection);
+// The always-stored properties of the collection's items; empty when none.
+TAlwaysStoredProperty AlwaysStoredProperties(const TCollection* collection);
 
 namespace storing_detail {
 

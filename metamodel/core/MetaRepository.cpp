@@ -48,6 +48,19 @@ bool IsGridSetting(const QByteArray& name)
                        [&](const char* n) { return SameName(name, n); });
 }
 
+// Registrations store the values that differ from those of one made outside any repository
+// and get them back on load. The grid settings are always stored: a missing one takes the
+// current grid setting, which no fixed default can stand for.
+[[maybe_unused]] const bool kDatabaseDefaultsRegistered = [] {
+    RegisterDefaultsItem(
+        &TMetaDatabases::staticMetaObject,
+        [](const TCollection* collection) {
+            return std::unique_ptr<TCollectionItem>(collection->ItemClass().Create(nullptr));
+        },
+        [](const QByteArray& name) { return IsGridSetting(name); });
+    return true;
+}();
+
 class TBoolScope {
 public:
     explicit TBoolScope(bool& flag) : FFlag(flag), FSaved(flag) { FFlag = true; }

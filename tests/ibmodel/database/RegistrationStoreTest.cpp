@@ -66,10 +66,25 @@ struct RegistrationStore : ::testing::Test {
                 EXPECT_EQ(got, v.Value) << v.Name << " read back " << got.toString().toStdString();
         }
     }
-    static void ExpectStoredForms(TRegistry& reg, const std::vector<TStoredValue>& values)
+    static bool SameValue(const QVariant& got, const QVariant& want)
     {
+        if (got.metaType().flags() & QMetaType::IsEnumeration)
+            return got.toInt() == want.toInt();
+        return got == want;
+    }
+    // With defaults (a new object of the class), a value equal to the default's is not stored,
+    // but for the grid settings, which are always there.
+    static void ExpectStoredForms(TRegistry& reg, const std::vector<TStoredValue>& values,
+                                  const QObject* defaults = nullptr)
+    {
+        static const QByteArrayList grid = {"LoadAllRowsMode", "SharedConnection", "AsyncQueryExecution",
+                                            "SQLFilter",       "SQLSort",          "StrFldsWidth",
+                                            "SwitchToGridModeRecs", "DetectErroneousObjects",
+                                            "GetRecordsCountMode",  "QuickQueryLatency"};
         for (const TStoredValue& v : values) {
-            if (v.Dword) {
+            if (defaults && !grid.contains(QByteArray(v.Name)) && SameValue(defaults->property(v.Name), v.Value)) {
+                EXPECT_EQ(reg.GetRegType(v.Name), uint32_t(REG_NONE)) << v.Name << " equals its default";
+            } else if (v.Dword) {
                 ASSERT_EQ(reg.GetRegType(v.Name), uint32_t(REG_DWORD)) << v.Name;
                 EXPECT_EQ(reg.ReadInteger(v.Name), v.Value.toInt()) << v.Name;
             } else if (!v.Stored.isEmpty()) {
@@ -279,7 +294,8 @@ TEST_F(RegistrationStore, EveryDatabaseSettingSurvivesSaveAndReload)
 
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(RepositoryKey + "\\Databases\\Item0", false));
-    ExpectStoredForms(reg, values);
+    const std::unique_ptr<TIFDatabase> defaults(CreateMetaObject<TIFDatabase>(nullptr));
+    ExpectStoredForms(reg, values, defaults.get());
     ASSERT_TRUE(reg.OpenKey(RepositoryKey + "\\Databases\\Item0\\ToDoItems\\Item0", false));
     EXPECT_EQ(reg.ReadWideString("Action"), QString("Add an index"));
     ASSERT_TRUE(reg.OpenKey(RepositoryKey + "\\Databases\\Item0\\VCSqlEditorOptions", false));

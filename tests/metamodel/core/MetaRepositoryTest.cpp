@@ -147,13 +147,12 @@ TEST(MetaRepository, SavedLayoutValueByValue)
     EXPECT_TRUE(databases->GetValueNames().isEmpty()); // no count value
 
     auto item = store.Registry(kKey + "\\Databases\\Item0");
+    // Values a new registration has stay out of the store; the grid settings are always
+    // there, since a missing one takes the current grid setting.
     const std::vector<Value> expected = {
         Sz("Name", "Main"),
-        Sz("NameSpace", ""),
         Sz("Comment", QString::fromUtf8("Grüße").toUtf8()),
         Sz("EncryptedPassword", "opened:pw"),
-        Sz("RefreshOnConnect", "True"),
-        Sz("AskedNotToRefreshOnConnect", "False"),
         Sz("LoadAllRowsMode", "False"),
         Sz("SharedConnection", "False"),
         Sz("AsyncQueryExecution", "True"),
@@ -161,25 +160,12 @@ TEST(MetaRepository, SavedLayoutValueByValue)
         Sz("SQLSort", "False"),
         Dword("StrFldsWidth", 25),
         Dword("SwitchToGridModeRecs", 1000),
-        Sz("SelectAll", "False"),
-        Dword("LimitRecords", 0),
-        Sz("StoreResult", "False"),
-        Sz("_DontRestoreSorting", "False"),
-        Sz("SQLLogIsUnicode", "True"),
-        Sz("MetaLogIsUnicode", "True"),
-        Sz("Selected", "False"),
-        Sz("ScriptDir", ""),
         Dword("QuickQueryLatency", 0),
         Sz("GetRecordsCountMode", "grcNever"),
-        Sz("AutoCommit", "False"),
-        Sz("ForDBComparer", "False"),
         Sz("Alias", "main"),
         Sz("Host", "srv"),
         Sz("Login", "SYSDBA"),
-        Sz("StorePasswords", "True"),
-        Sz("LoginPrompt", "False"),
         Sz("DBConnectionType", "dbctSSH"),
-        Sz("ReportDir", ""),
         Sz("VCEncryptedPassword", "opened:vcpw"),
     };
     EXPECT_EQ(Opened(Dump(*item)), expected);
@@ -190,8 +176,7 @@ TEST(MetaRepository, SavedLayoutValueByValue)
               (std::vector<Value>{Dword("Priority", 2), Sz("ObjectName", "T"), Sz("Action", ""),
                                   Sz("UserName", ""), Sz("Category", "")}));
     auto options = store.Registry(kKey + "\\Databases\\Item0\\VCSqlScriptOptions");
-    EXPECT_EQ(Dump(*options), (std::vector<Value>{Sz("CollectScript", "vcscAlways"),
-                                                  Sz("CommentBeforeExec", "True")}));
+    EXPECT_EQ(Dump(*options), std::vector<Value>{}); // as a new registration's
 
     // A registration that does not store passwords has none of them.
     auto quietKey = store.Registry(kKey + "\\Databases\\Item1");
@@ -421,6 +406,31 @@ TEST(THost, DatabaseListTriesTheAddresses)
     SetHostLoginCallback([](THost*) { return true; });
     EXPECT_TRUE(lister.Login());
     SetHostLoginCallback({});
+}
+
+TEST(MetaRepository, AGridSettingLikeANewRegistrationsIsKeptAgainstTheApplicationValue)
+{
+    Store store;
+    const TTestDatabase fresh;
+    {
+        auto r = store.Repository();
+        auto* db = static_cast<TTestDatabase*>(r->AddDatabase());
+        db->SetAlias("plain");
+        ASSERT_EQ(db->StrFldsWidth, fresh.StrFldsWidth);
+        ASSERT_TRUE(r->Save()) << r->LastError().toStdString();
+    }
+    auto key = store.Registry(kKey + "\\Databases\\Item0");
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->ValueExists("StrFldsWidth"));
+    EXPECT_FALSE(key->ValueExists("SelectAll")); // as a new registration's
+    auto r = store.Repository();
+    r->OnBeforeReadDatabaseProperty = [&fresh](QObject* database, const QByteArray& name) {
+        if (name == "StrFldsWidth")
+            static_cast<TTestDatabase*>(database)->StrFldsWidth = fresh.StrFldsWidth + 52;
+    };
+    ASSERT_TRUE(r->Load());
+    EXPECT_EQ(r->Database(0)->StrFldsWidth, fresh.StrFldsWidth);
+    EXPECT_EQ(r->Database(0)->GetAlias(), QByteArray("plain"));
 }
 
 TEST(MetaRepository, GridSettingsStartFromTheApplicationValue)
