@@ -60,6 +60,7 @@ constexpr int32_t kProcedureKind = nkProcedure;
 constexpr int kReadWaitDelayMs = 300;
 // Room between boxes placed in one row.
 constexpr int kRowGap = 10;
+constexpr int kObjectListMinHeight = 100;
 
 template <typename T>
 T* FindIn(TRefreshableMetaCollection* collection, const QString& name)
@@ -191,7 +192,10 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         TNavBarGroup* pages = bar->AddGroup(QStringLiteral("ngPages"), Loc("sPages", "Pages"));
         pages->AddLink(bar->AddItem(QStringLiteral("nbiNewPage"), aNewPage->text(), aNewPage));
         TNavBarGroup* objects = bar->AddGroup(QStringLiteral("ngObjects"), Loc("sObjects", "Objects"));
-        objects->SetControl(tlObjects, 300);
+        // The list takes what the other groups leave of the bar, at least 100 pixels.
+        objects->SetControl(tlObjects, kObjectListMinHeight);
+        objects->OnCalcClientHeight = [](TNavBarGroup*) { return kObjectListMinHeight; };
+        objects->SetFillsFreeHeight(true);
     }
 
     BindHostEvents();
@@ -288,6 +292,8 @@ void TfmVDBD::UpdateCaption()
     if (!FFileName.isEmpty())
         caption += QStringLiteral(" - ") + QFileInfo(FFileName).fileName();
     setWindowTitle(caption);
+    // The window bar's button and the MDI frame follow the title.
+    TfmBaseDBDependTool::UpdateCaption();
 }
 
 // ---- Host answers ----

@@ -93,6 +93,7 @@ public:
 
 protected:
     bool FormCloseQuery() override;
+    void UpdateCaption() override;
 
 private:
     void BindHostEvents();
@@ -101,7 +102,6 @@ private:
     void SyncTabs();
     void TakeSavedText();
     void AddError(const QString& text);
-    void UpdateCaption();
     // Reads the collections of the kinds in a worker; false when cancelled.
     bool ReadCollections(const QList<int>& kinds);
     TvDBDCustomModelPage* PrepareTargetPage(bool newPage);
