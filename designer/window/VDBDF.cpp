@@ -13,11 +13,13 @@
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBViews.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
@@ -36,18 +38,22 @@
 #include "widgets/navbar/NavBar.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace harlock {
 
@@ -61,6 +67,8 @@ constexpr int kReadWaitDelayMs = 300;
 // Room between boxes placed in one row.
 constexpr int kRowGap = 10;
 constexpr int kObjectListMinHeight = 100;
+// How soon the merge asks again for a model a worker holds.
+constexpr int kMergeRetryMs = 20;
 
 template <typename T>
 T* FindIn(TRefreshableMetaCollection* collection, const QString& name)
@@ -629,11 +637,126 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
     TIFDatabase* db = IFDatabase();
     if (!db)
         return false;
+    std::shared_ptr<TIFDatabase> copy = CopyForReading(db);
+    if (!copy)
+        return ReadCollectionsInPlace(kinds);
+    uint32_t mask = 0;
+    for (int kind : kinds)
+        mask |= 1u << kind;
+    // Cancel stops the reads between rows and the statement on the server; the copy goes with
+    // its attachment and the window's objects stay as they were.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    if (OnPrivateCopy)
+        OnPrivateCopy(copy.get(), true);
+    struct TCopyEnd {
+        TfmVDBD* Window;
+        TIFDatabase* Copy;
+        ~TCopyEnd()
+        {
+            if (Window->OnPrivateCopy)
+                Window->OnPrivateCopy(Copy, false);
+        }
+    } copyEnd{this, copy.get()};
+    const bool read = RunServerWork(
+        [copy, kinds, mask, stop] {
+            TRefreshCancelScope scope(stop.get());
+            copy->RaiseConnectErrors = true;
+            copy->ClearOnDisconnect = false;
+            try {
+                copy->Connect();
+                // Listeners of the copy's collections still hear of each row; a cancel stops
+                // the read after its row.
+                QHash<TRefreshableMetaCollection*, std::function<void(QObject*, bool&)>> listeners;
+                for (int kind : kinds)
+                    if (auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(kind)))
+                        if (target->Notifications().OnItemReloaded)
+                            listeners.insert(copy->GetObjectCollection(kind), target->Notifications().OnItemReloaded);
+                TIFDatabase::TRefreshHandlers handlers;
+                handlers.OnItemReloaded = [&listeners, stop](TRefreshableMetaCollection* collection, QObject* item,
+                                                             bool& halt) {
+                    if (auto it = listeners.constFind(collection); it != listeners.constEnd())
+                        it.value()(item, halt);
+                    if (stop->load())
+                        halt = true;
+                };
+                if (!stop->load())
+                    copy->RefreshObjects(mask, 0, false, handlers);
+                if (auto* procedures = qobject_cast<TIFProcedures*>(copy->GetObjectCollection(ifobProcedure));
+                    procedures && (mask & (1u << ifobProcedure)))
+                    ReadParameters(procedures, stop.get());
+            } catch (...) {
+                if (copy->GetConnected())
+                    copy->Disconnect();
+                if (stop->load())
+                    return;
+                throw;
+            }
+            copy->Disconnect();
+        },
+        [copy, stop] {
+            stop->store(true);
+            if (TpFIBDatabase* fib = copy->GetFIBDatabase())
+                fib->CancelOperation();
+        },
+        this, kReadWaitDelayMs, Loc("sRefreshingDatabase", "Refreshing database..."));
+    if (!read || stop->load())
+        return false;
+    MergeObjects(db, copy.get(), mask);
+    return true;
+}
+
+std::shared_ptr<TIFDatabase> TfmVDBD::CopyForReading(TIFDatabase* database)
+{
+    // A project, or a database that is not attached, is read where it is.
+    if (qobject_cast<TIFProject*>(database) || !database->GetConnected() || database->IsOffline())
+        return {};
+    std::unique_ptr<TMetaDatabase> copy(database->NewOfSameClass());
+    auto* typed = qobject_cast<TIFDatabase*>(copy.get());
+    if (!typed)
+        return {};
+    copy->AssignSettings(database);
+    copy->ClearModifications(false);
+    if (copy->GetLoginPromptSetting()) {
+        // The attachment's login, lent from memory.
+        copy->SetLogin(database->GetLogin());
+        copy->SetPassword(database->GetPassword());
+        copy->SetLoginPrompt(false);
+    }
+    copy.release();
+    return std::shared_ptr<TIFDatabase>(typed);
+}
+
+void TfmVDBD::ReadParameters(TIFProcedures* procedures, const std::atomic<bool>* stop)
+{
+    // Parameters the bulk read left out are read here, not on the GUI thread.
+    for (int32_t i = 0; i < procedures->Count() && !(stop && stop->load()); ++i)
+        for (TIFParameters* list :
+             {procedures->GetItem(i)->GetInputParameters(), procedures->GetItem(i)->GetOutputParameters()})
+            if (list)
+                list->CheckRefreshLong();
+}
+
+void TfmVDBD::MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t kinds)
+{
+    // The window's objects change only while no worker reads the database's model; the GUI
+    // thread never blocks on that lock, it keeps painting and comes back for it.
+    std::unique_lock<std::recursive_mutex> model(ModelLock(database), std::try_to_lock);
+    while (!model.owns_lock()) {
+        QEventLoop loop;
+        QTimer::singleShot(kMergeRetryMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        model.try_lock();
+    }
+    database->AssignObjects(source, kinds);
+}
+
+bool TfmVDBD::ReadCollectionsInPlace(const QList<int>& kinds)
+{
+    TIFDatabase* db = IFDatabase();
     QList<TRefreshableMetaCollection*> collections;
     for (int kind : kinds)
         if (TRefreshableMetaCollection* c = db->GetObjectCollection(kind))
             collections << c;
-    // Cancel stops the reads between rows and the statement on the server.
     auto stop = std::make_shared<std::atomic<bool>>(false);
     return RunModelWork(
         db,
@@ -643,13 +766,8 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
                 if (stop->load())
                     return;
                 c->Refresh();
-                // Parameters the bulk read left out are read here, not on the GUI thread.
                 if (auto* procedures = qobject_cast<TIFProcedures*>(c))
-                    for (int32_t i = 0; i < procedures->Count(); ++i)
-                        for (TIFParameters* list : {procedures->GetItem(i)->GetInputParameters(),
-                                                    procedures->GetItem(i)->GetOutputParameters()})
-                            if (list)
-                                list->CheckRefreshLong();
+                    ReadParameters(procedures, stop.get());
             }
         },
         [db, stop] {

@@ -10,7 +10,9 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QListWidget;
 class QSplitter;
@@ -24,6 +26,7 @@ class TObjectListController;
 class TDragTarget;
 class TBarManager;
 class TIFDatabase;
+class TIFProcedures;
 class TvDBDModel;
 class TvDBDesignWindow;
 class TvDBDCustomModelPage;
@@ -90,6 +93,9 @@ public:
     std::function<int(const QString& text)> OnAskSaveChanges;
     std::function<void(const QString& text)> OnInformation;
     std::function<void(const QString& text)> OnShowError;
+    // The private copy a read runs on: reading true before its worker starts, false once the
+    // worker has ended and before the copy goes.
+    std::function<void(TIFDatabase* copy, bool reading)> OnPrivateCopy;
 
 protected:
     bool FormCloseQuery() override;
@@ -102,8 +108,13 @@ private:
     void SyncTabs();
     void TakeSavedText();
     void AddError(const QString& text);
-    // Reads the collections of the kinds in a worker; false when cancelled.
+    // Reads the collections of the kinds in a worker on a private attachment and merges them
+    // into the window's database; false when cancelled.
     bool ReadCollections(const QList<int>& kinds);
+    bool ReadCollectionsInPlace(const QList<int>& kinds);
+    static std::shared_ptr<TIFDatabase> CopyForReading(TIFDatabase* database);
+    static void ReadParameters(TIFProcedures* procedures, const std::atomic<bool>* stop);
+    static void MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t kinds);
     TvDBDCustomModelPage* PrepareTargetPage(bool newPage);
     // The (kind, name) pairs of the dragged nodes that the window places.
     QList<QPair<int32_t, QString>> DraggedObjects(QObject* source) const;

@@ -5,11 +5,13 @@
 #include "designer/window/VDBDF.h"
 
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBTables.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDTables.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
@@ -32,10 +34,15 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -95,6 +102,13 @@ protected:
         names.sort();
         return names;
     }
+    // The user attachments of the scratch database other than the one asking.
+    QStringList UserAttachments() const
+    {
+        return scratch->Query(QStringLiteral("select mon$attachment_id from mon$attachments where "
+                                             "mon$system_flag = 0 and mon$attachment_id <> current_connection "
+                                             "order by 1"));
+    }
     int RelationCount(TvDBDCustomModelPage* page) const
     {
         int n = 0;
@@ -151,19 +165,79 @@ TEST_F(DesignerWindowLive, ACancelledReverseEngineeringLeavesTheDiagramAsItWas)
 {
     ASSERT_EQ(window->PlaceTables({"DW_CUST"}, QPoint(10, 10)), 1);
     const QByteArray before = window->GetDiagramText();
-    auto* target = dynamic_cast<IRefreshTarget*>(scratch->Source->GetObjectCollection(ifobTable));
-    ASSERT_NE(target, nullptr);
+    TIFTables* tables = scratch->Source->GetTables();
+    const int32_t tableCount = tables->Count();
+    TIFTable* customers = tables->FindByName("DW_CUST");
+    ASSERT_NE(customers, nullptr);
+    const QStringList attachments = UserAttachments();
     window->show();
-    test::TCancelAtFirstRow cancel(target, window, 5);
+    // The read runs on the window's private copy: it is held there until Cancel.
+    std::unique_ptr<test::TCancelAtFirstRow> cancel;
+    bool copyConnectedAtEnd = true;
+    window->OnPrivateCopy = [&](TIFDatabase* copy, bool reading) {
+        ASSERT_NE(copy, scratch->Source.get());
+        if (reading) {
+            auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(ifobTable));
+            ASSERT_NE(target, nullptr);
+            cancel = std::make_unique<test::TCancelAtFirstRow>(target, window, 5);
+        } else {
+            copyConnectedAtEnd = copy->GetConnected();
+            if (cancel)
+                cancel->Stop();
+        }
+    };
     EXPECT_EQ(window->ReverseEngineer(), -1);
-    cancel.Stop();
-    EXPECT_TRUE(cancel.Clicked());
-    EXPECT_TRUE(cancel.CancelSeen());
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->Clicked());
+    EXPECT_TRUE(cancel->CancelSeen());
+    EXPECT_FALSE(copyConnectedAtEnd);
     EXPECT_EQ(window->Model()->PageCount(), 1);
     EXPECT_EQ(window->GetDiagramText(), before);
     EXPECT_TRUE(information.isEmpty());
+    // The window's objects are untouched, and no private attachment is left on the server.
+    EXPECT_EQ(tables->Count(), tableCount);
+    EXPECT_EQ(tables->FindByName("DW_CUST"), customers);
+    EXPECT_EQ(UserAttachments(), attachments);
     // The next run reads everything again.
+    window->OnPrivateCopy = nullptr;
     EXPECT_EQ(window->ReverseEngineer(), 5);
+    EXPECT_EQ(tables->FindByName("DW_CUST"), customers) << "explorer nodes keep their objects";
+    EXPECT_EQ(UserAttachments(), attachments);
+}
+
+// The merge of a finished read waits for a worker that holds the database's model, and the
+// GUI thread goes on meanwhile.
+TEST_F(DesignerWindowLive, TheMergeWaitsForAWorkerHoldingTheModel)
+{
+    std::atomic<bool> held{false}, release{false};
+    std::thread worker;
+    window->OnPrivateCopy = [&](TIFDatabase*, bool reading) {
+        if (!reading || worker.joinable())
+            return;
+        worker = std::thread([&] {
+            const std::lock_guard<std::recursive_mutex> model(ModelLock(scratch->Source.get()));
+            held = true;
+            while (!release)
+                QThread::msleep(2);
+        });
+        while (!held)
+            QThread::msleep(1);
+    };
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 20)
+            release = true;
+    });
+    ticker.start();
+    EXPECT_EQ(window->ReverseEngineer(), 5);
+    ticker.stop();
+    ASSERT_TRUE(worker.joinable());
+    worker.join();
+    EXPECT_GE(ticks, 20) << "the merge ran before the worker let the model go";
+    EXPECT_EQ(BoxNames(window->Model()->CurrentPage()),
+              QStringList({"DW_CUST", "DW_LINE", "DW_ORD", "DW_P", "DW_V"}));
 }
 
 TEST_F(DesignerWindowLive, HostAnswersColumnsKeysAndRelationsFromTheObjectModel)
