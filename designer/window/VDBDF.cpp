@@ -412,7 +412,8 @@ void TfmVDBD::BindHostEvents()
         auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), name);
         if (!procedure)
             return;
-        for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+        for (TIFParameters* list :
+             {procedure->GetInputParameters(), procedure->GetOutputParameters(), procedure->GetVariables()})
             for (int32_t i = 0; list && i < list->Count(); ++i)
                 s.Add(QString::fromUtf8(list->GetItem(i)->GetName()));
     };
@@ -422,13 +423,17 @@ void TfmVDBD::BindHostEvents()
         if (!procedure)
             return;
         const QByteArray wanted = paramName.toUtf8();
-        for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+        for (TIFParameters* list :
+             {procedure->GetInputParameters(), procedure->GetOutputParameters(), procedure->GetVariables()})
             for (int32_t i = 0; list && i < list->Count(); ++i) {
                 TIFParameter* parameter = list->GetItem(i);
                 if (parameter->GetName() != wanted)
                     continue;
                 domain.clear();
-                paramType = list == procedure->GetInputParameters() ? ptIn : ptOut;
+                // A context variable reads as in and out.
+                paramType = list == procedure->GetInputParameters() ? ptIn
+                            : list == procedure->GetVariables()     ? ptInOut
+                                                                    : ptOut;
                 if (TIFFieldData* type = parameter->GetDataType()) {
                     dataType = type->GetTypeDefinition();
                     // The type without its character set.
@@ -730,8 +735,8 @@ void TfmVDBD::ReadParameters(TIFProcedures* procedures, const std::atomic<bool>*
 {
     // Parameters the bulk read left out are read here, not on the GUI thread.
     for (int32_t i = 0; i < procedures->Count() && !(stop && stop->load()); ++i)
-        for (TIFParameters* list :
-             {procedures->GetItem(i)->GetInputParameters(), procedures->GetItem(i)->GetOutputParameters()})
+        for (TIFParameters* list : {procedures->GetItem(i)->GetInputParameters(),
+                                    procedures->GetItem(i)->GetOutputParameters(), procedures->GetItem(i)->GetVariables()})
             if (list)
                 list->CheckRefreshLong();
 }

@@ -67,7 +67,7 @@ protected:
              "create table DW_LINE (ORD_ID integer, QTY smallint, foreign key (ORD_ID) references DW_ORD (ID))",
              "create view DW_V (ID) as select ID from DW_CUST",
              "create procedure DW_P (B varchar(10) character set utf8, A integer) returns (S varchar(5), R bigint) "
-             "as begin suspend; end"});
+             "as declare variable V_TMP integer; begin suspend; end"});
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_TRUE(scratch->Connect(CreateMetaObject<TIFDatabase>(nullptr), "Designer DB"));
         window = Open();
@@ -293,17 +293,19 @@ TEST_F(DesignerWindowLive, HostAnswersColumnsKeysAndRelationsFromTheObjectModel)
     EXPECT_TRUE(viewRows.Names[0].contains("DW_CUST")) << viewRows.Names[0].toStdString();
     EXPECT_FALSE(viewRows.Names[0].contains('\t'));
 
-    // Parameters: inputs then outputs, in declaration order, types without character set.
+    // Parameters: inputs, outputs, then context variables, in declaration order, types
+    // without character set.
     TvDBDNameList params;
     model->GetProcParamsList(model, "DW_P", params);
-    EXPECT_EQ(params.Names, QStringList({"B", "A", "S", "R"}));
+    EXPECT_EQ(params.Names, QStringList({"B", "A", "S", "R", "V_TMP"}));
     struct Param {
         const char* name;
         TvDBDParamType type;
         const char* dataType;
     };
     for (const Param& p : {Param{"B", ptIn, "VARCHAR(10)"}, Param{"A", ptIn, "INTEGER"},
-                           Param{"S", ptOut, "VARCHAR(5)"}, Param{"R", ptOut, "BIGINT"}}) {
+                           Param{"S", ptOut, "VARCHAR(5)"}, Param{"R", ptOut, "BIGINT"},
+                           Param{"V_TMP", ptInOut, "INTEGER"}}) {
         TvDBDParamType type = ptReturn;
         QString dataType, domain = "x";
         model->GetProcParamParams(model, "DW_P", p.name, type, dataType, domain);
