@@ -1,6 +1,7 @@
 #include "designer/window/VDBDF.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
+#include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDProcs.h"
 #include "designer/diagram/vDBDTables.h"
@@ -67,6 +68,8 @@ constexpr int kReadWaitDelayMs = 300;
 // Room between boxes placed in one row.
 constexpr int kRowGap = 10;
 constexpr int kObjectListMinHeight = 100;
+// The free square a double-clicked object looks for on the visible part of the page.
+constexpr int kFreePlaceProbe = 100;
 // How soon the merge asks again for a model a worker holds.
 constexpr int kMergeRetryMs = 20;
 
@@ -187,6 +190,8 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         if (accept && object && kind && kind->IsServiceObjectName(QString::fromUtf8(object->GetName())))
             accept = false;
     };
+    connect(tlObjects, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { PlaceNode(static_cast<TcxTreeListNode*>(item)); });
     FDragTarget = new TDragTarget(Main->viewport());
     FDragTarget->OnDragOver = [this](QObject*, QObject* source, const QPoint&, TDragState, bool& accept) {
         accept = CanvasDragOver(source);
@@ -861,31 +866,102 @@ int TfmVDBD::PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPoint 
         ~TEndGroup() { Model->SetUndoGrouping(false); }
     } endGroup{dm};
     for (const auto& [kind, name] : objects) {
-        TvDBDCustomItemsList* box = nullptr;
-        if (kind == kTableKind) {
-            box = dm->FindTable(page, name);
-            if (!box)
-                box = dm->AddTable(page, name, point);
-        } else if (kind == kViewKind) {
-            box = dm->FindView(page, name);
-            if (!box)
-                box = dm->AddView(page, name, point);
-        } else if (kind == kProcedureKind) {
-            box = dm->FindProcedure(page, name);
-            if (!box)
-                box = dm->AddProcedure(page, name, point);
-        }
+        TvDBDCustomItemsList* box = PlaceOne(page, kind, name, point);
         if (!box)
             continue;
-        if (!box->Visible())
-            box->ShowAt(point);
-        if (box->GetBasePoint() != point)
-            box->MoveTo(point);
         box->SetSelected(true);
         point.setX(point.x() + box->WidthL() + kRowGap);
         ++placed;
     }
     return placed;
+}
+
+TvDBDCustomItemsList* TfmVDBD::FindBox(TvDBDCustomModelPage* page, int32_t kind, const QString& name) const
+{
+    if (kind == kTableKind)
+        return dm->FindTable(page, name);
+    if (kind == kViewKind)
+        return dm->FindView(page, name);
+    if (kind == kProcedureKind)
+        return dm->FindProcedure(page, name);
+    return nullptr;
+}
+
+TvDBDCustomItemsList* TfmVDBD::PlaceOne(TvDBDCustomModelPage* page, int32_t kind, const QString& name, QPoint point)
+{
+    TvDBDCustomItemsList* box = FindBox(page, kind, name);
+    if (!box) {
+        if (kind == kTableKind)
+            box = dm->AddTable(page, name, point);
+        else if (kind == kViewKind)
+            box = dm->AddView(page, name, point);
+        else if (kind == kProcedureKind)
+            box = dm->AddProcedure(page, name, point);
+    }
+    if (!box)
+        return nullptr;
+    if (!box->Visible())
+        box->ShowAt(point);
+    if (box->GetBasePoint() != point)
+        box->MoveTo(point);
+    return box;
+}
+
+QPoint TfmVDBD::FreePlace(TvDBDCustomModelPage* page, const TvDBDFloatObject* ignored) const
+{
+    const TvDBDRect visible = Main->GetVisibleRectL();
+    TvDBDCustomModelOptions* options = page->Options();
+    const int gx = qMax(1, options ? options->GetGridXSize() : 1);
+    const int gy = qMax(1, options ? options->GetGridYSize() : 1);
+    const bool snap = options && options->GetSnapToGrid();
+    auto snapped = [page, snap](const QPoint& p) {
+        QPoint q = p;
+        if (snap)
+            page->SnapPoint(p, q);
+        return q;
+    };
+    std::vector<TvDBDRect> taken;
+    for (TvDBDCustomItemsList* box : vDBDPageItems(page))
+        if (box != ignored && box->Visible())
+            taken.push_back(box->GetObjRect());
+    if (!taken.empty()) {
+        // Rows from one grid step below the visible top, each from one step right of its left.
+        for (int y = visible.Top + gy; y < visible.Bottom; y += gy)
+            for (int x = visible.Left + gx; x < visible.Right;) {
+                const QPoint p = snapped(QPoint(x, y));
+                const TvDBDRect probe(p.x(), p.y(), p.x() + kFreePlaceProbe, p.y() + kFreePlaceProbe);
+                const TvDBDRect* hit = nullptr;
+                for (const TvDBDRect& r : taken)
+                    if (r.Left < probe.Right && probe.Left < r.Right && r.Top < probe.Bottom && probe.Top < r.Bottom) {
+                        hit = &r;
+                        break;
+                    }
+                if (!hit)
+                    return p;
+                // Past the box in the way, at least one grid step on.
+                x = qMax(x + gx, hit->Right + gx);
+            }
+    }
+    return snapped(QPoint(visible.Left + gx, visible.Top + gy));
+}
+
+TvDBDCustomItemsList* TfmVDBD::PlaceNode(TcxTreeListNode* node)
+{
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    TExplorerObject* object = node ? TObjectListController::NodeObject(node) : nullptr;
+    if (!page || !object || object->Database != GetDatabase() ||
+        (object->Kind != kTableKind && object->Kind != kViewKind && object->Kind != kProcedureKind))
+        return nullptr;
+    const QPoint at = FreePlace(page, FindBox(page, object->Kind, object->Name));
+    if (IFDatabase() && !ReadCollections({ifobTable, ifobView, ifobProcedure}))
+        return nullptr;
+    TvDBDCustomItemsList* box = PlaceOne(page, object->Kind, object->Name, at);
+    if (!box)
+        return nullptr;
+    page->ClearSelection();
+    box->SetSelected(true);
+    box->ScrollIntoView();
+    return box;
 }
 
 QList<QPair<int32_t, QString>> TfmVDBD::DraggedObjects(QObject* source) const

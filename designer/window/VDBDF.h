@@ -22,6 +22,9 @@ namespace harlock {
 
 class TAction;
 class TcxTreeList;
+class TcxTreeListNode;
+class TvDBDCustomItemsList;
+class TvDBDFloatObject;
 class TObjectListController;
 class TDragTarget;
 class TBarManager;
@@ -79,6 +82,12 @@ public:
     // Places the named objects of the kinds (2 table, 28 view, 26 procedure) in one row.
     int PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPoint point);
 
+    // A double click of an object node: the object's box on the current page at the first
+    // free place of the visible area (or its top-left corner), selected and scrolled to.
+    TvDBDCustomItemsList* PlaceNode(TcxTreeListNode* node);
+    // Where PlaceNode puts a box: ignored is the box that stands for the object already.
+    QPoint FreePlace(TvDBDCustomModelPage* page, const TvDBDFloatObject* ignored) const;
+
     // Drags of object nodes onto the canvas: from the object list, or from another tree list
     // (the explorer) when the nodes stand for objects of the window's database.
     bool CanvasDragOver(QObject* source) const;
@@ -116,6 +125,9 @@ private:
     static void ReadParameters(TIFProcedures* procedures, const std::atomic<bool>* stop);
     static void MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t kinds);
     TvDBDCustomModelPage* PrepareTargetPage(bool newPage);
+    TvDBDCustomItemsList* FindBox(TvDBDCustomModelPage* page, int32_t kind, const QString& name) const;
+    // The object's box at the point: found, shown or added; nullptr when the database lacks it.
+    TvDBDCustomItemsList* PlaceOne(TvDBDCustomModelPage* page, int32_t kind, const QString& name, QPoint point);
     // The (kind, name) pairs of the dragged nodes that the window places.
     QList<QPair<int32_t, QString>> DraggedObjects(QObject* source) const;
 

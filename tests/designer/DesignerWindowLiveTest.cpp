@@ -8,6 +8,7 @@
 #include "ibmodel/IBTables.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
+#include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDTables.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -449,6 +450,57 @@ TEST_F(DesignerWindowLive, TheLastDiagramOfADatabaseReopensWhenTheSettingsSaySo)
     window = Open();
     EXPECT_TRUE(window->FileName().isEmpty());
     EXPECT_TRUE(window->StoredDiagramName().isEmpty());
+}
+
+// A double click in the object list places the object at the first free place of the
+// visible area, or brings its box there; the box alone is selected.
+TEST_F(DesignerWindowLive, ADoubleClickedObjectTakesAFreePlaceOfTheVisibleArea)
+{
+    window->resize(900, 600);
+    window->show();
+    QCoreApplication::processEvents();
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    auto* options = page->Options();
+    auto overlaps = [](const TvDBDRect& a, const TvDBDRect& b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    struct TCase {
+        const char* Name;
+        bool AtCorner;
+    };
+    // The first box takes the corner; the next ones a free place beside; the first again
+    // moves its own box to a free place.
+    for (const TCase& c : {TCase{"DW_CUST", true}, TCase{"DW_ORD", false}, TCase{"DW_V", false},
+                           TCase{"DW_CUST", false}}) {
+        SCOPED_TRACE(c.Name);
+        // The visible area as the double click finds it (a box scrolled into view moves it).
+        const TvDBDRect visible = window->Canvas()->GetVisibleRectL();
+        QPoint corner(visible.Left + options->GetGridXSize(), visible.Top + options->GetGridYSize());
+        page->SnapPoint(QPoint(corner), corner);
+        TcxTreeListNode* node = window->ObjectList()->FindNodeByText(c.Name, 0);
+        ASSERT_NE(node, nullptr);
+        TvDBDCustomItemsList* box = window->PlaceNode(node);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Name(), QString::fromLatin1(c.Name));
+        EXPECT_TRUE(box->Selected());
+        EXPECT_EQ(page->SelectedCount(), 1);
+        const QPoint at = box->GetBasePoint();
+        if (c.AtCorner) {
+            EXPECT_EQ(at, corner);
+        }
+        EXPECT_GE(at.x(), visible.Left);
+        EXPECT_LT(at.x(), visible.Right);
+        EXPECT_GE(at.y(), visible.Top);
+        EXPECT_LT(at.y(), visible.Bottom);
+        for (TvDBDCustomItemsList* other : vDBDPageItems(page))
+            if (other != box) {
+                EXPECT_FALSE(overlaps(other->GetObjRect(), box->GetObjRect())) << other->Name().toStdString();
+            }
+    }
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_ORD", "DW_V"}));
+    // A node of no object places nothing.
+    EXPECT_EQ(window->PlaceNode(nullptr), nullptr);
 }
 
 TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatabasesAreRefused)
