@@ -5,6 +5,7 @@
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDProcs.h"
 #include "designer/diagram/vDBDTables.h"
+#include "designer/core/vDBDClasses.h"
 #include "designer/file/vDBDDiagramFile.h"
 #include "designer/print/vDBDPrintJob.h"
 #include "foundation/locale/LanguageSource.h"
@@ -21,6 +22,7 @@
 #include "ibmodel/IBViews.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ModelUse.h"
+#include "explorer/ExplorerRename.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
@@ -38,7 +40,13 @@
 #include "widgets/treelist/TreeList.h"
 #include "widgets/navbar/NavBar.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -140,6 +148,29 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     tcPages->setMovable(true);
     tcPages->setExpanding(false);
     workBox->addWidget(tcPages);
+    // The incremental-search line under the canvas, hidden while idle.
+    auto* searchRow = new QWidget(work);
+    searchRow->setObjectName(QStringLiteral("paIncSearch"));
+    auto* searchBox = new QHBoxLayout(searchRow);
+    searchBox->setContentsMargins(4, 1, 4, 1);
+    auto* searchLabel = new QLabel(Loc("sIncSearch", "Incremental Search:"), searchRow);
+    searchBox->addWidget(searchLabel);
+    teIncSearch = new QLineEdit(searchRow);
+    teIncSearch->setObjectName(QStringLiteral("teIncSearch"));
+    teIncSearch->setFixedWidth(200);
+    teIncSearch->installEventFilter(this);
+    searchBox->addWidget(teIncSearch);
+    searchBox->addStretch(1);
+    searchRow->hide();
+    workBox->addWidget(searchRow);
+    connect(teIncSearch, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const bool found = text.isEmpty() || dm->LocateObject(text, false);
+        QPalette palette = teIncSearch->palette();
+        palette.setColor(QPalette::Text, found ? QApplication::palette().color(QPalette::WindowText) : QColor(Qt::red));
+        teIncSearch->setPalette(palette);
+        SyncTabs();
+    });
+    Main->installEventFilter(this);
     tlErrors = new QListWidget(split);
     tlErrors->setObjectName(QStringLiteral("tlErrors"));
     tlErrors->setToolTip(Loc("sErrors", "Errors"));
@@ -173,10 +204,17 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         actions->Add(QStringLiteral("aReverseEngineer"), Loc("sReverseEngineer", "Reverse engineer"));
     aReverseEngineer->OnExecute = [this](TAction*) { ReverseEngineer(); };
     aNewPage = actions->Add(QStringLiteral("aNewPage"), Loc("sNewPage", "New page"));
-    aNewPage->OnExecute = [this](TAction*) {
-        dm->SetCurrentPage(dm->NewPage());
-        SyncTabs();
-    };
+    aNewPage->OnExecute = [this](TAction*) { AddPage(); };
+    aDeletePage = actions->Add(QStringLiteral("aDeletePage"), Loc("sDeletePage", "Delete page"));
+    aDeletePage->OnExecute = [this](TAction*) { DeletePage(dm->CurrentPage()); };
+    aDeleteAll = actions->Add(QStringLiteral("aDeleteAll"), Loc("sDeleteAllPages", "Delete all pages"));
+    aDeleteAll->OnExecute = [this](TAction*) { DeleteAllPages(); };
+    bbIncSearch = actions->Add(QStringLiteral("bbIncSearch"), Loc("sIncrementalSearch", "Incremental search"));
+    bbIncSearch->setCheckable(true);
+    bbIncSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    bbIncSearch->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(bbIncSearch);
+    bbIncSearch->OnExecute = [this](TAction*) { SetIncSearch(bbIncSearch->isChecked()); };
 
     tlObjects = new TcxTreeList(this, QStringLiteral("tlObjects"));
     tlObjects->CreateColumn(Loc("sObject", "Object"), QStringLiteral("tlcObject"));
@@ -203,7 +241,8 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer})
             file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* pages = bar->AddGroup(QStringLiteral("ngPages"), Loc("sPages", "Pages"));
-        pages->AddLink(bar->AddItem(QStringLiteral("nbiNewPage"), aNewPage->text(), aNewPage));
+        for (TAction* a : {aNewPage, aDeletePage, aDeleteAll})
+            pages->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* objects = bar->AddGroup(QStringLiteral("ngObjects"), Loc("sObjects", "Objects"));
         // The list takes what the other groups leave of the bar, at least 100 pixels.
         objects->SetControl(tlObjects, kObjectListMinHeight);
@@ -211,6 +250,10 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         objects->SetFillsFreeHeight(true);
     }
 
+    connect(ExplorerRenameNotifier(), &TExplorerRenameNotifier::ObjectRenamed, this,
+            [this](const TExplorerObject* oldObject, const TExplorerObject* newObject) {
+                ObjectRenamed(oldObject, newObject);
+            });
     BindHostEvents();
     dm->OnPageNameChanged = [this](TvDBDCustomModelPage*) { SyncTabs(); };
     NewDiagram();
@@ -492,6 +535,192 @@ void TfmVDBD::AddError(const QString& text)
         // Sizes are shares of the splitter's height, also before it is laid out.
         spErrors->setSizes({1000, 150});
     }
+}
+
+QString TfmVDBD::UniquePageName(const QString& name, int number) const
+{
+    for (int n = number;; ++n) {
+        const QString candidate = n < 1 ? name : name + QStringLiteral(" - ") + QString::number(n);
+        bool taken = false;
+        for (int i = 0; i < dm->PageCount() && !taken; ++i)
+            taken = dm->Page(i)->Name() == candidate;
+        if (!taken)
+            return candidate;
+    }
+}
+
+TvDBDCustomModelPage* TfmVDBD::AddPage()
+{
+    const QString name = UniquePageName(vDBDDefaultPageName(), 0);
+    TvDBDCustomModelPage* page = dm->NewPage();
+    page->SetName(name);
+    dm->SetCurrentPage(page);
+    SyncTabs();
+    return page;
+}
+
+void TfmVDBD::DeletePage(TvDBDCustomModelPage* page)
+{
+    if (page && dm->IndexOfPage(page) >= 0)
+        dm->DeletePage(page);
+    if (dm->PageCount() == 0)
+        dm->SetCurrentPage(dm->NewPage());
+    else if (!dm->CurrentPage())
+        dm->SetCurrentPage(dm->Page(0));
+    SyncTabs();
+}
+
+void TfmVDBD::DeleteAllPages()
+{
+    dm->ClearPages();
+    dm->SetCurrentPage(dm->NewPage());
+    SyncTabs();
+}
+
+// ---- Keyboard and search ----
+
+bool TfmVDBD::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Main && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && !IncSearchOn() && dm->CurrentPage()) {
+        DeleteSelection();
+        return true;
+    }
+    if (watched == teIncSearch) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            SetIncSearch(false);
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut && IncSearchOn() &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, [this] { SetIncSearch(false); });
+    }
+    return TfmBaseDBDependTool::eventFilter(watched, event);
+}
+
+int TfmVDBD::DeleteSelection()
+{
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    if (!page)
+        return 0;
+    // The box of each selected object: a row stands for its box.
+    auto boxOf = [](TvDBDFloatObject* object) -> TvDBDCustomItemsList* {
+        for (TvDBDFloatObject* o = object; o; o = o->Parent())
+            if (auto* box = qobject_cast<TvDBDCustomItemsList*>(o))
+                return box;
+        return nullptr;
+    };
+    std::vector<TvDBDCustomItemsList*> boxes;
+    for (int i = page->SelectedCount() - 1; i >= 0; --i)
+        if (TvDBDCustomItemsList* box = boxOf(page->Selection(i)))
+            if (box->Visible() && std::find(boxes.begin(), boxes.end(), box) == boxes.end())
+                boxes.push_back(box);
+    if (boxes.empty())
+        return 0;
+    const bool record = !dm->UndoDisabled;
+    page->ClearSelection();
+    dm->SetUndoGrouping(true);
+    for (TvDBDCustomItemsList* box : boxes) {
+        if (record) {
+            dm->RecordUndo(box);
+            box->SetVisible(false);
+        } else {
+            box->Free();
+        }
+    }
+    dm->SetUndoGrouping(false);
+    Main->viewport()->update();
+    return int(boxes.size());
+}
+
+void TfmVDBD::SetIncSearch(bool on)
+{
+    QWidget* row = teIncSearch->parentWidget();
+    if (on == row->isVisible() && on == bbIncSearch->isChecked())
+        return;
+    bbIncSearch->setChecked(on);
+    if (on) {
+        teIncSearch->clear();
+        row->show();
+        teIncSearch->setFocus();
+        return;
+    }
+    row->hide();
+    if (isVisible())
+        Main->setFocus();
+}
+
+bool TfmVDBD::IncSearchOn() const { return teIncSearch->parentWidget()->isVisible() || bbIncSearch->isChecked(); }
+
+// ---- Changes made elsewhere ----
+
+void TfmVDBD::ObjectChanged(const QString& objectName, const QString& subObjectName, int32_t objectKind,
+                            int32_t subObjectKind, QObject* sender, const QString& newName)
+{
+    TfmBaseDBDependTool::ObjectChanged(objectName, subObjectName, objectKind, subObjectKind, sender, newName);
+    const bool undo = dm->UndoDisabled;
+    dm->UndoDisabled = true;
+    for (int p = 0; p < dm->PageCount(); ++p) {
+        TvDBDCustomModelPage* page = dm->Page(p);
+        if (objectKind == ogTables) {
+            TvDBDTable* box = dm->FindTable(page, objectName);
+            if (!box)
+                continue;
+            if (subObjectKind == ogIndices || subObjectKind == ogFields)
+                box->RefreshAttributes();
+            else if (subObjectKind == ogForeignKeys)
+                box->RefreshRelations();
+            else if (!dm->TableExists(objectName))
+                box->Free();
+        } else if (objectKind == ogViews || objectKind == ogProcedures || objectKind == ogFunctions) {
+            TvDBDCustomItemsList* box = objectKind == ogViews        ? static_cast<TvDBDCustomItemsList*>(dm->FindView(page, objectName))
+                                        : objectKind == ogProcedures ? static_cast<TvDBDCustomItemsList*>(dm->FindProcedure(page, objectName))
+                                                                     : static_cast<TvDBDCustomItemsList*>(dm->FindFunction(page, objectName));
+            if (!box)
+                continue;
+            TIFDatabase* db = IFDatabase();
+            auto* items = db ? qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(GetGroupObjectKind(objectKind)))
+                             : nullptr;
+            if (items && !items->FindByName(objectName.toUtf8(), -1))
+                box->Free();
+            else
+                box->RefreshAll();
+        }
+    }
+    dm->UndoDisabled = undo;
+    Main->viewport()->update();
+    const int32_t kind = GetGroupObjectKind(objectKind);
+    if (kind != nkNone && FObjectList->IsKindShown(kind))
+        FObjectList->Refresh(true);
+}
+
+void TfmVDBD::ObjectRenamed(const TExplorerObject* oldObject, const TExplorerObject* newObject)
+{
+    if (!oldObject || !newObject || !GetDatabase() || oldObject->Database != GetDatabase())
+        return;
+    const bool column = oldObject->Kind == nkField;
+    const QString owner = column ? oldObject->ParentName : oldObject->Name;
+    const bool undo = dm->UndoDisabled;
+    dm->UndoDisabled = true;
+    for (int p = 0; p < dm->PageCount(); ++p) {
+        TvDBDCustomModelPage* page = dm->Page(p);
+        for (TvDBDCustomItemsList* box : {static_cast<TvDBDCustomItemsList*>(dm->FindTable(page, owner)),
+                                          static_cast<TvDBDCustomItemsList*>(dm->FindView(page, owner)),
+                                          static_cast<TvDBDCustomItemsList*>(dm->FindProcedure(page, owner))}) {
+            if (!box)
+                continue;
+            if (!column) {
+                box->SetName(newObject->Name);
+                continue;
+            }
+            for (int i = 0; i < box->Items().Count(); ++i)
+                if (TvDBDCustomItem* row = box->GetItem(i); row && row->AttrName() == oldObject->Name)
+                    row->SetAttrName(newObject->Name);
+        }
+    }
+    dm->UndoDisabled = undo;
+    Main->viewport()->update();
 }
 
 // ---- Diagram files ----

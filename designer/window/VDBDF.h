@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
 class QListWidget;
 class QSplitter;
 class QTabBar;
@@ -27,6 +28,7 @@ class TvDBDCustomItemsList;
 class TvDBDFloatObject;
 class TObjectListController;
 class TDragTarget;
+class TExplorerObject;
 class TBarManager;
 class TIFDatabase;
 class TIFProcedures;
@@ -73,6 +75,31 @@ public:
     QString ProposedFileName() const;
     void ExecuteOpen();
 
+    // ---- Pages ----
+    // The name itself for a number below 1, else the name, " - " and the number, the number
+    // counting on while another page has that name.
+    QString UniquePageName(const QString& name, int number) const;
+    TvDBDCustomModelPage* AddPage();
+    // The page goes; a new empty page stands in for the last one.
+    void DeletePage(TvDBDCustomModelPage* page);
+    void DeleteAllPages();
+
+    // ---- Keyboard and search ----
+    // What the Delete key does on the canvas: the selected boxes and comments (a selected row
+    // counting as its box) leave the diagram, hidden while undo records, so that undo brings
+    // them back, else freed. The number of boxes taken.
+    int DeleteSelection();
+    // Incremental search: the box under the status line and its text colour.
+    void SetIncSearch(bool on);
+    bool IncSearchOn() const;
+    QLineEdit* IncSearchBox() const { return teIncSearch; }
+
+    // ---- Changes made elsewhere ----
+    void ObjectChanged(const QString& objectName, const QString& subObjectName, int32_t objectKind,
+                       int32_t subObjectKind, QObject* sender, const QString& newName) override;
+    // A rename done in the explorer: the boxes of the object (or the rows of a column) follow.
+    void ObjectRenamed(const TExplorerObject* oldObject, const TExplorerObject* newObject);
+
     // ---- Database objects ----
     // Reads every table, view and procedure into a page (a new one when the current page holds objects),
     // arranges and fits it. The number of boxes added; -1 when the user cancelled.
@@ -108,6 +135,7 @@ public:
 
 protected:
     bool FormCloseQuery() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void UpdateCaption() override;
 
 private:
@@ -141,7 +169,9 @@ private:
     TObjectListController* FObjectList = nullptr;
     TDragTarget* FDragTarget = nullptr;
     TAction *aNew = nullptr, *aOpen = nullptr, *aSave = nullptr, *aSaveAs = nullptr,
-            *aReverseEngineer = nullptr, *aNewPage = nullptr;
+            *aReverseEngineer = nullptr, *aNewPage = nullptr, *aDeletePage = nullptr, *aDeleteAll = nullptr,
+            *bbIncSearch = nullptr;
+    QLineEdit* teIncSearch = nullptr;
     QString FFileName;
     QByteArray FSavedText;
     bool FSyncingTabs = false;

@@ -11,12 +11,15 @@
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDTables.h"
+#include "explorer/ExplorerRename.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
 #include "shell/BaseMainF.h"
+#include "servers/BaseServer.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "servers/ObjectListController.h"
@@ -501,6 +504,59 @@ TEST_F(DesignerWindowLive, ADoubleClickedObjectTakesAFreePlaceOfTheVisibleArea)
     EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_ORD", "DW_V"}));
     // A node of no object places nothing.
     EXPECT_EQ(window->PlaceNode(nullptr), nullptr);
+}
+
+// A rename done in the explorer: the boxes of the object follow; a column rename renames only
+// the rows of its table; a rename in another database changes nothing.
+TEST_F(DesignerWindowLive, RenamesInTheExplorerReachTheBoxes)
+{
+    ASSERT_EQ(window->PlaceTables({"DW_CUST", "DW_ORD"}, QPoint(10, 10)), 2);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    auto rows = [&](const char* table) {
+        QStringList names;
+        if (TvDBDTable* box = model->FindTable(page, table))
+            for (int i = 0; i < box->Items().Count(); ++i)
+                names << box->GetItem(i)->AttrName();
+        return names;
+    };
+    std::unique_ptr<TIFDatabase> other(CreateMetaObject<TIFDatabase>(nullptr));
+    auto object = [](TMetaDatabase* db, int32_t kind, const char* name, const char* parent) {
+        auto o = std::make_unique<TExplorerObject>();
+        o->Database = qobject_cast<TManagerDatabase*>(db);
+        o->Kind = kind;
+        o->Name = QString::fromLatin1(name);
+        o->ParentName = QString::fromLatin1(parent);
+        return o;
+    };
+    struct TCase {
+        TMetaDatabase* Database;
+        int32_t Kind;
+        const char* Old;
+        const char* New;
+        const char* Parent;
+        QStringList CustRows, OrdRows;
+        bool OrdersRenamed;
+    };
+    TMetaDatabase* own = scratch->Source.get();
+    const QStringList custRows = rows("DW_CUST"), ordRows = rows("DW_ORD");
+    ASSERT_TRUE(custRows.contains("ID"));
+    ASSERT_TRUE(ordRows.contains("ID"));
+    QStringList renamedCust = custRows;
+    renamedCust.replace(renamedCust.indexOf("ID"), "CUST_NO");
+    for (const TCase& c : {TCase{other.get(), nkField, "ID", "CUST_NO", "DW_CUST", custRows, ordRows, false},
+                           TCase{own, nkField, "ID", "CUST_NO", "DW_CUST", renamedCust, ordRows, false},
+                           TCase{other.get(), nkTable, "DW_ORD", "DW_ORDERS", "", renamedCust, ordRows, false},
+                           TCase{own, nkTable, "DW_ORD", "DW_ORDERS", "", renamedCust, ordRows, true}}) {
+        SCOPED_TRACE(std::string(c.Old) + (c.Database == own ? " own" : " other"));
+        auto before = object(c.Database, c.Kind, c.Old, c.Parent);
+        auto after = object(c.Database, c.Kind, c.New, c.Parent);
+        emit ExplorerRenameNotifier()->ObjectRenamed(before.get(), after.get());
+        EXPECT_EQ(rows("DW_CUST"), c.CustRows);
+        EXPECT_EQ(model->FindTable(page, "DW_ORDERS") != nullptr, c.OrdersRenamed);
+        EXPECT_EQ(model->FindTable(page, "DW_ORD") != nullptr, !c.OrdersRenamed);
+        EXPECT_EQ(rows(c.OrdersRenamed ? "DW_ORDERS" : "DW_ORD"), c.OrdRows);
+    }
 }
 
 TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatabasesAreRefused)
