@@ -23,6 +23,9 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ModelUse.h"
 #include "explorer/ExplorerRename.h"
+#include "ddl/IBExtractMetadata.h"
+#include "foundation/charsets/Charsets.h"
+#include "foundation/util/Exception.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
@@ -57,6 +60,7 @@
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -203,6 +207,9 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     aReverseEngineer =
         actions->Add(QStringLiteral("aReverseEngineer"), Loc("sReverseEngineer", "Reverse engineer"));
     aReverseEngineer->OnExecute = [this](TAction*) { ReverseEngineer(); };
+    aExtract = actions->Add(QStringLiteral("aExtract"), Loc("sExtractMetadata", "Extract Metadata"));
+    aExtract->OnExecute = [this](TAction*) { ExtractMetadata(); };
+    aExtract->OnUpdate = [this](TAction* a) { a->setEnabled(CurrentPageBoxCount() > 0); };
     aNewPage = actions->Add(QStringLiteral("aNewPage"), Loc("sNewPage", "New page"));
     aNewPage->OnExecute = [this](TAction*) { AddPage(); };
     aDeletePage = actions->Add(QStringLiteral("aDeletePage"), Loc("sDeletePage", "Delete page"));
@@ -238,7 +245,7 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
 
     if (TNavBar* bar = NavBar()) {
         TNavBarGroup* file = bar->AddGroup(QStringLiteral("ngFile"), Loc("sFile", "File"));
-        for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer})
+        for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer, aExtract})
             file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* pages = bar->AddGroup(QStringLiteral("ngPages"), Loc("sPages", "Pages"));
         for (TAction* a : {aNewPage, aDeletePage, aDeleteAll})
@@ -652,6 +659,100 @@ void TfmVDBD::SetIncSearch(bool on)
 }
 
 bool TfmVDBD::IncSearchOn() const { return teIncSearch->parentWidget()->isVisible() || bbIncSearch->isChecked(); }
+
+// ---- Extract Metadata ----
+
+QStringList TfmVDBD::DiagramTableNames() const
+{
+    QStringList names;
+    for (int p = 0; p < dm->PageCount(); ++p)
+        for (TvDBDCustomItemsList* box : vDBDPageItems(dm->Page(p)))
+            if (qobject_cast<TvDBDTable*>(box) && !names.contains(box->Name()))
+                names << box->Name();
+    names.sort();
+    return names;
+}
+
+bool TfmVDBD::ExtractMetadata()
+{
+    TIFDatabase* db = IFDatabase();
+    const QStringList tables = DiagramTableNames();
+    if (!db || tables.isEmpty())
+        return false;
+    // A fresh owner-only file: a fixed name in the shared folder could be planted or read.
+    QString fileName;
+    {
+        QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/diagram-XXXXXX.sql"));
+        temp.setAutoRemove(false);
+        if (!temp.open() || !temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            const QString text = Loc("sFileWriteError", "File write error!");
+            OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+            return false;
+        }
+        fileName = temp.fileName();
+    }
+    std::shared_ptr<TIFDatabase> copy = CopyForReading(db);
+    auto extractor = std::make_shared<TIFMetaData>();
+    auto work = [copy, db, extractor, tables, fileName] {
+        TIFDatabase* source = copy ? copy.get() : db;
+        if (copy) {
+            copy->RaiseConnectErrors = true;
+            copy->Connect();
+        }
+        try {
+            extractor->SetDatabase(source);
+            extractor->Tables = tables;
+            extractor->Charset = ctUtf8;
+            extractor->WriteByteOrderMark = false;
+            QFile file(fileName);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw Exception(file.errorString());
+            extractor->ExtractMetadata(&file);
+        } catch (...) {
+            if (copy && copy->GetConnected())
+                copy->Disconnect();
+            throw;
+        }
+        if (copy)
+            copy->Disconnect();
+    };
+    auto cancel = [copy, db, extractor] {
+        extractor->Aborted = true;
+        if (TpFIBDatabase* fib = (copy ? copy.get() : db)->GetFIBDatabase())
+            fib->CancelOperation();
+    };
+    bool done = false;
+    try {
+        const QString text = Loc("sExtractingMetadata", "Extracting metadata...");
+        done = copy ? RunServerWork(work, cancel, this, kReadWaitDelayMs, text)
+                    : RunModelWork(db, work, cancel, this, kReadWaitDelayMs, text);
+    } catch (const std::exception& e) {
+        QFile::remove(fileName);
+        if (extractor->Aborted.load())
+            return false;
+        const QString text = QString::fromUtf8(e.what());
+        OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+        return false;
+    }
+    if (!done || extractor->Aborted.load()) {
+        QFile::remove(fileName);
+        return false;
+    }
+    if (OnScriptExtracted) {
+        OnScriptExtracted(fileName);
+        return true;
+    }
+    // A new script window without a database, named as new.
+    const TFormCreator* creator = FindFormCreator(creators::kOpenSQLScriptWindow);
+    if (!creator || !*creator)
+        return false;
+    QObject request;
+    request.setProperty("Name", fileName);
+    request.setProperty("Charset", static_cast<int>(ctUtf8));
+    request.setProperty("Untitled", true);
+    (*creator)(&request);
+    return true;
+}
 
 // ---- Changes made elsewhere ----
 

@@ -94,6 +94,15 @@ public:
     bool IncSearchOn() const;
     QLineEdit* IncSearchBox() const { return teIncSearch; }
 
+    // ---- Extract Metadata ----
+    // The names of the table boxes of every page, sorted, without repeats.
+    QStringList DiagramTableNames() const;
+    // Extracts the definitions of the diagram's tables in a worker into a new owner-only
+    // file and opens it as a new SQL script; false when nothing was extracted.
+    bool ExtractMetadata();
+    // Where the extracted script goes; the SQL Script window when not set.
+    std::function<void(const QString& fileName)> OnScriptExtracted;
+
     // ---- Changes made elsewhere ----
     void ObjectChanged(const QString& objectName, const QString& subObjectName, int32_t objectKind,
                        int32_t subObjectKind, QObject* sender, const QString& newName) override;
@@ -170,7 +179,7 @@ private:
     TDragTarget* FDragTarget = nullptr;
     TAction *aNew = nullptr, *aOpen = nullptr, *aSave = nullptr, *aSaveAs = nullptr,
             *aReverseEngineer = nullptr, *aNewPage = nullptr, *aDeletePage = nullptr, *aDeleteAll = nullptr,
-            *bbIncSearch = nullptr;
+            *bbIncSearch = nullptr, *aExtract = nullptr;
     QLineEdit* teIncSearch = nullptr;
     QString FFileName;
     QByteArray FSavedText;

@@ -559,6 +559,40 @@ TEST_F(DesignerWindowLive, RenamesInTheExplorerReachTheBoxes)
     }
 }
 
+// Extract Metadata writes the definitions of every table box of the diagram, all pages, into
+// an owner-only file handed to the script window.
+TEST_F(DesignerWindowLive, ExtractMetadataListsEveryTableBoxOfTheDiagram)
+{
+    ASSERT_EQ(window->PlaceTables({"DW_ORD", "DW_CUST"}, QPoint(10, 10)), 2);
+    ASSERT_EQ(window->PlaceObjects({{nkView, "DW_V"}}, QPoint(10, 200)), 1);
+    window->AddPage();
+    ASSERT_EQ(window->PlaceTables({"DW_LINE", "DW_CUST"}, QPoint(10, 10)), 2);
+    EXPECT_EQ(window->DiagramTableNames(), QStringList({"DW_CUST", "DW_LINE", "DW_ORD"}));
+    QString extracted;
+    window->OnScriptExtracted = [&](const QString& name) { extracted = name; };
+    const QStringList attachments = UserAttachments();
+    ASSERT_TRUE(window->ExtractMetadata());
+    ASSERT_FALSE(extracted.isEmpty());
+    QFile file(extracted);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QFile::remove(extracted);
+    for (const char* table : {"DW_CUST", "DW_ORD", "DW_LINE"})
+        EXPECT_TRUE(text.contains(QStringLiteral("CREATE TABLE %1").arg(QLatin1String(table)), Qt::CaseInsensitive))
+            << table;
+    EXPECT_FALSE(text.contains(QLatin1String("CREATE VIEW"), Qt::CaseInsensitive));
+    EXPECT_FALSE(text.contains(QLatin1String("PROCEDURE DW_P"), Qt::CaseInsensitive));
+    // The private attachment of the extraction is gone.
+    EXPECT_EQ(UserAttachments(), attachments);
+    // An empty diagram extracts nothing.
+    window->NewDiagram();
+    extracted.clear();
+    EXPECT_FALSE(window->ExtractMetadata());
+    EXPECT_TRUE(extracted.isEmpty());
+}
+
 TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatabasesAreRefused)
 {
     // The window's own object list holds the database's tables, views and procedures.
