@@ -44,6 +44,7 @@
 #include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -871,6 +872,23 @@ bool TfmVDBD::OpenDiagram(const QString& fileName)
         return false;
     }
     const QByteArray bytes = file.readAll();
+    auto showError = [this](const QString& text) {
+        OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+    };
+    // The older form carries a change history ahead of the diagram; a bad one leaves all as it was.
+    QByteArray historyBytes, diagramBytes = bytes;
+    std::unique_ptr<TIFProject> history;
+    try {
+        if (vDBDReadProjectForm(bytes, fileName, historyBytes, diagramBytes)) {
+            history.reset(CreateMetaObject<TIFProject>(nullptr));
+            QBuffer stream(&historyBytes);
+            stream.open(QIODevice::ReadOnly);
+            history->LoadFromStream(stream);
+        }
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+        return false;
+    }
     tlErrors->clear();
     tlErrors->hide();
     // The boxes read their columns from the table collection, read once for the whole diagram.
@@ -878,14 +896,15 @@ bool TfmVDBD::OpenDiagram(const QString& fileName)
         return false;
     try {
         dm->DeferRelations = true;
-        dm->LoadFromBytes(bytes, fileName);
+        dm->LoadFromBytes(diagramBytes, fileName);
         dm->DeferRelations = false;
     } catch (const std::exception& e) {
         dm->DeferRelations = false;
-        const QString text = QString::fromUtf8(e.what());
-        OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+        showError(QString::fromUtf8(e.what()));
         return false;
     }
+    if (history)
+        FHistory = std::move(history);
     if (!dm->CurrentPage() && dm->PageCount() > 0)
         dm->SetCurrentPage(dm->Page(0));
     FFileName = fileName;

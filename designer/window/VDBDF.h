@@ -32,6 +32,7 @@ class TExplorerObject;
 class TBarManager;
 class TIFDatabase;
 class TIFProcedures;
+class TIFProject;
 class TvDBDModel;
 class TvDBDesignWindow;
 class TvDBDCustomModelPage;
@@ -74,6 +75,8 @@ public:
     // number without a ".ddg" file of that name in the current folder.
     QString ProposedFileName() const;
     void ExecuteOpen();
+    // The change history an older diagram file brought along; nullptr when none did.
+    TIFProject* ChangeHistory() const { return FHistory.get(); }
 
     // ---- Pages ----
     // The name itself for a number below 1, else the name, " - " and the number, the number
@@ -183,6 +186,7 @@ private:
     QLineEdit* teIncSearch = nullptr;
     QString FFileName;
     QByteArray FSavedText;
+    std::unique_ptr<TIFProject> FHistory;
     bool FSyncingTabs = false;
 };
 

@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QFile>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -276,6 +278,62 @@ TEST(GroupObjectKind, IsTheReverseOfTheKindsGroup)
         EXPECT_EQ(GetObjectKindGroup(c.Kind), c.Group);
     }
     EXPECT_EQ(GetGroupObjectKind(ogNone), int32_t(nkNone));
+}
+
+// The older form with a change history ahead of the diagram: the history is taken and the
+// diagram loads; a length the file cannot hold, or a header cut short, is refused with the
+// diagram untouched. Saving writes the plain diagram file.
+TEST_F(DesignerWindow, TheProjectFormLoadsItsHistoryAndATruncatedOneIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(window->PlaceTables({"CUSTOMERS", "ORDERS"}, QPoint(10, 10)) == 2);
+    const QByteArray plain = window->GetDiagramText();
+    auto project = [](uint32_t length, const QByteArray& history, const QByteArray& diagram) {
+        QByteArray bytes = "PROJECT";
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((length >> (8 * i)) & 0xff));
+        return bytes + history + diagram;
+    };
+    const QByteArray emptyHistory("\xff\xfe", 2);
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        bool Loads;
+        bool History;
+    };
+    for (const TCase& c : {TCase{"plain", plain, true, false},
+                           TCase{"project", project(2, emptyHistory, plain), true, true},
+                           TCase{"no history", project(0, {}, plain), true, true},
+                           TCase{"too long", project(uint32_t(plain.size()) + 3, emptyHistory, plain), false, false},
+                           TCase{"huge length", project(0xffffffffu, emptyHistory, plain), false, false},
+                           TCase{"header cut short", QByteArray("PROJECT\x02\x00", 9), false, false},
+                           TCase{"project without diagram", project(2, emptyHistory, {}), false, false}}) {
+        SCOPED_TRACE(c.Name);
+        window->NewDiagram();
+        window->PlaceTables({"ORDER_LINES"}, QPoint(10, 10));
+        const QByteArray before = window->GetDiagramText();
+        const QString name = dir.filePath(QStringLiteral("%1.ddg").arg(QLatin1String(c.Name)));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        QStringList errors;
+        window->OnShowError = [&](const QString& text) { errors << text; };
+        EXPECT_EQ(window->OpenDiagram(name), c.Loads);
+        if (c.Loads) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_EQ(window->GetDiagramText(), plain);
+            EXPECT_EQ(window->ChangeHistory() != nullptr, c.History);
+            // Saved again, the file is the plain diagram.
+            ASSERT_TRUE(window->SaveDiagram());
+            QFile saved(name);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_EQ(saved.readAll(), plain);
+        } else {
+            EXPECT_EQ(errors.size(), 1);
+            EXPECT_EQ(window->GetDiagramText(), before);
+        }
+    }
 }
 
 } // namespace
