@@ -22,6 +22,7 @@
 #include "ibmodel/IBViews.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ModelUse.h"
+#include "explorer/ExplorerOpeners.h"
 #include "explorer/ExplorerRename.h"
 #include "ddl/IBExtractMetadata.h"
 #include "foundation/charsets/Charsets.h"
@@ -34,6 +35,7 @@
 #include "settings/ToolGroupOptions.h"
 #include "shell/CommonFunx.h"
 #include "servers/BaseServer.h"
+#include "servers/IFExplorerActions.h"
 #include "servers/ObjectListController.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -499,6 +501,45 @@ void TfmVDBD::BindHostEvents()
                 }
                 return;
             }
+    };
+    // Editors open through the openers the editor libraries install; a missing one does nothing.
+    auto open = [this](const QString& opener, const QVariantMap& arguments) {
+        bool changed = false;
+        TMetaDatabase* db = GetDatabase();
+        if (!db)
+            return false;
+        QVariantMap request = arguments;
+        request.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(db));
+        return CallOpener(opener, request, &changed) && changed;
+    };
+    auto editor = [open](const QString& opener) {
+        return [open, opener](QObject*, const QString& name, bool& refresh) {
+            refresh = false;
+            open(opener, {{QStringLiteral("Name"), name}});
+        };
+    };
+    dm->EditTable = editor(creators::kEditTable);
+    dm->EditView = editor(creators::kEditView);
+    dm->EditProc = editor(creators::kEditProcedure);
+    // A column made or changed in its modal editor: the box reloads and the explorer hears.
+    auto columnChanged = [this](const QString& table) {
+        TExplorerActionHooks& hooks = ExplorerActionHooks();
+        if (hooks.NotifyObjectChanged)
+            hooks.NotifyObjectChanged(table, ogTables, ogFields, GetDatabase());
+        if (hooks.ShowObjectNode)
+            hooks.ShowObjectNode(table, nkTable, GetDatabase());
+    };
+    dm->AddTableColumn = [open, columnChanged](QObject*, const QString& table, bool& refresh) {
+        refresh = open(creators::kNewColumn, {{QStringLiteral("TableName"), table}, {QStringLiteral("Flag"), false}});
+        if (refresh)
+            columnChanged(table);
+    };
+    dm->EditTableColumn = [open, columnChanged](QObject*, const QString& table, const QString& column, bool& refresh) {
+        refresh = open(creators::kEditColumn, {{QStringLiteral("TableName"), table},
+                                               {QStringLiteral("Name"), column},
+                                               {QStringLiteral("Flag"), false}});
+        if (refresh)
+            columnChanged(table);
     };
     dm->OnError = [this](QObject*, int32_t, const QString& text) {
         TMetaDatabase* db = GetDatabase();

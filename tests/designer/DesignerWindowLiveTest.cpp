@@ -21,6 +21,7 @@
 #include "shell/BaseMainF.h"
 #include "servers/BaseServer.h"
 #include "servers/ClassFactory.h"
+#include "servers/IFExplorerActions.h"
 #include "servers/IFServer.h"
 #include "servers/ObjectListController.h"
 #include "shell/TolvBaseF.h"
@@ -44,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -591,6 +593,71 @@ TEST_F(DesignerWindowLive, ExtractMetadataListsEveryTableBoxOfTheDiagram)
     extracted.clear();
     EXPECT_FALSE(window->ExtractMetadata());
     EXPECT_TRUE(extracted.isEmpty());
+}
+
+// The boxes open their editors through the openers, with the object and the window's
+// database; a column made or changed in its editor tells the explorer, a cancelled one not.
+TEST_F(DesignerWindowLive, BoxesOpenTheirEditorsThroughTheOpeners)
+{
+    ASSERT_EQ(window->PlaceObjects({{nkTable, "DW_CUST"}, {nkView, "DW_V"}, {nkProcedure, "DW_P"}}, QPoint(10, 10)), 3);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    struct TCall {
+        QString Opener, Name, Table;
+        QObject* Database;
+    };
+    QList<TCall> calls;
+    bool changed = false;
+    const QStringList openers{creators::kEditTable, creators::kEditView, creators::kEditProcedure, creators::kNewColumn,
+                              creators::kEditColumn};
+    for (const QString& opener : openers)
+        RegisterFormCreator(opener, [&, opener](QObject* request) -> QObject* {
+            calls.append({opener, request->property("Name").toString(), request->property("TableName").toString(),
+                          request->property("Database").value<QObject*>()});
+            request->setProperty("Changed", changed);
+            return nullptr;
+        });
+    QStringList told;
+    ExplorerActionHooks().NotifyObjectChanged = [&](const QString& name, int32_t group, int32_t subGroup,
+                                                    TMetaDatabase* database) {
+        EXPECT_EQ(database, scratch->Source.get());
+        told << QStringLiteral("%1 %2 %3").arg(name).arg(group).arg(subGroup);
+    };
+    TvDBDTable* customers = model->FindTable(page, "DW_CUST");
+    ASSERT_NE(customers, nullptr);
+    ASSERT_GT(customers->Items().Count(), 0);
+    struct TCase {
+        std::function<void()> Act;
+        QString Opener, Name, Table;
+        bool Changed;
+    };
+    const QString fields = QStringLiteral("DW_CUST %1 %2").arg(ogTables).arg(ogFields);
+    for (const TCase& c : std::vector<TCase>{
+             {[&] { model->DoEditTable(customers); }, creators::kEditTable, "DW_CUST", "", false},
+             {[&] { model->DoEditView(model->FindView(page, "DW_V")); }, creators::kEditView, "DW_V", "", false},
+             {[&] { model->DoEditProc(model->FindProcedure(page, "DW_P")); }, creators::kEditProcedure, "DW_P", "", false},
+             {[&] { model->DoAddTableColumn(customers); }, creators::kNewColumn, "", "DW_CUST", false},
+             {[&] { model->DoAddTableColumn(customers); }, creators::kNewColumn, "", "DW_CUST", true},
+             {[&] { model->DoEditTableColumn(customers->GetItem(0)); }, creators::kEditColumn, "ID", "DW_CUST", true}}) {
+        SCOPED_TRACE(c.Opener.toStdString() + (c.Changed ? " changed" : ""));
+        calls.clear();
+        told.clear();
+        changed = c.Changed;
+        c.Act();
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0].Opener, c.Opener);
+        EXPECT_EQ(calls[0].Name, c.Name);
+        EXPECT_EQ(calls[0].Table, c.Table);
+        EXPECT_EQ(calls[0].Database, scratch->Source.get());
+        EXPECT_EQ(told, c.Changed ? QStringList{fields} : QStringList());
+    }
+    ExplorerActionHooks().NotifyObjectChanged = nullptr;
+    for (const QString& opener : openers)
+        UnregisterFormCreator(opener);
+    // Without an opener nothing opens.
+    calls.clear();
+    model->DoEditTable(customers);
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatabasesAreRefused)
