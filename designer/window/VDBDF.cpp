@@ -233,9 +233,12 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     FObjectList = new TObjectListController(tlObjects, new TBarPopupMenu(FBars, QStringLiteral("pmObjectList")));
     for (int32_t kind : {kTableKind, kViewKind, kProcedureKind})
         FObjectList->AddKind(kind);
+    // The list offers what a diagram takes: user objects, not the program's service tables.
     FObjectList->OnFilter = [](TObjectListController*, TMetaObject* object, bool& accept) {
         IServerKind* kind = GetServerKind();
         if (accept && object && kind && kind->IsServiceObjectName(QString::fromUtf8(object->GetName())))
+            accept = false;
+        if (auto* item = qobject_cast<TMetaItem*>(object); accept && item && item->GetSystem())
             accept = false;
     };
     connect(tlObjects, &QTreeWidget::itemDoubleClicked, this,
