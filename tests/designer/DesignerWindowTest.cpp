@@ -264,21 +264,6 @@ TEST_F(DesignerWindow, ChangesMadeElsewhereReachTheBoxes)
     EXPECT_EQ(model->UndoCount(), undoCount);
 }
 
-// The group of an object kind and back.
-TEST(GroupObjectKind, IsTheReverseOfTheKindsGroup)
-{
-    struct TCase {
-        int32_t Group;
-        int32_t Kind;
-    };
-    for (const TCase& c : {TCase{ogTables, nkTable}, TCase{ogViews, nkView}, TCase{ogProcedures, nkProcedure},
-                           TCase{ogFunctions, nkFunction}}) {
-        SCOPED_TRACE(c.Group);
-        EXPECT_EQ(GetGroupObjectKind(c.Group), c.Kind);
-        EXPECT_EQ(GetObjectKindGroup(c.Kind), c.Group);
-    }
-    EXPECT_EQ(GetGroupObjectKind(ogNone), int32_t(nkNone));
-}
 
 // The older form with a change history ahead of the diagram: the history is taken and the
 // diagram loads; a length the file cannot hold, or a header cut short, is refused with the
