@@ -456,6 +456,9 @@ public:
     // Merge-copies every object collection of the source into this database's
     // collection of the same kind (objects whose names match keep their identity).
     virtual void AssignObjects(TIFDatabase* source);
+    // The same for the collections of the kinds (bits of TIFDBObject) only; the others stay
+    // as they are.
+    void AssignObjects(TIFDatabase* source, uint32_t kinds);
     // A new registration creates its database file; other pending database
     // changes run as the database's compile sequence.
     void Commit() override;

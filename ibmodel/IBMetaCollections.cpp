@@ -402,9 +402,16 @@ void TIFDatabase::RefreshObjects(uint32_t fullKinds, uint32_t namesKinds, bool o
 
 void TIFDatabase::AssignObjects(TIFDatabase* source)
 {
+    AssignObjects(source, ~0u);
+}
+
+void TIFDatabase::AssignObjects(TIFDatabase* source, uint32_t kinds)
+{
     if (!source || source == this)
         return;
     for (int kind : AssignedKinds) {
+        if (!(kinds & (1u << kind)))
+            continue;
         TRefreshableMetaCollection* own = FullCollection(kind);
         TRefreshableMetaCollection* other = source->FullCollection(kind);
         if (own && other)

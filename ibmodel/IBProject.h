@@ -41,6 +41,7 @@ public:
     void Assign(TPersistent* source) override;
     // Binds to the source and loads the kinds named so far by names only.
     void AssignObjects(TIFDatabase* source) override;
+    using TIFDatabase::AssignObjects;
     // Clear, then from a connected source the kinds (0: domains, tables,
     // views, procedures, triggers, roles and grants) by names only.
     void LoadFromDatabase(uint32_t kinds);

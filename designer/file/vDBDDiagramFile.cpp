@@ -1506,4 +1506,27 @@ void vDBDLoadDiagramFile(TvDBDModel& model, const QByteArray& bytes, const QStri
         model.Page(i)->UpdateContentRect();
 }
 
+bool vDBDReadProjectForm(const QByteArray& bytes, const QString& fileName, QByteArray& history,
+                         QByteArray& diagram)
+{
+    static const QByteArray mark = QByteArrayLiteral("PROJECT");
+    if (!bytes.startsWith(mark))
+        return false;
+    constexpr qsizetype lengthSize = 4;
+    const qsizetype start = mark.size() + lengthSize;
+    // The length is checked against what the file holds before anything is taken from it.
+    if (bytes.size() < start)
+        throw EvDBDDiagramError(QStringLiteral("Error reading diagram file \"%1\": the project header is cut short")
+                                    .arg(fileName));
+    const auto* raw = reinterpret_cast<const uchar*>(bytes.constData() + mark.size());
+    const uint32_t length = uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 | uint32_t(raw[3]) << 24;
+    if (uint64_t(length) > uint64_t(bytes.size() - start))
+        throw EvDBDDiagramError(
+            QStringLiteral("Error reading diagram file \"%1\": the change history is longer than the file")
+                .arg(fileName));
+    history = bytes.mid(start, qsizetype(length));
+    diagram = bytes.mid(start + qsizetype(length));
+    return true;
+}
+
 } // namespace harlock

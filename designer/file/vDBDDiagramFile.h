@@ -56,4 +56,10 @@ QByteArray vDBDSaveDiagramFile(const TvDBDModel& model);
 // model is touched.
 void vDBDLoadDiagramFile(TvDBDModel& model, const QByteArray& bytes, const QString& fileName);
 
+// The older file form with a change history: "PROJECT", a 32-bit little-endian length L, L
+// bytes of the history, then the diagram file up to the end. False when the bytes do not start
+// with "PROJECT"; a length the file cannot hold throws EvDBDDiagramError naming FileName.
+bool vDBDReadProjectForm(const QByteArray& bytes, const QString& fileName, QByteArray& history,
+                         QByteArray& diagram);
+
 } // namespace harlock

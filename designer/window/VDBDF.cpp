@@ -1,9 +1,11 @@
 #include "designer/window/VDBDF.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
+#include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDProcs.h"
 #include "designer/diagram/vDBDTables.h"
+#include "designer/core/vDBDClasses.h"
 #include "designer/file/vDBDDiagramFile.h"
 #include "designer/print/vDBDPrintJob.h"
 #include "foundation/locale/LanguageSource.h"
@@ -13,11 +15,18 @@
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBViews.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ModelUse.h"
+#include "explorer/ExplorerOpeners.h"
+#include "explorer/ExplorerRename.h"
+#include "ddl/IBExtractMetadata.h"
+#include "foundation/charsets/Charsets.h"
+#include "foundation/util/Exception.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
@@ -26,6 +35,7 @@
 #include "settings/ToolGroupOptions.h"
 #include "shell/CommonFunx.h"
 #include "servers/BaseServer.h"
+#include "servers/IFExplorerActions.h"
 #include "servers/ObjectListController.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -35,19 +45,31 @@
 #include "widgets/treelist/TreeList.h"
 #include "widgets/navbar/NavBar.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace harlock {
 
@@ -60,6 +82,11 @@ constexpr int32_t kProcedureKind = nkProcedure;
 constexpr int kReadWaitDelayMs = 300;
 // Room between boxes placed in one row.
 constexpr int kRowGap = 10;
+constexpr int kObjectListMinHeight = 100;
+// The free square a double-clicked object looks for on the visible part of the page.
+constexpr int kFreePlaceProbe = 100;
+// How soon the merge asks again for a model a worker holds.
+constexpr int kMergeRetryMs = 20;
 
 template <typename T>
 T* FindIn(TRefreshableMetaCollection* collection, const QString& name)
@@ -128,6 +155,29 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     tcPages->setMovable(true);
     tcPages->setExpanding(false);
     workBox->addWidget(tcPages);
+    // The incremental-search line under the canvas, hidden while idle.
+    auto* searchRow = new QWidget(work);
+    searchRow->setObjectName(QStringLiteral("paIncSearch"));
+    auto* searchBox = new QHBoxLayout(searchRow);
+    searchBox->setContentsMargins(4, 1, 4, 1);
+    auto* searchLabel = new QLabel(Loc("sIncSearch", "Incremental Search:"), searchRow);
+    searchBox->addWidget(searchLabel);
+    teIncSearch = new QLineEdit(searchRow);
+    teIncSearch->setObjectName(QStringLiteral("teIncSearch"));
+    teIncSearch->setFixedWidth(200);
+    teIncSearch->installEventFilter(this);
+    searchBox->addWidget(teIncSearch);
+    searchBox->addStretch(1);
+    searchRow->hide();
+    workBox->addWidget(searchRow);
+    connect(teIncSearch, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const bool found = text.isEmpty() || dm->LocateObject(text, false);
+        QPalette palette = teIncSearch->palette();
+        palette.setColor(QPalette::Text, found ? QApplication::palette().color(QPalette::WindowText) : QColor(Qt::red));
+        teIncSearch->setPalette(palette);
+        SyncTabs();
+    });
+    Main->installEventFilter(this);
     tlErrors = new QListWidget(split);
     tlErrors->setObjectName(QStringLiteral("tlErrors"));
     tlErrors->setToolTip(Loc("sErrors", "Errors"));
@@ -160,11 +210,21 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     aReverseEngineer =
         actions->Add(QStringLiteral("aReverseEngineer"), Loc("sReverseEngineer", "Reverse engineer"));
     aReverseEngineer->OnExecute = [this](TAction*) { ReverseEngineer(); };
+    aExtract = actions->Add(QStringLiteral("aExtract"), Loc("sExtractMetadata", "Extract Metadata"));
+    aExtract->OnExecute = [this](TAction*) { ExtractMetadata(); };
+    aExtract->OnUpdate = [this](TAction* a) { a->setEnabled(CurrentPageBoxCount() > 0); };
     aNewPage = actions->Add(QStringLiteral("aNewPage"), Loc("sNewPage", "New page"));
-    aNewPage->OnExecute = [this](TAction*) {
-        dm->SetCurrentPage(dm->NewPage());
-        SyncTabs();
-    };
+    aNewPage->OnExecute = [this](TAction*) { AddPage(); };
+    aDeletePage = actions->Add(QStringLiteral("aDeletePage"), Loc("sDeletePage", "Delete page"));
+    aDeletePage->OnExecute = [this](TAction*) { DeletePage(dm->CurrentPage()); };
+    aDeleteAll = actions->Add(QStringLiteral("aDeleteAll"), Loc("sDeleteAllPages", "Delete all pages"));
+    aDeleteAll->OnExecute = [this](TAction*) { DeleteAllPages(); };
+    bbIncSearch = actions->Add(QStringLiteral("bbIncSearch"), Loc("sIncrementalSearch", "Incremental search"));
+    bbIncSearch->setCheckable(true);
+    bbIncSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    bbIncSearch->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(bbIncSearch);
+    bbIncSearch->OnExecute = [this](TAction*) { SetIncSearch(bbIncSearch->isChecked()); };
 
     tlObjects = new TcxTreeList(this, QStringLiteral("tlObjects"));
     tlObjects->CreateColumn(Loc("sObject", "Object"), QStringLiteral("tlcObject"));
@@ -173,11 +233,16 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     FObjectList = new TObjectListController(tlObjects, new TBarPopupMenu(FBars, QStringLiteral("pmObjectList")));
     for (int32_t kind : {kTableKind, kViewKind, kProcedureKind})
         FObjectList->AddKind(kind);
+    // The list offers what a diagram takes: user objects, not the program's service tables.
     FObjectList->OnFilter = [](TObjectListController*, TMetaObject* object, bool& accept) {
         IServerKind* kind = GetServerKind();
         if (accept && object && kind && kind->IsServiceObjectName(QString::fromUtf8(object->GetName())))
             accept = false;
+        if (auto* item = qobject_cast<TMetaItem*>(object); accept && item && item->GetSystem())
+            accept = false;
     };
+    connect(tlObjects, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { PlaceNode(static_cast<TcxTreeListNode*>(item)); });
     FDragTarget = new TDragTarget(Main->viewport());
     FDragTarget->OnDragOver = [this](QObject*, QObject* source, const QPoint&, TDragState, bool& accept) {
         accept = CanvasDragOver(source);
@@ -186,14 +251,22 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
 
     if (TNavBar* bar = NavBar()) {
         TNavBarGroup* file = bar->AddGroup(QStringLiteral("ngFile"), Loc("sFile", "File"));
-        for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer})
+        for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer, aExtract})
             file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* pages = bar->AddGroup(QStringLiteral("ngPages"), Loc("sPages", "Pages"));
-        pages->AddLink(bar->AddItem(QStringLiteral("nbiNewPage"), aNewPage->text(), aNewPage));
+        for (TAction* a : {aNewPage, aDeletePage, aDeleteAll})
+            pages->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* objects = bar->AddGroup(QStringLiteral("ngObjects"), Loc("sObjects", "Objects"));
-        objects->SetControl(tlObjects, 300);
+        // The list takes what the other groups leave of the bar, at least 100 pixels.
+        objects->SetControl(tlObjects, kObjectListMinHeight);
+        objects->OnCalcClientHeight = [](TNavBarGroup*) { return kObjectListMinHeight; };
+        objects->SetFillsFreeHeight(true);
     }
 
+    connect(ExplorerRenameNotifier(), &TExplorerRenameNotifier::ObjectRenamed, this,
+            [this](const TExplorerObject* oldObject, const TExplorerObject* newObject) {
+                ObjectRenamed(oldObject, newObject);
+            });
     BindHostEvents();
     dm->OnPageNameChanged = [this](TvDBDCustomModelPage*) { SyncTabs(); };
     NewDiagram();
@@ -288,6 +361,8 @@ void TfmVDBD::UpdateCaption()
     if (!FFileName.isEmpty())
         caption += QStringLiteral(" - ") + QFileInfo(FFileName).fileName();
     setWindowTitle(caption);
+    // The window bar's button and the MDI frame follow the title.
+    TfmBaseDBDependTool::UpdateCaption();
 }
 
 // ---- Host answers ----
@@ -398,7 +473,8 @@ void TfmVDBD::BindHostEvents()
         auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), name);
         if (!procedure)
             return;
-        for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+        for (TIFParameters* list :
+             {procedure->GetInputParameters(), procedure->GetOutputParameters(), procedure->GetVariables()})
             for (int32_t i = 0; list && i < list->Count(); ++i)
                 s.Add(QString::fromUtf8(list->GetItem(i)->GetName()));
     };
@@ -408,13 +484,17 @@ void TfmVDBD::BindHostEvents()
         if (!procedure)
             return;
         const QByteArray wanted = paramName.toUtf8();
-        for (TIFParameters* list : {procedure->GetInputParameters(), procedure->GetOutputParameters()})
+        for (TIFParameters* list :
+             {procedure->GetInputParameters(), procedure->GetOutputParameters(), procedure->GetVariables()})
             for (int32_t i = 0; list && i < list->Count(); ++i) {
                 TIFParameter* parameter = list->GetItem(i);
                 if (parameter->GetName() != wanted)
                     continue;
                 domain.clear();
-                paramType = list == procedure->GetInputParameters() ? ptIn : ptOut;
+                // A context variable reads as in and out.
+                paramType = list == procedure->GetInputParameters() ? ptIn
+                            : list == procedure->GetVariables()     ? ptInOut
+                                                                    : ptOut;
                 if (TIFFieldData* type = parameter->GetDataType()) {
                     dataType = type->GetTypeDefinition();
                     // The type without its character set.
@@ -424,6 +504,45 @@ void TfmVDBD::BindHostEvents()
                 }
                 return;
             }
+    };
+    // Editors open through the openers the editor libraries install; a missing one does nothing.
+    auto open = [this](const QString& opener, const QVariantMap& arguments) {
+        bool changed = false;
+        TMetaDatabase* db = GetDatabase();
+        if (!db)
+            return false;
+        QVariantMap request = arguments;
+        request.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(db));
+        return CallOpener(opener, request, &changed) && changed;
+    };
+    auto editor = [open](const QString& opener) {
+        return [open, opener](QObject*, const QString& name, bool& refresh) {
+            refresh = false;
+            open(opener, {{QStringLiteral("Name"), name}});
+        };
+    };
+    dm->EditTable = editor(creators::kEditTable);
+    dm->EditView = editor(creators::kEditView);
+    dm->EditProc = editor(creators::kEditProcedure);
+    // A column made or changed in its modal editor: the box reloads and the explorer hears.
+    auto columnChanged = [this](const QString& table) {
+        TExplorerActionHooks& hooks = ExplorerActionHooks();
+        if (hooks.NotifyObjectChanged)
+            hooks.NotifyObjectChanged(table, ogTables, ogFields, GetDatabase());
+        if (hooks.ShowObjectNode)
+            hooks.ShowObjectNode(table, nkTable, GetDatabase());
+    };
+    dm->AddTableColumn = [open, columnChanged](QObject*, const QString& table, bool& refresh) {
+        refresh = open(creators::kNewColumn, {{QStringLiteral("TableName"), table}, {QStringLiteral("Flag"), false}});
+        if (refresh)
+            columnChanged(table);
+    };
+    dm->EditTableColumn = [open, columnChanged](QObject*, const QString& table, const QString& column, bool& refresh) {
+        refresh = open(creators::kEditColumn, {{QStringLiteral("TableName"), table},
+                                               {QStringLiteral("Name"), column},
+                                               {QStringLiteral("Flag"), false}});
+        if (refresh)
+            columnChanged(table);
     };
     dm->OnError = [this](QObject*, int32_t, const QString& text) {
         TMetaDatabase* db = GetDatabase();
@@ -468,6 +587,286 @@ void TfmVDBD::AddError(const QString& text)
         // Sizes are shares of the splitter's height, also before it is laid out.
         spErrors->setSizes({1000, 150});
     }
+}
+
+QString TfmVDBD::UniquePageName(const QString& name, int number) const
+{
+    for (int n = number;; ++n) {
+        const QString candidate = n < 1 ? name : name + QStringLiteral(" - ") + QString::number(n);
+        bool taken = false;
+        for (int i = 0; i < dm->PageCount() && !taken; ++i)
+            taken = dm->Page(i)->Name() == candidate;
+        if (!taken)
+            return candidate;
+    }
+}
+
+TvDBDCustomModelPage* TfmVDBD::AddPage()
+{
+    const QString name = UniquePageName(vDBDDefaultPageName(), 0);
+    TvDBDCustomModelPage* page = dm->NewPage();
+    page->SetName(name);
+    dm->SetCurrentPage(page);
+    SyncTabs();
+    return page;
+}
+
+void TfmVDBD::DeletePage(TvDBDCustomModelPage* page)
+{
+    if (page && dm->IndexOfPage(page) >= 0)
+        dm->DeletePage(page);
+    if (dm->PageCount() == 0)
+        dm->SetCurrentPage(dm->NewPage());
+    else if (!dm->CurrentPage())
+        dm->SetCurrentPage(dm->Page(0));
+    SyncTabs();
+}
+
+void TfmVDBD::DeleteAllPages()
+{
+    dm->ClearPages();
+    dm->SetCurrentPage(dm->NewPage());
+    SyncTabs();
+}
+
+// ---- Keyboard and search ----
+
+bool TfmVDBD::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Main && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && !IncSearchOn() && dm->CurrentPage()) {
+        DeleteSelection();
+        return true;
+    }
+    if (watched == teIncSearch) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            SetIncSearch(false);
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut && IncSearchOn() &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, [this] { SetIncSearch(false); });
+    }
+    return TfmBaseDBDependTool::eventFilter(watched, event);
+}
+
+int TfmVDBD::DeleteSelection()
+{
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    if (!page)
+        return 0;
+    // The box of each selected object: a row stands for its box.
+    auto boxOf = [](TvDBDFloatObject* object) -> TvDBDCustomItemsList* {
+        for (TvDBDFloatObject* o = object; o; o = o->Parent())
+            if (auto* box = qobject_cast<TvDBDCustomItemsList*>(o))
+                return box;
+        return nullptr;
+    };
+    std::vector<TvDBDCustomItemsList*> boxes;
+    for (int i = page->SelectedCount() - 1; i >= 0; --i)
+        if (TvDBDCustomItemsList* box = boxOf(page->Selection(i)))
+            if (box->Visible() && std::find(boxes.begin(), boxes.end(), box) == boxes.end())
+                boxes.push_back(box);
+    if (boxes.empty())
+        return 0;
+    const bool record = !dm->UndoDisabled;
+    page->ClearSelection();
+    dm->SetUndoGrouping(true);
+    for (TvDBDCustomItemsList* box : boxes) {
+        if (record) {
+            dm->RecordUndo(box);
+            box->SetVisible(false);
+        } else {
+            box->Free();
+        }
+    }
+    dm->SetUndoGrouping(false);
+    Main->viewport()->update();
+    return int(boxes.size());
+}
+
+void TfmVDBD::SetIncSearch(bool on)
+{
+    QWidget* row = teIncSearch->parentWidget();
+    if (on == row->isVisible() && on == bbIncSearch->isChecked())
+        return;
+    bbIncSearch->setChecked(on);
+    if (on) {
+        teIncSearch->clear();
+        row->show();
+        teIncSearch->setFocus();
+        return;
+    }
+    row->hide();
+    if (isVisible())
+        Main->setFocus();
+}
+
+bool TfmVDBD::IncSearchOn() const { return teIncSearch->parentWidget()->isVisible() || bbIncSearch->isChecked(); }
+
+// ---- Extract Metadata ----
+
+QStringList TfmVDBD::DiagramTableNames() const
+{
+    QStringList names;
+    for (int p = 0; p < dm->PageCount(); ++p)
+        for (TvDBDCustomItemsList* box : vDBDPageItems(dm->Page(p)))
+            if (qobject_cast<TvDBDTable*>(box) && !names.contains(box->Name()))
+                names << box->Name();
+    names.sort();
+    return names;
+}
+
+bool TfmVDBD::ExtractMetadata()
+{
+    TIFDatabase* db = IFDatabase();
+    const QStringList tables = DiagramTableNames();
+    if (!db || tables.isEmpty())
+        return false;
+    // A fresh owner-only file: a fixed name in the shared folder could be planted or read.
+    QString fileName;
+    {
+        QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/diagram-XXXXXX.sql"));
+        temp.setAutoRemove(false);
+        if (!temp.open() || !temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            const QString text = Loc("sFileWriteError", "File write error!");
+            OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+            return false;
+        }
+        fileName = temp.fileName();
+    }
+    std::shared_ptr<TIFDatabase> copy = CopyForReading(db);
+    auto extractor = std::make_shared<TIFMetaData>();
+    auto work = [copy, db, extractor, tables, fileName] {
+        TIFDatabase* source = copy ? copy.get() : db;
+        if (copy) {
+            copy->RaiseConnectErrors = true;
+            copy->Connect();
+        }
+        try {
+            extractor->SetDatabase(source);
+            extractor->Tables = tables;
+            extractor->Charset = ctUtf8;
+            extractor->WriteByteOrderMark = false;
+            QFile file(fileName);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw Exception(file.errorString());
+            extractor->ExtractMetadata(&file);
+        } catch (...) {
+            if (copy && copy->GetConnected())
+                copy->Disconnect();
+            throw;
+        }
+        if (copy)
+            copy->Disconnect();
+    };
+    auto cancel = [copy, db, extractor] {
+        extractor->Aborted = true;
+        if (TpFIBDatabase* fib = (copy ? copy.get() : db)->GetFIBDatabase())
+            fib->CancelOperation();
+    };
+    bool done = false;
+    try {
+        const QString text = Loc("sExtractingMetadata", "Extracting metadata...");
+        done = copy ? RunServerWork(work, cancel, this, kReadWaitDelayMs, text)
+                    : RunModelWork(db, work, cancel, this, kReadWaitDelayMs, text);
+    } catch (const std::exception& e) {
+        QFile::remove(fileName);
+        if (extractor->Aborted.load())
+            return false;
+        const QString text = QString::fromUtf8(e.what());
+        OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+        return false;
+    }
+    if (!done || extractor->Aborted.load()) {
+        QFile::remove(fileName);
+        return false;
+    }
+    if (OnScriptExtracted) {
+        OnScriptExtracted(fileName);
+        return true;
+    }
+    // A new script window without a database, named as new.
+    const TFormCreator* creator = FindFormCreator(creators::kOpenSQLScriptWindow);
+    if (!creator || !*creator)
+        return false;
+    QObject request;
+    request.setProperty("Name", fileName);
+    request.setProperty("Charset", static_cast<int>(ctUtf8));
+    request.setProperty("Untitled", true);
+    (*creator)(&request);
+    return true;
+}
+
+// ---- Changes made elsewhere ----
+
+void TfmVDBD::ObjectChanged(const QString& objectName, const QString& subObjectName, int32_t objectKind,
+                            int32_t subObjectKind, QObject* sender, const QString& newName)
+{
+    TfmBaseDBDependTool::ObjectChanged(objectName, subObjectName, objectKind, subObjectKind, sender, newName);
+    const bool undo = dm->UndoDisabled;
+    dm->UndoDisabled = true;
+    for (int p = 0; p < dm->PageCount(); ++p) {
+        TvDBDCustomModelPage* page = dm->Page(p);
+        if (objectKind == ogTables) {
+            TvDBDTable* box = dm->FindTable(page, objectName);
+            if (!box)
+                continue;
+            if (subObjectKind == ogIndices || subObjectKind == ogFields)
+                box->RefreshAttributes();
+            else if (subObjectKind == ogForeignKeys)
+                box->RefreshRelations();
+            else if (!dm->TableExists(objectName))
+                box->Free();
+        } else if (objectKind == ogViews || objectKind == ogProcedures || objectKind == ogFunctions) {
+            TvDBDCustomItemsList* box = objectKind == ogViews        ? static_cast<TvDBDCustomItemsList*>(dm->FindView(page, objectName))
+                                        : objectKind == ogProcedures ? static_cast<TvDBDCustomItemsList*>(dm->FindProcedure(page, objectName))
+                                                                     : static_cast<TvDBDCustomItemsList*>(dm->FindFunction(page, objectName));
+            if (!box)
+                continue;
+            TIFDatabase* db = IFDatabase();
+            auto* items = db ? qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(GetGroupObjectKind(objectKind)))
+                             : nullptr;
+            if (items && !items->FindByName(objectName.toUtf8(), -1))
+                box->Free();
+            else
+                box->RefreshAll();
+        }
+    }
+    dm->UndoDisabled = undo;
+    Main->viewport()->update();
+    const int32_t kind = GetGroupObjectKind(objectKind);
+    if (kind != nkNone && FObjectList->IsKindShown(kind))
+        FObjectList->Refresh(true);
+}
+
+void TfmVDBD::ObjectRenamed(const TExplorerObject* oldObject, const TExplorerObject* newObject)
+{
+    if (!oldObject || !newObject || !GetDatabase() || oldObject->Database != GetDatabase())
+        return;
+    const bool column = oldObject->Kind == nkField;
+    const QString owner = column ? oldObject->ParentName : oldObject->Name;
+    const bool undo = dm->UndoDisabled;
+    dm->UndoDisabled = true;
+    for (int p = 0; p < dm->PageCount(); ++p) {
+        TvDBDCustomModelPage* page = dm->Page(p);
+        for (TvDBDCustomItemsList* box : {static_cast<TvDBDCustomItemsList*>(dm->FindTable(page, owner)),
+                                          static_cast<TvDBDCustomItemsList*>(dm->FindView(page, owner)),
+                                          static_cast<TvDBDCustomItemsList*>(dm->FindProcedure(page, owner))}) {
+            if (!box)
+                continue;
+            if (!column) {
+                box->SetName(newObject->Name);
+                continue;
+            }
+            for (int i = 0; i < box->Items().Count(); ++i)
+                if (TvDBDCustomItem* row = box->GetItem(i); row && row->AttrName() == oldObject->Name)
+                    row->SetAttrName(newObject->Name);
+        }
+    }
+    dm->UndoDisabled = undo;
+    Main->viewport()->update();
 }
 
 // ---- Diagram files ----
@@ -517,6 +916,23 @@ bool TfmVDBD::OpenDiagram(const QString& fileName)
         return false;
     }
     const QByteArray bytes = file.readAll();
+    auto showError = [this](const QString& text) {
+        OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+    };
+    // The older form carries a change history ahead of the diagram; a bad one leaves all as it was.
+    QByteArray historyBytes, diagramBytes = bytes;
+    std::unique_ptr<TIFProject> history;
+    try {
+        if (vDBDReadProjectForm(bytes, fileName, historyBytes, diagramBytes)) {
+            history.reset(CreateMetaObject<TIFProject>(nullptr));
+            QBuffer stream(&historyBytes);
+            stream.open(QIODevice::ReadOnly);
+            history->LoadFromStream(stream);
+        }
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+        return false;
+    }
     tlErrors->clear();
     tlErrors->hide();
     // The boxes read their columns from the table collection, read once for the whole diagram.
@@ -524,14 +940,15 @@ bool TfmVDBD::OpenDiagram(const QString& fileName)
         return false;
     try {
         dm->DeferRelations = true;
-        dm->LoadFromBytes(bytes, fileName);
+        dm->LoadFromBytes(diagramBytes, fileName);
         dm->DeferRelations = false;
     } catch (const std::exception& e) {
         dm->DeferRelations = false;
-        const QString text = QString::fromUtf8(e.what());
-        OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
+        showError(QString::fromUtf8(e.what()));
         return false;
     }
+    if (history)
+        FHistory = std::move(history);
     if (!dm->CurrentPage() && dm->PageCount() > 0)
         dm->SetCurrentPage(dm->Page(0));
     FFileName = fileName;
@@ -623,11 +1040,126 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
     TIFDatabase* db = IFDatabase();
     if (!db)
         return false;
+    std::shared_ptr<TIFDatabase> copy = CopyForReading(db);
+    if (!copy)
+        return ReadCollectionsInPlace(kinds);
+    uint32_t mask = 0;
+    for (int kind : kinds)
+        mask |= 1u << kind;
+    // Cancel stops the reads between rows and the statement on the server; the copy goes with
+    // its attachment and the window's objects stay as they were.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    if (OnPrivateCopy)
+        OnPrivateCopy(copy.get(), true);
+    struct TCopyEnd {
+        TfmVDBD* Window;
+        TIFDatabase* Copy;
+        ~TCopyEnd()
+        {
+            if (Window->OnPrivateCopy)
+                Window->OnPrivateCopy(Copy, false);
+        }
+    } copyEnd{this, copy.get()};
+    const bool read = RunServerWork(
+        [copy, kinds, mask, stop] {
+            TRefreshCancelScope scope(stop.get());
+            copy->RaiseConnectErrors = true;
+            copy->ClearOnDisconnect = false;
+            try {
+                copy->Connect();
+                // Listeners of the copy's collections still hear of each row; a cancel stops
+                // the read after its row.
+                QHash<TRefreshableMetaCollection*, std::function<void(QObject*, bool&)>> listeners;
+                for (int kind : kinds)
+                    if (auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(kind)))
+                        if (target->Notifications().OnItemReloaded)
+                            listeners.insert(copy->GetObjectCollection(kind), target->Notifications().OnItemReloaded);
+                TIFDatabase::TRefreshHandlers handlers;
+                handlers.OnItemReloaded = [&listeners, stop](TRefreshableMetaCollection* collection, QObject* item,
+                                                             bool& halt) {
+                    if (auto it = listeners.constFind(collection); it != listeners.constEnd())
+                        it.value()(item, halt);
+                    if (stop->load())
+                        halt = true;
+                };
+                if (!stop->load())
+                    copy->RefreshObjects(mask, 0, false, handlers);
+                if (auto* procedures = qobject_cast<TIFProcedures*>(copy->GetObjectCollection(ifobProcedure));
+                    procedures && (mask & (1u << ifobProcedure)))
+                    ReadParameters(procedures, stop.get());
+            } catch (...) {
+                if (copy->GetConnected())
+                    copy->Disconnect();
+                if (stop->load())
+                    return;
+                throw;
+            }
+            copy->Disconnect();
+        },
+        [copy, stop] {
+            stop->store(true);
+            if (TpFIBDatabase* fib = copy->GetFIBDatabase())
+                fib->CancelOperation();
+        },
+        this, kReadWaitDelayMs, Loc("sRefreshingDatabase", "Refreshing database..."));
+    if (!read || stop->load())
+        return false;
+    MergeObjects(db, copy.get(), mask);
+    return true;
+}
+
+std::shared_ptr<TIFDatabase> TfmVDBD::CopyForReading(TIFDatabase* database)
+{
+    // A project, or a database that is not attached, is read where it is.
+    if (qobject_cast<TIFProject*>(database) || !database->GetConnected() || database->IsOffline())
+        return {};
+    std::unique_ptr<TMetaDatabase> copy(database->NewOfSameClass());
+    auto* typed = qobject_cast<TIFDatabase*>(copy.get());
+    if (!typed)
+        return {};
+    copy->AssignSettings(database);
+    copy->ClearModifications(false);
+    if (copy->GetLoginPromptSetting()) {
+        // The attachment's login, lent from memory.
+        copy->SetLogin(database->GetLogin());
+        copy->SetPassword(database->GetPassword());
+        copy->SetLoginPrompt(false);
+    }
+    copy.release();
+    return std::shared_ptr<TIFDatabase>(typed);
+}
+
+void TfmVDBD::ReadParameters(TIFProcedures* procedures, const std::atomic<bool>* stop)
+{
+    // Parameters the bulk read left out are read here, not on the GUI thread.
+    for (int32_t i = 0; i < procedures->Count() && !(stop && stop->load()); ++i)
+        for (TIFParameters* list : {procedures->GetItem(i)->GetInputParameters(),
+                                    procedures->GetItem(i)->GetOutputParameters(), procedures->GetItem(i)->GetVariables()})
+            if (list)
+                list->CheckRefreshLong();
+}
+
+void TfmVDBD::MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t kinds)
+{
+    // The window's objects change only while no worker reads the database's model; the GUI
+    // thread never blocks on that lock, it keeps painting and comes back for it.
+    std::unique_lock<std::recursive_mutex> model(ModelLock(database), std::try_to_lock);
+    while (!model.owns_lock()) {
+        QEventLoop loop;
+        QTimer::singleShot(kMergeRetryMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        model.try_lock();
+    }
+    database->AssignObjects(source, kinds);
+}
+
+bool TfmVDBD::ReadCollectionsInPlace(const QList<int>& kinds)
+{
+    TIFDatabase* db = IFDatabase();
     QList<TRefreshableMetaCollection*> collections;
     for (int kind : kinds)
         if (TRefreshableMetaCollection* c = db->GetObjectCollection(kind))
             collections << c;
-    // Cancel stops the reads between rows and the statement on the server.
     auto stop = std::make_shared<std::atomic<bool>>(false);
     return RunModelWork(
         db,
@@ -637,13 +1169,8 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
                 if (stop->load())
                     return;
                 c->Refresh();
-                // Parameters the bulk read left out are read here, not on the GUI thread.
                 if (auto* procedures = qobject_cast<TIFProcedures*>(c))
-                    for (int32_t i = 0; i < procedures->Count(); ++i)
-                        for (TIFParameters* list : {procedures->GetItem(i)->GetInputParameters(),
-                                                    procedures->GetItem(i)->GetOutputParameters()})
-                            if (list)
-                                list->CheckRefreshLong();
+                    ReadParameters(procedures, stop.get());
             }
         },
         [db, stop] {
@@ -732,31 +1259,102 @@ int TfmVDBD::PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPoint 
         ~TEndGroup() { Model->SetUndoGrouping(false); }
     } endGroup{dm};
     for (const auto& [kind, name] : objects) {
-        TvDBDCustomItemsList* box = nullptr;
-        if (kind == kTableKind) {
-            box = dm->FindTable(page, name);
-            if (!box)
-                box = dm->AddTable(page, name, point);
-        } else if (kind == kViewKind) {
-            box = dm->FindView(page, name);
-            if (!box)
-                box = dm->AddView(page, name, point);
-        } else if (kind == kProcedureKind) {
-            box = dm->FindProcedure(page, name);
-            if (!box)
-                box = dm->AddProcedure(page, name, point);
-        }
+        TvDBDCustomItemsList* box = PlaceOne(page, kind, name, point);
         if (!box)
             continue;
-        if (!box->Visible())
-            box->ShowAt(point);
-        if (box->GetBasePoint() != point)
-            box->MoveTo(point);
         box->SetSelected(true);
         point.setX(point.x() + box->WidthL() + kRowGap);
         ++placed;
     }
     return placed;
+}
+
+TvDBDCustomItemsList* TfmVDBD::FindBox(TvDBDCustomModelPage* page, int32_t kind, const QString& name) const
+{
+    if (kind == kTableKind)
+        return dm->FindTable(page, name);
+    if (kind == kViewKind)
+        return dm->FindView(page, name);
+    if (kind == kProcedureKind)
+        return dm->FindProcedure(page, name);
+    return nullptr;
+}
+
+TvDBDCustomItemsList* TfmVDBD::PlaceOne(TvDBDCustomModelPage* page, int32_t kind, const QString& name, QPoint point)
+{
+    TvDBDCustomItemsList* box = FindBox(page, kind, name);
+    if (!box) {
+        if (kind == kTableKind)
+            box = dm->AddTable(page, name, point);
+        else if (kind == kViewKind)
+            box = dm->AddView(page, name, point);
+        else if (kind == kProcedureKind)
+            box = dm->AddProcedure(page, name, point);
+    }
+    if (!box)
+        return nullptr;
+    if (!box->Visible())
+        box->ShowAt(point);
+    if (box->GetBasePoint() != point)
+        box->MoveTo(point);
+    return box;
+}
+
+QPoint TfmVDBD::FreePlace(TvDBDCustomModelPage* page, const TvDBDFloatObject* ignored) const
+{
+    const TvDBDRect visible = Main->GetVisibleRectL();
+    TvDBDCustomModelOptions* options = page->Options();
+    const int gx = qMax(1, options ? options->GetGridXSize() : 1);
+    const int gy = qMax(1, options ? options->GetGridYSize() : 1);
+    const bool snap = options && options->GetSnapToGrid();
+    auto snapped = [page, snap](const QPoint& p) {
+        QPoint q = p;
+        if (snap)
+            page->SnapPoint(p, q);
+        return q;
+    };
+    std::vector<TvDBDRect> taken;
+    for (TvDBDCustomItemsList* box : vDBDPageItems(page))
+        if (box != ignored && box->Visible())
+            taken.push_back(box->GetObjRect());
+    if (!taken.empty()) {
+        // Rows from one grid step below the visible top, each from one step right of its left.
+        for (int y = visible.Top + gy; y < visible.Bottom; y += gy)
+            for (int x = visible.Left + gx; x < visible.Right;) {
+                const QPoint p = snapped(QPoint(x, y));
+                const TvDBDRect probe(p.x(), p.y(), p.x() + kFreePlaceProbe, p.y() + kFreePlaceProbe);
+                const TvDBDRect* hit = nullptr;
+                for (const TvDBDRect& r : taken)
+                    if (r.Left < probe.Right && probe.Left < r.Right && r.Top < probe.Bottom && probe.Top < r.Bottom) {
+                        hit = &r;
+                        break;
+                    }
+                if (!hit)
+                    return p;
+                // Past the box in the way, at least one grid step on.
+                x = qMax(x + gx, hit->Right + gx);
+            }
+    }
+    return snapped(QPoint(visible.Left + gx, visible.Top + gy));
+}
+
+TvDBDCustomItemsList* TfmVDBD::PlaceNode(TcxTreeListNode* node)
+{
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    TExplorerObject* object = node ? TObjectListController::NodeObject(node) : nullptr;
+    if (!page || !object || object->Database != GetDatabase() ||
+        (object->Kind != kTableKind && object->Kind != kViewKind && object->Kind != kProcedureKind))
+        return nullptr;
+    const QPoint at = FreePlace(page, FindBox(page, object->Kind, object->Name));
+    if (IFDatabase() && !ReadCollections({ifobTable, ifobView, ifobProcedure}))
+        return nullptr;
+    TvDBDCustomItemsList* box = PlaceOne(page, object->Kind, object->Name, at);
+    if (!box)
+        return nullptr;
+    page->ClearSelection();
+    box->SetSelected(true);
+    box->ScrollIntoView();
+    return box;
 }
 
 QList<QPair<int32_t, QString>> TfmVDBD::DraggedObjects(QObject* source) const

@@ -10,8 +10,11 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
+class QLineEdit;
 class QListWidget;
 class QSplitter;
 class QTabBar;
@@ -20,10 +23,16 @@ namespace harlock {
 
 class TAction;
 class TcxTreeList;
+class TcxTreeListNode;
+class TvDBDCustomItemsList;
+class TvDBDFloatObject;
 class TObjectListController;
 class TDragTarget;
+class TExplorerObject;
 class TBarManager;
 class TIFDatabase;
+class TIFProcedures;
+class TIFProject;
 class TvDBDModel;
 class TvDBDesignWindow;
 class TvDBDCustomModelPage;
@@ -66,6 +75,42 @@ public:
     // number without a ".ddg" file of that name in the current folder.
     QString ProposedFileName() const;
     void ExecuteOpen();
+    // The change history an older diagram file brought along; nullptr when none did.
+    TIFProject* ChangeHistory() const { return FHistory.get(); }
+
+    // ---- Pages ----
+    // The name itself for a number below 1, else the name, " - " and the number, the number
+    // counting on while another page has that name.
+    QString UniquePageName(const QString& name, int number) const;
+    TvDBDCustomModelPage* AddPage();
+    // The page goes; a new empty page stands in for the last one.
+    void DeletePage(TvDBDCustomModelPage* page);
+    void DeleteAllPages();
+
+    // ---- Keyboard and search ----
+    // What the Delete key does on the canvas: the selected boxes and comments (a selected row
+    // counting as its box) leave the diagram, hidden while undo records, so that undo brings
+    // them back, else freed. The number of boxes taken.
+    int DeleteSelection();
+    // Incremental search: the box under the status line and its text colour.
+    void SetIncSearch(bool on);
+    bool IncSearchOn() const;
+    QLineEdit* IncSearchBox() const { return teIncSearch; }
+
+    // ---- Extract Metadata ----
+    // The names of the table boxes of every page, sorted, without repeats.
+    QStringList DiagramTableNames() const;
+    // Extracts the definitions of the diagram's tables in a worker into a new owner-only
+    // file and opens it as a new SQL script; false when nothing was extracted.
+    bool ExtractMetadata();
+    // Where the extracted script goes; the SQL Script window when not set.
+    std::function<void(const QString& fileName)> OnScriptExtracted;
+
+    // ---- Changes made elsewhere ----
+    void ObjectChanged(const QString& objectName, const QString& subObjectName, int32_t objectKind,
+                       int32_t subObjectKind, QObject* sender, const QString& newName) override;
+    // A rename done in the explorer: the boxes of the object (or the rows of a column) follow.
+    void ObjectRenamed(const TExplorerObject* oldObject, const TExplorerObject* newObject);
 
     // ---- Database objects ----
     // Reads every table, view and procedure into a page (a new one when the current page holds objects),
@@ -75,6 +120,12 @@ public:
     int PlaceTables(const QStringList& names, QPoint point);
     // Places the named objects of the kinds (2 table, 28 view, 26 procedure) in one row.
     int PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPoint point);
+
+    // A double click of an object node: the object's box on the current page at the first
+    // free place of the visible area (or its top-left corner), selected and scrolled to.
+    TvDBDCustomItemsList* PlaceNode(TcxTreeListNode* node);
+    // Where PlaceNode puts a box: ignored is the box that stands for the object already.
+    QPoint FreePlace(TvDBDCustomModelPage* page, const TvDBDFloatObject* ignored) const;
 
     // Drags of object nodes onto the canvas: from the object list, or from another tree list
     // (the explorer) when the nodes stand for objects of the window's database.
@@ -90,9 +141,14 @@ public:
     std::function<int(const QString& text)> OnAskSaveChanges;
     std::function<void(const QString& text)> OnInformation;
     std::function<void(const QString& text)> OnShowError;
+    // The private copy a read runs on: reading true before its worker starts, false once the
+    // worker has ended and before the copy goes.
+    std::function<void(TIFDatabase* copy, bool reading)> OnPrivateCopy;
 
 protected:
     bool FormCloseQuery() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void UpdateCaption() override;
 
 private:
     void BindHostEvents();
@@ -101,10 +157,17 @@ private:
     void SyncTabs();
     void TakeSavedText();
     void AddError(const QString& text);
-    void UpdateCaption();
-    // Reads the collections of the kinds in a worker; false when cancelled.
+    // Reads the collections of the kinds in a worker on a private attachment and merges them
+    // into the window's database; false when cancelled.
     bool ReadCollections(const QList<int>& kinds);
+    bool ReadCollectionsInPlace(const QList<int>& kinds);
+    static std::shared_ptr<TIFDatabase> CopyForReading(TIFDatabase* database);
+    static void ReadParameters(TIFProcedures* procedures, const std::atomic<bool>* stop);
+    static void MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t kinds);
     TvDBDCustomModelPage* PrepareTargetPage(bool newPage);
+    TvDBDCustomItemsList* FindBox(TvDBDCustomModelPage* page, int32_t kind, const QString& name) const;
+    // The object's box at the point: found, shown or added; nullptr when the database lacks it.
+    TvDBDCustomItemsList* PlaceOne(TvDBDCustomModelPage* page, int32_t kind, const QString& name, QPoint point);
     // The (kind, name) pairs of the dragged nodes that the window places.
     QList<QPair<int32_t, QString>> DraggedObjects(QObject* source) const;
 
@@ -118,9 +181,12 @@ private:
     TObjectListController* FObjectList = nullptr;
     TDragTarget* FDragTarget = nullptr;
     TAction *aNew = nullptr, *aOpen = nullptr, *aSave = nullptr, *aSaveAs = nullptr,
-            *aReverseEngineer = nullptr, *aNewPage = nullptr;
+            *aReverseEngineer = nullptr, *aNewPage = nullptr, *aDeletePage = nullptr, *aDeleteAll = nullptr,
+            *bbIncSearch = nullptr, *aExtract = nullptr;
+    QLineEdit* teIncSearch = nullptr;
     QString FFileName;
     QByteArray FSavedText;
+    std::unique_ptr<TIFProject> FHistory;
     bool FSyncingTabs = false;
 };
 

@@ -149,6 +149,12 @@ int32_t GetObjectKindGroup(int32_t nodeKind)
     return -1;
 }
 
+int32_t GetGroupObjectKind(int32_t group)
+{
+    const int32_t kind = FindObjectKindImage(group);
+    return kind != nkNone && GetObjectKindGroup(kind) == group ? kind : int32_t(nkNone);
+}
+
 int32_t GetBaseNodeKind(int32_t nodeKind)
 {
     int32_t base = nodeKind;

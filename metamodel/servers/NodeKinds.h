@@ -218,6 +218,9 @@ int32_t FindObjectKindImage(int32_t group);
 int32_t GetObjectKindImage(int32_t group);
 // The object group of a node kind; a derived node kind answers for its base kind; else -1.
 int32_t GetObjectKindGroup(int32_t nodeKind);
+// The object kind of a group's objects, the reverse of GetObjectKindGroup (ogTables gives
+// nkTable); nkNone for a group without one.
+int32_t GetGroupObjectKind(int32_t group);
 // The object group listed for exactly this node kind (no base-kind step); else -1.
 int32_t FindObjectKindGroup(int32_t nodeKind);
 // The node kind a derived node kind stands for; any other kind is its own base.

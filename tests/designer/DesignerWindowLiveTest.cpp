@@ -5,16 +5,23 @@
 #include "designer/window/VDBDF.h"
 
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBTables.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
+#include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDTables.h"
+#include "explorer/ExplorerRename.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
 #include "shell/BaseMainF.h"
+#include "servers/BaseServer.h"
 #include "servers/ClassFactory.h"
+#include "servers/IFExplorerActions.h"
 #include "servers/IFServer.h"
 #include "servers/ObjectListController.h"
 #include "shell/TolvBaseF.h"
@@ -32,10 +39,16 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -60,7 +73,7 @@ protected:
              "create table DW_LINE (ORD_ID integer, QTY smallint, foreign key (ORD_ID) references DW_ORD (ID))",
              "create view DW_V (ID) as select ID from DW_CUST",
              "create procedure DW_P (B varchar(10) character set utf8, A integer) returns (S varchar(5), R bigint) "
-             "as begin suspend; end"});
+             "as declare variable V_TMP integer; begin suspend; end"});
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_TRUE(scratch->Connect(CreateMetaObject<TIFDatabase>(nullptr), "Designer DB"));
         window = Open();
@@ -94,6 +107,13 @@ protected:
                     names << box->Name();
         names.sort();
         return names;
+    }
+    // The user attachments of the scratch database other than the one asking.
+    QStringList UserAttachments() const
+    {
+        return scratch->Query(QStringLiteral("select mon$attachment_id from mon$attachments where "
+                                             "mon$system_flag = 0 and mon$attachment_id <> current_connection "
+                                             "order by 1"));
     }
     int RelationCount(TvDBDCustomModelPage* page) const
     {
@@ -151,19 +171,79 @@ TEST_F(DesignerWindowLive, ACancelledReverseEngineeringLeavesTheDiagramAsItWas)
 {
     ASSERT_EQ(window->PlaceTables({"DW_CUST"}, QPoint(10, 10)), 1);
     const QByteArray before = window->GetDiagramText();
-    auto* target = dynamic_cast<IRefreshTarget*>(scratch->Source->GetObjectCollection(ifobTable));
-    ASSERT_NE(target, nullptr);
+    TIFTables* tables = scratch->Source->GetTables();
+    const int32_t tableCount = tables->Count();
+    TIFTable* customers = tables->FindByName("DW_CUST");
+    ASSERT_NE(customers, nullptr);
+    const QStringList attachments = UserAttachments();
     window->show();
-    test::TCancelAtFirstRow cancel(target, window, 5);
+    // The read runs on the window's private copy: it is held there until Cancel.
+    std::unique_ptr<test::TCancelAtFirstRow> cancel;
+    bool copyConnectedAtEnd = true;
+    window->OnPrivateCopy = [&](TIFDatabase* copy, bool reading) {
+        ASSERT_NE(copy, scratch->Source.get());
+        if (reading) {
+            auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(ifobTable));
+            ASSERT_NE(target, nullptr);
+            cancel = std::make_unique<test::TCancelAtFirstRow>(target, window, 5);
+        } else {
+            copyConnectedAtEnd = copy->GetConnected();
+            if (cancel)
+                cancel->Stop();
+        }
+    };
     EXPECT_EQ(window->ReverseEngineer(), -1);
-    cancel.Stop();
-    EXPECT_TRUE(cancel.Clicked());
-    EXPECT_TRUE(cancel.CancelSeen());
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->Clicked());
+    EXPECT_TRUE(cancel->CancelSeen());
+    EXPECT_FALSE(copyConnectedAtEnd);
     EXPECT_EQ(window->Model()->PageCount(), 1);
     EXPECT_EQ(window->GetDiagramText(), before);
     EXPECT_TRUE(information.isEmpty());
+    // The window's objects are untouched, and no private attachment is left on the server.
+    EXPECT_EQ(tables->Count(), tableCount);
+    EXPECT_EQ(tables->FindByName("DW_CUST"), customers);
+    EXPECT_EQ(UserAttachments(), attachments);
     // The next run reads everything again.
+    window->OnPrivateCopy = nullptr;
     EXPECT_EQ(window->ReverseEngineer(), 5);
+    EXPECT_EQ(tables->FindByName("DW_CUST"), customers) << "explorer nodes keep their objects";
+    EXPECT_EQ(UserAttachments(), attachments);
+}
+
+// The merge of a finished read waits for a worker that holds the database's model, and the
+// GUI thread goes on meanwhile.
+TEST_F(DesignerWindowLive, TheMergeWaitsForAWorkerHoldingTheModel)
+{
+    std::atomic<bool> held{false}, release{false};
+    std::thread worker;
+    window->OnPrivateCopy = [&](TIFDatabase*, bool reading) {
+        if (!reading || worker.joinable())
+            return;
+        worker = std::thread([&] {
+            const std::lock_guard<std::recursive_mutex> model(ModelLock(scratch->Source.get()));
+            held = true;
+            while (!release)
+                QThread::msleep(2);
+        });
+        while (!held)
+            QThread::msleep(1);
+    };
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 20)
+            release = true;
+    });
+    ticker.start();
+    EXPECT_EQ(window->ReverseEngineer(), 5);
+    ticker.stop();
+    ASSERT_TRUE(worker.joinable());
+    worker.join();
+    EXPECT_GE(ticks, 20) << "the merge ran before the worker let the model go";
+    EXPECT_EQ(BoxNames(window->Model()->CurrentPage()),
+              QStringList({"DW_CUST", "DW_LINE", "DW_ORD", "DW_P", "DW_V"}));
 }
 
 TEST_F(DesignerWindowLive, HostAnswersColumnsKeysAndRelationsFromTheObjectModel)
@@ -219,17 +299,19 @@ TEST_F(DesignerWindowLive, HostAnswersColumnsKeysAndRelationsFromTheObjectModel)
     EXPECT_TRUE(viewRows.Names[0].contains("DW_CUST")) << viewRows.Names[0].toStdString();
     EXPECT_FALSE(viewRows.Names[0].contains('\t'));
 
-    // Parameters: inputs then outputs, in declaration order, types without character set.
+    // Parameters: inputs, outputs, then context variables, in declaration order, types
+    // without character set.
     TvDBDNameList params;
     model->GetProcParamsList(model, "DW_P", params);
-    EXPECT_EQ(params.Names, QStringList({"B", "A", "S", "R"}));
+    EXPECT_EQ(params.Names, QStringList({"B", "A", "S", "R", "V_TMP"}));
     struct Param {
         const char* name;
         TvDBDParamType type;
         const char* dataType;
     };
     for (const Param& p : {Param{"B", ptIn, "VARCHAR(10)"}, Param{"A", ptIn, "INTEGER"},
-                           Param{"S", ptOut, "VARCHAR(5)"}, Param{"R", ptOut, "BIGINT"}}) {
+                           Param{"S", ptOut, "VARCHAR(5)"}, Param{"R", ptOut, "BIGINT"},
+                           Param{"V_TMP", ptInOut, "INTEGER"}}) {
         TvDBDParamType type = ptReturn;
         QString dataType, domain = "x";
         model->GetProcParamParams(model, "DW_P", p.name, type, dataType, domain);
@@ -373,6 +455,209 @@ TEST_F(DesignerWindowLive, TheLastDiagramOfADatabaseReopensWhenTheSettingsSaySo)
     window = Open();
     EXPECT_TRUE(window->FileName().isEmpty());
     EXPECT_TRUE(window->StoredDiagramName().isEmpty());
+}
+
+// A double click in the object list places the object at the first free place of the
+// visible area, or brings its box there; the box alone is selected.
+TEST_F(DesignerWindowLive, ADoubleClickedObjectTakesAFreePlaceOfTheVisibleArea)
+{
+    window->resize(900, 600);
+    window->show();
+    QCoreApplication::processEvents();
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    auto* options = page->Options();
+    auto overlaps = [](const TvDBDRect& a, const TvDBDRect& b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    struct TCase {
+        const char* Name;
+        bool AtCorner;
+    };
+    // The first box takes the corner; the next ones a free place beside; the first again
+    // moves its own box to a free place.
+    for (const TCase& c : {TCase{"DW_CUST", true}, TCase{"DW_ORD", false}, TCase{"DW_V", false},
+                           TCase{"DW_CUST", false}}) {
+        SCOPED_TRACE(c.Name);
+        // The visible area as the double click finds it (a box scrolled into view moves it).
+        const TvDBDRect visible = window->Canvas()->GetVisibleRectL();
+        QPoint corner(visible.Left + options->GetGridXSize(), visible.Top + options->GetGridYSize());
+        page->SnapPoint(QPoint(corner), corner);
+        TcxTreeListNode* node = window->ObjectList()->FindNodeByText(c.Name, 0);
+        ASSERT_NE(node, nullptr);
+        TvDBDCustomItemsList* box = window->PlaceNode(node);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Name(), QString::fromLatin1(c.Name));
+        EXPECT_TRUE(box->Selected());
+        EXPECT_EQ(page->SelectedCount(), 1);
+        const QPoint at = box->GetBasePoint();
+        if (c.AtCorner) {
+            EXPECT_EQ(at, corner);
+        }
+        EXPECT_GE(at.x(), visible.Left);
+        EXPECT_LT(at.x(), visible.Right);
+        EXPECT_GE(at.y(), visible.Top);
+        EXPECT_LT(at.y(), visible.Bottom);
+        for (TvDBDCustomItemsList* other : vDBDPageItems(page))
+            if (other != box) {
+                EXPECT_FALSE(overlaps(other->GetObjRect(), box->GetObjRect())) << other->Name().toStdString();
+            }
+    }
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_CUST", "DW_ORD", "DW_V"}));
+    // A node of no object places nothing.
+    EXPECT_EQ(window->PlaceNode(nullptr), nullptr);
+}
+
+// A rename done in the explorer: the boxes of the object follow; a column rename renames only
+// the rows of its table; a rename in another database changes nothing.
+TEST_F(DesignerWindowLive, RenamesInTheExplorerReachTheBoxes)
+{
+    ASSERT_EQ(window->PlaceTables({"DW_CUST", "DW_ORD"}, QPoint(10, 10)), 2);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    auto rows = [&](const char* table) {
+        QStringList names;
+        if (TvDBDTable* box = model->FindTable(page, table))
+            for (int i = 0; i < box->Items().Count(); ++i)
+                names << box->GetItem(i)->AttrName();
+        return names;
+    };
+    std::unique_ptr<TIFDatabase> other(CreateMetaObject<TIFDatabase>(nullptr));
+    auto object = [](TMetaDatabase* db, int32_t kind, const char* name, const char* parent) {
+        auto o = std::make_unique<TExplorerObject>();
+        o->Database = qobject_cast<TManagerDatabase*>(db);
+        o->Kind = kind;
+        o->Name = QString::fromLatin1(name);
+        o->ParentName = QString::fromLatin1(parent);
+        return o;
+    };
+    struct TCase {
+        TMetaDatabase* Database;
+        int32_t Kind;
+        const char* Old;
+        const char* New;
+        const char* Parent;
+        QStringList CustRows, OrdRows;
+        bool OrdersRenamed;
+    };
+    TMetaDatabase* own = scratch->Source.get();
+    const QStringList custRows = rows("DW_CUST"), ordRows = rows("DW_ORD");
+    ASSERT_TRUE(custRows.contains("ID"));
+    ASSERT_TRUE(ordRows.contains("ID"));
+    QStringList renamedCust = custRows;
+    renamedCust.replace(renamedCust.indexOf("ID"), "CUST_NO");
+    for (const TCase& c : {TCase{other.get(), nkField, "ID", "CUST_NO", "DW_CUST", custRows, ordRows, false},
+                           TCase{own, nkField, "ID", "CUST_NO", "DW_CUST", renamedCust, ordRows, false},
+                           TCase{other.get(), nkTable, "DW_ORD", "DW_ORDERS", "", renamedCust, ordRows, false},
+                           TCase{own, nkTable, "DW_ORD", "DW_ORDERS", "", renamedCust, ordRows, true}}) {
+        SCOPED_TRACE(std::string(c.Old) + (c.Database == own ? " own" : " other"));
+        auto before = object(c.Database, c.Kind, c.Old, c.Parent);
+        auto after = object(c.Database, c.Kind, c.New, c.Parent);
+        emit ExplorerRenameNotifier()->ObjectRenamed(before.get(), after.get());
+        EXPECT_EQ(rows("DW_CUST"), c.CustRows);
+        EXPECT_EQ(model->FindTable(page, "DW_ORDERS") != nullptr, c.OrdersRenamed);
+        EXPECT_EQ(model->FindTable(page, "DW_ORD") != nullptr, !c.OrdersRenamed);
+        EXPECT_EQ(rows(c.OrdersRenamed ? "DW_ORDERS" : "DW_ORD"), c.OrdRows);
+    }
+}
+
+// Extract Metadata writes the definitions of every table box of the diagram, all pages, into
+// an owner-only file handed to the script window.
+TEST_F(DesignerWindowLive, ExtractMetadataListsEveryTableBoxOfTheDiagram)
+{
+    ASSERT_EQ(window->PlaceTables({"DW_ORD", "DW_CUST"}, QPoint(10, 10)), 2);
+    ASSERT_EQ(window->PlaceObjects({{nkView, "DW_V"}}, QPoint(10, 200)), 1);
+    window->AddPage();
+    ASSERT_EQ(window->PlaceTables({"DW_LINE", "DW_CUST"}, QPoint(10, 10)), 2);
+    EXPECT_EQ(window->DiagramTableNames(), QStringList({"DW_CUST", "DW_LINE", "DW_ORD"}));
+    QString extracted;
+    window->OnScriptExtracted = [&](const QString& name) { extracted = name; };
+    const QStringList attachments = UserAttachments();
+    ASSERT_TRUE(window->ExtractMetadata());
+    ASSERT_FALSE(extracted.isEmpty());
+    QFile file(extracted);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QFile::remove(extracted);
+    for (const char* table : {"DW_CUST", "DW_ORD", "DW_LINE"})
+        EXPECT_TRUE(text.contains(QStringLiteral("CREATE TABLE %1").arg(QLatin1String(table)), Qt::CaseInsensitive))
+            << table;
+    EXPECT_FALSE(text.contains(QLatin1String("CREATE VIEW"), Qt::CaseInsensitive));
+    EXPECT_FALSE(text.contains(QLatin1String("PROCEDURE DW_P"), Qt::CaseInsensitive));
+    // The private attachment of the extraction is gone.
+    EXPECT_EQ(UserAttachments(), attachments);
+    // An empty diagram extracts nothing.
+    window->NewDiagram();
+    extracted.clear();
+    EXPECT_FALSE(window->ExtractMetadata());
+    EXPECT_TRUE(extracted.isEmpty());
+}
+
+// The boxes open their editors through the openers, with the object and the window's
+// database; a column made or changed in its editor tells the explorer, a cancelled one not.
+TEST_F(DesignerWindowLive, BoxesOpenTheirEditorsThroughTheOpeners)
+{
+    ASSERT_EQ(window->PlaceObjects({{nkTable, "DW_CUST"}, {nkView, "DW_V"}, {nkProcedure, "DW_P"}}, QPoint(10, 10)), 3);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    struct TCall {
+        QString Opener, Name, Table;
+        QObject* Database;
+    };
+    QList<TCall> calls;
+    bool changed = false;
+    const QStringList openers{creators::kEditTable, creators::kEditView, creators::kEditProcedure, creators::kNewColumn,
+                              creators::kEditColumn};
+    for (const QString& opener : openers)
+        RegisterFormCreator(opener, [&, opener](QObject* request) -> QObject* {
+            calls.append({opener, request->property("Name").toString(), request->property("TableName").toString(),
+                          request->property("Database").value<QObject*>()});
+            request->setProperty("Changed", changed);
+            return nullptr;
+        });
+    QStringList told;
+    ExplorerActionHooks().NotifyObjectChanged = [&](const QString& name, int32_t group, int32_t subGroup,
+                                                    TMetaDatabase* database) {
+        EXPECT_EQ(database, scratch->Source.get());
+        told << QStringLiteral("%1 %2 %3").arg(name).arg(group).arg(subGroup);
+    };
+    TvDBDTable* customers = model->FindTable(page, "DW_CUST");
+    ASSERT_NE(customers, nullptr);
+    ASSERT_GT(customers->Items().Count(), 0);
+    struct TCase {
+        std::function<void()> Act;
+        QString Opener, Name, Table;
+        bool Changed;
+    };
+    const QString fields = QStringLiteral("DW_CUST %1 %2").arg(ogTables).arg(ogFields);
+    for (const TCase& c : std::vector<TCase>{
+             {[&] { model->DoEditTable(customers); }, creators::kEditTable, "DW_CUST", "", false},
+             {[&] { model->DoEditView(model->FindView(page, "DW_V")); }, creators::kEditView, "DW_V", "", false},
+             {[&] { model->DoEditProc(model->FindProcedure(page, "DW_P")); }, creators::kEditProcedure, "DW_P", "", false},
+             {[&] { model->DoAddTableColumn(customers); }, creators::kNewColumn, "", "DW_CUST", false},
+             {[&] { model->DoAddTableColumn(customers); }, creators::kNewColumn, "", "DW_CUST", true},
+             {[&] { model->DoEditTableColumn(customers->GetItem(0)); }, creators::kEditColumn, "ID", "DW_CUST", true}}) {
+        SCOPED_TRACE(c.Opener.toStdString() + (c.Changed ? " changed" : ""));
+        calls.clear();
+        told.clear();
+        changed = c.Changed;
+        c.Act();
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0].Opener, c.Opener);
+        EXPECT_EQ(calls[0].Name, c.Name);
+        EXPECT_EQ(calls[0].Table, c.Table);
+        EXPECT_EQ(calls[0].Database, scratch->Source.get());
+        EXPECT_EQ(told, c.Changed ? QStringList{fields} : QStringList());
+    }
+    ExplorerActionHooks().NotifyObjectChanged = nullptr;
+    for (const QString& opener : openers)
+        UnregisterFormCreator(opener);
+    // Without an opener nothing opens.
+    calls.clear();
+    model->DoEditTable(customers);
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatabasesAreRefused)

@@ -3987,6 +3987,54 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
     EXPECT_EQ(window->CurrentPageBoxCount(), expected);
     EXPECT_EQ(window->CurrentPageName(), QString::fromUtf8(db->GetAlias()));
     Road().ShotWindow(window, QStringLiteral("diagram"));
+    // The window bar names the designer; the object list reaches down the navigation bar.
+    if (TWindowsManager* manager = WindowsManager()) {
+        QAction* button = manager->Button(manager->IndexOf(window));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), TWindowsManager::ShortenCaption(window->windowTitle()));
+        EXPECT_FALSE(button->text().isEmpty());
+    }
+    TcxTreeList* objects = window->ObjectList();
+    // It offers the user's objects only.
+    EXPECT_EQ(objects->FindNodeByText(QStringLiteral("RDB$RELATIONS"), 0), nullptr);
+    EXPECT_EQ(objects->FindNodeByText(QStringLiteral("MON$ATTACHMENTS"), 0), nullptr);
+    EXPECT_NE(objects->FindNodeByText(QStringLiteral("EMPLOYEE"), 0), nullptr);
+    if (objects->isVisible()) {
+        EXPECT_GE(objects->mapTo(window->NavBar(), QPoint(0, objects->height())).y(), window->NavBar()->height() - 12)
+            << "the object list stops short of the bar's bottom";
+    }
+    // Incremental search: Ctrl+F, a table's name typed, the box found.
+    Activate(window);
+    QWidget* canvas = window->findChild<QWidget*>(QStringLiteral("Main"));
+    ASSERT_NE(canvas, nullptr);
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return window->IncSearchBox()->isVisible(); }, 5000, QStringLiteral("the search box")));
+    QTest::keyClicks(window->IncSearchBox(), QStringLiteral("EMPLOYEE_PROJ"));
+    EXPECT_NE(window->IncSearchBox()->palette().color(QPalette::Text), QColor(Qt::red));
+    Road().ShotWindow(window, QStringLiteral("search"));
+    QTest::keyClick(window->IncSearchBox(), Qt::Key_Escape);
+    EXPECT_FALSE(window->IncSearchBox()->isVisible());
+    // Extract Metadata opens the diagram's tables as a new script.
+    {
+        TAction* extract = window->ObjectActions()->Find(QStringLiteral("aExtract"));
+        ASSERT_NE(extract, nullptr);
+        extract->trigger();
+        TfmIBSQLScript* script = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 20000,
+                            QStringLiteral("the extracted script")));
+        ASSERT_TRUE(WaitFor([&] { return script->frmEdit->smmEdit()->text().contains(QStringLiteral("CREATE TABLE")); },
+                            10000, QStringLiteral("the tables in the script")));
+        EXPECT_TRUE(script->frmEdit->smmEdit()->text().contains(QStringLiteral("EMPLOYEE_PROJ")));
+        Road().ShotWindow(script, QStringLiteral("extracted"));
+        TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                          Press(QStringLiteral("No")));
+        save.SetOptional();
+        QPointer<TfmIBSQLScript> closing(script);
+        CloseWindow(script);
+        save.Wait();
+        EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+    }
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("employee.ddg"));

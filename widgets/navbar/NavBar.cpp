@@ -211,6 +211,15 @@ void TNavBarGroup::SetControlHeight(int height)
         FNavBar->Changed();
 }
 
+void TNavBarGroup::SetFillsFreeHeight(bool value)
+{
+    if (FFillsFree == value)
+        return;
+    FFillsFree = value;
+    if (FNavBar)
+        FNavBar->Changed();
+}
+
 int TNavBarGroup::Index() const
 {
     if (FNavBar)
@@ -520,6 +529,7 @@ void TNavBar::rebuild()
         auto* cl = new QVBoxLayout(column);
         cl->setContentsMargins(2, 2, 2, 2);
         cl->setSpacing(2);
+        bool filled = false;
         for (TNavBarGroup* g : visible) {
             cl->addWidget(makeHeader(g, false));
             if (!g->Expanded()) {
@@ -528,12 +538,19 @@ void TNavBar::rebuild()
                 continue;
             }
             QWidget* body = makeGroupBody(g);
-            if (g->FControl)
+            const bool fills = g->FControl && g->FFillsFree && !filled;
+            if (fills) {
+                // The column is as high as the scrolled area when its least height fits.
+                body->setMinimumHeight(g->ControlHeight());
+                filled = true;
+            } else if (g->FControl) {
                 body->setFixedHeight(g->ControlHeight());
-            cl->addWidget(body);
+            }
+            cl->addWidget(body, fills ? 1 : 0);
             body->show();
         }
-        cl->addStretch(1);
+        if (!filled)
+            cl->addStretch(1);
         scroll->setWidget(column);
         layout->addWidget(scroll);
     } else {

@@ -100,6 +100,10 @@ public:
     void SetControlHeight(int height);
     // Asked for the control's height when set (the client-height callback).
     std::function<int(TNavBarGroup* group)> OnCalcClientHeight;
+    // The control takes the height the other groups leave in the bar, at least its control
+    // height; the callback then gives that least height.
+    bool FillsFreeHeight() const { return FFillsFree; }
+    void SetFillsFreeHeight(bool value);
 
     int Index() const;
 
@@ -116,6 +120,7 @@ private:
     bool FVisible = true;
     bool FExpanded = true;
     bool FExpandable = true;
+    bool FFillsFree = false;
 };
 
 // The navigation bar: a scrolling column of groups (explorer-bar view), or the navigation

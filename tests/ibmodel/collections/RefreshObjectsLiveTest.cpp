@@ -492,3 +492,30 @@ TEST_F(RefreshObjectsLive, AssignObjectsMergesEveryCollection)
     EXPECT_NE(tables->GetItem(master), db->FindTable("MASTER", false));
     EXPECT_EQ(tables->GetItem(master)->GetFields()->GetNames(), QString("ID,CODE,PRICE,NOTE"));
 }
+
+// Merging chosen kinds leaves the other collections as they were: a kind the source never
+// read is not emptied.
+TEST_F(RefreshObjectsLive, AssignObjectsOfKindsLeavesTheOtherCollections)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("assignkinds", Fixture));
+    ASSERT_NO_THROW(db->RefreshObjects((1u << ifobTable) | (1u << ifobView), 0, false));
+
+    std::unique_ptr<TIFDatabase> target{CreateMetaObject<TIFDatabase>(nullptr)};
+    auto* generators = qobject_cast<TIFGenerators*>(target->GetObjectCollection(ifobGenerator));
+    ASSERT_NE(generators, nullptr);
+    generators->Add()->SetName("G_KEPT");
+    auto* tables = target->GetTables();
+    TIFTable* master = tables->Add();
+    master->SetName("MASTER");
+    tables->Add()->SetName("T_GONE");
+    target->ClearModifications(false);
+
+    target->AssignObjects(db.get(), (1u << ifobTable) | (1u << ifobView));
+    EXPECT_EQ(Names(target->GetObjectCollection(ifobGenerator)), QStringList{"G_KEPT"});
+    EXPECT_EQ(Names(target->GetObjectCollection(ifobTable)), Names(db->GetObjectCollection(ifobTable)));
+    EXPECT_EQ(Names(target->GetObjectCollection(ifobView)), Names(db->GetObjectCollection(ifobView)));
+    EXPECT_EQ(tables->FindByName("MASTER"), master);
+    EXPECT_EQ(tables->FindByName("T_GONE"), nullptr);
+    EXPECT_EQ(master->GetFields()->GetNames(), QString("ID,CODE,PRICE,NOTE"));
+}

@@ -1,0 +1,324 @@
+// The designer window without a server: the navigation bar's object list, the window bar's
+// button, pages, and the boxes of a diagram answered by a fake host.
+
+#include "designer/window/VDBDF.h"
+
+#include "designer/canvas/vDBDesignWindow.h"
+#include "designer/core/vDBDClasses.h"
+#include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDModelOptions.h"
+#include "designer/diagram/vDBDItems.h"
+#include "designer/diagram/vDBDTables.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseChildF.h"
+#include "widgets/core/ChildHost.h"
+#include "shell/TolvBaseF.h"
+#include "tests/designer/FakeHost.h"
+#include "tests/shell/helpers/TempRegistry.h"
+#include "widgets/navbar/NavBar.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QFile>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using namespace harlock::test;
+using namespace harlock::testing;
+
+namespace {
+
+class DesignerWindow : public TempRegistryTest {
+protected:
+    void SetUp() override
+    {
+        TempRegistryTest::SetUp();
+        CreateAppSettings();
+        window = CreateForm<TfmVDBD>();
+        host.InstallLists(*window->Model());
+        host.Install(*window->Model());
+        Options()->SetSnapToGrid(false);
+    }
+    void TearDown() override
+    {
+        delete window;
+        if (GetAppSettings())
+            FreeAppSettings();
+        TempRegistryTest::TearDown();
+    }
+    TvDBDModelOptions* Options() const
+    {
+        return qobject_cast<TvDBDModelOptions*>(window->Model()->CurrentPage()->Options());
+    }
+    QStringList TabTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < window->PageTabs()->count(); ++i)
+            texts << window->PageTabs()->tabText(i);
+        return texts;
+    }
+
+    TFakeHost host;
+    TfmVDBD* window = nullptr;
+};
+
+// The object list fills what the other groups leave of the bar, and keeps 100 pixels when
+// the bar is short.
+TEST_F(DesignerWindow, TheObjectListFillsTheFreeHeightOfTheBar)
+{
+    struct TCase {
+        int WindowHeight;
+        bool Fills;
+    };
+    for (const TCase& c : {TCase{760, true}, TCase{300, false}}) {
+        SCOPED_TRACE(c.WindowHeight);
+        window->resize(900, c.WindowHeight);
+        window->show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        TNavBar* bar = window->NavBar();
+        ASSERT_NE(bar, nullptr);
+        QWidget* list = window->ObjectList();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_GE(list->height(), 100);
+        if (c.Fills) {
+            const int bottom = list->mapTo(bar, QPoint(0, list->height())).y();
+            EXPECT_GE(bottom, bar->height() - 12) << "list " << list->height() << " in a bar of " << bar->height();
+            EXPECT_GT(list->height(), 200);
+        }
+    }
+}
+
+// The window bar's button names the window as its title does, also after a save renamed it.
+TEST_F(DesignerWindow, TheWindowBarButtonShowsTheCaption)
+{
+    QWidget main;
+    auto* childHost = new TChildHost(&main, new QMdiArea(&main));
+    auto manager = std::make_unique<TWindowsManager>(&main, childHost);
+    manager->AddWindow(window);
+    QAction* button = manager->Button(manager->IndexOf(window));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Visual Database Designer");
+    EXPECT_EQ(button->toolTip(), "Visual Database Designer");
+    manager->RemoveWindow(window);
+    delete window;
+    window = nullptr;
+    manager.reset();
+}
+
+// New pages are named apart from the others; deleting the last page leaves an empty one.
+TEST_F(DesignerWindow, PagesAreNamedApartAndTheLastOneIsNeverDeleted)
+{
+    TvDBDModel* model = window->Model();
+    const QString name = vDBDDefaultPageName();
+    model->CurrentPage()->SetName(name);
+    struct TCase {
+        QStringList Existing;
+        QString Expected;
+    };
+    for (const TCase& c : {TCase{{name}, name + " - 1"}, TCase{{name, name + " - 1", name + " - 2"}, name + " - 3"},
+                           TCase{{name + " - 1"}, name}, TCase{{name, name + " - 2"}, name + " - 1"}}) {
+        SCOPED_TRACE(c.Expected.toStdString());
+        window->DeleteAllPages();
+        ASSERT_EQ(model->PageCount(), 1);
+        model->Page(0)->SetName(c.Existing[0]);
+        for (int i = 1; i < c.Existing.size(); ++i) {
+            TvDBDCustomModelPage* page = model->NewPage();
+            page->SetName(c.Existing[i]);
+        }
+        TvDBDCustomModelPage* added = window->AddPage();
+        EXPECT_EQ(added->Name(), c.Expected);
+        EXPECT_EQ(model->CurrentPage(), added);
+        EXPECT_EQ(TabTexts(), QStringList(c.Existing) << c.Expected);
+        EXPECT_EQ(window->PageTabs()->currentIndex(), int(c.Existing.size()));
+    }
+    // Deleting pages one by one: the last one gives way to a new empty page.
+    window->DeleteAllPages();
+    window->PlaceTables({"CUSTOMERS"}, QPoint(10, 10));
+    TvDBDCustomModelPage* only = model->CurrentPage();
+    window->DeletePage(only);
+    ASSERT_EQ(model->PageCount(), 1);
+    EXPECT_NE(model->CurrentPage(), nullptr);
+    EXPECT_EQ(window->CurrentPageBoxCount(), 0);
+    EXPECT_EQ(TabTexts().size(), 1);
+    window->AddPage();
+    window->DeletePage(model->CurrentPage());
+    EXPECT_EQ(model->PageCount(), 1);
+    EXPECT_EQ(window->PageTabs()->count(), 1);
+}
+
+// The Delete key takes the selected boxes off the page, a selected row for its box; undo
+// brings them back; with undo off the boxes are freed.
+TEST_F(DesignerWindow, DeleteHidesTheSelectedBoxesAndUndoRestoresThem)
+{
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS", "ORDERS", "ORDER_LINES"}, QPoint(10, 10)), 3);
+    auto shown = [&] {
+        QStringList names;
+        for (TvDBDCustomItemsList* box : vDBDPageItems(page))
+            if (box->Visible())
+                names << box->Name();
+        names.sort();
+        return names;
+    };
+    TvDBDTable* customers = model->FindTable(page, "CUSTOMERS");
+    TvDBDTable* orders = model->FindTable(page, "ORDERS");
+    ASSERT_NE(customers, nullptr);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_GT(orders->Items().Count(), 0);
+    page->ClearSelection();
+    customers->SetSelected(true);
+    orders->GetItem(0)->SetSelected(true);
+    window->show();
+    window->Canvas()->setFocus();
+    QTest::keyClick(window->Canvas(), Qt::Key_Delete);
+    EXPECT_EQ(shown(), QStringList({"ORDER_LINES"}));
+    EXPECT_EQ(page->SelectedCount(), 0);
+    model->Undo();
+    EXPECT_EQ(shown(), QStringList({"CUSTOMERS", "ORDERS", "ORDER_LINES"}));
+    // Nothing selected: nothing goes.
+    EXPECT_EQ(window->DeleteSelection(), 0);
+    // Without undo recording the box is freed.
+    model->UndoDisabled = true;
+    model->FindTable(page, "ORDER_LINES")->SetSelected(true);
+    EXPECT_EQ(window->DeleteSelection(), 1);
+    EXPECT_EQ(model->FindTable(page, "ORDER_LINES"), nullptr);
+    model->UndoDisabled = false;
+    // While the search box is open, Delete belongs to it.
+    customers->SetSelected(true);
+    window->SetIncSearch(true);
+    QTest::keyClick(window->Canvas(), Qt::Key_Delete);
+    EXPECT_TRUE(customers->Visible());
+}
+
+// The search box finds boxes as the text is typed, red when nothing begins with it; Escape
+// closes it.
+TEST_F(DesignerWindow, IncrementalSearchColoursItsTextAndClosesOnEscape)
+{
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS", "ORDERS"}, QPoint(10, 10)), 2);
+    window->show();
+    window->SetIncSearch(true);
+    QLineEdit* box = window->IncSearchBox();
+    ASSERT_TRUE(box->isVisible());
+    const QColor normal = QApplication::palette().color(QPalette::WindowText);
+    struct TCase {
+        const char* Text;
+        bool Found;
+        const char* Selected;
+    };
+    for (const TCase& c : {TCase{"ord", true, "ORDERS"}, TCase{"ordx", false, nullptr}, TCase{"CUST", true, "CUSTOMERS"}}) {
+        SCOPED_TRACE(c.Text);
+        box->setText(QString::fromLatin1(c.Text));
+        EXPECT_EQ(box->palette().color(QPalette::Text), c.Found ? normal : QColor(Qt::red));
+        TvDBDCustomModelPage* page = window->Model()->CurrentPage();
+        if (c.Selected) {
+            ASSERT_EQ(page->SelectedCount(), 1);
+            EXPECT_EQ(qobject_cast<TvDBDCustomItemsList*>(page->Selection(0))->Name(), QString::fromLatin1(c.Selected));
+        }
+    }
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(window->IncSearchOn());
+}
+
+// Changes made elsewhere reach the boxes by the object's group and the change's kind.
+TEST_F(DesignerWindow, ChangesMadeElsewhereReachTheBoxes)
+{
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS", "ORDERS"}, QPoint(10, 10)), 2);
+    const int undoCount = model->UndoCount();
+    auto rows = [&](const char* table) {
+        QStringList names;
+        if (TvDBDTable* box = model->FindTable(page, table))
+            for (int i = 0; i < box->Items().Count(); ++i)
+                names << box->GetItem(i)->AttrName();
+        return names;
+    };
+    // A column added elsewhere shows after a fields change (3 or 4); a change of another
+    // kind leaves the rows.
+    host.Tables["CUSTOMERS"].push_back(TFakeHost::Col("PHONE", "VARCHAR(20)"));
+    window->ObjectChanged("CUSTOMERS", {}, ogTables, ogForeignKeys, nullptr, {});
+    EXPECT_FALSE(rows("CUSTOMERS").contains("PHONE"));
+    window->ObjectChanged("CUSTOMERS", {}, ogTables, ogFields, nullptr, {});
+    EXPECT_TRUE(rows("CUSTOMERS").contains("PHONE"));
+    host.Tables["CUSTOMERS"].pop_back();
+    window->ObjectChanged("CUSTOMERS", {}, ogTables, ogIndices, nullptr, {});
+    EXPECT_FALSE(rows("CUSTOMERS").contains("PHONE"));
+    // A table still listed stays; a dropped one goes.
+    window->ObjectChanged("ORDERS", {}, ogTables, ogNone, nullptr, {});
+    EXPECT_NE(model->FindTable(page, "ORDERS"), nullptr);
+    host.Tables.erase("ORDERS");
+    window->ObjectChanged("ORDERS", {}, ogTables, ogNone, nullptr, {});
+    EXPECT_EQ(model->FindTable(page, "ORDERS"), nullptr);
+    EXPECT_NE(model->FindTable(page, "CUSTOMERS"), nullptr);
+    // The changes are no user edits to undo.
+    EXPECT_EQ(model->UndoCount(), undoCount);
+}
+
+
+// The older form with a change history ahead of the diagram: the history is taken and the
+// diagram loads; a length the file cannot hold, or a header cut short, is refused with the
+// diagram untouched. Saving writes the plain diagram file.
+TEST_F(DesignerWindow, TheProjectFormLoadsItsHistoryAndATruncatedOneIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(window->PlaceTables({"CUSTOMERS", "ORDERS"}, QPoint(10, 10)) == 2);
+    const QByteArray plain = window->GetDiagramText();
+    auto project = [](uint32_t length, const QByteArray& history, const QByteArray& diagram) {
+        QByteArray bytes = "PROJECT";
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((length >> (8 * i)) & 0xff));
+        return bytes + history + diagram;
+    };
+    const QByteArray emptyHistory("\xff\xfe", 2);
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        bool Loads;
+        bool History;
+    };
+    for (const TCase& c : {TCase{"plain", plain, true, false},
+                           TCase{"project", project(2, emptyHistory, plain), true, true},
+                           TCase{"no history", project(0, {}, plain), true, true},
+                           TCase{"too long", project(uint32_t(plain.size()) + 3, emptyHistory, plain), false, false},
+                           TCase{"huge length", project(0xffffffffu, emptyHistory, plain), false, false},
+                           TCase{"header cut short", QByteArray("PROJECT\x02\x00", 9), false, false},
+                           TCase{"project without diagram", project(2, emptyHistory, {}), false, false}}) {
+        SCOPED_TRACE(c.Name);
+        window->NewDiagram();
+        window->PlaceTables({"ORDER_LINES"}, QPoint(10, 10));
+        const QByteArray before = window->GetDiagramText();
+        const QString name = dir.filePath(QStringLiteral("%1.ddg").arg(QLatin1String(c.Name)));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        QStringList errors;
+        window->OnShowError = [&](const QString& text) { errors << text; };
+        EXPECT_EQ(window->OpenDiagram(name), c.Loads);
+        if (c.Loads) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_EQ(window->GetDiagramText(), plain);
+            EXPECT_EQ(window->ChangeHistory() != nullptr, c.History);
+            // Saved again, the file is the plain diagram.
+            ASSERT_TRUE(window->SaveDiagram());
+            QFile saved(name);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_EQ(saved.readAll(), plain);
+        } else {
+            EXPECT_EQ(errors.size(), 1);
+            EXPECT_EQ(window->GetDiagramText(), before);
+        }
+    }
+}
+
+} // namespace
