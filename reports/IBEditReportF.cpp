@@ -3,7 +3,10 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "reports/BaseReportToolDm.h"
+#include "reports/BaseReportViewerF.h"
 #include "reports/BaseViewReportF.h"
+#include "shell/TolvBaseF.h"
 #include "reports/engine/frxDocument.h"
 #include "reports/engine/frxEngine.h"
 #include "reports/engine/frxFIBComponents.h"
@@ -75,6 +78,19 @@ void InstallReportEditWindows()
 {
     RegisterFormCreator(creators::kCreateReportEditor,
                         [](QObject*) -> QObject* { return new TfmIBEditReport(); });
+    RegisterFormCreator(creators::kCreateReportViewer,
+                        [](QObject*) -> QObject* { return new TfmBaseReportViewer(); });
+    RegisterFormCreator(creators::kCreateReportTool,
+                        [](QObject*) -> QObject* { return CreateForm<TdmIBReportTool>(); });
+    // Tools > Report Designer, and a caller's report to design: "Report" (the document),
+    // "FileName" (where it was read from) and "SaveFileName" (where it is saved).
+    RegisterFormCreator(creators::kReportDesigner, [](QObject* request) -> QObject* {
+        TdmBaseReportTool* window = ShowReportDesigner();
+        if (window && request && request->property("Report").isValid())
+            window->DesignReport(request->property("Report").toByteArray(), request->property("FileName").toString(),
+                                 request->property("SaveFileName").toString());
+        return nullptr;
+    });
     ReportEditorRunner() = [](TMetaDatabase* database, TfrxReport& report) {
         return EditReportInDesigner(database, &report);
     };
@@ -83,6 +99,9 @@ void InstallReportEditWindows()
 void RemoveReportEditWindows()
 {
     UnregisterFormCreator(creators::kCreateReportEditor);
+    UnregisterFormCreator(creators::kCreateReportViewer);
+    UnregisterFormCreator(creators::kCreateReportTool);
+    UnregisterFormCreator(creators::kReportDesigner);
     ReportEditorRunner() = nullptr;
 }
 

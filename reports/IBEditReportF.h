@@ -25,7 +25,8 @@ public:
     bool CanEditQuery() const override;
 };
 
-// Installs the creators of the report editor, the preview and the designer window.
+// Installs the creators of the report editor, the preview and the Report Designer window
+// (with the main window's Report Designer command).
 void InstallReportEditWindows();
 void RemoveReportEditWindows();
 
