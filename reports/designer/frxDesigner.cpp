@@ -1420,14 +1420,21 @@ void TfrxDesignerCanvas::paintEvent(QPaintEvent* event)
             painter.setFont(captionFont);
             painter.drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
                              QStringLiteral("%1: %2").arg(frxBandCaption(b->ClassName), b->Name()));
-            painter.fillRect(r, QColor(0xFA, 0xFA, 0xFA));
-            if (FDesigner->ShowGrid() && FDesigner->GridSize() >= 4) {
-                painter.setPen(QColor(0xC8, 0xC8, 0xC8));
-                const double g = FDesigner->GridSize() * 4;
-                const QRectF vis = r.intersected(clip);
-                for (double x = r.left() + std::ceil((vis.left() - r.left()) / g) * g; x <= vis.right(); x += g)
-                    for (double y = r.top() + std::ceil((vis.top() - r.top()) / g) * g; y <= vis.bottom(); y += g)
-                        painter.drawPoint(QPointF(x, y));
+            if (!FDesigner->ShowGrid() || FDesigner->GridSize() < 1)
+                painter.fillRect(r, QColor(0xFA, 0xFA, 0xFA));
+            else {
+                // One dot every four grid steps, as a tiled brush anchored at the band.
+                const int g = std::max(4, int(std::lround(FDesigner->GridSize() * 4)));
+                if (FGridTile.width() != g) {
+                    FGridTile = QPixmap(g, g);
+                    FGridTile.fill(QColor(0xFA, 0xFA, 0xFA));
+                    QPainter tile(&FGridTile);
+                    tile.setPen(QColor(0xC8, 0xC8, 0xC8));
+                    tile.drawPoint(0, 0);
+                }
+                QBrush brush(FGridTile);
+                brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
+                painter.fillRect(r.intersected(clip), brush);
             }
             painter.setPen(QColor(0xA0, 0xA8, 0xB8));
             painter.drawLine(r.bottomLeft(), r.bottomRight());
@@ -1456,7 +1463,7 @@ void TfrxDesignerCanvas::paintEvent(QPaintEvent* event)
     }
 }
 
-void TfrxDesignerCanvas::PaintObject(QPainter& painter, const TfrxComponent& o, const QRectF& r) const
+void TfrxDesignerCanvas::PaintObject(QPainter& painter, const TfrxComponent& o, const QRectF& r)
 {
     const QString& cls = o.ClassName;
     if (cls == QLatin1String("TfrxLineView")) {
@@ -1485,7 +1492,12 @@ void TfrxDesignerCanvas::PaintObject(QPainter& painter, const TfrxComponent& o, 
             painter.drawRect(r);
         }
         if (memo) {
-            painter.setFont(frxFont(o));
+            const QString key = o.Prop(QStringLiteral("Font.Name")) + QLatin1Char('|') + o.Prop(QStringLiteral("Font.Height"))
+                                + QLatin1Char('|') + o.Prop(QStringLiteral("Font.Style"));
+            auto font = FFonts.constFind(key);
+            if (font == FFonts.constEnd())
+                font = FFonts.insert(key, frxFont(o));
+            painter.setFont(*font);
             painter.setPen(frxColorProp(o, QStringLiteral("Font.Color"), 0));
             const QString h = o.Prop(QStringLiteral("HAlign"));
             int flags = h == QLatin1String("haRight") ? Qt::AlignRight : h == QLatin1String("haCenter") ? Qt::AlignHCenter : Qt::AlignLeft;

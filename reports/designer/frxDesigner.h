@@ -8,6 +8,9 @@
 // document exactly; cut, copy and paste carry objects as report XML.
 
 #include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QPixmap>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -291,7 +294,7 @@ protected:
 
 private:
     enum TDragMode { dmNone, dmMove, dmResize, dmBandResize };
-    void PaintObject(QPainter& painter, const TfrxComponent& object, const QRectF& rect) const;
+    void PaintObject(QPainter& painter, const TfrxComponent& object, const QRectF& rect);
     // The resize handle of the one selected object under a point.
     bool OnHandle(QPointF point) const;
 
@@ -301,6 +304,9 @@ private:
     QPointF FApplied;
     bool FStarted = false;
     TfrxComponent* FBand = nullptr;
+    // Fonts by name, height and style; the grid's tile.
+    QHash<QString, QFont> FFonts;
+    QPixmap FGridTile;
 };
 
 } // namespace harlock
