@@ -256,7 +256,11 @@ bool TdmBaseReportTool::SaveReportAs()
 
 void TdmBaseReportTool::PreviewReport()
 {
-    ShowReportViewer(frxRep.get(), nullptr, GetDatabase(), this);
+    // The report's queries run on the current database when the window has none.
+    TMetaDatabase* database = GetDatabase();
+    if (!database && ChildWindowHooks().GetCurrentDatabase)
+        database = ChildWindowHooks().GetCurrentDatabase();
+    ShowReportViewer(frxRep.get(), nullptr, database, this);
 }
 
 bool TdmBaseReportTool::FormCloseQuery()

@@ -3,6 +3,7 @@
 // read, and the question before unsaved changes are lost.
 #include "reports/BaseEditReportF.h"
 #include "reports/BaseReportToolDm.h"
+#include "reports/BaseReportViewerF.h"
 #include "reports/IBEditReportF.h"
 #include "reports/designer/frxDesigner.h"
 #include "reports/engine/frxDocument.h"
@@ -294,6 +295,31 @@ TEST_F(ReportDesignerWindow, ACallersReportIsDesignedAndSavedToItsFile)
     TfrxReport back;
     back.LoadFromFile(target);
     EXPECT_NE(back.FindObject(QStringLiteral("PageHeader1")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportDesignerWindow, PreviewPreparesTheReportAsDesigned)
+{
+    TdmBaseReportTool* w = Open();
+    openAnswer = home.filePath("one.fr3");
+    w->Designer()->aOpen->trigger();
+    w->Designer()->SetObjectProp(w->Report().FindObject(QStringLiteral("Memo1")), QStringLiteral("Text"),
+                                 QStringLiteral("Edited [1+2]"));
+    QStringList texts;
+    ReportViewerRunner = [&](TfmBaseReportViewer* viewer) {
+        ASSERT_TRUE(viewer->ShowReport());
+        EXPECT_EQ(viewer->Preparations(), 1);
+        texts = viewer->ShownPages().PageTexts(0);
+    };
+    w->Designer()->aPreview->trigger();
+    ReportViewerRunner = nullptr;
+    EXPECT_EQ(texts, QStringList{"Edited 3"});
+    // The preview changes nothing.
+    EXPECT_TRUE(w->IsModified());
+    EXPECT_TRUE(w->Designer()->CanUndo());
 }
 
 } // namespace
