@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -116,6 +117,30 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
              EXPECT_EQ(memo->Prop("Text"), QStringLiteral("[Q.\"NAME\"]"));
              EXPECT_EQ(memo->Prop("Left"), QStringLiteral("120"));
              EXPECT_EQ(memo->Prop("Top"), QStringLiteral("4"));
+         }},
+        {"field dragged from the data tree onto a band",
+         [](TDesignerFixture& f) {
+             const QList<QTreeWidgetItem*> items = f.designer.DataTree()->findItems(QStringLiteral("ID"), Qt::MatchRecursive);
+             ASSERT_EQ(items.size(), 1);
+             QMimeData mime;
+             mime.setData(QString::fromLatin1(TfrxDesignerCanvas::FieldMimeType),
+                          items.first()->data(0, Qt::UserRole).toString().toUtf8());
+             const QRectF r = f.designer.Canvas()->BandRect(*f.Find("MasterData1"));
+             const QPointF at(r.left() + 161, r.top() + 9);
+             QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+             QApplication::sendEvent(f.designer.Canvas(), &enter);
+             EXPECT_TRUE(enter.isAccepted());
+             QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+             QApplication::sendEvent(f.designer.Canvas(), &drop);
+             EXPECT_TRUE(drop.isAccepted());
+         },
+         [](TDesignerFixture& f) {
+             TfrxComponent* memo = f.Find("Memo2");
+             ASSERT_NE(memo, nullptr);
+             EXPECT_EQ(memo->Parent, f.Find("MasterData1"));
+             EXPECT_EQ(memo->Prop("Text"), QStringLiteral("[Q.\"ID\"]"));
+             EXPECT_EQ(memo->Prop("Left"), QStringLiteral("160"));
+             EXPECT_EQ(memo->Prop("Top"), QStringLiteral("8"));
          }},
         {"arrow keys move a grid step, Ctrl one pixel",
          [](TDesignerFixture& f) {
