@@ -319,7 +319,7 @@ TfrxDesigner::TfrxDesigner(QWidget* parent) : QWidget(parent)
     layout->addWidget(FSplitter, 1);
     auto* left = new QSplitter(Qt::Vertical, FSplitter);
     FInspector = new TcxVerticalGrid(left, QStringLiteral("frxInspector"));
-    FInspector->SetHeaderWidth(110);
+    FInspector->SetHeaderWidth(124);
     FDataTree = new TfrxDataTree(left);
     FDataTree->setObjectName(QStringLiteral("frxDataTree"));
     FDataTree->setHeaderLabel(QStringLiteral("Data"));
@@ -1200,11 +1200,13 @@ void TfrxDesigner::InspectorEdited(const QString& prop, const QVariant& value)
     };
     const bool def = prop != QLatin1String("Name") && (isDefault(GeometryRows) || isDefault(MemoRows) || isDefault(BandRows));
     // Called from the grid's commit: the grid rows are rebuilt only after it returns.
+    const QString name = o->Name();
     QMetaObject::invokeMethod(
         this,
-        [this, o, prop, text, def] {
-            if (FSelection.size() == 1 && FSelection.first() == o)
-                SetObjectProp(o, prop, def ? QString() : text);
+        [this, name, prop, text, def] {
+            TfrxComponent* object = FReport && !name.isEmpty() ? FReport->FindObject(name) : nullptr;
+            if (object && FSelection.size() == 1 && FSelection.first() == object)
+                SetObjectProp(object, prop, def ? QString() : text);
         },
         Qt::QueuedConnection);
 }
