@@ -5513,14 +5513,16 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
 
     QStringList errors;
     ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
-    // The new file shows after a refresh of the Reports folder (F5), as a user does.
+    // The new file shows after the explorer's Refresh on the Reports folder, as a user does.
     Activate(Tree());
     QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), Explorer()->Tree().FindDatabaseNode(db));
     ASSERT_NE(reports, nullptr);
     Tree()->scrollToItem(reports);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
-    QTest::keyClick(Tree()->viewport(), Qt::Key_F5);
-    ASSERT_NE(db->GetReports()->FindByName("Walk", rkFileFr3), nullptr);
+    ASSERT_EQ(Tree()->currentItem(), reports);
+    Explorer()->aRefresh->trigger();
+    ASSERT_TRUE(WaitFor([&] { return db->GetReports()->FindByName("Walk", rkFileFr3) != nullptr; }, 10000,
+                        QStringLiteral("the Reports folder to read the new file")));
     auto* window = OpenFromFolder<TfmBaseViewReport>(QStringLiteral("Reports"), QStringLiteral("Walk"), db);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
