@@ -5513,17 +5513,33 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
 
     QStringList errors;
     ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
-    // The new file shows after the explorer's Refresh on the Reports folder, as a user does.
+    // The new file shows after the explorer's Refresh on the Reports folder; the report opens
+    // with Enter on its node, as on the keyboard.
     Activate(Tree());
-    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), Explorer()->Tree().FindDatabaseNode(db));
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
     ASSERT_NE(reports, nullptr);
+    Tree()->setCurrentItem(reports);
     Tree()->scrollToItem(reports);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
-    ASSERT_EQ(Tree()->currentItem(), reports);
     Explorer()->aRefresh->trigger();
-    ASSERT_TRUE(WaitFor([&] { return db->GetReports()->FindByName("Walk", rkFileFr3) != nullptr; }, 10000,
-                        QStringLiteral("the Reports folder to read the new file")));
-    auto* window = OpenFromFolder<TfmBaseViewReport>(QStringLiteral("Reports"), QStringLiteral("Walk"), db);
+    QTreeWidgetItem* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        Tree()->expandItem(reports);
+        node = FindNode(Tree(), QStringLiteral("Walk"), reports);
+        return node != nullptr;
+    }, 10000, QStringLiteral("the Reports folder to list the new file")))
+        << ChildCaptions(reports).join(QStringLiteral(", ")).toStdString();
+    Tree()->setCurrentItem(node);
+    Tree()->scrollToItem(node);
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Return);
+    TfmBaseViewReport* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = qobject_cast<TfmBaseViewReport*>(w); v && v->isVisible() && v->GetObjectName() == QLatin1String("Walk"))
+                window = v;
+        return window != nullptr;
+    }, 10000, QStringLiteral("the stored-report window of Walk")));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
                         QStringLiteral("the report to be prepared")))
