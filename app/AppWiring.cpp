@@ -45,6 +45,7 @@
 #include "querybuilder/IBSQLBuilderF.h"
 #include "reports/ExtractMetadataF.h"
 #include "reports/IBHTMLReportWizardF.h"
+#include "reports/IBEditReportF.h"
 #include "reports/IBViewReportF.h"
 #include "reports/PrintCreators.h"
 #include "reports/search/IBMetaSearchF.h"
@@ -515,6 +516,8 @@ TProgramWiring::TProgramWiring()
     // Metadata printing: the Print Metadata window, the printing options, the editor report.
     InstallPrintCreators();
     InstallReportViewWindows();
+    // The report editor, reached from the stored-report window's Edit.
+    InstallReportEditWindows();
     // Search in Metadata: the main window's, the explorer's and the find dialog's requests.
     InstallMetaSearchCreator();
     // The HTML Report wizard of the main window's and the explorer's commands.

@@ -270,6 +270,16 @@ void TfmBaseViewReport::LoadStoredReport()
     SetState(vsLoading);
     frxPreview->SetDocument(nullptr);
     FPages.Clear();
+    // A file listed by a names-only refresh has not been read yet.
+    if (ReportKind != rkTableRow && item->Source().isEmpty()) {
+        try {
+            item->Refresh();
+        } catch (const Exception& e) {
+            SetState(vsFailed);
+            ShowLoadError(e.Message());
+            return;
+        }
+    }
     const QByteArray source = item->Source();
     if (ReportKind == rkFileFrf || !LooksLikeDocument(source)) {
         SetState(vsOldFormat);

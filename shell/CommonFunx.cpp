@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -771,6 +774,40 @@ QString QuoteMenuCaption(const QString& text)
     result.replace(QLatin1Char('%'), QStringLiteral("%25"));
     result.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
     return result;
+}
+
+TBar* MergeMenuIntoBars(QMenuBar* menu, TBarManager* bars, TBarDockControl* dock)
+{
+    if (!menu || !bars)
+        return nullptr;
+    TBar* bar = bars->ConvertMainMenuToBars(menu, dock, 0);
+    std::function<void(QAction*)> follow = [&](QAction* action) {
+        if (QMenu* sub = action->menu()) {
+            for (QAction* a : sub->actions())
+                if (!a->isSeparator())
+                    follow(a);
+            return;
+        }
+        TBarItem* item = bars->ItemByName(QStringLiteral("bb") + action->objectName());
+        if (!item)
+            return;
+        QPointer<TBarItem> target = item;
+        const auto sync = [target, action] {
+            if (!target)
+                return;
+            target->ItemAction()->setEnabled(action->isEnabled());
+            target->ItemAction()->setVisible(action->isVisible());
+            if (action->isCheckable())
+                if (auto* button = qobject_cast<TBarButton*>(target.data()))
+                    button->SetDown(action->isChecked());
+        };
+        sync();
+        QObject::connect(action, &QAction::changed, item, sync);
+    };
+    for (QAction* top : menu->actions())
+        if (!top->isSeparator())
+            follow(top);
+    return bar;
 }
 
 void SetNavBarItemAction(TNavBarItem* item, TAction* action)

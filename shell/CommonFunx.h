@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+class QMenuBar;
 class QWidget;
 
 namespace harlock {
@@ -182,6 +183,10 @@ int DockedBarExtent(const TBar* bar);
 
 // The text as one key of a registry section path: "%" and a backslash written as "%25" and "%5C".
 QString QuoteMenuCaption(const QString& text);
+
+// A form's menus become the "Main Menu" bar of a bar manager on the dock: one item per
+// command, following the command's enabled and checked state while both live.
+TBar* MergeMenuIntoBars(QMenuBar* menu, TBarManager* bars, TBarDockControl* dock);
 
 // The group is visible exactly when one of its links shows.
 void UpdateNavBarGroupVisibility(TNavBarGroup* group);

@@ -121,24 +121,45 @@ void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step, const s
         Fail(error);
 }
 
+void TfrxFIBQueryDataSet::PrepareQuery()
+{
+    if (FPrepared)
+        return;
+    TpFIBDataSet* query = FQuery.get();
+    bool select = false;
+    RunOnWorker(
+        [query, &select] {
+            query->Prepare();
+            select = query->SelectQuery()->IsSelect();
+        },
+        {});
+    if (FCancelled)
+        return;
+    if (!select)
+        Fail(QStringLiteral("only a SELECT statement can be opened in a report"));
+    FPrepared = true;
+}
+
+QStringList TfrxFIBQueryDataSet::DescribeFieldNames()
+{
+    FCancelled = false;
+    PrepareQuery();
+    QStringList names;
+    if (!FPrepared)
+        return names;
+    TFieldDefs defs;
+    FQuery->DescribeFields(defs);
+    for (int i = 0; i < defs.Count(); ++i)
+        names << defs[i].Name;
+    return names;
+}
+
 void TfrxFIBQueryDataSet::OpenQuery()
 {
     FCancelled = false;
-    if (!FPrepared) {
-        TpFIBDataSet* query = FQuery.get();
-        bool select = false;
-        RunOnWorker(
-            [query, &select] {
-                query->Prepare();
-                select = query->SelectQuery()->IsSelect();
-            },
-            {});
-        if (FCancelled)
-            return;
-        if (!select)
-            Fail(QStringLiteral("only a SELECT statement can be opened in a report"));
-        FPrepared = true;
-    }
+    PrepareQuery();
+    if (FCancelled)
+        return;
     FQuery->Close();
     // Parameters take the master row's fields of the same name (others stay NULL).
     TFIBQuery* select = FQuery->SelectQuery();

@@ -12,6 +12,7 @@
 #include "reports/engine/frxDocument.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -41,11 +42,15 @@ public:
     // The detail's parameters take the master row's fields of the same name.
     void MasterChanged(TfrxDataSet* master) override;
     bool Cancelled() const { return FCancelled; }
+    // The names of the columns the statement gives, prepared on a worker without opening
+    // it; raises EfrxReportError like First.
+    QStringList DescribeFieldNames();
 
 private:
     // Runs a step on a worker and waits for it in the event loop, calling onPoll now and
     // then meanwhile.
     void RunOnWorker(const std::function<void()>& step, const std::function<void()>& onPoll);
+    void PrepareQuery();
     void OpenQuery();
     [[noreturn]] void Fail(const QString& message) const;
 

@@ -286,6 +286,33 @@ TEST_F(ViewReportLive, ShownFailedAndOldFormatStates)
     EXPECT_EQ(ReadFile(home.filePath("reports/Legacy.frf")), oldStream);
 }
 
+// A file that came after the last full read is listed by the names alone; opening it
+// reads the file.
+TEST_F(ViewReportLive, AFileListedByItsNameIsReadWhenOpened)
+{
+    WriteFile("Later.fr3", Document(db->GetConnectString(), QStringLiteral("Later file")));
+    db->GetReports()->RefreshNames();
+    TIFReport* later = db->GetReports()->FindByName("Later", rkFileFr3);
+    ASSERT_NE(later, nullptr);
+    ASSERT_TRUE(later->Source().isEmpty());
+    asked.clear();
+    TfmBaseViewReport* window = OpenReportView(QStringLiteral("Later"), rkFileFr3, db);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ViewState(), TfmBaseViewReport::vsShown) << asked.join(" / ").toStdString();
+    EXPECT_TRUE(Texts(window).contains(QStringLiteral("Later file")));
+    // A file gone meanwhile fails with its error, not as an old-format report.
+    delete window;
+    WriteFile("Gone.fr3", Document(db->GetConnectString(), QStringLiteral("Gone")));
+    db->GetReports()->RefreshNames();
+    QFile::remove(home.filePath("reports/Gone.fr3"));
+    asked.clear();
+    window = OpenReportView(QStringLiteral("Gone"), rkFileFr3, db);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ViewState(), TfmBaseViewReport::vsFailed);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QLatin1String("doesn't exist"))) << asked[0].toStdString();
+}
+
 TEST_F(ViewReportLive, SavesToTheRowAndTheFile)
 {
     struct {

@@ -55,7 +55,14 @@
 #include "servers/IBUserEditF.h"
 #include "servers/LostConnectF.h"
 #include "servers/UserManagerF.h"
+#include "ibmodel/IBReports.h"
+#include "reports/BaseEditReportF.h"
+#include "reports/BaseReportToolDm.h"
 #include "reports/BaseReportToolF.h"
+#include "reports/BaseViewReportF.h"
+#include "reports/IBViewReportF.h"
+#include "reports/designer/frxDesigner.h"
+#include "reports/engine/frxDocument.h"
 #include "reports/ExtractMetadataF.h"
 #include "reports/IBHTMLReportWizardF.h"
 #include "reports/sqlscript/ExportSQLScriptF.h"
@@ -213,6 +220,7 @@
 #include <QTimer>
 #include <QTableView>
 #include <QProcess>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -5510,6 +5518,97 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
     EXPECT_TRUE(output.contains(QStringLiteral("Page 1")));
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+}
+
+// Tools > Report Designer: a page with a memo made through the designer's commands and
+// saved into the report folder of the walk's registration; the explorer's Reports folder
+// lists it, it opens prepared in the stored-report window and prints its text to a PDF.
+TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray savedDir = db->ReportDir;
+    db->ReportDir = folder.path().toUtf8();
+    const auto restore = qScopeGuard([db, savedDir] {
+        db->ReportDir = savedDir;
+        ReportToolDialogs() = {};
+        ViewReportDialogs().Print = nullptr;
+        ViewReportDialogs().Error = nullptr;
+    });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
+    QPointer<TdmBaseReportTool> designer;
+    ASSERT_TRUE(WaitFor([&] {
+        designer = FindFormByClass<TdmBaseReportTool>();
+        return designer && designer->isVisible();
+    }, 10000, QStringLiteral("the Report Designer window to open")));
+    TfrxDesigner* surface = designer->Designer();
+    surface->BandActions.at(frxBandClasses().indexOf(QStringLiteral("TfrxReportTitle")))->trigger();
+    surface->aInsertMemo->trigger();
+    ASSERT_EQ(surface->Selection().size(), 1);
+    TfrxComponent* memo = surface->Selection().first();
+    surface->SetObjectProp(memo, QStringLiteral("Text"), QStringLiteral("Walk report"));
+    surface->SetObjectProp(memo, QStringLiteral("Width"), QStringLiteral("300"));
+    EXPECT_TRUE(designer->IsModified());
+    Road().ShotWindow(designer, QStringLiteral("report-designer"));
+    const QString file = folder.filePath(QStringLiteral("Walk.fr3"));
+    ReportToolDialogs().SaveFile = [&](const QString&, const QString&) { return file; };
+    surface->aSave->trigger();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(designer->IsModified());
+    designer->close();
+    ASSERT_TRUE(WaitFor([&] { return !designer || !designer->isVisible(); }, 5000, QStringLiteral("the designer to close")));
+
+    QStringList errors;
+    ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
+    // The new file shows after the explorer's Refresh on the Reports folder; the report opens
+    // with Enter on its node, as on the keyboard.
+    Activate(Tree());
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
+    ASSERT_NE(reports, nullptr);
+    Tree()->setCurrentItem(reports);
+    Tree()->scrollToItem(reports);
+    Explorer()->aRefresh->trigger();
+    QTreeWidgetItem* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        Tree()->expandItem(reports);
+        node = FindNode(Tree(), QStringLiteral("Walk"), reports);
+        return node != nullptr;
+    }, 10000, QStringLiteral("the Reports folder to list the new file")))
+        << ChildCaptions(reports).join(QStringLiteral(", ")).toStdString();
+    Tree()->setCurrentItem(node);
+    Tree()->scrollToItem(node);
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Return);
+    TfmBaseViewReport* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = qobject_cast<TfmBaseViewReport*>(w); v && v->isVisible() && v->GetObjectName() == QLatin1String("Walk"))
+                window = v;
+        return window != nullptr;
+    }, 10000, QStringLiteral("the stored-report window of Walk")));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
+                        QStringLiteral("the report to be prepared")))
+        << errors.join(" / ").toStdString();
+    EXPECT_EQ(window->GetReportKind(), 32);
+    Road().ShotWindow(window, QStringLiteral("stored-report"));
+    const QString pdf = folder.filePath(QStringLiteral("walk.pdf"));
+    ViewReportDialogs().Print = [&](TfrxPreparedReport& document) {
+        QPrinter printer(QPrinter::HighResolution);
+        document.SetupPrinter(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        PrintDocument(document, printer);
+    };
+    window->PrintObject();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Walk report")));
+    window->close();
 }
 
 // Tools > HTML Report on the walk's database: the style sheet shows in its preview, the

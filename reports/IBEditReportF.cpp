@@ -1,0 +1,108 @@
+#include "reports/IBEditReportF.h"
+
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
+#include "reports/BaseReportToolDm.h"
+#include "reports/BaseReportViewerF.h"
+#include "reports/BaseViewReportF.h"
+#include "shell/TolvBaseF.h"
+#include "reports/engine/frxDocument.h"
+#include "reports/engine/frxEngine.h"
+#include "reports/engine/frxFIBComponents.h"
+
+#include <QRegularExpression>
+
+namespace harlock {
+
+namespace {
+
+const QString sSQLText = QStringLiteral("SQL.Text");
+const QString sFieldAliases = QStringLiteral("FieldAliases.Text");
+
+} // namespace
+
+void TfmIBEditReport::SetQuerySQL(TfrxComponent* query, const QString& sql)
+{
+    if (!query)
+        return;
+    QString text = sql;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    query->SetProp(sSQLText, text.replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+}
+
+std::optional<QStringList> TfmIBEditReport::GetQuerySQL(TfrxComponent* query) const
+{
+    if (!query)
+        return std::nullopt;
+    return query->Prop(sSQLText).split(QRegularExpression(QStringLiteral("\r?\n")));
+}
+
+bool TfmIBEditReport::CanEditQuery() const
+{
+    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
+    return creator && *creator;
+}
+
+bool TfmIBEditReport::EditQuerySQL(TMetaDatabase* database, QString& sql)
+{
+    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
+    if (!database || !creator || !*creator)
+        return false;
+    QObject request;
+    request.setProperty("Database", QVariant::fromValue<QObject*>(database));
+    request.setProperty("SQL", sql);
+    (*creator)(&request);
+    if (!request.property("Accepted").toBool())
+        return false;
+    sql = request.property("SQL").toString();
+    return true;
+}
+
+void TfmIBEditReport::RefreshQueryFields(TfrxComponent* query)
+{
+    auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
+    if (!query || !database)
+        return;
+    TfrxFIBQueryDataSet dataSet(*query, *database);
+    const QStringList names = dataSet.DescribeFieldNames();
+    if (dataSet.Cancelled())
+        return;
+    QStringList lines;
+    for (const QString& name : names)
+        lines << name + QLatin1Char('=') + name;
+    query->SetProp(sFieldAliases, lines.join(QLatin1String("\r\n")));
+}
+
+void InstallReportEditWindows()
+{
+    RegisterFormCreator(creators::kCreateReportEditor,
+                        [](QObject*) -> QObject* { return new TfmIBEditReport(); });
+    RegisterFormCreator(creators::kCreateReportViewer,
+                        [](QObject*) -> QObject* { return new TfmBaseReportViewer(); });
+    RegisterFormCreator(creators::kCreateReportTool,
+                        [](QObject*) -> QObject* { return CreateForm<TdmIBReportTool>(); });
+    // Tools > Report Designer, and a caller's report to design: "Report" (the document),
+    // "FileName" (where it was read from) and "SaveFileName" (where it is saved).
+    RegisterFormCreator(creators::kReportDesigner, [](QObject* request) -> QObject* {
+        TdmBaseReportTool* window = ShowReportDesigner();
+        if (window && request && request->property("Report").isValid())
+            window->DesignReport(request->property("Report").toByteArray(), request->property("FileName").toString(),
+                                 request->property("SaveFileName").toString());
+        return nullptr;
+    });
+    ReportEditorRunner() = [](TMetaDatabase* database, TfrxReport& report) {
+        return EditReportInDesigner(database, &report);
+    };
+}
+
+void RemoveReportEditWindows()
+{
+    UnregisterFormCreator(creators::kCreateReportEditor);
+    UnregisterFormCreator(creators::kCreateReportViewer);
+    UnregisterFormCreator(creators::kCreateReportTool);
+    UnregisterFormCreator(creators::kReportDesigner);
+    ReportEditorRunner() = nullptr;
+}
+
+} // namespace harlock

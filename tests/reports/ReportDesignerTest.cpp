@@ -1,0 +1,360 @@
+// The report designer over a document: insertions, drops, snapped moves and resizes and
+// property edits reach the saved XML; undo and redo give the document back byte for
+// byte; copy and paste; page settings.
+#include "reports/designer/frxDesigner.h"
+#include "reports/engine/frxDocument.h"
+#include "widgets/vgrid/VerticalGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace harlock;
+
+namespace {
+
+const char* const TwoBands = R"(<TfrxReport>
+<TfrxDataPage Name="Data">
+  <TfrxFIBQuery Name="Q1" UserName="Q" Tag="5" SQL.Text="select 1 from RDB$DATABASE" FieldAliases.Text="ID=ID&#13;&#10;NAME=NAME"/>
+</TfrxDataPage>
+<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+  <TfrxMasterData Name="MasterData1" Height="40" DataSet="Q1">
+    <TfrxMemoView Name="Memo1" Left="8" Top="4" Width="100" Height="20" Text="first"/>
+  </TfrxMasterData>
+  <TfrxReportTitle Name="ReportTitle1" Height="30">
+    <TfrxMemoView Name="Title" Left="0" Top="0" Width="300" Height="24" Text="Title"/>
+    <TfrxChartView Name="Chart1" Left="320" Width="80" Height="24"/>
+  </TfrxReportTitle>
+</TfrxReportPage></TfrxReport>)";
+
+struct TDesignerFixture {
+    TfrxReport report;
+    TfrxDesigner designer;
+    TDesignerFixture()
+    {
+        report.LoadFromBytes(TwoBands);
+        designer.SetReport(&report);
+        designer.resize(1000, 700);
+        designer.show();
+    }
+    TfrxComponent* Find(const char* name) { return report.FindObject(QString::fromLatin1(name)); }
+    QPoint At(const TfrxComponent& o, double dx = 2, double dy = 2)
+    {
+        const QRectF r = designer.Canvas()->ObjectRect(o);
+        return QPointF(r.left() + dx, r.top() + dy).toPoint();
+    }
+};
+
+TEST(ReportDesigner, BandsStackByKindUnderTheirCaptions)
+{
+    TDesignerFixture f;
+    // The title goes first whatever its place in the document.
+    EXPECT_EQ(f.Find("ReportTitle1")->Top(), TfrxDesignerCanvas::CaptionHeight);
+    EXPECT_EQ(f.Find("MasterData1")->Top(), 2 * TfrxDesignerCanvas::CaptionHeight + 30);
+    TfrxComponent* summary = f.designer.InsertBand(QStringLiteral("TfrxReportSummary"));
+    TfrxComponent* header = f.designer.InsertBand(QStringLiteral("TfrxPageHeader"));
+    ASSERT_TRUE(summary && header);
+    EXPECT_EQ(header->Name(), QStringLiteral("PageHeader1"));
+    EXPECT_EQ(header->Top(), 2 * TfrxDesignerCanvas::CaptionHeight + 30);
+    EXPECT_EQ(f.Find("MasterData1")->Top(), 3 * TfrxDesignerCanvas::CaptionHeight + 30 + 20);
+    EXPECT_EQ(summary->Top(), 4 * TfrxDesignerCanvas::CaptionHeight + 30 + 20 + 40);
+    // Page tabs: the report page, then the data page.
+    EXPECT_EQ(f.designer.PageTabs()->count(), 2);
+    EXPECT_EQ(f.designer.PageTabs()->tabText(1), QStringLiteral("Data"));
+    f.designer.SetPageIndex(1);
+    EXPECT_TRUE(f.designer.IsDataPageShown());
+    EXPECT_EQ(f.designer.InsertBand(QStringLiteral("TfrxHeader")), nullptr);
+}
+
+// Each edit reaches the document, marks it modified, and undo then redo give back the
+// bytes before and after exactly.
+TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
+{
+    struct {
+        const char* Case;
+        std::function<void(TDesignerFixture&)> Edit;
+        std::function<void(TDesignerFixture&)> Check;
+    } const cases[] = {
+        {"memo inserted where the band was clicked, snapped",
+         [](TDesignerFixture& f) {
+             TfrxComponent* band = f.Find("MasterData1");
+             const QRectF r = f.designer.Canvas()->BandRect(*band);
+             QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {}, QPointF(r.left() + 201, r.top() + 13).toPoint());
+             f.designer.aInsertMemo->trigger();
+         },
+         [](TDesignerFixture& f) {
+             TfrxComponent* memo = f.Find("Memo2");
+             ASSERT_NE(memo, nullptr);
+             EXPECT_EQ(memo->Parent, f.Find("MasterData1"));
+             EXPECT_EQ(memo->Prop("Left"), QStringLiteral("200"));
+             EXPECT_EQ(memo->Prop("Top"), QStringLiteral("12"));
+             EXPECT_EQ(f.designer.Selection(), QList<TfrxComponent*>{memo});
+         }},
+        {"band inserted",
+         [](TDesignerFixture& f) { f.designer.BandActions.at(frxBandClasses().indexOf("TfrxPageFooter"))->trigger(); },
+         [](TDesignerFixture& f) {
+             TfrxComponent* band = f.Find("PageFooter1");
+             ASSERT_NE(band, nullptr);
+             EXPECT_EQ(band->Parent, f.Find("Page1"));
+             EXPECT_EQ(band->Prop("Height"), QStringLiteral("20"));
+         }},
+        {"field dropped on a band",
+         [](TDesignerFixture& f) {
+             f.designer.DropField(QStringLiteral("Q"), QStringLiteral("NAME"), f.Find("MasterData1"), QPointF(121, 3));
+         },
+         [](TDesignerFixture& f) {
+             TfrxComponent* memo = f.Find("Memo2");
+             ASSERT_NE(memo, nullptr);
+             EXPECT_EQ(memo->Prop("Text"), QStringLiteral("[Q.\"NAME\"]"));
+             EXPECT_EQ(memo->Prop("Left"), QStringLiteral("120"));
+             EXPECT_EQ(memo->Prop("Top"), QStringLiteral("4"));
+         }},
+        {"field dragged from the data tree onto a band",
+         [](TDesignerFixture& f) {
+             const QList<QTreeWidgetItem*> items = f.designer.DataTree()->findItems(QStringLiteral("ID"), Qt::MatchRecursive);
+             ASSERT_EQ(items.size(), 1);
+             QMimeData mime;
+             mime.setData(QString::fromLatin1(TfrxDesignerCanvas::FieldMimeType),
+                          items.first()->data(0, Qt::UserRole).toString().toUtf8());
+             const QRectF r = f.designer.Canvas()->BandRect(*f.Find("MasterData1"));
+             const QPointF at(r.left() + 161, r.top() + 9);
+             QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+             QApplication::sendEvent(f.designer.Canvas(), &enter);
+             EXPECT_TRUE(enter.isAccepted());
+             QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+             QApplication::sendEvent(f.designer.Canvas(), &drop);
+             EXPECT_TRUE(drop.isAccepted());
+         },
+         [](TDesignerFixture& f) {
+             TfrxComponent* memo = f.Find("Memo2");
+             ASSERT_NE(memo, nullptr);
+             EXPECT_EQ(memo->Parent, f.Find("MasterData1"));
+             EXPECT_EQ(memo->Prop("Text"), QStringLiteral("[Q.\"ID\"]"));
+             EXPECT_EQ(memo->Prop("Left"), QStringLiteral("160"));
+             EXPECT_EQ(memo->Prop("Top"), QStringLiteral("8"));
+         }},
+        {"arrow keys move a grid step, Ctrl one pixel",
+         [](TDesignerFixture& f) {
+             QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {}, f.At(*f.Find("Memo1")));
+             QTest::keyClick(f.designer.Canvas(), Qt::Key_Right);
+             QTest::keyClick(f.designer.Canvas(), Qt::Key_Right);
+             QTest::keyClick(f.designer.Canvas(), Qt::Key_Down, Qt::ControlModifier);
+         },
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Prop("Left"), QStringLiteral("16"));
+             EXPECT_EQ(f.Find("Memo1")->Prop("Top"), QStringLiteral("5"));
+         }},
+        {"mouse drag moves the selection on the grid",
+         [](TDesignerFixture& f) {
+             QWidget* c = f.designer.Canvas();
+             const QPoint start = f.At(*f.Find("Memo1"), 10, 5);
+             QTest::mousePress(c, Qt::LeftButton, {}, start);
+             QTest::mouseMove(c, start + QPoint(7, 1));
+             QTest::mouseMove(c, start + QPoint(21, 9));
+             QTest::mouseRelease(c, Qt::LeftButton, {}, start + QPoint(21, 9));
+         },
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Prop("Left"), QStringLiteral("28"));
+             EXPECT_EQ(f.Find("Memo1")->Prop("Top"), QStringLiteral("12"));
+         }},
+        {"the corner handle resizes on the grid",
+         [](TDesignerFixture& f) {
+             QWidget* c = f.designer.Canvas();
+             TfrxComponent* memo = f.Find("Memo1");
+             QTest::mouseClick(c, Qt::LeftButton, {}, f.At(*memo));
+             const QPoint corner = f.At(*memo, memo->Width(), memo->Height());
+             QTest::mousePress(c, Qt::LeftButton, {}, corner);
+             QTest::mouseMove(c, corner + QPoint(13, 6));
+             QTest::mouseRelease(c, Qt::LeftButton, {}, corner + QPoint(13, 6));
+         },
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Prop("Width"), QStringLiteral("112"));
+             EXPECT_EQ(f.Find("Memo1")->Prop("Height"), QStringLiteral("28"));
+             EXPECT_EQ(f.Find("Memo1")->Prop("Left"), QStringLiteral("8"));
+         }},
+        {"a property edited in the inspector",
+         [](TDesignerFixture& f) {
+             f.designer.Select({f.Find("Memo1")});
+             TcxVerticalGridRow* row = f.designer.Inspector()->RowByName(QStringLiteral("Text"));
+             ASSERT_NE(row, nullptr);
+             EXPECT_EQ(row->Value().toString(), QStringLiteral("first"));
+             row->setData(1, Qt::EditRole, QStringLiteral("[Q.\"ID\"] changed"));
+             QCoreApplication::processEvents();
+         },
+         [](TDesignerFixture& f) { EXPECT_EQ(f.Find("Memo1")->Prop("Text"), QStringLiteral("[Q.\"ID\"] changed")); }},
+        {"objects deleted",
+         [](TDesignerFixture& f) {
+             f.designer.Select({f.Find("Memo1"), f.Find("Title")});
+             f.designer.aDelete->trigger();
+         },
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1"), nullptr);
+             EXPECT_EQ(f.Find("Title"), nullptr);
+             EXPECT_NE(f.Find("Chart1"), nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TDesignerFixture f;
+        const QByteArray before = f.report.SaveToBytes();
+        QSignalSpy modified(&f.designer, &TfrxDesigner::ModifiedChanged);
+        c.Edit(f);
+        c.Check(f);
+        const QByteArray after = f.report.SaveToBytes();
+        ASSERT_NE(after, before);
+        EXPECT_TRUE(f.designer.Modified());
+        EXPECT_EQ(modified.count(), 1);
+        // The saved XML reads back to the same document.
+        TfrxReport reread;
+        reread.LoadFromBytes(after);
+        EXPECT_EQ(reread.SaveToBytes(), after);
+        // Keys make a step each; a drag or a command one.
+        ASSERT_TRUE(f.designer.CanUndo());
+        while (f.designer.CanUndo())
+            f.designer.aUndo->trigger();
+        EXPECT_EQ(f.report.SaveToBytes(), before);
+        while (f.designer.CanRedo())
+            f.designer.aRedo->trigger();
+        EXPECT_EQ(f.report.SaveToBytes(), after);
+        EXPECT_FALSE(f.designer.CanRedo());
+    }
+}
+
+TEST(ReportDesigner, AClickThatMovesNothingLeavesNoUndoStep)
+{
+    TDesignerFixture f;
+    QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {}, f.At(*f.Find("Memo1")));
+    EXPECT_EQ(f.designer.Selection(), QList<TfrxComponent*>{f.Find("Memo1")});
+    EXPECT_FALSE(f.designer.CanUndo());
+    EXPECT_FALSE(f.designer.Modified());
+    // Shift adds to the selection and removes from it.
+    QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, Qt::ShiftModifier, f.At(*f.Find("Title")));
+    EXPECT_EQ(f.designer.Selection().size(), 2);
+    QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, Qt::ShiftModifier, f.At(*f.Find("Memo1")));
+    EXPECT_EQ(f.designer.Selection(), QList<TfrxComponent*>{f.Find("Title")});
+}
+
+TEST(ReportDesigner, CopyAndPasteCarryObjectsAsReportXML)
+{
+    TDesignerFixture f;
+    f.designer.Select({f.Find("Memo1"), f.Find("Chart1")});
+    f.designer.aCopy->trigger();
+    const QString clip = QApplication::clipboard()->text();
+    EXPECT_TRUE(clip.contains(QLatin1String("<TfrxReport>")));
+    EXPECT_TRUE(clip.contains(QLatin1String("Name=\"Memo1\"")));
+    // Pasted into the selected band under new names; the unknown object is kept as it was.
+    f.designer.Select({f.Find("ReportTitle1")});
+    ASSERT_TRUE(f.designer.Paste());
+    TfrxComponent* title = f.Find("ReportTitle1");
+    ASSERT_EQ(title->Objects.size(), 4u);
+    EXPECT_EQ(title->Objects[2]->Name(), QStringLiteral("Memo2"));
+    EXPECT_EQ(title->Objects[2]->Prop("Text"), QStringLiteral("first"));
+    EXPECT_EQ(title->Objects[3]->ClassName, QStringLiteral("TfrxChartView"));
+    EXPECT_EQ(title->Objects[3]->Name(), QStringLiteral("Chart2"));
+    EXPECT_EQ(f.designer.Selection().size(), 2);
+    // Cut takes the objects out; what is pasted back is the same.
+    f.designer.Select({f.Find("Memo1")});
+    f.designer.aCut->trigger();
+    EXPECT_EQ(f.Find("Memo1"), nullptr);
+    f.designer.Select({f.Find("MasterData1")});
+    ASSERT_TRUE(f.designer.Paste());
+    EXPECT_NE(f.Find("Memo1"), nullptr);
+
+    // What is not a report's objects is refused and changes nothing.
+    struct {
+        const char* Case;
+        const char* Xml;
+    } const refused[] = {
+        {"not XML", "Memo1"},
+        {"another root", "<Other><TfrxMemoView Name=\"X\"/></Other>"},
+        {"an entity declaration",
+         "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><TfrxReport><TfrxMemoView Name=\"X\" Text=\"&e;\"/></TfrxReport>"},
+        {"no object a band takes", "<TfrxReport><TfrxReportPage Name=\"P\"/></TfrxReport>"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.Case);
+        const QByteArray before = f.report.SaveToBytes();
+        EXPECT_FALSE(f.designer.PasteXML(r.Xml));
+        EXPECT_EQ(f.report.SaveToBytes(), before);
+    }
+}
+
+TEST(ReportDesigner, PageSettingsTakeThePaperListAndMargins)
+{
+    struct {
+        const char* Case;
+        std::function<void(TfrxPageSettings&)> Change;
+        const char* Width;
+        const char* Height;
+        const char* Orientation;
+        const char* Left;
+    } const cases[] = {
+        {"Letter", [](TfrxPageSettings& s) { s.PaperSize = 1; }, "215.9", "279.4", "", "10"},
+        {"A5 landscape",
+         [](TfrxPageSettings& s) {
+             s.PaperSize = 11;
+             s.Landscape = true;
+             s.LeftMargin = 5;
+         },
+         "210", "148", "poLandscape", "5"},
+        {"custom size",
+         [](TfrxPageSettings& s) {
+             s.PaperSize = frxCustomPaper;
+             s.PaperWidth = 100;
+             s.PaperHeight = 150;
+             s.LeftMargin = 0;
+         },
+         "100", "150", "", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TDesignerFixture f;
+        frxDesignerDialogs().PageSettings = [&](TfrxPageSettings& s) {
+            EXPECT_EQ(s.PaperSize, 9);
+            EXPECT_EQ(s.PaperWidth, 210);
+            c.Change(s);
+            return true;
+        };
+        f.designer.aPageSettings->trigger();
+        TfrxComponent* page = f.Find("Page1");
+        EXPECT_EQ(page->Prop("PaperWidth"), QString::fromLatin1(c.Width));
+        EXPECT_EQ(page->Prop("PaperHeight"), QString::fromLatin1(c.Height));
+        EXPECT_EQ(page->Prop("Orientation"), QString::fromLatin1(c.Orientation));
+        EXPECT_EQ(page->Prop("LeftMargin"), QString::fromLatin1(c.Left));
+        EXPECT_TRUE(f.designer.Modified());
+    }
+    // A cancelled dialog changes nothing.
+    TDesignerFixture f;
+    frxDesignerDialogs().PageSettings = [](TfrxPageSettings& s) {
+        s.PaperSize = 1;
+        return false;
+    };
+    f.designer.aPageSettings->trigger();
+    EXPECT_FALSE(f.designer.Modified());
+    EXPECT_FALSE(f.designer.CanUndo());
+    frxDesignerDialogs().PageSettings = nullptr;
+}
+
+TEST(ReportDesigner, TheDataTreeOffersTheQueryFieldsAndVariables)
+{
+    TDesignerFixture f;
+    const QList<QTreeWidgetItem*> fields = f.designer.DataTree()->findItems(QStringLiteral("NAME"), Qt::MatchRecursive);
+    ASSERT_EQ(fields.size(), 1);
+    EXPECT_EQ(fields.first()->data(0, Qt::UserRole).toString(), QStringLiteral("Q\nNAME"));
+    EXPECT_EQ(fields.first()->parent()->text(0), QStringLiteral("Q"));
+    // A variable makes a memo of its name.
+    TfrxComponent* memo = f.designer.DropField({}, QStringLiteral("Page#"), f.Find("ReportTitle1"), QPointF(0, 0));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Prop("Text"), QStringLiteral("[Page#]"));
+}
+
+} // namespace
