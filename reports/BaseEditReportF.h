@@ -4,6 +4,7 @@
 // changes; Cancel or closing asks about changes, and anything but OK gives the document
 // back exactly as it was. "Edit Query" edits the SQL of the report's main query.
 
+#include "metamodel/core/MetaDatabases.h"
 #include "reports/BaseReportToolF.h"
 
 #include <QPointer>
@@ -17,7 +18,6 @@ class QMenuBar;
 namespace harlock {
 
 class TAction;
-class TMetaDatabase;
 class TfrxComponent;
 class TfrxDesigner;
 class TfrxReport;
