@@ -275,6 +275,30 @@ bool TODSContentStream::NextRow(int& row, std::vector<TODSCellValue>& cells)
     }
 }
 
+void TODSContentStream::CountRest(int& rows, int& cols, const std::function<bool()>& goOn)
+{
+    if (FSheetDepth < 0)
+        return;
+    for (;;) {
+        // Repeats are counted at once, never handed out.
+        if (FRemain > 0 && !FRowCells.empty()) {
+            rows = int(std::max<qint64>(rows, FNextRow + FRemain));
+            cols = std::max(cols, FRowCells.back().Col + 1);
+        }
+        FNextRow += FRemain;
+        FRemain = 0;
+        for (const TFill& fill : FFills) {
+            rows = int(std::max<qint64>(rows, fill.LastRow + 1));
+            cols = std::max(cols, fill.LastCol + 1);
+        }
+        FFills.clear();
+        if ((goOn && !goOn()) || !ReadRowElement()) {
+            FSheetDepth = -1;
+            return;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TODSWorkbook and TODSFile
 
@@ -289,16 +313,18 @@ void TODSWorkbook::ReadContent(const TPackage& package, int rowLimit)
         TODSSpreadSheet& sheet = Sheets.Add();
         sheet.Name = name;
         TTolvWideStringGrid& grid = sheet.Grid();
-        while (stream.NextRow(row, cells)) {
+        while ((rowLimit < 0 || sheet.RowCount < rowLimit) && stream.NextRow(row, cells)) {
             sheet.RowCount = row + 1;
             sheet.ColCount = std::max(sheet.ColCount, cells.back().Col + 1);
             if (rowLimit >= 0 && row >= rowLimit)
-                continue;
+                break;
             for (TODSCellValue& cell : cells) {
                 grid.SetCells(cell.Col, row, cell.Value);
                 sheet.Cells.push_back(TODSCell{row, cell.Col, std::move(cell.Value)});
             }
         }
+        // Past the kept rows only the extent is taken.
+        stream.CountRest(sheet.RowCount, sheet.ColCount);
         grid.SetColCount(sheet.ColCount);
         grid.SetRowCount(rowLimit >= 0 ? std::min(sheet.RowCount, rowLimit) : sheet.RowCount);
     }
@@ -316,13 +342,8 @@ int TODSWorkbook::CountRows(const TPackage& package, const QString& sheetName,
         if (FoldAscii(name) != wanted)
             continue;
         int rows = 0;
-        int row = 0;
-        std::vector<TODSCellValue> cells;
-        while (stream.NextRow(row, cells)) {
-            rows = row + 1;
-            if (goOn && !goOn())
-                break;
-        }
+        int cols = 0;
+        stream.CountRest(rows, cols, goOn);
         return rows;
     }
     return -1;

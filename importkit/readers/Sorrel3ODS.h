@@ -77,6 +77,10 @@ public:
     // order); false at the sheet's end. Raises "The sheet %s is larger than a
     // spreadsheet can be" for content beyond the largest sheet.
     bool NextRow(int& row, std::vector<TODSCellValue>& cells);
+    // Reads the rest of the sheet without handing out rows: the extent of its content
+    // (rows up to the last with content, and columns) raised into rows and cols. goOn is
+    // asked between row elements; false stops.
+    void CountRest(int& rows, int& cols, const std::function<bool()>& goOn = {});
 
 private:
     struct TFill {

@@ -245,10 +245,14 @@ TEST(OdsReader, FileLoadsEverySheetWithItsCells)
     const QByteArray rows = "<table:table-row table:number-rows-repeated=\"3\">" + Cell(P("a")) +
                             Cell(P("b")) + "</table:table-row>";
     TODSFile file;
-    file.SetFileName(WriteOds(dir, Content({{"One", rows}, {"Empty", ""}})));
+    // Past the kept rows a repeat is counted, not handed out row by row.
+    const QByteArray many = "<table:table-row table:number-rows-repeated=\"1000000\">" + Cell(P("m")) +
+                            "<table:table-cell/>" + Cell(P("n"), " table:number-columns-repeated=\"3\"") +
+                            "</table:table-row>";
+    file.SetFileName(WriteOds(dir, Content({{"One", rows}, {"Empty", ""}, {"Many", many}})));
     file.SetRowLimit(2);
     file.Load();
-    ASSERT_EQ(file.Workbook().Sheets.Count(), 2);
+    ASSERT_EQ(file.Workbook().Sheets.Count(), 3);
     TODSSpreadSheet& one = *file.Workbook().Sheets.SheetByName("one");
     EXPECT_EQ(one.RowCount, 3);
     EXPECT_EQ(one.ColCount, 2);
@@ -256,6 +260,10 @@ TEST(OdsReader, FileLoadsEverySheetWithItsCells)
     EXPECT_EQ(one.Grid().Cells(1, 1), QStringLiteral("b"));
     EXPECT_EQ(one.Grid().RowCount(), 2);
     EXPECT_EQ(file.Workbook().Sheets.Items(1).RowCount, 0);
+    const TODSSpreadSheet& m = file.Workbook().Sheets.Items(2);
+    EXPECT_EQ(m.RowCount, 1000000);
+    EXPECT_EQ(m.ColCount, 5);
+    EXPECT_EQ(m.Cells.size(), 8u);
 
     TODSFile none;
     none.SetFileName(WriteOds(dir, "<?xml version=\"1.0\"?><a/>", "none.ods"));
