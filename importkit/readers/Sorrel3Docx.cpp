@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 
 #include <cstring>
+#include <map>
 
 namespace harlock {
 
@@ -23,7 +24,14 @@ const char* const kWordNs[] = {"http://schemas.openxmlformats.org/wordprocessing
 const char* const kDrawingNs[] = {
     "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
     "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing"};
+const char* const kDrawingMainNs[] = {"http://schemas.openxmlformats.org/drawingml/2006/main",
+                                      "http://purl.oclc.org/ooxml/drawingml/main"};
+const char* const kRelationNs[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+const char* const kPackageRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 const QString kDocumentPart = QStringLiteral("word/document.xml");
+const QString kDocumentRels = QStringLiteral("word/_rels/document.xml.rels");
 const QString kMediaFolder = QStringLiteral("word/media/");
 constexpr qsizetype kMaxCellText = qsizetype(1) << 20;
 
@@ -101,6 +109,32 @@ QString PictureName(const xmlNode* run)
     return QString();
 }
 
+// The relationship id of the first picture blip drawn in the run; null when none.
+QString BlipId(const xmlNode* parent)
+{
+    for (const xmlNode* node = parent->children; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (InNs(node, kDrawingMainNs) &&
+            std::strcmp(reinterpret_cast<const char*>(node->name), "blip") == 0) {
+            for (const char* ns : kRelationNs) {
+                xmlChar* id = xmlGetNsProp(node, reinterpret_cast<const xmlChar*>("embed"),
+                                           reinterpret_cast<const xmlChar*>(ns));
+                if (id) {
+                    QString text = QString::fromUtf8(reinterpret_cast<const char*>(id));
+                    xmlFree(id);
+                    return text;
+                }
+            }
+            return QString();
+        }
+        const QString inner = BlipId(node);
+        if (!inner.isNull())
+            return inner;
+    }
+    return QString();
+}
+
 // The part of the package's media folder named name + "." + an extension; nullptr when
 // none. Only part names are compared: nothing outside the package is reached.
 const TPackageEntry* MediaPart(const TPackage& package, const QString& name)
@@ -120,6 +154,7 @@ const TPackageEntry* MediaPart(const TPackage& package, const QString& name)
 
 struct TReadState {
     const TPackage* Package = nullptr;
+    std::map<QString, QString> Pictures; // relationship id -> part inside the package
     bool NeedFillMerge = false;
     std::vector<TDocxTable>* Tables = nullptr;
 };
@@ -151,7 +186,16 @@ void AddRuns(const xmlNode* parent, QString& text, TDocxCol& col, const TReadSta
         }
         if (hasText || !state.Package)
             continue;
-        if (const TPackageEntry* media = MediaPart(*state.Package, PictureName(node))) {
+        // The picture's part by its relationship, else by its name in the media folder.
+        const TPackageEntry* media = nullptr;
+        if (const xmlNode* drawing = ChildW(node, "drawing")) {
+            const auto rel = state.Pictures.find(BlipId(drawing));
+            if (rel != state.Pictures.end())
+                media = state.Package->Find(rel->second);
+        }
+        if (!media)
+            media = MediaPart(*state.Package, PictureName(node));
+        if (media && !media->Directory) {
             text = QString::fromLatin1(Base64Encode(state.Package->Open(*media)->ReadAll()));
             col.IsPicture = true;
         }
@@ -248,6 +292,30 @@ void TDocxFile::ReadDocument(const QByteArray& document, const TPackage* package
     TReadState state;
     state.Package = package;
     state.NeedFillMerge = FNeedFillMerge;
+    // Internal relationships only: an external target is never fetched.
+    if (package && package->Find(kDocumentRels)) {
+        const QByteArray rels = package->Open(kDocumentRels)->ReadAll();
+        ParseXmlDocument(rels, [&](xmlDoc* doc) {
+            const xmlNode* root = xmlDocGetRootElement(doc);
+            for (const xmlNode* node = root ? root->children : nullptr; node; node = node->next) {
+                if (node->type != XML_ELEMENT_NODE || !node->ns ||
+                    std::strcmp(reinterpret_cast<const char*>(node->ns->href), kPackageRelsNs) != 0)
+                    continue;
+                auto prop = [node](const char* name) {
+                    xmlChar* v = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+                    QString text =
+                        v ? QString::fromUtf8(reinterpret_cast<const char*>(v)) : QString();
+                    xmlFree(v);
+                    return text;
+                };
+                if (prop("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+                    continue;
+                const QString part = TPackage::ResolveTarget(kDocumentPart, prop("Target"));
+                if (!part.isEmpty())
+                    state.Pictures.emplace(prop("Id"), part);
+            }
+        });
+    }
     state.Tables = &FTables;
     QString error;
     const bool ok = ParseXmlDocument(

@@ -11,6 +11,7 @@
 #include "tests/support/IscTestDb.h"
 #include "tests/support/SofficeConvert.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,12 +66,35 @@ QByteArray Picture(const QByteArray& name)
            "\"/></wp:inline></w:drawing></w:r>";
 }
 
+// A picture by its relationship, as writers draw it.
+QByteArray Blip(const QByteArray& id)
+{
+    return "<w:r><w:drawing><wp:inline><wp:docPr id=\"2\" name=\"Picture 2\"/><a:graphic "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
+           "main\"><a:graphicData><pic:pic "
+           "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/"
+           "picture\"><pic:blipFill><a:blip "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+           "r:embed=\"" +
+           id +
+           "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></"
+           "w:r>";
+}
+
+const QByteArray kRels = "<?xml version=\"1.0\"?><Relationships "
+                         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                         "<Relationship Id=\"rId1\" Target=\"media/image10.png\"/>"
+                         "<Relationship Id=\"rId2\" Target=\"../../etc/passwd\"/>"
+                         "<Relationship Id=\"rId3\" TargetMode=\"External\" "
+                         "Target=\"media/image1.png\"/></Relationships>";
+
 QString WriteDocx(const QTemporaryDir& dir, const QByteArray& document,
                   const QString& name = "doc.docx")
 {
     const QString path = dir.filePath(name);
     EXPECT_TRUE(ziptest::WriteZip(path, {{"[Content_Types].xml", "<Types/>"},
                                          {"word/document.xml", document},
+                                         {"word/_rels/document.xml.rels", kRels},
                                          {"word/media/image1.png", kPng},
                                          {"word/media/image10.png", "other"}}));
     return path;
@@ -148,6 +172,11 @@ TEST(DocxReader, TablesRowsAndCells)
          Document(Tbl(Tr(Tc(P(Picture("../../etc/passwd"))) + Tc(P(Picture("/etc/passwd"))) +
                          Tc(P(Picture("image")))))),
          false, "||"},
+        {"a picture by its relationship", Document(Tbl(Tr(Tc(P(Blip("rId1")))))), false,
+         "<picture 5 bytes>"},
+        {"relationships that leave the package or point outside read nothing",
+         Document(Tbl(Tr(Tc(P(Blip("rId2"))) + Tc(P(Blip("rId3"))) + Tc(P(Blip("rId9")))))), false,
+         "||"},
         {"no tables", Document(P(R("text"))), false, ""},
     };
     QTemporaryDir dir;
@@ -232,6 +261,76 @@ TEST(DocxImport, OptionsAreKeptInTheConfiguration)
     EXPECT_EQ(back.SkipFirstRows(), 2);
     EXPECT_EQ(back.TableNumber(), 3);
     EXPECT_TRUE(back.NeedFillMerge());
+}
+
+const QByteArray kOnePixel = QByteArray::fromHex(
+    "89504e470d0a1a0a0000000d494844520000000100000001080600000"
+    "01f15c4890000000d4944415478da63f8cfc0f01f0005000201a0e0a8c50000000049454e44ae426082");
+
+// A flat text for LibreOffice Writer to save as "MS Word 2007 XML": a column span, a row
+// span, a nested table and a picture.
+QByteArray FlatText()
+{
+    auto cell = [](const QByteArray& content, const QByteArray& attributes = "") {
+        return "<table:table-cell office:value-type=\"string\"" + attributes + ">" + content +
+               "</table:table-cell>";
+    };
+    auto p = [](const QByteArray& text) { return "<text:p>" + text + "</text:p>"; };
+    auto row = [](const QByteArray& cells) {
+        return "<table:table-row>" + cells + "</table:table-row>";
+    };
+    const QByteArray nested =
+        "<table:table table:name=\"In\"><table:table-column table:number-columns-repeated=\"2\"/>" +
+        row(cell(p("n1")) + cell(p("n2"))) + "</table:table>";
+    const QByteArray image =
+        "<draw:frame draw:name=\"pic\" text:anchor-type=\"as-char\" svg:width=\"1cm\" "
+        "svg:height=\"1cm\"><draw:image><office:binary-data>" +
+        kOnePixel.toBase64() + "</office:binary-data></draw:image></draw:frame>";
+    const QByteArray rows =
+        row(cell(p("wide"), " table:number-columns-spanned=\"2\"") + "<table:covered-table-cell/>" +
+            cell(p("c"))) +
+        row(cell(p("tall"), " table:number-rows-spanned=\"2\"") + cell(p("e")) + cell(p("f"))) +
+        row("<table:covered-table-cell/>" + cell(p("h")) + cell(nested + p(""))) +
+        row(cell(p("one") + p("two")) + cell(p(image)) + cell(p("last")));
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+           "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+           "office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>"
+           "<table:table table:name=\"Grid\"><table:table-column "
+           "table:number-columns-repeated=\"3\"/>" +
+           rows + "</table:table><text:p/></office:text></office:body></office:document>\n";
+}
+
+TEST(DocxSoffice, DocumentWrittenByLibreOfficeReadsCellByCell)
+{
+    if (!TSofficeConvert::Available())
+        GTEST_SKIP() << "soffice is not on PATH";
+    QTemporaryDir dir;
+    const QString fodt = dir.filePath("flat.fodt");
+    ASSERT_TRUE(ziptest::WriteBytes(fodt, FlatText()));
+    std::vector<TSofficeJob> jobs{{fodt, QString(), QString()}};
+    QString error;
+    ASSERT_TRUE(TSofficeConvert::Convert(jobs, "docx:MS Word 2007 XML", dir.filePath("out"), error))
+        << error.toStdString();
+    ASSERT_FALSE(jobs[0].Output.isEmpty());
+    // Writer stores the picture anew: it comes as a PNG part of its own.
+    auto shown = [&](bool fill) {
+        return QString::fromStdString(Dump(jobs[0].Output, fill))
+            .replace(QRegularExpression("<picture [0-9]+ bytes>"), "<picture>")
+            .toStdString();
+    };
+    EXPECT_EQ(shown(false), "wide||c; tall|e|f; |h|; one\\rtwo|<picture>|last || n1|n2");
+    EXPECT_EQ(shown(true), "wide|wide|c; tall|e|f; tall|h|; one\\rtwo|<picture>|last || n1|n2");
+    TDocxFile file;
+    file.SetFileName(jobs[0].Output);
+    file.Load();
+    const TDocxCol& pic = file.Tables().at(0).Rows.at(3).Cols.at(1);
+    EXPECT_TRUE(pic.IsPicture);
+    EXPECT_TRUE(Base64Decode(pic.Text.toLatin1()).startsWith("\x89PNG\r\n\x1a\n"));
 }
 
 TEST(DocxImport, TableIntoADatabaseTable)
