@@ -36,16 +36,18 @@ void InstallLoader()
 struct TParseState {
     QString Error;
     bool External = false;
-    void (*EntityDecl)(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) = nullptr;
+    void (*EntityDecl)(void*, const xmlChar*, int, const xmlChar*, const xmlChar*,
+                       xmlChar*) = nullptr;
 };
 
-void OnEntityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
-                  xmlChar* content)
+void OnEntityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicId,
+                  const xmlChar* systemId, xmlChar* content)
 {
     auto* context = static_cast<xmlParserCtxtPtr>(ctx);
     auto* state = static_cast<TParseState*>(context->_private);
-    if (type == XML_EXTERNAL_GENERAL_PARSED_ENTITY || type == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ||
-        type == XML_EXTERNAL_PARAMETER_ENTITY || systemId) {
+    if (type == XML_EXTERNAL_GENERAL_PARSED_ENTITY ||
+        type == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY || type == XML_EXTERNAL_PARAMETER_ENTITY ||
+        systemId) {
         state->External = true;
         state->Error = QStringLiteral("External entity \"%1\" refused (line %2)")
                            .arg(QString::fromUtf8(reinterpret_cast<const char*>(name)))
@@ -69,7 +71,8 @@ bool CheckXmlWellFormed(const QByteArray& bytes, QString* error)
     return ParseXmlDocument(bytes, {}, error);
 }
 
-bool ParseXmlDocument(const QByteArray& bytes, const std::function<void(_xmlDoc* doc)>& use, QString* error)
+bool ParseXmlDocument(const QByteArray& bytes, const std::function<void(_xmlDoc* doc)>& use,
+                      QString* error, bool keepBlanks)
 {
     InstallLoader();
     if (bytes.size() > INT_MAX) {
@@ -87,13 +90,17 @@ bool ParseXmlDocument(const QByteArray& bytes, const std::function<void(_xmlDoc*
     context->_private = &state;
     state.EntityDecl = context->sax->entityDecl;
     context->sax->entityDecl = OnEntityDecl;
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
-    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.constData(), int(bytes.size()), nullptr, nullptr, options);
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                        (keepBlanks ? 0 : XML_PARSE_NOBLANKS);
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(context, bytes.constData(), int(bytes.size()), nullptr, nullptr, options);
     bool ok = doc && context->wellFormed && !state.External;
     if (!ok && state.Error.isEmpty()) {
         const xmlError* last = xmlCtxtGetLastError(context);
         if (last && last->message)
-            state.Error = QStringLiteral("%1 (line %2)").arg(QString::fromUtf8(last->message).trimmed()).arg(last->line);
+            state.Error = QStringLiteral("%1 (line %2)")
+                              .arg(QString::fromUtf8(last->message).trimmed())
+                              .arg(last->line);
         else
             state.Error = QStringLiteral("The document is not well-formed");
     }
@@ -125,7 +132,8 @@ bool CheckXmlTextWellFormed(const QString& text, QString* error)
             const qsizetype at = declaration.indexOf("encoding");
             if (at > 0) {
                 qsizetype stop = at + 8;
-                while (stop < declaration.size() && declaration.at(stop) != '"' && declaration.at(stop) != '\'')
+                while (stop < declaration.size() && declaration.at(stop) != '"' &&
+                       declaration.at(stop) != '\'')
                     ++stop;
                 const char quote = stop < declaration.size() ? declaration.at(stop) : '"';
                 const qsizetype close = declaration.indexOf(quote, stop + 1);

@@ -12,7 +12,8 @@ namespace harlock::sorrel {
 namespace {
 
 // No entity substitution, DTD loading, network or huge mode.
-constexpr int kReaderOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+constexpr int kReaderOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
 
 QString Text(const xmlChar* text)
 {
@@ -69,19 +70,22 @@ TXlsxXmlReader::TXlsxXmlReader(std::unique_ptr<TPackagePart> part, const QString
     FState->PartName = part->Entry().Name;
     FState->FileName = fileName;
     FState->Part = std::move(part);
-    FState->Reader = xmlReaderForIO(ReadPart, ClosePart, FState.get(), nullptr, nullptr, kReaderOptions);
+    FState->Reader =
+        xmlReaderForIO(ReadPart, ClosePart, FState.get(), nullptr, nullptr, kReaderOptions);
     if (!FState->Reader)
         Malformed();
 }
 
-TXlsxXmlReader::TXlsxXmlReader(const QByteArray& bytes, const QString& partName, const QString& fileName)
+TXlsxXmlReader::TXlsxXmlReader(const QByteArray& bytes, const QString& partName,
+                               const QString& fileName)
     : FState(std::make_unique<TState>())
 {
     InstallRefusingXmlLoader();
     FState->Bytes = bytes;
     FState->PartName = partName;
     FState->FileName = fileName;
-    FState->Reader = xmlReaderForIO(ReadPart, ClosePart, FState.get(), nullptr, nullptr, kReaderOptions);
+    FState->Reader =
+        xmlReaderForIO(ReadPart, ClosePart, FState.get(), nullptr, nullptr, kReaderOptions);
     if (!FState->Reader)
         Malformed();
 }
@@ -94,9 +98,10 @@ void TXlsxXmlReader::Malformed()
     if (!FState->Failure.isEmpty())
         throw EDocumentFileError(FState->Failure);
     const int line = FState->Reader ? xmlTextReaderGetParserLineNumber(FState->Reader) : 0;
-    throw EDocumentFileError(QStringLiteral("The part %1 of the file %2 is not well-formed XML (line %3)")
-                                 .arg(FState->PartName, FState->FileName)
-                                 .arg(line));
+    throw EDocumentFileError(
+        QStringLiteral("The part %1 of the file %2 is not well-formed XML (line %3)")
+            .arg(FState->PartName, FState->FileName)
+            .arg(line));
 }
 
 bool TXlsxXmlReader::Step()
@@ -111,8 +116,9 @@ bool TXlsxXmlReader::Step()
     const int type = xmlTextReaderNodeType(FState->Reader);
     if (type == XML_READER_TYPE_DOCUMENT_TYPE || type == XML_READER_TYPE_ENTITY_REFERENCE) {
         FState->Failed = true;
-        throw EDocumentFileError(QStringLiteral("The file %1 is not a safe office document: the part %2 declares a DTD")
-                                     .arg(FState->FileName, FState->PartName));
+        throw EDocumentFileError(
+            QStringLiteral("The file %1 is not a safe office document: the part %2 declares a DTD")
+                .arg(FState->FileName, FState->PartName));
     }
     return true;
 }
@@ -128,7 +134,8 @@ bool TXlsxXmlReader::NextElement()
 bool TXlsxXmlReader::NextElementWithin(int depth)
 {
     // An empty element has no descendants.
-    if (xmlTextReaderDepth(FState->Reader) == depth && xmlTextReaderNodeType(FState->Reader) == XML_READER_TYPE_ELEMENT &&
+    if (xmlTextReaderDepth(FState->Reader) == depth &&
+        xmlTextReaderNodeType(FState->Reader) == XML_READER_TYPE_ELEMENT &&
         xmlTextReaderIsEmptyElement(FState->Reader))
         return false;
     while (Step()) {
@@ -153,8 +160,8 @@ bool TXlsxXmlReader::NameIs(const char* name) const
     return own && std::strcmp(reinterpret_cast<const char*>(own), name) == 0;
 }
 
-void TXlsxXmlReader::Attributes(const char* a, QString& va, const char* b, QString& vb, const char* c,
-                                QString& vc) const
+void TXlsxXmlReader::Attributes(const char* a, QString& va, const char* b, QString& vb,
+                                const char* c, QString& vc) const
 {
     va = QString();
     vb = QString();
@@ -192,7 +199,8 @@ bool TXlsxXmlReader::IsEmptyElement() const
 
 QString TXlsxXmlReader::Attribute(const char* name) const
 {
-    xmlChar* value = xmlTextReaderGetAttribute(FState->Reader, reinterpret_cast<const xmlChar*>(name));
+    xmlChar* value =
+        xmlTextReaderGetAttribute(FState->Reader, reinterpret_cast<const xmlChar*>(name));
     if (!value)
         return QString();
     QString text = Text(value);
@@ -225,8 +233,10 @@ QString TXlsxXmlReader::ElementText()
                 open.push_back(NameIs("t"));
             continue;
         }
-        const bool space = type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
-        if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA || (space && !open.empty() && open.back()))
+        const bool space =
+            type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+        if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+            (space && !open.empty() && open.back()))
             text += Text(xmlTextReaderConstValue(reader));
     }
     return text;
@@ -238,9 +248,68 @@ void TXlsxXmlReader::Skip()
         return;
     const int depth = Depth();
     while (Step()) {
-        if (xmlTextReaderNodeType(FState->Reader) == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(FState->Reader) <= depth)
+        if (xmlTextReaderNodeType(FState->Reader) == XML_READER_TYPE_END_ELEMENT &&
+            xmlTextReaderDepth(FState->Reader) <= depth)
             return;
     }
+}
+
+bool TXlsxXmlReader::Is(const char* namespaceUri, const char* localName) const
+{
+    const xmlChar* local = xmlTextReaderConstLocalName(FState->Reader);
+    const xmlChar* uri = xmlTextReaderConstNamespaceUri(FState->Reader);
+    return local && uri && std::strcmp(reinterpret_cast<const char*>(local), localName) == 0 &&
+           std::strcmp(reinterpret_cast<const char*>(uri), namespaceUri) == 0;
+}
+
+QString TXlsxXmlReader::AttributeNs(const char* namespaceUri, const char* localName) const
+{
+    xmlChar* value =
+        xmlTextReaderGetAttributeNs(FState->Reader, reinterpret_cast<const xmlChar*>(localName),
+                                    reinterpret_cast<const xmlChar*>(namespaceUri));
+    if (!value)
+        return QString();
+    QString text = Text(value);
+    if (text.isNull())
+        text = QLatin1String("");
+    xmlFree(value);
+    return text;
+}
+
+bool TXlsxXmlReader::NextNodeWithin(int depth, TNodeKind& kind)
+{
+    xmlTextReaderPtr reader = FState->Reader;
+    if (xmlTextReaderDepth(reader) == depth &&
+        xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT &&
+        xmlTextReaderIsEmptyElement(reader))
+        return false;
+    while (Step()) {
+        const int type = xmlTextReaderNodeType(reader);
+        if (xmlTextReaderDepth(reader) <= depth)
+            return false;
+        switch (type) {
+        case XML_READER_TYPE_ELEMENT:
+            kind = nkElement;
+            return true;
+        case XML_READER_TYPE_END_ELEMENT:
+            kind = nkEnd;
+            return true;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_WHITESPACE:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+            kind = nkText;
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QString TXlsxXmlReader::Value() const
+{
+    return Text(xmlTextReaderConstValue(FState->Reader));
 }
 
 } // namespace harlock::sorrel

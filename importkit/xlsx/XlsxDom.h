@@ -38,12 +38,24 @@ public:
     QString Attribute(const char* name) const;
     // The values of up to three attributes in one walk over the element's attributes
     // (null for absent ones, and for null names).
-    void Attributes(const char* a, QString& va, const char* b, QString& vb, const char* c, QString& vc) const;
+    void Attributes(const char* a, QString& va, const char* b, QString& vb, const char* c,
+                    QString& vc) const;
     // The text of the element the reader stands on and all its descendants (whitespace
     // kept inside "t" elements only); the reader then stands on its end.
     QString ElementText();
     // Passes over the element's subtree.
     void Skip();
+
+    // Names by namespace, whatever prefix the document binds.
+    bool Is(const char* namespaceUri, const char* localName) const;
+    // The attribute of the namespace; isNull() when absent.
+    QString AttributeNs(const char* namespaceUri, const char* localName) const;
+    enum TNodeKind { nkElement, nkEnd, nkText };
+    // Moves to the next node below the element at depth: an element start, an element end
+    // or text (white space included); false once that element has ended.
+    bool NextNodeWithin(int depth, TNodeKind& kind);
+    // The text of the text node the reader stands on.
+    QString Value() const;
 
     struct TState;
 

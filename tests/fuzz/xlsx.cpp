@@ -4,68 +4,10 @@
 #include "importkit/xlsx/XlsxFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-#include <QtEndian>
-
-#include <zlib.h>
-
 using namespace harlock;
 using namespace harlock::sorrel;
 
 namespace {
-
-void Put16(QByteArray& out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian<quint16>(v, b);
-    out.append(b, 2);
-}
-
-void Put32(QByteArray& out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian<quint32>(v, b);
-    out.append(b, 4);
-}
-
-// A ZIP of stored entries.
-QByteArray StoredZip(const std::vector<std::pair<QByteArray, QByteArray>>& entries)
-{
-    QByteArray out, central;
-    for (const auto& [name, data] : entries) {
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
-        const quint32 offset = quint32(out.size());
-        Put32(out, 0x04034b50);
-        for (quint16 v : {20, 0, 0, 0, 0})
-            Put16(out, v);
-        Put32(out, crc);
-        Put32(out, quint32(data.size()));
-        Put32(out, quint32(data.size()));
-        Put16(out, quint16(name.size()));
-        Put16(out, 0);
-        out += name + data;
-        Put32(central, 0x02014b50);
-        for (quint16 v : {20, 20, 0, 0, 0, 0})
-            Put16(central, v);
-        Put32(central, crc);
-        Put32(central, quint32(data.size()));
-        Put32(central, quint32(data.size()));
-        Put16(central, quint16(name.size()));
-        for (quint16 v : {0, 0, 0, 0})
-            Put16(central, v);
-        Put32(central, 0);
-        Put32(central, offset);
-        central += name;
-    }
-    const quint32 at = quint32(out.size());
-    out += central;
-    Put32(out, 0x06054b50);
-    for (quint16 v : {quint16(0), quint16(0), quint16(entries.size()), quint16(entries.size())})
-        Put16(out, v);
-    Put32(out, quint32(central.size()));
-    Put32(out, at);
-    Put16(out, 0);
-    return out;
-}
 
 void ReadAll(const QByteArray& zip, qint64& total)
 {
@@ -106,17 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qint64 total = 0;
     ReadAll(input, total);
     const QList<QByteArray> sections = input.split('\0');
-    static const char* const names[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml",
-                                        "xl/sharedStrings.xml", "xl/styles.xml"};
+    static const char* const names[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                                        "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml",
+                                        "xl/styles.xml"};
     std::vector<std::pair<QByteArray, QByteArray>> parts;
     for (int i = 0; i < sections.size() && i < 5; ++i)
         parts.emplace_back(names[i], sections.at(i));
     if (sections.size() < 2) {
         // A lone section is the sheet of a fixed workbook.
-        parts = {{names[0], "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
-                 {names[1], "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-                 {names[2], input}};
+        parts = {
+            {names[0], "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
+            {names[1], "<Relationships><Relationship Id=\"rId1\" "
+                       "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+            {names[2], input}};
     }
-    ReadAll(StoredZip(parts), total);
+    ReadAll(fuzz::StoredZip(parts), total);
     return total < 0;
 }

@@ -1,0 +1,453 @@
+#include "importkit/readers/Sorrel3Docx.h"
+
+#include "foundation/storing/IniFiles.h"
+#include "foundation/util/SysErrors.h"
+#include "foundation/util/XmlCheck.h"
+#include "importkit/base/Sorrel3Utils.h"
+
+#include <QFileInfo>
+
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <map>
+
+namespace harlock {
+
+namespace sorrel {
+
+namespace {
+
+// WordprocessingML and its drawing namespace, transitional and strict.
+const char* const kWordNs[] = {"http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+                               "http://purl.oclc.org/ooxml/wordprocessingml/main"};
+const char* const kDrawingNs[] = {
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+    "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing"};
+const char* const kDrawingMainNs[] = {"http://schemas.openxmlformats.org/drawingml/2006/main",
+                                      "http://purl.oclc.org/ooxml/drawingml/main"};
+const char* const kRelationNs[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+const char* const kPackageRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+const QString kDocumentPart = QStringLiteral("word/document.xml");
+const QString kDocumentRels = QStringLiteral("word/_rels/document.xml.rels");
+const QString kMediaFolder = QStringLiteral("word/media/");
+constexpr qsizetype kMaxCellText = qsizetype(1) << 20;
+
+bool InNs(const xmlNode* node, const char* const (&uris)[2])
+{
+    if (!node->ns || !node->ns->href)
+        return false;
+    const char* href = reinterpret_cast<const char*>(node->ns->href);
+    return std::strcmp(href, uris[0]) == 0 || std::strcmp(href, uris[1]) == 0;
+}
+
+bool IsW(const xmlNode* node, const char* local)
+{
+    return node->type == XML_ELEMENT_NODE && InNs(node, kWordNs) &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0;
+}
+
+bool IsWp(const xmlNode* node, const char* local)
+{
+    return node->type == XML_ELEMENT_NODE && InNs(node, kDrawingNs) &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0;
+}
+
+const xmlNode* ChildW(const xmlNode* parent, const char* local)
+{
+    for (const xmlNode* node = parent->children; node; node = node->next)
+        if (IsW(node, local))
+            return node;
+    return nullptr;
+}
+
+// The "w:val" attribute (either namespace); null when absent.
+QString WVal(const xmlNode* node)
+{
+    for (const char* ns : kWordNs) {
+        xmlChar* value = xmlGetNsProp(node, reinterpret_cast<const xmlChar*>("val"),
+                                      reinterpret_cast<const xmlChar*>(ns));
+        if (value) {
+            QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
+            xmlFree(value);
+            return text.isNull() ? QLatin1String("") : text;
+        }
+    }
+    return QString();
+}
+
+QString NodeText(const xmlNode* parent)
+{
+    QString text;
+    for (const xmlNode* node = parent->children; node; node = node->next)
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
+            text += QString::fromUtf8(reinterpret_cast<const char*>(node->content));
+    return text;
+}
+
+// The docPr name of a picture drawn in the run (inline or anchored); null when none.
+QString PictureName(const xmlNode* run)
+{
+    const xmlNode* drawing = ChildW(run, "drawing");
+    if (!drawing)
+        return QString();
+    for (const xmlNode* frame = drawing->children; frame; frame = frame->next) {
+        if (!IsWp(frame, "inline") && !IsWp(frame, "anchor"))
+            continue;
+        for (const xmlNode* node = frame->children; node; node = node->next)
+            if (IsWp(node, "docPr")) {
+                xmlChar* name = xmlGetProp(node, reinterpret_cast<const xmlChar*>("name"));
+                if (!name)
+                    return QString();
+                QString text = QString::fromUtf8(reinterpret_cast<const char*>(name));
+                xmlFree(name);
+                return text;
+            }
+    }
+    return QString();
+}
+
+// The relationship id of the first picture blip drawn in the run; null when none.
+QString BlipId(const xmlNode* parent)
+{
+    for (const xmlNode* node = parent->children; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (InNs(node, kDrawingMainNs) &&
+            std::strcmp(reinterpret_cast<const char*>(node->name), "blip") == 0) {
+            for (const char* ns : kRelationNs) {
+                xmlChar* id = xmlGetNsProp(node, reinterpret_cast<const xmlChar*>("embed"),
+                                           reinterpret_cast<const xmlChar*>(ns));
+                if (id) {
+                    QString text = QString::fromUtf8(reinterpret_cast<const char*>(id));
+                    xmlFree(id);
+                    return text;
+                }
+            }
+            return QString();
+        }
+        const QString inner = BlipId(node);
+        if (!inner.isNull())
+            return inner;
+    }
+    return QString();
+}
+
+// The part of the package's media folder named name + "." + an extension; nullptr when
+// none. Only part names are compared: nothing outside the package is reached.
+const TPackageEntry* MediaPart(const TPackage& package, const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const QString prefix = kMediaFolder + name + QLatin1Char('.');
+    for (const TPackageEntry& entry : package.Entries()) {
+        if (entry.Directory || !entry.Name.startsWith(prefix))
+            continue;
+        const QString rest = entry.Name.mid(prefix.size());
+        if (!rest.isEmpty() && !rest.contains(QLatin1Char('/')))
+            return &entry;
+    }
+    return nullptr;
+}
+
+struct TReadState {
+    const TPackage* Package = nullptr;
+    std::map<QString, QString> Pictures; // relationship id -> part inside the package
+    bool NeedFillMerge = false;
+    std::vector<TDocxTable>* Tables = nullptr;
+};
+
+void AddRuns(const xmlNode* parent, QString& text, TDocxCol& col, const TReadState& state);
+
+// The runs of a paragraph (also inside hyperlinks, smart tags and fields), joined directly.
+void AddRuns(const xmlNode* parent, QString& text, TDocxCol& col, const TReadState& state)
+{
+    for (const xmlNode* node = parent->children; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE || text.size() >= kMaxCellText)
+            continue;
+        if (!IsW(node, "r")) {
+            if (IsW(node, "hyperlink") || IsW(node, "smartTag") || IsW(node, "fldSimple") ||
+                IsW(node, "ins"))
+                AddRuns(node, text, col, state);
+            continue;
+        }
+        bool hasText = false;
+        for (const xmlNode* part = node->children; part; part = part->next) {
+            if (IsW(part, "t")) {
+                text += NodeText(part);
+                hasText = true;
+            } else if (IsW(part, "tab")) {
+                text += QLatin1Char('\t');
+            } else if (IsW(part, "br") || IsW(part, "cr")) {
+                text += QLatin1Char('\n');
+            }
+        }
+        if (hasText || !state.Package)
+            continue;
+        // The picture's part by its relationship, else by its name in the media folder.
+        const TPackageEntry* media = nullptr;
+        if (const xmlNode* drawing = ChildW(node, "drawing")) {
+            const auto rel = state.Pictures.find(BlipId(drawing));
+            if (rel != state.Pictures.end())
+                media = state.Package->Find(rel->second);
+        }
+        if (!media)
+            media = MediaPart(*state.Package, PictureName(node));
+        if (media && !media->Directory) {
+            text = QString::fromLatin1(Base64Encode(state.Package->Open(*media)->ReadAll()));
+            col.IsPicture = true;
+        }
+    }
+}
+
+void ReadTable(const xmlNode* table, const TReadState& state);
+
+// Tables nested anywhere below node, in document order.
+void ReadNested(const xmlNode* node, const TReadState& state)
+{
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (IsW(child, "tbl"))
+            ReadTable(child, state);
+        else if (child->type == XML_ELEMENT_NODE)
+            ReadNested(child, state);
+    }
+}
+
+void ReadTable(const xmlNode* table, const TReadState& state)
+{
+    // The table takes its number before the tables nested in its cells.
+    const size_t index = state.Tables->size();
+    state.Tables->emplace_back();
+    std::vector<TDocxRow> rows;
+    for (const xmlNode* tr = table->children; tr; tr = tr->next) {
+        if (!IsW(tr, "tr"))
+            continue;
+        TDocxRow& row = rows.emplace_back();
+        for (const xmlNode* tc = tr->children; tc; tc = tc->next) {
+            if (!IsW(tc, "tc"))
+                continue;
+            if (int(row.Cols.size()) >= TDocxFile::kMaxCols)
+                break;
+            TDocxCol col;
+            QString text;
+            for (const xmlNode* p = tc->children; p; p = p->next) {
+                if (!IsW(p, "p"))
+                    continue;
+                QString paragraph;
+                const bool picture = col.IsPicture;
+                col.IsPicture = false;
+                AddRuns(p, paragraph, col, state);
+                if (col.IsPicture) {
+                    // A picture stands for the whole cell.
+                    text = paragraph;
+                    continue;
+                }
+                col.IsPicture = picture;
+                // Paragraphs with text are parted by CR.
+                if (paragraph.isEmpty() || picture)
+                    continue;
+                if (!text.isEmpty())
+                    text += QLatin1Char('\r');
+                text += paragraph;
+            }
+            col.Text = text;
+            int span = 1;
+            if (const xmlNode* pr = ChildW(tc, "tcPr")) {
+                const xmlNode* merge = ChildW(pr, "vMerge");
+                if (state.NeedFillMerge && merge) {
+                    const QString val = WVal(merge);
+                    if (val.isNull() || val == QLatin1String("continue")) {
+                        // A continuation takes the cell above; in a first row there is none.
+                        const size_t at = row.Cols.size();
+                        const TDocxRow* above = rows.size() >= 2 ? &rows[rows.size() - 2] : nullptr;
+                        col = above && at < above->Cols.size() ? above->Cols[at] : TDocxCol();
+                    }
+                }
+                if (const xmlNode* grid = ChildW(pr, "gridSpan")) {
+                    bool ok = false;
+                    const int k = WVal(grid).toInt(&ok);
+                    if (ok && k > 1)
+                        span = std::min(k, TDocxFile::kMaxCols - int(row.Cols.size()));
+                }
+            }
+            row.Cols.push_back(col);
+            for (int i = 1; i < span; ++i)
+                row.Cols.push_back(state.NeedFillMerge ? col : TDocxCol());
+        }
+        for (const xmlNode* tc = tr->children; tc; tc = tc->next)
+            if (IsW(tc, "tc"))
+                ReadNested(tc, state);
+    }
+    (*state.Tables)[index].Rows = std::move(rows);
+}
+
+} // namespace
+
+void TDocxFile::ReadDocument(const QByteArray& document, const TPackage* package,
+                             const QString& fileName)
+{
+    FTables.clear();
+    TReadState state;
+    state.Package = package;
+    state.NeedFillMerge = FNeedFillMerge;
+    // Internal relationships only: an external target is never fetched.
+    if (package && package->Find(kDocumentRels)) {
+        const QByteArray rels = package->Open(kDocumentRels)->ReadAll();
+        ParseXmlDocument(rels, [&](xmlDoc* doc) {
+            const xmlNode* root = xmlDocGetRootElement(doc);
+            for (const xmlNode* node = root ? root->children : nullptr; node; node = node->next) {
+                if (node->type != XML_ELEMENT_NODE || !node->ns ||
+                    std::strcmp(reinterpret_cast<const char*>(node->ns->href), kPackageRelsNs) != 0)
+                    continue;
+                auto prop = [node](const char* name) {
+                    xmlChar* v = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+                    QString text =
+                        v ? QString::fromUtf8(reinterpret_cast<const char*>(v)) : QString();
+                    xmlFree(v);
+                    return text;
+                };
+                if (prop("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+                    continue;
+                const QString part = TPackage::ResolveTarget(kDocumentPart, prop("Target"));
+                if (!part.isEmpty())
+                    state.Pictures.emplace(prop("Id"), part);
+            }
+        });
+    }
+    state.Tables = &FTables;
+    QString error;
+    const bool ok = ParseXmlDocument(
+        document, [&](xmlDoc* doc) { ReadNested(reinterpret_cast<const xmlNode*>(doc), state); },
+        &error, true);
+    if (!ok)
+        throw EDocumentFileError(
+            QStringLiteral("The part %1 of the file %2 is not well-formed XML: %3")
+                .arg(kDocumentPart, fileName, error));
+}
+
+void TDocxFile::LoadFromFolder(const TPackage& package)
+{
+    FTables.clear();
+    if (!package.Find(kDocumentPart))
+        return;
+    ReadDocument(package.Open(kDocumentPart)->ReadAll(), &package, package.FileName());
+}
+
+} // namespace sorrel
+
+// ---------------------------------------------------------------------------------------------
+// TSorrel3Docx
+
+using namespace sorrel;
+
+namespace {
+
+const QByteArray kDocxOptions = QByteArrayLiteral("DOCX_OPTIONS");
+
+QString IndexError(int index)
+{
+    return QStringLiteral("List index out of bounds (%1)").arg(index);
+}
+
+} // namespace
+
+TSorrel3Docx::TSorrel3Docx(QObject* owner) : TSorrel3(owner) {}
+
+TSorrel3Docx::~TSorrel3Docx() = default;
+
+void TSorrel3Docx::BeforeImport()
+{
+    FFile.reset();
+    FTable = nullptr;
+    FMapNames.clear();
+    FMapCols.clear();
+    for (const QString& line : Map()) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
+        const QString number = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+        bool ok = false;
+        const int n = number.toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
+        if (n < 1)
+            throw Exception(IndexError(n - 1));
+        FMapCols.push_back(n - 1);
+    }
+    if (FileName().isEmpty())
+        throw Exception(QStringLiteral("File name is not defined"));
+    if (!QFileInfo(FileName()).isFile())
+        throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
+    FFile = std::make_unique<TDocxFile>();
+    FFile->SetFileName(FileName());
+    FFile->SetNeedFillMerge(FNeedFillMerge);
+    FFile->Load();
+    if (FTableNumber > 0 || SkipFirstRows() > 0) {
+        const int index = FTableNumber - 1;
+        if (index < 0 || index >= int(FFile->Tables().size()))
+            throw Exception(IndexError(index));
+        FTable = &FFile->Tables()[size_t(index)];
+        SetTotalRecCount(std::max(0, int(FTable->Rows.size()) - SkipFirstRows()));
+    }
+    TSorrel3::BeforeImport();
+}
+
+void TSorrel3Docx::AfterImport()
+{
+    FTable = nullptr;
+    FFile.reset();
+    TSorrel3::AfterImport();
+}
+
+void TSorrel3Docx::FillImportRow()
+{
+    Row().ClearValues();
+    const TDocxRow& row = FTable->Rows[size_t(FCurrentRow)];
+    bool empty = true;
+    for (qsizetype k = 0; k < FMapNames.size(); ++k) {
+        const size_t col = size_t(FMapCols[size_t(k)]);
+        QString value = col < row.Cols.size() ? row.Cols[col].Text : QString();
+        if (AutoTrimValue())
+            value = value.trimmed();
+        if (!value.isEmpty())
+            empty = false;
+        Row().SetValue(FMapNames[k], value);
+    }
+    SetRowIsEmpty(empty);
+    for (int i = 0; i < Row().Count(); ++i)
+        ApplyFieldFormat(Row().Items(i));
+}
+
+QVariant TSorrel3Docx::StrToStringValue(const QString& text, TFieldType type)
+{
+    if (type == ftBlob || type == ftOraBlob || type == ftOraClob)
+        return Base64Decode(text.toLatin1());
+    return TSorrel3::StrToStringValue(text, type);
+}
+
+QVariant TSorrel3Docx::StrToBlobValue(const QString& text, bool binary)
+{
+    // Pictures and other bytes come as Base64.
+    if (binary)
+        return Base64Decode(text.toLatin1());
+    return TSorrel3::StrToBlobValue(text, binary);
+}
+
+void TSorrel3Docx::SaveConfiguration(TCustomIniFile& ini)
+{
+    TSorrel3::SaveConfiguration(ini);
+    ini.WriteInteger(kDocxOptions, "SkipRows", SkipFirstRows());
+    ini.WriteInteger(kDocxOptions, "TableNumber", FTableNumber);
+    ini.WriteInteger(kDocxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0);
+}
+
+void TSorrel3Docx::LoadConfiguration(TCustomIniFile& ini)
+{
+    TSorrel3::LoadConfiguration(ini);
+    SetSkipFirstRows(ini.ReadInteger(kDocxOptions, "SkipRows", SkipFirstRows()));
+    FTableNumber = ini.ReadInteger(kDocxOptions, "TableNumber", FTableNumber);
+    FNeedFillMerge = ini.ReadInteger(kDocxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0) != 0;
+}
+
+} // namespace harlock

@@ -1,0 +1,99 @@
+#pragma once
+
+// The tables of a WordprocessingML document and their import. The main part is read into
+// a document tree; every table, nested ones included, in document order, becomes rows of
+// cells. Names are matched by namespace, whatever prefixes the document binds.
+
+#include "importkit/base/Sorrel3.h"
+#include "importkit/readers/Sorrel3BaseDocumentFile.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace harlock {
+
+namespace sorrel {
+
+struct TDocxCol {
+    QString Text;
+    bool IsPicture = false; // Text is the picture's bytes in Base64
+};
+
+struct TDocxRow {
+    std::vector<TDocxCol> Cols;
+};
+
+struct TDocxTable {
+    std::vector<TDocxRow> Rows;
+};
+
+class TDocxFile : public TBaseDocumentFile {
+public:
+    // Cells one row can reach through grid spans.
+    static constexpr int kMaxCols = 16384;
+
+    std::vector<TDocxTable>& Tables() { return FTables; }
+    bool NeedFillMerge() const { return FNeedFillMerge; }
+    // Merged cells repeat the merged text instead of staying empty.
+    void SetNeedFillMerge(bool v) { FNeedFillMerge = v; }
+
+    // Reads the tables of the main part's bytes; package gives the pictures (none without).
+    void ReadDocument(const QByteArray& document, const TPackage* package, const QString& fileName);
+
+protected:
+    void LoadFromFolder(const TPackage& package) override;
+
+private:
+    std::vector<TDocxTable> FTables;
+    bool FNeedFillMerge = false;
+};
+
+} // namespace sorrel
+
+// Imports the rows of one table of a WordprocessingML document. Map lines are "Field=n":
+// each field takes the n-th cell (1-based) of the row; a blob field takes a cell's text
+// decoded from Base64 (pictures come as Base64).
+class TSorrel3Docx : public TSorrel3 {
+    Q_OBJECT
+    Q_PROPERTY(int TableNumber READ TableNumber WRITE SetTableNumber)
+    Q_PROPERTY(bool NeedFillMerge READ NeedFillMerge WRITE SetNeedFillMerge)
+
+public:
+    explicit TSorrel3Docx(QObject* owner = nullptr);
+    ~TSorrel3Docx() override;
+
+    // 1-based, in document order.
+    int TableNumber() const { return FTableNumber; }
+    void SetTableNumber(int v) { FTableNumber = v; }
+    bool NeedFillMerge() const { return FNeedFillMerge; }
+    void SetNeedFillMerge(bool v) { FNeedFillMerge = v; }
+
+    void LoadConfiguration(TCustomIniFile& ini) override;
+    void SaveConfiguration(TCustomIniFile& ini) override;
+
+protected:
+    void StartImport() override { FCurrentRow = 0; }
+    bool HasMoreRows() override { return FTable && FCurrentRow < int(FTable->Rows.size()); }
+    bool SkipRow() override { return SkipFirstRows() > 0 && FCurrentRow < SkipFirstRows(); }
+    void FillImportRow() override;
+    int ImportRow() override { return StandardImportRow(); }
+    void NextRow() override { ++FCurrentRow; }
+    void FinishImport() override { StandardFinishImport(); }
+    void AfterImport() override;
+    void BeforeImport() override;
+    QVariant StrToStringValue(const QString& text, TFieldType type) override;
+    QVariant StrToBlobValue(const QString& text, bool binary) override;
+
+private:
+    int FTableNumber = 0;
+    bool FNeedFillMerge = false;
+
+    std::unique_ptr<sorrel::TDocxFile> FFile;
+    const sorrel::TDocxTable* FTable = nullptr;
+    QStringList FMapNames;
+    std::vector<int> FMapCols; // 0-based
+    int FCurrentRow = 0;
+};
+
+} // namespace harlock

@@ -1,0 +1,93 @@
+#pragma once
+
+// The tables of an HTML page and their import. The page is parsed by libxml2's HTML
+// parser (no network, no script engine: nothing of the page runs); every table, nested
+// ones included, in document order, becomes rows of cell texts.
+
+#include "importkit/base/Sorrel3.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace harlock {
+
+namespace sorrel {
+
+struct THTMLCell {
+    QString Text;
+};
+
+struct THTMLRow {
+    std::vector<THTMLCell> Cells;
+};
+
+struct THTMLTable {
+    std::vector<THTMLRow> Rows;
+};
+
+class THTMLFile {
+public:
+    QString FileName;
+    bool Loaded() const { return FLoaded; }
+    std::vector<THTMLTable>& Tables() { return FTables; }
+    // Reads the file. Raises "File name is not defined" and "File %s not found".
+    void Load();
+    // Reads the bytes of a page. Its encoding: the byte-order mark, then the charset a
+    // meta element declares, then UTF-8 when the bytes are valid UTF-8, else the ANSI page.
+    void LoadFromBytes(const QByteArray& bytes);
+    void Clear();
+
+private:
+    std::vector<THTMLTable> FTables;
+    bool FLoaded = false;
+};
+
+} // namespace sorrel
+
+// A cell value with its leading no-break spaces removed, also those that a page read in
+// the wrong code page shows as U+0412 U+00A0.
+QString StripLeadingNoBreakSpaces(const QString& text);
+
+// Imports the rows of one table of an HTML page. Map lines are "Field=n": each field
+// takes the n-th cell (1-based) of the row.
+class TSorrel3HTML : public TSorrel3 {
+    Q_OBJECT
+    Q_PROPERTY(int TableNumber READ TableNumber WRITE SetTableNumber)
+
+public:
+    explicit TSorrel3HTML(QObject* owner = nullptr);
+    ~TSorrel3HTML() override;
+
+    // 1-based, in document order.
+    int TableNumber() const { return FTableNumber; }
+    void SetTableNumber(int v) { FTableNumber = v; }
+    // A page read before (the wizard's); the component then neither loads nor frees it.
+    void SetHTMLFile(sorrel::THTMLFile* file) { FAttached = file; }
+
+    void LoadConfiguration(TCustomIniFile& ini) override;
+    void SaveConfiguration(TCustomIniFile& ini) override;
+
+protected:
+    void StartImport() override { FCurrentRow = 0; }
+    bool HasMoreRows() override { return FTable && FCurrentRow < int(FTable->Rows.size()); }
+    bool SkipRow() override { return SkipFirstRows() > 0 && FCurrentRow < SkipFirstRows(); }
+    void FillImportRow() override;
+    int ImportRow() override { return StandardImportRow(); }
+    void NextRow() override { ++FCurrentRow; }
+    void FinishImport() override { StandardFinishImport(); }
+    void AfterImport() override;
+    void BeforeImport() override;
+
+private:
+    int FTableNumber = 0;
+    sorrel::THTMLFile* FAttached = nullptr;
+    std::unique_ptr<sorrel::THTMLFile> FOwn;
+    const sorrel::THTMLTable* FTable = nullptr;
+    QStringList FMapNames;
+    std::vector<int> FMapCols; // 0-based
+    int FCurrentRow = 0;
+};
+
+} // namespace harlock

@@ -1,0 +1,512 @@
+#include "importkit/readers/Sorrel3ODS.h"
+
+#include "foundation/storing/IniFiles.h"
+#include "importkit/base/Sorrel3Utils.h"
+#include "importkit/xlsx/XlsxDom.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace sorrel {
+
+namespace {
+
+const char* const kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+const char* const kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+const char* const kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+const QString kContentPart = QStringLiteral("content.xml");
+// The text one cell can reach through space elements.
+constexpr qsizetype kMaxCellText = qsizetype(1) << 20;
+// Repeat and span counts are read up to this; anything with content beyond the largest
+// sheet is refused anyway.
+constexpr qint64 kMaxCount = qint64(1) << 31;
+
+// A count attribute: 1 when absent or not a positive number.
+qint64 CountOf(const QString& text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok && n > 0 ? std::min(n, kMaxCount) : 1;
+}
+
+QString FoldAscii(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+// Sets the cell of col in cells kept in column order.
+void PutCell(std::vector<TODSCellValue>& cells, int col, const QString& text)
+{
+    const auto at = std::lower_bound(cells.begin(), cells.end(), col,
+                                     [](const TODSCellValue& cell, int c) { return cell.Col < c; });
+    if (at != cells.end() && at->Col == col)
+        at->Value = text;
+    else
+        cells.insert(at, TODSCellValue{col, text});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TODSSpreadSheet::TODSSpreadSheet() : FGrid(std::make_unique<TTolvWideStringGrid>()) {}
+
+TODSSpreadSheet& TODSSpreadSheetList::Add()
+{
+    return *FItems.emplace_back(std::make_unique<TODSSpreadSheet>());
+}
+
+TODSSpreadSheet* TODSSpreadSheetList::SheetByName(const QString& name)
+{
+    const QString wanted = FoldAscii(name);
+    for (auto& sheet : FItems)
+        if (FoldAscii(sheet->Name) == wanted)
+            return sheet.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TODSContentStream
+
+TODSContentStream::TODSContentStream(const TPackage& package, bool notExpandMergedValue)
+    : FReader(std::make_unique<TXlsxXmlReader>(package.Open(kContentPart), package.FileName())),
+      FNotExpand(notExpandMergedValue)
+{
+}
+
+TODSContentStream::TODSContentStream(const QByteArray& content, bool notExpandMergedValue)
+    : FReader(std::make_unique<TXlsxXmlReader>(content, kContentPart, QStringLiteral("content"))),
+      FNotExpand(notExpandMergedValue)
+{
+}
+
+TODSContentStream::~TODSContentStream() = default;
+
+void TODSContentStream::TooLarge() const
+{
+    throw Exception(
+        QStringLiteral("The sheet %1 is larger than a spreadsheet can be").arg(FSheetName));
+}
+
+bool TODSContentStream::NextSheet(QString& name)
+{
+    const int inside = FSheetDepth;
+    FSheetDepth = -1;
+    FRemain = 0;
+    FFills.clear();
+    FRowCells.clear();
+    while (FReader->NextElement()) {
+        // The rest of a sheet left before its end is passed over.
+        if (inside >= 0 && FReader->Depth() > inside)
+            continue;
+        if (!FReader->Is(kTableNs, "table"))
+            continue;
+        if (FReader->AttributeNs(kTableNs, "is-sub-table") == QLatin1String("true")) {
+            FReader->Skip();
+            continue;
+        }
+        FSheetName = FReader->AttributeNs(kTableNs, "name");
+        if (FSheetName.isNull())
+            FSheetName = QLatin1String("");
+        name = FSheetName;
+        FSheetDepth = FReader->Depth();
+        FNextRow = 0;
+        if (FReader->IsEmptyElement())
+            FSheetDepth = -2; // a sheet without rows; the next call goes on from here
+        return true;
+    }
+    return false;
+}
+
+QString TODSContentStream::CellText(int cellDepth)
+{
+    QString text;
+    if (FReader->IsEmptyElement())
+        return text;
+    int paragraphs = 0;
+    int paraDepth = -1;
+    TXlsxXmlReader::TNodeKind kind;
+    while (FReader->NextNodeWithin(cellDepth, kind)) {
+        if (kind == TXlsxXmlReader::nkEnd) {
+            if (FReader->Depth() == paraDepth)
+                paraDepth = -1;
+            continue;
+        }
+        if (kind == TXlsxXmlReader::nkText) {
+            if (paraDepth >= 0 && text.size() < kMaxCellText)
+                text += FReader->Value();
+            continue;
+        }
+        if (FReader->Is(kOfficeNs, "annotation") || FReader->Is(kTableNs, "table")) {
+            FReader->Skip();
+            continue;
+        }
+        if (paraDepth < 0) {
+            if (FReader->Is(kTextNs, "p") || FReader->Is(kTextNs, "h")) {
+                if (paragraphs++ > 0)
+                    text += QLatin1String("\r\n");
+                if (!FReader->IsEmptyElement())
+                    paraDepth = FReader->Depth();
+            }
+            continue;
+        }
+        if (FReader->Is(kTextNs, "s")) {
+            const qint64 n = CountOf(FReader->AttributeNs(kTextNs, "c"));
+            text += QString(
+                qsizetype(std::min<qint64>(n, std::max<qsizetype>(0, kMaxCellText - text.size()))),
+                QLatin1Char(' '));
+            FReader->Skip();
+        } else if (FReader->Is(kTextNs, "tab")) {
+            text += QLatin1Char('\t');
+            FReader->Skip();
+        } else if (FReader->Is(kTextNs, "line-break")) {
+            text += QLatin1Char('\n');
+            FReader->Skip();
+        } else if (FReader->Is(kTextNs, "note")) {
+            FReader->Skip();
+        }
+    }
+    return text;
+}
+
+void TODSContentStream::ReadCells(int rowDepth)
+{
+    FRowCells.clear();
+    if (FReader->IsEmptyElement())
+        return;
+    qint64 col = 0;
+    while (FReader->NextElementWithin(rowDepth)) {
+        if (FReader->Depth() != rowDepth + 1) {
+            FReader->Skip();
+            continue;
+        }
+        const bool covered = FReader->Is(kTableNs, "covered-table-cell");
+        if (!covered && !FReader->Is(kTableNs, "table-cell")) {
+            FReader->Skip();
+            continue;
+        }
+        const qint64 repeat = CountOf(FReader->AttributeNs(kTableNs, "number-columns-repeated"));
+        if (covered) {
+            // What a span covers shows no content of its own.
+            FReader->Skip();
+            col += repeat;
+            continue;
+        }
+        const qint64 spanRows = CountOf(FReader->AttributeNs(kTableNs, "number-rows-spanned"));
+        const qint64 spanCols = CountOf(FReader->AttributeNs(kTableNs, "number-columns-spanned"));
+        const QString text = CellText(rowDepth + 1);
+        if (!text.isEmpty()) {
+            if (col + repeat > kMaxCols)
+                TooLarge();
+            for (qint64 i = 0; i < repeat; ++i)
+                FRowCells.push_back(TODSCellValue{int(col + i), text});
+            if (!FNotExpand && (spanRows > 1 || spanCols > 1)) {
+                if (col + spanCols > kMaxCols || FNextRow + spanRows > kMaxRows)
+                    TooLarge();
+                for (qint64 c = col + 1; c < col + spanCols; ++c)
+                    PutCell(FRowCells, int(c), text);
+                if (spanRows > 1)
+                    FFills.push_back(TFill{FNextRow + 1, FNextRow + spanRows - 1, int(col),
+                                           int(col + spanCols - 1), text});
+            }
+        }
+        col += repeat;
+    }
+}
+
+bool TODSContentStream::ReadRowElement()
+{
+    while (FReader->NextElementWithin(FSheetDepth)) {
+        if (FReader->Is(kTableNs, "table-row")) {
+            const int depth = FReader->Depth();
+            const qint64 repeat = CountOf(FReader->AttributeNs(kTableNs, "number-rows-repeated"));
+            ReadCells(depth);
+            if (!FRowCells.empty() && FNextRow + repeat > kMaxRows)
+                TooLarge();
+            FRemain = repeat;
+            return true;
+        }
+        // Row groups are walked into; columns, shapes, forms and the like passed over.
+        if (FReader->Is(kTableNs, "table-row-group") ||
+            FReader->Is(kTableNs, "table-header-rows") || FReader->Is(kTableNs, "table-rows"))
+            continue;
+        FReader->Skip();
+    }
+    return false;
+}
+
+bool TODSContentStream::NextRow(int& row, std::vector<TODSCellValue>& cells)
+{
+    if (FSheetDepth < 0)
+        return false;
+    for (;;) {
+        if (FRemain > 0) {
+            const qint64 at = FNextRow++;
+            --FRemain;
+            std::erase_if(FFills, [at](const TFill& fill) { return fill.LastRow < at; });
+            cells = FRowCells;
+            for (const TFill& fill : FFills)
+                if (fill.FirstRow <= at)
+                    for (int c = fill.FirstCol; c <= fill.LastCol; ++c)
+                        PutCell(cells, c, fill.Text);
+            if (!cells.empty()) {
+                row = int(at);
+                return true;
+            }
+            // Empty repeats are counted, never expanded.
+            if (FFills.empty()) {
+                FNextRow += FRemain;
+                FRemain = 0;
+            }
+            continue;
+        }
+        if (!ReadRowElement()) {
+            FSheetDepth = -1;
+            FFills.clear();
+            return false;
+        }
+    }
+}
+
+void TODSContentStream::CountRest(int& rows, int& cols, const std::function<bool()>& goOn)
+{
+    if (FSheetDepth < 0)
+        return;
+    for (;;) {
+        // Repeats are counted at once, never handed out.
+        if (FRemain > 0 && !FRowCells.empty()) {
+            rows = int(std::max<qint64>(rows, FNextRow + FRemain));
+            cols = std::max(cols, FRowCells.back().Col + 1);
+        }
+        FNextRow += FRemain;
+        FRemain = 0;
+        for (const TFill& fill : FFills) {
+            rows = int(std::max<qint64>(rows, fill.LastRow + 1));
+            cols = std::max(cols, fill.LastCol + 1);
+        }
+        FFills.clear();
+        if ((goOn && !goOn()) || !ReadRowElement()) {
+            FSheetDepth = -1;
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TODSWorkbook and TODSFile
+
+void TODSWorkbook::ReadContent(const TPackage& package, int rowLimit)
+{
+    Sheets.Clear();
+    TODSContentStream stream(package, NotExpandMergedValue);
+    QString name;
+    std::vector<TODSCellValue> cells;
+    int row = 0;
+    while (stream.NextSheet(name)) {
+        TODSSpreadSheet& sheet = Sheets.Add();
+        sheet.Name = name;
+        TTolvWideStringGrid& grid = sheet.Grid();
+        while ((rowLimit < 0 || sheet.RowCount < rowLimit) && stream.NextRow(row, cells)) {
+            sheet.RowCount = row + 1;
+            sheet.ColCount = std::max(sheet.ColCount, cells.back().Col + 1);
+            if (rowLimit >= 0 && row >= rowLimit)
+                break;
+            for (TODSCellValue& cell : cells) {
+                grid.SetCells(cell.Col, row, cell.Value);
+                sheet.Cells.push_back(TODSCell{row, cell.Col, std::move(cell.Value)});
+            }
+        }
+        // Past the kept rows only the extent is taken.
+        stream.CountRest(sheet.RowCount, sheet.ColCount);
+        grid.SetColCount(sheet.ColCount);
+        grid.SetRowCount(rowLimit >= 0 ? std::min(sheet.RowCount, rowLimit) : sheet.RowCount);
+    }
+    if (Sheets.Count() == 0)
+        throw Exception(QStringLiteral("No spreadsheets were found"));
+}
+
+int TODSWorkbook::CountRows(const TPackage& package, const QString& sheetName,
+                            const std::function<bool()>& goOn)
+{
+    TODSContentStream stream(package, true);
+    const QString wanted = FoldAscii(sheetName);
+    QString name;
+    while (stream.NextSheet(name)) {
+        if (FoldAscii(name) != wanted)
+            continue;
+        int rows = 0;
+        int cols = 0;
+        stream.CountRest(rows, cols, goOn);
+        return rows;
+    }
+    return -1;
+}
+
+void TODSFile::LoadFromFolder(const TPackage& package)
+{
+    FWorkbook.ReadContent(package, FRowLimit);
+}
+
+} // namespace sorrel
+
+// ---------------------------------------------------------------------------------------------
+// TSorrel3ODS
+
+using namespace sorrel;
+
+namespace {
+
+const QByteArray kOdsOptions = QByteArrayLiteral("ODS_OPTIONS");
+constexpr int kRowStop = 2;
+
+} // namespace
+
+TSorrel3ODS::TSorrel3ODS(QObject* owner) : TSorrel3(owner) {}
+
+TSorrel3ODS::~TSorrel3ODS() = default;
+
+void TSorrel3ODS::FreeRunState()
+{
+    FStream.reset();
+    FPackage.reset();
+    FStreamCells.clear();
+}
+
+void TSorrel3ODS::BeforeImport()
+{
+    try {
+        FreeRunState();
+        FStopRun = false;
+        FRowCount = 0;
+        FMapNames.clear();
+        FMapCols.clear();
+        for (const QString& line : Map()) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
+            FMapCols.push_back(eq < 0 ? -1 : ColumnLettersToIndex(line.mid(eq + 1).trimmed()) - 1);
+        }
+        if (FileName().isEmpty())
+            throw Exception(QStringLiteral("File name is not defined"));
+        if (!QFileInfo(FileName()).isFile())
+            throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
+        FPackage = std::make_unique<TPackage>(FileName());
+        // The counting pass refuses an oversized sheet before any row is written.
+        const int rows =
+            TODSWorkbook::CountRows(*FPackage, FSheetName, [this] { return !Canceled(); });
+        if (rows >= 0) {
+            FRowCount = rows;
+            SetTotalRecCount(std::max(0, rows - SkipFirstRows()));
+        }
+        FStopRun = Canceled();
+        TSorrel3::BeforeImport();
+    } catch (...) {
+        FreeRunState();
+        throw;
+    }
+}
+
+void TSorrel3ODS::AfterImport()
+{
+    FreeRunState();
+    TSorrel3::AfterImport();
+}
+
+void TSorrel3ODS::StartImport()
+{
+    FCurrentRow = 0;
+    FStreamRow = -1;
+    FStreamCells.clear();
+    FStreamEnded = true;
+    if (FRowCount <= 0 || !FPackage)
+        return;
+    FStream = std::make_unique<TODSContentStream>(*FPackage, FNotExpandMergedValue);
+    const QString wanted = FoldAscii(FSheetName);
+    QString name;
+    while (FStream->NextSheet(name)) {
+        if (FoldAscii(name) == wanted) {
+            FStreamEnded = false;
+            return;
+        }
+    }
+}
+
+bool TSorrel3ODS::HasMoreRows()
+{
+    return !FStopRun && FCurrentRow < FRowCount;
+}
+
+bool TSorrel3ODS::SkipRow()
+{
+    return SkipFirstRows() > 0 && FCurrentRow < SkipFirstRows();
+}
+
+int TSorrel3ODS::ImportRow()
+{
+    if (FStopRun)
+        return kRowStop;
+    return StandardImportRow();
+}
+
+void TSorrel3ODS::FillImportRow()
+{
+    Row().ClearValues();
+    while (!FStreamEnded && FStreamRow < FCurrentRow) {
+        // Cancel is honoured between the rows of the stream.
+        if (Canceled() && !ConfirmCancel()) {
+            FStopRun = true;
+            break;
+        }
+        if (!FStream->NextRow(FStreamRow, FStreamCells)) {
+            FStreamEnded = true;
+            FStreamCells.clear();
+        }
+    }
+    const bool here = FStreamRow == FCurrentRow;
+    bool empty = true;
+    for (qsizetype k = 0; k < FMapNames.size(); ++k) {
+        QString value;
+        const int col = FMapCols[size_t(k)];
+        if (here && col >= 0) {
+            const auto at =
+                std::lower_bound(FStreamCells.begin(), FStreamCells.end(), col,
+                                 [](const TODSCellValue& cell, int c) { return cell.Col < c; });
+            if (at != FStreamCells.end() && at->Col == col)
+                value = at->Value;
+        }
+        if (AutoTrimValue())
+            value = value.trimmed();
+        if (!value.isEmpty())
+            empty = false;
+        Row().SetValue(FMapNames[k], value);
+    }
+    SetRowIsEmpty(empty);
+    for (int i = 0; i < Row().Count(); ++i)
+        ApplyFieldFormat(Row().Items(i));
+}
+
+void TSorrel3ODS::SaveConfiguration(TCustomIniFile& ini)
+{
+    TSorrel3::SaveConfiguration(ini);
+    ini.WriteInteger(kOdsOptions, "SkipRows", SkipFirstRows());
+    ini.WriteString(kOdsOptions, "SheetName", SorrelAnsiBytes(FSheetName));
+    ini.WriteInteger(kOdsOptions, "NotExpandMergedValue", FNotExpandMergedValue ? 1 : 0);
+}
+
+void TSorrel3ODS::LoadConfiguration(TCustomIniFile& ini)
+{
+    TSorrel3::LoadConfiguration(ini);
+    SetSkipFirstRows(ini.ReadInteger(kOdsOptions, "SkipRows", SkipFirstRows()));
+    FSheetName =
+        SorrelAnsiText(ini.ReadString(kOdsOptions, "SheetName", SorrelAnsiBytes(FSheetName)));
+    FNotExpandMergedValue =
+        ini.ReadInteger(kOdsOptions, "NotExpandMergedValue", FNotExpandMergedValue ? 1 : 0) != 0;
+}
+
+} // namespace harlock
