@@ -281,6 +281,7 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreatePDFPage();
     CreateHTMLPage();
     CreateRTFPage();
+    CreateXlsxPage();
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
         layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
@@ -1565,6 +1566,7 @@ void TfmCustomExport::UpdateExportTypePages()
         break;
     case aeXlsx:
         sheet = tsXlsx;
+        XlsxStylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeDocx:
         sheet = tsDocx;
@@ -1642,6 +1644,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         edMDBTableName->setText(e->MDBOptions()->TableName);
         chMDBAutoCreateTable->setChecked(e->MDBOptions()->AutoCreateTable);
         FillRTFPage();
+        FillXlsxPage();
 
         TASCIIOptions* a = e->ASCIIOptions();
         chTXTAutoCalcColWidth->setChecked(a->TXTAutoCalcColWidth());
@@ -1749,6 +1752,8 @@ void TfmCustomExport::PageChanged()
     TcxTreeList* list = nullptr;
     if (sheet == tsRTF && RTFStylePage)
         list = RTFStylePage->ActiveList();
+    else if (sheet == tsXlsx && XlsxStylePage)
+        list = XlsxStylePage->ActiveList();
     else if (sheet == tsPDF)
         list = tlPDFFonts;
     if (!list || !list->isVisible() || !list->isEnabled())
@@ -1756,6 +1761,8 @@ void TfmCustomExport::PageChanged()
     list->setFocus(Qt::OtherFocusReason);
     if (sheet == tsRTF)
         RTFStylePage->ShowFocused();
+    else if (sheet == tsXlsx)
+        XlsxStylePage->ShowFocused();
     else if (list->OnFocusedNodeChanged && list->FocusedNode())
         list->OnFocusedNodeChanged(list, nullptr, list->FocusedNode());
 }

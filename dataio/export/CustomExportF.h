@@ -267,6 +267,46 @@ public:
     QCheckBox* chRTFAllowHighlight = nullptr;
     QWidget* pbRTFSample = nullptr;
 
+    // XLSX page.
+    TExportStylePage* XlsxStylePage = nullptr;
+    QLabel* laXlsxSheetName = nullptr;
+    QLineEdit* edXlsxSheetName = nullptr;
+    QTabWidget* pcXlsxDataFormat = nullptr;
+    QWidget* tsXlsxFont = nullptr;
+    QWidget* tsBorder = nullptr;
+    QComboBox* cbXlsxFont = nullptr;
+    QComboBox* cbXlsxFontSize = nullptr;
+    QPushButton* bXlsxFontColor = nullptr;
+    QWidget* pbXlsxFontColor = nullptr;
+    QToolButton* bXlsxFontBold = nullptr;
+    QToolButton* bXlsxFontItalic = nullptr;
+    QToolButton* bXlsxFontUnderline = nullptr;
+    QToolButton* bXlsxFontHorizontalLeft = nullptr;
+    QToolButton* bXlsxFontHorizontalCenter = nullptr;
+    QToolButton* bXlsxFontHorizontalRight = nullptr;
+    QToolButton* bXlsxFontVerticalTop = nullptr;
+    QToolButton* bXlsxFontVerticalCenter = nullptr;
+    QToolButton* bXlsxFontVerticalBottom = nullptr;
+    QToolButton* bXlsxWrapText = nullptr;
+    QPushButton* bXlsxBackgroundColor = nullptr;
+    QWidget* pbXlsxBackgroundColor = nullptr;
+    QCheckBox* chXlsxAllowBackground = nullptr;
+    QWidget* pbXlsxSample = nullptr;
+    QCheckBox* chXlsxUseBorder = nullptr;
+    QLabel* laXlsxBorderColor = nullptr;
+    QPushButton* bXlsxBorderColor = nullptr;
+    QWidget* pbXlsxTextBorder = nullptr;
+    QLabel* laXlsxBorderStyle = nullptr;
+    QComboBox* cbXlsxBorderStyle = nullptr;
+
+    void FillXlsxPage();
+    void ShowXlsxStyle();
+    // Applies the control's value to the style being edited, then the strip type.
+    void ApplyXlsxStyleControl(QObject* sender);
+    void UpdateXlsxStyleControls();
+    // The style the XLSX editor shows; null with none focused.
+    TXlsxCellStyle* CurrentXlsxStyle() const;
+
     void FillRTFPage();
     void ShowRTFStyle();
     // The style the RTF editor shows; null with none focused.
@@ -303,6 +343,8 @@ private:
     void CreateHTMLPage();
     void CreateRTFPage();
     void ConnectRTFHandlers();
+    void CreateXlsxPage();
+    void ConnectXlsxHandlers();
     void ConnectHTMLHandlers();
     void ShowHTMLPage();
     void ConnectPDFHandlers();
@@ -315,6 +357,7 @@ private:
     bool FFilling = false;
     TPDFFont* FPDFFont = nullptr;
     std::unique_ptr<TStylePageModel> FRTFModel;
+    std::unique_ptr<TStylePageModel> FXlsxModel;
 };
 
 // "#" and a decimal code give that character; one character itself; else character 0.

@@ -646,6 +646,8 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FPDF = std::make_unique<THalvane4PDF>();
     FHTML = std::make_unique<THalvane4HTML>();
     FRTF = std::make_unique<THalvane4RTF>();
+    FXlsx = std::make_unique<THalvane4Xlsx>();
+    FXlsx->SetSheetName(QStringLiteral("Export"));
     FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
     FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
     FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
@@ -734,6 +736,8 @@ THalvane4* TExportEngine::GetExportComponent() const
     case aeDOC:
     case aeRTF:
         return FRTF.get();
+    case aeXlsx:
+        return FXlsx.get();
     default:
         return nullptr;
     }
@@ -944,6 +948,8 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->MergedCells() = other->FXLS->MergedCells();
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
+    FXlsx->XlsxOptions() = other->FXlsx->XlsxOptions();
+    FXlsx->SetSheetName(other->FXlsx->SheetName());
 }
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const

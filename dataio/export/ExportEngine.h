@@ -10,6 +10,7 @@
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4XML.h"
+#include "exportkit/Halvane4Xlsx.h"
 #include "foundation/storing/StoringClasses.h"
 #include "foundation/util/Classes.h"
 
@@ -1174,6 +1175,9 @@ public:
     THalvane4HTML* HTMLComponent() const { return FHTML.get(); }
     THalvane4RTF* RTFComponent() const { return FRTF.get(); }
     THalvane4DBF* DBFComponent() const { return FDBF.get(); }
+    // The Office Open XML workbook; its sheet is named "Export" until a page or a
+    // template names it.
+    THalvane4Xlsx* XlsxComponent() const { return FXlsx.get(); }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -1237,6 +1241,7 @@ private:
     std::unique_ptr<THalvane4PDF> FPDF;
     std::unique_ptr<THalvane4HTML> FHTML;
     std::unique_ptr<THalvane4RTF> FRTF;
+    std::unique_ptr<THalvane4Xlsx> FXlsx;
     TXLSOptionsEx* FXLSOptions;
     TxlsFormatsEx* FXLSStripStyles;
     TxlsFieldFormatsEx* FXLSFieldFormats;

@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4XLS.h"
+#include "exportkit/Halvane4Xlsx.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/storing/PropInfo.h"
@@ -102,7 +103,7 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         {aeXML, "xml", "XML files (*.xml)|*.xml", true, THalvane4ASCII::etTXT, false},
         {aeDBF, "dbf", "DBF files (*.dbf)|*.dbf", true, THalvane4ASCII::etTXT, false},
         {aeSQL, "sql", "SQL files (*.sql)|*.sql", true, THalvane4ASCII::etTXT, true},
-        {aeXlsx, "xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", false, THalvane4ASCII::etTXT, false},
+        {aeXlsx, "xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", true, THalvane4ASCII::etTXT, false},
         {aeDocx, "docx", "Microsoft Word files (*.docx)|*.docx", false, THalvane4ASCII::etTXT, false},
         {aeODS, "ods", "OpenDocument Format Spreadsheets files (*.ods)|*.ods", false, THalvane4ASCII::etTXT,
          false},
@@ -140,6 +141,36 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         EXPECT_EQ(engine.ASCIIComponent()->ExportType(), c.SubType);
         EXPECT_TRUE(QFile::exists(engine.FileName));
     }
+}
+
+// The workbook's sheet name and a style's border, set on the engine that a run copies,
+// are in the package's parts.
+TEST_F(ExportEngineTest, TheRunCopyWritesTheWorkbookSettings)
+{
+    TExportEngine engine;
+    engine.SetExportType(aeXlsx);
+    engine.XlsxComponent()->SetSheetName(QStringLiteral("Countries"));
+    TXlsxCellStyle& data = engine.XlsxComponent()->XlsxOptions().DataStyle;
+    data.UseBorder = true;
+    data.Border.Style = TMSEnums::xbsMediumDashDot;
+    TExportEngine run;
+    run.Assign(&engine);
+    auto ds = Numbered(2);
+    run.DataSet = ds.get();
+    run.FileName = Path(QStringLiteral("book.xlsx"));
+    run.Execute();
+    auto part = [&run](const char* name) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile; sys.stdout.buffer.write("
+                                    "zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+                     run.FileName, QLatin1String(name)});
+        EXPECT_TRUE(unzip.waitForFinished(30000));
+        return unzip.readAllStandardOutput();
+    };
+    EXPECT_TRUE(part("xl/workbook.xml").contains("name=\"Countries\""));
+    EXPECT_TRUE(part("xl/styles.xml").contains("mediumDashDot"));
 }
 
 TEST_F(ExportEngineTest, RunHandsOverRangeHeaderAndFormats)
